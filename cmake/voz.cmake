@@ -1,0 +1,30 @@
+# Small helpers shared by every folder.
+
+# voz_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS l])
+# A GoogleTest executable (kept out of the program folder) registered with CTest.
+# Tests run with the program folder as working directory's neighbour and with
+# QT_QPA_PLATFORM=offscreen.
+function(voz_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           BUILD_RPATH "${VOZ_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE VOZ_BIN_DIR="${VOZ_BIN_DIR}"
+                             VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# voz_library(NAME SHARED|STATIC SOURCES ... LIBS ...): a library of ours,
+# with its folder's parent on the include path so code says #include "platform/rtl/x.h".
+function(voz_library name kind)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} ${kind} ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${L_LIBS} PUBLIC ${L_PUBLIC_LIBS})
+endfunction()
