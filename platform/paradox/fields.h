@@ -1,0 +1,96 @@
+#pragma once
+// Field types of a Paradox table and the codecs of their stored values.
+// Stored values are big-endian with the sign bit flipped, so that comparing
+// the bytes gives the order of the values; all-zero bytes are a blank value.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace paradox {
+
+enum class FieldType : uint8_t {
+  Alpha = 0x01,      // A
+  Date = 0x02,       // D
+  Short = 0x03,      // S
+  Long = 0x04,       // I
+  Money = 0x05,      // $
+  Number = 0x06,     // N
+  Logical = 0x09,    // L
+  Memo = 0x0C,       // M
+  Blob = 0x0D,       // B
+  FmtMemo = 0x0E,    // F
+  OLE = 0x0F,        // O
+  Graphic = 0x10,    // G
+  Time = 0x14,       // T
+  Timestamp = 0x15,  // @
+  AutoInc = 0x16,    // +
+  BCD = 0x17,        // #
+  Bytes = 0x18,      // Y
+};
+
+// One field as the table describes it. `size` is what the header stores:
+// characters for A, leader bytes + 10 for blobs, bytes for Y, decimals for #,
+// the fixed width for the other types.
+struct FieldDesc {
+  std::string name;
+  FieldType type = FieldType::Alpha;
+  int size = 0;
+
+  int storedBytes() const;  // bytes in the record (17 for BCD)
+  bool isBlob() const;
+};
+
+bool IsKnownFieldType(uint8_t code);
+bool IsBlobType(FieldType t);
+char TypeLetter(FieldType t);                 // 'A', 'D', '$', '+', '#', ...
+bool TypeFromLetter(char c, FieldType* out);  // inverse of TypeLetter
+// Fixed width of a type, 0 for types whose width the definition gives (A, Y, blobs).
+int FixedSize(FieldType t);
+
+// Checks a field definition for creating a table; throws EParadox with a text.
+void ValidateFieldDesc(const FieldDesc& f);
+
+namespace codec {
+
+bool IsBlank(const uint8_t* p, size_t n);
+
+void PutShort(uint8_t* p, int16_t v);
+int16_t GetShort(const uint8_t* p);
+void PutLong(uint8_t* p, int32_t v);
+int32_t GetLong(const uint8_t* p);
+// Doubles (N, $, @): positive values set the top bit, negative ones invert every byte.
+void PutDouble(uint8_t* p, double v);
+double GetDouble(const uint8_t* p);
+void PutLogical(uint8_t* p, bool v);
+bool GetLogical(const uint8_t* p);
+// BCD (#, 17 bytes): decimal text "-123.45" <-> stored form with `decimals` places.
+// Throws EParadox for text that is not a number or does not fit 32 digits.
+void PutBcd(uint8_t* p, std::string_view decimal, int decimals);
+std::string GetBcd(const uint8_t* p);
+
+// Little-endian words of headers and blocks.
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void SetLe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void SetLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+}  // namespace codec
+
+// Calendar helpers: a date is the count of days with 1 Jan 0001 = 1.
+int32_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(int32_t days, int* year, int* month, int* day);
+// TDateTime (days since 1899-12-30) <-> Paradox day number.
+constexpr int32_t kDelphiEpochDays = 693594;  // Paradox day number of 1899-12-30
+
+}  // namespace paradox
