@@ -8,7 +8,7 @@ function(voz_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                                           BUILD_RPATH "${VOZ_BIN_DIR}")
+                                           BUILD_RPATH "${VOZ_BIN_DIR}" INSTALL_RPATH "${VOZ_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE VOZ_BIN_DIR="${VOZ_BIN_DIR}"
                              VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

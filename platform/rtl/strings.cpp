@@ -1,0 +1,86 @@
+#include "platform/rtl/strings.h"
+
+#include <cstdint>
+
+#include "platform/rtl/codepage.h"
+
+namespace rtl {
+namespace {
+
+uint8_t Upper1252(uint8_t b) {
+  if (b >= 'a' && b <= 'z') return b - 0x20;
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return b - 0x20;
+  switch (b) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return b;
+  }
+}
+
+uint8_t Lower1252(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return b + 0x20;
+  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return b + 0x20;
+  switch (b) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return b;
+  }
+}
+
+template <typename F>
+std::string MapAnsi(std::string_view s, F map) {
+  if (FitsCp1252(s)) {
+    std::string b = Utf8ToCp1252(s);
+    for (char& c : b) c = static_cast<char>(map(static_cast<uint8_t>(c)));
+    return Cp1252ToUtf8(b);
+  }
+  // Outside the code page: only ASCII letters change.
+  std::string r(s);
+  for (char& c : r)
+    if (static_cast<uint8_t>(c) < 0x80) c = static_cast<char>(map(static_cast<uint8_t>(c)));
+  return r;
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return r;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return r;
+}
+
+std::string AnsiUpperCase(std::string_view s) { return MapAnsi(s, Upper1252); }
+std::string AnsiLowerCase(std::string_view s) { return MapAnsi(s, Lower1252); }
+
+int CompareText(std::string_view a, std::string_view b) {
+  const std::string ua = AnsiUpperCase(a), ub = AnsiUpperCase(b);
+  return ua.compare(ub) < 0 ? -1 : (ua == ub ? 0 : 1);
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool ascii_equal = true;
+    for (size_t i = 0; i < a.size() && ascii_equal; ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
+      ascii_equal = x == y;
+    }
+    if (ascii_equal) return true;
+  }
+  return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+}  // namespace rtl
