@@ -1,0 +1,86 @@
+// The file layer under the table engine. Everything the engine reads or writes goes through an Env,
+// so tests can swap in FaultEnv (env_fault.h) and crash tests can count the writes.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace paradox {
+
+// One open file (one open file description: byte-range locks belong to it).
+// Every call throws EIOError on failure.
+class File {
+ public:
+  virtual ~File() = default;
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Reads up to n bytes at off; returns fewer only at end of file.
+  virtual size_t read(uint64_t off, void* buf, size_t n) = 0;
+  virtual void write(uint64_t off, const void* buf, size_t n) = 0;
+  virtual uint64_t size() = 0;
+  virtual void truncate(uint64_t n) = 0;
+  // fdatasync; a no-op while crashtest::skipSync() is on.
+  virtual void sync() = 0;
+
+  // Open-file-description byte-range locks: a lock conflicts with every other File (of this process
+  // or another), never with this one; they vanish when the File is closed or its process dies.
+  virtual bool tryLock(uint64_t off, uint64_t len, bool exclusive) = 0;
+  virtual void unlock(uint64_t off, uint64_t len) = 0;
+  // Retries tryLock until it succeeds or timeout passes; false on timeout.
+  virtual bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout);
+
+  const std::string& path() const { return path_; }
+
+ protected:
+  std::string path_;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The real file system: descriptors O_CLOEXEC, names resolved case-insensitively (an existing case
+  // variant of every component is used, so two variants of one name never coexist).
+  static Env* Default();
+
+  // Opens path; creates it (empty) when create is set and it does not exist. Throws ETableNotFound
+  // when it does not exist and create is not set, EIOError otherwise.
+  virtual std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  // Removing a missing file is not an error.
+  virtual void remove(const std::string& path) = 0;
+  virtual void rename(const std::string& from, const std::string& to) = 0;
+  // Makes the folder's entries (creations, removals, renames) durable.
+  virtual void syncDir(const std::string& dir) = 0;
+  // Plain names of the folder's entries (no "." and "..").
+  virtual std::vector<std::string> listDir(const std::string& dir) = 0;
+  // The path as stored: existing components in their stored case, missing ones as given.
+  virtual std::string resolve(const std::string& path) = 0;
+};
+
+// Path helpers (plain string work, '/' separators).
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// Test-only switches for deterministic crash tests. They act on Env::Default() only.
+namespace crashtest {
+// The process SIGKILLs itself just before its n-th mutating call through Env::Default()
+// (File::write/truncate, Env::remove/rename); 0 switches it off. Also read once from the
+// environment variable VOZ_PARADOX_KILL_AT_WRITE.
+void killAtWrite(long n);
+// Mutating calls made since the counter was last set.
+long writesSoFar();
+// Makes File::sync/Env::syncDir no-ops (the page cache survives SIGKILL). Also switched on by the
+// environment variable VOZ_PARADOX_SKIP_SYNC=1.
+void setSkipSync(bool on);
+bool skipSync();
+}  // namespace crashtest
+
+}  // namespace paradox

@@ -1,0 +1,57 @@
+// An in-memory file system for tests: injects I/O errors, a full disk, read-only folders and power
+// loss (everything not synced is dropped).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/paradox/env.h"
+
+namespace paradox {
+
+class FaultEnv : public Env {
+ public:
+  FaultEnv();
+  ~FaultEnv() override;
+
+  std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override;
+  bool exists(const std::string& path) override;
+  void remove(const std::string& path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void syncDir(const std::string& dir) override;
+  std::vector<std::string> listDir(const std::string& dir) override;
+  std::string resolve(const std::string& path) override;
+
+  // The n-th File::write from now fails with EIO (0 = off).
+  void failWriteAt(long n);
+  // The n-th File::sync/syncDir from now fails with EIO (0 = off).
+  void failSyncAt(long n);
+  // Writes that would grow the total of all files past this many bytes fail with ENOSPC (-1 = off).
+  void setCapacity(long long bytes);
+  // Creating, writing, removing or renaming anything in dir fails with EACCES.
+  void setReadOnlyDir(const std::string& dir, bool readOnly);
+  // Every mutating call (write/truncate/remove/rename) from now on counts; after the n-th the
+  // machine "loses power": powerLost() turns true and every later call throws EIOError (0 = off).
+  void powerLossAfter(long n);
+  bool powerLost() const;
+  // Power comes back: every file and folder entry returns to its last synced state, all locks are
+  // gone, Files opened before stay dead (their calls throw). Clears every injected fault.
+  void restart();
+  // Mutating calls counted so far.
+  long mutations() const;
+
+  // Direct access for assertions (current, not synced, content).
+  std::string contents(const std::string& path);
+  void setContents(const std::string& path, const std::string& data);  // written and synced
+
+  struct Node;
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace paradox

@@ -1,0 +1,116 @@
+// Atomic writes: a rollback journal "<stem>.vozjrn" beside the table.
+//
+// Before a range of a table file changes for the first time, its before-image (and, once per file,
+// the file's original size) is appended to the journal; the journal and its folder are synced before
+// the table is touched; the table is synced before the journal is deleted (the commit point of a
+// single write). A journal that exists while nobody holds the table's write lock is hot: the next
+// opener or reader rolls it back. A journal written inside a multi-table Transaction names the
+// transaction's super-journal; then deleting the super-journal is the commit point, and recovery
+// of such a journal commits (just deletes it) when the super-journal is gone, rolls back otherwise.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/lockfile.h"
+
+namespace paradox {
+
+class Transaction;
+
+// "<folder>/<stem>.vozjrn" for the table "<folder>/<stem>.db".
+std::string JournalPathFor(const std::string& tablePath);
+
+// One atomic change to the files of one table. Takes the table's write lock (waiting up to
+// LockWait()) when constructed and releases it when it ends, unless it belongs to a transaction.
+// Paths given to it are the table's files (the .DB, .PX, .Xnn, .Ynn, .MB, .VAL...).
+class WriteTx {
+ public:
+  WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner);
+  ~WriteTx();  // rolls back when neither committed nor rolled back
+  WriteTx(const WriteTx&) = delete;
+  WriteTx& operator=(const WriteTx&) = delete;
+
+  // Journals the before-image of [off, off+len) now. Optional: write() does it itself, but naming
+  // every range first lets one journal sync cover them all.
+  void preserve(const std::string& path, uint64_t off, uint64_t len);
+  void write(const std::string& path, uint64_t off, const void* data, size_t n);
+  void truncate(const std::string& path, uint64_t size);
+  // Creates an empty file that the journal removes on rollback (an existing one is emptied, its old
+  // content journaled).
+  void createFile(const std::string& path);
+  // Reads the current (changed) content.
+  size_t read(const std::string& path, uint64_t off, void* buf, size_t n);
+  uint64_t size(const std::string& path);
+
+  // Standalone: syncs the table, deletes the journal, releases the locks. In a transaction this
+  // only ends the statement; the transaction commits it.
+  void commit();
+  void rollback();
+  bool changed() const { return touched_; }
+  bool inTransaction() const { return tx_ != nullptr; }
+
+ private:
+  friend class Transaction;
+  WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner,
+          Transaction* tx, std::string superRelPath);
+  struct TFile {
+    std::unique_ptr<File> file;
+    uint32_t index = 0;
+    bool existed = true;
+    uint64_t originalSize = 0;
+    std::map<uint64_t, uint64_t> saved;  // journaled ranges, start -> end
+  };
+  TFile& fileFor(const std::string& path, bool create);
+  void journalRange(TFile& f, uint64_t off, uint64_t len);
+  void appendRecord(uint8_t type, uint32_t index, uint64_t a, const void* data, uint32_t n);
+  void beforeChange();
+  void openJournal();
+  void syncTable();
+  void finishCommit();
+  void finishRollback();
+  void release();
+
+  Env& env_;
+  std::shared_ptr<TableLockFile> locks_;
+  std::string tablePath_;
+  std::string journalPath_;
+  LockOwner owner_;
+  Transaction* tx_ = nullptr;
+  std::string superRel_;
+  std::unique_ptr<File> journal_;
+  uint64_t journalEnd_ = 0;
+  uint64_t salt_ = 0;
+  bool journalDirty_ = false;
+  bool touched_ = false;
+  bool ended_ = false;
+  bool readersOut_ = false;
+  std::map<std::string, TFile> files_;
+};
+
+// Rolls back (or, for a committed transaction, deletes) the table's journal when it is hot.
+// Called at open and by ReadGuard; returns true when there was something to recover.
+// Throws ETableLocked when the writer lock cannot be had within LockWait() while recovering.
+bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath);
+
+// Held for the length of one read of a table: the shared read lock, taken after any hot journal
+// was rolled back. changeSequence() tells whether another process changed the table since a
+// previous read.
+class ReadGuard {
+ public:
+  ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath);
+  ~ReadGuard();
+  ReadGuard(const ReadGuard&) = delete;
+  ReadGuard& operator=(const ReadGuard&) = delete;
+  uint64_t changeSequence() const { return sequence_; }
+
+ private:
+  TableLockFile& locks_;
+  uint64_t sequence_ = 0;
+};
+
+}  // namespace paradox

@@ -1,0 +1,124 @@
+// The per-table lock file "<table>.vozlock" beside the table's .DB: byte-range locks that every
+// process of this suite (and every cursor of one process) coordinates through, and the table's
+// 64-bit change sequence. The engine never renames, truncates or deletes it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+
+#include "platform/paradox/env.h"
+
+namespace paradox {
+
+// Identifies who holds a lock inside this process (a cursor, a table handle, a transaction).
+// Two owners conflict exactly as two processes do.
+using LockOwner = uint64_t;
+LockOwner NewLockOwner();
+
+// How long a writer (and a reader, and a number allocation) waits for the table before giving up
+// with ETableLocked.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+std::chrono::milliseconds LockWait();
+void SetLockWait(std::chrono::milliseconds wait);  // tests shorten it
+
+// 64-bit hash of a record's key bytes (FNV-1a); the record lock region derives from it.
+uint64_t KeyHash(const void* data, size_t n);
+// The key of an unkeyed table's record: its record number.
+uint64_t RecordNumberKey(uint64_t recordNumber);
+
+class TableLockFile {
+ public:
+  // The process-wide object for the table whose .DB is tablePath (one per table per process, one
+  // shared descriptor). Creates the lock file when missing.
+  static std::shared_ptr<TableLockFile> Open(Env& env, const std::string& tablePath);
+  // "<folder>/<stem>.vozlock" for "<folder>/<stem>.db" (any case of the extension).
+  static std::string PathFor(const std::string& tablePath);
+
+  ~TableLockFile();
+  TableLockFile(const TableLockFile&) = delete;
+  TableLockFile& operator=(const TableLockFile&) = delete;
+
+  Env& env() const { return env_; }
+  const std::string& path() const { return path_; }
+
+  // Table open: shared by every opener; exclusive refused while anyone else has the table open
+  // (and a shared open refused while someone has it exclusive). Both fail at once with ETableLocked.
+  void openShared(LockOwner owner);
+  void openExclusive(LockOwner owner);
+  void closeOpen(LockOwner owner);
+
+  // Write lock: held while a write (or a whole transaction) is applied. Re-entrant for its owner.
+  // Waits up to LockWait() for another holder, then ETableLocked.
+  void lockWrite(LockOwner owner);
+  bool tryLockWrite(LockOwner owner);
+  void unlockWrite(LockOwner owner);  // drops one level
+  bool holdsWrite(LockOwner owner) const;
+
+  // Readers hold the read region shared for the length of one read; a writer holds it exclusive
+  // from its first change to its commit, so no read is torn and nobody sees uncommitted rows.
+  // Inside one process reads are not held back by the process's own writer.
+  void lockRead();    // waits up to LockWait(), then ETableLocked
+  void unlockRead();
+  void lockReadersOut(LockOwner owner);  // waits up to LockWait(), then ETableLocked
+  void unlockReadersOut(LockOwner owner);
+
+  // Number allocation ("last number + 1"): held until the allocating transaction ends.
+  void lockAllocation(LockOwner owner);  // waits up to LockWait(), then ETableLocked
+  void unlockAllocation(LockOwner owner);
+
+  // Record locks, one region per key hash. Fail at once with ERecordLocked when another owner (of
+  // this process or another) holds it. Re-entrant for its owner.
+  void lockRecord(LockOwner owner, uint64_t keyHash);
+  bool tryLockRecord(LockOwner owner, uint64_t keyHash);
+  void unlockRecord(LockOwner owner, uint64_t keyHash);
+  // True when someone other than owner holds the record (probes without keeping anything).
+  bool recordLockedByOther(LockOwner owner, uint64_t keyHash);
+
+  // Everything owner holds (records, allocation, write, open) is released.
+  void releaseAll(LockOwner owner);
+
+  // The table's change sequence: advanced by every journaled write (under the write lock), read by
+  // cursors to notice another process's change.
+  uint64_t changeSequence();
+  uint64_t advanceChangeSequence();
+
+  // Lock regions, beyond any data in the file (the sequence occupies bytes 8..15).
+  static constexpr uint64_t kOpenRegion = 1ull << 40;
+  static constexpr uint64_t kWriteRegion = kOpenRegion + 1;
+  static constexpr uint64_t kReadRegion = kOpenRegion + 2;
+  static constexpr uint64_t kAllocRegion = kOpenRegion + 3;
+  static constexpr uint64_t kRecordBase = 1ull << 41;
+  static constexpr uint64_t kRecordSpan = 1ull << 61;
+  static uint64_t RecordRegion(uint64_t keyHash) { return kRecordBase + keyHash % kRecordSpan; }
+
+  TableLockFile(Env& env, std::string path, std::unique_ptr<File> file);  // use Open()
+
+ private:
+  struct Held {
+    LockOwner owner = 0;
+    int depth = 0;
+  };
+  void waitExclusive(uint64_t region, Held& held, LockOwner owner, const char* what);
+  void releaseExclusive(uint64_t region, Held& held, LockOwner owner);
+  void fixFileLock(uint64_t region, bool exclusiveWanted);
+
+  Env& env_;
+  std::string path_;
+  std::unique_ptr<File> file_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::map<LockOwner, int> openShared_;
+  LockOwner openExclusive_ = 0;
+  Held write_;
+  Held readersOut_;
+  Held alloc_;
+  int readers_ = 0;
+  std::map<uint64_t, Held> records_;
+};
+
+}  // namespace paradox

@@ -1,0 +1,77 @@
+// A transaction over several tables, in one folder or several. Every table joined keeps its write
+// lock (and whatever number-allocation lock was taken for it) until commit or rollback; other
+// processes do not see its changes before the commit. Its super-journal lives in the folder of the
+// first table joined; deleting it is the commit point.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/journal.h"
+#include "platform/paradox/lockfile.h"
+
+namespace paradox {
+
+class Transaction {
+ public:
+  explicit Transaction(Env& env = *Env::Default());
+  ~Transaction();  // rolls back when still active
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void begin();
+  bool active() const { return active_; }
+  // The owner under which the transaction holds its locks.
+  LockOwner owner() const { return owner_; }
+
+  // Adds the table (a no-op when already in) and returns the WriteTx its changes go through.
+  // Takes the table's write lock, waiting up to LockWait(), then ETableLocked.
+  WriteTx& join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath);
+  bool contains(const std::string& tablePath) const;
+  // Takes the table's number-allocation lock and keeps it until the transaction ends.
+  void holdAllocation(std::shared_ptr<TableLockFile> locks);
+
+  void commit();
+  void rollback();
+
+  // "<folder of first table>/voz-<unique>.vozsuper" once the first table joined, else empty.
+  const std::string& superJournalPath() const { return superPath_; }
+
+ private:
+  struct Member {
+    std::string tablePath;
+    std::shared_ptr<TableLockFile> locks;
+    std::unique_ptr<WriteTx> tx;
+  };
+  void addToSuper(const std::string& journalPath);
+  void releaseAll();
+
+  Env& env_;
+  LockOwner owner_;
+  bool active_ = false;
+  std::string superPath_;
+  std::vector<std::string> superEntries_;
+  std::vector<Member> members_;
+  std::vector<std::shared_ptr<TableLockFile>> allocations_;
+};
+
+// A write to one table, inside tx when given (and active), else standalone: the form the table
+// layer uses for every change.
+class TableWrite {
+ public:
+  TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath,
+             LockOwner owner, Transaction* tx = nullptr);
+  ~TableWrite();  // standalone and not committed: rolled back
+  WriteTx& operator*() { return *w_; }
+  WriteTx* operator->() { return w_; }
+  void commit();
+
+ private:
+  std::unique_ptr<WriteTx> own_;
+  WriteTx* w_ = nullptr;
+  bool inTx_ = false;
+};
+
+}  // namespace paradox
