@@ -1,8 +1,31 @@
 #include "platform/paradox/env.h"
 
 #include <thread>
+#include <vector>
 
 namespace paradox {
+namespace {
+
+std::vector<std::string> Components(const std::string& p) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t slash = p.find('/', start);
+    if (slash == std::string::npos) slash = p.size();
+    if (slash > start) out.push_back(p.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return out;
+}
+
+std::string JoinComponents(bool absolute, const std::vector<std::string>& parts) {
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
+}  // namespace
+
 
 bool File::lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) {
   // Polling keeps the wait bounded; the pause grows so a long wait costs little.
@@ -32,6 +55,34 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
+}
+
+// Lexical: "a/b/../c" -> "a/c", "./x" -> "x".
+std::string NormalizePath(const std::string& p) {
+  std::vector<std::string> out;
+  for (auto& c : Components(p)) {
+    if (c == ".") continue;
+    if (c == ".." && !out.empty() && out.back() != "..") {
+      out.pop_back();
+      continue;
+    }
+    out.push_back(c);
+  }
+  return JoinComponents(!p.empty() && p[0] == '/', out);
+}
+
+// A path that leads from folder `from` to `to`, so stations that mount the share at different
+// places still agree.
+std::string RelativePath(const std::string& from, const std::string& to) {
+  const std::string f = NormalizePath(from), t = NormalizePath(to);
+  if ((f[0] == '/') != (t[0] == '/')) return t;
+  auto fc = Components(f), tc = Components(t);
+  size_t common = 0;
+  while (common < fc.size() && common < tc.size() && fc[common] == tc[common]) ++common;
+  std::vector<std::string> parts;
+  for (size_t i = common; i < fc.size(); ++i) parts.push_back("..");
+  for (size_t i = common; i < tc.size(); ++i) parts.push_back(tc[i]);
+  return JoinComponents(false, parts);
 }
 
 }  // namespace paradox

@@ -53,6 +53,9 @@ class Env {
   // when it does not exist and create is not set, EIOError otherwise.
   virtual std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) = 0;
   virtual bool exists(const std::string& path) = 0;
+  // Exact-name test without the case-insensitive search: for names the engine derives itself from a
+  // resolved table path (journal, lock file), checked on every read.
+  virtual bool existsExact(const std::string& path) = 0;
   // Removing a missing file is not an error.
   virtual void remove(const std::string& path) = 0;
   virtual void rename(const std::string& from, const std::string& to) = 0;
@@ -68,6 +71,10 @@ class Env {
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);
+// Lexical clean-up: "a/./b/../c" -> "a/c".
+std::string NormalizePath(const std::string& path);
+// A path that leads from folder `fromDir` to `to` (to itself when one is absolute and the other not).
+std::string RelativePath(const std::string& fromDir, const std::string& to);
 
 // Test-only switches for deterministic crash tests. They act on Env::Default() only.
 namespace crashtest {

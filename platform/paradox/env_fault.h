@@ -19,6 +19,7 @@ class FaultEnv : public Env {
 
   std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override;
   bool exists(const std::string& path) override;
+  bool existsExact(const std::string& path) override;
   void remove(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   void syncDir(const std::string& dir) override;

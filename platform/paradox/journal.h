@@ -40,19 +40,26 @@ class WriteTx {
   void preserve(const std::string& path, uint64_t off, uint64_t len);
   void write(const std::string& path, uint64_t off, const void* data, size_t n);
   void truncate(const std::string& path, uint64_t size);
-  // Creates an empty file that the journal removes on rollback (an existing one is emptied, its old
-  // content journaled).
+  // Creates an empty file that rollback removes (an existing one is emptied, its content journaled).
   void createFile(const std::string& path);
   // Reads the current (changed) content.
   size_t read(const std::string& path, uint64_t off, void* buf, size_t n);
   uint64_t size(const std::string& path);
 
-  // Standalone: syncs the table, deletes the journal, releases the locks. In a transaction this
-  // only ends the statement; the transaction commits it.
+  // Standalone: syncs the table's files, deletes the journal (the commit point), releases the locks.
+  // In a transaction this only ends the statement; Transaction::commit commits it.
   void commit();
+  // Standalone: puts every file back and releases the locks. In a transaction: rolls the whole
+  // transaction back.
   void rollback();
   bool changed() const { return touched_; }
   bool inTransaction() const { return tx_ != nullptr; }
+  const std::string& tablePath() const { return tablePath_; }
+  const std::string& journalPath() const { return journalPath_; }
+
+  // A new statement: its first change advances the change sequence again (so a cursor of this
+  // process that read in between notices it).
+  void newStatement() { advancePending_ = true; }
 
  private:
   friend class Transaction;
@@ -65,14 +72,15 @@ class WriteTx {
     uint64_t originalSize = 0;
     std::map<uint64_t, uint64_t> saved;  // journaled ranges, start -> end
   };
-  TFile& fileFor(const std::string& path, bool create);
+  void init();
+  TFile& fileFor(const std::string& path);
+  void start();
   void journalRange(TFile& f, uint64_t off, uint64_t len);
   void appendRecord(uint8_t type, uint32_t index, uint64_t a, const void* data, uint32_t n);
-  void beforeChange();
-  void openJournal();
+  void flushJournal();
   void syncTable();
-  void finishCommit();
-  void finishRollback();
+  void removeJournal();
+  void rollbackFiles();
   void release();
 
   Env& env_;
@@ -86,13 +94,23 @@ class WriteTx {
   uint64_t journalEnd_ = 0;
   uint64_t salt_ = 0;
   bool journalDirty_ = false;
+  bool journalSynced_ = false;
   bool touched_ = false;
+  bool created_ = false;
   bool ended_ = false;
+  bool writeHeld_ = false;
   bool readersOut_ = false;
+  bool advancePending_ = true;
   std::map<std::string, TFile> files_;
 };
 
+// Puts back the table files a journal describes and deletes it; a journal of a transaction whose
+// super-journal is gone is committed (just deleted). The caller holds the table's write lock and
+// keeps readers out.
+void RecoverJournal(Env& env, const std::string& journalPath);
+
 // Rolls back (or, for a committed transaction, deletes) the table's journal when it is hot.
+// tablePath is the table's path as stored (Env::resolve), since this runs before every read.
 // Called at open and by ReadGuard; returns true when there was something to recover.
 // Throws ETableLocked when the writer lock cannot be had within LockWait() while recovering.
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath);

@@ -31,6 +31,9 @@ uint64_t KeyHash(const void* data, size_t n);
 // The key of an unkeyed table's record: its record number.
 uint64_t RecordNumberKey(uint64_t recordNumber);
 
+// "<folder>/<stem><ext>" for the table "<folder>/<stem>.db" (the engine's own companion files).
+std::string TableCompanionPath(const std::string& tablePath, const std::string& ext);
+
 class TableLockFile {
  public:
   // The process-wide object for the table whose .DB is tablePath (one per table per process, one

@@ -63,7 +63,9 @@ class TableWrite {
  public:
   TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath,
              LockOwner owner, Transaction* tx = nullptr);
-  ~TableWrite();  // standalone and not committed: rolled back
+  // Not committed: a standalone write is rolled back; inside a transaction the whole transaction
+  // is rolled back, since a statement that failed half-way cannot be undone alone.
+  ~TableWrite();
   WriteTx& operator*() { return *w_; }
   WriteTx* operator->() { return w_; }
   void commit();
@@ -71,7 +73,8 @@ class TableWrite {
  private:
   std::unique_ptr<WriteTx> own_;
   WriteTx* w_ = nullptr;
-  bool inTx_ = false;
+  Transaction* tx_ = nullptr;
+  bool done_ = false;
 };
 
 }  // namespace paradox

@@ -1,0 +1,198 @@
+// Env::Default(): the real file system.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/errors.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+
+namespace paradox {
+namespace {
+
+std::atomic<long> gKillAt{0};
+std::atomic<long> gWrites{0};
+std::atomic<bool> gSkipSync{false};
+
+void ReadSwitchesOnce() {
+  static const bool done = [] {
+    if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
+    if (const char* s = std::getenv("VOZ_PARADOX_SKIP_SYNC")) gSkipSync = std::strcmp(s, "1") == 0;
+    return true;
+  }();
+  (void)done;
+}
+
+// Counts a mutating call; the crash switch kills the process before the n-th one is made.
+void BeforeMutation() {
+  const long n = ++gWrites;
+  const long at = gKillAt.load();
+  if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+  throw EIOError(what + " " + path + ": " + std::strerror(err), err);
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd) { path_ = std::move(path); }
+  ~PosixFile() override { ::close(fd_); }
+
+  size_t read(uint64_t off, void* buf, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        Fail("read", path_, errno);
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    return done;
+  }
+
+  void write(uint64_t off, const void* buf, size_t n) override {
+    BeforeMutation();
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
+                           static_cast<off_t>(off + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        Fail("write", path_, errno);
+      }
+      done += static_cast<size_t>(r);
+    }
+  }
+
+  uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail("stat", path_, errno);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  void truncate(uint64_t n) override {
+    BeforeMutation();
+    if (::ftruncate(fd_, static_cast<off_t>(n)) != 0) Fail("truncate", path_, errno);
+  }
+
+  void sync() override {
+    if (gSkipSync) return;
+    if (::fdatasync(fd_) != 0) Fail("sync", path_, errno);
+  }
+
+  bool tryLock(uint64_t off, uint64_t len, bool exclusive) override {
+    return rtl::OfdTryLock(fd_, exclusive, static_cast<off_t>(off), static_cast<off_t>(len));
+  }
+  void unlock(uint64_t off, uint64_t len) override {
+    rtl::OfdUnlock(fd_, static_cast<off_t>(off), static_cast<off_t>(len));
+  }
+  bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) override {
+    return rtl::OfdLockWait(fd_, exclusive, static_cast<off_t>(off), static_cast<off_t>(len), timeout);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixEnv final : public Env {
+ public:
+  PosixEnv() { rtl::RaiseOpenFileLimit(); }
+
+  std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override {
+    const std::string p = create ? rtl::ResolveForCreate(path) : rtl::ResolvePath(path);
+    int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (create) flags |= O_CREAT;
+    int fd;
+    do {
+      fd = ::open(p.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == ENOENT && !create) throw ETableNotFound("File not found: " + p);
+      Fail("open", p, errno);
+    }
+    return std::make_unique<PosixFile>(fd, p);
+  }
+
+  bool exists(const std::string& path) override { return rtl::FileExists(path); }
+
+  bool existsExact(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  void remove(const std::string& path) override {
+    const std::string p = rtl::ResolvePath(path);
+    BeforeMutation();
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) Fail("remove", p, errno);
+  }
+
+  void rename(const std::string& from, const std::string& to) override {
+    const std::string f = rtl::ResolvePath(from);
+    const std::string t = rtl::ResolveForCreate(to);
+    BeforeMutation();
+    if (::rename(f.c_str(), t.c_str()) != 0) Fail("rename", f, errno);
+  }
+
+  void syncDir(const std::string& dir) override {
+    if (gSkipSync) return;
+    const std::string d = rtl::ResolvePath(dir);
+    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) Fail("open folder", d, errno);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) Fail("sync folder", d, err);
+  }
+
+  std::vector<std::string> listDir(const std::string& dir) override {
+    const std::string d = rtl::ResolvePath(dir);
+    std::vector<std::string> out;
+    DIR* h = ::opendir(d.c_str());
+    if (!h) Fail("list", d, errno);
+    while (dirent* e = ::readdir(h)) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.emplace_back(e->d_name);
+    }
+    ::closedir(h);
+    return out;
+  }
+
+  std::string resolve(const std::string& path) override { return rtl::ResolvePath(path); }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+  ReadSwitchesOnce();
+  static PosixEnv* env = new PosixEnv();  // lives as long as the process
+  return env;
+}
+
+namespace crashtest {
+void killAtWrite(long n) {
+  ReadSwitchesOnce();
+  gWrites = 0;
+  gKillAt = n;
+}
+long writesSoFar() { return gWrites.load(); }
+void setSkipSync(bool on) {
+  ReadSwitchesOnce();
+  gSkipSync = on;
+}
+bool skipSync() {
+  ReadSwitchesOnce();
+  return gSkipSync.load();
+}
+}  // namespace crashtest
+
+}  // namespace paradox

@@ -1,0 +1,502 @@
+#include "platform/paradox/journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/transaction.h"
+
+// Journal layout (little-endian):
+//   header: "VOZJRNL1", salt u64, super-journal path length u32, the path (relative to the
+//           journal's folder, empty when standalone), checksum u64
+//   records: type u8, file index u32, value u64, length u32, data, checksum u64
+//     kFileExisting / kFileNew: a table file (data = its name, value = its original size)
+//     kPage: before-image (value = offset)
+// Checksums are salted with the header's salt, so bytes left from an older journal never pass.
+// Recovery stops at the first record that does not check: the table was never touched past it,
+// since the journal is synced before every change it covers.
+
+namespace paradox {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '1'};
+constexpr uint8_t kFileExisting = 1;
+constexpr uint8_t kFileNew = 2;
+constexpr uint8_t kPage = 3;
+constexpr uint64_t kChunk = 64 * 1024;
+constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
+
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+void Put64(std::string& s, uint64_t v) {
+  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+uint32_t Get32(const unsigned char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint64_t Get64(const unsigned char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+uint64_t Checksum(uint64_t salt, const std::string& bytes) {
+  std::string s;
+  Put64(s, salt);
+  s += bytes;
+  return KeyHash(s.data(), s.size());
+}
+
+uint64_t NewSalt() {
+  static std::mt19937_64 rng(std::random_device{}() ^
+                             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             static_cast<uint64_t>(::getpid()));
+  static std::mutex mu;
+  std::lock_guard<std::mutex> g(mu);
+  return rng();
+}
+
+std::string Against(const std::string& dir, const std::string& rel) {
+  if (!rel.empty() && rel[0] == '/') return rel;
+  return NormalizePath(JoinPath(dir, rel));
+}
+
+struct ParsedJournal {
+  bool valid = false;
+  std::string superRel;
+  struct FileRec {
+    std::string path;
+    bool existed = true;
+    uint64_t originalSize = 0;
+  };
+  std::map<uint32_t, FileRec> files;
+  struct Page {
+    uint32_t index;
+    uint64_t off;
+    std::string data;
+  };
+  std::vector<Page> pages;
+};
+
+ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
+  ParsedJournal out;
+  std::string all;
+  {
+    auto f = env.open(journalPath, false, true);
+    all.resize(f->size());
+    all.resize(f->read(0, all.data(), all.size()));
+  }
+  auto p = reinterpret_cast<const unsigned char*>(all.data());
+  const size_t n = all.size();
+  if (n < 8 + 8 + 4 || std::memcmp(p, kMagic, 8) != 0) return out;
+  const uint64_t salt = Get64(p + 8);
+  const uint32_t superLen = Get32(p + 16);
+  size_t pos = 20;
+  if (superLen > n || pos + superLen + 8 > n) return out;
+  if (Checksum(salt, all.substr(0, pos + superLen)) != Get64(p + pos + superLen)) return out;
+  out.superRel = all.substr(pos, superLen);
+  out.valid = true;
+  pos += superLen + 8;
+  const std::string dir = DirName(journalPath);
+  while (pos + kRecordHead + 8 <= n) {
+    const uint8_t type = p[pos];
+    const uint32_t index = Get32(p + pos + 1);
+    const uint64_t value = Get64(p + pos + 5);
+    const uint32_t len = Get32(p + pos + 13);
+    if (len > n || pos + kRecordHead + len + 8 > n) break;
+    if (Checksum(salt, all.substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
+    std::string data = all.substr(pos + kRecordHead, len);
+    if (type == kFileExisting || type == kFileNew) {
+      out.files[index] = {Against(dir, data), type == kFileExisting, value};
+    } else if (type == kPage) {
+      out.pages.push_back({index, value, std::move(data)});
+    } else {
+      break;
+    }
+    pos += kRecordHead + len + 8;
+  }
+  return out;
+}
+
+void RemoveAndSync(Env& env, const std::string& path) {
+  env.remove(path);
+  env.syncDir(DirName(path));
+}
+
+// The super-journal lists its tables' journals; once none of them is left, nobody needs it.
+void DropSuperIfUnused(Env& env, const std::string& superPath) {
+  if (!env.existsExact(superPath)) return;
+  std::string text;
+  {
+    auto f = env.open(superPath, false, true);
+    text.resize(f->size());
+    text.resize(f->read(0, text.data(), text.size()));
+  }
+  const std::string dir = DirName(superPath);
+  size_t start = text.find('\n');
+  while (start != std::string::npos && start + 1 < text.size()) {
+    size_t end = text.find('\n', start + 1);
+    if (end == std::string::npos) break;  // a torn last line names a journal never written
+    const std::string child = Against(dir, text.substr(start + 1, end - start - 1));
+    if (env.existsExact(child)) return;
+    start = end;
+  }
+  RemoveAndSync(env, superPath);
+}
+
+}  // namespace
+
+std::string JournalPathFor(const std::string& tablePath) { return TableCompanionPath(tablePath, ".vozjrn"); }
+
+// ---- recovery ----
+
+void RecoverJournal(Env& env, const std::string& journalPath) {
+  if (!env.existsExact(journalPath)) return;
+  ParsedJournal j = ParseJournal(env, journalPath);
+  const std::string dir = DirName(journalPath);
+  if (!j.valid) {
+    // The header never reached the disk, so neither did any change.
+    RemoveAndSync(env, journalPath);
+    return;
+  }
+  std::string superPath;
+  if (!j.superRel.empty()) {
+    superPath = Against(dir, j.superRel);
+    if (!env.existsExact(superPath)) {
+      // The transaction deleted its super-journal: it committed.
+      RemoveAndSync(env, journalPath);
+      return;
+    }
+  }
+  std::map<uint32_t, std::unique_ptr<File>> open;
+  auto fileOf = [&](uint32_t index) -> File* {
+    auto it = open.find(index);
+    if (it != open.end()) return it->second.get();
+    auto fr = j.files.find(index);
+    if (fr == j.files.end() || !fr->second.existed) return nullptr;
+    return (open[index] = env.open(fr->second.path, true, false)).get();
+  };
+  for (auto& page : j.pages) {
+    if (File* f = fileOf(page.index)) f->write(page.off, page.data.data(), page.data.size());
+  }
+  bool removed = false;
+  for (auto& [index, fr] : j.files) {
+    if (fr.existed) {
+      File* f = fileOf(index);
+      if (f->size() != fr.originalSize) f->truncate(fr.originalSize);
+      f->sync();
+    } else if (env.existsExact(fr.path)) {
+      env.remove(fr.path);
+      removed = true;
+    }
+  }
+  open.clear();
+  if (removed) env.syncDir(dir);
+  RemoveAndSync(env, journalPath);
+  if (!superPath.empty()) DropSuperIfUnused(env, superPath);
+}
+
+bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) {
+  const std::string jp = JournalPathFor(tablePath);
+  if (!env.existsExact(jp)) return false;
+  const LockOwner owner = NewLockOwner();
+  // A writer at work holds the write lock: its journal is not hot.
+  if (!locks.tryLockWrite(owner)) return false;
+  struct Unlock {
+    TableLockFile& l;
+    LockOwner o;
+    bool out = false;
+    ~Unlock() {
+      if (out) l.unlockReadersOut(o);
+      l.unlockWrite(o);
+    }
+  } unlock{locks, owner};
+  if (!env.existsExact(jp)) return false;
+  locks.lockReadersOut(owner);
+  unlock.out = true;
+  RecoverJournal(env, jp);
+  locks.advanceChangeSequence();
+  return true;
+}
+
+ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
+  locks_.lockRead();
+  if (env.existsExact(JournalPathFor(tablePath))) {
+    locks_.unlockRead();
+    RecoverIfHot(env, locks_, tablePath);
+    locks_.lockRead();
+  }
+  sequence_ = locks_.changeSequence();
+}
+
+ReadGuard::~ReadGuard() { locks_.unlockRead(); }
+
+// ---- WriteTx ----
+
+WriteTx::WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner)
+    : env_(env), locks_(std::move(locks)), tablePath_(std::move(tablePath)), owner_(owner) {
+  init();
+}
+
+WriteTx::WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner,
+                 Transaction* tx, std::string superRelPath)
+    : env_(env),
+      locks_(std::move(locks)),
+      tablePath_(std::move(tablePath)),
+      owner_(owner),
+      tx_(tx),
+      superRel_(std::move(superRelPath)) {
+  init();
+}
+
+void WriteTx::init() {
+  journalPath_ = JournalPathFor(tablePath_);
+  locks_->lockWrite(owner_);
+  writeHeld_ = true;
+  try {
+    // Holding the write lock, any journal left here is a dead writer's.
+    if (env_.existsExact(journalPath_)) {
+      locks_->lockReadersOut(owner_);
+      readersOut_ = true;
+      RecoverJournal(env_, journalPath_);
+      locks_->advanceChangeSequence();
+      locks_->unlockReadersOut(owner_);
+      readersOut_ = false;
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+WriteTx::~WriteTx() {
+  if (ended_ || tx_) return;  // a transaction ends its members itself
+  try {
+    rollback();
+  } catch (...) {
+    // The journal stays hot; the next opener rolls it back.
+    release();
+  }
+}
+
+void WriteTx::start() {
+  if (ended_) throw EParadox(ErrorCode::IO, "write after the end of its transaction: " + tablePath_);
+  if (!readersOut_) {
+    locks_->lockReadersOut(owner_);
+    readersOut_ = true;
+  }
+  if (advancePending_) {
+    locks_->advanceChangeSequence();
+    advancePending_ = false;
+  }
+  if (!journal_) {
+    salt_ = NewSalt();
+    std::string head(kMagic, 8);
+    Put64(head, salt_);
+    Put32(head, static_cast<uint32_t>(superRel_.size()));
+    head += superRel_;
+    Put64(head, Checksum(salt_, head));
+    journal_ = env_.open(journalPath_, true, false);
+    journal_->write(0, head.data(), head.size());
+    journalEnd_ = head.size();
+    journalDirty_ = true;
+  }
+}
+
+WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second;
+  start();
+  TFile f;
+  f.file = env_.open(path, false, false);
+  f.originalSize = f.file->size();
+  f.index = static_cast<uint32_t>(files_.size());
+  const std::string rel = RelativePath(DirName(journalPath_), f.file->path());
+  appendRecord(kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));
+  return files_.emplace(path, std::move(f)).first->second;
+}
+
+void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
+  std::string rec;
+  rec.reserve(kRecordHead + n + 8);
+  rec.push_back(static_cast<char>(type));
+  Put32(rec, index);
+  Put64(rec, value);
+  Put32(rec, n);
+  rec.append(static_cast<const char*>(data), n);
+  Put64(rec, Checksum(salt_, rec));
+  journal_->write(journalEnd_, rec.data(), rec.size());
+  journalEnd_ += rec.size();
+  journalDirty_ = true;
+}
+
+void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
+  if (!f.existed) return;
+  uint64_t end = std::min(off + len, f.originalSize);
+  uint64_t pos = off;
+  std::string buf;
+  while (pos < end) {
+    // Skip what is saved already; `it` is the first saved range starting after pos.
+    auto it = f.saved.upper_bound(pos);
+    if (it != f.saved.begin()) {
+      auto prev = std::prev(it);
+      if (prev->second > pos) {
+        pos = prev->second;
+        continue;
+      }
+    }
+    uint64_t stop = end;
+    if (it != f.saved.end()) stop = std::min(stop, it->first);
+    stop = std::min(stop, pos + kChunk);
+    buf.resize(stop - pos);
+    buf.resize(f.file->read(pos, buf.data(), buf.size()));
+    appendRecord(kPage, f.index, pos, buf.data(), static_cast<uint32_t>(buf.size()));
+    // Merge with neighbours so lookups stay short.
+    uint64_t s = pos, e = stop;
+    auto after = f.saved.find(stop);
+    if (after != f.saved.end()) {
+      e = after->second;
+      f.saved.erase(after);
+    }
+    auto before = f.saved.lower_bound(pos);
+    if (before != f.saved.begin() && std::prev(before)->second == pos) {
+      --before;
+      s = before->first;
+    }
+    f.saved[s] = e;
+    pos = stop;
+  }
+}
+
+void WriteTx::flushJournal() {
+  if (!journalDirty_) return;
+  journal_->sync();
+  if (!journalSynced_) {
+    env_.syncDir(DirName(journalPath_));
+    journalSynced_ = true;
+  }
+  journalDirty_ = false;
+}
+
+void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) {
+  journalRange(fileFor(path), off, len);
+}
+
+void WriteTx::write(const std::string& path, uint64_t off, const void* data, size_t n) {
+  TFile& f = fileFor(path);
+  journalRange(f, off, n);
+  flushJournal();
+  touched_ = true;
+  f.file->write(off, data, n);
+}
+
+void WriteTx::truncate(const std::string& path, uint64_t size) {
+  TFile& f = fileFor(path);
+  if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
+  flushJournal();
+  touched_ = true;
+  f.file->truncate(size);
+}
+
+void WriteTx::createFile(const std::string& path) {
+  if (files_.count(path) || env_.exists(path)) {
+    truncate(path, 0);
+    return;
+  }
+  start();
+  TFile f;
+  f.existed = false;
+  f.index = static_cast<uint32_t>(files_.size());
+  const std::string name = env_.resolve(path);
+  const std::string rel = RelativePath(DirName(journalPath_), name);
+  appendRecord(kFileNew, f.index, 0, rel.data(), static_cast<uint32_t>(rel.size()));
+  flushJournal();
+  touched_ = true;
+  created_ = true;
+  f.file = env_.open(name, true, false);
+  files_.emplace(path, std::move(f));
+}
+
+size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second.file->read(off, buf, n);
+  return env_.open(path, false, true)->read(off, buf, n);
+}
+
+uint64_t WriteTx::size(const std::string& path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second.file->size();
+  return env_.open(path, false, true)->size();
+}
+
+void WriteTx::syncTable() {
+  for (auto& [p, f] : files_) f.file->sync();
+  if (created_) env_.syncDir(DirName(journalPath_));
+}
+
+void WriteTx::removeJournal() {
+  journal_.reset();
+  if (env_.existsExact(journalPath_)) RemoveAndSync(env_, journalPath_);
+}
+
+void WriteTx::rollbackFiles() {
+  files_.clear();
+  if (journal_) {
+    journal_.reset();
+    RecoverJournal(env_, journalPath_);
+    locks_->advanceChangeSequence();
+  }
+}
+
+void WriteTx::release() {
+  files_.clear();
+  journal_.reset();
+  if (readersOut_) locks_->unlockReadersOut(owner_);
+  if (writeHeld_) locks_->unlockWrite(owner_);
+  readersOut_ = writeHeld_ = false;
+  ended_ = true;
+}
+
+void WriteTx::commit() {
+  if (tx_ || ended_) return;
+  if (journal_) {
+    try {
+      syncTable();
+    } catch (...) {
+      rollback();
+      throw;
+    }
+    // Deleting the journal is the commit point; a failure past it leaves the change in place.
+    try {
+      removeJournal();
+    } catch (...) {
+      release();
+      throw;
+    }
+  }
+  release();
+}
+
+void WriteTx::rollback() {
+  if (ended_) return;
+  if (tx_) {
+    tx_->rollback();
+    return;
+  }
+  try {
+    rollbackFiles();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+}  // namespace paradox

@@ -1,0 +1,335 @@
+#include "platform/paradox/lockfile.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+#include "platform/paradox/errors.h"
+
+namespace paradox {
+namespace {
+
+std::atomic<long long> gLockWaitMs{kDefaultLockWait.count()};
+std::atomic<LockOwner> gNextOwner{1};
+
+constexpr char kMagic[8] = {'V', 'O', 'Z', 'L', 'O', 'C', 'K', '1'};
+constexpr uint64_t kSequenceOffset = 8;
+constexpr uint64_t kInitRegion = TableLockFile::kOpenRegion + 4;
+
+// One TableLockFile per table per process. A forked child starts with an empty registry: the
+// inherited descriptors share their locks with the parent, so the child needs its own.
+struct Registry {
+  std::mutex mu;
+  pid_t pid = 0;
+  std::map<std::pair<Env*, std::string>, std::weak_ptr<TableLockFile>> tables;
+};
+
+Registry& TheRegistry() {
+  static Registry* r = new Registry();
+  return *r;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void TableBusy(const std::string& path, const char* what) {
+  throw ETableLocked(std::string("Table is busy (") + what + "): " + path);
+}
+
+}  // namespace
+
+LockOwner NewLockOwner() { return gNextOwner++; }
+
+std::chrono::milliseconds LockWait() { return std::chrono::milliseconds(gLockWaitMs.load()); }
+void SetLockWait(std::chrono::milliseconds wait) { gLockWaitMs = wait.count(); }
+
+uint64_t KeyHash(const void* data, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  auto p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+uint64_t RecordNumberKey(uint64_t recordNumber) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(recordNumber >> (8 * i));
+  return KeyHash(b, sizeof b);
+}
+
+std::string TableCompanionPath(const std::string& tablePath, const std::string& ext) {
+  std::string base = BaseName(tablePath);
+  auto dot = base.find_last_of('.');
+  if (dot != std::string::npos && Lower(base.substr(dot)) == ".db") base.resize(dot);
+  return JoinPath(DirName(tablePath), base + ext);
+}
+
+std::string TableLockFile::PathFor(const std::string& tablePath) {
+  return TableCompanionPath(tablePath, ".vozlock");
+}
+
+std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& tablePath) {
+  // The stored case of the table's name decides the lock file's name, so every process agrees.
+  const std::string lockPath = PathFor(env.resolve(tablePath));
+  Registry& reg = TheRegistry();
+  std::lock_guard<std::mutex> g(reg.mu);
+  if (reg.pid != ::getpid()) {
+    reg.tables.clear();
+    reg.pid = ::getpid();
+  }
+  auto key = std::make_pair(&env, lockPath);
+  if (auto sp = reg.tables[key].lock()) return sp;
+  auto file = env.open(lockPath, true, false);
+  // The first opener writes the header; a second one waits for it instead of writing over it.
+  if (!file->lockWait(kInitRegion, 1, true, LockWait())) TableBusy(lockPath, "creating the lock file");
+  try {
+    if (file->size() < kSequenceOffset + 8) {
+      char head[16] = {};
+      std::memcpy(head, kMagic, 8);
+      file->write(0, head, sizeof head);
+    }
+  } catch (...) {
+    file->unlock(kInitRegion, 1);
+    throw;
+  }
+  file->unlock(kInitRegion, 1);
+  auto sp = std::make_shared<TableLockFile>(env, lockPath, std::move(file));
+  reg.tables[key] = sp;
+  return sp;
+}
+
+TableLockFile::TableLockFile(Env& env, std::string path, std::unique_ptr<File> file)
+    : env_(env), path_(std::move(path)), file_(std::move(file)) {}
+
+TableLockFile::~TableLockFile() = default;
+
+// ---- table open ----
+
+void TableLockFile::openShared(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (openExclusive_ != 0 && openExclusive_ != owner) TableBusy(path_, "opened exclusively");
+  if (openExclusive_ == 0 && openShared_.empty() && !file_->tryLock(kOpenRegion, 1, false))
+    TableBusy(path_, "opened exclusively");
+  ++openShared_[owner];
+}
+
+void TableLockFile::openExclusive(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (openExclusive_ == owner) return;
+  if (openExclusive_ != 0) TableBusy(path_, "opened exclusively");
+  for (auto& [o, n] : openShared_)
+    if (o != owner) TableBusy(path_, "open");
+  if (!file_->tryLock(kOpenRegion, 1, true)) TableBusy(path_, "open");
+  openExclusive_ = owner;
+}
+
+void TableLockFile::closeOpen(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (openExclusive_ == owner) {
+    openExclusive_ = 0;
+  } else {
+    auto it = openShared_.find(owner);
+    if (it == openShared_.end()) return;
+    if (--it->second == 0) openShared_.erase(it);
+  }
+  if (openExclusive_ != 0) return;
+  if (openShared_.empty())
+    file_->unlock(kOpenRegion, 1);
+  else
+    file_->tryLock(kOpenRegion, 1, false);  // exclusive -> shared never conflicts
+}
+
+// ---- exclusive regions with an in-process owner ----
+
+void TableLockFile::waitExclusive(uint64_t region, Held& held, LockOwner owner, const char* what) {
+  std::unique_lock<std::mutex> lk(mu_);
+  if (held.owner == owner) {
+    ++held.depth;
+    return;
+  }
+  const auto bound = LockWait();
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (held.owner != 0) {
+    if (cv_.wait_until(lk, deadline) == std::cv_status::timeout && held.owner != 0) TableBusy(path_, what);
+  }
+  // Reserve the region in this process, then wait for other processes without holding mu_.
+  held.owner = owner;
+  held.depth = 1;
+  lk.unlock();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  bool ok = file_->lockWait(region, 1, true, std::max(left, std::chrono::milliseconds(0)));
+  if (!ok) {
+    lk.lock();
+    held.owner = 0;
+    held.depth = 0;
+    if (region == kReadRegion && readers_ > 0) file_->tryLock(kReadRegion, 1, false);
+    cv_.notify_all();
+    TableBusy(path_, what);
+  }
+}
+
+void TableLockFile::releaseExclusive(uint64_t region, Held& held, LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (held.owner != owner) return;
+  if (--held.depth > 0) return;
+  held.owner = 0;
+  file_->unlock(region, 1);
+  cv_.notify_all();
+}
+
+void TableLockFile::lockWrite(LockOwner owner) { waitExclusive(kWriteRegion, write_, owner, "write"); }
+
+bool TableLockFile::tryLockWrite(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (write_.owner == owner) {
+    ++write_.depth;
+    return true;
+  }
+  if (write_.owner != 0 || !file_->tryLock(kWriteRegion, 1, true)) return false;
+  write_.owner = owner;
+  write_.depth = 1;
+  return true;
+}
+
+void TableLockFile::unlockWrite(LockOwner owner) { releaseExclusive(kWriteRegion, write_, owner); }
+
+bool TableLockFile::holdsWrite(LockOwner owner) const {
+  std::lock_guard<std::mutex> g(mu_);
+  return write_.owner == owner;
+}
+
+void TableLockFile::lockAllocation(LockOwner owner) { waitExclusive(kAllocRegion, alloc_, owner, "number allocation"); }
+void TableLockFile::unlockAllocation(LockOwner owner) { releaseExclusive(kAllocRegion, alloc_, owner); }
+
+// ---- read region ----
+
+void TableLockFile::lockRead() {
+  std::lock_guard<std::mutex> g(mu_);
+  // This process's own writer does not hold its reads back.
+  if (readers_ == 0 && readersOut_.owner == 0 && !file_->lockWait(kReadRegion, 1, false, LockWait()))
+    TableBusy(path_, "read");
+  ++readers_;
+}
+
+void TableLockFile::unlockRead() {
+  std::lock_guard<std::mutex> g(mu_);
+  if (readers_ == 0) return;
+  if (--readers_ == 0 && readersOut_.owner == 0) file_->unlock(kReadRegion, 1);
+}
+
+void TableLockFile::lockReadersOut(LockOwner owner) {
+  waitExclusive(kReadRegion, readersOut_, owner, "waiting for readers");
+}
+
+void TableLockFile::unlockReadersOut(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (readersOut_.owner != owner || --readersOut_.depth > 0) return;
+  readersOut_.owner = 0;
+  if (readers_ > 0)
+    file_->tryLock(kReadRegion, 1, false);  // back to the shared lock of our own readers
+  else
+    file_->unlock(kReadRegion, 1);
+  cv_.notify_all();
+}
+
+// ---- records ----
+
+bool TableLockFile::tryLockRecord(LockOwner owner, uint64_t keyHash) {
+  const uint64_t region = RecordRegion(keyHash);
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = records_.find(region);
+  if (it != records_.end()) {
+    if (it->second.owner != owner) return false;
+    ++it->second.depth;
+    return true;
+  }
+  if (!file_->tryLock(region, 1, true)) return false;
+  records_[region] = Held{owner, 1};
+  return true;
+}
+
+void TableLockFile::lockRecord(LockOwner owner, uint64_t keyHash) {
+  if (!tryLockRecord(owner, keyHash)) throw ERecordLocked("Record locked by another user: " + path_);
+}
+
+void TableLockFile::unlockRecord(LockOwner owner, uint64_t keyHash) {
+  const uint64_t region = RecordRegion(keyHash);
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = records_.find(region);
+  if (it == records_.end() || it->second.owner != owner) return;
+  if (--it->second.depth > 0) return;
+  records_.erase(it);
+  file_->unlock(region, 1);
+}
+
+bool TableLockFile::recordLockedByOther(LockOwner owner, uint64_t keyHash) {
+  const uint64_t region = RecordRegion(keyHash);
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = records_.find(region);
+  if (it != records_.end()) return it->second.owner != owner;
+  if (!file_->tryLock(region, 1, true)) return true;
+  file_->unlock(region, 1);
+  return false;
+}
+
+void TableLockFile::releaseAll(LockOwner owner) {
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    for (auto it = records_.begin(); it != records_.end();) {
+      if (it->second.owner == owner) {
+        file_->unlock(it->first, 1);
+        it = records_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  auto drop = [&](uint64_t region, Held& held) {
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      if (held.owner != owner) return;
+      held.depth = 1;
+    }
+    if (&held == &readersOut_)
+      unlockReadersOut(owner);
+    else
+      releaseExclusive(region, held, owner);
+  };
+  drop(kReadRegion, readersOut_);
+  drop(kWriteRegion, write_);
+  drop(kAllocRegion, alloc_);
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    if (openExclusive_ != owner && !openShared_.count(owner)) return;
+    if (openShared_.count(owner)) openShared_[owner] = 1;
+  }
+  closeOpen(owner);
+}
+
+// ---- change sequence ----
+
+uint64_t TableLockFile::changeSequence() {
+  unsigned char b[8] = {};
+  file_->read(kSequenceOffset, b, 8);
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+  return v;
+}
+
+uint64_t TableLockFile::advanceChangeSequence() {
+  const uint64_t v = changeSequence() + 1;
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+  file_->write(kSequenceOffset, b, 8);
+  return v;
+}
+
+}  // namespace paradox

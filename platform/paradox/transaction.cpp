@@ -1,0 +1,179 @@
+#include "platform/paradox/transaction.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/paradox/errors.h"
+
+namespace paradox {
+namespace {
+
+std::atomic<uint64_t> gSuperCounter{0};
+
+std::string UniqueSuperName() {
+  const auto t = std::chrono::system_clock::now().time_since_epoch().count();
+  return "voz-" + std::to_string(::getpid()) + "-" + std::to_string(t) + "-" + std::to_string(++gSuperCounter) +
+         ".vozsuper";
+}
+
+}  // namespace
+
+Transaction::Transaction(Env& env) : env_(env), owner_(NewLockOwner()) {}
+
+Transaction::~Transaction() {
+  if (!active_) return;
+  try {
+    rollback();
+  } catch (...) {
+    // Journals stay hot and the next opener rolls them back.
+    releaseAll();
+  }
+}
+
+void Transaction::begin() {
+  if (active_) throw EParadox(ErrorCode::IO, "transaction already active");
+  active_ = true;
+}
+
+bool Transaction::contains(const std::string& tablePath) const {
+  for (auto& m : members_)
+    if (m.tablePath == tablePath) return true;
+  return false;
+}
+
+void Transaction::addToSuper(const std::string& journalPath) {
+  // Rewritten whole and synced before the table's journal can exist.
+  superEntries_.push_back(RelativePath(DirName(superPath_), journalPath));
+  std::string text = "VOZSUPER1\n";
+  for (auto& e : superEntries_) text += e + "\n";
+  auto f = env_.open(superPath_, true, false);
+  f->write(0, text.data(), text.size());
+  f->sync();
+}
+
+WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
+  if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  for (auto& m : members_)
+    if (m.tablePath == tablePath) return *m.tx;
+  const std::string stored = env_.resolve(tablePath);
+  if (superPath_.empty()) {
+    const std::string path = JoinPath(DirName(stored), UniqueSuperName());
+    auto f = env_.open(path, true, false);
+    const std::string head = "VOZSUPER1\n";
+    f->write(0, head.data(), head.size());
+    f->sync();
+    env_.syncDir(DirName(path));
+    superPath_ = path;
+  }
+  const std::string journal = JournalPathFor(stored);
+  std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
+                                         RelativePath(DirName(journal), superPath_)));
+  addToSuper(journal);
+  members_.push_back({tablePath, std::move(locks), std::move(w)});
+  return *members_.back().tx;
+}
+
+void Transaction::holdAllocation(std::shared_ptr<TableLockFile> locks) {
+  if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  locks->lockAllocation(owner_);
+  allocations_.push_back(std::move(locks));
+}
+
+void Transaction::commit() {
+  if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  try {
+    for (auto& m : members_)
+      if (m.tx->journal_) m.tx->syncTable();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  // Deleting the super-journal is the commit point: past it, every journal of ours commits.
+  if (!superPath_.empty()) {
+    try {
+      env_.remove(superPath_);
+      env_.syncDir(DirName(superPath_));
+    } catch (...) {
+      if (env_.existsExact(superPath_)) {
+        rollback();
+      } else {
+        releaseAll();
+      }
+      throw;
+    }
+  }
+  try {
+    for (auto& m : members_) m.tx->removeJournal();
+  } catch (...) {
+    releaseAll();
+    throw;
+  }
+  releaseAll();
+}
+
+void Transaction::rollback() {
+  if (!active_) return;
+  std::exception_ptr first;
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it) {
+    try {
+      it->tx->rollbackFiles();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (!first && !superPath_.empty()) {
+    try {
+      env_.remove(superPath_);
+      env_.syncDir(DirName(superPath_));
+    } catch (...) {
+      first = std::current_exception();
+    }
+  }
+  releaseAll();
+  if (first) std::rethrow_exception(first);
+}
+
+void Transaction::releaseAll() {
+  for (auto& m : members_) m.tx->release();
+  for (auto& a : allocations_) a->unlockAllocation(owner_);
+  members_.clear();
+  allocations_.clear();
+  superEntries_.clear();
+  superPath_.clear();
+  active_ = false;
+}
+
+// ---- TableWrite ----
+
+TableWrite::TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath,
+                       LockOwner owner, Transaction* tx) {
+  if (tx && tx->active()) {
+    tx_ = tx;
+    w_ = &tx->join(std::move(locks), tablePath);
+    w_->newStatement();
+  } else {
+    own_ = std::make_unique<WriteTx>(env, std::move(locks), tablePath, owner);
+    w_ = own_.get();
+  }
+}
+
+TableWrite::~TableWrite() {
+  if (done_) return;
+  if (tx_) {
+    // A statement that failed half-way leaves the transaction unusable: undo all of it.
+    try {
+      tx_->rollback();
+    } catch (...) {
+    }
+  }
+  // own_'s destructor rolls a standalone write back.
+}
+
+void TableWrite::commit() {
+  if (!tx_) w_->commit();
+  done_ = true;
+}
+
+}  // namespace paradox
