@@ -1,6 +1,7 @@
 #include "platform/rtl/strings.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rtl/codepage.h"
 
@@ -45,7 +46,56 @@ std::string MapAnsi(std::string_view s, F map) {
   return r;
 }
 
+// Byte offset of each character start; invalid UTF-8 counts byte by byte.
+std::vector<size_t> Starts(std::string_view s) {
+  std::vector<size_t> starts;
+  starts.reserve(s.size());
+  if (!IsValidUtf8(s)) {
+    for (size_t i = 0; i < s.size(); ++i) starts.push_back(i);
+    return starts;
+  }
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  return starts;
+}
+
+bool IsBlank(char c) { return static_cast<uint8_t>(c) <= ' '; }
+
 }  // namespace
+
+int Length(std::string_view s) { return static_cast<int>(Starts(s).size()); }
+
+std::string Copy(std::string_view s, int index, int count) {
+  const std::vector<size_t> starts = Starts(s);
+  const int n = static_cast<int>(starts.size());
+  if (index < 1) index = 1;
+  if (count <= 0 || index > n) return {};
+  const int last = count > n - index + 1 ? n : index - 1 + count;  // 1-based, inclusive
+  const size_t from = starts[index - 1];
+  const size_t to = last >= n ? s.size() : starts[last];
+  return std::string(s.substr(from, to - from));
+}
+
+int Pos(std::string_view sub, std::string_view s) {
+  if (sub.empty()) return 0;
+  const size_t at = s.find(sub);
+  if (at == std::string_view::npos) return 0;
+  return Length(s.substr(0, at)) + 1;
+}
+
+std::string TrimLeft(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return std::string(s);
+}
+
+std::string TrimRight(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::string StringOfChar(char c, int count) { return std::string(count > 0 ? count : 0, c); }
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);

@@ -6,6 +6,19 @@
 
 namespace rtl {
 
+// Character counts and positions are of the Windows-1252 form: one per
+// character (UTF-8 sequences count once). Positions are 1-based.
+int Length(std::string_view s);
+// `count` characters from position `index`; out-of-range parts are cut off.
+std::string Copy(std::string_view s, int index, int count);
+// Position of the first `sub` in `s`, 0 when absent.
+int Pos(std::string_view sub, std::string_view s);
+// Removes characters up to ' ' (blanks and control characters).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+std::string StringOfChar(char c, int count);
+
 // Upper/lower case of letters a-z only, as the platform's UpperCase/LowerCase.
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);

@@ -24,6 +24,28 @@ TEST(Strings, CaseMappings) {
   }
 }
 
+TEST(Strings, CountsEightBitCharacters) {
+  // "Ação" is 4 characters in the code page, 6 bytes in UTF-8.
+  EXPECT_EQ(rtl::Length("Ação"), 4);
+  EXPECT_EQ(rtl::Length(""), 0);
+  struct Case {
+    const char* s;
+    int index, count;
+    const char* part;
+  } cases[] = {
+      {"Ação rápida", 1, 4, "Ação"}, {"Ação rápida", 6, 100, "rápida"}, {"Ação", 2, 2, "çã"},
+      {"Ação", 0, 2, "Aç"},          {"Ação", 5, 1, ""},                 {"Ação", 3, 0, ""},
+      {"€uro", 1, 1, "€"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rtl::Copy(c.s, c.index, c.count), c.part) << c.s;
+  EXPECT_EQ(rtl::Pos("rá", "Ação rápida"), 6);
+  EXPECT_EQ(rtl::Pos("x", "Ação"), 0);
+  EXPECT_EQ(rtl::Pos("", "Ação"), 0);
+  EXPECT_EQ(rtl::Trim(" \t Ação \r\n"), "Ação");
+  EXPECT_EQ(rtl::TrimLeft("  a "), "a ");
+  EXPECT_EQ(rtl::TrimRight("  a "), "  a");
+}
+
 TEST(Strings, SameTextAndCompareText) {
   EXPECT_TRUE(rtl::SameText("TbVenPdv.db", "TBVENPDV.DB"));
   EXPECT_TRUE(rtl::SameText("Configuração", "CONFIGURAÇÃO"));
