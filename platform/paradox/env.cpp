@@ -6,15 +6,16 @@
 namespace paradox {
 namespace {
 
+// Non-empty '/'-separated parts.
 std::vector<std::string> Components(const std::string& p) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t slash = p.find('/', start);
-    if (slash == std::string::npos) slash = p.size();
-    if (slash > start) out.push_back(p.substr(start, slash - start));
-    start = slash + 1;
+  std::vector<std::string> out(1);
+  for (char c : p) {
+    if (c != '/')
+      out.back() += c;
+    else if (!out.back().empty())
+      out.emplace_back();
   }
+  if (out.back().empty()) out.pop_back();
   return out;
 }
 
@@ -25,7 +26,6 @@ std::string JoinComponents(bool absolute, const std::vector<std::string>& parts)
 }
 
 }  // namespace
-
 
 bool File::lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) {
   // Polling keeps the wait bounded; the pause grows so a long wait costs little.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/lockfile.h"
 
 namespace paradox {
 
@@ -134,6 +135,7 @@ class FaultFile final : public File {
     s_->check(gen_);
     if (s_->failSyncAt > 0 && ++s_->syncs == s_->failSyncAt) throw EIOError("sync " + path_, EIO);
     node_->synced = node_->data;
+    s_->mutated();
   }
 
   bool tryLock(uint64_t off, uint64_t len, bool exclusive) override {
@@ -227,6 +229,7 @@ void FaultEnv::syncDir(const std::string& dir) {
     it = DirName(it->first) == dir ? state_->durable.erase(it) : std::next(it);
   for (auto& [p, node] : state_->current)
     if (DirName(p) == dir) state_->durable[p] = node;
+  state_->mutated();
 }
 
 std::vector<std::string> FaultEnv::listDir(const std::string& dir) {
@@ -284,12 +287,30 @@ long FaultEnv::mutations() const {
   return state_->mutations;
 }
 
-void FaultEnv::restart() {
+void FaultEnv::restart(uint64_t seed) {
   std::lock_guard<std::mutex> g(state_->mu);
+  auto keeps = [seed](const std::string& what) {
+    if (seed == 0) return false;
+    std::string k = std::to_string(seed) + "|" + what;
+    return ((KeyHash(k.data(), k.size()) >> 17) & 1) != 0;
+  };
+  // The folder entries that survive: the synced ones, or per entry the current one.
+  std::map<std::string, std::shared_ptr<Node>> entries = state_->durable;
+  std::set<std::string> names;
+  for (auto& [p, node] : state_->durable) names.insert(p);
+  for (auto& [p, node] : state_->current) names.insert(p);
+  for (auto& p : names) {
+    if (!keeps("entry " + p)) continue;
+    auto it = state_->current.find(p);
+    if (it == state_->current.end())
+      entries.erase(p);
+    else
+      entries[p] = it->second;
+  }
   std::map<std::string, std::shared_ptr<Node>> fresh;
-  for (auto& [p, node] : state_->durable) {
+  for (auto& [p, node] : entries) {
     auto n = std::make_shared<Node>();
-    n->data = n->synced = node->synced;
+    n->data = n->synced = keeps("data " + p) ? node->data : node->synced;
     fresh[p] = n;
   }
   state_->current = fresh;

@@ -34,13 +34,15 @@ class FaultEnv : public Env {
   void setCapacity(long long bytes);
   // Creating, writing, removing or renaming anything in dir fails with EACCES.
   void setReadOnlyDir(const std::string& dir, bool readOnly);
-  // Every mutating call (write/truncate/remove/rename) from now on counts; after the n-th the
+  // Every mutating call (write/truncate/remove/rename, and sync/syncDir) from now on counts; after the n-th the
   // machine "loses power": powerLost() turns true and every later call throws EIOError (0 = off).
   void powerLossAfter(long n);
   bool powerLost() const;
   // Power comes back: every file and folder entry returns to its last synced state, all locks are
   // gone, Files opened before stay dead (their calls throw). Clears every injected fault.
-  void restart();
+  // With a non-zero seed, each file's content and each folder entry independently either keeps
+  // what was not synced (the system had written it back on its own) or loses it, as the seed picks.
+  void restart(uint64_t seed = 0);
   // Mutating calls counted so far.
   long mutations() const;
 

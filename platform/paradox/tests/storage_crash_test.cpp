@@ -1,0 +1,189 @@
+// Crash safety of the journal: the writer dies at its N-th write (SIGKILL, page cache kept) or the
+// machine loses power after its N-th write (FaultEnv, unsynced data dropped), for every N until the
+// operation completes. After recovery every file holds exactly the old or exactly the new state.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/paradox/env_fault.h"
+#include "platform/paradox/errors.h"
+#include "platform/rtl/tests/temp_dir.h"
+#include "platform/paradox/tests/storage_fixture.h"
+
+using namespace storage_test;
+using paradox::Env;
+
+namespace {
+
+// Runs op in a child that kills itself at its n-th write; true when it was killed.
+bool KilledAt(long n, const std::function<void()>& op) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    paradox::crashtest::setSkipSync(true);
+    paradox::crashtest::killAtWrite(n);
+    try {
+      op();
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "operation failed without a crash at " << n;
+  return false;
+}
+
+std::string Describe(const Snapshot& s) {
+  std::string out;
+  for (auto& [p, c] : s) out += p + "=" + (c ? std::to_string(c->size()) + "B" : "absent") + " ";
+  return out;
+}
+
+constexpr long kMaxSweep = 400;  // far above the writes of one operation
+
+}  // namespace
+
+TEST(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  const Table t(tmp.path(), "Vendas");
+  MakeOld(env, t);
+  const Snapshot oldState = Take(env, t.files());
+  StandaloneWrite(env, t, 'N');
+  const Snapshot newState = Take(env, t.files());
+  ASSERT_NE(oldState, newState);
+
+  long n = 1;
+  int sawOld = 0, sawNew = 0;
+  for (; n < kMaxSweep; ++n) {
+    MakeOld(env, t);
+    const bool killed = KilledAt(n, [&] { StandaloneWrite(env, t, 'N'); });
+    // A second crash, inside the recovery of the first, must not hurt either.
+    if (killed && n % 3 == 0) KilledAt(n / 3, [&] { Recover(env, t); });
+    Recover(env, t);
+    const Snapshot now = Take(env, t.files());
+    ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
+    ASSERT_TRUE(Leftovers(env, t.dir, ".vozjrn").empty()) << n;
+    (now == oldState ? sawOld : sawNew)++;
+    if (!killed) {
+      ASSERT_EQ(now, newState);
+      break;
+    }
+  }
+  ASSERT_LT(n, kMaxSweep);
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);  // the sweep reached past the commit point
+}
+
+TEST(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  tmp.write("loja/x", "");
+  tmp.write("pdv/x", "");
+  const Table t1(tmp / "loja", "Produtos"), t2(tmp / "pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  auto makeOld = [&] {
+    MakeOld(env, t1);
+    MakeOld(env, t2);
+  };
+  makeOld();
+  const Snapshot oldState = Take(env, files);
+  TwoTableTransaction(env, t1, t2, 'T');
+  const Snapshot newState = Take(env, files);
+  ASSERT_NE(oldState, newState);
+
+  long n = 1;
+  int sawOld = 0, sawNew = 0;
+  for (; n < kMaxSweep; ++n) {
+    makeOld();
+    const bool killed = KilledAt(n, [&] { TwoTableTransaction(env, t1, t2, 'T'); });
+    if (killed && n % 4 == 0) KilledAt(n / 4, [&] { Recover(env, t2); });
+    // Either table may be the first one a station opens afterwards.
+    if (n % 2) {
+      Recover(env, t1);
+      Recover(env, t2);
+    } else {
+      Recover(env, t2);
+      Recover(env, t1);
+    }
+    const Snapshot now = Take(env, files);
+    ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
+    ASSERT_TRUE(Leftovers(env, t1.dir, ".vozjrn").empty()) << n;
+    ASSERT_TRUE(Leftovers(env, t2.dir, ".vozjrn").empty()) << n;
+    (now == oldState ? sawOld : sawNew)++;
+    if (!killed) {
+      ASSERT_EQ(now, newState);
+      break;
+    }
+    for (auto& s : Leftovers(env, t1.dir, ".vozsuper")) env.remove(t1.dir + "/" + s);
+  }
+  ASSERT_LT(n, kMaxSweep);
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);
+  EXPECT_TRUE(Leftovers(env, t1.dir, ".vozsuper").empty());
+}
+
+// Power loss: FaultEnv drops every write and folder change not synced. Sweeps the point of the
+// loss over every write of the operation; after restart the state is old or new, and new once the
+// operation returned.
+template <typename Op>
+void PowerLossSweep(const std::vector<std::string>& files, const std::function<void(Env&)>& makeOld,
+                    const std::vector<Table>& tables, Op op) {
+  paradox::FaultEnv env;
+  makeOld(env);
+  const Snapshot oldState = Take(env, files);
+  op(env);
+  const Snapshot newState = Take(env, files);
+  ASSERT_NE(oldState, newState);
+  int sawOld = 0, sawNew = 0;
+  long n = 1;
+  bool completed = false;
+  for (; n < kMaxSweep && !completed; ++n) {
+    // Seed 0 drops everything unsynced; the others keep a different part of it each.
+    for (uint64_t seed = 0; seed < 6; ++seed) {
+      paradox::FaultEnv e;
+      makeOld(e);
+      e.powerLossAfter(n);
+      try {
+        op(e);
+        completed = !e.powerLost();
+      } catch (const paradox::EParadox&) {
+        ASSERT_TRUE(e.powerLost()) << n;
+      }
+      e.restart(seed);
+      for (auto& t : tables) Recover(e, t);
+      const Snapshot now = Take(e, files);
+      ASSERT_TRUE(now == oldState || now == newState)
+          << "power lost after step " << n << " seed " << seed << ": " << Describe(now);
+      for (auto& t : tables) ASSERT_TRUE(Leftovers(e, t.dir, ".vozjrn").empty()) << n;
+      (now == oldState ? sawOld : sawNew)++;
+      if (completed) ASSERT_EQ(now, newState) << "a completed write must survive the power loss";
+    }
+  }
+  ASSERT_LT(n, kMaxSweep);
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);
+}
+
+TEST(StorageCrash, PowerLossDuringSingleTableWrite) {
+  const Table t("/dados", "Vendas");
+  PowerLossSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t}, [&](Env& e) { StandaloneWrite(e, t, 'N'); });
+}
+
+TEST(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  PowerLossSweep(
+      files,
+      [&](Env& e) {
+        MakeOld(e, t1);
+        MakeOld(e, t2);
+      },
+      {t1, t2}, [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T'); });
+}

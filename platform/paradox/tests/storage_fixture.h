@@ -1,0 +1,105 @@
+// Raw-file fixtures for the storage tests: a "table" is a few files of known bytes, and the
+// operations below change them through WriteTx/Transaction the way the table layer would.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/journal.h"
+#include "platform/paradox/lockfile.h"
+#include "platform/paradox/transaction.h"
+
+namespace storage_test {
+
+using paradox::Env;
+
+// Content of each named file in a folder (nullopt: absent).
+using Snapshot = std::map<std::string, std::optional<std::string>>;
+
+inline std::optional<std::string> ReadAll(Env& env, const std::string& path) {
+  if (!env.exists(path)) return std::nullopt;
+  auto f = env.open(path, false, true);
+  std::string s(f->size(), '\0');
+  s.resize(f->read(0, s.data(), s.size()));
+  return s;
+}
+
+inline void WriteAll(Env& env, const std::string& path, const std::string& data) {
+  auto f = env.open(path, true, false);
+  f->truncate(0);
+  f->write(0, data.data(), data.size());
+  f->sync();
+}
+
+inline Snapshot Take(Env& env, const std::vector<std::string>& paths) {
+  Snapshot s;
+  for (auto& p : paths) s[p] = ReadAll(env, p);
+  return s;
+}
+
+// Files the engine itself leaves behind after an interrupted write (journals, super-journals).
+inline std::vector<std::string> Leftovers(Env& env, const std::string& dir, const std::string& ext) {
+  std::vector<std::string> out;
+  for (auto& n : env.listDir(dir))
+    if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) out.push_back(n);
+  return out;
+}
+
+struct Table {
+  std::string dir, db, px, mb;
+  Table(const std::string& folder, const std::string& stem)
+      : dir(folder), db(folder + "/" + stem + ".db"), px(folder + "/" + stem + ".px"), mb(folder + "/" + stem + ".mb") {}
+  std::vector<std::string> files() const { return {db, px, mb}; }
+};
+
+// Before: .db three 2 KiB blocks, .px 1 KiB, no .mb.
+inline void MakeOld(Env& env, const Table& t) {
+  WriteAll(env, t.db, std::string(2048, 'a') + std::string(2048, 'b') + std::string(2048, 'c'));
+  WriteAll(env, t.px, std::string(1024, 'p'));
+  env.remove(t.mb);
+  env.syncDir(t.dir);
+}
+
+// One atomic change touching every kind of step: overwrite inside a block, rewrite the same range
+// again, grow the file, shrink another and write into the cut part, create a new file.
+inline void ChangeTable(paradox::WriteTx& w, const Table& t, char tag) {
+  const std::string blockA(700, tag), blockB(2048, static_cast<char>(tag + 1));
+  w.preserve(t.db, 0, 2048);
+  w.write(t.db, 100, blockA.data(), blockA.size());
+  w.write(t.db, 4096, blockB.data(), blockB.size());
+  w.write(t.db, 300, blockA.data(), 200);
+  w.write(t.db, 6144, blockB.data(), blockB.size());  // grows to 4 blocks
+  w.truncate(t.px, 512);
+  w.write(t.px, 400, blockA.data(), 300);
+  w.createFile(t.mb);
+  w.write(t.mb, 0, blockB.data(), 1500);
+}
+
+inline void StandaloneWrite(Env& env, const Table& t, char tag) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  ChangeTable(w, t, tag);
+  w.commit();
+}
+
+inline void TwoTableTransaction(Env& env, const Table& t1, const Table& t2, char tag) {
+  paradox::Transaction tx(env);
+  tx.begin();
+  ChangeTable(tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db), t1, tag);
+  ChangeTable(tx.join(paradox::TableLockFile::Open(env, t2.db), t2.db), t2, static_cast<char>(tag + 2));
+  // A second statement on the first table after the second joined.
+  const std::string more(50, 'z');
+  tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db).write(t1.px, 0, more.data(), more.size());
+  tx.commit();
+}
+
+// What a station does when it opens a table: rolls a hot journal back.
+inline void Recover(Env& env, const Table& t) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::ReadGuard g(env, *locks, t.db);
+}
+
+}  // namespace storage_test
