@@ -76,7 +76,7 @@ class RecordLock {
   bool held() const { return impl_ != nullptr; }
 
  private:
-  friend class TableImpl;
+  friend class Table;
   std::shared_ptr<void> impl_;
 };
 
@@ -122,6 +122,8 @@ class Table {
   uint32_t recordCount();
   // Row k (0-based) of an order; throws EParadox when k is out of range.
   Record readRow(int order, uint32_t k);
+  // Rows from..from+n-1 of an order under one read lock (fewer at the end): for scans.
+  void readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out);
   // Row number in `order` of the record `r` (by its primary key, or its record
   // number when unkeyed); -1 when it is no longer there.
   int64_t rowOf(int order, const Record& r);
@@ -155,6 +157,7 @@ class Table {
   // ---- transactions over several tables (storage's Transaction) ----
   // Writes of this table go into `tx` until it commits or rolls back.
   void join(Transaction& tx);
+  void leave();  // after the transaction ended: writes are standalone again
 
   // Allocation of "last number + 1": holds the allocation lock until the joined
   // transaction ends (or release when not in a transaction).
@@ -188,6 +191,7 @@ class Cursor {
 
  private:
   void load();
+  void refreshPosition();
   Table* table_;
   int order_;
   int64_t row_ = -1;

@@ -1,0 +1,131 @@
+#include "platform/paradox/blobs.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/journal.h"
+
+namespace paradox {
+
+using codec::Le16;
+using codec::Le32;
+using codec::SetLe16;
+using codec::SetLe32;
+
+namespace {
+constexpr uint32_t kUnit = 4096;
+int HeadSize(const FieldDesc& f) { return f.type == FieldType::Graphic ? 17 : 9; }
+}  // namespace
+
+File& MbFile::file() {
+  if (!file_) file_ = env_.open(path_, false, true);
+  return *file_;
+}
+
+bool MbFile::exists() { return env_.exists(path_); }
+
+void MbFile::CreateFile(WriteTx& tx, const std::string& path) {
+  std::vector<uint8_t> h(kUnit, 0);
+  h[0] = 0;           // header block
+  SetLe16(&h[1], 1);  // one 4 KiB unit
+  const uint8_t sig[] = {0x82, 0x73, 0x02, 0x00, 0x29};
+  std::memcpy(&h[5], sig, sizeof sig);
+  SetLe16(&h[0x13], 0x0800);
+  SetLe16(&h[0x29], 0x02A1);
+  tx.createFile(path);
+  tx.write(path, 0, h.data(), h.size());
+}
+
+std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
+  const int leader = f.size - 10;
+  const uint8_t* tail = p + leader;
+  uint32_t offIdx = Le32(tail), len = Le32(tail + 4);
+  if (offIdx == 0) return std::string(reinterpret_cast<const char*>(p), std::min<uint32_t>(len, uint32_t(leader)));
+  uint32_t index = offIdx & 0xFF;
+  uint64_t blockStart = offIdx & ~uint32_t(0xFF);
+  File& fl = file();
+  uint8_t head[17];
+  if (fl.read(blockStart, head, sizeof head) < 9) throw ECorruptTable("blob beyond the end of " + path_);
+  std::string out(len, '\0');
+  if (head[0] == 2) {
+    if (index != 0xFF) throw ECorruptTable("single blob with a sub-allocation index in " + path_);
+    if (Le32(&head[3]) != len) throw ECorruptTable("blob length differs from its record in " + path_);
+    uint64_t at = blockStart + uint64_t(HeadSize(f));
+    if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
+    return out;
+  }
+  if (head[0] == 3) {
+    if (index >= 64) throw ECorruptTable("bad blob index in " + path_);
+    uint8_t e[5];
+    fl.read(blockStart + 12 + index * 5, e, 5);
+    if (e[1] == 0) throw ECorruptTable("deleted blob referenced in " + path_);
+    uint64_t at = blockStart + uint64_t(e[0]) * 16;
+    if (f.type == FieldType::Graphic) at += 8;
+    if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
+    return out;
+  }
+  throw ECorruptTable("blob points at a block of type " + std::to_string(head[0]) + " in " + path_);
+}
+
+std::string MbFile::check(const uint8_t* p, const FieldDesc& f) {
+  try {
+    readBlob(p, f);
+    return "";
+  } catch (const EParadox& e) {
+    return e.what();
+  }
+}
+
+void MbFile::store(WriteTx& tx, uint8_t* p, const FieldDesc& f, const std::string& value) {
+  const int leader = f.size - 10;
+  std::memset(p, 0, size_t(f.size));
+  if (value.empty()) return;  // blank
+  uint8_t* tail = p + leader;
+  std::memcpy(p, value.data(), std::min(value.size(), size_t(leader)));
+  if (value.size() <= size_t(leader) && f.type != FieldType::Graphic && f.type != FieldType::OLE) {
+    SetLe32(tail + 4, uint32_t(value.size()));
+    return;
+  }
+  if (!env_.exists(path_) || tx.size(path_) == 0) CreateFile(tx, path_);
+  const uint64_t end = tx.size(path_);
+  const uint64_t start = (end + kUnit - 1) / kUnit * kUnit;
+  const size_t hs = size_t(HeadSize(f));
+  const uint64_t units = (hs + value.size() + kUnit - 1) / kUnit;
+  if (start + units * kUnit > 0xFFFFFF00ull) throw EParadox(errc::Unsupported, "blob file full: " + path_);
+  std::vector<uint8_t> b(size_t(units * kUnit), 0);
+  b[0] = 2;
+  SetLe16(&b[1], uint16_t(units));
+  SetLe32(&b[3], uint32_t(value.size()));
+  SetLe16(&b[7], 1);
+  std::memcpy(b.data() + hs, value.data(), value.size());
+  tx.write(path_, start, b.data(), b.size());
+  SetLe32(tail, uint32_t(start) | 0xFF);
+  SetLe32(tail + 4, uint32_t(value.size()));
+  SetLe16(tail + 8, 1);
+}
+
+void MbFile::release(WriteTx& tx, const uint8_t* p, const FieldDesc& f) {
+  const uint8_t* tail = p + (f.size - 10);
+  uint32_t offIdx = Le32(tail);
+  if (offIdx == 0) return;
+  uint64_t blockStart = offIdx & ~uint32_t(0xFF);
+  uint8_t head[3];
+  if (!env_.exists(path_) || tx.read(path_, blockStart, head, 3) != 3) return;
+  if (head[0] == 2) {
+    uint16_t units = Le16(&head[1]);
+    for (uint16_t u = 0; u < units; ++u) {
+      uint8_t four = 4;
+      tx.write(path_, blockStart + uint64_t(u) * kUnit, &four, 1);
+    }
+  } else if (head[0] == 3) {
+    uint32_t index = offIdx & 0xFF;
+    if (index < 64) {
+      uint8_t zero[5] = {0, 0, 0, 0, 0};
+      tx.write(path_, blockStart + 12 + index * 5, zero, 5);
+    }
+  }
+}
+
+}  // namespace paradox

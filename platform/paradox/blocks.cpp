@@ -1,0 +1,384 @@
+#include "platform/paradox/blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/journal.h"
+
+namespace paradox {
+
+using codec::Le16;
+using codec::SetLe16;
+
+File& BlockFile::file() {
+  if (!file_) file_ = env_.open(path_, false, true);
+  return *file_;
+}
+
+static std::vector<uint8_t> ReadHeaderBytes(File& f) {
+  std::vector<uint8_t> b(0x800);
+  size_t n = f.read(0, b.data(), b.size());
+  b.resize(n);
+  if (n >= 4) {
+    uint16_t hs = Le16(&b[2]);
+    if (hs > 0x800) {
+      b.resize(hs);
+      b.resize(f.read(0, b.data(), hs));
+    }
+  }
+  return b;
+}
+
+int BlockFile::blockCount(const std::vector<uint8_t>& b) const {
+  int16_t last = int16_t(Le16(&b[4]));
+  return last / h_.recordSize + 1;
+}
+
+void BlockFile::setBlockCount(std::vector<uint8_t>& b, int count) const {
+  SetLe16(&b[4], uint16_t(int16_t((count - 1) * h_.recordSize)));
+}
+
+void BlockFile::load() {
+  cache_.clear();
+  File& f = file();
+  h_ = TableHeader::Parse(ReadHeaderBytes(f));
+  chain_.clear();
+  counts_.clear();
+  firstKeys_.clear();
+  freeList_.clear();
+  const uint16_t fileBlocks = h_.u16(hdr::FileBlocks);
+  const uint64_t fsize = f.size();
+  uint16_t n = h_.u16(hdr::FirstBlock);
+  uint16_t prev = 0;
+  std::vector<uint8_t> head(6 + size_t(std::max(keyLen_, 0)));
+  std::vector<bool> seen(size_t(fileBlocks) + 1, false);
+  while (n != 0) {
+    if (n > fileBlocks || seen[n]) throw ECorruptTable("corrupt block chain in " + path_);
+    seen[n] = true;
+    if (blockOffset(n) + h_.blockSize > fsize) throw ECorruptTable("block beyond end of " + path_);
+    if (f.read(blockOffset(n), head.data(), head.size()) != head.size())
+      throw ECorruptTable("short block in " + path_);
+    if (Le16(&head[2]) != prev) throw ECorruptTable("broken back link in " + path_);
+    int c = int16_t(Le16(&head[4])) / h_.recordSize + 1;
+    if (c < 0 || c > capacity()) throw ECorruptTable("bad record count in a block of " + path_);
+    chain_.push_back(n);
+    counts_.push_back(uint32_t(c));
+    firstKeys_.emplace_back(reinterpret_cast<const char*>(head.data() + 6), size_t(keyLen_));
+    prev = n;
+    n = Le16(&head[0]);
+  }
+  uint16_t fr = h_.u16(hdr::FirstFreeBlock);
+  while (fr != 0 && fr <= fileBlocks && !seen[fr]) {
+    seen[fr] = true;
+    freeList_.push_back(fr);
+    uint8_t w[2];
+    if (f.read(blockOffset(fr), w, 2) != 2) break;
+    fr = Le16(w);
+  }
+  rebuildPrefix();
+  if (count() != h_.numRecords())
+    throw ECorruptTable("record count of the header differs from the blocks in " + path_);
+}
+
+bool BlockFile::reloadIfChanged() {
+  std::vector<uint8_t> b(std::min<size_t>(h_.raw.size(), 0x78));
+  size_t n = file().read(0, b.data(), b.size());
+  if (n == b.size() && std::equal(b.begin(), b.end(), h_.raw.begin())) return false;
+  load();
+  return true;
+}
+
+void BlockFile::rebuildPrefix(size_t from) {
+  prefix_.resize(chain_.size() + 1);
+  if (from == 0) prefix_[0] = 0;
+  for (size_t i = from; i < chain_.size(); ++i) prefix_[i + 1] = prefix_[i] + counts_[i];
+}
+
+const std::vector<uint8_t>& BlockFile::block(uint16_t n) {
+  auto it = cache_.find(n);
+  if (it != cache_.end()) return it->second;
+  if (cache_.size() * size_t(h_.blockSize) > (size_t(64) << 20)) cache_.clear();
+  std::vector<uint8_t> b(size_t(h_.blockSize));
+  if (file().read(blockOffset(n), b.data(), b.size()) != b.size())
+    throw ECorruptTable("short block in " + path_);
+  return cache_.emplace(n, std::move(b)).first->second;
+}
+
+RecPos BlockFile::posOfRow(uint32_t row) const {
+  if (row >= count()) Fail(errc::NotFound, "row beyond the end of " + path_);
+  size_t idx = size_t(std::upper_bound(prefix_.begin(), prefix_.end(), row) - prefix_.begin()) - 1;
+  return RecPos{idx, int(row - prefix_[idx])};
+}
+
+const uint8_t* BlockFile::recordAt(const RecPos& p) {
+  const auto& b = block(chain_[p.chainIdx]);
+  if (p.slot >= blockCount(b)) throw ECorruptTable("record count changed under a read in " + path_);
+  return b.data() + 6 + size_t(p.slot) * h_.recordSize;
+}
+
+int BlockFile::compareKey(const uint8_t* a, const uint8_t* b, size_t len) const {
+  return std::memcmp(a, b, len);
+}
+
+// First row whose leading `len` bytes are >= key (or > key when `after`).
+uint32_t BlockFile::bound(const uint8_t* key, size_t len, bool after) {
+  if (chain_.empty()) return 0;
+  auto before = [&](const uint8_t* rec) {
+    int c = compareKey(rec, key, len);
+    return after ? c <= 0 : c < 0;
+  };
+  // the last block whose first key is still before the key holds the bound
+  size_t lo = 0, hi = chain_.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (before(reinterpret_cast<const uint8_t*>(firstKeys_[mid].data())))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == 0) return 0;
+  size_t idx = lo - 1;
+  const auto& b = block(chain_[idx]);
+  int a = 0, z = int(counts_[idx]);
+  while (a < z) {
+    int m = (a + z) / 2;
+    if (before(b.data() + 6 + size_t(m) * h_.recordSize))
+      a = m + 1;
+    else
+      z = m;
+  }
+  return prefix_[idx] + uint32_t(a);
+}
+
+void BlockFile::putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes) {
+  tx.write(path_, blockOffset(n), bytes.data(), bytes.size());
+  cache_[n] = std::move(bytes);
+}
+
+void BlockFile::updateFirstKey(size_t idx, const std::vector<uint8_t>& b) {
+  firstKeys_[idx].assign(reinterpret_cast<const char*>(b.data() + 6), size_t(keyLen_));
+}
+
+uint16_t BlockFile::allocBlock(WriteTx& tx) {
+  if (!freeList_.empty()) {
+    uint16_t n = freeList_.front();
+    freeList_.erase(freeList_.begin());
+    return n;
+  }
+  uint16_t fb = h_.u16(hdr::FileBlocks);
+  if (fb == 0xFFFF) throw EParadox(errc::Unsupported, "table full (65535 blocks): " + path_);
+  ++fb;
+  h_.setU16(hdr::FileBlocks, fb);
+  std::vector<uint8_t> empty(size_t(h_.blockSize), 0);
+  setBlockCount(empty, 0);
+  putBlock(tx, fb, std::move(empty));
+  return fb;
+}
+
+void BlockFile::freeBlock(WriteTx& tx, uint16_t n) {
+  std::vector<uint8_t> b(size_t(h_.blockSize), 0);
+  setBlockCount(b, 0);
+  uint16_t next = freeList_.empty() ? 0 : freeList_.front();
+  SetLe16(&b[0], next);
+  putBlock(tx, n, std::move(b));
+  freeList_.insert(freeList_.begin(), n);
+}
+
+void BlockFile::syncHeaderChain() {
+  h_.setNumRecords(count());
+  uint16_t fb = h_.u16(hdr::FileBlocks);
+  h_.setU16(hdr::NextBlock, fb);
+  h_.setU16(hdr::MaxBlocks, fb);
+  h_.setU16(hdr::FirstBlock, chain_.empty() ? 0 : chain_.front());
+  h_.setU16(hdr::LastBlock, chain_.empty() ? 0 : chain_.back());
+  h_.setU16(hdr::FirstFreeBlock, freeList_.empty() ? 0 : freeList_.front());
+}
+
+void BlockFile::writeHeader(WriteTx& tx) {
+  syncHeaderChain();
+  tx.write(path_, 0, h_.raw.data(), h_.raw.size());
+}
+
+// Links block `n` into the chain at position idx (before the block now there).
+// Caller writes the new block's own bytes.
+void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t* rec) {
+  std::vector<uint8_t> b = block(chain_[idx]);
+  int c = int(counts_[idx]);
+  const int rs = h_.recordSize;
+  if (c < capacity()) {
+    std::memmove(b.data() + 6 + size_t(slot + 1) * rs, b.data() + 6 + size_t(slot) * rs,
+                 size_t(c - slot) * rs);
+    std::memcpy(b.data() + 6 + size_t(slot) * rs, rec, size_t(rs));
+    setBlockCount(b, c + 1);
+    counts_[idx] = uint32_t(c + 1);
+    if (slot == 0) updateFirstKey(idx, b);
+    putBlock(tx, chain_[idx], std::move(b));
+    rebuildPrefix(idx);
+    return;
+  }
+  // Full: a new block after this one. Appending past the last record of the last
+  // block starts a fresh block; otherwise split in half.
+  uint16_t nb = allocBlock(tx);
+  std::vector<uint8_t> nbytes(size_t(h_.blockSize), 0);
+  uint16_t cur = chain_[idx];
+  uint16_t next = Le16(&b[0]);
+  SetLe16(&nbytes[0], next);
+  SetLe16(&nbytes[2], cur);
+  SetLe16(&b[0], nb);
+  if (next) {
+    std::vector<uint8_t> nx = block(next);
+    SetLe16(&nx[2], nb);
+    putBlock(tx, next, std::move(nx));
+  }
+  int keep = (idx + 1 == chain_.size() && slot == c) ? c : c / 2;
+  int moved = c - keep;
+  std::memcpy(nbytes.data() + 6, b.data() + 6 + size_t(keep) * rs, size_t(moved) * rs);
+  std::memset(b.data() + 6 + size_t(keep) * rs, 0, size_t(moved) * rs);
+  setBlockCount(b, keep);
+  setBlockCount(nbytes, moved);
+  chain_.insert(chain_.begin() + long(idx) + 1, nb);
+  counts_[idx] = uint32_t(keep);
+  counts_.insert(counts_.begin() + long(idx) + 1, uint32_t(moved));
+  firstKeys_.insert(firstKeys_.begin() + long(idx) + 1, std::string());
+  putBlock(tx, cur, std::move(b));
+  putBlock(tx, nb, std::move(nbytes));
+  updateFirstKey(idx + 1, cache_[nb]);
+  rebuildPrefix(idx);
+  if (slot <= keep && !(keep == c && slot == c))
+    insertIntoBlock(tx, idx, slot, rec);
+  else
+    insertIntoBlock(tx, idx + 1, slot - keep, rec);
+}
+
+uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique) {
+  const size_t kl = size_t(keyLen_);
+  uint32_t row = lowerBound(rec, kl);
+  if (unique && row < count()) {
+    if (compareKey(recordAt(posOfRow(row)), rec, kl) == 0) throw EKeyViolation("key violation");
+  }
+  if (chain_.empty()) {
+    uint16_t nb = allocBlock(tx);
+    chain_.push_back(nb);
+    counts_.push_back(0);
+    firstKeys_.emplace_back(kl, '\0');
+    rebuildPrefix();
+    insertIntoBlock(tx, 0, 0, rec);
+    writeHeader(tx);
+    return 0;
+  }
+  // Into the block holding the predecessor (or the first block).
+  RecPos p;
+  if (row == 0) {
+    p = RecPos{0, 0};
+  } else {
+    p = posOfRow(row - 1);
+    p.slot += 1;
+  }
+  insertIntoBlock(tx, p.chainIdx, p.slot, rec);
+  writeHeader(tx);
+  return row;
+}
+
+uint32_t BlockFile::append(WriteTx& tx, const uint8_t* rec) {
+  if (chain_.empty()) {
+    uint16_t nb = allocBlock(tx);
+    chain_.push_back(nb);
+    counts_.push_back(0);
+    firstKeys_.emplace_back(size_t(keyLen_), '\0');
+    rebuildPrefix();
+  }
+  uint32_t row = count();
+  size_t idx = chain_.size() - 1;
+  insertIntoBlock(tx, idx, int(counts_[idx]), rec);
+  writeHeader(tx);
+  return row;
+}
+
+void BlockFile::replace(WriteTx& tx, uint32_t row, const uint8_t* rec) {
+  RecPos p = posOfRow(row);
+  std::vector<uint8_t> b = block(chain_[p.chainIdx]);
+  std::memcpy(b.data() + 6 + size_t(p.slot) * h_.recordSize, rec, size_t(h_.recordSize));
+  if (p.slot == 0) updateFirstKey(p.chainIdx, b);
+  putBlock(tx, chain_[p.chainIdx], std::move(b));
+  writeHeader(tx);
+}
+
+void BlockFile::erase(WriteTx& tx, uint32_t row) {
+  RecPos p = posOfRow(row);
+  const size_t idx = p.chainIdx;
+  const int rs = h_.recordSize;
+  std::vector<uint8_t> b = block(chain_[idx]);
+  int c = int(counts_[idx]);
+  std::memmove(b.data() + 6 + size_t(p.slot) * rs, b.data() + 6 + size_t(p.slot + 1) * rs,
+               size_t(c - p.slot - 1) * rs);
+  std::memset(b.data() + 6 + size_t(c - 1) * rs, 0, size_t(rs));
+  --c;
+  setBlockCount(b, c);
+  counts_[idx] = uint32_t(c);
+  if (c > 0 && p.slot == 0) updateFirstKey(idx, b);
+  const int cap = capacity();
+  // Merge with the next block when both fit in half a block; an empty block leaves the chain.
+  if (c > 0 && idx + 1 < chain_.size() && c + int(counts_[idx + 1]) <= cap / 2) {
+    uint16_t nn = chain_[idx + 1];
+    const std::vector<uint8_t>& nx = block(nn);
+    int nc = int(counts_[idx + 1]);
+    std::memcpy(b.data() + 6 + size_t(c) * rs, nx.data() + 6, size_t(nc) * rs);
+    uint16_t after = Le16(&nx[0]);
+    c += nc;
+    setBlockCount(b, c);
+    SetLe16(&b[0], after);
+    counts_[idx] = uint32_t(c);
+    if (after) {
+      std::vector<uint8_t> ab = block(after);
+      SetLe16(&ab[2], chain_[idx]);
+      putBlock(tx, after, std::move(ab));
+    }
+    chain_.erase(chain_.begin() + long(idx) + 1);
+    counts_.erase(counts_.begin() + long(idx) + 1);
+    firstKeys_.erase(firstKeys_.begin() + long(idx) + 1);
+    putBlock(tx, chain_[idx], std::move(b));
+    freeBlock(tx, nn);
+  } else if (c == 0) {
+    uint16_t cur = chain_[idx];
+    uint16_t prev = Le16(&b[2]), next = Le16(&b[0]);
+    if (prev) {
+      std::vector<uint8_t> pb = block(prev);
+      SetLe16(&pb[0], next);
+      putBlock(tx, prev, std::move(pb));
+    }
+    if (next) {
+      std::vector<uint8_t> nb = block(next);
+      SetLe16(&nb[2], prev);
+      putBlock(tx, next, std::move(nb));
+    }
+    chain_.erase(chain_.begin() + long(idx));
+    counts_.erase(counts_.begin() + long(idx));
+    firstKeys_.erase(firstKeys_.begin() + long(idx));
+    freeBlock(tx, cur);
+  } else {
+    putBlock(tx, chain_[idx], std::move(b));
+  }
+  rebuildPrefix();
+  writeHeader(tx);
+}
+
+void BlockFile::eraseAll(WriteTx& tx) {
+  chain_.clear();
+  counts_.clear();
+  firstKeys_.clear();
+  freeList_.clear();
+  cache_.clear();
+  rebuildPrefix();
+  h_.setU16(hdr::FileBlocks, 0);
+  tx.truncate(path_, h_.headerSize);
+  writeHeader(tx);
+}
+
+void BlockFile::CreateFile(WriteTx& tx, const std::string& path, TableHeader h) {
+  tx.createFile(path);
+  tx.write(path, 0, h.raw.data(), h.raw.size());
+}
+
+}  // namespace paradox

@@ -1,0 +1,103 @@
+#pragma once
+// A file of fixed-size records kept in a doubly linked chain of blocks: the layout
+// shared by .DB and .Xnn files (and, with entries of key + 3 numbers, by .PX/.Ynn).
+// Keeps the chain in memory (block numbers, record counts, first keys) so that row k
+// and key searches need one block read; changes go through storage's WriteTx.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/header.h"
+
+namespace paradox {
+
+class WriteTx;
+
+// Where a record sits: index into the chain and slot inside the block.
+struct RecPos {
+  size_t chainIdx = 0;
+  int slot = 0;
+};
+
+class BlockFile {
+ public:
+  BlockFile(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+  TableHeader& header() { return h_; }
+  const TableHeader& header() const { return h_; }
+  int recordSize() const { return h_.recordSize; }
+  int blockSize() const { return h_.blockSize; }
+  int capacity() const { return (h_.blockSize - 6) / h_.recordSize; }
+  uint32_t count() const { return prefix_.empty() ? 0 : prefix_.back(); }
+  size_t chainLength() const { return chain_.size(); }
+  uint16_t blockAt(size_t idx) const { return chain_[idx]; }
+  uint32_t countAt(size_t idx) const { return counts_[idx]; }
+  uint32_t firstRowAt(size_t idx) const { return prefix_[idx]; }
+  const std::string& firstKeyAt(size_t idx) const { return firstKeys_[idx]; }
+  // Bytes compared for the order; 0 for an unkeyed file.
+  int keyLen() const { return keyLen_; }
+  void setKeyLen(int n) { keyLen_ = n; }
+
+  // Reads the header and walks the chain. Throws EInvalidHeader / ECorruptTable.
+  void load();
+  // Re-reads the header when its bytes changed on disk (another writer); returns true then.
+  bool reloadIfChanged();
+  void dropCache() { cache_.clear(); }
+  File& file();
+  void closeFile() { file_.reset(); }
+
+  // Record access.
+  RecPos posOfRow(uint32_t row) const;  // row < count()
+  const uint8_t* recordAt(const RecPos& p);
+  const std::vector<uint8_t>& block(uint16_t blockNo);  // cached block bytes
+  // Key search over the leading `len` bytes (len <= keyLen): first row whose
+  // prefix is >= key (lower) or > key (upper).
+  uint32_t lowerBound(const uint8_t* key, size_t len) { return bound(key, len, false); }
+  uint32_t upperBound(const uint8_t* key, size_t len) { return bound(key, len, true); }
+  uint32_t bound(const uint8_t* key, size_t len, bool after);
+
+  // Changes (through tx). Each keeps the header, the chain and the cache in step.
+  // Keyed insert at its key position; returns its row. EKeyViolation when the key exists
+  // (compared over keyLen bytes) and `unique`.
+  uint32_t insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique = true);
+  uint32_t append(WriteTx& tx, const uint8_t* rec);
+  void replace(WriteTx& tx, uint32_t row, const uint8_t* rec);  // same place
+  void erase(WriteTx& tx, uint32_t row);
+  void eraseAll(WriteTx& tx);
+  // Writes the header bytes (after the caller changed fields of header()).
+  void writeHeader(WriteTx& tx);
+
+  // Creates a new empty file with the given header (through tx).
+  static void CreateFile(WriteTx& tx, const std::string& path, TableHeader h);
+
+ private:
+  uint64_t blockOffset(uint16_t n) const { return h_.headerSize + uint64_t(n - 1) * h_.blockSize; }
+  void rebuildPrefix(size_t from = 0);
+  void putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes);
+  void setBlockCount(std::vector<uint8_t>& b, int count) const;
+  int blockCount(const std::vector<uint8_t>& b) const;
+  uint16_t allocBlock(WriteTx& tx);
+  void freeBlock(WriteTx& tx, uint16_t n);
+  void syncHeaderChain();
+  void insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t* rec);
+  void updateFirstKey(size_t idx, const std::vector<uint8_t>& b);
+  int compareKey(const uint8_t* a, const uint8_t* b, size_t len) const;
+
+  Env& env_;
+  std::string path_;
+  std::unique_ptr<File> file_;
+  TableHeader h_;
+  int keyLen_ = 0;
+  std::vector<uint16_t> chain_;
+  std::vector<uint32_t> counts_;
+  std::vector<uint32_t> prefix_;  // prefix_[i] = rows before chain_[i]; back() = total
+  std::vector<std::string> firstKeys_;
+  std::unordered_map<uint16_t, std::vector<uint8_t>> cache_;
+  std::vector<uint16_t> freeList_;
+};
+
+}  // namespace paradox

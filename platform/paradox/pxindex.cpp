@@ -1,0 +1,138 @@
+#include "platform/paradox/pxindex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/journal.h"
+
+namespace paradox {
+
+using codec::SetLe16;
+
+TableHeader PxIndex::MakeHeader(uint8_t fileType, const TableHeader& data, int keyFields) {
+  std::vector<FieldDesc> keys(data.fields.begin(), data.fields.begin() + keyFields);
+  TableHeader h = TableHeader::Build(fileType, keys, 0, data.blockSize, data.codePage, data.sortOrder,
+                                     data.sortOrderName, data.tableName);
+  return h;
+}
+
+std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t fileType) {
+  TableHeader h = MakeHeader(fileType, data.header(), keyFields);
+  const int keyLen = h.recordSize - 6;
+  const int es = h.recordSize;
+  const int bs = h.blockSize;
+  const int cap = (bs - 6) / es;
+
+  struct Entry {
+    std::string key;
+    uint16_t block;
+    uint32_t count;
+  };
+  std::vector<Entry> level;
+  for (size_t i = 0; i < data.chainLength(); ++i)
+    level.push_back(Entry{data.firstKeyAt(i).substr(0, size_t(keyLen)), data.blockAt(i), data.countAt(i)});
+  const uint32_t level1Entries = uint32_t(level.size());
+
+  std::vector<std::vector<uint8_t>> blocks;
+  int levels = 0;
+  uint16_t firstL1 = 0, lastL1 = 0;
+  while (!level.empty()) {
+    ++levels;
+    std::vector<Entry> up;
+    size_t firstHere = blocks.size();
+    for (size_t i = 0; i < level.size(); i += size_t(cap)) {
+      size_t n = std::min(level.size() - i, size_t(cap));
+      std::vector<uint8_t> b(size_t(bs), 0);
+      uint32_t sum = 0;
+      for (size_t k = 0; k < n; ++k) {
+        const Entry& e = level[i + k];
+        uint8_t* p = b.data() + 6 + k * size_t(es);
+        std::memcpy(p, e.key.data(), size_t(keyLen));
+        codec::PutShort(p + keyLen, int16_t(e.block));
+        codec::PutShort(p + keyLen + 2, int16_t(std::min<uint32_t>(e.count, 32767)));
+        codec::PutShort(p + keyLen + 4, 0);
+        sum += e.count;
+      }
+      SetLe16(&b[4], uint16_t(int16_t((int(n) - 1) * es)));
+      blocks.push_back(std::move(b));
+      up.push_back(Entry{level[i].key, uint16_t(blocks.size()), sum});
+    }
+    // chain the blocks of this level
+    for (size_t j = firstHere; j < blocks.size(); ++j) {
+      SetLe16(&blocks[j][0], uint16_t(j + 1 < blocks.size() ? j + 2 : 0));
+      SetLe16(&blocks[j][2], uint16_t(j > firstHere ? j : 0));
+    }
+    if (levels == 1) {
+      firstL1 = uint16_t(firstHere + 1);
+      lastL1 = uint16_t(blocks.size());
+    }
+    if (up.size() == 1) break;
+    level = std::move(up);
+  }
+  const uint16_t nblocks = uint16_t(blocks.size());
+  h.setNumRecords(level1Entries);
+  h.setU16(hdr::FileBlocks, nblocks);
+  h.setU16(hdr::NextBlock, nblocks);
+  h.setU16(hdr::MaxBlocks, nblocks);
+  h.setU16(hdr::FirstBlock, firstL1);
+  h.setU16(hdr::LastBlock, lastL1);
+  h.setU16(hdr::IndexRoot, nblocks);
+  h.setU8(hdr::NumIndexLevels, uint8_t(levels));
+  h.setU8(hdr::ChangeCount, data.header().u8(hdr::ChangeCount));
+  std::vector<uint8_t> out = h.raw;
+  for (auto& b : blocks) out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType, bool create) {
+  std::vector<uint8_t> img = build(data, keyFields, fileType);
+  if (create) {
+    tx.createFile(path_);
+    image_.clear();
+  } else if (image_.empty()) {
+    uint64_t sz = tx.size(path_);
+    image_.resize(size_t(sz));
+    image_.resize(tx.read(path_, 0, image_.data(), image_.size()));
+  }
+  const size_t chunk = size_t(data.blockSize());
+  const size_t hs = size_t(codec::Le16(&img[2]));
+  // header, then block-sized pieces that differ
+  auto differs = [&](size_t off, size_t n) {
+    if (off + n > image_.size()) return true;
+    return std::memcmp(img.data() + off, image_.data() + off, n) != 0;
+  };
+  if (differs(0, hs)) tx.write(path_, 0, img.data(), hs);
+  for (size_t off = hs; off < img.size(); off += chunk) {
+    size_t n = std::min(chunk, img.size() - off);
+    if (differs(off, n)) tx.write(path_, off, img.data() + off, n);
+  }
+  if (image_.size() > img.size() || create) tx.truncate(path_, img.size());
+  image_ = std::move(img);
+}
+
+std::string PxIndex::verify(BlockFile& data, int keyFields) {
+  std::vector<uint8_t> want = build(data, keyFields, kPrimaryIndex);
+  std::unique_ptr<File> f;
+  try {
+    f = env_.open(path_, false, true);
+  } catch (const EParadox&) {
+    return "index file missing";
+  }
+  std::vector<uint8_t> have(size_t(f->size()));
+  have.resize(f->read(0, have.data(), have.size()));
+  if (have.size() < 0x58) return "index header damaged";
+  if (have[hdr::FileTypeOff] != want[hdr::FileTypeOff]) {
+    want = build(data, keyFields, have[hdr::FileTypeOff]);
+  }
+  if (have.size() != want.size()) return "index size differs from the table";
+  // compare the entries (key, block, count) of every block; the header stamp may differ
+  size_t hs = size_t(codec::Le16(&want[2]));
+  if (!std::equal(want.begin() + long(hs), want.end(), have.begin() + long(hs)))
+    return "index entries differ from the table";
+  for (int off : {hdr::NumRecords, hdr::IndexRoot, hdr::FirstBlock, hdr::FileBlocks})
+    if (std::memcmp(&want[size_t(off)], &have[size_t(off)], 2) != 0) return "index header differs";
+  return "";
+}
+
+}  // namespace paradox

@@ -1,0 +1,41 @@
+#pragma once
+// The .PX (and .Ynn) index over a chain of blocks: a B-tree whose level-1 entries
+// hold, per data block in chain order, the block's first key, its number and its
+// record count. Rebuilt from the chain kept in memory after each change; only the
+// index blocks whose bytes differ are written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/blocks.h"
+#include "platform/paradox/header.h"
+
+namespace paradox {
+
+class WriteTx;
+
+class PxIndex {
+ public:
+  PxIndex(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+  // Header for the index of `data` whose key is the first `keyFields` fields.
+  static TableHeader MakeHeader(uint8_t fileType, const TableHeader& data, int keyFields);
+
+  // Writes the whole index for the current chain of `data` (creating the file when
+  // `create`); keeps a copy of the bytes so the next call writes only what changed.
+  void write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType, bool create);
+  void forget() { image_.clear(); }
+
+  // Checks the file on disk against the chain of `data`; returns "" when it matches.
+  std::string verify(BlockFile& data, int keyFields);
+
+ private:
+  std::vector<uint8_t> build(BlockFile& data, int keyFields, uint8_t fileType);
+
+  Env& env_;
+  std::string path_;
+  std::vector<uint8_t> image_;  // last written file content
+};
+
+}  // namespace paradox

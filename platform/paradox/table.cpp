@@ -1,0 +1,755 @@
+#include "platform/paradox/table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/journal.h"
+#include "platform/paradox/table_impl.h"
+#include "platform/paradox/transaction.h"
+
+namespace paradox {
+
+namespace {
+
+std::string StripDbExt(const std::string& p) {
+  std::string base = BaseName(p);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos) {
+    std::string ext = base.substr(dot);
+    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".db") return p.substr(0, p.size() - (base.size() - dot));
+  }
+  return p;
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+uint32_t WriteStamp() {
+  static std::mt19937 rng{std::random_device{}()};
+  uint32_t v;
+  do v = rng();
+  while (v == 0);
+  return v;
+}
+
+struct LockHandle {
+  std::shared_ptr<TableLockFile> locks;
+  LockOwner owner;
+  uint64_t key;
+  ~LockHandle() {
+    try {
+      locks->unlockRecord(owner, key);
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- RecordLock
+
+RecordLock::RecordLock(RecordLock&&) noexcept = default;
+RecordLock& RecordLock::operator=(RecordLock&&) noexcept = default;
+RecordLock::~RecordLock() = default;
+void RecordLock::release() { impl_.reset(); }
+
+// ---------------------------------------------------------------- TableImpl
+
+TableImpl::~TableImpl() {
+  if (locks && opened) {
+    try {
+      locks->releaseAll(owner);
+    } catch (...) {
+    }
+  }
+}
+
+std::string TableImpl::familyPath(const std::string& ext) const {
+  // keep the case style of the .DB's extension for new family files
+  std::string dbExt = path.substr(base.size());
+  bool lower = dbExt.size() > 1 && std::islower(static_cast<unsigned char>(dbExt[1]));
+  std::string e = ext;
+  if (lower)
+    for (auto& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return env->resolve(base + e);
+}
+
+void TableImpl::openFiles() {
+  db = std::make_unique<BlockFile>(*env, path);
+  {
+    std::vector<uint8_t> probe(0x800);
+    auto f = env->open(path, false, true);
+    probe.resize(f->read(0, probe.data(), probe.size()));
+    TableHeader h = TableHeader::Parse(probe);
+    if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
+      throw EInvalidHeader("invalid header: not a table file: " + path);
+    int kl = 0;
+    for (int i = 0; i < h.keyFields && i < int(h.fields.size()); ++i) kl += h.fields[size_t(i)].storedBytes();
+    db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
+  }
+  db->load();
+  const TableHeader& h = db->header();
+  std::vector<FieldDesc> fields = h.fields;
+  schema = Schema::Make(fields, h.fileType == kKeyedDb ? h.keyFields : 0, h.codePage ? h.codePage : 1252);
+  if (!SortOrderIsBinary(h.sortOrder, h.sortOrderName) && schema->keyFields > 0) writable = false;
+  if (h.codePage && h.codePage != 1252) writable = false;
+  if (mode == OpenMode::ReadOnly) writable = false;
+  px = std::make_unique<PxIndex>(*env, familyPath(".PX"));
+  mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
+  loadSecondaries();
+  buildOrders();
+}
+
+void TableImpl::loadSecondaries() {
+  secs.clear();
+  if (!schema->keyFields) return;
+  std::string dir = DirName(path), stem = Upper(BaseName(base));
+  std::vector<std::string> names;
+  try {
+    names = env->listDir(dir);
+  } catch (const EParadox&) {
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) {
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || Upper(n.substr(0, dot)) != stem) continue;
+    std::string ext = Upper(n.substr(dot + 1));
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    bool single = ext.size() == 3 && ext[0] == 'X' && hex(ext[1]) && hex(ext[2]);
+    bool composite = ext.size() == 3 && ext[0] == 'X' && ext[1] == 'G' && hex(ext[2]);
+    if (!single && !composite) continue;
+    SecondaryIndex s;
+    s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
+    std::vector<uint8_t> probe(0x800);
+    {
+      auto f = env->open(s.x->path(), false, true);
+      probe.resize(f->read(0, probe.data(), probe.size()));
+    }
+    TableHeader xh = TableHeader::Parse(probe);
+    int pk = schema->keyFields;
+    int nsec = int(xh.fields.size()) - pk - 1;
+    if (nsec < 1 || nsec > 16) throw ECorruptTable("secondary index of unexpected shape: " + n);
+    s.keyLen = xh.recordSize - 2;
+    s.x->setKeyLen(s.keyLen);
+    s.x->load();
+    for (int i = 0; i < nsec; ++i) {
+      int fn = int(xh.fieldNumbers.size()) > i ? xh.fieldNumbers[size_t(i)] - 1 : -1;
+      if (fn < 0 || fn >= int(schema->fields.size())) throw ECorruptTable("secondary index names a missing field: " + n);
+      s.def.fields.push_back(fn);
+    }
+    s.def.name = xh.indexName.empty() ? schema->fields[size_t(s.def.fields[0])].name : xh.indexName;
+    s.def.descending = xh.u8(hdr::RefIntegrity) == 0x11;
+    s.def.fileName = n.substr(dot);
+    std::string yname = n.substr(0, dot + 1) + (ext[0] == 'X' ? std::string(n.substr(dot + 1, 1) == "x" ? "y" : "Y") : "") +
+                        n.substr(dot + 2);
+    s.y = std::make_unique<PxIndex>(*env, JoinPath(dir, yname));
+    secs.push_back(std::move(s));
+  }
+}
+
+void TableImpl::buildOrders() {
+  orders.clear();
+  IndexDef p;
+  p.primary = true;
+  p.unique = true;
+  for (int i = 0; i < schema->keyFields; ++i) p.fields.push_back(i);
+  p.fileName = schema->keyFields ? ".PX" : "";
+  orders.push_back(p);
+  for (auto& s : secs) orders.push_back(s.def);
+}
+
+void TableImpl::ensureFresh() {
+  if (stale) {
+    db->load();
+    for (auto& s : secs) s.x->load();
+    px->forget();
+    for (auto& s : secs) s.y->forget();
+    stale = false;
+    return;
+  }
+  if (db->reloadIfChanged()) {
+    // the family changed together; indexes may have come or gone
+    loadSecondaries();
+    buildOrders();
+    px->forget();
+  }
+}
+
+Record TableImpl::makeRecord(const uint8_t* bytes, int64_t recNo) const {
+  Record r(schema);
+  std::memcpy(r.mutableData().data(), bytes, size_t(schema->recordSize));
+  r.setRecNo(recNo);
+  r.setBlobSource(mb);
+  return r;
+}
+
+std::string TableImpl::secondaryRecord(const SecondaryIndex& s, const uint8_t* rec, uint16_t hint) const {
+  std::string out;
+  for (int f : s.def.fields)
+    out.append(reinterpret_cast<const char*>(rec + schema->offsets[size_t(f)]),
+               size_t(schema->fields[size_t(f)].storedBytes()));
+  out.append(reinterpret_cast<const char*>(rec), size_t(schema->keySize()));
+  uint8_t h[2];
+  codec::PutShort(h, int16_t(hint));
+  out.append(reinterpret_cast<const char*>(h), 2);
+  return out;
+}
+
+uint32_t TableImpl::findPrimaryRow(const uint8_t* rec) {
+  size_t kl = size_t(db->keyLen());
+  uint32_t row = db->lowerBound(rec, kl);
+  if (row < db->count() && std::memcmp(db->recordAt(db->posOfRow(row)), rec, kl) == 0) return row;
+  return UINT32_MAX;
+}
+
+Record TableImpl::readRowLocked(int order, uint32_t k) {
+  if (order < 0 || order >= int(orders.size())) Fail(errc::NotFound, "Índice inexistente");
+  if (k >= db->count()) Fail(errc::NotFound, "Registro além do fim da tabela");
+  if (order == 0) return makeRecord(db->recordAt(db->posOfRow(k)), k);
+  SecondaryIndex& s = secs[size_t(order - 1)];
+  if (k >= s.x->count()) throw ECorruptTable("secondary index shorter than the table: " + s.x->path());
+  std::string xr(reinterpret_cast<const char*>(s.x->recordAt(s.x->posOfRow(k))), size_t(s.x->recordSize()));
+  size_t secLen = size_t(s.keyLen) - size_t(schema->keySize());
+  uint32_t row = findPrimaryRow(reinterpret_cast<const uint8_t*>(xr.data() + secLen));
+  if (row == UINT32_MAX) throw ECorruptTable("secondary index points at a missing record: " + s.x->path());
+  return makeRecord(db->recordAt(db->posOfRow(row)), row);
+}
+
+void TableImpl::checkWritable() const {
+  if (!writable) Fail(errc::ReadOnlyTable, "Tabela somente para leitura: " + path);
+}
+
+uint64_t TableImpl::lockKeyOf(const Record& r) const {
+  if (schema->keyFields) {
+    std::string k = r.keyBytes();
+    return KeyHash(k.data(), k.size());
+  }
+  if (r.recNo() < 0) Fail(errc::NotFound, "Registro sem posição");
+  return RecordNumberKey(uint64_t(r.recNo()));
+}
+
+void TableImpl::storeBlobs(WriteTx& w, Record& r, const uint8_t* oldBytes) {
+  for (auto& [i, value] : r.pendingBlobs()) {
+    const FieldDesc& f = schema->fields[size_t(i)];
+    if (oldBytes) mb->release(w, oldBytes + schema->offsets[size_t(i)], f);
+    mb->store(w, r.mutableFieldData(i), f, value);
+  }
+  r.clearPendingBlobs();
+  mb->closeFile();
+}
+
+void TableImpl::finishWrite(TableWrite& w, bool keyChanged) {
+  TableHeader& h = db->header();
+  if (keyChanged) h.setU8(hdr::ChangeCount, uint8_t(h.u8(hdr::ChangeCount) + 1));
+  if (h.hasExtension()) h.setU32(hdr::UpdateTime, WriteStamp());
+  db->writeHeader(*w);
+  if (schema->keyFields) px->write(*w, *db, schema->keyFields, kPrimaryIndex, !env->exists(px->path()));
+  for (auto& s : secs) {
+    s.x->writeHeader(*w);
+    uint8_t yType = s.x->header().fileType >= kSecondaryNonIncG ? kSecondaryIndexPxG : kSecondaryIndexPx;
+    s.y->write(*w, *s.x, int(s.x->header().fields.size()) - 1, yType, !env->exists(s.y->path()));
+  }
+  locks->advanceChangeSequence();
+  w.commit();
+}
+
+// ---------------------------------------------------------------- Table: create/open
+
+Table::Table(std::unique_ptr<TableImpl> impl) : impl_(std::move(impl)) {}
+Table::~Table() { close(); }
+
+void Table::close() {
+  if (!impl_ || !impl_->opened) return;
+  try {
+    impl_->locks->releaseAll(impl_->owner);
+  } catch (...) {
+  }
+  impl_->opened = false;
+}
+
+static std::string DbPath(Env& env, const std::string& path) {
+  std::string p = StripDbExt(path);
+  std::string given = p.size() == path.size() ? p + ".db" : path;
+  return env.resolve(given);
+}
+
+bool Table::Exists(const std::string& path, Env* env) {
+  Env& e = env ? *env : *Env::Default();
+  return e.exists(DbPath(e, path));
+}
+
+void Table::Create(const std::string& path, const TableDef& def, Env* envp) {
+  Env& env = envp ? *envp : *Env::Default();
+  std::string dbPath = DbPath(env, path);
+  if (env.exists(dbPath)) Fail(errc::TableExists, "A tabela já existe: " + dbPath);
+  if (def.fields.empty() || def.fields.size() > 255) Fail(errc::BadDefinition, "Número de campos inválido");
+  if (def.keyFields < 0 || def.keyFields > int(def.fields.size()) || def.keyFields > 16)
+    Fail(errc::BadDefinition, "Número de campos da chave inválido");
+  if (def.codePage != 1252) Fail(errc::Unsupported, "Só a página de código 1252 é gravada");
+  std::vector<FieldDesc> fields;
+  for (size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& d = def.fields[i];
+    FieldDesc f{d.name, d.type, d.size};
+    int fixed = FixedSize(d.type);
+    if (fixed && d.type != FieldType::BCD) f.size = fixed;
+    if (IsBlobType(d.type)) f.size = (d.size ? d.size : 10) + 10;
+    if (d.type == FieldType::BCD && d.size == 0) f.size = 2;
+    ValidateFieldDesc(f);
+    if (int(i) < def.keyFields && IsBlobType(f.type))
+      Fail(errc::BadDefinition, "Campo blob não pode fazer parte da chave: " + f.name);
+    for (size_t j = 0; j < i; ++j)
+      if (Upper(fields[j].name) == Upper(f.name)) Fail(errc::BadDefinition, "Campo repetido: " + f.name);
+    fields.push_back(f);
+  }
+  auto schema = Schema::Make(fields, def.keyFields);
+  if (schema->recordSize > 32750) Fail(errc::BadDefinition, "Registro grande demais");
+  int bs = def.blockSize ? def.blockSize : ChooseBlockSize(schema->recordSize);
+  if (bs < 1024 || bs > 32768 || bs % 1024 || (bs - 6) / schema->recordSize < 1)
+    Fail(errc::BadDefinition, "Tamanho de bloco inválido");
+  uint8_t type = def.keyFields ? kKeyedDb : kUnkeyedDb;
+  TableHeader h = TableHeader::Build(type, fields, def.keyFields, bs, 1252, kSortOrderAnsiBinary,
+                                     kSortOrderAnsiBinaryName, BaseName(dbPath));
+  auto locks = TableLockFile::Open(env, dbPath);
+  LockOwner owner = NewLockOwner();
+  TableWrite w(env, locks, dbPath, owner, nullptr);
+  BlockFile::CreateFile(*w, dbPath, h);
+  if (def.keyFields) {
+    BlockFile tmp(env, dbPath);
+    // an empty primary index
+    std::string pxPath = env.resolve(StripDbExt(dbPath) + (BaseName(dbPath).back() == 'b' ? ".px" : ".PX"));
+    TableHeader ph = PxIndex::MakeHeader(kPrimaryIndex, h, def.keyFields);
+    ph.setU16(hdr::IndexRoot, 0);
+    ph.setU8(hdr::NumIndexLevels, 0);
+    (*w).createFile(pxPath);
+    (*w).write(pxPath, 0, ph.raw.data(), ph.raw.size());
+  }
+  locks->advanceChangeSequence();
+  w.commit();
+}
+
+std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* envp) {
+  Env& env = envp ? *envp : *Env::Default();
+  auto impl = std::make_unique<TableImpl>();
+  impl->env = &env;
+  impl->path = DbPath(env, path);
+  impl->base = StripDbExt(impl->path);
+  impl->mode = mode;
+  if (!env.exists(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
+  impl->owner = NewLockOwner();
+  impl->locks = TableLockFile::Open(env, impl->path);
+  if (mode == OpenMode::Exclusive)
+    impl->locks->openExclusive(impl->owner);
+  else
+    impl->locks->openShared(impl->owner);
+  impl->opened = true;
+  {
+    ReadGuard g(env, *impl->locks, impl->path);
+    impl->openFiles();
+  }
+  return std::unique_ptr<Table>(new Table(std::move(impl)));
+}
+
+void Table::Drop(const std::string& path, Env* envp) {
+  Env& env = envp ? *envp : *Env::Default();
+  std::string dbPath = DbPath(env, path);
+  auto locks = TableLockFile::Open(env, dbPath);
+  LockOwner owner = NewLockOwner();
+  locks->openExclusive(owner);
+  std::string dir = DirName(dbPath), stem = Upper(BaseName(StripDbExt(dbPath)));
+  for (const auto& n : env.listDir(dir)) {
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || Upper(n.substr(0, dot)) != stem) continue;
+    std::string ext = Upper(n.substr(dot + 1));
+    if (ext == "DB" || ext == "PX" || ext == "MB" || ext == "VAL" ||
+        (ext.size() == 3 && (ext[0] == 'X' || ext[0] == 'Y')))
+      env.remove(JoinPath(dir, n));
+  }
+  env.syncDir(dir);
+  locks->releaseAll(owner);
+}
+
+// ---------------------------------------------------------------- description
+
+const std::string& Table::path() const { return impl_->path; }
+std::shared_ptr<const Schema> Table::schema() const { return impl_->schema; }
+int Table::fieldCount() const { return int(impl_->schema->fields.size()); }
+const FieldDesc& Table::field(int i) const { return impl_->schema->fields.at(size_t(i)); }
+int Table::fieldIndex(std::string_view name) const { return impl_->schema->fieldIndex(name); }
+int Table::keyFieldCount() const { return impl_->schema->keyFields; }
+bool Table::keyed() const { return impl_->schema->keyFields > 0; }
+bool Table::readOnly() const { return !impl_->writable; }
+int Table::autoIncField() const {
+  for (int i = 0; i < fieldCount(); ++i)
+    if (field(i).type == FieldType::AutoInc) return i;
+  return -1;
+}
+Record Table::newRecord() const {
+  Record r(impl_->schema);
+  r.setBlobSource(impl_->mb);
+  return r;
+}
+std::vector<IndexDef> Table::indexes() const { return impl_->orders; }
+int Table::orderCount() const { return int(impl_->orders.size()); }
+const IndexDef& Table::order(int n) const { return impl_->orders.at(size_t(n)); }
+
+int Table::findOrder(const std::vector<int>& fields) const {
+  const auto& o = impl_->orders;
+  for (size_t i = 0; i < o.size(); ++i)
+    if (!o[i].fields.empty() && o[i].fields == fields) return int(i);
+  for (size_t i = 0; i < o.size(); ++i)
+    if (o[i].fields.size() >= fields.size() && !fields.empty() &&
+        std::equal(fields.begin(), fields.end(), o[i].fields.begin()))
+      return int(i);
+  return -1;
+}
+
+int Table::findOrderByName(std::string_view name) const {
+  for (size_t i = 1; i < impl_->orders.size(); ++i)
+    if (Upper(impl_->orders[i].name) == Upper(std::string(name))) return int(i);
+  return -1;
+}
+
+const TableHeader& Table::header() const { return impl_->db->header(); }
+
+// ---------------------------------------------------------------- reading
+
+uint32_t Table::recordCount() {
+  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
+  impl_->ensureFresh();
+  return impl_->db->count();
+}
+
+Record Table::readRow(int order, uint32_t k) {
+  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
+  impl_->ensureFresh();
+  return impl_->readRowLocked(order, k);
+}
+
+void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out) {
+  out.clear();
+  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
+  impl_->ensureFresh();
+  uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
+  for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
+}
+
+int64_t Table::rowOf(int order, const Record& r) {
+  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
+  impl_->ensureFresh();
+  TableImpl& t = *impl_;
+  if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
+  if (!t.schema->keyFields) {
+    if (r.recNo() < 0 || uint64_t(r.recNo()) >= t.db->count()) return -1;
+    const uint8_t* p = t.db->recordAt(t.db->posOfRow(uint32_t(r.recNo())));
+    return std::memcmp(p, r.data().data(), r.data().size()) == 0 ? r.recNo() : -1;
+  }
+  uint32_t row = t.findPrimaryRow(r.data().data());
+  if (row == UINT32_MAX) return -1;
+  if (order == 0) return row;
+  SecondaryIndex& s = t.secs[size_t(order - 1)];
+  std::string xr = t.secondaryRecord(s, t.db->recordAt(t.db->posOfRow(row)), 0);
+  uint32_t xrow = s.x->lowerBound(reinterpret_cast<const uint8_t*>(xr.data()), size_t(s.keyLen));
+  return xrow < s.x->count() ? int64_t(xrow) : -1;
+}
+
+int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
+  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
+  impl_->ensureFresh();
+  TableImpl& t = *impl_;
+  if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
+  const IndexDef& o = t.orders[size_t(order)];
+  if (o.fields.empty()) Fail(errc::Unsupported, "Busca por chave numa tabela sem chave: " + t.path);
+  if (nFields < 1 || nFields > int(o.fields.size())) Fail(errc::BadValue, "Número de campos da busca inválido");
+  std::string prefix;
+  for (int i = 0; i < nFields; ++i) {
+    int f = o.fields[size_t(i)];
+    const FieldDesc& fd = t.schema->fields[size_t(f)];
+    const char* p = reinterpret_cast<const char*>(key.fieldData(f));
+    size_t n = size_t(fd.storedBytes());
+    if (mode == SeekMode::Prefix && i == nFields - 1 && fd.type == FieldType::Alpha) {
+      size_t used = 0;
+      while (used < n && p[used]) ++used;
+      n = used;
+    }
+    prefix.append(p, n);
+  }
+  BlockFile* bf = order == 0 ? t.db.get() : t.secs[size_t(order - 1)].x.get();
+  const uint8_t* kp = reinterpret_cast<const uint8_t*>(prefix.data());
+  uint32_t row = bf->lowerBound(kp, prefix.size());
+  if (mode == SeekMode::Nearest) return row;
+  if (row >= bf->count()) return -1;
+  if (std::memcmp(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0) return -1;
+  return row;
+}
+
+std::string Table::readBlob(const Record& r, int field) { return r.getBytes(field); }
+
+uint64_t Table::changeSequence() { return impl_->locks->changeSequence(); }
+
+bool Table::changedSince(uint64_t seen) { return changeSequence() != seen; }
+
+// ---------------------------------------------------------------- writing
+
+// One atomic change: the write lock, fresh state, and stale state after any failure
+// (the journal has rolled the files back).
+template <class F>
+static auto Writing(TableImpl& t, F&& body) {
+  t.checkWritable();
+  TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
+  try {
+    t.ensureFresh();
+    return body(w);
+  } catch (...) {
+    t.stale = true;
+    throw;
+  }
+}
+
+uint32_t Table::insert(Record& r) {
+  TableImpl& t = *impl_;
+  return Writing(t, [&](TableWrite& w) {
+    TableHeader& h = t.db->header();
+    int ai = autoIncField();
+    if (ai >= 0) {
+      uint32_t counter = h.u32(hdr::AutoInc);
+      if (r.isNull(ai)) {
+        if (counter >= 0x7FFFFFFF) Fail(errc::BadValue, "Auto-incremento esgotado");
+        r.setInt(ai, int64_t(counter) + 1);
+        h.setU32(hdr::AutoInc, counter + 1);
+      } else if (r.getInt(ai) > int64_t(counter)) {
+        h.setU32(hdr::AutoInc, uint32_t(r.getInt(ai)));
+      }
+    }
+    if (t.schema->keyFields && t.findPrimaryRow(r.data().data()) != UINT32_MAX)
+      throw EKeyViolation("Violação de chave em " + t.path);
+    t.storeBlobs(*w, r, nullptr);
+    uint32_t row;
+    if (t.schema->keyFields)
+      row = t.db->insertKeyed(*w, r.data().data());
+    else
+      row = t.db->append(*w, r.data().data());
+    uint16_t hint = t.db->blockAt(t.db->posOfRow(row).chainIdx);
+    for (auto& s : t.secs) {
+      std::string xr = t.secondaryRecord(s, r.data().data(), hint);
+      s.x->insertKeyed(*w, reinterpret_cast<const uint8_t*>(xr.data()), false);
+    }
+    t.finishWrite(w, true);
+    r.setRecNo(row);
+    return row;
+  });
+}
+
+static void EraseSecondary(WriteTx& w, SecondaryIndex& s, const std::string& xr) {
+  uint32_t xrow = s.x->lowerBound(reinterpret_cast<const uint8_t*>(xr.data()), size_t(s.keyLen));
+  if (xrow < s.x->count() && std::memcmp(s.x->recordAt(s.x->posOfRow(xrow)), xr.data(), size_t(s.keyLen)) == 0)
+    s.x->erase(w, xrow);
+}
+
+static uint32_t LocateForChange(TableImpl& t, const Record& oldRec) {
+  uint32_t row;
+  if (t.schema->keyFields) {
+    row = t.findPrimaryRow(oldRec.data().data());
+  } else {
+    row = oldRec.recNo() >= 0 && uint64_t(oldRec.recNo()) < t.db->count() ? uint32_t(oldRec.recNo()) : UINT32_MAX;
+  }
+  if (row == UINT32_MAX ||
+      std::memcmp(t.db->recordAt(t.db->posOfRow(row)), oldRec.data().data(), oldRec.data().size()) != 0)
+    Fail(errc::RecordChanged, "O registro foi alterado ou excluído por outro usuário");
+  return row;
+}
+
+void Table::update(const Record& oldRec, Record& newRec) {
+  TableImpl& t = *impl_;
+  return Writing(t, [&](TableWrite& w) {
+    uint32_t row = LocateForChange(t, oldRec);
+    const size_t kl = size_t(t.schema->keySize());
+    bool keyChanged = t.schema->keyFields && std::memcmp(oldRec.data().data(), newRec.data().data(), kl) != 0;
+    if (keyChanged && t.findPrimaryRow(newRec.data().data()) != UINT32_MAX)
+      throw EKeyViolation("Violação de chave em " + t.path);
+    std::vector<uint8_t> oldBytes = oldRec.data();
+    t.storeBlobs(*w, newRec, oldBytes.data());
+    int ai = autoIncField();
+    if (ai >= 0 && newRec.getInt(ai) > int64_t(t.db->header().u32(hdr::AutoInc)))
+      t.db->header().setU32(hdr::AutoInc, uint32_t(newRec.getInt(ai)));
+    uint16_t oldHint = t.db->blockAt(t.db->posOfRow(row).chainIdx);
+    uint32_t newRow = row;
+    if (keyChanged) {
+      t.db->erase(*w, row);
+      newRow = t.db->insertKeyed(*w, newRec.data().data());
+    } else {
+      t.db->replace(*w, row, newRec.data().data());
+    }
+    uint16_t newHint = t.db->blockAt(t.db->posOfRow(newRow).chainIdx);
+    for (auto& s : t.secs) {
+      std::string xo = t.secondaryRecord(s, oldBytes.data(), oldHint);
+      std::string xn = t.secondaryRecord(s, newRec.data().data(), newHint);
+      if (xo.compare(0, size_t(s.keyLen), xn, 0, size_t(s.keyLen)) == 0) continue;
+      EraseSecondary(*w, s, xo);
+      s.x->insertKeyed(*w, reinterpret_cast<const uint8_t*>(xn.data()), false);
+    }
+    t.finishWrite(w, keyChanged);
+    newRec.setRecNo(newRow);
+  });
+}
+
+void Table::remove(const Record& oldRec) {
+  TableImpl& t = *impl_;
+  return Writing(t, [&](TableWrite& w) {
+    uint32_t row = LocateForChange(t, oldRec);
+    std::vector<uint8_t> oldBytes = oldRec.data();
+    for (int i = 0; i < fieldCount(); ++i)
+      if (field(i).isBlob()) t.mb->release(*w, oldBytes.data() + t.schema->offsets[size_t(i)], field(i));
+    for (auto& s : t.secs) {
+      std::string xo = t.secondaryRecord(s, oldBytes.data(), 0);
+      EraseSecondary(*w, s, xo);
+    }
+    t.db->erase(*w, row);
+    t.finishWrite(w, true);
+  });
+}
+
+void Table::emptyTable() {
+  TableImpl& t = *impl_;
+  return Writing(t, [&](TableWrite& w) {
+    t.db->eraseAll(*w);
+    for (auto& s : t.secs) s.x->eraseAll(*w);
+    if (t.env->exists(t.mb->path())) MbFile::CreateFile(*w, t.mb->path());
+    t.finishWrite(w, true);
+  });
+}
+
+void Table::flush() {
+  // every write is synced by its commit; this also covers files written outside one
+  for (const std::string& p : {impl_->path, impl_->px->path(), impl_->mb->path()}) {
+    if (!impl_->env->exists(p)) continue;
+    auto f = impl_->env->open(p, false, false);
+    f->sync();
+  }
+}
+
+// ---------------------------------------------------------------- locks, transactions
+
+RecordLock Table::lockRecord(const Record& r) {
+  TableImpl& t = *impl_;
+  uint64_t key = t.lockKeyOf(r);
+  LockOwner owner = t.tx ? t.tx->owner() : t.owner;
+  t.locks->lockRecord(owner, key);
+  RecordLock l;
+  l.impl_ = std::shared_ptr<void>(new LockHandle{t.locks, owner, key}, [](void* p) {
+    delete static_cast<LockHandle*>(p);
+  });
+  return l;
+}
+
+bool Table::isRecordLocked(const Record& r) {
+  TableImpl& t = *impl_;
+  return t.locks->recordLockedByOther(t.tx ? t.tx->owner() : t.owner, t.lockKeyOf(r));
+}
+
+void Table::join(Transaction& tx) {
+  impl_->checkWritable();
+  impl_->tx = &tx;
+  tx.join(impl_->locks, impl_->path);
+}
+
+void Table::leave() { impl_->tx = nullptr; }
+
+void Table::lockAllocation() {
+  TableImpl& t = *impl_;
+  if (t.tx && t.tx->active())
+    t.tx->holdAllocation(t.locks);
+  else
+    t.locks->lockAllocation(t.owner);
+}
+
+void Table::unlockAllocation() {
+  TableImpl& t = *impl_;
+  if (!(t.tx && t.tx->active())) t.locks->unlockAllocation(t.owner);
+}
+
+// ---------------------------------------------------------------- Cursor
+
+Cursor::Cursor(Table& t, int order) : table_(&t), order_(order) { first(); }
+
+void Cursor::load() {
+  loaded_ = false;
+  uint32_t n = table_->recordCount();
+  eof_ = row_ >= int64_t(n);
+  bof_ = row_ < 0;
+  if (!eof_ && !bof_) {
+    rec_ = table_->readRow(order_, uint32_t(row_));
+    seen_ = table_->changeSequence();
+    loaded_ = true;
+  }
+}
+
+void Cursor::first() {
+  row_ = 0;
+  load();
+  bof_ = true;
+}
+void Cursor::last() {
+  row_ = int64_t(table_->recordCount()) - 1;
+  load();
+  eof_ = true;
+  if (row_ < 0) bof_ = true;
+}
+bool Cursor::next() {
+  refreshPosition();
+  uint32_t n = table_->recordCount();
+  if (row_ + 1 >= int64_t(n)) {
+    eof_ = true;
+    return false;
+  }
+  ++row_;
+  load();
+  return true;
+}
+bool Cursor::prior() {
+  refreshPosition();
+  if (row_ <= 0) {
+    bof_ = true;
+    return false;
+  }
+  --row_;
+  load();
+  return true;
+}
+bool Cursor::moveBy(int64_t n) {
+  bool ok = true;
+  for (; n > 0 && ok; --n) ok = next();
+  for (; n < 0 && ok; ++n) ok = prior();
+  return ok;
+}
+bool Cursor::seek(const Record& key, int nFields, SeekMode mode) {
+  int64_t r = table_->seek(order_, key, nFields, mode);
+  if (r < 0) return false;
+  row_ = r;
+  load();
+  return !eof_;
+}
+void Cursor::refreshPosition() {
+  // another writer may have moved our record: find it again by its key
+  if (loaded_ && table_->changedSince(seen_)) {
+    int64_t r = table_->rowOf(order_, rec_);
+    if (r >= 0) row_ = r;
+  }
+}
+const Record& Cursor::record() {
+  if (!loaded_) Fail(errc::NotFound, "Cursor sem registro corrente");
+  if (table_->changedSince(seen_)) {
+    refreshPosition();
+    load();
+    if (!loaded_) Fail(errc::RecordChanged, "O registro foi excluído por outro usuário");
+  }
+  return rec_;
+}
+
+}  // namespace paradox

@@ -1,0 +1,34 @@
+#pragma once
+// A fresh folder per test and small helpers for table tests.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/table.h"
+
+namespace paradox_test {
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/voz-pxf-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    // the page cache is enough for these tests; durability is storage's own test
+    paradox::crashtest::setSkipSync(true);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::vector<uint8_t> fileBytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+};
+
+}  // namespace paradox_test

@@ -1,0 +1,210 @@
+// Every field type written, reopened and read back; blanks stay blank.
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/header.h"
+#include "platform/paradox/tests/table_fixture.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+
+namespace {
+
+TableDef AllTypes(int keyFields) {
+  TableDef d;
+  d.fields = {
+      {"Codigo", FieldType::Long, 4},     {"Nome", FieldType::Alpha, 20},   {"Data", FieldType::Date, 4},
+      {"Qtd", FieldType::Short, 2},       {"Preco", FieldType::Money, 8},   {"Peso", FieldType::Number, 8},
+      {"Ativo", FieldType::Logical, 1},   {"Obs", FieldType::Memo, 10},     {"Bin", FieldType::Blob, 10},
+      {"Fmt", FieldType::FmtMemo, 10},    {"Foto", FieldType::Graphic, 10}, {"Hora", FieldType::Time, 4},
+      {"Quando", FieldType::Timestamp, 8}, {"Seq", FieldType::AutoInc, 4},   {"Valor", FieldType::BCD, 2},
+      {"Raw", FieldType::Bytes, 6},
+  };
+  d.keyFields = keyFields;
+  return d;
+}
+
+void Fill(Record& r, int i) {
+  r.setInt(0, i);
+  r.setString(1, i % 2 ? "Açúcar – 1kg" : "Café");
+  r.setDate(2, DaysFromCivil(2024, 2, 29) + i);
+  r.setInt(3, -i);
+  r.setDouble(4, 12.34 * i);
+  r.setDouble(5, -0.5 * i);
+  r.setBool(6, i % 2 == 0);
+  r.setString(7, i % 2 ? "curto" : std::string(5000 + i, 'x') + "ção");
+  r.setBytes(8, std::string("\x00\x01\x02\xff", 4));
+  r.setString(9, "{\\rtf1 formatado}" + std::string(30, 'f'));
+  r.setBytes(10, std::string(3000, '\x7f'));
+  r.setTime(11, 13 * 3600000 + 5 * 60000 + 7000);
+  r.setTimestamp(12, (double(DaysFromCivil(2025, 1, 31)) * 86400 + 3600) * 1000);
+  r.setBcd(14, "-1234.56");
+  r.setBytes(15, "ab\x01");
+}
+
+}  // namespace
+
+TEST_F(TableTest, EveryFieldTypeRoundTripsThroughTheFile) {
+  std::string p = path("TODOS.DB");
+  Table::Create(p, AllTypes(0));
+  {
+    auto t = Table::Open(p);
+    for (int i = 1; i <= 3; ++i) {
+      Record r = t->newRecord();
+      Fill(r, i);
+      t->insert(r);
+    }
+    Record blank = t->newRecord();
+    t->insert(blank);  // only the auto-increment gets a value
+  }
+  auto t = Table::Open(p);
+  ASSERT_EQ(t->recordCount(), 4u);
+  for (int i = 1; i <= 3; ++i) {
+    Record r = t->readRow(0, uint32_t(i - 1));
+    Record want = t->newRecord();
+    Fill(want, i);
+    EXPECT_EQ(r.getInt(0), i);
+    EXPECT_EQ(r.getString(1), want.getString(1));
+    EXPECT_EQ(r.getDate(2), want.getDate(2));
+    EXPECT_EQ(r.getInt(3), -i);
+    EXPECT_DOUBLE_EQ(r.getDouble(4), 12.34 * i);
+    EXPECT_DOUBLE_EQ(r.getDouble(5), -0.5 * i);
+    EXPECT_EQ(r.getBool(6), i % 2 == 0);
+    EXPECT_EQ(r.getString(7), want.getString(7));
+    EXPECT_EQ(r.getBytes(8), std::string("\x00\x01\x02\xff", 4));
+    EXPECT_EQ(r.getString(9), want.getString(9));
+    EXPECT_EQ(r.getBytes(10), std::string(3000, '\x7f'));
+    EXPECT_EQ(r.getString(11), "13:05:07");
+    EXPECT_EQ(r.getString(12), "2025-01-31 01:00:00");
+    EXPECT_EQ(r.getInt(13), i);  // auto-increment
+    EXPECT_EQ(r.getBcd(14), "-1234.56");
+    EXPECT_EQ(r.getBytes(15), std::string("ab\x01\0\0\0", 6));
+  }
+  Record b = t->readRow(0, 3);
+  EXPECT_EQ(b.getInt(13), 4);
+  for (int f = 0; f < b.fieldCount(); ++f)
+    if (f != 13) {
+      EXPECT_TRUE(b.isNull(f)) << b.schema().fields[size_t(f)].name;
+    }
+  EXPECT_EQ(t->header().u32(hdr::AutoInc), 4u);
+}
+
+TEST_F(TableTest, BadValuesAreRefusedWithoutChangingTheRecord) {
+  std::string p = path("t.db");
+  Table::Create(p, AllTypes(1));
+  auto t = Table::Open(p);
+  Record r = t->newRecord();
+  EXPECT_THROW(r.setString(1, std::string(21, 'a')), EParadox);  // too long
+  EXPECT_THROW(r.setString(1, "漢字"), EParadox);                  // not in 1252
+  EXPECT_THROW(r.setInt(3, 40000), EParadox);                      // short range
+  EXPECT_TRUE(r.isNull(1));
+  EXPECT_TRUE(r.isNull(3));
+  r.setString(1, std::string(20, 'a'));  // exactly the size fits
+  EXPECT_EQ(r.getString(1), std::string(20, 'a'));
+}
+
+TEST_F(TableTest, KeyedRandomInsertsComeBackInKeyOrderAcrossBlockSplits) {
+  std::string p = path("KEYED.DB");
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 60}};
+  d.keyFields = 1;
+  d.blockSize = 2048;  // 30 records a block: many splits
+  Table::Create(p, d);
+  std::vector<int> keys(1500);
+  for (int i = 0; i < 1500; ++i) keys[size_t(i)] = i * 3 - 2000;
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(3));
+  auto t = Table::Open(p);
+  for (int k : keys) {
+    Record r = t->newRecord();
+    r.setInt(0, k);
+    r.setString(1, "n" + std::to_string(k));
+    t->insert(r);
+  }
+  Record dup = t->newRecord();
+  dup.setInt(0, keys[7]);
+  EXPECT_THROW(t->insert(dup), EKeyViolation);
+  t.reset();
+  t = Table::Open(p);
+  ASSERT_EQ(t->recordCount(), 1500u);
+  std::vector<Record> rows;
+  t->readRows(0, 0, 1500, rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].getInt(0), int64_t(i) * 3 - 2000);
+    EXPECT_EQ(rows[i].getString(1), "n" + std::to_string(int64_t(i) * 3 - 2000));
+  }
+  // deletes empty and merge blocks; order and count hold
+  for (size_t i = 0; i < rows.size(); i += 2) t->remove(rows[i]);
+  t.reset();
+  t = Table::Open(p);
+  ASSERT_EQ(t->recordCount(), 750u);
+  for (uint32_t i = 0; i < 750; ++i) EXPECT_EQ(t->readRow(0, i).getInt(0), int64_t(2 * i + 1) * 3 - 2000);
+}
+
+TEST_F(TableTest, UpdateWithKeyChangeMovesTheRecordAndSeekFindsIt) {
+  std::string p = path("MOVE.DB");
+  TableDef d;
+  d.fields = {{"Nome", FieldType::Alpha, 10}, {"Num", FieldType::Short, 2}, {"Obs", FieldType::Alpha, 5}};
+  d.keyFields = 2;
+  Table::Create(p, d);
+  auto t = Table::Open(p);
+  for (const char* n : {"ana", "bia", "caio", "davi"})
+    for (int k = 1; k <= 2; ++k) {
+      Record r = t->newRecord();
+      r.setString(0, n);
+      r.setInt(1, k);
+      t->insert(r);
+    }
+  Record key = t->newRecord();
+  key.setString(0, "bi");
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Exact), -1);
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Prefix), 2);
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Nearest), 2);
+  key.setString(0, "caio");
+  key.setInt(1, 2);
+  EXPECT_EQ(t->seek(0, key, 2, SeekMode::Exact), 5);
+  key.setString(0, "zz");
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Nearest), 8);
+
+  Record old = t->readRow(0, 0);  // ana 1
+  Record moved = old;
+  moved.setString(0, "eva");
+  moved.setString(2, "x");
+  t->update(old, moved);
+  EXPECT_EQ(t->readRow(0, 7).getString(0), "eva");
+  EXPECT_EQ(t->readRow(0, 0).getInt(1), 2);
+  // the stale copy no longer matches
+  EXPECT_THROW(t->update(old, moved), EParadox);
+  Record clash = t->readRow(0, 7);
+  Record c2 = clash;
+  c2.setString(0, "bia");
+  c2.setInt(1, 1);
+  EXPECT_THROW(t->update(clash, c2), EKeyViolation);
+  EXPECT_EQ(t->recordCount(), 8u);
+}
+
+TEST_F(TableTest, UnkeyedTableKeepsInsertOrderAndDeletesCloseGaps) {
+  std::string p = path("LOG.DB");
+  TableDef d;
+  d.fields = {{"Linha", FieldType::Alpha, 40}};
+  d.blockSize = 2048;
+  Table::Create(p, d);
+  auto t = Table::Open(p);
+  for (int i = 0; i < 200; ++i) {
+    Record r = t->newRecord();
+    r.setString(0, "linha " + std::to_string(i));
+    EXPECT_EQ(t->insert(r), uint32_t(i));
+  }
+  t->remove(t->readRow(0, 10));
+  Record r = t->readRow(0, 10);
+  EXPECT_EQ(r.getString(0), "linha 11");
+  Record r2 = r;
+  r2.setString(0, "trocada");
+  t->update(r, r2);
+  t.reset();
+  t = Table::Open(p);
+  EXPECT_EQ(t->recordCount(), 199u);
+  EXPECT_EQ(t->readRow(0, 10).getString(0), "trocada");
+  EXPECT_EQ(t->readRow(0, 198).getString(0), "linha 199");
+}
