@@ -1,0 +1,150 @@
+#include "prymex/core.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "platform/rtl/codepage.h"
+#include "prymex/prymex_host.h"
+
+namespace prymex {
+
+namespace {
+MessageHook& Hook() {
+  static MessageHook hook;
+  return hook;
+}
+// The makers' stand-ins find the work folder the same way: VOZ_ECF_DIR, then
+// the "dir=" line of vozecf.ini in the program folder, then the current folder.
+std::string DefaultFolder() {
+  if (const char* e = getenv("VOZ_ECF_DIR"); e && *e) return e;
+  std::ifstream ini(ProgramFolder() + "/vozecf.ini");
+  std::string line;
+  while (std::getline(ini, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("dir=", 0) == 0 && line.size() > 4) return line.substr(4);
+  }
+  return {};
+}
+std::string& Folder() {
+  static std::string folder = DefaultFolder();
+  return folder;
+}
+std::chrono::milliseconds gReadingLimit = std::chrono::minutes(10);
+std::chrono::milliseconds gOtherLimit = std::chrono::minutes(1);
+
+void Show(MessageKind kind, const std::string& utf8) {
+  if (Hook()) Hook()(kind, utf8);
+  else std::cerr << "prymex: " << utf8 << '\n';
+}
+}  // namespace
+
+void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void SetWorkFolder(const std::string& folder) { Folder() = folder; }
+std::string WorkFolder() { return Folder(); }
+void SetCommandLimits(std::chrono::milliseconds readings, std::chrono::milliseconds others) {
+  gReadingLimit = readings;
+  gOtherLimit = others;
+}
+
+std::string ProgramFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ProgramFolder), &info) && info.dli_fname) {
+    std::string p = info.dli_fname;
+    const auto slash = p.rfind('/');
+    if (slash != std::string::npos) return p.substr(0, slash);
+  }
+  return ".";
+}
+
+std::chrono::milliseconds YancoLimit(const std::string& codigo) {
+  // Z, X and the printed memory reading may run for minutes.
+  const std::string c = codigo.substr(0, 2);
+  return (c == "22" || c == "24" || c == "28") ? gReadingLimit : gOtherLimit;
+}
+
+State& St() {
+  static State s;
+  return s;
+}
+
+Family Fam() { return HasModel() ? FamilyOf(kModels[St().model].name) : Family::None; }
+
+char SchalterVersion() {
+  const std::string n = ModelName();
+  return n.size() >= 10 ? n[9] : ' ';
+}
+
+void ShowError(const std::string& utf8) { Show(MessageKind::Error, utf8); }
+void ShowInfo(const std::string& utf8) { Show(MessageKind::Information, utf8); }
+void NoModel(const std::string& prefixUtf8) {
+  ShowError(prefixUtf8 + ". Impressora não suportada ou não inicializada.");
+}
+
+std::string SanFor(Family f, std::string_view text) {
+  std::string r;
+  r.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) continue;  // ESC, CR, LF and the other controls
+    bool delimiter = false;
+    switch (f) {
+      case Family::NCR:
+      case Family::Zanthus: delimiter = c == '\\'; break;
+      case Family::Bematech: delimiter = c == '|'; break;
+      case Family::Sweda: delimiter = c == '}'; break;
+      default: break;
+    }
+    r += delimiter ? ' ' : c;
+  }
+  return r;
+}
+std::string San(std::string_view text) { return SanFor(Fam(), text); }
+
+std::string WorkPath(const std::string& name) {
+  const std::string& f = Folder();
+  if (f.empty()) return name;
+  return f.back() == '/' ? f + name : f + "/" + name;
+}
+
+void WriteFile(const std::string& name, const std::string& contents) {
+  std::ofstream o(WorkPath(name), std::ios::binary | std::ios::trunc);
+  if (!o || !o.write(contents.data(), static_cast<std::streamsize>(contents.size())))
+    throw EFileError(name);
+}
+
+void AppendLine(const std::string& name, const std::string& line) {
+  std::ofstream o(WorkPath(name), std::ios::binary | std::ios::app);
+  if (!o || !(o << line << "\r\n")) throw EFileError(name);
+}
+
+std::optional<std::string> FirstLine(const std::string& name) {
+  std::ifstream i(WorkPath(name), std::ios::binary);
+  if (!i) return std::nullopt;
+  std::string line;
+  std::getline(i, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 1007) line.resize(1007);
+  return line;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream i(WorkPath(from), std::ios::binary);
+  if (!i) return false;
+  std::ofstream o(WorkPath(to), std::ios::binary | std::ios::trunc);
+  if (!o || !(o << i.rdbuf())) throw EFileError(to);
+  return true;
+}
+
+void ResolveMakers(void* handle, Family family, Makers& out) {
+  out = Makers{};
+#define PRYMEX_RESOLVE(fam, name, sym) \
+  if (family == Family::fam) out.name = reinterpret_cast<decltype(out.name)>(dlsym(handle, sym));
+  PRYMEX_MAKER_FUNCTIONS(PRYMEX_RESOLVE)
+#undef PRYMEX_RESOLVE
+}
+
+}  // namespace prymex

@@ -1,0 +1,157 @@
+#pragma once
+// The library's process-wide state and the helpers every operation uses.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "prymex/makers.h"
+#include "prymex/messages.h"
+#include "prymex/models.h"
+#include "prymex/text.h"
+
+namespace prymex {
+
+constexpr int kBuf = 1008;
+constexpr char ESC = 27;
+
+// A file of the work folder that cannot be written or read where the
+// operation needs it; the export turns it into the last error.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+constexpr int16_t kFileError = 32763;
+
+struct RateEntry {
+  char kind = ' ';
+  std::string digits;
+};
+
+struct State {
+  int model = -1;
+  void* handle = nullptr;
+  Makers fn;
+  int16_t lastError = 0;
+  std::string lastReply;
+  std::string lastItemRate;
+  int32_t schalterItems = 0;
+  uint8_t port = 1;
+  int16_t yancoSeq = 1;
+  std::string yancoData;
+  uint8_t dst = 0, managerial = 0, truncMode = 0;
+  uint8_t bemaDiscountGiven = 0;
+  std::vector<std::string> promo;
+  std::string swedaCoupon;
+  RateEntry rates[21];
+  uint8_t swedaRegister[21] = {};
+  uint8_t rateCount = 0;
+  std::string payNames[16];  // 1-15
+  std::string cnfNames[11];  // 0-10
+  std::vector<std::string> linkedLines;
+  char errorText[kBuf] = {};
+};
+
+State& St();
+
+inline bool HasModel() { return St().model >= 0; }
+inline const std::string ModelName() { return HasModel() ? kModels[St().model].name : std::string(); }
+Family Fam();
+inline bool Is(const char* name) { return ModelName() == name; }
+// Schalter version character: '2', '3' or 'S'.
+char SchalterVersion();
+
+inline void SetError(int r) { St().lastError = static_cast<int16_t>(r); }
+
+// Message boxes (text in UTF-8).
+void ShowError(const std::string& utf8);
+void ShowInfo(const std::string& utf8);
+// "<prefix>. Impressora não suportada ou não inicializada."
+void NoModel(const std::string& prefixUtf8);
+
+// Calls a maker function after checking it was resolved; a missing one sets
+// the "function not available" error and gives no value.
+template <class R, class... P, class... A>
+std::optional<R> Call(R (*f)(P...), A&&... a) {
+  if (!f) {
+    SetError(kFunctionMissing);
+    return std::nullopt;
+  }
+  return f(std::forward<A>(a)...);
+}
+template <class... P, class... A>
+bool CallV(void (*f)(P...), A&&... a) {
+  if (!f) {
+    SetError(kFunctionMissing);
+    return false;
+  }
+  f(std::forward<A>(a)...);
+  return true;
+}
+// Call whose result becomes the last error code.
+template <class R, class... P, class... A>
+std::optional<R> CallE(R (*f)(P...), A&&... a) {
+  auto r = Call(f, std::forward<A>(a)...);
+  if (r) SetError(static_cast<int>(*r));
+  return r;
+}
+
+// Short text argument for Schalter and Urano functions.
+struct SText {
+  std::string b;
+  explicit SText(std::string_view s) : b(ShortText(s)) {}
+  operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(b.data()); }
+};
+
+// Data text entering a frame of the selected family: control characters
+// removed and the family's delimiters replaced by a blank.
+std::string San(std::string_view text);
+std::string SanFor(Family f, std::string_view text);
+
+// Work-folder files.
+std::string WorkPath(const std::string& name);
+void WriteFile(const std::string& name, const std::string& contents);  // rewrites
+void AppendLine(const std::string& name, const std::string& line);
+// First line (up to 1007 characters); nullopt when the file cannot be read.
+std::optional<std::string> FirstLine(const std::string& name);
+bool CopyFile(const std::string& from, const std::string& to);
+
+// The exchanges.
+int comandoSweda(const std::string& codigo, const std::string& parametros);
+std::string EnviaSwedaDireto(const std::string& frameBody);  // ESC "." body "}" without log
+int comandoCorisco(const std::string& codigo, const std::string& parametros);
+int comandoYanco(const std::string& codigo, const std::string& parametros);
+struct RespostaZanthus {
+  int16_t result = 0;
+  std::string text;
+};
+RespostaZanthus comandoZanthus(int funcao, const std::string& parametros, int valor = 0);
+// "\f1\f2\" (a single "\\" for no fields: pass {""}).
+std::string ZParams(const std::vector<std::string>& fields);
+// NCR command through _IF_SendCmd; the reply (zero-terminated) in reply.
+std::optional<int> Ncr(const std::string& command, std::string* reply = nullptr);
+// Bematech frame ESC "|" code ("|" field)* "|" ESC through FormataTX.
+std::string BemaFrame(const std::string& code, const std::vector<std::string>& fields = {});
+std::optional<int> Bema(const std::string& code, const std::vector<std::string>& fields = {});
+
+// Command program's waits (set through the host API).
+std::chrono::milliseconds YancoLimit(const std::string& codigo);
+
+// Shared operation pieces.
+int posicaoAliquota(const std::string& aliquota, int ocorrencia);
+std::string lerTributosTexto();
+void avaliarTributosImpl();
+// Fills the rate table from a reading in the selected family's format.
+void ParseTributos(const std::string& text);
+void atualizaTipoCNFImpl();
+void atualizaCondicaoPagamentoImpl();
+void insereDescontoImpl(double valor);
+void fechaCupomFiscalImpl();
+void imprimeTextoNaoFiscalImpl(const std::string& texto);
+std::string obtemNumeroCupomImpl();
+std::string leVariavelImpl(const std::string& nome);
+
+}  // namespace prymex
