@@ -1,0 +1,708 @@
+#include "platform/bde/dataset.h"
+
+#include <algorithm>
+
+#include "platform/bde/errors.h"
+#include "platform/bde/filter.h"
+#include "platform/rtl/errors.h"
+#include "platform/rtl/strings.h"
+
+namespace bde {
+
+TDataSet::TDataSet() = default;
+TDataSet::~TDataSet() = default;
+
+// ---------------------------------------------------------------- helpers
+
+void TDataSet::Error(const std::string& message) const {
+  throw EDatabaseError(Name.empty() ? message : Name + ": " + message);
+}
+
+void TDataSet::CheckActive() const {
+  if (state_ == TDataSetState::dsInactive) Error("Cannot perform this operation on a closed dataset");
+}
+
+TField* TDataSet::AddField(std::string name, TFieldType type, int size, bool required) {
+  fields_.push_back(std::make_unique<TField>(this, FieldCount(), std::move(name), type, size, required));
+  return fields_.back().get();
+}
+
+void TDataSet::ClearFields() { fields_.clear(); }
+
+TField* TDataSet::Fields(int i) const {
+  if (i < 0 || i >= FieldCount()) Error("List index out of bounds (" + std::to_string(i) + ")");
+  return fields_[i].get();
+}
+
+TField* TDataSet::FindField(std::string_view name) const {
+  for (const auto& f : fields_)
+    if (rtl::SameText(f->FieldName(), name)) return f.get();
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(std::string_view name) const {
+  if (TField* f = FindField(name)) return f;
+  throw EFieldNotFound((Name.empty() ? "" : Name + ": ") + "Field '" + std::string(name) + "' not found");
+}
+
+std::vector<int> TDataSet::ParseFieldList(std::string_view list) const {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string name = rtl::Trim(list.substr(start, end - start));
+    if (!name.empty()) out.push_back(FieldByName(name)->Index());
+    start = end + 1;
+  }
+  return out;
+}
+
+void TDataSet::SetState(TDataSetState s) {
+  if (state_ == s) return;
+  state_ = s;
+  DataEvent(TDataEvent::deStateChange);
+}
+
+void TDataSet::DataEvent(TDataEvent e) {
+  if (disableCount_ > 0) {
+    pendingChange_ = true;
+    return;
+  }
+  auto observers = observers_;  // an observer may remove itself
+  for (auto& [id, o] : observers) o(*this, e);
+}
+
+int TDataSet::AddObserver(Observer o) {
+  observers_.emplace_back(nextObserver_, std::move(o));
+  return nextObserver_++;
+}
+
+void TDataSet::RemoveObserver(int id) {
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](auto& p) { return p.first == id; }),
+                   observers_.end());
+}
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls() {
+  if (disableCount_ > 0 && --disableCount_ == 0 && pendingChange_) {
+    pendingChange_ = false;
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+}
+
+// ---------------------------------------------------------------- open/close
+
+void TDataSet::Open() {
+  if (Active()) return;
+  if (BeforeOpen) BeforeOpen(*this);
+  InternalOpen();
+  visibleValid_ = false;
+  modified_ = false;
+  state_ = TDataSetState::dsBrowse;
+  if (Count() == 0) LoadEmpty();
+  else MoveTo(0), bof_ = true;
+  DataEvent(TDataEvent::deStateChange);
+  DataEvent(TDataEvent::deDataSetChange);
+  if (AfterOpen) AfterOpen(*this);
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  if (BeforeClose) BeforeClose(*this);
+  CheckBrowseMode();
+  InternalClose();
+  state_ = TDataSetState::dsInactive;
+  cur_ = -1;
+  bof_ = eof_ = true;
+  buf_.clear();
+  orig_.clear();
+  visible_.clear();
+  visibleValid_ = false;
+  DataEvent(TDataEvent::deStateChange);
+  DataEvent(TDataEvent::deDataSetChange);
+  if (AfterClose) AfterClose(*this);
+}
+
+// ---------------------------------------------------------------- positions
+
+bool TDataSet::IsVisible(int64_t pos, Row& scratch) {
+  if (!filtered_ || !filter_) return true;
+  InternalReadRow(pos, scratch);
+  return filter_->Matches(*this, scratch, FilterCaseInsensitive);
+}
+
+const std::vector<int64_t>& TDataSet::Visible() {
+  if (!visibleValid_) {
+    visible_.clear();
+    if (filter_) filter_->Bind(*this);
+    Row scratch;
+    int64_t n = InternalRecordCount();
+    for (int64_t p = 0; p < n; ++p)
+      if (IsVisible(p, scratch)) visible_.push_back(p);
+    visibleValid_ = true;
+  }
+  return visible_;
+}
+
+int64_t TDataSet::Count() {
+  if (filtered_ && filter_) return static_cast<int64_t>(Visible().size());
+  return InternalRecordCount();
+}
+
+int64_t TDataSet::PosAt(int64_t index) {
+  if (filtered_ && filter_) return Visible()[index];
+  return index;
+}
+
+int64_t TDataSet::IndexOf(int64_t pos) {
+  if (pos < 0) return -1;
+  if (!(filtered_ && filter_)) return pos < InternalRecordCount() ? pos : -1;
+  const auto& v = Visible();
+  auto it = std::lower_bound(v.begin(), v.end(), pos);
+  return it != v.end() && *it == pos ? it - v.begin() : -1;
+}
+
+// Index of the first visible row at or after pos.
+static int64_t FirstAtOrAfter(const std::vector<int64_t>& v, int64_t pos) {
+  return std::lower_bound(v.begin(), v.end(), pos) - v.begin();
+}
+
+void TDataSet::MoveTo(int64_t index) {
+  cur_ = PosAt(index);
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+  bof_ = eof_ = false;
+}
+
+void TDataSet::LoadEmpty() {
+  cur_ = -1;
+  buf_.assign(FieldCount(), Variant{});
+  orig_ = buf_;
+  bof_ = eof_ = true;
+}
+
+void TDataSet::AfterMove() {
+  if (AfterScroll) AfterScroll(*this);
+  DataEvent(TDataEvent::deScroll);
+}
+
+void TDataSet::Resync(int64_t pos) {
+  visibleValid_ = false;
+  int64_t index = IndexOf(pos);
+  if (index >= 0) MoveTo(index);
+  else if (Count() > 0) MoveTo(0), bof_ = true;
+  else LoadEmpty();
+  DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::ReloadCurrent() {
+  if (cur_ < 0 || state_ != TDataSetState::dsBrowse) return;
+  if (cur_ >= InternalRecordCount()) {
+    LoadEmpty();
+    return;
+  }
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  InternalSync();
+  if (Count() == 0) LoadEmpty();
+  else MoveTo(0);
+  bof_ = true;
+  AfterMove();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  InternalSync();
+  int64_t n = Count();
+  if (n == 0) LoadEmpty();
+  else MoveTo(n - 1);
+  eof_ = true;
+  AfterMove();
+}
+
+int TDataSet::MoveBy(int distance) {
+  CheckBrowseMode();
+  InternalSync();
+  int64_t n = Count();
+  if (n == 0) {
+    LoadEmpty();
+    return 0;
+  }
+  int64_t from = IndexOf(cur_);
+  if (from < 0) {  // the current row left the filter or is gone: count from where it stood
+    int64_t start = std::max<int64_t>(cur_, 0);
+    int64_t after = filtered_ && filter_ ? FirstAtOrAfter(Visible(), start) : std::min(start, n);
+    from = distance > 0 ? after - 1 : after;
+  }
+  int64_t target = from + distance;
+  bool pastEnd = target >= n, beforeStart = target < 0;
+  target = std::clamp<int64_t>(target, 0, n - 1);
+  int moved = static_cast<int>(target - std::clamp<int64_t>(from, 0, n - 1));
+  MoveTo(target);
+  bof_ = beforeStart;
+  eof_ = pastEnd;
+  if (distance != 0) AfterMove();
+  return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+bool TDataSet::IsEmpty() {
+  CheckActive();
+  if (state_ == TDataSetState::dsInsert) return false;
+  InternalSync();
+  return Count() == 0;
+}
+
+int TDataSet::RecNo() {
+  CheckActive();
+  if (state_ == TDataSetState::dsInsert) return -1;
+  InternalSync();
+  return static_cast<int>(IndexOf(cur_) + 1);
+}
+
+void TDataSet::SetRecNo(int recNo) {
+  CheckBrowseMode();
+  InternalSync();
+  if (recNo < 1 || recNo > Count()) return;
+  MoveTo(recNo - 1);
+  AfterMove();
+}
+
+int TDataSet::RecordCount() {
+  CheckActive();
+  InternalSync();
+  return static_cast<int>(Count());
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+TBookmark TDataSet::GetBookmark() {
+  CheckActive();
+  if (cur_ < 0 || state_ == TDataSetState::dsInsert) return {};
+  return InternalBookmark(cur_, orig_);
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& b) {
+  CheckActive();
+  return !b.empty() && InternalFindBookmark(b) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& b) {
+  CheckBrowseMode();
+  int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
+  if (pos < 0) Error("Record not found");
+  cur_ = pos;
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+  bof_ = eof_ = false;
+  AfterMove();
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  int64_t x = a.empty() ? -1 : InternalFindBookmark(a), y = b.empty() ? -1 : InternalFindBookmark(b);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- search
+
+bool TDataSet::MatchValue(const TField& f, const Variant& rowValue, const Variant& wanted,
+                          TLocateOptions options) const {
+  if (std::holds_alternative<std::monostate>(wanted)) return std::holds_alternative<std::monostate>(rowValue);
+  if (IsTextType(f.DataType()) || std::holds_alternative<std::string>(rowValue)) {
+    std::string a = f.TextOf(rowValue), b = f.TextOf(wanted);
+    if (options & loCaseInsensitive) a = rtl::AnsiUpperCase(a), b = rtl::AnsiUpperCase(b);
+    if (options & loPartialKey) return a.compare(0, b.size(), b) == 0;
+    return a == b;
+  }
+  return CompareValues(rowValue, wanted) == 0;
+}
+
+int64_t TDataSet::LocatePos(const std::vector<int>& fields, const Row& values, TLocateOptions options) {
+  int64_t n = Count();
+  Row row;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t pos = PosAt(i);
+    InternalReadRow(pos, row);
+    bool ok = true;
+    for (size_t k = 0; k < fields.size() && ok; ++k)
+      ok = MatchValue(*fields_[fields[k]], row[fields[k]], values[k], options);
+    if (ok) return pos;
+  }
+  return -1;
+}
+
+bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& values, TLocateOptions options) {
+  CheckBrowseMode();
+  InternalSync();
+  std::vector<int> fields = ParseFieldList(fieldList);
+  if (fields.size() != values.size()) Error("Locate: the number of values differs from the number of fields");
+  Row converted;
+  try {
+    for (size_t k = 0; k < fields.size(); ++k) converted.push_back(fields_[fields[k]]->Convert(values[k]));
+  } catch (const rtl::EConvertError&) {
+    return false;  // a text that is no value of the field finds nothing
+  }
+  int64_t pos = InternalLocate(fields, converted, options);
+  if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
+  if (pos == -2) pos = LocatePos(fields, converted, options);
+  if (pos < 0) return false;
+  cur_ = pos;
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+  bof_ = eof_ = false;
+  AfterMove();
+  return true;
+}
+
+std::vector<Variant> TDataSet::Lookup(std::string_view keyFields, const std::vector<Variant>& values,
+                                      std::string_view resultFields) {
+  CheckActive();
+  InternalSync();
+  std::vector<int> fields = ParseFieldList(keyFields), result = ParseFieldList(resultFields);
+  Row converted;
+  try {
+    for (size_t k = 0; k < fields.size() && k < values.size(); ++k)
+      converted.push_back(fields_[fields[k]]->Convert(values[k]));
+  } catch (const rtl::EConvertError&) {
+    return {};
+  }
+  if (converted.size() != fields.size()) return {};
+  int64_t pos = LocatePos(fields, converted, 0);
+  if (pos < 0) return {};
+  Row row;
+  InternalReadRow(pos, row);
+  std::vector<Variant> out;
+  for (int r : result) out.push_back(row[r]);
+  return out;
+}
+
+int64_t TDataSet::InternalSeek(const Row& key, int count, bool nearest) {
+  std::vector<int> idx = IndexFieldList();
+  int64_t n = InternalRecordCount();
+  Row row;
+  for (int64_t p = 0; p < n; ++p) {
+    InternalReadRow(p, row);
+    int c = 0;
+    for (int k = 0; k < count && c == 0; ++k) c = CompareValues(row[idx[k]], key[idx[k]]);
+    if (c == 0 || (nearest && c > 0)) return p;
+  }
+  return nearest ? n : -1;
+}
+
+bool TDataSet::FindKey(const std::vector<Variant>& values) {
+  SetKey();
+  std::vector<int> idx = IndexFieldList();
+  try {
+    for (size_t k = 0; k < values.size() && k < idx.size(); ++k)
+      key_[idx[k]] = fields_[idx[k]]->Convert(values[k]);
+  } catch (...) {
+    state_ = TDataSetState::dsBrowse;
+    throw;
+  }
+  int saved = KeyFieldCount;
+  KeyFieldCount = static_cast<int>(std::min(values.size(), idx.size()));
+  bool found = false;
+  try {
+    found = GotoKey();
+  } catch (...) {
+    KeyFieldCount = saved;
+    throw;
+  }
+  KeyFieldCount = saved;
+  return found;
+}
+
+void TDataSet::FindNearest(const std::vector<Variant>& values) {
+  SetKey();
+  std::vector<int> idx = IndexFieldList();
+  try {
+    for (size_t k = 0; k < values.size() && k < idx.size(); ++k)
+      key_[idx[k]] = fields_[idx[k]]->Convert(values[k]);
+  } catch (...) {
+    state_ = TDataSetState::dsBrowse;
+    throw;
+  }
+  int saved = KeyFieldCount;
+  KeyFieldCount = static_cast<int>(std::min(values.size(), idx.size()));
+  GotoNearest();
+  KeyFieldCount = saved;
+}
+
+void TDataSet::StartKeyState(bool keep) {
+  CheckBrowseMode();
+  if (IndexFieldList().empty()) Error("No index currently active");
+  if (!keep || key_.size() != fields_.size()) key_.assign(FieldCount(), Variant{});
+  state_ = TDataSetState::dsSetKey;
+}
+
+void TDataSet::SetKey() { StartKeyState(false); }
+void TDataSet::EditKey() { StartKeyState(true); }
+
+bool TDataSet::GotoKey() {
+  CheckActive();
+  state_ = TDataSetState::dsBrowse;
+  InternalSync();
+  std::vector<int> idx = IndexFieldList();
+  int count = KeyFieldCount > 0 ? std::min<int>(KeyFieldCount, static_cast<int>(idx.size()))
+                                : static_cast<int>(idx.size());
+  int64_t pos = InternalSeek(key_, count, false);
+  if (pos < 0) return false;
+  cur_ = pos;
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+  bof_ = eof_ = false;
+  AfterMove();
+  return true;
+}
+
+void TDataSet::GotoNearest() {
+  CheckActive();
+  state_ = TDataSetState::dsBrowse;
+  InternalSync();
+  std::vector<int> idx = IndexFieldList();
+  int count = KeyFieldCount > 0 ? std::min<int>(KeyFieldCount, static_cast<int>(idx.size()))
+                                : static_cast<int>(idx.size());
+  int64_t pos = InternalSeek(key_, count, true);
+  int64_t n = InternalRecordCount();
+  if (n == 0) {
+    LoadEmpty();
+  } else if (pos >= n) {
+    cur_ = n - 1;
+    InternalReadRow(cur_, buf_);
+    orig_ = buf_;
+    bof_ = false;
+    eof_ = true;
+  } else {
+    cur_ = pos;
+    InternalReadRow(cur_, buf_);
+    orig_ = buf_;
+    bof_ = eof_ = false;
+  }
+  AfterMove();
+}
+
+// ---------------------------------------------------------------- filter
+
+void TDataSet::SetFilter(std::string_view text) {
+  std::shared_ptr<FilterExpr> f;
+  if (!rtl::Trim(text).empty()) f = FilterExpr::Parse(text);
+  filter_ = std::move(f);
+  filterText_ = std::string(text);
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    visibleValid_ = false;
+    First();
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+}
+
+void TDataSet::SetFiltered(bool on) {
+  if (filtered_ == on) return;
+  if (Active()) CheckBrowseMode();
+  filtered_ = on;
+  if (Active()) {
+    visibleValid_ = false;
+    First();
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+void TDataSet::WriteField(int index, Variant v) {
+  if (state_ == TDataSetState::dsSetKey) {
+    key_[index] = std::move(v);
+    return;
+  }
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    Error("Dataset not in edit or insert mode");
+  buf_[index] = std::move(v);
+  modified_ = true;
+  DataEvent(TDataEvent::deRecordChange);
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  switch (state_) {
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert:
+      if (modified_) Post();
+      else Cancel();
+      break;
+    case TDataSetState::dsSetKey:
+      state_ = TDataSetState::dsBrowse;
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSet::Append() {
+  CheckBrowseMode();
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+  if (BeforeInsert) BeforeInsert(*this);
+  insertReturn_ = cur_;
+  buf_.assign(FieldCount(), Variant{});
+  orig_ = buf_;
+  modified_ = false;
+  SetState(TDataSetState::dsInsert);
+  if (OnNewRecord) OnNewRecord(*this);
+  if (AfterInsert) AfterInsert(*this);
+}
+
+void TDataSet::Insert() { Append(); }
+
+void TDataSet::Edit() {
+  CheckActive();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  CheckBrowseMode();
+  InternalSync();
+  if (cur_ < 0 || Count() == 0) {
+    Append();
+    return;
+  }
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+  if (BeforeEdit) BeforeEdit(*this);
+  Row row = orig_;
+  InternalEdit(cur_, row);  // takes the lock and re-reads; throws ERecordLocked
+  orig_ = row;
+  buf_ = row;
+  modified_ = false;
+  SetState(TDataSetState::dsEdit);
+  DataEvent(TDataEvent::deRecordChange);
+  if (AfterEdit) AfterEdit(*this);
+}
+
+void TDataSet::CheckRequired() {
+  for (const auto& f : fields_)
+    if (f->Required && std::holds_alternative<std::monostate>(buf_[f->Index()]))
+      Error("Field '" + f->FieldName() + "' must have a value");
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  if (state_ == TDataSetState::dsSetKey) {
+    state_ = TDataSetState::dsBrowse;
+    return;
+  }
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (BeforePost) BeforePost(*this);
+  CheckRequired();
+  int64_t pos = state_ == TDataSetState::dsInsert ? InternalInsert(buf_) : InternalUpdate(cur_, orig_, buf_);
+  InternalReleaseEdit();
+  visibleValid_ = false;
+  modified_ = false;
+  cur_ = pos;
+  InternalReadRow(cur_, buf_);
+  orig_ = buf_;
+  bof_ = eof_ = false;
+  SetState(TDataSetState::dsBrowse);
+  DataEvent(TDataEvent::deDataSetChange);
+  if (AfterPost) AfterPost(*this);
+}
+
+void TDataSet::Cancel() {
+  CheckActive();
+  if (state_ == TDataSetState::dsSetKey) {
+    state_ = TDataSetState::dsBrowse;
+    return;
+  }
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (BeforeCancel) BeforeCancel(*this);
+  bool inserting = state_ == TDataSetState::dsInsert;
+  InternalReleaseEdit();
+  modified_ = false;
+  state_ = TDataSetState::dsBrowse;
+  int64_t pos = inserting ? insertReturn_ : cur_;
+  int64_t n = InternalRecordCount();
+  if (n == 0 || pos < 0) {
+    if (n == 0) LoadEmpty();
+    else cur_ = 0, InternalReadRow(0, buf_), orig_ = buf_;
+  } else {
+    cur_ = std::min(pos, n - 1);
+    InternalReadRow(cur_, buf_);
+    orig_ = buf_;
+  }
+  DataEvent(TDataEvent::deStateChange);
+  DataEvent(TDataEvent::deDataSetChange);
+  if (AfterCancel) AfterCancel(*this);
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsSetKey) {
+    Cancel();
+    return;
+  }
+  InternalSync();
+  if (cur_ < 0 || Count() == 0) Error("Cannot perform this operation on an empty dataset");
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+  if (BeforeDelete) BeforeDelete(*this);
+  InternalDelete(cur_, orig_);
+  if (state_ == TDataSetState::dsEdit) InternalReleaseEdit();
+  state_ = TDataSetState::dsBrowse;
+  modified_ = false;
+  visibleValid_ = false;
+  // The row that followed now stands at the deleted row's position.
+  int64_t n = Count();
+  int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), cur_) : cur_;
+  if (n == 0) {
+    LoadEmpty();
+  } else if (index < n) {
+    MoveTo(index);
+  } else {
+    MoveTo(n - 1);
+    eof_ = true;
+  }
+  DataEvent(TDataEvent::deStateChange);
+  DataEvent(TDataEvent::deDataSetChange);
+  if (AfterDelete) AfterDelete(*this);
+}
+
+// ---------------------------------------------------------------- refresh / rows
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  TBookmark b = cur_ >= 0 ? InternalBookmark(cur_, orig_) : TBookmark();
+  int64_t oldPos = cur_;
+  InternalRefresh();
+  visibleValid_ = false;
+  int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
+  int64_t n = Count();
+  if (n == 0) {
+    LoadEmpty();
+  } else if (pos >= 0 && IndexOf(pos) >= 0) {
+    MoveTo(IndexOf(pos));
+  } else {
+    int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), std::max<int64_t>(oldPos, 0))
+                                         : std::max<int64_t>(oldPos, 0);
+    MoveTo(std::min(index, n - 1));
+  }
+  if (AfterRefresh) AfterRefresh(*this);
+  DataEvent(TDataEvent::deDataSetChange);
+}
+
+bool TDataSet::GetRow(int k, Row& out) {
+  CheckActive();
+  InternalSync();
+  if (k < 0 || k >= Count()) return false;
+  int64_t pos = PosAt(k);
+  if (pos == cur_ && state_ == TDataSetState::dsEdit) {
+    out = buf_;
+    return true;
+  }
+  InternalReadRow(pos, out);
+  return true;
+}
+
+}  // namespace bde
