@@ -1,0 +1,241 @@
+#include "platform/ini/inifile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "platform/ini/inidoc.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+
+namespace ini {
+namespace {
+
+using detail::IniDoc;
+
+// How long a writer waits for another writer of the same file.
+constexpr std::chrono::milliseconds kLockBound{10000};
+
+IniDoc Load(const std::string& resolved) {
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) return IniDoc::Parse("");
+  return IniDoc::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// One pair of enclosing quotes is dropped, as Windows did.
+std::string Unquote(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("Umask:", 0) == 0) mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Names and values that would change the file's lines are refused, so a
+// value cannot plant keys or sections of its own.
+void CheckNames(const std::string& file, std::string_view section, std::string_view ident) {
+  const std::string s = rtl::Trim(section), k = rtl::Trim(ident);
+  if (s.empty() || HasLineBreak(section) || s.find(']') != std::string::npos)
+    throw EIniFileException("Nome de seção inválido em " + file + ": [" + std::string(section) + "]");
+  if (k.empty() || HasLineBreak(ident) || k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';')
+    throw EIniFileException("Nome de chave inválido em " + file + ": " + std::string(ident));
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::system_error(errno, std::generic_category());
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Re-reads the file under the sidecar lock, applies `change` and, when it
+// changed something, replaces the file through a temporary file and rename.
+void Modify(const std::string& fileName, const std::function<bool(IniDoc&)>& change) {
+  const std::string first = rtl::ResolveForCreate(fileName);
+  std::string dir = rtl::ExtractFilePath(first);
+  const std::string name = rtl::ExtractFileName(first);
+  const std::string lockPath = (dir.empty() ? "./" : dir) + "." + rtl::AnsiLowerCase(name) + ".lock";
+  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode());
+  if (lockFd < 0)
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{lockFd};
+  if (!rtl::OfdLockWait(lockFd, true, 0, 0, kLockBound))
+    throw EIniFileException("Arquivo " + fileName + " em uso por outro processo");
+
+  // Under the lock: another writer may have created a case variant meanwhile.
+  const std::string target = rtl::ResolveForCreate(fileName);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
+  IniDoc doc = Load(target);
+  if (!change(doc)) return;
+  std::string bytes;
+  try {
+    bytes = doc.Serialize();
+  } catch (const rtl::ECodePage& e) {
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + e.what());
+  }
+
+  std::string tmp = (dir.empty() ? "./" : dir) + "." + name + ".XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0)
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
+  try {
+    WriteAll(fd, bytes);
+    if (::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0 || ::fsync(fd) != 0)
+      throw std::system_error(errno, std::generic_category());
+    if (::close(fd) != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+  } catch (const std::system_error& e) {
+    ::unlink(tmp.c_str());
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + e.code().message());
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(err));
+  }
+  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
+                                 std::string_view def) const {
+  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const int header = doc.FindSection(section);
+  const int at = header < 0 ? -1 : doc.FindKey(header, ident);
+  if (at < 0) return std::string(def);
+  std::string key, value;
+  IniDoc::SplitKeyLine(doc.lines[at], key, value);
+  return Unquote(value);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
+  return rtl::StrToIntDef(rtl::Trim(ReadString(section, ident, "")), def);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool def) const {
+  return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+rtl::TDateTime TIniFile::ReadDate(std::string_view section, std::string_view ident,
+                                  rtl::TDateTime def) const {
+  return rtl::StrToDateDef(ReadString(section, ident, ""), def);
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view ident, double def) const {
+  return rtl::StrToFloatDef(ReadString(section, ident, ""), def);
+}
+
+void TIniFile::ReadSection(std::string_view section, rtl::TStringList& keys) const {
+  keys.Clear();
+  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const int header = doc.FindSection(section);
+  if (header < 0) return;
+  for (auto& k : doc.KeyNames(header)) keys.Add(k);
+}
+
+void TIniFile::ReadSections(rtl::TStringList& sections) const {
+  sections.Clear();
+  for (auto& s : Load(rtl::ResolvePath(fileName_)).SectionNames()) sections.Add(s);
+}
+
+void TIniFile::ReadSectionValues(std::string_view section, rtl::TStringList& values) const {
+  values.Clear();
+  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const int header = doc.FindSection(section);
+  if (header < 0) return;
+  for (auto& k : doc.KeyNames(header)) {
+    std::string key, value;
+    IniDoc::SplitKeyLine(doc.lines[doc.FindKey(header, k)], key, value);
+    values.Add(k + "=" + Unquote(value));
+  }
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+  return Load(rtl::ResolvePath(fileName_)).FindSection(section) >= 0;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
+  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const int header = doc.FindSection(section);
+  return header >= 0 && doc.FindKey(header, ident) >= 0;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+  CheckNames(fileName_, section, ident);
+  if (HasLineBreak(value))
+    throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ +
+                            " (" + std::string(ident) + ")");
+  Modify(fileName_, [&](IniDoc& doc) {
+    doc.SetValue(section, ident, value);
+    return true;
+  });
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
+  WriteString(section, ident, rtl::IntToStr(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool value) {
+  WriteString(section, ident, value ? "1" : "0");
+}
+
+void TIniFile::WriteDate(std::string_view section, std::string_view ident, rtl::TDateTime value) {
+  WriteString(section, ident, rtl::DateToStr(value));
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view ident, double value) {
+  WriteString(section, ident, rtl::FloatToStr(value));
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+  Modify(fileName_, [&](IniDoc& doc) { return doc.EraseSection(section); });
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
+  Modify(fileName_, [&](IniDoc& doc) { return doc.DeleteKey(section, ident); });
+}
+
+}  // namespace ini
