@@ -7,6 +7,8 @@ Run without arguments from anywhere; exits 1 and lists every problem found.
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
@@ -202,8 +204,8 @@ def folder_kind_ok(table, rel_dir):
     return False
 
 
-def check_demo_file(dic, path, p):
-    rel = os.path.relpath(path, DEMO_DIR)
+def check_demo_file(dic, demo_dir, path, p):
+    rel = os.path.relpath(path, demo_dir)
     name = os.path.splitext(os.path.basename(path))[0]
     t = dic.table(name)
     if t is None:
@@ -241,16 +243,16 @@ def check_demo_file(dic, path, p):
         keys.add(key)
 
 
-def check_generated_dictionary(dic, p):
+def check_generated_dictionary(dic, demo_dir, p):
     for name, rows in (("TbStr", vozdict.tbstr_rows(dic)), ("TbStrD", vozdict.tbstrd_rows(dic))):
-        path = os.path.join(DEMO_DIR, "Tabelas", name + ".txt")
+        path = os.path.join(demo_dir, "Tabelas", name + ".txt")
         if not os.path.exists(path):
-            p.add(os.path.relpath(path, DEMO_DIR), "missing; run data/demo/gen/gen_dictionary.py")
+            p.add(os.path.relpath(path, demo_dir), "missing; run data/demo/gen/gen_dictionary.py")
             continue
         header, got = demotext.read(path)
         want = [[str(r[h]) for h in header] for r in rows]
         if got != want:
-            p.add(os.path.relpath(path, DEMO_DIR),
+            p.add(os.path.relpath(path, demo_dir),
                   "out of date with the dictionary; run data/demo/gen/gen_dictionary.py")
 
 
@@ -266,30 +268,39 @@ def self_test(p):
             p.add("self-test", f"{fn.__name__}({value}) is not {want}")
 
 
-def main():
+def run(dictionary_dir, demo_dir):
+    """Checks a dictionary folder and a demo folder; returns the dictionary
+    (None when it does not parse) and the list of problems."""
     p = Problems()
     self_test(p)
     try:
-        dic = vozdict.load(DICTIONARY_DIR)
+        dic = vozdict.load(dictionary_dir)
     except vozdict.SchemaError as e:
-        print(f"dictionary: {e}")
-        return 1
+        p.add("dictionary", str(e))
+        return None, p.items
     check_dictionary(dic, p)
-    if os.path.isdir(DEMO_DIR):
-        for root, _dirs, files in os.walk(DEMO_DIR):
-            if os.path.relpath(root, DEMO_DIR).split(os.sep)[0] != "Tabelas":
+    if demo_dir and os.path.isdir(demo_dir):
+        for root, _dirs, files in os.walk(demo_dir):
+            if os.path.relpath(root, demo_dir).split(os.sep)[0] != "Tabelas":
                 continue
             for f in sorted(files):
                 if f.endswith(".txt"):
-                    check_demo_file(dic, os.path.join(root, f), p)
-        check_generated_dictionary(dic, p)
-    for item in p.items:
+                    check_demo_file(dic, demo_dir, os.path.join(root, f), p)
+        check_generated_dictionary(dic, demo_dir, p)
+    return dic, p.items
+
+
+def main():
+    dic, problems = run(DICTIONARY_DIR, DEMO_DIR)
+    for item in problems:
         print(item)
+    if dic is None:
+        return 1
     tables = len(dic.tables)
     fields = sum(len(t.fields) for t in dic.tables if not t.like)
     print(f"{tables} tables, {fields} fields, version {dic.version}: "
-          f"{'OK' if not p.items else str(len(p.items)) + ' problem(s)'}")
-    return 1 if p.items else 0
+          f"{'OK' if not problems else str(len(problems)) + ' problem(s)'}")
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@ into data/demo/Tabelas (the installation loads them like any demo table)."""
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 DATA = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, DATA)
 

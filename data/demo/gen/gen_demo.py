@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Writes the demo shop's rows into data/demo/Tabelas (standard tables),
+data/demo/Tabelas/001 (company 001 and the registries it keeps for 002) and
+data/demo/Tabelas/002 (company 002). Deterministic: the same text each run."""
+
+import os
+import random
+import sys
+
+sys.dont_write_bytecode = True
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, DATA)
+sys.path.insert(0, HERE)
+
+import catalog  # noqa: E402
+import checkdigits as cd  # noqa: E402
+import demotext  # noqa: E402
+
+OUT = os.path.join(DATA, "demo", "Tabelas")
+STATES = ["RS", "SC", "PR", "SP", "RJ", "EX"]
+PRICE_TITLES = ["VAREJO", "ATACADO", "FUNCIONÁRIO", "A PRAZO", "PROMOÇÃO"]
+
+
+def put(folder, table, rows):
+    header = list(rows[0].keys())
+    path = os.path.join(OUT, folder, table + ".txt") if folder else os.path.join(OUT, table + ".txt")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    demotext.write(path, header, rows)
+
+
+def money(v):
+    return f"{v:.2f}"
+
+
+def shelf_price(v):
+    """Rounds up to the next ,x9 or ,x5 as shops do."""
+    cents = int(round(v * 100))
+    cents = (cents // 10) * 10 + (9 if cents % 10 > 5 or cents % 10 == 0 else 5)
+    return cents / 100
+
+
+def cfg_emp(flags):
+    text = ["N"] * 100
+    for pos, ch in flags.items():
+        text[pos - 1] = ch
+    return "".join(text)
+
+
+class Gen:
+    def __init__(self):
+        self.rnd = random.Random(2026)
+
+    def cpf(self):
+        return cd.format_cpf(cd.cpf_complete("".join(str(self.rnd.randint(0, 9)) for _ in range(9))))
+
+    def cnpj(self):
+        base = "".join(str(self.rnd.randint(0, 9)) for _ in range(8)) + "0001"
+        return cd.format_cnpj(cd.cnpj_complete(base))
+
+    def phone(self, ddd="51"):
+        return f"({ddd}) {self.rnd.randint(3000, 3999)}-{self.rnd.randint(1000, 9999)}"
+
+    def address(self):
+        city, uf, cep = self.rnd.choice(catalog.CITIES[:5] if self.rnd.random() < 0.8 else catalog.CITIES)
+        return {"end": self.rnd.choice(catalog.STREETS), "num": str(self.rnd.randint(10, 3999)),
+                "bai": self.rnd.choice(catalog.DISTRICTS), "cid": city, "uf": uf,
+                "cep": f"{cep}{self.rnd.randint(100, 999)}-{self.rnd.randint(0, 999):03d}"}
+
+    def person(self):
+        return (f"{self.rnd.choice(catalog.FIRST_NAMES)} {self.rnd.choice(catalog.LAST_NAMES)} "
+                f"{self.rnd.choice(catalog.LAST_NAMES)}")
+
+    def firm(self):
+        return (f"{self.rnd.choice(catalog.COMPANY_WORDS)} {self.rnd.choice(catalog.COMPANY_NAMES)} "
+                f"{self.rnd.choice(['LTDA', 'ME', 'EIRELI', 'S.A.'])}")
+
+
+def standard_tables(g):
+    companies = []
+    for cod, nome, cen, bairro in ((1, "MERCADO BOA VISTA LTDA", 0, "CENTRO"),
+                                   (2, "MERCADO BOA VISTA LTDA - FILIAL MENINO DEUS", 1, "MENINO DEUS")):
+        companies.append({
+            "cod_emp": cod, "nom_emp": nome, "cen_emp": cen, "niv_emp": 2, "pen_emp": 0, "nm1_emp": 0,
+            "nm2_emp": 0, "nm3_emp": 0, "nm4_emp": 1,
+            "cfg_emp": cfg_emp({6: "S", 14: "S", 15: "S", 22: "A", 37: "S", 45: "N", 61: "N", 96: "S"}),
+            "cdq_emp": 3, "cdv_emp": 2, "pbo_emp": "5.00", "end_emp": "RUA DOS ANDRADAS", "nro_emp": str(1000 + cod),
+            "com_emp": "LOJA " + str(cod), "bai_emp": bairro, "cid_emp": "PORTO ALEGRE", "uf_emp": "RS",
+            "cep_emp": "90020-00" + str(cod), "fon_emp": g.phone(), "fax_emp": "", "cgc_emp": g.cnpj(),
+            "cpf_emp": "", "ine_emp": f"096/{g.rnd.randint(1000000, 9999999)}", "inm_emp": str(g.rnd.randint(100000, 999999))})
+    put("", "TbEmp", companies)
+
+    # Passwords here are demo input only: the installation stores their hash.
+    put("", "TbOpr", [
+        {"cod_opr": c, "nom_opr": n, "sen_opr": s, "niv_opr": lv, "emp_opr": e, "lpt_opr": "LPT1",
+         "dep_opr": d, "fon_opr": f"RAMAL {200 + c}", "nas_opr": nas, "cit_opr": "N", "tem_opr": "", "ass_opr": 0}
+        for c, n, s, lv, e, d, nas in ((1, "ADMIN", "1234", 0, 1, "ADMINISTRAÇÃO", "1980-03-15"),
+                                       (2, "GERENTE", "2222", 1, 1, "GERÊNCIA", "1985-07-02"),
+                                       (3, "CAIXA", "3333", 2, 1, "FRENTE DE CAIXA", "1995-11-20"),
+                                       (4, "FILIAL", "4444", 2, 2, "FRENTE DE CAIXA", "1998-01-09"))])
+    put("", "TbMod", [{"cod_mod": c, "des_mod": d} for c, d in (
+        ("CAD_ITE", "CADASTRO DE PRODUTOS"), ("CAD_CLI", "CADASTRO DE CLIENTES"),
+        ("VEN_PDV", "VENDAS NO PONTO DE VENDA"), ("CAI_PDV", "CAIXA DO PONTO DE VENDA"))])
+    put("", "TbNiv", [{"cod_niv": n, "mod_niv": m, "ace_niv": a} for n, m, a in (
+        (1, "CAD_ITE", "SSSS"), (1, "CAD_CLI", "SSSS"), (1, "VEN_PDV", "SSSSSSSSSS"), (1, "CAI_PDV", "SSSSSSSSSS"),
+        (2, "CAD_ITE", "SNNN"), (2, "CAD_CLI", "SNNN"), (2, "VEN_PDV", "SSSSSNNNNN"), (2, "CAI_PDV", "SSNNNNNNNN"))])
+    put("", "TbCtd", [{"cod_ctd": 1, "nom_ctd": "ESCRITÓRIO CONTÁBIL PAMPA", "crc_ctd": "RS-045123/O-8",
+                       "cpf_ctd": g.cpf(), "for_ctd": "CIÊNCIAS CONTÁBEIS"}])
+    put("", "TbNat", [{"cod_nat": c, "nom_nat": n} for c, n in (
+        ("1.202", "DEVOLUÇÃO DE VENDA DE MERCADORIA"), ("5.102", "VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS"),
+        ("5.405", "VENDA DE MERCADORIA COM SUBSTITUIÇÃO TRIBUTÁRIA"), ("5.933", "PRESTAÇÃO DE SERVIÇO (ISSQN)"),
+        ("6.102", "VENDA INTERESTADUAL DE MERCADORIA"), ("6.404", "VENDA INTERESTADUAL COM SUBSTITUIÇÃO"),
+        ("6.933", "PRESTAÇÃO DE SERVIÇO INTERESTADUAL (ISSQN)"), ("7.102", "VENDA DE MERCADORIA PARA O EXTERIOR"))])
+    put("", "TbSt", [{"cod_st": c, "lg_st": l, "nom_st": n} for c, l, n in (
+        ("000", "00", "TRIBUTADA INTEGRALMENTE"), ("010", "10", "TRIBUTADA E COM COBRANÇA DO ICMS POR SUBSTITUIÇÃO"),
+        ("020", "20", "COM REDUÇÃO DE BASE DE CÁLCULO"), ("040", "40", "ISENTA"), ("041", "41", "NÃO TRIBUTADA"),
+        ("060", "60", "ICMS COBRADO ANTERIORMENTE POR SUBSTITUIÇÃO TRIBUTÁRIA"), ("090", "90", "OUTRAS"))])
+    models = [
+        (1, "TRIBUTADO ICMS 17%", dict(sit="000", icm=17, inter=12)),
+        (2, "TRIBUTADO ICMS 25% (PERFUMARIA)", dict(sit="000", icm=25, inter=12)),
+        (3, "SUBSTITUIÇÃO TRIBUTÁRIA", dict(sit="060", sub=17, ind=40, ist="S")),
+        (4, "ISENTO", dict(sit="040", iic="S")),
+        (5, "SERVIÇOS ISSQN 5%", dict(sit="090", iss=5)),
+        (6, "CESTA BÁSICA ICMS 7%", dict(sit="000", icm=7, inter=7)),
+    ]
+    put("", "TbMte", [{"cod_mte": c, "nom_mte": n} for c, n, _ in models])
+    detail = []
+    for c, _n, m in models:
+        for uf in STATES:
+            icm = m.get("icm", 0) if uf == "RS" else (0 if uf == "EX" else m.get("inter", 0))
+            detail.append({
+                "cod_mte": c, "uf_mte": uf, "sit_mte": "041" if uf == "EX" and icm == 0 and "iss" not in m else m["sit"],
+                "icm_mte": money(icm), "red_mte": "0.00", "iic_mte": m.get("iic", "N"), "sub_mte": money(m.get("sub", 0)),
+                "ind_mte": money(m.get("ind", 0)), "ist_mte": m.get("ist", "N"), "ipi_mte": "0.00", "iip_mte": "S",
+                "iss_mte": money(m.get("iss", 0)), "cf1_mte": "N", "cf2_mte": "N", "cf3_mte": "N", "cf4_mte": "N",
+                "out_mte": "N", "dvp_mte": "N", "dvc_mte": "N", "dif_mte": "0.00", "fcp_mte": "0.00",
+                "spi_mte": "01", "pis_mte": "0.65", "sco_mte": "01", "cof_mte": "3.00"})
+    put("", "TbMteD", detail)
+
+
+def products(g):
+    groups, items, classes = [], [], []
+    brand_prefix = {b: 7890000 + 137 * i + 11 for i, b in enumerate(catalog.BRANDS)}
+    seq = 0
+    for gcode, gname, subs in catalog.GROUPS + [(catalog.SERVICES_GROUP[0], catalog.SERVICES_GROUP[1],
+                                                  [catalog.SERVICES_GROUP[2]])]:
+        groups.append({"cod_gru": f"{gcode}.0000", "nom_gru": gname})
+        for scode, sname, model, ncm, unit, cfop, names, sizes, (lo, hi) in subs:
+            groups.append({"cod_gru": f"{gcode}.{scode}", "nom_gru": sname})
+            cla = len(classes) + 1
+            classes.append({"cod_cla": cla, "num_cla": ncm})
+            n = 0
+            for ni, entry in enumerate(names):
+                name, _, own = entry.partition("|")
+                for si, size in enumerate(own.split(",") if own else sizes):
+                    brands = [catalog.BRANDS[(ni + si) % len(catalog.BRANDS)]]
+                    if (ni + si) % 2 == 0 and gcode != "006":
+                        brands.append(catalog.BRANDS[(ni + si + 4) % len(catalog.BRANDS)])
+                    for brand in brands:
+                        n += 1
+                        seq += 1
+                        service = gcode == "006"
+                        full = name if service else f"{name} {brand} {size}".strip()
+                        cost = round(g.rnd.uniform(lo, hi), 2)
+                        if service:
+                            barcode = ""
+                        else:
+                            body = f"{brand_prefix[brand]:07d}{seq:05d}"
+                            barcode = body + cd.ean13_check(body)
+                        items.append({
+                            "cdi_ite": f"{gcode}.{scode}{n:05d}", "cdr_ite": str(seq), "cdb_ite": barcode,
+                            "nom_ite": full, "apl_ite": "" if service else sname, "mar_ite": "" if service else brand,
+                            "mod_ite": "", "cor_ite": "", "uni_ite": unit if size != "KG" else "KG",
+                            "bru_ite": "0.000", "liq_ite": "0.000", "cus_ite": money(cost), "cla_ite": cla,
+                            "cve_ite": f"{g.rnd.randint(1, 9):02d}", "cho_ite": f"{g.rnd.randint(1, 20):02d}",
+                            "tip_ite": "3" if service else "1", "mte_ite": model, "mtc_ite": model,
+                            "ncm_ite": ncm.replace(".", ""), "lot_ite": "", "vde_ite": "", "nat_ite": cfop,
+                            "naf_ite": cfop, "vlc_ite": "0.00", "uvc_ite": "0.00", "dlo_ite": "", "ass_opr": 0})
+    return groups, items, classes
+
+
+def stock(g, items):
+    rows = []
+    for it in items:
+        cost = float(it["cus_ite"])
+        retail = shelf_price(cost * 1.45)
+        service = it["tip_ite"] == "3"
+        rows.append({
+            "ite_sit": it["cdi_ite"], "max_sit": "0.000" if service else "300.000",
+            "min_sit": "0.000" if service else "5.000",
+            "sfi_sit": "0.000" if service else f"{g.rnd.randint(0, 250)}.000", "sre_sit": "0.000", "spe_sit": "0.000",
+            "vl1_sit": money(retail), "vl2_sit": money(shelf_price(retail * 0.95)),
+            "vl3_sit": money(shelf_price(retail * 0.90)), "vl4_sit": money(shelf_price(retail * 1.05)),
+            "vl5_sit": money(shelf_price(cost * 1.25)), "des_sit": "10.00", "com_sit": "2.00"})
+    return rows
+
+
+def people(g):
+    customers = [{"cod_cli": 1, "cdi_cli": "1", "nom_cli": "CONSUMIDOR FINAL", "fan_cli": "CONSUMIDOR",
+                  "end_cli": "", "num_cli": "", "com_cli": "", "bai_cli": "", "cid_cli": "PORTO ALEGRE", "uf_cli": "RS",
+                  "pai_cli": "BRASIL", "cep_cli": "", "tel_cli": "", "fax_cli": "", "cel_cli": "", "ema_cli": "",
+                  "con_cli": "", "cgc_cli": "", "ins_cli": "", "cpf_cli": "", "lcm_cli": "0.00", "lcu_cli": "0.00",
+                  "jur_cli": 1, "ani_cli": "", "cad_cli": "2024-01-02", "atu_cli": "", "sit_cli": "NORMAL",
+                  "rot_cli": "", "ven_cli": 1, "blq_cli": "S", "obs_cli": ""}]
+    for c in range(2, 46):
+        a = g.address()
+        firm = c % 4 == 0
+        name = g.firm() if firm else g.person()
+        customers.append({
+            "cod_cli": c, "cdi_cli": str(1000 + c), "nom_cli": name, "fan_cli": name.split(" ")[0] if not firm else name[:40],
+            "end_cli": a["end"], "num_cli": a["num"], "com_cli": "", "bai_cli": a["bai"], "cid_cli": a["cid"],
+            "uf_cli": a["uf"], "pai_cli": "BRASIL", "cep_cli": a["cep"], "tel_cli": g.phone(), "fax_cli": "",
+            "cel_cli": f"(51) 9{g.rnd.randint(8000, 9999)}-{g.rnd.randint(1000, 9999)}",
+            "ema_cli": name.split(" ")[0].lower().replace("ç", "c").replace("ã", "a").replace("é", "e").replace("á", "a")
+            .replace("í", "i").replace("ó", "o").replace("ú", "u").replace("â", "a").replace("ê", "e").replace("ô", "o")
+            .replace("ü", "u") + f"{c}@exemplo.com.br",
+            "con_cli": g.person() if firm else "", "cgc_cli": g.cnpj() if firm else "",
+            "ins_cli": f"{g.rnd.randint(100, 999)}/{g.rnd.randint(1000000, 9999999)}" if firm else "",
+            "cpf_cli": "" if firm else g.cpf(), "lcm_cli": money(g.rnd.choice([0, 300, 500, 1000, 2500, 5000])),
+            "lcu_cli": "0.00", "jur_cli": 1, "ani_cli": f"{g.rnd.randint(1950, 2004)}-{g.rnd.randint(1, 12):02d}-{g.rnd.randint(1, 28):02d}",
+            "cad_cli": f"2024-{g.rnd.randint(1, 12):02d}-{g.rnd.randint(1, 28):02d}",
+            "atu_cli": f"2025-{g.rnd.randint(1, 12):02d}-{g.rnd.randint(1, 28):02d}",
+            "sit_cli": "INADIMPLENTE" if c == 13 else "NORMAL", "rot_cli": f"ROTA {g.rnd.randint(1, 4)}",
+            "ven_cli": g.rnd.randint(1, 5), "blq_cli": "N" if c == 13 else "S", "obs_cli": ""})
+    sellers = [{"cod_ven": c, "nom_ven": g.person(), "per_ven": money(p), "for_ven": 0, "con_ven": 4}
+               for c, p in ((1, 2), (2, 2.5), (3, 3), (4, 3), (5, 5))]
+    suppliers = []
+    for c in range(1, 9):
+        a = g.address()
+        name = f"{g.rnd.choice(['DISTRIBUIDORA', 'INDÚSTRIA', 'ATACADO'])} {catalog.BRANDS[c]} LTDA"
+        suppliers.append({"cod_for": c, "nom_for": name, "end_for": a["end"], "num_for": a["num"], "com_for": "",
+                          "bai_for": a["bai"], "cid_for": a["cid"], "uf_for": a["uf"], "cep_for": a["cep"],
+                          "tel_for": g.phone(), "fax_for": "", "con_for": g.person(), "cgc_for": g.cnpj(),
+                          "ins_for": f"{g.rnd.randint(100, 999)}/{g.rnd.randint(1000000, 9999999)}", "cpf_for": "",
+                          "sac_for": "", "cad_for": "2023-05-10", "atu_for": "2025-10-01", "sit_for": "ATIVO",
+                          "ani_for": ""})
+    carriers = []
+    for c, name in enumerate(["TRANSPORTES SUL RÁPIDO LTDA", "EXPRESSO PAMPA CARGAS LTDA",
+                              "ENTREGAS GUAÍBA ME"], 1):
+        a = g.address()
+        carriers.append({"cod_tra": c, "nom_tra": name, "end_tra": f"{a['end']}, {a['num']}", "cid_tra": a["cid"],
+                         "uf_tra": a["uf"], "cep_tra": a["cep"], "tel_tra": g.phone(), "cgc_tra": g.cnpj(),
+                         "ins_tra": f"{g.rnd.randint(100, 999)}/{g.rnd.randint(1000000, 9999999)}",
+                         "pla_tra": f"I{chr(65 + c)}{chr(70 + c)}{g.rnd.randint(1000, 9999)}", "ufp_tra": "RS"})
+    return customers, sellers, suppliers, carriers
+
+
+def conditions():
+    base = {"nat_con": "5.102", "naf_con": "102", "esp_con": "NFCE", "sre_con": "1", "ssr_con": "", "ecp_con": "65",
+            "acr_con": "0.00", "des_con": "0.00", "fte_con": "1", "cct_con": "1.1.2.01", "cfn_con": 1, "ban_con": 1,
+            "red_con": 1, "ccu_con": "01", "tra_con": 0, "niv_con": 0, "mnf_con": "", "mdp_con": "", "mft_con": ""}
+    rows = []
+    for cod, nome, par, amo, inter, pag, sla, col, his, cfn in (
+            (1, "A VISTA", 1, "0", "000", "S", "N", "1", "VENDA A VISTA", 1),
+            (2, "30 DIAS", 1, "0", "030", "N", "N", "4", "VENDA A PRAZO 30 DIAS", 2),
+            (3, "30/60/90 DIAS", 3, "0", "030030030", "NNN", "NNN", "4", "VENDA A PRAZO 30/60/90", 2),
+            (4, "CARTÃO DE CRÉDITO", 1, "0", "030", "N", "N", "4", "VENDA CARTÃO DE CRÉDITO", 2),
+            (5, "CARTÃO DE DÉBITO", 1, "0", "001", "N", "N", "1", "VENDA CARTÃO DE DÉBITO", 1),
+            (6, "CHEQUE PRÉ 30 DIAS", 1, "0", "030", "N", "N", "4", "VENDA CHEQUE PRÉ-DATADO", 2),
+            (7, "ENTRADA + 30/60", 3, "034033033", "000030030", "SNN", "NNN", "4", "VENDA COM ENTRADA", 2)):
+        r = {"cod_con": cod, "nom_con": nome, "par_con": par, "amo_con": amo, "int_con": inter, "ifx_con": "N",
+             "pag_con": pag, "sla_con": sla, "col_con": col}
+        r.update(base)
+        r.update({"cfn_con": cfn, "his_con": his})
+        rows.append(r)
+    return rows
+
+
+def registries(g, items, suppliers):
+    banks = [{"cod_ban": c, "num_ban": n, "age_ban": f"{g.rnd.randint(100, 9999)}-{g.rnd.randint(0, 9)}",
+              "con_ban": f"{g.rnd.randint(10000, 99999)}-{g.rnd.randint(0, 9)}", "tip_ban": "C", "nom_ban": nome,
+              "tit_ban": "MERCADO BOA VISTA LTDA"}
+             for c, n, nome in ((1, 1, "BANCO DO BRASIL"), (2, 104, "CAIXA ECONÔMICA FEDERAL"), (3, 41, "BANRISUL"),
+                                (4, 341, "ITAÚ UNIBANCO"), (5, 237, "BRADESCO"), (6, 33, "SANTANDER"),
+                                (7, 748, "SICREDI"))]
+    histories = [{"cod_his": c, "nom_his": n} for c, n in (
+        (1, "VENDAS A VISTA"), (2, "VENDAS A PRAZO"), (3, "RECEBIMENTO DE CLIENTES"), (4, "COMISSÕES DE VENDEDORES"))]
+    revenues = [{"cod_red": c, "nom_red": n, "d_c_red": dc, "e_s_red": es, "val_red": "0.00"} for c, n, dc, es in (
+        (1, "RECEITA DE VENDAS", "C", "E"), (2, "DESPESAS BANCÁRIAS", "D", "S"), (3, "FRETES", "D", "S"))]
+    centres = [{"cod_cen": c, "nom_cen": n, "con_cen": "", "his_cen": 0} for c, n in (
+        ("01", "LOJA"), ("02", "ADMINISTRAÇÃO"), ("03", "ENTREGAS"))]
+    situations = [{"tip_situa": t, "nom_situa": n} for t, n in (
+        ("C", "NORMAL"), ("C", "INADIMPLENTE"), ("C", "ESPECIAL"), ("F", "ATIVO"), ("F", "INATIVO"))]
+    links, num = [], 0
+    for i, it in enumerate(items):
+        if it["tip_ite"] == "3" or i % 3:
+            continue
+        num += 1
+        s = suppliers[i % len(suppliers)]
+        links.append({"num_rif": num, "ite_rif": it["cdi_ite"], "for_rif": s["cod_for"],
+                      "cus_rif": it["cus_ite"], "dat_rif": "2025-09-01", "cif_rif": f"F{s['cod_for']}-{i:05d}",
+                      "dif_rif": it["nom_ite"]})
+    couples = [{"cod_noi": 1, "noa_noi": "JULIANA SCHMIDT", "noo_noi": "RAFAEL BORTOLINI", "bto_noi": "0.00"},
+               {"cod_noi": 2, "noa_noi": "CAMILA ROCHA", "noo_noi": "GUSTAVO ZANETTI", "bto_noi": "0.00"}]
+    return banks, histories, revenues, centres, situations, links, couples
+
+
+def company_rows(folder, g, items):
+    put(folder, "TbSit", stock(g, items))
+    put(folder, "TbTit", [dict({"cod_tit": 1}, **{f"p0{i}_tit": t for i, t in enumerate(PRICE_TITLES, 1)},
+                               vlc_tit="", m01_tit=0, m02_tit=0,
+                               **{f"c{i:02d}_tit": "" for i in range(1, 11)})])
+    put(folder, "TbNFCE", [{"cod_nfce": n, "num_nfce": n, "ped_nfce": 0, "cos_nfce": 0, "sta_nfce": "Disponivel"}
+                           for n in range(1, 51)])
+
+
+def main():
+    g = Gen()
+    standard_tables(g)
+    groups, items, classes = products(g)
+    customers, sellers, suppliers, carriers = people(g)
+    banks, histories, revenues, centres, situations, links, couples = registries(g, items, suppliers)
+    for table, rows in (("TbGru", groups), ("TbIte", items), ("TbCla", classes), ("TbCli", customers),
+                        ("TbVen", sellers), ("TbFor", suppliers), ("TbTra", carriers), ("TbCond", conditions()),
+                        ("TbBan", banks), ("TbHis", histories), ("TbRed", revenues), ("TbCen", centres),
+                        ("TbSitua", situations), ("TbRif", links), ("TbNoivos", couples)):
+        put("001", table, rows)
+    company_rows("001", g, items)
+    company_rows("002", g, items)
+    print(f"{len(items)} products, {len(customers)} customers")
+
+
+if __name__ == "__main__":
+    main()
