@@ -1,0 +1,120 @@
+#include "platform/ecf/sim/sim_files.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/ecf/sim/sim_text.h"
+
+namespace ecfsim {
+
+namespace {
+
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname) {
+    std::string p = info.dli_fname;
+    size_t slash = p.rfind('/');
+    if (slash != std::string::npos) return p.substr(0, slash);
+  }
+  return {};
+}
+
+std::string FromSettingFile() {
+  std::string folder = LibraryFolder();
+  if (folder.empty()) return {};
+  std::string text;
+  if (!ReadFile(folder + "/vozecf.ini", &text)) return {};
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.rfind("dir=", 0) == 0) return Trim(t.substr(4));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string WorkFolder() {
+  const char* env = std::getenv("VOZ_ECF_DIR");
+  if (env && *env) return env;
+  std::string setting = FromSettingFile();
+  if (!setting.empty()) return setting;
+  return ".";
+}
+
+std::string InWork(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name == "." || name == "..")
+    throw std::runtime_error("nome de arquivo inválido: " + name);
+  return WorkFolder() + "/" + name;
+}
+
+std::string PrinterFile(const std::string& printer, const char* suffix) {
+  return InWork(printer + suffix);
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("não foi possível gravar " + path);
+  out << data;
+  if (!out.flush()) throw std::runtime_error("não foi possível gravar " + path);
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& data) {
+  std::string tmp = path + ".tmp";
+  WriteFile(tmp, data);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("não foi possível gravar " + path);
+}
+
+void AppendFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) throw std::runtime_error("não foi possível gravar " + path);
+  out << data;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+void Journal(const std::string& printer, const std::string& function,
+             const std::vector<std::string>& args, const std::string& result) {
+  std::string line = EscapeLine(function);
+  for (const std::string& a : args) line += "\t" + EscapeLine(a);
+  line += "\t" + EscapeLine(result) + "\n";
+  AppendFile(PrinterFile(printer, ".journal"), line);
+}
+
+std::vector<JournalEntry> ReadJournal(const std::string& printer) {
+  std::vector<JournalEntry> entries;
+  std::string text;
+  if (!ReadFile(PrinterFile(printer, ".journal"), &text)) return entries;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = Split(line, '\t');
+    if (f.size() < 2) continue;
+    JournalEntry e;
+    e.function = Unescape(f.front());
+    e.result = Unescape(f.back());
+    for (size_t i = 1; i + 1 < f.size(); ++i) e.args.push_back(Unescape(f[i]));
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+}  // namespace ecfsim

@@ -1,0 +1,48 @@
+#pragma once
+// A fresh fiscal work folder per test, and loading of the makers' libraries
+// from the program folder the way the fiscal library does.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/ecf/include/ecf_makers.h"
+#include "platform/ecf/sim/sim_test_api.h"
+
+class EcfFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ecftestXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ecfsim::test::UseFolder(dir_);
+  }
+  void TearDown() override {
+    for (void* h : handles_) dlclose(h);
+    std::filesystem::remove_all(dir_);
+  }
+  // Loads lib<name>.so from the program folder and resolves `symbol`.
+  template <typename Fn>
+  Fn* Resolve(const std::string& library, const char* symbol) {
+    std::string path = std::string(VOZ_BIN_DIR) + "/lib" + library + ".so";
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(h, nullptr) << dlerror();
+    if (!h) return nullptr;
+    handles_.push_back(h);
+    void* f = dlsym(h, symbol);
+    EXPECT_NE(f, nullptr) << symbol;
+    return reinterpret_cast<Fn*>(f);
+  }
+  std::string File(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Read(const std::string& name) const {
+    std::string text;
+    ecfsim::ReadFile(File(name), &text);
+    return text;
+  }
+  std::string dir_;
+  std::vector<void*> handles_;
+};
+
+#define ECF_FN(lib, fn) Resolve<decltype(fn)>(lib, #fn)
