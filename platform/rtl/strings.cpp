@@ -97,6 +97,36 @@ std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 std::string StringOfChar(char c, int count) { return std::string(count > 0 ? count : 0, c); }
 
+std::string StrPadLeft(std::string_view s, int length, char fill) {
+  return StringOfChar(fill, length - Length(s)) + std::string(s);
+}
+
+std::string StrPadRight(std::string_view s, int length, char fill) {
+  return std::string(s) + StringOfChar(fill, length - Length(s));
+}
+
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all,
+                          bool ignoreCase) {
+  if (from.empty()) return std::string(s);
+  // Case-insensitive search runs on the upper-cased text; upper-casing keeps
+  // every character's byte length within the code page, so offsets carry over.
+  const std::string hay = ignoreCase ? AnsiUpperCase(s) : std::string(s);
+  const std::string needle = ignoreCase ? AnsiUpperCase(from) : std::string(from);
+  if (hay.size() != s.size()) return std::string(s);
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    const size_t at = hay.find(needle, pos);
+    if (at == std::string::npos) break;
+    out.append(s.substr(pos, at - pos));
+    out.append(to);
+    pos = at + needle.size();
+    if (!all) break;
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
 std::string UpperCase(std::string_view s) {
   std::string r(s);
   for (char& c : r)

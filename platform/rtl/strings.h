@@ -18,6 +18,12 @@ std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string StringOfChar(char c, int count);
+// Pads with `fill` up to `length` characters; longer text is kept whole.
+std::string StrPadLeft(std::string_view s, int length, char fill = ' ');
+std::string StrPadRight(std::string_view s, int length, char fill = ' ');
+// Replaces the first (or every) occurrence of `from`, optionally ignoring case.
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
+                          bool all = true, bool ignoreCase = false);
 
 // Upper/lower case of letters a-z only, as the platform's UpperCase/LowerCase.
 std::string UpperCase(std::string_view s);

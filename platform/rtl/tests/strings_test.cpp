@@ -46,6 +46,16 @@ TEST(Strings, CountsEightBitCharacters) {
   EXPECT_EQ(rtl::TrimRight("  a "), "  a");
 }
 
+TEST(Strings, PaddingAndReplacing) {
+  EXPECT_EQ(rtl::StrPadLeft("ação", 6, '0'), "00ação");
+  EXPECT_EQ(rtl::StrPadRight("ação", 6), "ação  ");
+  EXPECT_EQ(rtl::StrPadLeft("ação", 2), "ação");
+  EXPECT_EQ(rtl::StringReplace("1.234.567,89", ".", ""), "1234567,89");
+  EXPECT_EQ(rtl::StringReplace("a.b.c", ".", "-", false), "a-b.c");
+  EXPECT_EQ(rtl::StringReplace("Ação e AÇÃO", "ação", "x", true, true), "x e x");
+  EXPECT_EQ(rtl::StringReplace("Ação e AÇÃO", "ação", "x"), "Ação e AÇÃO");
+}
+
 TEST(Strings, SameTextAndCompareText) {
   EXPECT_TRUE(rtl::SameText("TbVenPdv.db", "TBVENPDV.DB"));
   EXPECT_TRUE(rtl::SameText("Configuração", "CONFIGURAÇÃO"));
