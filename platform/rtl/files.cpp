@@ -174,9 +174,20 @@ bool DeleteFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   const std::string src = ResolvePath(from);
-  const std::string dst = ResolveForCreate(to);
-  struct stat st;
-  if (lstat(dst.c_str(), &st) == 0) return false;
+  std::string dst = ResolveForCreate(to);
+  struct stat st, srcSt;
+  if (lstat(dst.c_str(), &st) == 0) {
+    // Only a change of case of the same file may reuse the name.
+    if (lstat(src.c_str(), &srcSt) != 0 || st.st_ino != srcSt.st_ino || st.st_dev != srcSt.st_dev)
+      return false;
+    dst = ResolvePath(ExtractFilePath(to)) + ExtractFileName(to);
+    if (dst == src) return true;
+    const int fd = LockWhole(src);
+    if (fd < 0) return false;
+    const bool ok = ::rename(src.c_str(), dst.c_str()) == 0;
+    ::close(fd);
+    return ok;
+  }
   const int fd = LockWhole(src);
   if (fd < 0) return false;
   // Never replaces: the platform refused a rename onto an existing name.

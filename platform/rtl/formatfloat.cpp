@@ -97,7 +97,7 @@ std::string Render(std::string_view section, const Layout& l, const Decimal& d,
     }
   };
   int intSeen = 0, fracSeen = 0;
-  bool afterPoint = false, pointDone = false;
+  bool afterPoint = false;
   char quote = 0;
   for (char c : section) {
     if (quote) {
@@ -117,7 +117,6 @@ std::string Render(std::string_view section, const Layout& l, const Decimal& d,
       afterPoint = true;
       putInt(len);
       if (!frac.empty()) out += fs.DecimalSeparator;
-      pointDone = true;
     } else if ((c == '0' || c == '#') && afterPoint) {
       if (fracSeen < static_cast<int>(frac.size())) out += frac[fracSeen];
       ++fracSeen;
@@ -127,10 +126,8 @@ std::string Render(std::string_view section, const Layout& l, const Decimal& d,
       out += c;
     }
   }
-  if (!pointDone) {
-    // No point in the picture: any integer digits not yet written go at the end.
-    putInt(len);
-  }
+  // Every integer digit went out at the last integer placeholder or at the
+  // point; a section of text alone writes no digits.
   return out;
 }
 

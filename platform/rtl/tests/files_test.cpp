@@ -124,8 +124,12 @@ TEST(Files, DeleteFailsWhileAnotherProcessHoldsTheFile) {
     ASSERT_TRUE(rtl::RenameFile(t / "paradox.lck", t / "Outro.lck"));
     ASSERT_TRUE(rtl::RenameFile(t / "Outro.lck", f));
   }
-  EXPECT_TRUE(rtl::DeleteFile(t / "PARADOX.LCK"));
+  // A change of case only is a rename of the file onto itself.
+  ASSERT_TRUE(rtl::RenameFile(f, t / "PARADOX.LCK"));
+  EXPECT_TRUE(std::filesystem::exists(t / "PARADOX.LCK"));
   EXPECT_FALSE(std::filesystem::exists(f));
+  EXPECT_TRUE(rtl::DeleteFile(t / "paradox.lck"));
+  EXPECT_FALSE(std::filesystem::exists(t / "PARADOX.LCK"));
   EXPECT_FALSE(rtl::DeleteFile(f));  // nothing left to delete
 }
 

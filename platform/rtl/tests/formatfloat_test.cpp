@@ -52,6 +52,9 @@ const PictureCase kPictures[] = {
     {"\"R$ \"#,0.00", -1234.5, "-R$ 1.234,50"},
     {"0.00' %'", 12.345, "12,35 %"},
     {"00\"/\"00", 1234, "12/34"},
+    {"#,0.00;-#,0.00;'-'", 0, "-"},
+    {"'positivo';'negativo'", 5, "positivo"},
+    {"'positivo';'negativo'", -5, "negativo"},
 };
 
 TEST(FormatFloat, Pictures) {
