@@ -77,6 +77,20 @@ class Gen:
                 f"{self.rnd.choice(['LTDA', 'ME', 'EIRELI', 'S.A.'])}")
 
 
+def nfce_settings(c):
+    """Reports\\ConfigNFe<EEE>.ini of the program folder, read by the NFE library."""
+    cod = c["cod_emp"]
+    text = (f"; NFC-e settings of company {cod:03d} for the NFE library (demo values).\n"
+            f"[EMITENTE]\nCNPJ={c['cgc_emp']}\nIE={c['ine_emp']}\nRazaoSocial={c['nom_emp']}\nUF={c['uf_emp']}\n\n"
+            "[NFCE]\n; 2 = homologação (tests), 1 = produção\nAmbiente=2\nSerie=1\nIdToken=000001\n"
+            "Token=DEMO000000000000000000000000000000000\n"
+            f"; folder of the program folder where the documents are written\nPastaSaida=NFCe\\{cod:03d}\n")
+    folder = os.path.join(DATA, "demo", "Reports")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, f"ConfigNFe{cod:03d}.ini"), "w", encoding="utf-8") as fh:
+        fh.write(text)
+
+
 def standard_tables(g):
     companies = []
     for cod, nome, cen, bairro in ((1, "MERCADO BOA VISTA LTDA", 0, "CENTRO"),
@@ -90,6 +104,8 @@ def standard_tables(g):
             "cep_emp": "90020-00" + str(cod), "fon_emp": g.phone(), "fax_emp": "", "cgc_emp": g.cnpj(),
             "cpf_emp": "", "ine_emp": f"096/{g.rnd.randint(1000000, 9999999)}", "inm_emp": str(g.rnd.randint(100000, 999999))})
     put("", "TbEmp", companies)
+    for c in companies:
+        nfce_settings(c)
 
     # Passwords here are demo input only: the installation stores their hash.
     put("", "TbOpr", [
@@ -249,7 +265,7 @@ def people(g):
 def conditions():
     base = {"nat_con": "5.102", "naf_con": "102", "esp_con": "NFCE", "sre_con": "1", "ssr_con": "", "ecp_con": "65",
             "acr_con": "0.00", "des_con": "0.00", "fte_con": "1", "cct_con": "1.1.2.01", "cfn_con": 1, "ban_con": 1,
-            "red_con": 1, "ccu_con": "01", "tra_con": 0, "niv_con": 0, "mnf_con": "", "mdp_con": "", "mft_con": ""}
+            "red_con": 1, "ccu_con": "1", "tra_con": 0, "niv_con": 0, "mnf_con": "", "mdp_con": "", "mft_con": ""}
     rows = []
     for cod, nome, par, amo, inter, pag, sla, col, his, cfn in (
             (1, "A VISTA", 1, "0", "000", "S", "N", "1", "VENDA A VISTA", 1),
@@ -279,7 +295,7 @@ def registries(g, items, suppliers):
     revenues = [{"cod_red": c, "nom_red": n, "d_c_red": dc, "e_s_red": es, "val_red": "0.00"} for c, n, dc, es in (
         (1, "RECEITA DE VENDAS", "C", "E"), (2, "DESPESAS BANCÁRIAS", "D", "S"), (3, "FRETES", "D", "S"))]
     centres = [{"cod_cen": c, "nom_cen": n, "con_cen": "", "his_cen": 0} for c, n in (
-        ("01", "LOJA"), ("02", "ADMINISTRAÇÃO"), ("03", "ENTREGAS"))]
+        (1, "LOJA"), (2, "ADMINISTRAÇÃO"), (3, "ENTREGAS"))]
     situations = [{"tip_situa": t, "nom_situa": n} for t, n in (
         ("C", "NORMAL"), ("C", "INADIMPLENTE"), ("C", "ESPECIAL"), ("F", "ATIVO"), ("F", "INATIVO"))]
     links, num = [], 0
