@@ -24,7 +24,11 @@ void AbreCupom() {
       if (auto r = Bema("00")) SetError(*r);
       break;
     case Family::Sweda: {
-      SetError(comandoSweda("17", ""));
+      // A refused opening keeps its error: the number query after it would
+      // otherwise report success for a coupon that was never opened.
+      const int r = comandoSweda("17", "");
+      SetError(r);
+      if (r != 0) break;
       const std::string reply = EnviaSwedaDireto("271");
       if (reply.size() >= 2 && reply[1] == '+') {
         s.swedaCoupon = Copy(reply, 14, 4);

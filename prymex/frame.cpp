@@ -68,6 +68,8 @@ std::string TextoDoErro() {
     case kInternalError: return Cp("Erro interno na biblioteca da impressora fiscal");
     default: break;
   }
+  // The library's own refusal of an item rate reads the same on every family.
+  if (s.lastError == kRateMissing) return Cp(kCommonMessages[11]);
   if (!HasModel()) {
     // With no model there is no row to look the code up in.
     return Cp(s.lastError == 0 ? "Sem erro" : kCommonMessages[0]);

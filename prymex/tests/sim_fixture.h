@@ -1,0 +1,75 @@
+#pragma once
+// The library driven through its exports against the fiscal printer
+// simulator, in a work folder of its own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/rtl/codepage.h"
+#include "prymex/prymex.h"
+#include "prymex/prymex_host.h"
+
+namespace prymextest {
+
+class SimFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/prymex_sim_XXXXXX";
+    folder_ = mkdtemp(tmpl);
+    ecfsim::test::UseFolder(folder_);
+    prymex::SetWorkFolder(folder_);
+    prymex::SetMessageHook([this](prymex::MessageKind, const std::string& t) { boxes_.push_back(t); });
+  }
+  void TearDown() override {
+    finalizaImpressora();
+    prymex::SetMessageHook(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Fresh printer on a fixed day, its model selected, port 2, the four payment
+  // and voucher names.
+  void Start(const char* model, const std::string& printer) {
+    printer_ = printer;
+    ecfsim::test::Reset(printer);
+    ecfsim::test::SetClock(printer, "2026-03-10 10:00:00");
+    ASSERT_EQ(inicializaImpressora(model), 0) << model;
+    definePortaSerial(2);
+    const char* pay[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
+    const char* cnf[] = {"SUPRIMENTO", "SANGRIA", "PAGAMENTOS", "RECEBIMENTOS"};
+    for (uint8_t i = 0; i < 4; ++i) {
+      configuraCondicaoPagamento(i + 1, pay[i]);
+      configuraTipoCNF(i + 1, cnf[i]);
+    }
+  }
+
+  // The raw first argument of each call of `function` in the journal, after
+  // the last ClearJournal (plus the second when `withSecond`, after a blank).
+  std::vector<std::string> Sent(const std::string& function, bool withSecond = false) {
+    std::vector<std::string> out;
+    for (const auto& e : ecfsim::test::ReadJournal(printer_)) {
+      if (e.function != function) continue;
+      std::string a = e.args.empty() ? "" : e.args[0];
+      if (withSecond && e.args.size() > 1) a += " " + e.args[1];
+      out.push_back(a);
+    }
+    return out;
+  }
+
+  std::string ErrorText() { return rtl::Cp1252ToUtf8(obtemErro()); }
+
+  std::string folder_, printer_;
+  std::vector<std::string> boxes_;
+};
+
+inline std::string Esc(const std::string& s) {
+  std::string r;
+  for (char c : s) r += c == '^' ? '\x1b' : c;  // '^' stands for ESC in the tables
+  return r;
+}
+
+}  // namespace prymextest
