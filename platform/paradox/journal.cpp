@@ -443,7 +443,7 @@ void WriteTx::syncTable() {
 
 void WriteTx::removeJournal() {
   journal_.reset();
-  if (env_.existsExact(journalPath_)) RemoveAndSync(env_, journalPath_);
+  env_.remove(journalPath_);
 }
 
 void WriteTx::rollbackFiles() {
@@ -473,12 +473,18 @@ void WriteTx::commit() {
       rollback();
       throw;
     }
-    // Deleting the journal is the commit point; a failure past it leaves the change in place.
     try {
-      removeJournal();
+      journal_.reset();
+      env_.remove(journalPath_);
     } catch (...) {
-      release();
+      rollback();
       throw;
+    }
+    // Deleting the journal was the commit point. Past it the write stands: a failed folder sync
+    // only leaves the journal to reappear after a power loss, which then rolls back cleanly.
+    try {
+      env_.syncDir(DirName(journalPath_));
+    } catch (const EParadox&) {
     }
   }
   release();

@@ -95,6 +95,9 @@ std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& 
       char head[16] = {};
       std::memcpy(head, kMagic, 8);
       file->write(0, head, sizeof head);
+      // Kept durable, so the change sequence never starts over after a power loss.
+      file->sync();
+      env.syncDir(DirName(lockPath));
     }
   } catch (...) {
     file->unlock(kInitRegion, 1);

@@ -94,21 +94,17 @@ void Transaction::commit() {
   if (!superPath_.empty()) {
     try {
       env_.remove(superPath_);
-      env_.syncDir(DirName(superPath_));
     } catch (...) {
-      if (env_.existsExact(superPath_)) {
-        rollback();
-      } else {
-        releaseAll();
-      }
+      rollback();
       throw;
     }
   }
+  // Past the commit point nothing undoes the transaction: a journal left behind here is deleted
+  // by the next writer or reader of its table, since its super-journal is gone.
   try {
+    if (!superPath_.empty()) env_.syncDir(DirName(superPath_));
     for (auto& m : members_) m.tx->removeJournal();
-  } catch (...) {
-    releaseAll();
-    throw;
+  } catch (const EParadox&) {
   }
   releaseAll();
 }

@@ -162,7 +162,9 @@ void PowerLossSweep(const std::vector<std::string>& files, const std::function<v
           << "power lost after step " << n << " seed " << seed << ": " << Describe(now);
       for (auto& t : tables) ASSERT_TRUE(Leftovers(e, t.dir, ".vozjrn").empty()) << n;
       (now == oldState ? sawOld : sawNew)++;
-      if (completed) ASSERT_EQ(now, newState) << "a completed write must survive the power loss";
+      if (completed) {
+        ASSERT_EQ(now, newState) << "a completed write must survive the power loss";
+      }
     }
   }
   ASSERT_LT(n, kMaxSweep);

@@ -1,0 +1,174 @@
+// WriteTx and Transaction in one process: commit, rollback, and every injected I/O fault leave the
+// table files exactly old or exactly new, with no journal behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/paradox/env_fault.h"
+#include "platform/paradox/errors.h"
+#include "platform/paradox/tests/storage_fixture.h"
+
+using namespace storage_test;
+using paradox::EIOError;
+using paradox::FaultEnv;
+
+namespace {
+
+struct JournalTest : ::testing::Test {
+  FaultEnv env;
+  Table t{"/dados", "Vendas"};
+  Snapshot oldState, newState;
+  void SetUp() override {
+    MakeOld(env, t);
+    oldState = Take(env, t.files());
+    FaultEnv ref;
+    MakeOld(ref, t);
+    StandaloneWrite(ref, t, 'N');
+    newState = Take(ref, t.files());
+  }
+  bool clean() { return Leftovers(env, t.dir, ".vozjrn").empty(); }
+};
+
+}  // namespace
+
+TEST_F(JournalTest, CommitRollbackAndAbandonedWrite) {
+  enum End { Commit, Rollback, Abandon };
+  for (End end : {Commit, Rollback, Abandon}) {
+    MakeOld(env, t);
+    {
+      auto locks = paradox::TableLockFile::Open(env, t.db);
+      paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+      ChangeTable(w, t, 'N');
+      EXPECT_TRUE(env.exists(paradox::JournalPathFor(t.db)));
+      EXPECT_TRUE(Take(env, t.files()) == newState) << "changes are applied in place";
+      if (end == Commit) w.commit();
+      if (end == Rollback) w.rollback();
+    }
+    EXPECT_TRUE(Take(env, t.files()) == (end == Commit ? newState : oldState)) << end;
+    EXPECT_TRUE(clean()) << end;
+  }
+}
+
+TEST_F(JournalTest, FailedWriteOrSyncLeavesOldContent) {
+  // Every write and every sync of the operation fails once, in turn.
+  for (bool syncs : {false, true}) {
+    int failures = 0;
+    for (long n = 1; n < 200; ++n) {
+      env.failWriteAt(0);
+      env.failSyncAt(0);
+      MakeOld(env, t);
+      if (syncs)
+        env.failSyncAt(n);
+      else
+        env.failWriteAt(n);
+      try {
+        StandaloneWrite(env, t, 'N');
+      } catch (const EIOError& e) {
+        ++failures;
+        EXPECT_EQ(e.sysError(), EIO);
+        // A failed rollback leaves its journal for the next opener.
+        Recover(env, t);
+        EXPECT_TRUE(Take(env, t.files()) == oldState) << (syncs ? "sync " : "write ") << n;
+        EXPECT_TRUE(clean()) << n;
+        continue;
+      }
+      EXPECT_TRUE(Take(env, t.files()) == newState) << n;
+      break;
+    }
+    EXPECT_GT(failures, 3);
+  }
+}
+
+TEST_F(JournalTest, FullDiskAndReadOnlyFolderAreTypedErrorsAndChangeNothing) {
+  MakeOld(env, t);
+  env.setCapacity(static_cast<long long>(oldState.at(t.db)->size() + oldState.at(t.px)->size()) + 64 + 3000);
+  try {
+    StandaloneWrite(env, t, 'N');
+    FAIL() << "the disk had no room";
+  } catch (const EIOError& e) {
+    EXPECT_EQ(e.sysError(), ENOSPC);
+  }
+  EXPECT_TRUE(Take(env, t.files()) == oldState);
+  EXPECT_TRUE(clean());
+  env.setCapacity(-1);
+
+  env.setReadOnlyDir(t.dir, true);
+  try {
+    StandaloneWrite(env, t, 'N');
+    FAIL() << "the folder is read-only";
+  } catch (const EIOError& e) {
+    EXPECT_EQ(e.sysError(), EACCES);
+  }
+  env.setReadOnlyDir(t.dir, false);
+  EXPECT_TRUE(Take(env, t.files()) == oldState);
+  StandaloneWrite(env, t, 'N');
+  EXPECT_TRUE(Take(env, t.files()) == newState);
+}
+
+TEST_F(JournalTest, LiveWritersJournalIsNotHot) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  ChangeTable(w, t, 'N');
+  // A reader of this process meanwhile must not take the journal for a dead writer's.
+  EXPECT_FALSE(paradox::RecoverIfHot(env, *locks, t.db));
+  { paradox::ReadGuard g(env, *locks, t.db); }
+  EXPECT_TRUE(Take(env, t.files()) == newState);
+  w.commit();
+  EXPECT_TRUE(Take(env, t.files()) == newState);
+}
+
+TEST(JournalTransaction, RollbackCommitAndFailedStatement) {
+  FaultEnv env;
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  MakeOld(env, t1);
+  MakeOld(env, t2);
+  const Snapshot oldState = Take(env, files);
+  auto supers = [&] { return Leftovers(env, t1.dir, ".vozsuper").size() + Leftovers(env, t2.dir, ".vozsuper").size(); };
+  auto journals = [&] { return Leftovers(env, t1.dir, ".vozjrn").size() + Leftovers(env, t2.dir, ".vozjrn").size(); };
+  auto l1 = paradox::TableLockFile::Open(env, t1.db), l2 = paradox::TableLockFile::Open(env, t2.db);
+
+  {
+    paradox::Transaction tx(env);
+    tx.begin();
+    paradox::WriteTx& w1 = tx.join(l1, t1.db);
+    EXPECT_EQ(&w1, &tx.join(l1, t1.db));
+    ChangeTable(w1, t1, 'A');
+    ChangeTable(tx.join(l2, t2.db), t2, 'B');
+    EXPECT_EQ(paradox::DirName(tx.superJournalPath()), t1.dir) << "kept beside the first table";
+    tx.rollback();
+    EXPECT_FALSE(tx.active());
+  }
+  EXPECT_TRUE(Take(env, files) == oldState);
+  EXPECT_EQ(supers() + journals(), 0u);
+
+  {
+    // A statement that fails half-way takes the whole transaction back.
+    paradox::Transaction tx(env);
+    tx.begin();
+    {
+      paradox::TableWrite w(env, l1, t1.db, paradox::NewLockOwner(), &tx);
+      ChangeTable(*w, t1, 'A');
+      w.commit();
+    }
+    {
+      paradox::TableWrite w(env, l2, t2.db, paradox::NewLockOwner(), &tx);
+      w->write(t2.db, 0, "x", 1);
+    }
+    EXPECT_FALSE(tx.active());
+  }
+  EXPECT_TRUE(Take(env, files) == oldState);
+  EXPECT_EQ(supers() + journals(), 0u);
+
+  paradox::Transaction tx(env);
+  tx.begin();
+  ChangeTable(tx.join(l1, t1.db), t1, 'A');
+  ChangeTable(tx.join(l2, t2.db), t2, 'B');
+  tx.commit();
+  const Snapshot committed = Take(env, files);
+  EXPECT_FALSE(committed == oldState);
+  EXPECT_EQ(supers() + journals(), 0u);
+  env.restart();  // committed means durable
+  EXPECT_TRUE(Take(env, files) == committed);
+}

@@ -1,0 +1,306 @@
+// Locks between cursors of one process and between processes (forked children), on the real file
+// system: record locks fail at once, waits are bounded, a killed holder's locks are gone, and
+// readers never see a writer's uncommitted change.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/tests/storage_fixture.h"
+#include "platform/rtl/tests/child_process.h"
+#include "platform/rtl/tests/temp_dir.h"
+
+using namespace storage_test;
+using namespace std::chrono_literals;
+using paradox::Env;
+using paradox::TableLockFile;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct LockTest : ::testing::Test {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  Table t{tmp.path(), "Clientes"};
+  void SetUp() override {
+    MakeOld(env, t);
+    paradox::SetLockWait(300ms);
+  }
+  void TearDown() override { paradox::SetLockWait(paradox::kDefaultLockWait); }
+  std::shared_ptr<TableLockFile> locks() { return TableLockFile::Open(env, t.db); }
+};
+
+// A child that takes its locks, reports, and then stays until killed.
+class Holder {
+ public:
+  explicit Holder(const std::function<void()>& take) {
+    if (pipe(ready_) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      char ok = 1;
+      try {
+        take();
+      } catch (...) {
+        ok = 0;
+      }
+      (void)!::write(ready_[1], &ok, 1);
+      for (;;) pause();
+    }
+    ::close(ready_[1]);
+    char ok = 0;
+    ok_ = ::read(ready_[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready_[0]);
+  }
+  ~Holder() { kill(); }
+  bool ok() const { return ok_; }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ready_[2];
+  bool ok_ = false;
+};
+
+// Lock files a holder child keeps until it dies (the last reference closes the descriptor).
+std::shared_ptr<TableLockFile> Kept(std::shared_ptr<TableLockFile> l) {
+  static auto* kept = new std::vector<std::shared_ptr<TableLockFile>>();
+  kept->push_back(l);
+  return l;
+}
+
+// Runs step in a child process; true when it returned true.
+bool InChild(const std::function<bool()>& step) { return rtl_test::RunInChild(step) == 0; }
+
+}  // namespace
+
+TEST_F(LockTest, RecordLockFailsAtOnceForAnotherCursorAndAnotherProcess) {
+  auto l = locks();
+  const auto a = paradox::NewLockOwner(), b = paradox::NewLockOwner();
+  const uint64_t key = paradox::KeyHash("00042", 5), other = paradox::KeyHash("00043", 5);
+  l->lockRecord(a, key);
+  l->lockRecord(a, key);  // the holder may take it again
+  EXPECT_THROW(l->lockRecord(b, key), paradox::ERecordLocked);
+  EXPECT_TRUE(l->recordLockedByOther(b, key));
+  EXPECT_FALSE(l->recordLockedByOther(a, key));
+  EXPECT_TRUE(l->tryLockRecord(b, other));
+
+  const auto start = Clock::now();
+  EXPECT_TRUE(InChild([&] {
+    auto c = TableLockFile::Open(env, t.db);
+    const auto me = paradox::NewLockOwner();
+    return !c->tryLockRecord(me, key) && !c->tryLockRecord(me, other) && c->recordLockedByOther(me, key) &&
+           c->tryLockRecord(me, paradox::KeyHash("00044", 5));
+  }));
+  EXPECT_LT(Clock::now() - start, 250ms) << "a record lock never waits";
+
+  l->unlockRecord(a, key);
+  EXPECT_THROW(l->lockRecord(b, key), paradox::ERecordLocked) << "still held once";
+  l->unlockRecord(a, key);
+  l->releaseAll(b);
+  EXPECT_TRUE(InChild([&] {
+    auto c = TableLockFile::Open(env, t.db);
+    const auto me = paradox::NewLockOwner();
+    return c->tryLockRecord(me, key) && c->tryLockRecord(me, other);
+  }));
+}
+
+TEST_F(LockTest, KilledHolderLeavesNoLockEvenWithAChildProgramRunning) {
+  const uint64_t key = paradox::RecordNumberKey(7);
+  pid_t grandchild = -1;
+  int gc[2];
+  ASSERT_EQ(pipe(gc), 0);
+  Holder h([&] {
+    auto l = Kept(TableLockFile::Open(env, t.db));
+    const auto me = paradox::NewLockOwner();
+    l->openExclusive(me);
+    l->lockRecord(me, key);
+    l->lockWrite(me);
+    l->lockAllocation(me);
+    // A program started by the holder outlives it; it must not keep the locks alive.
+    int execd[2];
+    if (pipe2(execd, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_t p = fork();
+    if (p == 0) {
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(execd[1]);
+    char c;
+    (void)!::read(execd[0], &c, 1);  // end of file once the program replaced the child
+    (void)!::write(gc[1], &p, sizeof p);
+  });
+  ASSERT_TRUE(h.ok());
+  ASSERT_EQ(::read(gc[0], &grandchild, sizeof grandchild), static_cast<ssize_t>(sizeof grandchild));
+  auto l = locks();
+  const auto me = paradox::NewLockOwner();
+  EXPECT_FALSE(l->tryLockRecord(me, key));
+  EXPECT_FALSE(l->tryLockWrite(me));
+  EXPECT_THROW(l->openShared(me), paradox::ETableLocked);
+
+  h.kill();
+  EXPECT_TRUE(l->tryLockRecord(me, key));
+  EXPECT_TRUE(l->tryLockWrite(me));
+  l->lockAllocation(me);
+  l->openExclusive(me);
+  l->releaseAll(me);
+  ::kill(grandchild, SIGKILL);
+  waitpid(grandchild, nullptr, 0);
+  ::close(gc[0]);
+  ::close(gc[1]);
+}
+
+TEST_F(LockTest, ExclusiveOpenRefusedWhileOthersHaveTheTableOpen) {
+  auto l = locks();
+  const auto a = paradox::NewLockOwner(), b = paradox::NewLockOwner();
+  l->openShared(a);
+  EXPECT_THROW(l->openExclusive(b), paradox::ETableLocked);
+  l->openShared(b);
+  l->closeOpen(b);
+  {
+    Holder h([&] { Kept(TableLockFile::Open(env, t.db))->openShared(paradox::NewLockOwner()); });
+    ASSERT_TRUE(h.ok());
+    l->closeOpen(a);
+    EXPECT_THROW(l->openExclusive(a), paradox::ETableLocked) << "another process has it open";
+  }
+  l->openExclusive(a);
+  EXPECT_THROW(l->openShared(b), paradox::ETableLocked);
+  EXPECT_FALSE(InChild([&] {
+    TableLockFile::Open(env, t.db)->openShared(paradox::NewLockOwner());
+    return true;
+  }));
+  l->closeOpen(a);
+  EXPECT_TRUE(InChild([&] {
+    TableLockFile::Open(env, t.db)->openExclusive(paradox::NewLockOwner());
+    return true;
+  }));
+}
+
+TEST_F(LockTest, WriterWaitsUpToTheBoundThenTableLocked) {
+  auto l = locks();
+  const auto a = paradox::NewLockOwner(), b = paradox::NewLockOwner();
+  // Another cursor of this process.
+  l->lockWrite(a);
+  auto start = Clock::now();
+  EXPECT_THROW(l->lockWrite(b), paradox::ETableLocked);
+  EXPECT_GE(Clock::now() - start, 250ms);
+  l->unlockWrite(a);
+
+  // Another process.
+  {
+    Holder h([&] { Kept(TableLockFile::Open(env, t.db))->lockWrite(paradox::NewLockOwner()); });
+    ASSERT_TRUE(h.ok());
+    start = Clock::now();
+    EXPECT_THROW(paradox::WriteTx(env, l, t.db, b), paradox::ETableLocked);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 250ms);
+    EXPECT_LT(waited, 3s);
+  }
+  // A holder that finishes inside the bound lets the writer through.
+  paradox::SetLockWait(5s);
+  Holder h([&] { Kept(TableLockFile::Open(env, t.db))->lockWrite(paradox::NewLockOwner()); });
+  ASSERT_TRUE(h.ok());
+  std::thread killer([&] {
+    std::this_thread::sleep_for(100ms);
+    h.kill();
+  });
+  EXPECT_NO_THROW(StandaloneWrite(env, t, 'N'));
+  killer.join();
+}
+
+TEST_F(LockTest, AllocationLockHeldUntilTheTransactionCommits) {
+  auto l = locks();
+  paradox::Transaction tx(env);
+  tx.begin();
+  tx.holdAllocation(l);
+  ChangeTable(tx.join(l, t.db), t, 'N');
+  auto allocInChild = [&] {
+    return InChild([&] {
+      paradox::SetLockWait(50ms);
+      TableLockFile::Open(env, t.db)->lockAllocation(paradox::NewLockOwner());
+      return true;
+    });
+  };
+  EXPECT_FALSE(allocInChild());
+  EXPECT_THROW(l->lockAllocation(paradox::NewLockOwner()), paradox::ETableLocked) << "another cursor";
+  tx.commit();
+  EXPECT_TRUE(allocInChild());
+}
+
+TEST_F(LockTest, ReadersNeverWaitForRecordsAndNeverSeeUncommittedChanges) {
+  const Snapshot oldState = Take(env, t.files());
+  auto readInChild = [&](const Snapshot& expected, uint64_t minSequence) {
+    return InChild([&] {
+      paradox::SetLockWait(100ms);
+      auto c = TableLockFile::Open(env, t.db);
+      paradox::ReadGuard g(env, *c, t.db);
+      return Take(env, t.files()) == expected && g.changeSequence() >= minSequence;
+    });
+  };
+  auto l = locks();
+  uint64_t before;
+  {
+    paradox::ReadGuard g(env, *l, t.db);
+    before = g.changeSequence();
+  }
+  // A record lock held elsewhere does not hold a reader back.
+  Holder h([&] { Kept(TableLockFile::Open(env, t.db))->lockRecord(paradox::NewLockOwner(), paradox::RecordNumberKey(1)); });
+  ASSERT_TRUE(h.ok());
+  EXPECT_TRUE(readInChild(oldState, before));
+
+  paradox::Transaction tx(env);
+  tx.begin();
+  ChangeTable(tx.join(l, t.db), t, 'N');
+  EXPECT_FALSE(readInChild(oldState, before)) << "a reader must wait, not see the uncommitted change";
+  tx.commit();
+  const Snapshot newState = Take(env, t.files());
+  EXPECT_TRUE(readInChild(newState, before + 1)) << "the committed change and a new sequence";
+}
+
+TEST_F(LockTest, ChangeSequenceAdvancesWithEveryWriteOfAnyProcess) {
+  auto l = locks();
+  const uint64_t s0 = l->changeSequence();
+  EXPECT_TRUE(InChild([&] {
+    StandaloneWrite(env, t, 'N');
+    return true;
+  }));
+  const uint64_t s1 = l->changeSequence();
+  EXPECT_GT(s1, s0);
+  {
+    paradox::WriteTx w(env, l, t.db, paradox::NewLockOwner());
+    ChangeTable(w, t, 'M');
+    w.rollback();
+  }
+  EXPECT_GT(l->changeSequence(), s1) << "a rollback changes the content back, readers must notice";
+}
+
+TEST_F(LockTest, EveryDescriptorIsCloseOnExecAndNamesAreCaseInsensitive) {
+  auto l = locks();
+  auto f = env.open(tmp / "CLIENTES.DB", false, false);
+  EXPECT_EQ(f->path(), t.db) << "the existing case variant is used";
+  paradox::WriteTx w(env, l, t.db, paradox::NewLockOwner());
+  ChangeTable(w, t, 'N');
+  int ours = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink(e.path(), ec);
+    if (ec || target.string().rfind(tmp.path(), 0) != 0) continue;
+    const int fd = std::stoi(e.path().filename().string());
+    ++ours;
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
+  }
+  EXPECT_GE(ours, 5);  // lock file, journal, table files
+  w.commit();
+}
