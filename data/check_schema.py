@@ -62,6 +62,16 @@ ORDERS = [
     ("TbPlaG", "cde_pla"), ("TbRec", "num_rec"), ("TbCli2", "cod_cli"),
 ]
 
+# Folder kinds where the program checks or opens each table.
+FOLDERS = {
+    "standard": "TbStr TbStrD TbVerEstru TbEmp TbNiv TbCtd TbOprLog TbOpr TbNat TbMte TbMteD TbSt TbMod",
+    "pos": "TbLanRecPDV TbTmpPDV TbLcp TbMspPDV TbCxp TbVenPDV TbChqRecPDV",
+    "company": "TbSit TbVenda TbMsp TbLanRec TbChqRec TbLanRecCom TbChqRecCom TbFcf TbCan TbCanD TbTit TbDRS "
+               "TbRent TbNFCE TbMPag TbEnt TbEntD",
+    "central": "TbHis TbBan TbCond TbCen TbIte TbGru TbVen TbCli TbCli2 TbCla TbSt TbTra TbNoivos TbEntD TbEnt "
+               "TbLnvD TbLnv TbCustos TbRif TbFor TbCit TbRed",
+}
+
 # Indexes the program selects by name (IndexName).
 NAMED_INDEXES = [("TbCit", "TbCit1")]
 
@@ -176,6 +186,11 @@ def check_dictionary(dic, p):
             p.add("dictionary", f"order {fields}: table {tname} is missing")
         elif not resolves(t, fields):
             p.add("dictionary", f"no index of {tname} serves the order {fields}")
+    for kind, names in FOLDERS.items():
+        for name in names.split():
+            t = dic.table(name)
+            if t is not None and kind not in t.folders:
+                p.add(t.where, f"{name} must live in the {kind} folder")
     for tname, iname in NAMED_INDEXES:
         t = dic.table(tname)
         if t is None or not any(ix.name.lower() == iname.lower() for ix in t.indexes):

@@ -74,6 +74,8 @@ CASES = [
      "table TBITE also at"),
     ("description too long for des_str", "dictionary/02-standard.txt", '"Razão social"', '"' + "X" * 70 + '"',
      "description longer than"),
+    ("table in the wrong folder", "dictionary/03-company.txt", "table TbSit folder=company", "table TbSit folder=central",
+     "TbSit must live in the company folder"),
     ("unknown field in a demo file", "demo/Tabelas/001/TbVen.txt", "cod_ven;", "cod_vem;", "field cod_vem not in TbVen"),
     ("alpha value too long", "demo/Tabelas/001/TbIte.txt", ";PCT;", ";PACOTE;", "field holds 4"),
     ("duplicate key", "demo/Tabelas/001/TbHis.txt", "2;VENDAS A PRAZO", "1;VENDAS A PRAZO", "duplicate key"),
