@@ -22,7 +22,9 @@ class TableTest : public ::testing::Test {
     // the page cache is enough for these tests; durability is storage's own test
     paradox::crashtest::setSkipSync(true);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    if (!std::getenv("VOZ_KEEP_TEST_DIR")) std::filesystem::remove_all(dir_);
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   static std::vector<uint8_t> fileBytes(const std::string& p) {
     std::ifstream in(p, std::ios::binary);

@@ -1,0 +1,250 @@
+// Our files read by pxlib (a second reader) and pxlib's files read by us; the header
+// reading rules of the table utility accepted by every data and index file we write;
+// secondary indexes and the .PX following every change.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+#include "platform/paradox/csv.h"
+#include "platform/paradox/errors.h"
+#include "platform/paradox/header.h"
+#include "platform/paradox/table_impl.h"
+#include "platform/paradox/tests/table_fixture.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+
+namespace {
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return "popen failed";
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = ::pclose(p);
+  if (rc != 0) out += "\n<exit " + std::to_string(rc) + ">";
+  return out;
+}
+
+std::string Csv(Table& t) {
+  std::ostringstream o;
+  WriteCsv(t, o);
+  return o.str();
+}
+
+// Line by line, so a difference shows the one row that differs.
+void ExpectSameLines(const std::string& ours, const std::string& peer) {
+  std::istringstream a(ours), b(peer);
+  std::string la, lb;
+  int line = 0;
+  while (true) {
+    bool ga = bool(std::getline(a, la)), gb = bool(std::getline(b, lb));
+    ++line;
+    if (!ga && !gb) break;
+    ASSERT_EQ(ga, gb) << "line count differs at " << line << ": " << (ga ? la : lb);
+    ASSERT_EQ(la, lb) << "line " << line;
+  }
+}
+
+TableDef Products() {
+  TableDef d;
+  d.fields = {{"Codigo", FieldType::Alpha, 13}, {"Descricao", FieldType::Alpha, 40},
+              {"Preco", FieldType::Money, 8},   {"Estoque", FieldType::Number, 8},
+              {"Grupo", FieldType::Short, 2},   {"Cadastro", FieldType::Date, 4},
+              {"Ativo", FieldType::Logical, 1}, {"Hora", FieldType::Time, 4},
+              {"Alterado", FieldType::Timestamp, 8}, {"Seq", FieldType::Long, 4},
+              {"Obs", FieldType::Memo, 20},     {"Valor", FieldType::BCD, 3}};
+  d.keyFields = 1;
+  d.blockSize = 2048;
+  return d;
+}
+
+void FillProduct(Record& r, int i) {
+  char code[16];
+  std::snprintf(code, sizeof code, "789%010d", (i * 7919) % 1000003);
+  r.setString(0, code);
+  r.setString(1, i % 3 == 0 ? "Pão de queijo, \"mineiro\"" : "Item nº " + std::to_string(i));
+  r.setDouble(2, i * 0.01 + 1.005);
+  r.setDouble(3, i % 5 == 0 ? -0.0 : -i / 8.0);
+  r.setInt(4, i % 7);
+  r.setDate(5, DaysFromCivil(2023, 1, 1) + i);
+  r.setBool(6, i % 2 == 1);
+  r.setTime(7, (i * 1237) % 86400000);
+  r.setTimestamp(8, (double(DaysFromCivil(2024, 6, 1) + i) * 86400 + i) * 1000 + 999);
+  r.setInt(9, -i);
+  if (i % 4 == 0) r.setString(10, i % 8 == 0 ? "curto" : std::string(300, 'm') + "\r\nfim, ok");
+  if (i % 6 != 0) r.setBcd(11, std::to_string(i) + ".125");
+}
+
+}  // namespace
+
+TEST_F(TableTest, PxlibReadsOurTablesWithTheSameValues) {
+  // Debian's pxlib 0.6.8 aborts (stack smashing in PX_open_blob_file) on our .MB, so the
+  // peer compares a table whose memo field is left blank: no .MB is written then.
+  std::string p = path("PRODUTOS.DB");
+  Table::Create(p, Products());
+  auto t = Table::Open(p);
+  std::vector<int> order(400);
+  for (int i = 0; i < 400; ++i) order[size_t(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(11));
+  for (int i : order) {
+    Record r = t->newRecord();
+    FillProduct(r, i);
+    r.clear(10);
+    t->insert(r);
+  }
+  for (uint32_t k = 0; k < 400; k += 9) t->remove(t->readRow(0, k - k / 9));
+  std::string ours = Csv(*t);
+  EXPECT_EQ(ours.substr(0, ours.find('\n')), "#records=355 fields=12 keyfields=1");
+  ExpectSameLines(ours, RunCommand(std::string(PXPEER_PATH) + " --csv " + p + " 2>&1"));
+}
+
+TEST_F(TableTest, CsvFormatsEachTypeAsSpecified) {
+  std::string p = path("FMT.DB");
+  Table::Create(p, Products());
+  auto t = Table::Open(p);
+  Record r = t->newRecord();
+  FillProduct(r, 8);
+  r.setDouble(3, -0.0);
+  t->insert(r);
+  Record b = t->newRecord();
+  b.setString(0, "0");
+  t->insert(b);
+  EXPECT_EQ(Csv(*t),
+            "#records=2 fields=12 keyfields=1\n"
+            "0,,,,,,,,,,,\n"
+            "7890000063352,Item nº 8,1.085,0,1,2023-01-09,0,00:00:09,2024-06-09 00:00:08,-8,curto,8.125\n");
+}
+
+TEST_F(TableTest, WeReadUnkeyedTablesPxlibWrote) {
+  std::string p = path("PEER.DB");
+  ASSERT_EQ(RunCommand(std::string(PXPEER_PATH) + " --create " + p), "");
+  auto t = Table::Open(p, OpenMode::ReadOnly);
+  ASSERT_EQ(t->recordCount(), 300u);
+  for (uint32_t r : {0u, 1u, 150u, 299u}) {
+    Record rec = t->readRow(0, r);
+    EXPECT_EQ(rec.getString(0), "item " + std::to_string(r) + (r % 2 ? " ação" : ""));
+    EXPECT_EQ(rec.getInt(1), int64_t(r) * 7 - 100);
+    if (r % 10 == 0)
+      EXPECT_TRUE(rec.isNull(2));
+    else
+      EXPECT_DOUBLE_EQ(rec.getDouble(2), r * 1.25);
+    EXPECT_EQ(rec.getDate(3), int32_t(738000 + r));
+    EXPECT_EQ(rec.getBool(4), r % 2 == 1);
+  }
+  ExpectSameLines(Csv(*t), RunCommand(std::string(PXPEER_PATH) + " --csv " + p));
+}
+
+TEST_F(TableTest, EveryFileWePassesTheHeaderReadingRules) {
+  std::string p = path("Regras.db");
+  Table::Create(p, Products());
+  auto t = Table::Open(p);
+  for (int i = 0; i < 200; ++i) {
+    Record r = t->newRecord();
+    FillProduct(r, i);
+    t->insert(r);
+  }
+  IndexDef single;
+  single.fields = {1};
+  t->addIndex(single);
+  IndexDef composite;
+  composite.name = "PorGrupo";
+  composite.fields = {4, 1};
+  t->addIndex(composite);
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    std::string name = entry.path().filename().string();
+    std::string ext = name.substr(name.rfind('.') + 1);
+    for (auto& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (ext != "DB" && ext[0] != 'X') continue;  // the files the utility reads this way
+    auto bytes = fileBytes(entry.path().string());
+    EXPECT_EQ(CheckHeaderReadingRules(bytes), "") << name;
+    EXPECT_EQ(codec::Le16(&bytes[2]), 0x800) << name;  // restorable from a backup copy
+    EXPECT_EQ(bytes[0x39], 0x0C) << name;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);  // .db, .X02, .XG0
+  // and the rules do catch a damaged description
+  auto bytes = fileBytes(p);
+  bytes[0x51] ^= 1;
+  EXPECT_NE(CheckHeaderReadingRules(bytes), "");
+  bytes = fileBytes(p);
+  codec::SetLe16(&bytes[0x21], 0);
+  EXPECT_NE(CheckHeaderReadingRules(bytes), "");
+  // the language driver written: Windows-1252, binary order
+  TableHeader h = TableHeader::Parse(fileBytes(p));
+  EXPECT_EQ(h.codePage, 1252);
+  EXPECT_EQ(h.sortOrder, kSortOrderAnsiBinary);
+  EXPECT_EQ(h.sortOrderName, "DBWINUS0");
+}
+
+TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
+  std::string p = path("IDX.DB");
+  Table::Create(p, Products());
+  auto t = Table::Open(p);
+  IndexDef byName;
+  byName.fields = {1};
+  t->addIndex(byName);
+  std::mt19937 rng(5);
+  std::vector<Record> live;
+  for (int i = 0; i < 600; ++i) {
+    Record r = t->newRecord();
+    FillProduct(r, i);
+    r.setString(1, "nome " + std::to_string(rng() % 1000));
+    t->insert(r);
+  }
+  IndexDef byGroup;
+  byGroup.name = "Grupo";
+  byGroup.fields = {4, 1};
+  t->addIndex(byGroup);  // built over existing rows
+  for (int round = 0; round < 300; ++round) {
+    uint32_t n = t->recordCount();
+    Record r = t->readRow(0, rng() % n);
+    if (round % 3 == 0) {
+      t->remove(r);
+    } else {
+      Record c = r;
+      c.setString(1, "mudado " + std::to_string(rng() % 1000));
+      if (round % 3 == 2) c.setString(0, "999" + std::to_string(round));  // key change
+      t->update(r, c);
+    }
+  }
+  t.reset();
+  t = Table::Open(p);
+  ASSERT_EQ(t->orderCount(), 3);
+  const uint32_t n = t->recordCount();
+  EXPECT_EQ(n, 500u);
+  for (int o = 1; o < 3; ++o) {
+    std::vector<std::string> want, got;
+    for (uint32_t k = 0; k < n; ++k) {
+      Record r = t->readRow(0, k);
+      std::string key;
+      for (int f : t->order(o).fields) key += std::string(reinterpret_cast<const char*>(r.fieldData(f)), size_t(t->field(f).storedBytes()));
+      want.push_back(key + r.keyBytes());
+      Record s = t->readRow(o, k);
+      std::string sk;
+      for (int f : t->order(o).fields) sk += std::string(reinterpret_cast<const char*>(s.fieldData(f)), size_t(t->field(f).storedBytes()));
+      got.push_back(sk + s.keyBytes());
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << "order " << o;
+  }
+  // seek by the secondary order, and the row of a record in it
+  Record probe = t->readRow(1, 250);
+  Record key = t->newRecord();
+  key.setString(1, probe.getString(1));
+  int64_t at = t->seek(1, key, 1, SeekMode::Exact);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(t->readRow(1, uint32_t(at)).getString(1), probe.getString(1));
+  EXPECT_EQ(t->rowOf(1, probe), 250);
+  // the .PX on disk matches the chain
+  EXPECT_EQ(t->impl().px->verify(*t->impl().db, 1), "");
+  t->dropIndex("Grupo");
+  EXPECT_EQ(t->orderCount(), 2);
+  EXPECT_FALSE(std::filesystem::exists(path("IDX.XG0")));
+}
