@@ -165,6 +165,16 @@ class Table {
   void unlockAllocation();
 
   // ---- table utility ----
+  // Checks header, block chain, record counts, key order, .PX, secondary indexes and
+  // blobs. Codes: 15 primary index damaged, 16 secondary index damaged, 21 header or
+  // block chain unreadable, 31 keys out of order or repeated, 32 blob unreadable.
+  // An empty list means the table is sound. The callback may cancel (errc::Cancelled).
+  struct Problem {
+    int code;
+    std::string text;
+    std::string file;
+  };
+  std::vector<Problem> verify(ProgressFn progress = nullptr);
   const TableHeader& header() const;
   TableImpl& impl() { return *impl_; }
 

@@ -248,3 +248,36 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
   EXPECT_EQ(t->orderCount(), 2);
   EXPECT_FALSE(std::filesystem::exists(path("IDX.XG0")));
 }
+
+TEST_F(TableTest, VerifyFindsDamageInTheTableAndItsIndexes) {
+  std::string p = path("VER.DB");
+  Table::Create(p, Products());
+  auto t = Table::Open(p);
+  for (int i = 0; i < 300; ++i) {
+    Record r = t->newRecord();
+    FillProduct(r, i);
+    t->insert(r);
+  }
+  IndexDef byName;
+  byName.fields = {1};
+  t->addIndex(byName);
+  EXPECT_TRUE(t->verify().empty());
+  t.reset();
+  // swap the first two records of the first block: keys out of order
+  auto bytes = fileBytes(p);
+  uint16_t hs = codec::Le16(&bytes[2]), rs = codec::Le16(&bytes[0]);
+  size_t first = hs + 6;
+  std::vector<uint8_t> tmp(bytes.begin() + long(first), bytes.begin() + long(first + rs));
+  std::copy(bytes.begin() + long(first + rs), bytes.begin() + long(first + 2 * rs), bytes.begin() + long(first));
+  std::copy(tmp.begin(), tmp.end(), bytes.begin() + long(first + rs));
+  {
+    std::ofstream o(p, std::ios::binary | std::ios::in | std::ios::out);
+    o.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  t = Table::Open(p);
+  std::vector<int> codes;
+  for (auto& pr : t->verify()) codes.push_back(pr.code);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 31), codes.end());
+  // a cancelled check stops with its own error
+  EXPECT_THROW(t->verify([](uint64_t, uint64_t) { return false; }), EParadox);
+}
