@@ -258,11 +258,13 @@ WriteTx::WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tab
 
 void WriteTx::init() {
   journalPath_ = JournalPathFor(tablePath_);
+  const bool heldAlready = locks_->holdsWrite(owner_);
   locks_->lockWrite(owner_);
   writeHeld_ = true;
   try {
-    // Holding the write lock, any journal left here is a dead writer's.
-    if (env_.existsExact(journalPath_)) {
+    // Taking the write lock afresh, any journal left here is a dead writer's (held already, it
+    // may be this owner's own transaction's).
+    if (!heldAlready && env_.existsExact(journalPath_)) {
       locks_->lockReadersOut(owner_);
       readersOut_ = true;
       RecoverJournal(env_, journalPath_);

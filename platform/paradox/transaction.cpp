@@ -38,8 +38,9 @@ void Transaction::begin() {
 }
 
 bool Transaction::contains(const std::string& tablePath) const {
+  const std::string stored = env_.resolve(tablePath);
   for (auto& m : members_)
-    if (m.tablePath == tablePath) return true;
+    if (m.tablePath == stored) return true;
   return false;
 }
 
@@ -55,9 +56,9 @@ void Transaction::addToSuper(const std::string& journalPath) {
 
 WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
-  for (auto& m : members_)
-    if (m.tablePath == tablePath) return *m.tx;
   const std::string stored = env_.resolve(tablePath);
+  for (auto& m : members_)
+    if (m.tablePath == stored) return *m.tx;
   if (superPath_.empty()) {
     const std::string path = JoinPath(DirName(stored), UniqueSuperName());
     auto f = env_.open(path, true, false);
@@ -71,7 +72,7 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
                                          RelativePath(DirName(journal), superPath_)));
   addToSuper(journal);
-  members_.push_back({tablePath, std::move(locks), std::move(w)});
+  members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;
 }
 

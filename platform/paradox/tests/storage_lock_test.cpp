@@ -241,12 +241,17 @@ TEST_F(LockTest, AllocationLockHeldUntilTheTransactionCommits) {
 
 TEST_F(LockTest, ReadersNeverWaitForRecordsAndNeverSeeUncommittedChanges) {
   const Snapshot oldState = Take(env, t.files());
+  // 0: read the expected state and sequence, 1: read something else, 3: gave up waiting.
   auto readInChild = [&](const Snapshot& expected, uint64_t minSequence) {
-    return InChild([&] {
+    return rtl_test::RunInChild([&] {
       paradox::SetLockWait(100ms);
       auto c = TableLockFile::Open(env, t.db);
-      paradox::ReadGuard g(env, *c, t.db);
-      return Take(env, t.files()) == expected && g.changeSequence() >= minSequence;
+      try {
+        paradox::ReadGuard g(env, *c, t.db);
+        return Take(env, t.files()) == expected && g.changeSequence() >= minSequence;
+      } catch (const paradox::ETableLocked&) {
+        _exit(3);
+      }
     });
   };
   auto l = locks();
@@ -258,15 +263,15 @@ TEST_F(LockTest, ReadersNeverWaitForRecordsAndNeverSeeUncommittedChanges) {
   // A record lock held elsewhere does not hold a reader back.
   Holder h([&] { Kept(TableLockFile::Open(env, t.db))->lockRecord(paradox::NewLockOwner(), paradox::RecordNumberKey(1)); });
   ASSERT_TRUE(h.ok());
-  EXPECT_TRUE(readInChild(oldState, before));
+  EXPECT_EQ(readInChild(oldState, before), 0);
 
   paradox::Transaction tx(env);
   tx.begin();
   ChangeTable(tx.join(l, t.db), t, 'N');
-  EXPECT_FALSE(readInChild(oldState, before)) << "a reader must wait, not see the uncommitted change";
+  EXPECT_EQ(readInChild(oldState, before), 3) << "a reader must wait, not see the uncommitted change";
   tx.commit();
   const Snapshot newState = Take(env, t.files());
-  EXPECT_TRUE(readInChild(newState, before + 1)) << "the committed change and a new sequence";
+  EXPECT_EQ(readInChild(newState, before + 1), 0) << "the committed change and a new sequence";
 }
 
 TEST_F(LockTest, ChangeSequenceAdvancesWithEveryWriteOfAnyProcess) {
