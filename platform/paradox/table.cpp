@@ -256,8 +256,7 @@ void TableImpl::finishWrite(TableWrite& w, bool keyChanged) {
     uint8_t yType = s.x->header().fileType >= kSecondaryNonIncG ? kSecondaryIndexPxG : kSecondaryIndexPx;
     s.y->write(*w, *s.x, int(s.x->header().fields.size()) - 1, yType, !env->exists(s.y->path()));
   }
-  locks->advanceChangeSequence();
-  w.commit();
+  w.commit();  // advances the change sequence
 }
 
 // ---------------------------------------------------------------- Table: create/open
@@ -330,7 +329,6 @@ void Table::Create(const std::string& path, const TableDef& def, Env* envp) {
     (*w).createFile(pxPath);
     (*w).write(pxPath, 0, ph.raw.data(), ph.raw.size());
   }
-  locks->advanceChangeSequence();
   w.commit();
 }
 

@@ -1,0 +1,137 @@
+// Two table objects on one file behave as two stations: record locks, exclusive
+// open, change detection, cursors re-finding their row, and transactions over
+// tables in two folders.
+#include <filesystem>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/tests/table_fixture.h"
+#include "platform/paradox/transaction.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+
+namespace {
+
+TableDef Items() {
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 20}};
+  d.keyFields = 1;
+  return d;
+}
+
+void Add(Table& t, int cod, const std::string& nome = "x") {
+  Record r = t.newRecord();
+  r.setInt(0, cod);
+  r.setString(1, nome);
+  t.insert(r);
+}
+
+}  // namespace
+
+TEST_F(TableTest, RecordLockOfOneTableObjectStopsAnotherAtOnce) {
+  std::string p = path("ITENS.DB");
+  Table::Create(p, Items());
+  auto a = Table::Open(p);
+  auto b = Table::Open(p);
+  Add(*a, 1);
+  Add(*a, 2);
+  Record ra = a->readRow(0, 0), rb = b->readRow(0, 0);
+  RecordLock held = a->lockRecord(ra);
+  EXPECT_THROW(b->lockRecord(rb), ERecordLocked);
+  EXPECT_TRUE(b->isRecordLocked(rb));
+  RecordLock other = b->lockRecord(b->readRow(0, 1));  // another record is free
+  EXPECT_TRUE(other.held());
+  EXPECT_EQ(b->readRow(0, 0).getInt(0), 1);  // reading never waits for a record lock
+  held.release();
+  EXPECT_FALSE(b->isRecordLocked(rb));
+  RecordLock now = b->lockRecord(rb);
+  EXPECT_TRUE(now.held());
+}
+
+TEST_F(TableTest, ExclusiveOpenIsRefusedWhileOthersHaveTheTable) {
+  std::string p = path("ITENS.DB");
+  Table::Create(p, Items());
+  {
+    auto shared = Table::Open(p);
+    EXPECT_THROW(Table::Open(p, OpenMode::Exclusive), ETableLocked);
+  }
+  auto ex = Table::Open(p, OpenMode::Exclusive);
+  EXPECT_THROW(Table::Open(p), ETableLocked);
+}
+
+TEST_F(TableTest, AnotherWritersChangeIsSeenAndCursorsKeepTheirRow) {
+  std::string p = path("ITENS.DB");
+  Table::Create(p, Items());
+  auto a = Table::Open(p);
+  auto b = Table::Open(p);
+  for (int i = 10; i <= 50; i += 10) Add(*a, i, "n" + std::to_string(i));
+  Cursor c(*b);
+  ASSERT_TRUE(c.moveBy(2));
+  EXPECT_EQ(c.record().getInt(0), 30);
+  uint64_t seen = b->changeSequence();
+  Add(*a, 5);
+  Add(*a, 7);
+  EXPECT_TRUE(b->changedSince(seen));
+  EXPECT_EQ(b->recordCount(), 7u);
+  EXPECT_EQ(c.record().getInt(0), 30);  // same record, now at row 4
+  EXPECT_EQ(c.recNo(), 4);
+  ASSERT_TRUE(c.next());
+  EXPECT_EQ(c.record().getInt(0), 40);
+  // an update through a stale copy is refused
+  Record stale = b->readRow(0, 0);
+  Record fresh = a->readRow(0, 0);
+  Record changed = fresh;
+  changed.setString(1, "novo");
+  a->update(fresh, changed);
+  Record again = stale;
+  again.setString(1, "outro");
+  try {
+    b->update(stale, again);
+    FAIL() << "stale update accepted";
+  } catch (const EParadox& e) {
+    EXPECT_EQ(e.code(), errc::RecordChanged);
+  }
+  EXPECT_EQ(b->readRow(0, 0).getString(1), "novo");
+}
+
+TEST_F(TableTest, TransactionOverTwoFoldersCommitsOrRollsBackBoth) {
+  std::filesystem::create_directory(path("loja"));
+  std::filesystem::create_directory(path("pdv"));
+  std::string pa = path("loja/VENDAS.DB"), pb = path("pdv/ITENS.DB");
+  Table::Create(pa, Items());
+  Table::Create(pb, Items());
+  auto a = Table::Open(pa);
+  auto b = Table::Open(pb);
+  Add(*a, 1);
+  {
+    Transaction tx;
+    tx.begin();
+    a->join(tx);
+    b->join(tx);
+    Add(*a, 2);
+    Add(*b, 2);
+    EXPECT_THROW(Add(*a, 1), EKeyViolation);
+    tx.rollback();
+    a->leave();
+    b->leave();
+  }
+  EXPECT_EQ(a->recordCount(), 1u);
+  EXPECT_EQ(b->recordCount(), 0u);
+  EXPECT_EQ(Table::Open(pa)->recordCount(), 1u);
+  {
+    Transaction tx;
+    tx.begin();
+    a->join(tx);
+    b->join(tx);
+    Add(*a, 3);
+    Add(*b, 3);
+    tx.commit();
+    a->leave();
+    b->leave();
+  }
+  EXPECT_EQ(Table::Open(pa)->recordCount(), 2u);
+  EXPECT_EQ(Table::Open(pb)->readRow(0, 0).getInt(0), 3);
+  EXPECT_TRUE(a->verify().empty());
+  EXPECT_TRUE(b->verify().empty());
+}
