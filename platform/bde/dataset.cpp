@@ -171,9 +171,19 @@ static int64_t FirstAtOrAfter(const std::vector<int64_t>& v, int64_t pos) {
 
 void TDataSet::MoveTo(int64_t index) {
   cur_ = PosAt(index);
+  LoadCurrent();
+  bof_ = eof_ = false;
+}
+
+void TDataSet::LoadCurrent() {
   InternalReadRow(cur_, buf_);
   orig_ = buf_;
-  bof_ = eof_ = false;
+  InternalCurrentLoaded(cur_);
+}
+
+void TDataSet::Reposition(int64_t pos) {
+  visibleValid_ = false;
+  if (pos >= 0) cur_ = pos;
 }
 
 void TDataSet::LoadEmpty() {
@@ -203,8 +213,7 @@ void TDataSet::ReloadCurrent() {
     LoadEmpty();
     return;
   }
-  InternalReadRow(cur_, buf_);
-  orig_ = buf_;
+  LoadCurrent();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -302,8 +311,7 @@ void TDataSet::GotoBookmark(const TBookmark& b) {
   int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
   if (pos < 0) Error("Record not found");
   cur_ = pos;
-  InternalReadRow(cur_, buf_);
-  orig_ = buf_;
+  LoadCurrent();
   bof_ = eof_ = false;
   AfterMove();
 }
@@ -357,8 +365,7 @@ bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& va
   if (pos == -2) pos = LocatePos(fields, converted, options);
   if (pos < 0) return false;
   cur_ = pos;
-  InternalReadRow(cur_, buf_);
-  orig_ = buf_;
+  LoadCurrent();
   bof_ = eof_ = false;
   AfterMove();
   return true;
@@ -399,7 +406,7 @@ int64_t TDataSet::InternalSeek(const Row& key, int count, bool nearest) {
   return nearest ? n : -1;
 }
 
-bool TDataSet::FindKey(const std::vector<Variant>& values) {
+int TDataSet::LoadKey(const std::vector<Variant>& values) {
   SetKey();
   std::vector<int> idx = IndexFieldList();
   try {
@@ -409,34 +416,11 @@ bool TDataSet::FindKey(const std::vector<Variant>& values) {
     state_ = TDataSetState::dsBrowse;
     throw;
   }
-  int saved = KeyFieldCount;
-  KeyFieldCount = static_cast<int>(std::min(values.size(), idx.size()));
-  bool found = false;
-  try {
-    found = GotoKey();
-  } catch (...) {
-    KeyFieldCount = saved;
-    throw;
-  }
-  KeyFieldCount = saved;
-  return found;
+  return static_cast<int>(std::min(values.size(), idx.size()));
 }
 
-void TDataSet::FindNearest(const std::vector<Variant>& values) {
-  SetKey();
-  std::vector<int> idx = IndexFieldList();
-  try {
-    for (size_t k = 0; k < values.size() && k < idx.size(); ++k)
-      key_[idx[k]] = fields_[idx[k]]->Convert(values[k]);
-  } catch (...) {
-    state_ = TDataSetState::dsBrowse;
-    throw;
-  }
-  int saved = KeyFieldCount;
-  KeyFieldCount = static_cast<int>(std::min(values.size(), idx.size()));
-  GotoNearest();
-  KeyFieldCount = saved;
-}
+bool TDataSet::FindKey(const std::vector<Variant>& values) { return SeekKey(LoadKey(values), false); }
+void TDataSet::FindNearest(const std::vector<Variant>& values) { SeekKey(LoadKey(values), true); }
 
 void TDataSet::StartKeyState(bool keep) {
   CheckBrowseMode();
@@ -448,47 +432,28 @@ void TDataSet::StartKeyState(bool keep) {
 void TDataSet::SetKey() { StartKeyState(false); }
 void TDataSet::EditKey() { StartKeyState(true); }
 
-bool TDataSet::GotoKey() {
-  CheckActive();
-  state_ = TDataSetState::dsBrowse;
-  InternalSync();
-  std::vector<int> idx = IndexFieldList();
-  int count = KeyFieldCount > 0 ? std::min<int>(KeyFieldCount, static_cast<int>(idx.size()))
-                                : static_cast<int>(idx.size());
-  int64_t pos = InternalSeek(key_, count, false);
-  if (pos < 0) return false;
-  cur_ = pos;
-  InternalReadRow(cur_, buf_);
-  orig_ = buf_;
-  bof_ = eof_ = false;
-  AfterMove();
-  return true;
-}
+bool TDataSet::GotoKey() { return SeekKey(KeyFieldCount, false); }
+void TDataSet::GotoNearest() { SeekKey(KeyFieldCount, true); }
 
-void TDataSet::GotoNearest() {
+bool TDataSet::SeekKey(int keyFields, bool nearest) {
   CheckActive();
   state_ = TDataSetState::dsBrowse;
   InternalSync();
-  std::vector<int> idx = IndexFieldList();
-  int count = KeyFieldCount > 0 ? std::min<int>(KeyFieldCount, static_cast<int>(idx.size()))
-                                : static_cast<int>(idx.size());
-  int64_t pos = InternalSeek(key_, count, true);
+  int all = static_cast<int>(IndexFieldList().size());
+  int count = keyFields > 0 ? std::min(keyFields, all) : all;
+  int64_t pos = InternalSeek(key_, count, nearest);
   int64_t n = InternalRecordCount();
+  if (pos < 0) return false;
   if (n == 0) {
     LoadEmpty();
-  } else if (pos >= n) {
-    cur_ = n - 1;
-    InternalReadRow(cur_, buf_);
-    orig_ = buf_;
-    bof_ = false;
-    eof_ = true;
   } else {
-    cur_ = pos;
-    InternalReadRow(cur_, buf_);
-    orig_ = buf_;
-    bof_ = eof_ = false;
+    cur_ = std::min(pos, n - 1);
+    LoadCurrent();
+    bof_ = false;
+    eof_ = pos >= n;  // nearest past the last key
   }
   AfterMove();
+  return true;
 }
 
 // ---------------------------------------------------------------- filter
@@ -602,10 +567,14 @@ void TDataSet::Post() {
   InternalReleaseEdit();
   visibleValid_ = false;
   modified_ = false;
-  cur_ = pos;
-  InternalReadRow(cur_, buf_);
-  orig_ = buf_;
-  bof_ = eof_ = false;
+  int64_t n = InternalRecordCount();
+  if (n == 0) {
+    LoadEmpty();
+  } else {
+    cur_ = std::clamp<int64_t>(pos, 0, n - 1);  // a row posted outside a range shows its neighbour
+    LoadCurrent();
+    bof_ = eof_ = false;
+  }
   SetState(TDataSetState::dsBrowse);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterPost) AfterPost(*this);
@@ -627,11 +596,10 @@ void TDataSet::Cancel() {
   int64_t n = InternalRecordCount();
   if (n == 0 || pos < 0) {
     if (n == 0) LoadEmpty();
-    else cur_ = 0, InternalReadRow(0, buf_), orig_ = buf_;
+    else cur_ = 0, LoadCurrent();
   } else {
     cur_ = std::min(pos, n - 1);
-    InternalReadRow(cur_, buf_);
-    orig_ = buf_;
+    LoadCurrent();
   }
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);

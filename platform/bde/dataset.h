@@ -154,6 +154,8 @@ class TDataSet {
   // Called before the cursor is used: a dataset whose rows another writer may
   // change re-finds its position here (Resync).
   virtual void InternalSync() {}
+  // The current row was just read at pos (InternalReadRow gave it).
+  virtual void InternalCurrentLoaded(int64_t pos) { (void)pos; }
   // Seek on the current index: position of the first row whose leading `count`
   // index fields equal (nearest: are >=) the key; -1 when not found. Default:
   // a scan of the current order.
@@ -174,6 +176,8 @@ class TDataSet {
   int64_t CurrentPos() const { return cur_; }
   // Reads the current row again into the buffer (after another writer's change).
   void ReloadCurrent();
+  // Quietly moves the current position (InternalSync after another writer's change).
+  void Reposition(int64_t pos);
   [[noreturn]] void Error(const std::string& message) const;
   void CheckActive() const;
   // Compares a row's value with a search value under locate options.
@@ -190,11 +194,14 @@ class TDataSet {
   int64_t IndexOf(int64_t pos);           // index among visible rows; -1
   void MoveTo(int64_t index);             // loads the row, clears bof/eof
   void LoadEmpty();
+  void LoadCurrent();  // reads cur_ into buf_ and orig_
   void AfterMove();
   void WriteField(int index, Variant v);  // from TField setters
   void CheckRequired();
   int64_t LocatePos(const std::vector<int>& fields, const Row& values, TLocateOptions options);
   void StartKeyState(bool keep);
+  int LoadKey(const std::vector<Variant>& values);  // SetKey + the values; returns their count
+  bool SeekKey(int keyFields, bool nearest);
 
   std::vector<std::unique_ptr<TField>> fields_;
   TDataSetState state_ = TDataSetState::dsInactive;

@@ -1,0 +1,623 @@
+#include "platform/bde/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bde/engine_errors.h"
+#include "platform/bde/session.h"
+#include "platform/paradox/table.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+
+namespace bde {
+
+using paradox::FieldType;
+using paradox::Record;
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+constexpr uint32_t kReadAhead = 64;
+
+TFieldType FieldTypeOf(FieldType t) {
+  switch (t) {
+    case FieldType::Alpha: return TFieldType::ftString;
+    case FieldType::Date: return TFieldType::ftDate;
+    case FieldType::Short: return TFieldType::ftSmallint;
+    case FieldType::Long: return TFieldType::ftInteger;
+    case FieldType::Money: return TFieldType::ftCurrency;
+    case FieldType::Number: return TFieldType::ftFloat;
+    case FieldType::Logical: return TFieldType::ftBoolean;
+    case FieldType::Memo: return TFieldType::ftMemo;
+    case FieldType::FmtMemo: return TFieldType::ftFmtMemo;
+    case FieldType::Blob: case FieldType::OLE: return TFieldType::ftBlob;
+    case FieldType::Graphic: return TFieldType::ftGraphic;
+    case FieldType::Time: return TFieldType::ftTime;
+    case FieldType::Timestamp: return TFieldType::ftDateTime;
+    case FieldType::AutoInc: return TFieldType::ftAutoInc;
+    case FieldType::BCD: return TFieldType::ftBCD;
+    case FieldType::Bytes: return TFieldType::ftBytes;
+  }
+  return TFieldType::ftUnknown;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "" : ";") + n;
+  return s;
+}
+
+}  // namespace
+
+struct TTable::Impl {
+  int order = 0;
+  uint64_t seen = 0;
+  bool hasRange = false;
+  Row rangeStart, rangeEnd;
+  int64_t lo = 0, hi = 0;
+  int cacheOrder = -1;
+  int64_t cacheFrom = 0;
+  std::vector<Record> cache;
+  Record current;  // engine record of the current row
+  Record editRec;  // as read when the edit lock was taken
+  paradox::RecordLock editLock;
+  bool editing = false;
+  std::vector<paradox::RecordLock> txLocks;  // released when the transaction ends
+  uint64_t joinedGen = 0;
+  bool allocHeld = false;
+
+  void dropCache() {
+    cache.clear();
+    cacheOrder = -1;
+  }
+};
+
+// ---------------------------------------------------------------- index definitions
+
+void TIndexDefs::Update() {
+  TTable& t = *owner_;
+  std::unique_ptr<paradox::Table> temp;
+  paradox::Table* table = t.EngineTable();
+  if (!table) {
+    temp = EngineCall([&] { return paradox::Table::Open(t.TablePath(), paradox::OpenMode::ReadOnly); });
+    table = temp.get();
+  }
+  items_.clear();
+  for (const auto& d : table->indexes()) {
+    TIndexDef def;
+    def.Name = d.name;
+    std::vector<std::string> names;
+    for (int f : d.fields) names.push_back(table->field(f).name);
+    def.Fields = Join(names);
+    def.Options = (d.primary ? unsigned(ixPrimary) : 0u) | (d.unique || d.primary ? unsigned(ixUnique) : 0u) |
+                  (d.descending ? unsigned(ixDescending) : 0u) |
+                  (d.caseInsensitive ? unsigned(ixCaseInsensitive) : 0u);
+    items_.push_back(std::move(def));
+  }
+}
+
+// ---------------------------------------------------------------- open / close
+
+TTable::TTable(TSession* session) : session_(session ? session : &bde::Session()), st_(std::make_unique<Impl>()) {}
+
+TTable::~TTable() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+std::string TTable::TablePath() const {
+  std::string name = TableName;
+  bool full = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+  std::string path = full || DatabaseName.empty() ? name : rtl::IncluiBarra(DatabaseName) + name;
+  path = rtl::NativePath(path);
+  if (rtl::ExtractFileExt(path).empty()) path += ".db";
+  return rtl::ResolvePath(path);
+}
+
+bool TTable::Exists() const { return paradox::Table::Exists(TablePath()); }
+
+void TTable::InternalOpen() {
+  if (TableName.empty()) Error("Table name is missing");
+  std::string path = TablePath();
+  auto mode = Exclusive ? paradox::OpenMode::Exclusive
+                        : ReadOnly ? paradox::OpenMode::ReadOnly : paradox::OpenMode::Shared;
+  try {
+    table_ = paradox::Table::Open(path, mode);
+  } catch (const paradox::EParadox& e) {
+    if (e.code() == paradox::ErrorCode::EncryptedTable && session_->OnPassword) session_->OnPassword(*session_);
+    ThrowEngineError(e);
+  }
+  *st_ = Impl();
+  ClearFields();
+  for (int i = 0; i < table_->fieldCount(); ++i) {
+    const auto& f = table_->field(i);
+    int size = f.type == FieldType::Alpha || f.type == FieldType::Bytes || f.type == FieldType::BCD ? f.size : 0;
+    AddField(f.name, FieldTypeOf(f.type), size);
+  }
+  try {
+    if (!indexFieldNames_.empty()) SetIndexFieldNames(indexFieldNames_);
+    else if (!indexName_.empty()) SetIndexName(indexName_);
+  } catch (...) {
+    table_.reset();
+    throw;
+  }
+  st_->seen = table_->changeSequence();
+  computeRange();
+  IndexDefs.Update();
+  session_->RegisterDataSet(this);
+}
+
+void TTable::InternalClose() {
+  st_->editLock.release();
+  releaseAllocation();
+  st_->txLocks.clear();
+  if (table_ && st_->joinedGen) table_->leave();
+  table_.reset();
+  *st_ = Impl();
+  session_->UnregisterDataSet(this);
+}
+
+void TTable::TransactionEnded() {
+  st_->txLocks.clear();
+  if (table_ && st_->joinedGen) table_->leave();
+  st_->joinedGen = 0;
+  st_->allocHeld = false;  // the transaction held it
+}
+
+void TTable::joinTransaction() {
+  paradox::Transaction* tx = session_->Transaction();
+  uint64_t gen = session_->TransactionGeneration();
+  if (tx && st_->joinedGen != gen) {
+    if (st_->joinedGen) table_->leave();
+    st_->txLocks.clear();
+    EngineCall([&] { table_->join(*tx); });
+    st_->joinedGen = gen;
+  } else if (!tx && st_->joinedGen) {
+    TransactionEnded();
+  }
+}
+
+// ---------------------------------------------------------------- values
+
+void TTable::toRow(const Record& r, Row& out) const {
+  int n = r.fieldCount();
+  out.resize(n);
+  for (int i = 0; i < n; ++i) {
+    if (r.isNull(i)) {
+      out[i] = std::monostate{};
+      continue;
+    }
+    switch (r.schema().fields[i].type) {
+      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+        out[i] = r.getString(i);
+        break;
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+        out[i] = r.getInt(i);
+        break;
+      case FieldType::Money: case FieldType::Number:
+        out[i] = r.getDouble(i);
+        break;
+      case FieldType::BCD:
+        out[i] = std::strtod(r.getBcd(i).c_str(), nullptr);
+        break;
+      case FieldType::Logical:
+        out[i] = r.getBool(i);
+        break;
+      case FieldType::Date:
+        out[i] = static_cast<double>(r.getDate(i) - paradox::kDelphiEpochDays);
+        break;
+      case FieldType::Time:
+        out[i] = r.getTime(i) / kMsPerDay;
+        break;
+      case FieldType::Timestamp:
+        out[i] = r.getTimestamp(i) / kMsPerDay - paradox::kDelphiEpochDays;
+        break;
+      default:
+        out[i] = r.getBytes(i);
+    }
+  }
+}
+
+void TTable::fromRow(const Row& row, Record& r) const {
+  for (int i = 0; i < r.fieldCount() && i < static_cast<int>(row.size()); ++i) {
+    const Variant& v = row[i];
+    if (std::holds_alternative<std::monostate>(v)) {
+      r.clear(i);
+      continue;
+    }
+    const TField& f = *Fields(i);
+    switch (r.schema().fields[i].type) {
+      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+        r.setString(i, f.TextOf(v));
+        break;
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+        r.setInt(i, std::get<int64_t>(f.Convert(v)));
+        break;
+      case FieldType::Money: case FieldType::Number:
+        r.setDouble(i, std::get<double>(f.Convert(v)));
+        break;
+      case FieldType::BCD: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", r.schema().fields[i].size, std::get<double>(f.Convert(v)));
+        r.setBcd(i, buf);
+        break;
+      }
+      case FieldType::Logical:
+        r.setBool(i, std::get<bool>(f.Convert(v)));
+        break;
+      case FieldType::Date:
+        r.setDate(i, static_cast<int32_t>(std::floor(std::get<double>(f.Convert(v)))) + paradox::kDelphiEpochDays);
+        break;
+      case FieldType::Time: {
+        double d = std::get<double>(f.Convert(v));
+        r.setTime(i, static_cast<int32_t>(std::llround((d - std::floor(d)) * kMsPerDay)));
+        break;
+      }
+      case FieldType::Timestamp:
+        r.setTimestamp(i, std::round((std::get<double>(f.Convert(v)) + paradox::kDelphiEpochDays) * kMsPerDay));
+        break;
+      default:
+        r.setBytes(i, std::get<std::string>(v));
+    }
+  }
+}
+
+Record TTable::keyRecord(const Row& key, const std::vector<int>& fields, int count) const {
+  Record r = table_->newRecord();
+  Row row(FieldCount());
+  for (int k = 0; k < count && k < static_cast<int>(fields.size()); ++k) row[fields[k]] = key[fields[k]];
+  EngineCall([&] { fromRow(row, r); });
+  return r;
+}
+
+// ---------------------------------------------------------------- positions
+
+void TTable::computeRange() {
+  if (!st_->hasRange) {
+    st_->lo = 0;
+    st_->hi = EngineCall([&] { return static_cast<int64_t>(table_->recordCount()); });
+    return;
+  }
+  std::vector<int> fields = IndexFieldList();
+  int n = static_cast<int>(std::min(fields.size(), st_->rangeStart.size()));
+  Row start(FieldCount()), end(FieldCount());
+  for (int k = 0; k < n; ++k) start[fields[k]] = st_->rangeStart[k];
+  int m = static_cast<int>(std::min(fields.size(), st_->rangeEnd.size()));
+  for (int k = 0; k < m; ++k) end[fields[k]] = st_->rangeEnd[k];
+  EngineCall([&] {
+    uint32_t count = table_->recordCount();
+    st_->lo = n ? table_->seek(st_->order, keyRecord(start, fields, n), n, paradox::SeekMode::Nearest) : 0;
+    int64_t hi = m ? table_->seek(st_->order, keyRecord(end, fields, m), m, paradox::SeekMode::Nearest) : count;
+    Row row;
+    while (m && hi < count) {  // past the rows equal to the end key
+      toRow(table_->readRow(st_->order, static_cast<uint32_t>(hi)), row);
+      bool equal = true;
+      for (int k = 0; k < m && equal; ++k) equal = CompareValues(row[fields[k]], end[fields[k]]) == 0;
+      if (!equal) break;
+      ++hi;
+    }
+    st_->hi = std::max(hi, st_->lo);
+  });
+}
+
+int64_t TTable::InternalRecordCount() {
+  if (st_->hasRange) return st_->hi - st_->lo;
+  return EngineCall([&] { return static_cast<int64_t>(table_->recordCount()); });
+}
+
+const Record& TTable::recordAt(int64_t pos) {
+  int64_t abs = pos + st_->lo;
+  Impl& s = *st_;
+  if (s.cacheOrder != s.order || abs < s.cacheFrom || abs >= s.cacheFrom + static_cast<int64_t>(s.cache.size())) {
+    s.dropCache();
+    EngineCall([&] { table_->readRows(s.order, static_cast<uint32_t>(abs), kReadAhead, s.cache); });
+    if (s.cache.empty()) Error("Record not found");
+    s.cacheOrder = s.order;
+    s.cacheFrom = abs;
+  }
+  return s.cache[static_cast<size_t>(abs - s.cacheFrom)];
+}
+
+int64_t TTable::positionOf(const Record& r) {
+  int64_t p = EngineCall([&] { return table_->rowOf(st_->order, r); });
+  if (p < 0) return -1;
+  if (st_->hasRange && (p < st_->lo || p >= st_->hi)) return -1;
+  return p - st_->lo;
+}
+
+void TTable::InternalReadRow(int64_t pos, Row& out) { toRow(recordAt(pos), out); }
+
+void TTable::InternalCurrentLoaded(int64_t pos) { st_->current = recordAt(pos); }
+
+TBookmark TTable::InternalBookmark(int64_t pos, const Row&) {
+  const Record& r = pos == CurrentPos() && st_->current.fieldCount() ? st_->current : recordAt(pos);
+  int64_t recNo = r.recNo();
+  TBookmark b(reinterpret_cast<const char*>(r.data().data()), r.data().size());
+  b.append(reinterpret_cast<const char*>(&recNo), sizeof recNo);
+  return b;
+}
+
+int64_t TTable::InternalFindBookmark(const TBookmark& b) {
+  Record r = table_->newRecord();
+  if (b.size() != r.data().size() + sizeof(int64_t)) return -1;
+  std::memcpy(r.mutableData().data(), b.data(), r.data().size());
+  int64_t recNo;
+  std::memcpy(&recNo, b.data() + r.data().size(), sizeof recNo);
+  r.setRecNo(recNo);
+  return positionOf(r);
+}
+
+void TTable::InternalSync() {
+  if (!table_) return;
+  uint64_t seq = EngineCall([&] { return table_->changeSequence(); });
+  if (seq == st_->seen) return;
+  st_->seen = seq;
+  st_->dropCache();
+  computeRange();
+  if (CurrentPos() >= 0 && st_->current.fieldCount()) Reposition(positionOf(st_->current));
+  else Reposition(-1);
+}
+
+void TTable::InternalRefresh() {
+  st_->dropCache();
+  st_->seen = EngineCall([&] { return table_->changeSequence(); });
+  computeRange();
+}
+
+// ---------------------------------------------------------------- orders
+
+void TTable::setOrder(int order) {
+  TBookmark b = Active() && CurrentPos() >= 0 && State() == TDataSetState::dsBrowse ? GetBookmark() : TBookmark();
+  st_->order = order;
+  st_->dropCache();
+  st_->hasRange = false;
+  computeRange();
+  Resync(b.empty() ? -1 : InternalFindBookmark(b));
+}
+
+void TTable::SetIndexFieldNames(std::string_view fields) {
+  if (!table_) {
+    indexFieldNames_ = std::string(fields);
+    indexName_.clear();
+    return;
+  }
+  CheckBrowseMode();
+  int order = 0;
+  if (!rtl::Trim(fields).empty()) {
+    std::vector<int> list = ParseFieldList(fields);
+    order = table_->findOrder(list);
+    if (order < 0) Error("No index for fields '" + std::string(fields) + "'");
+  }
+  indexFieldNames_ = std::string(fields);
+  indexName_.clear();
+  setOrder(order);
+}
+
+void TTable::SetIndexName(std::string_view name) {
+  if (!table_) {
+    indexName_ = std::string(name);
+    indexFieldNames_.clear();
+    return;
+  }
+  CheckBrowseMode();
+  int order = 0;
+  if (!name.empty()) {
+    order = table_->findOrderByName(name);
+    if (order < 0) Error("Index does not exist. Index: " + std::string(name));
+  }
+  indexName_ = std::string(name);
+  indexFieldNames_.clear();
+  setOrder(order);
+}
+
+std::vector<int> TTable::IndexFieldList() const {
+  if (!table_) return {};
+  return table_->order(st_->order).fields;
+}
+
+TField* TTable::FindAutoIncField() const {
+  for (int i = 0; i < FieldCount(); ++i)
+    if (Fields(i)->DataType() == TFieldType::ftAutoInc) return Fields(i);
+  return nullptr;
+}
+
+void TTable::SetRange(const std::vector<Variant>& start, const std::vector<Variant>& end) {
+  CheckBrowseMode();
+  std::vector<int> fields = IndexFieldList();
+  if (fields.empty()) Error("No index currently active");
+  auto convert = [&](const std::vector<Variant>& v) {
+    Row r;
+    for (size_t k = 0; k < v.size() && k < fields.size(); ++k) r.push_back(Fields(fields[k])->Convert(v[k]));
+    return r;
+  };
+  st_->rangeStart = convert(start);
+  st_->rangeEnd = convert(end);
+  st_->hasRange = true;
+  st_->dropCache();
+  computeRange();
+  Resync(-1);
+}
+
+void TTable::CancelRange() {
+  CheckBrowseMode();
+  if (!st_->hasRange) return;
+  TBookmark b = GetBookmark();
+  st_->hasRange = false;
+  computeRange();
+  Resync(b.empty() ? -1 : InternalFindBookmark(b));
+}
+
+// ---------------------------------------------------------------- search
+
+int64_t TTable::InternalSeek(const Row& key, int count, bool nearest) {
+  std::vector<int> fields = IndexFieldList();
+  if (fields.empty()) return TDataSet::InternalSeek(key, count, nearest);
+  Record k = keyRecord(key, fields, count);
+  int64_t p = EngineCall([&] {
+    return table_->seek(st_->order, k, count, nearest ? paradox::SeekMode::Nearest : paradox::SeekMode::Exact);
+  });
+  if (nearest) return std::clamp<int64_t>(p - st_->lo, 0, st_->hi - st_->lo);
+  if (p < 0 || (st_->hasRange && (p < st_->lo || p >= st_->hi))) return -1;
+  return p - st_->lo;
+}
+
+int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values, TLocateOptions options) {
+  if (options & loCaseInsensitive) return -2;
+  int order = table_->findOrder(fields);
+  if (order < 0) return -2;
+  const auto& def = table_->order(order);
+  if (def.descending || def.caseInsensitive) return -2;
+  Row key(FieldCount());
+  for (size_t k = 0; k < fields.size(); ++k) key[fields[k]] = values[k];
+  Record kr;
+  try {
+    kr = keyRecord(key, def.fields, static_cast<int>(fields.size()));
+  } catch (const EDatabaseError&) {
+    return -2;  // a value the field cannot hold: let the scan decide
+  }
+  int n = static_cast<int>(fields.size());
+  auto mode = options & loPartialKey ? paradox::SeekMode::Prefix : paradox::SeekMode::Exact;
+  int64_t p = EngineCall([&] { return table_->seek(order, kr, n, mode); });
+  if (p < 0) return -1;
+  if (order == st_->order && !st_->hasRange) return p;
+  Record found = EngineCall([&] { return table_->readRow(order, static_cast<uint32_t>(p)); });
+  int64_t pos = positionOf(found);
+  return pos >= 0 ? pos : -2;
+}
+
+// ---------------------------------------------------------------- writing
+
+void TTable::InternalEdit(int64_t pos, Row& row) {
+  joinTransaction();
+  Record rec = pos == CurrentPos() && st_->current.fieldCount() ? st_->current : recordAt(pos);
+  paradox::RecordLock lock = EngineCall([&] { return table_->lockRecord(rec); });
+  Record fresh = EngineCall([&] {
+    if (!table_->keyed()) {
+      if (rec.recNo() < 0 || rec.recNo() >= table_->recordCount()) return Record();
+      return table_->readRow(0, static_cast<uint32_t>(rec.recNo()));
+    }
+    int64_t p = table_->rowOf(st_->order, rec);
+    return p < 0 ? Record() : table_->readRow(st_->order, static_cast<uint32_t>(p));
+  });
+  if (!fresh.fieldCount()) Error("Record/Key deleted.");
+  st_->dropCache();
+  st_->editRec = fresh;
+  st_->current = fresh;
+  st_->editLock = std::move(lock);
+  st_->editing = true;
+  toRow(fresh, row);
+  int64_t p = positionOf(fresh);
+  if (p >= 0 && p != pos) Reposition(p);
+}
+
+void TTable::InternalReleaseEdit() {
+  if (st_->editing) {
+    if (st_->joinedGen && session_->InTransaction()) st_->txLocks.push_back(std::move(st_->editLock));
+    else st_->editLock.release();
+    st_->editing = false;
+  }
+  releaseAllocation();
+}
+
+int64_t TTable::InternalInsert(Row& row) {
+  joinTransaction();
+  Record r = table_->newRecord();
+  EngineCall([&] {
+    fromRow(row, r);
+    table_->insert(r);
+  });
+  st_->dropCache();
+  computeRange();
+  return positionOf(r);
+}
+
+int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
+  joinTransaction();
+  Record r = st_->editRec;
+  EngineCall([&] {
+    fromRow(newRow, r);
+    table_->update(st_->editRec, r);
+  });
+  st_->dropCache();
+  computeRange();
+  int64_t p = positionOf(r);
+  return p >= 0 ? p : pos;
+}
+
+void TTable::InternalDelete(int64_t pos, const Row&) {
+  joinTransaction();
+  Record rec = st_->editing ? st_->editRec : pos == CurrentPos() && st_->current.fieldCount() ? st_->current
+                                                                                                : recordAt(pos);
+  EngineCall([&] {
+    paradox::RecordLock lock;
+    if (!st_->editing) lock = table_->lockRecord(rec);  // another holder's lock refuses the delete
+    table_->remove(rec);
+  });
+  st_->dropCache();
+  computeRange();
+}
+
+void TTable::FlushBuffers() {
+  CheckActive();
+  EngineCall([&] { table_->flush(); });
+}
+
+void TTable::EmptyTable() {
+  CheckBrowseMode();
+  if (!Exclusive) Error("Table must be opened exclusively to be emptied");
+  joinTransaction();
+  EngineCall([&] { table_->emptyTable(); });
+  st_->dropCache();
+  computeRange();
+  Resync(-1);
+}
+
+int64_t TTable::NextNumber(std::string_view fieldName) {
+  CheckActive();
+  int field = FieldByName(fieldName)->Index();
+  joinTransaction();
+  EngineCall([&] { table_->lockAllocation(); });
+  if (!session_->InTransaction()) st_->allocHeld = true;
+  try {
+    return EngineCall([&] {
+      auto value = [&](const Record& r) -> int64_t {
+        if (r.isNull(field)) return 0;
+        FieldType t = r.schema().fields[field].type;
+        if (t == FieldType::Alpha) return std::strtoll(r.getString(field).c_str(), nullptr, 10);
+        if (t == FieldType::Money || t == FieldType::Number) return std::llround(r.getDouble(field));
+        return r.getInt(field);
+      };
+      uint32_t n = table_->recordCount();
+      int order = table_->findOrder({field});
+      if (order >= 0 && !table_->order(order).descending && table_->field(field).type != FieldType::Alpha)
+        return n ? value(table_->readRow(order, n - 1)) + 1 : 1;
+      int64_t best = 0;
+      std::vector<Record> rows;
+      for (uint32_t from = 0; from < n; from += 512) {
+        table_->readRows(0, from, 512, rows);
+        for (const auto& r : rows) best = std::max(best, value(r));
+      }
+      return best + 1;
+    });
+  } catch (...) {
+    releaseAllocation();
+    throw;
+  }
+}
+
+void TTable::releaseAllocation() {
+  if (st_->allocHeld && table_) {
+    st_->allocHeld = false;
+    try {
+      table_->unlockAllocation();
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace bde
