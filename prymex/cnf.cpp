@@ -145,7 +145,7 @@ void EmiteVinculado(int condicao) {
       break;
     }
     case Family::Zanthus: {
-      const auto w = comandoZanthus(55, "", 150);
+      const auto w = comandoZanthus(55, "\\\\", 150);  // no fields
       int width = 42;
       size_t p = 0;
       int slashes = 0;

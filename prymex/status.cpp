@@ -46,6 +46,8 @@ std::string LerStatus() {
     case Family::Sweda: {
       if (!fn.EnviaComando) return SetError(kFunctionMissing), std::string();
       const std::string a = EnviaSwedaDireto("22"), b = EnviaSwedaDireto("23"), c = EnviaSwedaDireto("28");
+      // A printer that answers nothing is not "Status OK".
+      if (a.empty() || b.empty() || c.empty()) l.add("Impressora não responde");
       if (At(a, 3, '0')) l.add("Gaveta aberta");
       auto any = [&](char ch) { return At(b, 4, ch) || At(b, 5, ch) || At(b, 6, ch); };
       if (any('1')) l.add("Impressora off-line");
@@ -100,6 +102,7 @@ std::string LerStatus() {
       char a[1024] = {}, e[1024] = {}, x[1024] = {};
       fn.ZAPIF(41, ZParams(std::vector<std::string>(16, "1")).c_str(), a, 40, e, x);
       const std::string t(a, strnlen(a, kBuf));
+      if (t.empty()) l.add("Impressora não responde");
       if (At(t, 4, '1')) l.add("Intervenção técnica");
       if (At(t, 6, '1')) l.add("Gaveta aberta");
       if (At(t, 8, '0')) l.add("Dia não iniciado");

@@ -47,15 +47,36 @@ class SimFixture : public ::testing::Test {
     }
   }
 
+  // One coupon of one item under T1700, paid in cash in full; the journal is
+  // cleared afterwards.
+  void SellOne(double price) {
+    cadastraTributo("T1700");
+    avaliarTributos();
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, price, 0);
+    totalizaCupomFiscal(price);
+    defineCondicaoPagamento(1, price);
+    fechaCupomFiscal();
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    ecfsim::test::ClearJournal(printer_);
+  }
+
   // The raw first argument of each call of `function` in the journal, after
-  // the last ClearJournal (plus the second when `withSecond`, after a blank).
-  std::vector<std::string> Sent(const std::string& function, bool withSecond = false) {
+  // the last ClearJournal.
+  std::vector<std::string> Sent(const std::string& function) {
+    std::vector<std::string> out;
+    for (const auto& e : ecfsim::test::ReadJournal(printer_))
+      if (e.function == function) out.push_back(e.args.empty() ? "" : e.args[0]);
+    return out;
+  }
+
+  // Every call in the journal as "name(arg|arg...)".
+  std::vector<std::string> Calls() {
     std::vector<std::string> out;
     for (const auto& e : ecfsim::test::ReadJournal(printer_)) {
-      if (e.function != function) continue;
-      std::string a = e.args.empty() ? "" : e.args[0];
-      if (withSecond && e.args.size() > 1) a += " " + e.args[1];
-      out.push_back(a);
+      std::string line = e.function + "(";
+      for (size_t i = 0; i < e.args.size(); ++i) line += (i ? "|" : "") + e.args[i];
+      out.push_back(line + ")");
     }
     return out;
   }

@@ -1,0 +1,129 @@
+// The fiscal day on the simulated printers: X and Z readings, the refusals
+// after a Z, the fiscal memory reading and the status texts.
+#include <fstream>
+#include <sstream>
+
+#include "prymex/tests/sim_fixture.h"
+
+using namespace prymextest;
+using ecfsim::Err;
+
+namespace {
+
+struct DayCase {
+  const char* model;
+  const char* printer;
+  int zDoneCode;  // INT_MIN: the family has no fixed code
+  const char* zDoneText;
+  bool memoryFile = true;  // reads the fiscal memory into memory.fis
+};
+
+const DayCase kDays[] = {
+    {"NCR_II", "ECFDLL32", 57, "Não é permitido o Reinicio do Dia após Redução Z"},
+    {"BEMATECH_II", "MP20FI32", INT_MIN, "Erro não documentado"},
+    {"SWEDA", "SERSWEDA", 2, "Não é permitido o Reinicio do Dia após Redução Z", false},
+    // 114 stands twice in the Schalter row; the first place wins.
+    {"SCHALTER_3.0", "DLL32PHI", 114, "Inicialização incompleta"},
+};
+void PrintTo(const DayCase& c, std::ostream* os) { *os << c.model; }
+
+class Day : public SimFixture, public ::testing::WithParamInterface<DayCase> {
+ protected:
+  std::string File(const char* name) {
+    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_P(Day, XThenZThenRefusals) {
+  const DayCase& c = GetParam();
+  Start(c.model, c.printer);
+  SellOne(3.75);
+  const auto sold = ecfsim::test::ReadState(c.printer);
+
+  leituraX();
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  auto x = ecfsim::test::ReadState(c.printer);
+  EXPECT_EQ(x.crz, sold.crz);
+  EXPECT_EQ(x.grand_total, sold.grand_total);
+  EXPECT_EQ(x.today.per_position[1], 375);
+
+  reducaoZ();
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  auto z = ecfsim::test::ReadState(c.printer);
+  EXPECT_EQ(z.crz, sold.crz + 1);
+  EXPECT_EQ(z.grand_total, sold.grand_total);
+  EXPECT_EQ(z.today.per_position[1], 0);
+  ASSERT_FALSE(z.reductions.empty());
+  EXPECT_EQ(z.reductions.back().totals.per_position[1], 375);
+
+  reducaoZ();
+  if (c.zDoneCode != INT_MIN) EXPECT_EQ(codigoUltimoErro(), c.zDoneCode);
+  else EXPECT_NE(codigoUltimoErro(), 0);
+  EXPECT_EQ(ErrorText(), c.zDoneText);
+  abreCupomFiscal();
+  EXPECT_NE(codigoUltimoErro(), 0);
+  auto after = ecfsim::test::ReadState(c.printer);
+  EXPECT_EQ(after.crz, z.crz);
+  EXPECT_EQ(after.coo, z.coo);
+}
+
+TEST_P(Day, MemoryReadingByReductions) {
+  const DayCase& c = GetParam();
+  Start(c.model, c.printer);
+  SellOne(3.75);
+  reducaoZ();
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  leituraMemoriaFiscal("1", "1");
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  EXPECT_EQ(File("memory.fis").empty(), !c.memoryFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Day, ::testing::ValuesIn(kDays));
+
+class Status : public SimFixture {};
+
+TEST_F(Status, SwedaTexts) {
+  Start("SWEDA", "SERSWEDA");
+  EXPECT_STREQ(lerStatus(), "Status OK");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  EXPECT_STREQ(lerStatus(), "Gaveta aberta | Impressora sem papel");
+  ecfsim::test::SetDrawerOpen(printer_, false);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Ok);
+  ecfsim::test::SetCoverOpen(printer_, true);
+  EXPECT_STREQ(lerStatus(), "Erro na impressora");
+  ecfsim::test::SetCoverOpen(printer_, false);
+  ecfsim::test::SetOffline(printer_, true);
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Impressora não responde");
+}
+
+TEST_F(Status, SchalterStateAndFlags) {
+  Start("SCHALTER_3.0", "DLL32PHI");
+  EXPECT_STREQ(lerStatus(), "Impressora livre");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  EXPECT_STREQ(lerStatus(), "Impressora livre | Impressora sem papel | Gaveta aberta");
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Ok);
+  ecfsim::test::SetDrawerOpen(printer_, false);
+  abreCupomFiscal();
+  EXPECT_STREQ(lerStatus(), "Em venda");
+}
+
+TEST_F(Status, NcrAndBematechGiveThePrintersReply) {
+  Start("NCR_II", "ECFDLL32");
+  std::string ncr = lerStatus();
+  EXPECT_EQ(codigoUltimoErro(), 0);
+  EXPECT_FALSE(ncr.empty());
+  EXPECT_NE(ncr.find_first_of("0123456789"), std::string::npos);
+  Start("BEMATECH_II", "MP20FI32");
+  EXPECT_STRNE(lerStatus(), "");
+  EXPECT_EQ(codigoUltimoErro(), 0);
+  ecfsim::test::NoAnswer(printer_, 1);
+  EXPECT_STREQ(lerStatus(), "Erro ao acessar impressora");
+  EXPECT_NE(codigoUltimoErro(), 0);
+}
+
+}  // namespace

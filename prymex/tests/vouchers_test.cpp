@@ -1,0 +1,89 @@
+// Non-fiscal and linked vouchers, free text, the drawer and cheques, frame by
+// frame on the simulated printers.
+#include "prymex/tests/sim_fixture.h"
+
+using namespace prymextest;
+
+namespace {
+
+class Vouchers : public SimFixture {};
+
+TEST_F(Vouchers, SwedaSupplyAndWithdrawal) {
+  Start("SWEDA", "SERSWEDA");
+  atualizaTipoCNF();
+  ecfsim::test::ClearJournal(printer_);
+  emiteCNF("1", 1, 12.5);
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::vector<std::string> want = {Esc("^.1901}"), Esc("^.0701000000001250}}"), Esc("^.1001000000001250}}"),
+                                         Esc("^.12NN0" + std::string(40, ' ') + "}")};
+  EXPECT_EQ(Sent("EnviaComando"), want);
+  emiteCNF("2", 1, 3);
+  const auto s = ecfsim::test::ReadState(printer_);
+  EXPECT_EQ(s.today.non_fiscal.at("SUPRIMENTO"), 1250);
+  EXPECT_EQ(s.today.non_fiscal.at("SANGRIA"), 300);
+}
+
+TEST_F(Vouchers, NcrLinkedVoucherWithoutLinesPrintsTheDefaultLine) {
+  Start("NCR_II", "ECFDLL32");
+  SellOne(12.5);
+  emiteCNFVinculado(1);
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::vector<std::string> want = {"04X0", "08UTILIZE addLinhaCNFVinculado", "08DINHEIRO", "190"};
+  EXPECT_EQ(Sent("_IF_SendCmd@12"), want);
+  // Lines are used once: the next voucher is back to the default line.
+  addLinhaCNFVinculado("CARTAO 1234");
+  addLinhaCNFVinculado("APROVADO");
+  emiteCNFVinculado(1);
+  emiteCNFVinculado(1);
+  const auto sent = Sent("_IF_SendCmd@12");
+  ASSERT_EQ(sent.size(), 13u);
+  EXPECT_EQ(sent[5], "08CARTAO 1234");
+  EXPECT_EQ(sent[6], "08APROVADO");
+  EXPECT_EQ(sent[10], "08UTILIZE addLinhaCNFVinculado");
+}
+
+TEST_F(Vouchers, BematechLinkedVoucherStepByStep) {
+  Start("BEMATECH_II", "MP20FI32");
+  SellOne(12.5);
+  abreCNFVinculadoB(1);
+  linhaCNFVinculadoB("LINHA|UM");
+  fechaCNFVinculadoB();
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::vector<std::string> want = {Esc("^|66|DINHEIRO        |^"), Esc("^|67|LINHA UM|^"), Esc("^|21|^")};
+  EXPECT_EQ(Sent("FormataTX"), want);
+  // Another family: refused with the usual report, nothing sent.
+  Start("NCR_II", "ECFDLL32");
+  ecfsim::test::ClearJournal(printer_);
+  fechaCNFVinculadoB();
+  EXPECT_TRUE(Sent("_IF_SendCmd@12").empty());
+  EXPECT_EQ(boxes_.back(), "Erro ao fechar comprovante não fiscal vinculado. Impressora não suportada ou não inicializada.");
+}
+
+TEST_F(Vouchers, ChequeWithTheAmountInWords) {
+  Start("NCR_I", "ECFDLL32");
+  ecfsim::test::ClearJournal(printer_);
+  imprimeCheque(1, 1234.56, "FULANO DE TAL", "SAO PAULO", "25122003");
+  const std::string words1 = "um mil duzentos e trinta e quatro reais e cinq\xFC" "enta e seis ";
+  ASSERT_EQ(words1.size(), 59u);
+  const std::vector<std::string> want = {"2070\\67\\123456\\" + words1 + "\\centavos\\FULANO DE TAL\\251203\\"};
+  EXPECT_EQ(Sent("_IF_SendCmd@12"), want);
+  Start("BEMATECH_II", "MP20FI32");
+  ecfsim::test::ClearJournal(printer_);
+  imprimeCheque(1, 1234.56, "FULANO", "SAO PAULO", "25122003");
+  const std::vector<std::string> bema = {Esc("^|57|001|00000000123456|FULANO|SAO PAULO|25|dezembro|2003||^")};
+  EXPECT_EQ(Sent("FormataTX"), bema);
+}
+
+TEST_F(Vouchers, DrawerLineFeedAndText) {
+  Start("SWEDA", "SERSWEDA");
+  ecfsim::test::ClearJournal(printer_);
+  abreGaveta();
+  avancaLinha(3);
+  imprimeTextoNaoFiscal("OLA}MUNDO");
+  const std::vector<std::string> want = {Esc("^.42}"), Esc("^.21}"), Esc("^.0893}"),
+                                         Esc("^.080OLA MUNDO" + std::string(31, ' ') + "}")};
+  EXPECT_EQ(Sent("EnviaComando"), want);
+  EXPECT_TRUE(ecfsim::test::ReadState(printer_).drawer_open);
+}
+
+}  // namespace
