@@ -94,7 +94,7 @@ Err Run(Simulator& sim, int function, const std::string& p, int value, std::stri
     case 9:
       if (!n(1) || (f[0] != "0" && f[0] != "1")) return Err::InvalidField;
       return sim.ReductionZ(f[0] == "1");
-    case 10: return n(1) ? sim.OpenCoupon() : Err::InvalidField;
+    case 10: return f.size() <= 1 ? sim.OpenCoupon() : Err::InvalidField;  // "\\" = no promotional line
     case 12:
       if (!n(1) || f[0].empty() || f[0].size() > 11) return Err::InvalidField;
       g_code = f[0];
