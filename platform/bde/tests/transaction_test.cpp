@@ -1,0 +1,186 @@
+// Number allocation between processes and transactions across folders,
+// including a writer killed at each of its writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "platform/bde/errors.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/paradox/env.h"
+#include "table_fixture.h"
+
+namespace bde {
+namespace {
+
+using paradox::FieldType;
+
+std::unique_ptr<TTable> OpenTable(const std::string& folder, const std::string& name) {
+  auto t = std::make_unique<TTable>();
+  t->DatabaseName = folder;
+  t->TableName = name;
+  t->Open();
+  return t;
+}
+
+TEST(NumberAllocation, TwoProcessesNeverDuplicateNorSkip) {
+  rtl_test::TempDir dir;
+  testing::MakeTable(dir / "TbNum.db", {{"NUM", FieldType::Long, 4}, {"PID", FieldType::Long, 4}}, 1);
+  const int kEach = 1000;
+  const std::string folder = dir.path();
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int rc = 0;
+      try {
+        paradox::crashtest::setSkipSync(true);  // durability is not what this measures
+        auto t = OpenTable(folder, "TbNum");
+        for (int i = 0; i < kEach; ++i) {
+          t->Append();
+          int64_t n = t->NextNumber("NUM");
+          t->FieldByName("NUM")->SetAsInteger(n);
+          t->FieldByName("PID")->SetAsInteger(getpid());
+          t->Post();
+        }
+      } catch (...) {
+        rc = 1;
+      }
+      _exit(rc);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto t = OpenTable(folder, "TbNum");
+  EXPECT_EQ(t->RecordCount(), 2 * kEach);
+  t->Last();
+  EXPECT_EQ(t->FieldByName("NUM")->AsInteger(), 2 * kEach);  // keys are unique, so 1..2000 with no gap
+  std::set<int64_t> writers;
+  for (t->First(); !t->Eof(); t->Next()) writers.insert(t->FieldByName("PID")->AsInteger());
+  EXPECT_EQ(writers.size(), 2u);
+}
+
+TEST(NumberAllocation, LockIsReleasedByCancel) {
+  rtl_test::TempDir dir;
+  testing::MakeTable(dir / "TbNum.db", {{"NUM", FieldType::Long, 4}, {"PID", FieldType::Long, 4}}, 1);
+  auto a = OpenTable(dir.path(), "TbNum");
+  auto b = OpenTable(dir.path(), "TbNum");
+  a->Append();
+  EXPECT_EQ(a->NextNumber("NUM"), 1);
+  a->Cancel();
+  b->Append();
+  EXPECT_EQ(b->NextNumber("NUM"), 1);  // would wait and fail if a still held it
+  b->FieldByName("NUM")->SetAsInteger(1);
+  b->Post();
+  a->Append();
+  EXPECT_EQ(a->NextNumber("NUM"), 2);
+  a->Cancel();
+}
+
+class TwoFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pdv = a.path();
+    central = b.path();
+    testing::MakeTable(pdv + "/TbVenPdv.db", {{"PED", FieldType::Long, 4}, {"TOT", FieldType::Money, 8}}, 1);
+    testing::MakeTable(pdv + "/TbMspPdv.db",
+                       {{"PED", FieldType::Long, 4}, {"ITE", FieldType::Long, 4}, {"QTD", FieldType::Number, 8}}, 2);
+    testing::MakeTable(central + "/TbCxp.db", {{"NUM", FieldType::Long, 4}, {"PED", FieldType::Long, 4}}, 1);
+  }
+
+  // One sale: header, two items and the cash row, in one transaction.
+  void RecordSale(int ped) {
+    auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
+    Session().StartTransaction();
+    try {
+      ven->Append();
+      ven->FieldByName("PED")->SetAsInteger(ped);
+      ven->FieldByName("TOT")->SetAsFloat(10.5);
+      ven->Post();
+      for (int i = 1; i <= 2; ++i) {
+        msp->Append();
+        msp->FieldByName("PED")->SetAsInteger(ped);
+        msp->FieldByName("ITE")->SetAsInteger(i);
+        msp->FieldByName("QTD")->SetAsFloat(i);
+        msp->Post();
+      }
+      cxp->Append();
+      cxp->FieldByName("NUM")->SetAsInteger(cxp->NextNumber("NUM"));
+      cxp->FieldByName("PED")->SetAsInteger(ped);
+      cxp->Post();
+      Session().Commit();
+    } catch (...) {
+      Session().Rollback();
+      throw;
+    }
+  }
+
+  std::vector<int> Counts() {
+    auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
+    return {ven->RecordCount(), msp->RecordCount(), cxp->RecordCount()};
+  }
+
+  rtl_test::TempDir a, b;
+  std::string pdv, central;
+};
+
+TEST_F(TwoFolders, RollbackLeavesNoRowAndCommitKeepsAll) {
+  auto ven = OpenTable(pdv, "TbVenPdv");
+  Session().StartTransaction();
+  ven->Append();
+  ven->FieldByName("PED")->SetAsInteger(1);
+  ven->Post();
+  Session().Rollback();
+  EXPECT_EQ(ven->RecordCount(), 0);
+  EXPECT_TRUE(ven->IsEmpty());
+  ven->Close();
+  RecordSale(7);
+  EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 1}));
+  EXPECT_THROW(Session().Commit(), EDatabaseError);
+}
+
+TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
+  RecordSale(1);
+  int killedBefore = 0;
+  bool done = false;
+  for (long n = 1; n < 400 && !done; ++n) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      paradox::crashtest::setSkipSync(true);  // the page cache survives SIGKILL
+      paradox::crashtest::killAtWrite(n);
+      try {
+        RecordSale(2);
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::vector<int> c = Counts();  // opening recovers what the killed writer left
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
+      EXPECT_EQ(c, (std::vector<int>{2, 4, 2}));
+      done = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      ASSERT_TRUE(c == (std::vector<int>{1, 2, 1}) || c == (std::vector<int>{2, 4, 2})) << "killed at write " << n;
+      if (c[0] == 1) ++killedBefore;
+      if (c[0] == 2) done = true;  // killed after the commit point
+    }
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(killedBefore, 5);
+}
+
+}  // namespace
+}  // namespace bde
