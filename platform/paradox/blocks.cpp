@@ -82,6 +82,16 @@ void BlockFile::load() {
     throw ECorruptTable("record count of the header differs from the blocks in " + path_);
 }
 
+void BlockFile::loadHeaderOnly() {
+  cache_.clear();
+  h_ = TableHeader::Parse(ReadHeaderBytes(file()));
+  chain_.clear();
+  counts_.clear();
+  firstKeys_.clear();
+  freeList_.clear();
+  rebuildPrefix();
+}
+
 bool BlockFile::reloadIfChanged() {
   std::vector<uint8_t> b(std::min<size_t>(h_.raw.size(), 0x78));
   size_t n = file().read(0, b.data(), b.size());

@@ -44,6 +44,8 @@ class BlockFile {
 
   // Reads the header and walks the chain. Throws EInvalidHeader / ECorruptTable.
   void load();
+  // Header only, an empty chain: for a file whose chain is damaged (rebuild starts here).
+  void loadHeaderOnly();
   // Re-reads the header when its bytes changed on disk (another writer); returns true then.
   bool reloadIfChanged();
   void dropCache() { cache_.clear(); }

@@ -94,7 +94,12 @@ void TableImpl::openFiles() {
     for (int i = 0; i < h.keyFields && i < int(h.fields.size()); ++i) kl += h.fields[size_t(i)].storedBytes();
     db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
   }
-  db->load();
+  try {
+    db->load();
+  } catch (const ECorruptTable& e) {
+    db->loadHeaderOnly();
+    damage = e.what();
+  }
   const TableHeader& h = db->header();
   std::vector<FieldDesc> fields = h.fields;
   schema = Schema::Make(fields, h.fileType == kKeyedDb ? h.keyFields : 0, h.codePage ? h.codePage : 1252);
@@ -138,7 +143,12 @@ void TableImpl::loadSecondaries() {
     if (nsec < 1 || nsec > 16) throw ECorruptTable("secondary index of unexpected shape: " + n);
     s.keyLen = xh.recordSize - 2;
     s.x->setKeyLen(s.keyLen);
-    s.x->load();
+    try {
+      s.x->load();
+    } catch (const ECorruptTable& e) {
+      s.x->loadHeaderOnly();
+      damage = e.what();
+    }
     for (int i = 0; i < nsec; ++i) {
       int fn = int(xh.fieldNumbers.size()) > i ? xh.fieldNumbers[size_t(i)] - 1 : -1;
       if (fn < 0 || fn >= int(schema->fields.size())) throw ECorruptTable("secondary index names a missing field: " + n);
@@ -165,21 +175,35 @@ void TableImpl::buildOrders() {
   for (auto& s : secs) orders.push_back(s.def);
 }
 
-void TableImpl::ensureFresh() {
-  if (stale) {
+void TableImpl::loadAll() {
+  damage.clear();
+  try {
     db->load();
-    for (auto& s : secs) s.x->load();
-    px->forget();
-    for (auto& s : secs) s.y->forget();
-    stale = false;
-    return;
+  } catch (const ECorruptTable& e) {
+    db->loadHeaderOnly();
+    damage = e.what();
   }
-  if (db->reloadIfChanged()) {
-    // the family changed together; indexes may have come or gone
-    loadSecondaries();
-    buildOrders();
-    px->forget();
+  loadSecondaries();  // indexes may have come or gone with another writer's change
+  buildOrders();
+  px->forget();
+  stale = false;
+}
+
+void TableImpl::ensureFresh() {
+  if (stale || !damage.empty()) {
+    loadAll();
+  } else {
+    try {
+      if (db->reloadIfChanged()) {
+        loadSecondaries();
+        buildOrders();
+        px->forget();
+      }
+    } catch (const ECorruptTable&) {
+      loadAll();
+    }
   }
+  if (!damage.empty()) throw ECorruptTable("A tabela precisa ser reconstruída: " + damage);
 }
 
 Record TableImpl::makeRecord(const uint8_t* bytes, int64_t recNo) const {
@@ -494,21 +518,6 @@ uint64_t Table::changeSequence() { return impl_->locks->changeSequence(); }
 bool Table::changedSince(uint64_t seen) { return changeSequence() != seen; }
 
 // ---------------------------------------------------------------- writing
-
-// One atomic change: the write lock, fresh state, and stale state after any failure
-// (the journal has rolled the files back).
-template <class F>
-static auto Writing(TableImpl& t, F&& body) {
-  t.checkWritable();
-  TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
-  try {
-    t.ensureFresh();
-    return body(w);
-  } catch (...) {
-    t.stale = true;
-    throw;
-  }
-}
 
 uint32_t Table::insert(Record& r) {
   TableImpl& t = *impl_;

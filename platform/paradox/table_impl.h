@@ -7,9 +7,11 @@
 #include "platform/paradox/blobs.h"
 #include "platform/paradox/blocks.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/pxindex.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/transaction.h"
 
 namespace paradox {
 
@@ -38,6 +40,7 @@ class TableImpl {
   std::vector<IndexDef> orders;
   bool writable = true;
   bool stale = false;
+  std::string damage;  // why the chain of the table or an index could not be read ("" = sound)
   Transaction* tx = nullptr;
   bool opened = false;
 
@@ -45,7 +48,8 @@ class TableImpl {
   void openFiles();
   void loadSecondaries();
   void buildOrders();
-  void ensureFresh();  // under a read guard or write lock
+  void ensureFresh();  // under a read guard or write lock; ECorruptTable when damaged
+  void loadAll();      // the table and its indexes; records damage instead of failing
   std::string familyPath(const std::string& ext) const;
 
   Record makeRecord(const uint8_t* bytes, int64_t recNo) const;
@@ -57,5 +61,22 @@ class TableImpl {
   void storeBlobs(WriteTx& w, Record& r, const uint8_t* oldBytes);
   uint64_t lockKeyOf(const Record& r) const;
 };
+
+// One atomic change: the write lock, fresh state, and stale state after any failure
+// (the journal has rolled the files back).
+template <class F>
+auto Writing(TableImpl& t, F&& body) {
+  t.checkWritable();
+  if (!t.damage.empty()) t.loadAll();
+  if (!t.damage.empty()) throw ECorruptTable("A tabela precisa ser reconstruída: " + t.damage);
+  TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
+  try {
+    t.ensureFresh();
+    return body(w);
+  } catch (...) {
+    t.stale = true;
+    throw;
+  }
+}
 
 }  // namespace paradox

@@ -1,0 +1,121 @@
+// Salvage, rebuild and pack: a damaged chain or repeated keys come back as a sound
+// table; pack shrinks the files and keeps every row and blob; cancelling changes nothing.
+#include <fstream>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/header.h"
+#include "platform/paradox/tests/table_fixture.h"
+#include "platform/paradox/utility.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+
+namespace {
+
+TableDef Notes() {
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 50}, {"Texto", FieldType::Memo, 10}};
+  d.keyFields = 1;
+  d.blockSize = 2048;
+  return d;
+}
+
+void Fill(const std::string& p, int n) {
+  Table::Create(p, Notes());
+  auto t = Table::Open(p);
+  IndexDef byName;
+  byName.fields = {1};
+  t->addIndex(byName);
+  for (int i = 0; i < n; ++i) {
+    Record r = t->newRecord();
+    r.setInt(0, i);
+    r.setString(1, "nome " + std::to_string(n - i));
+    if (i % 3 == 0) r.setString(2, std::string(100 + i, 'a' + char(i % 26)));
+    t->insert(r);
+  }
+}
+
+void Patch(const std::string& p, size_t off, const std::vector<uint8_t>& bytes) {
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(long(off));
+  f.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(TableTest, BrokenChainIsReportedAndRebuiltFromEveryBlock) {
+  std::string p = path("NOTAS.DB");
+  Fill(p, 300);
+  auto bytes = fileBytes(p);
+  const uint16_t hs = codec::Le16(&bytes[2]);
+  Patch(p, hs + 0, {0xEE, 0x7F});  // block 1 points at a block that does not exist
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  EXPECT_THROW(t->recordCount(), ECorruptTable);
+  auto problems = t->verify();
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0].code, 21);
+  RebuildResult r = RebuildTable(*t);
+  EXPECT_EQ(r.kept, 300u);
+  EXPECT_EQ(r.keyViolations, 0u);
+  EXPECT_TRUE(t->verify().empty());
+  ASSERT_EQ(t->recordCount(), 300u);
+  for (uint32_t i = 0; i < 300; i += 37) {
+    Record rec = t->readRow(0, i);
+    EXPECT_EQ(rec.getInt(0), int64_t(i));
+    EXPECT_EQ(rec.getString(2), i % 3 == 0 ? std::string(100 + i, 'a' + char(i % 26)) : "");
+  }
+  EXPECT_EQ(t->readRow(1, 0).getString(1), "nome 1");  // secondary order rebuilt too
+}
+
+TEST_F(TableTest, RebuildMovesRepeatedKeysToTheKeyViolationTable) {
+  std::string p = path("NOTAS.DB");
+  Fill(p, 100);
+  auto bytes = fileBytes(p);
+  const uint16_t hs = codec::Le16(&bytes[2]), rs = codec::Le16(&bytes[0]);
+  // the second record of block 1 becomes a copy of the first
+  std::vector<uint8_t> first(bytes.begin() + hs + 6, bytes.begin() + hs + 6 + rs);
+  Patch(p, size_t(hs) + 6 + rs, first);
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  std::vector<int> codes;
+  for (auto& pr : t->verify()) codes.push_back(pr.code);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 31), codes.end());
+  RebuildResult r = RebuildTable(*t, path("KEYVIOL.DB"));
+  EXPECT_EQ(r.kept, 99u);
+  EXPECT_EQ(r.keyViolations, 1u);
+  EXPECT_TRUE(t->verify().empty());
+  auto kv = Table::Open(path("KEYVIOL.DB"));
+  ASSERT_EQ(kv->recordCount(), 1u);
+  EXPECT_EQ(kv->readRow(0, 0).getInt(0), 0);
+}
+
+TEST_F(TableTest, PackShrinksTheFilesAndKeepsRowsAndBlobs) {
+  std::string p = path("NOTAS.DB");
+  Fill(p, 600);
+  {
+    auto t = Table::Open(p);
+    for (uint32_t i = 0; i < 400; ++i) t->remove(t->readRow(0, (i * 7) % t->recordCount()));
+  }
+  auto before = std::filesystem::file_size(p);
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  std::vector<std::string> want;
+  for (uint32_t i = 0; i < t->recordCount(); ++i) {
+    Record r = t->readRow(0, i);
+    want.push_back(r.getString(1) + "|" + r.getString(2));
+  }
+  // cancelled half-way: nothing changes
+  EXPECT_THROW(PackTable(*t, [](uint64_t done, uint64_t) { return done == 0; }), EParadox);
+  EXPECT_EQ(std::filesystem::file_size(p), before);
+  EXPECT_TRUE(t->verify().empty());
+  PackTable(*t);
+  EXPECT_LT(std::filesystem::file_size(p), before);
+  EXPECT_TRUE(t->verify().empty());
+  ASSERT_EQ(t->recordCount(), want.size());
+  for (uint32_t i = 0; i < t->recordCount(); ++i) {
+    Record r = t->readRow(0, i);
+    EXPECT_EQ(r.getString(1) + "|" + r.getString(2), want[i]);
+  }
+  t.reset();
+  auto shared = Table::Open(p);
+  EXPECT_THROW(PackTable(*shared), EParadox);  // needs exclusive use
+}

@@ -1,0 +1,201 @@
+#include "platform/paradox/utility.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/journal.h"
+#include "platform/paradox/table_impl.h"
+
+namespace paradox {
+
+namespace {
+
+void Step(const ProgressFn& progress, uint64_t done, uint64_t total) {
+  if (progress && !progress(done, total)) Fail(errc::Cancelled, "Operação cancelada");
+}
+
+void NeedExclusive(TableImpl& t) {
+  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "A operação exige a tabela aberta com exclusividade: " + t.path);
+}
+
+// Rewrites the data blocks, indexes and blobs from `records` (sorted by key when keyed).
+// Blob values are read from the old .MB first and written again into a fresh one.
+void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& records, uint32_t* badBlobs,
+             const ProgressFn& progress) {
+  const Schema& s = *t.schema;
+  std::vector<int> blobFields;
+  for (int i = 0; i < int(s.fields.size()); ++i)
+    if (s.fields[size_t(i)].isBlob()) blobFields.push_back(i);
+  std::vector<std::map<int, std::string>> blobs(blobFields.empty() ? 0 : records.size());
+  if (!blobFields.empty()) {
+    for (size_t r = 0; r < records.size(); ++r)
+      for (int f : blobFields) {
+        const FieldDesc& fd = s.fields[size_t(f)];
+        uint8_t* p = records[r].data() + s.offsets[size_t(f)];
+        if (codec::IsBlank(p, size_t(fd.size))) continue;
+        try {
+          blobs[r][f] = t.mb->readBlob(p, fd);
+        } catch (const EParadox&) {
+          if (badBlobs) ++*badBlobs;
+          blobs[r][f] = std::string();
+        }
+      }
+    t.mb->closeFile();
+    MbFile::CreateFile(*w, t.mb->path());
+  }
+  const uint64_t total = records.size() * 2;
+  t.db->eraseAll(*w);
+  for (size_t r = 0; r < records.size(); ++r) {
+    if (r % 1000 == 0) Step(progress, r, total);
+    if (!blobFields.empty())
+      for (auto& [f, value] : blobs[r]) t.mb->store(*w, records[r].data() + s.offsets[size_t(f)], s.fields[size_t(f)], value);
+    t.db->append(*w, records[r].data());
+  }
+  for (auto& sec : t.secs) {
+    sec.x->eraseAll(*w);
+    std::vector<std::string> xr;
+    for (uint32_t row = 0; row < t.db->count(); ++row) {
+      RecPos p = t.db->posOfRow(row);
+      xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
+    }
+    std::sort(xr.begin(), xr.end());
+    for (size_t i = 0; i < xr.size(); ++i) {
+      if (i % 1000 == 0) Step(progress, records.size() + i, total);
+      sec.x->append(*w, reinterpret_cast<const uint8_t*>(xr[i].data()));
+    }
+    sec.y->forget();
+  }
+  t.px->forget();
+  // a rebuilt table needs no rebuild
+  t.db->header().setU8(hdr::ModifiedFlags1, 0);
+  t.db->header().setU8(hdr::ModifiedFlags2, 0);
+  t.db->header().setU8(hdr::IndexUpdateRequired, 0);
+  t.finishWrite(w, true);
+  Step(progress, total, total);
+}
+
+}  // namespace
+
+SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
+  TableImpl& t = table.impl();
+  SalvageResult out;
+  ReadGuard g(*t.env, *t.locks, t.path);
+  File& f = t.db->file();
+  const TableHeader& h = t.db->header();
+  const uint64_t size = f.size();
+  const int rs = h.recordSize, bs = h.blockSize, cap = (bs - 6) / rs;
+  const uint32_t nblocks = size > h.headerSize ? uint32_t((size - h.headerSize) / uint64_t(bs)) : 0;
+  std::vector<uint8_t> b(static_cast<size_t>(bs));
+  for (uint32_t n = 0; n < nblocks; ++n) {
+    if (n % 256 == 0) Step(progress, n, nblocks);
+    if (f.read(h.headerSize + uint64_t(n) * bs, b.data(), b.size()) != b.size()) break;
+    ++out.blocksRead;
+    int last = int16_t(codec::Le16(&b[4]));
+    if (last < 0 || last % rs != 0 || last / rs + 1 > cap) {
+      ++out.blocksSkipped;
+      continue;
+    }
+    int count = last / rs + 1;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* p = b.data() + 6 + size_t(i) * rs;
+      if (codec::IsBlank(p, size_t(rs))) continue;  // never a stored record
+      out.records.emplace_back(p, p + rs);
+    }
+  }
+  Step(progress, nblocks, nblocks);
+  return out;
+}
+
+RebuildResult RebuildTable(Table& table, const std::string& keyViolationsPath, ProgressFn progress) {
+  TableImpl& t = table.impl();
+  NeedExclusive(t);
+  RebuildResult res;
+  SalvageResult found = SalvageRecords(table, progress);
+  std::vector<std::vector<uint8_t>> kept, dups;
+  const size_t kl = size_t(t.schema->keySize());
+  if (t.schema->keyFields) {
+    std::stable_sort(found.records.begin(), found.records.end(),
+                     [&](const auto& a, const auto& b) { return std::memcmp(a.data(), b.data(), kl) < 0; });
+    for (auto& r : found.records) {
+      if (!kept.empty() && std::memcmp(kept.back().data(), r.data(), kl) == 0)
+        dups.push_back(std::move(r));
+      else
+        kept.push_back(std::move(r));
+    }
+  } else {
+    kept = std::move(found.records);
+  }
+  if (!dups.empty() && !keyViolationsPath.empty()) {
+    TableDef d;
+    for (auto& f : t.schema->fields) {
+      int size = f.size;
+      if (f.isBlob()) size = f.size - 10;
+      d.fields.push_back(FieldDef{f.name, f.type, size});
+    }
+    if (!Table::Exists(keyViolationsPath, t.env)) Table::Create(keyViolationsPath, d, t.env);
+    auto kv = Table::Open(keyViolationsPath, OpenMode::Exclusive, t.env);
+    for (auto& r : dups) {
+      Record rec = kv->newRecord();
+      std::memcpy(rec.mutableData().data(), r.data(), r.size());
+      for (int i = 0; i < rec.fieldCount(); ++i)
+        if (rec.schema().fields[size_t(i)].isBlob()) rec.clear(i);  // values stay with the kept record
+      kv->insert(rec);
+    }
+  }
+  res.kept = uint32_t(kept.size());
+  res.keyViolations = uint32_t(dups.size());
+  // the chain may be broken: start from the headers only
+  TableWrite w(*t.env, t.locks, t.path, t.owner, nullptr);
+  try {
+    t.db->loadHeaderOnly();
+    for (auto& sec : t.secs) sec.x->loadHeaderOnly();
+    t.damage.clear();
+    Rewrite(t, w, kept, &res.badBlobs, progress);
+  } catch (...) {
+    t.stale = true;
+    throw;
+  }
+  return res;
+}
+
+void RebuildIndexes(Table& table, ProgressFn progress) {
+  TableImpl& t = table.impl();
+  NeedExclusive(t);
+  Writing(t, [&](TableWrite& w) {
+    for (auto& sec : t.secs) {
+      sec.x->eraseAll(*w);
+      std::vector<std::string> xr;
+      for (uint32_t row = 0; row < t.db->count(); ++row) {
+        if (row % 1000 == 0) Step(progress, row, t.db->count());
+        RecPos p = t.db->posOfRow(row);
+        xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
+      }
+      std::sort(xr.begin(), xr.end());
+      for (auto& r : xr) sec.x->append(*w, reinterpret_cast<const uint8_t*>(r.data()));
+      sec.y->forget();
+    }
+    t.px->forget();
+    if (t.schema->keyFields) (*w).truncate(t.px->path(), 0);
+    t.finishWrite(w, false);
+  });
+}
+
+void PackTable(Table& table, ProgressFn progress) {
+  TableImpl& t = table.impl();
+  NeedExclusive(t);
+  Writing(t, [&](TableWrite& w) {
+    std::vector<std::vector<uint8_t>> recs;
+    const uint32_t n = t.db->count();
+    for (uint32_t row = 0; row < n; ++row) {
+      const uint8_t* p = t.db->recordAt(t.db->posOfRow(row));
+      recs.emplace_back(p, p + t.db->recordSize());
+    }
+    Rewrite(t, w, recs, nullptr, progress);
+  });
+}
+
+}  // namespace paradox

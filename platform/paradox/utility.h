@@ -1,0 +1,40 @@
+#pragma once
+// Primitives for the table utility: a physical scan that salvages records whatever
+// the block chain says, rebuild of a table (and of its indexes) from them, and pack.
+// Each runs as one atomic journaled change under the table's exclusive use, reports
+// progress through a callback that may cancel (errc::Cancelled), and replaces the
+// contents of the table's files, never the lock file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/table.h"
+
+namespace paradox {
+
+struct SalvageResult {
+  std::vector<std::vector<uint8_t>> records;  // in the order found
+  uint32_t blocksRead = 0;
+  uint32_t blocksSkipped = 0;  // free, empty or unreadable blocks
+};
+
+// Reads every data block of the .DB (needs a readable header).
+SalvageResult SalvageRecords(Table& t, ProgressFn progress = nullptr);
+
+struct RebuildResult {
+  uint32_t kept = 0;
+  uint32_t keyViolations = 0;  // records whose key repeated one already kept
+  uint32_t badBlobs = 0;       // blob fields blanked because their value was unreadable
+};
+
+// Rewrites the table from the salvaged records: blocks in key order, .PX, secondary
+// indexes and blobs anew. Records repeating a key go to `keyViolationsPath` (an
+// unkeyed table of the same fields, created when given) and are left out.
+RebuildResult RebuildTable(Table& t, const std::string& keyViolationsPath = "",
+                           ProgressFn progress = nullptr);
+// Rebuilds only the .PX and the secondary indexes from the data blocks.
+void RebuildIndexes(Table& t, ProgressFn progress = nullptr);
+// Packs: full blocks, no free blocks, blobs rewritten without the space of old values.
+void PackTable(Table& t, ProgressFn progress = nullptr);
+
+}  // namespace paradox
