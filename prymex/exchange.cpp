@@ -81,10 +81,13 @@ int comandoCorisco(const std::string& codigo, const std::string& parametros) {
   memcpy(block.data() + 8, text.data(), text.size());
   const char* chars = block.data() + 8;
   const int result = fn.eEnviaString(&chars);
-  // Polled a bounded number of times with a short pause, so a silent printer
-  // costs about a second, not a spin.
-  for (int i = 0; i < 1001 && fn.efQtdRxBuf() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Polled a bounded number of times; while nothing has arrived each poll
+  // pauses a millisecond, so a silent printer costs about a second, not a spin.
+  for (int i = 0; i < 1001; ++i) {
+    const int waiting = fn.efQtdRxBuf();
+    if (waiting >= 2) break;
+    if (waiting == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   char buf[512] = {};
   short count = 0;
   fn.eRecebeString(buf, &count);

@@ -11,6 +11,7 @@
 
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/rtl/codepage.h"
+#include "prymex/core.h"
 #include "prymex/prymex.h"
 #include "prymex/prymex_host.h"
 
@@ -19,6 +20,9 @@ namespace prymextest {
 class SimFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test starts as a freshly loaded library.
+    finalizaImpressora();
+    prymex::St() = prymex::State{};
     char tmpl[] = "/tmp/prymex_sim_XXXXXX";
     folder_ = mkdtemp(tmpl);
     ecfsim::test::UseFolder(folder_);

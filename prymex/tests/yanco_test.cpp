@@ -1,0 +1,108 @@
+// The command-program maker: its coupon through Y8000.CMD and Y8000WIN, and the
+// bounded wait for the program.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "prymex/tests/sim_fixture.h"
+
+using namespace prymextest;
+using ecfsim::Err;
+
+namespace {
+
+class Yanco : public SimFixture {
+ protected:
+  void TearDown() override {
+    prymex::SetCommandLimits(std::chrono::minutes(10), std::chrono::minutes(1));
+    SimFixture::TearDown();
+  }
+  void WriteSts(const std::string& text) {
+    std::ofstream(folder_ + "/Y8000.STS", std::ios::binary) << text;
+  }
+};
+
+TEST_F(Yanco, CouponThroughTheCommandProgram) {
+  Start("YANCO", "Y8000");
+  cadastraTributo("T1700");
+  cadastraTributo("S0500");
+  EXPECT_STREQ(consultarTributosStr(), "T1700S0500");
+  const auto before = ecfsim::test::ReadState(printer_);
+  ecfsim::test::ClearJournal(printer_);
+  abreCupomFiscal();
+  insereItemVenda("78912345", "ARROZ TIPO 1", "T1700", "UN", 1, 1.5, 2.50, 0);
+  insereItemVenda("123", "AGUA MINERAL", "F", "UN", 1, 3, 1.00, 0);
+  insereItemVenda("456", "SERVICO", "S0500", "UN", 1, 0.25, 4.00, 0);
+  cancelaItemVenda(1.00);
+  insereDesconto(0.50);
+  totalizaCupomFiscal(6.25);
+  defineCondicaoPagamento(1, 10.00);
+  fechaCupomFiscal();
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::string numero = obtemNumeroCupom();
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+
+  // Each call as the journal shows it: port, code and parameters, then the
+  // command file itself (sequence, code, parameters; CRLF lines). Five
+  // commands went before: two rate readings, two programmings, one reading.
+  int seq = 6;
+  auto cmd = [&](const std::string& code, const std::string& params) {
+    char n[8];
+    snprintf(n, sizeof n, "%04d", seq++);
+    return "Y8000WIN(2|" + code + "|" + params + "|" + n + "\r\n" + code + "\r\n" + params + "\r\n)";
+  };
+  const std::vector<std::string> want = {
+      cmd("13", "0"),
+      cmd("14", "0000078912345ARROZ TIPO 1" + std::string(18, ' ') + "0000025000001500000000000000011"),
+      cmd("14", "0000000000123AGUA MINERAL" + std::string(18, ' ') + "0000010000003000000000000000141"),
+      cmd("14", "0000000000456SERVICO" + std::string(23, ' ') + "0000040000000250000000000000021"),
+      cmd("1A", ""),
+      cmd("1B", "000000000050000000"),
+      cmd("15", "010000000010000"),
+      cmd("16", "00" + std::string(168, ' ')),
+      cmd("2E", ""),
+  };
+  EXPECT_EQ(Calls(), want);
+  const auto after = ecfsim::test::ReadState(printer_);
+  EXPECT_EQ(after.coo, before.coo + 1);
+  EXPECT_EQ(std::stoi(numero), after.coo);
+  EXPECT_EQ(after.grand_total, before.grand_total + 625);
+  EXPECT_EQ(after.last_coupon.Net(), 625);
+  ASSERT_EQ(after.last_coupon.items.size(), 3u);
+  EXPECT_TRUE(after.last_coupon.items[2].cancelled);
+}
+
+TEST_F(Yanco, StatusFileCodes) {
+  Start("YANCO", "Y8000");
+  ecfsim::test::NoAnswer(printer_, 1);
+  abreCupomFiscal();
+  EXPECT_EQ(codigoUltimoErro(), 3);
+  EXPECT_EQ(ErrorText(), "Impressora não responde");
+  ecfsim::test::FailNext(printer_, 1, Err::NotAllowedInState);
+  abreCupomFiscal();
+  EXPECT_EQ(codigoUltimoErro(), 54);
+  EXPECT_EQ(ErrorText(), "Função não permitida no presente estado do Módulo Fiscal");
+  // The reply of an earlier command is never read as this one's.
+  WriteSts("0\r\n\r\n");
+  ecfsim::test::NoAnswer(printer_, 1);
+  abreGaveta();
+  EXPECT_EQ(codigoUltimoErro(), 3);
+  // A command file carries the sequence, the code's first two characters and the parameters.
+  std::ifstream cmd(folder_ + "/Y8000.CMD", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.substr(text.find("\r\n")), "\r\n26\r\n\r\n");
+}
+
+TEST_F(Yanco, ProgramPastItsLimitIsKilled) {
+  Start("YANCO", "Y8000");
+  prymex::SetCommandLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+  ecfsim::test::SetDelay(printer_, 5000);
+  const auto t0 = std::chrono::steady_clock::now();
+  abreCupomFiscal();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+  EXPECT_EQ(codigoUltimoErro(), 3);
+  EXPECT_EQ(ErrorText(), "Impressora não responde");
+  EXPECT_NE(access((folder_ + "/Y8000.STS").c_str(), F_OK), 0);
+}
+
+}  // namespace
