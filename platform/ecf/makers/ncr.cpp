@@ -198,7 +198,8 @@ int Command(Simulator& sim, const std::string& cmd, std::string* reply) {
     if (f.size() != 4 || !Cents(f[2], &v) || f[3].size() != 2 || !AllDigits(f[3])) return kMalformed;
     if (s.doc != Doc::Coupon) return Code(Err::NoFiscalOp);
     for (const Item& i : s.coupon.items)
-      if (!i.cancelled && i.code == f[0] && i.total_cents == v) return Code(sim.CancelItem(i.seq));
+      if (!i.cancelled && i.code == f[0] && (i.total_cents == v || i.total_cents + i.discount_cents == v))
+        return Code(sim.CancelItem(i.seq));
     return Code(Err::CancelNotAllowed);
   }
   if (code == "25") {  // name or slot \ amount

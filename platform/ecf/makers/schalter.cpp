@@ -179,9 +179,20 @@ extern "C" int ecfLeitMemFisc(int mode, const unsigned char* from_date, const un
   std::string fd = Short(from_date), td = Short(to_date), fn = Short(file_name);
   return Op(kPrinter, "ecfLeitMemFisc", {Str(mode), fd, td, Str(from_reduction), Str(to_reduction), fn},
             Code, mode == 2, [&](Simulator& sim) {
-              if ((mode != 2 && mode != 4) || fn.empty()) return Err::InvalidField;
+              if ((mode != 2 && mode != 4) || !PlainName(fn)) return Err::InvalidField;
               std::vector<ZRecord> z;
-              Err e = sim.MemoryByReductions(from_reduction, to_reduction, &z);
+              // Dates "ddmmyy" choose the records by date; empty ones by reduction.
+              Err e;
+              if (!fd.empty() || !td.empty()) {
+                if (fd.size() != 6 || td.size() != 6 || !AllDigits(fd) || !AllDigits(td)) return Err::InvalidField;
+                auto ymd = [](const std::string& d) {
+                  return (2000 + std::stoi(d.substr(4, 2))) * 10000 + std::stoi(d.substr(2, 2)) * 100 +
+                         std::stoi(d.substr(0, 2));
+                };
+                e = sim.MemoryByDates(ymd(fd), ymd(td), &z);
+              } else {
+                e = sim.MemoryByReductions(from_reduction, to_reduction, &z);
+              }
               if (e != Err::None) return e;
               if (mode == 2) return sim.PrintMemory(z);
               std::string text;

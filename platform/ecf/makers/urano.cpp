@@ -90,7 +90,7 @@ extern "C" int ecf_LeECF(const unsigned char* mode, const unsigned char* from, c
   std::string m = Short(mode), f = Short(from), t = Short(to), k = Short(kind), n = Short(file_name);
   return Op(kPrinter, "ecf_LeECF", {m, f, t, k, n}, Code, m == "1", [&](Simulator& sim) {
     int64_t a, b;
-    if ((m != "1" && m != "3") || k != "3" || !Number(f, &a) || !Number(t, &b) || n.empty())
+    if ((m != "1" && m != "3") || k != "3" || !Number(f, &a) || !Number(t, &b) || !PlainName(n))
       return Err::InvalidField;
     std::vector<ZRecord> z;
     Err e = sim.MemoryByReductions(static_cast<int>(a), static_cast<int>(b), &z);

@@ -236,7 +236,7 @@ bool YancoCommand(const std::string& cmd_text, int port, std::string* sts_text) 
     if (data.empty()) data.push_back("");
     for (const std::string& d : data) *sts_text += d + "\r\n";
   }
-  Finish(sim, "Y8000WIN", {Str(port), code, params}, answered ? Str(Code(e)) + " " + Join(data, '|') : "");
+  Finish(sim, "Y8000WIN", {Str(port), code, params, cmd_text}, answered ? Str(Code(e)) + " " + Join(data, '|') : "");
   return answered;
 }
 

@@ -69,7 +69,10 @@ Err Run(Simulator& sim, int function, const std::string& p, int value, std::stri
   State& s = sim.state();
   std::vector<std::string> f;
   if (function == 3) return p == "2" ? sim.OpenDrawer() : Err::InvalidField;
-  if (!Fields(p, &f)) return Err::InvalidField;
+  // The direct calls (readings) pass an empty parameter text.
+  bool direct = function == 41 || function == 46 || function == 48 || function == 49 ||
+                function == 52 || function == 55 || function == 57;
+  if (!(direct && p.empty()) && !Fields(p, &f)) return Err::InvalidField;
   auto n = [&](size_t count) { return f.size() == count; };
   switch (function) {
     case 0: {  // \port\suffix\N|S\ .
@@ -206,7 +209,7 @@ Err Run(Simulator& sim, int function, const std::string& p, int value, std::stri
     case 71: {  // [file\]from8\to8
       size_t base = function == 53 ? 1 : 0;
       if (f.size() != base + 2 || f[base].size() != 8 || f[base + 1].size() != 8 ||
-          !AllDigits(f[base]) || !AllDigits(f[base + 1]))
+          !AllDigits(f[base]) || !AllDigits(f[base + 1]) || (base == 1 && !PlainName(f[0])))
         return Err::InvalidField;
       std::vector<ZRecord> z;
       Err e = sim.MemoryByReductions(std::stoi(f[base]), std::stoi(f[base + 1]), &z);

@@ -49,9 +49,13 @@ std::string WorkFolder() {
   return ".";
 }
 
+bool PlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name != "." && name != "..";
+}
+
 std::string InWork(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name == "." || name == "..")
+  if (!PlainName(name))
     throw std::runtime_error("nome de arquivo inválido: " + name);
   return WorkFolder() + "/" + name;
 }

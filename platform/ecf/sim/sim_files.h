@@ -10,7 +10,9 @@
 namespace ecfsim {
 
 std::string WorkFolder();
-// A plain file name inside the work folder (names with separators refused).
+// True for a plain file name: no separator, not "." or "..".
+bool PlainName(const std::string& name);
+// A plain file name inside the work folder (throws for any other name).
 std::string InWork(const std::string& name);
 // "<printer><suffix>" in the work folder: ".state", ".journal", ".roll".
 std::string PrinterFile(const std::string& printer, const char* suffix);

@@ -196,7 +196,7 @@ TEST_F(ZanthusTest, FullCouponThroughFunctionNumbers) {
   ASSERT_EQ(Call(17, "\\\\575\\"), 0);
   ASSERT_EQ(Call(24, "\\01\\\\575\\"), 0);
   ASSERT_EQ(Call(21, "\\0\\OBRIGADO\\\\\\\\\\\\\\\\"), 0);
-  ASSERT_EQ(Call(57, "\\\\", 64), 0);
+  ASSERT_EQ(Call(57, "", 64), 0);  // a direct call: empty parameters
   EXPECT_EQ(Reply(), "\\000001\\");
   State s = test::ReadState("ZAPIF");
   EXPECT_EQ(s.grand_total, 575);
@@ -256,6 +256,34 @@ TEST_F(EcfFolder, ItautecAndSigtronAnswerWhatTheyCan) {
   ASSERT_EQ(sig_rates(0), 0);
   ASSERT_EQ(sig_answer(buf, 8), 0);
   EXPECT_STREQ(buf, "T1700S0");  // bounded by the length given
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SchalterTest, FiscalMemoryReadingByReductionsAndByDates) {
+  auto head = ECF_FN("dll32phi", ecfImpCab);
+  auto cancel = ECF_FN("dll32phi", ecfCancVenda);
+  auto z = ECF_FN("dll32phi", ecfReducaoZ);
+  auto memory = ECF_FN("dll32phi", ecfLeitMemFisc);
+  const unsigned char flags[] = {1, 0};
+  for (const char* day : {"2026-03-10 20:00:00", "2026-03-11 20:00:00", "2026-03-12 20:00:00"}) {
+    test::SetClock("DLL32PHI", day);
+    ASSERT_EQ(head(31), 0);
+    ASSERT_EQ(cancel(flags), 0);
+    ASSERT_EQ(z(Sh("")), 0);
+  }
+  ASSERT_EQ(memory(4, Sh(""), Sh(""), 2, 3, Sh("memory.fis")), 0);
+  std::string text = Read("memory.fis");
+  EXPECT_EQ(text.find("CRZ 0001"), std::string::npos);
+  EXPECT_NE(text.find("CRZ 0002 DATA 20260311"), std::string::npos);
+  EXPECT_NE(text.find("CRZ 0003 DATA 20260312"), std::string::npos);
+  ASSERT_EQ(memory(4, Sh("100326"), Sh("100326"), 0, 0, Sh("memory.fis")), 0);
+  EXPECT_NE(Read("memory.fis").find("CRZ 0001"), std::string::npos);
+  EXPECT_EQ(memory(4, Sh(""), Sh(""), 7, 9, Sh("memory.fis")), 97);  // none in the range
+  EXPECT_EQ(memory(4, Sh(""), Sh(""), 1, 1, Sh("../memory.fis")), 70);  // a plain name only
+  EXPECT_EQ(memory(3, Sh(""), Sh(""), 1, 1, Sh("memory.fis")), 70);
 }
 
 }  // namespace
