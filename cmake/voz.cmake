@@ -1,15 +1,21 @@
 # Small helpers shared by every folder.
 
-# voz_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS l])
+# voz_test(NAME [GUI] SOURCES a.cpp b.cpp LIBS x y [LABELS l])
 # A GoogleTest executable (kept out of the program folder) registered with CTest.
 # Tests run with the program folder as working directory's neighbour and with
-# QT_QPA_PLATFORM=offscreen.
+# QT_QPA_PLATFORM=offscreen. GUI tests get a main that creates the application
+# object (platform/vcl), the scripted dialogs and screenshots of failures.
 function(voz_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${VOZ_BIN_DIR}" INSTALL_RPATH "${VOZ_BIN_DIR}")
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(T_GUI)
+    set(_main voz_gui_test_main)
+  else()
+    set(_main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${_main} Threads::Threads)
   target_compile_definitions(${name} PRIVATE VOZ_BIN_DIR="${VOZ_BIN_DIR}"
                              VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(NOT T_TIMEOUT)

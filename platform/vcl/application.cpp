@@ -1,0 +1,185 @@
+#include "platform/vcl/application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWindow>
+
+#include <stdexcept>
+
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_filter.h"
+
+namespace vcl {
+namespace {
+
+constexpr char kAcceptsInput[] = "vozAcceptsInputWhileBusy";
+
+int LoopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// What a person does to the program: keys, mouse, touch, drops, and asking a
+// window to close from its frame.
+bool IsUserInput(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    case QEvent::Close:
+      return e->spontaneous();
+    default:
+      return false;
+  }
+}
+
+bool Marked(const QWidget* w) { return w->property(kAcceptsInput).toBool(); }
+
+bool MarkedOrInsideMarked(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (Marked(w)) return true;
+  return false;
+}
+
+// The window system hands input to the native window first, which passes it
+// on to the widget under the mouse or with the focus.
+bool WindowHoldsMarked(const QWindow* window) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() != window) continue;
+    if (Marked(top)) return true;
+    for (const QWidget* child : top->findChildren<QWidget*>())
+      if (Marked(child)) return true;
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // The program ends by its end request (closing the main form makes one),
+  // not when a login or message box happens to be the last window closed.
+  setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() = default;
+
+Application* Application::instance() {
+  return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::Terminate() {
+  terminated_ = true;
+  if (runLevel_ > 0)
+    QMetaObject::invokeMethod(this, &Application::endIfMainLoopTurns, Qt::QueuedConnection);
+}
+
+// Only the loop of Run() ends here: a modal window open at the time stays
+// until its own code closes it, and the end follows when the main loop turns
+// again (at the latest when it is about to wait).
+void Application::endIfMainLoopTurns() {
+  if (terminated_ && runLevel_ > 0 && LoopLevel() == runLevel_) QCoreApplication::exit(0);
+}
+
+int Application::Run() {
+  if (terminated_) return 0;
+  runLevel_ = LoopLevel() + 1;
+  QMetaObject::Connection blocking;
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+    blocking = connect(d, &QAbstractEventDispatcher::aboutToBlock, this,
+                       &Application::endIfMainLoopTurns);
+  const int rc = exec();
+  disconnect(blocking);
+  runLevel_ = 0;
+  return rc;
+}
+
+void Application::ProcessMessages() {
+  busyLevels_.push_back(LoopLevel());
+  struct Pop {
+    std::vector<int>& levels;
+    ~Pop() { levels.pop_back(); }
+  } pop{busyLevels_};
+  processEvents(QEventLoop::AllEvents);
+}
+
+// Busy while a ProcessMessages runs and no modal loop was opened inside it
+// (a question asked from a stop button takes input as usual).
+bool Application::busy() const {
+  return !busyLevels_.empty() && busyLevels_.back() == LoopLevel();
+}
+
+bool Application::refusedWhileBusy(QObject* receiver, QEvent* event) const {
+  if (!IsUserInput(event) || !busy()) return false;
+  if (receiver->isWidgetType()) return !MarkedOrInsideMarked(static_cast<QWidget*>(receiver));
+  if (receiver->isWindowType()) return !WindowHoldsMarked(static_cast<QWindow*>(receiver));
+  // Shortcuts go to actions and shortcut objects owned by a widget.
+  for (QObject* o = receiver->parent(); o; o = o->parent())
+    if (o->isWidgetType()) return !MarkedOrInsideMarked(static_cast<QWidget*>(o));
+  return true;
+}
+
+void Application::ShowException(const std::exception& e) {
+  MessageBox(e.what(), defaultCaption(), DlgType::Error, DlgButtons::OK);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  if (refusedWhileBusy(receiver, event)) {
+    // An accepted override keeps a shortcut from firing; an ignored close
+    // keeps the window open.
+    if (event->type() == QEvent::Close)
+      event->ignore();
+    else
+      event->accept();
+    return true;
+  }
+  try {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
+        KeyFilter::dispatch(receiver, static_cast<QKeyEvent*>(event)))
+      return true;
+    const bool result = QApplication::notify(receiver, event);
+    if (type == QEvent::Close && receiver == mainForm_ && event->isAccepted()) Terminate();
+    return result;
+  } catch (const std::exception& e) {
+    ShowException(e);
+  } catch (...) {
+    ShowException(std::runtime_error("Erro inesperado."));
+  }
+  return false;
+}
+
+void ProcessMessages() {
+  if (Application* app = Application::instance())
+    app->ProcessMessages();
+  else if (QCoreApplication::instance())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void setAcceptsInputWhileBusy(QWidget* widget, bool accepts) {
+  widget->setProperty(kAcceptsInput, accepts);
+}
+
+}  // namespace vcl

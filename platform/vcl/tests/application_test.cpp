@@ -1,0 +1,141 @@
+#include "platform/vcl/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <stdexcept>
+
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace vcl {
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = Application::instance();
+    ASSERT_NE(app, nullptr);
+    app->resetTerminatedForTests();
+  }
+  void TearDown() override { app->resetTerminatedForTests(); }
+
+  // Ends a loop that the end request failed to end.
+  void Guard(QObject* ctx, bool* fired) {
+    QTimer::singleShot(3000, ctx, [fired] {
+      *fired = true;
+      QCoreApplication::exit(7);
+    });
+  }
+
+  Application* app = nullptr;
+};
+
+TEST_F(ApplicationTest, EndRequestedBeforeTheLoopEndsTheProgramWithoutRunningIt) {
+  QObject ctx;
+  bool timerRan = false, guardFired = false;
+  QTimer::singleShot(0, &ctx, [&] { timerRan = true; });
+  Guard(&ctx, &guardFired);
+
+  app->Terminate();
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_FALSE(timerRan) << "the loop ran although the end was requested";
+  EXPECT_FALSE(guardFired);
+}
+
+TEST_F(ApplicationTest, EndRequestedInsideTheLoopEndsItWhenControlReturns) {
+  QObject ctx;
+  bool restOfHandlerRan = false, laterTimerRan = false, guardFired = false;
+  QTimer::singleShot(0, &ctx, [&] {
+    app->Terminate();
+    restOfHandlerRan = true;  // the request does not cut the handler short
+  });
+  QTimer::singleShot(500, &ctx, [&] { laterTimerRan = true; });
+  Guard(&ctx, &guardFired);
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_TRUE(restOfHandlerRan);
+  EXPECT_FALSE(laterTimerRan);
+  EXPECT_FALSE(guardFired);
+  EXPECT_LT(clock.elapsed(), 500);
+}
+
+// A message shown after the request (an error reported on the way out) stays
+// on screen until it is answered; the program ends afterwards.
+TEST_F(ApplicationTest, ModalWindowOpenAtTheRequestStaysUntilItsCodeClosesIt) {
+  QObject ctx;
+  bool visibleAfterRequest = false, guardFired = false;
+  QTimer::singleShot(0, &ctx, [&] {
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { app->Terminate(); });
+    QTimer::singleShot(100, &dialog, [&] {
+      visibleAfterRequest = dialog.isVisible();
+      dialog.accept();
+    });
+    dialog.exec();
+  });
+  Guard(&ctx, &guardFired);
+
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_TRUE(visibleAfterRequest);
+  EXPECT_FALSE(guardFired);
+}
+
+class Refusing : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+TEST_F(ApplicationTest, ClosingTheMainFormRequestsTheEndUnlessTheFormRefuses) {
+  Refusing stubborn;
+  app->setMainForm(&stubborn);
+  stubborn.show();
+  stubborn.close();
+  EXPECT_FALSE(app->Terminated());
+
+  QWidget form;
+  app->setMainForm(&form);
+  form.show();
+  form.close();
+  EXPECT_TRUE(app->Terminated());
+  app->setMainForm(nullptr);
+}
+
+class Throwing : public QObject {
+ public:
+  bool throwStd = true;
+  int handled = 0;
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++handled;
+    if (throwStd) throw std::runtime_error("Não foi possível gravar registro!");
+    throw 42;
+  }
+};
+
+TEST_F(ApplicationTest, WhatEscapesAHandlerIsShownAsAnErrorAndTheProgramGoesOn) {
+  testing::ScriptedDialogs dlg;
+  dlg.expect("Não foi possível gravar registro!", DlgType::Error, DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Erro inesperado.", DlgType::Error, DlgButtons::OK, ModalResult::OK);
+
+  Throwing obj;
+  QEvent ev(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&obj, &ev));
+  obj.throwStd = false;
+  QCoreApplication::postEvent(&obj, new QEvent(QEvent::User));
+  QCoreApplication::sendPostedEvents(&obj);
+  EXPECT_EQ(obj.handled, 2);
+  ASSERT_EQ(dlg.calls().size(), 2u);
+  EXPECT_EQ(dlg.calls()[0].caption, defaultCaption());
+}
+
+}  // namespace
+}  // namespace vcl
