@@ -312,8 +312,15 @@ void WriteTx::start() {
   }
 }
 
+// One entry per file whatever the case of the name given, so a before-image is always the first.
+const std::string& WriteTx::key(const std::string& path) {
+  auto it = keys_.find(path);
+  if (it == keys_.end()) it = keys_.emplace(path, env_.resolve(path)).first;
+  return it->second;
+}
+
 WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
-  auto it = files_.find(path);
+  auto it = files_.find(key(path));
   if (it != files_.end()) return it->second;
   start();
   TFile f;
@@ -322,7 +329,7 @@ WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
   f.index = static_cast<uint32_t>(files_.size());
   const std::string rel = RelativePath(DirName(journalPath_), f.file->path());
   appendRecord(kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));
-  return files_.emplace(path, std::move(f)).first->second;
+  return files_.emplace(key(path), std::move(f)).first->second;
 }
 
 void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
@@ -408,7 +415,7 @@ void WriteTx::truncate(const std::string& path, uint64_t size) {
 }
 
 void WriteTx::createFile(const std::string& path) {
-  if (files_.count(path) || env_.exists(path)) {
+  if (files_.count(key(path)) || env_.exists(path)) {
     truncate(path, 0);
     return;
   }
@@ -423,17 +430,17 @@ void WriteTx::createFile(const std::string& path) {
   touched_ = true;
   created_ = true;
   f.file = env_.open(name, true, false);
-  files_.emplace(path, std::move(f));
+  files_.emplace(key(path), std::move(f));
 }
 
 size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n) {
-  auto it = files_.find(path);
+  auto it = files_.find(key(path));
   if (it != files_.end()) return it->second.file->read(off, buf, n);
   return env_.open(path, false, true)->read(off, buf, n);
 }
 
 uint64_t WriteTx::size(const std::string& path) {
-  auto it = files_.find(path);
+  auto it = files_.find(key(path));
   if (it != files_.end()) return it->second.file->size();
   return env_.open(path, false, true)->size();
 }

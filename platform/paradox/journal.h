@@ -73,6 +73,7 @@ class WriteTx {
     std::map<uint64_t, uint64_t> saved;  // journaled ranges, start -> end
   };
   void init();
+  const std::string& key(const std::string& path);
   TFile& fileFor(const std::string& path);
   void start();
   void journalRange(TFile& f, uint64_t off, uint64_t len);
@@ -101,7 +102,8 @@ class WriteTx {
   bool writeHeld_ = false;
   bool readersOut_ = false;
   bool advancePending_ = true;
-  std::map<std::string, TFile> files_;
+  std::map<std::string, TFile> files_;      // by stored path
+  std::map<std::string, std::string> keys_;  // path as given -> stored path
 };
 
 // Puts back the table files a journal describes and deletes it; a journal of a transaction whose

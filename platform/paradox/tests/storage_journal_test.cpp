@@ -49,6 +49,16 @@ TEST_F(JournalTest, CommitRollbackAndAbandonedWrite) {
   }
 }
 
+TEST_F(JournalTest, OneFileUnderTwoSpellingsRollsBackToItsFirstState) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  ChangeTable(w, t, 'N');
+  w.write("/dados/VENDAS.DB", 0, "QQQQ", 4);
+  w.truncate("/DADOS/vendas.px", 10);
+  w.rollback();
+  EXPECT_TRUE(Take(env, t.files()) == oldState);
+}
+
 TEST_F(JournalTest, FailedWriteOrSyncLeavesOldContent) {
   // Every write and every sync of the operation fails once, in turn.
   for (bool syncs : {false, true}) {

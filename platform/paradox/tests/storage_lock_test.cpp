@@ -99,7 +99,8 @@ TEST_F(LockTest, RecordLockFailsAtOnceForAnotherCursorAndAnotherProcess) {
 
   const auto start = Clock::now();
   EXPECT_TRUE(InChild([&] {
-    auto c = TableLockFile::Open(env, t.db);
+    // The other station names the table in another case: still the same lock file.
+    auto c = TableLockFile::Open(env, tmp / "CLIENTES.DB");
     const auto me = paradox::NewLockOwner();
     return !c->tryLockRecord(me, key) && !c->tryLockRecord(me, other) && c->recordLockedByOther(me, key) &&
            c->tryLockRecord(me, paradox::KeyHash("00044", 5));
