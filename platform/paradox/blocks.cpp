@@ -171,7 +171,7 @@ void BlockFile::updateFirstKey(size_t idx, const std::vector<uint8_t>& b) {
   firstKeys_[idx].assign(reinterpret_cast<const char*>(b.data() + 6), size_t(keyLen_));
 }
 
-uint16_t BlockFile::allocBlock(WriteTx& tx) {
+uint16_t BlockFile::allocBlock(WriteTx& tx, bool writeEmpty) {
   if (!freeList_.empty()) {
     uint16_t n = freeList_.front();
     freeList_.erase(freeList_.begin());
@@ -181,9 +181,11 @@ uint16_t BlockFile::allocBlock(WriteTx& tx) {
   if (fb == 0xFFFF) throw EParadox(errc::Unsupported, "table full (65535 blocks): " + path_);
   ++fb;
   h_.setU16(hdr::FileBlocks, fb);
-  std::vector<uint8_t> empty(size_t(h_.blockSize), 0);
-  setBlockCount(empty, 0);
-  putBlock(tx, fb, std::move(empty));
+  if (writeEmpty) {
+    std::vector<uint8_t> empty(size_t(h_.blockSize), 0);
+    setBlockCount(empty, 0);
+    putBlock(tx, fb, std::move(empty));
+  }
   return fb;
 }
 
@@ -304,6 +306,50 @@ uint32_t BlockFile::append(WriteTx& tx, const uint8_t* rec) {
   insertIntoBlock(tx, idx, int(counts_[idx]), rec);
   writeHeader(tx);
   return row;
+}
+
+void BlockFile::appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs) {
+  const int rs = h_.recordSize, cap = capacity();
+  size_t i = 0;
+  auto put = [&](std::vector<uint8_t>& b, int& c) {
+    while (c < cap && i < recs.size()) {
+      std::memcpy(b.data() + 6 + size_t(c) * rs, recs[i++], size_t(rs));
+      ++c;
+    }
+    setBlockCount(b, c);
+  };
+  std::vector<uint8_t> last;
+  int lastCount = 0;
+  if (!chain_.empty()) {
+    last = block(chain_.back());
+    lastCount = int(counts_.back());
+    put(last, lastCount);
+    counts_.back() = uint32_t(lastCount);
+    updateFirstKey(chain_.size() - 1, last);
+  }
+  // number the new blocks first so each is written once with its links
+  const size_t left = recs.size() - i;
+  std::vector<uint16_t> nums;
+  for (size_t k = 0; k < (left + size_t(cap) - 1) / size_t(cap); ++k) nums.push_back(allocBlock(tx, false));
+  if (!chain_.empty()) {
+    SetLe16(&last[0], nums.empty() ? Le16(&last[0]) : nums[0]);
+    putBlock(tx, chain_.back(), std::move(last));
+  }
+  for (size_t k = 0; k < nums.size(); ++k) {
+    std::vector<uint8_t> b(size_t(h_.blockSize), 0);
+    SetLe16(&b[0], k + 1 < nums.size() ? nums[k + 1] : 0);
+    SetLe16(&b[2], chain_.empty() ? 0 : chain_.back());
+    int c = 0;
+    put(b, c);
+    chain_.push_back(nums[k]);
+    counts_.push_back(uint32_t(c));
+    firstKeys_.emplace_back();
+    updateFirstKey(chain_.size() - 1, b);
+    tx.write(path_, blockOffset(nums[k]), b.data(), b.size());
+    if (cache_.size() * size_t(h_.blockSize) < (size_t(16) << 20)) cache_[nums[k]] = std::move(b);
+  }
+  rebuildPrefix();
+  writeHeader(tx);
 }
 
 void BlockFile::replace(WriteTx& tx, uint32_t row, const uint8_t* rec) {

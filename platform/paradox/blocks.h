@@ -67,6 +67,9 @@ class BlockFile {
   // (compared over keyLen bytes) and `unique`.
   uint32_t insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique = true);
   uint32_t append(WriteTx& tx, const uint8_t* rec);
+  // Appends many records after the last one, filling blocks and writing each block
+  // and the header once (loads, rebuilds and packs). Records must already be in order.
+  void appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs);
   void replace(WriteTx& tx, uint32_t row, const uint8_t* rec);  // same place
   void erase(WriteTx& tx, uint32_t row);
   void eraseAll(WriteTx& tx);
@@ -82,7 +85,7 @@ class BlockFile {
   void putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes);
   void setBlockCount(std::vector<uint8_t>& b, int count) const;
   int blockCount(const std::vector<uint8_t>& b) const;
-  uint16_t allocBlock(WriteTx& tx);
+  uint16_t allocBlock(WriteTx& tx, bool writeEmpty = true);
   void freeBlock(WriteTx& tx, uint16_t n);
   void syncHeaderChain();
   void insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t* rec);

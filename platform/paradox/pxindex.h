@@ -26,6 +26,8 @@ class PxIndex {
   // `create`); keeps a copy of the bytes so the next call writes only what changed.
   void write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType, bool create);
   void forget() { image_.clear(); }
+  // True when the file still has to be created (no image written and none on disk).
+  bool needsCreate() { return image_.empty() && !env_.exists(path_); }
 
   // Checks the file on disk against the chain of `data`; returns "" when it matches.
   std::string verify(BlockFile& data, int keyFields);

@@ -189,7 +189,8 @@ void TableImpl::loadAll() {
   stale = false;
 }
 
-void TableImpl::ensureFresh() {
+void TableImpl::ensureFresh(uint64_t seq) {
+  if (seq != 0 && seq == knownSeq && !stale && damage.empty()) return;
   if (stale || !damage.empty()) {
     loadAll();
   } else {
@@ -204,6 +205,7 @@ void TableImpl::ensureFresh() {
     }
   }
   if (!damage.empty()) throw ECorruptTable("A tabela precisa ser reconstruída: " + damage);
+  knownSeq = seq;
 }
 
 Record TableImpl::makeRecord(const uint8_t* bytes, int64_t recNo) const {
@@ -274,11 +276,11 @@ void TableImpl::finishWrite(TableWrite& w, bool keyChanged) {
   if (keyChanged) h.setU8(hdr::ChangeCount, uint8_t(h.u8(hdr::ChangeCount) + 1));
   if (h.hasExtension()) h.setU32(hdr::UpdateTime, WriteStamp());
   db->writeHeader(*w);
-  if (schema->keyFields) px->write(*w, *db, schema->keyFields, kPrimaryIndex, !env->exists(px->path()));
+  if (schema->keyFields) px->write(*w, *db, schema->keyFields, kPrimaryIndex, px->needsCreate());
   for (auto& s : secs) {
     s.x->writeHeader(*w);
     uint8_t yType = s.x->header().fileType >= kSecondaryNonIncG ? kSecondaryIndexPxG : kSecondaryIndexPx;
-    s.y->write(*w, *s.x, int(s.x->header().fields.size()) - 1, yType, !env->exists(s.y->path()));
+    s.y->write(*w, *s.x, int(s.x->header().fields.size()) - 1, yType, s.y->needsCreate());
   }
   w.commit();  // advances the change sequence
 }
@@ -444,27 +446,27 @@ const TableHeader& Table::header() const { return impl_->db->header(); }
 
 uint32_t Table::recordCount() {
   ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh();
+  impl_->ensureFresh(g.changeSequence());
   return impl_->db->count();
 }
 
 Record Table::readRow(int order, uint32_t k) {
   ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh();
+  impl_->ensureFresh(g.changeSequence());
   return impl_->readRowLocked(order, k);
 }
 
 void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out) {
   out.clear();
   ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh();
+  impl_->ensureFresh(g.changeSequence());
   uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
   for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
 }
 
 int64_t Table::rowOf(int order, const Record& r) {
   ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh();
+  impl_->ensureFresh(g.changeSequence());
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   if (!t.schema->keyFields) {
@@ -482,8 +484,12 @@ int64_t Table::rowOf(int order, const Record& r) {
 }
 
 int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
+  return seekRecord(order, key, nFields, mode, nullptr);
+}
+
+int64_t Table::seekRecord(int order, const Record& key, int nFields, SeekMode mode, Record* out) {
   ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh();
+  impl_->ensureFresh(g.changeSequence());
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   const IndexDef& o = t.orders[size_t(order)];
@@ -505,9 +511,10 @@ int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
   BlockFile* bf = order == 0 ? t.db.get() : t.secs[size_t(order - 1)].x.get();
   const uint8_t* kp = reinterpret_cast<const uint8_t*>(prefix.data());
   uint32_t row = bf->lowerBound(kp, prefix.size());
-  if (mode == SeekMode::Nearest) return row;
-  if (row >= bf->count()) return -1;
-  if (std::memcmp(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0) return -1;
+  if (mode != SeekMode::Nearest &&
+      (row >= bf->count() || std::memcmp(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0))
+    return -1;
+  if (out && row < bf->count()) *out = t.readRowLocked(order, row);
   return row;
 }
 

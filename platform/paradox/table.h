@@ -131,6 +131,8 @@ class Table {
   // (a record of this table holding them in their own fields). Returns the row
   // number, or -1 (Exact/Prefix: not found); Nearest gives recordCount() past the end.
   int64_t seek(int order, const Record& key, int keyFieldCount, SeekMode mode);
+  // The same, also reading the row found into *out (one read lock for both).
+  int64_t seekRecord(int order, const Record& key, int keyFieldCount, SeekMode mode, Record* out);
   // Value of a blob field (M/F as UTF-8 text through getString; this gives the raw bytes).
   std::string readBlob(const Record& r, int field);
 

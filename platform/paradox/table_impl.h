@@ -48,7 +48,10 @@ class TableImpl {
   void openFiles();
   void loadSecondaries();
   void buildOrders();
-  void ensureFresh();  // under a read guard or write lock; ECorruptTable when damaged
+  // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
+  // reloads what another writer changed; ECorruptTable when damaged.
+  void ensureFresh(uint64_t seq = 0);
+  uint64_t knownSeq = 0;  // change sequence the cached state matches (0 = check the header)
   void loadAll();      // the table and its indexes; records damage instead of failing
   std::string familyPath(const std::string& ext) const;
 
@@ -72,6 +75,7 @@ auto Writing(TableImpl& t, F&& body) {
   TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
   try {
     t.ensureFresh();
+    t.knownSeq = 0;  // our own commit advances the sequence: check the header next time
     return body(w);
   } catch (...) {
     t.stale = true;

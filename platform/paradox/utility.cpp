@@ -22,6 +22,24 @@ void NeedExclusive(TableImpl& t) {
   if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "A operação exige a tabela aberta com exclusividade: " + t.path);
 }
 
+// Empties and refills every secondary index from the data blocks.
+void FillSecondaries(TableImpl& t, TableWrite& w, const ProgressFn& progress, uint64_t done, uint64_t total) {
+  for (auto& sec : t.secs) {
+    sec.x->eraseAll(*w);
+    std::vector<std::string> xr;
+    for (uint32_t row = 0; row < t.db->count(); ++row) {
+      if (row % 1000 == 0) Step(progress, done + row, total);
+      RecPos p = t.db->posOfRow(row);
+      xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
+    }
+    std::sort(xr.begin(), xr.end());
+    std::vector<const uint8_t*> ptrs;
+    for (auto& r : xr) ptrs.push_back(reinterpret_cast<const uint8_t*>(r.data()));
+    sec.x->appendBulk(*w, ptrs);
+    sec.y->forget();
+  }
+}
+
 // Rewrites the data blocks, indexes and blobs from `records` (sorted by key when keyed).
 // Blob values are read from the old .MB first and written again into a fresh one.
 void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& records, uint32_t* badBlobs,
@@ -49,26 +67,15 @@ void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& rec
   }
   const uint64_t total = records.size() * 2;
   t.db->eraseAll(*w);
+  std::vector<const uint8_t*> ptrs;
   for (size_t r = 0; r < records.size(); ++r) {
     if (r % 1000 == 0) Step(progress, r, total);
     if (!blobFields.empty())
       for (auto& [f, value] : blobs[r]) t.mb->store(*w, records[r].data() + s.offsets[size_t(f)], s.fields[size_t(f)], value);
-    t.db->append(*w, records[r].data());
+    ptrs.push_back(records[r].data());
   }
-  for (auto& sec : t.secs) {
-    sec.x->eraseAll(*w);
-    std::vector<std::string> xr;
-    for (uint32_t row = 0; row < t.db->count(); ++row) {
-      RecPos p = t.db->posOfRow(row);
-      xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
-    }
-    std::sort(xr.begin(), xr.end());
-    for (size_t i = 0; i < xr.size(); ++i) {
-      if (i % 1000 == 0) Step(progress, records.size() + i, total);
-      sec.x->append(*w, reinterpret_cast<const uint8_t*>(xr[i].data()));
-    }
-    sec.y->forget();
-  }
+  t.db->appendBulk(*w, ptrs);
+  FillSecondaries(t, w, progress, records.size(), total);
   t.px->forget();
   // a rebuilt table needs no rebuild
   t.db->header().setU8(hdr::ModifiedFlags1, 0);
@@ -166,21 +173,37 @@ void RebuildIndexes(Table& table, ProgressFn progress) {
   TableImpl& t = table.impl();
   NeedExclusive(t);
   Writing(t, [&](TableWrite& w) {
-    for (auto& sec : t.secs) {
-      sec.x->eraseAll(*w);
-      std::vector<std::string> xr;
-      for (uint32_t row = 0; row < t.db->count(); ++row) {
-        if (row % 1000 == 0) Step(progress, row, t.db->count());
-        RecPos p = t.db->posOfRow(row);
-        xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
-      }
-      std::sort(xr.begin(), xr.end());
-      for (auto& r : xr) sec.x->append(*w, reinterpret_cast<const uint8_t*>(r.data()));
-      sec.y->forget();
-    }
+    FillSecondaries(t, w, progress, 0, t.db->count());
     t.px->forget();
     if (t.schema->keyFields) (*w).truncate(t.px->path(), 0);
     t.finishWrite(w, false);
+  });
+}
+
+void ReplaceRows(Table& table, std::vector<Record> rows, ProgressFn progress) {
+  TableImpl& t = table.impl();
+  NeedExclusive(t);
+  const size_t kl = size_t(t.schema->keySize());
+  std::vector<std::vector<uint8_t>> recs;
+  recs.reserve(rows.size());
+  for (auto& r : rows) {
+    if (r.schema().recordSize != t.schema->recordSize) Fail(errc::BadValue, "Registro de outra tabela");
+    if (!r.pendingBlobs().empty()) Fail(errc::Unsupported, "Carga em bloco sem valores de blob");
+    recs.push_back(r.data());
+  }
+  rows.clear();
+  if (kl) {
+    std::stable_sort(recs.begin(), recs.end(),
+                     [&](const auto& a, const auto& b) { return std::memcmp(a.data(), b.data(), kl) < 0; });
+    for (size_t i = 1; i < recs.size(); ++i)
+      if (std::memcmp(recs[i - 1].data(), recs[i].data(), kl) == 0) throw EKeyViolation("Violação de chave na carga");
+  }
+  Writing(t, [&](TableWrite& w) {
+    // blob fields of the new rows are blank; their old values go with the old .MB
+    for (int i = 0; i < int(t.schema->fields.size()); ++i)
+      if (t.schema->fields[size_t(i)].isBlob())
+        for (auto& r : recs) std::memset(r.data() + t.schema->offsets[size_t(i)], 0, size_t(t.schema->fields[size_t(i)].size));
+    Rewrite(t, w, recs, nullptr, progress);
   });
 }
 

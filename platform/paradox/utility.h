@@ -34,6 +34,9 @@ RebuildResult RebuildTable(Table& t, const std::string& keyViolationsPath = "",
                            ProgressFn progress = nullptr);
 // Rebuilds only the .PX and the secondary indexes from the data blocks.
 void RebuildIndexes(Table& t, ProgressFn progress = nullptr);
+// Replaces every row by `rows` (in key order when keyed; EKeyViolation for a repeated
+// key): the bulk load behind restructures and benchmarks. Blob fields load blank.
+void ReplaceRows(Table& t, std::vector<Record> rows, ProgressFn progress = nullptr);
 // Packs: full blocks, no free blocks, blobs rewritten without the space of old values.
 void PackTable(Table& t, ProgressFn progress = nullptr);
 
