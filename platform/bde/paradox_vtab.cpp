@@ -1,0 +1,472 @@
+#include "platform/bde/paradox_vtab.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/bde/errors.h"
+#include "platform/paradox/table.h"
+
+namespace bde::sql {
+namespace {
+
+using paradox::FieldType;
+using paradox::Record;
+
+ColType ColTypeOf(FieldType t) {
+  switch (t) {
+    case FieldType::Alpha: return ColType::Text;
+    case FieldType::Memo: case FieldType::FmtMemo: return ColType::Memo;
+    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: return ColType::Integer;
+    case FieldType::Number: case FieldType::BCD: return ColType::Real;
+    case FieldType::Money: return ColType::Money;
+    case FieldType::Date: return ColType::Date;
+    case FieldType::Time: return ColType::Time;
+    case FieldType::Timestamp: return ColType::Timestamp;
+    case FieldType::Logical: return ColType::Boolean;
+    default: return ColType::Blob;
+  }
+}
+
+struct VTab {
+  sqlite3_vtab base{};
+  std::unique_ptr<paradox::Table> table;
+};
+
+// One step of a plan: a constraint's operator on the k-th field of the order.
+struct Step {
+  char op;  // 'E' =, 'g' >, 'G' >=, 'l' <, 'L' <=
+  int key;  // position of the field in the order's fields
+};
+
+struct Cursor {
+  sqlite3_vtab_cursor base{};
+  int order = 0;
+  uint32_t row = 0, count = 0;
+  std::vector<Record> batch;
+  uint32_t batchFrom = 0;
+  // Bounds on the order's fields, as stored bytes (which compare like the values).
+  int eqFields = 0;
+  std::string eqKey;      // stored bytes of the equality fields
+  int upperField = -1;    // field number with an upper bound
+  std::string upper;
+  bool upperInclusive = false;
+  bool done = false;
+};
+
+VTab* Tab(sqlite3_vtab* v) { return reinterpret_cast<VTab*>(v); }
+Cursor* Cur(sqlite3_vtab_cursor* c) { return reinterpret_cast<Cursor*>(c); }
+
+int Fail(sqlite3_vtab* v, const std::string& message) {
+  sqlite3_free(v->zErrMsg);
+  v->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+  return SQLITE_ERROR;
+}
+
+std::string QuoteId(const std::string& s) {
+  std::string r = "\"";
+  for (char c : s) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return r + "\"";
+}
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
+  auto* module = static_cast<ParadoxModule*>(aux);
+  const std::string* path = argc >= 4 ? module->PathOf(argv[3]) : nullptr;
+  if (!path) {
+    *err = sqlite3_mprintf("tabela não registrada");
+    return SQLITE_ERROR;
+  }
+  auto tab = std::make_unique<VTab>();
+  try {
+    tab->table = paradox::Table::Open(*path, paradox::OpenMode::ReadOnly);
+  } catch (const std::exception& e) {
+    *err = sqlite3_mprintf("%s", e.what());
+    return SQLITE_ERROR;
+  }
+  std::string ddl = "CREATE TABLE x(";
+  for (int i = 0; i < tab->table->fieldCount(); ++i) {
+    const auto& f = tab->table->field(i);
+    ddl += (i ? ", " : "") + QuoteId(f.name) + " " + DeclType(ColTypeOf(f.type));
+  }
+  ddl += ")";
+  int rc = sqlite3_declare_vtab(db, ddl.c_str());
+  if (rc != SQLITE_OK) return rc;
+  *out = &tab.release()->base;
+  return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* v) {
+  delete Tab(v);
+  return SQLITE_OK;
+}
+
+bool Usable(FieldType t, bool range) {
+  switch (t) {
+    case FieldType::Alpha: return !range;  // code-page byte order is not SQLite's UTF-8 order
+    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Number:
+    case FieldType::Money: case FieldType::Date: case FieldType::Logical:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
+  paradox::Table& t = *Tab(v)->table;
+  double rows = std::max<double>(1, t.recordCount());
+  int bestOrder = -1, bestEq = 0;
+  bool bestRange = false;
+  for (int o = 0; o < t.orderCount(); ++o) {
+    const auto& def = t.order(o);
+    if (def.fields.empty() || def.descending || def.caseInsensitive) continue;
+    auto has = [&](int field, bool eq, bool range) {
+      for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.iColumn != field) continue;
+        const char* coll = sqlite3_vtab_collation(info, i);
+        if (coll && sqlite3_stricmp(coll, "BINARY") != 0) continue;
+        if (eq && c.op == SQLITE_INDEX_CONSTRAINT_EQ) return true;
+        if (range && (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE ||
+                      c.op == SQLITE_INDEX_CONSTRAINT_LT || c.op == SQLITE_INDEX_CONSTRAINT_LE))
+          return true;
+      }
+      return false;
+    };
+    int eq = 0;
+    while (eq < static_cast<int>(def.fields.size()) && Usable(t.field(def.fields[eq]).type, false) &&
+           has(def.fields[eq], true, false))
+      ++eq;
+    bool range = eq < static_cast<int>(def.fields.size()) && Usable(t.field(def.fields[eq]).type, true) &&
+                 has(def.fields[eq], false, true);
+    if (eq * 2 + range > bestEq * 2 + bestRange) bestOrder = o, bestEq = eq, bestRange = range;
+  }
+  if (bestOrder < 0) {
+    info->idxNum = -1;
+    info->estimatedCost = rows * 2;
+    info->estimatedRows = static_cast<sqlite3_int64>(rows);
+    return SQLITE_OK;
+  }
+  const auto& def = t.order(bestOrder);
+  std::string plan;
+  int argv = 0;
+  for (int k = 0; k < bestEq + (bestRange ? 1 : 0); ++k) {
+    int field = def.fields[k];
+    for (int i = 0; i < info->nConstraint; ++i) {
+      const auto& c = info->aConstraint[i];
+      if (!c.usable || c.iColumn != field || info->aConstraintUsage[i].argvIndex) continue;
+      const char* coll = sqlite3_vtab_collation(info, i);
+      if (coll && sqlite3_stricmp(coll, "BINARY") != 0) continue;
+      char op = 0;
+      if (k < bestEq) {
+        if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) op = 'E';
+      } else if (c.op == SQLITE_INDEX_CONSTRAINT_GT) op = 'g';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_GE) op = 'G';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_LT) op = 'l';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_LE) op = 'L';
+      if (!op) continue;
+      info->aConstraintUsage[i].argvIndex = ++argv;
+      info->aConstraintUsage[i].omit = 0;  // SQLite checks again: the plan only narrows the rows read
+      plan += op;
+      plan += static_cast<char>('0' + k);
+      if (k < bestEq) break;  // one equality per field
+    }
+  }
+  info->idxNum = bestOrder;
+  info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+  info->needToFreeIdxStr = 1;
+  double selectivity = bestEq ? std::pow(10.0, 2.0 * bestEq) : 4;
+  bool unique = (def.primary || def.unique) && bestEq == static_cast<int>(def.fields.size());
+  info->estimatedRows = unique ? 1 : static_cast<sqlite3_int64>(std::max(1.0, rows / selectivity));
+  info->estimatedCost = unique ? 1 : std::max(2.0, rows / selectivity) + 10;
+  if (unique) info->idxFlags |= SQLITE_INDEX_SCAN_UNIQUE;
+  return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &(new Cursor)->base;
+  return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* c) {
+  delete Cur(c);
+  return SQLITE_OK;
+}
+
+// A SQLite value in a field of `r`; false when the value is not of the field's kind.
+bool SetValue(Record& r, int field, sqlite3_value* v) {
+  int type = sqlite3_value_type(v);
+  FieldType ft = r.schema().fields[field].type;
+  try {
+    switch (ft) {
+      case FieldType::Alpha:
+        if (type != SQLITE_TEXT) return false;
+        r.setString(field, reinterpret_cast<const char*>(sqlite3_value_text(v)));
+        return true;
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Logical: {
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
+        double d = sqlite3_value_double(v);
+        if (d != std::floor(d)) return false;
+        if (ft == FieldType::Logical) r.setBool(field, d != 0);
+        else r.setInt(field, static_cast<int64_t>(d));
+        return true;
+      }
+      case FieldType::Number: case FieldType::Money:
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
+        r.setDouble(field, sqlite3_value_double(v));
+        return true;
+      case FieldType::Date: {
+        if (type != SQLITE_TEXT || sqlite3_value_bytes(v) != 10) return false;
+        int y, m, d;
+        if (std::sscanf(reinterpret_cast<const char*>(sqlite3_value_text(v)), "%4d-%2d-%2d", &y, &m, &d) != 3)
+          return false;
+        r.setDate(field, paradox::DaysFromCivil(y, m, d));
+        return true;
+      }
+      default:
+        return false;
+    }
+  } catch (const std::exception&) {
+    return false;  // too long, outside the code page, out of range: no index use
+  }
+}
+
+std::string FieldBytes(const Record& r, int field) {
+  const auto& f = r.schema().fields[field];
+  return std::string(reinterpret_cast<const char*>(r.fieldData(field)), f.storedBytes());
+}
+
+const Record* Current(Cursor* c, paradox::Table& t) {
+  if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batch.size()) {
+    t.readRows(c->order, c->row, 256, c->batch);
+    c->batchFrom = c->row;
+    if (c->batch.empty()) return nullptr;
+  }
+  return &c->batch[c->row - c->batchFrom];
+}
+
+// Stops the scan at the first row past the bounds.
+void CheckBounds(Cursor* c, paradox::Table& t) {
+  if (c->row >= c->count) {
+    c->done = true;
+    return;
+  }
+  if (c->eqFields == 0 && c->upperField < 0) return;
+  const Record* r = Current(c, t);
+  if (!r) {
+    c->done = true;
+    return;
+  }
+  const auto& fields = t.order(c->order).fields;
+  std::string key;
+  for (int k = 0; k < c->eqFields; ++k) key += FieldBytes(*r, fields[k]);
+  if (key != c->eqKey) {
+    c->done = true;
+    return;
+  }
+  if (c->upperField >= 0) {
+    int cmp = FieldBytes(*r, c->upperField).compare(c->upper);
+    if (cmp > 0 || (cmp == 0 && !c->upperInclusive)) c->done = true;
+  }
+}
+
+int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
+  Cursor* c = Cur(cc);
+  paradox::Table& t = *Tab(cc->pVtab)->table;
+  try {
+    c->batch.clear();
+    c->batchFrom = 0;
+    c->done = false;
+    c->eqFields = 0;
+    c->eqKey.clear();
+    c->upperField = -1;
+    c->count = t.recordCount();
+    c->order = 0;
+    c->row = 0;
+    if (idxNum >= 0) {
+      const auto& fields = t.order(idxNum).fields;
+      Record key = t.newRecord();
+      int seekFields = 0;
+      bool usable = true;
+      std::string plan = idxStr ? idxStr : "";
+      for (int a = 0; a < argc && usable; ++a) {
+        char op = plan[2 * a];
+        int k = plan[2 * a + 1] - '0';
+        if (sqlite3_value_type(argv[a]) == SQLITE_NULL) {  // nothing compares equal to NULL
+          c->done = true;
+          return SQLITE_OK;
+        }
+        if (op == 'E') {
+          usable = SetValue(key, fields[k], argv[a]);
+          if (usable) c->eqKey += FieldBytes(key, fields[k]), c->eqFields = k + 1, seekFields = k + 1;
+        } else if (op == 'g' || op == 'G') {
+          usable = SetValue(key, fields[k], argv[a]);
+          if (usable) seekFields = k + 1;
+        } else {
+          Record bound = t.newRecord();
+          usable = SetValue(bound, fields[k], argv[a]);
+          if (usable) c->upperField = fields[k], c->upper = FieldBytes(bound, fields[k]), c->upperInclusive = op == 'L';
+        }
+      }
+      if (usable) {
+        c->order = idxNum;
+        if (seekFields) {
+          int64_t p = t.seek(idxNum, key, seekFields, paradox::SeekMode::Nearest);
+          c->row = static_cast<uint32_t>(std::max<int64_t>(p, 0));
+        }
+      } else {
+        c->eqFields = 0;
+        c->upperField = -1;
+      }
+    }
+    CheckBounds(c, t);
+  } catch (const std::exception& e) {
+    return Fail(cc->pVtab, e.what());
+  }
+  return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* cc) {
+  Cursor* c = Cur(cc);
+  try {
+    ++c->row;
+    CheckBounds(c, *Tab(cc->pVtab)->table);
+  } catch (const std::exception& e) {
+    return Fail(cc->pVtab, e.what());
+  }
+  return SQLITE_OK;
+}
+
+int Eof(sqlite3_vtab_cursor* cc) { return Cur(cc)->done ? 1 : 0; }
+
+void ResultDate(sqlite3_context* ctx, int32_t days) {
+  int y, m, d;
+  paradox::CivilFromDays(days, &y, &m, &d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
+void ResultTime(sqlite3_context* ctx, int64_t msOfDay, const char* prefix) {
+  int64_t s = msOfDay / 1000;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s%02d:%02d:%02d", prefix, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                static_cast<int>(s % 60));
+  sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
+int Column(sqlite3_vtab_cursor* cc, sqlite3_context* ctx, int i) {
+  Cursor* c = Cur(cc);
+  try {
+    const Record* r = Current(c, *Tab(cc->pVtab)->table);
+    if (!r || r->isNull(i)) {
+      sqlite3_result_null(ctx);
+      return SQLITE_OK;
+    }
+    switch (r->schema().fields[i].type) {
+      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo: {
+        std::string s = r->getString(i);
+        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+        sqlite3_result_int64(ctx, r->getInt(i));
+        break;
+      case FieldType::Number: case FieldType::Money:
+        sqlite3_result_double(ctx, r->getDouble(i));
+        break;
+      case FieldType::BCD:
+        sqlite3_result_double(ctx, std::strtod(r->getBcd(i).c_str(), nullptr));
+        break;
+      case FieldType::Logical:
+        sqlite3_result_int(ctx, r->getBool(i) ? 1 : 0);
+        break;
+      case FieldType::Date:
+        ResultDate(ctx, r->getDate(i));
+        break;
+      case FieldType::Time:
+        ResultTime(ctx, r->getTime(i), "");
+        break;
+      case FieldType::Timestamp: {
+        double ms = r->getTimestamp(i);
+        auto days = static_cast<int32_t>(std::floor(ms / 86400000.0));
+        int y, m, d;
+        paradox::CivilFromDays(days, &y, &m, &d);
+        char date[24];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d ", y, m, d);
+        ResultTime(ctx, static_cast<int64_t>(ms - days * 86400000.0), date);
+        break;
+      }
+      default: {
+        std::string b = r->getBytes(i);
+        sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      }
+    }
+  } catch (const std::exception& e) {
+    return Fail(cc->pVtab, e.what());
+  }
+  return SQLITE_OK;
+}
+
+int Rowid(sqlite3_vtab_cursor* cc, sqlite3_int64* out) {
+  *out = Cur(cc)->row;
+  return SQLITE_OK;
+}
+
+sqlite3_module MakeModule() {
+  sqlite3_module m{};
+  m.iVersion = 1;
+  m.xCreate = Connect;
+  m.xConnect = Connect;
+  m.xBestIndex = BestIndex;
+  m.xDisconnect = Disconnect;
+  m.xDestroy = Disconnect;
+  m.xOpen = Open;
+  m.xClose = Close;
+  m.xFilter = Filter;
+  m.xNext = Next;
+  m.xEof = Eof;
+  m.xColumn = Column;
+  m.xRowid = Rowid;
+  return m;
+}
+
+const sqlite3_module kModule = MakeModule();
+
+}  // namespace
+
+ParadoxModule::ParadoxModule(sqlite3* db) : db_(db) {
+  if (sqlite3_create_module_v2(db, "paradox", &kModule, this, nullptr) != SQLITE_OK)
+    throw EDatabaseError(std::string("SQLite: ") + sqlite3_errmsg(db));
+}
+
+const std::string* ParadoxModule::PathOf(const std::string& name) const {
+  auto it = paths_.find(name);
+  return it == paths_.end() ? nullptr : &it->second;
+}
+
+TableRef ParadoxModule::Attach(const std::string& path) {
+  if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+  std::string name = "pdx_" + std::to_string(next_++);
+  paths_[name] = path;
+  std::string sql = "CREATE VIRTUAL TABLE temp." + name + " USING paradox(" + name + ")";
+  char* err = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string message = err ? err : "erro";
+    sqlite3_free(err);
+    paths_.erase(name);
+    throw EDatabaseError(message + ": " + path);
+  }
+  TableRef ref;
+  ref.sqliteName = name;
+  auto t = paradox::Table::Open(path, paradox::OpenMode::ReadOnly);
+  for (int i = 0; i < t->fieldCount(); ++i) ref.columns.push_back({t->field(i).name, ColTypeOf(t->field(i).type)});
+  byPath_[path] = ref;
+  return ref;
+}
+
+}  // namespace bde::sql

@@ -1,0 +1,37 @@
+#pragma once
+// SQLite virtual tables over Paradox tables, read through the engine. Columns
+// keep the Paradox types as declared types (see sql::DeclType): dates are ISO
+// texts, blank fields NULL. Equality constraints on the leading fields of an
+// index (and ranges on a following non-text field) use the engine's index when
+// the constraint's collation is binary; anything else is a scan.
+#include <map>
+#include <string>
+
+#include "platform/bde/sql_translate.h"
+
+struct sqlite3;
+
+namespace bde::sql {
+
+class ParadoxModule {
+ public:
+  // Registers the module "paradox" on the connection (EDatabaseError on failure).
+  explicit ParadoxModule(sqlite3* db);
+  ParadoxModule(const ParadoxModule&) = delete;
+  ParadoxModule& operator=(const ParadoxModule&) = delete;
+
+  // Makes a table file readable as a temporary virtual table; the same file
+  // gives the same name. Throws EDatabaseError when it cannot be opened.
+  TableRef Attach(const std::string& path);
+
+  // Read by the module when SQLite creates a table: the path behind a name.
+  const std::string* PathOf(const std::string& name) const;
+
+ private:
+  sqlite3* db_;
+  std::map<std::string, TableRef> byPath_;
+  std::map<std::string, std::string> paths_;
+  int next_ = 1;
+};
+
+}  // namespace bde::sql

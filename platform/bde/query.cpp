@@ -1,0 +1,330 @@
+#include "platform/bde/query.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/bde/errors.h"
+#include "platform/bde/paradox_vtab.h"
+#include "platform/bde/session.h"
+#include "platform/bde/sql_functions.h"
+#include "platform/bde/sql_tokenizer.h"
+#include "platform/bde/sql_translate.h"
+#include "platform/paradox/table.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+
+namespace bde {
+
+// The SQLite connection of an open query, with its virtual tables.
+struct TQuery::Engine {
+  sqlite3* db = nullptr;
+  std::unique_ptr<sql::ParadoxModule> module;
+  ~Engine() {
+    module.reset();
+    if (db) sqlite3_close_v2(db);
+  }
+};
+
+namespace {
+
+std::string IsoDate(rtl::TDateTime v, TFieldType type) {
+  int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+  rtl::DecodeTime(v, h, n, s, ms);
+  char buf[48];
+  if (type == TFieldType::ftTime) {
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, n, s);
+    return buf;
+  }
+  rtl::DecodeDate(v, y, m, d);
+  if (type == TFieldType::ftDate || (h == 0 && n == 0 && s == 0))
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);  // '=' against a date column works
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s);
+  return buf;
+}
+
+void Bind(sqlite3_stmt* st, int index, const Variant& v, TFieldType type) {
+  if (std::holds_alternative<std::monostate>(v)) {
+    sqlite3_bind_null(st, index);
+  } else if (auto* s = std::get_if<std::string>(&v)) {
+    sqlite3_bind_text(st, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+  } else if (auto* b = std::get_if<bool>(&v)) {
+    sqlite3_bind_int(st, index, *b ? 1 : 0);
+  } else if (auto* i = std::get_if<int64_t>(&v)) {
+    sqlite3_bind_int64(st, index, *i);
+  } else {
+    double d = std::get<double>(v);
+    if (IsDateTimeType(type)) {
+      std::string iso = IsoDate(d, type);
+      sqlite3_bind_text(st, index, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_double(st, index, d);
+    }
+  }
+}
+
+TFieldType FieldTypeOf(sql::ColType t) {
+  switch (t) {
+    case sql::ColType::Text: return TFieldType::ftString;
+    case sql::ColType::Integer: return TFieldType::ftInteger;
+    case sql::ColType::Real: return TFieldType::ftFloat;
+    case sql::ColType::Money: return TFieldType::ftCurrency;
+    case sql::ColType::Date: return TFieldType::ftDate;
+    case sql::ColType::Time: return TFieldType::ftTime;
+    case sql::ColType::Timestamp: return TFieldType::ftDateTime;
+    case sql::ColType::Boolean: return TFieldType::ftBoolean;
+    case sql::ColType::Memo: return TFieldType::ftMemo;
+    case sql::ColType::Blob: return TFieldType::ftBlob;
+    default: return TFieldType::ftUnknown;
+  }
+}
+
+Variant DateValue(const std::string& text) {
+  int y, m, d, h = 0, n = 0, s = 0;
+  rtl::TDateTime date = 0, time = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &m, &d, &h, &n, &s) >= 3 &&
+      rtl::TryEncodeDate(y, m, d, date) && rtl::TryEncodeTime(h, n, s, 0, time))
+    return date + time;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d", &h, &n, &s) == 3 && rtl::TryEncodeTime(h, n, s, 0, time)) return time;
+  return text;
+}
+
+}  // namespace
+
+TQuery::TQuery(TSession* session) : session_(session ? session : &bde::Session()) {}
+
+TQuery::~TQuery() {
+  SetDataSource(nullptr);
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+std::string TQuery::Text() const {
+  std::string s;
+  for (int i = 0; i < SQL.Count(); ++i) s += (i ? "\n" : "") + SQL[i];
+  return s;
+}
+
+void TQuery::syncParams() {
+  std::string text = Text();
+  if (text == parsedText_) return;
+  std::vector<TParam> fresh;
+  try {
+    for (const auto& t : sql::Tokenize(text)) {
+      if (t.kind != sql::Tok::Param) continue;
+      bool seen = false;
+      for (const auto& p : fresh) seen = seen || rtl::SameText(p.Name, t.value);
+      if (seen) continue;
+      TParam p(t.value);
+      for (const auto& old : params_)
+        if (rtl::SameText(old.Name, t.value)) p = old, p.Name = t.value;
+      fresh.push_back(std::move(p));
+    }
+  } catch (const EDatabaseError& e) {
+    throw ESqlError(e.what(), text);
+  }
+  params_ = std::move(fresh);
+  parsedText_ = text;
+}
+
+TParam* TQuery::ParamByName(std::string_view name) {
+  syncParams();
+  for (auto& p : params_)
+    if (rtl::SameText(p.Name, name)) return &p;
+  Error("Parameter '" + std::string(name) + "' not found");
+}
+
+int TQuery::ParamCount() {
+  syncParams();
+  return static_cast<int>(params_.size());
+}
+
+TParam* TQuery::Params(int i) {
+  syncParams();
+  if (i < 0 || i >= static_cast<int>(params_.size())) Error("List index out of bounds (" + std::to_string(i) + ")");
+  return &params_[static_cast<size_t>(i)];
+}
+
+void TQuery::SetDataSource(TDataSet* master) {
+  if (master_ && masterObserver_) master_->RemoveObserver(masterObserver_);
+  master_ = master;
+  masterObserver_ = 0;
+  if (!master_) return;
+  masterObserver_ = master_->AddObserver([this](TDataSet&, TDataEvent e) {
+    if (Active() && (e == TDataEvent::deScroll || e == TDataEvent::deDataSetChange)) {
+      Close();
+      Open();
+    }
+  });
+}
+
+void TQuery::run(bool wantRows) {
+  const std::string original = Text();
+  syncParams();
+  engine_ = std::make_unique<Engine>();
+  if (sqlite3_open_v2(":memory:", &engine_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    throw ESqlError("SQLite não abriu", original);
+  sql::PrepareConnection(engine_->db);
+  engine_->module = std::make_unique<sql::ParadoxModule>(engine_->db);
+
+  auto resolve = [&](const std::string& written, bool) {
+    std::string name = written;
+    if (name.size() > 1 && name[0] == ':') {  // ":ALIAS:table": aliases are folders here
+      size_t end = name.find(':', 1);
+      if (end != std::string::npos) name = name.substr(end + 1);
+    }
+    std::string path;
+    try {
+      path = rtl::NativePath(name);
+    } catch (const std::exception& e) {
+      throw EDatabaseError(std::string(e.what()) + ": " + written);
+    }
+    if (path.empty() || path[0] != '/') path = rtl::IncluiBarra(rtl::NativePath(DatabaseName)) + path;
+    if (rtl::ExtractFileExt(path).empty()) path += ".db";
+    path = rtl::ResolvePath(path);
+    if (!paradox::Table::Exists(path)) throw EDatabaseError("Table does not exist: " + written);
+    return engine_->module->Attach(path);
+  };
+  sql::Translation tr = sql::Translate(original, resolve);
+  translated_ = tr.sql;
+
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(engine_->db, tr.sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+  for (size_t i = 0; i < tr.params.size(); ++i) {
+    const TParam* p = nullptr;
+    for (const auto& q : params_)
+      if (rtl::SameText(q.Name, tr.params[i])) p = &q;
+    Variant value;
+    TFieldType type = TFieldType::ftUnknown;
+    if (p && p->Bound) {
+      value = p->Value;
+      type = p->DataType;
+    } else if (master_ && master_->Active()) {
+      if (TField* f = master_->FindField(tr.params[i])) value = f->Value(), type = f->DataType();
+    }
+    Bind(st, static_cast<int>(i + 1), value, type);
+  }
+
+  rows_.clear();
+  int columns = sqlite3_column_count(st);
+  std::vector<sql::ColType> declared(columns);
+  std::vector<std::string> names(columns);
+  for (int c = 0; c < columns; ++c) {
+    declared[c] = sql::FromDeclType(sqlite3_column_decltype(st, c));
+    names[c] = sqlite3_column_name(st, c);
+  }
+  std::vector<bool> sawReal(columns), sawText(columns), sawBlob(columns);
+  std::vector<int> maxLen(columns, 1);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (!wantRows) continue;
+    Row row(columns);
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: row[c] = static_cast<int64_t>(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT:
+          row[c] = sqlite3_column_double(st, c);
+          sawReal[c] = true;
+          break;
+        case SQLITE_TEXT: {
+          std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+          maxLen[c] = std::max(maxLen[c], rtl::Length(s));
+          sawText[c] = true;
+          row[c] = std::move(s);
+          break;
+        }
+        case SQLITE_BLOB:
+          row[c] = std::string(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+          sawBlob[c] = true;
+          break;
+        default: break;
+      }
+    }
+    rows_.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
+  if (!wantRows) return;
+
+  ClearFields();
+  for (int c = 0; c < columns; ++c) {
+    TFieldType type = FieldTypeOf(declared[c]);
+    if (type == TFieldType::ftUnknown)
+      type = sawBlob[c] ? TFieldType::ftBlob
+             : sawText[c] ? TFieldType::ftString
+             : sawReal[c] ? TFieldType::ftFloat
+                          : TFieldType::ftInteger;
+    AddField(names[c], type, type == TFieldType::ftString ? maxLen[c] : 0);
+    for (auto& row : rows_) {
+      Variant& v = row[c];
+      if (IsDateTimeType(type)) {
+        if (auto* s = std::get_if<std::string>(&v)) v = DateValue(*s);
+      } else if ((type == TFieldType::ftFloat || type == TFieldType::ftCurrency)) {
+        if (auto* i = std::get_if<int64_t>(&v)) v = static_cast<double>(*i);
+      } else if (type == TFieldType::ftBoolean) {
+        if (auto* i = std::get_if<int64_t>(&v)) v = *i != 0;
+      }
+    }
+  }
+}
+
+void TQuery::InternalOpen() {
+  try {
+    run(true);
+  } catch (...) {
+    engine_.reset();
+    throw;
+  }
+  session_->RegisterDataSet(this);
+}
+
+void TQuery::InternalClose() {
+  rows_.clear();
+  engine_.reset();  // releases the tables
+  session_->UnregisterDataSet(this);
+}
+
+void TQuery::ExecSQL() {
+  CheckBrowseMode();
+  if (Active()) Close();
+  struct Reset {
+    std::unique_ptr<Engine>& e;
+    ~Reset() { e.reset(); }
+  } reset{engine_};
+  run(false);
+}
+
+std::string TQuery::QueryPlan() {
+  CheckActive();
+  std::string plan;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(engine_->db, ("EXPLAIN QUERY PLAN " + translated_).c_str(), -1, &st, nullptr) != SQLITE_OK)
+    return sqlite3_errmsg(engine_->db);
+  while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+  sqlite3_finalize(st);
+  return plan;
+}
+
+TBookmark TQuery::InternalBookmark(int64_t pos, const Row&) {
+  return TBookmark(reinterpret_cast<const char*>(&pos), sizeof pos);
+}
+
+int64_t TQuery::InternalFindBookmark(const TBookmark& b) {
+  if (b.size() != sizeof(int64_t)) return -1;
+  int64_t pos;
+  std::memcpy(&pos, b.data(), sizeof pos);
+  return pos >= 0 && pos < static_cast<int64_t>(rows_.size()) ? pos : -1;
+}
+
+int64_t TQuery::InternalInsert(Row&) { Error("Cannot modify a read-only dataset"); }
+int64_t TQuery::InternalUpdate(int64_t, const Row&, Row&) { Error("Cannot modify a read-only dataset"); }
+void TQuery::InternalDelete(int64_t, const Row&) { Error("Cannot modify a read-only dataset"); }
+
+}  // namespace bde

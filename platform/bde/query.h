@@ -1,0 +1,95 @@
+#pragma once
+// TQuery: a local SQL text run on SQLite over the Paradox tables. The text is
+// translated (see sql_translate.h); relative table names are found in
+// DatabaseName (a folder). The result is read whole, so it scrolls both ways.
+// Errors are ESqlError carrying the original text for the SQL error log.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bde/dataset.h"
+#include "platform/rtl/stringlist.h"
+
+namespace bde {
+
+class TSession;
+
+class TParam {
+ public:
+  explicit TParam(std::string name) : Name(std::move(name)) {}
+  std::string Name;  // as first written in the text
+  TFieldType DataType = TFieldType::ftUnknown;
+  Variant Value;
+  bool Bound = false;  // a value was assigned (Clear included)
+
+  void SetAsString(std::string_view v) { set(std::string(v), TFieldType::ftString); }
+  void SetAsInteger(int64_t v) { set(v, TFieldType::ftInteger); }
+  void SetAsFloat(double v) { set(v, TFieldType::ftFloat); }
+  void SetAsCurrency(rtl::Currency v) { set(v.ToDouble(), TFieldType::ftCurrency); }
+  void SetAsDate(rtl::TDateTime v) { set(v, TFieldType::ftDate); }
+  void SetAsDateTime(rtl::TDateTime v) { set(v, TFieldType::ftDateTime); }
+  void SetAsTime(rtl::TDateTime v) { set(v, TFieldType::ftTime); }
+  void SetAsBoolean(bool v) { set(v, TFieldType::ftBoolean); }
+  void Clear() { set(std::monostate{}, DataType); }
+  bool IsNull() const { return std::holds_alternative<std::monostate>(Value); }
+
+ private:
+  void set(Variant v, TFieldType t) {
+    Value = std::move(v);
+    DataType = t;
+    Bound = true;
+  }
+};
+
+class TQuery : public TDataSet {
+ public:
+  explicit TQuery(TSession* session = nullptr);
+  ~TQuery() override;
+
+  std::string DatabaseName;  // folder of relative table names
+  rtl::TStringList SQL;      // the text, line by line
+
+  std::string Text() const;  // the lines joined with line breaks
+  // Parameters of the text, names matched case-insensitively (EDatabaseError when absent).
+  TParam* ParamByName(std::string_view name);
+  int ParamCount();
+  TParam* Params(int i);
+  // Master dataset: parameters never assigned take the value of its field of the
+  // same name in its current row, and the query runs again when it moves.
+  void SetDataSource(TDataSet* master);
+  TDataSet* DataSource() const { return master_; }
+
+  void ExecSQL();  // a statement that returns no rows
+  const std::string& TranslatedSQL() const { return translated_; }
+  // SQLite's plan for the open query's text (one line per step), for diagnostics.
+  std::string QueryPlan();
+  bool CanModify() const override { return false; }
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  int64_t InternalRecordCount() override { return static_cast<int64_t>(rows_.size()); }
+  void InternalReadRow(int64_t pos, Row& out) override { out = rows_[static_cast<size_t>(pos)]; }
+  TBookmark InternalBookmark(int64_t pos, const Row& row) override;
+  int64_t InternalFindBookmark(const TBookmark& b) override;
+  int64_t InternalInsert(Row& row) override;
+  int64_t InternalUpdate(int64_t pos, const Row& oldRow, Row& newRow) override;
+  void InternalDelete(int64_t pos, const Row& row) override;
+
+ private:
+  struct Engine;
+  void syncParams();
+  void run(bool wantRows);
+
+  TSession* session_;
+  std::unique_ptr<Engine> engine_;
+  std::vector<TParam> params_;
+  std::string parsedText_;
+  std::string translated_;
+  std::vector<Row> rows_;
+  TDataSet* master_ = nullptr;
+  int masterObserver_ = 0;
+};
+
+}  // namespace bde

@@ -1,0 +1,238 @@
+// TQuery over Paradox tables made by the engine: the system's query shapes,
+// scrolling, parameters, master-detail, and index use by the virtual tables.
+#include "platform/bde/query.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bde/errors.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/datetime.h"
+#include "table_fixture.h"
+
+namespace bde {
+namespace {
+
+using paradox::FieldType;
+
+std::unique_ptr<TTable> Table(const std::string& folder, const std::string& name) {
+  auto t = std::make_unique<TTable>();
+  t->DatabaseName = folder;
+  t->TableName = name;
+  t->Open();
+  return t;
+}
+
+rtl::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    empresa = dirEmpresa.path();
+    central = dirCentral.path();
+    testing::MakeTable(empresa + "/TbComp.db",
+                       {{"PED_MEN", FieldType::Long, 4}, {"DAT_MEN", FieldType::Date, 4},
+                        {"NNF_MEN", FieldType::Long, 4}, {"FAT_MEN", FieldType::Alpha, 1}},
+                       1, {{{1}, ""}});
+    testing::MakeTable(empresa + "/TbMep.db",
+                       {{"PED_MEP", FieldType::Long, 4}, {"COD_MEP", FieldType::Alpha, 13}, {"QTD_MEP", FieldType::Number, 8},
+                        {"BSU_MEP", FieldType::Money, 8}, {"ISU_MEP", FieldType::Money, 8}, {"VIC_MEP", FieldType::Money, 8}},
+                       2);
+    testing::MakeTable(central + "/TBITE.DB",
+                       {{"CDI_ITE", FieldType::Alpha, 13}, {"NOM_ITE", FieldType::Alpha, 30}, {"CUS_ITE", FieldType::Money, 8},
+                        {"TIP_ITE", FieldType::Alpha, 1}},
+                       1, {{{1}, ""}});
+    auto comp = Table(empresa, "TbComp"), mep = Table(empresa, "TbMep"), ite = Table(central, "TbIte");
+    auto buy = [&](int ped, rtl::TDateTime date, int nnf, const char* fat) {
+      comp->Append();
+      comp->FieldByName("PED_MEN")->SetAsInteger(ped);
+      comp->FieldByName("DAT_MEN")->SetAsDateTime(date);
+      comp->FieldByName("NNF_MEN")->SetAsInteger(nnf);
+      comp->FieldByName("FAT_MEN")->SetAsString(fat);
+      comp->Post();
+    };
+    buy(100, D(2024, 1, 5), 123, "N");
+    buy(101, D(2024, 2, 10), 0, "S");
+    buy(102, D(2024, 3, 1), 0, "N");
+    buy(103, D(2099, 1, 1), 55, "N");
+    auto item = [&](int ped, const char* code, double q, double bsu, double isu, double vic) {
+      mep->Append();
+      mep->FieldByName("PED_MEP")->SetAsInteger(ped);
+      mep->FieldByName("COD_MEP")->SetAsString(code);
+      mep->FieldByName("QTD_MEP")->SetAsFloat(q);
+      mep->FieldByName("BSU_MEP")->SetAsFloat(bsu);
+      mep->FieldByName("ISU_MEP")->SetAsFloat(isu);
+      mep->FieldByName("VIC_MEP")->SetAsFloat(vic);
+      mep->Post();
+    };
+    item(100, "001.000100001", 10, 20, 3, 2);
+    item(101, "001.000100001", 4, 12, 2, 1.2);
+    item(102, "001.000100001", 2, 8, 1, 1);
+    item(103, "001.000100001", 1, 9, 9, 9);
+    for (auto [code, name, cost] : std::vector<std::tuple<const char*, const char*, double>>{
+             {"001.000100001", "Parafuso", 2.5}, {"001.000100002", "Arruela", 1}, {"002.000100001", "Água", 50}}) {
+      ite->Append();
+      ite->FieldByName("CDI_ITE")->SetAsString(code);
+      ite->FieldByName("NOM_ITE")->SetAsString(name);
+      ite->FieldByName("CUS_ITE")->SetAsFloat(cost);
+      ite->Post();
+    }
+  }
+
+  // The price-base query of the company data module, as the system builds it.
+  void BuscaBase(TQuery& q, const std::string& item) {
+    q.SQL.Clear();
+    for (const std::string& line : std::vector<std::string>{
+             "SELECT CAST(\"E\" AS CHAR(1)) AS TIPO,", "       DAT_MEN AS DATA,",
+             "       CAST(\"N\" AS CHAR(1)) AS BALANCO,", "       MEP.COD_MEP  AS REDUZIDO,",
+             "       ITE.NOM_ITE  AS DESCRICAO,", "       MEP.QTD_MEP  AS QUANTIDADE,",
+             "       (MEP.BSU_MEP / MEP.QTD_MEP )  AS VALOR_BASE_SUBST,",
+             "       (MEP.ISU_MEP / MEP.QTD_MEP )  AS VALOR_ICMS_SUBST,",
+             "       (MEP.VIC_MEP / MEP.QTD_MEP )  AS VALOR_ICMS,", "       ITE.CUS_ITE  AS CUSTO",
+             "FROM ((\"" + empresa + "\\TBCOMP.DB\" COMPRAS left join",
+             "       \"" + empresa + "\\TBMEP.DB\" MEP ON MEP.PED_MEP = COMPRAS.PED_MEN) left join",
+             "       \"" + central + "\\TBITE.DB\" ITE ON MEP.COD_MEP = ITE.CDI_ITE)",
+             "WHERE (COMPRAS.DAT_MEN <= :Data1 )", "AND ( (COMPRAS.NNF_MEN > 0) OR (COMPRAS.FAT_MEN = 'S'))",
+             "AND ( ITE.CDI_ITE = \"" + item + "\")", "ORDER BY DATA,REDUZIDO"})
+      q.SQL.Add(line);
+  }
+
+  rtl_test::TempDir dirEmpresa, dirCentral;
+  std::string empresa, central;
+};
+
+TEST_F(QueryTest, PriceBaseQueryWalkedBackwards) {
+  TQuery q;
+  BuscaBase(q, "001.000100001");
+  q.ParamByName("data1")->SetAsDate(D(2024, 6, 30));
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.FieldByName("TIPO")->AsString(), "E");
+  EXPECT_EQ(q.FieldByName("DATA")->DataType(), TFieldType::ftDate);
+  EXPECT_EQ(q.FieldByName("DATA")->AsDateTime(), D(2024, 1, 5));
+  q.Last();
+  std::vector<double> bases;
+  while (!q.Bof()) {
+    bases.push_back(q.FieldByName("VALOR_BASE_SUBST")->AsFloat());
+    q.Prior();
+  }
+  EXPECT_EQ(bases, (std::vector<double>{3.0, 2.0}));
+  q.Last();
+  EXPECT_EQ(q.FieldByName("valor_icms")->AsCurrency(), rtl::Currency::FromScaled(3000));
+  EXPECT_EQ(q.FieldByName("CUSTO")->AsString(), "2,5");
+
+  q.Close();
+  BuscaBase(q, "002.000100001");
+  q.ParamByName("DATA1")->SetAsDate(D(2024, 6, 30));
+  q.Open();
+  EXPECT_TRUE(q.IsEmpty());
+  EXPECT_TRUE(q.Eof() && q.Bof());
+}
+
+TEST_F(QueryTest, BareNamesInTheDatabaseFolderLocateAndDuplicateNames) {
+  TQuery q;
+  q.DatabaseName = central;
+  q.SQL.Add("select max(cdi_ite) as ultimo from tbite where Substring( cdi_ite from 1 for 8) = \"001.0001\"");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("ULTIMO")->AsString(), "001.000100002");
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("SELECT CDI_ITE, NOM_ITE, CUS_ITE, NOM_ITE FROM TBITE ORDER BY NOM_ITE");
+  q.Open();
+  EXPECT_EQ(q.FieldCount(), 4);
+  std::vector<std::string> names;
+  for (q.First(); !q.Eof(); q.Next()) names.push_back(q.FieldByName("nom_ite")->AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Água", "Arruela", "Parafuso"}));
+  EXPECT_TRUE(q.Locate("NOM_ITE", std::string("Arruela")));
+  EXPECT_EQ(q.RecNo(), 2);
+  EXPECT_EQ(q.FieldByName("CDI_ITE")->AsString(), "001.000100002");
+  EXPECT_THROW(q.Edit(), EDatabaseError);
+}
+
+TEST_F(QueryTest, ErrorsKeepTheOriginalText) {
+  TQuery q;
+  q.DatabaseName = central;
+  q.SQL.Add("SELECT NADA FROM TBITE");
+  try {
+    q.Open();
+    FAIL();
+  } catch (const ESqlError& e) {
+    EXPECT_EQ(e.sql, "SELECT NADA FROM TBITE");
+  }
+  EXPECT_FALSE(q.Active());
+  q.SQL.Clear();
+  q.SQL.Add("SELECT * FROM TBNAOEXISTE");
+  EXPECT_THROW(q.Open(), ESqlError);
+  EXPECT_THROW(q.ParamByName("x"), EDatabaseError);
+  q.SQL.Clear();
+  q.SQL.Add("SELECT * FROM \"C:\\DADOS\\TBITE.DB\"");
+  EXPECT_THROW(q.Open(), ESqlError);  // drive letters are refused
+}
+
+TEST_F(QueryTest, MasterDetailParameterFollowsTheMaster) {
+  auto comp = Table(empresa, "TbComp");
+  TQuery detail;
+  detail.DatabaseName = empresa;
+  detail.SQL.Add("SELECT QTD_MEP FROM TBMEP WHERE PED_MEP = :PED_MEN");
+  detail.SetDataSource(comp.get());
+  comp->First();
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("QTD_MEP")->AsFloat(), 10);
+  comp->Next();
+  EXPECT_EQ(detail.FieldByName("QTD_MEP")->AsFloat(), 4);
+  detail.ParamByName("ped_men")->SetAsInteger(103);  // an assigned value wins over the master
+  detail.Close();
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("QTD_MEP")->AsFloat(), 1);
+}
+
+TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
+  auto mep = Table(empresa, "TbMep");
+  for (int ped = 200; ped < 400; ++ped) {
+    mep->Append();
+    mep->FieldByName("PED_MEP")->SetAsInteger(ped);
+    mep->FieldByName("COD_MEP")->SetAsString(ped % 3 ? "A" : "B");
+    mep->FieldByName("QTD_MEP")->SetAsFloat(ped % 7);
+    mep->Post();
+  }
+  // Each condition, then the same with '+' on the column, which hides it from the index.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"PED_MEP = 250", "+PED_MEP = 250"},
+      {"PED_MEP > 250 AND PED_MEP <= 260", "+PED_MEP > 250 AND +PED_MEP <= 260"},
+      {"PED_MEP >= 390", "+PED_MEP >= 390"},
+      {"PED_MEP < 102", "+PED_MEP < 102"},
+      {"PED_MEP = 250 AND COD_MEP = 'B'", "+PED_MEP = 250 AND COD_MEP = 'B'"},
+      {"PED_MEP IN (101, 250, 399, 999)", "+PED_MEP IN (101, 250, 399, 999)"},
+      {"PED_MEP = 250.5", "+PED_MEP = 250.5"},
+      {"PED_MEP = '250'", "+PED_MEP = 250"},  // the column's affinity makes the text a number
+      {"PED_MEP = NULL", "+PED_MEP = NULL"},
+  };
+  auto rows = [&](const std::string& where, std::string* plan) {
+    TQuery q;
+    q.DatabaseName = empresa;
+    q.SQL.Add("SELECT PED_MEP, COD_MEP FROM TBMEP WHERE " + where + " ORDER BY 1, 2");
+    q.Open();
+    if (plan) *plan = q.QueryPlan();
+    std::string out;
+    for (; !q.Eof(); q.Next()) out += q.Fields(0)->AsString() + q.Fields(1)->AsString() + ";";
+    return out;
+  };
+  for (const auto& [indexed, scan] : cases) {
+    std::string plan;
+    EXPECT_EQ(rows(indexed, &plan), rows(scan, nullptr)) << indexed << "\n" << plan;
+  }
+  std::string plan;
+  EXPECT_EQ(rows("PED_MEP = 250", &plan), "250A;");
+  EXPECT_NE(plan.find("INDEX 0:E0"), std::string::npos) << plan;
+  rows("+PED_MEP = 250", &plan);
+  EXPECT_EQ(plan.find("INDEX 0:E0"), std::string::npos) << plan;
+
+  // A join looks the inner table up by its key.
+  TQuery j;
+  j.SQL.Add("SELECT COUNT(*) FROM \"" + empresa + "/TbMep\" M JOIN \"" + central + "/TbIte\" I ON I.CDI_ITE = M.COD_MEP");
+  j.Open();
+  EXPECT_EQ(j.Fields(0)->AsInteger(), 4);
+  EXPECT_NE(j.QueryPlan().find("INDEX 0:E0"), std::string::npos) << j.QueryPlan();
+}
+
+}  // namespace
+}  // namespace bde
