@@ -1,0 +1,85 @@
+#pragma once
+// VOZ.INI: the working settings, the appearance of the sale screen, the
+// session values that survive a restart and the interrupted sale. Read whole,
+// written by group so that keys changed by hand elsewhere survive.
+#include <string>
+
+#include "pdv/core/vocabulario.h"
+
+namespace ini {
+class TIniFile;
+}
+
+namespace core {
+
+class TWinPdv;
+
+// Texts marked [n] hold at most n characters (longer values are cut).
+struct recParametrosGerais {
+  std::string LOCAL;     // folder with a trailing separator (letter case kept)
+  std::string path_pdv;  // same
+  std::string usar_ecf;  // [3]
+  std::string porta_ecf; // [10]
+  bool HorarioVerao = false;
+  int vendedor_padrao = 0;
+  int condicao_padrao = 0;
+  int cliente_padrao = 0;
+  int condicao_dinh = 0;
+  int condicao_cheque = 0;
+  int condicao_conven = 0;
+  std::string pega_porta;      // [3]
+  std::string pega_condicao;   // [3]
+  std::string pega_vendedor;   // [3]
+  std::string pega_cliente;    // [3]
+  std::string pega_vasilhame;  // [3]
+  std::string canhoto;         // [3]
+  std::string texto_final;
+  std::string imprimir_texto;   // [3]
+  std::string imprimir_pedido;  // [3]
+  std::string Tela_financeiro;  // [3]
+  std::string Limpar_Dados;     // [3]
+  std::string Campos_Valor;     // [3]
+  std::string cnpj_instituicaopagamento;  // [20]
+  std::string codigoautorizacao;          // [20]
+};
+
+struct recParametrosLocais {
+  uint8_t tipo_fundo = 0;
+  TColor cor_letra = 0;
+  std::string propaganda;
+  std::string relogio;          // [3]
+  std::string imagem_produtos;  // [3]
+  std::string logotipo;         // empty when no such file
+  std::string logo_transp;      // [3]
+  TColor cor_solido = 0;
+  uint8_t estilo_solido = 0;
+  TColor cor_inicio = 0;
+  TColor cor_fim = 0;
+  uint8_t estilo_degrade = 0;
+  std::string imagem;           // empty when no such file
+  uint8_t estilo_imagem = 0;
+};
+
+extern recParametrosGerais ParamGerais;
+extern recParametrosLocais ParamLocais;
+// funcionamento/Termica is "SIM": the direct Bematech path. Read only.
+extern bool Termica;
+
+// What the sale screen does after a read (appearance and the mode's layout);
+// set by the sale screen.
+extern void (*AoLerPdvIni)();
+
+// Reads VOZ.INI in the program folder. Missing file: "Arquivo VOZ.INI não
+// localizado", false, nothing changed.
+bool LePdvIni(TWinPdv& winPdv);
+void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& winPdv);
+void LeParametrosLocais(const ini::TIniFile& ini);
+// Writes one group (0 all, 6 mode, 7 printer, 8 general, 11 screen close,
+// 12 sale condition loaded, 13 reset after a sale). Never creates the file.
+void GravaPdvIni(int grupo, const TWinPdv& winPdv);
+
+// BEMAFI32.ini beside the program, Sistema/Porta: a non-blank port is written
+// trimmed and in capitals; a blank one reads the key into `resultado`.
+void PortaBematech(const std::string& porta, std::string& resultado);
+
+}  // namespace core

@@ -1,0 +1,23 @@
+#pragma once
+// The routines of the utility library tavro that the core services call.
+// Until the library's stand-in lands these are served here; each keeps the
+// contract its callers rely on.
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace core {
+
+// Reports the error to the operator (an error box with the message and the
+// error's text) and returns.
+void TrataErro(const std::string& mensagem, const std::exception& erro);
+// Waits the given milliseconds without letting user input in.
+void Delay(int milissegundos);
+// Tests replace the wait (a fake clock); nullptr puts the real one back.
+void DefineDelay(std::function<void(int)> espera);
+// True when the text is not a number.
+bool EString(const std::string& texto);
+// Capital initials ("CADASTRO DE PRODUTOS" -> "Cadastro De Produtos").
+std::string PrimeiraLetraMaiuscula(const std::string& texto);
+
+}  // namespace core

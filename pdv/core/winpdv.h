@@ -1,0 +1,163 @@
+#pragma once
+// The session object of the point of sale, its two records and the payment
+// objects of the sale being rung up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdv/core/modelo_ecf.h"
+#include "platform/rtl/currency.h"
+#include "platform/rtl/datetime.h"
+
+namespace bde {
+class TTable;
+}
+
+namespace core {
+
+using rtl::Currency;
+using rtl::TDateTime;
+
+struct TCheque {
+  Currency Valor;
+  std::string CnpjCpf;  // [18]
+  int Banco = 0;
+  int Numero = 0;
+  TDateTime Vencimento = 0;
+};
+
+struct TCartao {
+  Currency Valor;
+  std::string CodigoCartao;  // [18]
+  std::string NumeroCartao;  // [50]
+  TDateTime Validade = 0;
+};
+
+struct TParcelas {
+  std::string Parcela;  // [5]
+  std::string Vencimento;  // [12] "dd/mm/yyyy"
+  Currency Valor;
+  std::string Baixa;  // [1]
+  int ContaBancaria = 0;
+  int Conta = 0;
+  int Reduzido = 0;
+  std::string CentroCusto;     // [11]
+  std::string Duplicata;       // [20]
+  std::string Historico;       // [50]
+  std::string DebitoCredito;   // [1]
+  std::string Situacao;        // [1]
+};
+
+struct TMeioPagamentoTEF {
+  Currency Valor;
+  uint8_t Forma = 0;     // 0 cash, 1 cheque, 2/3 card, 5-8 agreement, 12 PIX
+  uint8_t Bandeira = 0;  // 0-8, 9 none
+  std::string CodigoAutorizacao;  // [50]
+  std::string CnpjInstituicao;    // [20]
+};
+
+struct recEcf {
+  int Ativa = 0;
+  int Encerrada = 0;
+  int EmUso = 0;
+  int NumeroImpressora = 0;
+  std::string NumeroSerie;
+  TTipoImpressora Modelo = tiNCR_I;
+  int ItensCupom = 0;
+};
+
+// Money of the sale in double, as the sale code keeps it.
+struct recVenda {
+  int Aberta = 0;
+  int Vendedor = 0;
+  int Condicao = 0;
+  int Transportadora = 0;
+  int Cliente = 0;
+  int Pedido = 0;
+  int Documento = 0;
+  double Desconto = 0;
+  double Acrescimo = 0;
+  double DescontoItens = 0;
+  double Total = 0;
+  double RecebidoPedido = 0;
+  double Troco = 0;
+  double ItensCancelados = 0;
+  int Historico = 0;
+  std::string ColunaPreco;  // [1]
+  std::string ModeloNota;
+  double RecebidoDinheiro = 0;
+  double RecebidoCheque = 0;
+  double RecebidoConvenio = 0;
+  double RecebidoCartao = 0;
+  std::string ItemAtual;  // [13]
+  int ModeloTributario = 0;
+  std::string Cfop;            // [7]
+  std::string Serie;           // [5]
+  std::string SubSerie;        // [3]
+  std::string ModeloDocumento; // [5]
+};
+
+template <class T>
+using TListaPagamentos = std::vector<std::unique_ptr<T>>;
+
+class TWinPdv {
+ public:
+  int CodigoDialogo = 0;
+  int Modo = 0;
+  int GravacaoLocal = 0;
+  TDateTime DataHoje = 0;
+  TDateTime DataPdv = 0;
+  int CaixaAberto = 0;
+  int NumeroCaixa = 0;
+  std::string Empresa;       // [3]
+  std::string EmpresaItens;  // [3]
+  std::string Terminal;      // [3]
+  int Operador = 0;
+  int Subtotal = 0;
+  recEcf Ecf;
+  recVenda Venda;
+  bde::TTable* TbVenPdv = nullptr;
+  bde::TTable* TbMspPdv = nullptr;
+  // Created by InicializaWinPdv; absent before.
+  std::unique_ptr<TListaPagamentos<TCheque>> Cheques;
+  std::unique_ptr<TListaPagamentos<TCartao>> Cartoes;
+  std::unique_ptr<TListaPagamentos<TParcelas>> Parcelas;
+  std::unique_ptr<TListaPagamentos<TMeioPagamentoTEF>> MeiosPagamento;
+
+  void LimpaDadosVenda();
+  void LiberaPagamentos();
+};
+
+// The one session object of the run; null while the sale screen does not exist.
+extern TWinPdv* WinPdv;
+
+// What the activation of the sale screen needs from outside this object.
+struct AmbienteInicializacao {
+  // Empties the sale screen's item list.
+  void (*LimpaListaItens)() = nullptr;
+  // Repositions the operator table on the logged operator (result unchecked).
+  void (*ReposicionaOperador)() = nullptr;
+  // The company module's tables; null when it does not exist.
+  bde::TTable* TbVenPdv = nullptr;
+  bde::TTable* TbMspPdv = nullptr;
+};
+
+// Prepares the object at an activation of the sale screen.
+void InicializaWinPdv(TWinPdv& w, const AmbienteInicializacao& ambiente);
+
+std::unique_ptr<TParcelas> CriaParcela();
+std::unique_ptr<TCheque> CriaCheque();
+std::unique_ptr<TCartao> CriaCartao();
+std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF();
+
+// Screen amount: leading blanks and every "." removed, decimal comma. A text
+// that is no amount gives 0; callers that must not take such a text as 0 ask
+// TextoEhValor first.
+Currency TextoParaValor(const std::string& texto);
+bool TextoEhValor(const std::string& texto);
+// Short date format; -1 when the text is no date.
+TDateTime TextoParaData(const std::string& texto);
+// The n-th ";"-separated part (from 1); the last one when there are fewer.
+std::string ParteTexto(const std::string& texto, int n);
+
+}  // namespace core
