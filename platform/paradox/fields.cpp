@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "platform/paradox/format_errors.h"
+#include "platform/rtl/codepage.h"
+
+#include <iconv.h>
 
 namespace paradox {
 
@@ -222,6 +225,39 @@ std::string GetBcd(const uint8_t* p) {
 }
 
 }  // namespace codec
+
+namespace {
+
+std::string Iconv(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == iconv_t(-1)) Fail(errc::Unsupported, std::string("Página de código não suportada: ") + from + " -> " + to);
+  std::string out(in.size() * 4 + 4, '\0');
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size(), ol = out.size();
+  char* op = out.data();
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (r == size_t(-1) || il != 0)
+    Fail(errc::BadValue, std::string("Texto sem representação na página de código ") + (std::strcmp(to, "UTF-8") ? to : from));
+  out.resize(out.size() - ol);
+  return out;
+}
+
+}  // namespace
+
+std::string CodePageToUtf8(uint16_t cp, std::string_view bytes) {
+  if (cp == 1252 || cp == 0) return rtl::Cp1252ToUtf8(bytes);
+  return Iconv("UTF-8", ("CP" + std::to_string(cp)).c_str(), bytes);
+}
+
+std::string Utf8ToCodePage(uint16_t cp, std::string_view utf8) {
+  try {
+    if (cp == 1252 || cp == 0) return rtl::Utf8ToCp1252(utf8);
+  } catch (const rtl::ECodePage& e) {
+    Fail(errc::BadValue, e.what());
+  }
+  return Iconv(("CP" + std::to_string(cp)).c_str(), "UTF-8", utf8);
+}
 
 // Civil calendar (proleptic Gregorian) <-> day number, 1 Jan 0001 = 1.
 int32_t DaysFromCivil(int y, int m, int d) {

@@ -87,6 +87,12 @@ inline void SetLe32(uint8_t* p, uint32_t v) {
 
 }  // namespace codec
 
+// Alpha text between UTF-8 and a table's code page (1252 through the run time's
+// lossless table, others such as 437, 850 and 860 through iconv). A character the code
+// page cannot hold, or an unknown code page, throws EParadox.
+std::string CodePageToUtf8(uint16_t codePage, std::string_view bytes);
+std::string Utf8ToCodePage(uint16_t codePage, std::string_view utf8);
+
 // Calendar helpers: a date is the count of days with 1 Jan 0001 = 1.
 int32_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int32_t days, int* year, int* month, int* day);

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "platform/paradox/format_errors.h"
-#include "platform/rtl/codepage.h"
 
 namespace paradox {
 
@@ -130,11 +129,11 @@ std::string Record::getString(int i) const {
     case FieldType::Alpha: {
       size_t n = 0;
       while (n < size_t(f.size) && p[n]) ++n;
-      return rtl::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+      return CodePageToUtf8(schema_->codePage, std::string_view(reinterpret_cast<const char*>(p), n));
     }
     case FieldType::Memo:
     case FieldType::FmtMemo:
-      return rtl::Cp1252ToUtf8(blobValue(i));
+      return CodePageToUtf8(schema_->codePage, blobValue(i));
     case FieldType::BCD:
       return GetBcd(p);
     case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
@@ -240,16 +239,19 @@ std::string Record::getBcd(int i) const {
   return GetBcd(fieldData(i));
 }
 
+std::string Record::Encode(const FieldDesc& f, std::string_view utf8) const {
+  try {
+    return Utf8ToCodePage(schema_->codePage, utf8);
+  } catch (const EParadox& e) {
+    Fail(errc::BadValue, "Campo " + f.name + ": " + e.what());
+  }
+}
+
 void Record::setString(int i, std::string_view utf8) {
   const auto& f = fd(i);
   switch (f.type) {
     case FieldType::Alpha: {
-      std::string cp;
-      try {
-        cp = rtl::Utf8ToCp1252(utf8);
-      } catch (const rtl::ECodePage& e) {
-        Fail(errc::BadValue, "Campo " + f.name + ": " + e.what());
-      }
+      std::string cp = Encode(f, utf8);
       if (cp.size() > size_t(f.size))
         Fail(errc::BadValue, "Texto longo demais para o campo " + f.name + " (" + std::to_string(cp.size()) +
                                  " > " + std::to_string(f.size) + ")");
@@ -261,13 +263,7 @@ void Record::setString(int i, std::string_view utf8) {
     }
     case FieldType::Memo:
     case FieldType::FmtMemo: {
-      std::string cp;
-      try {
-        cp = rtl::Utf8ToCp1252(utf8);
-      } catch (const rtl::ECodePage& e) {
-        Fail(errc::BadValue, "Campo " + f.name + ": " + e.what());
-      }
-      setBlobRaw(i, std::move(cp));
+      setBlobRaw(i, Encode(f, utf8));
       return;
     }
     case FieldType::BCD:

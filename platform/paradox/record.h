@@ -96,6 +96,7 @@ class Record {
   const FieldDesc& fd(int i) const;
   std::string blobValue(int i) const;  // code-page / raw bytes of a blob field
   void setBlobRaw(int i, std::string raw);
+  std::string Encode(const FieldDesc& f, std::string_view utf8) const;  // to the code page
 
   std::shared_ptr<const Schema> schema_;
   std::vector<uint8_t> data_;

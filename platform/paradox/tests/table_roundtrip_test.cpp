@@ -208,3 +208,34 @@ TEST_F(TableTest, UnkeyedTableKeepsInsertOrderAndDeletesCloseGaps) {
   EXPECT_EQ(t->readRow(0, 10).getString(0), "trocada");
   EXPECT_EQ(t->readRow(0, 198).getString(0), "linha 199");
 }
+
+TEST_F(TableTest, TablesOfOtherCodePagesAreReadAndSearchedButNotWritten) {
+  std::string p = path("DOS.DB");
+  TableDef d;
+  d.fields = {{"Nome", FieldType::Alpha, 10}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  {
+    auto t = Table::Open(p);
+    Record r = t->newRecord();
+    r.setString(0, "acao");  // same length as the code-page 850 text patched in below
+    t->insert(r);
+  }
+  auto bytes = fileBytes(p);
+  codec::SetLe16(&bytes[hdr::CodePage], 850);
+  const uint16_t hs = codec::Le16(&bytes[2]);
+  const uint8_t cp850[] = {'a', 0x87, 0xC6, 'o'};  // "ação" in code page 850
+  std::copy(std::begin(cp850), std::end(cp850), bytes.begin() + hs + 6);
+  {
+    std::ofstream o(p, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  auto t = Table::Open(p);
+  EXPECT_TRUE(t->readOnly());
+  EXPECT_EQ(t->readRow(0, 0).getString(0), "ação");
+  Record key = t->newRecord();
+  key.setString(0, "ação");
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Exact), 0);
+  EXPECT_THROW(key.setString(0, "€"), EParadox);  // not in code page 850
+  EXPECT_THROW(t->insert(key), EParadox);
+}
