@@ -1,6 +1,7 @@
 #include "platform/vcl/dialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,7 +72,12 @@ class QtDialogs : public DialogService {
       if (map.size() == 1) box.setDefaultButton(button);
       if (b.result == escape) box.setEscapeButton(button);
     }
+    // A question is answered with the arrow, even in the middle of a command
+    // that shows the hourglass.
+    const bool busyCursor = QGuiApplication::overrideCursor() != nullptr;
+    if (busyCursor) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busyCursor) QGuiApplication::restoreOverrideCursor();
     QAbstractButton* pressed = box.clickedButton();
     for (const auto& [button, result] : map)
       if (button == pressed) return result;

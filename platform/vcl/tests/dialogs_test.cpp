@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/vcl/cursors.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace vcl {
@@ -180,6 +181,24 @@ TEST(QtDialogsKinds, IconAndTitleFollowTheKind) {
     EXPECT_EQ(icon, k.icon) << k.title.toStdString();
     EXPECT_EQ(title, k.title);
   }
+}
+
+}  // namespace
+}  // namespace vcl
+
+namespace vcl {
+namespace {
+
+TEST(QtDialogsCursor, AQuestionAskedUnderTheHourglassShowsTheArrow) {
+  HourglassCursor busy;
+  Qt::CursorShape during = Qt::WaitCursor;
+  OnBox([&](QMessageBox* box) {
+    if (const QCursor* c = QGuiApplication::overrideCursor()) during = c->shape();
+    box->buttons().front()->click();
+  });
+  MessageDlg("Continuar?", DlgType::Confirmation, DlgButtons::YesNo);
+  EXPECT_EQ(during, Qt::ArrowCursor);
+  EXPECT_TRUE(hourglassShown());
 }
 
 }  // namespace
