@@ -172,7 +172,11 @@ void TableImpl::buildOrders() {
   for (int i = 0; i < schema->keyFields; ++i) p.fields.push_back(i);
   p.fileName = schema->keyFields ? ".PX" : "";
   orders.push_back(p);
-  for (auto& s : secs) orders.push_back(s.def);
+  for (auto& s : secs) {
+    orders.push_back(s.def);
+    // we keep indexes in ascending binary order only
+    if (s.def.descending) writable = false;
+  }
 }
 
 void TableImpl::loadAll() {
@@ -441,6 +445,14 @@ int Table::findOrderByName(std::string_view name) const {
 }
 
 const TableHeader& Table::header() const { return impl_->db->header(); }
+
+void Table::setAutoIncCounter(uint32_t value) {
+  TableImpl& t = *impl_;
+  Writing(t, [&](TableWrite& w) {
+    t.db->header().setU32(hdr::AutoInc, value);
+    t.finishWrite(w, false);
+  });
+}
 
 // ---------------------------------------------------------------- reading
 

@@ -178,6 +178,8 @@ class Table {
   };
   std::vector<Problem> verify(ProgressFn progress = nullptr);
   const TableHeader& header() const;
+  // Raises (or sets) the auto-increment counter kept in the header (journaled write).
+  void setAutoIncCounter(uint32_t value);
   TableImpl& impl() { return *impl_; }
 
  private:

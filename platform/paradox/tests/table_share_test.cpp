@@ -1,10 +1,15 @@
 // Two table objects on one file behave as two stations: record locks, exclusive
 // open, change detection, cursors re-finding their row, and transactions over
 // tables in two folders.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
+#include "platform/paradox/header.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/transaction.h"
 
@@ -134,4 +139,60 @@ TEST_F(TableTest, TransactionOverTwoFoldersCommitsOrRollsBackBoth) {
   EXPECT_EQ(Table::Open(pb)->readRow(0, 0).getInt(0), 3);
   EXPECT_TRUE(a->verify().empty());
   EXPECT_TRUE(b->verify().empty());
+}
+
+TEST_F(TableTest, AnotherProcessHoldingARecordStopsUsUntilItDies) {
+  std::string p = path("ITENS.DB");
+  Table::Create(p, Items());
+  {
+    auto t = Table::Open(p);
+    Add(*t, 1);
+    Add(*t, 2);
+  }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto t = Table::Open(p);
+    RecordLock l = t->lockRecord(t->readRow(0, 0));
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto t = Table::Open(p);
+  Record r = t->readRow(0, 0);
+  EXPECT_THROW(t->lockRecord(r), ERecordLocked);
+  EXPECT_NO_THROW(t->lockRecord(t->readRow(0, 1)));
+  EXPECT_THROW(Table::Open(p, OpenMode::Exclusive), ETableLocked);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  RecordLock mine = t->lockRecord(r);  // the dead holder's lock is gone
+  EXPECT_TRUE(mine.held());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(TableTest, DropRemovesTheFamilyButNotTheLockFile) {
+  std::string p = path("Velha.db");
+  Table::Create(p, Items());
+  {
+    auto t = Table::Open(p);
+    IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+    Add(*t, 1);
+    t->setAutoIncCounter(41);
+    EXPECT_EQ(t->header().u32(hdr::AutoInc), 41u);
+    auto other = Table::Open(p);
+    EXPECT_THROW(Table::Drop(p), ETableLocked);  // in use
+  }
+  Table::Drop(p);
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].substr(left[0].rfind('.')), ".vozlock");
+  EXPECT_FALSE(Table::Exists(p));
 }
