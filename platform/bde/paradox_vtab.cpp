@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -50,6 +51,7 @@ struct Cursor {
   uint32_t row = 0, count = 0;
   std::vector<Record> batch;
   uint32_t batchFrom = 0;
+  uint32_t ahead = 1;  // rows per read: a look-up reads one, a scan reads more and more
   // Bounds on the order's fields, as stored bytes (which compare like the values).
   int eqFields = 0;
   std::string eqKey;      // stored bytes of the equality fields
@@ -242,7 +244,8 @@ std::string FieldBytes(const Record& r, int field) {
 
 const Record* Current(Cursor* c, paradox::Table& t) {
   if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batch.size()) {
-    t.readRows(c->order, c->row, 256, c->batch);
+    t.readRows(c->order, c->row, c->ahead, c->batch);
+    c->ahead = std::min<uint32_t>(c->ahead * 4, 256);
     c->batchFrom = c->row;
     if (c->batch.empty()) return nullptr;
   }
@@ -280,6 +283,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
   try {
     c->batch.clear();
     c->batchFrom = 0;
+    c->ahead = 1;
     c->done = false;
     c->eqFields = 0;
     c->eqKey.clear();

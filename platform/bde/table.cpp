@@ -20,7 +20,7 @@ using paradox::Record;
 namespace {
 
 constexpr double kMsPerDay = 86400000.0;
-constexpr uint32_t kReadAhead = 64;
+constexpr uint32_t kReadAhead = 256;
 
 TFieldType FieldTypeOf(FieldType t) {
   switch (t) {
@@ -60,6 +60,7 @@ struct TTable::Impl {
   int64_t lo = 0, hi = 0;
   int cacheOrder = -1;
   int64_t cacheFrom = 0;
+  uint32_t ahead = 1;  // rows per read: grows while rows are read in sequence
   std::vector<Record> cache;
   Record current;  // engine record of the current row
   Record editRec;  // as read when the edit lock was taken
@@ -314,8 +315,10 @@ const Record& TTable::recordAt(int64_t pos) {
   int64_t abs = pos + st_->lo;
   Impl& s = *st_;
   if (s.cacheOrder != s.order || abs < s.cacheFrom || abs >= s.cacheFrom + static_cast<int64_t>(s.cache.size())) {
+    bool sequential = s.cacheOrder == s.order && abs == s.cacheFrom + static_cast<int64_t>(s.cache.size());
+    s.ahead = sequential ? std::min(s.ahead * 4, kReadAhead) : 1;
     s.dropCache();
-    EngineCall([&] { table_->readRows(s.order, static_cast<uint32_t>(abs), kReadAhead, s.cache); });
+    EngineCall([&] { table_->readRows(s.order, static_cast<uint32_t>(abs), s.ahead, s.cache); });
     if (s.cache.empty()) Error("Record not found");
     s.cacheOrder = s.order;
     s.cacheFrom = abs;
@@ -484,10 +487,14 @@ int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values
   auto mode = options & loPartialKey ? paradox::SeekMode::Prefix : paradox::SeekMode::Exact;
   int64_t p = EngineCall([&] { return table_->seek(order, kr, n, mode); });
   if (p < 0) return -1;
-  if (order == st_->order && !st_->hasRange) return p;
   Record found = EngineCall([&] { return table_->readRow(order, static_cast<uint32_t>(p)); });
-  int64_t pos = positionOf(found);
-  return pos >= 0 ? pos : -2;
+  int64_t pos = order == st_->order && !st_->hasRange ? p : positionOf(found);
+  if (pos < 0) return -2;
+  st_->dropCache();  // the row just read is the one the cursor loads next
+  st_->cache.push_back(std::move(found));
+  st_->cacheOrder = st_->order;
+  st_->cacheFrom = pos + st_->lo;
+  return pos;
 }
 
 // ---------------------------------------------------------------- writing
