@@ -1,0 +1,268 @@
+#include "platform/reports/archive.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/reports/errors.h"
+
+namespace reports {
+
+namespace {
+
+const char kMagic[8] = {'V', 'O', 'Z', 'R', 'A', 'F', '\r', '\n'};
+constexpr size_t kHeader = 8 + 2 + 4 + 4;
+
+class Writer {
+ public:
+  void u8(uint8_t v) { s_.push_back(char(v)); }
+  void u16(uint16_t v) { for (int i = 0; i < 2; ++i) u8(uint8_t(v >> (8 * i))); }
+  void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i))); }
+  void u64(uint64_t v) { for (int i = 0; i < 8; ++i) u8(uint8_t(v >> (8 * i))); }
+  void f64(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    u64(v);
+  }
+  void str(const std::string& t) {
+    u32(uint32_t(t.size()));
+    s_ += t;
+  }
+  std::string& out() { return s_; }
+
+ private:
+  std::string s_;
+};
+
+class Reader {
+ public:
+  Reader(const std::string& s, size_t pos, size_t end) : s_(s), pos_(pos), end_(end) {}
+  uint8_t u8() {
+    need(1);
+    return uint8_t(s_[pos_++]);
+  }
+  uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
+  uint32_t u32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(u8()) << (8 * i);
+    return v;
+  }
+  uint64_t u64() {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(u8()) << (8 * i);
+    return v;
+  }
+  double f64() {
+    uint64_t v = u64();
+    double d;
+    std::memcpy(&d, &v, 8);
+    if (d != d) Damaged();
+    return d;
+  }
+  std::string str() {
+    uint32_t n = u32();
+    need(n);
+    std::string t = s_.substr(pos_, n);
+    pos_ += n;
+    return t;
+  }
+  // A count of things each at least `minBytes` long must fit in what is left.
+  uint32_t count(size_t minBytes) {
+    uint32_t n = u32();
+    if (minBytes > 0 && n > (end_ - pos_) / minBytes) Damaged();
+    return n;
+  }
+  bool atEnd() const { return pos_ == end_; }
+  [[noreturn]] static void Damaged() { throw EArchiveError("Arquivo de relatório danificado"); }
+
+ private:
+  void need(size_t n) {
+    if (end_ - pos_ < n) Damaged();
+  }
+  const std::string& s_;
+  size_t pos_, end_;
+};
+
+void WriteFont(Writer& w, const FontSpec& f) {
+  w.str(f.family);
+  w.f64(f.size);
+  w.u8(uint8_t((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0)));
+}
+
+FontSpec ReadFont(Reader& r) {
+  FontSpec f;
+  f.family = r.str();
+  f.size = r.f64();
+  uint8_t flags = r.u8();
+  if (flags & ~7) Reader::Damaged();
+  f.bold = flags & 1;
+  f.italic = flags & 2;
+  f.underline = flags & 4;
+  return f;
+}
+
+}  // namespace
+
+std::string EncodeArchive(const Document& doc) {
+  // Pictures once each: the logo repeats on every page.
+  std::map<const QImage*, uint32_t> imageIds;
+  std::vector<const QImage*> images;
+  for (const Page& pg : doc.pages)
+    for (const DrawItem& it : pg.items)
+      if (it.kind == ItemKind::Image && it.image && !imageIds.count(it.image.get())) {
+        imageIds[it.image.get()] = uint32_t(images.size());
+        images.push_back(it.image.get());
+      }
+
+  Writer w;
+  w.str(doc.name);
+  w.u32(uint32_t(images.size()));
+  for (const QImage* img : images) {
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img->save(&buf, "PNG");
+    w.str(std::string(png.constData(), size_t(png.size())));
+  }
+  w.u32(uint32_t(doc.pages.size()));
+  for (const Page& pg : doc.pages) {
+    w.f64(pg.width);
+    w.f64(pg.height);
+    w.u32(uint32_t(pg.items.size()));
+    for (const DrawItem& it : pg.items) {
+      w.u8(uint8_t(it.kind));
+      w.f64(it.x);
+      w.f64(it.y);
+      w.f64(it.w);
+      w.f64(it.h);
+      w.u32(it.color);
+      switch (it.kind) {
+        case ItemKind::Text:
+          w.str(it.text);
+          WriteFont(w, it.font);
+          w.u8(uint8_t(it.align));
+          w.u8(it.clip ? 1 : 0);
+          break;
+        case ItemKind::Line: w.f64(it.penWidth); break;
+        case ItemKind::Rect:
+        case ItemKind::Ellipse:
+          w.f64(it.penWidth);
+          w.u32(it.fill);
+          break;
+        case ItemKind::Image:
+          w.u32(it.image ? imageIds[it.image.get()] : 0xFFFFFFFFu);
+          w.u8(it.keepAspect ? 1 : 0);
+          break;
+        case ItemKind::CheckBox: w.u8(it.checked ? 1 : 0); break;
+      }
+    }
+  }
+  std::string body = std::move(w.out());
+
+  Writer h;
+  for (char c : kMagic) h.u8(uint8_t(c));
+  h.u16(uint16_t(kArchiveVersion));
+  h.u32(uint32_t(body.size()));
+  h.u32(uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  return h.out() + body;
+}
+
+Document DecodeArchive(const std::string& bytes) {
+  if (bytes.size() < kHeader || std::memcmp(bytes.data(), kMagic, 8) != 0)
+    throw EArchiveError("O arquivo não é um relatório salvo");
+  Reader head(bytes, 8, kHeader);
+  uint16_t version = head.u16();
+  uint32_t length = head.u32();
+  uint32_t crc = head.u32();
+  if (version == 0 || version > kArchiveVersion)
+    throw EArchiveError("Relatório salvo por uma versão mais nova do programa");
+  if (bytes.size() - kHeader != length ||
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data() + kHeader), uInt(length)) != crc)
+    Reader::Damaged();
+
+  Reader r(bytes, kHeader, bytes.size());
+  Document doc;
+  doc.name = r.str();
+  std::vector<std::shared_ptr<const QImage>> images(r.count(4));
+  for (auto& img : images) {
+    std::string png = r.str();
+    QImage q;
+    if (!q.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")) Reader::Damaged();
+    img = std::make_shared<const QImage>(std::move(q));
+  }
+  doc.pages.resize(r.count(20));
+  for (Page& pg : doc.pages) {
+    pg.width = r.f64();
+    pg.height = r.f64();
+    pg.items.resize(r.count(37));
+    for (DrawItem& it : pg.items) {
+      uint8_t kind = r.u8();
+      if (kind < uint8_t(ItemKind::Text) || kind > uint8_t(ItemKind::CheckBox)) Reader::Damaged();
+      it.kind = ItemKind(kind);
+      it.x = r.f64();
+      it.y = r.f64();
+      it.w = r.f64();
+      it.h = r.f64();
+      it.color = r.u32();
+      switch (it.kind) {
+        case ItemKind::Text: {
+          it.text = r.str();
+          it.font = ReadFont(r);
+          uint8_t a = r.u8();
+          if (a > uint8_t(Align::Right)) Reader::Damaged();
+          it.align = Align(a);
+          it.clip = r.u8() != 0;
+          break;
+        }
+        case ItemKind::Line: it.penWidth = r.f64(); break;
+        case ItemKind::Rect:
+        case ItemKind::Ellipse:
+          it.penWidth = r.f64();
+          it.fill = r.u32();
+          break;
+        case ItemKind::Image: {
+          uint32_t id = r.u32();
+          if (id != 0xFFFFFFFFu) {
+            if (id >= images.size()) Reader::Damaged();
+            it.image = images[id];
+          }
+          it.keepAspect = r.u8() != 0;
+          break;
+        }
+        case ItemKind::CheckBox: it.checked = r.u8() != 0; break;
+      }
+    }
+  }
+  if (!r.atEnd()) Reader::Damaged();
+  return doc;
+}
+
+void WriteArchive(const Document& doc, const std::string& path) {
+  std::string bytes = EncodeArchive(doc);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw EArchiveError("Não foi possível gravar o relatório em " + path);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  f.close();
+  if (!f) throw EArchiveError("Não foi possível gravar o relatório em " + path);
+}
+
+Document ReadArchive(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw EArchiveError("Não foi possível abrir o relatório " + path);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  try {
+    return DecodeArchive(ss.str());
+  } catch (const EArchiveError& e) {
+    throw EArchiveError(std::string(e.what()) + ": " + path);
+  }
+}
+
+}  // namespace reports

@@ -1,0 +1,23 @@
+#pragma once
+// The ".raf" report archive: the page list written to disk, read back as the
+// same pages. Layout (little-endian): "VOZRAF\r\n", u16 format version, u32
+// length and u32 CRC-32 of the body; the body holds the document name, the
+// pictures (PNG, each stored once) and the pages with their items.
+#include <string>
+
+#include "platform/reports/document.h"
+
+namespace reports {
+
+constexpr int kArchiveVersion = 1;
+
+// Throw EArchiveError when the file cannot be written or read, is not an
+// archive, is damaged, or comes from a newer version.
+void WriteArchive(const Document& doc, const std::string& path);
+Document ReadArchive(const std::string& path);
+
+// The same in memory.
+std::string EncodeArchive(const Document& doc);
+Document DecodeArchive(const std::string& bytes);
+
+}  // namespace reports

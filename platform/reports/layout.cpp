@@ -1,0 +1,755 @@
+#include "platform/reports/layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/reports/errors.h"
+#include "platform/reports/text_metrics.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/strings.h"
+
+namespace reports {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+// Page numbers are written as markers and filled in when the count is known.
+constexpr char kPageNoMark = '\x01';
+constexpr char kPageCountMark = '\x02';
+
+// One printed band: items relative to its top-left corner.
+struct Block {
+  double height = 0;
+  std::vector<DrawItem> items;
+  bool splittable = false;    // may break between its lines
+  bool keepWithNext = false;  // a group header stays with what follows
+  bool column = false;        // flows in the newspaper columns
+};
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void place(Block b) = 0;
+  virtual void groupNewPage() {}
+  virtual void beginKeep() {}
+  virtual void endKeep() {}
+};
+
+DrawItem BoxItem(ItemKind kind, const Box& b) {
+  DrawItem it;
+  it.kind = kind;
+  it.w = b.width;
+  it.h = b.height;
+  return it;
+}
+
+double Top(const DrawItem& it) { return std::min(it.y, it.y + it.h); }
+double Bottom(const DrawItem& it) { return std::max(it.y, it.y + it.h); }
+
+// ---- the engine: evaluates elements and walks the rows
+
+class Engine {
+ public:
+  explicit Engine(rtl::TDateTime printDate) : printDate_(printDate) {}
+
+  std::optional<Block> renderBand(Band& b);
+  // A sub-report (emptyPrintsNothing) prints nothing, not even its title, without rows.
+  void generate(Report& r, Sink& sink, bool emptyPrintsNothing = false);
+
+ private:
+  struct Piece {
+    Element* e;
+    double top, bottom;  // as designed
+    double height;       // as printed
+    double actualTop = 0;
+    std::vector<DrawItem> items;  // relative to the element's top-left
+  };
+
+  double layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
+                        bool& splittable);
+  bool layoutPiece(Piece& p, bool& splittable);
+  void layoutText(TextElement& t, const std::string& text, Piece& p);
+  std::string textOf(Element& e);
+  Value fieldValue(const void* key, RowSource* src, const std::string& name);
+  bool isChecked(CheckBox& c);
+  void layoutSubReport(SubReport& s, Piece& p);
+
+  void emitBand(Band& b, Sink& sink, bool column, bool keepWithNext = false);
+  static void collectCalcs(Elements& els, std::vector<Calc*>& out);
+  static std::vector<Calc*> collectCalcs(Report& r);
+  Value breakOf(Group& g);
+
+  TextMetrics tm_;
+  rtl::TDateTime printDate_;
+  RowSource* current_ = nullptr;
+  int64_t recordNo_ = 0;
+  // While group footers and the summary print, fields read the last row of
+  // their source as it was before the walk moved on.
+  std::vector<std::pair<const RowSource*, const std::vector<Value>*>> snapshots_;
+  std::unordered_map<const void*, std::pair<const RowSource*, int>> fieldIndex_;
+};
+
+Value Engine::fieldValue(const void* key, RowSource* src, const std::string& name) {
+  if (!src) return {};
+  auto& c = fieldIndex_[key];
+  if (c.first != src) c = {src, src->fieldIndex(name)};
+  if (c.second < 0) return {};
+  for (auto it = snapshots_.rbegin(); it != snapshots_.rend(); ++it)
+    if (it->first == src) return size_t(c.second) < it->second->size() ? (*it->second)[c.second] : Value{};
+  if (src->eof()) return {};
+  return src->value(c.second);
+}
+
+std::string Engine::textOf(Element& e) {
+  switch (e.kind) {
+    case ElementKind::Label: return static_cast<Label&>(e).caption;
+    case ElementKind::DBText:
+    case ElementKind::Memo: {
+      auto& d = static_cast<DBText&>(e);
+      return fieldValue(&e, d.source ? d.source : current_, d.field).format(d.displayFormat);
+    }
+    case ElementKind::SysVar: {
+      auto& s = static_cast<SysVar&>(e);
+      switch (s.var) {
+        case SysVarKind::PrintDate:
+          return rtl::FormatDateTime(s.displayFormat.empty() ? "dd/mm/yyyy" : s.displayFormat, printDate_);
+        case SysVarKind::PrintDateTime:
+          return rtl::FormatDateTime(s.displayFormat.empty() ? "dd/mm/yyyy hh:nn" : s.displayFormat,
+                                     printDate_);
+        case SysVarKind::PageNo: return std::string(1, kPageNoMark);
+        case SysVarKind::PageNoDesc: return std::string("Página ") + kPageNoMark;
+        case SysVarKind::PageNofM: return std::string("Página ") + kPageNoMark + " de " + kPageCountMark;
+        case SysVarKind::PageCount: return std::string(1, kPageCountMark);
+        case SysVarKind::RecordNo: return rtl::IntToStr(recordNo_);
+      }
+      return {};
+    }
+    case ElementKind::Variable: {
+      auto& v = static_cast<Variable&>(e);
+      if (v.onCalc) v.onCalc(v.value);
+      return v.value.format(v.displayFormat);
+    }
+    case ElementKind::Calc: {
+      auto& c = static_cast<Calc&>(e);
+      return c.result().format(c.displayFormat);
+    }
+    default: return {};
+  }
+}
+
+void Engine::layoutText(TextElement& t, const std::string& text, Piece& p) {
+  double lineH = tm_.lineHeight(t.font);
+  std::vector<std::string> lines = tm_.lines(t.font, text, t.box.width, t.wordWrap);
+  size_t shown = lines.size();
+  if (t.stretch) {
+    p.height = std::max(t.box.height, double(lines.size()) * lineH);
+  } else {
+    p.height = t.box.height;
+    size_t fit = size_t(std::max(1.0, std::floor(t.box.height / lineH + 0.01)));
+    shown = std::min(shown, fit);
+  }
+  if (t.fill != kNone) {
+    DrawItem bg;
+    bg.kind = ItemKind::Rect;
+    bg.w = t.box.width;
+    bg.h = p.height;
+    bg.fill = t.fill;
+    bg.penWidth = 0;
+    p.items.push_back(std::move(bg));
+  }
+  bool pageMarks = t.kind == ElementKind::SysVar;
+  for (size_t i = 0; i < shown; ++i) {
+    if (lines[i].empty()) continue;
+    DrawItem it;
+    it.kind = ItemKind::Text;
+    it.y = double(i) * lineH;
+    it.w = t.box.width;
+    it.h = lineH;
+    it.font = t.font;
+    it.align = t.align;
+    it.color = t.color;
+    it.clip = !pageMarks && !tm_.fits(t.font, lines[i], t.box.width);
+    it.text = std::move(lines[i]);
+    p.items.push_back(std::move(it));
+  }
+}
+
+bool Engine::isChecked(CheckBox& c) {
+  if (c.field.empty()) return c.checked;
+  Value v = fieldValue(&c, c.source ? c.source : current_, c.field);
+  if (v.type() == Value::Type::Boolean) return v.asBoolean();
+  return rtl::UpperCase(rtl::Trim(v.asString())) == rtl::UpperCase(c.checkedValue);
+}
+
+// A sub-report's bands one under the other, inside the element's box.
+class StackSink : public Sink {
+ public:
+  void place(Block b) override {
+    for (DrawItem& it : b.items) {
+      it.y += height;
+      items.push_back(std::move(it));
+    }
+    height += b.height;
+  }
+  double height = 0;
+  std::vector<DrawItem> items;
+};
+
+void Engine::layoutSubReport(SubReport& s, Piece& p) {
+  p.height = 0;
+  Report& child = s.child();
+  if (!child.source) return;
+  if (!s.parameter.empty())
+    child.source->setParameter(s.parameter, fieldValue(&s, current_, s.masterField.empty() ? s.parameter
+                                                                                          : s.masterField));
+  StackSink stack;
+  generate(child, stack, true);
+  p.height = stack.height;
+  p.items = std::move(stack.items);
+}
+
+bool Engine::layoutPiece(Piece& p, bool& splittable) {
+  Element& e = *p.e;
+  p.height = e.box.height;
+  switch (e.kind) {
+    case ElementKind::Label:
+    case ElementKind::DBText:
+    case ElementKind::Memo:
+    case ElementKind::SysVar:
+    case ElementKind::Variable:
+    case ElementKind::Calc: {
+      auto& t = static_cast<TextElement&>(e);
+      std::string text = textOf(e);
+      if (t.onGetText) t.onGetText(text);
+      layoutText(t, text, p);
+      if (e.kind == ElementKind::Memo) splittable = true;
+      return true;
+    }
+    case ElementKind::Image: {
+      auto& im = static_cast<Image&>(e);
+      std::shared_ptr<const QImage> pic = im.picture;
+      if (!pic && !im.field.empty())
+        pic = im.current(fieldValue(&im, im.source ? im.source : current_, im.field).blob());
+      if (!pic) return true;
+      DrawItem it = BoxItem(ItemKind::Image, e.box);
+      it.image = std::move(pic);
+      it.keepAspect = im.keepAspect;
+      p.items.push_back(std::move(it));
+      return true;
+    }
+    case ElementKind::Line: {
+      auto& l = static_cast<Line&>(e);
+      DrawItem it = BoxItem(ItemKind::Line, e.box);
+      it.penWidth = l.penWidth;
+      it.color = l.color;
+      p.items.push_back(std::move(it));
+      return true;
+    }
+    case ElementKind::Shape: {
+      auto& s = static_cast<Shape&>(e);
+      DrawItem it = BoxItem(s.shape == ShapeKind::Ellipse ? ItemKind::Ellipse : ItemKind::Rect, e.box);
+      it.penWidth = s.penWidth;
+      it.color = s.color;
+      it.fill = s.fill;
+      p.items.push_back(std::move(it));
+      return true;
+    }
+    case ElementKind::CheckBox: {
+      auto& c = static_cast<CheckBox&>(e);
+      DrawItem it = BoxItem(ItemKind::CheckBox, e.box);
+      it.color = c.color;
+      it.checked = isChecked(c);
+      p.items.push_back(std::move(it));
+      return true;
+    }
+    case ElementKind::Region: {
+      auto& r = static_cast<Region&>(e);
+      std::vector<DrawItem> inner;
+      p.height = layoutElements(r, r.box.height, false, inner, splittable);
+      if (r.fill != kNone || r.penWidth > 0) {
+        DrawItem bg;
+        bg.kind = ItemKind::Rect;
+        bg.w = r.box.width;
+        bg.h = p.height;
+        bg.fill = r.fill;
+        bg.penWidth = r.penWidth;
+        bg.color = r.color;
+        p.items.push_back(std::move(bg));
+      }
+      for (DrawItem& it : inner) p.items.push_back(std::move(it));
+      return true;
+    }
+    case ElementKind::SubReport:
+      layoutSubReport(static_cast<SubReport&>(e), p);
+      splittable = true;
+      return true;
+  }
+  return true;
+}
+
+// Lays out a band's (or region's) elements. Hidden elements give back the
+// vertical space no visible element shares; an element that grows (or a
+// sub-report that shrinks) moves whatever lies below it by as much.
+double Engine::layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
+                              bool& splittable) {
+  std::vector<Piece> pieces;
+  std::vector<std::pair<double, double>> hidden, shown;
+  for (auto& up : els.items) {
+    Element& e = *up;
+    double top = e.box.top, bottom = e.box.top + std::max(0.0, e.box.height);
+    if (!e.visible) {
+      hidden.push_back({top, bottom});
+      continue;
+    }
+    shown.push_back({top, bottom});
+    pieces.push_back(Piece{&e, top, bottom, e.box.height, 0, {}});
+  }
+  // Dead space: hidden spans not covered by a visible element's span.
+  std::vector<std::pair<double, double>> dead;
+  for (auto [a, b] : hidden) {
+    std::vector<std::pair<double, double>> parts{{a, b}};
+    for (auto [va, vb] : shown) {
+      std::vector<std::pair<double, double>> next;
+      for (auto [pa, pb] : parts) {
+        if (vb <= pa || va >= pb) {
+          next.push_back({pa, pb});
+          continue;
+        }
+        if (va > pa) next.push_back({pa, va});
+        if (vb < pb) next.push_back({vb, pb});
+      }
+      parts = std::move(next);
+    }
+    for (auto& pr : parts)
+      if (pr.second - pr.first > kEps) dead.push_back(pr);
+  }
+  std::sort(dead.begin(), dead.end());
+  std::vector<std::pair<double, double>> merged;
+  for (auto& d : dead) {
+    if (!merged.empty() && d.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, d.second);
+    else
+      merged.push_back(d);
+  }
+  auto collapsed = [&](double y) {
+    double removed = 0;
+    for (auto [a, b] : merged) {
+      if (a >= y) break;
+      removed += std::min(b, y) - a;
+    }
+    return y - removed;
+  };
+
+  for (Piece& p : pieces) layoutPiece(p, splittable);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
+  });
+  double growth = 0;
+  bool any = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Piece& e = pieces[i];
+    double shift = 0;
+    bool above = false;
+    for (size_t j = 0; j < i; ++j) {
+      Piece& f = pieces[j];
+      if (f.bottom > e.top + kEps) continue;
+      double cand = f.actualTop + f.height - collapsed(f.bottom);
+      shift = above ? std::max(shift, cand) : cand;
+      above = true;
+    }
+    e.actualTop = collapsed(e.top) + shift;
+    double g = e.actualTop + e.height - collapsed(e.bottom);
+    growth = any ? std::max(growth, g) : g;
+    any = true;
+  }
+  double height = collapsed(designHeight);
+  if (autoHeight)
+    height = std::max(0.0, height + growth);
+  else
+    height = std::max(designHeight, height + std::max(0.0, growth));
+
+  for (Piece& p : pieces)
+    for (DrawItem& it : p.items) {
+      it.x += p.e->box.left;
+      it.y += p.actualTop;
+      out.push_back(std::move(it));
+    }
+  return height;
+}
+
+std::optional<Block> Engine::renderBand(Band& b) {
+  if (b.beforePrint) b.beforePrint();
+  if (!b.visible) return std::nullopt;
+  Block blk;
+  bool split = false;
+  blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split);
+  blk.splittable = split && !b.keepTogether;
+  return blk;
+}
+
+void Engine::emitBand(Band& b, Sink& sink, bool column, bool keepWithNext) {
+  std::optional<Block> blk = renderBand(b);
+  if (!blk) return;
+  blk->column = column;
+  blk->keepWithNext = keepWithNext;
+  sink.place(std::move(*blk));
+}
+
+void Engine::collectCalcs(Elements& els, std::vector<Calc*>& out) {
+  for (auto& e : els.items) {
+    if (e->kind == ElementKind::Calc) out.push_back(static_cast<Calc*>(e.get()));
+    if (e->kind == ElementKind::Region) collectCalcs(static_cast<Region&>(*e), out);
+  }
+}
+
+std::vector<Calc*> Engine::collectCalcs(Report& r) {
+  std::vector<Calc*> out;
+  for (Band* b : {&r.title, &r.pageHeader, &r.detail, &r.pageFooter, &r.summary}) collectCalcs(*b, out);
+  for (auto& g : r.groups) {
+    collectCalcs(g->header, out);
+    collectCalcs(g->footer, out);
+  }
+  return out;
+}
+
+Value Engine::breakOf(Group& g) {
+  if (g.breakValue) return g.breakValue();
+  return fieldValue(&g, current_, g.breakField);
+}
+
+void Engine::generate(Report& r, Sink& sink, bool emptyPrintsNothing) {
+  RowSource* savedCurrent = current_;
+  int64_t savedRecord = recordNo_;
+  current_ = r.source;
+  recordNo_ = 0;
+  std::vector<Calc*> calcs = collectCalcs(r);
+  for (Calc* c : calcs) c->reset();
+  auto addRow = [&] {
+    ++recordNo_;
+    for (Calc* c : calcs)
+      c->add(c->calc == CalcKind::Count ? Value{} : fieldValue(c, c->source ? c->source : current_, c->field));
+  };
+
+  if (r.beforePrint) r.beforePrint();
+  if (r.source) r.source->open();
+  if (emptyPrintsNothing && r.source && r.source->eof()) {
+    current_ = savedCurrent;
+    recordNo_ = savedRecord;
+    return;
+  }
+  emitBand(r.title, sink, false);
+
+  std::vector<Value> lastRow;
+  bool haveRow = false;
+  const size_t n = r.groups.size();
+  auto closeGroups = [&](size_t level) {
+    snapshots_.push_back({r.source, &lastRow});
+    for (size_t i = n; i-- > level;) {
+      emitBand(r.groups[i]->footer, sink, true);
+      if (r.groups[i]->keepTogether) sink.endKeep();
+    }
+    snapshots_.pop_back();
+  };
+
+  if (!r.source) {
+    addRow();
+    emitBand(r.detail, sink, true);
+  } else {
+    std::vector<Value> keys(n), lastKeys(n);
+    while (!r.source->eof()) {
+      for (size_t i = 0; i < n; ++i) keys[i] = breakOf(*r.groups[i]);
+      size_t level = 0;
+      if (haveRow) {
+        level = n;
+        for (size_t i = 0; i < n; ++i)
+          if (!(keys[i] == lastKeys[i])) {
+            level = i;
+            break;
+          }
+        if (level < n) closeGroups(level);
+      }
+      for (size_t i = level; i < n; ++i) {
+        Group& g = *r.groups[i];
+        if (g.newPage && haveRow) sink.groupNewPage();
+        if (g.keepTogether) sink.beginKeep();
+        for (Calc* c : calcs)
+          if (c->resetGroup == &g) c->reset();
+        emitBand(g.header, sink, true, true);
+      }
+      addRow();
+      emitBand(r.detail, sink, true);
+      int fc = r.source->fieldCount();
+      lastRow.resize(size_t(std::max(0, fc)));
+      for (int f = 0; f < fc; ++f) lastRow[size_t(f)] = r.source->value(f);
+      lastKeys = keys;
+      haveRow = true;
+      r.source->next();
+    }
+    if (haveRow) closeGroups(0);
+  }
+
+  if (haveRow) snapshots_.push_back({r.source, &lastRow});
+  emitBand(r.summary, sink, false);
+  if (haveRow) snapshots_.pop_back();
+  current_ = savedCurrent;
+  recordNo_ = savedRecord;
+}
+
+// ---- pages
+
+class Paginator : public Sink {
+ public:
+  Paginator(Engine& e, Report& r, Document& doc) : e_(e), r_(r), doc_(doc) {
+    footerH_ = r.pageFooter.visible ? r.pageFooter.height : 0;
+    int n = std::max(1, r.columns.count);
+    colW_ = r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n - 1)) / n;
+  }
+
+  void place(Block b) override {
+    ensurePage();
+    if (keepDepth_ > 0) {
+      keepBuf_.push_back(std::move(b));
+      return;
+    }
+    if (b.keepWithNext) {
+      pending_.push_back(std::move(b));
+      return;
+    }
+    pending_.push_back(std::move(b));
+    std::vector<Block> unit;
+    unit.swap(pending_);
+    putUnit(std::move(unit));
+  }
+
+  void groupNewPage() override {
+    ensurePage();
+    if (keepDepth_ == 0 && pageHasBody_) startPage();
+  }
+  void beginKeep() override { ++keepDepth_; }
+  void endKeep() override {
+    if (keepDepth_ > 0 && --keepDepth_ == 0) {
+      std::vector<Block> unit;
+      unit.swap(pending_);
+      for (Block& b : keepBuf_) unit.push_back(std::move(b));
+      keepBuf_.clear();
+      putUnit(std::move(unit));
+    }
+  }
+
+  void finish() {
+    ensurePage();
+    keepDepth_ = 0;
+    std::vector<Block> unit;
+    unit.swap(pending_);
+    for (Block& b : keepBuf_) unit.push_back(std::move(b));
+    keepBuf_.clear();
+    putUnit(std::move(unit));
+
+    size_t count = doc_.pages.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 1 == count && !r_.pageFooter.printOnLastPage) continue;
+      std::optional<Block> f = e_.renderBand(r_.pageFooter);
+      if (!f || footerH_ <= 0) continue;
+      emitOn(doc_.pages[i], *f, r_.page.marginLeft, doc_.pages[i].height - r_.page.marginBottom - footerH_);
+    }
+    for (size_t i = 0; i < count; ++i)
+      for (DrawItem& it : doc_.pages[i].items) {
+        if (it.kind != ItemKind::Text) continue;
+        if (it.text.find(kPageNoMark) == std::string::npos && it.text.find(kPageCountMark) == std::string::npos)
+          continue;
+        it.text = rtl::StringReplace(it.text, std::string(1, kPageNoMark), std::to_string(i + 1));
+        it.text = rtl::StringReplace(it.text, std::string(1, kPageCountMark), std::to_string(count));
+      }
+  }
+
+ private:
+  bool columnsOn() const { return r_.columns.count > 1; }
+
+  void ensurePage() {
+    if (doc_.pages.empty()) startPage();
+  }
+
+  void startPage() {
+    Page pg;
+    pg.width = r_.page.width();
+    pg.height = r_.page.height();
+    doc_.pages.push_back(std::move(pg));
+    y_ = r_.page.marginTop;
+    inColumns_ = false;
+    pageHasBody_ = false;
+    std::optional<Block> h = e_.renderBand(r_.pageHeader);
+    if (h) {
+      emitOn(doc_.pages.back(), *h, r_.page.marginLeft, y_);
+      y_ += h->height;
+    }
+    bodyTop_ = y_;
+    bodyBottom_ = r_.page.height() - r_.page.marginBottom - footerH_;
+    if (bodyBottom_ - bodyTop_ < 1)
+      throw EReportError("O cabeçalho e o rodapé do relatório não deixam espaço para o corpo da página");
+  }
+
+  void setFlow(bool column) {
+    bool wantColumns = column && columnsOn();
+    if (wantColumns && !inColumns_) {
+      inColumns_ = true;
+      col_ = 0;
+      colTop_ = colBottom_ = y_;
+    } else if (!wantColumns && inColumns_) {
+      inColumns_ = false;
+      y_ = std::max(y_, colBottom_);
+    }
+  }
+  double flowTop() const { return inColumns_ ? colTop_ : bodyTop_; }
+  bool atFlowTop() const { return y_ <= flowTop() + kEps; }
+  double freshAvail() const {
+    if (inColumns_ && col_ + 1 < r_.columns.count) return bodyBottom_ - colTop_;
+    return bodyBottom_ - bodyTop_;
+  }
+
+  void advance() {
+    if (inColumns_ && col_ + 1 < r_.columns.count) {
+      ++col_;
+      y_ = colTop_;
+      return;
+    }
+    bool cols = inColumns_;
+    startPage();
+    if (cols) {
+      inColumns_ = true;
+      col_ = 0;
+      colTop_ = colBottom_ = y_;
+    }
+  }
+
+  void emitOn(Page& page, const Block& b, double x, double y) {
+    for (const DrawItem& it : b.items) {
+      DrawItem c = it;
+      c.x += x;
+      c.y += y;
+      page.items.push_back(std::move(c));
+    }
+  }
+
+  void emitHere(const Block& b) {
+    double x = r_.page.marginLeft + (inColumns_ ? col_ * (colW_ + r_.columns.gap) : 0);
+    emitOn(doc_.pages.back(), b, x, y_);
+    y_ += b.height;
+    pageHasBody_ = true;
+    if (inColumns_) colBottom_ = std::max(colBottom_, y_);
+  }
+
+  void putUnit(std::vector<Block> unit) {
+    if (unit.empty()) return;
+    setFlow(unit.back().column);
+    double total = 0;
+    for (const Block& b : unit) total += b.height;
+    if (total <= bottomAvail() + kEps) {
+      for (const Block& b : unit) emitHere(b);
+      return;
+    }
+    bool wholeMoves = unit.size() > 1 || !unit[0].splittable;
+    if (!atFlowTop() && wholeMoves && total <= freshAvail() + kEps) {
+      advance();
+      if (total <= bottomAvail() + kEps) {
+        for (const Block& b : unit) emitHere(b);
+        return;
+      }
+    }
+    for (Block& b : unit) putOne(std::move(b));
+  }
+  double bottomAvail() const { return bodyBottom_ - y_; }
+
+  // Largest place at most `limit` down the block where no item is cut.
+  static double splitPoint(const Block& b, double limit) {
+    std::vector<std::pair<double, double>> spans;
+    for (const DrawItem& it : b.items) spans.push_back({Top(it), Bottom(it)});
+    std::sort(spans.begin(), spans.end());
+    double best = 0, reach = -1e300;
+    for (auto [t, bt] : spans) {
+      if (t > limit + kEps) break;
+      if (t > kEps && reach <= t + kEps) best = t;
+      reach = std::max(reach, bt);
+    }
+    return best;
+  }
+
+  static void splitAt(Block& b, double cut, Block& first) {
+    first.height = cut;
+    first.column = b.column;
+    std::vector<DrawItem> rest;
+    for (DrawItem& it : b.items) {
+      if (Top(it) < cut - kEps) {
+        first.items.push_back(std::move(it));
+      } else {
+        it.y -= cut;
+        rest.push_back(std::move(it));
+      }
+    }
+    b.items = std::move(rest);
+    b.height = std::max(0.0, b.height - cut);
+  }
+
+  void putOne(Block b) {
+    setFlow(b.column);
+    for (;;) {
+      double avail = bottomAvail();
+      if (b.height <= avail + kEps) {
+        emitHere(b);
+        return;
+      }
+      bool fresh = atFlowTop();
+      if (!fresh && (!b.splittable || avail <= kEps) && b.height <= freshAvail() + kEps) {
+        advance();
+        continue;
+      }
+      double cut = splitPoint(b, avail);
+      if (cut <= kEps) {
+        if (!fresh) {
+          advance();
+          continue;
+        }
+        // Nothing can be kept whole here: cut at the page's end.
+        cut = avail;
+        bool anyAbove = std::any_of(b.items.begin(), b.items.end(),
+                                    [&](const DrawItem& it) { return Top(it) < cut - kEps; });
+        if (!anyAbove || cut <= kEps) {
+          emitHere(b);  // taller than a whole page: it runs over the margin
+          return;
+        }
+      }
+      Block first;
+      splitAt(b, cut, first);
+      emitHere(first);
+      advance();
+    }
+  }
+
+  Engine& e_;
+  Report& r_;
+  Document& doc_;
+  double footerH_ = 0, colW_ = 0;
+  double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
+  bool inColumns_ = false;
+  int col_ = 0;
+  double colTop_ = 0, colBottom_ = 0;
+  bool pageHasBody_ = false;
+  int keepDepth_ = 0;
+  std::vector<Block> pending_, keepBuf_;
+};
+
+}  // namespace
+
+Document LayoutReport(Report& report) {
+  Document doc;
+  doc.name = report.documentName;
+  Engine engine(report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate);
+  Paginator pages(engine, report, doc);
+  engine.generate(report, pages);
+  pages.finish();
+  return doc;
+}
+
+}  // namespace reports

@@ -1,0 +1,287 @@
+#include "platform/reports/preview.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/reports/archive.h"
+#include "platform/reports/render.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/dialogs.h"
+
+namespace reports {
+
+// The page viewer (PPreview): the current page at the zoom, on a grey desk.
+class PageView : public QWidget {
+ public:
+  PageView(const Document& doc, const PreviewState& st, QWidget* parent)
+      : QWidget(parent), doc_(doc), st_(st) {
+    setObjectName("PPreview");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(pal);
+  }
+  double pxPerMm() const { return logicalDpiX() / 25.4 * st_.zoom() / 100.0; }
+  QSize sizeHint() const override {
+    if (doc_.pages.empty()) return {200, 200};
+    const Page& p = doc_.pages[size_t(st_.page())];
+    return QSize(int(p.width * pxPerMm()) + 2 * kDesk, int(p.height * pxPerMm()) + 2 * kDesk);
+  }
+  void refresh() {
+    resize(sizeHint());
+    update();
+  }
+  void paintPageOn(QPainter& p) const {
+    if (doc_.pages.empty()) return;
+    const Page& pg = doc_.pages[size_t(st_.page())];
+    double k = pxPerMm();
+    p.fillRect(QRectF(kDesk, kDesk, pg.width * k, pg.height * k), Qt::white);
+    p.translate(kDesk, kDesk);
+    PaintPage(p, pg, k);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintPageOn(p);
+  }
+
+ private:
+  static constexpr int kDesk = 8;
+  const Document& doc_;
+  const PreviewState& st_;
+};
+
+namespace {
+
+QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption, const char* hint,
+                       QStyle::StandardPixmap icon) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(QString::fromUtf8(caption));
+  if (*hint) b->setToolTip(QString::fromUtf8(hint));
+  b->setIcon(bar->style()->standardIcon(icon));
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setFocusPolicy(Qt::NoFocus);
+  bar->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+TFPreview::TFPreview(Document doc, QWidget* dockPanel)
+    : QWidget(dockPanel), doc_(std::move(doc)), state_(int(doc_.pages.size())), panel_(dockPanel) {
+  setObjectName("FPreview");
+  setWindowTitle(QStringLiteral("Visualizar"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFocusPolicy(Qt::StrongFocus);
+
+  auto* bar = new QToolBar(this);
+  bar->setObjectName("ToolBar1");
+  bar->setIconSize(QSize(30, 30));
+  connect(AddButton(bar, "BtFirst", "Primeira", "Primeira Página", QStyle::SP_MediaSkipBackward),
+          &QToolButton::clicked, this, [this] { BtFirstClick(); });
+  connect(AddButton(bar, "BtPrior", "Anterior", "Página Anterior", QStyle::SP_MediaSeekBackward),
+          &QToolButton::clicked, this, [this] { BtPriorClick(); });
+  connect(AddButton(bar, "BtNext", "Próxima", "Próxima Pagina", QStyle::SP_MediaSeekForward),
+          &QToolButton::clicked, this, [this] { BtNextClick(); });
+  connect(AddButton(bar, "BtLast", "Última", "Última página", QStyle::SP_MediaSkipForward),
+          &QToolButton::clicked, this, [this] { BtLastClick(); });
+  bar->addSeparator();
+  connect(AddButton(bar, "BtZoom", "Zoom", "Altera Zoom", QStyle::SP_FileDialogContentsView),
+          &QToolButton::clicked, this, [this] { BtZoomClick(); });
+  bar->addSeparator();
+  connect(AddButton(bar, "BtPrinter", "Imprimir", "Imprimir", QStyle::SP_DialogYesButton),
+          &QToolButton::clicked, this, [this] { BtPrinterClick(); });
+  bar->addSeparator();
+  connect(AddButton(bar, "ToolButton2", "Salvar", "", QStyle::SP_DialogSaveButton), &QToolButton::clicked,
+          this, [this] { ToolButton2Click(); });
+  bar->addSeparator();
+  connect(AddButton(bar, "BtExit", "Sair", "Sair", QStyle::SP_DialogCloseButton), &QToolButton::clicked,
+          this, [this] { BtExitClick(); });
+  pageLabel_ = new QLabel(bar);
+  pageLabel_->setObjectName("Lb_Pagina");
+  bar->addWidget(pageLabel_);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("ScrollPreview");
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  view_ = new PageView(doc_, state_, scroll_);
+  scroll_->setWidget(view_);
+  scroll_->setWidgetResizable(false);
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  lay->addWidget(bar);
+  lay->addWidget(scroll_, 1);
+
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+  if (panel_) {
+    QLayout* pl = panel_->layout();
+    if (!pl) {
+      pl = new QVBoxLayout(panel_);
+      pl->setContentsMargins(0, 0, 0, 0);
+    }
+    pl->addWidget(this);
+  } else {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  }
+  pageChanged();
+  show();
+  if (!panel_) setWindowState(windowState() | Qt::WindowMaximized);
+  setFocus();
+}
+
+TFPreview::~TFPreview() {
+  // The panel that held the preview takes the focus: its form goes back to
+  // its options page.
+  if (panel_ && panel_->parentWidget()) panel_->setFocus();
+}
+
+TFPreview* TFPreview::openArchive(const std::string& path, QWidget* dockPanel) {
+  return new TFPreview(ReadArchive(path), dockPanel);
+}
+
+TFPreview* TFPreview::dockedIn(QWidget* panel) {
+  if (!panel) return nullptr;
+  return panel->findChild<TFPreview*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TFPreview::pageChanged() {
+  view_->refresh();
+  int n = state_.pageCount();
+  pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%")
+                              .arg(state_.page() + 1)
+                              .arg(n)
+                              .arg(state_.zoom())
+                        : QStringLiteral("  Sem páginas"));
+}
+
+void TFPreview::navigate(bool (PreviewState::*move)()) {
+  vcl::HourglassCursor wait;
+  if ((state_.*move)()) pageChanged();
+}
+
+void TFPreview::BtFirstClick() { navigate(&PreviewState::first); }
+void TFPreview::BtPriorClick() { navigate(&PreviewState::prior); }
+void TFPreview::BtNextClick() { navigate(&PreviewState::next); }
+void TFPreview::BtLastClick() { navigate(&PreviewState::last); }
+
+void TFPreview::BtZoomClick() {
+  state_.zoomClick();
+  pageChanged();
+}
+
+void TFPreview::BtPrinterClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QString::fromStdString(doc_.name));
+  printer.setFromTo(1, int(doc_.pages.size()));
+  bool go;
+  if (choosePrinter) {
+    go = choosePrinter(printer);
+  } else {
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, int(doc_.pages.size()));
+    go = dlg.exec() == QDialog::Accepted;
+  }
+  if (!go) return;
+  vcl::HourglassCursor wait;
+  PrintDocument(doc_, printer, printer.fromPage(), printer.toPage());
+}
+
+std::string TFPreview::proposedArchiveName() const {
+  QString dir = QCoreApplication::applicationDirPath();
+  return QDir(dir).filePath(QStringLiteral("Report.raf")).toStdString();
+}
+
+void TFPreview::ToolButton2Click() {
+  std::string proposed = proposedArchiveName();
+  std::string answer;
+  if (askLocation) {
+    answer = askLocation(proposed);
+  } else {
+    bool ok = false;
+    QString t = QInputDialog::getText(this, QStringLiteral("Salvar Relatório"), QStringLiteral("Local"),
+                                      QLineEdit::Normal, QString::fromStdString(proposed), &ok);
+    answer = ok ? t.toStdString() : proposed;
+  }
+  if (rtl::Trim(answer).empty()) {
+    vcl::ShowMessage("Informe o Local para salvar o relatório!");
+    return;
+  }
+  saveArchive(answer);
+  close();
+}
+
+void TFPreview::BtExitClick() { close(); }
+
+void TFPreview::saveArchive(const std::string& path) const { WriteArchive(doc_, path); }
+void TFPreview::savePdf(const std::string& path) const { WritePdf(doc_, path); }
+
+bool TFPreview::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  PreviewState::KeyResult r = PreviewState::keyAction(key, modifiers);
+  switch (r.action) {
+    case PreviewState::Action::Close: close(); break;
+    case PreviewState::Action::First: BtFirstClick(); break;
+    case PreviewState::Action::Prior: BtPriorClick(); break;
+    case PreviewState::Action::Next: BtNextClick(); break;
+    case PreviewState::Action::Last: BtLastClick(); break;
+    case PreviewState::Action::None: break;
+  }
+  return r.consumed;
+}
+
+QImage TFPreview::renderCurrentPage() const {
+  QImage img(view_->sizeHint(), QImage::Format_RGB32);
+  img.fill(QColor(128, 128, 128));
+  QPainter p(&img);
+  view_->paintPageOn(p);
+  return img;
+}
+
+void TFPreview::closeEvent(QCloseEvent* e) {
+  if (state_.closeQuery())
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TFPreview::keyPressEvent(QKeyEvent* e) {
+  if (FormKeyDown(e->key(), e->modifiers()))
+    e->accept();
+  else
+    QWidget::keyPressEvent(e);
+}
+
+bool TFPreview::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (FormKeyDown(k->key(), k->modifiers())) return true;
+  } else if (e->type() == QEvent::FocusIn) {
+    state_.activate();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TFPreview::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) state_.activate();
+  QWidget::changeEvent(e);
+}
+
+}  // namespace reports

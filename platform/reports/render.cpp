@@ -1,0 +1,181 @@
+#include "platform/reports/render.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <cmath>
+
+#include "platform/reports/errors.h"
+
+namespace reports {
+
+QFont ToQFont(const FontSpec& f);  // text_metrics.cpp
+
+namespace {
+
+class FontCache {
+ public:
+  FontCache(QPainter& p, double pxPerMm) : p_(p) {
+    double dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    if (dpi <= 0) dpi = 96;
+    factor_ = pxPerMm * 25.4 / dpi;
+  }
+  void use(const FontSpec& f) {
+    if (have_ && f == last_) return;
+    QFont q = ToQFont(f);
+    q.setPointSizeF(std::max(0.1, f.size * factor_));
+    p_.setFont(q);
+    last_ = f;
+    have_ = true;
+  }
+
+ private:
+  QPainter& p_;
+  double factor_;
+  FontSpec last_;
+  bool have_ = false;
+};
+
+QPen PenOf(Rgb color, double widthMm, double pxPerMm) {
+  if (widthMm <= 0 || qAlpha(color) == 0) return QPen(Qt::NoPen);
+  QPen pen(QColor::fromRgba(color));
+  pen.setWidthF(std::max(0.5, widthMm * pxPerMm));
+  return pen;
+}
+
+}  // namespace
+
+void PaintPage(QPainter& p, const Page& page, double k) {
+  FontCache fonts(p, k);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  Rgb lastColor = 0;
+  bool colorSet = false;
+  for (const DrawItem& it : page.items) {
+    QRectF r(it.x * k, it.y * k, it.w * k, it.h * k);
+    switch (it.kind) {
+      case ItemKind::Text: {
+        fonts.use(it.font);
+        if (!colorSet || lastColor != it.color) {
+          p.setPen(QColor::fromRgba(it.color));
+          lastColor = it.color;
+          colorSet = true;
+        }
+        int flags = Qt::AlignTop | Qt::TextSingleLine;
+        flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter
+                                                                                        : Qt::AlignLeft;
+        if (!it.clip) flags |= Qt::TextDontClip;
+        p.drawText(r, flags, QString::fromUtf8(it.text.data(), qsizetype(it.text.size())));
+        break;
+      }
+      case ItemKind::Line:
+        p.setPen(PenOf(it.color, it.penWidth, k));
+        colorSet = false;
+        p.drawLine(QPointF(r.left(), r.top()), QPointF(r.left() + r.width(), r.top() + r.height()));
+        break;
+      case ItemKind::Rect:
+      case ItemKind::Ellipse:
+        p.setPen(PenOf(it.color, it.penWidth, k));
+        colorSet = false;
+        p.setBrush(qAlpha(it.fill) ? QBrush(QColor::fromRgba(it.fill)) : QBrush(Qt::NoBrush));
+        if (it.kind == ItemKind::Rect)
+          p.drawRect(r);
+        else
+          p.drawEllipse(r);
+        p.setBrush(Qt::NoBrush);
+        break;
+      case ItemKind::Image: {
+        if (!it.image || it.image->isNull()) break;
+        QRectF target = r;
+        if (it.keepAspect && it.image->width() > 0 && it.image->height() > 0) {
+          QSizeF s = QSizeF(it.image->size()).scaled(r.size(), Qt::KeepAspectRatio);
+          target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+        }
+        p.drawImage(target, *it.image);
+        break;
+      }
+      case ItemKind::CheckBox: {
+        p.setPen(PenOf(it.color, 0.2, k));
+        colorSet = false;
+        double side = std::min(r.width(), r.height());
+        QRectF box(r.left(), r.top(), side, side);
+        p.drawRect(box);
+        if (it.checked) {
+          QRectF in = box.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+          p.drawLine(in.topLeft(), in.bottomRight());
+          p.drawLine(in.topRight(), in.bottomLeft());
+        }
+        break;
+      }
+    }
+  }
+  p.restore();
+}
+
+namespace {
+
+QPageLayout LayoutOf(const Page& page) {
+  bool landscape = page.width > page.height;
+  QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {
+  if (doc.pages.empty()) return;
+  int first = fromPage > 0 ? fromPage : 1;
+  int last = toPage > 0 ? std::min<int>(toPage, int(doc.pages.size())) : int(doc.pages.size());
+  if (first > last) return;
+  printer.setFullPage(true);
+  printer.setPageLayout(LayoutOf(doc.pages[size_t(first - 1)]));
+  if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(doc.name));
+  QPainter p;
+  if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
+  double k = printer.resolution() / 25.4;
+  for (int i = first; i <= last; ++i) {
+    if (i > first) {
+      printer.setPageLayout(LayoutOf(doc.pages[size_t(i - 1)]));
+      printer.newPage();
+    }
+    PaintPage(p, doc.pages[size_t(i - 1)], k);
+  }
+  p.end();
+}
+
+void WritePdf(const Document& doc, const std::string& path) {
+  QString file = QString::fromStdString(path);
+  {
+    QPdfWriter w(file);
+    w.setResolution(300);
+    w.setTitle(QString::fromStdString(doc.name));
+    w.setCreator(QStringLiteral("VOZ"));
+    Page blank;
+    const Page& firstPage = doc.pages.empty() ? blank : doc.pages[0];
+    w.setPageLayout(LayoutOf(firstPage));
+    QPainter p;
+    if (!p.begin(&w)) throw EReportError("Não foi possível gravar o arquivo PDF " + path);
+    double k = w.resolution() / 25.4;
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+      if (i > 0) {
+        w.setPageLayout(LayoutOf(doc.pages[i]));
+        w.newPage();
+      }
+      PaintPage(p, doc.pages[i], k);
+    }
+    if (!p.end()) throw EReportError("Não foi possível gravar o arquivo PDF " + path);
+  }
+  if (!QFile::exists(file) || QFile(file).size() == 0)
+    throw EReportError("Não foi possível gravar o arquivo PDF " + path);
+}
+
+}  // namespace reports

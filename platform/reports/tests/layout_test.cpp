@@ -1,0 +1,392 @@
+// The engine's layout: groups, page overflow, page numbers, sub-reports,
+// collapsing regions, columns, formats.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "platform/reports/errors.h"
+#include "platform/reports/layout.h"
+#include "platform/reports/tests/report_fixture.h"
+#include "platform/rtl/datetime.h"
+
+namespace reports {
+namespace {
+
+using testing::Contains;
+using testing::FindText;
+using testing::PageOf;
+
+using Row = MemorySource::Row;
+
+// A portrait A4 report with a 10 mm header "CAB" and a 5 mm detail of NOME.
+void BasicReport(Report& r, RowSource& src) {
+  r.source = &src;
+  r.printDate = rtl::EncodeDate(2026, 3, 9);
+  r.pageHeader.height = 10;
+  r.pageHeader.add<Label>(Box{0, 0, 50, 5}, "CAB");
+  r.detail.height = 5;
+  r.detail.add<DBText>(Box{0, 0, 80, 5}, "NOME");
+}
+
+TEST(LayoutGroups, HeadersFootersAndTotalsPerGroupAndReport) {
+  MemorySource src({"GRUPO", "NOME", "VALOR"},
+                   {Row{"A", "a1", rtl::Currency::FromScaled(100500)}, Row{"A", "a2", rtl::Currency::FromScaled(5)},
+                    Row{"B", "b1", rtl::Currency::FromScaled(20000)}});
+  Report r;
+  BasicReport(r, src);
+  Group& g = r.addGroup("GRUPO");
+  g.header.height = 5;
+  g.header.add<Label>(Box{0, 0, 20, 5}, "Grupo");
+  g.header.add<DBText>(Box{20, 0, 20, 5}, "GRUPO");
+  g.footer.height = 5;
+  auto& fname = g.footer.add<DBText>(Box{0, 0, 20, 5}, "GRUPO");  // the closing group, not the next one
+  fname.onGetText = [](std::string& t) { t = "fim " + t; };
+  auto& count = g.footer.add<Calc>(Box{20, 0, 20, 5}, CalcKind::Count);
+  count.resetGroup = &g;
+  auto& sum = g.footer.add<Calc>(Box{40, 0, 30, 5}, CalcKind::Sum, "VALOR");
+  sum.resetGroup = &g;
+  sum.displayFormat = "###,##0.00";
+  r.summary.height = 5;
+  r.summary.add<Label>(Box{0, 0, 20, 5}, "Total:");
+  r.summary.add<Calc>(Box{20, 0, 20, 5}, CalcKind::Count);
+  r.summary.add<Calc>(Box{40, 0, 30, 5}, CalcKind::Sum, "VALOR").displayFormat = "###,##0.00";
+
+  Document d = LayoutReport(r);
+  ASSERT_EQ(d.pages.size(), 1u);
+  std::vector<std::string> want{"CAB", "Grupo", "A", "a1", "a2", "fim A", "2", "10,05",
+                                "Grupo", "B", "b1", "fim B", "1", "2,00", "Total:", "3", "12,05"};
+  EXPECT_EQ(d.texts(0), want);
+}
+
+TEST(LayoutGroups, NewPagePerGroupAndNestedBreaks) {
+  MemorySource src({"NIV", "MOD", "NOME"}, {Row{1, "X", "n1"}, Row{1, "Y", "n2"}, Row{2, "Y", "n3"},
+                                            Row{3, "Y", "n4"}, Row{3, "Y", "n5"}});
+  Report r;
+  BasicReport(r, src);
+  Group& outer = r.addGroup("NIV");
+  outer.newPage = true;
+  outer.header.height = 5;
+  outer.header.add<DBText>(Box{0, 0, 20, 5}, "NIV").onGetText = [](std::string& t) { t = "NÍVEL " + t; };
+  Group& inner = r.addGroup("MOD");
+  inner.header.height = 5;
+  inner.header.add<DBText>(Box{0, 0, 20, 5}, "MOD");
+
+  Document d = LayoutReport(r);
+  ASSERT_EQ(d.pages.size(), 3u);
+  EXPECT_EQ(d.texts(0), (std::vector<std::string>{"CAB", "NÍVEL 1", "X", "n1", "Y", "n2"}));
+  // The inner group breaks again under a new outer value even with the same MOD.
+  EXPECT_EQ(d.texts(1), (std::vector<std::string>{"CAB", "NÍVEL 2", "Y", "n3"}));
+  EXPECT_EQ(d.texts(2), (std::vector<std::string>{"CAB", "NÍVEL 3", "Y", "n4", "n5"}));
+}
+
+TEST(LayoutGroups, KeepTogetherMovesAWholeGroupToTheNextPage) {
+  MemorySource src({"G", "NOME"});
+  for (int i = 0; i < 50; ++i) src.addRow(Row{"A", "a" + std::to_string(i)});
+  for (int i = 0; i < 10; ++i) src.addRow(Row{"B", "b" + std::to_string(i)});
+  Report r;
+  BasicReport(r, src);
+  Group& g = r.addGroup("G");
+  g.keepTogether = true;
+  g.header.height = 5;
+  g.header.add<DBText>(Box{0, 0, 20, 5}, "G");
+  Document d = LayoutReport(r);
+  // 51 bands of 5 mm fill most of the first page; B's 11 do not fit after them.
+  ASSERT_EQ(d.pages.size(), 2u);
+  EXPECT_EQ(PageOf(d, "a49"), 0);
+  EXPECT_EQ(PageOf(d, "B"), 1);
+  EXPECT_EQ(PageOf(d, "b0"), 1);
+  EXPECT_EQ(PageOf(d, "b9"), 1);
+}
+
+TEST(LayoutGroups, AGroupHeaderIsNotLeftAloneAtThePageEnd) {
+  MemorySource src({"G", "NOME"});
+  Report r;
+  BasicReport(r, src);
+  // The body runs 274.3 mm; A's 3 mm header and 53 rows of 5 mm leave 6.3 mm:
+  // room for B's header but not for its first row too.
+  for (int i = 0; i < 53; ++i) src.addRow(Row{"A", "a" + std::to_string(i)});
+  src.addRow(Row{"B", "b0"});
+  Group& g = r.addGroup("G");
+  g.header.height = 3;
+  g.header.add<DBText>(Box{0, 0, 20, 3}, "G");
+  r.detail.height = 5;
+  Document d = LayoutReport(r);
+  ASSERT_EQ(d.pages.size(), 2u);
+  EXPECT_EQ(PageOf(d, "B"), 1);
+  EXPECT_EQ(PageOf(d, "b0"), 1);
+}
+
+TEST(LayoutPages, GrowingDetailsOverflowIntoNewPagesWithoutLosingOrCuttingRows) {
+  MemorySource src({"NOME", "OBS"});
+  std::string longText;
+  for (int w = 0; w < 60; ++w) longText += (w ? " palavra" : "palavra") + std::to_string(w);
+  for (int i = 0; i < 40; ++i) src.addRow(Row{"linha" + std::to_string(i), i % 3 == 0 ? longText : "curta"});
+  Report r;
+  BasicReport(r, src);
+  r.pageFooter.height = 8;
+  r.pageFooter.add<SysVar>(Box{0, 0, 40, 5}, SysVarKind::PageNo);
+  r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+
+  Document d = LayoutReport(r);
+  ASSERT_GT(d.pages.size(), 2u);
+  double bodyBottom = 297 - 6.35 - 8;
+  int lastPage = 0;
+  double lastY = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "linha" + std::to_string(i);
+    int p = PageOf(d, name);
+    ASSERT_GE(p, lastPage) << name;  // rows in order
+    const DrawItem* it = FindText(d, size_t(p), name);
+    if (p == lastPage) {
+      EXPECT_GT(it->y, lastY - 1e-9) << name;
+    }
+    lastPage = p;
+    lastY = it->y;
+  }
+  for (size_t p = 0; p < d.pages.size(); ++p)
+    for (const DrawItem& it : d.pages[p].items) {
+      if (it.text == std::to_string(p + 1)) continue;  // the footer
+      EXPECT_LE(it.y + it.h, bodyBottom + 1e-6) << "page " << p + 1 << " " << it.text;
+    }
+  // Every word of every long memo printed once, in order.
+  std::vector<std::string> all = d.allTexts();
+  size_t words = 0;
+  for (const std::string& t : all)
+    if (t.rfind("palavra", 0) == 0) words += size_t(std::count(t.begin(), t.end(), ' ') + 1);
+  EXPECT_EQ(words, 14u * 60u);
+}
+
+TEST(LayoutPages, AMemoTallerThanAPageSplitsBetweenLines) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "L" + std::to_string(i) + "\n";
+  MemorySource src({"NOME", "OBS"}, {Row{"um", text}});
+  Report r;
+  BasicReport(r, src);
+  r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+  Document d = LayoutReport(r);
+  ASSERT_GE(d.pages.size(), 2u);
+  EXPECT_EQ(PageOf(d, "L0"), 0);
+  EXPECT_GE(PageOf(d, "L149"), 1);
+  for (int i = 0; i < 150; ++i) EXPECT_GE(PageOf(d, "L" + std::to_string(i)), 0) << i;
+  // Each continuation starts under the page header.
+  const DrawItem* cont = nullptr;
+  for (const DrawItem& it : d.pages[1].items)
+    if (it.kind == ItemKind::Text && it.text != "CAB") {
+      cont = &it;
+      break;
+    }
+  ASSERT_NE(cont, nullptr);
+  EXPECT_NEAR(cont->y, 6.35 + 10, 1e-6);
+}
+
+TEST(LayoutPages, PageNofMAndAFooterThatSkipsTheLastPage) {
+  MemorySource src({"NOME"});
+  for (int i = 0; i < 120; ++i) src.addRow(Row{"r" + std::to_string(i)});
+  Report r;
+  BasicReport(r, src);
+  r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM);
+  r.pageHeader.add<SysVar>(Box{100, 0, 40, 5}, SysVarKind::PrintDate);
+  r.pageFooter.height = 5;
+  r.pageFooter.printOnLastPage = false;
+  r.pageFooter.add<Line>(Box{0, 0, 190, 0});
+  r.pageFooter.add<Label>(Box{0, 1, 40, 4}, "rodapé");
+  Document d = LayoutReport(r);
+  ASSERT_EQ(d.pages.size(), 3u);
+  for (size_t p = 0; p < 3; ++p) {
+    auto t = d.texts(p);
+    EXPECT_TRUE(Contains(t, "Página " + std::to_string(p + 1) + " de 3")) << p;
+    EXPECT_TRUE(Contains(t, "09/03/2026"));
+    EXPECT_EQ(Contains(t, "rodapé"), p < 2) << p;
+  }
+}
+
+TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
+  MemorySource clientes({"COD_CLI", "NOM_CLI"}, {Row{1, "Ana"}, Row{2, "Bia"}, Row{3, "Caio"}});
+  MemorySource produtos({"CLI", "NOM_ITE"}, {Row{1, "p-ana-1"}, Row{1, "p-ana-2"}, Row{1, "p-ana-3"},
+                                             Row{3, "p-caio-1"}});
+  MemorySource servicos({"CLI", "NOM_ITE"}, {Row{1, "s-ana-1"}, Row{2, "s-bia-1"}, Row{2, "s-bia-2"}});
+  auto byCustomer = [](const Row& row, const MemorySource& s) {
+    const Value* p = s.parameter("COD_CLI");
+    return p && row[0] == *p;
+  };
+  produtos.setFilter(byCustomer);
+  servicos.setFilter(byCustomer);
+
+  Report r;
+  r.source = &clientes;
+  r.detail.height = 20;
+  r.detail.autoHeight = true;
+  r.detail.add<DBText>(Box{0, 0, 50, 5}, "NOM_CLI");
+  for (auto [src, left] : {std::pair{&produtos, 0.0}, std::pair{&servicos, 100.0}}) {
+    auto& sub = r.detail.add<SubReport>(Box{left, 5, 90, 10});
+    sub.masterField = "COD_CLI";
+    sub.parameter = "COD_CLI";
+    Report& c = sub.child();
+    c.source = src;
+    c.title.height = 4;
+    c.title.add<Label>(Box{0, 0, 40, 4}, left == 0 ? "Produto(s) " : "Serviço(s) ");
+    c.detail.height = 4;
+    c.detail.add<DBText>(Box{0, 0, 80, 4}, "NOM_ITE");
+  }
+  r.detail.add<Line>(Box{0, 16, 190, 0});  // a rule under both sub-reports
+
+  Document d = LayoutReport(r);
+  ASSERT_EQ(d.pages.size(), 1u);
+  std::vector<std::string> t = d.texts(0);
+  std::vector<std::string> want{"Ana", "Produto(s) ", "p-ana-1", "p-ana-2", "p-ana-3", "Serviço(s) ",
+                                "s-ana-1", "Bia", "Serviço(s) ", "s-bia-1", "s-bia-2",
+                                "Caio", "Produto(s) ", "p-caio-1"};
+  EXPECT_EQ(t, want);
+  // Services print beside the products, from the same top.
+  EXPECT_NEAR(FindText(d, 0, "s-ana-1")->y, FindText(d, 0, "p-ana-1")->y, 1e-9);
+  EXPECT_NEAR(FindText(d, 0, "s-ana-1")->x, FindText(d, 0, "p-ana-1")->x + 100, 1e-9);
+  // Ana's block grows with her 4 product lines (16 mm); the rule follows it.
+  double anaTop = FindText(d, 0, "Ana")->y;
+  std::vector<double> rules;
+  for (const DrawItem& it : d.pages[0].items)
+    if (it.kind == ItemKind::Line) rules.push_back(it.y);
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_NEAR(rules[0] - anaTop, 5 + 16 + 1, 1e-9);
+  EXPECT_NEAR(FindText(d, 0, "Bia")->y, rules[0] + 4, 1e-9);  // band = growth + gap to its bottom
+}
+
+TEST(LayoutRegions, HiddenRegionsCollapseUnlessSomethingVisibleSharesTheirSpace) {
+  struct Case {
+    bool showFirst, showSecond, besideSecond;
+    double wantLabelY;    // from the band's top
+    double wantBandHeight;
+  };
+  const Case cases[] = {
+      {true, true, false, 20, 25},
+      {true, false, false, 10, 15},
+      {false, false, false, 0, 5},
+      {false, true, false, 10, 15},
+      {true, false, true, 20, 25},  // a visible label beside the hidden region keeps the row
+  };
+  for (const Case& c : cases) {
+    MemorySource src({"NOME"}, {Row{"x"}, Row{"y"}});
+    Report r;
+    r.source = &src;
+    r.detail.height = 25;
+    r.detail.autoHeight = true;
+    auto& first = r.detail.add<Region>(Box{0, 0, 90, 10});
+    first.add<Label>(Box{0, 0, 40, 5}, "um");
+    auto& second = r.detail.add<Region>(Box{0, 10, 90, 10});
+    second.add<Label>(Box{0, 0, 40, 5}, "dois");
+    if (c.besideSecond) r.detail.add<Label>(Box{100, 10, 40, 10}, "ao lado");
+    r.detail.add<DBText>(Box{0, 20, 40, 5}, "NOME");
+    first.visible = c.showFirst;
+    second.visible = c.showSecond;
+    Document d = LayoutReport(r);
+    double y0 = FindText(d, 0, "x")->y, y1 = FindText(d, 0, "y")->y;
+    double bandTop = 6.35;
+    EXPECT_NEAR(y0 - bandTop, c.wantLabelY, 1e-9) << c.showFirst << c.showSecond << c.besideSecond;
+    EXPECT_NEAR(y1 - y0, c.wantBandHeight, 1e-9) << c.showFirst << c.showSecond << c.besideSecond;
+    EXPECT_EQ(FindText(d, 0, "dois") != nullptr, c.showSecond);
+  }
+}
+
+TEST(LayoutRegions, AFixedBandKeepsItsHeightButStillGrows) {
+  MemorySource src({"NOME", "OBS"}, {Row{"x", "a\nb\nc\nd"}, Row{"y", ""}});
+  Report r;
+  r.source = &src;
+  r.detail.height = 12;
+  auto& hid = r.detail.add<Label>(Box{0, 0, 40, 5}, "oculto");
+  hid.visible = false;
+  r.detail.add<Memo>(Box{0, 5, 40, 5}, "OBS");
+  r.detail.add<DBText>(Box{50, 5, 40, 5}, "NOME");
+  Document d = LayoutReport(r);
+  double step = FindText(d, 0, "y")->y - FindText(d, 0, "x")->y;
+  const DrawItem* lineD = FindText(d, 0, "d");
+  ASSERT_NE(lineD, nullptr);
+  EXPECT_GT(step, 12);  // four memo lines need more than the band's 12 mm
+  EXPECT_NEAR(step, lineD->y + lineD->h - FindText(d, 0, "x")->y + 2, 1e-6);
+  EXPECT_NEAR(FindText(d, 0, "a")->y, FindText(d, 0, "x")->y, 1e-9);  // moved up into the hidden label's place
+}
+
+TEST(LayoutColumns, RowsFillAColumnDownThenTheNextAcross) {
+  MemorySource src({"NOME"});
+  for (int i = 0; i < 120; ++i) src.addRow(Row{"r" + std::to_string(i)});
+  Report r;
+  BasicReport(r, src);
+  r.columns.count = 2;
+  r.columns.gap = 4;
+  r.detail.items.clear();
+  r.detail.add<DBText>(Box{0, 0, 60, 5}, "NOME");
+  r.summary.height = 5;
+  r.summary.add<Label>(Box{0, 0, 40, 5}, "fim");
+  Document d = LayoutReport(r);
+  // 54 rows per column on a page: 108 on page 1, the rest on page 2.
+  ASSERT_EQ(d.pages.size(), 2u);
+  double colW = (210 - 12.7 - 4) / 2;
+  EXPECT_NEAR(FindText(d, 0, "r0")->x, 6.35, 1e-9);
+  EXPECT_NEAR(FindText(d, 0, "r54")->x, 6.35 + colW + 4, 1e-9);
+  EXPECT_NEAR(FindText(d, 0, "r54")->y, FindText(d, 0, "r0")->y, 1e-9);
+  EXPECT_EQ(PageOf(d, "r107"), 0);
+  EXPECT_EQ(PageOf(d, "r108"), 1);
+  EXPECT_NEAR(FindText(d, 1, "r108")->x, 6.35, 1e-9);
+  // The summary takes the whole width under the longer column.
+  EXPECT_NEAR(FindText(d, 1, "fim")->x, 6.35, 1e-9);
+  EXPECT_NEAR(FindText(d, 1, "fim")->y, FindText(d, 1, "r119")->y + 5, 1e-9);
+}
+
+TEST(LayoutElements, FormatsVariablesCheckBoxesImagesAndShading) {
+  MemorySource src({"VALOR", "DATA", "ACE", "LOGO", "FLAG"});
+  QImage logo(8, 4, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  QByteArray png;
+  {
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    logo.save(&buf, "PNG");
+  }
+  src.addRow(Row{1234.5, Value::Date(rtl::EncodeDate(2025, 12, 31)), "sNs", BlobValue{png.toStdString()}, "s"});
+  src.addRow(Row{-0.004, Value::Date(rtl::EncodeDate(2026, 1, 2)), "", Value{}, "N"});
+  Report r;
+  r.source = &src;
+  r.detail.height = 10;
+  auto& v = r.detail.add<DBText>(Box{0, 0, 30, 5}, "VALOR");
+  v.displayFormat = "#,0.00;-#,0.00";
+  r.detail.add<DBText>(Box{30, 0, 30, 5}, "DATA").displayFormat = "dd/mm/yyyy";
+  std::vector<Variable*> flags;
+  for (int k = 0; k < 4; ++k) flags.push_back(&r.detail.add<Variable>(Box{60.0 + 10 * k, 0, 10, 5}));
+  r.detail.beforePrint = [&] {
+    std::string ace = src.field("ACE").asString();
+    for (size_t k = 0; k < 4; ++k)
+      flags[k]->value = (k < ace.size() && (ace[k] == 'S' || ace[k] == 's')) ? "Sim" : "Não";
+  };
+  r.detail.add<Image>(Box{110, 0, 20, 10}).field = "LOGO";
+  r.detail.add<CheckBox>(Box{140, 0, 4, 4}, "FLAG");
+  auto& shade = r.detail.add<Shape>(Box{150, 0, 20, 5});
+  shade.fill = 0xFFDDDDDD;
+  shade.penWidth = 0;
+  Document d = LayoutReport(r);
+  EXPECT_EQ(d.texts(0), (std::vector<std::string>{"1.234,50", "31/12/2025", "Sim", "Não", "Sim", "Não",
+                                                  "0,00", "02/01/2026", "Não", "Não", "Não", "Não"}));
+  std::vector<const DrawItem*> boxes, images, shapes;
+  for (const DrawItem& it : d.pages[0].items) {
+    if (it.kind == ItemKind::CheckBox) boxes.push_back(&it);
+    if (it.kind == ItemKind::Image) images.push_back(&it);
+    if (it.kind == ItemKind::Rect) shapes.push_back(&it);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[0]->checked);
+  EXPECT_FALSE(boxes[1]->checked);
+  ASSERT_EQ(images.size(), 1u);  // the second row has no picture
+  EXPECT_EQ(images[0]->image->pixel(0, 0), QColor(Qt::red).rgb());
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0]->fill, 0xFFDDDDDDu);
+}
+
+TEST(LayoutErrors, HeaderAndFooterLeavingNoBodyAreRefused) {
+  MemorySource src({"NOME"}, {Row{"x"}});
+  Report r;
+  BasicReport(r, src);
+  r.pageHeader.height = 200;
+  r.pageFooter.height = 90;
+  EXPECT_THROW(LayoutReport(r), EReportError);
+}
+
+}  // namespace
+}  // namespace reports

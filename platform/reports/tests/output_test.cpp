@@ -1,0 +1,98 @@
+// Output devices: PDF through QPdfWriter and through a PDF printer, painting.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cstdio>
+
+#include "platform/reports/errors.h"
+#include "platform/reports/layout.h"
+#include "platform/reports/render.h"
+#include "platform/reports/tests/pdf_text.h"
+
+namespace reports {
+namespace {
+
+Document Listing(int rows) {
+  static MemorySource src({"COD", "NOME"});
+  src = MemorySource({"COD", "NOME"});
+  for (int i = 1; i <= rows; ++i) src.addRow({i, "Cliente " + std::to_string(i)});
+  Report r;
+  r.documentName = "Report_Cli";
+  r.source = &src;
+  r.pageHeader.height = 12;
+  auto& t = r.pageHeader.add<Label>(Box{0, 0, 190, 6}, "Listagem de Clientes");
+  t.font.size = 10;
+  t.font.bold = true;
+  r.pageHeader.add<SysVar>(Box{150, 6, 40, 5}, SysVarKind::PageNofM);
+  r.detail.height = 5;
+  r.detail.add<DBText>(Box{0, 0, 15, 5}, "COD").align = Align::Right;
+  r.detail.add<DBText>(Box{20, 0, 80, 5}, "NOME");
+  return LayoutReport(r);
+}
+
+std::string Temp(const char* name) { return ::testing::TempDir() + name; }
+
+TEST(Pdf, WritesEveryPageWithItsText) {
+  Document d = Listing(120);
+  ASSERT_EQ(d.pages.size(), 3u);
+  std::string path = Temp("listing.pdf");
+  WritePdf(d, path);
+  testing::PdfText pdf = testing::ReadPdfText(path);
+  ASSERT_EQ(pdf.pages.size(), 3u);
+  EXPECT_NE(pdf.pages[0].find("Listagem de Clientes"), std::string::npos) << pdf.pages[0];
+  EXPECT_NE(pdf.pages[0].find("Página 1 de 3"), std::string::npos);
+  EXPECT_NE(pdf.pages[2].find("Página 3 de 3"), std::string::npos);
+  EXPECT_NE(pdf.pages[2].find("Cliente 120"), std::string::npos);
+  EXPECT_LT(pdf.pages[0].find("Cliente 1"), pdf.pages[0].find("Cliente 2"));
+  EXPECT_EQ(pdf.pages[0].find("Cliente 120"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(Pdf, PrinterInPdfModeGivesTheSamePages) {
+  Document d = Listing(60);
+  std::string path = Temp("printer.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  PrintDocument(d, printer, 2, 2);  // the second page only
+  testing::PdfText pdf = testing::ReadPdfText(path);
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  EXPECT_NE(pdf.pages[0].find("Página 2 de 2"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(Pdf, UnwritablePlaceIsAnError) {
+  EXPECT_THROW(WritePdf(Listing(1), "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+TEST(Paint, ItemsLandWhereTheirMillimetresSay) {
+  Page page;
+  page.width = 100;
+  page.height = 50;
+  DrawItem box;
+  box.kind = ItemKind::Rect;
+  box.x = 10;
+  box.y = 20;
+  box.w = 30;
+  box.h = 10;
+  box.fill = 0xFF0000FF;
+  box.penWidth = 0;
+  page.items.push_back(box);
+  QImage img(400, 200, QImage::Format_RGB32);  // 4 px per mm
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PaintPage(p, page, 4);
+  }
+  EXPECT_EQ(img.pixel(41, 81), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(158, 118), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(38, 81), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(162, 118), qRgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace reports
