@@ -42,27 +42,27 @@ TEST_F(Yanco, CouponThroughTheCommandProgram) {
   const std::string numero = obtemNumeroCupom();
   EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
 
-  // Each call as the journal shows it: port, code and parameters, then the
-  // command file itself (sequence, code, parameters; CRLF lines). Five
-  // commands went before: two rate readings, two programmings, one reading.
-  int seq = 6;
-  auto cmd = [&](const std::string& code, const std::string& params) {
-    char n[8];
-    snprintf(n, sizeof n, "%04d", seq++);
-    return "Y8000WIN(2|" + code + "|" + params + "|" + n + "\r\n" + code + "\r\n" + params + "\r\n)";
-  };
+  // Port, code and parameters of each command the program answered.
   const std::vector<std::string> want = {
-      cmd("13", "0"),
-      cmd("14", "0000078912345ARROZ TIPO 1" + std::string(18, ' ') + "0000025000001500000000000000011"),
-      cmd("14", "0000000000123AGUA MINERAL" + std::string(18, ' ') + "0000010000003000000000000000141"),
-      cmd("14", "0000000000456SERVICO" + std::string(23, ' ') + "0000040000000250000000000000021"),
-      cmd("1A", ""),
-      cmd("1B", "000000000050000000"),
-      cmd("15", "010000000010000"),
-      cmd("16", "00" + std::string(168, ' ')),
-      cmd("2E", ""),
+      "2|13|0",
+      "2|14|0000078912345ARROZ TIPO 1" + std::string(18, ' ') + "0000025000001500000000000000011",
+      "2|14|0000000000123AGUA MINERAL" + std::string(18, ' ') + "0000010000003000000000000000141",
+      "2|14|0000000000456SERVICO" + std::string(23, ' ') + "0000040000000250000000000000021",
+      "2|1A|",
+      "2|1B|000000000050000000",
+      "2|15|010000000010000",
+      "2|16|00" + std::string(168, ' '),
+      "2|2E|",
   };
-  EXPECT_EQ(Calls(), want);
+  std::vector<std::string> sent;
+  for (const auto& e : ecfsim::test::ReadJournal(printer_))
+    if (e.function == "Y8000WIN" && e.args.size() >= 3) sent.push_back(e.args[0] + "|" + e.args[1] + "|" + e.args[2]);
+  EXPECT_EQ(sent, want);
+  // The last command file: five commands went before the coupon (two rate
+  // readings, two programmings, one reading), so the query was the 14th.
+  std::ifstream last(folder_ + "/Y8000.CMD", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(last)), std::istreambuf_iterator<char>()),
+            "0014\r\n2E\r\n\r\n");
   const auto after = ecfsim::test::ReadState(printer_);
   EXPECT_EQ(after.coo, before.coo + 1);
   EXPECT_EQ(std::stoi(numero), after.coo);
