@@ -1,1 +1,285 @@
+// The previewer: its decisions headless, then the docked widget driven by
+// clicks and keys.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/reports/archive.h"
+#include "platform/reports/errors.h"
+#include "platform/reports/preview.h"
+#include "platform/reports/tests/pdf_text.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/screenshot.h"
+
+namespace reports {
+namespace {
+
+using Action = PreviewState::Action;
+
+TEST(PreviewState, NavigationStaysWithinThePages) {
+  PreviewState s(3);
+  struct Step {
+    bool (PreviewState::*move)();
+    bool changed;
+    int page;
+  };
+  const Step steps[] = {{&PreviewState::prior, false, 0}, {&PreviewState::next, true, 1},
+                        {&PreviewState::last, true, 2},   {&PreviewState::next, false, 2},
+                        {&PreviewState::prior, true, 1},  {&PreviewState::first, true, 0}};
+  for (const Step& st : steps) {
+    EXPECT_EQ((s.*st.move)(), st.changed);
+    EXPECT_EQ(s.page(), st.page);
+  }
+  PreviewState empty(0);
+  EXPECT_FALSE(empty.last());
+  EXPECT_EQ(empty.page(), 0);
+}
+
+TEST(PreviewState, ZoomCyclesFrom100Through25_50_75) {
+  PreviewState s(1);
+  std::vector<int> seen{s.zoom()};
+  for (int i = 0; i < 5; ++i) {
+    s.zoomClick();
+    seen.push_back(s.zoom());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 25, 50, 75, 100, 25}));
+}
+
+TEST(PreviewState, KeysComparedWithTheWholeModifierState) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    bool consumed;
+    Action action;
+  };
+  const Case cases[] = {
+      {Qt::Key_Escape, Qt::NoModifier, true, Action::Close},
+      {Qt::Key_PageDown, Qt::NoModifier, true, Action::Next},
+      {Qt::Key_PageDown, Qt::ControlModifier, true, Action::Last},
+      {Qt::Key_PageDown, Qt::ShiftModifier, true, Action::None},
+      {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, true, Action::None},
+      {Qt::Key_PageUp, Qt::NoModifier, true, Action::Prior},
+      {Qt::Key_PageUp, Qt::ControlModifier, true, Action::First},
+      {Qt::Key_PageUp, Qt::AltModifier, true, Action::None},
+      {Qt::Key_PageDown, Qt::KeypadModifier, true, Action::Next},
+      {Qt::Key_Return, Qt::NoModifier, false, Action::None},
+  };
+  for (const Case& c : cases) {
+    auto r = PreviewState::keyAction(c.key, c.mods);
+    EXPECT_EQ(r.consumed, c.consumed) << c.key << " " << int(c.mods);
+    EXPECT_EQ(r.action, c.action) << c.key << " " << int(c.mods);
+  }
+}
+
+TEST(PreviewState, OneCloseIsAllowedPerActivation) {
+  PreviewState s(1);
+  EXPECT_TRUE(s.closeQuery());
+  EXPECT_FALSE(s.closeQuery());
+  s.activate();
+  EXPECT_TRUE(s.closeQuery());
+}
+
+Document Pages(int n) {
+  Document d;
+  d.name = "Report";
+  for (int i = 0; i < n; ++i) {
+    Page p;
+    DrawItem t;
+    t.x = 10;
+    t.y = 10;
+    t.w = 100;
+    t.h = 5;
+    t.text = "página " + std::to_string(i + 1);
+    p.items.push_back(t);
+    d.pages.push_back(p);
+  }
+  return d;
+}
+
+// A listing form stand-in: a window with its dock panel.
+struct Form {
+  Form() {
+    window.resize(800, 600);
+    auto* lay = new QVBoxLayout(&window);
+    panel = new QWidget(&window);
+    panel->setObjectName("Pn_Parent");
+    panel->setFocusPolicy(Qt::StrongFocus);
+    lay->addWidget(panel);
+    window.show();
+  }
+  QWidget window;
+  QWidget* panel;
+};
+
+void Settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+QToolButton* Button(TFPreview* p, const char* name) {
+  auto* b = p->findChild<QToolButton*>(name);
+  EXPECT_NE(b, nullptr) << name;
+  return b;
+}
+
+TEST(Previewer, DocksIntoItsPanelAndPagesByButtonsAndKeys) {
+  Form form;
+  QPointer<TFPreview> p = new TFPreview(Pages(4), form.panel);
+  vcl::testing::ScreenshotOnFailure shot(&form.window, "preview");
+  EXPECT_EQ(TFPreview::dockedIn(form.panel), p.data());
+  EXPECT_EQ(p->parentWidget(), form.panel);
+  Settle();
+  EXPECT_EQ(p->geometry().size(), form.panel->size());  // fills the panel
+
+  QTest::mouseClick(Button(p, "BtNext"), Qt::LeftButton);
+  EXPECT_EQ(p->state().page(), 1);
+  QTest::mouseClick(Button(p, "BtLast"), Qt::LeftButton);
+  EXPECT_EQ(p->state().page(), 3);
+  QTest::mouseClick(Button(p, "BtPrior"), Qt::LeftButton);
+  EXPECT_EQ(p->state().page(), 2);
+  QTest::mouseClick(Button(p, "BtFirst"), Qt::LeftButton);
+  EXPECT_EQ(p->state().page(), 0);
+
+  // Keys reach the previewer from the page view inside the scroll area too.
+  QWidget* view = p->findChild<QWidget*>("PPreview");
+  ASSERT_NE(view, nullptr);
+  QTest::keyClick(view, Qt::Key_PageDown);
+  EXPECT_EQ(p->state().page(), 1);
+  QTest::keyClick(view, Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(p->state().page(), 1);
+  QTest::keyClick(p, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(p->state().page(), 3);
+  QTest::keyClick(p, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(p->state().page(), 0);
+  EXPECT_EQ(vcl::cursorDepth(), 0);  // the hourglass went after each move
+}
+
+TEST(Previewer, ZoomChangesThePaintedSize) {
+  Form form;
+  auto* p = new TFPreview(Pages(1), form.panel);
+  QSize full = p->renderCurrentPage().size();
+  QTest::mouseClick(Button(p, "BtZoom"), Qt::LeftButton);
+  EXPECT_EQ(p->state().zoom(), 25);
+  QSize quarter = p->renderCurrentPage().size();
+  EXPECT_NEAR(double(quarter.width() - 16) / (full.width() - 16), 0.25, 0.01);
+  for (int z : {50, 75, 100}) {
+    QTest::mouseClick(Button(p, "BtZoom"), Qt::LeftButton);
+    EXPECT_EQ(p->state().zoom(), z);
+  }
+  EXPECT_EQ(p->renderCurrentPage().size(), full);
+  delete p;
+}
+
+TEST(Previewer, EscClosesOnlyItsOwnPreviewAndGivesTheFocusToItsPanel) {
+  Form a, b;
+  QPointer<TFPreview> pa = new TFPreview(Pages(2), a.panel);
+  QPointer<TFPreview> pb = new TFPreview(Pages(2), b.panel);
+  QApplication::setActiveWindow(&b.window);
+  QTest::keyClick(pb, Qt::Key_Escape);
+  Settle();
+  EXPECT_TRUE(pb.isNull());
+  EXPECT_FALSE(pa.isNull());
+  EXPECT_EQ(TFPreview::dockedIn(b.panel), nullptr);
+  EXPECT_EQ(TFPreview::dockedIn(a.panel), pa.data());
+  EXPECT_EQ(QApplication::focusWidget(), b.panel);
+  // The form's own Esc closes what its panel holds.
+  TFPreview::dockedIn(a.panel)->close();
+  Settle();
+  EXPECT_TRUE(pa.isNull());
+}
+
+TEST(Previewer, ASecondCloseIsRefusedUntilReactivated) {
+  Form form;
+  QPointer<TFPreview> p = new TFPreview(Pages(1), form.panel);
+  EXPECT_TRUE(p->state().closeQuery());  // someone already spent the one close
+  EXPECT_FALSE(p->close());
+  Settle();
+  ASSERT_FALSE(p.isNull());
+  p->state().activate();
+  EXPECT_TRUE(p->close());
+  Settle();
+  EXPECT_TRUE(p.isNull());
+}
+
+TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCancel) {
+  Form form;
+  QPointer<TFPreview> p = new TFPreview(Pages(3), form.panel);
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Informe o Local para salvar o relatório!", vcl::ModalResult::OK);
+    p->askLocation = [](const std::string&) { return std::string("   "); };
+    QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+    Settle();
+    ASSERT_FALSE(p.isNull());  // the preview stays
+  }
+  std::string proposed = p->proposedArchiveName();
+  EXPECT_EQ(proposed, QCoreApplication::applicationDirPath().toStdString() + "/Report.raf");
+  Document shown = p->document();
+  p->askLocation = [](const std::string& proposedName) { return proposedName; };  // a cancel
+  QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(p.isNull());  // saving closes the preview
+  EXPECT_EQ(ReadArchive(proposed), shown);
+
+  // The archive shows again in a new previewer.
+  QPointer<TFPreview> again = TFPreview::openArchive(proposed, form.panel);
+  EXPECT_EQ(again->state().pageCount(), 3);
+  EXPECT_EQ(again->document(), shown);
+  delete again;
+  std::remove(proposed.c_str());
+
+  std::string bad = ::testing::TempDir() + "bad.raf";
+  std::ofstream(bad) << "not a report";
+  EXPECT_THROW(TFPreview::openArchive(bad, form.panel), EArchiveError);
+  EXPECT_EQ(TFPreview::dockedIn(form.panel), nullptr);
+  std::remove(bad.c_str());
+}
+
+TEST(Previewer, PrintsThroughTheChosenPrinterAndSavesPdf) {
+  Form form;
+  auto* p = new TFPreview(Pages(3), form.panel);
+  std::string printed = ::testing::TempDir() + "printed.pdf";
+  bool cancel = true;
+  p->choosePrinter = [&](QPrinter& pr) {
+    pr.setOutputFormat(QPrinter::PdfFormat);
+    pr.setOutputFileName(QString::fromStdString(printed));
+    return !cancel;
+  };
+  QTest::mouseClick(Button(p, "BtPrinter"), Qt::LeftButton);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(printed)));  // cancelled
+  cancel = false;
+  QTest::mouseClick(Button(p, "BtPrinter"), Qt::LeftButton);
+  auto text = testing::ReadPdfText(printed);
+  ASSERT_EQ(text.pages.size(), 3u);
+  EXPECT_NE(text.pages[2].find("página 3"), std::string::npos);
+
+  std::string pdf = ::testing::TempDir() + "saved.pdf";
+  p->savePdf(pdf);
+  EXPECT_EQ(testing::ReadPdfText(pdf).pages.size(), 3u);
+  std::remove(printed.c_str());
+  std::remove(pdf.c_str());
+  delete p;
+}
+
+TEST(Previewer, WithoutAPanelItIsABorderlessWindowOfItsOwn) {
+  QPointer<TFPreview> p = new TFPreview(Pages(1));
+  EXPECT_TRUE(p->isWindow());
+  EXPECT_TRUE(p->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(p->windowTitle(), QString("Visualizar"));
+  QTest::mouseClick(Button(p, "BtExit"), Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(p.isNull());
+}
+
+}  // namespace
+}  // namespace reports
