@@ -17,6 +17,8 @@ constexpr int kMalformed = 1;
 std::mutex g_mutex;
 std::string g_variable;
 
+// 0 accepted, -1 no answer, 1 a malformed frame, 100 + the simulator's error
+// number for a refusal (the fiscal library reads any non-zero as its own).
 int Code(Err e) {
   if (e == Err::None) return 0;
   if (e == Err::NoAnswer) return -1;
@@ -24,7 +26,14 @@ int Code(Err e) {
   return 100 + static_cast<int>(e);
 }
 
-void Answer(const std::string& text) { WriteFile(InWork("mp20fi.ret"), text + "\r\n"); }
+thread_local Simulator* g_sim = nullptr;
+
+// Writes a reply file, garbled when a test asked for it.
+void Reply(const char* name, const std::string& text) {
+  bool corrupt = g_sim && g_sim->TakeCorruptReply();
+  WriteFile(InWork(name), corrupt ? std::string("\x01?#") : text);
+}
+void Answer(const std::string& text) { Reply("mp20fi.ret", text + "\r\n"); }
 
 bool Digits(const std::string& t, size_t len, int64_t* out) {
   if (t.size() != len) return false;
@@ -83,7 +92,7 @@ int Frame(Simulator& sim, const std::string& frame) {
     if (f[2] == "I") return Code(sim.PrintMemory(z));
     std::string text;
     for (const ZRecord& r : z) text += sim.ZRecordLine(r) + "\r\n";
-    WriteFile(InWork("mp20fi.ret"), text);
+    Reply("mp20fi.ret", text);
     return 0;
   }
   if (code == "09") {  // code|description29|rate|quantity|price|0000
@@ -120,7 +129,7 @@ int Frame(Simulator& sim, const std::string& frame) {
   }
   if (code == "19") {
     if (!fields(0)) return kMalformed;
-    WriteFile(InWork("status.ret"),
+    Reply("status.ret",
               Str(static_cast<int>(s.faults.paper)) + Str(s.drawer_open) + Str(s.faults.cover_open) +
                   Str(static_cast<int>(s.doc)) + Str(static_cast<int>(s.day)) + "\r\n");
     return 0;
@@ -245,7 +254,7 @@ int Frame(Simulator& sim, const std::string& frame) {
   if (code == "69") {
     if (!fields(0)) return kMalformed;
     if (s.doc != Doc::None) return Code(Err::DocumentOpen);
-    WriteFile(InWork("mp20fi.ret"), Join(sim.XReadingLines(), '\r') + "\r\n");
+    Reply("mp20fi.ret", Join(sim.XReadingLines(), '\r') + "\r\n");
     return 0;
   }
   return kMalformed;
@@ -267,6 +276,10 @@ extern "C" int FormataTX(const char* frame) {
   return Guard(-1, [&] {
     std::string f = FromC(frame);
     Simulator sim(kPrinter);
+    struct Current {
+      explicit Current(Simulator* s) { g_sim = s; }
+      ~Current() { g_sim = nullptr; }
+    } current(&sim);
     int code = Frame(sim, f);
     Finish(sim, "FormataTX", {f}, Str(code));
     return code;

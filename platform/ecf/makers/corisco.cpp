@@ -115,7 +115,8 @@ extern "C" int eEnviaString(const char* const* text) {
       }
     }
     std::string reply;
-    Err e = counted ? sim.Gate(true) : Err::InvalidField;
+    // A slow printer: the answer arrives after the delay, the send returns at once.
+    Err e = counted ? sim.Gate(true, false) : Err::InvalidField;
     if (e == Err::None) e = Command(sim, frame, &reply);
     if (e == Err::NoAnswer) reply.clear();
     else if (e != Err::None) reply = std::string("\x15") + kEtx;

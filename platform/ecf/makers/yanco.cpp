@@ -231,7 +231,9 @@ bool YancoCommand(const std::string& cmd_text, int port, std::string* sts_text) 
   }
   if (e != Err::None) data.clear();
   bool answered = e != Err::NoAnswer;
-  if (answered) {
+  if (answered && sim.TakeCorruptReply()) {
+    *sts_text = "\x01?#\r\n";
+  } else if (answered) {
     *sts_text = Str(Code(e)) + "\r\n";
     if (data.empty()) data.push_back("");
     for (const std::string& d : data) *sts_text += d + "\r\n";

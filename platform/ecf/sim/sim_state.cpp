@@ -127,7 +127,7 @@ std::string SaveState(const State& s) {
                               ';')
     << "\n";
   o << "faults=" << Join({I(f.no_answer), I(f.fail_next), I(f.fail_kind), I(f.refuse_items),
-                          I(f.refuse_kind), I(f.delay_ms)},
+                          I(f.refuse_kind), I(f.delay_ms), I(f.corrupt_reply)},
                          ';')
     << "\n";
   o << "clock=" << Escape(s.clock) << "\n";
@@ -231,6 +231,7 @@ State LoadState(const std::string& text) {
       s.faults.refuse_items = static_cast<int>(N(f, 3));
       s.faults.refuse_kind = static_cast<int>(N(f, 4));
       s.faults.delay_ms = static_cast<int>(N(f, 5));
+      if (f.size() > 6) s.faults.corrupt_reply = static_cast<int>(N(f, 6));
     } else {
       throw std::runtime_error("estado do simulador: chave desconhecida " + key);
     }

@@ -77,6 +77,7 @@ struct Faults {
   int refuse_items = 0;     // next N items refused with refuse_kind
   int refuse_kind = 0;
   int delay_ms = 0;         // each answer waits this long
+  int corrupt_reply = 0;    // next N reply files are garbled
 };
 
 struct State {

@@ -59,6 +59,9 @@ void RefuseItems(const std::string& printer, int count, Err kind) {
 void NoAnswer(const std::string& printer, int count) {
   Modify(printer, [&](State& s) { s.faults.no_answer = count; });
 }
+void CorruptReplies(const std::string& printer, int count) {
+  Modify(printer, [&](State& s) { s.faults.corrupt_reply = count; });
+}
 void SetDelay(const std::string& printer, int ms) {
   Modify(printer, [&](State& s) { s.faults.delay_ms = ms; });
 }

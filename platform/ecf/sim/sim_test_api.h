@@ -46,6 +46,9 @@ void FailNext(const std::string& printer, int count, Err kind);
 void RefuseItems(const std::string& printer, int count, Err kind = Err::ItemRefused);
 // The next `count` calls get no answer at all.
 void NoAnswer(const std::string& printer, int count);
+// The next `count` reply files (mp20fi.ret, status.ret, Y8000.STS) are
+// written garbled.
+void CorruptReplies(const std::string& printer, int count);
 // Every answer waits this long.
 void SetDelay(const std::string& printer, int ms);
 void PreloadRates(const std::string& printer, const std::vector<Rate>& rates);

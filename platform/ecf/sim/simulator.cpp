@@ -144,9 +144,15 @@ std::string Simulator::Now() const {
   return buf;
 }
 
-Err Simulator::Gate(bool prints) {
+bool Simulator::TakeCorruptReply() {
+  if (s_.faults.corrupt_reply <= 0) return false;
+  --s_.faults.corrupt_reply;
+  return true;
+}
+
+Err Simulator::Gate(bool prints, bool wait) {
   Faults& f = s_.faults;
-  if (f.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(f.delay_ms));
+  if (wait && f.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(f.delay_ms));
   if (f.offline) return Err::NoAnswer;
   if (f.no_answer > 0) {
     --f.no_answer;

@@ -69,7 +69,10 @@ class Simulator {
   // Faults a test set: waits the configured delay, then answers NoAnswer when
   // offline or a no-answer count is pending, the injected refusal when one is
   // pending, and for a printing operation NoPaper / CoverOpen.
-  Err Gate(bool prints);
+  // `wait` false leaves the delay to the caller (an answer that arrives late).
+  Err Gate(bool prints, bool wait = true);
+  // True (and counted down) when a test asked for a garbled reply file.
+  bool TakeCorruptReply();
 
   // Day
   Err StartDay(const std::string& operator_name);

@@ -173,6 +173,18 @@ TEST_F(BematechTest, FlagWordOrderOfTheII3AndDaylightSavingBit) {
   EXPECT_EQ(std::string(vars), "SIMMP20FI32");
 }
 
+TEST_F(BematechTest, MissingAndGarbledReplyFiles) {
+  test::NoAnswer("MP20FI32", 1);
+  EXPECT_EQ(Tx("30"), -1);
+  std::string text;
+  EXPECT_FALSE(ReadFile(File("mp20fi.ret"), &text));  // nothing written
+  test::CorruptReplies("MP20FI32", 1);
+  ASSERT_EQ(Tx("30"), 0);
+  EXPECT_FALSE(AllDigits(Ret()));
+  ASSERT_EQ(Tx("30"), 0);
+  EXPECT_EQ(Ret(), "000000");
+}
+
 TEST_F(BematechTest, MalformedFramesAreRejected) {
   test::PreloadRates("MP20FI32", {{'T', 1700}});
   ASSERT_EQ(Tx("00"), 0);

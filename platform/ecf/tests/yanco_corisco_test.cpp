@@ -83,6 +83,8 @@ TEST_F(YancoTest, RefusalsMalformedCommandsAndNoAnswer) {
   EXPECT_EQ(RunFile("0001\r\n13\r\n").at(0), "36");     // no parameter line
   ASSERT_EQ(Run("13", "0").at(0), "0");
   EXPECT_EQ(Run("13", "0").at(0), "43");
+  test::CorruptReplies("Y8000", 1);
+  EXPECT_EQ(Run("1D", "").at(0), "\x01?#");
   test::SetOffline("Y8000", true);
   EXPECT_TRUE(Run("1D", "").empty());  // no status file at all
 }
