@@ -87,6 +87,8 @@ Err Command(Simulator& sim, const std::string& frame, std::string* reply) {
     if (p[0] == 'E') {
       if (p.back() != '\r') return Err::InvalidField;
       name = p.substr(2, p.size() - 3);
+      for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return Err::InvalidField;
     } else if (p.size() != 2) {
       return Err::InvalidField;
     }

@@ -142,6 +142,7 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
   if (code == "25") {
     if (!p.empty()) return Err::InvalidField;
     std::string v = "0\\1\\0\\1\\0\\0";
+    v[4] = s.faults.cover_open ? '1' : '0';
     v[6] = s.drawer_open ? '0' : '1';
     v[8] = s.faults.paper == Paper::Out ? '1' : '0';
     v[10] = s.doc == Doc::Coupon ? '2' : '0';

@@ -67,6 +67,13 @@ TEST_F(YancoTest, FullCouponThroughTheCommandProgram) {
   ASSERT_EQ(sts.size(), 3u);
   EXPECT_EQ(sts[1], "T1700S0500");
   EXPECT_EQ(sts[2].substr(sts[2].size() - 5, 4), "0001");  // the four before the last
+  test::SetCoverOpen("Y8000", true);
+  test::SetDrawerOpen("Y8000", true);
+  std::vector<std::string> status = Run("25", "");
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_EQ(status[1][4], '1');  // physical failure
+  EXPECT_EQ(status[1][6], '0');  // drawer open
+  test::SetCoverOpen("Y8000", false);
   std::vector<std::string> number = Run("34", "076");
   EXPECT_EQ(number.at(0), "0");
   EXPECT_EQ(number.at(1), "ECF-0001");
@@ -138,6 +145,7 @@ TEST_F(CoriscoTest, DayStartSequenceAndRateReading) {
   ASSERT_EQ(Send("\x1B" "3NE1SANGRIA\r"), 0);
   EXPECT_EQ(test::ReadState("ECFCOM32").voucher_names[1], "SANGRIA");
   EXPECT_NE(Send("\x1B" "3NE1SANGRIA"), 0);  // the name ends with CR
+  EXPECT_NE(Send("\x1B" "3NE1SAN\rGRIA\r"), 0);  // and holds none
   EXPECT_NE(Send("0V"), 0);                 // no ESC
 }
 
