@@ -74,7 +74,13 @@ rtl::TDateTime DateTimeOfText(std::string_view s) {
 }  // namespace
 
 TField::TField(TDataSet* dataSet, int index, std::string name, TFieldType type, int size, bool required)
-    : Required(required), dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type), size_(size) {}
+    : Required(required),
+      Alignment(IsNumericType(type) ? TAlignment::taRightJustify : TAlignment::taLeftJustify),
+      dataSet_(dataSet),
+      index_(index),
+      name_(std::move(name)),
+      type_(type),
+      size_(size) {}
 
 const Variant& TField::Value() const {
   if (dataSet_->state_ == TDataSetState::dsSetKey) return dataSet_->key_[index_];

@@ -43,6 +43,8 @@ bool IsTextType(TFieldType t);     // string and memo kinds
 bool IsBlobType(TFieldType t);     // memo, blob, graphic
 bool IsDateTimeType(TFieldType t);
 
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TField {
  public:
   TField(TDataSet* dataSet, int index, std::string name, TFieldType type, int size, bool required);
@@ -59,6 +61,7 @@ class TField {
   std::string DisplayLabel;   // the name when empty
   int DisplayWidth = 0;
   bool Visible = true;
+  TAlignment Alignment = TAlignment::taLeftJustify;  // numbers to the right by default
 
   // Current row (or the key buffer while the dataset is in SetKey state).
   const Variant& Value() const;

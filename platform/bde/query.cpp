@@ -185,7 +185,8 @@ void TQuery::run(bool wantRows) {
     } catch (const std::exception& e) {
       throw EDatabaseError(std::string(e.what()) + ": " + written);
     }
-    if (path.empty() || path[0] != '/') path = rtl::IncluiBarra(rtl::NativePath(DatabaseName)) + path;
+    if (!DatabaseName.empty() && (path.empty() || path[0] != '/'))
+      path = rtl::IncluiBarra(rtl::NativePath(DatabaseName)) + path;
     if (rtl::ExtractFileExt(path).empty()) path += ".db";
     path = rtl::ResolvePath(path);
     if (!paradox::Table::Exists(path)) throw EDatabaseError("Table does not exist: " + written);

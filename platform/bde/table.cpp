@@ -375,6 +375,12 @@ void TTable::InternalRefresh() {
 // ---------------------------------------------------------------- orders
 
 void TTable::setOrder(int order) {
+  if (!Active()) {  // while opening
+    st_->order = order;
+    st_->dropCache();
+    st_->hasRange = false;
+    return;
+  }
   TBookmark b = Active() && CurrentPos() >= 0 && State() == TDataSetState::dsBrowse ? GetBookmark() : TBookmark();
   st_->order = order;
   st_->dropCache();
@@ -389,7 +395,7 @@ void TTable::SetIndexFieldNames(std::string_view fields) {
     indexName_.clear();
     return;
   }
-  CheckBrowseMode();
+  if (Active()) CheckBrowseMode();
   int order = 0;
   if (!rtl::Trim(fields).empty()) {
     std::vector<int> list = ParseFieldList(fields);
@@ -407,7 +413,7 @@ void TTable::SetIndexName(std::string_view name) {
     indexFieldNames_.clear();
     return;
   }
-  CheckBrowseMode();
+  if (Active()) CheckBrowseMode();
   int order = 0;
   if (!name.empty()) {
     order = table_->findOrderByName(name);

@@ -40,6 +40,16 @@ TEST_F(TableTest, OpensByNameInAnyCaseWithOrWithoutExtensionOrByFullPath) {
     EXPECT_EQ(other.RecordCount(), 5) << name;
     EXPECT_EQ(other.TableName, name);
   }
+  TTable ordered;  // an order chosen before opening
+  ordered.DatabaseName = dir.path();
+  ordered.TableName = "TbCli";
+  ordered.SetIndexFieldNames("NOM_CLI");
+  ordered.Open();
+  EXPECT_EQ(ordered.FieldByName("NOM_CLI")->AsString(), "Abacate");
+  ordered.Close();
+  ordered.SetIndexFieldNames("VEN_CLI");
+  EXPECT_THROW(ordered.Open(), EDatabaseError);
+  EXPECT_FALSE(ordered.Active());
   TTable missing;
   missing.DatabaseName = dir.path();
   missing.TableName = "TbNada";

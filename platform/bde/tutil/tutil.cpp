@@ -1,0 +1,480 @@
+#include "platform/bde/tutil/tutil.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "platform/bde/tutil/codes.h"
+#include "platform/paradox/errors.h"
+#include "platform/paradox/format_errors.h"
+#include "platform/paradox/header.h"
+#include "platform/paradox/utility.h"
+#include "platform/rtl/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace tutil {
+
+namespace {
+
+std::mutex gMutex;
+std::set<hTUses> gHandles;
+hTUses gNext = 1;
+
+struct Registration {
+  uint32_t clientData = 0;
+  void* buffer = nullptr;
+  size_t len = 0;
+  TUCallbackFn fn = nullptr;
+} gCallback;
+
+bool ValidHandle(hTUses h) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gHandles.count(h) > 0;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string DbPath(const std::string& tablePath) {
+  std::string ext = Upper(rtl::ExtractFileExt(tablePath));
+  std::string p = ext == ".DB" ? tablePath : tablePath + ".DB";
+  return rtl::ResolvePath(p);
+}
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Calls the registered callback with the buffer filled by `fill`; false = stop.
+template <class Fill>
+bool Report(Fill&& fill) {
+  Registration r;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    r = gCallback;
+  }
+  if (!r.fn) return true;
+  if (r.buffer) fill(static_cast<uint8_t*>(r.buffer), r.len);
+  return r.fn(kCbGenProgress, r.clientData, r.buffer) != kCbAbort;
+}
+
+void PutI16(uint8_t* b, size_t len, size_t off, int16_t v) {
+  if (off + 2 <= len) {
+    b[off] = uint8_t(v);
+    b[off + 1] = uint8_t(uint16_t(v) >> 8);
+  }
+}
+
+// Progress of the utility's own operations (268-byte layout).
+paradox::ProgressFn UtilityProgress(uint8_t objectKind, int indexNo) {
+  return [objectKind, indexNo](uint64_t done, uint64_t total) {
+    return Report([&](uint8_t* b, size_t len) {
+      PutI16(b, len, cbbuf::kPercent, int16_t(total ? done * 100 / total : 0));
+      if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = objectKind;
+      PutI16(b, len, cbbuf::kIndexWord, int16_t(uint16_t(indexNo > 0 ? (indexNo - 1) << 8 : 0)));
+    });
+  };
+}
+
+int CodeOf(const paradox::EParadox& e) {
+  using paradox::ErrorCode;
+  switch (e.code()) {
+    case ErrorCode::TableLocked: return kErrTableInUse;
+    case ErrorCode::InvalidHeader: return kErrInvalidHeader;
+    case ErrorCode::EncryptedTable: return kErrEncrypted;
+    case ErrorCode::TableNotFound: return kErrNotFound;
+    case ErrorCode::IO: return kErrIO;
+    default: break;
+  }
+  if (e.code() == paradox::errc::Cancelled) return kErrCancelled;
+  return kErrEngine;
+}
+
+std::vector<uint8_t> FileStart(const std::string& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b(n);
+  in.read(reinterpret_cast<char*>(b.data()), std::streamsize(n));
+  b.resize(size_t(in.gcount()));
+  return b;
+}
+
+struct Finding {
+  std::string file;  // full path of the file concerned
+  int code;
+  std::string text;
+};
+
+void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& found) {
+  using paradox::FieldType;
+  std::string p = rtl::ResolveForCreate(verifyTable);
+  if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
+  paradox::TableDef def;
+  def.fields = {{TUGetString(512), FieldType::Alpha, 4},   {TUGetString(513), FieldType::Alpha, 255},
+                {TUGetString(514), FieldType::Alpha, 128}, {TUGetString(515), FieldType::Alpha, 16},
+                {TUGetString(516), FieldType::Long, 4},    {TUGetString(517), FieldType::Short, 2},
+                {TUGetString(518), FieldType::Alpha, 255}, {TUGetString(519), FieldType::Date, 4},
+                {TUGetString(520), FieldType::Time, 4}};
+  paradox::Table::Create(p, def);
+  auto t = paradox::Table::Open(p, paradox::OpenMode::Exclusive);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int32_t day = paradox::DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  const int32_t ms = ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000;
+  for (const Finding& f : found) {
+    paradox::Record r = t->newRecord();
+    std::string folder = rtl::ExtractFilePath(f.file);
+    std::string name = rtl::ExtractFileName(f.file);
+    std::string ext = rtl::ExtractFileExt(name);
+    r.setString(0, "");
+    r.setString(1, folder.substr(0, 255));
+    r.setString(2, name.substr(0, name.size() - ext.size()).substr(0, 128));
+    r.setString(3, ext);
+    r.setInt(4, f.code);
+    r.setInt(5, 1);
+    r.setString(6, f.text.substr(0, 255));
+    r.setDate(7, day);
+    r.setTime(8, ms);
+    t->insert(r);
+  }
+  t->flush();
+}
+
+// Blocks of the data file that the chain does not use (free blocks).
+int FreeBlockCount(const std::string& dbPath, const paradox::TableHeader& h) {
+  const uint16_t fileBlocks = h.u16(paradox::hdr::FileBlocks);
+  uint16_t b = h.u16(paradox::hdr::FirstBlock);
+  std::ifstream in(dbPath, std::ios::binary);
+  std::set<uint16_t> seen;
+  while (b != 0) {
+    if (b > fileBlocks || !seen.insert(b).second) return 0;  // a damaged chain is reported elsewhere
+    uint8_t next[2] = {0, 0};
+    in.seekg(std::streamoff(h.headerSize) + std::streamoff(b - 1) * h.blockSize);
+    in.read(reinterpret_cast<char*>(next), 2);
+    if (!in) return 0;
+    b = uint16_t(next[0] | (next[1] << 8));
+  }
+  return int(fileBlocks) - int(seen.size());
+}
+
+}  // namespace
+
+int TUInit(hTUses* handle) {
+  if (!handle) return kErrInvalidHandle;
+  std::lock_guard<std::mutex> lock(gMutex);
+  while (gHandles.count(gNext) || gNext == 0) ++gNext;
+  *handle = gNext++;
+  gHandles.insert(*handle);
+  return kOk;
+}
+
+int TUExit(hTUses handle) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gHandles.erase(handle) ? kOk : kErrInvalidHandle;
+}
+
+int TURegisterCallback(int cbType, uint32_t clientData, void* buffer, size_t bufLen, TUCallbackFn fn) {
+  if (cbType != kCbGenProgress) return kErrEngine;
+  std::lock_guard<std::mutex> lock(gMutex);
+  gCallback = fn ? Registration{clientData, buffer, bufLen, fn} : Registration{};
+  return kOk;
+}
+
+std::vector<std::string> TableFamily(const std::string& dbPath) {
+  std::vector<std::string> out;
+  std::string resolved = rtl::ResolvePath(dbPath);
+  std::string folder = rtl::ExtractFilePath(resolved);
+  std::string name = rtl::ExtractFileName(resolved);
+  std::string base = Upper(name.substr(0, name.size() - rtl::ExtractFileExt(name).size()));
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    std::string fn = e.path().filename().string();
+    size_t dot = fn.rfind('.');
+    if (dot == std::string::npos || Upper(fn.substr(0, dot)) != base) continue;
+    std::string ext = Upper(fn.substr(dot));
+    bool known = ext == ".DB" || ext == ".PX" || ext == ".MB" || ext == ".VAL" || ext == ".TV" ||
+                 ext == ".FAM" || (ext.size() == 4 && (ext[1] == 'X' || ext[1] == 'Y'));
+    if (known) out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string&,
+                  const std::string& verifyTable, const char*, int, int* status) {
+  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  if (status) *status = 0;
+  const std::string db = DbPath(tablePath);
+  if (!fs::exists(db)) return kErrNotFound;
+  std::vector<Finding> found;
+  auto add = [&](const std::string& file, int code) { found.push_back({file, code, FindingText(code)}); };
+  try {
+    // The header as the file holds it.
+    std::vector<uint8_t> start = FileStart(db, 0x800);
+    paradox::TableHeader h;
+    bool headerOk = false;
+    if (start.size() < 0x58 || (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
+                                start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
+      add(db, finding::NotParadox);
+    } else if (int k = start[paradox::hdr::MaxTableSize]; k < 1 || k > 32) {
+      add(db, finding::BadBlockSize);
+    } else {
+      try {
+        h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+        headerOk = true;
+        if (h.encrypted()) add(db, finding::Encrypted);
+      } catch (const paradox::EParadox&) {
+        add(db, finding::TableHeader);
+      }
+    }
+    // Index files: names and headers.
+    int indexNo = 0;
+    for (const std::string& f : TableFamily(db)) {
+      std::string ext = Upper(rtl::ExtractFileExt(f));
+      if (ext.size() != 4 || ext[1] != 'X') continue;
+      ++indexNo;
+      if (!(IsHex(ext[3]) && (IsHex(ext[2]) || ext[2] == 'G'))) {
+        add(f, finding::BadIndexName);
+        continue;
+      }
+      Report([&](uint8_t* b, size_t len) {
+        PutI16(b, len, cbbuf::kPercent, 0);
+        if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = 6;
+        PutI16(b, len, cbbuf::kIndexWord, int16_t(uint16_t((indexNo - 1) << 8)));
+      });
+      std::vector<uint8_t> xs = FileStart(f, 0x800);
+      if (!paradox::CheckHeaderReadingRules(xs).empty()) add(f, finding::IndexHeader);
+    }
+    const bool blocking = std::any_of(found.begin(), found.end(), [](const Finding& x) {
+      return x.code == finding::NotParadox || x.code == finding::BadBlockSize ||
+             x.code == finding::Encrypted || x.code == finding::IndexHeader;
+    });
+    if (headerOk && !blocking) {
+      std::unique_ptr<paradox::Table> t;
+      try {
+        t = paradox::Table::Open(db, paradox::OpenMode::ReadOnly);
+      } catch (const paradox::EParadox& e) {
+        if (e.code() == paradox::ErrorCode::TableLocked) return kErrTableInUse;
+        if (e.code() == paradox::ErrorCode::EncryptedTable) add(db, finding::Encrypted);
+        else add(db, finding::TableHeader);
+      }
+      if (t) {
+        bool hasFmtMemo = false;
+        for (int i = 0; i < t->fieldCount(); ++i)
+          hasFmtMemo = hasFmtMemo || t->field(i).type == paradox::FieldType::FmtMemo;
+        auto base = db.substr(0, db.size() - 3);
+        for (const auto& p : t->verify(UtilityProgress(2, 0))) {
+          std::string file = p.file.empty() ? db : p.file;
+          std::string fext = Upper(rtl::ExtractFileExt(file));
+          switch (p.code) {
+            case 15: add(base + ".PX", finding::PrimaryIndex); break;
+            case 16:
+              // the row names the .Xnn; the driver empties its .Ynn twin
+              if (fext.size() == 4 && fext[1] == 'Y') file = file.substr(0, file.size() - 3) + (file[file.size() - 3] == 'y' ? "x" : "X") + file.substr(file.size() - 2);
+              add(file, finding::SecondaryIndex);
+              break;
+            case 21: add(db, finding::BlockChain); break;
+            case 31: add(db, finding::KeyOrder); break;
+            case 32: add(db, hasFmtMemo ? finding::FormattedMemo : finding::BlobDamaged); break;
+            default: found.push_back({file, finding::BlockChain, p.text}); break;
+          }
+        }
+        if (FreeBlockCount(db, h) > 0) add(db, finding::FreeBlocks);
+      }
+    }
+    WriteFindings(verifyTable, found);
+  } catch (const paradox::EParadox& e) {
+    return CodeOf(e);
+  } catch (const std::exception&) {
+    return kErrEngine;
+  }
+  if (status) *status = int(found.size());
+  return kOk;
+}
+
+int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields,
+                        uint16_t* indexes, uint16_t* security, uint16_t* validity, uint16_t* refInt,
+                        uint16_t* optParams, uint16_t* optDataLen) {
+  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  const std::string db = DbPath(tablePath);
+  if (!fs::exists(db)) return kErrNotFound;
+  paradox::TableHeader h;
+  try {
+    std::vector<uint8_t> start = FileStart(db, 0x800);
+    if (start.size() < 4) return kErrInvalidHeader;
+    h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+  } catch (const std::exception&) {
+    return kErrInvalidHeader;
+  }
+  uint16_t idx = h.keyFields > 0 ? 1 : 0, val = 0;
+  for (const std::string& f : TableFamily(db)) {
+    std::string ext = Upper(rtl::ExtractFileExt(f));
+    if (ext.size() == 4 && ext[1] == 'X') ++idx;
+    if (ext == ".VAL") val = 1;
+  }
+  if (fields) *fields = uint16_t(h.fields.size());
+  if (indexes) *indexes = idx;
+  if (security) *security = h.u8(paradox::hdr::AuxPasswords);
+  if (validity) *validity = val;
+  if (refInt) *refInt = 0;
+  if (optParams) *optParams = 0;
+  if (optDataLen) *optDataLen = 0;
+  return kOk;
+}
+
+int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath, const char*) {
+  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  if (!desc) return kErrNoStructure;
+  const std::string db = DbPath(tablePath);
+  paradox::TableHeader h;
+  try {
+    std::vector<uint8_t> start = FileStart(db, 0x800);
+    if (start.size() < 4) return kErrInvalidHeader;
+    h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+  } catch (const std::exception&) {
+    return kErrInvalidHeader;
+  }
+  desc->fields = h.fields;
+  desc->keyFields = h.keyFields;
+  desc->auxPasswords = h.u8(paradox::hdr::AuxPasswords);
+  desc->blockSize = h.blockSize;
+  desc->codePage = h.codePage;
+  desc->hasValidity = false;
+  for (const std::string& f : TableFamily(db))
+    if (Upper(rtl::ExtractFileExt(f)) == ".VAL") desc->hasValidity = true;
+  desc->indexes.clear();
+  try {
+    auto t = paradox::Table::Open(db, paradox::OpenMode::ReadOnly);
+    desc->indexes = t->indexes();
+  } catch (const paradox::EParadox& e) {
+    if (e.code() == paradox::ErrorCode::TableLocked) return kErrTableInUse;
+    // index definitions unreadable: the rebuild recreates the primary index from the key
+  }
+  int bytes = 0;
+  for (const auto& f : desc->fields) bytes += f.storedBytes();
+  if (desc->fields.empty() || bytes != h.recordSize) return kErrNoStructure;
+  return kOk;
+}
+
+int TURebuildTable(hTUses handle, const std::string& tablePath, const std::string&,
+                   const std::string& backupTable, const std::string& keyViolTable,
+                   const std::string& problemTable, CRTblDesc* desc) {
+  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  const std::string db = DbPath(tablePath);
+  if (!fs::exists(db)) return kErrNotFound;
+  try {
+    std::vector<uint8_t> start = FileStart(db, 0x800);
+    if (start.size() < 4) return kErrInvalidHeader;
+    paradox::TableHeader h;
+    try {
+      h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+    } catch (const paradox::EParadox&) {
+      return kErrInvalidHeader;
+    }
+    if (h.encrypted()) return kErrEncrypted;
+    if (desc) {
+      bool same = desc->fields.size() == h.fields.size() && desc->keyFields == h.keyFields;
+      for (size_t i = 0; same && i < h.fields.size(); ++i)
+        same = desc->fields[i].type == h.fields[i].type && desc->fields[i].size == h.fields[i].size;
+      if (!same) return kErrNoStructure;
+    }
+    auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
+    // The original family as it stands, before anything changes.
+    std::string backup = rtl::ResolveForCreate(backupTable);
+    if (paradox::Table::Exists(backup)) paradox::Table::Drop(backup);
+    std::string bbase = backup.substr(0, backup.size() - rtl::ExtractFileExt(backup).size());
+    for (const std::string& f : TableFamily(db)) {
+      std::string ext = Upper(rtl::ExtractFileExt(f));
+      if (ext == ".DB" || ext == ".MB") fs::copy_file(f, bbase + ext, fs::copy_options::overwrite_existing);
+    }
+    for (const std::string* w : {&keyViolTable, &problemTable}) {
+      std::string p = rtl::ResolveForCreate(*w);
+      if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
+    }
+    paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(2, 0));
+    paradox::RebuildResult r = paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(2, 0));
+    // Rows the scan could not read are counted, not recoverable: the problem table
+    // has the table's fields and stays empty; the error table says what was lost.
+    {
+      paradox::TableDef pd;
+      for (const auto& f : h.fields) pd.fields.push_back({f.name, f.type, f.size});
+      paradox::Table::Create(rtl::ResolveForCreate(problemTable), pd);
+    }
+    if (desc && !desc->errorTable.empty()) {
+      std::string e = rtl::ResolveForCreate(desc->errorTable);
+      if (paradox::Table::Exists(e)) paradox::Table::Drop(e);
+      paradox::TableDef ed;
+      ed.fields = {{"Mensagem", paradox::FieldType::Alpha, 255}, {"Quantidade", paradox::FieldType::Long, 4}};
+      paradox::Table::Create(e, ed);
+      auto et = paradox::Table::Open(e, paradox::OpenMode::Exclusive);
+      auto row = [&](const std::string& text, int64_t n) {
+        paradox::Record rec = et->newRecord();
+        rec.setString(0, text);
+        rec.setInt(1, n);
+        et->insert(rec);
+      };
+      row("Registros mantidos", r.kept);
+      row("Registros com chave repetida", r.keyViolations);
+      row("Campos blob ilegíveis esvaziados", r.badBlobs);
+      row("Blocos ilegíveis ignorados", salvage.blocksSkipped);
+    }
+    t->flush();
+  } catch (const paradox::EParadox& e) {
+    return CodeOf(e);
+  } catch (const std::exception&) {
+    return kErrEngine;
+  }
+  return kOk;
+}
+
+int TUPackTable(const std::string& tablePath) {
+  const std::string db = DbPath(tablePath);
+  if (!fs::exists(db)) return kErrNotFound;
+  try {
+    auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
+    paradox::PackTable(*t, [](uint64_t done, uint64_t total) {
+      return Report([&](uint8_t* b, size_t len) {
+        PutI16(b, len, cbbuf::kPercent, int16_t(total ? done * 100 / total : 0));
+        if (cbbuf::kPackMessage + 128 <= len) {
+          std::string m = "Writing record " + std::to_string(done);
+          std::memset(b + cbbuf::kPackMessage, 0, 128);
+          std::memcpy(b + cbbuf::kPackMessage, m.data(), std::min<size_t>(m.size(), 127));
+        }
+      });
+    });
+    t->flush();
+  } catch (const paradox::EParadox& e) {
+    return CodeOf(e);
+  } catch (const std::exception&) {
+    return kErrEngine;
+  }
+  return kOk;
+}
+
+std::string TUGetString(int id) {
+  switch (id) {
+    case 21: return "Cabeçalho da tabela corrompido ou ilegível";
+    case 512: return "Unidade";
+    case 513: return "Pasta";
+    case 514: return "Tabela";
+    case 515: return "Extensao";
+    case 516: return "Codigo";
+    case 517: return "Gravidade";
+    case 518: return "Mensagem";
+    case 519: return "Data";
+    case 520: return "Hora";
+    default: return "";
+  }
+}
+
+Version UtilityVersion() { return {5, 2, 0, 1}; }
+Version EngineVersion() { return {5, 2, 0, 1}; }
+
+}  // namespace tutil
