@@ -138,7 +138,8 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
   if (code == "1D") return p.empty() ? sim.AbortCoupon() : Err::InvalidField;
   if (code == "1E") return p.empty() ? sim.CancelLastCoupon() : Err::InvalidField;
   if (code == "22") return p == "0" || p == "1" ? sim.ReductionZ(p == "0") : Err::InvalidField;
-  if (code == "24") return p == "0" || p == "1" ? sim.ReadingX(false) : Err::InvalidField;
+  // "0" (managerial) leaves the report open until "2C".
+  if (code == "24") return p == "0" || p == "1" ? sim.ReadingX(p == "0") : Err::InvalidField;
   if (code == "25") {
     if (!p.empty()) return Err::InvalidField;
     std::string v = "0\\1\\0\\1\\0\\0";

@@ -223,9 +223,9 @@ Err Run(Simulator& sim, int function, const std::string& p, int value, std::stri
     case 55:
       *reply = "\\1\\1\\1\\1\\40\\";
       return Err::None;
-    case 70:
+    case 70:  // with the managerial flag the report stays open until function 21
       if (!n(1) || (f[0] != "0" && f[0] != "1")) return Err::InvalidField;
-      return sim.ReadingX(false);
+      return sim.ReadingX(f[0] == "1");
     case 90:
       if (!n(2) || !f[0].empty() || (f[1] != "S" && f[1] != "N")) return Err::InvalidField;
       return sim.SetDaylightSaving(f[1] == "S");

@@ -82,6 +82,18 @@ TEST_F(YancoTest, FullCouponThroughTheCommandProgram) {
   EXPECT_EQ(s.today.per_position[kPosF], 300);
 }
 
+TEST_F(YancoTest, ManagerialReadingStaysOpenUntilClosed) {
+  ASSERT_EQ(Run("24", "0").at(0), "0");
+  EXPECT_EQ(Run("13", "0").at(0), "43");
+  ASSERT_EQ(Run("2C", "").at(0), "0");
+  EXPECT_EQ(Run("2C", "").at(0), "41");
+  ASSERT_EQ(Run("24", "1").at(0), "0");
+  ASSERT_EQ(Run("22", "1").at(0), "0");
+  EXPECT_EQ(Run("22", "1").at(0), "49");
+  EXPECT_EQ(Run("13", "0").at(0), "49");
+  EXPECT_EQ(test::ReadState("Y8000").crz, 1);
+}
+
 TEST_F(YancoTest, RefusalsMalformedCommandsAndNoAnswer) {
   EXPECT_EQ(Run("14", "short").at(0), "36");
   EXPECT_EQ(Run("1D", "").at(0), "41");              // no coupon open
