@@ -1,0 +1,251 @@
+// The writer kills itself (SIGKILL) at its N-th write for every N of a sweep through
+// inserts, updates with key and secondary-index changes, deletes with block merges,
+// blobs and a transaction over tables in two folders. After each kill the tables,
+// reopened, verify clean and hold exactly the operations that committed.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "platform/paradox/env.h"
+#include "platform/paradox/errors.h"
+#include "platform/paradox/tests/table_fixture.h"
+#include "platform/paradox/transaction.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Model = std::map<int, std::string>;  // key -> name
+
+struct Op {
+  enum Kind { Insert, Rename, Rekey, Delete, Pair } kind;
+  int key, key2;
+  std::string name;
+};
+
+TableDef Def() {
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 60}, {"Obs", FieldType::Memo, 10}};
+  d.keyFields = 1;
+  d.blockSize = 2048;  // 28 records a block: splits and merges come quickly
+  return d;
+}
+
+// A fixed script; the model tells which keys exist so every operation succeeds.
+std::vector<Op> Script(Model a) {
+  std::mt19937 rng(42);
+  std::vector<Op> ops;
+  for (int i = 0; i < 60; ++i) {
+    int pick = int(rng() % 10);
+    auto any = [&]() {
+      auto it = a.begin();
+      std::advance(it, long(rng() % a.size()));
+      return it->first;
+    };
+    auto freeKey = [&]() {
+      int k;
+      do k = int(rng() % 400);
+      while (a.count(k));
+      return k;
+    };
+    std::string name = "nome " + std::to_string(rng() % 1000);
+    if (pick < 4) {
+      int k = freeKey();
+      ops.push_back({Op::Insert, k, 0, name});
+      a[k] = name;
+    } else if (pick < 6) {
+      int k = any();
+      ops.push_back({Op::Rename, k, 0, name});
+      a[k] = name;
+    } else if (pick < 7) {
+      int k = any(), k2 = freeKey();
+      ops.push_back({Op::Rekey, k, k2, a[k]});
+      a[k2] = a[k];
+      a.erase(k);
+    } else if (pick < 9) {
+      int k = any();
+      ops.push_back({Op::Delete, k, 0, ""});
+      a.erase(k);
+    } else {
+      int k = freeKey();
+      ops.push_back({Op::Pair, k, 0, name});
+      a[k] = name;
+    }
+  }
+  return ops;
+}
+
+void Apply(const Op& op, Model& a, Model& b) {
+  switch (op.kind) {
+    case Op::Insert: case Op::Rename: a[op.key] = op.name; break;
+    case Op::Rekey: a[op.key2] = a[op.key]; a.erase(op.key); break;
+    case Op::Delete: a.erase(op.key); break;
+    case Op::Pair: a[op.key] = op.name; b[op.key] = op.name; break;
+  }
+}
+
+Record Row(Table& t, int key, const std::string& name) {
+  Record r = t.newRecord();
+  r.setInt(0, key);
+  r.setString(1, name);
+  if (key % 5 == 0) r.setString(2, std::string(200, 'z') + name);  // a blob in the .MB
+  return r;
+}
+
+Record Find(Table& t, int key) {
+  Record k = t.newRecord();
+  k.setInt(0, key);
+  Record out;
+  if (t.seekRecord(0, k, 1, SeekMode::Exact, &out) < 0) throw std::runtime_error("missing key");
+  return out;
+}
+
+// Runs the script; writes one byte to `fd` after each operation committed.
+void RunScript(const std::string& pa, const std::string& pb, const std::vector<Op>& ops, int fd) {
+  auto a = Table::Open(pa);
+  auto b = Table::Open(pb);
+  for (const Op& op : ops) {
+    switch (op.kind) {
+      case Op::Insert: {
+        Record r = Row(*a, op.key, op.name);
+        a->insert(r);
+        break;
+      }
+      case Op::Rename: case Op::Rekey: {
+        Record old = Find(*a, op.key);
+        Record r = Row(*a, op.kind == Op::Rekey ? op.key2 : op.key, op.name);
+        a->update(old, r);
+        break;
+      }
+      case Op::Delete:
+        a->remove(Find(*a, op.key));
+        break;
+      case Op::Pair: {
+        Transaction tx;
+        tx.begin();
+        a->join(tx);
+        b->join(tx);
+        Record ra = Row(*a, op.key, op.name), rb = Row(*b, op.key, op.name);
+        a->insert(ra);
+        b->insert(rb);
+        tx.commit();
+        a->leave();
+        b->leave();
+        break;
+      }
+    }
+    char c = 1;
+    if (::write(fd, &c, 1) != 1) ::_exit(3);
+  }
+}
+
+Model Read(Table& t) {
+  Model m;
+  for (uint32_t i = 0; i < t.recordCount(); ++i) {
+    Record r = t.readRow(0, i);
+    m[int(r.getInt(0))] = r.getString(1);
+    std::string memo = r.getString(2);
+    if (r.getInt(0) % 5 == 0 && memo != std::string(200, 'z') + r.getString(1))
+      throw std::runtime_error("blob does not match its row");
+  }
+  return m;
+}
+
+}  // namespace
+
+TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
+  const std::string tmpl = path("modelo");
+  fs::create_directories(tmpl + "/loja");
+  fs::create_directories(tmpl + "/pdv");
+  Model a0, b0;
+  {
+    Table::Create(tmpl + "/loja/PROD.DB", Def());
+    Table::Create(tmpl + "/pdv/MOV.DB", Def());
+    auto a = Table::Open(tmpl + "/loja/PROD.DB");
+    IndexDef byName;
+    byName.fields = {1};
+    a->addIndex(byName);
+    for (int k = 0; k < 400; k += 8) {
+      Record r = Row(*a, k, "inicial " + std::to_string(k));
+      a->insert(r);
+      a0[k] = "inicial " + std::to_string(k);
+    }
+  }
+  const std::vector<Op> ops = Script(a0);
+  std::vector<Model> as{a0}, bs{b0};
+  for (const Op& op : ops) {
+    Model x = as.back(), y = bs.back();
+    Apply(op, x, y);
+    as.push_back(x);
+    bs.push_back(y);
+  }
+
+  // One clean run counts the writes of the script.
+  auto runChild = [&](const std::string& dir, long killAt, long* writes) -> int {
+    int p[2];
+    if (::pipe(p) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(p[0]);
+      crashtest::setSkipSync(true);
+      crashtest::killAtWrite(killAt);
+      RunScript(dir + "/loja/PROD.DB", dir + "/pdv/MOV.DB", ops, p[1]);
+      long n = crashtest::writesSoFar();
+      if (::write(p[1], &n, sizeof n) != sizeof n) ::_exit(4);
+      ::_exit(0);
+    }
+    ::close(p[1]);
+    int committed = 0;
+    char buf[64];
+    ssize_t got;
+    std::string all;
+    while ((got = ::read(p[0], buf, sizeof buf)) > 0) all.append(buf, size_t(got));
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (char c : all) {
+      if (c != 1) break;
+      ++committed;
+    }
+    if (writes && all.size() >= size_t(committed) + sizeof(long))
+      std::memcpy(writes, all.data() + committed, sizeof(long));
+    return committed;
+  };
+
+  long total = 0;
+  fs::copy(tmpl, path("limpo"), fs::copy_options::recursive);
+  ASSERT_EQ(runChild(path("limpo"), 0, &total), int(ops.size()));
+  ASSERT_GT(total, 100);
+  {
+    auto a = Table::Open(path("limpo/loja/PROD.DB"));
+    EXPECT_EQ(Read(*a), as.back());
+  }
+
+  const long step = std::max<long>(1, total / 160);
+  for (long n = 1; n <= total; n += step) {
+    const std::string dir = path("k" + std::to_string(n));
+    fs::copy(tmpl, dir, fs::copy_options::recursive);
+    int committed = runChild(dir, n, nullptr);
+    ASSERT_LE(committed, int(ops.size()));
+    auto a = Table::Open(dir + "/loja/PROD.DB");
+    auto b = Table::Open(dir + "/pdv/MOV.DB");
+    auto problems = a->verify();
+    ASSERT_TRUE(problems.empty()) << "kill at write " << n << ": " << problems[0].text;
+    ASSERT_TRUE(b->verify().empty()) << "kill at write " << n;
+    Model ma = Read(*a), mb = Read(*b);
+    // the operation in flight may have passed its commit point before the kill
+    bool exact = ma == as[size_t(committed)] && mb == bs[size_t(committed)];
+    bool next = size_t(committed) + 1 < as.size() && ma == as[size_t(committed) + 1] && mb == bs[size_t(committed) + 1];
+    ASSERT_TRUE(exact || next) << "kill at write " << n << " after " << committed << " operations";
+    a.reset();
+    b.reset();
+    fs::remove_all(dir);
+  }
+}
