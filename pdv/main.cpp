@@ -1,8 +1,9 @@
 // VOZ, the cash-desk program.
-#include "pdv/core/programa.h"
+#include "pdv/core/inicio.h"
+#include "platform/vcl/application.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
+  vcl::Application app(argc, argv);
+  core::PartesPrograma partes;
+  return core::SequenciaPrincipal(argc, argv, partes);
 }

@@ -1,0 +1,91 @@
+#include "pdv/core/inicio.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <fstream>
+
+#include "pdv/core/Uniliberar.h"
+#include "pdv/core/caminhos.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/tabmend_import.h"
+#include "pdv/core/utilitarios.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+
+namespace core {
+
+std::function<void(QDialog&)> ExecutaModal = [](QDialog& d) { d.exec(); };
+
+std::string NomeLogSessao() { return IncluiBarra(DiretorioTemp()) + "VOZ" + ".log"; }
+
+namespace {
+std::string PrimeiraLinha(const std::string& arquivo) {
+  std::ifstream in(rtl::ResolvePath(arquivo), std::ios::binary);
+  std::string linha;
+  std::getline(in, linha);
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
+}
+}  // namespace
+
+bool PreparaLogSessao() {
+  const std::string nome = NomeLogSessao();
+  if (rtl::FileExists(nome) && ModoVerificacao == 0) {
+    TForLiberar form(PrimeiraLinha(nome));
+    ExecutaModal(form);
+    return !FimSolicitado();
+  }
+  std::ofstream out(rtl::ResolveForCreate(nome), std::ios::binary | std::ios::trunc);
+  out << rtl::DateTimeToStr(rtl::Now()) << "\r\n";
+  out.close();
+  if (!out) {
+    vcl::MessageDlg("Impossível Criar Arquivo de Log de sessão.\r\nAplicação será encerrada.",
+                    vcl::DlgType::Error, vcl::DlgButtons::OK);
+    SolicitaFim();
+    return false;
+  }
+  return true;
+}
+
+void ApagaLogSessao() {
+  const std::string nome = NomeLogSessao();
+  if (rtl::FileExists(nome)) rtl::DeleteFile(nome);
+}
+
+void InicializaNucleo() {
+  rtl::Settings().DateSeparator = '/';
+  rtl::Settings().ShortDateFormat = "dd/mm/yy";
+  LeCaminhoBase();
+  // The session starts even after a failed base check; the main sequence
+  // stops at its first test of the end request.
+  IniciaSessaoBanco();
+}
+
+void FinalizaNucleo() { EncerraSessaoBanco(); }
+
+int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
+  auto* app = vcl::Application::instance();
+  if (!TabmendInicializa()) SolicitaFim();
+  InicializaNucleo();
+  if (partes.CriaTelaVenda) {
+    if (QWidget* tela = partes.CriaTelaVenda()) {
+      tela->hide();
+      if (app) app->setMainForm(tela);
+    }
+  }
+  ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
+  if (!FimSolicitado()) PreparaLogSessao();
+  vcl::ProcessMessages();
+  int codigo = 0;
+  if (!FimSolicitado() && app) codigo = app->Run();
+  FinalizaNucleo();
+  return codigo;
+}
+
+}  // namespace core

@@ -1,0 +1,39 @@
+#pragma once
+// The main sequence of VOZ: from the core services' initialisation to the
+// message loop, and the session log that tells whether the previous session
+// ended cleanly.
+#include <functional>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace core {
+
+// Temp/VOZ.log under the program folder.
+std::string NomeLogSessao();
+// Step 4: a log left by an unclean end asks TForLiberar how to go on (the log
+// keeps its time); otherwise the log is written with the start time. False
+// when the program is to stop.
+bool PreparaLogSessao();
+void ApagaLogSessao();
+
+// The core services' initialisation (date format, base folder, database
+// session) and finalisation (open-table registry, session).
+void InicializaNucleo();
+void FinalizaNucleo();
+
+// Shows a dialog modally. Tests replace it to drive the dialog.
+extern std::function<void(QDialog&)> ExecutaModal;
+
+// The parts of the program the main sequence creates that the core services
+// do not own; each may be left empty.
+struct PartesPrograma {
+  // Step 2: the sale screen with its companion dialogs (hidden main form).
+  std::function<QWidget*()> CriaTelaVenda;
+};
+
+// Steps 1 to 9 (the application object exists). Returns the exit code.
+int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes);
+
+}  // namespace core
