@@ -16,7 +16,9 @@ using codec::SetLe32;
 
 namespace {
 constexpr uint32_t kUnit = 4096;
+// A graphic value carries 8 more bytes of header, counted in its stored length.
 int HeadSize(const FieldDesc& f) { return f.type == FieldType::Graphic ? 17 : 9; }
+uint32_t ExtraLen(const FieldDesc& f) { return f.type == FieldType::Graphic ? 8 : 0; }
 }  // namespace
 
 File& MbFile::file() {
@@ -48,10 +50,13 @@ std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
   File& fl = file();
   uint8_t head[17];
   if (fl.read(blockStart, head, sizeof head) < 9) throw ECorruptTable("blob beyond the end of " + path_);
+  const uint32_t stored = len;
+  if (len < ExtraLen(f)) throw ECorruptTable("graphic blob shorter than its header in " + path_);
+  len -= ExtraLen(f);
   std::string out(len, '\0');
   if (head[0] == 2) {
     if (index != 0xFF) throw ECorruptTable("single blob with a sub-allocation index in " + path_);
-    if (Le32(&head[3]) != len) throw ECorruptTable("blob length differs from its record in " + path_);
+    if (Le32(&head[3]) != stored) throw ECorruptTable("blob length differs from its record in " + path_);
     uint64_t at = blockStart + uint64_t(HeadSize(f));
     if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;
@@ -61,8 +66,7 @@ std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
     uint8_t e[5];
     fl.read(blockStart + 12 + index * 5, e, 5);
     if (e[1] == 0) throw ECorruptTable("deleted blob referenced in " + path_);
-    uint64_t at = blockStart + uint64_t(e[0]) * 16;
-    if (f.type == FieldType::Graphic) at += 8;
+    uint64_t at = blockStart + uint64_t(e[0]) * 16 + ExtraLen(f);
     if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;
   }
@@ -94,15 +98,16 @@ void MbFile::store(WriteTx& tx, uint8_t* p, const FieldDesc& f, const std::strin
   const size_t hs = size_t(HeadSize(f));
   const uint64_t units = (hs + value.size() + kUnit - 1) / kUnit;
   if (start + units * kUnit > 0xFFFFFF00ull) throw EParadox(errc::Unsupported, "blob file full: " + path_);
+  const uint32_t stored = uint32_t(value.size()) + ExtraLen(f);
   std::vector<uint8_t> b(size_t(units * kUnit), 0);
   b[0] = 2;
   SetLe16(&b[1], uint16_t(units));
-  SetLe32(&b[3], uint32_t(value.size()));
+  SetLe32(&b[3], stored);
   SetLe16(&b[7], 1);
   std::memcpy(b.data() + hs, value.data(), value.size());
   tx.write(path_, start, b.data(), b.size());
   SetLe32(tail, uint32_t(start) | 0xFF);
-  SetLe32(tail + 4, uint32_t(value.size()));
+  SetLe32(tail + 4, stored);
   SetLe16(tail + 8, 1);
 }
 

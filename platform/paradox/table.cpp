@@ -522,8 +522,8 @@ int64_t Table::seekRecord(int order, const Record& key, int nFields, SeekMode mo
   }
   BlockFile* bf = order == 0 ? t.db.get() : t.secs[size_t(order - 1)].x.get();
   const uint8_t* kp = reinterpret_cast<const uint8_t*>(prefix.data());
-  uint32_t row = bf->lowerBound(kp, prefix.size());
-  if (mode != SeekMode::Nearest &&
+  uint32_t row = mode == SeekMode::After ? bf->upperBound(kp, prefix.size()) : bf->lowerBound(kp, prefix.size());
+  if (mode != SeekMode::Nearest && mode != SeekMode::After &&
       (row >= bf->count() || std::memcmp(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0))
     return -1;
   if (out && row < bf->count()) *out = t.readRowLocked(order, row);

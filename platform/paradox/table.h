@@ -59,6 +59,7 @@ enum class SeekMode {
   Exact,    // first row whose leading key fields equal the key
   Nearest,  // first row whose leading key fields are >= the key (may be rowCount)
   Prefix,   // like Exact, the last given alpha field compared as a prefix
+  After,    // first row whose leading key fields are > the key (the end of a range)
 };
 
 // Progress of long operations: (done, total); returning false cancels (EAbort-like

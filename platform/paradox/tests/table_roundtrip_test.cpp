@@ -161,6 +161,8 @@ TEST_F(TableTest, UpdateWithKeyChangeMovesTheRecordAndSeekFindsIt) {
   EXPECT_EQ(t->seek(0, key, 1, SeekMode::Exact), -1);
   EXPECT_EQ(t->seek(0, key, 1, SeekMode::Prefix), 2);
   EXPECT_EQ(t->seek(0, key, 1, SeekMode::Nearest), 2);
+  key.setString(0, "bia");
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::After), 4);  // past both "bia" rows
   key.setString(0, "caio");
   key.setInt(1, 2);
   EXPECT_EQ(t->seek(0, key, 2, SeekMode::Exact), 5);
