@@ -59,7 +59,15 @@ struct Cursor {
   std::string upper;
   bool upperInclusive = false;
   bool done = false;
+  // A cursor looked up again and again (the inner table of a join) reads its
+  // order once for the statement and seeks in memory, as SQLite would build a
+  // transient index; the rows are read in batches under the read lock, as a scan.
+  uint32_t lookups = 0;
+  int bulkOrder = -1;
+  std::vector<Record> all;
 };
+
+constexpr uint32_t kLookupsBeforeBulk = 64;
 
 VTab* Tab(sqlite3_vtab* v) { return reinterpret_cast<VTab*>(v); }
 Cursor* Cur(sqlite3_vtab_cursor* c) { return reinterpret_cast<Cursor*>(c); }
@@ -243,6 +251,7 @@ std::string FieldBytes(const Record& r, int field) {
 }
 
 const Record* Current(Cursor* c, paradox::Table& t) {
+  if (c->bulkOrder >= 0 && c->bulkOrder == c->order) return c->row < c->all.size() ? &c->all[c->row] : nullptr;
   if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batch.size()) {
     t.readRows(c->order, c->row, c->ahead, c->batch);
     c->ahead = std::min<uint32_t>(c->ahead * 4, 256);
@@ -288,9 +297,10 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
     c->eqFields = 0;
     c->eqKey.clear();
     c->upperField = -1;
-    c->count = t.recordCount();
     c->order = 0;
     c->row = 0;
+    c->count = c->bulkOrder >= 0 && c->bulkOrder == idxNum ? static_cast<uint32_t>(c->all.size())
+                                                           : t.recordCount();
     if (idxNum >= 0) {
       const auto& fields = t.order(idxNum).fields;
       Record key = t.newRecord();
@@ -318,13 +328,37 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
       }
       if (usable) {
         c->order = idxNum;
-        if (seekFields) {
+        if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum) {
+          c->all.clear();
+          std::vector<Record> part;
+          for (uint32_t from = 0; from < c->count; from += 4096) {
+            t.readRows(idxNum, from, 4096, part);
+            if (part.empty()) break;
+            for (auto& r : part) c->all.push_back(std::move(r));
+          }
+          c->count = static_cast<uint32_t>(c->all.size());
+          c->bulkOrder = idxNum;
+        }
+        if (seekFields && c->bulkOrder == idxNum) {
+          // Fixed-width stored fields: comparing them one by one is comparing the key bytes.
+          auto less = [&](const Record& r, const Record& k) {
+            for (int f = 0; f < seekFields; ++f) {
+              int i = fields[f];
+              int cmp = std::memcmp(r.fieldData(i), k.fieldData(i), r.schema().fields[i].storedBytes());
+              if (cmp) return cmp < 0;
+            }
+            return false;
+          };
+          auto it = std::lower_bound(c->all.begin(), c->all.end(), key, less);
+          c->row = static_cast<uint32_t>(it - c->all.begin());
+        } else if (seekFields) {
           int64_t p = t.seek(idxNum, key, seekFields, paradox::SeekMode::Nearest);
           c->row = static_cast<uint32_t>(std::max<int64_t>(p, 0));
         }
       } else {
         c->eqFields = 0;
         c->upperField = -1;
+        if (c->bulkOrder >= 0) c->count = t.recordCount();  // a scan of order 0 from the table
       }
     }
     CheckBounds(c, t);

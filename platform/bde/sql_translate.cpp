@@ -290,6 +290,12 @@ class Translator {
     return ColType::Unknown;
   }
 
+  // True when the token at k can end an operand, so a '+' after it is binary.
+  bool endsOperand(size_t k) const {
+    const Token& t = tok(k);
+    return IsLiteral(t) || t.kind == Tok::RParen || (t.kind == Tok::Word && !IsReserved(t));
+  }
+
   // The type of what a literal at k is compared with (=, <>, BETWEEN, IN).
   ColType comparedType(size_t k) const {
     if (k >= 1 && IsComparison(tok(k - 1)) && k >= 2) return typeEndingAt(k - 2);
@@ -335,7 +341,7 @@ class Translator {
           break;
         }
         case Tok::Op:
-          if (t.text == "+" && k >= 1 &&
+          if (t.text == "+" && k >= 1 && endsOperand(k - 1) &&
               (IsTextType(typeEndingAt(k - 1)) || IsTextType(typeStartingAt(k + 1))))
             out(k) = "||";
           break;

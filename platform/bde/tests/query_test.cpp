@@ -232,6 +232,20 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   j.Open();
   EXPECT_EQ(j.Fields(0)->AsInteger(), 4);
   EXPECT_NE(j.QueryPlan().find("INDEX 0:E0"), std::string::npos) << j.QueryPlan();
+
+  // Many look-ups of one inner table (read once for the statement) against the same join by scans.
+  auto join = [&](const std::string& on) {
+    TQuery q;
+    q.DatabaseName = empresa;
+    q.SQL.Add("SELECT COUNT(*), SUM(N.QTD_MEP) FROM TBMEP M JOIN TBMEP N ON " + on +
+              " WHERE M.PED_MEP >= 100");
+    q.Open();
+    return q.Fields(0)->AsString() + "/" + q.Fields(1)->AsString();
+  };
+  EXPECT_EQ(join("N.PED_MEP = M.PED_MEP AND N.COD_MEP = M.COD_MEP"),
+            join("+N.PED_MEP = M.PED_MEP AND +N.COD_MEP = M.COD_MEP"));
+  EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1"), join("+N.PED_MEP = M.PED_MEP + 1"));
+  EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1").substr(0, 4), "202/");  // 100..103 and 200..399 in runs
 }
 
 }  // namespace

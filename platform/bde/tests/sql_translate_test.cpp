@@ -217,6 +217,8 @@ TEST_F(SqlTranslate, CasesGiveTheExpectedRows) {
        {}, "002.0000"},
       {"numeric + stays addition", "SELECT CDR_ITE + 1, CAST(TIP_ITE AS INTEGER) + 1 FROM TBITE WHERE CDR_ITE = 20",
        {}, "21|3"},
+      {"unary + is no concatenation", "SELECT COUNT(*) FROM TBITE WHERE +CDI_ITE = '001.000100001' AND -1 < +2", {},
+       "1"},
       {"CAST AS CHAR(n) cuts", "SELECT CAST(NOM_ITE AS CHAR(5)) FROM TBITE WHERE CDR_ITE = 20", {}, "Insta"},
       {"mm/dd/yyyy literals in BETWEEN on a date column",
        "SELECT PED_MEN FROM TBCOMP WHERE DAT_MEN BETWEEN \"01/01/2024\" AND \"2/28/2024\" ORDER BY PED_MEN", {},
