@@ -37,6 +37,19 @@ const ErrorCase kErrors[] = {
     {"SWEDA", "SERSWEDA", Fault::Refuse, Err::ZPending, 2, "Necessita Redução Z"},
     {"SWEDA", "SERSWEDA", Fault::PaperOut, Err::None, 1, "Erro na impressora. Verifique status"},
     {"SWEDA", "SERSWEDA", Fault::NoAnswer, Err::None, 2, ""},
+    {"SCHALTER_3.0", "DLL32PHI", Fault::Refuse, Err::ZPending, 113, "Necessita Redução Z"},
+    {"SCHALTER_3.0", "DLL32PHI", Fault::PaperOut, Err::None, 81, "Fim do Papel"},
+    {"SCHALTER_3.0", "DLL32PHI", Fault::NoAnswer, Err::None, 4, "Impressora não responde"},
+    {"ELGIN", "ECF32M", Fault::Refuse, Err::ZPending, kAnyCode, "Erro não documentado"},
+    {"ELGIN", "ECF32M", Fault::NoAnswer, Err::None, kAnyCode, "Erro não documentado"},
+    {"ZANTHUS_IZ-10", "ZAPIF", Fault::Refuse, Err::ZPending, 16, "Necessita Redução Z"},
+    {"ZANTHUS_IZ-10", "ZAPIF", Fault::PaperOut, Err::None, 11, "Fim do Papel"},
+    {"ZANTHUS_IZ-10", "ZAPIF", Fault::NoAnswer, Err::None, 12, "Impressora não responde"},
+    {"URANO", "DLLLOG32", Fault::Refuse, Err::ZAlreadyDone, 205, "Dia fechado"},
+    {"URANO", "DLLLOG32", Fault::PaperOut, Err::None, 111, "Sem papel"},
+    {"URANO", "DLLLOG32", Fault::NoAnswer, Err::None, 8, "Impressora fora de linha, desligada ou desconectada."},
+    {"CORISCO", "ECFCOM32", Fault::Refuse, Err::ZPending, kAnyCode, "Erro não documentado"},
+    {"ITAUTEC", "ECF4000", Fault::Refuse, Err::ZPending, kAnyCode, "Erro não documentado"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.model << " " << ecfsim::ErrName(c.kind); }

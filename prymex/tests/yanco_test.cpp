@@ -72,12 +72,33 @@ TEST_F(Yanco, CouponThroughTheCommandProgram) {
   EXPECT_TRUE(after.last_coupon.items[2].cancelled);
 }
 
+// A line break in data would shift the command file's lines.
+TEST_F(Yanco, LineBreaksInDataAreDropped) {
+  Start("YANCO", "Y8000");
+  cadastraTributo("T1700");
+  abreCupomFiscal();
+  insereItemVenda("1", "ARROZ\r\n10\r\nKG", "T1700", "UN", 1, 2, 1.25, 0);
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const auto s = ecfsim::test::ReadState(printer_);
+  ASSERT_EQ(s.coupon.items.size(), 1u);
+  EXPECT_EQ(s.coupon.items[0].description, "ARROZ10KG");
+}
+
 TEST_F(Yanco, StatusFileCodes) {
   Start("YANCO", "Y8000");
   ecfsim::test::NoAnswer(printer_, 1);
   abreCupomFiscal();
   EXPECT_EQ(codigoUltimoErro(), 3);
   EXPECT_EQ(ErrorText(), "Impressora não responde");
+  ecfsim::test::FailNext(printer_, 1, Err::ZPending);
+  abreCupomFiscal();
+  EXPECT_EQ(codigoUltimoErro(), 50);
+  EXPECT_EQ(ErrorText(), "Necessita Redução Z");
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  abreCupomFiscal();
+  EXPECT_EQ(codigoUltimoErro(), 10);
+  EXPECT_EQ(ErrorText(), "Fim do Papel");
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Ok);
   ecfsim::test::FailNext(printer_, 1, Err::NotAllowedInState);
   abreCupomFiscal();
   EXPECT_EQ(codigoUltimoErro(), 54);
