@@ -29,6 +29,7 @@ constexpr uint8_t kFileNew = 2;
 constexpr uint8_t kPage = 3;
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
+constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
 
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -401,13 +402,31 @@ void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) {
 void WriteTx::write(const std::string& path, uint64_t off, const void* data, size_t n) {
   TFile& f = fileFor(path);
   journalRange(f, off, n);
-  flushJournal();
   touched_ = true;
+  if (defer_) {
+    f.pending.push_back({off, std::string(static_cast<const char*>(data), n)});
+    pendingBytes_ += n;
+    if (pendingBytes_ > kMaxPending) applyPending();
+    return;
+  }
+  flushJournal();
   f.file->write(off, data, n);
+}
+
+void WriteTx::applyPending() {
+  if (pendingBytes_ == 0) return;
+  // One journal sync covers the before-images of everything held back.
+  flushJournal();
+  for (auto& [p, f] : files_) {
+    for (auto& w : f.pending) f.file->write(w.off, w.data.data(), w.data.size());
+    f.pending.clear();
+  }
+  pendingBytes_ = 0;
 }
 
 void WriteTx::truncate(const std::string& path, uint64_t size) {
   TFile& f = fileFor(path);
+  applyPending();
   if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
   flushJournal();
   touched_ = true;
@@ -420,6 +439,7 @@ void WriteTx::createFile(const std::string& path) {
     return;
   }
   start();
+  applyPending();
   TFile f;
   f.existed = false;
   f.index = static_cast<uint32_t>(files_.size());
@@ -435,14 +455,31 @@ void WriteTx::createFile(const std::string& path) {
 
 size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n) {
   auto it = files_.find(key(path));
-  if (it != files_.end()) return it->second.file->read(off, buf, n);
-  return env_.open(path, false, true)->read(off, buf, n);
+  if (it == files_.end()) return env_.open(path, false, true)->read(off, buf, n);
+  TFile& f = it->second;
+  size_t got = f.file->read(off, buf, n);
+  if (f.pending.empty()) return got;
+  // Writes held back lie over the file, in their order; a gap they leave past its end reads as zeros.
+  auto* out = static_cast<char*>(buf);
+  const uint64_t end = size(path);
+  const size_t want = end > off ? static_cast<size_t>(std::min<uint64_t>(n, end - off)) : 0;
+  if (got < want) {
+    std::memset(out + got, 0, want - got);
+    got = want;
+  }
+  for (auto& w : f.pending) {
+    const uint64_t from = std::max(off, w.off), to = std::min(off + n, w.off + w.data.size());
+    if (from < to) std::memcpy(out + (from - off), w.data.data() + (from - w.off), to - from);
+  }
+  return got;
 }
 
 uint64_t WriteTx::size(const std::string& path) {
   auto it = files_.find(key(path));
-  if (it != files_.end()) return it->second.file->size();
-  return env_.open(path, false, true)->size();
+  if (it == files_.end()) return env_.open(path, false, true)->size();
+  uint64_t n = it->second.file->size();
+  for (auto& w : it->second.pending) n = std::max<uint64_t>(n, w.off + w.data.size());
+  return n;
 }
 
 void WriteTx::syncTable() {
@@ -457,6 +494,7 @@ void WriteTx::removeJournal() {
 
 void WriteTx::rollbackFiles() {
   files_.clear();
+  pendingBytes_ = 0;
   if (journal_) {
     journal_.reset();
     RecoverJournal(env_, journalPath_);
@@ -466,6 +504,7 @@ void WriteTx::rollbackFiles() {
 
 void WriteTx::release() {
   files_.clear();
+  pendingBytes_ = 0;
   journal_.reset();
   if (readersOut_) locks_->unlockReadersOut(owner_);
   if (writeHeld_) locks_->unlockWrite(owner_);
@@ -474,9 +513,14 @@ void WriteTx::release() {
 }
 
 void WriteTx::commit() {
-  if (tx_ || ended_) return;
+  if (ended_) return;
+  if (tx_) {
+    applyPending();  // the statement's changes reach the files; the transaction commits them
+    return;
+  }
   if (journal_) {
     try {
+      applyPending();
       syncTable();
     } catch (...) {
       rollback();

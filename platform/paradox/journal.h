@@ -57,6 +57,12 @@ class WriteTx {
   const std::string& tablePath() const { return tablePath_; }
   const std::string& journalPath() const { return journalPath_; }
 
+  // Held-back writes: from now on write() keeps the data in memory (read() and size() see it) and
+  // the table files get it at commit (in a transaction: at the statement's commit), after one
+  // journal sync for all the before-images instead of one per range. Only for callers that read
+  // the table during the write through read() or their own images, never through another File.
+  void deferWrites(bool on = true) { defer_ = on; }
+
   // A new statement: its first change advances the change sequence again (so a cursor of this
   // process that read in between notices it).
   void newStatement() { advancePending_ = true; }
@@ -71,7 +77,13 @@ class WriteTx {
     bool existed = true;
     uint64_t originalSize = 0;
     std::map<uint64_t, uint64_t> saved;  // journaled ranges, start -> end
+    struct Pending {
+      uint64_t off;
+      std::string data;
+    };
+    std::vector<Pending> pending;  // held-back writes, in order
   };
+  void applyPending();
   void init();
   const std::string& key(const std::string& path);
   TFile& fileFor(const std::string& path);
@@ -102,6 +114,8 @@ class WriteTx {
   bool writeHeld_ = false;
   bool readersOut_ = false;
   bool advancePending_ = true;
+  bool defer_ = false;
+  size_t pendingBytes_ = 0;
   std::map<std::string, TFile> files_;      // by stored path
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };

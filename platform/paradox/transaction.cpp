@@ -86,7 +86,10 @@ void Transaction::commit() {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
   try {
     for (auto& m : members_)
-      if (m.tx->journal_) m.tx->syncTable();
+      if (m.tx->journal_) {
+        m.tx->applyPending();
+        m.tx->syncTable();
+      }
   } catch (...) {
     rollback();
     throw;

@@ -24,7 +24,13 @@ constexpr long kMaxSweep = 400;  // far above the writes of one operation
 
 }  // namespace
 
-TEST(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
+// Every test runs with writes applied at once and with writes held back until commit.
+class StorageCrash : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Writes, StorageCrash, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Deferred" : "Immediate"; });
+
+TEST_P(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
+  const bool defer = GetParam();
   rtl_test::TempDir tmp;
   Env& env = *Env::Default();
   const Table t(tmp.path(), "Vendas");
@@ -36,7 +42,7 @@ TEST(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
 
   int sawOld = 0, sawNew = 0;
   const long last = KillSweep(
-      kMaxSweep, [&] { MakeOld(env, t); }, [&] { StandaloneWrite(env, t, 'N'); },
+      kMaxSweep, [&] { MakeOld(env, t); }, [&] { StandaloneWrite(env, t, 'N', defer); },
       [&](long n, bool killed) {
         // A second crash, inside the recovery of the first, must not hurt either.
         if (killed && n % 3 == 0) KilledAt(n / 3, [&] { Recover(env, t); });
@@ -52,7 +58,8 @@ TEST(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
   EXPECT_GT(sawNew, 0);  // deleting the journal, the commit point, is the write's last step
 }
 
-TEST(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
+TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
+  const bool defer = GetParam();
   rtl_test::TempDir tmp;
   Env& env = *Env::Default();
   tmp.write("loja/x", "");
@@ -72,7 +79,7 @@ TEST(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
 
   int sawOld = 0, sawNew = 0;
   const long last = KillSweep(
-      kMaxSweep, makeOld, [&] { TwoTableTransaction(env, t1, t2, 'T'); },
+      kMaxSweep, makeOld, [&] { TwoTableTransaction(env, t1, t2, 'T', defer); },
       [&](long n, bool killed) {
         if (killed && n % 4 == 0) KilledAt(n / 4, [&] { Recover(env, t2); });
         // Either table may be the first one a station opens afterwards.
@@ -140,12 +147,13 @@ void PowerLossSweep(const std::vector<std::string>& files, const std::function<v
   EXPECT_GT(sawNew, 0);
 }
 
-TEST(StorageCrash, PowerLossDuringSingleTableWrite) {
+TEST_P(StorageCrash, PowerLossDuringSingleTableWrite) {
   const Table t("/dados", "Vendas");
-  PowerLossSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t}, [&](Env& e) { StandaloneWrite(e, t, 'N'); });
+  PowerLossSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t},
+                 [&](Env& e) { StandaloneWrite(e, t, 'N', GetParam()); });
 }
 
-TEST(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
+TEST_P(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   auto files = t1.files();
   for (auto& f : t2.files()) files.push_back(f);
@@ -155,5 +163,5 @@ TEST(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
         MakeOld(e, t1);
         MakeOld(e, t2);
       },
-      {t1, t2}, [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T'); });
+      {t1, t2}, [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', GetParam()); });
 }

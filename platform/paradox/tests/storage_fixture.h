@@ -78,18 +78,25 @@ inline void ChangeTable(paradox::WriteTx& w, const Table& t, char tag) {
   w.write(t.mb, 0, blockB.data(), 1500);
 }
 
-inline void StandaloneWrite(Env& env, const Table& t, char tag) {
+// defer: the writes are held back until commit (WriteTx::deferWrites).
+inline void StandaloneWrite(Env& env, const Table& t, char tag, bool defer = false) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  w.deferWrites(defer);
   ChangeTable(w, t, tag);
   w.commit();
 }
 
-inline void TwoTableTransaction(Env& env, const Table& t1, const Table& t2, char tag) {
+inline void TwoTableTransaction(Env& env, const Table& t1, const Table& t2, char tag, bool defer = false) {
   paradox::Transaction tx(env);
   tx.begin();
-  ChangeTable(tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db), t1, tag);
-  ChangeTable(tx.join(paradox::TableLockFile::Open(env, t2.db), t2.db), t2, static_cast<char>(tag + 2));
+  auto& w1 = tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db);
+  w1.deferWrites(defer);
+  ChangeTable(w1, t1, tag);
+  w1.commit();  // ends the statement
+  auto& w2 = tx.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
+  w2.deferWrites(defer);
+  ChangeTable(w2, t2, static_cast<char>(tag + 2));
   // A second statement on the first table after the second joined.
   const std::string more(50, 'z');
   tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db).write(t1.px, 0, more.data(), more.size());

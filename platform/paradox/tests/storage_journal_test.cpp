@@ -49,6 +49,27 @@ TEST_F(JournalTest, CommitRollbackAndAbandonedWrite) {
   }
 }
 
+TEST_F(JournalTest, HeldBackWritesAreReadBackAndReachTheFilesAtCommit) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  w.deferWrites();
+  w.write(t.db, 100, "XYZ", 3);
+  w.write(t.db, 101, "q", 1);
+  w.write(t.db, 7000, "END", 3);  // past the end: the gap reads as zeros
+  char buf[8] = {};
+  ASSERT_EQ(w.read(t.db, 99, buf, 5), 5u);
+  EXPECT_EQ(std::string(buf, 5), "aXqZa");
+  EXPECT_EQ(w.size(t.db), 7003u);
+  ASSERT_EQ(w.read(t.db, 6140, buf, 8), 8u);
+  EXPECT_EQ(std::string(buf, 8), std::string("cccc\0\0\0\0", 8));
+  EXPECT_TRUE(Take(env, t.files()) == oldState) << "nothing reached the table yet";
+  w.commit();
+  const std::string db = env.contents(t.db);
+  EXPECT_EQ(db.substr(100, 3), "XqZ");
+  EXPECT_EQ(db.size(), 7003u);
+  EXPECT_EQ(db.substr(7000), "END");
+}
+
 TEST_F(JournalTest, OneFileUnderTwoSpellingsRollsBackToItsFirstState) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
