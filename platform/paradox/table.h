@@ -158,9 +158,10 @@ class Table {
   bool isRecordLocked(const Record& r);  // by another holder
 
   // ---- transactions over several tables (storage's Transaction) ----
-  // Writes of this table go into `tx` until it commits or rolls back.
+  // Writes of this table go into `tx` until it commits or rolls back (then they stand
+  // alone again). Call leave() before the Transaction object is destroyed.
   void join(Transaction& tx);
-  void leave();  // after the transaction ended: writes are standalone again
+  void leave();
 
   // Allocation of "last number + 1": holds the allocation lock until the joined
   // transaction ends (or release when not in a transaction).

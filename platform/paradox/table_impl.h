@@ -70,6 +70,7 @@ class TableImpl {
 template <class F>
 auto Writing(TableImpl& t, F&& body) {
   t.checkWritable();
+  if (t.tx && !t.tx->active()) t.tx = nullptr;  // the transaction ended: writes stand alone again
   if (!t.damage.empty()) t.loadAll();
   if (!t.damage.empty()) throw ECorruptTable("A tabela precisa ser reconstruída: " + t.damage);
   TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);

@@ -196,3 +196,38 @@ TEST_F(TableTest, DropRemovesTheFamilyButNotTheLockFile) {
   EXPECT_EQ(left[0].substr(left[0].rfind('.')), ".vozlock");
   EXPECT_FALSE(Table::Exists(p));
 }
+
+TEST_F(TableTest, TwoProcessesAppendingToOneKeyedTableLoseNothing) {
+  std::string p = path("CAIXA.DB");
+  Table::Create(p, Items());
+  {
+    auto t = Table::Open(p);
+    IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+  }
+  std::vector<pid_t> kids;
+  for (int who = 0; who < 2; ++who) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int rc = 0;
+      try {
+        auto t = Table::Open(p);
+        for (int i = 0; i < 1000; ++i) Add(*t, i * 2 + who, "p" + std::to_string(who) + " " + std::to_string(i));
+      } catch (...) {
+        rc = 1;
+      }
+      ::_exit(rc);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto t = Table::Open(p);
+  ASSERT_EQ(t->recordCount(), 2000u);
+  for (uint32_t i = 0; i < 2000; i += 97) EXPECT_EQ(t->readRow(0, i).getInt(0), int64_t(i));
+  EXPECT_TRUE(t->verify().empty());
+}
