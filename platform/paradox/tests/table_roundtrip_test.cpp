@@ -241,3 +241,52 @@ TEST_F(TableTest, TablesOfOtherCodePagesAreReadAndSearchedButNotWritten) {
   EXPECT_THROW(key.setString(0, "€"), EParadox);  // not in code page 850
   EXPECT_THROW(t->insert(key), EParadox);
 }
+
+TEST_F(TableTest, BadHeadersAndEncryptedTablesAreRefusedWithTypedErrors) {
+  std::string p = path("CRIPTO.DB");
+  TableDef d;
+  d.fields = {{"Nome", FieldType::Alpha, 10}};
+  Table::Create(p, d);
+  auto good = fileBytes(p);
+  auto write = [&](std::vector<uint8_t> b) {
+    std::ofstream o(p, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+  };
+  auto b = good;
+  codec::SetLe32(&b[hdr::Encryption2], 0x12345678);  // version 4+ keeps the real code here
+  write(b);
+  EXPECT_THROW(Table::Open(p), EEncryptedTable);
+  b = good;
+  codec::SetLe16(&b[hdr::NumFields], 0);
+  write(b);
+  EXPECT_THROW(Table::Open(p), EInvalidHeader);
+  b = good;
+  b.resize(100);
+  write(b);
+  EXPECT_THROW(Table::Open(p), EInvalidHeader);
+}
+
+TEST_F(TableTest, ValFileAndItsStampAreLeftAsTheyAre) {
+  std::string p = path("VAL.DB");
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  const uint8_t stamp = fileBytes(p)[hdr::ChangeStamp];
+  const std::vector<uint8_t> val = {stamp, 0x0C, 0, 1, 2, 3};
+  {
+    std::ofstream o(path("VAL.VAL"), std::ios::binary);
+    o.write(reinterpret_cast<const char*>(val.data()), long(val.size()));
+  }
+  {
+    auto t = Table::Open(p);
+    for (int i = 0; i < 50; ++i) {
+      Record r = t->newRecord();
+      r.setInt(0, i);
+      t->insert(r);
+    }
+    t->remove(t->readRow(0, 3));
+  }
+  EXPECT_EQ(fileBytes(p)[hdr::ChangeStamp], stamp);  // changes only with the structure
+  EXPECT_EQ(fileBytes(path("VAL.VAL")), val);
+}
