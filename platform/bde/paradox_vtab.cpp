@@ -65,6 +65,7 @@ struct Cursor {
   uint32_t lookups = 0;
   int bulkOrder = -1;
   std::vector<Record> all;
+  Record key;  // reused by every look-up
 };
 
 constexpr uint32_t kLookupsBeforeBulk = 64;
@@ -274,14 +275,18 @@ void CheckBounds(Cursor* c, paradox::Table& t) {
     return;
   }
   const auto& fields = t.order(c->order).fields;
-  std::string key;
-  for (int k = 0; k < c->eqFields; ++k) key += FieldBytes(*r, fields[k]);
-  if (key != c->eqKey) {
-    c->done = true;
-    return;
+  size_t at = 0;
+  for (int k = 0; k < c->eqFields; ++k) {
+    size_t n = r->schema().fields[fields[k]].storedBytes();
+    if (std::memcmp(r->fieldData(fields[k]), c->eqKey.data() + at, n) != 0) {
+      c->done = true;
+      return;
+    }
+    at += n;
   }
   if (c->upperField >= 0) {
-    int cmp = FieldBytes(*r, c->upperField).compare(c->upper);
+    size_t n = r->schema().fields[c->upperField].storedBytes();
+    int cmp = std::memcmp(r->fieldData(c->upperField), c->upper.data(), n);
     if (cmp > 0 || (cmp == 0 && !c->upperInclusive)) c->done = true;
   }
 }
@@ -303,10 +308,13 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
                                                            : t.recordCount();
     if (idxNum >= 0) {
       const auto& fields = t.order(idxNum).fields;
-      Record key = t.newRecord();
+      if (!c->key.schemaPtr()) c->key = t.newRecord();
+      Record& key = c->key;
+      for (int k = 0; k < static_cast<int>(fields.size()); ++k) key.clear(fields[k]);
       int seekFields = 0;
       bool usable = true;
-      std::string plan = idxStr ? idxStr : "";
+      const char* plan = idxStr ? idxStr : "";
+      if (static_cast<int>(std::strlen(plan)) < 2 * argc) usable = false;
       for (int a = 0; a < argc && usable; ++a) {
         char op = plan[2 * a];
         int k = plan[2 * a + 1] - '0';

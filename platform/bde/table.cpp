@@ -44,6 +44,9 @@ TFieldType FieldTypeOf(FieldType t) {
   return TFieldType::ftUnknown;
 }
 
+// A record read from the table (a default one has no schema yet).
+bool Loaded(const Record& r) { return r.schemaPtr() != nullptr; }
+
 std::string Join(const std::vector<std::string>& names) {
   std::string s;
   for (const auto& n : names) s += (s.empty() ? "" : ";") + n;
@@ -338,7 +341,7 @@ void TTable::InternalReadRow(int64_t pos, Row& out) { toRow(recordAt(pos), out);
 void TTable::InternalCurrentLoaded(int64_t pos) { st_->current = recordAt(pos); }
 
 TBookmark TTable::InternalBookmark(int64_t pos, const Row&) {
-  const Record& r = pos == CurrentPos() && st_->current.fieldCount() ? st_->current : recordAt(pos);
+  const Record& r = pos == CurrentPos() && Loaded(st_->current) ? st_->current : recordAt(pos);
   int64_t recNo = r.recNo();
   TBookmark b(reinterpret_cast<const char*>(r.data().data()), r.data().size());
   b.append(reinterpret_cast<const char*>(&recNo), sizeof recNo);
@@ -362,7 +365,7 @@ void TTable::InternalSync() {
   st_->seen = seq;
   st_->dropCache();
   computeRange();
-  if (CurrentPos() >= 0 && st_->current.fieldCount()) Reposition(positionOf(st_->current));
+  if (CurrentPos() >= 0 && Loaded(st_->current)) Reposition(positionOf(st_->current));
   else Reposition(-1);
 }
 
@@ -507,7 +510,7 @@ int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values
 
 void TTable::InternalEdit(int64_t pos, Row& row) {
   joinTransaction();
-  Record rec = pos == CurrentPos() && st_->current.fieldCount() ? st_->current : recordAt(pos);
+  Record rec = pos == CurrentPos() && Loaded(st_->current) ? st_->current : recordAt(pos);
   paradox::RecordLock lock = EngineCall([&] { return table_->lockRecord(rec); });
   Record fresh = EngineCall([&] {
     if (!table_->keyed()) {
@@ -517,7 +520,7 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
     int64_t p = table_->rowOf(st_->order, rec);
     return p < 0 ? Record() : table_->readRow(st_->order, static_cast<uint32_t>(p));
   });
-  if (!fresh.fieldCount()) Error("Record/Key deleted.");
+  if (!Loaded(fresh)) Error("Record/Key deleted.");
   st_->dropCache();
   st_->editRec = fresh;
   st_->current = fresh;
@@ -564,7 +567,7 @@ int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
 
 void TTable::InternalDelete(int64_t pos, const Row&) {
   joinTransaction();
-  Record rec = st_->editing ? st_->editRec : pos == CurrentPos() && st_->current.fieldCount() ? st_->current
+  Record rec = st_->editing ? st_->editRec : pos == CurrentPos() && Loaded(st_->current) ? st_->current
                                                                                                 : recordAt(pos);
   EngineCall([&] {
     paradox::RecordLock lock;
