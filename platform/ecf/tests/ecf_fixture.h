@@ -45,4 +45,11 @@ class EcfFolder : public ::testing::Test {
   std::vector<void*> handles_;
 };
 
+// A short text for the makers that take them: a length byte, then the characters.
+struct Sh {
+  explicit Sh(const std::string& t) : bytes(1, static_cast<char>(t.size())) { bytes += t; }
+  operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+  std::string bytes;
+};
+
 #define ECF_FN(lib, fn) Resolve<decltype(fn)>(lib, #fn)

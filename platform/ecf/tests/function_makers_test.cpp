@@ -9,13 +9,6 @@ using namespace ecfsim;
 
 namespace {
 
-// A short text: a length byte, then the characters.
-struct Sh {
-  explicit Sh(const std::string& t) : bytes(1, static_cast<char>(t.size())) { bytes += t; }
-  operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
-  std::string bytes;
-};
-
 class SchalterTest : public EcfFolder {
  protected:
   void SetUp() override {

@@ -71,11 +71,6 @@ TEST_F(Vouchers, BematechVoucherAndStepwiseLinkedVoucher) {
 }
 
 TEST_F(Vouchers, SchalterNonFiscalVoucherThroughTheCouponHeader) {
-  struct Sh {
-    explicit Sh(const std::string& t) : b(1, static_cast<char>(t.size())) { b += t; }
-    operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(b.data()); }
-    std::string b;
-  };
   auto head = ECF_FN("dll32phi", ecfImpCab);
   auto nf = ECF_FN("dll32phi", ecfInicCupomNFiscal);
   auto line = ECF_FN("dll32phi", ecfVendaItem);
