@@ -138,7 +138,6 @@ State LoadState(const std::string& text) {
   State s;
   std::istringstream in(text);
   std::string line;
-  Coupon* target = nullptr;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     size_t eq = line.find('=');
@@ -194,13 +193,13 @@ State LoadState(const std::string& text) {
       s.doc_value = N(f, 4);
       s.doc_paid = N(f, 5);
     } else if (key == "coupon" || key == "last") {
-      target = key == "coupon" ? &s.coupon : &s.last_coupon;
-      *target = Coupon{};
-      target->coo = static_cast<int>(N(f, 0));
-      target->discount_cents = N(f, 1);
-      target->surcharge_cents = N(f, 2);
-      target->closed = N(f, 3);
-      target->cancelled = N(f, 4);
+      Coupon& c = key == "coupon" ? s.coupon : s.last_coupon;
+      c = Coupon{};
+      c.coo = static_cast<int>(N(f, 0));
+      c.discount_cents = N(f, 1);
+      c.surcharge_cents = N(f, 2);
+      c.closed = N(f, 3);
+      c.cancelled = N(f, 4);
     } else if (key == "coupon.item" || key == "last.item") {
       Coupon& c = key[0] == 'c' ? s.coupon : s.last_coupon;
       Item i;
@@ -236,7 +235,6 @@ State LoadState(const std::string& text) {
       throw std::runtime_error("estado do simulador: chave desconhecida " + key);
     }
   }
-  (void)target;
   return s;
 }
 

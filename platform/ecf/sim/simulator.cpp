@@ -232,9 +232,8 @@ Err Simulator::SellItem(const ItemIn& in) {
   item.discount_cents = in.discount_cents;
   int64_t gross = s_.truncate ? MulDivTrunc(in.qty_milli, in.price_mills, 10000)
                               : MulDivRound(in.qty_milli, in.price_mills, 10000);
-  if (in.discount_cents < 0 || in.discount_cents >= gross) {
-    if (in.discount_cents != 0) return Err::DiscountTooLarge;
-  }
+  if (in.discount_cents < 0) return Err::InvalidNumber;
+  if (in.discount_cents > 0 && in.discount_cents >= gross) return Err::DiscountTooLarge;
   item.total_cents = gross - in.discount_cents;
   s_.coupon.items.push_back(item);
   return Err::None;
