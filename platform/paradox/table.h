@@ -9,6 +9,7 @@
 // Every read takes the table's read lock for its length and first notices
 // whether another process or table object changed the table (change sequence);
 // every write is one atomic journaled change under the table's write lock.
+// A Table object (and its cursors) belongs to one thread; open one per thread.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,0 +1,85 @@
+// pxdump prints what the engine reads: the CSV form of issue tables and a readable dump.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "platform/paradox/csv.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/table.h"
+
+using namespace paradox;
+
+namespace {
+
+std::string RunCommand(const std::string& cmd, int* rc) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *rc = ::pclose(p);
+  return out;
+}
+
+class PxdumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/voz-pxdump-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    crashtest::setSkipSync(true);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(PxdumpTest, CsvIsWhatTheEngineReadsAndTheDumpNamesFieldsAndRows) {
+  std::string p = dir_ + "/Clientes.db";
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Short, 2}, {"Nome", FieldType::Alpha, 30}, {"Limite", FieldType::Money, 8},
+              {"Ativo", FieldType::Logical, 1}, {"Nota", FieldType::Memo, 5}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  {
+    auto t = Table::Open(p);
+    const char* names[] = {"José, o \"Zé\"", "Ana", "Conceição\r\nSegunda linha"};
+    for (int i = 0; i < 3; ++i) {
+      Record r = t->newRecord();
+      r.setInt(0, 3 - i);
+      r.setString(1, names[i]);
+      r.setDouble(2, i * 1000.5 - 0.25);
+      r.setBool(3, i != 1);
+      if (i == 2) r.setString(4, "observação longa");
+      t->insert(r);
+    }
+  }
+  int rc = 0;
+  std::string csv = RunCommand(std::string(PXDUMP_PATH) + " --csv " + p, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(csv,
+            "#records=3 fields=5 keyfields=1\n"
+            "1,\"Conceição\r\nSegunda linha\",2000.75,1,observação longa\n"
+            "2,Ana,1000.25,0,\n"
+            "3,\"José, o \"\"Zé\"\"\",-0.25,1,\n");
+  auto t = Table::Open(p, OpenMode::ReadOnly);
+  std::ostringstream direct;
+  WriteCsv(*t, direct);
+  EXPECT_EQ(csv, direct.str());
+  std::string dump = RunCommand(std::string(PXDUMP_PATH) + " " + p, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(dump.find("records     3"), std::string::npos);
+  EXPECT_NE(dump.find("2 Nome A 30"), std::string::npos);
+  EXPECT_NE(dump.find("sort order  0x4c DBWINUS0"), std::string::npos);
+}
+
+TEST_F(PxdumpTest, MissingTableFailsWithAMessage) {
+  int rc = 0;
+  std::string out = RunCommand(std::string(PXDUMP_PATH) + " --csv " + dir_ + "/NADA.DB 2>&1", &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(out.find("pxdump:"), std::string::npos);
+}
