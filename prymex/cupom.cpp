@@ -368,6 +368,7 @@ void fechaCupomFiscalImpl() {
     case Family::Itautec: CallE(fn.E4FimCup); break;
     default: break;
   }
+  s.lastItemRate.clear();
 }
 
 }  // namespace prymex
@@ -431,8 +432,8 @@ extern "C" void totalizaCupomFiscal(double Valor) {
 
 extern "C" void fechaCupomFiscal() {
   Guard([] {
-    if (HasModel()) fechaCupomFiscalImpl();
-    else NoModel("Erro ao fechar cupom");
+    if (HasModel()) return fechaCupomFiscalImpl();
+    NoModel("Erro ao fechar cupom");
     St().lastItemRate.clear();
   });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // libprymex.so: one interface over the fiscal printer models. Texts are
 // zero-terminated Windows-1252; a text result stays valid until the next call
-// into the library other than codigoUltimoErro and obtemErro.
+// into the library other than codigoUltimoErro and obtemErro. The state is
+// process-wide: one thread at a time (the caller's user-interface thread).
 #include <cstdint>
 
 extern "C" {
