@@ -1,0 +1,269 @@
+#include "tabmend/mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFont>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/rtl/format.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "tabmend/callbacks.h"
+#include "tabmend/checktable.h"
+#include "tabmend/zelini.h"
+
+namespace tabmend {
+
+namespace {
+
+bool gStop = false;
+std::string gUpperName, gFileName;
+TmainForm* gForm = nullptr;
+FolderBrowser gBrowser;
+std::function<void()> gHook;
+bool gOverrideCursor = false;
+
+void Pump() {
+  vcl::ProcessMessages();
+  if (gHook) gHook();
+}
+
+int16_t I16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+
+}  // namespace
+
+TmainForm::TmainForm() {
+  setObjectName("mainForm");
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QString::fromUtf8("Aguarde Verificação de Integridade"));
+  setFixedSize(391, 135);
+  QFont bold = font();
+  bold.setBold(true);
+  Label1 = new QLabel(QString::fromUtf8("Arquivo"), this);
+  Label1->setFont(bold);
+  Label1->setGeometry(8, 8, 120, 16);
+  lbTableName = new QLabel(QString::fromUtf8("Nome do Arquivo"), this);
+  lbTableName->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  lbTableName->setGeometry(8, 26, 375, 20);
+  LMDLabel4 = new QLabel(QString::fromUtf8("Progresso"), this);
+  LMDLabel4->setFont(bold);
+  LMDLabel4->setGeometry(8, 52, 120, 16);
+  lbStatus = new QLabel(QString::fromUtf8("Verificando..."), this);
+  lbStatus->setFont(bold);
+  lbStatus->setStyleSheet("color: navy");
+  lbStatus->setGeometry(130, 52, 253, 16);
+  Progress = new QProgressBar(this);
+  Progress->setRange(0, 100);
+  Progress->setGeometry(8, 72, 375, 18);
+  BtParar = new QPushButton(QString::fromUtf8("&Parar"), this);
+  BtParar->setGeometry(308, 100, 75, 27);
+  connect(BtParar, &QPushButton::clicked, this, [] { RequestStop(); });
+  // The stop button is the one input taken while the verification runs.
+  vcl::setAcceptsInputWhileBusy(BtParar);
+}
+
+void TmainForm::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  hide();
+}
+
+bool StopRequested() { return gStop; }
+void RequestStop() { gStop = true; }
+void SetProcessHook(std::function<void()> hook) { gHook = std::move(hook); }
+std::string WindowStatusText() { return gForm ? gForm->lbStatus->text().toStdString() : ""; }
+std::string WindowFileText() { return gForm ? gForm->lbTableName->text().toStdString() : ""; }
+int WindowBarValue() { return gForm ? gForm->Progress->value() : 0; }
+void SetWindowStatus(const std::string& text) {
+  if (gForm) gForm->lbStatus->setText(QString::fromStdString(text));
+}
+
+void ShowProgressWindow() {
+  gStop = false;
+  gUpperName.clear();
+  gFileName.clear();
+  if (!QApplication::instance()) return;  // headless use without an application
+  delete gForm;
+  gForm = new TmainForm;
+  gForm->BtParar->setEnabled(true);
+  gForm->show();
+  gForm->Progress->setValue(0);
+  gForm->lbStatus->setText("");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  gOverrideCursor = true;
+  Pump();
+}
+
+void HideProgressWindow() {
+  if (!gForm) return;
+  gForm->BtParar->setEnabled(false);
+  if (gOverrideCursor) QApplication::restoreOverrideCursor();
+  gOverrideCursor = false;
+  gForm->Progress->setValue(0);
+  gForm->lbStatus->setText("");
+  gForm->hide();
+  Pump();
+}
+
+void FreeProgressWindow() {
+  delete gForm;
+  gForm = nullptr;
+}
+
+int64_t TrailingNumber(const std::string& text) {
+  size_t i = text.size();
+  while (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') --i;
+  if (i == text.size()) return -1;
+  std::string digits = text.substr(i, 18);
+  return std::stoll(digits);
+}
+
+ProgressShown DecodeProgress(uint32_t clientData, const uint8_t* info) {
+  ProgressShown s;
+  s.value = I16(info);
+  switch (clientData) {
+    case 0: {
+      uint8_t kind = info[tutil::cbbuf::kObjectKind];
+      if (kind == 2) {
+        s.statusSet = true;
+        s.status = "Dados da Tabela";
+      } else if (kind == 6) {
+        uint16_t w = uint16_t(info[tutil::cbbuf::kIndexWord] | (info[tutil::cbbuf::kIndexWord + 1] << 8));
+        s.statusSet = true;
+        s.status = "Índice " + std::to_string(int(int8_t(w >> 8)) + 1);
+      } else {
+        s.value = -1;
+      }
+      break;
+    }
+    case 1:
+      s.statusSet = true;
+      s.status.clear();
+      break;
+    case 3: {
+      std::string msg(reinterpret_cast<const char*>(info + 2), strnlen(reinterpret_cast<const char*>(info + 2), 128));
+      if (msg.find("Reading") != std::string::npos) {
+        s.statusSet = true, s.status = "lendo registros";
+      } else if (msg.find("Writing") != std::string::npos) {
+        s.statusSet = true, s.status = "escrevendo registros";
+      } else if (msg.find("Sorting") != std::string::npos) {
+        s.statusSet = true, s.status = "ordenando registros";
+      } else {
+        int64_t n = TrailingNumber(msg);
+        if (n >= 0) {
+          s.statusSet = true;
+          s.status = "concatenando registros";
+          int32_t count = int32_t(uint32_t(info[130]) | (uint32_t(info[131]) << 8) | (uint32_t(info[132]) << 16) |
+                                  (uint32_t(info[133]) << 24));
+          s.value = count > 0 ? int(std::lround(double(n) * 100.0 / count)) : int(n);
+        } else {
+          s.value = -1;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return s;
+}
+
+int32_t ProgressCallback(int32_t, uint32_t clientData, void* info) {
+  const bool stop = gStop;  // noted before anything else
+  if (!info) return stop ? tutil::kCbAbort : tutil::kCbContinue;
+  ProgressShown s = DecodeProgress(clientData, static_cast<const uint8_t*>(info));
+  if (gForm) {
+    if (s.statusSet) gForm->lbStatus->setText(QString::fromStdString(s.status));
+    gForm->Progress->setValue(s.value >= 0 ? std::min(s.value, 100) : 0);
+  }
+  Pump();
+  return stop ? tutil::kCbAbort : tutil::kCbContinue;
+}
+
+int32_t StatusCallback(int32_t, uint32_t, void* record) {
+  auto* r = static_cast<TCallbackRecord*>(record);
+  if (r) {
+    std::string upper = QString::fromStdString(r->TableName).toUpper().toStdString();
+    if (upper != gUpperName) {
+      gFileName.clear();
+      gUpperName = upper;
+    }
+    std::string name = r->TableName + r->Extension;
+    if (name != gFileName) {
+      gFileName = name;
+      if (gForm) {
+        gForm->lbStatus->setText("");
+        gForm->lbTableName->setText(QString::fromStdString(name));
+      }
+    }
+    if (r->State == 0 && gForm) {
+      switch (r->Phase) {
+        case 0: gForm->lbStatus->setText("Verificando..."); break;
+        case 1: gForm->lbStatus->setText("Reconstruindo..."); break;
+        case 2:
+          gForm->lbStatus->setText("concatenando registros");
+          gForm->Progress->setValue(0);
+          break;
+        case 3: gForm->lbStatus->setText(QString::fromUtf8("Detectando órfãos...")); break;
+        default: break;
+      }
+    }
+  }
+  Pump();
+  return gStop ? tutil::kCbAbort : tutil::kCbContinue;
+}
+
+void SetFolderBrowser(FolderBrowser browser) { gBrowser = std::move(browser); }
+
+bool BrowseForFolder(const std::string& title, const std::string& initial, const std::string& status,
+                     std::string& folder) {
+  if (gBrowser) return gBrowser(title, initial, status, folder);
+  QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(title),
+                                                     QString::fromStdString(initial), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return false;
+  folder = chosen.toStdString();
+  return true;
+}
+
+void HeaderCallback(const std::string& tablePath, const std::string& errorText, std::string& folder) {
+  folder.clear();
+  std::string base = tablePath;
+  if (size_t dot = base.rfind('.'); dot != std::string::npos && base.find('/', dot) == std::string::npos)
+    base.resize(dot);
+  std::string text = rtl::Format(
+      "Cabeçalho de tabela corrompido encontrado no arquivo %s (erro \"\"%s\"\") Deseja utilizar cabeçalho da "
+      "tabela de backup? (Você deve indicar a tabela de backup se escolher SIM.)",
+      {base, errorText});
+  vcl::ModalResult r = vcl::MessageDlg(text, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNoAbort);
+  if (r == vcl::ModalResult::Abort) throw EAbort();
+  if (r != vcl::ModalResult::Yes) return;
+  std::string chosen;
+  if (BrowseForFolder("Selecione o diretório da base de dados", "", "", chosen)) folder = chosen;
+}
+
+bool CheckBDEVersion(const tutil::Version& tu, const tutil::Version& db, const std::string& hostIni) {
+  if (db.major == 0) {
+    vcl::ShowMessage("BDE não está instalado");
+    return false;
+  }
+  if (tu.major == db.major && tu.minor == db.minor && tu.release == db.release) return true;
+  if (tu.major == 5 && tu.minor == 0 && tu.release == 0 && db.major == 5 &&
+      ((db.minor == 0 && db.release == 1) || (db.minor == 1 && db.release == 0) || (db.minor == 1 && db.release == 1)))
+    return true;
+  TZelIniFile ini(hostIni);
+  auto v = [](const tutil::Version& x) { return rtl::Format("%d.%d.%d", {x.major, x.minor, x.release}); };
+  auto b = [](const tutil::Version& x) { return rtl::Format("BDE%d%d%d", {x.major, x.minor, x.release}); };
+  if (ini.ReadString("EQUALS", v(db), "") == v(tu)) return true;
+  return ini.ReadString("EQUALS", b(db), "") == b(tu);
+}
+
+}  // namespace tabmend
+
+bool TabmendInicializa() {
+  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+  return tabmend::StartLibrary(rtl::ChangeFileExt(program, ".INI"), rtl::ExtractFilePath(program) + "Temp/tabmend");
+}
