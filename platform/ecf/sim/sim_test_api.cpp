@@ -15,6 +15,8 @@ State ReadState(const std::string& printer) {
   return sim.state();
 }
 
+Simulator::Day DayNow(const std::string& printer) { return Simulator(printer).DayNow(); }
+
 std::vector<JournalEntry> ReadJournal(const std::string& printer) {
   return ecfsim::ReadJournal(printer);
 }

@@ -22,6 +22,8 @@ void UseFolder(const std::string& folder);
 void Reset(const std::string& printer);
 
 State ReadState(const std::string& printer);
+// The day as the printer sees it now (by its clock).
+Simulator::Day DayNow(const std::string& printer);
 std::vector<JournalEntry> ReadJournal(const std::string& printer);
 void ClearJournal(const std::string& printer);
 std::string ReadRoll(const std::string& printer);  // UTF-8

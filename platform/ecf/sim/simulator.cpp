@@ -181,6 +181,15 @@ Err Simulator::DayForSale() {
   return Err::None;
 }
 
+Simulator::Day Simulator::DayNow() const {
+  switch (s_.day) {
+    case DayState::NotStarted: return Day::NotStarted;
+    case DayState::ZDone: return s_.day_date >= Today() ? Day::ZDone : Day::NotStarted;
+    case DayState::Open: return s_.day_date < Today() && s_.today.Moved() ? Day::ZPending : Day::Open;
+  }
+  return Day::NotStarted;
+}
+
 Err Simulator::StartDocument() {
   if (s_.doc != Doc::None) return Err::DocumentOpen;
   return DayForSale();

@@ -74,7 +74,10 @@ class Simulator {
   // True (and counted down) when a test asked for a garbled reply file.
   bool TakeCorruptReply();
 
-  // Day
+  // Day: the stored state, or ZPending when movement of an earlier day still
+  // waits for its Z (which the stored state cannot know without the clock).
+  enum class Day { NotStarted, Open, ZDone, ZPending };
+  Day DayNow() const;
   Err StartDay(const std::string& operator_name);
   // Coupon
   Err OpenCoupon();

@@ -111,6 +111,7 @@ TEST_F(SimulatorTest, XChangesNothingAndZClosesTheDay) {
   EXPECT_EQ(sim.OpenCoupon(), Err::ZAlreadyDone);
   EXPECT_EQ(sim.StartDay("MARIA"), Err::ZAlreadyDone);
   sim.Commit();
+  EXPECT_EQ(test::DayNow("P"), Simulator::Day::ZDone);
 
   // The next day sells again.
   test::SetClock("P", "2026-03-11 08:00:00");
@@ -127,7 +128,9 @@ TEST_F(SimulatorTest, MovementLeftFromAnEarlierDayNeedsItsZ) {
     ASSERT_EQ(sim.CloseCoupon({}), Err::None);
     sim.Commit();
   }
+  EXPECT_EQ(test::DayNow("P"), Simulator::Day::Open);
   test::SetClock("P", "2026-03-11 08:00:00");
+  EXPECT_EQ(test::DayNow("P"), Simulator::Day::ZPending);
   Simulator sim("P");
   EXPECT_EQ(sim.OpenCoupon(), Err::ZPending);
   ASSERT_EQ(sim.ReductionZ(false), Err::None);
