@@ -403,6 +403,31 @@ void Table::Drop(const std::string& path, Env* envp) {
   locks->releaseAll(owner);
 }
 
+// ---------------------------------------------------------------- read scopes
+
+ReadLock::ReadLock(TableImpl& t) {
+  if (t.scopeDepth > 0) return;  // the scope holds the lock and checked for changes
+  g.emplace(*t.env, *t.locks, t.path);
+  t.ensureFresh(g->changeSequence());
+}
+
+Table::ReadScope::ReadScope(Table& t) : t_(*t.impl_) {
+  if (t_.scopeDepth == 0) {
+    t_.scopeGuard = std::make_unique<ReadGuard>(*t_.env, *t_.locks, t_.path);
+    try {
+      t_.ensureFresh(t_.scopeGuard->changeSequence());
+    } catch (...) {
+      t_.scopeGuard.reset();
+      throw;
+    }
+  }
+  ++t_.scopeDepth;
+}
+
+Table::ReadScope::~ReadScope() {
+  if (--t_.scopeDepth == 0) t_.scopeGuard.reset();
+}
+
 // ---------------------------------------------------------------- description
 
 const std::string& Table::path() const { return impl_->path; }
@@ -457,28 +482,24 @@ void Table::setAutoIncCounter(uint32_t value) {
 // ---------------------------------------------------------------- reading
 
 uint32_t Table::recordCount() {
-  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh(g.changeSequence());
+  ReadLock g(*impl_);
   return impl_->db->count();
 }
 
 Record Table::readRow(int order, uint32_t k) {
-  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh(g.changeSequence());
+  ReadLock g(*impl_);
   return impl_->readRowLocked(order, k);
 }
 
 void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out) {
   out.clear();
-  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh(g.changeSequence());
+  ReadLock g(*impl_);
   uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
   for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
 }
 
 int64_t Table::rowOf(int order, const Record& r) {
-  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh(g.changeSequence());
+  ReadLock g(*impl_);
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   if (!t.schema->keyFields) {
@@ -500,8 +521,7 @@ int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
 }
 
 int64_t Table::seekRecord(int order, const Record& key, int nFields, SeekMode mode, Record* out) {
-  ReadGuard g(*impl_->env, *impl_->locks, impl_->path);
-  impl_->ensureFresh(g.changeSequence());
+  ReadLock g(*impl_);
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   const IndexDef& o = t.orders[size_t(order)];

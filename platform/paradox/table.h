@@ -121,6 +121,20 @@ class Table {
   void dropIndex(std::string_view name);                              // needs exclusive
 
   // ---- reading ----
+  // Holds the read lock (and the check for other writers' changes) for its life, so the
+  // reads inside it cost no system call each. Scopes nest. Keep them short: writers of
+  // other processes wait for it. Writes of this object inside a scope are allowed.
+  class ReadScope {
+   public:
+    explicit ReadScope(Table& t);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    TableImpl& t_;
+  };
+
   uint32_t recordCount();
   // Row k (0-based) of an order; throws EParadox when k is out of range.
   Record readRow(int order, uint32_t k);

@@ -1,12 +1,14 @@
 #pragma once
 // Internal state of an open table (shared by table.cpp and the utility code).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/paradox/blobs.h"
 #include "platform/paradox/blocks.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/journal.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/pxindex.h"
@@ -16,6 +18,13 @@
 namespace paradox {
 
 class TableWrite;
+class TableImpl;
+
+// The read lock of one engine read, unless a Table::ReadScope already holds it.
+struct ReadLock {
+  explicit ReadLock(TableImpl& t);
+  std::optional<ReadGuard> g;
+};
 
 struct SecondaryIndex {
   IndexDef def;
@@ -51,7 +60,9 @@ class TableImpl {
   // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
   // reloads what another writer changed; ECorruptTable when damaged.
   void ensureFresh(uint64_t seq = 0);
-  uint64_t knownSeq = 0;  // change sequence the cached state matches (0 = check the header)
+  uint64_t knownSeq = 0;
+  int scopeDepth = 0;                       // open Table::ReadScope objects
+  std::unique_ptr<ReadGuard> scopeGuard;    // held while scopeDepth > 0  // change sequence the cached state matches (0 = check the header)
   void loadAll();      // the table and its indexes; records damage instead of failing
   std::string familyPath(const std::string& ext) const;
 

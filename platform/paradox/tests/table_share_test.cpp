@@ -231,3 +231,30 @@ TEST_F(TableTest, TwoProcessesAppendingToOneKeyedTableLoseNothing) {
   for (uint32_t i = 0; i < 2000; i += 97) EXPECT_EQ(t->readRow(0, i).getInt(0), int64_t(i));
   EXPECT_TRUE(t->verify().empty());
 }
+
+TEST_F(TableTest, ReadScopeCoversManyReadsAndAllowsOwnWrites) {
+  std::string p = path("ITENS.DB");
+  Table::Create(p, Items());
+  auto a = Table::Open(p);
+  auto b = Table::Open(p);
+  for (int i = 1; i <= 20; ++i) Add(*a, i);
+  {
+    Table::ReadScope s(*b);
+    Table::ReadScope nested(*b);
+    Record key = b->newRecord();
+    int64_t sum = 0;
+    for (int i = 1; i <= 20; ++i) {
+      key.setInt(0, i);
+      Record r;
+      ASSERT_GE(b->seekRecord(0, key, 1, SeekMode::Exact, &r), 0);
+      sum += r.getInt(0);
+    }
+    EXPECT_EQ(sum, 210);
+    Add(*b, 21);  // its own write inside the scope
+    EXPECT_EQ(b->recordCount(), 21u);
+  }
+  EXPECT_EQ(a->recordCount(), 21u);
+  Add(*a, 22);
+  Table::ReadScope s(*b);  // a new scope sees the other writer's row
+  EXPECT_EQ(b->recordCount(), 22u);
+}
