@@ -737,17 +737,20 @@ void Cursor::load() {
 }
 
 void Cursor::first() {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   row_ = 0;
   load();
   bof_ = true;
 }
 void Cursor::last() {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   row_ = int64_t(table_->recordCount()) - 1;
   load();
   eof_ = true;
   if (row_ < 0) bof_ = true;
 }
 bool Cursor::next() {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   refreshPosition();
   uint32_t n = table_->recordCount();
   if (row_ + 1 >= int64_t(n)) {
@@ -759,6 +762,7 @@ bool Cursor::next() {
   return true;
 }
 bool Cursor::prior() {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   refreshPosition();
   if (row_ <= 0) {
     bof_ = true;
@@ -775,6 +779,7 @@ bool Cursor::moveBy(int64_t n) {
   return ok;
 }
 bool Cursor::seek(const Record& key, int nFields, SeekMode mode) {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   int64_t r = table_->seek(order_, key, nFields, mode);
   if (r < 0) return false;
   row_ = r;
@@ -789,6 +794,7 @@ void Cursor::refreshPosition() {
   }
 }
 const Record& Cursor::record() {
+  Table::ReadScope scope(*table_);  // one read lock for the steps below
   if (!loaded_) Fail(errc::NotFound, "Cursor sem registro corrente");
   if (table_->changedSince(seen_)) {
     refreshPosition();
