@@ -1,7 +1,9 @@
 // CheckTable called as VOZ calls it, headless, with the window's answers
 // scripted: each damage ends with the table reopened, every row present and
 // pxlib reading the same rows.
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/paradox/header.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -53,4 +55,283 @@ TEST_F(CheckTableTest, DamagedPrimaryIndexIsRebuilt) {
   std::string l = log();
   EXPECT_NE(l.find("Erros corrigidos"), std::string::npos) << l;
   EXPECT_NE(l.find("BACKUP.DB: "), std::string::npos) << l;
+}
+
+TEST_F(CheckTableTest, StaleValStampIsCorrectedEvenWhenClean) {
+  MakeClientes("TbCli.db", 10);
+  uint8_t stamp = FileBytes(tab("TbCli.db"))[0x2E];
+  { std::ofstream(tab("TbCli.VAL"), std::ios::binary) << char(stamp + 1) << "resto"; }
+  EXPECT_TRUE(check("TbCli"));
+  auto val = FileBytes(tab("TbCli.VAL"));
+  EXPECT_EQ(val[0], stamp);
+  EXPECT_EQ(std::string(val.begin() + 1, val.end()), "resto");
+  std::string l = log();
+  EXPECT_LT(l.find("Arquivo .VAL dasatualizado"), l.find("Arquivo .VAL corrigido")) << l;
+}
+
+TEST_F(CheckTableTest, BrokenBlockChainIsRebuiltFromEveryBlock) {
+  MakeClientes("TbCli.db", 400);
+  auto want = Rows("TbCli.db");
+  std::string peer = Peer("TbCli.db");
+  Patch(tab("TbCli.db"), 0x800, {0xEE, 0x7F});  // block 1 points at a block that does not exist
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_TRUE(Sound("TbCli.db"));
+  EXPECT_EQ(Rows("TbCli.db"), want);
+  EXPECT_EQ(Peer("TbCli.db"), peer);
+  std::string l = log();
+  EXPECT_NE(l.find("Cadeia de blocos de dados danificada"), std::string::npos) << l;
+  EXPECT_NE(l.find("Erros corrigidos"), std::string::npos) << l;
+  // the original as it was found is kept beside the log
+  bool kept = false;
+  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb"))
+    kept = kept || e.path().filename() == "BACKUP.DB";
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(CheckTableTest, RepeatedKeyGoesToKeptKeyViolationTable) {
+  MakeClientes("TbCli.db", 100);
+  auto bytes = FileBytes(tab("TbCli.db"));
+  const uint16_t rs = uint16_t(bytes[0] | (bytes[1] << 8));
+  std::vector<uint8_t> first(bytes.begin() + 0x800 + 6, bytes.begin() + 0x800 + 6 + rs);
+  Patch(tab("TbCli.db"), 0x800 + 6 + rs, first);  // the second record repeats the first key
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_TRUE(Sound("TbCli.db"));
+  EXPECT_EQ(Rows("TbCli.db").size(), 99u);
+  std::string kv;
+  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb"))
+    if (e.path().filename() == "KEYVIOL.DB") kv = e.path().string();
+  ASSERT_FALSE(kv.empty());
+  EXPECT_EQ(paradox::Table::Open(kv, paradox::OpenMode::ReadOnly)->recordCount(), 1u);
+  EXPECT_NE(log().find("KEYVIOL.DB: 1 registros"), std::string::npos) << log();
+}
+
+TEST_F(CheckTableTest, DamagedSecondaryIndexIsRebuilt) {
+  MakeClientes("TbCli.db", 300);
+  auto want = Rows("TbCli.db");
+  auto y = FileBytes(tab("TbCli.Y02"));
+  Patch(tab("TbCli.Y02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
+  Patch(tab("TbCli.X02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_TRUE(Sound("TbCli.db"));
+  EXPECT_EQ(Rows("TbCli.db"), want);
+  auto t = paradox::Table::Open(tab("TbCli.db"), paradox::OpenMode::ReadOnly);
+  EXPECT_EQ(t->readRow(1, 0).getString(1), "Cliente 1000");
+}
+
+TEST_F(CheckTableTest, AutoIncCounterBelowMaximumIsRaised) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed);
+    std::string name = indexed ? "TbSeq.db" : "TbSeu.db";
+    paradox::TableDef d;
+    d.fields = {{"Cod", FieldType::Alpha, 4}, {"Id", FieldType::AutoInc, 4}};
+    if (indexed) d.fields = {{"Id", FieldType::AutoInc, 4}, {"Cod", FieldType::Alpha, 4}};
+    d.keyFields = 1;
+    paradox::Table::Create(tab(name), d);
+    {
+      auto t = paradox::Table::Open(tab(name));
+      for (int i = 0; i < 30; ++i) {
+        paradox::Record r = t->newRecord();
+        r.setString(indexed ? 1 : 0, "c" + std::to_string(100 + i));
+        t->insert(r);
+      }
+    }
+    auto before = FileBytes(tab(name));
+    Patch(tab(name), 0x49, {5, 0, 0, 0});
+    EXPECT_TRUE(CheckTable(tab(name), dir_ + "/", "VOZ"));
+    auto after = FileBytes(tab(name));
+    EXPECT_EQ(after[0x49], 30);
+    // only the counter differs from the table as it was (and the engine's write time)
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i] && !(i >= 0x60 && i < 0x64)) ADD_FAILURE() << "byte " << i << " changed";
+    EXPECT_NE(log().find("Gerador de auto-incremento corrigido"), std::string::npos);
+  }
+}
+
+TEST_F(CheckTableTest, FreeBlocksOnlyArePackedTwice) {
+  MakeClientes("TbCli.db", 600);
+  {
+    auto t = paradox::Table::Open(tab("TbCli.db"));
+    for (int i = 0; i < 450; ++i) t->remove(t->readRow(0, 0));
+  }
+  auto want = Rows("TbCli.db");
+  auto size = fs::file_size(rtl::ResolvePath(tab("TbCli.db")));
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_LT(fs::file_size(rtl::ResolvePath(tab("TbCli.db"))), size);
+  EXPECT_EQ(Rows("TbCli.db"), want);
+  std::string l = log();
+  EXPECT_NE(l.find("Blocos livres na tabela"), std::string::npos) << l;
+  EXPECT_EQ(l.find("BACKUP.DB"), std::string::npos) << l;  // no rebuild
+}
+
+TEST_F(CheckTableTest, OldParadoxVersionIsRefusedWithAbort) {
+  // A version 4 table header: one field, 79-byte name area.
+  std::vector<uint8_t> h(2048, 0);
+  h[0] = 4;
+  h[2] = 0x00, h[3] = 0x08;
+  h[4] = 2;
+  h[5] = 2;
+  h[0x21] = 1;
+  h[0x39] = 4;
+  size_t pos = 88;
+  h[pos] = 4, h[pos + 1] = 4;  // field info
+  pos += 2 + 4 + 4 + 79;
+  std::memcpy(&h[pos], "Cod", 4);
+  pos += 4;
+  h[0x51] = uint8_t(pos), h[0x52] = uint8_t(pos >> 8);
+  { std::ofstream(tab("TbVelha.db"), std::ios::binary).write(reinterpret_cast<char*>(h.data()), long(h.size())); }
+  EXPECT_THROW(check("TbVelha"), tabmend::EAbort);
+  std::string l = log();
+  size_t a = l.find("Tabela não pode ser verificada: Versão do Paradox não suportada (" + tab("TbVelha.db") + ")");
+  size_t b = l.find("Processo interrompido pelo usuário");
+  size_t c = l.find("Final do processo de verificação da tabela: ");
+  EXPECT_NE(a, std::string::npos) << l;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+}
+
+TEST_F(CheckTableTest, TwinTableIsNeverTouched) {
+  MakeClientes("TbCli.db", 200);
+  MakeClientes("TbCli_X.db", 50);
+  std::map<std::string, std::vector<uint8_t>> twin;
+  for (auto& e : fs::directory_iterator(dir_ + "/Tabelas"))
+    if (e.path().filename().string().rfind("TbCli_X", 0) == 0) twin[e.path().string()] = FileBytes(e.path().string());
+  Patch(tab("TbCli.PX"), 0x800 + 6, std::vector<uint8_t>(64, 0xAB));
+  {
+    auto t = paradox::Table::Open(tab("TbCli.db"));
+    for (int i = 0; i < 10; ++i) t->remove(t->readRow(0, 0));
+  }
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_TRUE(Sound("TbCli.db"));
+  ASSERT_GE(twin.size(), 3u);
+  for (auto& [p, bytes] : twin) EXPECT_EQ(FileBytes(p), bytes) << p;
+}
+
+namespace {
+
+// A backup copy of the table family in its own folder.
+std::string CopyFamily(const std::string& from, const std::string& to, const std::string& base) {
+  fs::create_directories(to);
+  for (auto& e : fs::directory_iterator(from)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind(base + ".", 0) == 0) fs::copy_file(e.path(), fs::path(to) / n);
+  }
+  return to;
+}
+
+std::string HeaderQuestion(const std::string& pathNoExt, const std::string& error) {
+  return "Cabeçalho de tabela corrompido encontrado no arquivo " + pathNoExt + " (erro \"\"" + error +
+         "\"\") Deseja utilizar cabeçalho da tabela de backup? (Você deve indicar a tabela de backup se escolher SIM.)";
+}
+
+}  // namespace
+
+TEST_F(CheckTableTest, DamagedTableHeaderIsRestoredFromBackupFolder) {
+  MakeClientes("TbCli.db", 120);
+  auto want = Rows("TbCli.db");
+  std::string backup = CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
+  Patch(tab("TbCli.db"), 0x21, {0, 0});  // field count 0
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect(HeaderQuestion(tab("TbCli"), "Cabeçalho da tabela corrompido"), ModalResult::Yes);
+  int asked = 0;
+  tabmend::SetFolderBrowser([&](const std::string& title, const std::string&, const std::string&, std::string& f) {
+    EXPECT_EQ(title, "Selecione o diretório da base de dados");
+    ++asked;
+    f = backup;
+    return true;
+  });
+  EXPECT_TRUE(check("TbCli"));
+  tabmend::SetFolderBrowser(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Sound("TbCli.db"));
+  EXPECT_EQ(Rows("TbCli.db"), want);
+  std::string l = log();
+  EXPECT_NE(l.find("Cabeçalho da tabela substituído com sucesso"), std::string::npos) << l;
+  // the damaged bytes were kept
+  bool kept = false;
+  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb")) kept = kept || e.path().extension() == ".hdr";
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(CheckTableTest, DamagedTableHeaderDeclinedOrAborted) {
+  MakeClientes("TbCli.db", 20);
+  Patch(tab("TbCli.db"), 0x21, {0, 0});
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::No);
+    EXPECT_FALSE(check("TbCli"));  // still not sound: no success reported
+    EXPECT_NE(log().find("Tabela não pode ser reparada: "), std::string::npos) << log();
+  }
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Abort);
+    EXPECT_THROW(check("TbCli"), tabmend::EAbort);
+    EXPECT_NE(log().find("Processo interrompido pelo usuário"), std::string::npos);
+  }
+}
+
+TEST_F(CheckTableTest, BackupCopyThatDoesNotMatchIsRefused) {
+  MakeClientes("TbCli.db", 20);
+  std::string backup = CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
+  auto original = FileBytes(tab("TbCli.db"));
+  struct Case {
+    const char* what;
+    size_t off;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"version 4", 0x39, {4}, "Versão do Paradox não suportada (" + backup + "/TbCli.db)"},
+      {"header 4096", 0x02, {0x00, 0x10}, "Tamanho de cabeçalho inválido (" + backup + "/TbCli.db)"},
+      {"file type 1", 0x04, {1}, "Arquivo " + backup + "/TbCli.db não é uma tabela Paradox"},
+      {"other record size", 0x00, {0x7F}, "A tabela de backup " + backup + "/TbCli.db não tem a estrutura da tabela"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(rtl::ResolvePath(tab("TbCli.db")), backup + "/TbCli.db", fs::copy_options::overwrite_existing);
+    Patch(backup + "/TbCli.db", c.off, c.bytes);
+    Patch(tab("TbCli.db"), 0x21, {0, 0});
+    auto damaged = FileBytes(tab("TbCli.db"));
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    dlg.expect(c.message, ModalResult::OK);
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    EXPECT_FALSE(check("TbCli"));
+    EXPECT_EQ(FileBytes(tab("TbCli.db")), damaged);  // nothing written
+    Patch(tab("TbCli.db"), 0, original);
+  }
+  {  // the table's own folder under another spelling
+    Patch(tab("TbCli.db"), 0x21, {0, 0});
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    dlg.expect("Você deve entrar com uma base de dados válida", ModalResult::OK);
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = dir_ + "/Copia/../Tabelas"; return true; });
+    EXPECT_FALSE(check("TbCli"));
+  }
+  tabmend::SetFolderBrowser(nullptr);
+}
+
+TEST_F(CheckTableTest, DamagedIndexHeaderIsRestoredOnceThenIrreparable) {
+  MakeClientes("TbCli.db", 150);
+  auto want = Rows("TbCli.db");
+  std::string backup = CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
+  Patch(tab("TbCli.X02"), 0x21, {0, 0});
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    EXPECT_TRUE(check("TbCli"));
+    EXPECT_TRUE(Sound("TbCli.db"));
+    EXPECT_EQ(Rows("TbCli.db"), want);
+  }
+  // the backup's index header is damaged as well: irreparable
+  Patch(tab("TbCli.X02"), 0x21, {0, 0});
+  Patch(backup + "/TbCli.x02", 0x04, {1});
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the refusal of the copy
+    EXPECT_THROW(check("TbCli"), tabmend::EAbort);
+    EXPECT_NE(log().find("Erros irreparáveis encontrados. Recupere do backup"), std::string::npos);
+  }
+  tabmend::SetFolderBrowser(nullptr);
 }
