@@ -200,7 +200,7 @@ extern "C" int TransStatus(int kind, char* buffer) {
     if (e == Err::None) {
       const State& s = sim.state();
       auto flag = [&](size_t pos, bool on) { text[pos - 1] = on ? '1' : '0'; };
-      flag(3, s.day == DayState::Open && s.day_date < sim.Today() && s.today.Moved());
+      flag(3, sim.DayNow() == Simulator::Day::ZPending);
       flag(8, s.doc == Doc::Coupon);
       flag(12, s.doc == Doc::Coupon && s.phase == Phase::Paying);
       flag(21, s.faults.cover_open);

@@ -341,8 +341,8 @@ extern "C" const char* ecfStatusImp(void) {
     int state = 0;
     if (s.doc == Doc::Coupon) state = s.phase == Phase::Paying ? 123 : 65;
     else if (s.doc != Doc::None) state = 122;
-    else if (s.day == DayState::Open && s.day_date < sim.Today() && s.today.Moved()) state = 113;
-    else if (s.day == DayState::ZDone && s.day_date >= sim.Today()) state = 115;
+    else if (sim.DayNow() == Simulator::Day::ZPending) state = 113;
+    else if (sim.DayNow() == Simulator::Day::ZDone) state = 115;
     else if (s.day == DayState::Open) state = 100;
     std::string text = "ST" + Zeros(state, 3) + (s.faults.paper == Paper::Out ? "1" : "0") + "1" +
                        (s.drawer_open ? "0" : "1");

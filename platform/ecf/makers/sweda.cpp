@@ -191,7 +191,7 @@ std::string Reply(Simulator& sim, const std::string& frame) {
     return p.empty() ? Positions(10, {{6, s.faults.paper == Paper::Out ? "5" : "0"}}) : bad;
   if (code == "28") {
     if (!p.empty()) return bad;
-    bool pending = s.day == DayState::Open && s.day_date < sim.Today() && s.today.Moved();
+    bool pending = sim.DayNow() == Simulator::Day::ZPending;
     return Positions(60, {{10, s.doc != Doc::None ? "P" : "0"},
                           {20, pending ? "F" : "0"},
                           {45, s.faults.cover_open ? "@" : "0"},

@@ -189,7 +189,7 @@ extern "C" int ecf_EstadoImpressora(void) {
       if (s.doc == Doc::Coupon) state = s.phase == Phase::Paying ? 120 : 119;
       else if (s.doc == Doc::NonFiscal || s.doc == Doc::Linked) state = 121;
       else if (s.doc == Doc::Report) state = 126;
-      else if (s.day == DayState::ZDone && s.day_date >= sim.Today()) state = 124;
+      else if (sim.DayNow() == Simulator::Day::ZDone) state = 124;
       else if (s.day == DayState::Open) state = 118;
     }
     Finish(sim, "ecf_EstadoImpressora", {}, Str(state));

@@ -182,7 +182,7 @@ Err Run(Simulator& sim, int function, const std::string& p, int value, std::stri
     }
     case 41: {  // status: values at the even positions
       if (!n(16)) return Err::InvalidField;
-      bool pending = s.day == DayState::Open && s.day_date < sim.Today() && s.today.Moved();
+      bool pending = sim.DayNow() == Simulator::Day::ZPending;
       std::string v = "0000000000000";
       v[1] = '0';
       v[2] = s.drawer_open ? '1' : '0';
