@@ -66,7 +66,19 @@ struct Cursor {
   int bulkOrder = -1;
   std::vector<Record> all;
   Record key;  // reused by every look-up
+  // The leading `flatFields` fields of every row of `all`, side by side, for binary search.
+  int flatFields = 0;
+  size_t keyLen = 0;
+  std::vector<uint8_t> flat;
+  std::vector<uint64_t> flat64;  // the same keys as big-endian numbers when they fit 8 bytes
 };
+
+// Stored keys compare as their bytes; up to 8 bytes, as this big-endian number.
+uint64_t KeyNumber(const uint8_t* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < n ? p[i] : 0);
+  return v;
+}
 
 constexpr uint32_t kLookupsBeforeBulk = 64;
 
@@ -346,19 +358,42 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
           }
           c->count = static_cast<uint32_t>(c->all.size());
           c->bulkOrder = idxNum;
+          c->flatFields = 0;
         }
         if (seekFields && c->bulkOrder == idxNum) {
-          // Fixed-width stored fields: comparing them one by one is comparing the key bytes.
-          auto less = [&](const Record& r, const Record& k) {
-            for (int f = 0; f < seekFields; ++f) {
-              int i = fields[f];
-              int cmp = std::memcmp(r.fieldData(i), k.fieldData(i), r.schema().fields[i].storedBytes());
-              if (cmp) return cmp < 0;
+          if (c->flatFields != seekFields) {
+            c->keyLen = 0;
+            for (int f = 0; f < seekFields; ++f) c->keyLen += c->key.schema().fields[fields[f]].storedBytes();
+            c->flat.resize(c->keyLen * c->count);
+            for (uint32_t i = 0; i < c->count; ++i) {
+              uint8_t* out = c->flat.data() + i * c->keyLen;
+              for (int f = 0; f < seekFields; ++f) {
+                size_t n = c->all[i].schema().fields[fields[f]].storedBytes();
+                std::memcpy(out, c->all[i].fieldData(fields[f]), n);
+                out += n;
+              }
             }
-            return false;
-          };
-          auto it = std::lower_bound(c->all.begin(), c->all.end(), key, less);
-          c->row = static_cast<uint32_t>(it - c->all.begin());
+            c->flat64.clear();
+            if (c->keyLen <= 8) {
+              c->flat64.resize(c->count);
+              for (uint32_t i = 0; i < c->count; ++i) c->flat64[i] = KeyNumber(c->flat.data() + i * c->keyLen, c->keyLen);
+            }
+            c->flatFields = seekFields;
+          }
+          std::string want;
+          for (int f = 0; f < seekFields; ++f) want += FieldBytes(key, fields[f]);
+          if (!c->flat64.empty() || c->count == 0) {
+            uint64_t w = KeyNumber(reinterpret_cast<const uint8_t*>(want.data()), c->keyLen);
+            c->row = static_cast<uint32_t>(std::lower_bound(c->flat64.begin(), c->flat64.end(), w) - c->flat64.begin());
+          } else {
+            uint32_t lo = 0, hi = c->count;  // first row whose key is >= want
+            while (lo < hi) {
+              uint32_t mid = lo + (hi - lo) / 2;
+              if (std::memcmp(c->flat.data() + mid * c->keyLen, want.data(), c->keyLen) < 0) lo = mid + 1;
+              else hi = mid;
+            }
+            c->row = lo;
+          }
         } else if (seekFields) {
           int64_t p = t.seek(idxNum, key, seekFields, paradox::SeekMode::Nearest);
           c->row = static_cast<uint32_t>(std::max<int64_t>(p, 0));
