@@ -2,6 +2,7 @@
 // can check our files against another reader. Never linked into the product.
 //   pxpeer --csv FILE      prints the table as `pxdump --csv` does
 //   pxpeer --create FILE   writes a small unkeyed table (rows listed in the test)
+//   pxpeer --create-memo FILE   the same with memo values of several sizes in a .MB
 extern "C" {
 #include <paradox.h>
 }
@@ -193,6 +194,38 @@ int Create(const char* path) {
   return 0;
 }
 
+// A table with a memo field; pxlib puts short values in sub-allocated .MB blocks and
+// long ones in blocks of their own.
+int CreateMemo(const char* path) {
+  pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+  auto* f = static_cast<pxfield_t*>(doc->malloc(doc, 2 * sizeof(pxfield_t), "fields"));
+  f[0] = {PX_strdup(doc, "Nome"), pxfAlpha, 10, 0};
+  f[1] = {PX_strdup(doc, "Texto"), pxfMemoBLOb, 20, 0};  // 10-byte leader
+  if (PX_create_file(doc, f, 2, path, pxfFileTypNonIndexDB) < 0) return 1;
+  std::string mb = std::string(path);
+  mb = mb.substr(0, mb.size() - 2) + "MB";
+  if (PX_set_blob_file(doc, mb.c_str()) < 0) return 1;
+  const int sizes[] = {0, 5, 299, 1500, 6000};
+  for (int r = 0; r < 5; ++r) {
+    pxval_t* v[2];
+    MAKE_PXVAL(doc, v[0]);
+    MAKE_PXVAL(doc, v[1]);
+    std::string nome = "linha " + std::to_string(r);
+    std::string texto(size_t(sizes[r]), char('a' + r));
+    v[0]->value.str.val = const_cast<char*>(nome.c_str());
+    v[0]->value.str.len = int(nome.size());
+    v[1]->value.str.val = const_cast<char*>(texto.c_str());
+    v[1]->value.str.len = int(texto.size());
+    if (sizes[r] == 0) v[1]->isnull = 1;
+    if (PX_insert_record(doc, v) < 0) return 1;
+    FREE_PXVAL(doc, v[0]);
+    FREE_PXVAL(doc, v[1]);
+  }
+  PX_close(doc);
+  PX_delete(doc);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +234,7 @@ int main(int argc, char** argv) {
   int rc = 2;
   if (!std::strcmp(argv[1], "--csv")) rc = Csv(argv[2]);
   if (!std::strcmp(argv[1], "--create")) rc = Create(argv[2]);
+  if (!std::strcmp(argv[1], "--create-memo")) rc = CreateMemo(argv[2]);
   PX_shutdown();
   return rc;
 }

@@ -84,8 +84,8 @@ void FillProduct(Record& r, int i) {
 }  // namespace
 
 TEST_F(TableTest, PxlibReadsOurTablesWithTheSameValues) {
-  // Debian's pxlib 0.6.8 aborts (stack smashing in PX_open_blob_file) on our .MB, so the
-  // peer compares a table whose memo field is left blank: no .MB is written then.
+  // Debian's pxlib 0.6.8 aborts (stack smashing in PX_open_blob_file) on any .MB, its own
+  // included, so the peer compares a table whose memo field is left blank: no .MB then.
   std::string p = path("PRODUTOS.DB");
   Table::Create(p, Products());
   auto t = Table::Open(p);
@@ -138,6 +138,20 @@ TEST_F(TableTest, WeReadUnkeyedTablesPxlibWrote) {
     EXPECT_EQ(rec.getBool(4), r % 2 == 1);
   }
   ExpectSameLines(Csv(*t), RunCommand(std::string(PXPEER_PATH) + " --csv " + p));
+}
+
+TEST_F(TableTest, WeReadMemosPxlibWroteInSharedAndSingleBlobBlocks) {
+  // (pxlib 0.6.8 itself aborts reading any .MB back, its own included, so the check is ours)
+  std::string p = path("MEMO.DB");
+  ASSERT_EQ(RunCommand(std::string(PXPEER_PATH) + " --create-memo " + p), "");
+  auto t = Table::Open(p, OpenMode::ReadOnly);
+  ASSERT_EQ(t->recordCount(), 5u);
+  const int sizes[] = {0, 5, 299, 1500, 6000};
+  for (uint32_t r = 0; r < 5; ++r) {
+    Record rec = t->readRow(0, r);
+    EXPECT_EQ(rec.getString(0), "linha " + std::to_string(r));
+    EXPECT_EQ(rec.getString(1), std::string(size_t(sizes[r]), char('a' + r))) << "row " << r;
+  }
 }
 
 TEST_F(TableTest, EveryFileWePassesTheHeaderReadingRules) {
