@@ -1,12 +1,6 @@
 #include "pdv/core/tavro_calls.h"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/rtl/convert.h"
-#include "platform/rtl/strings.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/dialogs.h"
+#include "interfaces/tavro.h"
 
 namespace core {
 
@@ -18,47 +12,22 @@ std::function<void(int)>& Espera() {
 }  // namespace
 
 void TrataErro(const std::string& mensagem, const std::exception& erro) {
-  vcl::MessageDlg(mensagem + "\r\n" + erro.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+  tavro::TrataErro(mensagem, erro);
 }
 
 void Delay(int milissegundos) {
-  if (Espera()) {
+  if (Espera())
     Espera()(milissegundos);
-    return;
-  }
-  using clock = std::chrono::steady_clock;
-  const auto fim = clock::now() + std::chrono::milliseconds(milissegundos);
-  while (clock::now() < fim) {
-    vcl::ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(milissegundos, 10)));
-  }
+  else
+    tavro::Delay(milissegundos);
 }
 
 void DefineDelay(std::function<void(int)> espera) { Espera() = std::move(espera); }
 
-bool EString(const std::string& texto) {
-  double v;
-  return !rtl::TryStrToFloat(rtl::Trim(texto), v);
-}
+bool EString(const std::string& texto) { return tavro::EString(texto); }
 
 std::string PrimeiraLetraMaiuscula(const std::string& texto) {
-  std::string r = rtl::AnsiLowerCase(texto);
-  bool inicio = true;
-  std::string saida;
-  // Works on whole UTF-8 characters: an initial is upper-cased with its accents.
-  size_t i = 0;
-  while (i < r.size()) {
-    size_t n = 1;
-    const unsigned char c = static_cast<unsigned char>(r[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
-    const std::string ch = r.substr(i, n);
-    saida += inicio ? rtl::AnsiUpperCase(ch) : ch;
-    inicio = ch == " ";
-    i += n;
-  }
-  return saida;
+  return tavro::PrimeiraLetraMaiuscula(texto);
 }
 
 }  // namespace core

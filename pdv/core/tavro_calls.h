@@ -1,7 +1,6 @@
 #pragma once
-// The routines of the utility library tavro that the core services call.
-// Until the library's stand-in lands these are served here; each keeps the
-// contract its callers rely on.
+// The routines of the utility library tavro that the core services call,
+// with one seam: tests replace Delay's wait to count the waits.
 #include <exception>
 #include <functional>
 #include <string>

@@ -1,0 +1,282 @@
+#include "pdv/core/tabpadroes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <random>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/dicionario.h"
+#include "pdv/core/estrutura.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/pdox_calls.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/semaforo.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/status.h"
+#include "pdv/core/tabmend_import.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/core/utilitarios.h"
+#include "pdv/core/winpdv.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/dialogs.h"
+
+namespace core {
+
+TTabPadroes* TabPadroes = nullptr;
+uint8_t CasasDecimaisQuantidade = 0;
+uint8_t CasasDecimaisValor = 0;
+std::string VersaoPrograma = "0.00";
+
+namespace {
+
+bool SondaReal(const std::string& pasta) {
+  if (!rtl::DirectoryExists(pasta)) return false;
+  char host[64] = {0};
+  gethostname(host, sizeof host - 1);
+  std::random_device rd;
+  const std::string nome = rtl::ResolvePath(IncluiBarra(pasta)) +
+                           SomenteDigitos(rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now())) + "-" +
+                           host + "-" + std::to_string(getpid()) + "-" + std::to_string(rd()) + ".txt";
+  const int fd = ::open(nome.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(nome.c_str());
+  return true;
+}
+
+// Owners of the semaphore names: the standard tables belong to no company.
+int DonoPadroes(const std::string& nome);
+int (*DonoAnterior)(const std::string&) = nullptr;
+
+int DonoPadroes(const std::string& nome) {
+  if (TabPadroes && TabPadroes->Componente(nome)) return 0;
+  return DonoAnterior ? DonoAnterior(nome) : -2;
+}
+
+bool DadosOperadorPadroes(int codigo, std::string& nome, std::string& dep, std::string& ramal) {
+  if (!TabPadroes || !TabPadroes->TbOpr.Active()) return false;
+  bde::TTable& t = TabPadroes->TbOpr;
+  if (!t.Locate("cod_opr", bde::Variant(int64_t{codigo}))) return false;
+  nome = t.FieldByName("nom_opr")->AsString();
+  dep = t.FieldByName("dep_opr")->AsString();
+  ramal = t.FieldByName("fon_opr")->AsString();
+  return true;
+}
+
+void Fim(const std::string& mensagem, const std::exception& e) {
+  TrataErro(mensagem, e);
+  SolicitaFim();
+}
+
+}  // namespace
+
+bool (*SondaGravavel)(const std::string&) = SondaReal;
+
+bool TestaDiretorioGravavel(const std::string& pasta) { return SondaGravavel(pasta); }
+
+std::string PalavraOperadorPadrao() {
+  return ini::TIniFile(ArquivoIniPrograma()).ReadString("CONFIG", "OPERADOR_PADRAO", "MASTER");
+}
+
+TTabPadroes::TTabPadroes() {
+  struct {
+    bde::TTable* t;
+    const char* nome;
+    const char* arquivo;
+  } componentes[] = {
+      {&TbEmp, "TbEmp", "TbEmp.db"},         {&TbOpr, "TbOpr", "TbOpr.db"},
+      {&TbCtd, "TbCtd", "TbCtd.db"},         {&TbNiv, "TbNiv", "TbNiv.db"},
+      {&TbNat, "TbNat", "TbNat.db"},         {&TbStr, "TbStr", "TbStr.db"},
+      {&TbMod, "TbMod", "TbMod.db"},         {&TbMte, "TbMte", "TbMte.db"},
+      {&TbMted, "TbMted", "TbMted.db"},      {&TbVerEstru, "TbVerEstru", "TbVerEstru.db"},
+      {&TbOprLog, "TbOprLog", "TbOprLog.db"}, {&TbOprLog1, "TbOprLog1", "TbOprLog.db"},
+      {&TbStrD, "TbStrD", "TbStrD.db"},       {&TbSt, "TbSt", "TbSt.db"}};
+  for (auto& c : componentes) {
+    c.t->Name = c.nome;
+    c.t->TableName = c.arquivo;
+  }
+  QDesCampo.Name = "QDesCampo";
+  TbEmp.AfterOpen = [this](bde::TDataSet&) { TbEmpAfterOpen(); };
+  TabPadroes = this;
+  if (DonoComponente != DonoPadroes) {
+    DonoAnterior = DonoComponente;
+    DonoComponente = DonoPadroes;
+  }
+  DadosOperador = DadosOperadorPadroes;
+}
+
+TTabPadroes::~TTabPadroes() {
+  if (TabPadroes == this) TabPadroes = nullptr;
+  if (DonoComponente == DonoPadroes) DonoComponente = DonoAnterior;
+  DonoAnterior = nullptr;
+  if (DadosOperador == DadosOperadorPadroes) DadosOperador = nullptr;
+}
+
+bde::TTable* TTabPadroes::Componente(const std::string& nome) {
+  for (bde::TTable* t : {&TbEmp, &TbOpr, &TbCtd, &TbNiv, &TbNat, &TbStr, &TbMod, &TbMte, &TbMted,
+                         &TbVerEstru, &TbOprLog, &TbOprLog1, &TbStrD, &TbSt})
+    if (rtl::SameText(t->Name, nome)) return t;
+  return nullptr;
+}
+
+void TTabPadroes::TbEmpAfterOpen() {
+  if (auto* f = TbEmp.FindField("cod_emp")) f->DisplayFormat = "000";
+}
+
+void TTabPadroes::TabPadroesCreate() {
+  VersaoPrograma = VersaoArquivo();
+  vcl::HourglassCursor ampulheta;
+  MostraStatus("Verificando modo de abertura dos arquivos...");
+  std::string dados;
+  int local = 0;
+  if (TestaDiretorioGravavel(ParamGerais.LOCAL)) {
+    dados = ParamGerais.LOCAL;
+  } else if (TestaDiretorioGravavel(ParamGerais.path_pdv)) {
+    dados = ParamGerais.path_pdv;
+    local = 1;
+  } else {
+    vcl::MessageDlg("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + ParamGerais.path_pdv,
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    SolicitaFim();
+    MostraStatus("");
+    return;
+  }
+  if (WinPdv) WinPdv->GravacaoLocal = local;
+  DiretorioDados = dados;
+  tavro::SetSaltFolder(dados + "Tabelas");
+  MostraStatus("");
+
+  const std::string tabelas = dados + "Tabelas";
+  // The dictionary and its detail.
+  struct Dicionario {
+    bde::TTable* t;
+    const char* arquivo;
+    const char* status;
+    const char* falha;
+  } dicionarios[] = {
+      {&TbStr, "TbStr.db", "Abrindo Dicionário de Dados",
+       "Não foi possível abrir Dicionário de Dados. Impossível continuar a aplicação!"},
+      {&TbStrD, "TbStrD.db", "Abrindo Dicionário de Dados Detalhe",
+       "Não foi possível abrir Dicionário de Dados Detalhe. Impossível continuar a aplicação!"}};
+  for (const auto& d : dicionarios) {
+    if (!rtl::FileExists(tabelas + "/" + d.arquivo)) {
+      vcl::ShowMessage("Não foi possível localizar Dicionário de Dados em " + dados + "Tabelas." +
+                       "\r\n" + " Impossível continuar a aplicação!");
+      SolicitaFim();
+      return;
+    }
+    d.t->DatabaseName = tabelas;
+    if (ModoVerificacao != 0 && !CheckTable(tabelas + "/" + d.arquivo, dados, "VOZ")) {
+      SolicitaFim();
+      return;
+    }
+    MostraStatus(d.status);
+    try {
+      d.t->Open();
+    } catch (const std::exception& e) {
+      Fim(d.falha, e);
+      return;
+    }
+    if (d.t == &TbStr) {
+      TbStr.First();
+      VersaoDicionario = static_cast<int>(TbStr.FieldByName("ver_str")->AsInteger());
+    }
+  }
+
+  // Structure versions.
+  if (!rtl::FileExists(tabelas + "/TbVerEstru.db") &&
+      !Pdox.CriaTabela("TbVerEstru", tabelas.c_str(), dados.c_str(), "", false)) {
+    vcl::MessageDlg("Erro de criação de" + TituloTabela("TbVerEstru") + "\r\n" + "Caminho: " +
+                        tabelas + "\r\n" +
+                        "Verifique se o caminho é valido e se há espaço suficiente em disco." +
+                        "\r\n" + "A aplicação será terminada",
+                    vcl::DlgType::Error, vcl::DlgButtons::OK);
+    SolicitaFim();
+    return;
+  }
+  TbVerEstru.DatabaseName = tabelas;
+  if (ModoVerificacao != 0 && !CheckTable(tabelas + "/TbVerEstru.db", dados, "VOZ")) {
+    SolicitaFim();
+    return;
+  }
+  MostraStatus("Abrindo Tabelas Verificadas");
+  try {
+    TbVerEstru.Open();
+  } catch (const std::exception& e) {
+    Fim("Não foi possível abrir Tabelas Verificadas. Impossível continuar a aplicação!", e);
+    return;
+  }
+
+  for (const char* nome :
+       {"TbEmp", "TbNiv", "TbCtd", "TbOprLog", "TbOpr", "TbNat", "TbMte", "TbMteD", "TbSt"}) {
+    if (!VerificaEstruturaTabela(nome, nome, tabelas, dados)) {
+      SolicitaFim();
+      return;
+    }
+  }
+
+  auto abre = [&](bde::TTable& t, bool comStatus) {
+    const std::string titulo = TituloComponenteTabela(t);
+    if (comStatus) MostraStatus("Abrindo " + titulo);
+    t.DatabaseName = tabelas;
+    t.Exclusive = false;
+    try {
+      t.Open();
+      return true;
+    } catch (const std::exception& e) {
+      Fim("Não foi possível abrir " + titulo + ". Impossível continuar a aplicação!", e);
+      return false;
+    }
+  };
+  if (!abre(TbOpr, true)) return;
+  TbOpr.SetIndexFieldNames("Nom_Opr;Sen_Opr");
+  if (TbOpr.IsEmpty()) {
+    const std::string palavra = PalavraOperadorPadrao();
+    TbOpr.Append();
+    TbOpr.FieldByName("nom_opr")->SetAsString(palavra);
+    TbOpr.FieldByName("sen_opr")->SetAsString(tavro::Converte(palavra, 8));
+    TbOpr.FieldByName("lpt_opr")->SetAsString("LPT1");
+    TbOpr.FieldByName("emp_opr")->SetAsInteger(0);
+    TbOpr.FieldByName("niv_opr")->SetAsInteger(0);
+    TbOpr.FieldByName("cod_opr")->SetAsInteger(1);
+    TbOpr.Post();
+    TbOpr.FlushBuffers();
+    vcl::MessageDlg(TituloComponenteTabela(TbOpr) + " foi criado novamente." + "\r\n" +
+                        "Somente o operador padrão " + palavra +
+                        " está disponível: troque a senha dele no primeiro acesso.",
+                    vcl::DlgType::Warning, vcl::DlgButtons::OK);
+  }
+  for (bde::TTable* t : {&TbOprLog, &TbOprLog1, &TbEmp, &TbMte, &TbMted, &TbSt, &TbNiv})
+    if (!abre(*t, true)) return;
+  if (WinPdv && (WinPdv->Modo == 2 || WinPdv->Modo == 4))
+    if (!abre(TbNat, false)) return;
+  MostraStatus("");
+}
+
+bool TTabPadroes::LocalizaModeloTributario(const std::string& texto) {
+  if (EString(texto)) {
+    TbMte.SetIndexFieldNames("nom_mte");
+    if (TbMte.Locate("nom_mte", bde::Variant(texto))) return true;
+  } else {
+    TbMte.SetIndexFieldNames("cod_mte");
+    if (TbMte.Locate("cod_mte", bde::Variant(int64_t{std::stoll(rtl::Trim(texto))}))) return true;
+  }
+  // The pick list of the selection library comes with its binding.
+  return false;
+}
+
+void TTabPadroes::LeCasasDecimais() {
+  if (!TbEmp.Active()) return;
+  if (!TbEmp.Locate("cod_emp", bde::Variant(int64_t{EmpresaAtual}))) return;
+  CasasDecimaisQuantidade = static_cast<uint8_t>(TbEmp.FieldByName("cdq_emp")->AsInteger());
+  CasasDecimaisValor = static_cast<uint8_t>(TbEmp.FieldByName("cdv_emp")->AsInteger());
+}
+
+}  // namespace core

@@ -1,0 +1,156 @@
+#include "pdv/core/estrutura.h"
+
+#include <gtest/gtest.h>
+
+#include "pdv/core/dicionario.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+#include "platform/rtl/tests/child_process.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using namespace core;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class Estruturas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_test::CriaDoDicionario("TbVerEstru", tabelas, "", false);
+    modulo.TbStr.DatabaseName = tabelas;
+    modulo.TbStr.Open();
+    modulo.TbVerEstru.DatabaseName = tabelas;
+    modulo.TbVerEstru.Open();
+    VersaoDicionario = 3;
+  }
+  int Versao(const std::string& pasta, const std::string& nome) {
+    bde::TTable& t = modulo.TbVerEstru;
+    t.Refresh();
+    if (!t.Locate("tab_est", bde::Variant(ChaveVerEstru(pasta, nome)))) return -1;
+    return static_cast<int>(t.FieldByName("ver_est")->AsInteger());
+  }
+  void Registra(const std::string& pasta, const std::string& nome, int versao) {
+    inst.Linhas(tabelas + "/TbVerEstru.db",
+                {{"tab_est=" + ChaveVerEstru(pasta, nome), "ver_est=" + std::to_string(versao)}});
+  }
+
+  core_test::InstalacaoTabelas inst;
+  std::string tabelas = inst.dados() + "Tabelas";
+  std::string empresa = inst.dados() + "Tabelas/001";
+  TTabPadroes modulo;
+};
+
+TEST_F(Estruturas, ANewCompanyFolderGetsItsTablesCreatedAndRecorded) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(VerificaEstruturaTabela("TbTmp005", "TbTmpPDV", empresa, inst.dados()));
+  EXPECT_TRUE(rtl::FileExists(empresa + "/TbTmp005.db"));
+  EXPECT_EQ(inst.pdox.criadas, std::vector<std::string>{"TbTmpPDV|" + empresa + "|TbTmp005"});
+  EXPECT_EQ(Versao(empresa, "TbTmp005"), 3);
+  EXPECT_EQ(ChaveVerEstru(empresa, "TbTmp005"), rtl::UpperCase(empresa) + "/TBTMP005.DB");
+  // Recorded at the version: untouched next time.
+  ASSERT_TRUE(VerificaEstruturaTabela("TbTmp005", "TbTmpPDV", empresa, inst.dados()));
+  EXPECT_EQ(inst.pdox.criadas.size(), 1u);
+  EXPECT_TRUE(inst.pdox.reestruturadas.empty());
+}
+
+TEST_F(Estruturas, AFileWithoutRowOrWithAnOlderRowIsRestructuredOnce) {
+  core_test::CriaDoDicionario("TbLcp", empresa, "", false);
+  core_test::CriaDoDicionario("TbCxp", empresa, "", false);
+  Registra(empresa, "TbCxp", 2);
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(VerificaEstruturaTabela("TbLcp", "TbLcp", empresa, inst.dados()));
+  ASSERT_TRUE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
+  ASSERT_TRUE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
+  EXPECT_EQ(inst.pdox.reestruturadas,
+            (std::vector<std::string>{"TbLcp|" + empresa + "|TbLcp", "TbCxp|" + empresa + "|TbCxp"}));
+  EXPECT_EQ(Versao(empresa, "TbLcp"), 3);
+  EXPECT_EQ(Versao(empresa, "TbCxp"), 3);
+  EXPECT_TRUE(inst.pdox.criadas.empty());
+}
+
+TEST_F(Estruturas, FailuresShowTheirMessagesAndLeaveTheVersionAlone) {
+  core_test::CriaDoDicionario("TbCxp", empresa, "", false);
+  Registra(empresa, "TbCxp", 1);
+  inst.pdox.criaFalha = true;
+  inst.pdox.reestruturaFalha = true;
+  ScriptedDialogs dlg;
+  dlg.expect("Erro de criação deMovimento de Caixa\r\nCaminho: " + empresa +
+                 "\r\nVerifique se o caminho é valido e se há espaço suficiente em disco.\r\n"
+                 "A aplicação será terminada",
+             vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Não foi possível fazer mudança de estrutura de Aberturas e Fechamentos de Caixa\r\nCaminho: " + empresa +
+                 "\r\nVerifique se o caminho é válido e se há espaço suficiente em disco.\r\n"
+                 "A aplicação será terminada.",
+             vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
+  EXPECT_FALSE(VerificaEstruturaTabela("TbLcp", "TbLcp", empresa, inst.dados()));
+  EXPECT_FALSE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
+  EXPECT_EQ(Versao(empresa, "TbCxp"), 1);
+  EXPECT_LT(Versao(empresa, "TbLcp"), 3);
+}
+
+TEST_F(Estruturas, ARowHeldByAnotherStationAsksAndReadsAgain) {
+  core_test::CriaDoDicionario("TbCxp", empresa, "", false);
+  Registra(empresa, "TbCxp", 2);
+  const std::string chave = ChaveVerEstru(empresa, "TbCxp");
+  const std::string tabelasPasta = tabelas;
+  // The other station restructures: it holds the row in edit mode.
+  auto outra = std::make_unique<rtl_test::HeldByChild>([&] {
+    static bde::TTable t;
+    t.DatabaseName = tabelasPasta;
+    t.TableName = "TbVerEstru.db";
+    t.Open();
+    if (!t.Locate("tab_est", bde::Variant(chave))) return false;
+    t.Edit();
+    return true;
+  });
+  ASSERT_TRUE(outra->ready());
+  const std::string pergunta =
+      "Tabela TbCxp está sendo verificada por outro operador.\r\n"
+      "Deseja tentar novamente ou cancelar a execução do sistema?";
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(pergunta, vcl::DlgType::Confirmation, vcl::DlgButtons::YesCancel, ModalResult::Cancel);
+    EXPECT_FALSE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
+  }
+  // The other station finishes (version 3) and lets go; Yes finds the row current.
+  outra.reset();
+  {
+    bde::TTable t;
+    t.DatabaseName = tabelas;
+    t.TableName = "TbVerEstru.db";
+    t.Open();
+    ASSERT_TRUE(t.Locate("tab_est", bde::Variant(chave)));
+    t.Edit();
+    t.FieldByName("ver_est")->SetAsInteger(3);
+    t.Post();
+  }
+  ScriptedDialogs dlg;
+  EXPECT_TRUE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
+  EXPECT_TRUE(inst.pdox.reestruturadas.empty());
+}
+
+TEST_F(Estruturas, VerificationModeAsksTheVerificationLibraryFirst) {
+  ModoVerificacao = 1;
+  ScriptedDialogs dlg;
+  // A missing file: the library answers true and the table is created.
+  EXPECT_TRUE(VerificaEstruturaTabela("TbLcp", "TbLcp", empresa, inst.dados()));
+  EXPECT_EQ(inst.pdox.criadas.size(), 1u);
+  // An existing one: the stand-in library refuses loudly and the error reaches the caller.
+  EXPECT_THROW(VerificaEstruturaTabela("TbLcp", "TbLcp", empresa, inst.dados()), std::exception);
+  ModoVerificacao = 0;
+}
+
+TEST_F(Estruturas, TwinsUseTheBaseStructureAndTheXFile) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(VerificaEstruturaTabela("TbVenda_X", "TbVenda_X", empresa, inst.dados()));
+  EXPECT_EQ(inst.pdox.criadas, std::vector<std::string>{"TbVenda|" + empresa + "|TbVenda"});
+  EXPECT_TRUE(rtl::FileExists(empresa + "/TbVenda_X.db"));
+  EXPECT_EQ(Versao(empresa, "TbVenda_X"), 3);
+  EXPECT_EQ(TituloTabela("TbVenda_x"), TituloTabela("TbVenda") + " excluidos");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "pdv/core/tabpadroes.h"
+
+#include <gtest/gtest.h>
+
+#include "pdv/core/dicionario.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
+#include "interfaces/tavro.h"
+#include "platform/rtl/paths.h"
+#include <filesystem>
+#include "platform/rtl/files.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using namespace core;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class Padroes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WinPdv = &w;
+    ASSERT_TRUE(LePdvIni(w));
+  }
+  void TearDown() override { WinPdv = nullptr; }
+  void Modo(const std::string& modo) {
+    inst.EscreveVozIni("modo=" + modo + "\r\n");
+    ASSERT_TRUE(LePdvIni(w));
+  }
+  core_test::InstalacaoTabelas inst{4};
+  TWinPdv w;
+};
+
+const char kAvisoOperador[] =
+    "Operadores foi criado novamente.\r\n"
+    "Somente o operador padrão MASTER está disponível: troque a senha dele no primeiro acesso.";
+
+TEST_F(Padroes, AFreshInstallationGetsItsStandardTablesAndTheDefaultOperator) {
+  ScriptedDialogs dlg;
+  dlg.expect(kAvisoOperador, vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
+  TTabPadroes m;
+  m.TabPadroesCreate();
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_EQ(DiretorioDados, inst.dados());
+  EXPECT_EQ(w.GravacaoLocal, 0);
+  EXPECT_EQ(VersaoDicionario, 4);
+  EXPECT_EQ(VersaoPrograma, "1.00");
+  const std::string tabelas = inst.dados() + "Tabelas";
+  std::vector<std::string> esperadas = {"TbVerEstru|" + tabelas + "|"};
+  for (const char* t : {"TbEmp", "TbNiv", "TbCtd", "TbOprLog", "TbOpr", "TbNat", "TbMte", "TbMteD", "TbSt"})
+    esperadas.push_back(std::string(t) + "|" + tabelas + "|" + t);
+  EXPECT_EQ(inst.pdox.criadas, esperadas);
+  for (bde::TTable* t : {&m.TbOpr, &m.TbOprLog, &m.TbOprLog1, &m.TbEmp, &m.TbMte, &m.TbMted,
+                         &m.TbSt, &m.TbNiv, &m.TbStr, &m.TbStrD, &m.TbVerEstru})
+    EXPECT_TRUE(t->Active()) << t->Name;
+  EXPECT_FALSE(m.TbNat.Active());  // mode "consulta"
+  EXPECT_FALSE(m.TbCtd.Active());
+  EXPECT_EQ(m.TbEmp.FieldByName("cod_emp")->DisplayFormat, "000");
+  ASSERT_EQ(m.TbOpr.RecordCount(), 1);
+  m.TbOpr.First();
+  EXPECT_EQ(m.TbOpr.FieldByName("nom_opr")->AsString(), "MASTER");
+  EXPECT_EQ(m.TbOpr.FieldByName("sen_opr")->AsString(), tavro::Converte("MASTER", 8));
+  EXPECT_NE(m.TbOpr.FieldByName("sen_opr")->AsString(), "MASTER");
+  EXPECT_EQ(m.TbOpr.FieldByName("cod_opr")->AsInteger(), 1);
+  EXPECT_EQ(m.TbOpr.FieldByName("niv_opr")->AsInteger(), 0);
+  EXPECT_EQ(m.TbOpr.FieldByName("emp_opr")->AsInteger(), 0);
+  EXPECT_EQ(m.TbOpr.FieldByName("lpt_opr")->AsString(), "LPT1");
+}
+
+TEST_F(Padroes, TheNextStartSaysNothingAndModesTwoAndFourOpenTbNat) {
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(kAvisoOperador, ModalResult::OK);
+    TTabPadroes m;
+    m.TabPadroesCreate();
+  }
+  inst.pdox.criadas.clear();
+  for (const char* modo : {"venda", "caixa", "pedido"}) {
+    Modo(modo);
+    ScriptedDialogs dlg;
+    TTabPadroes m;
+    m.TabPadroesCreate();
+    EXPECT_EQ(m.TbNat.Active(), std::string(modo) != "pedido") << modo;
+    EXPECT_TRUE(inst.pdox.criadas.empty());
+    EXPECT_TRUE(inst.pdox.reestruturadas.empty());
+  }
+}
+
+bool SoPdvGravavel(const std::string& pasta) { return pasta.find("/pdv/") != std::string::npos; }
+bool NadaGravavel(const std::string&) { return false; }
+
+TEST_F(Padroes, ASharedFolderThatCannotBeWrittenMeansLocalMode) {
+  for (const char* t : {"TbStr", "TbStrD"}) core_test::CriaDoDicionario(t, inst.pdv() + "Tabelas", "", false);
+  inst.Linhas(inst.pdv() + "Tabelas/TbStr.db", {{"tab_str=TBOPR", "ord_str=0", "nom_str=Operadores", "ver_str=4"}});
+  SondaGravavel = SoPdvGravavel;
+  ScriptedDialogs dlg;
+  dlg.expect(kAvisoOperador, ModalResult::OK);
+  TTabPadroes m;
+  m.TabPadroesCreate();
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_EQ(DiretorioDados, inst.pdv());
+  EXPECT_EQ(w.GravacaoLocal, 1);
+  EXPECT_EQ(m.TbOpr.DatabaseName, inst.pdv() + "Tabelas");
+  EXPECT_TRUE(rtl::FileExists(inst.pdv() + "Tabelas/TbOpr.db"));
+  EXPECT_FALSE(rtl::FileExists(inst.dados() + "Tabelas/TbOpr.db"));
+}
+
+TEST_F(Padroes, NoWritableFolderOrNoDictionaryEndsTheProgram) {
+  {
+    SondaGravavel = NadaGravavel;
+    ScriptedDialogs dlg;
+    dlg.expect("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + inst.pdv(),
+               vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    TTabPadroes m;
+    m.TabPadroesCreate();
+    EXPECT_TRUE(FimSolicitado());
+    EXPECT_FALSE(m.TbStr.Active());
+  }
+  LimpaFimSolicitado();
+  SondaGravavel = [](const std::string& p) { return rtl::DirectoryExists(p); };
+  rtl::DeleteFile(inst.dados() + "Tabelas/TbStr.db");
+  ScriptedDialogs dlg;
+  dlg.expect("Não foi possível localizar Dicionário de Dados em " + inst.dados() +
+                 "Tabelas.\r\n Impossível continuar a aplicação!",
+             vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  TTabPadroes m;
+  m.TabPadroesCreate();
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_TRUE(inst.pdox.criadas.empty());
+}
+
+TEST(TestaDiretorioGravavel, TheRealProbeLeavesNothingBehind) {
+  rtl_test::TempDir d;
+  EXPECT_TRUE(TestaDiretorioGravavel(d.path() + "/"));
+  EXPECT_TRUE(std::filesystem::is_empty(d.path()));
+  EXPECT_FALSE(TestaDiretorioGravavel(d.path() + "/falta/"));
+}
+
+}  // namespace
