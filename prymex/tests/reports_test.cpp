@@ -14,7 +14,7 @@ struct DayCase {
   const char* model;
   const char* printer;
   int zDoneCode;  // INT_MIN: the family has no fixed code
-  const char* zDoneText;
+  const char* zDoneText;  // nullptr: the family's own text
   bool memoryFile = true;  // reads the fiscal memory into memory.fis
 };
 
@@ -24,6 +24,10 @@ const DayCase kDays[] = {
     {"SWEDA", "SERSWEDA", 2, "Não é permitido o Reinicio do Dia após Redução Z", false},
     // 114 stands twice in the Schalter row; the first place wins.
     {"SCHALTER_3.0", "DLL32PHI", 114, "Inicialização incompleta"},
+    // No native code of these families stands for a second Z.
+    {"ELGIN", "ECF32M", INT_MIN, nullptr, false},
+    {"ZANTHUS_IZ-10", "ZAPIF", INT_MIN, nullptr},
+    {"URANO", "DLLLOG32", INT_MIN, nullptr},
 };
 void PrintTo(const DayCase& c, std::ostream* os) { *os << c.model; }
 
@@ -62,7 +66,9 @@ TEST_P(Day, XThenZThenRefusals) {
   reducaoZ();
   if (c.zDoneCode != INT_MIN) EXPECT_EQ(codigoUltimoErro(), c.zDoneCode);
   else EXPECT_NE(codigoUltimoErro(), 0);
-  EXPECT_EQ(ErrorText(), c.zDoneText);
+  if (c.zDoneText) {
+    EXPECT_EQ(ErrorText(), c.zDoneText);
+  }
   abreCupomFiscal();
   EXPECT_NE(codigoUltimoErro(), 0);
   auto after = ecfsim::test::ReadState(c.printer);
@@ -110,6 +116,35 @@ TEST_F(Status, SchalterStateAndFlags) {
   ecfsim::test::SetDrawerOpen(printer_, false);
   abreCupomFiscal();
   EXPECT_STREQ(lerStatus(), "Em venda");
+}
+
+TEST_F(Status, ZanthusFlags) {
+  Start("ZANTHUS_IZ-10", "ZAPIF");
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Dia não iniciado");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  ecfsim::test::SetCoverOpen(printer_, true);
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Gaveta aberta | Dia não iniciado | Impressora sem papel | Impressora com erro");
+  ecfsim::test::SetOffline(printer_, true);
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Impressora não responde");
+}
+
+TEST_F(Status, ElginFlags) {
+  Start("ELGIN", "ECF32M");
+  EXPECT_STREQ(lerStatus(), "Status OK");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  EXPECT_STREQ(lerStatus(), "Gaveta aberta | Impressora sem papel");
+}
+
+TEST_F(Status, UranoKeepsTheLeadingSeparator) {
+  Start("URANO", "DLLLOG32");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::NearEnd);
+  EXPECT_STREQ(lerStatus(), " | Impressora com pouco papel | Gaveta aberta");
+  ecfsim::test::SetDrawerOpen(printer_, false);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  EXPECT_STREQ(lerStatus(), " | Impressora sem papel");
 }
 
 TEST_F(Status, NcrAndBematechGiveThePrintersReply) {

@@ -54,7 +54,7 @@ class SimFixture : public ::testing::Test {
   // One coupon of one item under T1700, paid in cash in full; the journal is
   // cleared afterwards.
   void SellOne(double price) {
-    cadastraTributo("T1700");
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
     avaliarTributos();
     abreCupomFiscal();
     insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, price, 0);

@@ -59,6 +59,24 @@ TEST_F(Vouchers, BematechLinkedVoucherStepByStep) {
   EXPECT_EQ(boxes_.back(), "Erro ao fechar comprovante não fiscal vinculado. Impressora não suportada ou não inicializada.");
 }
 
+TEST_F(Vouchers, ZanthusLinkedLinesCutToThePrinterWidth) {
+  Start("ZANTHUS_IZ-10", "ZAPIF");
+  SellOne(12.5);
+  const std::string a(40, 'A'), b(40, 'B');
+  addLinhaCNFVinculado((a + b + "CCCCC").c_str());
+  emiteCNFVinculado(1);
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::vector<std::string> want = {
+      "ZAPIF(55|\\\\|150)", "ZAPIF(4|\\00\\|0)", "ZAPIF(6|\\1\\|0)",
+      "ZAPIF(8|\\0\\Forma de pagamento: DINHEIRO\\\\|0)", "ZAPIF(8|\\0\\" + a + "\\\\|0)",
+      "ZAPIF(8|\\0\\" + b + "\\\\|0)", "ZAPIF(8|\\0\\CCCCC\\\\|0)", "ZAPIF(6|\\1\\|0)",
+      "ZAPIF(21|\\0" + std::string(10, '\\') + "|0)"};
+  std::vector<std::string> calls;
+  for (const auto& e : ecfsim::test::ReadJournal(printer_))
+    calls.push_back(e.function + "(" + e.args[0] + "|" + e.args[1] + "|" + e.args[2] + ")");
+  EXPECT_EQ(calls, want);
+}
+
 TEST_F(Vouchers, ChequeWithTheAmountInWords) {
   Start("NCR_I", "ECFDLL32");
   ecfsim::test::ClearJournal(printer_);
