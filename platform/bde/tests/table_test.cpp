@@ -68,8 +68,13 @@ TEST_F(TableTest, PrimaryOrderAndOrderSwitchKeepingTheRecord) {
     if (c >= 2 && c <= 4) bolas.push_back(c);
   EXPECT_EQ(byName.front(), 1);
   EXPECT_EQ(bolas, (std::vector<int>{2, 3, 4}));
+  t.Locate("COD_CLI", int64_t{5});
+  TBookmark five = t.GetBookmark();
   t.SetIndexFieldNames("CID_CLI;NOM_CLI");
   EXPECT_EQ(t.IndexFieldList(), (std::vector<int>{2, 1}));
+  t.First();
+  t.GotoBookmark(five);  // bookmarks survive an order change
+  EXPECT_EQ(t.FieldByName("COD_CLI")->AsInteger(), 5);
   t.SetIndexFieldNames("cid_cli");  // the leading field of CidNom
   EXPECT_EQ(t.IndexFieldList(), (std::vector<int>{2, 1}));
   EXPECT_THROW(t.SetIndexFieldNames("VEN_CLI"), EDatabaseError);

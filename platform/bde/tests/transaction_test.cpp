@@ -11,6 +11,7 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/lockfile.h"
 #include "table_fixture.h"
 
 namespace bde {
@@ -145,6 +146,42 @@ TEST_F(TwoFolders, RollbackLeavesNoRowAndCommitKeepsAll) {
   RecordSale(7);
   EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 1}));
   EXPECT_THROW(Session().Commit(), EDatabaseError);
+}
+
+TEST_F(TwoFolders, LocksTakenInATransactionLastUntilItEnds) {
+  paradox::SetLockWait(std::chrono::milliseconds(50));
+  RecordSale(1);
+  // Cursors of one session share its transaction's locks; another session's do not.
+  TSession second;
+  auto openIn = [&](const std::string& folder, const char* name) {
+    auto t = std::make_unique<TTable>(&second);
+    t->DatabaseName = folder;
+    t->TableName = name;
+    t->Open();
+    return t;
+  };
+  auto ven = OpenTable(pdv, "TbVenPdv"), other = openIn(pdv, "TbVenPdv");
+  auto cxp = OpenTable(central, "TbCxp"), cxp2 = openIn(central, "TbCxp");
+  Session().StartTransaction();
+  ven->Edit();
+  ven->FieldByName("TOT")->SetAsFloat(99);
+  ven->Post();
+  cxp->Append();
+  cxp->FieldByName("NUM")->SetAsInteger(cxp->NextNumber("NUM"));
+  cxp->Post();
+  EXPECT_THROW(other->Edit(), ERecordLocked);  // posted, but the transaction still holds the row
+  cxp2->Append();
+  EXPECT_THROW(cxp2->NextNumber("NUM"), ETableLocked);  // the allocation lock too
+  cxp2->Cancel();
+  Session().Commit();
+  other->Refresh();
+  other->Edit();
+  EXPECT_EQ(other->FieldByName("TOT")->AsFloat(), 99);
+  other->Cancel();
+  cxp2->Append();
+  EXPECT_EQ(cxp2->NextNumber("NUM"), 3);
+  cxp2->Cancel();
+  paradox::SetLockWait(paradox::kDefaultLockWait);
 }
 
 TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
