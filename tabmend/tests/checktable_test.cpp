@@ -4,10 +4,15 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
+
+#include <QApplication>
+#include <QTest>
 
 #include "platform/paradox/header.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/callbacks.h"
+#include "tabmend/mainform.h"
 #include "tabmend/tests/fixture.h"
 
 namespace fs = std::filesystem;
@@ -334,4 +339,82 @@ TEST_F(CheckTableTest, DamagedIndexHeaderIsRestoredOnceThenIrreparable) {
     EXPECT_NE(log().find("Erros irreparáveis encontrados. Recupere do backup"), std::string::npos);
   }
   tabmend::SetFolderBrowser(nullptr);
+}
+
+namespace {
+
+std::set<int> Codes(const std::string& path) {
+  std::set<int> s;
+  auto t = paradox::Table::Open(path, paradox::OpenMode::ReadOnly);
+  for (auto& p : t->verify()) s.insert(p.code);
+  return s;
+}
+
+tabmend::TmainForm* Window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<tabmend::TmainForm*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+// Presses "&Parar" (a real click, taken while the engine is busy) at the
+// first event processing after the window showed `armText`.
+struct StopWhen {
+  explicit StopWhen(std::string armText) : arm(std::move(armText)) {
+    tabmend::SetProcessHook([this] {
+      if (clicked) return;
+      if (armed) {
+        if (auto* f = Window()) {
+          QTest::mouseClick(f->BtParar, Qt::LeftButton);
+          clicked = true;
+        }
+      } else if (tabmend::WindowStatusText() == arm) {
+        armed = true;
+      }
+    });
+  }
+  ~StopWhen() { tabmend::SetProcessHook(nullptr); }
+  std::string arm;
+  bool armed = false, clicked = false;
+};
+
+}  // namespace
+
+TEST_F(CheckTableTest, StopButtonInEachPhaseLeavesATableAtLeastAsSound) {
+  struct Case {
+    const char* phase;
+    std::string arm;
+    bool freeBlocks;
+    std::string logged;  // the engine operation ended by the stop
+  } cases[] = {
+      {"verification", "Dados da Tabela", false, "Tabela não pode ser verificada: Operação interrompida"},
+      {"rebuild", "Reconstruindo...", false, "Tabela não pode ser reparada: Operação interrompida"},
+      {"pack as repair", "Reconstruindo...", true, "Tabela não pode ser reparada: Operação interrompida"},
+      {"final pack", "concatenando registros", false, "Não foi possível compactar tabela: Operação interrompida"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    const std::string name = std::string("TbP") + char('a' + (&c - cases)) + ".db";
+    MakeClientes(name, 3000);
+    if (c.freeBlocks) {
+      auto t = paradox::Table::Open(tab(name));
+      for (int i = 0; i < 1500; ++i) t->remove(t->readRow(0, 0));
+    } else {
+      Patch(tab(name.substr(0, name.size() - 3) + ".PX"), 0x800 + 6, std::vector<uint8_t>(64, 0xAB));
+    }
+    const std::set<int> before = Codes(tab(name));
+    const uint32_t count = paradox::Table::Open(tab(name), paradox::OpenMode::ReadOnly)->recordCount();
+    StopWhen stop(c.arm);
+    EXPECT_THROW(CheckTable(tab(name), dir_ + "/", "VOZ"), tabmend::EAbort);
+    EXPECT_TRUE(stop.clicked);
+    EXPECT_TRUE(tabmend::StopRequested());
+    std::set<int> after = Codes(tab(name));
+    for (int code : after) EXPECT_TRUE(before.count(code)) << code;
+    EXPECT_EQ(paradox::Table::Open(tab(name), paradox::OpenMode::ReadOnly)->recordCount(), count);
+    std::string l = log();
+    size_t at = l.rfind("Início do processo");
+    EXPECT_LT(l.find(c.logged, at), l.find("Processo interrompido pelo usuário", at)) << l.substr(at);
+    // the work tables are gone from the private folder
+    for (const char* w : {"VERIFY.DB", "BACKUP.DB", "KEYVIOL.DB", "REBUILD.DB"})
+      EXPECT_FALSE(rtl::FileExists(tabmend::PrivateFolder() + "/" + w)) << w;
+  }
 }
