@@ -172,7 +172,7 @@ TableWrite::~TableWrite() {
 }
 
 void TableWrite::commit() {
-  if (!tx_) w_->commit();
+  w_->commit();  // in a transaction this only ends the statement
   done_ = true;
 }
 

@@ -180,8 +180,10 @@ TEST(JournalTransaction, RollbackCommitAndFailedStatement) {
     tx.begin();
     {
       paradox::TableWrite w(env, l1, t1.db, paradox::NewLockOwner(), &tx);
+      w->deferWrites();
       ChangeTable(*w, t1, 'A');
       w.commit();
+      EXPECT_EQ(env.contents(t1.mb).size(), 1500u) << "the statement's held-back writes reached the file";
     }
     {
       paradox::TableWrite w(env, l2, t2.db, paradox::NewLockOwner(), &tx);
