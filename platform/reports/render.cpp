@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <malloc.h>
+
 #include <cmath>
 
 #include "platform/reports/errors.h"
@@ -121,6 +123,26 @@ void PaintPage(QPainter& p, const Page& page, double k) {
 
 namespace {
 
+// While a long report is written out, Qt's PDF engine allocates and frees
+// its page buffers at the top of a heap that the laid-out pages have made
+// large; with glibc's default settings every page then gives memory back to
+// the system and takes it again (page faults), which doubles the time. The
+// heap keeps its top while the pages are written and is trimmed once after.
+class HeapKeptWhileWriting {
+ public:
+  HeapKeptWhileWriting() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 128 << 20);
+  }
+  ~HeapKeptWhileWriting() {
+    mallopt(M_TOP_PAD, 128 << 10);  // glibc's defaults
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+  }
+  HeapKeptWhileWriting(const HeapKeptWhileWriting&) = delete;
+  HeapKeptWhileWriting& operator=(const HeapKeptWhileWriting&) = delete;
+};
+
 QPageLayout LayoutOf(const Page& page) {
   bool landscape = page.width > page.height;
   QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
@@ -139,6 +161,7 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
   printer.setFullPage(true);
   printer.setPageLayout(LayoutOf(doc.pages[size_t(first - 1)]));
   if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(doc.name));
+  HeapKeptWhileWriting heap;
   QPainter p;
   if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
   double k = printer.resolution() / 25.4;
@@ -155,6 +178,7 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
 void WritePdf(const Document& doc, const std::string& path) {
   QString file = QString::fromStdString(path);
   {
+    HeapKeptWhileWriting heap;
     QPdfWriter w(file);
     w.setResolution(300);
     w.setTitle(QString::fromStdString(doc.name));
