@@ -66,6 +66,9 @@ struct Cursor {
   int bulkOrder = -1;
   std::vector<Record> all;
   Record key;  // reused by every look-up
+  // The read lock, held from the first look-up until SQLite closes the cursor (the end of
+  // the statement's run), so its reads cost no system call each.
+  std::unique_ptr<paradox::Table::ReadScope> scope;
   // The leading `flatFields` fields of every row of `all`, side by side, for binary search.
   int flatFields = 0;
   size_t keyLen = 0;
@@ -307,6 +310,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
   Cursor* c = Cur(cc);
   paradox::Table& t = *Tab(cc->pVtab)->table;
   try {
+    if (!c->scope) c->scope = std::make_unique<paradox::Table::ReadScope>(t);
     c->batch.clear();
     c->batchFrom = 0;
     c->ahead = 1;

@@ -294,6 +294,7 @@ void TTable::computeRange() {
   int m = static_cast<int>(std::min(fields.size(), st_->rangeEnd.size()));
   for (int k = 0; k < m; ++k) end[fields[k]] = st_->rangeEnd[k];
   EngineCall([&] {
+    paradox::Table::ReadScope scope(*table_);
     uint32_t count = table_->recordCount();
     st_->lo = n ? table_->seek(st_->order, keyRecord(start, fields, n), n, paradox::SeekMode::Nearest) : 0;
     int64_t hi = m ? table_->seek(st_->order, keyRecord(end, fields, m), m, paradox::SeekMode::Nearest) : count;
@@ -494,6 +495,7 @@ int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values
   }
   int n = static_cast<int>(fields.size());
   auto mode = options & loPartialKey ? paradox::SeekMode::Prefix : paradox::SeekMode::Exact;
+  paradox::Table::ReadScope scope(*table_);  // one read lock for the seek and the row
   int64_t p = EngineCall([&] { return table_->seek(order, kr, n, mode); });
   if (p < 0) return -1;
   Record found = EngineCall([&] { return table_->readRow(order, static_cast<uint32_t>(p)); });
@@ -513,6 +515,7 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
   Record rec = pos == CurrentPos() && Loaded(st_->current) ? st_->current : recordAt(pos);
   paradox::RecordLock lock = EngineCall([&] { return table_->lockRecord(rec); });
   Record fresh = EngineCall([&] {
+    paradox::Table::ReadScope scope(*table_);
     if (!table_->keyed()) {
       if (rec.recNo() < 0 || rec.recNo() >= table_->recordCount()) return Record();
       return table_->readRow(0, static_cast<uint32_t>(rec.recNo()));
@@ -601,6 +604,7 @@ int64_t TTable::NextNumber(std::string_view fieldName) {
   if (!session_->InTransaction()) st_->allocHeld = true;
   try {
     return EngineCall([&] {
+      paradox::Table::ReadScope scope(*table_);
       auto value = [&](const Record& r) -> int64_t {
         if (r.isNull(field)) return 0;
         FieldType t = r.schema().fields[field].type;

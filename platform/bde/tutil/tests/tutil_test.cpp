@@ -1,1 +1,147 @@
+// The table utility's catalogue: one damage per finding code, the result
+// codes the driver relies on, and the family of a table.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/bde/tutil/codes.h"
+#include "platform/bde/tutil/tutil.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/table.h"
+#include "platform/rtl/paths.h"
+
+namespace fs = std::filesystem;
+using paradox::FieldType;
+
+namespace {
+
+class TUtilTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/voz-tu-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    paradox::crashtest::setSkipSync(true);
+    ASSERT_EQ(tutil::TUInit(&h_), 0);
+  }
+  void TearDown() override {
+    tutil::TUExit(h_);
+    fs::remove_all(dir_);
+  }
+  std::string p(const std::string& n) const { return dir_ + "/" + n; }
+  void Make(const std::string& name, int n) {
+    paradox::TableDef d;
+    d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 30}};
+    d.keyFields = 1;
+    paradox::Table::Create(p(name), d);
+    auto t = paradox::Table::Open(p(name));
+    paradox::IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+    for (int i = 1; i <= n; ++i) {
+      paradox::Record r = t->newRecord();
+      r.setInt(0, i);
+      r.setString(1, "Nome " + std::to_string(5000 - i));
+      t->insert(r);
+    }
+  }
+  void Patch(const std::string& name, size_t off, const std::vector<uint8_t>& bytes) {
+    std::fstream f(rtl::ResolvePath(p(name)), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(long(off));
+    f.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    ASSERT_TRUE(f.good()) << name;
+  }
+  // (extension, code) of every finding
+  std::vector<std::pair<std::string, int>> Findings(int* rc) {
+    int status = -1;
+    *rc = tutil::TUVerifyTable(h_, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status);
+    std::vector<std::pair<std::string, int>> out;
+    if (*rc != 0) return out;
+    auto v = paradox::Table::Open(p("VERIFY.DB"), paradox::OpenMode::ReadOnly);
+    EXPECT_EQ(int(v->recordCount()), status);
+    for (uint32_t i = 0; i < v->recordCount(); ++i) {
+      paradox::Record r = v->readRow(0, i);
+      std::string ext = r.getString(v->fieldIndex(tutil::TUGetString(515)));
+      for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+      out.push_back({ext, int(r.getInt(v->fieldIndex(tutil::TUGetString(516))))});
+    }
+    return out;
+  }
+  std::string dir_;
+  tutil::hTUses h_ = 0;
+};
+
+}  // namespace
+
+TEST_F(TUtilTest, EachDamageHasItsFinding) {
+  using F = std::pair<std::string, int>;
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<F> want;
+  } cases[] = {
+      {"sound", [] {}, {}},
+      {"primary index", [&] { Patch("T.PX", 0x800 + 6, std::vector<uint8_t>(64, 0xAB)); }, {{".PX", 15}}},
+      {"secondary index", [&] { Patch("T.Y02", 0x800 + 6, std::vector<uint8_t>(40, 0x5A)); }, {{".X02", 16}}},
+      {"secondary header", [&] { Patch("T.X02", 0x21, {0, 0}); }, {{".X02", 2}}},
+      {"index file name", [&] { std::ofstream(p("T.X0Z")) << "x"; }, {{".X0Z", 17}}},
+      {"block chain", [&] { Patch("T.db", 0x800, {0xEE, 0x7F}); }, {{".DB", 33}}},
+      {"free blocks", [&] {
+         auto t = paradox::Table::Open(p("T.db"));
+         for (int i = 0; i < 400; ++i) t->remove(t->readRow(0, 0));
+       }, {{".DB", 28}}},
+      {"file type", [&] { Patch("T.db", 0x04, {1}); }, {{".DB", 1}}},
+      {"block size", [&] { Patch("T.db", 0x05, {0}); }, {{".DB", 14}}},
+      {"header", [&] { Patch("T.db", 0x21, {0, 0}); }, {{".DB", 21}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Make("T.db", 500);
+    c.damage();
+    int rc = -1;
+    auto found = Findings(&rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(found, c.want);
+  }
+}
+
+TEST_F(TUtilTest, ResultCodesTheDriverRelyOn) {
+  Make("T.db", 20);
+  int status = 0;
+  EXPECT_EQ(tutil::TUVerifyTable(999, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrInvalidHandle);
+  EXPECT_EQ(tutil::TUVerifyTable(h_, p("NADA.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrNotFound);
+  {
+    auto held = paradox::Table::Open(p("T.db"), paradox::OpenMode::Exclusive);
+    EXPECT_EQ(tutil::TUVerifyTable(h_, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrTableInUse);
+    EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr), tutil::kErrTableInUse);
+  }
+  uint16_t f = 0, i = 0, s = 0, v = 0, ri = 0, o = 0, ol = 0;
+  EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &f, &i, &s, &v, &ri, &o, &ol), 0);
+  EXPECT_EQ(f, 2);
+  EXPECT_EQ(i, 2);  // primary + one secondary
+  tutil::CRTblDesc desc;
+  EXPECT_EQ(tutil::TUFillCRTblDesc(h_, &desc, p("T.db"), nullptr), 0);
+  EXPECT_EQ(desc.indexes.size(), 2u);
+  desc.fields.pop_back();
+  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), &desc), tutil::kErrNoStructure);
+  Patch("T.db", 0x21, {0, 0});
+  EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &f, &i, &s, &v, &ri, &o, &ol), tutil::kErrInvalidHeader);
+  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr), tutil::kErrInvalidHeader);
+  for (int code : {tutil::kErrInvalidHeader, tutil::kErrNoStructure, tutil::kErrTableInUse, tutil::kErrCancelled})
+    EXPECT_FALSE(tutil::ErrorText(code).empty()) << code;
+  for (int id = 512; id <= 520; ++id) EXPECT_FALSE(tutil::TUGetString(id).empty()) << id;
+}
+
+TEST_F(TUtilTest, FamilyIsTheExactBaseName) {
+  Make("TbFoo.db", 3);
+  Make("TbFoo_X.db", 3);
+  std::ofstream(p("TbFoo.VAL")) << "v";
+  std::ofstream(p("TbFoo.txt")) << "not a table file";
+  std::vector<std::string> names;
+  for (const auto& f : tutil::TableFamily(p("TBFOO.DB"))) names.push_back(rtl::ExtractFileName(f));
+  for (const auto& n : names) EXPECT_EQ(n.rfind("TbFoo.", 0), 0u) << n;
+  EXPECT_EQ(names.size(), 5u);  // .db .px .x02 .y02 .VAL
+}
