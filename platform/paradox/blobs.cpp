@@ -16,6 +16,7 @@ using codec::SetLe32;
 
 namespace {
 constexpr uint32_t kUnit = 4096;
+constexpr size_t kSubAllocMax = 2048;  // larger values get blocks of their own
 // A graphic value carries 8 more bytes of header, counted in its stored length.
 int HeadSize(const FieldDesc& f) { return f.type == FieldType::Graphic ? 17 : 9; }
 uint32_t ExtraLen(const FieldDesc& f) { return f.type == FieldType::Graphic ? 8 : 0; }
@@ -93,6 +94,10 @@ void MbFile::store(WriteTx& tx, uint8_t* p, const FieldDesc& f, const std::strin
     return;
   }
   if (!env_.exists(path_) || tx.size(path_) == 0) CreateFile(tx, path_);
+  if (f.type != FieldType::Graphic && value.size() <= kSubAllocMax) {
+    storeSubAllocated(tx, tail, value);
+    return;
+  }
   const uint64_t end = tx.size(path_);
   const uint64_t start = (end + kUnit - 1) / kUnit * kUnit;
   const size_t hs = size_t(HeadSize(f));
@@ -108,6 +113,50 @@ void MbFile::store(WriteTx& tx, uint8_t* p, const FieldDesc& f, const std::strin
   tx.write(path_, start, b.data(), b.size());
   SetLe32(tail, uint32_t(start) | 0xFF);
   SetLe32(tail + 4, stored);
+  SetLe16(tail + 8, 1);
+}
+
+// Small values share a block: a table of 64 entries (offset/16, 16-byte chunks, mod#,
+// bytes in the last chunk) and the data in 16-byte chunks from 0x150. Only the last
+// block of the file is filled further; pack gathers what deletes leave behind.
+void MbFile::storeSubAllocated(WriteTx& tx, uint8_t* tail, const std::string& value) {
+  const uint64_t end = tx.size(path_);
+  const uint32_t chunks = uint32_t((value.size() + 15) / 16);
+  std::vector<uint8_t> b(kUnit, 0);
+  // the shared block we filled last, while nobody has appended after it
+  uint64_t at = (lastSub_ && lastSubEnd_ == end) ? lastSub_ : 0;
+  int slot = -1;
+  uint32_t freeChunk = 0x150 / 16;
+  if (at && tx.read(path_, at, b.data(), kUnit) == kUnit && b[0] == 3) {
+    for (int i = 63; i >= 0; --i) {
+      const uint8_t* e = &b[12 + size_t(i) * 5];
+      if (e[0] == 0) {
+        if (slot < 0) slot = i;
+      } else {
+        freeChunk = std::max<uint32_t>(freeChunk, uint32_t(e[0]) + e[1]);
+      }
+    }
+    if (slot >= 0 && freeChunk + chunks > kUnit / 16) slot = -1;
+  }
+  if (slot < 0) {  // a fresh block at the end
+    at = (end + kUnit - 1) / kUnit * kUnit;
+    std::fill(b.begin(), b.end(), 0);
+    b[0] = 3;
+    SetLe16(&b[1], 1);
+    slot = 63;
+    freeChunk = 0x150 / 16;
+  }
+  uint8_t* e = &b[12 + size_t(slot) * 5];
+  e[0] = uint8_t(freeChunk);
+  e[1] = uint8_t(chunks);
+  SetLe16(&e[2], 1);
+  e[4] = uint8_t(value.size() - (chunks - 1) * 16);
+  std::memcpy(&b[size_t(freeChunk) * 16], value.data(), value.size());
+  tx.write(path_, at, b.data(), b.size());
+  lastSub_ = at;
+  lastSubEnd_ = tx.size(path_);
+  SetLe32(tail, uint32_t(at) | uint32_t(slot));
+  SetLe32(tail + 4, uint32_t(value.size()));
   SetLe16(tail + 8, 1);
 }
 

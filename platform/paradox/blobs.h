@@ -31,14 +31,17 @@ class MbFile : public BlobSource {
   // Checks that the field's value can be read; "" when sound.
   std::string check(const uint8_t* fieldBytes, const FieldDesc& f);
   void closeFile() { file_.reset(); }
+  void forgetSharedBlock() { lastSub_ = lastSubEnd_ = 0; }  // after the file was rewritten
 
   static void CreateFile(WriteTx& tx, const std::string& path);
 
  private:
   File& file();
+  void storeSubAllocated(WriteTx& tx, uint8_t* tail, const std::string& value);
   Env& env_;
   std::string path_;
   std::unique_ptr<File> file_;
+  uint64_t lastSub_ = 0, lastSubEnd_ = 0;  // shared block being filled, file size then
 };
 
 }  // namespace paradox

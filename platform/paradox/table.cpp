@@ -666,7 +666,10 @@ void Table::emptyTable() {
   return Writing(t, [&](TableWrite& w) {
     t.db->eraseAll(*w);
     for (auto& s : t.secs) s.x->eraseAll(*w);
-    if (t.env->exists(t.mb->path())) MbFile::CreateFile(*w, t.mb->path());
+    if (t.env->exists(t.mb->path())) {
+      t.mb->forgetSharedBlock();
+      MbFile::CreateFile(*w, t.mb->path());
+    }
     t.finishWrite(w, true);
   });
 }

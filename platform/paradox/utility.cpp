@@ -63,6 +63,7 @@ void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& rec
         }
       }
     t.mb->closeFile();
+    t.mb->forgetSharedBlock();
     MbFile::CreateFile(*w, t.mb->path());
   }
   const uint64_t total = records.size() * 2;

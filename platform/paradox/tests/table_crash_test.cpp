@@ -107,7 +107,7 @@ Record Find(Table& t, int key) {
   return out;
 }
 
-// Runs the script; writes one byte to `fd` after each operation committed.
+// Runs the script; writes 'o' to `fd` after each operation committed.
 void RunScript(const std::string& pa, const std::string& pb, const std::vector<Op>& ops, int fd) {
   auto a = Table::Open(pa);
   auto b = Table::Open(pb);
@@ -141,7 +141,7 @@ void RunScript(const std::string& pa, const std::string& pb, const std::vector<O
         break;
       }
     }
-    char c = 1;
+    char c = 'o';
     if (::write(fd, &c, 1) != 1) ::_exit(3);
   }
 }
@@ -197,8 +197,8 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
       crashtest::setSkipSync(true);
       crashtest::killAtWrite(killAt);
       RunScript(dir + "/loja/PROD.DB", dir + "/pdv/MOV.DB", ops, p[1]);
-      long n = crashtest::writesSoFar();
-      if (::write(p[1], &n, sizeof n) != sizeof n) ::_exit(4);
+      std::string n = "#" + std::to_string(crashtest::writesSoFar());
+      if (::write(p[1], n.data(), n.size()) != ssize_t(n.size())) ::_exit(4);
       ::_exit(0);
     }
     ::close(p[1]);
@@ -211,11 +211,11 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     for (char c : all) {
-      if (c != 1) break;
+      if (c != 'o') break;
       ++committed;
     }
-    if (writes && all.size() >= size_t(committed) + sizeof(long))
-      std::memcpy(writes, all.data() + committed, sizeof(long));
+    if (writes && all.size() > size_t(committed) + 1 && all[size_t(committed)] == '#')
+      *writes = std::atol(all.c_str() + committed + 1);
     return committed;
   };
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/paradox/errors.h"
@@ -214,7 +215,8 @@ TEST_F(TableTest, TwoProcessesAppendingToOneKeyedTableLoseNothing) {
       try {
         auto t = Table::Open(p);
         for (int i = 0; i < 1000; ++i) Add(*t, i * 2 + who, "p" + std::to_string(who) + " " + std::to_string(i));
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", who, e.what());
         rc = 1;
       }
       ::_exit(rc);

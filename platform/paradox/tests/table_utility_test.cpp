@@ -119,3 +119,29 @@ TEST_F(TableTest, PackShrinksTheFilesAndKeepsRowsAndBlobs) {
   auto shared = Table::Open(p);
   EXPECT_THROW(PackTable(*shared), EParadox);  // needs exclusive use
 }
+
+TEST_F(TableTest, ShortBlobsShareBlocksAndLongOnesGetTheirOwn) {
+  std::string p = path("NOTAS.DB");
+  Table::Create(p, Notes());
+  auto t = Table::Open(p);
+  for (int i = 0; i < 120; ++i) {
+    Record r = t->newRecord();
+    r.setInt(0, i);
+    r.setString(2, std::string(size_t(20 + i), char('A' + i % 26)) + (i == 7 ? std::string(9000, 'L') : ""));
+    t->insert(r);
+  }
+  // 120 values of 20..139 bytes fit in a handful of shared 4 KiB blocks (+ one long value)
+  EXPECT_LT(std::filesystem::file_size(path("NOTAS.MB")), 12u * 4096);
+  for (uint32_t i = 0; i < 120; ++i) {
+    std::string want = std::string(size_t(20 + i), char('A' + i % 26)) + (i == 7 ? std::string(9000, 'L') : "");
+    EXPECT_EQ(t->readRow(0, i).getString(2), want) << i;
+  }
+  Record r = t->readRow(0, 5);
+  Record c = r;
+  c.setString(2, "trocado");
+  t->update(r, c);  // the old value's entry is freed, the new one is stored
+  t->remove(t->readRow(0, 6));
+  EXPECT_TRUE(t->verify().empty());
+  EXPECT_EQ(t->readRow(0, 5).getString(2), "trocado");
+  EXPECT_EQ(t->readRow(0, 6).getString(2), std::string(27, 'H') + std::string(9000, 'L'));  // key 7
+}
