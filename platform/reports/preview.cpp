@@ -188,21 +188,24 @@ void TFPreview::BtZoomClick() {
   pageChanged();
 }
 
-void TFPreview::BtPrinterClick() {
+void TFPreview::BtPrinterClick() { PrintWithDialog(doc_, this, choosePrinter); }
+
+bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QString::fromStdString(doc_.name));
-  printer.setFromTo(1, int(doc_.pages.size()));
+  printer.setDocName(QString::fromStdString(doc.name));
+  printer.setFromTo(1, int(doc.pages.size()));
   bool go;
-  if (choosePrinter) {
-    go = choosePrinter(printer);
+  if (choose) {
+    go = choose(printer);
   } else {
-    QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, int(doc_.pages.size()));
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(1, int(doc.pages.size()));
     go = dlg.exec() == QDialog::Accepted;
   }
-  if (!go) return;
+  if (!go) return false;
   vcl::HourglassCursor wait;
-  PrintDocument(doc_, printer, printer.fromPage(), printer.toPage());
+  PrintDocument(doc, printer, printer.fromPage(), printer.toPage());
+  return true;
 }
 
 std::string TFPreview::proposedArchiveName() const {

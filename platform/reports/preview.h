@@ -26,6 +26,12 @@ namespace reports {
 
 class PageView;
 
+// The listing's "Imprimir": the print dialog (or `choose`, which sets up the
+// printer and answers false to cancel), then the chosen pages. Answers
+// whether it printed; printer errors throw EReportError.
+bool PrintWithDialog(const Document& doc, QWidget* parent,
+                     const std::function<bool(QPrinter&)>& choose = {});
+
 class TFPreview : public QWidget {
   Q_OBJECT
  public:

@@ -251,6 +251,42 @@ TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
   EXPECT_NEAR(FindText(d, 0, "Bia")->y, rules[0] + 4, 1e-9);  // band = growth + gap to its bottom
 }
 
+TEST(LayoutSubReports, LongDetailListsContinueOnTheNextPages) {
+  MemorySource clientes({"COD_CLI", "NOM_CLI"}, {Row{1, "Ana"}, Row{2, "Bia"}});
+  MemorySource produtos({"CLI", "NOM_ITE"});
+  for (int i = 0; i < 150; ++i) produtos.addRow(Row{1, "item" + std::to_string(i)});
+  produtos.addRow(Row{2, "item-bia"});
+  produtos.setFilter([](const Row& row, const MemorySource& s) { return row[0] == *s.parameter("COD_CLI"); });
+  Report r;
+  BasicReport(r, clientes);
+  r.detail.items.clear();
+  r.detail.add<DBText>(Box{0, 0, 50, 5}, "NOM_CLI");
+  r.detail.add<SysVar>(Box{60, 0, 20, 5}, SysVarKind::RecordNo);
+  auto& sub = r.detail.add<SubReport>(Box{10, 5, 90, 0});
+  sub.masterField = "COD_CLI";
+  sub.parameter = "COD_CLI";
+  sub.child().source = &produtos;
+  sub.child().detail.height = 4;
+  sub.child().detail.add<DBText>(Box{0, 0, 80, 4}, "NOM_ITE");
+  Document d = LayoutReport(r);
+  // 67 item lines fit under Ana on the first page, 68 on the second.
+  ASSERT_EQ(d.pages.size(), 3u);
+  std::vector<std::string> all = d.allTexts();
+  std::vector<std::string> items;
+  for (const std::string& t : all)
+    if (t.rfind("item", 0) == 0) items.push_back(t);
+  ASSERT_EQ(items.size(), 151u);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(items[size_t(i)], "item" + std::to_string(i));
+  EXPECT_EQ(PageOf(d, "Ana"), 0);
+  EXPECT_EQ(PageOf(d, "item0"), 0);  // the list starts under its master row, not on a new page
+  EXPECT_EQ(PageOf(d, "item66"), 0);
+  EXPECT_EQ(PageOf(d, "item67"), 1);
+  EXPECT_EQ(PageOf(d, "Bia"), 2);
+  EXPECT_TRUE(Contains(d.texts(2), "2"));  // record number of Bia
+  // Every continuation page starts right under the page header.
+  for (size_t p = 1; p < 3; ++p) EXPECT_NEAR(d.pages[p].items[1].y, 6.35 + 10, 1e-6) << p;
+}
+
 TEST(LayoutRegions, HiddenRegionsCollapseUnlessSomethingVisibleSharesTheirSpace) {
   struct Case {
     bool showFirst, showSecond, besideSecond;
