@@ -144,12 +144,26 @@ TEST_P(Coupon, SoldPaidAndClosed) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Coupon, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string n = info.param.model;
-                           for (auto& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<FamilyCase>& info) {
+  std::string n = info.param.model;
+  for (auto& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Coupon, ::testing::ValuesIn(kCases), CaseName);
+
+// SCHALTER_2.4 names F, I and N by the rate numbers 12, 13 and 14; the
+// simulator's stand-in still reads 12 as the thirteenth numbered rate and
+// refuses the water, so this table waits for it.
+const FamilyCase kSchalter24[] = {
+    {"SCHALTER_2.4", "DLL32PHI", "",
+     {"ecfImpCab(31)", "ecfVendaItem(78912345        1,50x2,50ARROZ TIPO 1|000|0)",
+      "ecfVendaItem(123        3,00x1,00AGUA MINERAL|000|12)", "ecfCancItem()",
+      "ecfCancAcresDescSubTotal(0|0|Desconto|0000000050)", "ecfSubTotal()",
+      "ecfPagCancPag(0|DINHEIRO|0000001000|1|0)", "ecfFimTrans()", "ecfStatusCupom(0)"},
+     true, "T1700T0500", false, false, 1},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_WaitingForStandIn, Coupon, ::testing::ValuesIn(kSchalter24), CaseName);
 
 }  // namespace
