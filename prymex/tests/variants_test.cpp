@@ -1,4 +1,6 @@
 // Model variants inside a family, frame by frame.
+#include <fstream>
+
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -57,6 +59,18 @@ TEST_F(Variants, ZanthusSuffixAndLargePortAtOpening) {
   const auto j = ecfsim::test::ReadJournal(printer_);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0].args[1], "\\12\\2e\\S\\");
+}
+
+TEST_F(Variants, SigtronLogAndCoriscoPortZero) {
+  Start("SIGTRON", "FS345_32");
+  std::ifstream log(folder_ + "/sigtron.log", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "COM2:9600,n,8,1" + std::to_string(codigoUltimoErro()));
+  Start("CORISCO", "ECFCOM32");
+  ecfsim::test::ClearJournal(printer_);
+  definePortaSerial(0);
+  EXPECT_EQ(prymex::St().port, 5);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"eAbrePorta(4|3|0)"});
 }
 
 }  // namespace

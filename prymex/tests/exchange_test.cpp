@@ -1,0 +1,131 @@
+// The exchanges' reading of a maker's answer, with the maker's functions
+// replaced by fakes of the same signature.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "prymex/core.h"
+#include "prymex/prymex.h"
+#include "prymex/prymex_host.h"
+
+using namespace prymex;
+
+namespace {
+
+std::string gReply, gError, gFrame;
+short gResult;
+
+void FakeEnviaComando(const char* frame, unsigned char* reply) {
+  gFrame = frame;
+  reply[0] = static_cast<unsigned char>(gReply.size());
+  memcpy(reply + 1, gReply.data(), gReply.size());
+}
+
+short FakeZapif(int, const char*, char* reply, int, char* error, char*) {
+  strcpy(reply, gReply.c_str());
+  strcpy(error, gError.c_str());
+  return gResult;
+}
+
+class Exchange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/prymex_ex_XXXXXX";
+    folder_ = mkdtemp(tmpl);
+    SetWorkFolder(folder_);
+    St() = State{};
+  }
+  void TearDown() override {
+    St() = State{};
+    std::filesystem::remove_all(folder_);
+  }
+  void Select(const char* model) { St().model = localizaNome(model, ModelNames(), kModelCount - 1); }
+  std::string folder_;
+};
+
+TEST_F(Exchange, SwedaReplyClasses) {
+  Select("SWEDA");
+  St().fn.EnviaComando = FakeEnviaComando;
+  struct Case {
+    const char* reply;
+    int result;
+    const char* text;
+  } cases[] = {
+      {".+0001}", 0, "Sem erro"},
+      {".-P001}", 1, "Erro na impressora. Verifique status"},
+      {"abcdefghij", 2, "ghi"},
+      {"", 2, ""},
+  };
+  for (const auto& c : cases) {
+    gReply = c.reply;
+    EXPECT_EQ(comandoSweda("17", ""), c.result) << c.reply;
+    EXPECT_EQ(St().lastReply, Cp(c.text)) << c.reply;
+  }
+  EXPECT_EQ(gFrame, "\x1b.17}");
+  std::ifstream log(folder_ + "/sweda.log");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first, "\x1b.17}\r");
+}
+
+TEST_F(Exchange, ZanthusErrorNumberOrNegatedResult) {
+  Select("ZANTHUS_QZ1000");
+  St().fn.ZAPIF = FakeZapif;
+  gReply = "ok";
+  gError = "E00012 Impressora nao responde";
+  gResult = 1;
+  EXPECT_EQ(comandoZanthus(10, "\\\\").text, "ok");
+  EXPECT_EQ(St().lastError, 12);
+  gError = "";
+  gResult = 5;
+  comandoZanthus(10, "\\\\");
+  EXPECT_EQ(St().lastError, -5);
+}
+
+TEST_F(Exchange, MissingFunctionsAreReportedBeforeAnyCall) {
+  Select("SWEDA");
+  EXPECT_EQ(comandoSweda("17", ""), kFunctionMissing);
+  Select("CORISCO");
+  EXPECT_EQ(comandoCorisco("0V", ""), kFunctionMissing);
+  Select("ZANTHUS_2e");
+  comandoZanthus(10, "\\\\");
+  EXPECT_EQ(St().lastError, kFunctionMissing);
+}
+
+unsigned char gVars[2];
+int FakeFormataTX(const char*) { return 0; }
+int FakeLeVariaveis(char* b) {
+  memcpy(b, gVars, 2);
+  return 0;
+}
+
+TEST_F(Exchange, BematechIssFlagsByModel) {
+  std::ofstream(folder_ + "/mp20fi.ret") << "0317001200050\r\n";
+  struct Case {
+    const char* model;
+    unsigned char b0, b1;
+    const char* reading;
+  } cases[] = {
+      {"BEMATECH_II", 0x05, 0x00, "000050317001200050"},
+      // first byte high, then the sixteen bits in reverse order: 80 00 is 1
+      {"BEMATECH_II3", 0x80, 0x00, "000010317001200050"},
+  };
+  for (const auto& c : cases) {
+    Select(c.model);
+    St().fn.FormataTX = FakeFormataTX;
+    St().fn.Le_Variaveis = FakeLeVariaveis;
+    gVars[0] = c.b0;
+    gVars[1] = c.b1;
+    EXPECT_EQ(lerTributosTexto(), c.reading) << c.model;
+  }
+  Select("BEMATECH_IIM");
+  St().fn.FormataTX = FakeFormataTX;
+  std::ofstream(folder_ + "/mp20fi.ret") << "\x05\x80\r\n";
+  // The kinds are the two flag characters' bits, "1" an ISS rate.
+  EXPECT_EQ(lerTributosTexto().substr(0, 16), "TTTTTSTSSTTTTTTT");
+}
+
+}  // namespace
