@@ -84,6 +84,19 @@ TEST_F(Yanco, LineBreaksInDataAreDropped) {
   EXPECT_EQ(s.coupon.items[0].description, "ARROZ10KG");
 }
 
+TEST_F(Yanco, StatusTexts) {
+  Start("YANCO", "Y8000");
+  EXPECT_STREQ(lerStatus(), "Status OK");
+  ecfsim::test::SetDrawerOpen(printer_, true);
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  ecfsim::test::SetCoverOpen(printer_, true);
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Falha física da impressora | Gaveta aberta | Impressora sem papel");
+  ecfsim::test::SetOffline(printer_, true);
+  // No status line: the text of the last error instead of a list.
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Impressora não responde");
+  EXPECT_EQ(codigoUltimoErro(), 3);
+}
+
 TEST_F(Yanco, StatusFileCodes) {
   Start("YANCO", "Y8000");
   ecfsim::test::NoAnswer(printer_, 1);
