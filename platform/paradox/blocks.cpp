@@ -40,7 +40,7 @@ void BlockFile::setBlockCount(std::vector<uint8_t>& b, int count) const {
   SetLe16(&b[4], uint16_t(int16_t((count - 1) * h_.recordSize)));
 }
 
-void BlockFile::load() {
+void BlockFile::load(bool walk) {
   cache_.clear();
   File& f = file();
   h_ = TableHeader::Parse(ReadHeaderBytes(f));
@@ -50,10 +50,13 @@ void BlockFile::load() {
   freeList_.clear();
   const uint16_t fileBlocks = h_.u16(hdr::FileBlocks);
   const uint64_t fsize = f.size();
-  uint16_t n = h_.u16(hdr::FirstBlock);
+  std::vector<bool> seen(size_t(fileBlocks) + 1, false);
+  if (!walk && loadChainFromIndex()) {
+    for (uint16_t b : chain_) seen[b] = true;
+  }
+  uint16_t n = chain_.empty() ? h_.u16(hdr::FirstBlock) : 0;
   uint16_t prev = 0;
   std::vector<uint8_t> head(6 + size_t(std::max(keyLen_, 0)));
-  std::vector<bool> seen(size_t(fileBlocks) + 1, false);
   while (n != 0) {
     if (n > fileBlocks || seen[n]) throw ECorruptTable("corrupt block chain in " + path_);
     seen[n] = true;
@@ -80,6 +83,60 @@ void BlockFile::load() {
   rebuildPrefix();
   if (count() != h_.numRecords())
     throw ECorruptTable("record count of the header differs from the blocks in " + path_);
+}
+
+// The chain as the index lists it (level-1 entries: first key, block, record count).
+// Trusted only when it agrees with the header: our writes change both atomically, and a
+// tool that wrote the data alone leaves totals or end blocks that differ.
+bool BlockFile::loadChainFromIndex() {
+  if (indexPath_.empty() || keyLen_ <= 0 || h_.numRecords() == 0) return false;
+  std::vector<uint8_t> b;
+  try {
+    auto f = env_.open(indexPath_, false, true);
+    b.resize(size_t(f->size()));
+    b.resize(f->read(0, b.data(), b.size()));
+  } catch (const EParadox&) {
+    return false;
+  }
+  if (b.size() < 0x58) return false;
+  const size_t hs = Le16(&b[hdr::HeaderSize]), rs = Le16(&b[hdr::RecordSize]);
+  const size_t bs = size_t(b[hdr::MaxTableSize]) * 1024;
+  if (rs != size_t(keyLen_) + 6 || bs == 0 || hs == 0 || b[hdr::ChangeCount] != h_.u8(hdr::ChangeCount)) return false;
+  const uint16_t fileBlocks = h_.u16(hdr::FileBlocks);
+  std::vector<uint16_t> chain;
+  std::vector<uint32_t> counts;
+  std::vector<std::string> keys;
+  uint64_t total = 0;
+  uint16_t n = Le16(&b[hdr::FirstBlock]);
+  for (int guard = 0; n != 0 && guard < 65536; ++guard) {
+    size_t off = hs + size_t(n - 1) * bs;
+    if (off + bs > b.size()) return false;
+    int c = int16_t(Le16(&b[off + 4])) / int(rs) + 1;
+    if (c < 0 || size_t(c) > (bs - 6) / rs) return false;
+    for (int i = 0; i < c; ++i) {
+      const uint8_t* e = &b[off + 6 + size_t(i) * rs];
+      uint16_t blk = uint16_t(codec::GetShort(e + keyLen_));
+      int cnt = codec::GetShort(e + keyLen_ + 2);
+      if (blk == 0 || blk > fileBlocks || cnt < 0 || cnt > capacity()) return false;
+      chain.push_back(blk);
+      counts.push_back(uint32_t(cnt));
+      keys.emplace_back(reinterpret_cast<const char*>(e), size_t(keyLen_));
+      total += uint32_t(cnt);
+    }
+    n = Le16(&b[off]);
+  }
+  if (n != 0 || chain.empty() || total != h_.numRecords() || chain.size() != codec::Le32(&b[hdr::NumRecords]) ||
+      chain.front() != h_.u16(hdr::FirstBlock) || chain.back() != h_.u16(hdr::LastBlock))
+    return false;
+  std::vector<bool> seen(size_t(fileBlocks) + 1, false);
+  for (uint16_t blk : chain) {
+    if (seen[blk]) return false;
+    seen[blk] = true;
+  }
+  chain_ = std::move(chain);
+  counts_ = std::move(counts);
+  firstKeys_ = std::move(keys);
+  return true;
 }
 
 void BlockFile::loadHeaderOnly() {

@@ -42,8 +42,12 @@ class BlockFile {
   int keyLen() const { return keyLen_; }
   void setKeyLen(int n) { keyLen_ = n; }
 
-  // Reads the header and walks the chain. Throws EInvalidHeader / ECorruptTable.
-  void load();
+  // Reads the header and the chain: from the index file when it agrees with the header
+  // (one read), else by walking the blocks. Throws EInvalidHeader / ECorruptTable.
+  // `walk` always follows the block links (verification).
+  void load(bool walk = false);
+  // The .PX/.Ynn that lists this file's blocks ("" for none).
+  void setIndexPath(std::string p) { indexPath_ = std::move(p); }
   // Header only, an empty chain: for a file whose chain is damaged (rebuild starts here).
   void loadHeaderOnly();
   // Re-reads the header when its bytes changed on disk (another writer); returns true then.
@@ -82,6 +86,7 @@ class BlockFile {
  private:
   uint64_t blockOffset(uint16_t n) const { return h_.headerSize + uint64_t(n - 1) * h_.blockSize; }
   void rebuildPrefix(size_t from = 0);
+  bool loadChainFromIndex();
   void putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes);
   void setBlockCount(std::vector<uint8_t>& b, int count) const;
   int blockCount(const std::vector<uint8_t>& b) const;
@@ -103,6 +108,7 @@ class BlockFile {
   std::vector<std::string> firstKeys_;
   std::unordered_map<uint16_t, std::vector<uint8_t>> cache_;
   std::vector<uint16_t> freeList_;
+  std::string indexPath_;
 };
 
 }  // namespace paradox

@@ -94,6 +94,7 @@ void TableImpl::openFiles() {
     for (int i = 0; i < h.keyFields && i < int(h.fields.size()); ++i) kl += h.fields[size_t(i)].storedBytes();
     db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
   }
+  if (db->keyLen()) db->setIndexPath(familyPath(".PX"));
   try {
     db->load();
   } catch (const ECorruptTable& e) {
@@ -143,6 +144,8 @@ void TableImpl::loadSecondaries() {
     if (nsec < 1 || nsec > 16) throw ECorruptTable("secondary index of unexpected shape: " + n);
     s.keyLen = xh.recordSize - 2;
     s.x->setKeyLen(s.keyLen);
+    std::string yname = n.substr(0, dot + 1) + (n[dot + 1] == 'x' ? "y" : "Y") + n.substr(dot + 2);
+    s.x->setIndexPath(JoinPath(dir, yname));
     try {
       s.x->load();
     } catch (const ECorruptTable& e) {
@@ -157,8 +160,6 @@ void TableImpl::loadSecondaries() {
     s.def.name = xh.indexName.empty() ? schema->fields[size_t(s.def.fields[0])].name : xh.indexName;
     s.def.descending = xh.u8(hdr::RefIntegrity) == 0x11;
     s.def.fileName = n.substr(dot);
-    std::string yname = n.substr(0, dot + 1) + (ext[0] == 'X' ? std::string(n.substr(dot + 1, 1) == "x" ? "y" : "Y") : "") +
-                        n.substr(dot + 2);
     s.y = std::make_unique<PxIndex>(*env, JoinPath(dir, yname));
     secs.push_back(std::move(s));
   }
@@ -869,6 +870,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     s.keyLen = xh.recordSize - 2;
     s.x = std::make_unique<BlockFile>(*t.env, xpath);
     s.x->setKeyLen(s.keyLen);
+    s.x->setIndexPath(ypath);
     s.x->load();
     std::vector<std::string> recs;
     const uint32_t n = t.db->count();
@@ -922,7 +924,7 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
   std::vector<Problem> out;
   ReadGuard g(*t.env, *t.locks, t.path);
   try {
-    t.db->load();
+    t.db->load(true);
   } catch (const EParadox& e) {
     out.push_back({21, e.what(), t.path});
     t.stale = true;
@@ -956,7 +958,7 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
   }
   for (auto& s : t.secs) {
     try {
-      s.x->load();
+      s.x->load(true);
     } catch (const EParadox& e) {
       out.push_back({16, e.what(), s.x->path()});
       continue;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -258,6 +259,24 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
   EXPECT_EQ(t->rowOf(1, probe), 250);
   // the .PX on disk matches the chain
   EXPECT_EQ(t->impl().px->verify(*t->impl().db, 1), "");
+  // an index that disagrees with the data (here: a record count) is not trusted at open
+  {
+    auto px = fileBytes(path("IDX.PX"));
+    const uint16_t hs = codec::Le16(&px[2]);
+    const size_t entry = hs + 6 + 13 + 2;  // first level-1 entry: key (13), block, count
+    px[entry + 1] ^= 0x01;
+    std::ofstream o(path("IDX.PX"), std::ios::binary);
+    o.write(reinterpret_cast<const char*>(px.data()), long(px.size()));
+  }
+  t.reset();
+  t = Table::Open(p);
+  EXPECT_EQ(t->recordCount(), n);
+  std::vector<Record> all;
+  t->readRows(0, 0, n, all);
+  for (size_t k = 1; k < all.size(); ++k) EXPECT_LT(all[k - 1].keyBytes(), all[k].keyBytes());
+  auto problems = t->verify();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].code, 15);
   t->dropIndex("Grupo");
   EXPECT_EQ(t->orderCount(), 2);
   EXPECT_FALSE(std::filesystem::exists(path("IDX.XG0")));

@@ -51,11 +51,19 @@ TEST_F(TableTest, BrokenChainIsReportedAndRebuiltFromEveryBlock) {
   const uint16_t hs = codec::Le16(&bytes[2]);
   Patch(p, hs + 0, {0xEE, 0x7F});  // block 1 points at a block that does not exist
   auto t = Table::Open(p, OpenMode::Exclusive);
-  EXPECT_THROW(t->recordCount(), ECorruptTable);
   auto problems = t->verify();
   ASSERT_FALSE(problems.empty());
   EXPECT_EQ(problems[0].code, 21);
   RebuildResult r = RebuildTable(*t);
+  EXPECT_EQ(r.kept, 300u);
+  EXPECT_TRUE(t->verify().empty());
+  // without a usable index the broken chain stops every read
+  Patch(p, hs + 0, {0xEE, 0x7F});
+  std::filesystem::remove(path("NOTAS.PX"));
+  t.reset();
+  t = Table::Open(p, OpenMode::Exclusive);
+  EXPECT_THROW(t->recordCount(), ECorruptTable);
+  r = RebuildTable(*t);
   EXPECT_EQ(r.kept, 300u);
   EXPECT_EQ(r.keyViolations, 0u);
   EXPECT_TRUE(t->verify().empty());
