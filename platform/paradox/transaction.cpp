@@ -12,10 +12,40 @@ namespace {
 
 std::atomic<uint64_t> gSuperCounter{0};
 
+constexpr char kSuperHead[] = "VOZSUPER1\n";
+constexpr uint64_t kSuperAlive = 1ull << 40;  // locked by the living transaction
+constexpr char kSuperExt[] = ".vozsuper";
+
 std::string UniqueSuperName() {
   const auto t = std::chrono::system_clock::now().time_since_epoch().count();
   return "voz-" + std::to_string(::getpid()) + "-" + std::to_string(t) + "-" + std::to_string(++gSuperCounter) +
-         ".vozsuper";
+         kSuperExt;
+}
+
+// A transaction killed after creating its super-journal and before any table journal leaves a
+// super-journal nobody will read. One not held by a living transaction that names no existing
+// journal goes; the lock is kept while deciding, so a transaction creating it just now sees the
+// conflict (or the name gone) and picks another name.
+void DropOrphanSupers(Env& env, const std::string& dir, const std::string& ours) {
+  const std::string ext = kSuperExt;
+  for (auto& name : env.listDir(dir)) {
+    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) continue;
+    const std::string path = JoinPath(dir, name);
+    if (path == ours) continue;
+    try {
+      auto f = env.open(path, false, true);
+      if (!f->tryLock(kSuperAlive, 1, false)) continue;
+      std::string text(f->size(), '\0');
+      text.resize(f->read(0, text.data(), text.size()));
+      bool referenced = false;
+      size_t start = text.rfind(kSuperHead, 0) == 0 ? sizeof kSuperHead - 1 : text.size();
+      for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (env.existsExact(NormalizePath(JoinPath(dir, text.substr(start, end - start))))) referenced = true;
+      if (!referenced) env.remove(path);
+    } catch (const EParadox&) {
+      // Best effort: whatever is left stays harmless.
+    }
+  }
 }
 
 }  // namespace
@@ -47,11 +77,10 @@ bool Transaction::contains(const std::string& tablePath) const {
 void Transaction::addToSuper(const std::string& journalPath) {
   // Rewritten whole and synced before the table's journal can exist.
   superEntries_.push_back(RelativePath(DirName(superPath_), journalPath));
-  std::string text = "VOZSUPER1\n";
+  std::string text = kSuperHead;
   for (auto& e : superEntries_) text += e + "\n";
-  auto f = env_.open(superPath_, true, false);
-  f->write(0, text.data(), text.size());
-  f->sync();
+  superFile_->write(0, text.data(), text.size());
+  superFile_->sync();
 }
 
 WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
@@ -60,13 +89,21 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
   if (superPath_.empty()) {
-    const std::string path = JoinPath(DirName(stored), UniqueSuperName());
-    auto f = env_.open(path, true, false);
-    const std::string head = "VOZSUPER1\n";
-    f->write(0, head.data(), head.size());
-    f->sync();
+    std::string path;
+    for (int attempt = 0;; ++attempt) {
+      path = JoinPath(DirName(stored), UniqueSuperName());
+      superFile_ = env_.open(path, true, false);
+      // Locked before anything is written, so nobody takes it for an orphan while it lives.
+      if (superFile_->tryLock(kSuperAlive, 1, true) && env_.existsExact(path)) break;
+      superFile_.reset();
+      if (attempt == 3) throw EIOError("cannot create the super-journal in " + DirName(stored));
+    }
+    const std::string head = kSuperHead;
+    superFile_->write(0, head.data(), head.size());
+    superFile_->sync();
     env_.syncDir(DirName(path));
     superPath_ = path;
+    DropOrphanSupers(env_, DirName(path), path);
   }
   const std::string journal = JournalPathFor(stored);
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
@@ -140,6 +177,7 @@ void Transaction::releaseAll() {
   for (auto& a : allocations_) a->unlockAllocation(owner_);
   members_.clear();
   allocations_.clear();
+  superFile_.reset();
   superEntries_.clear();
   superPath_.clear();
   active_ = false;

@@ -52,6 +52,7 @@ class Transaction {
   LockOwner owner_;
   bool active_ = false;
   std::string superPath_;
+  std::unique_ptr<File> superFile_;  // open (and locked) while the transaction lives
   std::vector<std::string> superEntries_;
   std::vector<Member> members_;
   std::vector<std::shared_ptr<TableLockFile>> allocations_;

@@ -96,13 +96,12 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
         ASSERT_TRUE(Leftovers(env, t1.dir, ".vozjrn").empty()) << n;
         ASSERT_TRUE(Leftovers(env, t2.dir, ".vozjrn").empty()) << n;
         (now == oldState ? sawOld : sawNew)++;
-        // A crash between creating the super-journal and the first table journal leaves it
-        // unreferenced; nothing reads it.
-        for (auto& f : Leftovers(env, t1.dir, ".vozsuper")) env.remove(t1.dir + "/" + f);
       });
   ASSERT_GT(last, 0);
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 1);  // killed past the commit point, while deleting the table journals
+  // Super-journals left by kills before any table journal existed went with a later transaction.
+  EXPECT_TRUE(Leftovers(env, t1.dir, ".vozsuper").empty());
 }
 
 // Power loss: FaultEnv drops every write and folder change not synced. Sweeps the point of the

@@ -205,3 +205,32 @@ TEST(JournalTransaction, RollbackCommitAndFailedStatement) {
   env.restart();  // committed means durable
   EXPECT_TRUE(Take(env, files) == committed);
 }
+
+TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
+  FaultEnv env;
+  const Table t1("/dados", "Produtos"), t2("/dados", "Clientes");
+  MakeOld(env, t1);
+  MakeOld(env, t2);
+  // Left by a transaction killed before its first table journal, and one whose journal remains.
+  env.setContents("/dados/voz-1-1-1.vozsuper", "VOZSUPER1\nProdutos.vozjrn\n");
+  env.setContents("/dados/voz-1-1-2.vozsuper", "");
+  env.setContents("/dados/voz-1-1-3.vozsuper", "VOZSUPER1\nClientes.vozjrn\n");
+  env.setContents("/dados/Clientes.vozjrn", "");
+  paradox::Transaction a(env);
+  a.begin();
+  paradox::WriteTx& wa = a.join(paradox::TableLockFile::Open(env, t1.db), t1.db);
+  const std::string living = a.superJournalPath();  // its table journal does not exist yet
+  auto supers = Leftovers(env, "/dados", ".vozsuper");
+  EXPECT_EQ(supers, (std::vector<std::string>{"voz-1-1-3.vozsuper", paradox::BaseName(living)}));
+
+  env.remove("/dados/Clientes.vozjrn");
+  paradox::Transaction b(env);
+  b.begin();
+  b.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
+  EXPECT_TRUE(env.exists(living)) << "held by a living transaction";
+  EXPECT_FALSE(env.exists("/dados/voz-1-1-3.vozsuper"));
+  b.commit();
+  ChangeTable(wa, t1, 'A');
+  a.commit();
+  EXPECT_TRUE(Leftovers(env, "/dados", ".vozsuper").empty());
+}
