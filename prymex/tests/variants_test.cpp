@@ -52,6 +52,18 @@ TEST_F(Variants, BematechDaylightSavingSwitchedOnlyWhenItDiffers) {
   for (const auto& f : Sent("FormataTX")) EXPECT_NE(f, Esc("^|18|^"));
 }
 
+TEST_F(Variants, BematechGarbledReplyFile) {
+  Start("BEMATECH_II", "MP20FI32");
+  ecfsim::test::SetIdentity(printer_, "BE0123456789", "0042");
+  ecfsim::test::CorruptReplies(printer_, 1);
+  EXPECT_STREQ(obtemNumeroCupom(), "");
+  EXPECT_EQ(codigoUltimoErro(), 0);
+  ecfsim::test::CorruptReplies(printer_, 1);
+  EXPECT_STREQ(obtemNumeroImpressora(), "Erro ao obter numero");
+  EXPECT_EQ(codigoUltimoErro(), 0);
+  EXPECT_STREQ(obtemNumeroImpressora(), "0042");
+}
+
 TEST_F(Variants, ZanthusSuffixAndLargePortAtOpening) {
   Start("ZANTHUS_2e", "ZAPIF");
   ecfsim::test::ClearJournal(printer_);
