@@ -297,6 +297,11 @@ class Report {
   Band title, pageHeader, detail, pageFooter, summary;
   std::vector<std::unique_ptr<Group>> groups;  // outermost first
   std::function<void()> beforePrint;
+  // Two passes: the rows are walked twice and only the second pass's pages
+  // are kept, so handlers can gather in pass 1 what pass 2 prints (totals in
+  // a header, shares of a total). Page numbers need no second pass.
+  int passes = 1;
+  int pass = 0;  // the pass running (1 or 2), for handlers
   // The date the report prints as its print date; unset, the clock's now.
   rtl::TDateTime printDate = rtl::kNoDate;
 

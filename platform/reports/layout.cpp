@@ -744,11 +744,17 @@ class Paginator : public Sink {
 
 Document LayoutReport(Report& report) {
   Document doc;
-  doc.name = report.documentName;
-  Engine engine(report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate);
-  Paginator pages(engine, report, doc);
-  engine.generate(report, pages);
-  pages.finish();
+  rtl::TDateTime printDate = report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate;
+  int passes = std::clamp(report.passes, 1, 2);
+  for (report.pass = 1; report.pass <= passes; ++report.pass) {
+    doc = Document{};
+    doc.name = report.documentName;
+    Engine engine(printDate);
+    Paginator pages(engine, report, doc);
+    engine.generate(report, pages);
+    pages.finish();
+  }
+  report.pass = 0;
   return doc;
 }
 

@@ -201,6 +201,30 @@ TEST(LayoutPages, PageNofMAndAFooterThatSkipsTheLastPage) {
   }
 }
 
+TEST(LayoutPasses, ASecondPassPrintsWhatTheFirstGathered) {
+  MemorySource src({"NOME", "VALOR"}, {Row{"a", 10.0}, Row{"b", 30.0}});
+  Report r;
+  BasicReport(r, src);
+  r.passes = 2;
+  double total = 0;
+  std::vector<int> passesSeen;
+  r.beforePrint = [&] {
+    passesSeen.push_back(r.pass);
+    if (r.pass == 1) total = 0;
+  };
+  auto& share = r.detail.add<Variable>(Box{100, 0, 30, 5});
+  share.displayFormat = "0%";
+  r.detail.beforePrint = [&] {
+    double v = src.field("VALOR").asFloat();
+    if (r.pass == 1) total += v;
+    share.value = total > 0 && r.pass == 2 ? v / total * 100 : 0.0;
+  };
+  Document d = LayoutReport(r);
+  EXPECT_EQ(passesSeen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.texts(0), (std::vector<std::string>{"CAB", "a", "25%", "b", "75%"}));
+  EXPECT_EQ(r.pass, 0);
+}
+
 TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
   MemorySource clientes({"COD_CLI", "NOM_CLI"}, {Row{1, "Ana"}, Row{2, "Bia"}, Row{3, "Caio"}});
   MemorySource produtos({"CLI", "NOM_ITE"}, {Row{1, "p-ana-1"}, Row{1, "p-ana-2"}, Row{1, "p-ana-3"},
