@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "prymex/core.h"
@@ -137,6 +138,9 @@ std::string YancoProgram() {
 }  // namespace
 
 int comandoYanco(const std::string& codigo, const std::string& parametros) {
+  // The command and status files are shared: one command at a time.
+  static std::mutex running;
+  const std::lock_guard<std::mutex> lock(running);
   auto& s = St();
   s.yancoData.clear();
   std::string status = "0";
