@@ -816,6 +816,8 @@ namespace paradox {
 
 void Table::addIndex(const IndexDef& def, ProgressFn progress) {
   TableImpl& t = *impl_;
+  // other openers would see their order numbers shift under them
+  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "Criar índice exige a tabela aberta com exclusividade");
   if (!keyed()) Fail(errc::Unsupported, "Índice secundário exige chave primária: " + t.path);
   if (def.fields.empty() || def.fields.size() > 16) Fail(errc::BadDefinition, "Índice com campos demais ou nenhum");
   if (def.descending || def.caseInsensitive)
@@ -894,6 +896,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
 
 void Table::dropIndex(std::string_view name) {
   TableImpl& t = *impl_;
+  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "Remover índice exige a tabela aberta com exclusividade");
   int o = findOrderByName(name);
   if (o <= 0) Fail(errc::NotFound, "Índice inexistente: " + std::string(name));
   std::string xpath, ypath;

@@ -117,8 +117,10 @@ class Table {
   int findOrder(const std::vector<int>& fields) const;
   int findOrderByName(std::string_view name) const;  // secondary index name, -1 when none
 
-  void addIndex(const IndexDef& def, ProgressFn progress = nullptr);  // needs exclusive
-  void dropIndex(std::string_view name);                              // needs exclusive
+  // Secondary indexes (ascending, case-sensitive; a composite one needs a name). Both
+  // need the table opened Exclusive, since other openers' order numbers would shift.
+  void addIndex(const IndexDef& def, ProgressFn progress = nullptr);
+  void dropIndex(std::string_view name);
 
   // ---- reading ----
   // Holds the read lock (and the check for other writers' changes) for its life, so the

@@ -168,7 +168,7 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
   {
     Table::Create(tmpl + "/loja/PROD.DB", Def());
     Table::Create(tmpl + "/pdv/MOV.DB", Def());
-    auto a = Table::Open(tmpl + "/loja/PROD.DB");
+    auto a = Table::Open(tmpl + "/loja/PROD.DB", OpenMode::Exclusive);
     IndexDef byName;
     byName.fields = {1};
     a->addIndex(byName);

@@ -158,7 +158,7 @@ TEST_F(TableTest, WeReadMemosPxlibWroteInSharedAndSingleBlobBlocks) {
 TEST_F(TableTest, EveryFileWePassesTheHeaderReadingRules) {
   std::string p = path("Regras.db");
   Table::Create(p, Products());
-  auto t = Table::Open(p);
+  auto t = Table::Open(p, OpenMode::Exclusive);
   for (int i = 0; i < 200; ++i) {
     Record r = t->newRecord();
     FillProduct(r, i);
@@ -201,7 +201,7 @@ TEST_F(TableTest, EveryFileWePassesTheHeaderReadingRules) {
 TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
   std::string p = path("IDX.DB");
   Table::Create(p, Products());
-  auto t = Table::Open(p);
+  auto t = Table::Open(p, OpenMode::Exclusive);
   IndexDef byName;
   byName.fields = {1};
   t->addIndex(byName);
@@ -232,6 +232,7 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
   t.reset();
   t = Table::Open(p);
   ASSERT_EQ(t->orderCount(), 3);
+  EXPECT_THROW(t->addIndex(byName), EParadox);  // a shared open may not change the orders
   const uint32_t n = t->recordCount();
   EXPECT_EQ(n, 500u);
   for (int o = 1; o < 3; ++o) {
@@ -269,7 +270,7 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
     o.write(reinterpret_cast<const char*>(px.data()), long(px.size()));
   }
   t.reset();
-  t = Table::Open(p);
+  t = Table::Open(p, OpenMode::Exclusive);
   EXPECT_EQ(t->recordCount(), n);
   std::vector<Record> all;
   t->readRows(0, 0, n, all);
@@ -285,7 +286,7 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
 TEST_F(TableTest, VerifyFindsDamageInTheTableAndItsIndexes) {
   std::string p = path("VER.DB");
   Table::Create(p, Products());
-  auto t = Table::Open(p);
+  auto t = Table::Open(p, OpenMode::Exclusive);
   for (int i = 0; i < 300; ++i) {
     Record r = t->newRecord();
     FillProduct(r, i);

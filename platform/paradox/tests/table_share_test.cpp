@@ -180,10 +180,12 @@ TEST_F(TableTest, DropRemovesTheFamilyButNotTheLockFile) {
   std::string p = path("Velha.db");
   Table::Create(p, Items());
   {
-    auto t = Table::Open(p);
+    auto t = Table::Open(p, OpenMode::Exclusive);
     IndexDef byName;
     byName.fields = {1};
     t->addIndex(byName);
+    t.reset();
+    t = Table::Open(p);
     Add(*t, 1);
     t->setAutoIncCounter(41);
     EXPECT_EQ(t->header().u32(hdr::AutoInc), 41u);
@@ -202,7 +204,7 @@ TEST_F(TableTest, TwoProcessesAppendingToOneKeyedTableLoseNothing) {
   std::string p = path("CAIXA.DB");
   Table::Create(p, Items());
   {
-    auto t = Table::Open(p);
+    auto t = Table::Open(p, OpenMode::Exclusive);
     IndexDef byName;
     byName.fields = {1};
     t->addIndex(byName);

@@ -23,7 +23,7 @@ TableDef Notes() {
 
 void Fill(const std::string& p, int n) {
   Table::Create(p, Notes());
-  auto t = Table::Open(p);
+  auto t = Table::Open(p, OpenMode::Exclusive);
   IndexDef byName;
   byName.fields = {1};
   t->addIndex(byName);
