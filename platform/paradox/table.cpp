@@ -814,10 +814,32 @@ namespace paradox {
 
 // ---------------------------------------------------------------- secondary indexes
 
+namespace {
+// Nobody else may have the table open while its orders change: their order numbers
+// would shift under them. A shared open is raised for the change (ETableLocked when
+// another has the table open).
+struct ExclusiveUse {
+  TableImpl& t;
+  bool raised = false;
+  explicit ExclusiveUse(TableImpl& tt) : t(tt) {
+    if (t.mode != OpenMode::Exclusive) {
+      t.locks->openExclusive(t.owner);
+      raised = true;
+    }
+  }
+  ~ExclusiveUse() {
+    if (!raised) return;
+    try {
+      t.locks->closeOpen(t.owner);  // back to the shared open
+    } catch (...) {
+    }
+  }
+};
+}  // namespace
+
 void Table::addIndex(const IndexDef& def, ProgressFn progress) {
   TableImpl& t = *impl_;
-  // other openers would see their order numbers shift under them
-  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "Criar índice exige a tabela aberta com exclusividade");
+  ExclusiveUse only(t);
   if (!keyed()) Fail(errc::Unsupported, "Índice secundário exige chave primária: " + t.path);
   if (def.fields.empty() || def.fields.size() > 16) Fail(errc::BadDefinition, "Índice com campos demais ou nenhum");
   if (def.descending || def.caseInsensitive)
@@ -896,7 +918,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
 
 void Table::dropIndex(std::string_view name) {
   TableImpl& t = *impl_;
-  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "Remover índice exige a tabela aberta com exclusividade");
+  ExclusiveUse only(t);
   int o = findOrderByName(name);
   if (o <= 0) Fail(errc::NotFound, "Índice inexistente: " + std::string(name));
   std::string xpath, ypath;

@@ -118,7 +118,7 @@ class Table {
   int findOrderByName(std::string_view name) const;  // secondary index name, -1 when none
 
   // Secondary indexes (ascending, case-sensitive; a composite one needs a name). Both
-  // need the table opened Exclusive, since other openers' order numbers would shift.
+  // fail with ETableLocked while another has the table open (their orders would shift).
   void addIndex(const IndexDef& def, ProgressFn progress = nullptr);
   void dropIndex(std::string_view name);
 

@@ -232,7 +232,10 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
   t.reset();
   t = Table::Open(p);
   ASSERT_EQ(t->orderCount(), 3);
-  EXPECT_THROW(t->addIndex(byName), EParadox);  // a shared open may not change the orders
+  {
+    auto other = Table::Open(p);
+    EXPECT_THROW(t->addIndex(byName), ETableLocked);  // not while another has the table open
+  }
   const uint32_t n = t->recordCount();
   EXPECT_EQ(n, 500u);
   for (int o = 1; o < 3; ++o) {
