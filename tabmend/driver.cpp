@@ -457,7 +457,11 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
           if (st.progressCb) st.rbld->Util().RegisterCallback(st.progressCb, 1);
           try {
             AsideFiles aside;
-            for (const std::string& f : toEmpty) aside.add(f);
+            if (!toEmpty.empty()) {
+              // set aside only while nobody else has the table open
+              auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
+              for (const std::string& f : toEmpty) aside.add(f);
+            }
             result = st.rbld->Rebuild(tablePath);
             ArchiveWorkTables(st);
             if (result == 0) aside.commit();

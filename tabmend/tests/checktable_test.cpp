@@ -21,6 +21,12 @@ using vcl::ModalResult;
 
 namespace {
 
+tabmend::TmainForm* Window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<tabmend::TmainForm*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
 class CheckTableTest : public TabmendTest {};
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -350,11 +356,6 @@ std::set<int> Codes(const std::string& path) {
   return s;
 }
 
-tabmend::TmainForm* Window() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* f = qobject_cast<tabmend::TmainForm*>(w); f && f->isVisible()) return f;
-  return nullptr;
-}
 
 // Presses "&Parar" (a real click, taken while the engine is busy) at the
 // first event processing after the window showed `armText`.
@@ -417,4 +418,44 @@ TEST_F(CheckTableTest, StopButtonInEachPhaseLeavesATableAtLeastAsSound) {
     for (const char* w : {"VERIFY.DB", "BACKUP.DB", "KEYVIOL.DB", "REBUILD.DB"})
       EXPECT_FALSE(rtl::FileExists(tabmend::PrivateFolder() + "/" + w)) << w;
   }
+}
+
+TEST_F(CheckTableTest, IrreparableTableEndsWithAbort) {
+  MakeClientes("TbCli.db", 10);
+  Patch(tab("TbCli.db"), 0x25, {0x55, 0x66, 0x77, 0x88});  // encrypted: never rebuilt in clear
+  EXPECT_THROW(check("TbCli"), tabmend::EAbort);
+  std::string l = log();
+  EXPECT_NE(l.find("Tabela criptografada"), std::string::npos) << l;
+  EXPECT_LT(l.find("Erros irreparáveis encontrados. Recupere do backup"), l.find("Processo interrompido pelo usuário"));
+}
+
+TEST_F(CheckTableTest, TableInUseIsNeitherTouchedNorReportedSound) {
+  MakeClientes("TbCli.db", 10);
+  Patch(tab("TbCli.PX"), 0x800 + 6, std::vector<uint8_t>(64, 0xAB));
+  uint8_t stamp = FileBytes(tab("TbCli.db"))[0x2E];
+  { std::ofstream(tab("TbCli.VAL"), std::ios::binary) << char(stamp + 1); }
+  auto px = FileBytes(tab("TbCli.PX"));
+  {
+    auto held = paradox::Table::Open(tab("TbCli.db"), paradox::OpenMode::Exclusive);  // another user
+    EXPECT_FALSE(check("TbCli"));
+  }
+  EXPECT_EQ(FileBytes(tab("TbCli.PX")), px);
+  EXPECT_EQ(FileBytes(tab("TbCli.VAL"))[0], uint8_t(stamp + 1));
+  std::string l = log();
+  EXPECT_NE(l.find("Arquivo .VAL não corrigido"), std::string::npos) << l;
+  EXPECT_NE(l.find("Tabela não pode ser verificada: Tabela em uso por outro usuário"), std::string::npos) << l;
+}
+
+TEST_F(CheckTableTest, LogNameAndWindow) {
+  MakeClientes("TbCli.db", 10);
+  std::string caption, button;
+  tabmend::SetProcessHook([&] {
+    if (auto* f = Window()) caption = f->windowTitle().toStdString(), button = f->BtParar->text().toStdString();
+  });
+  EXPECT_TRUE(CheckTable(tab("TbCli.DB"), dir_ + "/", "X"));
+  tabmend::SetProcessHook(nullptr);
+  EXPECT_TRUE(fs::exists(dir_ + "/XIntDb.Log"));
+  EXPECT_EQ(caption, "Aguarde Verificação de Integridade");
+  EXPECT_EQ(button, "&Parar");
+  EXPECT_EQ(Window(), nullptr);  // hidden and freed at the end
 }

@@ -17,6 +17,7 @@
 #include "platform/paradox/table.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/paths.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/checktable.h"
 
 namespace tabmend_test {
@@ -48,8 +49,10 @@ class TabmendTest : public ::testing::Test {
     paradox::crashtest::setSkipSync(true);
     std::filesystem::create_directories(dir_ + "/Tabelas");
     ASSERT_TRUE(tabmend::StartLibrary(dir_ + "/VOZ.INI", dir_ + "/Temp/tabmend"));
+    noDialogs_ = std::make_unique<vcl::testing::ScriptedDialogs>();  // a dialog no test expects fails it
   }
   void TearDown() override {
+    noDialogs_.reset();
     if (!std::getenv("VOZ_KEEP_TEST_DIR")) std::filesystem::remove_all(dir_);
   }
   std::string tab(const std::string& name) const { return dir_ + "/Tabelas/" + name; }
@@ -65,7 +68,7 @@ class TabmendTest : public ::testing::Test {
     d.keyFields = 1;
     d.blockSize = 2048;
     paradox::Table::Create(tab(name), d);
-    auto t = paradox::Table::Open(tab(name));
+    auto t = paradox::Table::Open(tab(name), paradox::OpenMode::Exclusive);
     paradox::IndexDef byName;
     byName.fields = {1};
     t->addIndex(byName);
@@ -110,6 +113,7 @@ class TabmendTest : public ::testing::Test {
 #endif
   }
   std::string dir_;
+  std::unique_ptr<vcl::testing::ScriptedDialogs> noDialogs_;
 };
 
 }  // namespace tabmend_test

@@ -230,8 +230,8 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
         h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
         headerOk = true;
         if (h.encrypted()) add(db, finding::Encrypted);
-      } catch (const paradox::EParadox&) {
-        add(db, finding::TableHeader);
+      } catch (const paradox::EParadox& e) {
+        add(db, e.code() == paradox::ErrorCode::EncryptedTable ? finding::Encrypted : finding::TableHeader);
       }
     }
     // Index files: names and headers.
@@ -375,8 +375,8 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     paradox::TableHeader h;
     try {
       h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
-    } catch (const paradox::EParadox&) {
-      return kErrInvalidHeader;
+    } catch (const paradox::EParadox& e) {
+      return e.code() == paradox::ErrorCode::EncryptedTable ? kErrEncrypted : kErrInvalidHeader;
     }
     if (h.encrypted()) return kErrEncrypted;
     if (desc) {

@@ -36,7 +36,7 @@ class TUtilTest : public ::testing::Test {
     d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 30}};
     d.keyFields = 1;
     paradox::Table::Create(p(name), d);
-    auto t = paradox::Table::Open(p(name));
+    auto t = paradox::Table::Open(p(name), paradox::OpenMode::Exclusive);
     paradox::IndexDef byName;
     byName.fields = {1};
     t->addIndex(byName);
