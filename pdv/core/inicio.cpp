@@ -4,8 +4,17 @@
 #include <QWidget>
 
 #include <fstream>
+#include <memory>
 
+#include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/registro_tabelas.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/winpdv.h"
+#include "platform/bde/session.h"
 #include "pdv/core/caminhos.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/tabmend_import.h"
@@ -67,7 +76,12 @@ void InicializaNucleo() {
   IniciaSessaoBanco();
 }
 
-void FinalizaNucleo() { EncerraSessaoBanco(); }
+void FinalizaNucleo() {
+  delete TabEmpresa;
+  LiberaRegistroTabelas();
+  delete TabPadroes;
+  EncerraSessaoBanco();
+}
 
 int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
   auto* app = vcl::Application::instance();
@@ -79,12 +93,32 @@ int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
       if (app) app->setMainForm(tela);
     }
   }
+  // Without the sale screen the session object and its settings still exist.
+  std::unique_ptr<TWinPdv> sessao;
+  if (!WinPdv) {
+    sessao = std::make_unique<TWinPdv>();
+    WinPdv = sessao.get();
+    LePdvIni(*WinPdv);
+  }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
   if (!FimSolicitado()) PreparaLogSessao();
   vcl::ProcessMessages();
   int codigo = 0;
-  if (!FimSolicitado() && app) codigo = app->Run();
+  if (!FimSolicitado()) {
+    auto* login = new TForApr;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    login->show();
+    login->repaint();
+    auto* modulo = new TTabPadroes;
+    modulo->TabPadroesCreate();
+    OperadorLogado.Nome.clear();
+    OperadorLogado.Senha.clear();
+    if (ForApr && TabPadroes && !FimSolicitado()) ForApr->PreparaLogin(bde::Session().NetUserName());
+    if (app) codigo = app->Run();
+    if (ForApr) delete ForApr;
+  }
   FinalizaNucleo();
+  if (WinPdv == sessao.get()) WinPdv = nullptr;
   return codigo;
 }
 

@@ -1,0 +1,363 @@
+#include "pdv/core/Uniapr.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/Univerresult.h"
+#include "pdv/core/caminhos.h"
+#include "pdv/core/dados_util.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/status.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "platform/bde/errors.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_filter.h"
+
+namespace core {
+
+TForApr* ForApr = nullptr;
+std::function<void()> TForApr::MostraTelaVenda;
+std::function<void()> TForApr::EntregaTeclado;
+std::function<void(const std::string&)> TForApr::PainelEmpresa;
+
+namespace {
+void StatusNoLogin(const std::string& texto) {
+  if (ForApr) {
+    ForApr->Barra->setText(QString::fromUtf8(texto.c_str()));
+    ForApr->Barra->repaint();
+  }
+}
+
+// The login's message filter: F1 to F12 do nothing while it is in force.
+bool FiltraTeclas(QObject*, QKeyEvent* e) {
+  return e->type() == QEvent::KeyPress && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12;
+}
+
+std::string Texto(const QString& s) { return s.toUtf8().toStdString(); }
+}  // namespace
+
+TForApr::TForApr(QWidget* parent) : QWidget(parent) {
+  setObjectName("ForApr");
+  setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+  setStyleSheet("background: white;");
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch();
+  Barra_Senha = new QWidget(this);
+  Barra_Senha->setObjectName("Barra_Senha");
+  auto* linha = new QHBoxLayout(Barra_Senha);
+  linha->addWidget(new QLabel(QString::fromUtf8("Operador:"), Barra_Senha));
+  Ed_Nome = new QComboBox(Barra_Senha);
+  Ed_Nome->setObjectName("Ed_Nome");
+  Ed_Nome->setEditable(false);
+  linha->addWidget(Ed_Nome, 1);
+  linha->addWidget(new QLabel(QString::fromUtf8("Senha:"), Barra_Senha));
+  Ed_Senha = new QLineEdit(Barra_Senha);
+  Ed_Senha->setObjectName("Ed_Senha");
+  Ed_Senha->setMaxLength(8);
+  Ed_Senha->setEchoMode(QLineEdit::Password);
+  linha->addWidget(Ed_Senha);
+  BtSen1 = new QPushButton(QString::fromUtf8("&Ok"), Barra_Senha);
+  BtSen1->setObjectName("BtSen1");
+  BtSen2 = new QPushButton(QString::fromUtf8("&Cancela"), Barra_Senha);
+  BtSen2->setObjectName("BtSen2");
+  linha->addWidget(BtSen1);
+  linha->addWidget(BtSen2);
+  Barra_Senha->hide();
+  layout->addWidget(Barra_Senha);
+  Lb_Versao = new QLabel(QString::fromUtf8("0.00"), this);
+  Lb_Versao->setObjectName("Lb_Versao");
+  layout->addWidget(Lb_Versao, 0, Qt::AlignRight);
+  Barra = new QLabel(this);
+  Barra->setObjectName("Barra");
+  Barra->setFrameShape(QFrame::Panel);
+  Barra->installEventFilter(this);
+  layout->addWidget(Barra);
+  resize(520, 300);
+  connect(BtSen1, &QPushButton::clicked, this, [this] { BtSen1Click(); });
+  connect(BtSen2, &QPushButton::clicked, this, [this] { BtSen2Click(); });
+  connect(Ed_Senha, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const QString maiusculas = t.toUpper();
+    if (maiusculas != t) Ed_Senha->setText(maiusculas);
+  });
+  Ed_Nome->installEventFilter(this);
+  Ed_Senha->installEventFilter(this);
+  ForApr = this;
+  MostraStatusLogin = StatusNoLogin;
+}
+
+TForApr::~TForApr() {
+  if (ForApr == this) {
+    ForApr = nullptr;
+    MostraStatusLogin = nullptr;
+  }
+}
+
+void TForApr::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!ativado_) FormActivate();
+}
+
+void TForApr::FormActivate() {
+  ativado_ = true;
+  vcl::KeyFilter::install(FiltraTeclas);
+  tentativas_ = 1;  // counted per login form
+}
+
+void TForApr::PreparaLogin(const std::string& usuarioRede) {
+  Lb_Versao->setText(QString::fromUtf8(VersaoPrograma.c_str()));
+  Barra_Senha->show();
+  bde::TTable& opr = TabPadroes->TbOpr;
+  opr.Refresh();
+  Ed_Nome->clear();
+  Ed_Senha->clear();
+  int selecionado = -1, posicao = 0;
+  for (opr.First(); !opr.Eof(); opr.Next(), ++posicao) {
+    const std::string nome = opr.FieldByName("nom_opr")->AsString();
+    Ed_Nome->addItem(QString::fromUtf8(nome.c_str()));
+    if (rtl::SameText(nome, usuarioRede)) selecionado = posicao;
+  }
+  Ed_Nome->setCurrentIndex(selecionado >= 0 ? selecionado : (Ed_Nome->count() ? 0 : -1));
+  if (Ed_Senha->isVisible()) Ed_Senha->setFocus();
+}
+
+bool TForApr::LocalizaOperador(const std::string& nome, const std::string& senha) {
+  // Located by name; the stored hash is compared here, never through a key.
+  bde::TTable& opr = TabPadroes->TbOpr;
+  opr.Refresh();
+  opr.SetIndexFieldNames("nom_opr;sen_opr");
+  const std::string hash = tavro::Converte(senha, 8);
+  for (opr.First(); !opr.Eof(); opr.Next())
+    if (opr.FieldByName("nom_opr")->AsString() == nome &&
+        opr.FieldByName("sen_opr")->AsString() == hash)
+      return true;
+  return false;
+}
+
+void TForApr::SenhaIncorreta() {
+  vcl::MessageDlg("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information,
+                  vcl::DlgButtons::OK);
+  Ed_Senha->clear();
+  Ed_Senha->setFocus();
+  if (++tentativas_ > 3) {
+    ApagaLogSessao();
+    SolicitaFim();
+  }
+}
+
+void TForApr::BtSen1Click() {
+  if (!Barra_Senha->isVisible() || !TabPadroes) return;
+  ReposicionaEmpresa();
+  if (rtl::FileExists(DiretorioDados + "Tabelas/trava.bkp")) {
+    vcl::MessageDlg("Arquivos Padrões em processo de Backup! Acesso negado.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    // Nothing was written yet: the next start is a clean one.
+    ApagaLogSessao();
+    Fecha();
+    EncerraProcesso(1);
+    return;
+  }
+  const std::string nome = Texto(Ed_Nome->currentText());
+  if (!LocalizaOperador(nome, Texto(Ed_Senha->text()))) {
+    SenhaIncorreta();
+    return;
+  }
+  bde::TTable& opr = TabPadroes->TbOpr;
+  const int empresa = static_cast<int>(opr.FieldByName("emp_opr")->AsInteger());
+  if (empresa == 0) {
+    vcl::MessageDlg("Não existe empresa selecionada para este operador.\r\n"
+                    "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  const int nivel = static_cast<int>(opr.FieldByName("niv_opr")->AsInteger());
+  bde::TTable& emp = TabPadroes->TbEmp;
+  emp.SetIndexFieldNames("cod_emp");
+  const bool achou = emp.Locate("cod_emp", bde::Variant(int64_t{empresa}));
+  // A company the operator's level does not reach refuses the login before
+  // anything is locked or opened.
+  if (achou && emp.FieldByName("niv_emp")->AsInteger() < nivel) {
+    vcl::MessageDlg("Operador com Nível não permitido para acessar esta empresa, Selecione outra empresa!",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  const int codigo = static_cast<int>(opr.FieldByName("cod_opr")->AsInteger());
+  bde::TTable& log = TabPadroes->TbOprLog1;
+  log.Refresh();
+  if (!log.Locate("cod_opr;sis_opr", {bde::Variant(int64_t{codigo}), bde::Variant(std::string("VOZ"))})) {
+    log.Append();
+    log.FieldByName("cod_opr")->SetAsInteger(codigo);
+    log.FieldByName("sis_opr")->SetAsString("VOZ");
+    log.Post();
+  }
+  try {
+    log.Edit();  // held for the whole session: one login per operator
+  } catch (const bde::EDatabaseError&) {
+    vcl::MessageDlg("Operador já está logado! Acesso negado.", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
+    Ed_Senha->clear();
+    Ed_Nome->setFocus();
+    return;
+  }
+  log.FlushBuffers();
+  TabPadroes->TbOprLog.Refresh();
+
+  OperadorLogado.Nome = nome;
+  OperadorLogado.Senha = opr.FieldByName("sen_opr")->AsString();
+  OperadorLogado.Codigo = codigo;
+  OperadorLogado.Nivel = nivel;
+  Barra_Senha->hide();
+  DiretorioEmpresa.clear();
+  DiretorioCentral.clear();
+
+  bool disponivel = false;
+  if (!achou) {
+    vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+  } else {
+    const int central = static_cast<int>(emp.FieldByName("cen_emp")->AsInteger());
+    const std::string pastaEmpresa = DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", empresa);
+    const std::string pastaCentral =
+        central > 0 ? DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", central) : pastaEmpresa;
+    rtl::ForceDirectories(pastaEmpresa);
+    if (central > 0) rtl::ForceDirectories(pastaCentral);
+    if (rtl::DirectoryExists(pastaEmpresa)) {
+      if (rtl::FileExists(pastaEmpresa + "/trava.bkp")) {
+        vcl::MessageDlg("A empresa selecionada está em processo de backup!\r\n"
+                        "Empresa temporariamente não disponível.",
+                        vcl::DlgType::Warning, vcl::DlgButtons::OK);
+      } else {
+        EmpresaAtual = empresa;
+        EmpresaCentral = central > 0 ? central : empresa;
+        DiretorioEmpresa = pastaEmpresa;
+        DiretorioCentral = pastaCentral;
+        if (PainelEmpresa)
+          PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
+        delete TabEmpresa;
+        auto* modulo = new TTabEmpresa;
+        disponivel = modulo->TabEmpresaCreate();
+        if (!disponivel && FimSolicitado()) {
+          Fecha();
+          return;
+        }
+      }
+    }
+  }
+  if (!disponivel) {
+    // The company is not available: the login form stays open, with the
+    // operator log's lock given back.
+    EmpresaAtual = EmpresaCentral = 0;
+    DiretorioEmpresa.clear();
+    DiretorioCentral.clear();
+    try {
+      if (opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) {
+        opr.Edit();
+        opr.FieldByName("emp_opr")->SetAsInteger(0);
+        opr.Post();
+        opr.FlushBuffers();
+      }
+    } catch (const bde::EDatabaseError&) {
+      opr.Cancel();
+    }
+    log.Cancel();
+    OperadorLogado = {};
+    Ed_Senha->clear();
+    Barra_Senha->show();
+    return;
+  }
+  if (ModoVerificacao != 0) {
+    TForVerResult resultado;
+    ExecutaModal(resultado);
+    if (ModoVerificacao == 2) {
+      SolicitaFim();
+      return;
+    }
+    ModoVerificacao = 0;
+  }
+  opr.FlushBuffers();
+  MostraStatus("");
+  if (MostraTelaVenda) MostraTelaVenda();
+  Fecha();
+}
+
+void TForApr::BtSen2Click() {
+  if (!Barra_Senha->isVisible()) return;
+  if (ModoVerificacao != 0 &&
+      vcl::MessageDlg("VERIFICAÇÃO DE INTEGRIDADE INCOMPLETA\r\nSe você abandonar o sistema neste "
+                      "momento, a verificação de \r\nintegridade não terá sido executada em sua "
+                      "empresa de trabalho.\r\nDeseja realmente sair do sistema?",
+                      vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return;
+  MostraStatus("");
+  if (ModoVerificacao == 0) ApagaLogSessao();
+  Fecha();
+  SolicitaFim();
+}
+
+void TForApr::BarraClick() {
+  if (rtl::Trim(Texto(Barra->text())).empty()) {
+    Barra_Senha->raise();
+    Ed_Senha->setFocus();
+  }
+}
+
+void TForApr::Fecha() {
+  Barra->clear();
+  close();
+}
+
+void TForApr::closeEvent(QCloseEvent* e) {
+  // The form closes only while no work shows its status.
+  if (!rtl::Trim(Texto(Barra->text())).empty()) {
+    e->ignore();
+    return;
+  }
+  vcl::KeyFilter::remove();
+  if (EntregaTeclado) EntregaTeclado();
+  e->accept();
+}
+
+bool TForApr::eventFilter(QObject* alvo, QEvent* e) {
+  if (alvo == Barra && e->type() == QEvent::MouseButtonPress) {
+    BarraClick();
+    return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (k->key() == Qt::Key_Escape && (alvo == Ed_Nome || alvo == Ed_Senha)) {
+      BtSen2->click();
+      return true;
+    }
+    if (enter && alvo == Ed_Nome) {
+      Ed_Senha->setFocus();
+      Ed_Senha->clear();
+      return true;
+    }
+    if (enter && alvo == Ed_Senha) {
+      BtSen1->click();
+      return true;
+    }
+    if (k->key() == Qt::Key_Up && alvo == Ed_Senha) {
+      Ed_Nome->setFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(alvo, e);
+}
+
+}  // namespace core

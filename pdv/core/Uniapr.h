@@ -1,0 +1,60 @@
+#pragma once
+// TForApr: the login. A borderless splash with a status bar; behind it the
+// password bar with the operator list and the password field.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace core {
+
+class TForApr : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForApr(QWidget* parent = nullptr);
+  ~TForApr() override;
+
+  QLabel* Barra;          // status text
+  QWidget* Barra_Senha;   // hidden until the standard tables are ready
+  QComboBox* Ed_Nome;
+  QLineEdit* Ed_Senha;
+  QPushButton* BtSen1;    // "&Ok"
+  QPushButton* BtSen2;    // "&Cancela"
+  QLabel* Lb_Versao;
+
+  // Main sequence step 8: the password bar and the operator list, the row
+  // whose name equals the network user (ignoring case, last match) selected.
+  void PreparaLogin(const std::string& usuarioRede);
+
+  void FormActivate();
+  void BtSen1Click();
+  void BtSen2Click();
+  void BarraClick();
+  int Tentativas() const { return tentativas_; }
+
+  // What the login hands over to the sale screen; set by the program.
+  static std::function<void()> MostraTelaVenda;   // step 11: show the sale screen
+  static std::function<void()> EntregaTeclado;     // step 13: the sale screen's key hook
+  static std::function<void(const std::string&)> PainelEmpresa;  // status panel 0
+
+ protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool LocalizaOperador(const std::string& nome, const std::string& senha);
+  void SenhaIncorreta();
+  void Fecha();
+  int tentativas_ = 1;
+  bool ativado_ = false;
+};
+
+// The login form while it exists.
+extern TForApr* ForApr;
+
+}  // namespace core

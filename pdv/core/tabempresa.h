@@ -1,0 +1,48 @@
+#pragma once
+// TTabEmpresa: the table set of the logged company. Its creation works out
+// the company's three folders, brings the 41 table files to the dictionary,
+// and opens the table groups of the operation mode through the registry.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/bde/table.h"
+
+namespace core {
+
+class TTabEmpresa {
+ public:
+  TTabEmpresa();  // the components; TabEmpresaCreate does the work
+  ~TTabEmpresa();
+  TTabEmpresa(const TTabEmpresa&) = delete;
+  TTabEmpresa& operator=(const TTabEmpresa&) = delete;
+
+  // A component by name, ignoring case ("TbVenPdv"); null when none.
+  bde::TTable* Tabela(const std::string& nome) const;
+  bde::TTable& operator[](const std::string& nome) const;
+
+  // Folders: L the company's back-office folder, P the point of sale's, C the
+  // registries' (the central company's). With a trailing separator.
+  std::string PastaL, PastaP, PastaC;
+
+  // False when a step failed: its message was shown and the end requested.
+  bool TabEmpresaCreate();
+
+  void AbreTabelasEstoque();   // group A
+  void AbreTabelasPDV();       // group B
+  void AbreTabelasCadastros(); // group C
+
+ private:
+  std::map<std::string, std::unique_ptr<bde::TTable>> tabelas_;  // by upper-case name
+};
+
+// The module of the session; null before the login created it.
+extern TTabEmpresa* TabEmpresa;
+
+// Loads the fiscal printer library when VOZ.INI usar_ecf is "sim" (modes 2
+// and 4 with the register open). Until the fiscal binding is built it refuses
+// with its message. Tests replace it.
+extern std::function<bool()> CarregaECF;
+
+}  // namespace core

@@ -1,0 +1,17 @@
+// These tests check behaviour, not durability: the engine skips fdatasync
+// (the page cache holds what each test reads back, also across the forked
+// processes of the contention tests).
+#include <gtest/gtest.h>
+
+#include "platform/paradox/env.h"
+
+namespace {
+
+class SkipSync : public ::testing::Environment {
+ public:
+  void SetUp() override { paradox::crashtest::setSkipSync(true); }
+};
+
+const auto* const kSkipSync = ::testing::AddGlobalTestEnvironment(new SkipSync);
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include "pdv/core/Uniapr.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/caminhos.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/registro_tabelas.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/tests/child_process.h"
+#include "platform/vcl/key_filter.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using namespace core;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const char kAviso[] = "Operadores foi criado novamente.\r\n"
+                      "Somente o operador padrão MASTER está disponível: troque a senha dele no primeiro acesso.";
+
+class Login : public ::testing::Test {
+ protected:
+  void SetUp() override { Prepara("consulta", ""); }
+  void TearDown() override {
+    form.reset();
+    delete TabEmpresa;
+    LiberaRegistroTabelas();
+    padroes.reset();
+    WinPdv = nullptr;
+    EncerraProcesso = saida;
+    CarregaECF = carregaEcf;
+    vcl::KeyFilter::remove();
+  }
+  void Prepara(const std::string& modo, const std::string& extra) {
+    form.reset();
+    delete TabEmpresa;
+    LiberaRegistroTabelas();
+    padroes.reset();
+    inst.EscreveVozIni("modo=" + modo + "\r\n" + extra);
+    w = std::make_unique<TWinPdv>();
+    WinPdv = w.get();
+    ASSERT_TRUE(LePdvIni(*w));
+    {
+      ScriptedDialogs dlg;
+      if (primeira) dlg.expect(kAviso, ModalResult::OK);
+      padroes = std::make_unique<TTabPadroes>();
+      padroes->TabPadroesCreate();
+    }
+    if (primeira) {
+      primeira = false;
+      const std::string t = inst.dados() + "Tabelas/";
+      inst.Linhas(t + "TbOpr.db",
+                  {{"cod_opr=7", "nom_opr=ANA", "sen_opr=" + tavro::Converte("1234", 8), "niv_opr=1",
+                    "emp_opr=1", "dep_opr=Caixa"},
+                   {"cod_opr=8", "nom_opr=SEM EMPRESA", "sen_opr=" + tavro::Converte("8888", 8),
+                    "niv_opr=0", "emp_opr=0"},
+                   {"cod_opr=9", "nom_opr=SUMIDA", "sen_opr=" + tavro::Converte("9999", 8),
+                    "niv_opr=0", "emp_opr=5"},
+                   {"cod_opr=10", "nom_opr=ana", "sen_opr=" + tavro::Converte("1010", 8),
+                    "niv_opr=3", "emp_opr=1"}});
+      inst.Linhas(t + "TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO BOA VISTA", "cen_emp=0",
+                                    "niv_emp=2", "cfg_emp=" + std::string(100, 'N')}});
+      core_test::CriaDoDicionario("TbRed", t + "001", "", false);
+      rtl::ForceDirectories(inst.pdv() + "Tabelas/001");
+    }
+    form = std::make_unique<TForApr>();
+    form->show();
+    form->PreparaLogin("ANA");
+  }
+  void Entra(const std::string& nome, const std::string& senha) {
+    form->Ed_Nome->setCurrentIndex(form->Ed_Nome->findText(QString::fromUtf8(nome.c_str())));
+    form->Ed_Senha->setText(QString::fromUtf8(senha.c_str()));
+    form->BtSen1Click();
+  }
+  bool LogTravadoPorOutro(int operador) {
+    const std::string tabelas = inst.dados() + "Tabelas";
+    return rtl_test::RunInChild([&] {
+             bde::TTable t;
+             t.DatabaseName = tabelas;
+             t.TableName = "TbOprLog.db";
+             t.Open();
+             if (!t.Locate("cod_opr;sis_opr", {bde::Variant(int64_t{operador}), bde::Variant(std::string("VOZ"))}))
+               return true;  // no row: nothing held
+             t.Edit();
+             return true;
+           }) != 0;
+  }
+
+  core_test::InstalacaoTabelas inst;
+  std::unique_ptr<TWinPdv> w;
+  std::unique_ptr<TTabPadroes> padroes;
+  std::unique_ptr<TForApr> form;
+  bool primeira = true;
+  void (*saida)(int) = EncerraProcesso;
+  std::function<bool()> carregaEcf = CarregaECF;
+};
+
+TEST_F(Login, TheOperatorListPreselectsTheLastNameMatchingTheNetworkUser) {
+  ASSERT_EQ(form->Ed_Nome->count(), 5);
+  EXPECT_EQ(form->Ed_Nome->currentText().toStdString(), "ana");
+  EXPECT_TRUE(form->Barra_Senha->isVisible());
+  EXPECT_EQ(form->Lb_Versao->text().toStdString(), "1.00");
+  form->PreparaLogin("ninguém");
+  EXPECT_EQ(form->Ed_Nome->currentIndex(), 0);
+}
+
+TEST_F(Login, WrongPasswordThreeTimesEndsTheProgramAndDeletesTheLog) {
+  ASSERT_TRUE(PreparaLogSessao());
+  ScriptedDialogs dlg;
+  for (int i = 0; i < 3; ++i)
+    dlg.expect("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information,
+               vcl::DlgButtons::OK, ModalResult::OK);
+  Entra("ANA", "4321");
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_TRUE(form->Ed_Senha->text().isEmpty());
+  Entra("ANA", "1010");  // another operator's password
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_TRUE(rtl::FileExists(NomeLogSessao()));
+  Entra("ANA", "");
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_FALSE(rtl::FileExists(NomeLogSessao()));
+}
+
+TEST_F(Login, AnOperatorWithoutCompanyStaysAtTheLogin) {
+  ScriptedDialogs dlg;
+  dlg.expect("Não existe empresa selecionada para este operador.\r\n"
+             "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+             vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  Entra("SEM EMPRESA", "8888");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_EQ(TabEmpresa, nullptr);
+}
+
+TEST_F(Login, ALevelTheCompanyDoesNotAllowRefusesTheLogin) {
+  ScriptedDialogs dlg;
+  dlg.expect("Operador com Nível não permitido para acessar esta empresa, Selecione outra empresa!",
+             ModalResult::OK);
+  Entra("ana", "1010");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(TabEmpresa, nullptr);
+  EXPECT_FALSE(LogTravadoPorOutro(10));
+}
+
+TEST_F(Login, ASuccessfulLoginHoldsTheOperatorLogAndOpensTheModesGroups) {
+  int telaVenda = 0;
+  TForApr::MostraTelaVenda = [&] { ++telaVenda; };
+  {
+    ScriptedDialogs dlg;
+    Entra("ANA", "1234");
+  }
+  TForApr::MostraTelaVenda = nullptr;
+  EXPECT_EQ(telaVenda, 1);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_EQ(OperadorLogado.Codigo, 7);
+  EXPECT_EQ(OperadorLogado.Senha, tavro::Converte("1234", 8));
+  EXPECT_EQ(EmpresaAtual, 1);
+  EXPECT_EQ(DiretorioEmpresa, inst.dados() + "Tabelas/001");
+  EXPECT_EQ(DiretorioCentral, DiretorioEmpresa);
+  ASSERT_NE(TabEmpresa, nullptr);
+  EXPECT_EQ(w->Empresa, "001");
+  EXPECT_EQ(w->EmpresaItens, "000");
+  EXPECT_EQ(TabEmpresa->PastaP, inst.pdv() + "Tabelas/001/");
+  // Mode "consulta": only the stock and items tables.
+  EXPECT_TRUE((*TabEmpresa)["TbSit"].Active());
+  EXPECT_TRUE((*TabEmpresa)["TbIte"].Active());
+  EXPECT_FALSE((*TabEmpresa)["TbVenPdv"].Active());
+  EXPECT_TRUE(rtl::FileExists(inst.pdv() + "Tabelas/001/TbTmp000.db"));
+  EXPECT_TRUE(rtl::FileExists(inst.dados() + "Tabelas/001/TbMPag.db"));
+  // The company's 41 table files, after the standard tables of the module.
+  EXPECT_EQ(std::count_if(inst.pdox.criadas.begin(), inst.pdox.criadas.end(),
+                          [](const std::string& c) { return c.find("/Tabelas/001|") != std::string::npos; }),
+            41);
+  // The operator log row stays locked: a second login anywhere is refused.
+  EXPECT_TRUE(LogTravadoPorOutro(7));
+}
+
+TEST_F(Login, TheSameOperatorLoggedInElsewhereIsRefused) {
+  const std::string tabelas = inst.dados() + "Tabelas";
+  inst.Linhas(tabelas + "/TbOprLog.db", {{"cod_opr=7", "sis_opr=VOZ"}});
+  rtl_test::HeldByChild outraEstacao([&] {
+    static bde::TTable t;
+    t.DatabaseName = tabelas;
+    t.TableName = "TbOprLog.db";
+    t.Open();
+    if (!t.Locate("cod_opr;sis_opr", {bde::Variant(int64_t{7}), bde::Variant(std::string("VOZ"))})) return false;
+    t.Edit();
+    return true;
+  });
+  ASSERT_TRUE(outraEstacao.ready());
+  ScriptedDialogs dlg;
+  dlg.expect("Operador já está logado! Acesso negado.", vcl::DlgType::Information,
+             vcl::DlgButtons::OK, ModalResult::OK);
+  Entra("ANA", "1234");
+  EXPECT_TRUE(form->Barra_Senha->isVisible());
+  EXPECT_TRUE(form->Ed_Senha->text().isEmpty());
+  EXPECT_EQ(TabEmpresa, nullptr);
+  EXPECT_FALSE(FimSolicitado());
+}
+
+TEST_F(Login, ACompanyThatIsNotAvailableKeepsTheLoginAndClearsTheOperatorsCompany) {
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
+               vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    Entra("SUMIDA", "9999");
+  }
+  EXPECT_TRUE(form->Barra_Senha->isVisible());
+  EXPECT_EQ(TabEmpresa, nullptr);
+  EXPECT_EQ(EmpresaAtual, 0);
+  EXPECT_FALSE(LogTravadoPorOutro(9));
+  ScriptedDialogs dlg;
+  dlg.expect("Não existe empresa selecionada para este operador.\r\n"
+             "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+             ModalResult::OK);
+  Entra("SUMIDA", "9999");
+
+  // A backup of the company folder.
+  inst.dir.write("dados/Tabelas/001/trava.bkp", "");
+  dlg.expect("A empresa selecionada está em processo de backup!\r\nEmpresa temporariamente não disponível.",
+             vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
+  Entra("ANA", "1234");
+  EXPECT_EQ(TabEmpresa, nullptr);
+  EXPECT_TRUE(form->Barra_Senha->isVisible());
+}
+
+TEST_F(Login, ABackupOfTheStandardTablesEndsAtOnceWithCode1) {
+  ASSERT_TRUE(PreparaLogSessao());
+  inst.dir.write("dados/Tabelas/trava.bkp", "");
+  static int codigo = -1;
+  EncerraProcesso = [](int c) { codigo = c; };
+  ScriptedDialogs dlg;
+  dlg.expect("Arquivos Padrões em processo de Backup! Acesso negado.", vcl::DlgType::Information,
+             vcl::DlgButtons::OK, ModalResult::OK);
+  Entra("ANA", "1234");
+  EXPECT_EQ(codigo, 1);
+  EXPECT_FALSE(rtl::FileExists(NomeLogSessao()));
+}
+
+TEST_F(Login, CancelDeletesTheLogOutsideVerificationAndAsksInside) {
+  ASSERT_TRUE(PreparaLogSessao());
+  {
+    ModoVerificacao = 1;
+    ScriptedDialogs dlg;
+    const std::string pergunta =
+        "VERIFICAÇÃO DE INTEGRIDADE INCOMPLETA\r\nSe você abandonar o sistema neste momento, a "
+        "verificação de \r\nintegridade não terá sido executada em sua empresa de trabalho.\r\n"
+        "Deseja realmente sair do sistema?";
+    dlg.expect(pergunta, vcl::DlgType::Warning, vcl::DlgButtons::YesNo, ModalResult::No);
+    form->BtSen2Click();
+    EXPECT_FALSE(FimSolicitado());
+    dlg.expect(pergunta, ModalResult::Yes);
+    form->BtSen2Click();
+    EXPECT_TRUE(FimSolicitado());
+    EXPECT_TRUE(rtl::FileExists(NomeLogSessao()));  // the next start offers the verification again
+    ModoVerificacao = 0;
+  }
+  LimpaFimSolicitado();
+  Prepara("consulta", "");
+  form->BtSen2Click();
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_FALSE(rtl::FileExists(NomeLogSessao()));
+}
+
+TEST_F(Login, FunctionKeysDoNothingWhileTheLoginIsActive) {
+  ASSERT_TRUE(vcl::KeyFilter::installed());
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QKeyEvent letra(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "A");
+  EXPECT_TRUE(vcl::KeyFilter::dispatch(form->Ed_Senha, &f5));
+  EXPECT_FALSE(vcl::KeyFilter::dispatch(form->Ed_Senha, &letra));
+}
+
+TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsOpen) {
+  for (const char* modo : {"venda", "pedido", "caixa"}) {
+    SCOPED_TRACE(modo);
+    Prepara(modo, "[gerais]\r\nterminal=5\r\n");
+    {
+      ScriptedDialogs dlg;
+      Entra("ANA", "1234");
+    }
+    ASSERT_NE(TabEmpresa, nullptr);
+    for (const char* t : {"TbSit", "TbIte", "TbCxp", "TbTmpPdv", "TbLcp", "TbMspPdv", "TbVenPdv",
+                          "TbChqRecPdv", "TbLanRecPdv", "TbCla", "TbTra", "TbHis", "TbRed", "TbBan",
+                          "TbCond", "TbCen", "TbGru", "TbVen", "TbCli", "TbCli2"})
+      EXPECT_TRUE((*TabEmpresa)[t].Active()) << t;
+    EXPECT_EQ((*TabEmpresa)["TbTmpPdv"].TableName, "TbTmp005");
+    EXPECT_EQ(lstInfo.size(), 20u);
+    EXPECT_EQ(lstInfo.front()->form, std::to_string(w->Modo));
+    EXPECT_FALSE(FimSolicitado());
+  }
+  // Mode "caixa" with the register open and the fiscal printer switched on.
+  Prepara("caixa", "usar_ecf=sim\r\n[gerais]\r\nmodo_caixa=aberto\r\n");
+  ScriptedDialogs dlg;
+  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error,
+                                                        vcl::DlgButtons::OK, ModalResult::OK});
+  Entra("ANA", "1234");
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_TRUE(lstInfo.empty());
+}
+
+}  // namespace

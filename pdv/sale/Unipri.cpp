@@ -1,0 +1,388 @@
+#include "pdv/sale/Unipri.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/operacoes.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_filter.h"
+
+namespace venda {
+
+namespace {
+
+QLineEdit* Edit(QWidget* pai, const char* nome, int maximo = 0) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  if (maximo) e->setMaxLength(maximo);
+  return e;
+}
+
+QLabel* Rotulo(QWidget* pai, const QString& texto) { return new QLabel(texto, pai); }
+
+}  // namespace
+
+TForPri::TForPri(QWidget* parent) : QWidget(parent) {
+  setObjectName("ForPri");
+  setWindowTitle("VOZ");
+  // The sale screen is left only through Esc; the window's close box does nothing.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+
+  auto* grade = new QGridLayout;
+  LMDSimpleLabel12 = Rotulo(this, "Vendedor");
+  Ed_Vend = Edit(this, "Ed_Vend");
+  grade->addWidget(LMDSimpleLabel12, 0, 0);
+  grade->addWidget(Ed_Vend, 1, 0);
+  grade->addWidget(Rotulo(this, "Condição"), 0, 1);
+  Ed_Cond = Edit(this, "Ed_Cond");
+  grade->addWidget(Ed_Cond, 1, 1);
+  slCliente = Rotulo(this, "Cliente ");
+  Ed_Cli = Edit(this, "Ed_Cli");
+  grade->addWidget(slCliente, 0, 2);
+  grade->addWidget(Ed_Cli, 1, 2);
+
+  LMDListBox1 = new QTreeWidget(this);
+  LMDListBox1->setObjectName("LMDListBox1");
+  LMDListBox1->setRootIsDecorated(false);
+  LMDListBox1->setHeaderLabels({"Nro", "Produto", "Unitário", "Desconto", "Quantidade", "Total"});
+  LMDListBox1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+  auto* item = new QGridLayout;
+  LbCodigo = Rotulo(this, "Código");
+  LbUnit = Rotulo(this, "Unitário");
+  LbQuant = Rotulo(this, "Quantidade");
+  LbDesconto = Rotulo(this, "Desconto");
+  LbTot = Rotulo(this, "Total do item");
+  Ed_Codigo = Edit(this, "Ed_Codigo", 13);
+  Ed_Unit = Edit(this, "Ed_Unit");
+  Ed_Quant = Edit(this, "Ed_Quant");
+  Ed_Desconto = Edit(this, "Ed_Desconto");
+  Ed_Tot = Edit(this, "Ed_Tot");
+  Ed_Tot->setEnabled(false);
+  int c = 0;
+  for (auto [r, e] : {std::pair<QLabel*, QLineEdit*>{LbCodigo, Ed_Codigo}, {LbUnit, Ed_Unit},
+                      {LbQuant, Ed_Quant}, {LbDesconto, Ed_Desconto}, {LbTot, Ed_Tot}}) {
+    item->addWidget(r, 0, c);
+    item->addWidget(e, 1, c++);
+  }
+  auto* totais = new QGridLayout;
+  Ed_Total = Edit(this, "Ed_Total");
+  Ed_Recebido = Edit(this, "Ed_Recebido");
+  Ed_Troco = Edit(this, "Ed_Troco");
+  Ed_Total->setReadOnly(true);
+  Ed_Troco->setReadOnly(true);
+  Ed_Total->setFocusPolicy(Qt::ClickFocus);
+  Ed_Troco->setFocusPolicy(Qt::ClickFocus);
+  totais->addWidget(Rotulo(this, "Total"), 0, 0);
+  totais->addWidget(Ed_Total, 1, 0);
+  totais->addWidget(Rotulo(this, "Recebido"), 0, 1);
+  totais->addWidget(Ed_Recebido, 1, 1);
+  totais->addWidget(Rotulo(this, "Troco"), 0, 2);
+  totais->addWidget(Ed_Troco, 1, 2);
+
+  PainelInferior = Rotulo(this, "VOZ - Aqui voce encontra tudo o que precisa - Venha comprar conosco - "
+                                "Obrigado e volte sempre. - Feliz Natal!");
+  Ed_PainelInferior = Edit(this, "Ed_PainelInferior");
+  Ed_PainelInferior->setReadOnly(true);
+  Ed_PainelInferior->setFocusPolicy(Qt::NoFocus);
+  Ed_PainelInferior->hide();
+  LMDSimpleLabel11 = Rotulo(this, "Operador : ");
+  LbModo = Rotulo(this, "");
+  Barra = new QStatusBar(this);
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addLayout(grade);
+  raiz->addWidget(LMDListBox1, 1);
+  raiz->addLayout(item);
+  raiz->addLayout(totais);
+  raiz->addWidget(PainelInferior);
+  raiz->addWidget(Ed_PainelInferior);
+  auto* rodape = new QHBoxLayout;
+  rodape->addWidget(LMDSimpleLabel11);
+  rodape->addStretch();
+  rodape->addWidget(LbModo);
+  raiz->addLayout(rodape);
+  raiz->addWidget(Barra);
+
+  setTabOrder(Ed_Vend, Ed_Cond);
+  setTabOrder(Ed_Cond, Ed_Cli);
+  setTabOrder(Ed_Cli, Ed_Codigo);
+  setTabOrder(Ed_Codigo, Ed_Unit);
+  setTabOrder(Ed_Unit, Ed_Quant);
+  setTabOrder(Ed_Quant, Ed_Desconto);
+  setTabOrder(Ed_Desconto, Ed_Recebido);
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli, Ed_Codigo, Ed_Unit, Ed_Quant, Ed_Desconto})
+    e->installEventFilter(this);
+  LMDListBox1->installEventFilter(this);
+  for (QLineEdit* e : {Ed_Unit, Ed_Quant, Ed_Desconto}) e->setEnabled(false);
+  Ed_Codigo->setValidator(nullptr);
+  connect(Ed_Codigo, &QLineEdit::textEdited, this,
+          [this](const QString& t) { if (t != t.toUpper()) Ed_Codigo->setText(t.toUpper()); });
+}
+
+TForPri::~TForPri() {
+  if (criouWinPdv_) {
+    delete core::WinPdv;
+    core::WinPdv = nullptr;
+  }
+}
+
+core::TWinPdv& TForPri::W() const { return *core::WinPdv; }
+
+bool TForPri::FormCreate() {
+  const std::string iniProg = core::ArquivoIniPrograma();
+  if (rtl::FileExists(iniProg)) {
+    ini::TIniFile ini(iniProg);
+    core::TravamentoAtivo = ini.ReadString("CONFIG", "TRAVAMENTO", "INATIVO") == "ATIVO";
+  }
+  if (!core::WinPdv) {
+    core::WinPdv = new core::TWinPdv;
+    criouWinPdv_ = true;
+  }
+  if (rtl::FileExists(core::ArquivoVozIni())) {
+    if (!core::LePdvIni(W())) {
+      core::SolicitaFim();
+      return false;
+    }
+    if (rtl::Trim(core::ParamGerais.LOCAL).empty() || rtl::Trim(core::ParamGerais.path_pdv).empty()) {
+      vcl::MessageDlg("Não foi indicado no arquivo de inicialização VOZ.INI \r\nos locais de instalação do VOZ "
+                      "e do Sistema Vuzavudov.\r\nA execução do VOZ será cancelada por falta destas informações!",
+                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      core::SolicitaFim();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TForPri::PromocaoVisivel(bool sim) {
+  PainelInferior->setVisible(sim);
+  Ed_PainelInferior->setVisible(!sim);
+}
+
+void TForPri::AjustaTelaModo() {
+  core::TWinPdv& w = W();
+  LbCodigo->setText("Código");
+  for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant,
+                                                    Ed_Tot, LbTot})
+    c->hide();
+  LbModo->setText(QString::fromStdString(core::NomeModo(w.Modo)));
+  if (w.Modo == 1) {
+    Ed_Unit->show();
+    LbUnit->show();
+    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
+      e->clear();
+      e->setEnabled(false);
+    }
+    w.Venda.Vendedor = w.Venda.Condicao = w.Venda.Cliente = 0;
+  } else if (w.Modo == 4) {
+    LbCodigo->setText("Pedido");
+  } else {
+    for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant,
+                                                      LbQuant, Ed_Tot, LbTot})
+      c->show();
+    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(w.Venda.Aberta != 1);
+  }
+}
+
+bool TForPri::FormActivate() {
+  core::TWinPdv& w = W();
+  PromocaoVisivel(true);
+  Barra->hide();
+  core::AmbienteInicializacao amb;
+  static TForPri* atual = nullptr;
+  atual = this;
+  amb.LimpaListaItens = [] { atual->LMDListBox1->clear(); };
+  core::InicializaWinPdv(w, amb);
+  if (core::ParamGerais.usar_ecf == "sim" && w.Modo != 1 && w.Modo != 3 && w.CaixaAberto == 1) AtivaECF();
+  if (!VerificaMudancaDia() || !RecuperaVendaSalva()) {
+    Fecha();
+    return false;
+  }
+  VerificaModoLocal();
+  LMDSimpleLabel11->setText(QString::fromStdString("Operador : " + core::OperadorLogado.Nome));
+  if (w.Venda.Aberta != 1) {
+    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
+      e->setEnabled(w.Modo != 1);
+      e->clear();
+    }
+    CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
+  }
+  CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
+  for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
+  if (w.Venda.Aberta != 1 && w.Modo != 1) {
+    const auto& p = core::ParamGerais;
+    if (p.pega_cliente == "sim" && p.cliente_padrao > 0 && LocalizaPadrao("cliente", p.cliente_padrao))
+      CodigoCliente = p.cliente_padrao;
+    if (p.pega_condicao == "sim" && p.condicao_padrao > 0 && LocalizaPadrao("condicao", p.condicao_padrao))
+      CodigoCondicao = p.condicao_padrao;
+    if (p.pega_vendedor == "sim" && p.vendedor_padrao > 0 && LocalizaPadrao("vendedor", p.vendedor_padrao))
+      CodigoVendedor = p.vendedor_padrao;
+  }
+  ReiniciaTela();
+  return true;
+}
+
+void TForPri::Fecha() {
+  FormClose();
+  hide();
+  emit Fechada();
+  core::SolicitaFim();
+}
+
+void TForPri::FormClose() {
+  if (fechando_ || !core::WinPdv) return;
+  fechando_ = true;
+  core::GravaPdvIni(11, W());
+  W().LiberaPagamentos();
+  vcl::KeyFilter::remove();
+  core::ApagaLogSessao();
+}
+
+void TForPri::closeEvent(QCloseEvent* ev) {
+  // The close box is no way out of the sale screen; Esc is.
+  if (!fechando_) ev->ignore();
+}
+
+void TForPri::InstalaGanchoTeclado() {
+  vcl::KeyFilter::install([this](QObject* r, QKeyEvent* e) { return ProcessaMensagem(r, e); });
+}
+
+bool TForPri::ProcessaMensagem(QObject* receiver, QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress || !core::WinPdv || W().CodigoDialogo != 0) return false;
+  if (QApplication::activeModalWidget()) return false;
+  auto* alvo = qobject_cast<QWidget*>(receiver);
+  if (!alvo || alvo->window() != this) return false;
+  // These call the dispatcher from their own key handling.
+  for (QWidget* proprio : std::initializer_list<QWidget*>{Ed_Codigo, Ed_Unit, Ed_Desconto, Ed_Quant, LMDListBox1})
+    if (alvo == proprio || proprio->isAncestorOf(alvo)) return false;
+  if (event->modifiers() & Qt::AltModifier) return false;
+  return TrataTeclaFuncao(event->key(), false) == 0;
+}
+
+int TForPri::TrataTeclaFuncao(int key, bool) {
+  core::TWinPdv& w = W();
+  if (w.CodigoDialogo == 0) {
+    switch (key) {
+      case Qt::Key_Escape:
+        if (PermiteOperacao(w, 0) && AbandonaVenda()) {
+          if (w.Venda.Aberta == 1)
+            ReiniciaTela();
+          else if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation,
+                                   vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+            Fecha();
+        }
+        return 0;
+      case Qt::Key_F1:
+        if (PermiteOperacao(w, 1)) MostraAjuda();
+        return 0;
+      case Qt::Key_F2:
+        if (PermiteOperacao(w, 2)) {
+          LMDListBox1->setFocus();
+          w.CodigoDialogo = 2;
+        }
+        return 0;
+      case Qt::Key_F3:
+        if (PermiteOperacao(w, 8)) AbreTEFAdministrativo();
+        return 0;
+      case Qt::Key_F4:
+        break;
+      case Qt::Key_F5:
+        if (!PermiteOperacao(w, 5)) return key;
+        AbreDocumentosNaoFiscais();
+        return 0;
+      case Qt::Key_F6:
+        if (PermiteOperacao(w, 6)) AbreModoOperacao();
+        return 0;
+      case Qt::Key_F7:
+        if (PermiteOperacao(w, 7)) AbreAjustesImpressora();
+        return 0;
+      case Qt::Key_F8:
+        if (PermiteOperacao(w, 8)) AbreAjustesGerais();
+        return 0;
+      case Qt::Key_F11:
+        if (PermiteOperacao(w, 8)) AbreRepoNFCe();
+        return 0;
+      case Qt::Key_F12:
+        if (PermiteOperacao(w, 13)) AbreCadastroProdutos();
+        return 0;
+      default:
+        return key;
+    }
+  }
+  switch (key) {
+    case Qt::Key_F4:
+      if (!PermiteOperacao(w, 4)) return key;
+      CamposValorAtivos = true;
+      Ed_Desconto->setEnabled(true);
+      Ed_Quant->setEnabled(true);
+      return 0;
+    case Qt::Key_Delete:
+      if (w.CodigoDialogo != 2 || !PermiteOperacao(w, 2)) return key;
+      AbreCancelamentoItem();
+      return 0;
+    case Qt::Key_Escape:
+      AtualizaTotalItem(false);
+      w.Venda.ItemAtual.clear();
+      w.Venda.ModeloTributario = 0;
+      Ed_PainelInferior->clear();
+      w.CodigoDialogo = 0;
+      ReiniciaTela();
+      return 0;
+    default:
+      return key;
+  }
+}
+
+void TForPri::Foca(QLineEdit* e) {
+  e->setFocus();
+  e->selectAll();
+}
+
+void TForPri::ReiniciaTela() {
+  core::TWinPdv& w = W();
+  if (w.Modo != 1) Ed_Codigo->clear();
+  Foca(Ed_Vend->isEnabled() ? Ed_Vend : Ed_Codigo);
+  for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
+}
+
+std::string TForPri::LinhaItem(int i) const {
+  const QTreeWidgetItem* it = LMDListBox1->topLevelItem(i);
+  if (!it) return {};
+  QStringList partes;
+  for (int c = 0; c < it->columnCount(); ++c) partes << it->text(c);
+  return partes.join(';').toStdString();
+}
+
+int TForPri::LinhasItens() const { return LMDListBox1->topLevelItemCount(); }
+
+void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total) {
+  auto* it = new QTreeWidgetItem(LMDListBox1);
+  it->setText(0, QString::number(LMDListBox1->topLevelItemCount()));
+  it->setText(1, QString::fromStdString(nome));
+  int c = 2;
+  for (double v : {unit, desc, quant, total}) {
+    it->setText(c, QString::fromStdString(FormataValor(v)));
+    it->setTextAlignment(c++, Qt::AlignRight | Qt::AlignVCenter);
+  }
+}
+
+}  // namespace venda

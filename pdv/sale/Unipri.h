@@ -1,0 +1,126 @@
+#pragma once
+// TForPri: the sale screen. One window for the whole session; the header,
+// the item entry, the item list and the totals, with the key dispatcher.
+#include <QWidget>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QStatusBar;
+class QKeyEvent;
+
+namespace core {
+class TWinPdv;
+}
+
+namespace venda {
+
+class TForPri : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForPri(QWidget* parent = nullptr);
+  ~TForPri() override;
+
+  // Creation: the semaphore switch, the session object, VOZ.INI. False when the
+  // program is to end (its message was shown).
+  bool FormCreate();
+  // The activation sequence: after the login and after a mode change. False
+  // when the screen closed (failed day-change check or restore).
+  bool FormActivate();
+  void FormClose();
+
+  // The key hook and the dispatcher (0 = key consumed).
+  void InstalaGanchoTeclado();
+  bool ProcessaMensagem(QObject* receiver, QKeyEvent* event);
+  int TrataTeclaFuncao(int key, bool doCampoCodigo);
+
+  // Launchers.
+  void MostraAjuda();
+  void AbreTEFAdministrativo();
+  void AbreDocumentosNaoFiscais();
+  void AbreModoOperacao();
+  void AbreAjustesImpressora();
+  void AbreAjustesGerais();
+  void AbreRepoNFCe();
+  void AbreCadastroProdutos();
+  bool AbreFechaCaixa(int codigo);
+  void ReiniciaTela();
+
+  // Session rules run at activation.
+  bool VerificaMudancaDia();
+  bool RecuperaVendaSalva();
+  void VerificaModoLocal();
+  void AtivaECF();
+  void AjustaTelaModo();
+
+  // Header and start of sale.
+  bool ConfirmaVendedor(bool permiteSelecao, bool avanca);
+  bool ConfirmaCondicao(bool permiteSelecao, bool avanca);
+  bool ConfirmaCliente(bool permiteSelecao, bool avanca);
+  void Ed_VendKeyPress(int key);
+  void Ed_CondKeyPress(int key);
+  void Ed_CliKeyPress(int key);
+  bool IniciaVenda();
+  bool CopiaCabecalhoVenda();
+  void CarregaCondicaoVenda();
+
+  // Item entry.
+  void Ed_CodigoKeyPress();
+  void TrataCodigoItem();
+  bool ConfirmaCodigoItem();
+  bool LocalizaItem();
+  double PrecoItem();
+  bool LocalizaTributacaoUF(int modelo);
+  void AtualizaTotalItem(bool calcula);
+  // Enter in a value field (Ed_Unit, Ed_Quant, Ed_Desconto).
+  void Ed_UnitKeyPress(QLineEdit* campo);
+  bool VerificaEstoque();
+  std::string CodigoTributacaoItem();
+  void AdicionaItem();
+  void GravaItemTemporario(int status);
+
+  // State the rest of the sale reads.
+  int CodigoVendedor = 0, CodigoCondicao = 0, CodigoCliente = 0;
+  bool CamposValorAtivos = false;
+  bool RepeteCodigo = false;
+  std::string DocumentoConsumidor;
+  std::string CodigoTributacao;
+  // The current item's values, kept as numbers.
+  struct ValoresItem {
+    double Unitario = 0, Quantidade = 0, Desconto = 0, Total = 0;
+  } Item;
+
+  // Controls.
+  QLineEdit *Ed_Vend, *Ed_Cond, *Ed_Cli;
+  QLineEdit *Ed_Codigo, *Ed_Unit, *Ed_Quant, *Ed_Desconto, *Ed_Tot;
+  QLineEdit *Ed_Total, *Ed_Recebido, *Ed_Troco, *Ed_PainelInferior;
+  QLabel *LbCodigo, *LbUnit, *LbQuant, *LbDesconto, *LbTot;
+  QLabel *PainelInferior, *LMDSimpleLabel11, *LMDSimpleLabel12, *slCliente, *LbModo;
+  QTreeWidget* LMDListBox1;
+  QStatusBar* Barra;
+
+  // A list line as its columns joined by ";".
+  std::string LinhaItem(int i) const;
+  int LinhasItens() const;
+
+ signals:
+  void Fechada();
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+  void closeEvent(QCloseEvent* ev) override;
+
+ private:
+  core::TWinPdv& W() const;
+  void MostraValoresItem();
+  void Foca(QLineEdit* e);
+  void Fecha();
+  bool LeValor(QLineEdit* campo, double& valor);
+  void PromocaoVisivel(bool sim);
+  void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total);
+  bool fechando_ = false;
+  bool criouWinPdv_ = false;
+};
+
+}  // namespace venda

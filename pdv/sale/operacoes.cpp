@@ -1,0 +1,78 @@
+#include "pdv/sale/operacoes.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+bool Recusa(const std::string& texto) {
+  vcl::ShowMessage(texto);
+  return false;
+}
+}  // namespace
+
+bool PermiteOperacao(const core::TWinPdv& w, int codigo) {
+  const int m = w.Modo;
+  const bool aberta = w.Venda.Aberta == 1;
+  const char* kModo = "Não disponivel neste modo de operação !!!";
+  switch (codigo) {
+    case 0:
+    case 1:
+    case 13:
+      return true;
+    case 2:
+      if (m == 1 || m == 4) return Recusa(kModo);
+      return aberta ? true : Recusa("Não há Venda/Pedido aberto(a) !!!");
+    case 3:
+      return (m == 2 || m == 4) ? true : Recusa(kModo);
+    case 4:
+      return m == 1 ? Recusa(kModo) : true;
+    case 5:
+      if (m == 1 || m == 3) return Recusa(kModo);
+      return aberta ? Recusa("Uma venda está em andamento!") : true;
+    case 6:
+    case 7:
+    case 8:
+      return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
+    case 9:
+      if (m == 1 || m == 3) return Recusa(kModo);
+      return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
+    case 10:
+      if (m == 1 || m == 3) return Recusa(kModo);
+      return aberta ? Recusa("Existe Venda em aberto !!!") : true;
+    default:
+      return false;
+  }
+}
+
+double ArredondaValor(int largura, int casas, double valor) {
+  // The text route of the original (value + 0.0001, fixed format) rounds
+  // binary halves up; done here on the decimal text itself.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", largura, casas + 4, valor);
+  const double escala = std::pow(10.0, casas);
+  const double v = std::strtod(buf, nullptr) * escala;
+  const double r = std::round(v + (v >= 0 ? 1e-6 : -1e-6));
+  return r / escala;
+}
+
+double TotalVenda() {
+  bde::TTable* t = Tabelas().TbTmpPdv;
+  if (!t || !t->Active()) return 0;
+  t->Refresh();
+  double soma = 0;
+  t->First();
+  while (!t->Eof()) {
+    if (t->FieldByName("STA_TMP")->AsInteger() != 6) soma += t->FieldByName("VTO_TMP")->AsFloat();
+    t->Next();
+  }
+  return ArredondaValor(15, 2, soma);
+}
+
+}  // namespace venda

@@ -1,0 +1,32 @@
+#pragma once
+// The tables the sale screen works on. By default those of the company module
+// and of the standard tables module; tests point them at their own fixtures.
+#include <functional>
+
+namespace bde {
+class TTable;
+}
+
+namespace venda {
+
+struct TabelasVenda {
+  bde::TTable* TbVen = nullptr;
+  bde::TTable* TbCli = nullptr;
+  bde::TTable* TbCond = nullptr;
+  bde::TTable* TbBan = nullptr;
+  bde::TTable* TbIte = nullptr;
+  bde::TTable* TbSit = nullptr;
+  bde::TTable* TbTmpPdv = nullptr;
+  bde::TTable* TbCxp = nullptr;
+  bde::TTable* TbMted = nullptr;
+  bde::TTable* TbEmp = nullptr;
+  // Stands TbEmp on the logged company.
+  std::function<bool()> ReposicionaEmpresa;
+};
+
+// The set in force: filled from the data modules on first use unless a test
+// set its own.
+TabelasVenda& Tabelas();
+void DefineTabelas(const TabelasVenda* tabelas);  // nullptr: the data modules
+
+}  // namespace venda
