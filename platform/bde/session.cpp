@@ -143,8 +143,10 @@ void TSession::UnregisterDataSet(TDataSet* ds) {
 }
 
 TSession& Session() {
-  static TSession session;
-  return session;
+  // Never destroyed: tables that outlive static destruction still find it; the
+  // lock files are released when the process ends.
+  static TSession* session = new TSession;
+  return *session;
 }
 
 }  // namespace bde

@@ -145,3 +145,27 @@ TEST_F(TUtilTest, FamilyIsTheExactBaseName) {
   for (const auto& n : names) EXPECT_EQ(n.rfind("TbFoo.", 0), 0u) << n;
   EXPECT_EQ(names.size(), 5u);  // .db .px .x02 .y02 .VAL
 }
+
+TEST_F(TUtilTest, UnreadableFormattedMemoIsItsOwnFinding) {
+  paradox::TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Texto", FieldType::FmtMemo, 10}};
+  d.keyFields = 1;
+  paradox::Table::Create(p("T.db"), d);
+  {
+    auto t = paradox::Table::Open(p("T.db"));
+    for (int i = 1; i <= 5; ++i) {
+      paradox::Record r = t->newRecord();
+      r.setInt(0, i);
+      r.setString(1, std::string(5000, char('a' + i)));
+      t->insert(r);
+    }
+  }
+  std::string mb = rtl::ResolvePath(p("T.MB"));
+  ASSERT_TRUE(fs::exists(mb));
+  fs::resize_file(mb, 4096);  // the values' blocks are gone
+  int rc = -1;
+  auto found = Findings(&rc);
+  EXPECT_EQ(rc, 0);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0], (std::pair<std::string, int>{".DB", 96}));
+}
