@@ -310,10 +310,9 @@ void TTable::computeRange() {
   });
 }
 
-int64_t TTable::InternalRecordCount() {
-  if (st_->hasRange) return st_->hi - st_->lo;
-  return EngineCall([&] { return static_cast<int64_t>(table_->recordCount()); });
-}
+// Counted again whenever the table changes (InternalSync, writes, Refresh), so
+// asking is free.
+int64_t TTable::InternalRecordCount() { return st_->hi - st_->lo; }
 
 const Record& TTable::recordAt(int64_t pos) {
   int64_t abs = pos + st_->lo;
