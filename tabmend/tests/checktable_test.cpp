@@ -459,3 +459,34 @@ TEST_F(CheckTableTest, LogNameAndWindow) {
   EXPECT_EQ(button, "&Parar");
   EXPECT_EQ(Window(), nullptr);  // hidden and freed at the end
 }
+
+TEST_F(CheckTableTest, UnreadableFormattedMemoRefusesTheRebuild) {
+  auto make = [&](const std::string& name) {
+    paradox::TableDef d;
+    d.fields = {{"Cod", FieldType::Long, 4}, {"Texto", FieldType::FmtMemo, 10}};
+    d.keyFields = 1;
+    paradox::Table::Create(tab(name + ".db"), d);
+    {
+      auto t = paradox::Table::Open(tab(name + ".db"));
+      for (int i = 1; i <= 5; ++i) {
+        paradox::Record r = t->newRecord();
+        r.setInt(0, i);
+        r.setString(1, std::string(5000, char('a' + i)));
+        t->insert(r);
+      }
+    }
+    fs::resize_file(rtl::ResolvePath(tab(name + ".MB")), 4096);
+  };
+  // alone: nothing to rebuild
+  make("TbFmt");
+  EXPECT_TRUE(check("TbFmt"));
+  EXPECT_EQ(log().find("Reconstruindo"), std::string::npos);
+  EXPECT_EQ(log().find("BACKUP.DB"), std::string::npos);
+  // with another finding: the rebuild is refused and the table is not called sound
+  make("TbFm2");
+  Patch(tab("TbFm2.PX"), 0x800 + 6, std::vector<uint8_t>(16, 0xAB));
+  EXPECT_FALSE(check("TbFm2"));
+  std::string l = log();
+  EXPECT_NE(l.find("Tabela não pode ser reparada: Não foi possível reconstruir campo do tipo memo formatado"),
+            std::string::npos) << l;
+}
