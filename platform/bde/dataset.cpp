@@ -127,20 +127,17 @@ void TDataSet::Close() {
 
 // ---------------------------------------------------------------- positions
 
-bool TDataSet::IsVisible(int64_t pos, Row& scratch) {
-  if (!filtered_ || !filter_) return true;
-  InternalReadRow(pos, scratch);
-  return filter_->Matches(*this, scratch, FilterCaseInsensitive);
-}
-
 const std::vector<int64_t>& TDataSet::Visible() {
   if (!visibleValid_) {
     visible_.clear();
-    if (filter_) filter_->Bind(*this);
+    filter_->Bind(*this);
+    std::vector<int> used = filter_->Fields();
     Row scratch;
     int64_t n = InternalRecordCount();
-    for (int64_t p = 0; p < n; ++p)
-      if (IsVisible(p, scratch)) visible_.push_back(p);
+    for (int64_t p = 0; p < n; ++p) {
+      InternalReadFields(p, used, scratch);
+      if (filter_->Matches(*this, scratch, FilterCaseInsensitive)) visible_.push_back(p);
+    }
     visibleValid_ = true;
   }
   return visible_;
@@ -340,7 +337,7 @@ int64_t TDataSet::LocatePos(const std::vector<int>& fields, const Row& values, T
   Row row;
   for (int64_t i = 0; i < n; ++i) {
     int64_t pos = PosAt(i);
-    InternalReadRow(pos, row);
+    InternalReadFields(pos, fields, row);
     bool ok = true;
     for (size_t k = 0; k < fields.size() && ok; ++k)
       ok = MatchValue(*fields_[fields[k]], row[fields[k]], values[k], options);
@@ -395,10 +392,11 @@ std::vector<Variant> TDataSet::Lookup(std::string_view keyFields, const std::vec
 
 int64_t TDataSet::InternalSeek(const Row& key, int count, bool nearest) {
   std::vector<int> idx = IndexFieldList();
+  idx.resize(std::min<size_t>(idx.size(), static_cast<size_t>(std::max(count, 0))));
   int64_t n = InternalRecordCount();
   Row row;
   for (int64_t p = 0; p < n; ++p) {
-    InternalReadRow(p, row);
+    InternalReadFields(p, idx, row);
     int c = 0;
     for (int k = 0; k < count && c == 0; ++k) c = CompareValues(row[idx[k]], key[idx[k]]);
     if (c == 0 || (nearest && c > 0)) return p;

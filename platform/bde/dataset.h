@@ -140,6 +140,12 @@ class TDataSet {
   virtual void InternalClose() = 0;
   virtual int64_t InternalRecordCount() = 0;  // rows in the current order, no filter
   virtual void InternalReadRow(int64_t pos, Row& out) = 0;
+  // Only some fields of row pos (the others may be left blank): filters and
+  // searches need no memo or other unused field read.
+  virtual void InternalReadFields(int64_t pos, const std::vector<int>& fields, Row& out) {
+    (void)fields;
+    InternalReadRow(pos, out);
+  }
   virtual TBookmark InternalBookmark(int64_t pos, const Row& row) = 0;
   virtual int64_t InternalFindBookmark(const TBookmark& b) = 0;  // -1 when gone
   // Writes; each returns the position of the written row in the current order.
@@ -187,7 +193,6 @@ class TDataSet {
  private:
   friend class TField;
   void SetState(TDataSetState s);
-  bool IsVisible(int64_t pos, Row& scratch);
   const std::vector<int64_t>& Visible();  // positions passing the filter
   int64_t Count();                        // rows after the filter
   int64_t PosAt(int64_t index);           // position of the index-th visible row

@@ -251,6 +251,20 @@ std::shared_ptr<FilterExpr> FilterExpr::Parse(std::string_view text) {
 
 void FilterExpr::Bind(const TDataSet& ds) { BindNode(root_.get(), ds); }
 
+static void CollectFields(const FilterExpr::Node* n, std::vector<int>& out) {
+  if (!n) return;
+  for (const auto* o : {&n->left, &n->right})
+    if (o->isField && o->index >= 0) out.push_back(o->index);
+  CollectFields(n->a.get(), out);
+  CollectFields(n->b.get(), out);
+}
+
+std::vector<int> FilterExpr::Fields() const {
+  std::vector<int> out;
+  CollectFields(root_.get(), out);
+  return out;
+}
+
 bool FilterExpr::Matches(const TDataSet& ds, const Row& row, bool caseInsensitive) const {
   return Eval(*root_, ds, row, caseInsensitive);
 }

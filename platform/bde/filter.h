@@ -6,6 +6,7 @@
 // compared with '=' matches as a prefix.
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/bde/dataset.h"
 
@@ -20,6 +21,8 @@ class FilterExpr {
   // Resolves field names on an open dataset; EFieldNotFound for an unknown name.
   void Bind(const TDataSet& ds);
   bool Matches(const TDataSet& ds, const Row& row, bool caseInsensitive) const;
+  // Fields the expression reads (after Bind).
+  std::vector<int> Fields() const;
 
   struct Node;
 

@@ -188,43 +188,44 @@ void TTable::joinTransaction() {
 
 // ---------------------------------------------------------------- values
 
+namespace {
+
+Variant ValueOf(const Record& r, int i) {
+  if (r.isNull(i)) return std::monostate{};
+  switch (r.schema().fields[i].type) {
+    case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+      return r.getString(i);
+    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+      return r.getInt(i);
+    case FieldType::Money: case FieldType::Number:
+      return r.getDouble(i);
+    case FieldType::BCD:
+      return std::strtod(r.getBcd(i).c_str(), nullptr);
+    case FieldType::Logical:
+      return r.getBool(i);
+    case FieldType::Date:
+      return static_cast<double>(r.getDate(i) - paradox::kDelphiEpochDays);
+    case FieldType::Time:
+      return r.getTime(i) / kMsPerDay;
+    case FieldType::Timestamp:
+      return r.getTimestamp(i) / kMsPerDay - paradox::kDelphiEpochDays;
+    default:
+      return r.getBytes(i);
+  }
+}
+
+}  // namespace
+
 void TTable::toRow(const Record& r, Row& out) const {
   int n = r.fieldCount();
   out.resize(n);
-  for (int i = 0; i < n; ++i) {
-    if (r.isNull(i)) {
-      out[i] = std::monostate{};
-      continue;
-    }
-    switch (r.schema().fields[i].type) {
-      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
-        out[i] = r.getString(i);
-        break;
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
-        out[i] = r.getInt(i);
-        break;
-      case FieldType::Money: case FieldType::Number:
-        out[i] = r.getDouble(i);
-        break;
-      case FieldType::BCD:
-        out[i] = std::strtod(r.getBcd(i).c_str(), nullptr);
-        break;
-      case FieldType::Logical:
-        out[i] = r.getBool(i);
-        break;
-      case FieldType::Date:
-        out[i] = static_cast<double>(r.getDate(i) - paradox::kDelphiEpochDays);
-        break;
-      case FieldType::Time:
-        out[i] = r.getTime(i) / kMsPerDay;
-        break;
-      case FieldType::Timestamp:
-        out[i] = r.getTimestamp(i) / kMsPerDay - paradox::kDelphiEpochDays;
-        break;
-      default:
-        out[i] = r.getBytes(i);
-    }
-  }
+  for (int i = 0; i < n; ++i) out[i] = ValueOf(r, i);
+}
+
+void TTable::InternalReadFields(int64_t pos, const std::vector<int>& fields, Row& out) {
+  const Record& r = recordAt(pos);
+  out.assign(FieldCount(), Variant{});
+  for (int f : fields) out[f] = ValueOf(r, f);
 }
 
 void TTable::fromRow(const Row& row, Record& r) const {

@@ -96,6 +96,7 @@ class TTable : public TDataSet {
   void InternalClose() override;
   int64_t InternalRecordCount() override;
   void InternalReadRow(int64_t pos, Row& out) override;
+  void InternalReadFields(int64_t pos, const std::vector<int>& fields, Row& out) override;
   TBookmark InternalBookmark(int64_t pos, const Row& row) override;
   int64_t InternalFindBookmark(const TBookmark& b) override;
   int64_t InternalInsert(Row& row) override;
