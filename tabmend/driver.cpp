@@ -504,7 +504,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
         tableRec.RecordCount = rowRec.RecordCount = hdr->RecordCount();
       } catch (const EInvalidHeader&) {
         hdr.reset();
-        if (result == 0) result = kHeaderAfterRepair;
+        result = kHeaderAfterRepair;
       }
       tableSound = result == 0;
       if (tableSound && !codes.empty()) report(1, 2, 0, "Erros corrigidos");
@@ -560,6 +560,11 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
       } catch (const paradox::EParadox& e) {
         tableSound = false;
         report(0, 2, EngineCode(e), "Não foi possível abrir tabela: " + std::string(e.what()));
+      } catch (const EAbort&) {
+        throw;
+      } catch (const std::exception& e) {
+        tableSound = false;
+        report(0, 2, kResultException, "Não se consegue abrir tabela: " + std::string(e.what()));
       }
     }
 
