@@ -10,6 +10,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
+#include "platform/paradox/transaction.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 
@@ -232,33 +233,59 @@ void Constroi(const std::string& dbPath, const Estrutura& e, Table* velha, const
     uint32_t maiorAuto = velha->header().u32(paradox::hdr::AutoInc);
     const int fAuto = nova->autoIncField();
     const uint32_t total = velha->recordCount();
-    std::vector<Record> lote;
-    for (uint32_t de = 0; de < total; de += 256) {
-      velha->readRows(0, de, 256, lote);
-      for (const Record& r : lote) {
-        Record n = nova->newRecord();
-        for (int j = 0; j < nova->fieldCount(); ++j) {
-          if (origem[size_t(j)] < 0) continue;
-          std::string valor;
-          const auto res = Carrega(r, origem[size_t(j)], n, j, valor);
-          const std::string campo = nova->field(j).name;
-          if (res == Resultado::Impossivel)
-            throw EReestrutura(nome + ": chave " + Chave(r) + ": campo " + campo + ": valor \"" +
-                               valor + "\" não pode ser convertido");
-          if (res == Resultado::Truncado)
-            oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
-                                "\" truncado para \"" + n.getString(j) + "\"");
-          if (res == Resultado::Convertido)
-            oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
-                                "\" convertido para \"" + n.getString(j) + "\"");
-        }
-        if (fAuto >= 0 && !n.isNull(fAuto)) maiorAuto = std::max<uint32_t>(maiorAuto, uint32_t(n.getInt(fAuto)));
-        try {
-          nova->insert(n);
-        } catch (const paradox::EKeyViolation&) {
-          throw EReestrutura(nome + ": chave " + Chave(r) + " repetida na nova estrutura");
+    // rows go in in batches, each one transaction: one sync a batch, not one a row
+    constexpr int kLote = 4000;
+    paradox::Transaction tx;
+    int noLote = 0;
+    auto abre = [&] {
+      tx.begin();
+      nova->join(tx);
+    };
+    auto fecha = [&] {
+      tx.commit();
+      nova->leave();
+      noLote = 0;
+    };
+    try {
+      abre();
+      std::vector<Record> lote;
+      for (uint32_t de = 0; de < total; de += 256) {
+        velha->readRows(0, de, 256, lote);
+        for (const Record& r : lote) {
+          Record n = nova->newRecord();
+          for (int j = 0; j < nova->fieldCount(); ++j) {
+            if (origem[size_t(j)] < 0) continue;
+            std::string valor;
+            const auto res = Carrega(r, origem[size_t(j)], n, j, valor);
+            const std::string campo = nova->field(j).name;
+            if (res == Resultado::Impossivel)
+              throw EReestrutura(nome + ": chave " + Chave(r) + ": campo " + campo + ": valor \"" +
+                                 valor + "\" não pode ser convertido");
+            if (res == Resultado::Truncado)
+              oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
+                                  "\" truncado para \"" + n.getString(j) + "\"");
+            if (res == Resultado::Convertido)
+              oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
+                                  "\" convertido para \"" + n.getString(j) + "\"");
+          }
+          if (fAuto >= 0 && !n.isNull(fAuto))
+            maiorAuto = std::max<uint32_t>(maiorAuto, uint32_t(n.getInt(fAuto)));
+          try {
+            nova->insert(n);
+          } catch (const paradox::EKeyViolation&) {
+            throw EReestrutura(nome + ": chave " + Chave(r) + " repetida na nova estrutura");
+          }
+          if (++noLote == kLote) {
+            fecha();
+            abre();
+          }
         }
       }
+      fecha();
+    } catch (...) {
+      if (tx.active()) tx.rollback();
+      nova->leave();
+      throw;
     }
     if (fAuto >= 0 && maiorAuto > nova->header().u32(paradox::hdr::AutoInc))
       nova->setAutoIncCounter(maiorAuto);

@@ -61,6 +61,9 @@ std::vector<std::string> Familia(paradox::Env& env, const std::string& pasta, co
 }
 
 void DescartaNova(paradox::Env& env, const NomesTabela& n) {
+  // a batch that was being written: its rollback also drops the transaction's super-journal
+  const std::string jornal = paradox::JournalPathFor(n.Nova());
+  if (env.exists(jornal)) paradox::RecoverJournal(env, jornal);
   RemoveFamilia(env, n.pasta, n.stem + "$N");
   RemoveCompanheiros(env, n.Nova());
 }

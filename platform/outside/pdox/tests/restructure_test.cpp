@@ -256,8 +256,12 @@ TEST_F(Pdox, RestructureKilledAtEveryWriteLeavesOldOrNewTableWhole) {
           EXPECT_EQ(r.getInt(t->fieldIndex("qtd_t")), i * 1000);
           EXPECT_EQ(r.getString(t->fieldIndex("txt_t")), std::string(30 + i, 'm'));
         }
-        for (const auto& e : fs::directory_iterator(dir_ / "dados"))
+        for (const auto& e : fs::directory_iterator(dir_ / "dados")) {
           EXPECT_EQ(e.path().filename().string().find('$'), std::string::npos) << e.path();
+          // (a super-journal whose transaction died before its first journal stays behind: the
+          // engine's to clear)
+          EXPECT_NE(e.path().extension(), ".vozjrn") << e.path();
+        }
         t.reset();
         // and the next check brings it to the dictionary's structure
         ASSERT_TRUE(ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false)) << Log(r2);
@@ -269,3 +273,4 @@ TEST_F(Pdox, RestructureKilledAtEveryWriteLeavesOldOrNewTableWhole) {
 }
 
 }  // namespace
+
