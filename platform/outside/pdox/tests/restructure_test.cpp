@@ -148,6 +148,14 @@ TEST_F(Pdox, RestructureKeepsEveryRowByFieldName) {
          EXPECT_DOUBLE_EQ(r.getDouble(t.fieldIndex("val_t")), i * 1.25);
        },
        "truncado"},
+      {"números para alfa",
+       "field nom_t A20 \"Nome\"\nfield qtd_t A10 \"Quantidade\"\nfield val_t A10 \"Valor\"\n",
+       [](Table& t, int i) {
+         auto r = t.readRow(0, uint32_t(i - 1));
+         EXPECT_EQ(r.getString(t.fieldIndex("qtd_t")), std::to_string(i * 1000));
+         EXPECT_EQ(std::stod(r.getString(t.fieldIndex("val_t"))), i * 1.25);
+       },
+       "convertido"},
   };
   int n = 0;
   for (const auto& c : casos) {
