@@ -84,17 +84,20 @@ class Archive {
   const std::string& folder() {
     if (!folder_.empty()) return folder_;
     fs::path base = fs::path(rtl::ResolveForCreate(AddBackslash(logDir_) + "IntDb")) / table_;
-    std::string stamp = rtl::FormatDateTime("yyyymmdd-hhnnss", rtl::Now());
-    fs::path p = base / stamp;
-    for (int i = 2; fs::exists(p); ++i) p = base / (stamp + "-" + std::to_string(i));
-    fs::create_directories(p);
-    folder_ = p.string() + "/";
-    // the ten most recent runs of a table are kept
-    std::vector<fs::path> runs;
+    fs::create_directories(base);
+    std::vector<std::string> runs;
     for (const auto& e : fs::directory_iterator(base))
-      if (e.is_directory()) runs.push_back(e.path());
+      if (e.is_directory()) runs.push_back(e.path().filename().string());
     std::sort(runs.begin(), runs.end());
-    for (size_t i = 0; i + 10 < runs.size(); ++i) fs::remove_all(runs[i]);
+    // a name after every earlier run's, so the order of names is the order of runs
+    const std::string stamp = rtl::FormatDateTime("yyyymmdd-hhnnss", rtl::Now());
+    std::string name = stamp;
+    for (int i = 2; !runs.empty() && name <= runs.back(); ++i) name = stamp + rtl::Format("-%.3d", {i});
+    fs::create_directories(base / name);
+    folder_ = (base / name).string() + "/";
+    runs.push_back(name);
+    // the ten most recent runs of a table are kept
+    for (size_t i = 0; i + 10 < runs.size(); ++i) fs::remove_all(base / runs[i]);
     return folder_;
   }
 
@@ -352,6 +355,10 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
           report(1, 2, 0, "Arquivo .VAL corrigido");
         } catch (const paradox::EParadox& e) {
           report(1, 2, EngineCode(e), "Arquivo .VAL não corrigido: " + std::string(e.what()));
+        } catch (const EAbort&) {
+          throw;
+        } catch (const std::exception& e) {
+          report(1, 2, tutil::kErrIO, "Arquivo .VAL não corrigido: " + std::string(e.what()));
         }
       }
     }

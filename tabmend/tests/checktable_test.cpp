@@ -490,3 +490,19 @@ TEST_F(CheckTableTest, UnreadableFormattedMemoRefusesTheRebuild) {
   EXPECT_NE(l.find("Tabela não pode ser reparada: Não foi possível reconstruir campo do tipo memo formatado"),
             std::string::npos) << l;
 }
+
+TEST_F(CheckTableTest, ArchiveKeepsTheTenMostRecentRuns) {
+  MakeClientes("TbCli.db", 5);
+  uint8_t stamp = FileBytes(tab("TbCli.db"))[0x2E];
+  for (int run = 0; run < 12; ++run) {
+    { std::ofstream(tab("TbCli.VAL"), std::ios::binary) << char(stamp + 1) << char(run); }
+    EXPECT_TRUE(check("TbCli"));
+  }
+  std::vector<std::string> runs;
+  for (auto& e : fs::directory_iterator(dir_ + "/IntDb/TbCli")) runs.push_back(e.path().string());
+  std::sort(runs.begin(), runs.end());
+  ASSERT_EQ(runs.size(), 10u);
+  // the .VAL as each run found it: the oldest kept is run 2, the newest run 11
+  EXPECT_EQ(FileBytes(runs.front() + "/TbCli.VAL")[1], 2);
+  EXPECT_EQ(FileBytes(runs.back() + "/TbCli.VAL")[1], 11);
+}
