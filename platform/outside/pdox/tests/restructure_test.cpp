@@ -215,6 +215,33 @@ TEST_F(Pdox, ARowThatCannotBeCarriedLeavesTheOldTable) {
   }
 }
 
+TEST_F(Pdox, AutoIncrementValuesAndCounterSurviveARestructure) {
+  const std::string v1 = "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
+                         "field nom_t A10 \"Nome\"\nkey seq_t\nend\n";
+  const std::string r1 = Raiz("v1", v1);
+  const std::string r2 = Raiz("v2", "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
+                                    "field nom_t A10 \"Nome\"\nfield novo_t S \"Novo\"\nkey seq_t\nend\n");
+  ASSERT_TRUE(CriaTabela("TbT", Dados().c_str(), r1.c_str(), "", false));
+  {
+    auto t = Table::Open(Db(), OpenMode::Shared);
+    for (const char* n : {"A", "B", "C"}) {
+      auto r = t->newRecord();
+      r.setString(1, n);
+      t->insert(r);
+    }
+    t->remove(t->readRow(0, 2));  // the counter stays at 3 with the highest row gone
+  }
+  ASSERT_TRUE(ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false)) << Log(r2);
+  auto t = Table::Open(Db(), OpenMode::Shared);
+  ASSERT_EQ(t->recordCount(), 2u);
+  EXPECT_EQ(t->readRow(0, 1).getInt(0), 2);
+  EXPECT_EQ(t->readRow(0, 1).getString(1), "B");
+  auto r = t->newRecord();
+  r.setString(1, "D");
+  t->insert(r);
+  EXPECT_EQ(t->readRow(0, 2).getInt(0), 4);
+}
+
 TEST_F(Pdox, RestructureRefusedWhileAnotherHoldsTheTable) {
   const std::string r1 = Raiz("v1", Tabela(kV1)), r2 = Raiz("v2", Tabela("field nom_t A40 \"Nome\"\n"));
   ASSERT_TRUE(CriaTabela("TbT", Dados().c_str(), r1.c_str(), "", false));
