@@ -153,9 +153,7 @@ std::string CaseName(const ::testing::TestParamInfo<FamilyCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Families, Coupon, ::testing::ValuesIn(kCases), CaseName);
 
-// SCHALTER_2.4 names F, I and N by the rate numbers 12, 13 and 14; the
-// simulator's stand-in still reads 12 as the thirteenth numbered rate and
-// refuses the water, so this table waits for it.
+// SCHALTER_2.4 names F, I and N by the rate numbers 12, 13 and 14.
 const FamilyCase kSchalter24[] = {
     {"SCHALTER_2.4", "DLL32PHI", "",
      {"ecfImpCab(31)", "ecfVendaItem(78912345        1,50x2,50ARROZ TIPO 1|000|0)",
@@ -164,6 +162,6 @@ const FamilyCase kSchalter24[] = {
       "ecfPagCancPag(0|DINHEIRO|0000001000|1|0)", "ecfFimTrans()", "ecfStatusCupom(0)"},
      true, "T1700T0500", false, false, 1},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitingForStandIn, Coupon, ::testing::ValuesIn(kSchalter24), CaseName);
+INSTANTIATE_TEST_SUITE_P(Schalter24, Coupon, ::testing::ValuesIn(kSchalter24), CaseName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // DLL32PHI / DLL32EMU stand-in: one function per operation, short texts
 // (a length byte, then the characters) unless a function takes C texts.
+#include <algorithm>
 #include <regex>
 
 #include "platform/ecf/include/ecf_makers.h"
@@ -46,13 +47,15 @@ bool Digits(const std::string& t, int64_t* out, size_t max_len = 15) {
   return true;
 }
 
-// Zero-based rate number of the printer: 0-15 numbered, then F, I, N at
-// `fixed`, fixed+1, fixed+2.
+// Zero-based rate number of the printer: numbered rates below `fixed` (at
+// most 0-15), then F, I, N at `fixed`, fixed+1, fixed+2.
+// On 2.4 the fixed numbers (12-14) lie inside the numbered range, so they
+// are tested first.
 int Position(int rate, int fixed) {
-  if (rate >= 0 && rate <= 15) return rate + 1;
   if (rate == fixed) return kPosF;
   if (rate == fixed + 1) return kPosI;
   if (rate == fixed + 2) return kPosN;
+  if (rate >= 0 && rate < std::min(fixed, 16)) return rate + 1;
   return -1;
 }
 
