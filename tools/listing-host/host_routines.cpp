@@ -1,0 +1,136 @@
+#include "tools/listing-host/host_routines.h"
+
+#include <dlfcn.h>
+
+#include <QDate>
+#include <QString>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/bde/errors.h"
+#include "platform/bde/query.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/dialogs.h"
+#include "zuduzaver/UniDeclara.h"
+
+namespace host {
+
+namespace {
+std::string& LogFolder() {
+  static std::string folder = ".";
+  return folder;
+}
+}  // namespace
+
+void SetErrorLogFolder(const std::string& folder) { LogFolder() = folder; }
+std::string ErrorLogPath() { return LogFolder() + "/ErrosSQL.txt"; }
+
+Counters& counters() {
+  static Counters c;
+  return c;
+}
+
+intptr_t FuncAtivacao() { return 0; }
+void ProcAtivacao(intptr_t) { ++counters().ativacao; }
+void ProcIconeForm(const std::string&, std::string& fileName) { fileName.clear(); }
+
+void ProcTrataErro(const std::string& msg, const std::exception& e) {
+  ++counters().trataErro;
+  counters().lastError = msg;
+  counters().lastErrorWhat = e.what();
+  vcl::MessageDlg(msg + "\r\n" + e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+}
+
+void ProcGravaErroSQL(bde::TQuery& query, const std::string& formName) {
+  ++counters().gravaErroSQL;
+  std::ofstream out(ErrorLogPath(), std::ios::binary | std::ios::trunc);
+  out << query.Name << "\r\n" << query.Text() << "\r\n";
+  (void)formName;
+}
+
+void ProcAntesConsulta() { ++counters().antesConsulta; }
+
+void ProcPrimeiraLetraMaiuscula(std::string& result, const std::string& text) {
+  QString s = QString::fromStdString(text).toLower();
+  bool inicio = true;
+  for (QChar& c : s) {
+    if (c.isSpace()) {
+      inicio = true;
+    } else if (inicio) {
+      c = c.toUpper();
+      inicio = false;
+    }
+  }
+  result = s.toStdString();
+}
+
+bool ProcTestaData(const std::string& text) {
+  return QDate::fromString(QString::fromStdString(text), "dd/MM/yyyy").isValid();
+}
+
+void ProcAbreTabelasForm(const std::string&, zz::TabelaList& list) {
+  for (zz::TTabela* t : list) {
+    auto* table = dynamic_cast<bde::TTable*>(t->Tabela);
+    if (!table) continue;
+    if (!table->Active()) {
+      table->TableName = t->NomeTabela;
+      table->DatabaseName = t->NomeBanco;
+      table->Open();
+    }
+  }
+}
+
+void ProcFechaTabelasForm(const std::string&) {}
+
+void ProcLiberaListaTabelas(zz::TabelaList& list) {
+  for (zz::TTabela* t : list) delete t;
+  list.clear();
+}
+
+void ProcFechamento() { ++counters().fechamento; }
+
+void Sessao::Abre(const std::string& base, int codEmpresa, int codOperador) {
+  diretorioBase = base;
+  if (!diretorioBase.empty() && diretorioBase.back() != '/') diretorioBase += '/';
+  const std::string tabelas = diretorioBase + "Tabelas";
+  empresa.Name = "TbEmp";
+  empresa.DatabaseName = tabelas;
+  empresa.TableName = "TbEmp";
+  empresa.Open();
+  if (!empresa.Locate("cod_emp", bde::Variant(int64_t{codEmpresa})))
+    throw bde::EDatabaseError("Empresa " + std::to_string(codEmpresa) + " não encontrada.");
+  operador.Name = "TbOpr";
+  operador.DatabaseName = tabelas;
+  operador.TableName = "TbOpr";
+  operador.Open();
+  if (!operador.Locate("cod_opr", bde::Variant(int64_t{codOperador})))
+    throw bde::EDatabaseError("Operador " + std::to_string(codOperador) + " não encontrado.");
+  char num[8];
+  std::snprintf(num, sizeof num, "%03d", codEmpresa % 1000);
+  diretorioDados = diretorioBase + num;
+}
+
+void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s) {
+  bde::TDataSet* operador = &s.operador;
+  bde::TDataSet* empresa = &s.empresa;
+  bde::TSession* sessao = s.sessao;
+  fn(&operador, &empresa, &sessao, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.diretorioDados,
+     ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioBase,
+     ProcTestaData, s.diretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+     FuncAtivacao, ProcFechamento);
+}
+
+void* CarregaBiblioteca(const std::string& programFolder) {
+  const std::string path = programFolder + "/libzuduzaver.so";
+  if (path.empty() || path[0] != '/') throw std::runtime_error("A pasta do programa deve ser absoluta: " + path);
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) throw std::runtime_error(dlerror());
+  return lib;
+}
+
+zz::TStandardExport ExportPadrao(void* lib, const std::string& name) {
+  return reinterpret_cast<zz::TStandardExport>(dlsym(lib, name.c_str()));
+}
+
+}  // namespace host

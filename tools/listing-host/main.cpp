@@ -1,0 +1,51 @@
+// listing-host: calls one listing export of libzuduzaver.so the way a
+// back-office host does, with its company, operator, folders and routines.
+//   listing-host BASE EXPORT [COMPANY [OPERATOR]]
+// BASE is the data folder whose Tabelas holds TbEmp and TbOpr. The program
+// ends when the listing form closes.
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "tools/listing-host/host_routines.h"
+
+namespace {
+int Fechamentos() { return host::counters().fechamento; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  vcl::Application app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "uso: listing-host PASTA_BASE fListagem_Xxx [EMPRESA [OPERADOR]]\n");
+    return 2;
+  }
+  const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";
+  const std::string nome = argv[2];
+  const int empresa = argc > 3 ? std::atoi(argv[3]) : 1;
+  const int operador = argc > 4 ? std::atoi(argv[4]) : 1;
+  try {
+    const std::string pasta = QCoreApplication::applicationDirPath().toStdString();
+    host::SetErrorLogFolder(pasta);
+    void* lib = host::CarregaBiblioteca(pasta);
+    zz::TStandardExport fn = host::ExportPadrao(lib, nome);
+    if (!fn) {
+      std::fprintf(stderr, "listing-host: %s não existe na biblioteca\n", nome.c_str());
+      return 2;
+    }
+    host::Sessao sessao;
+    sessao.Abre(base, empresa, operador);
+    host::ChamaExportPadrao(fn, sessao);
+    // The form ends the run when it closes (ProcFechamento); a listing that
+    // opened no form ends it at once.
+    if (QApplication::topLevelWidgets().isEmpty() || Fechamentos() > 0) return 0;
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.Run();
+  } catch (const std::exception& e) {
+    vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return 1;
+  }
+}

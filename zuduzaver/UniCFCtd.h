@@ -1,0 +1,24 @@
+#pragma once
+#include "zuduzaver/listing_form.h"
+
+namespace zz {
+
+class TForCFCtd : public TListingForm {
+  Q_OBJECT
+ public:
+  TForCFCtd();
+
+ protected:
+  std::string QueryDatabaseName() override;
+  void MontaSQL(bde::TQuery& q) override;
+  std::string LinhaOrdem(int index) override;
+  TOpenVariant Variante() const override;
+  std::string MensagemErro() const override;
+
+ private:
+  void MontaRelatorio();
+};
+
+extern TForCFCtd* ForCFCtd;
+
+}  // namespace zz

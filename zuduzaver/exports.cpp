@@ -1,0 +1,237 @@
+// The fifty listing exports. Each stores its arguments into the pool slots
+// its list names (the others keep their values), prepares TabPadroes, and
+// opens its form; a listing whose form is not built yet says so.
+#include <QApplication>
+
+#include "platform/bde/dataset.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "zuduzaver/UniCFCtd.h"
+#include "zuduzaver/UniCfEmp.h"
+#include "zuduzaver/UniCfNiv.h"
+#include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
+
+namespace zz {
+namespace {
+
+// Argument type of a slot: host variables of objects come by reference (the
+// export stores the object), by-value data sources as they are, texts by
+// const reference, Booleans and bytes as int.
+template <class S> struct ArgT { using type = S; };
+template <> struct ArgT<bde::TDataSet*> { using type = bde::TDataSet* const*; };
+template <> struct ArgT<bde::TSession*> { using type = bde::TSession* const*; };
+template <> struct ArgT<TDataSource*> { using type = TDataSource* const*; };
+template <> struct ArgT<FonteValor> { using type = TDataSource*; };
+template <> struct ArgT<std::string> { using type = const std::string&; };
+template <> struct ArgT<uint8_t> { using type = int; };
+
+template <class T>
+void Store(T*& slot, T* const* var) { slot = var ? *var : nullptr; }
+void Store(FonteValor& slot, TDataSource* v) { slot.fonte = v; }
+void Store(std::string& slot, const std::string& v) { slot = v; }
+void Store(uint8_t& slot, int v) { slot = static_cast<uint8_t>(v); }
+template <class F>
+void Store(F& slot, F v) { slot = v; }
+
+void Termina() {
+  // The module code is cut to its first three characters.
+  TPool& P = Pool();
+  P.CodigoModulo = rtl::Copy(rtl::Copy(P.CodigoModulo, 1, 255), 1, 3);
+  PreparaTabPadroes();
+}
+
+void Indisponivel(const char* titulo) {
+  vcl::MessageDlg(std::string("A \"") + titulo + "\" ainda não está disponível nesta versão.",
+                  vcl::DlgType::Warning, vcl::DlgButtons::OK);
+}
+
+}  // namespace
+}  // namespace zz
+
+#define ZZ_PARENS ()
+#define ZZ_EXPAND(...) ZZ_EXPAND3(ZZ_EXPAND3(ZZ_EXPAND3(ZZ_EXPAND3(__VA_ARGS__))))
+#define ZZ_EXPAND3(...) ZZ_EXPAND2(ZZ_EXPAND2(ZZ_EXPAND2(ZZ_EXPAND2(__VA_ARGS__))))
+#define ZZ_EXPAND2(...) ZZ_EXPAND1(ZZ_EXPAND1(ZZ_EXPAND1(ZZ_EXPAND1(__VA_ARGS__))))
+#define ZZ_EXPAND1(...) __VA_ARGS__
+
+#define ZZ_EACH(m, ...) __VA_OPT__(ZZ_EXPAND(ZZ_EACH_H(m, __VA_ARGS__)))
+#define ZZ_EACH_H(m, a, ...) m(a) __VA_OPT__(ZZ_EACH_AGAIN ZZ_PARENS(m, __VA_ARGS__))
+#define ZZ_EACH_AGAIN() ZZ_EACH_H
+
+#define ZZ_LIST(m, ...) __VA_OPT__(ZZ_EXPAND(ZZ_LIST_H(m, __VA_ARGS__)))
+#define ZZ_LIST_H(m, a, ...) m(a) __VA_OPT__(, ZZ_LIST_AGAIN ZZ_PARENS(m, __VA_ARGS__))
+#define ZZ_LIST_AGAIN() ZZ_LIST_H
+
+#define ZZ_PARAM(s) zz::ArgT<decltype(zz::TPool::s)>::type s
+#define ZZ_STORE(s) zz::Store(P.s, s);
+
+#define ZZ_EXPORT(nome, acao, ...)                        \
+  extern "C" void nome(ZZ_LIST(ZZ_PARAM, __VA_ARGS__)) { \
+    zz::TPool& P = zz::Pool();                            \
+    ZZ_EACH(ZZ_STORE, __VA_ARGS__)                        \
+    zz::Termina();                                        \
+    acao;                                                 \
+  }
+
+#define ZZ_STD                                                                                      \
+  OperadorAtual, EmpresaAtual, SessaoAtual, CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco,   \
+      ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioBase, \
+      ProcTestaData, DiretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, \
+      FuncAtivacao, ProcFechamento
+
+#define ZZ_NA(titulo) zz::Indisponivel(titulo)
+
+// Built listings.
+ZZ_EXPORT(fListagem_Emp, zz::MostraForm(zz::ForCfEmp), ZZ_STD)
+ZZ_EXPORT(fListagem_Opr, zz::MostraForm(zz::ForCfOpr), ZZ_STD)
+ZZ_EXPORT(fListagem_Niv, zz::MostraForm(zz::ForCfNiv), ZZ_STD)
+ZZ_EXPORT(fListagem_Ctd, zz::MostraForm(zz::ForCFCtd), ZZ_STD)
+
+// Standard argument list, listing not built yet.
+ZZ_EXPORT(fListagem_QuebTec, ZZ_NA("Listagem de tabelas de quebra técnica"), ZZ_STD)
+ZZ_EXPORT(fListagem_Dum, ZZ_NA("Listagem da tabela de descontos de umidade"), ZZ_STD)
+ZZ_EXPORT(fListagem_Locais, ZZ_NA("Listagem de locais de armazenagem"), ZZ_STD)
+ZZ_EXPORT(fListagem_Proc, ZZ_NA("Listagem de Procedimentos Padrões"), ZZ_STD)
+ZZ_EXPORT(fListagem_SitTrib, ZZ_NA("Listagem de Situações Tributárias"), ZZ_STD)
+ZZ_EXPORT(fListagem_Ven, ZZ_NA("Listagem de Vendedores"), ZZ_STD)
+ZZ_EXPORT(fListagem_Cond, ZZ_NA("Listagem de Condições de Pagamentos"), ZZ_STD)
+ZZ_EXPORT(fListagem_Descontos, ZZ_NA("Listagem da Tabela de Descontos EPP"), ZZ_STD)
+ZZ_EXPORT(fListagem_Naturezas, ZZ_NA("Listagem de Naturezas de Operações"), ZZ_STD)
+ZZ_EXPORT(fListagem_Upf, ZZ_NA("Listagem de UPF´s"), ZZ_STD)
+ZZ_EXPORT(fListagem_Grupos, ZZ_NA("Listagem de Grupos / Subgrupos"), ZZ_STD)
+ZZ_EXPORT(fListagem_Cnae, ZZ_NA("Listagem do C.N.A.E."), ZZ_STD)
+ZZ_EXPORT(fListagem_Cae, ZZ_NA("Listagem do C.A.E."), ZZ_STD)
+ZZ_EXPORT(fListagem_Selic, ZZ_NA("Listagem da Selic"), ZZ_STD)
+ZZ_EXPORT(fListagem_Ufir, ZZ_NA("Listagem de Ufir´s"), ZZ_STD)
+ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
+ZZ_EXPORT(fListagem_Cor, ZZ_NA("Listagem de Contas Orçamentárias"), ZZ_STD)
+ZZ_EXPORT(fListagem_Cen, ZZ_NA("Listagem de Centros de Custos"), ZZ_STD)
+ZZ_EXPORT(fListagem_Ban, ZZ_NA("Listagem de Contas Bancárias"), ZZ_STD)
+ZZ_EXPORT(fListagem_Lot, ZZ_NA("Listagem de Lotes"), ZZ_STD)
+ZZ_EXPORT(fListagem_His, ZZ_NA("Listagem de Históricos Padrões"), ZZ_STD)
+ZZ_EXPORT(fListagem_ReD, ZZ_NA("Listagem de Receitas e Despesas"), ZZ_STD)
+
+// Own argument lists, listing not built yet.
+ZZ_EXPORT(fListagem_Rastreamento, ZZ_NA("Listagem de lançamentos alterados"), EmpresaAtual, SessaoAtual,
+          CodigoModulo, DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcTestaData, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Obs, ZZ_NA("Listagem de Observações Padronizadas"), OperadorAtual, EmpresaAtual,
+          TabObservacoes, SessaoAtual, CodigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm, NomeBanco,
+          ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Fnl, ZZ_NA("Listagem de Lotes"), EmpresaAtual, FonteLotes, SessaoAtual, CodigoModulo,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_ModTrib, ZZ_NA("Listagem de Modelos Tributários"), EmpresaAtual, TabModelosTributarios,
+          TabModelosDetalhe, FonteModelosDetalhe, SessaoAtual, CodigoModulo, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Tra, ZZ_NA("Listagem de Transportadores"), OperadorAtual, EmpresaAtual, TabTransportadores,
+          NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcAtivacao,
+          ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Servicos, ZZ_NA("Listagem de Serviços"), OperadorAtual, EmpresaAtual, SessaoAtual,
+          CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL,
+          ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioDados, ProcCriacaoForm, FuncFormatoDecimal,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Produtos_CM, ZZ_NA("Listagem de Produtos"), EmpresaAtual, OperadorAtual, TabGrupos,
+          TabModelosTributarios, TabTitulos, TabProdutos, TabEstoques, TabMarcas, TabModelos, SessaoAtual,
+          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, NomeBanco,
+          DiretorioDados, ExibeSaldos, CasasValores, CasasQuantidades, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Juros, ZZ_NA("Listagem de Tabelas de Juros"), EmpresaAtual, OperadorAtual, NaoUsado1,
+          NaoUsado2, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcIconeForm,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Transferencias, ZZ_NA("Listagem GIA 5 - Tranferências - Anexo II e Anexo VI"),
+          EmpresaAtual, SessaoAtual, CodigoModulo, FonteTransferencias, ProcAntesConsulta, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Paises, ZZ_NA("Listagem de Países"), EmpresaAtual, SessaoAtual, CodigoModulo, FontePaises,
+          ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Outras, ZZ_NA("Listagem GIA 5 - Outras - Anexo V-B"), EmpresaAtual, SessaoAtual,
+          CodigoModulo, FonteOutras, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
+          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Isentas, ZZ_NA("Listagem GIA 5 - Isentas - Anexo V-A"), EmpresaAtual, SessaoAtual,
+          CodigoModulo, FonteIsentas, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
+          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Beneficios, ZZ_NA("Listagem GIA 5 - Benefícios - Anexo III"), EmpresaAtual, SessaoAtual,
+          CodigoModulo, FonteBeneficios, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
+          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Clas, ZZ_NA("Listagem de Classificações Fiscais"), EmpresaAtual, OperadorAtual,
+          TabClassificacoes, NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados,
+          ProcIconeForm, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Produtos, ZZ_NA("Listagem de Produtos"), EmpresaAtual, TabProdutos, TabGrupos, SessaoAtual,
+          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcRoredez, NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Protocolos, ZZ_NA("Listagem de Protocolos"), EmpresaAtual, TabClientes, TabSituacoes,
+          SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
+          NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Processos, ZZ_NA("Listagem de Processos"), EmpresaAtual, TabClientes, TabOrgaos,
+          TabSituacoes, SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
+          NomeBanco, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Orgaos, ZZ_NA("Listagem Órgãos / Entidades"), TabOrgaos, EmpresaAtual, SessaoAtual,
+          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcRoredez, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Tab, ZZ_NA("Listagem das Tabelas de Recolhimento"), OperadorAtual, EmpresaAtual,
+          TabRecolhimentos, FonteRecolhimentos, SessaoAtual, CodigoModulo, DiretorioDados, ProcIconeForm,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Demo, ZZ_NA("Listagem de Demonstrativos"), EmpresaAtual, TabDreM, TabDreD, TabDelpaM,
+          TabDelpaD, TabDoarM, TabDoarD, TabDmplM, TabDmplD, TabDvccM, TabDvccD, TabPlano, SessaoAtual,
+          CodigoModulo, DiretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTrataErro,
+          ProcGravaErroSQL, FuncNivelConta, TipoDemonstrativo, ProcAbreTabelasForm, ProcFechaTabelasForm,
+          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_For, ZZ_NA("Listagem de Fornecedores"), OperadorAtual, TabSituacoes, EmpresaAtual,
+          SessaoAtual, CodigoModulo, NomeBanco, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Cli, ZZ_NA("Listagem de Clientes"), OperadorAtual, TabTitulos, TabSituacoes, TabClientes,
+          TabVendedores, EmpresaAtual, TabProdutos, TabServicos, SessaoAtual, CodigoModulo, NomeBanco,
+          ParametroProdutos1, ParametroProdutos2, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcRoredez,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_PlaG, ZZ_NA("Listagem do Plano de Contas Gerencial"), EmpresaAtual, OperadorAtual,
+          TabPlanoGerencial, SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados,
+          ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Pla, ZZ_NA("Listagem do Plano de Contas"), EmpresaAtual, OperadorAtual, TabPlano,
+          SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados, FuncTestaConta,
+          ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento, ProcFormataTexto,
+          ProcPreparaImpressora)
+
+namespace {
+// Unload: open forms are freed (no ProcFechamento), then TabPadroes, then the
+// pool's texts.
+struct Descarga {
+  // What the destructor uses is made first, so it is still there at unload.
+  Descarga() {
+    zz::Pool();
+    zz::TabPadroes();
+    zz::LiberaForms();
+  }
+  ~Descarga() {
+    if (QApplication::instance()) zz::LiberaForms();
+    zz::LiberaTabPadroes();
+    zz::TPool& P = zz::Pool();
+    P.NomeBanco.clear();
+    P.DiretorioDados.clear();
+    P.DiretorioBase.clear();
+    P.ParametroProdutos1.clear();
+    P.ParametroProdutos2.clear();
+    P.NomeEmpresaTexto.clear();
+  }
+} descarga;
+}  // namespace

@@ -1,0 +1,367 @@
+#include "zuduzaver/listing_form.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "platform/bde/field.h"
+#include "platform/reports/layout.h"
+#include "platform/reports/preview.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/dialogs.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
+
+namespace zz {
+
+namespace {
+
+PrinterChooser& Chooser() {
+  static PrinterChooser chooser;
+  return chooser;
+}
+
+std::vector<QPointer<TListingForm>>& OpenForms() {
+  static std::vector<QPointer<TListingForm>> forms;
+  return forms;
+}
+
+}  // namespace
+
+void SetPrinterChooser(PrinterChooser chooser) { Chooser() = std::move(chooser); }
+
+QWidget*& PainelPreview() {
+  static QWidget* panel = nullptr;
+  return panel;
+}
+
+// ---- TRadioGroup ----
+
+TRadioGroup::TRadioGroup(const QString& caption, const std::vector<std::string>& items, int columns,
+                         QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+  auto* grid = new QGridLayout(this);
+  const int cols = columns < 1 ? 1 : columns;
+  const int rows = (static_cast<int>(items.size()) + cols - 1) / cols;
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(QString::fromStdString(items[i]), this);
+    b->setObjectName(QStringLiteral("Rg_Item%1").arg(i));
+    group_->addButton(b, static_cast<int>(i));
+    // Fills a column down, then the next one.
+    grid->addWidget(b, static_cast<int>(i) % rows, static_cast<int>(i) / rows);
+    buttons_.push_back(b);
+  }
+}
+
+int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index >= 0 && index < Count()) {
+    buttons_[static_cast<size_t>(index)]->setChecked(true);
+    return;
+  }
+  group_->setExclusive(false);
+  for (auto* b : buttons_) b->setChecked(false);
+  group_->setExclusive(true);
+}
+
+// ---- TListingForm ----
+
+TListingForm::TListingForm(const std::string& className, const std::string& shortName,
+                           const std::string& caption)
+    : QWidget(nullptr), shortName_(shortName) {
+  setObjectName(QString::fromStdString("For" + className.substr(className.rfind("For") + 3)));
+  setWindowTitle(QString::fromStdString(caption));
+  setAttribute(Qt::WA_DeleteOnClose);
+  Query.Name = "Query" + shortName;
+  Report.documentName = "Report_" + shortName;
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Paginas = new QStackedWidget(this);
+  Paginas->setObjectName("Paginas");
+  outer->addWidget(Paginas);
+
+  Pg_Config = new QWidget;
+  Pg_Config->setObjectName("Pg_Config");
+  configLayout_ = new QVBoxLayout(Pg_Config);
+  auto* buttons = new QHBoxLayout;
+  const QString sn = QString::fromStdString(shortName);
+  Bt1 = new QPushButton("&Visualizar", Pg_Config);
+  Bt2 = new QPushButton("&Impressora", Pg_Config);
+  Bt3 = new QPushButton("&Sair", Pg_Config);
+  int tag = 1;
+  for (QPushButton* b : {Bt1, Bt2, Bt3}) {
+    b->setObjectName(QStringLiteral("BtCf%1%2").arg(sn).arg(tag));
+    b->setProperty("Tag", tag);
+    connect(b, &QPushButton::clicked, this, [this, tag] { BtClick(tag); });
+    buttons->addWidget(b);
+    ++tag;
+  }
+  configLayout_->addStretch();
+  configLayout_->addLayout(buttons);
+  Paginas->addWidget(Pg_Config);
+
+  Pg_Visualizacao = new QWidget;
+  Pg_Visualizacao->setObjectName("Pg_Visualizacao");
+  auto* vl = new QVBoxLayout(Pg_Visualizacao);
+  vl->setContentsMargins(0, 0, 0, 0);
+  Pn_Parent = new QFrame(Pg_Visualizacao);
+  Pn_Parent->setObjectName("Pn_Parent");
+  Pn_Parent->setFrameShadow(QFrame::Sunken);
+  Pn_Parent->setFrameShape(QFrame::Panel);
+  Pn_Parent->installEventFilter(this);
+  vl->addWidget(Pn_Parent, 1);
+  Barra_Msg = new QLabel(Pg_Visualizacao);
+  Barra_Msg->setObjectName("Barra_Msg");
+  Barra_Msg->setFrameShadow(QFrame::Sunken);
+  Barra_Msg->setFrameShape(QFrame::Panel);
+  vl->addWidget(Barra_Msg);
+  Paginas->addWidget(Pg_Visualizacao);
+
+  resize(640, 420);
+  // FormCreate
+  Paginas->setCurrentWidget(Pg_Config);
+  OpenForms().push_back(this);
+}
+
+TListingForm::~TListingForm() {
+  destroying_ = true;
+  // The preview goes first, while the form is whole.
+  if (auto* pv = reports::TFPreview::dockedIn(Pn_Parent)) {
+    pv->disconnect(this);
+    delete pv;
+  }
+  if (PainelPreview() == Pn_Parent) PainelPreview() = nullptr;
+  if (ClearUnitVar) ClearUnitVar();
+  auto& forms = OpenForms();
+  std::erase_if(forms, [this](const QPointer<TListingForm>& f) { return f.isNull() || f == this; });
+}
+
+void LiberaForms() {
+  auto forms = OpenForms();
+  for (auto& f : forms) delete f.data();
+  OpenForms().clear();
+}
+
+std::string TListingForm::CurrentPage() const {
+  return Paginas->currentWidget()->objectName().toStdString();
+}
+
+void TListingForm::MakeButtonsSticky() {
+  sticky_ = new QButtonGroup(this);
+  for (QPushButton* b : {Bt1, Bt2, Bt3}) {
+    b->setCheckable(true);
+    sticky_->addButton(b);
+  }
+}
+
+void TListingForm::ResetBotoes() {
+  if (!sticky_) return;
+  sticky_->setExclusive(false);
+  for (QPushButton* b : {Bt1, Bt2, Bt3}) b->setChecked(false);
+  sticky_->setExclusive(true);
+}
+
+void TListingForm::BtClick(int tag) {
+  switch (tag) {
+    case 1:
+      DeviceType = TDeviceType::Screen;
+      ImprimeRelatorio();
+      break;
+    case 2:
+      DeviceType = TDeviceType::Printer;
+      ImprimeRelatorio();
+      break;
+    default:
+      close();
+  }
+}
+
+void TListingForm::ImprimeRelatorio() {
+  TPool& P = Pool();
+  if (ResetBotoesAntes()) ResetBotoes();
+  // The cursor is normal again on every way out, an unguarded error included.
+  struct Fim {
+    TListingForm* form;
+    ~Fim() {
+      vcl::restoreNormalCursor();
+      if (form->ResetBotoesDepois()) form->ResetBotoes();
+    }
+  } fim{this};
+
+  if (P.ProcAntesConsulta) P.ProcAntesConsulta();
+  Query.Close();
+  Query.DatabaseName = QueryDatabaseName();
+  Query.SQL.Clear();
+  MontaSQL(Query);
+  const std::string ordem = LinhaOrdem(Rg_Ordem ? Rg_Ordem->ItemIndex() : -1);
+  if (!ordem.empty()) Query.SQL.Add(ordem);
+
+  vcl::pushHourglass();
+  if (Variante() == TOpenVariant::C) {
+    Query.Open();
+  } else {
+    try {
+      Query.Open();
+    } catch (const std::exception& e) {
+      Query.Close();
+      if (P.ProcTrataErro) P.ProcTrataErro(MensagemErro(), e);
+      if (Variante() == TOpenVariant::A && P.ProcGravaErroSQL) P.ProcGravaErroSQL(Query, objectName().toStdString());
+      return;
+    }
+  }
+  if (Query.IsEmpty()) {
+    vcl::ShowMessage(MensagemVazio());
+    Query.Close();
+    return;
+  }
+
+  std::string empresa;
+  if (P.EmpresaAtual && P.EmpresaAtual->Active())
+    if (bde::TField* f = P.EmpresaAtual->FindField("NOM_EMP")) empresa = f->AsString();
+  if (RbLb_Empresa) {
+    RbLb_Empresa->caption = empresa;
+    if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(RbLb_Empresa->caption, empresa);
+  }
+
+  if (DeviceType == TDeviceType::Screen) {
+    MostraMensagem(Barra_Msg, "Visualizando...");
+    setWindowState(windowState() | Qt::WindowMaximized);
+    Paginas->setCurrentWidget(Pg_Visualizacao);
+    PainelPreview() = Pn_Parent;
+  }
+  Imprime();
+}
+
+void TListingForm::Imprime() {
+  if (TTabPadroes* tp = TabPadroes())
+    if (!tp->TbEmp.Active() && !tp->TbEmp.DatabaseName.empty()) tp->PipeEmp.open();
+  Report.source = &Pipeline;
+  lastDocument_ = reports::LayoutReport(Report);
+  if (DeviceType == TDeviceType::Screen) {
+    if (auto* old = reports::TFPreview::dockedIn(Pn_Parent)) {
+      old->disconnect(this);
+      delete old;
+    }
+    // The previewer takes the panel now; no later preview of another form can
+    // dock here by mistake.
+    QWidget* panel = PainelPreview();
+    PainelPreview() = nullptr;
+    auto* pv = new reports::TFPreview(lastDocument_, panel);
+    pv->setObjectName("FPreview");
+    connect(pv, &QObject::destroyed, this, [this] {
+      if (!destroying_) Pn_ParentEnter();
+    });
+  } else {
+    reports::PrintWithDialog(lastDocument_, this, Chooser());
+  }
+}
+
+void TListingForm::MontaCabecalho(const std::string& title, double headerHeight) {
+  using namespace reports;
+  const double w = Report.bodyWidth();
+  Band& h = Report.pageHeader;
+  h.name = "ppCabecalho";
+  h.height = headerHeight;
+  h.add<Line>(Box{0, 0, w, 0});
+  auto& logo = h.add<Image>(Box{0, 1, 23, 13});
+  logo.name = "ppDBImage1";
+  logo.field = "IMAG_EMP";
+  if (TTabPadroes* tp = TabPadroes()) logo.source = &tp->PipeEmp;
+  RbLb_Empresa = &h.add<Label>(Box{25, 1, w - 25 - 50, 5}, "");
+  RbLb_Empresa->name = "RbLb_Empresa";
+  RbLb_Empresa->font.size = 10;
+  RbLb_Empresa->font.bold = true;
+  auto& titulo = h.add<Label>(Box{25, 6.5, w - 50, 5}, title);
+  titulo.font.size = 10;
+  titulo.font.bold = true;
+  titulo.align = Align::Center;
+  RbLb_Periodo = &h.add<Label>(Box{25, 11, w - 50, 5}, "");
+  RbLb_Periodo->name = "RbLb_Periodo";
+  RbLb_Periodo->font.size = 10;
+  RbLb_Periodo->font.bold = true;
+  RbLb_Periodo->align = Align::Center;
+  h.add<Label>(Box{w - 45, 1, 10, 4}, "Data:");
+  h.add<SysVar>(Box{w - 35, 1, 35, 4}, SysVarKind::PrintDate).displayFormat = "dd/mm/yyyy";
+  h.add<SysVar>(Box{w - 45, 6, 45, 4}, SysVarKind::PageNoDesc);
+  h.add<Line>(Box{0, headerHeight - 0.5, w, 0});
+  h.beforePrint = [this] { CabecalhoBeforePrint(); };
+}
+
+void TListingForm::CabecalhoBeforePrint() {
+  TPool& P = Pool();
+  if (P.ProcAntesConsulta) P.ProcAntesConsulta();
+  TTabPadroes* tp = TabPadroes();
+  if (!tp || !tp->TbEmp.Active() || !P.EmpresaAtual || !P.EmpresaAtual->Active()) return;
+  if (bde::TField* f = P.EmpresaAtual->FindField("cod_emp"))
+    tp->TbEmp.Locate("cod_emp", bde::Variant(static_cast<int64_t>(f->AsInteger())));
+}
+
+void TListingForm::FormActivate() {
+  TPool& P = Pool();
+  intptr_t valor = P.FuncAtivacao ? P.FuncAtivacao() : 0;
+  if (P.ProcAtivacao) P.ProcAtivacao(valor);
+  if (!P.OperadorAtual || !P.OperadorAtual->Active() || !P.ProcIconeForm) return;
+  bde::TField* cit = P.OperadorAtual->FindField("cit_opr");
+  if (!cit || cit->AsString() != "S") return;
+  const std::string nome = objectName().toStdString();
+  std::string arquivo;
+  P.ProcIconeForm(nome, arquivo);
+  if (arquivo.empty()) return;
+  arquivo.clear();
+  P.ProcIconeForm(nome, arquivo);
+  QIcon icon(QString::fromStdString(arquivo));
+  if (!icon.isNull()) setWindowIcon(icon);
+}
+
+bool TListingForm::FormKeyDown(int key) {
+  if (key != Qt::Key_Escape) return false;
+  if (CurrentPage() == "Pg_Config") {
+    close();
+  } else if (auto* pv = reports::TFPreview::dockedIn(Pn_Parent)) {
+    // This form's own preview, never another form's.
+    pv->close();
+  } else {
+    close();
+  }
+  return true;
+}
+
+void TListingForm::Pn_ParentEnter() {
+  Paginas->setCurrentWidget(Pg_Config);
+  setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+}
+
+bool TListingForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(e);
+}
+
+void TListingForm::closeEvent(QCloseEvent* e) {
+  e->accept();
+  if (TProcFechamento fim = Pool().ProcFechamento) fim();
+}
+
+void TListingForm::keyPressEvent(QKeyEvent* e) {
+  if (FormKeyDown(e->key()))
+    e->accept();
+  else
+    QWidget::keyPressEvent(e);
+}
+
+bool TListingForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Pn_Parent && e->type() == QEvent::FocusIn) Pn_ParentEnter();
+  return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace zz

@@ -1,0 +1,159 @@
+#pragma once
+// The frame every listing form follows: a configuration page ("Pg_Config")
+// with the order choice and the buttons Visualizar (Tag 1), Imprimir (Tag 2)
+// and Sair (Tag 3); a preview page ("Pg_Visualizacao") whose panel Pn_Parent
+// takes the docked previewer; and the run ImprimeRelatorio, which builds the
+// query, opens it, and prints the report to the screen or the printer.
+// A member supplies its query lines, database name, error variant, messages
+// and report.
+#include <QGroupBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bde/query.h"
+#include "platform/reports/definition.h"
+#include "platform/reports/document.h"
+#include "zuduzaver/dataset_source.h"
+
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zz {
+
+// The platform's radio group: items, ItemIndex, columns.
+class TRadioGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  TRadioGroup(const QString& caption, const std::vector<std::string>& items, int columns, QWidget* parent);
+  int ItemIndex() const;
+  void SetItemIndex(int index);  // -1: none chosen
+  QRadioButton* Item(int i) const { return buttons_.at(static_cast<size_t>(i)); }
+  int Count() const { return static_cast<int>(buttons_.size()); }
+
+ private:
+  std::vector<QRadioButton*> buttons_;
+  QButtonGroup* group_;
+};
+
+enum class TDeviceType { Screen, Printer };
+
+// How a failed open is met (step 5 of the run).
+enum class TOpenVariant {
+  A,  // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
+  B,  // ProcTrataErro(message) only
+  C,  // no guard: the application's error box shows the error's own text
+};
+
+// Where the printer device prints; tests route it to a PDF file. Answers
+// false to cancel (the print dialog's Cancel). Unset: the print dialog.
+using PrinterChooser = std::function<bool(QPrinter&)>;
+void SetPrinterChooser(PrinterChooser chooser);
+
+// The panel the next previewer docks into (set by a screen run).
+QWidget*& PainelPreview();
+
+class TListingForm : public QWidget {
+  Q_OBJECT
+ public:
+  // shortName "Emp" names the buttons BtCfEmp1..3.
+  TListingForm(const std::string& className, const std::string& shortName, const std::string& caption);
+  ~TListingForm() override;
+
+  // ---- controls ----
+  QStackedWidget* Paginas;
+  QWidget* Pg_Config;
+  QWidget* Pg_Visualizacao;
+  TRadioGroup* Rg_Ordem = nullptr;  // made by members with orders
+  QPushButton* Bt1;
+  QPushButton* Bt2;
+  QPushButton* Bt3;
+  QFrame* Pn_Parent;
+  QLabel* Barra_Msg;
+
+  // Clears the unit variable of the form (FormDestroy).
+  std::function<void()> ClearUnitVar;
+
+  TDeviceType DeviceType = TDeviceType::Screen;
+  bde::TQuery Query;
+  DataSetSource Pipeline{&Query};
+  reports::Report Report;
+  reports::Label* RbLb_Empresa = nullptr;
+  reports::Label* RbLb_Periodo = nullptr;
+
+  void ImprimeRelatorio();
+  // The button handlers (Tag 1 screen, 2 printer, 3 close).
+  void BtClick(int tag);
+  std::string CurrentPage() const;  // "Pg_Config" or "Pg_Visualizacao"
+  // The pages of the last report run (tests read them).
+  const reports::Document& LastDocument() const { return lastDocument_; }
+
+  void FormActivate();
+  bool FormKeyDown(int key);
+  void Pn_ParentEnter();
+
+ protected:
+  // ---- what a member supplies ----
+  virtual std::string QueryDatabaseName() = 0;
+  // SELECT, FROM and WHERE lines (and the parameters they bind).
+  virtual void MontaSQL(bde::TQuery& q) = 0;
+  // The ORDER BY line of an order index; "" adds none.
+  virtual std::string LinhaOrdem(int index) = 0;
+  virtual TOpenVariant Variante() const = 0;
+  virtual std::string MensagemErro() const { return {}; }
+  virtual std::string MensagemVazio() const { return "Não foram encontrados dados para o relatório !"; }
+  // Pressed state of the report buttons: reset before or after the run.
+  virtual bool ResetBotoesAntes() const { return false; }
+  virtual bool ResetBotoesDepois() const { return false; }
+
+  // The common header: logo, company label, title, period, date, page,
+  // rules. Members add their column captions below `top`.
+  void MontaCabecalho(const std::string& title, double headerHeight);
+  // The header's BeforePrint: ProcAntesConsulta, then TbEmp on the company.
+  void CabecalhoBeforePrint();
+  void MakeButtonsSticky();
+
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+  std::string shortName_;
+  QVBoxLayout* configLayout_;  // members put their selections here
+
+ private:
+  void Imprime();
+  void ResetBotoes();
+  bool destroying_ = false;
+  QButtonGroup* sticky_ = nullptr;
+  reports::Document lastDocument_;
+};
+
+// Creates the form of a unit variable when there is none and shows it, or
+// brings the open one to the front.
+template <class F>
+F* MostraForm(F*& unitVar) {
+  if (!unitVar) {
+    unitVar = new F();
+    unitVar->ClearUnitVar = [&unitVar] { unitVar = nullptr; };
+  }
+  unitVar->show();
+  unitVar->raise();
+  unitVar->activateWindow();
+  return unitVar;
+}
+
+// Frees every open listing form (library unload): destroyed, not closed.
+void LiberaForms();
+
+}  // namespace zz
