@@ -100,6 +100,15 @@ int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
     WinPdv = sessao.get();
     LePdvIni(*WinPdv);
   }
+  // Until the sale screen exists, a login ends the run after saying so.
+  if (!partes.CriaTelaVenda && !TForApr::MostraTelaVenda) {
+    TForApr::MostraTelaVenda = [] {
+      vcl::ShowMessage("Acesso liberado para " + OperadorLogado.Nome +
+                       ".\r\nA tela de venda ainda não está disponível nesta versão do VOZ.");
+      ApagaLogSessao();
+      SolicitaFim();
+    };
+  }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
   if (!FimSolicitado()) PreparaLogSessao();
   vcl::ProcessMessages();

@@ -1,0 +1,104 @@
+// The main sequence on fixture installations, as the program runs it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/caminhos.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
+#include "platform/bde/session.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using namespace core;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+int Executa(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  static std::vector<std::string> guarda;
+  guarda = std::move(args);
+  guarda.insert(guarda.begin(), "VOZ");
+  for (auto& a : guarda) argv.push_back(a.data());
+  return SequenciaPrincipal(static_cast<int>(argv.size()), argv.data(), PartesPrograma{});
+}
+
+TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
+  core_test::Instalacao inst;
+  inst.escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + inst.dir.path() + "/nada\r\n");
+  ScriptedDialogs dlg;
+  dlg.expect("Tabelas do sistema não encontradas em: \r\n" + inst.dir.path() +
+                 "/nada/Tabelas\r\nImpossível continuar a execução da aplicação!",
+             vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
+  // The session still starts; its network folder is missing too, which ends
+  // the process at once.
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                          ModalResult::OK});
+  static int saida = -1;
+  auto* anterior = EncerraProcesso;
+  EncerraProcesso = [](int c) { saida = c; };
+  EXPECT_EQ(Executa({}), 0);
+  EncerraProcesso = anterior;
+  EXPECT_EQ(saida, 1);
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_EQ(ForApr, nullptr);
+  EXPECT_FALSE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));
+  EXPECT_FALSE(bde::Session().Active());
+  EXPECT_EQ(WinPdv, nullptr);
+}
+
+TEST(Sequencia, TheDemoOperatorLogsInOnAFreshInstallation) {
+  core_test::InstalacaoTabelas inst;
+  const std::string tabelas = inst.dados() + "Tabelas";
+  inst.EscreveVozIni("modo=venda\r\n");
+  // Standard tables with one operator and one company; the rest is created.
+  core_test::CriaDoDicionario("TbOpr", tabelas, "", false);
+  core_test::CriaDoDicionario("TbEmp", tabelas, "", false);
+  core_test::CriaDoDicionario("TbRed", tabelas + "/001", "", false);
+  tavro::SetSaltFolder(tabelas);
+  inst.Linhas(tabelas + "/TbOpr.db", {{"cod_opr=1", "nom_opr=ADMIN", "sen_opr=" + tavro::Converte("1234", 8),
+                                       "niv_opr=0", "emp_opr=1"}});
+  inst.Linhas(tabelas + "/TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO", "niv_emp=0", "cfg_emp=N"}});
+  std::string entrou;
+  TForApr::MostraTelaVenda = [&] {
+    entrou = OperadorLogado.Nome + "/" + std::to_string(EmpresaAtual) + "/" +
+             std::to_string(TabEmpresa && (*TabEmpresa)["TbVenPdv"].Active());
+    SolicitaFim();
+  };
+  // The operator types once the login form stands in the message loop.
+  QTimer operador;
+  int voltas = 0;
+  QObject::connect(&operador, &QTimer::timeout, [&] {
+    if (ForApr && ForApr->Barra_Senha->isVisible()) {
+      operador.stop();
+      ForApr->Ed_Senha->setText("1234");
+      ForApr->BtSen1Click();
+    } else if (++voltas > 500) {
+      ADD_FAILURE() << "the login form never became ready";
+      SolicitaFim();
+    }
+  });
+  operador.start(10);
+  {
+    ScriptedDialogs dlg;
+    EXPECT_EQ(Executa({}), 0);
+  }
+  TForApr::MostraTelaVenda = nullptr;
+  EXPECT_EQ(entrou, "ADMIN/1/1");
+  EXPECT_EQ(WinPdv, nullptr);
+  EXPECT_EQ(TabPadroes, nullptr);
+  EXPECT_FALSE(bde::Session().Active());
+  EXPECT_TRUE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));  // the sale screen deletes it at its close
+}
+
+}  // namespace
