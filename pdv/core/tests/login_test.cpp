@@ -317,3 +317,40 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
 }
 
 }  // namespace
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "pdv/core/Univerresult.h"
+
+namespace {
+
+TEST_F(Login, VerificationResultsAreShownAfterTheLoginAndModeTwoEnds) {
+  inst.dir.write("dados/VOIntDb.Log", "Início do processo de verificação da tabela: x\r\nOK\r\n");
+  EXPECT_EQ(ArquivoLogVerificacao(), inst.dados() + "VOIntDb.Log");
+  std::string memo;
+  ExecutaModal = [&](QDialog& d) {
+    auto& f = dynamic_cast<TForVerResult&>(d);
+    EXPECT_EQ(f.windowTitle().toStdString(), "Resultado da Verificação");
+    f.FormActivate();
+    memo = f.Memo1->toPlainText().toStdString();
+    f.Color95Button2->click();  // "&Limpar" deletes the log
+    EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
+  };
+  int telaVenda = 0;
+  TForApr::MostraTelaVenda = [&] { ++telaVenda; };
+  ModoVerificacao = 2;
+  {
+    ScriptedDialogs dlg;
+    Entra("ANA", "1234");
+  }
+  ExecutaModal = [](QDialog& d) { d.exec(); };
+  TForApr::MostraTelaVenda = nullptr;
+  ModoVerificacao = 0;
+  EXPECT_EQ(memo, "Início do processo de verificação da tabela: x\nOK");
+  EXPECT_FALSE(rtl::FileExists(inst.dados() + "VOIntDb.Log"));
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_EQ(telaVenda, 0);
+}
+
+}  // namespace

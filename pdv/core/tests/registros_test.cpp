@@ -93,3 +93,40 @@ TEST(DadosUtil, BackupMarkerAndSqlLog) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "pdv/core/nfe.h"
+
+namespace {
+
+TEST(NFE, LoadedFromTheProgramFolderOnlyAndFreedAfterUse) {
+  core_test::Instalacao inst;
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Relatório não disponível!", vcl::DlgType::Information, vcl::DlgButtons::OK,
+               ModalResult::OK);
+    EXPECT_FALSE(CarregaNFE());
+  }
+  inst.escreveProg("libnfe.so", "não é uma biblioteca");
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Erro na carga da biblioteca de relatórios do Vuzavudov!", vcl::DlgType::Information,
+               vcl::DlgButtons::OK, ModalResult::OK);
+    EXPECT_FALSE(CarregaNFE());
+  }
+  // Any real library serves to show the loading rules.
+  std::filesystem::copy_file(std::string(VOZ_BIN_DIR) + "/libvozrtl.so", ArquivoNFE(),
+                             std::filesystem::copy_options::overwrite_existing);
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(CarregaNFE());
+  void* primeira = HandleNFE;
+  EXPECT_EQ(FuncaoNFE("fGeraXMLNFCE"), nullptr);  // missing: the library stays loaded
+  ASSERT_TRUE(CarregaNFE());
+  EXPECT_EQ(HandleNFE, primeira);
+  LiberaNFE();
+  EXPECT_EQ(HandleNFE, nullptr);
+  LiberaNFE();
+}
+
+}  // namespace
