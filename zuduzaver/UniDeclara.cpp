@@ -56,13 +56,16 @@ std::string QuebraTexto(const std::string& text, int width) {
   const size_t w = width < 0 ? 0 : static_cast<size_t>(width);
   std::vector<std::string> r, word;
   size_t i = 1;  // 1-based, as the routine counts
+  bool fim = false;  // the pending word runs to the end of the text
   while (i <= len) {
     if (!word.empty()) {
       if (r.size() + word.size() > w) break;
       r.insert(r.end(), word.begin(), word.end());
       TrimLeftBlanks(r);
       word.clear();
-      if (r.size() == w || r.size() == len) break;
+      // Counting the end by lengths fails once leading blanks were dropped
+      // (the last character came again); the end of the text is the end.
+      if (r.size() == w || r.size() == len || fim) break;
     }
     const std::string& c = t[i - 1];
     if (c != " ") {
@@ -81,7 +84,10 @@ std::string QuebraTexto(const std::string& text, int width) {
           word.push_back(t[i]);
           ++i;
         }
-        if (i < len) ++i;  // the blank that ends the word
+        if (i < len)
+          ++i;  // the blank that ends the word
+        else
+          fim = true;
       }
     }
   }
@@ -95,6 +101,9 @@ void TEmpresa::DivideEmLinhas(const std::string& text, int width) {
   std::vector<std::string> l1 = Characters(Linha1);
   TrimLeftBlanks(l1);
   std::vector<std::string> t = Characters(Texto);
+  // Line 1 starts at the first non-blank, so the count starts there too
+  // (counted from the very front, a leading blank made line 2 repeat text).
+  TrimLeftBlanks(t);
   Texto = Join(t, std::min(t.size(), l1.size()));
   Linha2 = QuebraTexto(Texto, width);
 }

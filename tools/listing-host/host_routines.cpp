@@ -45,7 +45,12 @@ void ProcTrataErro(const std::string& msg, const std::exception& e) {
 void ProcGravaErroSQL(bde::TQuery& query, const std::string& formName) {
   ++counters().gravaErroSQL;
   std::ofstream out(ErrorLogPath(), std::ios::binary | std::ios::trunc);
-  out << query.Name << "\r\n" << query.Text() << "\r\n";
+  std::string sql;
+  for (char c : query.Text()) {
+    if (c == '\n' && (sql.empty() || sql.back() != '\r')) sql += '\r';
+    sql += c;
+  }
+  out << query.Name << "\r\n" << sql << "\r\n";
   (void)formName;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// A small installation for the listings: a data folder whose Tabelas holds
+// TbEmp, TbOpr, TbNiv, TbMod, TbCtd and TbPr made from the data dictionary,
+// the host's company and operator open on it, and the host's routines.
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "platform/bde/table.h"
+#include "tools/listing-host/host_routines.h"
+
+namespace zz::testing {
+
+struct Instalacao {
+  QTemporaryDir dir;
+  std::string base;     // with trailing "/"
+  std::string tabelas;  // base + "Tabelas"
+  host::Sessao host;
+
+  // Tables created empty; Popula() writes the demo rows.
+  explicit Instalacao(const std::vector<std::string>& tables = {"TbEmp", "TbOpr", "TbNiv", "TbMod",
+                                                                  "TbCtd", "TbPr"});
+  void Popula();
+  // Rows by field name ("cod_emp" -> "1"...), texts as the user types them.
+  void Insere(const std::string& table, const std::vector<std::pair<std::string, std::string>>& row);
+  void AbreHost(int empresa = 1, int operador = 1);
+};
+
+}  // namespace zz::testing

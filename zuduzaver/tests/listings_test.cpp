@@ -1,0 +1,340 @@
+// The four listings end to end on a small installation: each order, the
+// empty result, a failing query, the report's pages and its PDF, the docked
+// preview and Esc.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/reports/preview.h"
+#include "platform/reports/tests/pdf_text.h"
+#include "platform/reports/tests/report_fixture.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "zuduzaver/UniCFCtd.h"
+#include "zuduzaver/UniCfEmp.h"
+#include "zuduzaver/UniCfNiv.h"
+#include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/tests/fixture.h"
+
+extern "C" {
+void fListagem_Emp(ZZ_STANDARD_ARGS);
+void fListagem_Opr(ZZ_STANDARD_ARGS);
+void fListagem_Niv(ZZ_STANDARD_ARGS);
+void fListagem_Ctd(ZZ_STANDARD_ARGS);
+}
+
+namespace {
+
+using zz::testing::Instalacao;
+const char* const kVazio = "Não foram encontrados dados para o relatório !";
+
+struct Listagem {
+  const char* nome;
+  zz::TStandardExport fn;
+  zz::TListingForm* (*form)();
+  const char* titulo;
+};
+const Listagem kEmp{"Emp", fListagem_Emp, [] { return static_cast<zz::TListingForm*>(zz::ForCfEmp); },
+                    "Listagem de Empresas"};
+const Listagem kOpr{"Opr", fListagem_Opr, [] { return static_cast<zz::TListingForm*>(zz::ForCfOpr); },
+                    "Listagem de Operadores"};
+const Listagem kNiv{"Niv", fListagem_Niv, [] { return static_cast<zz::TListingForm*>(zz::ForCfNiv); },
+                    "Listagem de Níveis de Acesso"};
+const Listagem kCtd{"Ctd", fListagem_Ctd, [] { return static_cast<zz::TListingForm*>(zz::ForCFCtd); },
+                    "Listagem de Contadores"};
+
+// The texts appear in `all` in this order (others may stand between them).
+bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>& wanted) {
+  auto it = all.begin();
+  for (const std::string& w : wanted) {
+    it = std::find(it, all.end(), w);
+    if (it == all.end()) return false;
+    ++it;
+  }
+  return true;
+}
+
+std::vector<std::string> Linhas(const std::string& pageText) {
+  std::vector<std::string> out;
+  std::istringstream in(pageText);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class ListingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst.Popula();
+    inst.AbreHost();
+    host::SetErrorLogFolder(inst.base);
+    host::counters() = {};
+  }
+  void TearDown() override {
+    zz::LiberaForms();
+    zz::LiberaTabPadroes();
+    zz::SetPrinterChooser({});
+    zz::Pool() = zz::TPool{};
+  }
+  zz::TListingForm* Abre(const Listagem& l) {
+    host::ChamaExportPadrao(l.fn, inst.host);
+    zz::TListingForm* f = l.form();
+    EXPECT_NE(f, nullptr);
+    return f;
+  }
+  void ImprimePdf(const std::string& path) {
+    zz::SetPrinterChooser([path](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(QString::fromStdString(path));
+      return true;
+    });
+  }
+  static void Processa() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  Instalacao inst;
+};
+
+struct CasoOrdem {
+  const Listagem* listagem;
+  int ordem;
+  std::vector<std::string> linhas;  // detail texts expected in this order
+};
+
+TEST_F(ListingsTest, EachOrderOnScreenAndInThePdfWithTheCompanyHeader) {
+  const std::vector<CasoOrdem> casos = {
+      {&kEmp, 0, {"ARMAZEM CENTRAL", "BAZAR ÁGUIA", "MERCADO BOA VISTA LTDA"}},
+      {&kEmp, 1, {"MERCADO BOA VISTA LTDA", "ARMAZEM CENTRAL", "BAZAR ÁGUIA"}},
+      {&kOpr, 0, {"André Lima", "Bruno Alves", "Zélia Souza"}},
+      {&kOpr, 1, {"Zélia Souza", "André Lima", "Bruno Alves"}},
+      {&kOpr, 2, {"Almoxarifado", "Caixa", "Gerência"}},
+      {&kOpr, 3, {"02/11/1975", "15/03/1980", "20/07/1990"}},
+      {&kCtd, 0, {"Carla Nunes", "Álvaro Dias", "Beatriz Rocha"}},
+      {&kCtd, 1, {"Álvaro Dias", "Beatriz Rocha", "Carla Nunes"}},
+      {&kNiv, -1, {"Estoque", "Vendas", "Financeiro", "Vendas"}},
+  };
+  for (const CasoOrdem& c : casos) {
+    SCOPED_TRACE(std::string(c.listagem->nome) + " ordem " + std::to_string(c.ordem));
+    zz::TListingForm* f = Abre(*c.listagem);
+    ASSERT_TRUE(f);
+    vcl::testing::ScreenshotOnFailure shot(f, c.listagem->nome);
+    if (f->Rg_Ordem) f->Rg_Ordem->SetItemIndex(c.ordem);
+
+    f->BtClick(1);  // Visualizar
+    Processa();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    EXPECT_TRUE(f->isMaximized());
+    auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+    ASSERT_NE(pv, nullptr);
+    const reports::Document& doc = f->LastDocument();
+    EXPECT_TRUE(EmOrdem(doc.allTexts(), c.linhas));
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+      auto t = doc.texts(p);
+      EXPECT_TRUE(EmOrdem(t, {"Mercado Boa Vista Ltda", c.listagem->titulo})) << "page " << p;
+    }
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+
+    // Esc closes this form's preview and brings back the options.
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_FALSE(f->isMaximized());
+
+    // The printer (a PDF here) never leaves the options page.
+    const std::string pdf = inst.base + c.listagem->nome + std::to_string(c.ordem) + ".pdf";
+    ImprimePdf(pdf);
+    f->BtClick(2);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    auto text = reports::testing::ReadPdfText(pdf);
+    ASSERT_FALSE(text.pages.empty());
+    std::vector<std::string> todas;
+    for (const auto& pg : text.pages)
+      for (auto& l : Linhas(pg)) todas.push_back(l);
+    EXPECT_TRUE(EmOrdem(Linhas(text.pages[0]), {"Mercado Boa Vista Ltda", c.listagem->titulo}));
+    EXPECT_TRUE(EmOrdem(todas, c.linhas));
+    zz::LiberaForms();
+  }
+  EXPECT_GT(host::counters().antesConsulta, 0);
+}
+
+TEST_F(ListingsTest, AccessLevelsOnePagePerLevelWithTheirRightsAndALevelFilterBound) {
+  zz::TListingForm* f = Abre(kNiv);
+  ASSERT_TRUE(f);
+  f->BtClick(1);
+  const reports::Document& doc = f->LastDocument();
+  ASSERT_EQ(doc.pages.size(), 2u);
+  // Level 1, module Vendas "SNSN"; module Estoque "sns".
+  EXPECT_TRUE(EmOrdem(doc.texts(0), {"NÍVEL", "1", "Estoque", "Sim", "Não", "Sim", "Não", "Vendas", "Sim", "Não",
+                                     "Sim", "Não"}));
+  EXPECT_TRUE(EmOrdem(doc.texts(1), {"NÍVEL", "3", "Financeiro", "Não", "Não", "Não", "Não", "Vendas", "Sim",
+                                     "Sim", "Sim", "Sim", "Total:", "4"}));
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  auto* ed = f->findChild<QLineEdit*>("Ed_Nivel");
+  ASSERT_NE(ed, nullptr);
+  ed->setText("3");
+  f->BtClick(1);
+  const reports::Document& so3 = f->LastDocument();
+  ASSERT_EQ(so3.pages.size(), 1u);
+  EXPECT_TRUE(EmOrdem(so3.texts(0), {"NÍVEL", "3", "Financeiro", "Vendas", "Total:", "2"}));
+  EXPECT_FALSE(reports::testing::PageOf(so3, "Estoque") >= 0);
+  // The edit takes digits only; the level reaches the query as a number.
+  QTest::keyClicks(ed, " OR 1=1");
+  EXPECT_EQ(ed->text(), "311");
+}
+
+TEST_F(ListingsTest, ManyRowsBreakIntoPagesEachWithItsHeaderAndTheRowsInOrder) {
+  for (int i = 100; i < 250; ++i)
+    inst.Insere("TbCtd", {{"cod_ctd", std::to_string(i)}, {"nom_ctd", "Contador " + std::to_string(i)}});
+  zz::TListingForm* f = Abre(kCtd);
+  ASSERT_TRUE(f);
+  f->BtClick(1);
+  const reports::Document& doc = f->LastDocument();
+  ASSERT_GE(doc.pages.size(), 3u);
+  std::vector<std::string> codigos;
+  for (size_t p = 0; p < doc.pages.size(); ++p) {
+    auto t = doc.texts(p);
+    EXPECT_TRUE(EmOrdem(t, {"Mercado Boa Vista Ltda", "Listagem de Contadores", "Código", "Nome"})) << p;
+    for (const auto& s : t)
+      if (s.rfind("Contador ", 0) == 0) codigos.push_back(s);
+  }
+  ASSERT_EQ(codigos.size(), 150u);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(codigos[size_t(i)], "Contador " + std::to_string(100 + i));
+  EXPECT_TRUE(EmOrdem(doc.texts(doc.pages.size() - 1), {"Total:", "153"}));
+  // The preview pages the same document.
+  auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+  ASSERT_NE(pv, nullptr);
+  EXPECT_EQ(pv->document(), doc);
+}
+
+TEST_F(ListingsTest, AnEmptyResultShowsTheMessageAndStaysOnTheOptions) {
+  Instalacao vazia;
+  for (const Listagem* l : {&kEmp, &kOpr, &kNiv, &kCtd}) {
+    SCOPED_TRACE(l->nome);
+    // The queries read the empty installation; the host keeps its company.
+    inst.host.empresa.DatabaseName = vazia.tabelas;
+    inst.host.operador.DatabaseName = vazia.tabelas;
+    inst.host.diretorioBase = vazia.base;
+    zz::TListingForm* f = Abre(*l);
+    ASSERT_TRUE(f);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(kVazio, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(dlg.calls().at(0).type, vcl::DlgType::Information);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_FALSE(f->Query.Active());
+    EXPECT_EQ(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+}
+
+TEST_F(ListingsTest, AFailingQueryTakesEachListingsErrorPath) {
+  QTemporaryDir semTabelas;
+  const std::string nada = semTabelas.path().toStdString();
+  QFile::remove(QString::fromStdString(host::ErrorLogPath()));
+
+  // Companies (A): the host reports the error, then logs the query in ErrosSQL.txt.
+  inst.host.empresa.DatabaseName = nada;
+  {
+    zz::TListingForm* f = Abre(kEmp);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(vcl::ModalResult::OK);
+    f->BtClick(1);
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.rfind("Erro na consulta aos dados!\r\n", 0), 0u) << dlg.calls()[0].text;
+    EXPECT_EQ(host::counters().trataErro, 1);
+    EXPECT_EQ(host::counters().gravaErroSQL, 1);
+    std::ifstream in(host::ErrorLogPath(), std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log.rfind("QueryEmp\r\nSELECT *\r\nFROM TBEMP\r\nORDER BY NOM_EMP", 0), 0u) << log;
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+  // Operators (B): only the report.
+  QFile::remove(QString::fromStdString(host::ErrorLogPath()));
+  inst.host.operador.DatabaseName = nada;
+  {
+    zz::TListingForm* f = Abre(kOpr);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(vcl::ModalResult::OK);
+    f->BtClick(2);
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.rfind("Não foi possível abrir consulta!\r\n", 0), 0u);
+    EXPECT_EQ(host::counters().gravaErroSQL, 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(host::ErrorLogPath())));
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+  // Levels and accountants (C): the application's error box with the error's text.
+  inst.host.diretorioBase = nada + "/";
+  for (const Listagem* l : {&kNiv, &kCtd}) {
+    SCOPED_TRACE(l->nome);
+    zz::TListingForm* f = Abre(*l);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(vcl::ModalResult::OK);
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
+    EXPECT_FALSE(dlg.calls()[0].text.empty());
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+  EXPECT_EQ(host::counters().trataErro, 2);
+}
+
+TEST_F(ListingsTest, EscClosesOnlyTheFormsOwnPreviewScreenshotsOfOptionsAndPreview) {
+  zz::TListingForm* emp = Abre(kEmp);
+  zz::TListingForm* ctd = Abre(kCtd);
+  ASSERT_TRUE(emp && ctd);
+  emp->resize(900, 600);
+  Processa();
+  vcl::testing::saveScreenshotAs(emp, "ForCfEmp-Pg_Config");
+  emp->BtClick(1);
+  ctd->BtClick(1);
+  Processa();
+  vcl::testing::saveScreenshotAs(emp, "ForCfEmp-Pg_Visualizacao");
+  auto* pvEmp = reports::TFPreview::dockedIn(emp->Pn_Parent);
+  auto* pvCtd = reports::TFPreview::dockedIn(ctd->Pn_Parent);
+  ASSERT_TRUE(pvEmp && pvCtd);
+  EXPECT_EQ(pvEmp->parentWidget(), emp->Pn_Parent);
+
+  // Esc in the accountants' form: its preview goes, the company's stays.
+  QPointer<reports::TFPreview> guardaEmp = pvEmp;
+  ctd->FormKeyDown(Qt::Key_Escape);
+  Processa();
+  EXPECT_EQ(reports::TFPreview::dockedIn(ctd->Pn_Parent), nullptr);
+  EXPECT_EQ(ctd->CurrentPage(), "Pg_Config");
+  EXPECT_TRUE(guardaEmp);
+  EXPECT_EQ(emp->CurrentPage(), "Pg_Visualizacao");
+
+  // Esc on the options page closes the form, with ProcFechamento once.
+  QPointer<zz::TListingForm> g = ctd;
+  ctd->FormKeyDown(Qt::Key_Escape);
+  Processa();
+  EXPECT_TRUE(g.isNull());
+  EXPECT_EQ(host::counters().fechamento, 1);
+  EXPECT_EQ(zz::ForCFCtd, nullptr);
+  EXPECT_NE(zz::ForCfEmp, nullptr);
+}
+
+}  // namespace
