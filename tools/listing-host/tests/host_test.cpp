@@ -1,0 +1,70 @@
+// The host's way in: libzuduzaver.so loaded by absolute path, exactly the
+// fifty exports visible, a listing shown and previewed through an export.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "platform/reports/preview.h"
+#include "tools/listing-host/host_routines.h"
+#include "zuduzaver/tests/fixture.h"
+
+namespace {
+
+const char* const kExports[] = {
+    "fListagem_Rastreamento", "fListagem_QuebTec",  "fListagem_Dum",       "fListagem_Locais",
+    "fListagem_Proc",         "fListagem_Obs",      "fListagem_Fnl",       "fListagem_ModTrib",
+    "fListagem_SitTrib",      "fListagem_Ven",      "fListagem_Tra",       "fListagem_Cond",
+    "fListagem_Servicos",     "fListagem_Produtos_CM", "fListagem_Juros",  "fListagem_Transferencias",
+    "fListagem_Paises",       "fListagem_Outras",   "fListagem_Isentas",   "fListagem_Beneficios",
+    "fListagem_Descontos",    "fListagem_Naturezas", "fListagem_Upf",      "fListagem_Clas",
+    "fListagem_Grupos",       "fListagem_Produtos", "fListagem_Protocolos", "fListagem_Processos",
+    "fListagem_Cnae",         "fListagem_Cae",      "fListagem_Orgaos",    "fListagem_Selic",
+    "fListagem_Ufir",         "fListagem_Simples",  "fListagem_Tab",       "fListagem_Cor",
+    "fListagem_Demo",         "fListagem_Cen",      "fListagem_Ctd",       "fListagem_Ban",
+    "fListagem_For",          "fListagem_Cli",      "fListagem_Lot",       "fListagem_PlaG",
+    "fListagem_Pla",          "fListagem_Niv",      "fListagem_Opr",       "fListagem_Emp",
+    "fListagem_His",          "fListagem_ReD"};
+
+TEST(ListingHost, TheLibraryShowsTheFiftyExportsAndHidesItsOwnRoutines) {
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  ASSERT_NE(lib, nullptr);
+  static_assert(std::size(kExports) == 50);
+  for (const char* e : kExports) EXPECT_NE(dlsym(lib, e), nullptr) << e;
+  // Its own routines stay inside.
+  for (const char* internal : {"_ZN2zz4PoolEv", "_ZN2zz17PreparaTabPadroesEv", "_ZN2zz11QuebraTextoERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi"})
+    EXPECT_EQ(dlsym(lib, internal), nullptr) << internal;
+  EXPECT_THROW(host::CarregaBiblioteca("relativo"), std::runtime_error);
+}
+
+TEST(ListingHost, AnExportCalledThroughTheLoadedLibraryShowsAndPreviewsItsListing) {
+  zz::testing::Instalacao inst;
+  inst.Popula();
+  inst.AbreHost();
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  zz::TStandardExport fn = host::ExportPadrao(lib, "fListagem_Ctd");
+  ASSERT_NE(fn, nullptr);
+  host::ChamaExportPadrao(fn, inst.host);
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "ForCFCtd" && w->isVisible()) form = w;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), "Listagem de Contadores");
+  auto* visualizar = form->findChild<QPushButton*>("BtCfBan1");
+  ASSERT_NE(visualizar, nullptr);
+  visualizar->click();
+  QWidget* panel = form->findChild<QWidget*>("Pn_Parent");
+  ASSERT_NE(panel, nullptr);
+  auto* pv = reports::TFPreview::dockedIn(panel);
+  ASSERT_NE(pv, nullptr);
+  auto texts = pv->document().allTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Mercado Boa Vista Ltda"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Álvaro Dias"), texts.end());
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(host::counters().fechamento, 1);
+}
+
+}  // namespace
