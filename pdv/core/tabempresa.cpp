@@ -13,6 +13,7 @@
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/formatfloat.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/cursors.h"
@@ -77,6 +78,7 @@ TTabEmpresa::TTabEmpresa() {
     (*this)[nome].AfterOpen = [](bde::TDataSet& ds) {
       if (auto* c = ds.FindField("tot_msa")) c->DisplayFormat = "#,0.00;-#,0.00";
     };
+  QBuscaBase.Name = "QBuscaBase";
   TabEmpresa = this;
   if (DonoComponente != DonoEmpresa) {
     DonoAnterior = DonoComponente;
@@ -216,6 +218,48 @@ void TTabEmpresa::AbreTabelasCadastros() {
        {"TbCla", "TbTra", "TbHis", "TbRed", "TbBan", "TbCond", "TbCen", "TbGru", "TbVen", "TbCli", "TbCli2"})
     g.push_back({Tabela(nome), {nome, c}});
   AbreGrupo(g);
+}
+
+void TTabEmpresa::BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst,
+                                        rtl::Currency& icms, rtl::Currency& icmsSubst,
+                                        double quantidade) {
+  baseSubst = icms = icmsSubst = rtl::Currency();
+  QBuscaBase.Close();
+  QBuscaBase.SQL.Clear();
+  // A zero quantity gives no value instead of a division error; the item
+  // comes in as a parameter.
+  for (const std::string& linha : {
+           std::string("SELECT CAST(\"E\" AS CHAR(1)) AS TIPO,"),
+           std::string("       DAT_MEN AS DATA,"),
+           std::string("       CAST(\"N\" AS CHAR(1)) AS BALANCO,"),
+           std::string("       MEP.COD_MEP  AS REDUZIDO,"),
+           std::string("       ITE.NOM_ITE  AS DESCRICAO,"),
+           std::string("       MEP.QTD_MEP  AS QUANTIDADE,"),
+           std::string("       (MEP.BSU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_BASE_SUBST,"),
+           std::string("       (MEP.ISU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS_SUBST,"),
+           std::string("       (MEP.VIC_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS,"),
+           std::string("       ITE.CUS_ITE  AS CUSTO"),
+           "FROM ((\"" + DiretorioEmpresa + "/TBCOMP.DB\" COMPRAS left join",
+           "       \"" + DiretorioEmpresa + "/TBMEP.DB\" MEP ON MEP.PED_MEP = COMPRAS.PED_MEN) left join",
+           "       \"" + DiretorioCentral + "/TBITE.DB\" ITE ON MEP.COD_MEP = ITE.CDI_ITE)",
+           std::string("WHERE (COMPRAS.DAT_MEN <= :Data1 )"),
+           std::string("AND ( (COMPRAS.NNF_MEN > 0) OR (COMPRAS.FAT_MEN = 'S'))"),
+           std::string("AND ( ITE.CDI_ITE = :Item)"),
+           std::string("ORDER BY DATA,REDUZIDO")})
+    QBuscaBase.SQL.Add(linha);
+  QBuscaBase.ParamByName("data1")->SetAsDate(rtl::Date());
+  QBuscaBase.ParamByName("Item")->SetAsString(item);
+  QBuscaBase.Open();
+  auto valor = [this](const char* campo) { return QBuscaBase.FieldByName(campo)->AsFloat(); };
+  for (QBuscaBase.Last(); !QBuscaBase.Bof(); QBuscaBase.Prior()) {
+    if (valor("VALOR_BASE_SUBST") > 0 || valor("VALOR_ICMS") > 0 || valor("VALOR_ICMS_SUBST") > 0) {
+      baseSubst = rtl::Currency::FromDouble(valor("VALOR_BASE_SUBST") * quantidade);
+      icms = rtl::Currency::FromDouble(valor("VALOR_ICMS") * quantidade);
+      icmsSubst = rtl::Currency::FromDouble(valor("VALOR_ICMS_SUBST") * quantidade);
+      return;
+    }
+    if (QBuscaBase.RecNo() <= 1) return;
+  }
 }
 
 }  // namespace core

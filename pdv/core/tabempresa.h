@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/bde/query.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/currency.h"
 
 namespace core {
 
@@ -32,6 +34,13 @@ class TTabEmpresa {
   void AbreTabelasEstoque();   // group A
   void AbreTabelasPDV();       // group B
   void AbreTabelasCadastros(); // group C
+
+  // Per-unit substitution base, ICMS and substitution ICMS of the item's
+  // latest invoiced or billed purchase up to today, times the quantity; zeros
+  // when there is none.
+  void BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst,
+                             rtl::Currency& icms, rtl::Currency& icmsSubst, double quantidade);
+  bde::TQuery QBuscaBase;
 
  private:
   std::map<std::string, std::unique_ptr<bde::TTable>> tabelas_;  // by upper-case name

@@ -319,6 +319,8 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
 }  // namespace
 
 #include <QPlainTextEdit>
+
+#include "platform/rtl/datetime.h"
 #include <QPushButton>
 
 #include "pdv/core/Univerresult.h"
@@ -351,6 +353,47 @@ TEST_F(Login, VerificationResultsAreShownAfterTheLoginAndModeTwoEnds) {
   EXPECT_FALSE(rtl::FileExists(inst.dados() + "VOIntDb.Log"));
   EXPECT_TRUE(FimSolicitado());
   EXPECT_EQ(telaVenda, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Login, BuscaBaseSubstituicaoTakesTheLatestInvoicedPurchase) {
+  {
+    ScriptedDialogs dlg;
+    Entra("ANA", "1234");
+  }
+  ASSERT_NE(TabEmpresa, nullptr);
+  const std::string empresa = inst.dados() + "Tabelas/001";
+  core_test::CriaDoDicionario("TbComp", empresa, "", false);
+  core_test::CriaDoDicionario("TbMep", empresa, "", false);
+  inst.Linhas(empresa + "/TbIte.db", {{"cdi_ite=001.000100001", "nom_ite=ARROZ"},
+                                      {"cdi_ite=001.000100002", "nom_ite=FEIJAO"}});
+  inst.Linhas(empresa + "/TbComp.db",
+              {{"ped_men=1", "dat_men=10/01/26", "nnf_men=5", "fat_men=N"},
+               {"ped_men=2", "dat_men=20/01/26", "nnf_men=0", "fat_men=N"},    // neither invoiced nor billed
+               {"ped_men=3", "dat_men=25/01/26", "nnf_men=9", "fat_men=N"},    // quantity 0
+               {"ped_men=4", "dat_men=10/07/26", "nnf_men=7", "fat_men=S"}});  // after today
+  inst.Linhas(empresa + "/TbMep.db",
+              {{"num_mep=1", "ped_mep=1", "cod_mep=001.000100001", "qtd_mep=2", "bsu_mep=10", "isu_mep=3", "vic_mep=4"},
+               {"num_mep=2", "ped_mep=2", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=99", "isu_mep=99", "vic_mep=99"},
+               {"num_mep=3", "ped_mep=3", "cod_mep=001.000100001", "qtd_mep=0", "bsu_mep=50", "isu_mep=50", "vic_mep=50"},
+               {"num_mep=4", "ped_mep=4", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=77", "isu_mep=77", "vic_mep=77"}});
+  rtl::SetClock([] { return rtl::EncodeDate(2026, 6, 1); });
+  rtl::Currency base, icms, icmsSubst;
+  TabEmpresa->BuscaBaseSubstituicao("001.000100001", base, icms, icmsSubst, 3);
+  EXPECT_EQ(base, rtl::Currency::FromInt(15));
+  EXPECT_EQ(icms, rtl::Currency::FromInt(6));
+  EXPECT_EQ(icmsSubst, rtl::Currency::FromDouble(4.5));
+  TabEmpresa->BuscaBaseSubstituicao("001.000100002", base, icms, icmsSubst, 3);
+  EXPECT_EQ(base, rtl::Currency());
+  EXPECT_EQ(icms, rtl::Currency());
+  EXPECT_EQ(icmsSubst, rtl::Currency());
+  // A quote in the item code is a value, not SQL.
+  EXPECT_NO_THROW(TabEmpresa->BuscaBaseSubstituicao("x' OR '1'='1", base, icms, icmsSubst, 1));
+  EXPECT_EQ(base, rtl::Currency());
+  rtl::ResetClock();
 }
 
 }  // namespace
