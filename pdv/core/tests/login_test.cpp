@@ -397,3 +397,38 @@ TEST_F(Login, BuscaBaseSubstituicaoTakesTheLatestInvoicedPurchase) {
 }
 
 }  // namespace
+
+#include "pdv/core/dados_util.h"
+
+namespace {
+
+TEST_F(Login, RepositioningAndTheOperatorsIcon) {
+  // Before any login there is no company folder: company 0, no error.
+  EXPECT_FALSE(ReposicionaEmpresa());
+  {
+    ScriptedDialogs dlg;
+    Entra("ANA", "1234");
+  }
+  padroes->TbEmp.Last();
+  EXPECT_TRUE(ReposicionaEmpresa());
+  EXPECT_EQ(padroes->TbEmp.FieldByName("cod_emp")->AsInteger(), 1);
+  EXPECT_TRUE(ReposicionaOperador());
+  EXPECT_EQ(padroes->TbOpr.FieldByName("cod_opr")->AsInteger(), 7);
+  EXPECT_EQ(IconeOperador("venda"), "");  // cit_opr is not "S"
+  padroes->TbOpr.Edit();
+  padroes->TbOpr.FieldByName("cit_opr")->SetAsString("S");
+  padroes->TbOpr.FieldByName("tem_opr")->SetAsString("icones.ini");
+  padroes->TbOpr.Post();
+  inst.escreveProg("icones.ini", "[Icones]\r\nvenda=carrinho.bmp\r\nfora=../segredo\r\n");
+  inst.escreveProg("Bitmaps/carrinho.bmp", "BM");
+  EXPECT_EQ(IconeOperador("venda"), inst.prog() + "Bitmaps/carrinho.bmp");
+  EXPECT_EQ(IconeOperador("fora"), "");
+  EXPECT_EQ(IconeOperador("nada"), "");
+  OperadorLogado.Senha = "outra";
+  ScriptedDialogs dlg;
+  dlg.expect("Operador não encontrado : ANA", vcl::DlgType::Information, vcl::DlgButtons::OK,
+             ModalResult::OK);
+  EXPECT_FALSE(ReposicionaOperador());
+}
+
+}  // namespace
