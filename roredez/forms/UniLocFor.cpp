@@ -1,0 +1,102 @@
+#include "roredez/forms/UniLocFor.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/bde/query.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "roredez/forms/library_hook.h"
+
+namespace roredez {
+
+TForLocaliza_Por_Fornecedor::TForLocaliza_Por_Fornecedor(QWidget* parent) : QDialog(parent) {
+  setObjectName("ForLocaliza_Por_Fornecedor");
+  setWindowTitle("Localiza por Fornecedor");
+  resize(544, 132);
+  Ed_For = new QLineEdit(this);
+  Ed_For->setObjectName("Ed_For");
+  Ed_ite = new QLineEdit(this);
+  Ed_ite->setObjectName("Ed_ite");
+  BtSair = new QPushButton("&Sair", this);
+  BtSair->setObjectName("BtSair");
+  BtSair->setAutoDefault(false);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QString::fromUtf8("Código do Fornecedor"), this), 0, 0);
+  layout->addWidget(Ed_For, 1, 0);
+  layout->addWidget(new QLabel(QString::fromUtf8("Código do Item"), this), 0, 1);
+  layout->addWidget(Ed_ite, 1, 1);
+  layout->addWidget(BtSair, 1, 2);
+  hook_ = new LibraryHook(this, BtSair);
+  Ed_ite->installEventFilter(this);
+  connect(Ed_For, &QLineEdit::returnPressed, this, &TForLocaliza_Por_Fornecedor::Ed_ForEnter);
+  connect(Ed_ite, &QLineEdit::returnPressed, this, &TForLocaliza_Por_Fornecedor::Ed_iteEnter);
+  connect(BtSair, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TForLocaliza_Por_Fornecedor::~TForLocaliza_Por_Fornecedor() { delete hook_; }
+
+void TForLocaliza_Por_Fornecedor::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  hook_->install();
+  Ed_For->setFocus();
+}
+
+void TForLocaliza_Por_Fornecedor::hideEvent(QHideEvent* e) {
+  hook_->remove();
+  QDialog::hideEvent(e);
+}
+
+bool TForLocaliza_Por_Fornecedor::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Ed_ite && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Up) {
+    Ed_For->setFocus();
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TForLocaliza_Por_Fornecedor::Ed_ForEnter() {
+  if (rtl::Trim(Ed_For->text().toStdString()).empty()) {
+    vcl::ShowMessage("Digite o código do fornecedor!");
+    return;
+  }
+  Ed_ite->setFocus();
+}
+
+std::string TForLocaliza_Por_Fornecedor::PastaDoDataSet() const {
+  if (auto* table = dynamic_cast<bde::TTable*>(DataSet)) return rtl::ExtractFilePath(table->TablePath());
+  if (auto* query = dynamic_cast<bde::TQuery*>(DataSet)) return query->DatabaseName;
+  return "";
+}
+
+void TForLocaliza_Por_Fornecedor::Ed_iteEnter() {
+  const std::string fornecedor = rtl::Trim(Ed_For->text().toStdString());
+  const std::string item = rtl::Trim(Ed_ite->text().toStdString());
+  if (fornecedor.empty()) {
+    vcl::ShowMessage("Digite o código do fornecedor!");
+    Ed_For->setFocus();
+    return;
+  }
+  if (item.empty()) {
+    vcl::ShowMessage("Digite o código do Item!");
+    Ed_ite->setFocus();
+    return;
+  }
+  bde::TTable rif;
+  rif.DatabaseName = PastaDoDataSet();
+  rif.TableName = "TbRif";
+  rif.Open();
+  if (rif.Locate("for_rif;cif_rif", {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}})) {
+    if (DataSet) DataSet->Locate("cdi_ite", rif.FieldByName("ite_rif")->Value());
+    accept();
+  } else {
+    vcl::ShowMessage(std::string("Fornecedor e Código do Item não localizado!"));
+  }
+}
+
+}  // namespace roredez

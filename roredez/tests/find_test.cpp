@@ -1,0 +1,184 @@
+// The find dialogs: as-you-type over the pick list's column, over a string
+// grid (LocateString), and by a supplier's item code.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "roredez/forms/UniLocFor.h"
+#include "roredez/forms/UniLocaliza.h"
+#include "roredez/forms/UniSelec.h"
+#include "roredez/roredez.h"
+
+namespace roredez {
+namespace {
+
+using testing::OnNextModal;
+
+class FindTest : public testing::SellersTest {
+ protected:
+  void SetUp() override {
+    SellersTest::SetUp();
+    grid.SetDataSet(&t);
+    grid.AddColumn("COD_VEN", "Código");
+    grid.AddColumn("NOM_VEN", "Nome do vendedor");
+    grid.AddColumn("ADM_VEN", "Admissão");
+  }
+  std::string Name() { return t.FieldByName("NOM_VEN")->AsString(); }
+
+  TDB3DGrid grid;
+};
+
+TEST_F(FindTest, TypingNarrowsThePositionAtEveryKey) {
+  grid.SetSelectedIndex(1);
+  TForLocaliza d;
+  d.Grade = &grid;
+  d.FormActivate();
+  EXPECT_EQ(d.Lb_Campo->text(), "Nome do vendedor");
+  EXPECT_EQ(d.Campo, "NOM_VEN");
+  struct Step {
+    const char* typed;
+    const char* at;
+  } steps[] = {{"B", "BEATRIZ"}, {"BR", "BRUNO"}, {"C", "CARLOS"}, {"A", "ANA"}, {"X", "ANA"}};
+  for (const Step& s : steps) {
+    d.Ed_Campo->setText(s.typed);
+    EXPECT_EQ(Name(), s.at) << s.typed;
+  }
+  EXPECT_EQ(t.IndexFieldNames(), "NOM_VEN");  // the search follows the field's index
+
+  // No index on the date: the order stays and the search still runs;
+  // a text that is no value of the field leaves the dataset on its last row.
+  grid.SetSelectedIndex(2);
+  d.FormActivate();
+  d.Ed_Campo->setText("09/07/2010");
+  EXPECT_EQ(Name(), "ANA");
+  d.Ed_Campo->setText("NADA");
+  EXPECT_TRUE(t.RecNo() == t.RecordCount());
+}
+
+TEST_F(FindTest, TypedLettersBecomeCapitalsAndEnterCloses) {
+  t.SetIndexFieldNames("NOM_VEN");
+  std::vector<std::string> names{"COD_VEN", "NOM_VEN"}, titles{"Código", "Nome"};
+  rtl::TStringList list;
+  OnNextModal([&](QWidget* pick) {
+    auto* f = qobject_cast<TForSelec*>(pick);
+    QTest::keyClick(f->Grade, Qt::Key_Right);  // the name column
+    OnNextModal(
+        [&](QWidget* w) {
+          auto* d = qobject_cast<TForLocaliza*>(w);
+          ASSERT_NE(d, nullptr);
+          QTest::keyClicks(d->Ed_Campo, "br");
+          EXPECT_EQ(d->Ed_Campo->text(), "BR");
+          vcl::testing::saveScreenshotAs(d, "roredez-find");
+          QTest::keyClick(d->Ed_Campo, Qt::Key_Return);
+          EXPECT_FALSE(d->isVisible());
+        },
+        pick);
+    QTest::keyClick(f->Grade, Qt::Key_F2, Qt::AltModifier);  // the grid's find key
+    EXPECT_EQ(Name(), "BRUNO");
+    QTest::keyClick(f->Grade, Qt::Key_Return);
+  });
+  rtl::TStringList* p = &list;
+  Roredez_Table("Vendedores", &t, names.data(), 1, titles.data(), 1, false, p, t.FieldByName("COD_VEN"));
+  EXPECT_EQ(list.Text(), "12\r\n");
+}
+
+TEST_F(FindTest, StringGridByPrefixOrWholeCell) {
+  QTableWidget sg(5, 2);
+  const char* cells[] = {"Titulo", "joão", "JOAQUIM", "maria", "Jo"};
+  for (int r = 0; r < 5; ++r) sg.setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(cells[r])));
+  sg.setCurrentCell(0, 1);
+  struct Case {
+    const char* typed;
+    int start;
+    bool prefix;
+    int row;  // -1: not found
+  } cases[] = {{"JO", 1, true, 1}, {"joa", 1, true, 2}, {"JO", 1, false, 4}, {"JOÃO", 0, false, 1},
+               {"MAR", 1, false, -1}, {"maria", 4, true, -1}, {"JO", 9, true, -1}};
+  for (const Case& c : cases) {
+    sg.setCurrentCell(0, 1);
+    TForLocaliza d;
+    d.Modo = 2;
+    d.StringGrid = &sg;
+    d.LinhaInicial = c.start;
+    d.Prefixo = c.prefix;
+    d.Ed_Campo->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(d.Achou, c.row >= 0) << c.typed;
+    EXPECT_EQ(sg.currentRow(), c.row >= 0 ? c.row : 0) << c.typed;
+  }
+  // Through the export, typed by the operator.
+  sg.setCurrentCell(0, 1);
+  OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TForLocaliza*>(w);
+    QTest::keyClicks(d->Ed_Campo, "mar");
+    QTest::keyClick(d->Ed_Campo, Qt::Key_Tab);  // Tab acts as Enter
+  });
+  QTableWidget* p = &sg;
+  EXPECT_TRUE(LocateString(p, 1, true));
+  EXPECT_EQ(sg.currentRow(), 3);
+}
+
+TEST_F(FindTest, BySupplierItemCode) {
+  testing::MakeTable(dir / "TbRif.db",
+                     {{"FOR_RIF", testing::FieldType::Long, 4}, {"CIF_RIF", testing::FieldType::Alpha, 20},
+                      {"ITE_RIF", testing::FieldType::Alpha, 13}},
+                     2);
+  testing::MakeTable(dir / "TbIte.db",
+                     {{"CDI_ITE", testing::FieldType::Alpha, 13}, {"NOM_ITE", testing::FieldType::Alpha, 30}}, 1);
+  bde::TTable rif, ite;
+  for (auto [table, name] : {std::pair{&rif, "TbRif"}, std::pair{&ite, "TbIte"}}) {
+    table->DatabaseName = dir.path();
+    table->TableName = name;
+    table->Open();
+  }
+  for (auto [f, c, i] : {std::tuple{7, "X-1", "001.0001.001"}, std::tuple{7, "X-2", "001.0001.002"},
+                         std::tuple{8, "X-1", "002.0001.001"}}) {
+    rif.Append();
+    rif.FieldByName("FOR_RIF")->SetAsInteger(f);
+    rif.FieldByName("CIF_RIF")->SetAsString(c);
+    rif.FieldByName("ITE_RIF")->SetAsString(i);
+    rif.Post();
+    ite.Append();
+    ite.FieldByName("CDI_ITE")->SetAsString(i);
+    ite.Post();
+  }
+  ite.First();
+
+  vcl::testing::ScriptedDialogs dlg;
+  TForLocaliza_Por_Fornecedor d;
+  d.DataSet = &ite;
+  OnNextModal([&](QWidget* w) {
+    ASSERT_EQ(w, &d);
+    dlg.expect("Digite o código do fornecedor!", vcl::ModalResult::OK);
+    QTest::keyClick(d.Ed_For, Qt::Key_Return);
+    dlg.expect("Digite o código do fornecedor!", vcl::ModalResult::OK);
+    QTest::keyClick(d.Ed_ite, Qt::Key_Return);
+    EXPECT_TRUE(d.Ed_For->hasFocus());
+    QTest::keyClicks(d.Ed_For, "8");
+    QTest::keyClick(d.Ed_For, Qt::Key_Tab);
+    EXPECT_TRUE(d.Ed_ite->hasFocus());
+    QTest::keyClick(d.Ed_ite, Qt::Key_Up);
+    EXPECT_TRUE(d.Ed_For->hasFocus());
+    dlg.expect("Digite o código do Item!", vcl::ModalResult::OK);
+    QTest::keyClick(d.Ed_ite, Qt::Key_Return);
+    QTest::keyClicks(d.Ed_ite, "X-2");
+    dlg.expect("Fornecedor e Código do Item não localizado!", vcl::ModalResult::OK);
+    QTest::keyClick(d.Ed_ite, Qt::Key_Tab);  // Tab acts as Enter and searches
+    EXPECT_TRUE(d.isVisible());
+    d.Ed_For->setText("7");
+    QTest::keyClick(d.Ed_ite, Qt::Key_Return);
+    if (d.isVisible()) d.reject();
+  });
+  EXPECT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_EQ(ite.FieldByName("CDI_ITE")->AsString(), "001.0001.002");
+  EXPECT_EQ(d.PastaDoDataSet(), dir.path() + "/");
+}
+
+}  // namespace
+}  // namespace roredez

@@ -1,0 +1,221 @@
+// TDB3DGrid over a table: record-command keys, the dataset following the
+// grid, type-ahead, check boxes and marked rows.
+#include "roredez/grid/DBGrid3D.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "roredez/grid/grid3d_delegate.h"
+
+namespace roredez {
+namespace {
+
+class GridTest : public testing::SellersTest {
+ protected:
+  void SetUp() override {
+    SellersTest::SetUp();
+    grid.resize(420, 200);
+    grid.SetDataSet(&t);
+    grid.show();
+    grid.setFocus();
+    QApplication::processEvents();
+  }
+  void Type(const char* text) { QTest::keyClicks(&grid, text); }
+  int Code() { return static_cast<int>(t.FieldByName("COD_VEN")->AsInteger()); }
+  int Column(const char* name) {
+    const auto& cols = grid.Columns()->columns();
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i)
+      if (cols[i].FieldName == name) return i;
+    return -1;
+  }
+
+  TDB3DGrid grid;
+};
+
+TEST_F(GridTest, KeysRaiseTheRecordCommands) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* raised;   // "" = none
+    bool reachesKeyDown;  // the form's key-down handler sees it
+  } cases[] = {
+      {Qt::Key_Return, Qt::NoModifier, "Alterar", false},
+      {Qt::Key_Enter, Qt::KeypadModifier, "Alterar", false},
+      {Qt::Key_Escape, Qt::NoModifier, "Sair", false},
+      {Qt::Key_Insert, Qt::NoModifier, "Incluir", false},
+      {Qt::Key_Plus, Qt::KeypadModifier, "Incluir", false},
+      {Qt::Key_Delete, Qt::NoModifier, "Excluir", false},
+      {Qt::Key_Minus, Qt::KeypadModifier, "Excluir", false},
+      {Qt::Key_Space, Qt::NoModifier, "", false},
+      {Qt::Key_F2, Qt::AltModifier, "Localizar", false},
+      {Qt::Key_F, Qt::ControlModifier, "Filtrar", false},
+      {Qt::Key_Return, Qt::ShiftModifier, "", true},
+      {Qt::Key_Insert, Qt::ShiftModifier, "", true},
+      {Qt::Key_Delete, Qt::ControlModifier, "", true},
+      {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "", true},
+      {Qt::Key_F2, Qt::NoModifier, "", true},
+      {Qt::Key_Plus, Qt::NoModifier, "", true},  // the plus of the main keyboard is a character
+  };
+  std::string raised;
+  bool keyDown = false;
+  for (auto [event, name] : {std::pair{&grid.Incluir, "Incluir"}, std::pair{&grid.Alterar, "Alterar"},
+                              std::pair{&grid.Excluir, "Excluir"}, std::pair{&grid.Filtrar, "Filtrar"},
+                              std::pair{&grid.Localizar, "Localizar"}, std::pair{&grid.Sair, "Sair"}})
+    *event = [&raised, name = std::string(name)](QObject* sender) {
+      EXPECT_NE(sender, nullptr);
+      raised += name;
+    };
+  Qt::Key pressed{};
+  grid.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keyDown = keyDown || key == pressed; };
+  for (const Case& c : cases) {
+    pressed = c.key;
+    raised.clear();
+    keyDown = false;
+    QTest::keyClick(&grid, c.key, c.mods);
+    EXPECT_EQ(raised, c.raised) << "key " << c.key << " mods " << c.mods;
+    EXPECT_EQ(keyDown, c.reachesKeyDown) << "key " << c.key << " mods " << c.mods;
+  }
+  // Unassigned, Enter is still taken and does nothing.
+  grid.Alterar = nullptr;
+  keyDown = false;
+  pressed = Qt::Key_Return;
+  QTest::keyClick(&grid, Qt::Key_Return);
+  EXPECT_FALSE(keyDown);
+}
+
+TEST_F(GridTest, CurrentRowAndDataSetFollowEachOther) {
+  ASSERT_TRUE(t.Locate("COD_VEN", bde::Variant{int64_t{12}}));
+  EXPECT_EQ(grid.currentIndex().row(), t.RecNo() - 1);
+  QTest::keyClick(&grid, Qt::Key_Up);
+  EXPECT_EQ(Code(), 3);
+  EXPECT_EQ(grid.currentIndex().row(), 2);
+  const QRect cell = grid.visualRect(grid.Columns()->index(0, 1));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(Code(), 1);
+  EXPECT_EQ(grid.SelectedIndex(), 1);
+  // A new order re-reads the rows; the current record stays current.
+  t.SetIndexFieldNames("NOM_VEN");
+  EXPECT_EQ(grid.currentIndex().row(), t.RecNo() - 1);
+  EXPECT_EQ(grid.Columns()->data(grid.currentIndex()).toString(), "BEATRIZ");
+}
+
+TEST_F(GridTest, TypeAheadLocatesInTextIntegerAndDateColumns) {
+  t.SetIndexFieldNames("NOM_VEN");
+  grid.MDODataSet = &t;
+  grid.SetSelectedIndex(Column("NOM_VEN"));
+  Type("b");
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "BEATRIZ");
+  Type("r");
+  EXPECT_EQ(grid.TypeAheadText(), "BR");
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "BRUNO");
+  Type("x");  // nothing starts with BRX: the row stays
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "BRUNO");
+  QTest::keyClick(&grid, Qt::Key_Backspace);  // clears the whole text
+  EXPECT_EQ(grid.TypeAheadText(), "");
+  Type("c");
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "CARLOS");
+
+  // The text lives five ticks after the last character; the sixth clears it.
+  EXPECT_TRUE(grid.TypeAheadTimerEnabled());
+  for (int i = 0; i < 5; ++i) grid.TypeAheadTimerTick();
+  EXPECT_EQ(grid.TypeAheadText(), "C");
+  grid.TypeAheadTimerTick();
+  EXPECT_EQ(grid.TypeAheadText(), "");
+  EXPECT_FALSE(grid.TypeAheadTimerEnabled());
+  Type("a");
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "ANA");
+
+  grid.SetSelectedIndex(Column("COD_VEN"));
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  Type("0");  // zero alone is no code
+  EXPECT_EQ(t.FieldByName("NOM_VEN")->AsString(), "ANA");
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  Type("12");
+  EXPECT_EQ(Code(), 12);
+
+  grid.SetSelectedIndex(Column("ADM_VEN"));
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  Type("25/12/2005");  // the slashes are ignored: ddmmyyyy
+  EXPECT_EQ(Code(), 3);
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  Type("31022005");  // no such date: nothing is searched
+  EXPECT_EQ(Code(), 3);
+
+  grid.MDODataSet = nullptr;  // type-ahead off
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  grid.SetSelectedIndex(Column("NOM_VEN"));
+  Type("b");
+  EXPECT_EQ(Code(), 3);
+}
+
+TEST_F(GridTest, CheckBoxTogglesByEnterAndBySecondClick) {
+  const int ati = Column("ATI_VEN");
+  grid.SetSelectedIndex(ati);
+  t.First();  // code 1, not active
+  ASSERT_FALSE(t.FieldByName("ATI_VEN")->AsBoolean());
+  QTest::keyClick(&grid, Qt::Key_Return);
+  EXPECT_EQ(t.State(), bde::TDataSetState::dsEdit);
+  EXPECT_TRUE(t.FieldByName("ATI_VEN")->AsBoolean());
+  t.Cancel();
+
+  // A click on another row's box only moves there; a second click toggles it.
+  const QPoint third = grid.visualRect(grid.Columns()->index(2, ati)).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, third);
+  EXPECT_EQ(Code(), 3);
+  EXPECT_EQ(t.State(), bde::TDataSetState::dsBrowse);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, third);
+  EXPECT_EQ(t.State(), bde::TDataSetState::dsEdit);
+  EXPECT_FALSE(t.FieldByName("ATI_VEN")->AsBoolean());
+  t.Cancel();
+
+  // Without the 3D look there are no check boxes.
+  grid.SetGrid3D(false);
+  EXPECT_FALSE(grid.BoolAsCheck());
+  grid.SetBoolAsCheck(true);
+  EXPECT_FALSE(grid.BoolAsCheck());
+  QTest::keyClick(&grid, Qt::Key_Return);
+  EXPECT_EQ(t.State(), bde::TDataSetState::dsBrowse);
+  grid.SetGrid3D(true);
+  EXPECT_TRUE(grid.BoolAsCheck());
+}
+
+int DarkPixels(const QImage& img, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 60;
+  return n;
+}
+
+TEST_F(GridTest, MarkedRowsAndCheckBoxesArePainted) {
+  vcl::testing::ScreenshotOnFailure shot(&grid, "grid");
+  t.SetRecNo(2);
+  grid.SelectedRows.SetCurrentRowSelected(true);
+  t.SetRecNo(4);
+  QApplication::processEvents();
+  const QImage img = grid.viewport()->grab().toImage();
+  const int nom = Column("NOM_VEN");
+  const QPoint marked = grid.visualRect(grid.Columns()->index(1, nom)).bottomRight() - QPoint(6, 3);
+  const QPoint plain = grid.visualRect(grid.Columns()->index(2, nom)).bottomRight() - QPoint(6, 3);
+  EXPECT_EQ(QColor(img.pixel(marked)), QColor(Qt::white));
+  EXPECT_EQ(QColor(img.pixel(plain)), grid.palette().color(QPalette::Button));
+
+  // Row 3 (code 3) is active: its box holds the tick; row 1 (code 1) is not.
+  const int ati = Column("ATI_VEN");
+  auto box = [&](int row) {
+    return Grid3DDelegate::CheckBoxRect(grid.visualRect(grid.Columns()->index(row, ati)), grid.font())
+        .adjusted(3, 3, -3, -3);
+  };
+  EXPECT_GT(DarkPixels(img, box(2)), DarkPixels(img, box(0)) + 3);
+  EXPECT_EQ(DarkPixels(img, box(0)), 0);
+
+  // The marks follow their rows through a change of order.
+  t.SetIndexFieldNames("NOM_VEN");  // ANA, BEATRIZ, BRUNO, CARLOS; code 2 (ANA) is marked
+  EXPECT_TRUE(grid.IsRowMarked(0));
+  EXPECT_FALSE(grid.IsRowMarked(1));
+}
+
+}  // namespace
+}  // namespace roredez

@@ -1,0 +1,227 @@
+// The pick list behind the exports: over a table, a query and a client
+// dataset; one row or several; Esc; columns; the sort by title.
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/bde/client_dataset.h"
+#include "platform/bde/errors.h"
+#include "platform/bde/query.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "roredez/forms/UniSelec.h"
+#include "roredez/roredez.h"
+
+namespace roredez {
+namespace {
+
+using testing::Child;
+using testing::OnNextModal;
+
+class PickListTest : public testing::SellersTest {
+ protected:
+  // Shows the pick list over the table; `act` runs inside it.
+  void Pick(std::function<void(TForSelec&)> act, bool varias = false,
+            std::vector<std::string> names = {"COD_VEN", "NOM_VEN"},
+            std::vector<std::string> titles = {"Código", "Nome"}) {
+    OnNextModal([act](QWidget* w) {
+      auto* form = qobject_cast<TForSelec*>(w);
+      ASSERT_NE(form, nullptr);
+      act(*form);
+      if (form->isVisible()) form->reject();  // a failed expectation must not hang the test
+    });
+    rtl::TStringList* p = &list;
+    Roredez_Table("Vendedores", &t, names.data(), static_cast<int>(names.size()) - 1, titles.data(),
+                  static_cast<int>(titles.size()) - 1, varias, p, t.FieldByName("COD_VEN"));
+  }
+  static void Key(TForSelec& f, Qt::Key key, QWidget* to = nullptr) {
+    QTest::keyClick(to ? to : f.Grade, key);
+  }
+
+  rtl::TStringList list;
+};
+
+TEST_F(PickListTest, OneRowChosenByEnterGoesToTheList) {
+  list.Add("antigo");  // the list is cleared first
+  Pick([](TForSelec& f) {
+    EXPECT_EQ(f.windowTitle(), "Vendedores");
+    EXPECT_EQ(f.BtSelec1->text(), "&Transfere");
+    EXPECT_FALSE(f.BtSelec3->isVisible());
+    EXPECT_FALSE(f.BtLocPorFornec->isVisible());  // not TbIte
+    EXPECT_EQ(f.Grade->Columns()->columnCount(), 2);
+    EXPECT_EQ(f.Grade->Columns()->headerData(1, Qt::Horizontal).toString(), "Nome");
+    Key(f, Qt::Key_Down);
+    Key(f, Qt::Key_Down);
+    vcl::testing::saveScreenshotAs(&f, "roredez-pick-list");
+    Key(f, Qt::Key_Return);
+  });
+  EXPECT_EQ(list.Text(), "3\r\n");
+}
+
+TEST_F(PickListTest, SpaceInOneRowModeKeepsOnlyTheLastMark) {
+  Pick([](TForSelec& f) {
+    Key(f, Qt::Key_Space);
+    Key(f, Qt::Key_Down);
+    Key(f, Qt::Key_Space);
+    EXPECT_EQ(f.Grade->SelectedRows.Count(), 1);
+    f.BtSelec1->click();
+  });
+  EXPECT_EQ(list.Text(), "2\r\n");
+}
+
+TEST_F(PickListTest, SeveralRowsInMarkingOrderAndSelectAll) {
+  Pick(
+      [](TForSelec& f) {
+        EXPECT_EQ(f.BtSelec1->text(), "&Ok");
+        EXPECT_TRUE(f.BtSelec3->isVisible());
+        for (int i = 0; i < 3; ++i) Key(f, Qt::Key_Down);
+        Key(f, Qt::Key_Space);
+        for (int i = 0; i < 3; ++i) Key(f, Qt::Key_Up);
+        Key(f, Qt::Key_Space);
+        Key(f, Qt::Key_Down);
+        Key(f, Qt::Key_Space);
+        Key(f, Qt::Key_Space);  // unmarks again
+        f.BtSelec1->click();
+      },
+      true);
+  EXPECT_EQ(list.Text(), "12\r\n1\r\n");
+  Pick([](TForSelec& f) { f.BtSelec4->click(), f.BtSelec1->click(); }, true);
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(t.RecNo(), 4);  // the last chosen row
+  Pick([](TForSelec& f) { f.BtSelec4->click(), f.BtSelec3->click(), f.BtSelec1->click(); }, true);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(PickListTest, EscAnywhereAndSairLeaveTheListEmpty) {
+  for (int where = 0; where < 3; ++where) {
+    list.Add("antigo");
+    Pick([where](TForSelec& f) {
+      Key(f, Qt::Key_Down);
+      Key(f, Qt::Key_Space);
+      if (where == 0) Key(f, Qt::Key_Escape);
+      if (where == 1) Key(f, Qt::Key_Escape, f.BtSelec4);
+      if (where == 2) f.BtSelec2->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(list.Count(), 0) << where;
+    EXPECT_EQ(t.RecNo(), 1) << where;  // Sair goes back to the first row
+  }
+}
+
+TEST_F(PickListTest, TabActsAsEnterAndEnterOnAnEmptyDataSetClosesEmpty) {
+  Pick([](TForSelec& f) { Key(f, Qt::Key_Tab); });
+  EXPECT_EQ(list.Text(), "1\r\n");
+  t.Close();
+  t.Exclusive = true;
+  t.Open();
+  t.EmptyTable();
+  Pick([](TForSelec& f) { Key(f, Qt::Key_Return); });
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(PickListTest, ColumnsOnlyWhenBothArraysMatch) {
+  int columns = 0;
+  Pick([&](TForSelec& f) { columns = f.Grade->Columns()->columnCount(); }, false, {"COD_VEN", "NOM_VEN"},
+       {"a", "b", "c"});
+  EXPECT_EQ(columns, 4);  // every field
+  Pick([&](TForSelec& f) { columns = f.Grade->Columns()->columnCount(); }, false, {}, {});
+  EXPECT_EQ(columns, 4);
+  std::vector<std::string> names{"NADA"}, titles{"x"};
+  rtl::TStringList* p = &list;
+  EXPECT_THROW(Roredez_Table("x", &t, names.data(), 0, titles.data(), 0, false, p, t.FieldByName("COD_VEN")),
+               bde::EFieldNotFound);  // before any dialog is shown
+}
+
+TEST_F(PickListTest, NoListGivesTheMessageAndNoDialog) {
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect("Seleção indisponível.\r\nNão foi criada a lista para a seleção!", vcl::ModalResult::OK);
+  rtl::TStringList* none = nullptr;
+  Roredez_Table("x", &t, nullptr, -1, nullptr, -1, false, none, t.FieldByName("COD_VEN"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(PickListTest, TitleClickSortsOnlyByAnIndexedColumn) {
+  std::vector<std::string> names{"COD_VEN", "NOM_VEN", "ADM_VEN"}, titles{"Código", "Nome", "Admissão"};
+  Pick(
+      [&](TForSelec& f) {
+        DataSetModel* m = f.Grade->Columns();
+        f.GradeTitleClick(1);
+        EXPECT_EQ(t.IndexFieldNames(), "NOM_VEN");
+        EXPECT_TRUE(m->titleBold(1));
+        EXPECT_EQ(m->data(m->index(0, 1)).toString(), "ANA");
+        f.GradeTitleClick(2);  // no index on the date
+        EXPECT_EQ(t.IndexFieldNames(), "NOM_VEN");
+        EXPECT_TRUE(m->titleBold(1));
+        EXPECT_FALSE(m->titleBold(2));
+        QTest::mouseClick(f.Grade->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(f.Grade->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+        EXPECT_EQ(t.IndexFieldNames(), "COD_VEN");
+        EXPECT_TRUE(m->titleBold(0));
+        EXPECT_FALSE(m->titleBold(1));
+        Key(f, Qt::Key_Return);
+      },
+      false, names, titles);
+  EXPECT_EQ(list.Text(), "1\r\n");
+}
+
+TEST_F(PickListTest, FindBySupplierButtonOnlyForTbIteByExactName) {
+  testing::MakeTable(dir / "TbIte.db", {{"CDI_ITE", testing::FieldType::Alpha, 13}}, 1);
+  for (const char* name : {"TbIte", "tbite", "TbIte.db"}) {
+    bde::TTable ite;
+    ite.DatabaseName = dir.path();
+    ite.TableName = name;
+    ite.Open();
+    bool shown = false;
+    OnNextModal([&](QWidget* w) {
+      auto* f = qobject_cast<TForSelec*>(w);
+      shown = f->BtLocPorFornec->isVisible();
+      f->reject();
+    });
+    rtl::TStringList* p = &list;
+    Roredez_Table("Produtos", &ite, nullptr, -1, nullptr, -1, false, p, ite.Fields(0));
+    EXPECT_EQ(shown, std::string(name) == "TbIte") << name;
+  }
+}
+
+TEST_F(PickListTest, QueryPickAndNoSortByTitle) {
+  bde::TQuery q;
+  q.DatabaseName = dir.path();
+  q.SQL.Add("SELECT COD_VEN, NOM_VEN FROM TbVen ORDER BY NOM_VEN");
+  q.Open();
+  std::vector<std::string> names{"COD_VEN", "NOM_VEN"}, titles{"Código", "Nome"};
+  OnNextModal([](QWidget* w) {
+    auto* f = qobject_cast<TForSelec*>(w);
+    EXPECT_EQ(f->TipoDataSet, tdQuery);
+    EXPECT_TRUE(f->BtLocPorFornec->isVisible());
+    f->GradeTitleClick(0);  // a query keeps its order
+    EXPECT_FALSE(f->Grade->Columns()->titleBold(0));
+    QTest::keyClick(f->Grade, Qt::Key_Down);
+    QTest::keyClick(f->Grade, Qt::Key_Return);
+  });
+  rtl::TStringList* p = &list;
+  Roredez_Query("Vendedores", &q, names.data(), 1, titles.data(), 1, false, p, q.FieldByName("COD_VEN"));
+  EXPECT_EQ(list.Text(), "1\r\n");  // ANA, BEATRIZ...
+}
+
+TEST_F(PickListTest, ClientDataSetSortsByAnyColumn) {
+  bde::TClientDataSet c;
+  c.CopyFrom(t);
+  std::vector<std::string> names{"COD_VEN", "ADM_VEN"}, titles{"Código", "Admissão"};
+  OnNextModal([](QWidget* w) {
+    auto* f = qobject_cast<TForSelec*>(w);
+    f->GradeTitleClick(1);
+    EXPECT_TRUE(f->Grade->Columns()->titleBold(1));
+    f->Grade->DataSet()->First();
+    QTest::keyClick(f->Grade, Qt::Key_Return);
+  });
+  rtl::TStringList* p = &list;
+  Roredez_ClientDataSet("Vendedores", &c, names.data(), 1, titles.data(), 1, false, p, c.FieldByName("COD_VEN"));
+  EXPECT_EQ(c.IndexFieldNames(), "ADM_VEN");
+  EXPECT_EQ(list.Text(), "12\r\n");  // the earliest admission
+}
+
+}  // namespace
+}  // namespace roredez
