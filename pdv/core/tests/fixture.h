@@ -19,6 +19,9 @@ class Instalacao {
     core::CaminhoBase.clear();
     core::DiretorioDados.clear();
     core::EmpresaAtual = 0;
+    core::EmpresaCentral = 0;
+    core::DiretorioEmpresa.clear();
+    core::DiretorioCentral.clear();
     core::OperadorLogado = {};
     core::TravamentoAtivo = false;
   }
