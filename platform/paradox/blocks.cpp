@@ -17,7 +17,8 @@ File& BlockFile::file() {
   return *file_;
 }
 
-static std::vector<uint8_t> ReadHeaderBytes(File& f) {
+// Wide tables have headers of several 0x800 units; the size is at 0x02.
+std::vector<uint8_t> ReadHeaderBytes(File& f) {
   std::vector<uint8_t> b(0x800);
   size_t n = f.read(0, b.data(), b.size());
   b.resize(n);

@@ -16,6 +16,9 @@ namespace paradox {
 
 class WriteTx;
 
+// The whole header of a table or index file, however many 0x800 units it takes.
+std::vector<uint8_t> ReadHeaderBytes(File& f);
+
 // Where a record sits: index into the chain and slot inside the block.
 struct RecPos {
   size_t chainIdx = 0;

@@ -84,10 +84,8 @@ std::string TableImpl::familyPath(const std::string& ext) const {
 void TableImpl::openFiles() {
   db = std::make_unique<BlockFile>(*env, path);
   {
-    std::vector<uint8_t> probe(0x800);
     auto f = env->open(path, false, true);
-    probe.resize(f->read(0, probe.data(), probe.size()));
-    TableHeader h = TableHeader::Parse(probe);
+    TableHeader h = TableHeader::Parse(ReadHeaderBytes(*f));
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
       throw EInvalidHeader("invalid header: not a table file: " + path);
     int kl = 0;
@@ -133,12 +131,7 @@ void TableImpl::loadSecondaries() {
     if (!single && !composite) continue;
     SecondaryIndex s;
     s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
-    std::vector<uint8_t> probe(0x800);
-    {
-      auto f = env->open(s.x->path(), false, true);
-      probe.resize(f->read(0, probe.data(), probe.size()));
-    }
-    TableHeader xh = TableHeader::Parse(probe);
+    TableHeader xh = TableHeader::Parse(ReadHeaderBytes(*env->open(s.x->path(), false, true)));
     int pk = schema->keyFields;
     int nsec = int(xh.fields.size()) - pk - 1;
     if (nsec < 1 || nsec > 16) throw ECorruptTable("secondary index of unexpected shape: " + n);

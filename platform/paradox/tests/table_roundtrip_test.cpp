@@ -290,3 +290,30 @@ TEST_F(TableTest, ValFileAndItsStampAreLeftAsTheyAre) {
   EXPECT_EQ(fileBytes(p)[hdr::ChangeStamp], stamp);  // changes only with the structure
   EXPECT_EQ(fileBytes(path("VAL.VAL")), val);
 }
+
+TEST_F(TableTest, WideTableWithHeaderOverOneUnitReopensWithItsIndex) {
+  std::string p = path("WIDE.DB");
+  TableDef d;
+  d.fields.push_back({"Codigo", FieldType::Long, 4});
+  for (int i = 1; i < 150; ++i) d.fields.push_back({"Campo_numero_" + std::to_string(i), FieldType::Short, 2});
+  d.keyFields = 1;
+  Table::Create(p, d);
+  {
+    auto t = Table::Open(p, OpenMode::Exclusive);
+    IndexDef x;
+    x.fields = {149};
+    t->addIndex(x);
+  }
+  ASSERT_GT(fileBytes(p)[3], 0x08);  // the header takes more than 0x800 bytes
+  auto t = Table::Open(p);
+  for (int i = 3; i >= 1; --i) {
+    Record r = t->newRecord();
+    r.setInt(0, i);
+    r.setInt(149, 10 - i);
+    t->insert(r);
+  }
+  t = Table::Open(p);
+  ASSERT_EQ(t->schema()->fields.size(), 150u);
+  EXPECT_EQ(t->readRow(0, 0).getInt(0), 1);
+  EXPECT_EQ(t->readRow(1, 0).getInt(149), 7);
+}

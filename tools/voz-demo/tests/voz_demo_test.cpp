@@ -149,17 +149,11 @@ TEST_F(VozDemo, EveryTableOfTheDictionaryIsCreated) {
   std::ifstream f(resumo_->local + "Tabelas/Pdox.log");
   const std::string log((std::istreambuf_iterator<char>(f)), {});
   std::string motivos;
-  bool soCabecalho = true;
   for (const auto& falha : resumo_->falhas) {
     const std::string nome = fs::path(falha).stem().string();
     const size_t p = log.find("Criação de " + nome + " ");
-    const std::string linha = p == std::string::npos ? "" : log.substr(p, log.find('\n', p) - p);
-    motivos += linha + "\n";
-    soCabecalho = soCabecalho && linha.find("file shorter than its header") != std::string::npos;
+    motivos += (p == std::string::npos ? falha : log.substr(p, log.find('\n', p) - p)) + "\n";
   }
-  // The engine cannot yet reopen a table whose header is longer than 0x800 bytes (TbSimp, 146
-  // fields); reported to the engine's owner. Any other failure is ours.
-  if (soCabecalho) GTEST_SKIP() << "engine limit, reported:\n" << motivos;
   FAIL() << motivos;
 }
 
