@@ -34,6 +34,7 @@ void Seleciona(const std::string& caption, bde::TDataSet* ds, int tipo, const st
     return;
   }
   if (list->Count() > 0) list->Clear();
+  if (!ds || !keyField) return;  // nothing to pick from or to return: an empty list, as a cancelled pick
   FormGuard guard;
   if (!ForSelec) ForSelec = new TForSelec;
   ForSelec->setWindowTitle(QString::fromStdString(caption));

@@ -140,6 +140,12 @@ TEST_F(PickListTest, NoListGivesTheMessageAndNoDialog) {
   dlg.expect("Seleção indisponível.\r\nNão foi criada a lista para a seleção!", vcl::ModalResult::OK);
   rtl::TStringList* none = nullptr;
   Roredez_Table("x", &t, nullptr, -1, nullptr, -1, false, none, t.FieldByName("COD_VEN"));
+  // Without a dataset or a key field there is nothing to show or return.
+  list.Add("antigo");
+  rtl::TStringList* p = &list;
+  Roredez_Table("x", &t, nullptr, -1, nullptr, -1, false, p, nullptr);
+  Roredez_DataSet("x", nullptr, nullptr, -1, nullptr, -1, false, p, t.FieldByName("COD_VEN"));
+  EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
