@@ -27,14 +27,16 @@ Instalacao::Instalacao(const std::vector<std::string>& tables) {
   }
 }
 
-void Instalacao::Insere(const std::string& table, const std::vector<std::pair<std::string, std::string>>& row) {
+void Instalacao::InsereVarias(const std::string& table, const std::vector<Linha>& rows) {
   bde::TTable t;
   t.DatabaseName = tabelas;
   t.TableName = table;
   t.Open();
-  t.Append();
-  for (const auto& [field, value] : row) t.FieldByName(field)->SetAsString(value);
-  t.Post();
+  for (const Linha& row : rows) {
+    t.Append();
+    for (const auto& [field, value] : row) t.FieldByName(field)->SetAsString(value);
+    t.Post();
+  }
   t.Close();
 }
 

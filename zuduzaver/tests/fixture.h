@@ -23,7 +23,9 @@ struct Instalacao {
                                                                   "TbCtd", "TbPr"});
   void Popula();
   // Rows by field name ("cod_emp" -> "1"...), texts as the user types them.
-  void Insere(const std::string& table, const std::vector<std::pair<std::string, std::string>>& row);
+  using Linha = std::vector<std::pair<std::string, std::string>>;
+  void Insere(const std::string& table, const Linha& row) { InsereVarias(table, {row}); }
+  void InsereVarias(const std::string& table, const std::vector<Linha>& rows);
   void AbreHost(int empresa = 1, int operador = 1);
 };
 

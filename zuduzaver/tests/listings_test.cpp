@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -200,8 +202,10 @@ TEST_F(ListingsTest, AccessLevelsOnePagePerLevelWithTheirRightsAndALevelFilterBo
 }
 
 TEST_F(ListingsTest, ManyRowsBreakIntoPagesEachWithItsHeaderAndTheRowsInOrder) {
+  std::vector<Instalacao::Linha> linhas;
   for (int i = 100; i < 250; ++i)
-    inst.Insere("TbCtd", {{"cod_ctd", std::to_string(i)}, {"nom_ctd", "Contador " + std::to_string(i)}});
+    linhas.push_back({{"cod_ctd", std::to_string(i)}, {"nom_ctd", "Contador " + std::to_string(i)}});
+  inst.InsereVarias("TbCtd", linhas);
   zz::TListingForm* f = Abre(kCtd);
   ASSERT_TRUE(f);
   f->BtClick(1);
@@ -335,6 +339,100 @@ TEST_F(ListingsTest, EscClosesOnlyTheFormsOwnPreviewScreenshotsOfOptionsAndPrevi
   EXPECT_EQ(host::counters().fechamento, 1);
   EXPECT_EQ(zz::ForCFCtd, nullptr);
   EXPECT_NE(zz::ForCfEmp, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Logo(QColor cor) {
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(cor);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return bytes.toStdString();
+}
+
+void PoeLogo(const std::string& tabelas, int empresa, const std::string& bytes) {
+  bde::TTable t;
+  t.DatabaseName = tabelas;
+  t.TableName = "TbEmp";
+  t.Open();
+  ASSERT_TRUE(t.Locate("cod_emp", bde::Variant(int64_t{empresa})));
+  t.Edit();
+  t.FieldByName("imag_emp")->SetValue(bde::Variant(bytes));
+  t.Post();
+}
+
+size_t Imagens(const reports::Document& d) {
+  return size_t(std::count_if(d.pages.at(0).items.begin(), d.pages.at(0).items.end(),
+                              [](const reports::DrawItem& i) { return i.kind == reports::ItemKind::Image; }));
+}
+
+TEST_F(ListingsTest, TheHeaderShowsTheCurrentCompanysNameAndLogoAlsoFromAnotherFolder) {
+  PoeLogo(inst.tabelas, 2, Logo(Qt::red));
+  Instalacao outra;
+  outra.Popula();
+  PoeLogo(outra.tabelas, 1, Logo(Qt::blue));
+
+  struct Caso {
+    Instalacao* instalacao;
+    int empresa;
+    const char* nome;
+    size_t imagens;
+  } casos[] = {{&inst, 1, "Mercado Boa Vista Ltda", 0},
+               {&inst, 2, "Armazem Central", 1},
+               {&outra, 1, "Mercado Boa Vista Ltda", 1},
+               {&inst, 1, "Mercado Boa Vista Ltda", 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome + std::string(" ") + std::to_string(c.empresa));
+    host::Sessao s;
+    s.Abre(c.instalacao->base, c.empresa, 1);
+    host::ChamaExportPadrao(fListagem_Ctd, s);
+    ASSERT_TRUE(zz::ForCFCtd);
+    zz::ForCFCtd->BtClick(1);
+    const reports::Document& d = zz::ForCFCtd->LastDocument();
+    EXPECT_TRUE(EmOrdem(d.texts(0), {c.nome, "Listagem de Contadores"}));
+    EXPECT_EQ(Imagens(d), c.imagens);
+    zz::LiberaForms();
+  }
+}
+
+int g_icones = 0;
+std::string g_icone;
+void IconeDoTeste(const std::string& form, std::string& arquivo) {
+  ++g_icones;
+  EXPECT_EQ(form, "ForCfOpr");
+  arquivo = g_icone;
+}
+
+TEST_F(ListingsTest, ActivationAsksForTheIconOnlyWhenTheOperatorWantsIcons) {
+  const std::string icone = inst.base + "opr.png";
+  QImage(16, 16, QImage::Format_RGB32).save(QString::fromStdString(icone));
+  struct Caso {
+    int operador;
+    std::string resposta;
+    int chamadas;
+    bool icone;
+  } casos[] = {{1, icone, 0, false}, {4, "", 1, false}, {4, icone, 2, true}};
+  inst.Insere("TbOpr", {{"cod_opr", "4"}, {"nom_opr", "Com Ícones"}, {"cit_opr", "S"}});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.operador);
+    host::Sessao s;
+    s.Abre(inst.base, 1, c.operador);
+    host::ChamaExportPadrao(fListagem_Opr, s);
+    zz::Pool().ProcIconeForm = IconeDoTeste;
+    g_icones = 0;
+    g_icone = c.resposta;
+    const int ativacoes = host::counters().ativacao;
+    zz::ForCfOpr->FormActivate();
+    EXPECT_EQ(host::counters().ativacao, ativacoes + 1);
+    EXPECT_EQ(g_icones, c.chamadas);
+    EXPECT_EQ(!zz::ForCfOpr->windowIcon().isNull(), c.icone);
+    zz::LiberaForms();
+  }
 }
 
 }  // namespace
