@@ -1,0 +1,104 @@
+#pragma once
+// Taxes of the lines of a sale, computed before the lines are copied into the
+// item table: each line's share of the sale, ICMS (base, reduction, exempt
+// and other values), ICMS substitution, ISS for services, PIS and COFINS.
+// Plain data in, plain data out; the caller reads and writes the tables.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdv/fiscal/Arredondamento.h"
+#include "platform/rtl/currency.h"
+
+namespace recording {
+
+using rtl::Currency;
+
+// The tax model's row for the destination state (TbMted). Rates in percent.
+struct ModeloTributario {
+  double IND_MTE = 0;  // substitution index: percent of the line value that is the ST base
+  std::string sit_mte;
+  std::string IIC_MTE;  // "S": ICMS exempt
+  std::string OUT_MTE;  // "S": value outside the reduced base is "other"
+  std::string dvp_mte;  // "S": ICMS/ISS deducted from the PIS base
+  std::string dvc_mte;  // "S": ICMS/ISS deducted from the COFINS base
+  double RED_MTE = 0;
+  double ICM_MTE = 0;
+  double SUB_MTE = 0;
+  double ISS_MTE = 0;
+  double IPI_MTE = 0;
+  double DIF_MTE = 0;
+  double FCP_MTE = 0;
+  std::string SPI_MTE;
+  std::string SCO_MTE;
+  double PIS_MTE = 0;
+  double COF_MTE = 0;
+};
+
+// What one line of the temporary sale table receives.
+struct ImpostosLinha {
+  std::string SIT_TMP;
+  double PIP_TMP = 0;
+  double PIC_TMP = 0;
+  double RED_TMP = 0;
+  Currency BIP_TMP, IPI_TMP, VII_TMP, VOI_TMP;
+  Currency BIC_TMP, ICM_TMP, VIC_TMP, VOC_TMP;
+  Currency BST_TMP, VST_TMP;
+  double PIS_TMP = 0;  // substitution rate
+  double DIF_TMP = 0;
+  double AFC_TMP = 0;
+  std::string SPI_TMP;
+  Currency BPIS_TMP;
+  double PPIS_TMP = 0;
+  Currency VPIS_TMP;
+  std::string SCO_TMP;
+  Currency BCOF_TMP;
+  double PCOF_TMP = 0;
+  Currency VCOF_TMP;
+};
+
+// One line of the temporary sale table as the computation sees it.
+struct LinhaVenda {
+  int STA_TMP = 0;  // 6: cancelled line, left alone
+  double QTD_TMP = 0;
+  double VUN_TMP = 0;
+  double VDE_TMP = 0;
+  int MTE_TMP = 0;
+  bool Servico = false;  // tip_ite "3"
+  // The tax model row for the state, when the model has one.
+  std::optional<ModeloTributario> Modelo;
+  // Results: unset leaves the line's fields as they were.
+  std::optional<Currency> PRO_TMP;
+  std::optional<ImpostosLinha> Impostos;
+};
+
+inline constexpr int kLinhaCancelada = 6;
+
+// Quantity x unit price, less the discount when there is one.
+Currency ValorLinha(double quantidade, double unitario, double desconto);
+
+// base x rate / 100, rounded once to `casas` decimals (0-4).
+Currency Percentual(Currency base, Currency taxa, int casas = 4);
+
+// The taxes of one line of value `valor`.
+ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTributario& m,
+                                   const fiscal::TArredondamento& arredondamento);
+
+// Shares and taxes of every line that is not cancelled. A sale whose lines
+// add up to 0 gets neither.
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas,
+                          const fiscal::TArredondamento& arredondamento);
+
+// CFOP of an item row. With the per-item switch off, or an item without its
+// own nature, the sale's CFOP; else "7." for a client abroad, "5." inside the
+// company's state, "6." across states, followed by the item's nature.
+struct DestinoItem {
+  bool CfopPorItem = false;     // character 45 of cfg_emp is "S"
+  std::string PaisCliente;      // pai_cli ("" when the client is not found)
+  std::string UfCliente;        // uf_cli
+  std::string UfEmpresa;        // uf_emp
+};
+std::string NaturezaItem(const DestinoItem& destino, const std::string& naf_ite,
+                         const std::string& cfopVenda);
+
+}  // namespace recording

@@ -1,0 +1,122 @@
+#include "pdv/sale/recording/parcelas.h"
+
+#include <exception>
+#include <string>
+
+#include "pdv/sale/recording/impostos.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+
+namespace recording {
+namespace {
+
+const Currency kCem = Currency::FromInt(100);
+
+// Group i (from 1) of three characters.
+std::string Grupo(const std::string& texto, int i) { return rtl::Copy(texto, 3 * i - 2, 3); }
+
+}  // namespace
+
+Currency TPlanoPagamento::TruncaValor(Currency valor, int casas) {
+  if (casas >= 4) return valor;
+  int64_t unidade = 1;
+  for (int i = casas < 0 ? 0 : casas; i < 4; ++i) unidade *= 10;
+  return Currency::FromScaled(valor.Scaled() / unidade * unidade);
+}
+
+std::vector<Currency> TPlanoPagamento::CalculaPercentuais(const std::string& amo_con,
+                                                          int quantidade) {
+  std::vector<Currency> percentuais;
+  int inteiro = 0;
+  const bool partesIguais = rtl::TryStrToInt(amo_con, inteiro) && inteiro != 99;
+  for (int i = 1; i <= quantidade; ++i) {
+    if (partesIguais)
+      percentuais.push_back(TruncaValor(kCem / quantidade, 2));
+    else
+      percentuais.push_back(rtl::StrToCurrDef(Grupo(amo_con, i), Currency()));
+  }
+  if (percentuais.empty()) return percentuais;
+
+  Currency soma;
+  for (Currency p : percentuais) soma += TruncaValor(p, 2);
+  // The last one tops the plan up to 100 %.
+  if (TruncaValor(soma, 2) < kCem)
+    percentuais.back() = TruncaValor(kCem - soma + percentuais.back(), 2);
+  return percentuais;
+}
+
+bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao,
+                                    rtl::TDateTime hoje) {
+  if (!w.Parcelas) w.Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
+  if (!w.Cheques) w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
+  if (!w.Cartoes) w.Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
+  if (!w.MeiosPagamento)
+    w.MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
+  w.LiberaPagamentos();
+
+  try {
+    ValorAReceber = Currency::FromDouble(w.Venda.RecebidoPedido);
+    ValorRecebido = Currency();
+    w.Venda.Troco = 0;
+    w.Venda.RecebidoDinheiro = 0;
+    w.Venda.RecebidoCheque = 0;
+    w.Venda.RecebidoConvenio = 0;
+    w.Venda.RecebidoCartao = 0;
+
+    const int n = condicao.PAR_CON;
+    if (n > kMaximoParcelas) return false;
+    const Currency total = Currency::FromDouble(w.Venda.Total);
+    const std::vector<Currency> percentuais = CalculaPercentuais(condicao.AMO_CON, n);
+
+    Currency soma;
+    for (Currency p : percentuais) soma += p;
+    if (soma > kCem) {
+      vcl::MessageDlg("A soma dos percentuais das parcelas ultrapassa 100%!",
+                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+
+    // Built aside, so that a condition that fails half-way leaves no plan.
+    core::TListaPagamentos<core::TParcelas> plano;
+    Currency acumulado;
+    rtl::TDateTime vencimento = hoje;
+    for (int i = 1; i <= n; ++i) {
+      Currency valor;
+      if (n > 1 && i == n)
+        valor = (total - acumulado).Round(2);
+      else
+        valor = Percentual(total, percentuais[i - 1], 2);
+      acumulado = (acumulado + valor).Round(2);
+
+      if (i >= 2 && condicao.IFX_CON == "S")
+        vencimento += 30;
+      else
+        vencimento += rtl::StrToInt(Grupo(condicao.INT_CON, i));
+
+      auto parcela = core::CriaParcela();
+      parcela->Parcela = rtl::Copy(std::to_string(i) + "/" + std::to_string(n), 1, 5);
+      parcela->Vencimento = rtl::FormatDateTime("dd/mm/yyyy", vencimento);
+      parcela->Valor = valor;
+      parcela->Baixa = rtl::Copy(condicao.pag_con, i, 1);
+      parcela->ContaBancaria = condicao.ban_con;
+      parcela->Conta = condicao.cfn_con;
+      parcela->Reduzido = condicao.red_con;
+      parcela->CentroCusto = rtl::Copy(condicao.ccu_con, 1, 11);
+      parcela->Duplicata.clear();
+      parcela->Historico = rtl::Copy(condicao.his_con, 1, 50);
+      parcela->DebitoCredito = "D";
+      parcela->Situacao = rtl::Copy(condicao.sla_con, i, 1);
+      plano.push_back(std::move(parcela));
+    }
+    *w.Parcelas = std::move(plano);
+    TotalPagar = total;
+    return true;
+  } catch (const std::exception&) {
+    w.Parcelas->clear();
+    return false;
+  }
+}
+
+}  // namespace recording

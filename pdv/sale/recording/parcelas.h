@@ -1,0 +1,56 @@
+#pragma once
+// The installment plan of a sale, computed from its payment condition: the
+// non-visual core of the payment dialog (TForPagto), which extends it with
+// the received amounts of each installment.
+#include <string>
+#include <vector>
+
+#include "pdv/core/winpdv.h"
+#include "platform/rtl/currency.h"
+#include "platform/rtl/datetime.h"
+
+namespace recording {
+
+using rtl::Currency;
+
+// The payment condition's row (TbCond) as the plan reads it.
+struct CondicaoPagamento {
+  int COD_CON = 0;
+  int PAR_CON = 0;          // n, the number of installments
+  std::string AMO_CON;      // percentages, groups of three characters, or an integer: equal shares
+  std::string INT_CON;      // day intervals, groups of three characters
+  std::string IFX_CON;      // "S": 30 days between installments after the first
+  std::string pag_con;      // character i: installment i settled at the sale
+  int ban_con = 0;
+  int cfn_con = 0;
+  int red_con = 0;
+  std::string ccu_con;
+  std::string his_con;
+  std::string sla_con;      // character i: situation of installment i
+};
+
+// The most installments a condition may have.
+inline constexpr int kMaximoParcelas = 255;
+
+class TPlanoPagamento {
+ public:
+  // Amounts of the payment; the dialog changes them, the plan only resets them.
+  Currency ValorAReceber;
+  Currency ValorRecebido;
+  Currency TotalPagar;
+  Currency Desconto;
+  Currency Acrescimo;
+
+  // Builds the plan of the open sale of `w` (condition code and total in
+  // w.Venda) into w.Parcelas, due dates counted from `hoje` (the computer's
+  // date). False, with the list left empty, when the condition cannot give a
+  // plan; percentages above 100 in all are refused with a message.
+  bool MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao, rtl::TDateTime hoje);
+
+  // The percentage of each of `quantidade` installments.
+  static std::vector<Currency> CalculaPercentuais(const std::string& amo_con, int quantidade);
+  // Drops every decimal beyond `casas` (toward zero).
+  static Currency TruncaValor(Currency valor, int casas);
+};
+
+}  // namespace recording

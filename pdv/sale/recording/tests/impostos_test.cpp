@@ -1,0 +1,239 @@
+#include "pdv/sale/recording/impostos.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using recording::Currency;
+using recording::ImpostosLinha;
+using recording::LinhaVenda;
+using recording::ModeloTributario;
+
+Currency C(double v) { return Currency::FromDouble(v); }
+
+ModeloTributario Modelo() {
+  ModeloTributario m;
+  m.sit_mte = "020";
+  m.SPI_MTE = "01";
+  m.SCO_MTE = "01";
+  m.IPI_MTE = 5;
+  m.DIF_MTE = 2;
+  m.FCP_MTE = 1;
+  return m;
+}
+
+struct Caso {
+  const char* nome;
+  double qtd, vun, vde;
+  bool servico;
+  ModeloTributario m;
+  // Expected amounts.
+  double bic, icm, vic, voc, bst, vst, bpis, vpis, bcof, vcof;
+};
+
+ModeloTributario Com(std::initializer_list<std::pair<const char*, double>> taxas,
+                     std::initializer_list<std::pair<const char*, const char*>> flags = {}) {
+  ModeloTributario m = Modelo();
+  for (auto [k, v] : taxas) {
+    const std::string n = k;
+    if (n == "RED") m.RED_MTE = v;
+    else if (n == "ICM") m.ICM_MTE = v;
+    else if (n == "IND") m.IND_MTE = v;
+    else if (n == "SUB") m.SUB_MTE = v;
+    else if (n == "ISS") m.ISS_MTE = v;
+    else if (n == "PIS") m.PIS_MTE = v;
+    else if (n == "COF") m.COF_MTE = v;
+    else ADD_FAILURE() << "unknown rate " << n;
+  }
+  for (auto [k, v] : flags) {
+    const std::string n = k;
+    if (n == "IIC") m.IIC_MTE = v;
+    else if (n == "OUT") m.OUT_MTE = v;
+    else if (n == "DVP") m.dvp_mte = v;
+    else if (n == "DVC") m.dvc_mte = v;
+    else ADD_FAILURE() << "unknown flag " << n;
+  }
+  return m;
+}
+
+class ImpostosLinhaTest : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(ImpostosLinhaTest, Amounts) {
+  const Caso& c = GetParam();
+  fiscal::TArredondamento arr;
+  const ImpostosLinha r = recording::CalculaImpostosLinha(
+      recording::ValorLinha(c.qtd, c.vun, c.vde), c.servico, c.m, arr);
+  EXPECT_EQ(r.BIC_TMP, C(c.bic)) << "ICMS base";
+  EXPECT_EQ(r.ICM_TMP, C(c.icm)) << "ICMS/ISS value";
+  EXPECT_EQ(r.VIC_TMP, C(c.vic)) << "exempt";
+  EXPECT_EQ(r.VOC_TMP, C(c.voc)) << "other";
+  EXPECT_EQ(r.BST_TMP, C(c.bst)) << "ST base";
+  EXPECT_EQ(r.VST_TMP, C(c.vst)) << "ST value";
+  EXPECT_EQ(r.BPIS_TMP, C(c.bpis)) << "PIS base";
+  EXPECT_EQ(r.VPIS_TMP, C(c.vpis)) << "PIS value";
+  EXPECT_EQ(r.BCOF_TMP, C(c.bcof)) << "COFINS base";
+  EXPECT_EQ(r.VCOF_TMP, C(c.vcof)) << "COFINS value";
+  EXPECT_EQ(r.BIP_TMP, Currency());
+  EXPECT_EQ(r.IPI_TMP, Currency());
+  EXPECT_EQ(r.SIT_TMP, "020");
+  EXPECT_EQ(r.SPI_TMP, "01");
+  EXPECT_EQ(r.SCO_TMP, "01");
+}
+
+std::string Nome(const ::testing::TestParamInfo<Caso>& i) { return i.param.nome; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ImpostosLinhaTest,
+    ::testing::Values(
+        // 2 x 50 - 10 = 90, base reduced by 20 % to 72, ICMS 18 % of it.
+        Caso{"Reducao", 2, 50, 10, false, Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}),
+             72, 12.96, 0, 0, 90, 0, 72, 1.19, 72, 5.47},
+        Caso{"ReducaoOutras", 2, 50, 10, false,
+             Com({{"RED", 20}, {"ICM", 18}}, {{"OUT", "S"}}), 72, 12.96, 0, 18, 90, 0, 72, 0, 72, 0},
+        Caso{"OutrasSemReducao", 2, 50, 10, false, Com({{"ICM", 18}}, {{"OUT", "S"}}), 90, 16.2, 0,
+             0, 90, 0, 90, 0, 90, 0},
+        // No index: the ST base is the line value; ST = 18 % of 90 - ICMS.
+        Caso{"SubstituicaoSemIndice", 2, 50, 10, false,
+             Com({{"RED", 20}, {"ICM", 18}, {"SUB", 18}}), 72, 12.96, 0, 0, 90, 3.24, 72, 0, 72, 0},
+        Caso{"SubstituicaoComIndice", 1, 100, 0, false,
+             Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}}), 100, 18, 0, 0, 140, 7.2, 100, 0, 100,
+             0},
+        // An index held in single precision counts as the rate it shows.
+        Caso{"IndiceSimplesPrecisao", 1, 100, 0, false,
+             Com({{"SUB", 10}, {"IND", static_cast<float>(33.3)}}), 100, 0, 0, 0, 33.3, 3.33, 100,
+             0, 100, 0},
+        Caso{"Isento", 2, 50, 10, false,
+             Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}, {"PIS", 1.65}}, {{"IIC", "S"}, {"DVP", "S"}}),
+             0, 0, 90, 0, 90, 0, 90, 1.49, 90, 0},
+        Caso{"ReducaoAcimaDeCem", 1, 100, 0, false,
+             Com({{"RED", 120}, {"ICM", 18}}, {{"OUT", "S"}}), 0, 0, 0, 100, 100, 0, 0, 0, 0, 0},
+        // ISS in the place of ICMS, deducted from the PIS base only.
+        Caso{"Servico", 1, 100, 0, true,
+             Com({{"ISS", 5}, {"ICM", 18}, {"SUB", 18}, {"PIS", 1.65}, {"COF", 7.6}},
+                 {{"DVP", "S"}}),
+             0, 5, 0, 0, 0, 0, 95, 1.57, 100, 7.6},
+        // ICMS deducted: 72 - 12.96 = 59.04; 0.97416 and 4.48704 to cents.
+        Caso{"DeducaoDoIcms", 2, 50, 10, false,
+             Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}, {{"DVP", "S"}, {"DVC", "S"}}),
+             72, 12.96, 0, 0, 90, 0, 59.04, 0.97, 59.04, 4.49},
+        // The rate goes to two decimals first (1.655 -> 1.66); a tie of the
+        // value goes away from zero (50 x 0.65 % = 0.325 -> 0.33).
+        Caso{"AliquotaArredondada", 1, 100, 0, false, Com({{"PIS", 1.655}, {"COF", 0.654}}), 100, 0,
+             0, 0, 100, 0, 100, 1.66, 100, 0.65},
+        Caso{"EmpateDoValor", 1, 50, 0, false, Com({{"PIS", 0.65}, {"COF", 0.65}}), 50, 0, 0, 0, 50,
+             0, 50, 0.33, 50, 0.33}),
+    Nome);
+
+TEST(ImpostosLinha, RatesCopiedByKind) {
+  fiscal::TArredondamento arr;
+  ModeloTributario m = Com({{"RED", 20}, {"ICM", 18}, {"SUB", 12}, {"ISS", 5}, {"PIS", 1.654}});
+  const ImpostosLinha bens = recording::CalculaImpostosLinha(C(100), false, m, arr);
+  EXPECT_DOUBLE_EQ(bens.PIC_TMP, 18);
+  EXPECT_DOUBLE_EQ(bens.RED_TMP, 20);
+  EXPECT_DOUBLE_EQ(bens.PIP_TMP, 5);
+  EXPECT_DOUBLE_EQ(bens.PIS_TMP, 12);
+  EXPECT_DOUBLE_EQ(bens.DIF_TMP, 2);
+  EXPECT_DOUBLE_EQ(bens.AFC_TMP, 1);
+  EXPECT_DOUBLE_EQ(bens.PPIS_TMP, 1.65);
+  const ImpostosLinha servico = recording::CalculaImpostosLinha(C(100), true, m, arr);
+  EXPECT_DOUBLE_EQ(servico.PIC_TMP, 5);
+  for (double taxa : {servico.RED_TMP, servico.PIP_TMP, servico.PIS_TMP, servico.DIF_TMP,
+                      servico.AFC_TMP})
+    EXPECT_DOUBLE_EQ(taxa, 0);
+  EXPECT_DOUBLE_EQ(servico.PPIS_TMP, 1.65);
+}
+
+LinhaVenda Linha(int status, double qtd, double vun, int mte,
+                 std::optional<ModeloTributario> m) {
+  LinhaVenda l;
+  l.STA_TMP = status;
+  l.QTD_TMP = qtd;
+  l.VUN_TMP = vun;
+  l.MTE_TMP = mte;
+  l.Modelo = std::move(m);
+  return l;
+}
+
+TEST(CalculaImpostosItens, SharesAndTaxesSkipCancelledAndUnmodelledLines) {
+  fiscal::TArredondamento arr;
+  const auto st = Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}});
+  const auto isento = Com({{"ICM", 18}}, {{"IIC", "S"}});
+  std::vector<LinhaVenda> linhas{
+      Linha(0, 1, 60, 1, st),                 // 60 of 120
+      Linha(recording::kLinhaCancelada, 1, 1000, 1, st),
+      Linha(0, 1, 30, 2, isento),             // exempt after substitution
+      Linha(0, 1, 20, 1, st),                 // taxed after exempt
+      Linha(0, 1, 6, 0, st),                  // no tax model
+      Linha(0, 2, 2, 3, std::nullopt),        // model without a row for the state
+  };
+  recording::CalculaImpostosItens(linhas, arr);
+
+  EXPECT_EQ(*linhas[0].PRO_TMP, C(50));
+  EXPECT_FALSE(linhas[1].PRO_TMP);
+  EXPECT_FALSE(linhas[1].Impostos);
+  EXPECT_EQ(*linhas[2].PRO_TMP, C(25));
+  EXPECT_EQ(*linhas[4].PRO_TMP, C(5));
+  EXPECT_EQ(*linhas[5].PRO_TMP, C(3.3333));
+
+  ASSERT_TRUE(linhas[0].Impostos);
+  EXPECT_EQ(linhas[0].Impostos->VST_TMP, C(4.32));  // 18 % of 84 less 10.80
+  ASSERT_TRUE(linhas[2].Impostos);
+  EXPECT_EQ(linhas[2].Impostos->VST_TMP, Currency());
+  EXPECT_EQ(linhas[2].Impostos->VIC_TMP, C(30));
+  ASSERT_TRUE(linhas[3].Impostos);
+  EXPECT_EQ(linhas[3].Impostos->VIC_TMP, Currency());
+  EXPECT_EQ(linhas[3].Impostos->ICM_TMP, C(3.6));
+  EXPECT_FALSE(linhas[4].Impostos);
+  EXPECT_FALSE(linhas[5].Impostos);
+}
+
+TEST(CalculaImpostosItens, SaleSummingToZeroGetsNothing) {
+  fiscal::TArredondamento arr;
+  std::vector<LinhaVenda> linhas{Linha(0, 1, 10, 1, Modelo()), Linha(0, 1, 10, 1, Modelo())};
+  linhas[1].VDE_TMP = 0;
+  linhas[1].VUN_TMP = -10;  // a return line cancelling the first
+  recording::CalculaImpostosItens(linhas, arr);
+  EXPECT_FALSE(linhas[0].PRO_TMP);
+  EXPECT_FALSE(linhas[0].Impostos);
+  std::vector<LinhaVenda> vazia{Linha(recording::kLinhaCancelada, 1, 10, 1, Modelo())};
+  recording::CalculaImpostosItens(vazia, arr);
+  EXPECT_FALSE(vazia[0].PRO_TMP);
+}
+
+TEST(ValorLinha, DiscountOnlyWhenPositive) {
+  EXPECT_EQ(recording::ValorLinha(2, 50, 10), C(90));
+  EXPECT_EQ(recording::ValorLinha(2, 50, -10), C(100));
+  EXPECT_EQ(recording::ValorLinha(0.333, 3.99, 0), C(1.3287));
+  EXPECT_EQ(recording::ValorLinha(0.1 + 0.2, 10, 0), C(3));
+}
+
+struct CasoCfop {
+  bool porItem;
+  const char* pais;
+  const char* ufCli;
+  const char* naf;
+  const char* esperado;
+};
+
+class NaturezaItemTest : public ::testing::TestWithParam<CasoCfop> {};
+
+TEST_P(NaturezaItemTest, Prefix) {
+  const CasoCfop& c = GetParam();
+  recording::DestinoItem d{c.porItem, c.pais, c.ufCli, "SP"};
+  EXPECT_EQ(recording::NaturezaItem(d, c.naf, "5.405"), c.esperado)
+      << c.pais << "/" << c.ufCli << "/" << c.naf;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NaturezaItemTest,
+    ::testing::Values(CasoCfop{false, "ARGENTINA", "", "102", "5.405"},
+                      CasoCfop{true, "ARGENTINA", "", "102", "7.102"},
+                      CasoCfop{true, "ARGENTINA", "SP", "102", "7.102"},
+                      CasoCfop{true, "BRASIL", "SP", "102", "5.102"},
+                      CasoCfop{true, "", "MG", "102", "6.102"},
+                      CasoCfop{true, "BRASIL", "RJ", "102", "6.102"},
+                      CasoCfop{true, "", "", "102", "5.102"},
+                      CasoCfop{true, "ARGENTINA", "", "   .", "5.405"},
+                      CasoCfop{true, "", "MG", "", "5.405"}));
+
+}  // namespace

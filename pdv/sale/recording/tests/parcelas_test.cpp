@@ -1,0 +1,211 @@
+#include "pdv/sale/recording/parcelas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/datetime.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using recording::CondicaoPagamento;
+using recording::Currency;
+using recording::TPlanoPagamento;
+
+const char* const kMensagem = "A soma dos percentuais das parcelas ultrapassa 100%!";
+
+struct Caso {
+  const char* nome;
+  int n;
+  const char* amo;
+  const char* intervalos;
+  const char* ifx;
+  double total;
+  bool construido;
+  std::vector<double> valores;
+  std::vector<const char*> vencimentos;  // empty: not checked
+  bool recusadoComMensagem = false;
+};
+
+class MontaParcelasTest : public ::testing::TestWithParam<Caso> {};
+
+core::TWinPdv Sessao(double total) {
+  core::TWinPdv w;
+  w.Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
+  w.Parcelas->push_back(core::CriaParcela());  // a plan of an earlier try
+  w.Venda.Total = total;
+  return w;
+}
+
+TEST_P(MontaParcelasTest, Plan) {
+  const Caso& c = GetParam();
+  vcl::testing::ScriptedDialogs dlg;
+  if (c.recusadoComMensagem)
+    dlg.expect(kMensagem, vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+
+  core::TWinPdv w = Sessao(c.total);
+  CondicaoPagamento cond;
+  cond.PAR_CON = c.n;
+  cond.AMO_CON = c.amo;
+  cond.INT_CON = c.intervalos;
+  cond.IFX_CON = c.ifx;
+  TPlanoPagamento plano;
+  EXPECT_EQ(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)), c.construido);
+
+  ASSERT_EQ(w.Parcelas->size(), c.valores.size());
+  for (size_t i = 0; i < c.valores.size(); ++i)
+    EXPECT_EQ((*w.Parcelas)[i]->Valor, Currency::FromDouble(c.valores[i])) << "installment " << i + 1;
+  if (!c.vencimentos.empty()) {
+    ASSERT_EQ(c.vencimentos.size(), c.valores.size());
+    for (size_t i = 0; i < c.vencimentos.size(); ++i)
+      EXPECT_EQ((*w.Parcelas)[i]->Vencimento, c.vencimentos[i]) << "installment " << i + 1;
+  }
+  if (c.construido) {
+    EXPECT_EQ(plano.TotalPagar, Currency::FromDouble(c.total));
+  }
+}
+
+std::string Nome(const ::testing::TestParamInfo<Caso>& i) { return i.param.nome; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MontaParcelasTest,
+    ::testing::Values(
+        Caso{"TrintaSessentaNoventa", 3, "1", "030030030", "N", 100, true, {33.33, 33.33, 33.34},
+             {"09/04/2025", "09/05/2025", "08/06/2025"}},
+        Caso{"Nenhuma", 0, "1", "030", "N", 100, true, {}, {}},
+        Caso{"Negativa", -2, "1", "030", "N", 100, true, {}, {}},
+        Caso{"Unica", 1, "1", "015", "N", 250, true, {250}, {"25/03/2025"}},
+        // 16.66 % five times and 16.70 % last; the last takes the remainder.
+        Caso{"SeisIguaisFixo30", 6, "1", "030", "S", 10, true, {1.67, 1.67, 1.67, 1.67, 1.67, 1.65},
+             {"09/04/2025", "09/05/2025", "08/06/2025", "08/07/2025", "07/08/2025", "06/09/2025"}},
+        Caso{"SeteIguais", 7, "7", "000000000000000000000", "N", 100, true,
+             {14.28, 14.28, 14.28, 14.28, 14.28, 14.28, 14.32}, {}},
+        // Digits only: an integer, so equal shares, not 30 % and 70 %.
+        Caso{"SoDigitos", 2, "030070", "000030", "N", 99.99, true, {50, 49.99},
+             {"10/03/2025", "09/04/2025"}},
+        Caso{"Grupos", 3, " 30 30 40", "010010010", "N", 10, true, {3, 3, 4},
+             {"20/03/2025", "30/03/2025", "09/04/2025"}},
+        // Every text the platform reads as an integer (hexadecimal included)
+        // means equal shares; groups need a character that is no digit.
+        Caso{"Hexadecimal", 2, "0x10", "000030", "N", 10, true, {5, 5}, {}},
+        Caso{"SemPercentuais", 2, "", "000030", "N", 80, true, {0, 80}, {}},
+        Caso{"NoventaENove", 2, "99", "000030", "N", 200, true, {198, 2}, {}},
+        Caso{"GrupoInvalidoValeZero", 2, "abc100", "000030", "N", 200, true, {0, 200}, {}},
+        Caso{"DecimaisNosGrupos", 2, "2,5", "000030", "N", 200, true, {5, 195}, {}},
+        // A lower-case s keeps the intervals of the condition.
+        Caso{"FixoMinusculo", 2, "1", "010020", "s", 100, true, {50, 50},
+             {"20/03/2025", "09/04/2025"}},
+        Caso{"AcimaDeCem", 2, " 60 50", "030030", "N", 100, false, {}, {}, true},
+        Caso{"UnicaAcimaDeCem", 1, "120 ", "030", "N", 100, false, {}, {}, true},
+        // A missing interval group: no plan at all, not half of one.
+        Caso{"IntervaloCurto", 3, "1", "030", "N", 100, false, {}, {}},
+        Caso{"IntervaloNaoNumerico", 2, "1", "030abc", "N", 100, false, {}, {}},
+        Caso{"MaisDe255", 256, "1", "030", "S", 100, false, {}, {}}),
+    Nome);
+
+TEST(MontaParcelas, FillsEveryFieldOfTheInstallment) {
+  vcl::testing::ScriptedDialogs dlg;
+  core::TWinPdv w = Sessao(300);
+  CondicaoPagamento cond;
+  cond.PAR_CON = 3;
+  cond.AMO_CON = "1";
+  cond.INT_CON = "030";
+  cond.IFX_CON = "S";
+  cond.pag_con = "SN";
+  cond.sla_con = "A";
+  cond.ban_con = 7;
+  cond.cfn_con = 11;
+  cond.red_con = 12;
+  cond.ccu_con = "123456789012345";
+  cond.his_con = std::string(60, 'h');
+  TPlanoPagamento plano;
+  ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
+  ASSERT_EQ(w.Parcelas->size(), 3u);
+  const core::TParcelas& p1 = *(*w.Parcelas)[0];
+  const core::TParcelas& p3 = *(*w.Parcelas)[2];
+  EXPECT_EQ(p1.Parcela, "1/3");
+  EXPECT_EQ(p3.Parcela, "3/3");
+  EXPECT_EQ(p1.Baixa, "S");
+  EXPECT_EQ((*w.Parcelas)[1]->Baixa, "N");
+  EXPECT_EQ(p3.Baixa, "");
+  EXPECT_EQ(p1.Situacao, "A");
+  EXPECT_EQ(p3.Situacao, "");
+  EXPECT_EQ(p1.ContaBancaria, 7);
+  EXPECT_EQ(p1.Conta, 11);
+  EXPECT_EQ(p1.Reduzido, 12);
+  EXPECT_EQ(p1.CentroCusto, "12345678901");
+  EXPECT_EQ(p1.Historico, std::string(50, 'h'));
+  EXPECT_EQ(p1.Duplicata, "");
+  EXPECT_EQ(p1.DebitoCredito, "D");
+}
+
+TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
+  vcl::testing::ScriptedDialogs dlg;
+  core::TWinPdv w = Sessao(100);
+  w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
+  w.Cheques->push_back(core::CriaCheque());
+  w.Venda.RecebidoPedido = 12.5;
+  w.Venda.Troco = 3;
+  w.Venda.RecebidoDinheiro = 50;
+  w.Venda.RecebidoCheque = 20;
+  w.Venda.RecebidoConvenio = 10;
+  w.Venda.RecebidoCartao = 5;
+  CondicaoPagamento cond;
+  cond.PAR_CON = 1;
+  cond.AMO_CON = "1";
+  cond.INT_CON = "000";
+  TPlanoPagamento plano;
+  plano.ValorRecebido = Currency::FromInt(9);
+  ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
+  EXPECT_TRUE(w.Cheques->empty());
+  EXPECT_EQ(plano.ValorAReceber, Currency::FromDouble(12.5));
+  EXPECT_EQ(plano.ValorRecebido, Currency());
+  EXPECT_EQ(plano.Desconto, Currency());
+  EXPECT_EQ(plano.Acrescimo, Currency());
+  for (double v : {w.Venda.Troco, w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque,
+                   w.Venda.RecebidoConvenio, w.Venda.RecebidoCartao})
+    EXPECT_EQ(v, 0);
+}
+
+TEST(MontaParcelas, LabelIsCutToFiveCharacters) {
+  vcl::testing::ScriptedDialogs dlg;
+  core::TWinPdv w = Sessao(1000);
+  CondicaoPagamento cond;
+  cond.PAR_CON = 100;
+  cond.AMO_CON = "1";
+  cond.INT_CON = "030";
+  cond.IFX_CON = "S";
+  TPlanoPagamento plano;
+  ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
+  ASSERT_EQ(w.Parcelas->size(), 100u);
+  EXPECT_EQ((*w.Parcelas)[8]->Parcela, "9/100");
+  EXPECT_EQ((*w.Parcelas)[99]->Parcela, "100/1");
+  Currency soma;
+  for (const auto& p : *w.Parcelas) soma += p->Valor;
+  EXPECT_EQ(soma, Currency::FromInt(1000));
+}
+
+struct CasoTrunca {
+  double valor;
+  int casas;
+  double esperado;
+};
+
+TEST(TruncaValor, DropsDecimalsWithoutRounding) {
+  for (const CasoTrunca& c : {CasoTrunca{33.3333, 2, 33.33}, CasoTrunca{16.6699, 2, 16.66},
+                              CasoTrunca{14.2857, 2, 14.28}, CasoTrunca{0.9999, 0, 0},
+                              CasoTrunca{1.2345, 4, 1.2345}, CasoTrunca{1.2345, 3, 1.234}})
+    EXPECT_EQ(TPlanoPagamento::TruncaValor(Currency::FromDouble(c.valor), c.casas),
+              Currency::FromDouble(c.esperado))
+        << c.valor << " to " << c.casas;
+}
+
+TEST(CalculaPercentuais, EqualSharesTopUpTheLast) {
+  const auto p = TPlanoPagamento::CalculaPercentuais("1", 6);
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(p[0], Currency::FromDouble(16.66));
+  EXPECT_EQ(p[5], Currency::FromDouble(16.70));
+  const auto g = TPlanoPagamento::CalculaPercentuais(" 50 60", 2);
+  EXPECT_EQ(g[1], Currency::FromInt(60));  // a sum above 100 is left as it is
+}
+
+}  // namespace
