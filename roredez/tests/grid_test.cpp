@@ -219,3 +219,45 @@ TEST_F(GridTest, MarkedRowsAndCheckBoxesArePainted) {
 
 }  // namespace
 }  // namespace roredez
+
+namespace roredez {
+namespace {
+
+// 100 000 generated rows that count how many are read.
+class CountingDataSet : public bde::TDataSet {
+ public:
+  int64_t reads = 0;
+
+ protected:
+  void InternalOpen() override { AddField("N", bde::TFieldType::ftInteger); }
+  void InternalClose() override {}
+  int64_t InternalRecordCount() override { return 100000; }
+  void InternalReadRow(int64_t pos, bde::Row& out) override {
+    ++reads;
+    out = {bde::Variant{pos + 1}};
+  }
+  bde::TBookmark InternalBookmark(int64_t pos, const bde::Row&) override { return std::to_string(pos); }
+  int64_t InternalFindBookmark(const bde::TBookmark& b) override { return std::stoll(b); }
+  int64_t InternalInsert(bde::Row&) override { return 0; }
+  int64_t InternalUpdate(int64_t pos, const bde::Row&, bde::Row&) override { return pos; }
+  void InternalDelete(int64_t, const bde::Row&) override {}
+};
+
+TEST(GridRows, PaintsOnlyTheRowsOnScreen) {
+  CountingDataSet ds;
+  ds.Open();
+  TDB3DGrid grid;
+  grid.resize(300, 200);
+  grid.SetDataSet(&ds);
+  grid.show();
+  QApplication::processEvents();
+  ds.Last();  // the grid follows to the last row
+  grid.viewport()->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.currentIndex().row(), 99999);
+  EXPECT_EQ(grid.Columns()->data(grid.currentIndex()).toString(), "100000");
+  EXPECT_LT(ds.reads, 2000);
+}
+
+}  // namespace
+}  // namespace roredez
