@@ -36,6 +36,15 @@ core::TWinPdv Sessao(double total) {
   return w;
 }
 
+CondicaoPagamento Condicao(int n, const char* amo, const char* intervalos, const char* ifx) {
+  CondicaoPagamento cond;
+  cond.PAR_CON = n;
+  cond.AMO_CON = amo;
+  cond.INT_CON = intervalos;
+  cond.IFX_CON = ifx;
+  return cond;
+}
+
 TEST_P(MontaParcelasTest, Plan) {
   const Caso& c = GetParam();
   vcl::testing::ScriptedDialogs dlg;
@@ -43,11 +52,7 @@ TEST_P(MontaParcelasTest, Plan) {
     dlg.expect(kMensagem, vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
 
   core::TWinPdv w = Sessao(c.total);
-  CondicaoPagamento cond;
-  cond.PAR_CON = c.n;
-  cond.AMO_CON = c.amo;
-  cond.INT_CON = c.intervalos;
-  cond.IFX_CON = c.ifx;
+  const CondicaoPagamento cond = Condicao(c.n, c.amo, c.intervalos, c.ifx);
   TPlanoPagamento plano;
   EXPECT_EQ(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)), c.construido);
 
@@ -105,11 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MontaParcelas, FillsEveryFieldOfTheInstallment) {
   vcl::testing::ScriptedDialogs dlg;
   core::TWinPdv w = Sessao(300);
-  CondicaoPagamento cond;
-  cond.PAR_CON = 3;
-  cond.AMO_CON = "1";
-  cond.INT_CON = "030";
-  cond.IFX_CON = "S";
+  CondicaoPagamento cond = Condicao(3, "1", "030", "S");
   cond.pag_con = "SN";
   cond.sla_con = "A";
   cond.ban_con = 7;
@@ -149,10 +150,7 @@ TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
   w.Venda.RecebidoCheque = 20;
   w.Venda.RecebidoConvenio = 10;
   w.Venda.RecebidoCartao = 5;
-  CondicaoPagamento cond;
-  cond.PAR_CON = 1;
-  cond.AMO_CON = "1";
-  cond.INT_CON = "000";
+  const CondicaoPagamento cond = Condicao(1, "1", "000", "N");
   TPlanoPagamento plano;
   plano.ValorRecebido = Currency::FromInt(9);
   ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
@@ -169,11 +167,7 @@ TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
 TEST(MontaParcelas, LabelIsCutToFiveCharacters) {
   vcl::testing::ScriptedDialogs dlg;
   core::TWinPdv w = Sessao(1000);
-  CondicaoPagamento cond;
-  cond.PAR_CON = 100;
-  cond.AMO_CON = "1";
-  cond.INT_CON = "030";
-  cond.IFX_CON = "S";
+  const CondicaoPagamento cond = Condicao(100, "1", "030", "S");
   TPlanoPagamento plano;
   ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
   ASSERT_EQ(w.Parcelas->size(), 100u);
