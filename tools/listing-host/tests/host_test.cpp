@@ -68,3 +68,47 @@ TEST(ListingHost, AnExportCalledThroughTheLoadedLibraryShowsAndPreviewsItsListin
 }
 
 }  // namespace
+
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+// The four listings on a demo installation, through the loaded library.
+TEST(ListingHost, TheFourListingsRunOnADemoInstallation) {
+  QTemporaryDir dir;
+  demo::Opcoes o;
+  o.pasta = dir.path().toStdString() + "/estacao";
+  o.programas = VOZ_BIN_DIR;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  const demo::Resumo r = demo::Instala(o);
+  host::Sessao s;
+  s.Abre(r.local, 1, 1);
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  struct Caso {
+    const char* exportName;
+    const char* form;
+    const char* botao;
+  } casos[] = {{"fListagem_Emp", "ForCfEmp", "BtCfEmp1"},
+               {"fListagem_Opr", "ForCfOpr", "BtCfOpr1"},
+               {"fListagem_Niv", "ForCfNiv", "BtCfNiv1"},
+               {"fListagem_Ctd", "ForCFCtd", "BtCfBan1"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.exportName);
+    host::ChamaExportPadrao(host::ExportPadrao(lib, c.exportName), s);
+    QWidget* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == c.form && w->isVisible()) form = w;
+    ASSERT_NE(form, nullptr);
+    form->findChild<QPushButton*>(c.botao)->click();
+    // The demo registries have rows: a docked preview with the header.
+    auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+    ASSERT_NE(pv, nullptr);
+    auto t = pv->document().texts(0);
+    EXPECT_NE(std::find(t.begin(), t.end(), form->windowTitle().toStdString()), t.end());
+    EXPECT_GT(pv->document().allTexts().size(), 12u);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+}  // namespace
