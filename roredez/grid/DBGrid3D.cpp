@@ -85,7 +85,13 @@ void TDB3DGrid::SetDataSet(bde::TDataSet* ds) {
 }
 
 void TDB3DGrid::AddColumn(const std::string& fieldName, const std::string& title) {
-  model_->addColumn({fieldName, title});
+  AddColumn(TColumn{fieldName, title, 0, std::nullopt});
+}
+
+void TDB3DGrid::AddColumn(TColumn column) {
+  const int width = column.Width;
+  model_->addColumn(std::move(column));
+  if (width > 0) setColumnWidth(model_->columnCount() - 1, width);
 }
 
 int TDB3DGrid::SelectedIndex() const {

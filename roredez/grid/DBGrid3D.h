@@ -51,6 +51,7 @@ class TDB3DGrid : public QTableView {
   DataSetModel* Columns() const { return model_; }
   // Adds a column (the first one replaces the columns of every field).
   void AddColumn(const std::string& fieldName, const std::string& title);
+  void AddColumn(TColumn column);
   int SelectedIndex() const;  // current column, -1 when none
   void SetSelectedIndex(int column);
   bde::TField* SelectedField() const;

@@ -48,7 +48,7 @@ void DataSetModel::rebuildDefaultColumns() {
     for (int i = 0; i < ds_->FieldCount(); ++i) {
       bde::TField* f = ds_->Fields(i);
       if (!f->Visible) continue;
-      columns_.push_back({f->FieldName(), f->DisplayLabel.empty() ? f->FieldName() : f->DisplayLabel});
+      columns_.push_back({f->FieldName(), f->DisplayLabel.empty() ? f->FieldName() : f->DisplayLabel, 0, std::nullopt});
     }
   bold_.assign(columns_.size(), false);
 }
@@ -104,7 +104,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
       return (b && *b) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
-      switch (f->Alignment) {
+      switch (columns_[index.column()].Alignment.value_or(f->Alignment)) {
         case bde::TAlignment::taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);
         case bde::TAlignment::taCenter: return int(Qt::AlignCenter);
         default: return int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 // on screen. Columns are the grid's (field name and title), or every field.
 #include <QAbstractTableModel>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace roredez {
 struct TColumn {
   std::string FieldName;
   std::string Title;
+  int Width = 0;  // pixels; 0 = the grid's default
+  std::optional<bde::TAlignment> Alignment;  // the field's when not set
 };
 
 class DataSetModel : public QAbstractTableModel {

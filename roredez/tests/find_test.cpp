@@ -28,7 +28,7 @@ class FindTest : public testing::SellersTest {
     grid.SetDataSet(&t);
     grid.AddColumn("COD_VEN", "Código");
     grid.AddColumn("NOM_VEN", "Nome do vendedor");
-    grid.AddColumn("ADM_VEN", "Admissão");
+    grid.AddColumn({"ADM_VEN", "Admissão", 93, bde::TAlignment::taCenter});
   }
   std::string Name() { return t.FieldByName("NOM_VEN")->AsString(); }
 
@@ -42,6 +42,8 @@ TEST_F(FindTest, TypingNarrowsThePositionAtEveryKey) {
   d.FormActivate();
   EXPECT_EQ(d.Lb_Campo->text(), "Nome do vendedor");
   EXPECT_EQ(d.Campo, "NOM_VEN");
+  EXPECT_EQ(grid.columnWidth(2), 93);
+  EXPECT_EQ(grid.Columns()->data(grid.Columns()->index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
   struct Step {
     const char* typed;
     const char* at;
