@@ -1,0 +1,100 @@
+#include "pdv/sale/recording/cabecalho.h"
+
+#include <cmath>
+
+#include "platform/bde/dataset.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+
+namespace recording {
+
+namespace {
+constexpr int kModoVenda = 2;
+}
+
+int FlagTransferencia(bool tabelasLocais, int modo, bool ecfAtiva) {
+  if (!tabelasLocais) return 1;
+  return (modo == kModoVenda && ecfAtiva) ? 3 : 2;
+}
+
+void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const DadosCabecalho& d) {
+  const core::recVenda& v = w.Venda;
+  const rtl::TDateTime hoje = std::floor(d.agora);
+  auto texto = [&](const char* campo, const std::string& valor) {
+    tb.FieldByName(campo)->SetAsString(valor);
+  };
+  auto inteiro = [&](const char* campo, int64_t valor) { tb.FieldByName(campo)->SetAsInteger(valor); };
+  auto numero = [&](const char* campo, double valor) { tb.FieldByName(campo)->SetAsFloat(valor); };
+  auto data = [&](const char* campo, rtl::TDateTime valor) {
+    tb.FieldByName(campo)->SetAsDateTime(valor);
+  };
+
+  inteiro("PED_MSA", v.Pedido);
+  inteiro("NNF_MSA", d.status == "C" ? v.Documento : 0);
+  inteiro("NRM_MSA", 0);
+  texto("FFT_MSA", "N");
+  texto("STA_MSA", d.status);
+  texto("NAT_MSA", v.Cfop);
+  texto("ENF_MSA", "65");
+  texto("SNF_MSA", v.Serie);
+  data("DAT_MSA", hoje);
+  data("DEM_MSA", hoje);
+  data("HOR_MSA", d.agora);
+  inteiro("CLI_MSA", v.Cliente);
+  inteiro("CON_MSA", v.Condicao);
+  inteiro("VEN_MSA", v.Vendedor);
+  inteiro("TRA_MSA", v.Transportadora);
+  numero("DES_MSA", v.Desconto);
+  texto("FRE_MSA", "");
+  numero("VOL_MSA", 0);
+  texto("ESP_MSA", "");
+  texto("MAR_MSA", "");
+  texto("NUM_MSA", "");
+  for (const char* campo : {"BRU_MSA", "LIQ_MSA", "VFR_MSA", "VSE_MSA", "VOD_MSA"}) numero(campo, 0);
+  texto("END_MSA", "");
+  texto("OBS_MSA", "");
+  numero("TOT_MSA", v.Total);
+  numero("TRC_MSA", v.Troco);
+  data("DSA_MSA", hoje);
+  data("HSA_MSA", d.agora);
+  numero("SOC_MSA", 0);
+  data("DEN_MSA", hoje);
+  numero("VIF_MSA", 0);
+  numero("IFT_MSA", 0);
+  texto("PLV_MSA", "");
+  texto("UFV_MSA", "");
+  numero("IRF_MSA", 0);
+  texto("MOD_MSA", "65");
+  inteiro("NEQ_MSA", w.Ecf.NumeroImpressora);
+  texto("NSF_MSA", w.Ecf.NumeroSerie);
+  inteiro("CPF_MSA", w.Ecf.EmUso ? v.Documento : 0);
+  numero("VCC_MSA", v.ItensCancelados);
+  numero("VIR_MSA", 0);
+  numero("VSO_MSA", 0);
+  texto("SSN_MSA", v.SubSerie);
+  inteiro("NOP_MSA", d.periodo);
+  inteiro("FLG_MSA", d.flag);
+}
+
+bool GravaCabecalhoVenda(bde::TTable& tbVenPdv, core::TWinPdv& w, const DadosCabecalho& d,
+                         const std::function<int()>& proximoPedido) {
+  int pedido = w.Venda.Pedido;
+  for (;;) {
+    tbVenPdv.Refresh();
+    if (!tbVenPdv.Locate("PED_MSA", bde::Variant(static_cast<int64_t>(pedido)))) break;
+    pedido = proximoPedido();
+    if (pedido < 0) return false;
+  }
+  w.Venda.Pedido = pedido;
+  tbVenPdv.Append();
+  try {
+    PreencheCabecalhoVenda(tbVenPdv, w, d);
+    tbVenPdv.Post();
+  } catch (...) {
+    tbVenPdv.Cancel();
+    throw;
+  }
+  return true;
+}
+
+}  // namespace recording

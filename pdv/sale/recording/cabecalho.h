@@ -1,0 +1,39 @@
+#pragma once
+// The header row of a recorded sale, order or cancelled coupon in TbVenPDV.
+// The caller holds the recording's transaction; this writes one row in it.
+#include <functional>
+#include <string>
+
+#include "pdv/core/winpdv.h"
+#include "platform/rtl/datetime.h"
+
+namespace bde {
+class TDataSet;
+class TTable;
+}  // namespace bde
+
+namespace recording {
+
+// FLG_MSA: 1 on the normal tables; on the LOCAL tables 3 in mode "venda"
+// with the fiscal printer active (the number stays), else 2 (renumbered by
+// the transfer).
+int FlagTransferencia(bool tabelasLocais, int modo, bool ecfAtiva);
+
+struct DadosCabecalho {
+  std::string status;      // "L" recorded, "C" cancelled coupon
+  rtl::TDateTime agora = 0;
+  int periodo = 0;         // current cash-register period (NOP)
+  int flag = 1;            // FLG_MSA
+};
+
+// Fills the row being inserted with the sale of `w`.
+void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const DadosCabecalho& d);
+
+// Appends and posts the header under the sale's order number; a number
+// already in the table is replaced by the next from `proximoPedido`, and the
+// sale keeps it. False, with nothing written, when no free number can be had
+// (`proximoPedido` gives a negative number).
+bool GravaCabecalhoVenda(bde::TTable& tbVenPdv, core::TWinPdv& w, const DadosCabecalho& d,
+                         const std::function<int()>& proximoPedido);
+
+}  // namespace recording

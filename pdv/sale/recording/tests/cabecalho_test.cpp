@@ -1,0 +1,122 @@
+#include "pdv/sale/recording/cabecalho.h"
+
+#include <gtest/gtest.h>
+
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "platform/bde/dataset.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/paths.h"
+
+namespace {
+
+TEST(FlagTransferencia, ByTablesModeAndPrinter) {
+  struct {
+    bool locais;
+    int modo;
+    bool ecf;
+    int esperado;
+  } casos[] = {{false, 2, true, 1}, {false, 3, false, 1}, {true, 2, true, 3},
+               {true, 2, false, 2}, {true, 3, true, 2},   {true, 1, true, 2}};
+  for (const auto& c : casos)
+    EXPECT_EQ(recording::FlagTransferencia(c.locais, c.modo, c.ecf), c.esperado)
+        << c.locais << " " << c.modo << " " << c.ecf;
+}
+
+class Cabecalho : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string pasta = inst.pdv() + "Tabelas/001";
+    rtl::ForceDirectories(pasta);
+    core_test::CriaDoDicionario("TbVenPDV", pasta, "", false);
+    tb.TableName = pasta + "/TbVenPDV.db";
+    tb.Open();
+    w.Venda.Pedido = 10;
+    w.Venda.Documento = 4321;
+    w.Venda.Cliente = 7;
+    w.Venda.Condicao = 3;
+    w.Venda.Vendedor = 5;
+    w.Venda.Transportadora = 2;
+    w.Venda.Desconto = 1.5;
+    w.Venda.Total = 98.5;
+    w.Venda.Troco = 1.5;
+    w.Venda.ItensCancelados = 12.25;
+    w.Venda.Cfop = "5.102";
+    w.Venda.Serie = "1";
+    w.Venda.SubSerie = "01";
+    w.Ecf.NumeroImpressora = 3;
+    w.Ecf.NumeroSerie = "BE0123456789";
+  }
+  std::string S(const char* campo) { return tb.FieldByName(campo)->AsString(); }
+  int64_t I(const char* campo) { return tb.FieldByName(campo)->AsInteger(); }
+  double F(const char* campo) { return tb.FieldByName(campo)->AsFloat(); }
+
+  core_test::InstalacaoTabelas inst;
+  bde::TTable tb;
+  core::TWinPdv w;
+  const rtl::TDateTime agora = rtl::EncodeDate(2025, 3, 10) + rtl::EncodeTime(14, 30, 5, 0);
+};
+
+TEST_F(Cabecalho, RowCarriesTheSale) {
+  struct {
+    const char* status;
+    int ecfEmUso;
+    int64_t nnf, cpf;
+  } casos[] = {{"L", 0, 0, 0}, {"C", 0, 4321, 0}, {"L", 1, 0, 4321}, {"C", 1, 4321, 4321}};
+  int pedido = 10;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.status) + " printer " + std::to_string(c.ecfEmUso));
+    w.Venda.Pedido = pedido;
+    w.Ecf.EmUso = c.ecfEmUso;
+    ASSERT_TRUE(recording::GravaCabecalhoVenda(tb, w, {c.status, agora, 17, 2}, [] { return -1; }));
+    ASSERT_TRUE(tb.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+    EXPECT_EQ(I("NNF_MSA"), c.nnf);
+    EXPECT_EQ(I("CPF_MSA"), c.cpf);
+    EXPECT_EQ(S("STA_MSA"), c.status);
+    EXPECT_EQ(S("FFT_MSA"), "N");
+    EXPECT_EQ(S("NAT_MSA"), "5.102");
+    EXPECT_EQ(S("ENF_MSA"), "65");
+    EXPECT_EQ(S("MOD_MSA"), "65");
+    EXPECT_EQ(S("SNF_MSA"), "1");
+    EXPECT_EQ(S("SSN_MSA"), "01");
+    EXPECT_EQ(tb.FieldByName("DAT_MSA")->AsDateTime(), rtl::EncodeDate(2025, 3, 10));
+    EXPECT_EQ(tb.FieldByName("DEN_MSA")->AsDateTime(), rtl::EncodeDate(2025, 3, 10));
+    EXPECT_NEAR(tb.FieldByName("HOR_MSA")->AsDateTime(), agora, 1e-8);
+    EXPECT_NEAR(tb.FieldByName("HSA_MSA")->AsDateTime(), agora, 1e-8);
+    EXPECT_EQ(I("CLI_MSA"), 7);
+    EXPECT_EQ(I("CON_MSA"), 3);
+    EXPECT_EQ(I("VEN_MSA"), 5);
+    EXPECT_EQ(I("TRA_MSA"), 2);
+    EXPECT_DOUBLE_EQ(F("DES_MSA"), 1.5);
+    EXPECT_DOUBLE_EQ(F("TOT_MSA"), 98.5);
+    EXPECT_DOUBLE_EQ(F("TRC_MSA"), 1.5);
+    EXPECT_DOUBLE_EQ(F("VCC_MSA"), 12.25);
+    EXPECT_EQ(I("NEQ_MSA"), 3);
+    EXPECT_EQ(S("NSF_MSA"), "BE0123456789");
+    EXPECT_EQ(I("NOP_MSA"), 17);
+    EXPECT_EQ(I("FLG_MSA"), 2);
+    ++pedido;
+  }
+}
+
+TEST_F(Cabecalho, TakenNumberIsReplacedAndTheSaleKeepsTheNewOne) {
+  ASSERT_TRUE(recording::GravaCabecalhoVenda(tb, w, {"L", agora, 1, 1}, [] { return -1; }));
+  std::vector<int> dados{10, 11};  // the allocator gives 10 again, then 11
+  size_t i = 0;
+  w.Venda.Pedido = 10;
+  ASSERT_TRUE(recording::GravaCabecalhoVenda(tb, w, {"L", agora, 1, 1}, [&] { return dados[i++]; }));
+  EXPECT_EQ(w.Venda.Pedido, 11);
+  EXPECT_EQ(i, 2u);
+  EXPECT_EQ(tb.RecordCount(), 2);
+}
+
+TEST_F(Cabecalho, NoFreeNumberWritesNothing) {
+  ASSERT_TRUE(recording::GravaCabecalhoVenda(tb, w, {"L", agora, 1, 1}, [] { return -1; }));
+  EXPECT_FALSE(recording::GravaCabecalhoVenda(tb, w, {"L", agora, 1, 1}, [] { return -1; }));
+  EXPECT_EQ(tb.RecordCount(), 1);
+  EXPECT_EQ(w.Venda.Pedido, 10);
+  EXPECT_EQ(tb.State(), bde::TDataSetState::dsBrowse);
+}
+
+}  // namespace
