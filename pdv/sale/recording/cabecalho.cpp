@@ -98,3 +98,42 @@ bool GravaCabecalhoVenda(bde::TTable& tbVenPdv, core::TWinPdv& w, const DadosCab
 }
 
 }  // namespace recording
+
+namespace recording {
+namespace {
+
+// Gives up the allocation lock of an allocation outside a transaction (the
+// engine drops it with the abandoned row; inside one it stays to the end).
+void AbandonaAlocacao(bde::TTable& t) noexcept {
+  try {
+    if (t.State() == bde::TDataSetState::dsBrowse) t.Append();
+    t.Cancel();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
+  try {
+    // Only for its lock: the counter is the company row's, not a maximum.
+    tbEmp.NextNumber("PEN_EMP");
+    tbEmp.Refresh();
+    if (!tbEmp.Locate("COD_EMP", bde::Variant(static_cast<int64_t>(empresa)))) {
+      if (erro) *erro = "Empresa " + std::to_string(empresa) + " não encontrada";
+      AbandonaAlocacao(tbEmp);
+      return -1;
+    }
+    tbEmp.Edit();
+    const int64_t numero = tbEmp.FieldByName("PEN_EMP")->AsInteger() + 1;
+    tbEmp.FieldByName("PEN_EMP")->SetAsInteger(numero);
+    tbEmp.Post();
+    return static_cast<int>(numero);
+  } catch (const std::exception& e) {
+    if (erro) *erro = e.what();
+    if (tbEmp.State() != bde::TDataSetState::dsInactive) AbandonaAlocacao(tbEmp);
+    return -1;
+  }
+}
+
+}  // namespace recording

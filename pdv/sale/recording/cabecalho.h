@@ -37,3 +37,14 @@ bool GravaCabecalhoVenda(bde::TTable& tbVenPdv, core::TWinPdv& w, const DadosCab
                          const std::function<int()>& proximoPedido);
 
 }  // namespace recording
+
+namespace recording {
+
+// The next order number of company `empresa`: its PEN_EMP + 1, posted. The
+// company table's allocation lock is taken first and, inside a transaction,
+// held until it ends, so two stations never draw one number. -1 when the
+// company row is missing or cannot be written; `erro` then says why (no
+// message here: the caller may be inside its transaction).
+int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro = nullptr);
+
+}  // namespace recording

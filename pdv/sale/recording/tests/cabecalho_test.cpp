@@ -5,11 +5,20 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
+#include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
 
 namespace {
+
+// Builds the table from the dictionary in `pasta` and opens it.
+void AbreDoDicionario(bde::TTable& tb, const std::string& pasta, const std::string& estrutura) {
+  rtl::ForceDirectories(pasta);
+  core_test::CriaDoDicionario(estrutura, pasta, "", false);
+  tb.TableName = pasta + "/" + estrutura + ".db";
+  tb.Open();
+}
 
 TEST(FlagTransferencia, ByTablesModeAndPrinter) {
   struct {
@@ -27,11 +36,7 @@ TEST(FlagTransferencia, ByTablesModeAndPrinter) {
 class Cabecalho : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string pasta = inst.pdv() + "Tabelas/001";
-    rtl::ForceDirectories(pasta);
-    core_test::CriaDoDicionario("TbVenPDV", pasta, "", false);
-    tb.TableName = pasta + "/TbVenPDV.db";
-    tb.Open();
+    AbreDoDicionario(tb, inst.pdv() + "Tabelas/001", "TbVenPDV");
     w.Venda.Pedido = 10;
     w.Venda.Documento = 4321;
     w.Venda.Cliente = 7;
@@ -117,6 +122,54 @@ TEST_F(Cabecalho, NoFreeNumberWritesNothing) {
   EXPECT_EQ(tb.RecordCount(), 1);
   EXPECT_EQ(w.Venda.Pedido, 10);
   EXPECT_EQ(tb.State(), bde::TDataSetState::dsBrowse);
+}
+
+class NumeroPedido : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AbreDoDicionario(tb, inst.pdv() + "Tabelas", "TbEmp");
+    for (auto [cod, pen] : {std::pair{1, 41}, std::pair{2, 900}}) {
+      tb.Append();
+      tb.FieldByName("COD_EMP")->SetAsInteger(cod);
+      tb.FieldByName("PEN_EMP")->SetAsInteger(pen);
+      tb.Post();
+    }
+  }
+  int64_t Pen(int empresa) {
+    EXPECT_TRUE(tb.Locate("COD_EMP", bde::Variant(int64_t{empresa})));
+    return tb.FieldByName("PEN_EMP")->AsInteger();
+  }
+
+  core_test::InstalacaoTabelas inst;
+  bde::TTable tb;
+};
+
+TEST_F(NumeroPedido, CompanyCounterAdvancesInsideTheTransaction) {
+  bde::Session().StartTransaction();
+  EXPECT_EQ(recording::ProximoNumeroPedido(tb, 1), 42);
+  EXPECT_EQ(recording::ProximoNumeroPedido(tb, 1), 43);
+  bde::Session().Commit();
+  EXPECT_EQ(Pen(1), 43);
+  EXPECT_EQ(Pen(2), 900);  // the counter of its own company, not the table's highest
+
+  // A recording that fails gives its number back with the rest of the rows.
+  bde::Session().StartTransaction();
+  EXPECT_EQ(recording::ProximoNumeroPedido(tb, 2), 901);
+  bde::Session().Rollback();
+  tb.Refresh();
+  EXPECT_EQ(Pen(2), 900);
+}
+
+TEST_F(NumeroPedido, MissingCompanyGivesMinusOneAndFreesTheLock) {
+  std::string erro;
+  EXPECT_EQ(recording::ProximoNumeroPedido(tb, 3, &erro), -1);
+  EXPECT_NE(erro.find("3"), std::string::npos);
+  EXPECT_EQ(tb.State(), bde::TDataSetState::dsBrowse);
+  // Outside a transaction the lock went with the failed allocation.
+  bde::TTable outra;
+  outra.TableName = tb.TableName;
+  outra.Open();
+  EXPECT_EQ(recording::ProximoNumeroPedido(outra, 1), 42);
 }
 
 }  // namespace
