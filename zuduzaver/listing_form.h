@@ -98,6 +98,12 @@ class TListingForm : public QWidget {
   // The pages of the last report run (tests read them).
   const reports::Document& LastDocument() const { return lastDocument_; }
 
+  // The form-position saver: position and size in the running program's INI
+  // file ("<program>.ini" beside it), in a section named after the form.
+  static std::string PositionsIni();
+  void RestorePosition();
+  void SavePosition() const;
+
   void FormActivate();
   bool FormKeyDown(int key);
   void Pn_ParentEnter();

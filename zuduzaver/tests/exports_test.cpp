@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 
 #include "platform/bde/table.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -235,6 +236,30 @@ TEST(TForCfNiv, DireitosAcesso) {
   EXPECT_EQ(zz::DireitosAcesso("SSSS"), (A{"Sim", "Sim", "Sim", "Sim"}));
   EXPECT_EQ(zz::DireitosAcesso("ssssX"), (A{"Sim", "Sim", "Sim", "Sim"}));
   EXPECT_EQ(zz::DireitosAcesso("NnSn"), (A{"Não", "Não", "Sim", "Não"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListingFormPosition, AClosedFormOpensAgainWhereItWas) {
+  QFile::remove(QString::fromStdString(zz::TListingForm::PositionsIni()));
+  Sentinelas<5> s;
+  s.Chama(fListagem_Ctd);
+  ASSERT_TRUE(zz::ForCFCtd);
+  zz::ForCFCtd->resize(713, 457);
+  zz::ForCFCtd->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(zz::ForCFCtd, nullptr);
+  s.Chama(fListagem_Ctd);
+  ASSERT_TRUE(zz::ForCFCtd);
+  EXPECT_EQ(zz::ForCFCtd->size(), QSize(713, 457));
+  // Another form keeps its own place.
+  s.Chama(fListagem_Emp);
+  EXPECT_NE(zz::ForCfEmp->size(), QSize(713, 457));
+  zz::LiberaForms();
+  zz::Pool() = zz::TPool{};
+  QFile::remove(QString::fromStdString(zz::TListingForm::PositionsIni()));
 }
 
 }  // namespace
