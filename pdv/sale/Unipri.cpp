@@ -15,11 +15,14 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
@@ -126,9 +129,10 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   setTabOrder(Ed_Cond, Ed_Cli);
   setTabOrder(Ed_Cli, Ed_Codigo);
   setTabOrder(Ed_Codigo, Ed_Unit);
-  setTabOrder(Ed_Unit, Ed_Quant);
-  setTabOrder(Ed_Quant, Ed_Desconto);
-  setTabOrder(Ed_Desconto, Ed_Recebido);
+  // Discount before quantity: Enter in the quantity adds the item.
+  setTabOrder(Ed_Unit, Ed_Desconto);
+  setTabOrder(Ed_Desconto, Ed_Quant);
+  setTabOrder(Ed_Quant, Ed_Recebido);
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli, Ed_Codigo, Ed_Unit, Ed_Quant, Ed_Desconto})
     e->installEventFilter(this);
   LMDListBox1->installEventFilter(this);
@@ -184,7 +188,7 @@ void TForPri::AjustaTelaModo() {
   for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant,
                                                     Ed_Tot, LbTot})
     c->hide();
-  LbModo->setText(QString::fromStdString(core::NomeModo(w.Modo)));
+  LbModo->setText(QString::fromStdString(core::PrimeiraLetraMaiuscula(core::ModoParaTexto(w.Modo))));
   if (w.Modo == 1) {
     Ed_Unit->show();
     LbUnit->show();

@@ -46,6 +46,11 @@ class TForPri : public QWidget {
   void AbreCadastroProdutos();
   bool AbreFechaCaixa(int codigo);
   void ReiniciaTela();
+  // Built by later work: each says so and answers as cancelled.
+  std::string AbreDocumentoConsumidor();  // TForCPF_CNPJ: the typed document
+  std::string IncluiCPFNFe();             // through NFE: "" on any failure
+  void AbreCancelamentoItem();            // TForF2
+  bool AbandonaVenda();
 
   // Session rules run at activation.
   bool VerificaMudancaDia();
@@ -118,6 +123,7 @@ class TForPri : public QWidget {
   void Fecha();
   bool LeValor(QLineEdit* campo, double& valor);
   void PromocaoVisivel(bool sim);
+  bool LocalizaPadrao(const std::string& qual, int codigo);
   void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total);
   bool fechando_ = false;
   bool criouWinPdv_ = false;

@@ -1,0 +1,193 @@
+// The sale header (seller, payment condition, client) and the start of a sale.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/utilitarios.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/estados.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/localiza.h"
+#include "pdv/sale/operacoes.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+
+std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+std::string Corta(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+}  // namespace
+
+bool TForPri::ConfirmaVendedor(bool permiteSelecao, bool avanca) {
+  if (!LocalizaVendedor(Texto(Ed_Vend), permiteSelecao)) {
+    CodigoVendedor = 0;
+    Foca(Ed_Vend);
+    return false;
+  }
+  bde::TTable& t = *Tabelas().TbVen;
+  CodigoVendedor = static_cast<int>(t.FieldByName("COD_VEN")->AsInteger());
+  Ed_Vend->setText(QString::fromStdString(t.FieldByName("NOM_VEN")->AsString()));
+  if (avanca) Foca(Ed_Cond);
+  return true;
+}
+
+bool TForPri::ConfirmaCondicao(bool permiteSelecao, bool avanca) {
+  if (!LocalizaCondicao(Texto(Ed_Cond), permiteSelecao)) {
+    CodigoCondicao = 0;
+    Foca(Ed_Cond);
+    return false;
+  }
+  bde::TTable& t = *Tabelas().TbCond;
+  CodigoCondicao = static_cast<int>(t.FieldByName("COD_CON")->AsInteger());
+  Ed_Cond->setText(QString::fromStdString(t.FieldByName("NOM_CON")->AsString()));
+  if (avanca) Foca(Ed_Cli);
+  return true;
+}
+
+bool TForPri::ConfirmaCliente(bool permiteSelecao, bool avanca) {
+  DocumentoConsumidor.clear();
+  if (!LocalizaCliente(Texto(Ed_Cli), permiteSelecao)) {
+    CodigoCliente = 0;
+    Foca(Ed_Cli);
+    return false;
+  }
+  bde::TTable& t = *Tabelas().TbCli;
+  CodigoCliente = static_cast<int>(t.FieldByName("COD_CLI")->AsInteger());
+  Ed_Cli->setText(QString::fromStdString(t.FieldByName("NOM_CLI")->AsString()));
+  if (rtl::Trim(core::SomenteDigitos(t.FieldByName("CPF_CLI")->AsString())).empty() &&
+      rtl::Trim(core::SomenteDigitos(t.FieldByName("CGC_CLI")->AsString())).empty() &&
+      vcl::MessageDlg("O Cliente não possui CPF e/ou CNPJ cadastrado. \r\nDeseja incluir estes dados manualmente "
+                      "e continuar?",
+                      vcl::DlgType::Warning, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
+    DocumentoConsumidor = Corta(IncluiCPFNFe(), 20);
+    if (rtl::Trim(DocumentoConsumidor).empty()) {
+      const std::string doc = AbreDocumentoConsumidor();
+      DocumentoConsumidor =
+          (doc.empty() || doc == "         -  " || doc == "  .   .   /    -  ") ? std::string() : Corta(doc, 20);
+    }
+  }
+  if (avanca) Foca(Ed_Codigo);
+  return true;
+}
+
+void TForPri::Ed_VendKeyPress(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    ConfirmaVendedor(true, true);
+    RepeteCodigo = false;
+  }
+}
+
+void TForPri::Ed_CondKeyPress(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    ConfirmaCondicao(true, true);
+    RepeteCodigo = false;
+  }
+}
+
+void TForPri::Ed_CliKeyPress(int key) {
+  core::TWinPdv& w = W();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (ConfirmaCliente(true, true) && Tabelas().TbCond && Tabelas().TbCond->Active() &&
+        !Tabelas().TbCond->IsEmpty())
+      w.Venda.Historico = static_cast<int>(Tabelas().TbCond->FieldByName("CFN_CON")->AsInteger());
+    else
+      w.Venda.Historico = 0;
+    if (w.Modo == 2 || w.Modo == 3) {
+      IniciaVenda();
+      for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
+    }
+  } else if (key == Qt::Key_Escape && w.Venda.Aberta != 1) {
+    if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) ==
+        vcl::ModalResult::Yes)
+      Fecha();
+  }
+}
+
+bool TForPri::CopiaCabecalhoVenda() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 11;
+  for (auto [tela, venda] : {std::pair<int, int*>{CodigoVendedor, &w.Venda.Vendedor},
+                             {CodigoCliente, &w.Venda.Cliente}, {CodigoCondicao, &w.Venda.Condicao}}) {
+    if (tela != 0)
+      *venda = tela;
+    else
+      w.CodigoDialogo = -1;
+  }
+  const bool ok = w.CodigoDialogo != -1;
+  w.CodigoDialogo = 0;
+  return ok;
+}
+
+bool TForPri::IniciaVenda() {
+  core::TWinPdv& w = W();
+  if (!PermiteOperacao(w, 13)) return false;
+  if (w.Venda.Aberta == 1) {
+    GravaItemTemporario(1);
+    return true;
+  }
+  w.LimpaDadosVenda();
+  w.LiberaPagamentos();
+  if (!CopiaCabecalhoVenda()) {
+    if (CodigoVendedor == 0) {
+      vcl::ShowMessage("Informe o Vendedor!");
+      Foca(Ed_Vend);
+    } else if (CodigoCliente == 0) {
+      vcl::ShowMessage("Informe o Cliente!");
+      Foca(Ed_Cli);
+    } else {
+      vcl::ShowMessage("Informe a Condição de Pagamento!");
+      Foca(Ed_Cond);
+    }
+    return false;
+  }
+  w.CodigoDialogo = 0;
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
+  CarregaCondicaoVenda();
+  w.Venda.Aberta = 1;
+  ReiniciaTela();
+  AtualizaTotalItem(false);
+  GravaItemTemporario(0);
+  if (w.Ecf.EmUso == 1 && w.Modo == 2 && Fiscal().AbreCupomECF()) w.Ecf.Ativa = 1;
+  return true;
+}
+
+void TForPri::CarregaCondicaoVenda() {
+  core::TWinPdv& w = W();
+  const TabelasVenda& tb = Tabelas();
+  if (tb.TbCond && tb.TbCond->Locate("COD_CON", bde::Variant(int64_t{w.Venda.Condicao}))) {
+    bde::TTable& c = *tb.TbCond;
+    w.Venda.ModeloNota = c.FieldByName("MNF_CON")->AsString();
+    w.Venda.ColunaPreco = Corta(c.FieldByName("COL_CON")->AsString(), 1);
+    // First digit of the CFOP: inside the state, another state, abroad.
+    std::string ufCli, ufEmp;
+    bool empresa = tb.ReposicionaEmpresa && tb.ReposicionaEmpresa();
+    if (empresa && tb.TbEmp) ufEmp = rtl::Trim(tb.TbEmp->FieldByName("UF_EMP")->AsString());
+    if (w.Venda.Cliente >= 1 && tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente})))
+      ufCli = rtl::Trim(tb.TbCli->FieldByName("UF_CLI")->AsString());
+    std::string digito = "5";
+    if (!ufCli.empty() && !(empresa && (ufEmp.empty() || ufCli == ufEmp))) {
+      digito = "7";
+      for (const Estado& e : TabelaEstados)
+        if (ufCli == e.UF) digito = "6";
+    }
+    w.Venda.Cfop = Corta(digito + "." + c.FieldByName("NAF_CON")->AsString(), 7);
+    w.Venda.Serie = Corta(c.FieldByName("SRE_CON")->AsString(), 5);
+    w.Venda.SubSerie = Corta(c.FieldByName("SSR_CON")->AsString(), 3);
+    const std::string ecp = c.FieldByName("ECP_CON")->AsString();
+    w.Venda.ModeloDocumento = rtl::Trim(ecp).empty() ? "65" : Corta(ecp, 5);
+  }
+  core::GravaPdvIni(12, w);
+  LMDListBox1->clear();
+  PromocaoVisivel(false);
+}
+
+}  // namespace venda

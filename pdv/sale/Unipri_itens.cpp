@@ -1,0 +1,432 @@
+// Item entry: the code typed, the look-up, the values, the stock check, the
+// line in the list and the row of the temporary sale table.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/registros.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/localiza.h"
+#include "pdv/sale/operacoes.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+
+double Arredonda(double v, int casas) {
+  const double e = std::pow(10.0, casas);
+  return std::round(v * e) / e;
+}
+
+std::string Maiusculas(const std::string& s) { return rtl::UpperCase(s); }
+
+void SemEstoque(bde::TTable& ite) {
+  vcl::ShowMessage("Item (" + Maiusculas(ite.FieldByName("CDB_ITE")->AsString()) + ") \r\n" +
+                   Maiusculas(ite.FieldByName("NOM_ITE")->AsString()) + "\r\n não tem dados de estoque.");
+}
+
+// The company flag at character n (from 1) of cfg_emp.
+bool FlagEmpresa(int n) {
+  const TabelasVenda& tb = Tabelas();
+  if (!tb.TbEmp) return false;
+  const std::string cfg = tb.TbEmp->FieldByName("CFG_EMP")->AsString();
+  return static_cast<int>(cfg.size()) >= n && cfg[n - 1] == 'S';
+}
+
+}  // namespace
+
+void TForPri::MostraValoresItem() {
+  Ed_Unit->setText(QString::fromStdString(FormataValor(Item.Unitario)));
+  Ed_Quant->setText(QString::fromStdString(FormataValor(Item.Quantidade)));
+  Ed_Desconto->setText(QString::fromStdString(FormataValor(Item.Desconto)));
+  Ed_Tot->setText(QString::fromStdString(FormataValor(Item.Total)));
+}
+
+void TForPri::AtualizaTotalItem(bool calcula) {
+  if (calcula) {
+    Item.Unitario = Arredonda(Item.Unitario, 2);
+    Item.Quantidade = Arredonda(Item.Quantidade, 3);
+    Item.Desconto = Arredonda(Item.Desconto, 2);
+    Item.Total = Item.Quantidade == 0 ? Item.Unitario
+                                      : ArredondaValor(15, 2, Item.Unitario * Item.Quantidade - Item.Desconto);
+  } else {
+    Item = {};
+  }
+  MostraValoresItem();
+}
+
+void TForPri::Ed_CodigoKeyPress() {
+  RepeteCodigo = false;
+  TrataCodigoItem();
+}
+
+void TForPri::TrataCodigoItem() {
+  core::TWinPdv& w = W();
+  const bool temLinhas = LinhasItens() > 0;
+  auto fechamento = [&] {
+    Ed_Total->setText(QString::fromStdString(FormataTotal(TotalVenda())));
+    Foca(Ed_Recebido);
+  };
+  if (rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+    if (w.Modo == 1) {
+      LMDListBox1->clear();
+      PromocaoVisivel(true);
+    } else if (temLinhas) {
+      fechamento();
+    } else if (AbandonaVenda()) {
+      if (w.Venda.Aberta == 1)
+        ReiniciaTela();
+      else if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation,
+                               vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+        Fecha();
+    }
+    return;
+  }
+  if (w.Modo == 4 && temLinhas) {
+    fechamento();
+    return;
+  }
+  if (!ConfirmaCodigoItem()) return;
+  if (w.Modo == 1) {
+    ReiniciaTela();
+    return;
+  }
+  if (CamposValorAtivos) {
+    w.CodigoDialogo = 14;
+    for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant})
+      if (e->isEnabled()) {
+        Foca(e);
+        break;
+      }
+    return;
+  }
+  Item.Quantidade = 1;
+  AtualizaTotalItem(true);
+  if (VerificaEstoque())
+    AdicionaItem();
+  else
+    Foca(Ed_Codigo);
+}
+
+bool TForPri::ConfirmaCodigoItem() {
+  core::TWinPdv& w = W();
+  if (w.CodigoDialogo == 0) return !Ed_Codigo->text().isEmpty() && LocalizaItem();
+  if (w.CodigoDialogo == 14) ReiniciaTela();
+  return true;
+}
+
+bool TForPri::LocalizaItem() {
+  core::TWinPdv& w = W();
+  const std::string texto = Ed_Codigo->text().toStdString();
+  bool temEstoque = false;
+  bool ok = false;
+  if (!LocalizaProduto(texto, true, temEstoque)) {
+    vcl::ShowMessage("Item não encontrado : " + texto);
+  } else {
+    bde::TTable& ite = *Tabelas().TbIte;
+    w.Venda.ModeloTributario = static_cast<int>(ite.FieldByName("MTC_ITE")->AsInteger());
+    if (!LocalizaTributacaoUF(w.Venda.ModeloTributario)) {
+      vcl::ShowMessage("Modelo tributário do item não localizado");
+      w.Venda.ModeloTributario = 0;
+    } else if (!temEstoque) {
+      SemEstoque(ite);
+    } else {
+      const std::string cdb = rtl::Trim(ite.FieldByName("CDB_ITE")->AsString());
+      const std::string cdi = ite.FieldByName("CDI_ITE")->AsString();
+      Ed_Codigo->setText(QString::fromStdString(cdb.empty() ? cdi : cdb));
+      Item = {};
+      Item.Unitario = PrecoItem();
+      AtualizaTotalItem(true);
+      w.Venda.ItemAtual = cdi.substr(0, 13);
+      Ed_PainelInferior->setText(QString::fromStdString(ite.FieldByName("NOM_ITE")->AsString()));
+      ok = true;
+    }
+  }
+  if (!ok) Foca(Ed_Codigo);
+  return ok;
+}
+
+double TForPri::PrecoItem() {
+  const std::string col = W().Venda.ColunaPreco;
+  const TabelasVenda& tb = Tabelas();
+  if (col.size() == 1 && col[0] >= '1' && col[0] <= '5' && tb.TbSit)
+    return tb.TbSit->FieldByName(std::string("VL") + col + "_SIT")->AsFloat();
+  if (col == "C" && tb.TbIte) return tb.TbIte->FieldByName("CUS_ITE")->AsFloat();
+  return 0;
+}
+
+bool TForPri::LocalizaTributacaoUF(int modelo) {
+  if (modelo < 1) return true;
+  core::TWinPdv& w = W();
+  const TabelasVenda& tb = Tabelas();
+  std::string uf;
+  if (w.Modo == 1 || w.Venda.Cliente < 1) {
+    if (tb.ReposicionaEmpresa && tb.ReposicionaEmpresa() && tb.TbEmp) uf = tb.TbEmp->FieldByName("UF_EMP")->AsString();
+  } else if (tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente}))) {
+    uf = tb.TbCli->FieldByName("UF_CLI")->AsString();
+  }
+  if (!tb.TbMted) return false;
+  tb.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
+  return tb.TbMted->Locate("COD_MTE;UF_MTE", {bde::Variant(int64_t{modelo}), bde::Variant(uf)});
+}
+
+bool TForPri::LeValor(QLineEdit* campo, double& valor) {
+  const std::string texto = rtl::Trim(campo->text().toStdString());
+  if (texto.empty()) {
+    valor = 0;
+    return true;
+  }
+  if (!core::TextoEhValor(texto)) return false;
+  valor = core::TextoParaValor(texto).ToDouble();
+  return true;
+}
+
+void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
+  const char* kUnit = "Valor Unitário deve ser maior que 0(Zero)";
+  const char* kDesc = "Percentual de desconto inválido";
+  const char* kQuant = "Quantidade não deve ser ZERO";
+  double v = 0;
+  const bool numero = LeValor(campo, v);
+  auto recusa = [&](QLineEdit* e, const char* texto) {
+    vcl::ShowMessage(texto);
+    MostraValoresItem();
+    Foca(e);
+  };
+  if (campo == Ed_Unit) {
+    if (!numero || v <= 0) return recusa(Ed_Unit, kUnit);
+    Item.Unitario = v;
+  } else if (campo == Ed_Desconto) {
+    if (!numero || v < 0 || v > Item.Unitario * (Item.Quantidade == 0 ? 1 : Item.Quantidade))
+      return recusa(Ed_Desconto, kDesc);
+    Item.Desconto = v;
+  } else {
+    if (!numero || v <= 0) return recusa(Ed_Quant, kQuant);
+    Item.Quantidade = v;
+  }
+  AtualizaTotalItem(true);
+  if (campo == Ed_Unit) {
+    Foca(Ed_Desconto->isEnabled() ? Ed_Desconto : Ed_Quant);
+  } else if (campo == Ed_Desconto) {
+    Foca(Ed_Quant);
+  } else {
+    if (Item.Desconto > Item.Unitario * Item.Quantidade) return recusa(Ed_Desconto, kDesc);
+    if (VerificaEstoque()) {
+      AdicionaItem();
+      CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
+      for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
+      Foca(Ed_Codigo);
+    } else {
+      Foca(Ed_Quant);
+    }
+  }
+}
+
+bool TForPri::VerificaEstoque() {
+  core::TWinPdv& w = W();
+  const TabelasVenda& tb = Tabelas();
+  if (tb.ReposicionaEmpresa) tb.ReposicionaEmpresa();
+  if (!FlagEmpresa(15)) return true;
+  if (Item.Quantidade <= 0) {
+    vcl::ShowMessage("Quantidade não deve ser ZERO");
+    return false;
+  }
+  if (w.GravacaoLocal != 0) return true;
+  bde::TTable& sit = *tb.TbSit;
+  bde::TTable& ite = *tb.TbIte;
+  sit.SetIndexFieldNames("ITE_SIT");
+  if (!sit.Locate("ITE_SIT", bde::Variant(ite.FieldByName("CDI_ITE")->AsString()))) {
+    SemEstoque(ite);
+    return false;
+  }
+  if (ite.FieldByName("TIP_ITE")->AsString() != "1") return true;
+  if (!core::AlteraRegistro(sit)) return false;
+  const double reservado = sit.FieldByName("SRE_SIT")->AsFloat();
+  if (Item.Quantidade + reservado <= sit.FieldByName("SFI_SIT")->AsFloat()) {
+    sit.Post();
+    sit.FlushBuffers();
+    return true;
+  }
+  if (FlagEmpresa(37)) {
+    if (vcl::MessageDlg("Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo "
+                        "no estoque e continuar?",
+                        vcl::DlgType::Warning, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
+      sit.FieldByName("SRE_SIT")->SetAsFloat(Item.Quantidade + reservado);
+      sit.Post();
+      sit.FlushBuffers();
+      return true;
+    }
+    sit.Cancel();
+    return false;
+  }
+  sit.Cancel();
+  vcl::ShowMessage("Saldo disponível menor que saldo solicitado");
+  return false;
+}
+
+std::string TForPri::CodigoTributacaoItem() {
+  core::TWinPdv& w = W();
+  const TabelasVenda& tb = Tabelas();
+  std::string uf;
+  if (w.Venda.Cliente >= 1 && tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente})))
+    uf = rtl::Trim(tb.TbCli->FieldByName("UF_CLI")->AsString());
+  else if (tb.ReposicionaEmpresa && tb.ReposicionaEmpresa() && tb.TbEmp)
+    uf = rtl::Trim(tb.TbEmp->FieldByName("UF_EMP")->AsString());
+  if (uf.empty()) uf = "RS";
+  if (w.Venda.ModeloTributario == 0 || !tb.TbMted) return "NN";
+  bde::TTable& m = *tb.TbMted;
+  m.SetIndexFieldNames("COD_MTE;UF_MTE");
+  if (!m.Locate("COD_MTE;UF_MTE", {bde::Variant(int64_t{w.Venda.ModeloTributario}), bde::Variant(uf)})) return "NN";
+  if (tb.TbIte->FieldByName("TIP_ITE")->AsString() == "3") {
+    const double iss = m.FieldByName("ISS_MTE")->AsFloat();
+    if (iss <= 0) return "SN";
+    std::string d;
+    for (char c : rtl::FormatFloat("00.00", iss))
+      if (c >= '0' && c <= '9') d += c;
+    return "S" + d;
+  }
+  if (m.FieldByName("IIC_MTE")->AsString() == "S") return "II";
+  if (m.FieldByName("SUB_MTE")->AsFloat() > 0) return "FF";
+  if (m.FieldByName("IST_MTE")->AsString() == "S") return "FF";
+  if (m.FieldByName("ICM_MTE")->AsFloat() > 0) return rtl::FormatFloat("00.00", m.FieldByName("ICM_MTE")->AsFloat());
+  return "NN";
+}
+
+void TForPri::AdicionaItem() {
+  core::TWinPdv& w = W();
+  bde::TTable& ite = *Tabelas().TbIte;
+  if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == 2) {
+    CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
+    ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
+                 ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};
+    if (!Fiscal().VendeItemECF(f)) return;
+  } else {
+    CodigoTributacao.clear();
+  }
+  AdicionaLinha(ite.FieldByName("NOM_ITE")->AsString(), Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total);
+  GravaItemTemporario(5);
+  if (Item.Desconto > 0) w.Venda.DescontoItens += Item.Desconto;
+  AtualizaTotalItem(false);
+  ReiniciaTela();
+  Ed_PainelInferior->clear();
+  Ed_Codigo->clear();
+}
+
+void TForPri::GravaItemTemporario(int status) {
+  core::TWinPdv& w = W();
+  bde::TTable* t = Tabelas().TbTmpPdv;
+  if (!t) return;
+  if (status == 0) {
+    if (t->Exclusive) {
+      t->EmptyTable();
+    } else {
+      t->First();
+      while (!t->IsEmpty()) t->Delete();
+    }
+    t->FlushBuffers();
+    return;
+  }
+  if (status == 6) {
+    // A cancelled line keeps its row, so the line numbers stay.
+    if (t->IsEmpty() || !core::AlteraRegistro(*t)) return;
+    t->FieldByName("STA_TMP")->SetAsInteger(6);
+    t->Post();
+    t->FlushBuffers();
+    return;
+  }
+  if (rtl::Trim(w.Venda.ItemAtual).empty()) return;
+  if (!core::IncluiRegistro(*t)) return;
+  t->FieldByName("FLG_TMP")->SetAsInteger(w.Modo == 4 ? 1 : 0);
+  t->FieldByName("STA_TMP")->SetAsInteger(status);
+  if (status == 5) {
+    t->FieldByName("ITE_TMP")->SetAsString(w.Venda.ItemAtual);
+    t->FieldByName("VUN_TMP")->SetAsFloat(Item.Unitario);
+    t->FieldByName("VDE_TMP")->SetAsFloat(Item.Desconto);
+    t->FieldByName("VTO_TMP")->SetAsFloat(Item.Total);
+    t->FieldByName("QTD_TMP")->SetAsFloat(Item.Quantidade);
+    t->FieldByName("MTE_TMP")->SetAsInteger(w.Venda.ModeloTributario);
+    t->FieldByName("TTR_TMP")->SetAsString(CodigoTributacao);
+  }
+  t->Post();
+  t->FlushBuffers();
+}
+
+bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
+  if (!core::WinPdv) return QWidget::eventFilter(obj, ev);
+  core::TWinPdv& w = W();
+  if (ev->type() == QEvent::FocusIn) {
+    if (obj == Ed_Vend && CodigoVendedor > 0) Ed_Vend->setText(QString::number(CodigoVendedor));
+    if (obj == Ed_Cond && CodigoCondicao > 0) Ed_Cond->setText(QString::number(CodigoCondicao));
+    if (obj == Ed_Cli && CodigoCliente > 0) Ed_Cli->setText(QString::number(CodigoCliente));
+    if (obj == Ed_Codigo) {
+      if (w.CodigoDialogo == 0 && w.Modo != 1 && w.Modo != 4) {
+        Ed_Codigo->clear();
+        Ed_PainelInferior->clear();
+        AtualizaTotalItem(false);
+      }
+      Ed_Codigo->selectAll();
+      if (w.CodigoDialogo == 14) w.CodigoDialogo = 0;
+      RepeteCodigo = true;
+    }
+    if (obj == LMDListBox1 && w.CodigoDialogo == 0) w.CodigoDialogo = 2;
+    return false;
+  }
+  if (ev->type() == QEvent::FocusOut && obj == LMDListBox1 && w.CodigoDialogo == 2) {
+    w.CodigoDialogo = 0;
+    return false;
+  }
+  if (ev->type() != QEvent::KeyPress) return false;
+  auto* k = static_cast<QKeyEvent*>(ev);
+  const int key = k->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  auto anterior = [this](QObject* o) { focusNextPrevChild(false); (void)o; };
+  if (obj == Ed_Vend) {
+    if (enter) Ed_VendKeyPress(key);
+    return enter || key == Qt::Key_Escape;
+  }
+  if (obj == Ed_Cond || obj == Ed_Cli) {
+    if (key == Qt::Key_Up) {
+      anterior(obj);
+      return true;
+    }
+    if (enter || key == Qt::Key_Escape) {
+      obj == Ed_Cond ? Ed_CondKeyPress(key) : Ed_CliKeyPress(key);
+      return true;
+    }
+    return false;
+  }
+  if (obj == LMDListBox1) {
+    if (key == Qt::Key_Delete || key == Qt::Key_F4) return TrataTeclaFuncao(key, key == Qt::Key_F4) == 0;
+    return false;
+  }
+  auto* campo = qobject_cast<QLineEdit*>(obj);
+  if (!campo) return false;
+  if (key == Qt::Key_Up) {
+    if (campo != Ed_Codigo) {
+      RepeteCodigo = false;
+      anterior(obj);
+    }
+    return true;
+  }
+  if (!enter) return TrataTeclaFuncao(key, campo == Ed_Codigo) == 0;
+  if (campo == Ed_Codigo)
+    Ed_CodigoKeyPress();
+  else
+    Ed_UnitKeyPress(campo);
+  return true;
+}
+
+}  // namespace venda

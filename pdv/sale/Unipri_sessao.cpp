@@ -1,0 +1,177 @@
+// The session rules the sale screen applies at each activation: the printer's
+// day, the check for a VOZ day left open, the restore of an interrupted sale
+// and the LOCAL-mode restriction.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+void TForPri::AtivaECF() {
+  core::TWinPdv& w = W();
+  if (Fiscal().InicializaECF(true)) {
+    w.Ecf.EmUso = 1;
+    w.Ecf.Ativa = 1;
+  } else {
+    w.Ecf.NumeroImpressora = 0;
+    w.Ecf.NumeroSerie.clear();
+    vcl::ShowMessage("ECF não ativa!");
+  }
+}
+
+bool TForPri::VerificaMudancaDia() {
+  core::TWinPdv& w = W();
+  if (w.DataHoje == w.DataPdv) return true;
+  if (w.GravacaoLocal != 0) {
+    if (w.Ecf.EmUso == 1) {
+      if (Fiscal().Carregada()) Fiscal().EmiteReducaoZ();
+      w.Ecf.Encerrada = 1;
+      w.Ecf.Ativa = 1;
+    }
+    return true;
+  }
+  if (w.CaixaAberto != 1) {
+    w.DataPdv = w.DataHoje;
+    return true;
+  }
+  if (w.Modo == 1 || w.Modo == 3) return true;
+
+  bool fechado = false;
+  if (bde::TTable* cxp = Tabelas().TbCxp) {
+    cxp->SetIndexFieldNames("ope_cxp;flg_cxp;dta_cxp");
+    cxp->FindNearest({bde::Variant(int64_t{w.Operador}), bde::Variant(std::string("F"))});
+    while (!cxp->Eof() && cxp->FieldByName("ope_cxp")->AsInteger() == w.Operador &&
+           cxp->FieldByName("flg_cxp")->AsString() == "F") {
+      if (!cxp->FieldByName("dta_cxp")->IsNull() && cxp->FieldByName("dta_cxp")->AsDateTime() > w.DataPdv) {
+        fechado = true;
+        break;
+      }
+      cxp->Next();
+    }
+  }
+  if (fechado) {
+    w.DataPdv = w.DataHoje;
+    w.CaixaAberto = 0;
+    return true;
+  }
+  vcl::ShowMessage("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento");
+  if (!AbreFechaCaixa(18)) return false;
+  const rtl::TDateTime diaFechado = w.DataPdv;
+  w.DataPdv = w.DataHoje;
+  if (w.Ecf.EmUso == 1) {
+    if (Fiscal().Carregada() &&
+        vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
+                            rtl::FormatDateTime("dd/mm/yyyy", diaFechado) + "\r\npoderá ser emitida agora.\r\n"
+                            "Deseja emití-la?",
+                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+      Fiscal().EmiteReducaoZ();
+    w.Ecf.Encerrada = 1;
+    w.Ecf.Ativa = 1;
+  }
+  return true;
+}
+
+bool TForPri::RecuperaVendaSalva() {
+  core::TWinPdv& w = W();
+  const std::string arquivo = core::ArquivoVozIni();
+  if (!rtl::FileExists(arquivo)) {
+    vcl::ShowMessage("Arquivo VOZ.INI, não encontrado");
+    return false;
+  }
+  bde::TTable* tmp = Tabelas().TbTmpPdv;
+  if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
+  ini::TIniFile ini(arquivo);
+  if (ini.ReadInteger("salvo", "venda", 0) != 1) return true;
+
+  w.GravacaoLocal = ini.ReadInteger("salvo", "arquivo", 0);
+  w.NumeroCaixa = rtl::StrToIntDef(ini.ReadString("gerais", "numero_caixa", ""), 0);
+  w.Venda.Vendedor = ini.ReadInteger("salvo", "vendedor", 0);
+  w.Venda.Cliente = ini.ReadInteger("salvo", "cliente", 0);
+  w.Venda.Condicao = ini.ReadInteger("salvo", "condicao", 0);
+  w.Venda.Pedido = ini.ReadInteger("salvo", "pedido", 0);
+  w.Venda.Total = 0;
+  w.Venda.ItensCancelados = 0;
+  w.Venda.Aberta = 1;
+  w.CaixaAberto = 1;
+  CodigoVendedor = w.Venda.Vendedor;
+  CodigoCliente = w.Venda.Cliente;
+  CodigoCondicao = w.Venda.Condicao;
+  CarregaCondicaoVenda();
+
+  bde::TTable* ite = Tabelas().TbIte;
+  tmp->First();
+  while (!tmp->Eof()) {
+    const int status = static_cast<int>(tmp->FieldByName("STA_TMP")->AsInteger());
+    const double total = tmp->FieldByName("VTO_TMP")->AsFloat();
+    if (status == 5 || status == 8) {
+      std::string nome;
+      if (ite && ite->Locate("CDI_ITE", bde::Variant(tmp->FieldByName("ITE_TMP")->AsString())))
+        nome = ite->FieldByName("NOM_ITE")->AsString();
+      auto* it = new QTreeWidgetItem(LMDListBox1);
+      it->setText(0, QString::number(tmp->RecNo()));
+      it->setText(1, QString::fromStdString(nome));
+      int c = 2;
+      for (const char* campo : {"VUN_TMP", "VDE_TMP", "QTD_TMP", "VTO_TMP"})
+        it->setText(c++, QString::fromStdString(FormataValor(tmp->FieldByName(campo)->AsFloat())));
+      w.Venda.Total += total;
+    } else if (status == 6) {
+      w.Venda.ItensCancelados += total;
+    }
+    tmp->Next();
+  }
+  std::string cliente = "Cliente : ", vendedor = "Vendedor : ";
+  const TabelasVenda& tb = Tabelas();
+  if (w.Venda.Cliente >= 1 && tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente}))) {
+    cliente += tb.TbCli->FieldByName("NOM_CLI")->AsString();
+  }
+  if (w.Venda.Vendedor >= 1 && tb.TbVen && tb.TbVen->Locate("COD_VEN", bde::Variant(int64_t{w.Venda.Vendedor}))) {
+    vendedor += tb.TbVen->FieldByName("NOM_VEN")->AsString();
+  }
+  slCliente->setText(QString::fromStdString(cliente));
+  LMDSimpleLabel12->setText(QString::fromStdString(vendedor));
+  tmp->Last();
+  AjustaTelaModo();
+  // The header of an open sale stays closed, also after a restore.
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
+  ReiniciaTela();
+  Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
+  return true;
+}
+
+void TForPri::VerificaModoLocal() {
+  core::TWinPdv& w = W();
+  if (w.GravacaoLocal == 1 && w.Modo == 2 && w.Ecf.Ativa == 0) {
+    vcl::ShowMessage("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com "
+                     "ECF\r\nMudando para modo de uso PEDIDO.");
+    w.Modo = 3;
+    LbModo->setText("Pedido");
+  }
+}
+
+bool TForPri::LocalizaPadrao(const std::string& qual, int codigo) {
+  const TabelasVenda& tb = Tabelas();
+  bde::TTable* t = qual == "cliente" ? tb.TbCli : qual == "condicao" ? tb.TbCond : tb.TbVen;
+  const char* chave = qual == "cliente" ? "COD_CLI" : qual == "condicao" ? "COD_CON" : "COD_VEN";
+  const char* nome = qual == "cliente" ? "NOM_CLI" : qual == "condicao" ? "NOM_CON" : "NOM_VEN";
+  QLineEdit* e = qual == "cliente" ? Ed_Cli : qual == "condicao" ? Ed_Cond : Ed_Vend;
+  if (!t || !t->Locate(chave, bde::Variant(int64_t{codigo}))) return false;
+  e->setText(QString::fromStdString(t->FieldByName(nome)->AsString()));
+  return true;
+}
+
+}  // namespace venda

@@ -1,0 +1,104 @@
+// The dialogs the sale screen's keys open. Each runs with its dialog code set
+// and gives the keyboard back to the screen when it ends. Dialogs not built
+// yet say so and end as cancelled.
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pdv/core/inicio.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+
+const char kNaoDisponivel[] = "Função ainda não disponível nesta versão do VOZ.";
+
+// Runs a dialog that does not exist yet under its code: the message, then the
+// code a cancelled dialog leaves.
+int DialogoAusente(core::TWinPdv& w, int codigo) {
+  w.CodigoDialogo = codigo;
+  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  w.CodigoDialogo = -1;
+  const int deixado = w.CodigoDialogo;
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  return deixado;
+}
+
+}  // namespace
+
+void TForPri::MostraAjuda() { DialogoAusente(W(), 1); repaint(); }
+void TForPri::AbreTEFAdministrativo() { DialogoAusente(W(), 8); repaint(); }
+void TForPri::AbreDocumentosNaoFiscais() { DialogoAusente(W(), 5); repaint(); }
+void TForPri::AbreModoOperacao() { DialogoAusente(W(), 6); repaint(); }
+void TForPri::AbreAjustesImpressora() { DialogoAusente(W(), 7); repaint(); }
+void TForPri::AbreAjustesGerais() { DialogoAusente(W(), 8); repaint(); }
+void TForPri::AbreRepoNFCe() { DialogoAusente(W(), 8); repaint(); }
+
+void TForPri::AbreCancelamentoItem() {
+  // The list keeps the keyboard (code 2) around the item cancel dialog.
+  core::TWinPdv& w = W();
+  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  w.CodigoDialogo = 2;
+  vcl::ProcessMessages();
+  repaint();
+}
+
+std::string TForPri::AbreDocumentoConsumidor() {
+  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  repaint();
+  vcl::ProcessMessages();
+  return {};
+}
+
+std::string TForPri::IncluiCPFNFe() { return {}; }
+
+bool TForPri::AbandonaVenda() {
+  if (W().Venda.Aberta != 1) return true;
+  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  return false;
+}
+
+void TForPri::AbreCadastroProdutos() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 12;
+  {
+    // The product form of a later version; until then an empty form that ends
+    // when left.
+    QDialog ite(QApplication::activeWindow());
+    ite.setObjectName("ForIte");
+    ite.setWindowTitle("Cadastro de Produtos");
+    auto* sair = new QPushButton("&Sair", &ite);
+    auto* l = new QVBoxLayout(&ite);
+    l->addStretch();
+    l->addWidget(sair);
+    QObject::connect(sair, &QPushButton::clicked, &ite, &QDialog::reject);
+    ite.resize(640, 480);
+    if (core::ExecutaModal)
+      core::ExecutaModal(ite);
+    else
+      ite.exec();
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+}
+
+bool TForPri::AbreFechaCaixa(int codigo) {
+  core::TWinPdv& w = W();
+  if (w.GravacaoLocal != 0 && w.CaixaAberto == 1) {
+    vcl::MessageDlg("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL",
+                    vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
+    return false;
+  }
+  const int deixado = DialogoAusente(w, codigo);
+  repaint();
+  return deixado != -1;
+}
+
+}  // namespace venda

@@ -1,0 +1,187 @@
+// The session rules of the activation: the day-change check, the restore of an
+// interrupted sale and the LOCAL-mode restriction.
+#include <QLabel>
+#include <QLineEdit>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const std::string ND = "Função ainda não disponível nesta versão do VOZ.";
+const std::string FECHAMENTO = "Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento";
+
+class Sessao : public venda_test::Venda {
+ protected:
+  void Fechamento(int operador, rtl::TDateTime dia, int nop) {
+    Linhas(TbCxp, {{"nop_cxp=" + std::to_string(nop), "ope_cxp=" + std::to_string(operador), "flg_cxp=F"}});
+    TbCxp.Last();
+    TbCxp.Edit();
+    TbCxp.FieldByName("dta_cxp")->SetAsDateTime(dia);
+    TbCxp.Post();
+  }
+};
+
+class ImpressoraFalsa : public venda::ImpressoraFiscal {
+ public:
+  bool Carregada() const override { return true; }
+  bool InicializaECF(bool) override { return true; }
+  bool AbreCupomECF() override { return true; }
+  bool VendeItemECF(const venda::ItemFiscal&) override { return true; }
+  void EmiteReducaoZ() override { ++reducoes; }
+  int reducoes = 0;
+};
+
+TEST_F(Sessao, DayChangeCheck) {
+  Prepara("modo=venda\r\n");
+  const rtl::TDateTime hoje = rtl::Date(), ontem = hoje - 1;
+  Fechamento(3, hoje, 1);   // another operator's closing
+  Fechamento(7, ontem, 2);  // this operator's, on the VOZ day itself
+  struct Caso {
+    const char* nome;
+    rtl::TDateTime dataPdv;
+    int caixa, modo, local, operador;
+    std::vector<std::string> mensagens;
+    bool resultado;
+    rtl::TDateTime diaDepois;
+    int caixaDepois;
+  };
+  const Caso casos[] = {
+      {"today", hoje, 1, 2, 0, 7, {}, true, hoje, 1},
+      {"yesterday, register closed", ontem, 0, 2, 0, 7, {}, true, hoje, 0},
+      {"no VOZ day in VOZ.INI", -1, 0, 2, 0, 7, {}, true, hoje, 0},
+      {"yesterday, register open, order mode", ontem, 1, 3, 0, 7, {}, true, ontem, 1},
+      {"yesterday, closed by this operator after the VOZ day", ontem - 1, 1, 2, 0, 7, {}, true, hoje, 0},
+      {"yesterday, no closing: the forced closing is not there yet", ontem, 1, 4, 0, 7, {FECHAMENTO, ND}, false,
+       ontem, 1},
+      {"LOCAL mode keeps the day open", ontem, 1, 2, 1, 7, {}, true, ontem, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    w().DataHoje = hoje;
+    w().DataPdv = c.dataPdv;
+    w().CaixaAberto = c.caixa;
+    w().Modo = c.modo;
+    w().GravacaoLocal = c.local;
+    w().Operador = c.operador;
+    ScriptedDialogs dlg;
+    for (const auto& m : c.mensagens) dlg.expect(m, ModalResult::OK);
+    EXPECT_EQ(form->VerificaMudancaDia(), c.resultado);
+    EXPECT_EQ(w().DataPdv, c.diaDepois);
+    EXPECT_EQ(w().CaixaAberto, c.caixaDepois);
+    EXPECT_EQ(w().CodigoDialogo, 0);
+  }
+}
+
+TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
+  Prepara("modo=venda\r\n");
+  ImpressoraFalsa ecf;
+  venda::DefineFiscal(&ecf);
+  w().DataPdv = w().DataHoje - 1;
+  w().GravacaoLocal = 1;
+  w().Ecf.EmUso = 1;
+  ScriptedDialogs dlg;
+  EXPECT_TRUE(form->VerificaMudancaDia());
+  EXPECT_EQ(ecf.reducoes, 1);
+  EXPECT_EQ(w().Ecf.Encerrada, 1);
+  EXPECT_EQ(w().Ecf.Ativa, 1);
+  // With the register open in LOCAL mode the register dialog is refused.
+  dlg.expect("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL", vcl::DlgType::Confirmation,
+             vcl::DlgButtons::OK, ModalResult::OK);
+  EXPECT_FALSE(form->AbreFechaCaixa(18));
+}
+
+TEST_F(Sessao, RestoresAnInterruptedSale) {
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=5,5", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=11"},
+                    {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
+                    {"sta_tmp=1"},
+                    {"sta_tmp=8", "ite_tmp=000099", "vun_tmp=1,25", "qtd_tmp=1", "vde_tmp=0,25", "vto_tmp=1"}});
+  Prepara("modo=venda\r\n[gerais]\r\nnumero_caixa=4\r\n[salvo]\r\nvenda=1\r\narquivo=0\r\nvendedor=5\r\ncliente=0\r\n"
+          "condicao=2\r\npedido=0\r\n");
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(form->RecuperaVendaSalva());
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(w().CaixaAberto, 1);
+  EXPECT_EQ(w().NumeroCaixa, 4);
+  EXPECT_EQ(w().Venda.Vendedor, 5);
+  EXPECT_EQ(w().Venda.Condicao, 2);
+  EXPECT_EQ(w().Venda.ColunaPreco, "2");
+  EXPECT_DOUBLE_EQ(w().Venda.Total, 12);
+  EXPECT_DOUBLE_EQ(w().Venda.ItensCancelados, 6);
+  ASSERT_EQ(form->LinhasItens(), 2);
+  EXPECT_EQ(form->LinhaItem(0), "1;ARROZ TIPO 1;5,50;0,00;2,00;11,00");
+  EXPECT_EQ(form->LinhaItem(1), "4;;1,25;0,25;1,00;1,00");
+  EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : JOAO SILVA");
+  EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : ");
+  EXPECT_FALSE(form->Ed_Vend->isEnabled() || form->Ed_Cond->isEnabled() || form->Ed_Cli->isEnabled());
+  // The condition's load saved the sale again, now as open.
+  EXPECT_NE(inst->leProg("VOZ.INI").find("venda=1"), std::string::npos);
+  EXPECT_TRUE(dlg.calls().empty());
+}
+
+TEST_F(Sessao, NothingToRestore) {
+  ScriptedDialogs dlg;
+  // An empty table restores nothing although VOZ.INI says a sale was open.
+  Prepara("modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n");
+  EXPECT_TRUE(form->RecuperaVendaSalva());
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  // Rows but no open sale saved.
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vto_tmp=11"}});
+  Prepara("modo=venda\r\n[salvo]\r\nvenda=0\r\n");
+  EXPECT_TRUE(form->RecuperaVendaSalva());
+  EXPECT_EQ(form->LinhasItens(), 0);
+  // No VOZ.INI: the screen cannot go on.
+  rtl::DeleteFile(core::ArquivoVozIni());
+  dlg.expect("Arquivo VOZ.INI, não encontrado", ModalResult::OK);
+  EXPECT_FALSE(form->RecuperaVendaSalva());
+}
+
+TEST_F(Sessao, LocalModeWithoutPrinterSellsAsOrders) {
+  Prepara("modo=venda\r\n");
+  w().GravacaoLocal = 1;
+  ScriptedDialogs dlg;
+  dlg.expect("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com ECF\r\n"
+             "Mudando para modo de uso PEDIDO.",
+             ModalResult::OK);
+  form->VerificaModoLocal();
+  EXPECT_EQ(w().Modo, 3);
+  EXPECT_EQ(form->LbModo->text().toStdString(), "Pedido");
+  EXPECT_NE(inst->leProg("VOZ.INI").find("modo=venda"), std::string::npos);
+}
+
+TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) {
+  Prepara("modo=venda\r\npega_vendedor=sim\r\nvendedor_padrao=6\r\npega_condicao=sim\r\ncondicao_padrao=77\r\n"
+          "[gerais]\r\ndata_pdv=01/01/20\r\ncaixa_aberto=0\r\n");
+  {
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(form->FormActivate());
+  }
+  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "MARIA");
+  EXPECT_EQ(form->CodigoVendedor, 6);
+  EXPECT_EQ(form->Ed_Cond->text().toStdString(), "");  // no condition 77
+  EXPECT_EQ(form->CodigoCondicao, 0);
+  EXPECT_EQ(w().DataPdv, rtl::Date());
+  // An open register left from an earlier day, with no closing: the screen closes.
+  w().DataPdv = rtl::Date() - 3;
+  w().CaixaAberto = 1;
+  core::GravaPdvIni(0, w());
+  bool fechou = false;
+  QObject::connect(form.get(), &venda::TForPri::Fechada, [&] { fechou = true; });
+  ScriptedDialogs dlg;
+  dlg.expect(FECHAMENTO, ModalResult::OK);
+  dlg.expect(ND, ModalResult::OK);
+  EXPECT_FALSE(form->FormActivate());
+  EXPECT_TRUE(fechou);
+  core::LimpaFimSolicitado();
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The sale screen: the key dispatcher, the header, the start of a sale and the
+// item entry, driven through its handlers and keys, offscreen.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const std::string ND = "Função ainda não disponível nesta versão do VOZ.";
+
+class Tela : public venda_test::Venda {
+ protected:
+  void Digita(QLineEdit* e, const std::string& texto) {
+    e->setText(QString::fromStdString(texto));
+  }
+  // Header by code in the three edits, then Enter in the client: the sale opens.
+  void AbreVenda(const std::string& vend = "5", const std::string& cond = "1", const std::string& cli = "7") {
+    ScriptedDialogs dlg;
+    Digita(form->Ed_Vend, vend);
+    form->Ed_VendKeyPress(Qt::Key_Return);
+    Digita(form->Ed_Cond, cond);
+    form->Ed_CondKeyPress(Qt::Key_Return);
+    Digita(form->Ed_Cli, cli);
+    form->Ed_CliKeyPress(Qt::Key_Return);
+    ASSERT_EQ(w().Venda.Aberta, 1);
+  }
+  void Item(const std::string& codigo) {
+    Digita(form->Ed_Codigo, codigo);
+    form->Ed_CodigoKeyPress();
+  }
+  std::vector<std::vector<std::string>> LinhasTmp() {
+    std::vector<std::vector<std::string>> r;
+    TbTmpPdv.Refresh();
+    for (TbTmpPdv.First(); !TbTmpPdv.Eof(); TbTmpPdv.Next()) {
+      std::vector<std::string> l;
+      for (const char* c : {"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP", "VTO_TMP", "MTE_TMP"})
+        l.push_back(TbTmpPdv.FieldByName(c)->AsString());
+      r.push_back(l);
+    }
+    return r;
+  }
+};
+
+// The dispatcher: each key in each dialog code, mode and sale state.
+TEST_F(Tela, KeyDispatcherTable) {
+  Prepara("modo=venda\r\n");
+  const std::string M = "Não disponivel neste modo de operação !!!";
+  const std::string NA = "Não há Venda/Pedido aberto(a) !!!";
+  const std::string EA = "Existe Venda/Pedido em aberto !!!";
+  const std::string UV = "Uma venda está em andamento!";
+  const std::string SAIR = "Deseja realmente abandonar o VOZ?";
+  const std::string RET = "returned";
+  const int teclas[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
+                        Qt::Key_F7,     Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12,
+                        Qt::Key_Delete, Qt::Key_A};
+  // Expected message (or "" none) and whether the key comes back, for code 0.
+  auto comCodigo0 = [&](int k, int modo, bool aberta) -> std::pair<std::string, bool> {
+    const bool m13 = modo == 1 || modo == 3;
+    switch (k) {
+      case Qt::Key_Escape: return {aberta ? ND : SAIR, false};
+      case Qt::Key_F1: return {ND, false};
+      case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
+      case Qt::Key_F3: case Qt::Key_F6: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F11:
+        return {aberta ? EA : ND, false};
+      case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
+      case Qt::Key_F5: return {m13 ? M : aberta ? UV : ND, m13 || aberta};
+      case Qt::Key_F12: return {"", false};  // the product form, driven below
+      default: return {"", true};
+    }
+  };
+  auto comOutroCodigo = [&](int k, int codigo, int modo, bool aberta) -> std::pair<std::string, bool> {
+    switch (k) {
+      case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
+      case Qt::Key_Delete:
+        if (codigo != 2) return {"", true};
+        if (modo == 1 || modo == 4) return {M, true};
+        return {aberta ? ND : NA, !aberta};
+      case Qt::Key_Escape: return {"", false};
+      default: return {"", true};
+    }
+  };
+  int produtos = 0;
+  core::ExecutaModal = [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "Cadastro de Produtos");
+    EXPECT_EQ(w().CodigoDialogo, 12);
+    ++produtos;
+  };
+  int esperadosProdutos = 0;
+  for (int codigo : {0, 2, 14})
+    for (int modo = 1; modo <= 4; ++modo)
+      for (int aberta = 0; aberta < 2; ++aberta)
+        for (int k : teclas) {
+          SCOPED_TRACE("key " + QKeySequence(k).toString().toStdString() + " code " + std::to_string(codigo) +
+                       " mode " + std::to_string(modo) + (aberta ? " open" : " closed"));
+          w().Modo = modo;
+          w().Venda.Aberta = aberta;
+          w().CodigoDialogo = codigo;
+          const auto [msg, volta] = codigo == 0 ? comCodigo0(k, modo, aberta) : comOutroCodigo(k, codigo, modo, aberta);
+          ScriptedDialogs dlg;
+          if (!msg.empty()) dlg.expect(msg, msg == SAIR ? ModalResult::No : ModalResult::OK);
+          if (codigo == 0 && k == Qt::Key_F12) ++esperadosProdutos;
+          EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
+          // Launchers give the keyboard back; F2 hands it to the list.
+          const bool paraLista = codigo == 0 && k == Qt::Key_F2 && msg.empty();
+          if (codigo == 0 || k == Qt::Key_Escape) {
+            EXPECT_EQ(w().CodigoDialogo, paraLista ? 2 : 0);
+          }
+          if (k == Qt::Key_F4 && !volta) {
+            EXPECT_TRUE(form->Ed_Quant->isEnabled() && form->Ed_Desconto->isEnabled());
+          }
+        }
+  EXPECT_EQ(produtos, esperadosProdutos);
+  core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
+  Prepara("modo=venda\r\n");
+  form->InstalaGanchoTeclado();
+  QApplication::setActiveWindow(form.get());
+  form->Ed_Vend->setFocus();
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ND, ModalResult::OK);
+    QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
+  }
+  {
+    // A code other than 0: the hook leaves the key alone.
+    w().CodigoDialogo = 8;
+    ScriptedDialogs dlg;
+    QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
+    w().CodigoDialogo = 0;
+  }
+  {
+    // Ed_Codigo dispatches by itself: a refused F5 shows its message once.
+    w().Venda.Aberta = 1;
+    ScriptedDialogs dlg;
+    dlg.expect("Uma venda está em andamento!", ModalResult::OK);
+    QTest::keyClick(form->Ed_Codigo, Qt::Key_F5);
+  }
+  // Esc asks before the program ends; No keeps it.
+  w().Venda.Aberta = 0;
+  ScriptedDialogs dlg;
+  dlg.expect("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::No);
+  QTest::keyClick(form->Ed_Vend, Qt::Key_Escape);
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Tela, HeaderByCodeAndByNameStartsTheSale) {
+  Prepara("modo=venda\r\n");
+  ScriptedDialogs dlg;
+  Digita(form->Ed_Vend, "JOAO SILVA");
+  form->Ed_VendKeyPress(Qt::Key_Return);
+  Digita(form->Ed_Cond, "2");
+  form->Ed_CondKeyPress(Qt::Key_Return);
+  Digita(form->Ed_Cli, "LOJA PAULISTA");  // has a CNPJ: no question
+  form->Ed_CliKeyPress(Qt::Key_Return);
+  EXPECT_EQ(form->CodigoVendedor, 5);
+  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "JOAO SILVA");
+  EXPECT_EQ(form->Ed_Cond->text().toStdString(), "PRAZO");
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(w().Venda.Vendedor, 5);
+  EXPECT_EQ(w().Venda.Condicao, 2);
+  EXPECT_EQ(w().Venda.Cliente, 2);
+  EXPECT_EQ(w().Venda.ColunaPreco, "2");
+  EXPECT_EQ(w().Venda.Cfop, "6.102");
+  EXPECT_EQ(w().Venda.ModeloDocumento, "55");
+  EXPECT_FALSE(form->Ed_Vend->isEnabled() || form->Ed_Cond->isEnabled() || form->Ed_Cli->isEnabled());
+  EXPECT_EQ(form->Ed_Total->text().toStdString(), "0,00");
+  // Group 12 saved the sale's header into VOZ.INI.
+  const std::string ini = inst->leProg("VOZ.INI");
+  EXPECT_NE(ini.find("vendedor=5"), std::string::npos);
+  EXPECT_NE(ini.find("condicao=2"), std::string::npos);
+  EXPECT_TRUE(dlg.calls().empty());
+}
+
+TEST_F(Tela, MissingHeaderFieldsAreReportedInOrder) {
+  Prepara("modo=pedido\r\n", 3);
+  struct Caso {
+    int vend, cond, cli;
+    std::string mensagem;
+  };
+  for (const Caso& c : {Caso{0, 1, 7, "Informe o Vendedor!"}, Caso{0, 0, 0, "Informe o Vendedor!"},
+                        Caso{5, 1, 0, "Informe o Cliente!"}, Caso{5, 0, 7, "Informe a Condição de Pagamento!"}}) {
+    form->CodigoVendedor = c.vend;
+    form->CodigoCondicao = c.cond;
+    form->CodigoCliente = c.cli;
+    ScriptedDialogs dlg;
+    dlg.expect(c.mensagem, ModalResult::OK);
+    EXPECT_FALSE(form->IniciaVenda());
+    EXPECT_EQ(w().Venda.Aberta, 0);
+    EXPECT_EQ(w().CodigoDialogo, 0);
+  }
+}
+
+TEST_F(Tela, CfopAndDocumentModelFromClientState) {
+  Prepara("modo=venda\r\n");
+  struct Caso {
+    int cliente;
+    std::string cfop;
+  };
+  for (const Caso& c : {Caso{7, "5.102"}, Caso{2, "6.102"}, Caso{4, "7.102"}, Caso{0, "5.102"}}) {
+    w().Venda.Cliente = c.cliente;
+    w().Venda.Condicao = 1;
+    form->CarregaCondicaoVenda();
+    EXPECT_EQ(w().Venda.Cfop, c.cfop) << c.cliente;
+    EXPECT_EQ(w().Venda.ModeloDocumento, "65");
+  }
+}
+
+TEST_F(Tela, ClientWithoutDocumentsIsAskedForTheConsumerDocument) {
+  Prepara("modo=consulta\r\n", 1);
+  form->Ed_Cli->setEnabled(true);
+  ScriptedDialogs dlg;
+  dlg.expect("O Cliente não possui CPF e/ou CNPJ cadastrado. \r\nDeseja incluir estes dados manualmente e continuar?",
+             vcl::DlgType::Warning, vcl::DlgButtons::YesNo, ModalResult::Yes);
+  dlg.expect(ND, ModalResult::OK);
+  Digita(form->Ed_Cli, "CONSUMIDOR");
+  form->Ed_CliKeyPress(Qt::Key_Return);
+  EXPECT_EQ(form->CodigoCliente, 1);
+  EXPECT_EQ(form->DocumentoConsumidor, "");
+  EXPECT_EQ(w().Venda.Aberta, 0);  // mode 1 only confirms the client
+  EXPECT_EQ(w().Venda.Historico, 0);
+}
+
+TEST_F(Tela, RingsUpItemsByEachLookUpIntoListAndTable) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  respostas = {"000004"};
+  ScriptedDialogs dlg;
+  for (const char* codigo : {"7891000100103", "22", "000003", "OLEO DE SOJA", "MAC"}) Item(codigo);
+  EXPECT_EQ(titulosPedidos, std::vector<std::string>{"Seleciona Produto"});
+  ASSERT_EQ(form->LinhasItens(), 5);
+  EXPECT_EQ(form->LinhaItem(0), "1;ARROZ TIPO 1;5,50;0,00;1,00;5,50");
+  EXPECT_EQ(form->LinhaItem(4), "5;MACARRAO;5,50;0,00;1,00;5,50");
+  const auto rows = LinhasTmp();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"5", "0", "000002", "5,5", "1", "0", "5,5", "1"}));
+  // Enter on an empty code shows the total and moves on to the amount received.
+  Item("");
+  EXPECT_EQ(form->Ed_Total->text().toStdString(), "27,50");
+  EXPECT_TRUE(dlg.calls().empty());
+  vcl::testing::saveScreenshotAs(form.get(), "venda_aberta");
+}
+
+TEST_F(Tela, PriceComesFromTheConditionColumn) {
+  Prepara("modo=venda\r\n");
+  struct Caso {
+    std::string cond;
+    std::string unit;
+  };
+  for (const Caso& c : {Caso{"1", "5,50"}, Caso{"2", "6,00"}, Caso{"3", "3,10"}, Caso{"4", "0,00"}}) {
+    w().Venda.Condicao = std::stoi(c.cond);
+    form->CarregaCondicaoVenda();
+    Digita(form->Ed_Codigo, "11");
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(form->LocalizaItem());
+    EXPECT_EQ(form->Ed_Unit->text().toStdString(), c.unit) << c.cond;
+    EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "7891000100103");
+  }
+}
+
+TEST_F(Tela, ItemLookUpFailures) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  struct Caso {
+    std::string codigo;
+    std::vector<std::string> mensagens;
+  };
+  const Caso casos[] = {
+      {"NADA", {"Produto não foi selecionado", "Item não encontrado : NADA"}},
+      {"7891000600605", {"Item (7891000600605) \r\nSEM ESTOQUE\r\n não tem dados de estoque."}},
+      {"7891000700702", {"Modelo tributário do item não localizado"}},
+  };
+  for (const Caso& c : casos) {
+    respostas = {""};
+    ScriptedDialogs dlg;
+    for (const auto& m : c.mensagens) dlg.expect(m, ModalResult::OK);
+    Item(c.codigo);
+    EXPECT_EQ(form->LinhasItens(), 0);
+    EXPECT_EQ(w().Venda.ModeloTributario, c.codigo == "7891000700702" ? 0 : w().Venda.ModeloTributario);
+  }
+  EXPECT_TRUE(LinhasTmp().empty());
+}
+
+TEST_F(Tela, ValueEditingWithF4AndBadInput) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  EXPECT_FALSE(form->Ed_Unit->isEnabled() || form->Ed_Quant->isEnabled() || form->Ed_Desconto->isEnabled());
+  AbreVenda();
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F4, true), 0);
+  EXPECT_TRUE(form->Ed_Quant->isEnabled() && form->Ed_Desconto->isEnabled());
+  EXPECT_FALSE(form->Ed_Unit->isEnabled());
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  EXPECT_EQ(w().CodigoDialogo, 14);
+  struct Caso {
+    QLineEdit* campo;
+    std::string texto, mensagem;
+  };
+  const Caso ruins[] = {
+      {form->Ed_Desconto, "-1", "Percentual de desconto inválido"},
+      {form->Ed_Desconto, "abc", "Percentual de desconto inválido"},
+      {form->Ed_Desconto, "5,51", "Percentual de desconto inválido"},  // more than the line
+      {form->Ed_Quant, "0", "Quantidade não deve ser ZERO"},
+      {form->Ed_Quant, "-2", "Quantidade não deve ser ZERO"},
+      {form->Ed_Quant, "x", "Quantidade não deve ser ZERO"},
+      {form->Ed_Unit, "0", "Valor Unitário deve ser maior que 0(Zero)"},
+  };
+  for (const Caso& c : ruins) {
+    dlg.expect(c.mensagem, ModalResult::OK);
+    Digita(c.campo, c.texto);
+    form->Ed_UnitKeyPress(c.campo);
+    EXPECT_EQ(form->LinhasItens(), 0) << c.texto;
+    EXPECT_EQ(form->Ed_Unit->text().toStdString(), "5,50") << c.texto;
+  }
+  Digita(form->Ed_Desconto, "1,5");
+  form->Ed_UnitKeyPress(form->Ed_Desconto);
+  Digita(form->Ed_Quant, "2,125");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  ASSERT_EQ(form->LinhasItens(), 1);
+  EXPECT_EQ(form->LinhaItem(0), "1;ARROZ TIPO 1;5,50;1,50;2,13;10,19");
+  const auto rows = LinhasTmp();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][4], "2,125");  // quantities keep three decimals
+  EXPECT_EQ(rows[0][6], "10,19");
+  EXPECT_DOUBLE_EQ(w().Venda.DescontoItens, 1.5);
+  // The value fields close again, as Campos_Valor says.
+  EXPECT_FALSE(form->Ed_Quant->isEnabled());
+}
+
+TEST_F(Tela, EscapeDuringValueEditingDropsTheItem) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("22");
+  EXPECT_EQ(w().CodigoDialogo, 14);
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
+  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().Venda.ItemAtual, "");
+  EXPECT_EQ(form->Ed_Unit->text().toStdString(), "0,00");
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "");
+  EXPECT_EQ(form->LinhasItens(), 0);
+}
+
+TEST_F(Tela, StockControlRefusesOrAsksToReserve) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  std::string cfg(100, 'N');
+  cfg[14] = 'S';  // stock control
+  CfgEmpresa(cfg);
+  auto reservado = [&] {
+    TbSit.Locate("ite_sit", bde::Variant(std::string("000001")));
+    return TbSit.FieldByName("sre_sit")->AsFloat();
+  };
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  auto vende = [&](const std::string& quant) {
+    Item("11");
+    Digita(form->Ed_Quant, quant);
+    form->Ed_UnitKeyPress(form->Ed_Quant);
+    form->TrataTeclaFuncao(Qt::Key_F4, true);
+  };
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Saldo disponível menor que saldo solicitado", ModalResult::OK);
+    vende("11");
+    EXPECT_EQ(form->LinhasItens(), 0);
+    vende("10");  // the whole stock
+    EXPECT_EQ(form->LinhasItens(), 1);
+    EXPECT_DOUBLE_EQ(reservado(), 0);
+  }
+  cfg[36] = 'S';  // negative stock allowed on request
+  CfgEmpresa(cfg);
+  const std::string pergunta =
+      "Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo no estoque e "
+      "continuar?";
+  ScriptedDialogs dlg;
+  dlg.expect(pergunta, vcl::DlgType::Warning, vcl::DlgButtons::YesNo, ModalResult::No);
+  vende("12");
+  EXPECT_EQ(form->LinhasItens(), 1);
+  dlg.expect(pergunta, ModalResult::Yes);
+  vende("12");
+  EXPECT_EQ(form->LinhasItens(), 2);
+  EXPECT_DOUBLE_EQ(reservado(), 12);
+}
+
+TEST_F(Tela, TemporaryTableStatuses) {
+  Prepara("modo=caixa\r\n", 4);
+  w().Venda.ItemAtual = "";
+  form->GravaItemTemporario(5);  // no current item: nothing written
+  EXPECT_TRUE(LinhasTmp().empty());
+  w().Venda.ItemAtual = "000001";
+  w().Venda.ModeloTributario = 1;
+  form->Item = {2, 3, 0, 6};
+  form->GravaItemTemporario(5);
+  form->GravaItemTemporario(1);
+  auto rows = LinhasTmp();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"5", "1", "000001", "2", "3", "0", "6", "1"}));
+  EXPECT_EQ(rows[1][0], "1");
+  EXPECT_EQ(rows[1][2], "");  // a status-1 row carries no item values
+  TbTmpPdv.First();
+  form->GravaItemTemporario(6);  // cancelled: the row stays, marked
+  rows = LinhasTmp();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "6");
+  form->GravaItemTemporario(0);
+  EXPECT_TRUE(LinhasTmp().empty());
+}
+
+TEST_F(Tela, PrinterTaxCode) {
+  Prepara("modo=venda\r\n");
+  TbMted.Append();
+  TbMted.FieldByName("cod_mte")->SetAsInteger(2);
+  TbMted.FieldByName("uf_mte")->SetAsString("RS");
+  TbMted.FieldByName("iss_mte")->SetAsFloat(5);
+  TbMted.Post();
+  struct Caso {
+    int modelo;
+    std::string tipo;
+    int cliente;
+    std::string codigo;
+  };
+  for (const Caso& c : {Caso{1, "1", 0, "17,00"}, Caso{1, "1", 2, "12,00"}, Caso{1, "1", 4, "NN"},
+                        Caso{0, "1", 0, "NN"}, Caso{9, "1", 0, "NN"}}) {
+    w().Venda.ModeloTributario = c.modelo;
+    w().Venda.Cliente = c.cliente;
+    EXPECT_EQ(form->CodigoTributacaoItem(), c.codigo) << c.modelo << " " << c.cliente;
+  }
+}
+
+}  // namespace
