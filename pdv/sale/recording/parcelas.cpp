@@ -4,6 +4,9 @@
 #include <string>
 
 #include "pdv/sale/recording/impostos.h"
+#include "platform/bde/dataset.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/strings.h"
@@ -18,6 +21,41 @@ const Currency kCem = Currency::FromInt(100);
 std::string Grupo(const std::string& texto, int i) { return rtl::Copy(texto, 3 * i - 2, 3); }
 
 }  // namespace
+
+CondicaoPagamento LeCondicao(bde::TDataSet& t) {
+  auto i = [&](const char* campo) { return static_cast<int>(t.FieldByName(campo)->AsInteger()); };
+  auto s = [&](const char* campo) { return t.FieldByName(campo)->AsString(); };
+  CondicaoPagamento c;
+  c.COD_CON = i("COD_CON");
+  c.PAR_CON = i("PAR_CON");
+  c.AMO_CON = s("AMO_CON");
+  c.INT_CON = s("INT_CON");
+  c.IFX_CON = s("IFX_CON");
+  c.pag_con = s("PAG_CON");
+  c.ban_con = i("BAN_CON");
+  c.cfn_con = i("CFN_CON");
+  c.red_con = i("RED_CON");
+  c.ccu_con = s("CCU_CON");
+  c.his_con = s("HIS_CON");
+  c.sla_con = s("SLA_CON");
+  return c;
+}
+
+bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond) {
+  CondicaoPagamento condicao;
+  try {
+    tbCond.SetIndexFieldNames("COD_CON");
+    if (!tbCond.Locate("COD_CON", bde::Variant(static_cast<int64_t>(w.Venda.Condicao)))) {
+      if (w.Parcelas) w.LiberaPagamentos();
+      return false;
+    }
+    condicao = LeCondicao(tbCond);
+  } catch (const std::exception&) {
+    if (w.Parcelas) w.LiberaPagamentos();
+    return false;
+  }
+  return MontaParcelas(w, condicao, rtl::Date());
+}
 
 Currency TPlanoPagamento::TruncaValor(Currency valor, int casas) {
   if (casas >= 4) return valor;

@@ -9,6 +9,11 @@
 #include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 
+namespace bde {
+class TDataSet;
+class TTable;
+}  // namespace bde
+
 namespace recording {
 
 using rtl::Currency;
@@ -29,6 +34,9 @@ struct CondicaoPagamento {
   std::string sla_con;      // character i: situation of installment i
 };
 
+// The condition row the table is positioned on.
+CondicaoPagamento LeCondicao(bde::TDataSet& tbCond);
+
 // The most installments a condition may have.
 inline constexpr int kMaximoParcelas = 255;
 
@@ -46,6 +54,9 @@ class TPlanoPagamento {
   // date). False, with the list left empty, when the condition cannot give a
   // plan; percentages above 100 in all are refused with a message.
   bool MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao, rtl::TDateTime hoje);
+  // The same from the sale's condition row in TbCond, due dates from the
+  // computer's date. False, with no plan, when the condition is not there.
+  bool MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond);
 
   // The percentage of each of `quantidade` installments.
   static std::vector<Currency> CalculaPercentuais(const std::string& amo_con, int quantidade);

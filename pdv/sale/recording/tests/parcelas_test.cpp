@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -200,6 +203,47 @@ TEST(CalculaPercentuais, EqualSharesTopUpTheLast) {
   EXPECT_EQ(p[5], Currency::FromDouble(16.70));
   const auto g = TPlanoPagamento::CalculaPercentuais(" 50 60", 2);
   EXPECT_EQ(g[1], Currency::FromInt(60));  // a sum above 100 is left as it is
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(MontaParcelas, FromTheConditionTable) {
+  core_test::InstalacaoTabelas inst;
+  const std::string pasta = inst.pdv() + "Tabelas/001";
+  rtl::ForceDirectories(pasta);
+  core_test::CriaDoDicionario("TbCond", pasta, "", false);
+  bde::TTable tb;
+  tb.TableName = pasta + "/TbCond.db";
+  inst.Linhas(tb.TableName,
+              {{"cod_con=3", "par_con=3", "amo_con=0", "int_con=030030030", "ifx_con=N",
+                "pag_con=NNN", "sla_con=ABC", "cfn_con=2", "ban_con=1", "red_con=4",
+                "ccu_con=CC1", "his_con=VENDA A PRAZO 30/60/90"}});
+  tb.Open();
+  rtl::SetClock([] { return rtl::EncodeDate(2025, 3, 10) + 0.5; });
+  vcl::testing::ScriptedDialogs dlg;
+  core::TWinPdv w = Sessao(100);
+  w.Venda.Condicao = 3;
+  TPlanoPagamento plano;
+  const bool ok = plano.MontaParcelas(w, tb);
+  // No such condition: no plan at all.
+  core::TWinPdv semCondicao = Sessao(100);
+  semCondicao.Venda.Condicao = 8;
+  const bool semPlano = plano.MontaParcelas(semCondicao, tb);
+  rtl::ResetClock();
+
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(w.Parcelas->size(), 3u);
+  EXPECT_EQ((*w.Parcelas)[2]->Vencimento, "08/06/2025");
+  EXPECT_EQ((*w.Parcelas)[2]->Valor, Currency::FromDouble(33.34));
+  EXPECT_EQ((*w.Parcelas)[1]->Situacao, "B");
+  EXPECT_EQ((*w.Parcelas)[0]->Reduzido, 4);
+  EXPECT_EQ((*w.Parcelas)[0]->CentroCusto, "CC1");
+  EXPECT_EQ((*w.Parcelas)[0]->Historico, "VENDA A PRAZO 30/60/90");
+  EXPECT_FALSE(semPlano);
+  EXPECT_TRUE(semCondicao.Parcelas->empty());
 }
 
 }  // namespace
