@@ -10,6 +10,9 @@ class QTreeWidget;
 class QStatusBar;
 class QKeyEvent;
 
+namespace bde {
+class TTable;
+}
 namespace core {
 class TWinPdv;
 }
@@ -123,6 +126,8 @@ class TForPri : public QWidget {
   void Fecha();
   bool LeValor(QLineEdit* campo, double& valor);
   void PromocaoVisivel(bool sim);
+  bool ConfirmaCampo(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
+                     const char* campoNome, QLineEdit* proximo);
   bool LocalizaPadrao(const std::string& qual, int codigo);
   void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total);
   bool fechando_ = false;

@@ -27,42 +27,35 @@ std::string Corta(const std::string& s, size_t n) { return s.size() > n ? s.subs
 
 }  // namespace
 
-bool TForPri::ConfirmaVendedor(bool permiteSelecao, bool avanca) {
-  if (!LocalizaVendedor(Texto(Ed_Vend), permiteSelecao)) {
-    CodigoVendedor = 0;
-    Foca(Ed_Vend);
+bool TForPri::ConfirmaCampo(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
+                           const char* campoNome, QLineEdit* proximo) {
+  if (!achou) {
+    codigo = 0;
+    Foca(e);
     return false;
   }
-  bde::TTable& t = *Tabelas().TbVen;
-  CodigoVendedor = static_cast<int>(t.FieldByName("COD_VEN")->AsInteger());
-  Ed_Vend->setText(QString::fromStdString(t.FieldByName("NOM_VEN")->AsString()));
-  if (avanca) Foca(Ed_Cond);
+  codigo = static_cast<int>(t->FieldByName(campoCodigo)->AsInteger());
+  e->setText(QString::fromStdString(t->FieldByName(campoNome)->AsString()));
+  if (proximo) Foca(proximo);
   return true;
 }
 
+bool TForPri::ConfirmaVendedor(bool permiteSelecao, bool avanca) {
+  return ConfirmaCampo(Ed_Vend, CodigoVendedor, LocalizaVendedor(Texto(Ed_Vend), permiteSelecao), Tabelas().TbVen,
+                       "COD_VEN", "NOM_VEN", avanca ? Ed_Cond : nullptr);
+}
+
 bool TForPri::ConfirmaCondicao(bool permiteSelecao, bool avanca) {
-  if (!LocalizaCondicao(Texto(Ed_Cond), permiteSelecao)) {
-    CodigoCondicao = 0;
-    Foca(Ed_Cond);
-    return false;
-  }
-  bde::TTable& t = *Tabelas().TbCond;
-  CodigoCondicao = static_cast<int>(t.FieldByName("COD_CON")->AsInteger());
-  Ed_Cond->setText(QString::fromStdString(t.FieldByName("NOM_CON")->AsString()));
-  if (avanca) Foca(Ed_Cli);
-  return true;
+  return ConfirmaCampo(Ed_Cond, CodigoCondicao, LocalizaCondicao(Texto(Ed_Cond), permiteSelecao), Tabelas().TbCond,
+                       "COD_CON", "NOM_CON", avanca ? Ed_Cli : nullptr);
 }
 
 bool TForPri::ConfirmaCliente(bool permiteSelecao, bool avanca) {
   DocumentoConsumidor.clear();
-  if (!LocalizaCliente(Texto(Ed_Cli), permiteSelecao)) {
-    CodigoCliente = 0;
-    Foca(Ed_Cli);
+  if (!ConfirmaCampo(Ed_Cli, CodigoCliente, LocalizaCliente(Texto(Ed_Cli), permiteSelecao), Tabelas().TbCli,
+                     "COD_CLI", "NOM_CLI", nullptr))
     return false;
-  }
   bde::TTable& t = *Tabelas().TbCli;
-  CodigoCliente = static_cast<int>(t.FieldByName("COD_CLI")->AsInteger());
-  Ed_Cli->setText(QString::fromStdString(t.FieldByName("NOM_CLI")->AsString()));
   if (rtl::Trim(core::SomenteDigitos(t.FieldByName("CPF_CLI")->AsString())).empty() &&
       rtl::Trim(core::SomenteDigitos(t.FieldByName("CGC_CLI")->AsString())).empty() &&
       vcl::MessageDlg("O Cliente não possui CPF e/ou CNPJ cadastrado. \r\nDeseja incluir estes dados manualmente "

@@ -1,7 +1,7 @@
 #pragma once
 // The pick lists of the sale screen go through the selection library's binding
-// (ChamaRoredez). The binding is reached through this seam so the look-ups can
-// be tested headless; until the binding is linked, a pick yields nothing.
+// (ChamaRoredez), reached through this seam so the look-ups can be tested
+// headless; without the binding in the build a pick yields nothing.
 #include <functional>
 #include <string>
 #include <vector>
