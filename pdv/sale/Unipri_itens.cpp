@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -382,6 +383,19 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
       RepeteCodigo = true;
     }
     if (obj == LMDListBox1 && w.CodigoDialogo == 0) w.CodigoDialogo = 2;
+    // A value field entered with no item being edited gives the focus back;
+    // deferred, as moving the focus inside a focus change is not safe.
+    const bool semItem = w.CodigoDialogo == 0;
+    if ((obj == Ed_Unit && semItem) || ((obj == Ed_Quant || obj == Ed_Desconto) && (semItem || w.Modo == 1)))
+      QTimer::singleShot(0, this, [this, obj] {
+        if (obj == Ed_Unit)
+          Foca(Ed_Codigo);
+        else
+          ReiniciaTela();
+      });
+    else if (obj == Ed_Unit || obj == Ed_Quant || obj == Ed_Desconto)
+      static_cast<QLineEdit*>(obj)->selectAll();
+    if (obj == Ed_Desconto && !semItem) RepeteCodigo = true;
     return false;
   }
   if (ev->type() == QEvent::FocusOut && obj == LMDListBox1 && w.CodigoDialogo == 2) {

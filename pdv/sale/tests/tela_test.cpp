@@ -442,3 +442,23 @@ TEST_F(Tela, PrinterTaxCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tela, ValueFieldsWithoutAnItemGiveTheFocusBack) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->Ed_Unit->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Ed_Codigo));
+  // While an item is being edited the field keeps it.
+  ScriptedDialogs dlg;
+  Item("22");
+  ASSERT_EQ(w().CodigoDialogo, 14);
+  form->Ed_Quant->setFocus();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->Ed_Quant));
+}
+
+}  // namespace
