@@ -2,6 +2,7 @@
 // Small tables for the selection tests, made in a temp folder and filled
 // through TTable; helpers to act on the modal dialog that a call opens.
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -78,6 +79,9 @@ inline void OnNextModal(std::function<void(QWidget*)> action, QWidget* above = n
     if (!w || w == above || !w->isVisible()) return;
     timer->stop();
     timer->deleteLater();
+    // focus checks need the dialog active; on a loaded machine that lags its showing
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w);
     action(w);
   });
   timer->start();
