@@ -82,7 +82,7 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   Ed_Tot->setEnabled(false);
   int c = 0;
   for (auto [r, e] : {std::pair<QLabel*, QLineEdit*>{LbCodigo, Ed_Codigo}, {LbUnit, Ed_Unit},
-                      {LbQuant, Ed_Quant}, {LbDesconto, Ed_Desconto}, {LbTot, Ed_Tot}}) {
+                      {LbDesconto, Ed_Desconto}, {LbQuant, Ed_Quant}, {LbTot, Ed_Tot}}) {
     item->addWidget(r, 0, c);
     item->addWidget(e, 1, c++);
   }
