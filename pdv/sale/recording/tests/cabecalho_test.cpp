@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <fstream>
+#include <set>
+
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
@@ -9,6 +14,7 @@
 #include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/tests/child_process.h"
 
 namespace {
 
@@ -170,6 +176,59 @@ TEST_F(NumeroPedido, MissingCompanyGivesMinusOneAndFreesTheLock) {
   outra.TableName = tb.TableName;
   outra.Open();
   EXPECT_EQ(recording::ProximoNumeroPedido(outra, 1), 42);
+}
+
+// Two processes draw order numbers at once, each in its own transactions:
+// every number is drawn once and the counter ends at the number of draws.
+TEST_F(NumeroPedido, TwoProcessesNeverDrawTheSameNumber) {
+  tb.Close();
+  const std::string tabela = tb.TableName;
+  const std::string pasta = inst.dir.path() + "/";
+  auto trabalho = [&](const std::string& nome) {
+    return [=] {
+      rtl::ForceDirectories(pasta + nome);
+      bde::TSession sessao;
+      sessao.SetPrivateDir(pasta + nome);
+      sessao.Open();
+      bde::TTable t(&sessao);
+      t.TableName = tabela;
+      t.Open();
+      std::ofstream saida(pasta + nome + ".txt");
+      for (int i = 0; i < 60; ++i) {
+        sessao.StartTransaction();
+        const int n = recording::ProximoNumeroPedido(t, 1);
+        if (n < 0) return false;
+        sessao.Commit();
+        saida << n << "\n";
+      }
+      return true;
+    };
+  };
+  const pid_t a = fork();
+  if (a == 0) {
+    bool ok = false;
+    try {
+      ok = trabalho("a")();
+    } catch (...) {
+    }
+    _exit(ok ? 0 : 1);
+  }
+  const int rc = rtl_test::RunInChild(trabalho("b"));
+  int status = 0;
+  waitpid(a, &status, 0);
+  EXPECT_EQ(rc, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::multiset<int> numeros;
+  for (const char* nome : {"a.txt", "b.txt"}) {
+    std::ifstream entrada(pasta + nome);
+    for (int n; entrada >> n;) numeros.insert(n);
+  }
+  EXPECT_EQ(numeros.size(), 120u);
+  EXPECT_EQ(std::set<int>(numeros.begin(), numeros.end()).size(), numeros.size());
+  tb.Open();
+  EXPECT_EQ(Pen(1), 41 + 120);
 }
 
 }  // namespace
