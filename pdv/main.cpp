@@ -1,9 +1,13 @@
 // VOZ, the cash-desk program.
+#include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
+#include "pdv/sale/sale_entry.h"
 #include "platform/vcl/application.h"
 
 int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
   core::PartesPrograma partes;
+  partes.CriaTelaVenda = venda::CriaTelaVenda;
+  core::TForApr::MostraTelaVenda = venda::MostraTelaVenda;
   return core::SequenciaPrincipal(argc, argv, partes);
 }

@@ -81,7 +81,7 @@ inline void OnNextModal(std::function<void(QWidget*)> action, QWidget* above = n
     timer->deleteLater();
     // focus checks need the dialog active; on a loaded machine that lags its showing
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    (void)QTest::qWaitForWindowActive(w);
     action(w);
   });
   timer->start();
