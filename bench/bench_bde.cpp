@@ -2,6 +2,7 @@
 //   join of two 100 000-row tables through TQuery / the same join on plain SQLite tables (goal: <= 3)
 //   Locate of a bar code on an indexed field of a 100 000-row table / SQLite's indexed look-up (goal: <= 2)
 // VOZ_BENCH_ROWS changes the row count; VOZ_BENCH_DIR keeps the files between runs.
+#include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -185,18 +186,7 @@ BENCHMARK(BM_JoinSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateTTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocateSqlite)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6
-                                                             : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+using voz_bench::RatioReporter;
 
 }  // namespace
 

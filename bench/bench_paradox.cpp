@@ -7,6 +7,7 @@
 extern "C" {
 #include <paradox.h>
 }
+#include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -257,18 +258,7 @@ BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertWithFlush)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6
-                                                             : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+using voz_bench::RatioReporter;
 
 }  // namespace
 
