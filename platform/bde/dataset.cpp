@@ -23,20 +23,131 @@ void TDataSet::CheckActive() const {
 }
 
 TField* TDataSet::AddField(std::string name, TFieldType type, int size, bool required) {
-  fields_.push_back(std::make_unique<TField>(this, FieldCount(), std::move(name), type, size, required));
-  return fields_.back().get();
+  owned_.push_back(std::make_unique<TField>(this, FieldCount(), std::move(name), type, size, required));
+  fields_.push_back(owned_.back().get());
+  return owned_.back().get();
 }
 
-void TDataSet::ClearFields() { fields_.clear(); }
+void TDataSet::ClearFields() {
+  owned_.clear();
+  fields_.clear();  // the look-up and calculated fields come back after InternalOpen
+}
+
+// ---------------------------------------------------------------- look-up and calculated fields
+
+TField* TDataSet::AddVirtualField(std::string name, TFieldType type, int size, TFieldKind kind) {
+  if (rtl::Trim(name).empty()) Error("Field name missing");
+  if (FindField(name)) Error("Duplicate field name '" + name + "'");
+  if (Active()) CheckBrowseMode();
+  virtual_.push_back(std::make_unique<TField>(this, FieldCount(), std::move(name), type, size, false));
+  TField* f = virtual_.back().get();
+  f->kind_ = kind;
+  if (IsNumericType(type)) f->Alignment = TAlignment::taRightJustify;
+  fields_.push_back(f);
+  return f;
+}
+
+TField* TDataSet::AddLookupField(std::string name, std::string_view keyFields, TDataSet* lookupDataSet,
+                                 std::string_view lookupKeyFields, std::string_view resultField) {
+  if (!lookupDataSet) Error("Missing look-up dataset for field '" + name + "'");
+  TFieldType type = TFieldType::ftString;
+  int size = 0;
+  if (TField* r = lookupDataSet->FindField(resultField)) type = r->DataType(), size = r->Size();
+  TField* f = AddVirtualField(std::move(name), type, size, TFieldKind::fkLookup);
+  f->KeyFields = std::string(keyFields);
+  f->LookupDataSet = lookupDataSet;
+  f->LookupKeyFields = std::string(lookupKeyFields);
+  f->LookupResultField = std::string(resultField);
+  if (Active()) {
+    buf_.resize(FieldCount()), orig_.resize(FieldCount());
+    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_;
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+  return f;
+}
+
+TField* TDataSet::AddCalculatedField(std::string name, TFieldType type, int size) {
+  TField* f = AddVirtualField(std::move(name), type, size, TFieldKind::fkCalculated);
+  if (Active()) {
+    buf_.resize(FieldCount()), orig_.resize(FieldCount());
+    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_;
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+  return f;
+}
+
+void TDataSet::AttachVirtualFields() {
+  fields_.resize(owned_.size());
+  for (auto& f : virtual_) {
+    f->index_ = FieldCount();
+    fields_.push_back(f.get());
+  }
+}
+
+bool TDataSet::UsesVirtual(const std::vector<int>& fields) const {
+  return std::any_of(fields.begin(), fields.end(), [this](int f) { return f >= DataFieldCount(); });
+}
+
+void TDataSet::FillVirtual(Row& row) {
+  if (virtual_.empty()) return;
+  row.resize(FieldCount());
+  bool calc = false;
+  for (auto& f : virtual_) {
+    Variant& v = row[f->Index()];
+    v = Variant{};
+    if (f->kind_ == TFieldKind::fkCalculated) {
+      calc = true;
+      continue;
+    }
+    TDataSet* other = f->LookupDataSet;
+    if (!other || !other->Active()) continue;
+    std::vector<Variant> keys;
+    for (int k : ParseFieldList(f->KeyFields)) keys.push_back(row[k]);
+    if (keys.empty() || std::any_of(keys.begin(), keys.end(),
+                                    [](const Variant& k) { return std::holds_alternative<std::monostate>(k); }))
+      continue;  // a blank key finds nothing
+    std::vector<Variant> found = other->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
+    if (found.empty()) continue;
+    try {
+      v = f->Convert(found[0]);
+    } catch (const rtl::EConvertError&) {
+      v = Variant{};
+    }
+  }
+  if (!calc || !OnCalcFields || calculating_) return;
+  // The event reads and writes through the fields, which look at buf_.
+  struct Restore {
+    TDataSet& d;
+    Row& row;
+    bool swapped;
+    ~Restore() {
+      if (swapped) std::swap(d.buf_, row);
+      d.calculating_ = false;
+    }
+  } restore{*this, row, &row != &buf_};
+  if (restore.swapped) std::swap(buf_, row);
+  calculating_ = true;
+  OnCalcFields(*this);
+}
+
+void TDataSet::ReadRow(int64_t pos, Row& out) {
+  InternalReadRow(pos, out);
+  FillVirtual(out);
+}
+
+void TDataSet::ReadFieldsAt(int64_t pos, const std::vector<int>& fields, Row& out) {
+  if (UsesVirtual(fields)) ReadRow(pos, out);
+  else InternalReadFields(pos, fields, out);
+}
 
 TField* TDataSet::Fields(int i) const {
   if (i < 0 || i >= FieldCount()) Error("List index out of bounds (" + std::to_string(i) + ")");
-  return fields_[i].get();
+  return fields_[i];
 }
 
 TField* TDataSet::FindField(std::string_view name) const {
   for (const auto& f : fields_)
-    if (rtl::SameText(f->FieldName(), name)) return f.get();
+    if (rtl::SameText(f->FieldName(), name)) return f;
   return nullptr;
 }
 
@@ -97,7 +208,9 @@ void TDataSet::EnableControls() {
 void TDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(*this);
+  fields_.resize(owned_.size());  // the source adds its stored fields first
   InternalOpen();
+  AttachVirtualFields();
   visibleValid_ = false;
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
@@ -135,7 +248,7 @@ const std::vector<int64_t>& TDataSet::Visible() {
     Row scratch;
     int64_t n = InternalRecordCount();
     for (int64_t p = 0; p < n; ++p) {
-      InternalReadFields(p, used, scratch);
+      ReadFieldsAt(p, used, scratch);
       if (filter_->Matches(*this, scratch, FilterCaseInsensitive)) visible_.push_back(p);
     }
     visibleValid_ = true;
@@ -173,7 +286,7 @@ void TDataSet::MoveTo(int64_t index) {
 }
 
 void TDataSet::LoadCurrent() {
-  InternalReadRow(cur_, buf_);
+  ReadRow(cur_, buf_);
   orig_ = buf_;
   InternalCurrentLoaded(cur_);
 }
@@ -337,7 +450,7 @@ int64_t TDataSet::LocatePos(const std::vector<int>& fields, const Row& values, T
   Row row;
   for (int64_t i = 0; i < n; ++i) {
     int64_t pos = PosAt(i);
-    InternalReadFields(pos, fields, row);
+    ReadFieldsAt(pos, fields, row);
     bool ok = true;
     for (size_t k = 0; k < fields.size() && ok; ++k)
       ok = MatchValue(*fields_[fields[k]], row[fields[k]], values[k], options);
@@ -357,7 +470,7 @@ bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& va
   } catch (const rtl::EConvertError&) {
     return false;  // a text that is no value of the field finds nothing
   }
-  int64_t pos = InternalLocate(fields, converted, options);
+  int64_t pos = UsesVirtual(fields) ? -2 : InternalLocate(fields, converted, options);
   if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
   if (pos == -2) pos = LocatePos(fields, converted, options);
   if (pos < 0) return false;
@@ -384,7 +497,7 @@ std::vector<Variant> TDataSet::Lookup(std::string_view keyFields, const std::vec
   int64_t pos = LocatePos(fields, converted, 0);
   if (pos < 0) return {};
   Row row;
-  InternalReadRow(pos, row);
+  ReadRow(pos, row);
   std::vector<Variant> out;
   for (int r : result) out.push_back(row[r]);
   return out;
@@ -483,6 +596,14 @@ void TDataSet::SetFiltered(bool on) {
 // ---------------------------------------------------------------- writing
 
 void TDataSet::WriteField(int index, Variant v) {
+  TFieldKind kind = fields_[index]->kind_;
+  if (calculating_) {
+    if (kind != TFieldKind::fkCalculated)
+      Error("Field '" + fields_[index]->FieldName() + "' cannot be modified");
+    buf_[index] = std::move(v);
+    return;
+  }
+  if (kind != TFieldKind::fkData) Error("Field '" + fields_[index]->FieldName() + "' cannot be modified");
   if (state_ == TDataSetState::dsSetKey) {
     key_[index] = std::move(v);
     return;
@@ -491,6 +612,7 @@ void TDataSet::WriteField(int index, Variant v) {
     Error("Dataset not in edit or insert mode");
   buf_[index] = std::move(v);
   modified_ = true;
+  FillVirtual(buf_);  // look-ups and calculations follow the edited values
   DataEvent(TDataEvent::deRecordChange);
 }
 
@@ -516,6 +638,7 @@ void TDataSet::Append() {
   if (BeforeInsert) BeforeInsert(*this);
   insertReturn_ = cur_;
   buf_.assign(FieldCount(), Variant{});
+  FillVirtual(buf_);
   orig_ = buf_;
   modified_ = false;
   SetState(TDataSetState::dsInsert);
@@ -536,8 +659,9 @@ void TDataSet::Edit() {
   }
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeEdit) BeforeEdit(*this);
-  Row row = orig_;
+  Row row = DataPart(orig_);
   InternalEdit(cur_, row);  // takes the lock and re-reads; throws ERecordLocked
+  FillVirtual(row);
   orig_ = row;
   buf_ = row;
   modified_ = false;
@@ -561,7 +685,9 @@ void TDataSet::Post() {
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
   if (BeforePost) BeforePost(*this);
   CheckRequired();
-  int64_t pos = state_ == TDataSetState::dsInsert ? InternalInsert(buf_) : InternalUpdate(cur_, orig_, buf_);
+  // Only the stored fields reach the source.
+  Row data = DataPart(buf_);
+  int64_t pos = state_ == TDataSetState::dsInsert ? InternalInsert(data) : InternalUpdate(cur_, DataPart(orig_), data);
   InternalReleaseEdit();
   visibleValid_ = false;
   modified_ = false;
@@ -614,7 +740,7 @@ void TDataSet::Delete() {
   if (cur_ < 0 || Count() == 0) Error("Cannot perform this operation on an empty dataset");
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeDelete) BeforeDelete(*this);
-  InternalDelete(cur_, orig_);
+  InternalDelete(cur_, DataPart(orig_));
   if (state_ == TDataSetState::dsEdit) InternalReleaseEdit();
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
@@ -667,7 +793,7 @@ bool TDataSet::GetRow(int k, Row& out) {
     out = buf_;
     return true;
   }
-  InternalReadRow(pos, out);
+  ReadRow(pos, out);
   return true;
 }
 

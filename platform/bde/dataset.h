@@ -3,6 +3,7 @@
 // current order, with the platform's state machine (browse, edit, insert,
 // SetKey), filters, bookmarks, locate, events, and observers for data-aware
 // views. Concrete datasets supply rows by position in the current order.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,12 @@ class TDataSet {
   TField* FindField(std::string_view name) const;   // nullptr when absent
   TField* FieldByName(std::string_view name) const;  // EFieldNotFound when absent
   bool Modified() const { return modified_; }
+  // Fields whose values are not stored: they follow the stored fields, stay
+  // across Close/Open and may be added while open or closed. A look-up field
+  // takes the type of the result field when LookupDataSet is open (text otherwise).
+  TField* AddLookupField(std::string name, std::string_view keyFields, TDataSet* lookupDataSet,
+                         std::string_view lookupKeyFields, std::string_view resultField);
+  TField* AddCalculatedField(std::string name, TFieldType type, int size = 0);
 
   // ---- navigation ----
   void First();
@@ -133,6 +140,10 @@ class TDataSet {
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert,
       BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete,
       AfterDelete, AfterScroll, OnNewRecord, AfterRefresh;
+  // Sets the calculated fields of the row being read (the current row, a row
+  // a view reads through GetRow, or the row being edited after each change).
+  // Only calculated fields may be written here.
+  TDataSetNotifyEvent OnCalcFields;
 
  protected:
   // ---- what a concrete dataset supplies ----
@@ -207,8 +218,19 @@ class TDataSet {
   void StartKeyState(bool keep);
   int LoadKey(const std::vector<Variant>& values);  // SetKey + the values; returns their count
   bool SeekKey(int keyFields, bool nearest);
+  TField* AddVirtualField(std::string name, TFieldType type, int size, TFieldKind kind);
+  void AttachVirtualFields();  // after InternalOpen: look-up and calculated fields follow the stored ones
+  int DataFieldCount() const { return static_cast<int>(owned_.size()); }
+  bool UsesVirtual(const std::vector<int>& fields) const;
+  void FillVirtual(Row& row);  // look-up values, then OnCalcFields
+  void ReadRow(int64_t pos, Row& out);
+  void ReadFieldsAt(int64_t pos, const std::vector<int>& fields, Row& out);
+  Row DataPart(const Row& row) const { return Row(row.begin(), row.begin() + std::min<size_t>(row.size(), owned_.size())); }
 
-  std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<std::unique_ptr<TField>> owned_;    // stored fields of the open source
+  std::vector<std::unique_ptr<TField>> virtual_;  // look-up and calculated fields
+  std::vector<TField*> fields_;                   // stored fields, then virtual_
+  bool calculating_ = false;                      // inside OnCalcFields
   TDataSetState state_ = TDataSetState::dsInactive;
   Row buf_, orig_, key_, saved_;
   int64_t cur_ = -1;           // position of the current row; -1 when none

@@ -83,7 +83,7 @@ TField::TField(TDataSet* dataSet, int index, std::string name, TFieldType type, 
       size_(size) {}
 
 const Variant& TField::Value() const {
-  if (dataSet_->state_ == TDataSetState::dsSetKey) return dataSet_->key_[index_];
+  if (dataSet_->state_ == TDataSetState::dsSetKey && !dataSet_->calculating_) return dataSet_->key_[index_];
   static const Variant kBlank;
   const Row& r = dataSet_->buf_;
   return index_ < static_cast<int>(r.size()) ? r[index_] : kBlank;

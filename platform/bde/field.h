@@ -45,6 +45,10 @@ bool IsDateTimeType(TFieldType t);
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// Where a field's value comes from: the stored row, a row of another dataset
+// found by key (read-only), or the dataset's OnCalcFields event.
+enum class TFieldKind { fkData, fkLookup, fkCalculated };
+
 class TField {
  public:
   TField(TDataSet* dataSet, int index, std::string name, TFieldType type, int size, bool required);
@@ -54,6 +58,7 @@ class TField {
   int Size() const { return size_; }
   int Index() const { return index_; }
   TDataSet* DataSet() const { return dataSet_; }
+  TFieldKind FieldKind() const { return kind_; }
 
   // Settings the data modules and grids use.
   bool Required = false;
@@ -62,6 +67,15 @@ class TField {
   int DisplayWidth = 0;
   bool Visible = true;
   TAlignment Alignment = TAlignment::taLeftJustify;  // numbers to the right by default
+
+  // Look-up fields: the values of KeyFields ("a;b") in this row are searched in
+  // LookupDataSet's LookupKeyFields; the value is that row's LookupResultField,
+  // blank when no row matches or LookupDataSet is closed.
+  TDataSet* LookupDataSet = nullptr;
+  std::string LookupKeyFields;
+  std::string LookupResultField;
+  std::string KeyFields;
+  std::string Origin;  // where the value comes from, as text (kept, not interpreted)
 
   // Current row (or the key buffer while the dataset is in SetKey state).
   const Variant& Value() const;
@@ -95,9 +109,11 @@ class TField {
   Variant Convert(const Variant& v) const;
 
  private:
+  friend class TDataSet;
   void store(Variant v);
 
   TDataSet* dataSet_;
+  TFieldKind kind_ = TFieldKind::fkData;
   int index_;
   std::string name_;
   TFieldType type_;
