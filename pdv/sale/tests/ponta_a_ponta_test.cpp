@@ -1,0 +1,175 @@
+// The program's road on a fresh demo installation: the main sequence, the
+// login of the demo operator, the sale screen, the header by code and two
+// items by bar code, as an operator at the cash desk drives it.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/paradox/env.h"
+#include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// Columns of the terminal's temporary sale table this test reads.
+const char* const kColunasTmp[] = {"STA_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP", "VTO_TMP"};
+
+std::vector<std::vector<std::string>> LinhasTmp(bde::TTable& t) {
+  std::vector<std::vector<std::string>> r;
+  t.Refresh();
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::vector<std::string> l;
+    for (const char* c : kColunasTmp) l.push_back(t.FieldByName(c)->AsString());
+    r.push_back(l);
+  }
+  return r;
+}
+
+// The main sequence as pdv/main.cpp runs it; `tela` keeps the screen it made.
+int Executa(QPointer<venda::TForPri>& tela) {
+  static std::string nome = "VOZ";
+  char* argv[] = {nome.data()};
+  core::PartesPrograma partes;
+  partes.CriaTelaVenda = [&tela]() -> QWidget* {
+    QWidget* w = venda::CriaTelaVenda();
+    tela = qobject_cast<venda::TForPri*>(w);
+    return w;
+  };
+  return core::SequenciaPrincipal(1, argv, partes);
+}
+
+TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
+  // The page cache outlives this process; what is checked is content.
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  const std::string bin = inst.dir.path() + "/bin";
+  inst.dir.write("bin/VOZ", "");
+  inst.dir.write("bin/libpdox.so", "");
+  demo::Opcoes o;
+  o.pasta = inst.dir.path() + "/prog";
+  o.programas = bin;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  const demo::Resumo resumo = demo::Instala(o);
+  ASSERT_TRUE(resumo.falhas.empty());
+
+  std::vector<std::string> linhas;
+  std::vector<std::vector<std::string>> linhasTmp;
+  std::string total, operador, cabecalho;
+  std::vector<std::string> unitarios;
+  int aberta = -1;
+  QPointer<venda::TForPri> tela;
+  core::TForApr::MostraTelaVenda = [&] {
+    venda::MostraTelaVenda();
+    if (!tela) {
+      ADD_FAILURE() << "no sale screen after the login";
+      core::SolicitaFim();
+      return;
+    }
+    operador = core::OperadorLogado.Nome;
+    // The operator types into the edits and presses Enter; the screen's key
+    // filter does the rest.
+    // Between two keys the message loop runs, as it does at the desk.
+    auto enter = [](QLineEdit* e) {
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    auto digita = [&](QLineEdit* e, const char* t) {
+      e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      enter(e);
+    };
+    // Header by code: seller 1, condition 1 (A VISTA, price column 1), the
+    // company customer 4 (has a CNPJ: no consumer-document question).
+    digita(tela->Ed_Vend, "1");
+    digita(tela->Ed_Cond, "1");
+    digita(tela->Ed_Cli, "4");
+    aberta = core::WinPdv->Venda.Aberta;
+    cabecalho = tela->Ed_Vend->text().toStdString() + "|" + tela->Ed_Cond->text().toStdString();
+    // Two bar codes of the demo products 001.000100001 and 001.000100002.
+    // The value edits are open and the quantity starts at zero: Enter keeps
+    // a shown value, a quantity is always typed (the second item also gets a
+    // discount).
+    struct Item {
+      const char *cdb, *desconto, *quantidade;
+    };
+    for (const Item& it : {Item{"7890011000013", nullptr, "1"}, Item{"7890559000025", "1,00", "2"}}) {
+      digita(tela->Ed_Codigo, it.cdb);
+      EXPECT_EQ(core::WinPdv->CodigoDialogo, 14) << it.cdb;
+      unitarios.push_back(tela->Ed_Unit->text().toStdString());
+      for (auto [e, t] : {std::pair{tela->Ed_Unit, (const char*)nullptr}, std::pair{tela->Ed_Desconto, it.desconto},
+                          std::pair{tela->Ed_Quant, it.quantidade}}) {
+        if (!e->isEnabled()) continue;
+        if (t)
+          digita(e, t);
+        else
+          enter(e);
+      }
+      EXPECT_EQ(core::WinPdv->CodigoDialogo, 0) << it.cdb;
+    }
+    for (int i = 0; i < tela->LinhasItens(); ++i) linhas.push_back(tela->LinhaItem(i));
+    // Enter on an empty code shows the total.
+    digita(tela->Ed_Codigo, "");
+    total = tela->Ed_Total->text().toStdString();
+    vcl::testing::saveScreenshotAs(tela, "ponta_a_ponta_venda");
+    if (venda::Tabelas().TbTmpPdv) linhasTmp = LinhasTmp(*venda::Tabelas().TbTmpPdv);
+    core::SolicitaFim();
+  };
+  QTimer digitacao;
+  int voltas = 0;
+  QObject::connect(&digitacao, &QTimer::timeout, [&] {
+    if (core::ForApr && core::ForApr->Barra_Senha->isVisible()) {
+      digitacao.stop();
+      core::ForApr->Ed_Nome->setCurrentIndex(core::ForApr->Ed_Nome->findText("ADMIN"));
+      core::ForApr->Ed_Senha->setText("1234");
+      core::ForApr->BtSen1Click();
+    } else if (++voltas > 1000) {
+      digitacao.stop();
+      ADD_FAILURE() << "the login form never became ready";
+      core::SolicitaFim();
+    }
+  });
+  digitacao.start(10);
+  {
+    ScriptedDialogs dlg;
+    EXPECT_EQ(Executa(tela), 0);
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
+  }
+  core::TForApr::MostraTelaVenda = nullptr;
+  paradox::crashtest::setSkipSync(false);
+
+  EXPECT_EQ(operador, "ADMIN");
+  EXPECT_EQ(aberta, 1);
+  EXPECT_EQ(cabecalho, "RODRIGO FERREIRA GOMES|A VISTA");
+  EXPECT_EQ(unitarios, (std::vector<std::string>{"28,29", "25,55"}));
+  EXPECT_EQ(linhas, (std::vector<std::string>{
+                        "1;ARROZ BRANCO TIPO 1 SUL DOURADO 1KG;28,29;0,00;1,00;28,29",
+                        "2;ARROZ BRANCO TIPO 1 TERRA GAÚCHA 1KG;25,55;1,00;2,00;50,10",
+                    }));
+  EXPECT_EQ(total, "78,39");
+  EXPECT_EQ(linhasTmp, (std::vector<std::vector<std::string>>{
+                           {"5", "001.000100001", "28,29", "1", "0", "28,29"},
+                           {"5", "001.000100002", "25,55", "2", "1", "50,1"},
+                       }));
+}
+
+}  // namespace
