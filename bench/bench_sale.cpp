@@ -1,0 +1,187 @@
+// Item entry of the sale screen among 100 000 products, printed as a ratio:
+//   bar code look-up (code, stock row) + the item's row written to the
+//   terminal's temporary sale table and flushed / one fdatasync of a small
+//   file on the same disk (goal: < 3)
+// and the engine's raw Locate of the bar code beside it.
+// VOZ_BENCH_ROWS changes the product count; VOZ_BENCH_DIR keeps the files.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "pdv/sale/localiza.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/paradox/table.h"
+#include "platform/paradox/utility.h"
+
+namespace {
+
+using paradox::FieldType;
+using paradox::Record;
+using paradox::Table;
+
+std::string BarCode(uint32_t i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "789%010u", (i * 2654435761u) % 1000000000u);
+  return buf;
+}
+
+std::string Codigo(uint32_t i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "001.%09u", i);
+  return buf;
+}
+
+struct Fixture {
+  std::string dir;
+  uint32_t rows = 100000;
+  bde::TTable ite, sit, tmp;
+  venda::TabelasVenda tabelas;
+  int fd = -1;
+
+  Fixture() {
+    if (const char* n = std::getenv("VOZ_BENCH_ROWS")) rows = uint32_t(std::strtoul(n, nullptr, 10));
+    if (const char* d = std::getenv("VOZ_BENCH_DIR")) {
+      dir = d;
+    } else {
+      char tmpl[] = "/tmp/voz-bench-sale-XXXXXX";
+      dir = ::mkdtemp(tmpl);
+    }
+    Make("TBITE",
+         {{"CDI_ITE", FieldType::Alpha, 13},
+          {"CDR_ITE", FieldType::Alpha, 6},
+          {"CDB_ITE", FieldType::Alpha, 13},
+          {"NOM_ITE", FieldType::Alpha, 40}},
+         [&](Record& r, uint32_t i) {
+           r.setString(0, Codigo(i));
+           r.setString(1, std::to_string(i + 1));
+           r.setString(2, BarCode(i));
+           r.setString(3, "PRODUTO " + std::to_string(i));
+         },
+         {1, 2, 3});
+    Make("TBSIT", {{"ITE_SIT", FieldType::Alpha, 13}, {"SFI_SIT", FieldType::Number, 8}},
+         [&](Record& r, uint32_t i) {
+           r.setString(0, Codigo(i));
+           r.setDouble(1, 100);
+         },
+         {});
+    const std::string tmpPath = dir + "/TBTMPPDV.DB";
+    if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
+    paradox::TableDef def;
+    def.fields = {{"STA_TMP", FieldType::Short, 2}, {"ITE_TMP", FieldType::Alpha, 13}, {"VUN_TMP", FieldType::Number, 8},
+                  {"QTD_TMP", FieldType::Number, 8}};
+    Table::Create(tmpPath, def);
+    for (auto [t, nome] : {std::pair{&ite, "TBITE"}, std::pair{&sit, "TBSIT"}, std::pair{&tmp, "TBTMPPDV"}}) {
+      t->DatabaseName = dir;
+      t->TableName = nome;
+      t->Open();
+    }
+    tabelas.TbIte = &ite;
+    tabelas.TbSit = &sit;
+    tabelas.TbTmpPdv = &tmp;
+    venda::DefineTabelas(&tabelas);
+    fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  }
+  ~Fixture() {
+    venda::DefineTabelas(nullptr);
+    if (fd >= 0) ::close(fd);
+    for (bde::TTable* t : {&ite, &sit, &tmp}) t->Close();
+    if (!std::getenv("VOZ_BENCH_DIR")) std::filesystem::remove_all(dir);
+  }
+
+  void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
+            const std::function<void(Record&, uint32_t)>& fill, const std::vector<int>& indices) {
+    const std::string path = dir + "/" + name + ".DB";
+    if (Table::Exists(path)) return;
+    paradox::TableDef def;
+    def.fields = std::move(fields);
+    def.keyFields = 1;
+    Table::Create(path, def);
+    auto t = Table::Open(path, paradox::OpenMode::Exclusive);
+    std::vector<Record> recs;
+    recs.reserve(rows);
+    for (uint32_t i = 0; i < rows; ++i) {
+      Record r = t->newRecord();
+      fill(r, i);
+      recs.push_back(std::move(r));
+    }
+    paradox::ReplaceRows(*t, std::move(recs));
+    for (int f : indices) {
+      paradox::IndexDef idx;
+      idx.fields = {f};
+      t->addIndex(idx);
+    }
+  }
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+// What Enter on a bar code costs the screen beyond its widgets: the look-up
+// through the registry order and the item's row made durable.
+void BM_ItemBarCode(benchmark::State& state) {
+  Fixture& f = F();
+  uint32_t i = 0;
+  for (auto _ : state) {
+    i = (i + 7919) % f.rows;
+    bool estoque = false;
+    if (!venda::LocalizaProduto(BarCode(i), false, estoque) || !estoque) state.SkipWithError("not found");
+    f.tmp.Append();
+    f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
+    f.tmp.FieldByName("ITE_TMP")->SetAsString(f.ite.FieldByName("CDI_ITE")->AsString());
+    f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
+    f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
+    f.tmp.Post();
+    f.tmp.FlushBuffers();
+  }
+}
+
+void BM_EngineLocate(benchmark::State& state) {
+  Fixture& f = F();
+  uint32_t i = 0;
+  for (auto _ : state) {
+    i = (i + 7919) % f.rows;
+    if (!f.ite.Locate("CDB_ITE", bde::Variant(BarCode(i)))) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(f.ite.FieldByName("NOM_ITE")->AsString());
+  }
+}
+
+void BM_Fdatasync(benchmark::State& state) {
+  Fixture& f = F();
+  char linha[64] = "5;001.000000001;5.50;1\n";
+  for (auto _ : state) {
+    if (::write(f.fd, linha, sizeof linha) != sizeof linha || ::fdatasync(f.fd) != 0)
+      state.SkipWithError("write/fdatasync failed");
+  }
+}
+
+BENCHMARK(BM_ItemBarCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineLocate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  F();  // build the fixture outside the measured runs
+  voz_bench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  auto ratio = [&](const char* a, const char* b) {
+    double x = rep.ns[a], y = rep.ns[b];
+    return x > 0 && y > 0 ? x / y : -1.0;
+  };
+  std::printf("\nproducts: %u\n", F().rows);
+  std::printf("item by bar code / fdatasync = %.2f  (goal < 3)\n", ratio("BM_ItemBarCode", "BM_Fdatasync"));
+  std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
+  return 0;
+}
