@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/tabela_paradox.h"
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/table.h"
-#include "platform/paradox/utility.h"
 
 namespace {
 
@@ -99,26 +99,7 @@ struct Fixture {
 
   void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
             const std::function<void(Record&, uint32_t)>& fill, const std::vector<int>& indices) {
-    const std::string path = dir + "/" + name + ".DB";
-    if (Table::Exists(path)) return;
-    paradox::TableDef def;
-    def.fields = std::move(fields);
-    def.keyFields = 1;
-    Table::Create(path, def);
-    auto t = Table::Open(path, paradox::OpenMode::Exclusive);
-    std::vector<Record> recs;
-    recs.reserve(rows);
-    for (uint32_t i = 0; i < rows; ++i) {
-      Record r = t->newRecord();
-      fill(r, i);
-      recs.push_back(std::move(r));
-    }
-    paradox::ReplaceRows(*t, std::move(recs));
-    for (int f : indices) {
-      paradox::IndexDef idx;
-      idx.fields = {f};
-      t->addIndex(idx);
-    }
+    voz_bench::CriaTabela(dir + "/" + name + ".DB", std::move(fields), rows, fill, indices);
   }
 };
 
