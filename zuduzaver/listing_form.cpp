@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 
 #include "platform/bde/field.h"
-#include "platform/ini/inifile.h"
+#include "platform/vcl/form_position.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/vcl/cursors.h"
@@ -132,7 +132,7 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
   Paginas->addWidget(Pg_Visualizacao);
 
   resize(640, 420);
-  RestorePosition();
+  new vcl::FormPositionSaver(this, PositionsIni());
   // FormCreate
   Paginas->setCurrentWidget(Pg_Config);
   OpenForms().push_back(this);
@@ -351,38 +351,9 @@ bool TListingForm::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-std::string TListingForm::PositionsIni() {
-  return (QCoreApplication::applicationDirPath() + "/" + QCoreApplication::applicationName() + ".ini")
-      .toStdString();
-}
-
-void TListingForm::RestorePosition() {
-  const ini::TIniFile f(PositionsIni());
-  const std::string sec = objectName().toStdString();
-  const int w = f.ReadInteger(sec, "Width", 0), h = f.ReadInteger(sec, "Height", 0);
-  if (w <= 0 || h <= 0) return;
-  resize(w, h);
-  move(f.ReadInteger(sec, "Left", x()), f.ReadInteger(sec, "Top", y()));
-}
-
-void TListingForm::SavePosition() const {
-  // The normal geometry, also when the form closes maximized on a preview.
-  const QRect g = isMaximized() ? normalGeometry() : geometry();
-  if (g.width() <= 0 || g.height() <= 0) return;
-  try {
-    ini::TIniFile f(PositionsIni());
-    const std::string sec = objectName().toStdString();
-    f.WriteInteger(sec, "Left", g.x());
-    f.WriteInteger(sec, "Top", g.y());
-    f.WriteInteger(sec, "Width", g.width());
-    f.WriteInteger(sec, "Height", g.height());
-  } catch (const ini::EIniFileException&) {
-    // A program folder that cannot be written keeps the form where it opens.
-  }
-}
+std::string TListingForm::PositionsIni() { return vcl::ProgramIniPath(); }
 
 void TListingForm::closeEvent(QCloseEvent* e) {
-  SavePosition();
   e->accept();
   if (TProcFechamento fim = Pool().ProcFechamento) fim();
 }

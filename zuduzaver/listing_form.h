@@ -98,11 +98,9 @@ class TListingForm : public QWidget {
   // The pages of the last report run (tests read them).
   const reports::Document& LastDocument() const { return lastDocument_; }
 
-  // The form-position saver: position and size in the running program's INI
-  // file ("<program>.ini" beside it), in a section named after the form.
+  // Position and size are kept by the form-position saver in the running
+  // program's INI file ("<program>.ini" beside it), section = the form's name.
   static std::string PositionsIni();
-  void RestorePosition();
-  void SavePosition() const;
 
   void FormActivate();
   bool FormKeyDown(int key);

@@ -8,6 +8,7 @@
 #include "platform/bde/errors.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/strings.h"
+#include "platform/vcl/form_position.h"
 #include "roredez/forms/UniLocFor.h"
 #include "roredez/forms/UniLocaliza.h"
 
@@ -17,6 +18,7 @@ TForSelec::TForSelec(QWidget* parent) : QDialog(parent), hook_(this, nullptr) {
   setObjectName("ForSelec");
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   resize(521, 281);
+  new vcl::FormPositionSaver(this);  // the pick list opens where it was left
   Grade = new TDB3DGrid(this);
   Grade->setObjectName("Grade");
   Grade->setSelectionBehavior(QAbstractItemView::SelectItems);
