@@ -1,13 +1,12 @@
 #include "pdv/core/programa.h"
 
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
-#include <filesystem>
 
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/version.h"
 #include "platform/vcl/application.h"
 
 namespace core {
@@ -28,21 +27,7 @@ std::string& Nome() {
 
 bool fimSolicitado = false;
 
-// The program folder is the folder the program was started from, as on the
-// original platform: a station folder may hold links to one shared build, and
-// its VOZ.INI must be the one read.
-std::string ExePath() {
-  const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started && *started) {
-    std::error_code ec;
-    const auto p = std::filesystem::absolute(started, ec).lexically_normal();
-    if (!ec) return p.string();
-  }
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<size_t>(n));
-}
+std::string ExePath() { return rtl::ProgramFile(); }
 
 }  // namespace
 

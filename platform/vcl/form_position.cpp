@@ -1,5 +1,8 @@
 #include "platform/vcl/form_position.h"
 
+#include "platform/rtl/paths.h"
+#include "platform/rtl/version.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -29,10 +32,7 @@ bool onSomeScreen(const QRect& r) {
 
 }  // namespace
 
-std::string ProgramIniPath() {
-  const QFileInfo exe(QCoreApplication::applicationFilePath());
-  return (QCoreApplication::applicationDirPath() + "/" + exe.completeBaseName() + ".ini").toStdString();
-}
+std::string ProgramIniPath() { return rtl::ChangeFileExt(rtl::ProgramFile(), ".ini"); }
 
 void RestoreFormPosition(QWidget& form, const std::string& iniPath) {
   const std::string sec = form.objectName().toStdString();
