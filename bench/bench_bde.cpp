@@ -2,6 +2,7 @@
 //   join of two 100 000-row tables through TQuery / the same join on plain SQLite tables (goal: <= 3)
 //   Locate of a bar code on an indexed field of a 100 000-row table / SQLite's indexed look-up (goal: <= 2)
 // VOZ_BENCH_ROWS changes the row count; VOZ_BENCH_DIR keeps the files between runs.
+#include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,11 +26,7 @@ using paradox::FieldType;
 using paradox::Record;
 using paradox::Table;
 
-std::string BarCode(uint32_t i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "789%010u", (i * 2654435761u) % 1000000000u);
-  return buf;
-}
+using voz_bench::BarCode;
 
 struct Fixture {
   std::string dir;
@@ -38,13 +35,8 @@ struct Fixture {
   bde::TTable products;
 
   Fixture() {
-    if (const char* n = std::getenv("VOZ_BENCH_ROWS")) rows = uint32_t(std::strtoul(n, nullptr, 10));
-    if (const char* d = std::getenv("VOZ_BENCH_DIR")) {
-      dir = d;
-    } else {
-      char tmpl[] = "/tmp/voz-bench-bde-XXXXXX";
-      dir = ::mkdtemp(tmpl);
-    }
+    rows = voz_bench::BenchRows(rows);
+    dir = voz_bench::BenchDir("bde");
     Build();
     products.DatabaseName = dir;
     products.TableName = "PRODUTO";
@@ -53,7 +45,7 @@ struct Fixture {
   ~Fixture() {
     products.Close();
     if (db) sqlite3_close(db);
-    if (!std::getenv("VOZ_BENCH_DIR")) std::filesystem::remove_all(dir);
+    voz_bench::RemoveBenchDir(dir);
   }
 
   void Make(const std::string& name, std::vector<paradox::FieldDef> fields,

@@ -7,6 +7,7 @@
 extern "C" {
 #include <paradox.h>
 }
+#include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -37,15 +38,8 @@ struct Fixture {
   sqlite3* db = nullptr;
 
   Fixture() {
-    const char* n = std::getenv("VOZ_BENCH_ROWS");
-    rows = n ? uint32_t(std::strtoul(n, nullptr, 10)) : 1000000u;
-    const char* d = std::getenv("VOZ_BENCH_DIR");
-    if (d) {
-      dir = d;
-    } else {
-      char tmpl[] = "/tmp/voz-bench-XXXXXX";
-      dir = ::mkdtemp(tmpl);
-    }
+    rows = voz_bench::BenchRows(1000000u);
+    dir = voz_bench::BenchDir("paradox");
     table = dir + "/PRODUTO.DB";
     sqliteDb = dir + "/produto.sqlite";
     insertTable = dir + "/VENDA.DB";
@@ -55,7 +49,7 @@ struct Fixture {
   ~Fixture() {
     t.reset();
     if (db) sqlite3_close(db);
-    if (!std::getenv("VOZ_BENCH_DIR")) std::filesystem::remove_all(dir);
+    voz_bench::RemoveBenchDir(dir);
   }
 
   static std::string Name(uint32_t i) { return "Produto " + std::to_string(i * 2654435761u % 100000000u); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
 #include "bench/tabela_paradox.h"
 #include "pdv/sale/localiza.h"
@@ -28,11 +29,7 @@ using paradox::FieldType;
 using paradox::Record;
 using paradox::Table;
 
-std::string BarCode(uint32_t i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "789%010u", (i * 2654435761u) % 1000000000u);
-  return buf;
-}
+using voz_bench::BarCode;
 
 std::string Codigo(uint32_t i) {
   char buf[16];
@@ -48,13 +45,8 @@ struct Fixture {
   int fd = -1;
 
   Fixture() {
-    if (const char* n = std::getenv("VOZ_BENCH_ROWS")) rows = uint32_t(std::strtoul(n, nullptr, 10));
-    if (const char* d = std::getenv("VOZ_BENCH_DIR")) {
-      dir = d;
-    } else {
-      char tmpl[] = "/tmp/voz-bench-sale-XXXXXX";
-      dir = ::mkdtemp(tmpl);
-    }
+    rows = voz_bench::BenchRows(rows);
+    dir = voz_bench::BenchDir("sale");
     Make("TBITE",
          {{"CDI_ITE", FieldType::Alpha, 13},
           {"CDR_ITE", FieldType::Alpha, 6},
@@ -94,7 +86,7 @@ struct Fixture {
     venda::DefineTabelas(nullptr);
     if (fd >= 0) ::close(fd);
     for (bde::TTable* t : {&ite, &sit, &tmp}) t->Close();
-    if (!std::getenv("VOZ_BENCH_DIR")) std::filesystem::remove_all(dir);
+    voz_bench::RemoveBenchDir(dir);
   }
 
   void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
