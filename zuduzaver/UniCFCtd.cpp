@@ -44,23 +44,13 @@ void TForCFCtd::MontaRelatorio() {
   using namespace reports;
   Report.page.marginBottom = 20;
   MontaCabecalho("Listagem de Contadores", 23);
-  struct Col {
-    double x, w;
-    const char* caption;
-    const char* field;
-  };
-  const Col cols[] = {{0, 15, "Código", "COD_CTD"},   {17, 70, "Nome", "NOM_CTD"},
-                      {89, 30, "C.R.C.", "CRC_CTD"},  {121, 30, "C.P.F.", "CPF_CTD"},
-                      {153, 44, "Formação", "FOR_CTD"}};
   Report.detail.height = 4.5;
-  for (const Col& c : cols) {
-    Report.pageHeader.add<Label>(Box{c.x, 18, c.w, 4}, c.caption).font.bold = true;
-    Report.detail.add<DBText>(Box{c.x, 0.5, c.w, 4}, c.field);
-  }
-  Report.summary.height = 6;
-  Report.summary.add<Line>(Box{0, 0.5, Report.bodyWidth(), 0});
-  Report.summary.add<Label>(Box{0, 1.5, 15, 4}, "Total:").font.bold = true;
-  Report.summary.add<Calc>(Box{17, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+  MontaColunas({{{0, 15, "Código", "COD_CTD"},
+                 {17, 70, "Nome", "NOM_CTD"},
+                 {89, 30, "C.R.C.", "CRC_CTD"},
+                 {121, 30, "C.P.F.", "CPF_CTD"},
+                 {153, 44, "Formação", "FOR_CTD"}}});
+  MontaTotal();
 }
 
 }  // namespace zz

@@ -40,31 +40,15 @@ void TForCfEmp::MontaRelatorio() {
   Report.page.marginBottom = 7;
   Report.passes = 2;
   MontaCabecalho("Listagem de Empresas", 31);
-  struct Col {
-    double x, w;
-    const char* caption;
-    const char* field;
-  };
-  const std::vector<std::vector<Col>> linhas = {
-      {{0, 15, "Código", "COD_EMP"}, {17, 70, "Nome", "NOM_EMP"}, {89, 70, "Endereço", "END_EMP"},
+  Report.detail.height = 13;
+  MontaColunas({
+      {{0, 15, "Código", "COD_EMP", true}, {17, 70, "Nome", "NOM_EMP"}, {89, 70, "Endereço", "END_EMP"},
        {161, 15, "Nro.", "NRO_EMP"}, {178, 50, "Complemento", "COM_EMP"}, {230, 54, "Bairro", "BAI_EMP"}},
       {{17, 70, "Cidade", "CID_EMP"}, {89, 25, "CEP", "CEP_EMP"}, {116, 10, "Uf", "UF_EMP"},
        {128, 40, "Telefone", "FON_EMP"}, {170, 40, "Fax", "FAX_EMP"}},
       {{17, 45, "CNPJ", "CGC_EMP"}, {64, 35, "CPF", "CPF_EMP"}, {101, 45, "Inscrição Estadual", "INE_EMP"},
-       {148, 45, "Inscrição Municipal", "INM_EMP"}}};
-  Report.detail.height = 13;
-  for (size_t l = 0; l < linhas.size(); ++l) {
-    for (const Col& c : linhas[l]) {
-      auto& cap = Report.pageHeader.add<Label>(Box{c.x, 18 + 4.0 * double(l), c.w, 4}, c.caption);
-      cap.font.bold = true;
-      auto& f = Report.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
-      if (std::string(c.field) == "COD_EMP") cap.align = f.align = Align::Right;
-    }
-  }
-  Report.summary.height = 6;
-  Report.summary.add<Line>(Box{0, 0.5, Report.bodyWidth(), 0});
-  Report.summary.add<Label>(Box{0, 1.5, 15, 4}, "Total :").font.bold = true;
-  Report.summary.add<Calc>(Box{17, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+       {148, 45, "Inscrição Municipal", "INM_EMP"}}});
+  MontaTotal("Total :");
 }
 
 }  // namespace zz

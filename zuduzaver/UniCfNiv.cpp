@@ -66,7 +66,6 @@ void TForCfNiv::MontaRelatorio() {
   using namespace reports;
   Report.page.marginBottom = 20;
   MontaCabecalho("Listagem de Níveis de Acesso", 27);
-  const double w = Report.bodyWidth();
   auto cap = [this](Box b, const char* text, Align a) {
     auto& l = Report.pageHeader.add<Label>(b, text);
     l.font.bold = true;
@@ -107,10 +106,7 @@ void TForCfNiv::MontaRelatorio() {
     ppVar_Pesquisa->value = d[3];
   };
 
-  Report.summary.height = 6;
-  Report.summary.add<Line>(Box{0, 0.5, w, 0});
-  Report.summary.add<Label>(Box{0, 1.5, 15, 4}, "Total:").font.bold = true;
-  Report.summary.add<Calc>(Box{17, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+  MontaTotal();
 }
 
 }  // namespace zz

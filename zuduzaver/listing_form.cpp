@@ -371,3 +371,27 @@ bool TListingForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 }  // namespace zz
+
+namespace zz {
+
+void TListingForm::MontaColunas(const std::vector<std::vector<Coluna>>& linhas) {
+  using namespace reports;
+  for (size_t l = 0; l < linhas.size(); ++l)
+    for (const Coluna& c : linhas[l]) {
+      auto& cap = Report.pageHeader.add<Label>(Box{c.x, 18 + 4.0 * double(l), c.w, 4}, c.caption);
+      cap.font.bold = true;
+      auto& f = Report.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
+      if (c.right) cap.align = f.align = Align::Right;
+      if (c.format) f.displayFormat = c.format;
+    }
+}
+
+void TListingForm::MontaTotal(const std::string& label) {
+  using namespace reports;
+  Report.summary.height = 6;
+  Report.summary.add<Line>(Box{0, 0.5, Report.bodyWidth(), 0});
+  Report.summary.add<Label>(Box{0, 1.5, 15, 4}, label).font.bold = true;
+  Report.summary.add<Calc>(Box{17, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+}
+
+}  // namespace zz

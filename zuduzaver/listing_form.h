@@ -123,6 +123,18 @@ class TListingForm : public QWidget {
   // The common header: logo, company label, title, period, date, page,
   // rules. Members add their column captions below `top`.
   void MontaCabecalho(const std::string& title, double headerHeight);
+  // One column: its caption in the page header (one caption row per detail
+  // row, from 18 mm) and its field in the detail.
+  struct Coluna {
+    double x, w;
+    const char* caption;
+    const char* field;
+    bool right = false;          // codes are right-aligned, caption too
+    const char* format = nullptr;  // display format of the field
+  };
+  void MontaColunas(const std::vector<std::vector<Coluna>>& linhas);
+  // The summary: a rule and the row count after `label`.
+  void MontaTotal(const std::string& label = "Total:");
   // The header's BeforePrint: ProcAntesConsulta, then TbEmp on the company.
   void CabecalhoBeforePrint();
   void MakeButtonsSticky();
