@@ -55,14 +55,6 @@ uint64_t Checksum(uint64_t salt, const std::string& bytes) {
   return KeyHash(s.data(), s.size());
 }
 
-uint64_t NewSalt() {
-  static std::mt19937_64 rng(std::random_device{}() ^
-                             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                             static_cast<uint64_t>(::getpid()));
-  static std::mutex mu;
-  std::lock_guard<std::mutex> g(mu);
-  return rng();
-}
 
 std::string Against(const std::string& dir, const std::string& rel) {
   if (!rel.empty() && rel[0] == '/') return rel;
@@ -153,6 +145,21 @@ void DropSuperIfUnused(Env& env, const std::string& superPath) {
 }
 
 }  // namespace
+
+uint64_t NewSalt() {
+  static std::mutex mu;
+  static std::mt19937_64 rng;
+  static pid_t seededFor = 0;
+  std::lock_guard<std::mutex> g(mu);
+  // Seeded again in a forked child: two processes must never draw alike.
+  if (seededFor != ::getpid()) {
+    seededFor = ::getpid();
+    rng.seed(std::random_device{}() ^
+             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             static_cast<uint64_t>(seededFor));
+  }
+  return rng();
+}
 
 std::string JournalPathFor(const std::string& tablePath) { return TableCompanionPath(tablePath, ".vozjrn"); }
 

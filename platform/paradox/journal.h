@@ -25,6 +25,9 @@ class Transaction;
 // "<folder>/<stem>.vozjrn" for the table "<folder>/<stem>.db".
 std::string JournalPathFor(const std::string& tablePath);
 
+// A random value no other process draws alike (forked children included).
+uint64_t NewSalt();
+
 // One atomic change to the files of one table. Takes the table's write lock (waiting up to
 // LockWait()) when constructed and releases it when it ends, unless it belongs to a transaction.
 // Paths given to it are the table's files (the .DB, .PX, .Xnn, .Ynn, .MB, .VAL...).

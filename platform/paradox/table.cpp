@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
@@ -32,9 +31,8 @@ std::string Upper(std::string s) {
 }
 
 uint32_t WriteStamp() {
-  static std::mt19937 rng{std::random_device{}()};
   uint32_t v;
-  do v = rng();
+  do v = uint32_t(NewSalt());
   while (v == 0);
   return v;
 }
@@ -189,7 +187,9 @@ void TableImpl::loadAll() {
 
 void TableImpl::ensureFresh(uint64_t seq) {
   if (seq != 0 && seq == knownSeq && !stale && damage.empty()) return;
-  if (stale || !damage.empty()) {
+  if (stale || !damage.empty() || (seq != 0 && knownSeq != 0)) {
+    // Another writer changed the table since we last looked: its header may read the same as
+    // ours (an update in place), so the blocks and indexes we hold are no proof of anything.
     loadAll();
   } else {
     try {
@@ -280,7 +280,9 @@ void TableImpl::finishWrite(TableWrite& w, bool keyChanged) {
     uint8_t yType = s.x->header().fileType >= kSecondaryNonIncG ? kSecondaryIndexPxG : kSecondaryIndexPx;
     s.y->write(*w, *s.x, int(s.x->header().fields.size()) - 1, yType, s.y->needsCreate());
   }
-  w.commit();  // advances the change sequence
+  // Our change advanced the sequence when it began; what we hold in memory is that state.
+  knownSeq = locks->changeSequence();
+  w.commit();
 }
 
 // ---------------------------------------------------------------- Table: create/open

@@ -86,8 +86,8 @@ auto Writing(TableImpl& t, F&& body) {
   if (!t.damage.empty()) throw ECorruptTable("A tabela precisa ser reconstruída: " + t.damage);
   TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
   try {
-    t.ensureFresh();
-    t.knownSeq = 0;  // our own commit advances the sequence: check the header next time
+    t.ensureFresh(t.locks->changeSequence());  // no other writer can advance it while we hold the write lock
+    t.knownSeq = 0;  // set again by finishWrite to the sequence our own change produced
     return body(w);
   } catch (...) {
     t.stale = true;

@@ -11,6 +11,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/header.h"
+#include "platform/paradox/journal.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/transaction.h"
 
@@ -99,6 +100,57 @@ TEST_F(TableTest, AnotherWritersChangeIsSeenAndCursorsKeepTheirRow) {
     EXPECT_EQ(e.code(), errc::RecordChanged);
   }
   EXPECT_EQ(b->readRow(0, 0).getString(1), "novo");
+}
+
+// The header of an update in place can read exactly as before (its write stamp is
+// random, not unique): the change sequence alone must make the reader look again.
+TEST_F(TableTest, UpdateInPlaceIsSeenEvenWhenTheHeaderReadsAsBefore) {
+  std::string p = path("CONTADOR.DB");
+  Table::Create(p, Items());
+  auto a = Table::Open(p);
+  auto b = Table::Open(p);
+  Add(*a, 1, "um");
+  ASSERT_EQ(b->readRow(0, 0).getString(1), "um");
+  unsigned char before[4];
+  {
+    FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::fseek(f, hdr::UpdateTime, SEEK_SET);
+    ASSERT_EQ(std::fread(before, 1, 4, f), 4u);
+    std::fclose(f);
+  }
+  Record old = a->readRow(0, 0);
+  Record changed = old;
+  changed.setString(1, "dois");
+  a->update(old, changed);
+  {
+    FILE* f = std::fopen(p.c_str(), "r+b");
+    ASSERT_TRUE(f);
+    std::fseek(f, hdr::UpdateTime, SEEK_SET);
+    ASSERT_EQ(std::fwrite(before, 1, 4, f), 4u);
+    std::fclose(f);
+  }
+  EXPECT_EQ(b->readRow(0, 0).getString(1), "dois");
+}
+
+// Forked children inherit the parent's generator: their journal salts and write stamps
+// must still differ.
+TEST_F(TableTest, ForkedProcessesDrawDifferentSalts) {
+  NewSalt();  // the parent has drawn before forking, as a station that forks a helper would
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    uint64_t v = NewSalt();
+    ::_exit(::write(fds[1], &v, sizeof v) == sizeof v ? 0 : 1);
+  }
+  uint64_t mine = NewSalt(), theirs = 0;
+  ASSERT_EQ(::read(fds[0], &theirs, sizeof theirs), ssize_t(sizeof theirs));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_NE(mine, theirs);
 }
 
 TEST_F(TableTest, TransactionOverTwoFoldersCommitsOrRollsBackBoth) {

@@ -196,8 +196,12 @@ TEST_F(NumeroPedido, TwoProcessesNeverDrawTheSameNumber) {
       std::ofstream saida(pasta + nome + ".txt");
       for (int i = 0; i < 60; ++i) {
         sessao.StartTransaction();
-        const int n = recording::ProximoNumeroPedido(t, 1);
-        if (n < 0) return false;
+        std::string erro;
+        const int n = recording::ProximoNumeroPedido(t, 1, &erro);
+        if (n < 0) {
+          std::fprintf(stderr, "%s: %s\n", nome.c_str(), erro.c_str());
+          return false;
+        }
         sessao.Commit();
         saida << n << "\n";
       }
