@@ -17,6 +17,23 @@ File& BlockFile::file() {
   return *file_;
 }
 
+size_t BlockFile::readAt(uint64_t off, void* buf, size_t n) {
+  return writer_ && writer_->touches(path_) ? writer_->read(path_, off, buf, n) : file().read(off, buf, n);
+}
+
+uint64_t BlockFile::fileSize() { return writer_ && writer_->touches(path_) ? writer_->size(path_) : file().size(); }
+
+std::vector<uint8_t> BlockFile::readHeader() {
+  if (!(writer_ && writer_->touches(path_))) return ReadHeaderBytes(file());
+  std::vector<uint8_t> b(0x800);
+  b.resize(writer_->read(path_, 0, b.data(), b.size()));
+  if (b.size() >= 4 && Le16(&b[2]) > 0x800) {
+    b.resize(Le16(&b[2]));
+    b.resize(writer_->read(path_, 0, b.data(), b.size()));
+  }
+  return b;
+}
+
 // Wide tables have headers of several 0x800 units; the size is at 0x02.
 std::vector<uint8_t> ReadHeaderBytes(File& f) {
   std::vector<uint8_t> b(0x800);
@@ -43,14 +60,13 @@ void BlockFile::setBlockCount(std::vector<uint8_t>& b, int count) const {
 
 void BlockFile::load(bool walk) {
   cache_.clear();
-  File& f = file();
-  h_ = TableHeader::Parse(ReadHeaderBytes(f));
+  h_ = TableHeader::Parse(readHeader());
   chain_.clear();
   counts_.clear();
   firstKeys_.clear();
   freeList_.clear();
   const uint16_t fileBlocks = h_.u16(hdr::FileBlocks);
-  const uint64_t fsize = f.size();
+  const uint64_t fsize = fileSize();
   std::vector<bool> seen(size_t(fileBlocks) + 1, false);
   if (!walk && loadChainFromIndex()) {
     for (uint16_t b : chain_) seen[b] = true;
@@ -62,7 +78,7 @@ void BlockFile::load(bool walk) {
     if (n > fileBlocks || seen[n]) throw ECorruptTable("corrupt block chain in " + path_);
     seen[n] = true;
     if (blockOffset(n) + h_.blockSize > fsize) throw ECorruptTable("block beyond end of " + path_);
-    if (f.read(blockOffset(n), head.data(), head.size()) != head.size())
+    if (readAt(blockOffset(n), head.data(), head.size()) != head.size())
       throw ECorruptTable("short block in " + path_);
     if (Le16(&head[2]) != prev) throw ECorruptTable("broken back link in " + path_);
     int c = int16_t(Le16(&head[4])) / h_.recordSize + 1;
@@ -78,7 +94,7 @@ void BlockFile::load(bool walk) {
     seen[fr] = true;
     freeList_.push_back(fr);
     uint8_t w[2];
-    if (f.read(blockOffset(fr), w, 2) != 2) break;
+    if (readAt(blockOffset(fr), w, 2) != 2) break;
     fr = Le16(w);
   }
   rebuildPrefix();
@@ -93,9 +109,14 @@ bool BlockFile::loadChainFromIndex() {
   if (indexPath_.empty() || keyLen_ <= 0 || h_.numRecords() == 0) return false;
   std::vector<uint8_t> b;
   try {
-    auto f = env_.open(indexPath_, false, true);
-    b.resize(size_t(f->size()));
-    b.resize(f->read(0, b.data(), b.size()));
+    if (writer_ && writer_->touches(indexPath_)) {
+      b.resize(size_t(writer_->size(indexPath_)));
+      b.resize(writer_->read(indexPath_, 0, b.data(), b.size()));
+    } else {
+      auto f = env_.open(indexPath_, false, true);
+      b.resize(size_t(f->size()));
+      b.resize(f->read(0, b.data(), b.size()));
+    }
   } catch (const EParadox&) {
     return false;
   }
@@ -142,7 +163,7 @@ bool BlockFile::loadChainFromIndex() {
 
 void BlockFile::loadHeaderOnly() {
   cache_.clear();
-  h_ = TableHeader::Parse(ReadHeaderBytes(file()));
+  h_ = TableHeader::Parse(readHeader());
   chain_.clear();
   counts_.clear();
   firstKeys_.clear();
@@ -152,7 +173,7 @@ void BlockFile::loadHeaderOnly() {
 
 bool BlockFile::reloadIfChanged() {
   std::vector<uint8_t> b(std::min<size_t>(h_.raw.size(), 0x78));
-  size_t n = file().read(0, b.data(), b.size());
+  size_t n = readAt(0, b.data(), b.size());
   if (n == b.size() && std::equal(b.begin(), b.end(), h_.raw.begin())) return false;
   load();
   return true;
@@ -171,7 +192,7 @@ const std::vector<uint8_t>& BlockFile::block(uint16_t n) {
   // one arbitrary block makes room (callers never hold two block references at once)
   if (cache_.size() * size_t(h_.blockSize) > (size_t(8) << 20)) cache_.erase(cache_.begin());
   std::vector<uint8_t> b(size_t(h_.blockSize));
-  if (file().read(blockOffset(n), b.data(), b.size()) != b.size())
+  if (readAt(blockOffset(n), b.data(), b.size()) != b.size())
     throw ECorruptTable("short block in " + path_);
   return cache_.emplace(n, std::move(b)).first->second;
 }

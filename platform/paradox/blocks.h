@@ -58,6 +58,9 @@ class BlockFile {
   void dropCache() { cache_.clear(); }
   File& file();
   void closeFile() { file_.reset(); }
+  // While a write is under way its changes may still be held back in the WriteTx: reads of this
+  // file (and of its index) go through it then. nullptr when the write ends.
+  void setWriter(WriteTx* tx) { writer_ = tx; }
 
   // Record access.
   RecPos posOfRow(uint32_t row) const;  // row < count()
@@ -88,6 +91,9 @@ class BlockFile {
 
  private:
   uint64_t blockOffset(uint16_t n) const { return h_.headerSize + uint64_t(n - 1) * h_.blockSize; }
+  size_t readAt(uint64_t off, void* buf, size_t n);
+  uint64_t fileSize();
+  std::vector<uint8_t> readHeader();
   void rebuildPrefix(size_t from = 0);
   bool loadChainFromIndex();
   void putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes);
@@ -103,6 +109,7 @@ class BlockFile {
   Env& env_;
   std::string path_;
   std::unique_ptr<File> file_;
+  WriteTx* writer_ = nullptr;
   TableHeader h_;
   int keyLen_ = 0;
   std::vector<uint16_t> chain_;

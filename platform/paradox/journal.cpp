@@ -10,23 +10,29 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/transaction.h"
 
-// Journal layout (little-endian):
-//   header: "VOZJRNL1", salt u64, super-journal path length u32, the path (relative to the
+// Journal layout (little-endian), from kJournalOffset in the table's lock file:
+//   header: "VOZJRNL2", salt u64, super-journal path length u32, the path (relative to the
 //           journal's folder, empty when standalone), checksum u64
 //   records: type u8, file index u32, value u64, length u32, data, checksum u64
 //     kFileExisting / kFileNew: a table file (data = its name, value = its original size)
 //     kPage: before-image (value = offset)
-// Checksums are salted with the header's salt, so bytes left from an older journal never pass.
-// Recovery stops at the first record that does not check: the table was never touched past it,
-// since the journal is synced before every change it covers.
+//     kCheck: a changed file's outcome (value = final size, data = {offset u64, length u64,
+//             hash u64} per range written)
+//     kCheckEnd: every changed file has its kCheck (value = their number)
+// Checksums and hashes are salted with the header's salt, so bytes left from an older journal never
+// pass. Recovery stops at the first record that does not check: the table was never touched past
+// it, since the journal is synced before every change it covers. A spent journal has its magic
+// cleared; the space is written over by the next write.
 
 namespace paradox {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '2'};
 constexpr uint8_t kFileExisting = 1;
 constexpr uint8_t kFileNew = 2;
 constexpr uint8_t kPage = 3;
+constexpr uint8_t kCheck = 4;
+constexpr uint8_t kCheckEnd = 5;
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
 constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
@@ -48,6 +54,23 @@ uint64_t Get64(const unsigned char* p) {
   return v;
 }
 
+// FNV-1a over the salt and then the bytes, fed in pieces.
+struct RangeHash {
+  uint64_t h = 14695981039346656037ull;
+  explicit RangeHash(uint64_t salt) {
+    unsigned char s[8];
+    for (int i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(salt >> (8 * i));
+    add(s, 8);
+  }
+  void add(const void* data, size_t n) {
+    auto p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  }
+};
+
 uint64_t Checksum(uint64_t salt, const std::string& bytes) {
   std::string s;
   Put64(s, salt);
@@ -63,6 +86,7 @@ std::string Against(const std::string& dir, const std::string& rel) {
 
 struct ParsedJournal {
   bool valid = false;
+  uint64_t salt = 0;
   std::string superRel;
   struct FileRec {
     std::string path;
@@ -76,16 +100,28 @@ struct ParsedJournal {
     std::string data;
   };
   std::vector<Page> pages;
+  struct Check {
+    uint32_t index;
+    uint64_t finalSize;
+    std::string ranges;  // {offset u64, length u64, hash u64}...
+  };
+  std::vector<Check> checks;
+  bool checked = false;  // kCheckEnd seen, with every kCheck before it
 };
+
+// The journal region of the file (empty when there is none).
+std::string ReadJournalRegion(Env& env, const std::string& journalPath) {
+  auto f = env.open(journalPath, false, true);
+  const uint64_t size = f->size();
+  if (size <= kJournalOffset) return {};
+  std::string all(size - kJournalOffset, '\0');
+  all.resize(f->read(kJournalOffset, all.data(), all.size()));
+  return all;
+}
 
 ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   ParsedJournal out;
-  std::string all;
-  {
-    auto f = env.open(journalPath, false, true);
-    all.resize(f->size());
-    all.resize(f->read(0, all.data(), all.size()));
-  }
+  const std::string all = ReadJournalRegion(env, journalPath);
   auto p = reinterpret_cast<const unsigned char*>(all.data());
   const size_t n = all.size();
   if (n < 8 + 8 + 4 || std::memcmp(p, kMagic, 8) != 0) return out;
@@ -95,6 +131,7 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   if (superLen > n || pos + superLen + 8 > n) return out;
   if (Checksum(salt, all.substr(0, pos + superLen)) != Get64(p + pos + superLen)) return out;
   out.superRel = all.substr(pos, superLen);
+  out.salt = salt;
   out.valid = true;
   pos += superLen + 8;
   const std::string dir = DirName(journalPath);
@@ -110,6 +147,11 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
       out.files[index] = {Against(dir, data), type == kFileExisting, value};
     } else if (type == kPage) {
       out.pages.push_back({index, value, std::move(data)});
+    } else if (type == kCheck) {
+      out.checks.push_back({index, value, std::move(data)});
+    } else if (type == kCheckEnd) {
+      out.checked = value == out.checks.size();
+      break;
     } else {
       break;
     }
@@ -123,7 +165,42 @@ void RemoveAndSync(Env& env, const std::string& path) {
   env.syncDir(DirName(path));
 }
 
-// The super-journal lists its tables' journals; once none of them is left, nobody needs it.
+// Clears the journal's mark, so nobody takes it for a live one; synced when asked.
+void SpendJournal(Env& env, const std::string& journalPath, bool sync) {
+  auto f = env.open(journalPath, false, false);
+  char head[8] = {};
+  if (f->read(kJournalOffset, head, 8) != 8 || std::memcmp(head, kMagic, 8) != 0) return;
+  std::memset(head, 0, 8);
+  f->write(kJournalOffset, head, 8);
+  if (sync) f->sync();
+}
+
+// True when every file the journal checks holds exactly what the write left in it.
+bool ChecksMatch(Env& env, const ParsedJournal& j) {
+  if (!j.checked) return false;
+  std::string buf;
+  for (auto& c : j.checks) {
+    auto fr = j.files.find(c.index);
+    if (fr == j.files.end() || !env.existsExact(fr->second.path)) return false;
+    auto f = env.open(fr->second.path, false, true);
+    if (f->size() != c.finalSize) return false;
+    auto p = reinterpret_cast<const unsigned char*>(c.ranges.data());
+    for (size_t at = 0; at + 24 <= c.ranges.size(); at += 24) {
+      const uint64_t off = Get64(p + at), len = Get64(p + at + 8);
+      RangeHash h(j.salt);
+      for (uint64_t done = 0; done < len;) {
+        buf.resize(size_t(std::min<uint64_t>(kChunk, len - done)));
+        if (f->read(off + done, buf.data(), buf.size()) != buf.size()) return false;
+        h.add(buf.data(), buf.size());
+        done += buf.size();
+      }
+      if (h.h != Get64(p + at + 16)) return false;
+    }
+  }
+  return true;
+}
+
+// The super-journal lists its tables' journals; once none of them is live for it, nobody needs it.
 void DropSuperIfUnused(Env& env, const std::string& superPath) {
   if (!env.existsExact(superPath)) return;
   std::string text;
@@ -138,7 +215,7 @@ void DropSuperIfUnused(Env& env, const std::string& superPath) {
     size_t end = text.find('\n', start + 1);
     if (end == std::string::npos) break;  // a torn last line names a journal never written
     const std::string child = Against(dir, text.substr(start + 1, end - start - 1));
-    if (env.existsExact(child)) return;
+    if (JournalIsLive(env, child, superPath)) return;
     start = end;
   }
   RemoveAndSync(env, superPath);
@@ -161,17 +238,34 @@ uint64_t NewSalt() {
   return rng();
 }
 
-std::string JournalPathFor(const std::string& tablePath) { return TableCompanionPath(tablePath, ".vozjrn"); }
+std::string JournalPathFor(const std::string& tablePath) { return TableLockFile::PathFor(tablePath); }
+
+bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& superPath) {
+  if (!env.existsExact(journalPath)) return false;
+  std::string head(20, '\0');
+  {
+    auto f = env.open(journalPath, false, true);
+    head.resize(f->read(kJournalOffset, head.data(), head.size()));
+    if (head.size() < 8 || std::memcmp(head.data(), kMagic, 8) != 0) return false;
+    if (superPath.empty()) return true;
+    if (head.size() < 20) return false;
+    const uint32_t len = Get32(reinterpret_cast<const unsigned char*>(head.data()) + 16);
+    if (len > 4096) return false;
+    std::string rel(len, '\0');
+    if (f->read(kJournalOffset + 20, rel.data(), len) != len) return false;
+    return Against(DirName(journalPath), rel) == NormalizePath(superPath);
+  }
+}
 
 // ---- recovery ----
 
-void RecoverJournal(Env& env, const std::string& journalPath) {
+void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback) {
   if (!env.existsExact(journalPath)) return;
   ParsedJournal j = ParseJournal(env, journalPath);
   const std::string dir = DirName(journalPath);
   if (!j.valid) {
     // The header never reached the disk, so neither did any change.
-    RemoveAndSync(env, journalPath);
+    SpendJournal(env, journalPath, true);
     return;
   }
   std::string superPath;
@@ -179,9 +273,13 @@ void RecoverJournal(Env& env, const std::string& journalPath) {
     superPath = Against(dir, j.superRel);
     if (!env.existsExact(superPath)) {
       // The transaction deleted its super-journal: it committed.
-      RemoveAndSync(env, journalPath);
+      SpendJournal(env, journalPath, true);
       return;
     }
+  } else if (!forceRollback && ChecksMatch(env, j)) {
+    // The writer died (or the power went) after its files held the whole change.
+    SpendJournal(env, journalPath, true);
+    return;
   }
   std::map<uint32_t, std::unique_ptr<File>> open;
   auto fileOf = [&](uint32_t index) -> File* {
@@ -207,13 +305,13 @@ void RecoverJournal(Env& env, const std::string& journalPath) {
   }
   open.clear();
   if (removed) env.syncDir(dir);
-  RemoveAndSync(env, journalPath);
+  SpendJournal(env, journalPath, true);
   if (!superPath.empty()) DropSuperIfUnused(env, superPath);
 }
 
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) {
   const std::string jp = JournalPathFor(tablePath);
-  if (!env.existsExact(jp)) return false;
+  if (!JournalIsLive(env, jp)) return false;
   const LockOwner owner = NewLockOwner();
   // A writer at work holds the write lock: its journal is not hot.
   if (!locks.tryLockWrite(owner)) return false;
@@ -226,7 +324,7 @@ bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) 
       l.unlockWrite(o);
     }
   } unlock{locks, owner};
-  if (!env.existsExact(jp)) return false;
+  if (!JournalIsLive(env, jp)) return false;
   locks.lockReadersOut(owner);
   unlock.out = true;
   RecoverJournal(env, jp);
@@ -234,9 +332,15 @@ bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) 
   return true;
 }
 
+// One read of the journal's mark through the lock file's shared descriptor.
+static bool Marked(TableLockFile& locks) {
+  char mark[8] = {};
+  return locks.readBytes(kJournalOffset, mark, 8) == 8 && std::memcmp(mark, kMagic, 8) == 0;
+}
+
 ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
   locks_.lockRead();
-  if (env.existsExact(JournalPathFor(tablePath))) {
+  if (Marked(locks_)) {
     locks_.unlockRead();
     RecoverIfHot(env, locks_, tablePath);
     locks_.lockRead();
@@ -265,14 +369,14 @@ WriteTx::WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tab
 }
 
 void WriteTx::init() {
-  journalPath_ = JournalPathFor(tablePath_);
+  journalPath_ = locks_->path();  // the lock file holds the journal
   const bool heldAlready = locks_->holdsWrite(owner_);
   locks_->lockWrite(owner_);
   writeHeld_ = true;
   try {
     // Taking the write lock afresh, any journal left here is a dead writer's (held already, it
     // may be this owner's own transaction's).
-    if (!heldAlready && env_.existsExact(journalPath_)) {
+    if (!heldAlready && Marked(*locks_)) {
       locks_->lockReadersOut(owner_);
       readersOut_ = true;
       RecoverJournal(env_, journalPath_);
@@ -314,8 +418,8 @@ void WriteTx::start() {
     head += superRel_;
     Put64(head, Checksum(salt_, head));
     journal_ = env_.open(journalPath_, true, false);
-    journal_->write(0, head.data(), head.size());
-    journalEnd_ = head.size();
+    journal_->write(kJournalOffset, head.data(), head.size());
+    journalEnd_ = kJournalOffset + head.size();
     journalDirty_ = true;
   }
 }
@@ -394,11 +498,8 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
 
 void WriteTx::flushJournal() {
   if (!journalDirty_) return;
+  // The lock file that holds the journal was made durable with its folder when it was created.
   journal_->sync();
-  if (!journalSynced_) {
-    env_.syncDir(DirName(journalPath_));
-    journalSynced_ = true;
-  }
   journalDirty_ = false;
 }
 
@@ -410,6 +511,19 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
   TFile& f = fileFor(path);
   journalRange(f, off, n);
   touched_ = true;
+  f.dirty = true;
+  if (n > 0) {
+    // Kept merged: the check hashes each range once.
+    uint64_t s = off, e = off + n;
+    auto it = f.written.upper_bound(s);
+    if (it != f.written.begin() && std::prev(it)->second >= s) --it;
+    while (it != f.written.end() && it->first <= e) {
+      s = std::min(s, it->first);
+      e = std::max(e, it->second);
+      it = f.written.erase(it);
+    }
+    f.written[s] = e;
+  }
   if (defer_) {
     f.pending.push_back({off, std::string(static_cast<const char*>(data), n)});
     pendingBytes_ += n;
@@ -437,6 +551,7 @@ void WriteTx::truncate(const std::string& path, uint64_t size) {
   if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
   flushJournal();
   touched_ = true;
+  f.dirty = true;
   f.file->truncate(size);
 }
 
@@ -449,6 +564,7 @@ void WriteTx::createFile(const std::string& path) {
   applyPending();
   TFile f;
   f.existed = false;
+  f.dirty = true;
   f.index = static_cast<uint32_t>(files_.size());
   const std::string name = env_.resolve(path);
   const std::string rel = RelativePath(DirName(journalPath_), name);
@@ -463,12 +579,15 @@ void WriteTx::createFile(const std::string& path) {
 size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n) {
   auto it = files_.find(key(path));
   if (it == files_.end()) return env_.open(path, false, true)->read(off, buf, n);
-  TFile& f = it->second;
+  return readFile(it->second, off, buf, n);
+}
+
+size_t WriteTx::readFile(TFile& f, uint64_t off, void* buf, size_t n) {
   size_t got = f.file->read(off, buf, n);
   if (f.pending.empty()) return got;
   // Writes held back lie over the file, in their order; a gap they leave past its end reads as zeros.
   auto* out = static_cast<char*>(buf);
-  const uint64_t end = size(path);
+  const uint64_t end = sizeOf(f);
   const size_t want = end > off ? static_cast<size_t>(std::min<uint64_t>(n, end - off)) : 0;
   if (got < want) {
     std::memset(out + got, 0, want - got);
@@ -484,27 +603,64 @@ size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n)
 uint64_t WriteTx::size(const std::string& path) {
   auto it = files_.find(key(path));
   if (it == files_.end()) return env_.open(path, false, true)->size();
-  uint64_t n = it->second.file->size();
-  for (auto& w : it->second.pending) n = std::max<uint64_t>(n, w.off + w.data.size());
+  return sizeOf(it->second);
+}
+
+uint64_t WriteTx::sizeOf(TFile& f) {
+  uint64_t n = f.file->size();
+  for (auto& w : f.pending) n = std::max<uint64_t>(n, w.off + w.data.size());
   return n;
 }
 
-void WriteTx::syncTable() {
-  for (auto& [p, f] : files_) f.file->sync();
-  if (created_) env_.syncDir(DirName(journalPath_));
+void WriteTx::appendChecks() {
+  uint64_t n = 0;
+  std::string buf;
+  for (auto& [p, f] : files_) {
+    if (!f.dirty) continue;
+    const uint64_t final = sizeOf(f);
+    std::string ranges;
+    for (auto [s, e] : f.written) {
+      e = std::min(e, final);
+      if (s >= e) continue;
+      RangeHash h(salt_);
+      for (uint64_t at = s; at < e;) {
+        buf.resize(size_t(std::min<uint64_t>(kChunk, e - at)));
+        buf.resize(readFile(f, at, buf.data(), buf.size()));
+        if (buf.empty()) break;
+        h.add(buf.data(), buf.size());
+        at += buf.size();
+      }
+      Put64(ranges, s);
+      Put64(ranges, e - s);
+      Put64(ranges, h.h);
+    }
+    appendRecord(kCheck, f.index, final, ranges.data(), static_cast<uint32_t>(ranges.size()));
+    ++n;
+  }
+  appendRecord(kCheckEnd, 0, n, nullptr, 0);
 }
 
-void WriteTx::removeJournal() {
-  journal_.reset();
-  env_.remove(journalPath_);
+void WriteTx::syncTable() {
+  for (auto& [p, f] : files_)
+    if (f.dirty) f.file->sync();
+  if (created_) env_.syncDir(DirName(tablePath_));
 }
+
+void WriteTx::spendJournal() {
+  if (!journal_) return;
+  const char zero[8] = {};
+  journal_->write(kJournalOffset, zero, 8);
+  journal_.reset();
+}
+
+void WriteTx::removeJournal() { spendJournal(); }
 
 void WriteTx::rollbackFiles() {
   files_.clear();
   pendingBytes_ = 0;
   if (journal_) {
     journal_.reset();
-    RecoverJournal(env_, journalPath_);
+    RecoverJournal(env_, journalPath_, true);
     locks_->advanceChangeSequence();
   }
 }
@@ -527,23 +683,19 @@ void WriteTx::commit() {
   }
   if (journal_) {
     try {
+      // One journal sync covers the before-images, the check and (held back) every write.
+      appendChecks();
+      flushJournal();
       applyPending();
       syncTable();
     } catch (...) {
       rollback();
       throw;
     }
+    // The files hold the change and the journal's check says so: the write stands. Clearing the
+    // mark is not synced; if it is lost, recovery finds the check matching and keeps the change.
     try {
-      journal_.reset();
-      env_.remove(journalPath_);
-    } catch (...) {
-      rollback();
-      throw;
-    }
-    // Deleting the journal was the commit point. Past it the write stands: a failed folder sync
-    // only leaves the journal to reappear after a power loss, which then rolls back cleanly.
-    try {
-      env_.syncDir(DirName(journalPath_));
+      spendJournal();
     } catch (const EParadox&) {
     }
   }

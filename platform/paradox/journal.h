@@ -1,12 +1,17 @@
-// Atomic writes: a rollback journal "<stem>.vozjrn" beside the table.
+// Atomic writes: a rollback journal kept in the table's lock file ("<stem>.vozlock", from byte
+// kJournalOffset on), which exists and is durable from the table's first open, so a write creates no
+// file and syncs no folder for its journal.
 //
 // Before a range of a table file changes for the first time, its before-image (and, once per file,
-// the file's original size) is appended to the journal; the journal and its folder are synced before
-// the table is touched; the table is synced before the journal is deleted (the commit point of a
-// single write). A journal that exists while nobody holds the table's write lock is hot: the next
-// opener or reader rolls it back. A journal written inside a multi-table Transaction names the
+// the file's original size) is appended to the journal; the journal is synced before the table is
+// touched. A standalone write then appends a check of its outcome (each changed file's final size
+// and a hash of every range it wrote), syncs the journal once for all of that, writes and syncs the
+// table files it changed, and spends the journal by clearing its mark (no sync: a journal whose
+// check matches the files describes a write that is complete on disk, so recovery keeps it).
+// A live journal while nobody holds the table's write lock is hot: the next opener or reader rolls
+// it back, unless its check matches. A journal written inside a multi-table Transaction names the
 // transaction's super-journal; then deleting the super-journal is the commit point, and recovery
-// of such a journal commits (just deletes it) when the super-journal is gone, rolls back otherwise.
+// of such a journal commits (just clears it) when the super-journal is gone, rolls back otherwise.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +27,13 @@ namespace paradox {
 
 class Transaction;
 
-// "<folder>/<stem>.vozjrn" for the table "<folder>/<stem>.db".
+// The file that holds the journal of the table "<folder>/<stem>.db": its lock file.
 std::string JournalPathFor(const std::string& tablePath);
+// Where the journal starts inside that file (the lock file's header and sequence come first).
+inline constexpr uint64_t kJournalOffset = 4096;
+// True when the file holds a journal not yet spent (a writer at work, or a dead writer's). With
+// superPath, only when that journal belongs to the transaction of that super-journal.
+bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& superPath = "");
 
 // A random value no other process draws alike (forked children included).
 uint64_t NewSalt();
@@ -48,8 +58,11 @@ class WriteTx {
   // Reads the current (changed) content.
   size_t read(const std::string& path, uint64_t off, void* buf, size_t n);
   uint64_t size(const std::string& path);
+  // True when this write changed (or journaled) the file, so read() may differ from the disk.
+  bool touches(const std::string& path) { return files_.count(key(path)) != 0; }
 
-  // Standalone: syncs the table's files, deletes the journal (the commit point), releases the locks.
+  // Standalone: writes the check, syncs the journal, the changed files (one fdatasync each), spends
+  // the journal, releases the locks.
   // In a transaction this only ends the statement; Transaction::commit commits it.
   void commit();
   // Standalone: puts every file back and releases the locks. In a transaction: rolls the whole
@@ -79,7 +92,9 @@ class WriteTx {
     uint32_t index = 0;
     bool existed = true;
     uint64_t originalSize = 0;
-    std::map<uint64_t, uint64_t> saved;  // journaled ranges, start -> end
+    std::map<uint64_t, uint64_t> saved;    // journaled ranges, start -> end
+    std::map<uint64_t, uint64_t> written;  // ranges this write changed, start -> end
+    bool dirty = false;                    // written, truncated or created: synced at commit
     struct Pending {
       uint64_t off;
       std::string data;
@@ -87,6 +102,10 @@ class WriteTx {
     std::vector<Pending> pending;  // held-back writes, in order
   };
   void applyPending();
+  size_t readFile(TFile& f, uint64_t off, void* buf, size_t n);
+  uint64_t sizeOf(TFile& f);
+  void appendChecks();
+  void spendJournal();
   void init();
   const std::string& key(const std::string& path);
   TFile& fileFor(const std::string& path);
@@ -96,7 +115,7 @@ class WriteTx {
   void flushJournal();
   void syncTable();
   void removeJournal();
-  void rollbackFiles();
+  void rollbackFiles();  // always back, whatever a check says: the caller saw the write fail
   void release();
 
   Env& env_;
@@ -110,7 +129,6 @@ class WriteTx {
   uint64_t journalEnd_ = 0;
   uint64_t salt_ = 0;
   bool journalDirty_ = false;
-  bool journalSynced_ = false;
   bool touched_ = false;
   bool created_ = false;
   bool ended_ = false;
@@ -123,12 +141,13 @@ class WriteTx {
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };
 
-// Puts back the table files a journal describes and deletes it; a journal of a transaction whose
-// super-journal is gone is committed (just deleted). The caller holds the table's write lock and
-// keeps readers out.
-void RecoverJournal(Env& env, const std::string& journalPath);
+// Puts back the table files a live journal describes and spends it; a journal of a transaction
+// whose super-journal is gone, or a standalone one whose check matches the files, is committed
+// (just spent). forceRollback ignores the check (the writer itself undoing a failed write).
+// The caller holds the table's write lock and keeps readers out.
+void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback = false);
 
-// Rolls back (or, for a committed transaction, deletes) the table's journal when it is hot.
+// Rolls back (or, for a committed write, spends) the table's journal when it is hot.
 // tablePath is the table's path as stored (Env::resolve), since this runs before every read.
 // Called at open and by ReadGuard; returns true when there was something to recover.
 // Throws ETableLocked when the writer lock cannot be had within LockWait() while recovering.

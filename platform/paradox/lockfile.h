@@ -1,6 +1,7 @@
 // The per-table lock file "<table>.vozlock" beside the table's .DB: byte-range locks that every
-// process of this suite (and every cursor of one process) coordinates through, and the table's
-// 64-bit change sequence. The engine never renames, truncates or deletes it.
+// process of this suite (and every cursor of one process) coordinates through, the table's
+// 64-bit change sequence, and (from kJournalOffset, journal.h) the table's rollback journal.
+// The engine never renames, truncates or deletes it.
 #pragma once
 
 #include <chrono>
@@ -89,6 +90,8 @@ class TableLockFile {
   // cursors to notice another process's change.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
+  // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).
+  size_t readBytes(uint64_t off, void* buf, size_t n) { return file_->read(off, buf, n); }
 
   // Lock regions, beyond any data in the file (the sequence occupies bytes 8..15).
   static constexpr uint64_t kOpenRegion = 1ull << 40;

@@ -890,6 +890,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     s.x = std::make_unique<BlockFile>(*t.env, xpath);
     s.x->setKeyLen(s.keyLen);
     s.x->setIndexPath(ypath);
+    s.x->setWriter(&*w);
     s.x->load();
     std::vector<std::string> recs;
     const uint32_t n = t.db->count();

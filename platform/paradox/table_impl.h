@@ -76,8 +76,23 @@ class TableImpl {
   uint64_t lockKeyOf(const Record& r) const;
 };
 
+// Reads of the table's block files go through the write while it lasts (its changes are held back
+// in it until commit).
+struct WriterScope {
+  TableImpl& t;
+  WriterScope(TableImpl& tt, WriteTx& w) : t(tt) {
+    t.db->setWriter(&w);
+    for (auto& s : t.secs) s.x->setWriter(&w);
+  }
+  ~WriterScope() {
+    t.db->setWriter(nullptr);
+    for (auto& s : t.secs) s.x->setWriter(nullptr);
+  }
+};
+
 // One atomic change: the write lock, fresh state, and stale state after any failure
-// (the journal has rolled the files back).
+// (the journal has rolled the files back). Its writes are held back until commit, so one journal
+// sync covers all their before-images.
 template <class F>
 auto Writing(TableImpl& t, F&& body) {
   t.checkWritable();
@@ -88,6 +103,8 @@ auto Writing(TableImpl& t, F&& body) {
   try {
     t.ensureFresh(t.locks->changeSequence());  // no other writer can advance it while we hold the write lock
     t.knownSeq = 0;  // set again by finishWrite to the sequence our own change produced
+    w->deferWrites();
+    WriterScope reads(t, *w);
     return body(w);
   } catch (...) {
     t.stale = true;

@@ -40,7 +40,8 @@ void DropOrphanSupers(Env& env, const std::string& dir, const std::string& ours)
       bool referenced = false;
       size_t start = text.rfind(kSuperHead, 0) == 0 ? sizeof kSuperHead - 1 : text.size();
       for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (env.existsExact(NormalizePath(JoinPath(dir, text.substr(start, end - start))))) referenced = true;
+        if (JournalIsLive(env, NormalizePath(JoinPath(dir, text.substr(start, end - start))), path))
+          referenced = true;
       if (!referenced) env.remove(path);
     } catch (const EParadox&) {
       // Best effort: whatever is left stays harmless.

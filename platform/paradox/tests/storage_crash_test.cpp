@@ -50,12 +50,12 @@ TEST_P(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
         const Snapshot now = Take(env, t.files());
         ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
         ASSERT_TRUE(killed || now == newState) << "the completed write is there";
-        ASSERT_TRUE(Leftovers(env, t.dir, ".vozjrn").empty()) << n;
+        ASSERT_FALSE(LiveJournal(env, t)) << n;
         (now == oldState ? sawOld : sawNew)++;
       });
   ASSERT_GT(last, 0);
   EXPECT_GT(sawOld, 0);
-  EXPECT_GT(sawNew, 0);  // deleting the journal, the commit point, is the write's last step
+  EXPECT_GT(sawNew, 1);  // killed after the files held the change, before the journal was spent
 }
 
 TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
@@ -93,8 +93,8 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
         const Snapshot now = Take(env, files);
         ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
         ASSERT_TRUE(killed || now == newState) << "the committed transaction is there";
-        ASSERT_TRUE(Leftovers(env, t1.dir, ".vozjrn").empty()) << n;
-        ASSERT_TRUE(Leftovers(env, t2.dir, ".vozjrn").empty()) << n;
+        ASSERT_FALSE(LiveJournal(env, t1)) << n;
+        ASSERT_FALSE(LiveJournal(env, t2)) << n;
         (now == oldState ? sawOld : sawNew)++;
       });
   ASSERT_GT(last, 0);
@@ -136,7 +136,7 @@ void PowerLossSweep(const std::vector<std::string>& files, const std::function<v
       const Snapshot now = Take(e, files);
       ASSERT_TRUE(now == oldState || now == newState)
           << "power lost after step " << n << " seed " << seed << ": " << Describe(now);
-      for (auto& t : tables) ASSERT_TRUE(Leftovers(e, t.dir, ".vozjrn").empty()) << n;
+      for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t)) << n;
       (now == oldState ? sawOld : sawNew)++;
       ASSERT_TRUE(!completed || now == newState) << "a completed write must survive the power loss";
     }

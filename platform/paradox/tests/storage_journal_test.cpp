@@ -26,7 +26,7 @@ struct JournalTest : ::testing::Test {
     StandaloneWrite(ref, t, 'N');
     newState = Take(ref, t.files());
   }
-  bool clean() { return Leftovers(env, t.dir, ".vozjrn").empty(); }
+  bool clean() { return !LiveJournal(env, t); }
 };
 
 }  // namespace
@@ -39,7 +39,7 @@ TEST_F(JournalTest, CommitRollbackAndAbandonedWrite) {
       auto locks = paradox::TableLockFile::Open(env, t.db);
       paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
       ChangeTable(w, t, 'N');
-      EXPECT_TRUE(env.exists(paradox::JournalPathFor(t.db)));
+      EXPECT_TRUE(LiveJournal(env, t));
       EXPECT_TRUE(Take(env, t.files()) == newState) << "changes are applied in place";
       if (end == Commit) w.commit();
       if (end == Rollback) w.rollback();
@@ -157,7 +157,7 @@ TEST(JournalTransaction, RollbackCommitAndFailedStatement) {
   MakeOld(env, t2);
   const Snapshot oldState = Take(env, files);
   auto supers = [&] { return Leftovers(env, t1.dir, ".vozsuper").size() + Leftovers(env, t2.dir, ".vozsuper").size(); };
-  auto journals = [&] { return Leftovers(env, t1.dir, ".vozjrn").size() + Leftovers(env, t2.dir, ".vozjrn").size(); };
+  auto journals = [&] { return size_t(LiveJournal(env, t1)) + size_t(LiveJournal(env, t2)); };
   auto l1 = paradox::TableLockFile::Open(env, t1.db), l2 = paradox::TableLockFile::Open(env, t2.db);
 
   {
@@ -212,10 +212,16 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
   MakeOld(env, t1);
   MakeOld(env, t2);
   // Left by a transaction killed before its first table journal, and one whose journal remains.
-  env.setContents("/dados/voz-1-1-1.vozsuper", "VOZSUPER1\nProdutos.vozjrn\n");
+  env.setContents("/dados/voz-1-1-1.vozsuper", "VOZSUPER1\nProdutos.vozlock\n");
   env.setContents("/dados/voz-1-1-2.vozsuper", "");
-  env.setContents("/dados/voz-1-1-3.vozsuper", "VOZSUPER1\nClientes.vozjrn\n");
-  env.setContents("/dados/Clientes.vozjrn", "");
+  env.setContents("/dados/voz-1-1-3.vozsuper", "VOZSUPER1\nClientes.vozlock\n");
+  // Clientes keeps a live journal of the transaction of voz-1-1-3 (its mark and super-journal name).
+  paradox::TableLockFile::Open(env, t2.db);
+  const std::string super3 = "voz-1-1-3.vozsuper";
+  std::string head = std::string("VOZJRNL2") + std::string(8, '\x5A') + std::string(1, char(super3.size())) +
+                     std::string(3, '\0') + super3;
+  env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, head.data(), head.size());
+  ASSERT_TRUE(paradox::JournalIsLive(env, paradox::JournalPathFor(t2.db), "/dados/" + super3));
   paradox::Transaction a(env);
   a.begin();
   paradox::WriteTx& wa = a.join(paradox::TableLockFile::Open(env, t1.db), t1.db);
@@ -223,7 +229,7 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
   auto supers = Leftovers(env, "/dados", ".vozsuper");
   EXPECT_EQ(supers, (std::vector<std::string>{"voz-1-1-3.vozsuper", paradox::BaseName(living)}));
 
-  env.remove("/dados/Clientes.vozjrn");
+  env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, "\0\0\0\0", 4);
   paradox::Transaction b(env);
   b.begin();
   b.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
