@@ -209,8 +209,40 @@ const uint8_t* BlockFile::recordAt(const RecPos& p) {
   return b.data() + 6 + size_t(p.slot) * h_.recordSize;
 }
 
+namespace {
+// Windows-1252 letters to their capitals (the accented ones included), for case-insensitive order.
+uint8_t FoldCase(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return uint8_t(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+int FoldedCompare(const uint8_t* a, const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = FoldCase(a[i]), y = FoldCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+}  // namespace
+
 int BlockFile::compareKey(const uint8_t* a, const uint8_t* b, size_t len) const {
-  return std::memcmp(a, b, len);
+  if (order_.empty()) return std::memcmp(a, b, len);
+  size_t off = 0;
+  for (const KeySegment& s : order_) {
+    if (off >= len) return 0;
+    const size_t n = std::min(size_t(s.len), len - off);
+    int c = s.fold ? FoldedCompare(a + off, b + off, n) : std::memcmp(a + off, b + off, n);
+    if (c != 0) return s.descending ? -c : c;
+    off += n;
+  }
+  return off < len ? std::memcmp(a + off, b + off, len - off) : 0;
 }
 
 // First row whose leading `len` bytes are >= key (or > key when `after`).

@@ -19,6 +19,15 @@ class WriteTx;
 // The whole header of a table or index file, however many 0x800 units it takes.
 std::vector<uint8_t> ReadHeaderBytes(File& f);
 
+// How a secondary index orders its leading fields: each segment's bytes compared as stored,
+// case-folded (alpha of a case-insensitive index) and/or reversed (descending). Bytes past the
+// segments (the primary key) compare as stored.
+struct KeySegment {
+  int len = 0;
+  bool descending = false;
+  bool fold = false;
+};
+
 // Where a record sits: index into the chain and slot inside the block.
 struct RecPos {
   size_t chainIdx = 0;
@@ -44,6 +53,11 @@ class BlockFile {
   // Bytes compared for the order; 0 for an unkeyed file.
   int keyLen() const { return keyLen_; }
   void setKeyLen(int n) { keyLen_ = n; }
+  // The order of the keys (empty: bytes as stored, the order of .DB, .PX and plain indexes).
+  void setKeyOrder(std::vector<KeySegment> order) { order_ = std::move(order); }
+  bool plainOrder() const { return order_.empty(); }
+  // <0, 0, >0 as a sorts before, with or after b over their leading len bytes.
+  int compareKeys(const uint8_t* a, const uint8_t* b, size_t len) const { return compareKey(a, b, len); }
 
   // Reads the header and the chain: from the index file when it agrees with the header
   // (one read), else by walking the blocks. Throws EInvalidHeader / ECorruptTable.
@@ -112,6 +126,7 @@ class BlockFile {
   WriteTx* writer_ = nullptr;
   TableHeader h_;
   int keyLen_ = 0;
+  std::vector<KeySegment> order_;
   std::vector<uint16_t> chain_;
   std::vector<uint32_t> counts_;
   std::vector<uint32_t> prefix_;  // prefix_[i] = rows before chain_[i]; back() = total

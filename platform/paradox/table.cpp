@@ -30,6 +30,21 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Byte 0x55 of a secondary index: 0x01 set in every version 7 index, 0x10 descending (0x11, as
+// written by Paradox 7); our own marks, where the public descriptions say nothing: 0x20
+// case-insensitive, 0x40 unique.
+constexpr uint8_t kIndexV7 = 0x01, kIndexDescending = 0x10, kIndexCaseInsensitive = 0x20, kIndexUnique = 0x40;
+
+std::vector<KeySegment> KeyOrderOf(const Schema& schema, const IndexDef& def) {
+  if (!def.descending && !def.caseInsensitive) return {};
+  std::vector<KeySegment> out;
+  for (int f : def.fields) {
+    const FieldDesc& fd = schema.fields[size_t(f)];
+    out.push_back(KeySegment{fd.storedBytes(), def.descending, def.caseInsensitive && fd.type == FieldType::Alpha});
+  }
+  return out;
+}
+
 uint32_t WriteStamp() {
   uint32_t v;
   do v = uint32_t(NewSalt());
@@ -149,7 +164,11 @@ void TableImpl::loadSecondaries() {
       s.def.fields.push_back(fn);
     }
     s.def.name = xh.indexName.empty() ? schema->fields[size_t(s.def.fields[0])].name : xh.indexName;
-    s.def.descending = xh.u8(hdr::RefIntegrity) == 0x11;
+    const uint8_t flags = xh.u8(hdr::RefIntegrity);
+    s.def.descending = (flags & kIndexDescending) != 0;
+    s.def.caseInsensitive = (flags & kIndexCaseInsensitive) != 0;
+    s.def.unique = (flags & kIndexUnique) != 0;
+    s.x->setKeyOrder(KeyOrderOf(*schema, s.def));
     s.def.fileName = n.substr(dot);
     s.y = std::make_unique<PxIndex>(*env, JoinPath(dir, yname));
     secs.push_back(std::move(s));
@@ -164,11 +183,7 @@ void TableImpl::buildOrders() {
   for (int i = 0; i < schema->keyFields; ++i) p.fields.push_back(i);
   p.fileName = schema->keyFields ? ".PX" : "";
   orders.push_back(p);
-  for (auto& s : secs) {
-    orders.push_back(s.def);
-    // we keep indexes in ascending binary order only
-    if (s.def.descending) writable = false;
-  }
+  for (auto& s : secs) orders.push_back(s.def);
 }
 
 void TableImpl::loadAll() {
@@ -224,6 +239,22 @@ std::string TableImpl::secondaryRecord(const SecondaryIndex& s, const uint8_t* r
   codec::PutShort(h, int16_t(hint));
   out.append(reinterpret_cast<const char*>(h), 2);
   return out;
+}
+
+void TableImpl::checkUnique(const uint8_t* rec, const uint8_t* oldRec) {
+  for (auto& s : secs) {
+    if (!s.def.unique) continue;
+    const size_t secLen = size_t(s.keyLen) - size_t(schema->keySize());
+    std::string xr = secondaryRecord(s, rec, 0);
+    auto key = reinterpret_cast<const uint8_t*>(xr.data());
+    if (oldRec) {
+      std::string xo = secondaryRecord(s, oldRec, 0);
+      if (s.x->compareKeys(reinterpret_cast<const uint8_t*>(xo.data()), key, secLen) == 0) continue;
+    }
+    const uint32_t row = s.x->lowerBound(key, secLen);
+    if (row < s.x->count() && s.x->compareKeys(s.x->recordAt(s.x->posOfRow(row)), key, secLen) == 0)
+      throw EKeyViolation("Valor repetido no índice único " + s.def.name + " de " + path);
+  }
 }
 
 uint32_t TableImpl::findPrimaryRow(const uint8_t* rec) {
@@ -540,7 +571,7 @@ int64_t Table::seekRecord(int order, const Record& key, int nFields, SeekMode mo
   const uint8_t* kp = reinterpret_cast<const uint8_t*>(prefix.data());
   uint32_t row = mode == SeekMode::After ? bf->upperBound(kp, prefix.size()) : bf->lowerBound(kp, prefix.size());
   if (mode != SeekMode::Nearest && mode != SeekMode::After &&
-      (row >= bf->count() || std::memcmp(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0))
+      (row >= bf->count() || bf->compareKeys(bf->recordAt(bf->posOfRow(row)), kp, prefix.size()) != 0))
     return -1;
   if (out && row < bf->count()) *out = t.readRowLocked(order, row);
   return row;
@@ -571,6 +602,7 @@ uint32_t Table::insert(Record& r) {
     }
     if (t.schema->keyFields && t.findPrimaryRow(r.data().data()) != UINT32_MAX)
       throw EKeyViolation("Violação de chave em " + t.path);
+    t.checkUnique(r.data().data(), nullptr);
     t.storeBlobs(*w, r, nullptr);
     uint32_t row;
     if (t.schema->keyFields)
@@ -616,6 +648,7 @@ void Table::update(const Record& oldRec, Record& newRec) {
     if (keyChanged && t.findPrimaryRow(newRec.data().data()) != UINT32_MAX)
       throw EKeyViolation("Violação de chave em " + t.path);
     std::vector<uint8_t> oldBytes = oldRec.data();
+    t.checkUnique(newRec.data().data(), oldBytes.data());
     t.storeBlobs(*w, newRec, oldBytes.data());
     int ai = autoIncField();
     if (ai >= 0 && newRec.getInt(ai) > int64_t(t.db->header().u32(hdr::AutoInc)))
@@ -837,11 +870,13 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
   ExclusiveUse only(t);
   if (!keyed()) Fail(errc::Unsupported, "Índice secundário exige chave primária: " + t.path);
   if (def.fields.empty() || def.fields.size() > 16) Fail(errc::BadDefinition, "Índice com campos demais ou nenhum");
-  if (def.descending || def.caseInsensitive)
-    Fail(errc::Unsupported, "Índices descendentes ou sem distinção de maiúsculas não são gravados");
   for (int f : def.fields)
     if (f < 0 || f >= fieldCount() || field(f).isBlob()) Fail(errc::BadDefinition, "Campo de índice inválido");
-  const bool single = def.fields.size() == 1 && (def.name.empty() || Upper(def.name) == Upper(field(def.fields[0]).name));
+  const bool fieldNamed = def.fields.size() == 1 && (def.name.empty() || Upper(def.name) == Upper(field(def.fields[0]).name));
+  // Only a single-field, case-sensitive index takes its field's name (and an .Xnn of its number).
+  if (fieldNamed && def.caseInsensitive)
+    Fail(errc::BadDefinition, "Índice sem distinção de maiúsculas precisa de um nome diferente do campo");
+  const bool single = fieldNamed;
   std::string name = single ? field(def.fields[0]).name : def.name;
   if (name.empty()) Fail(errc::BadDefinition, "Índice composto sem nome");
   if (findOrderByName(name) > 0) Fail(errc::BadDefinition, "Índice já existe: " + name);
@@ -881,7 +916,9 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     TableHeader xh = TableHeader::Build(xt, xf, int(xf.size()) - 1, dh.blockSize, 1252, dh.sortOrder,
                                         dh.sortOrderName, dh.tableName, nums, single ? "" : name);
     xh.setU8(hdr::IndexFieldNumber, uint8_t(def.fields[0] + 1));
-    BlockFile::CreateFile(*w, xpath, xh);
+    xh.setU8(hdr::RefIntegrity, uint8_t(kIndexV7 | (def.descending ? kIndexDescending : 0) |
+                                         (def.caseInsensitive ? kIndexCaseInsensitive : 0) |
+                                         (def.unique ? kIndexUnique : 0)));
     SecondaryIndex s;
     s.def = def;
     s.def.name = name;
@@ -889,9 +926,10 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     s.keyLen = xh.recordSize - 2;
     s.x = std::make_unique<BlockFile>(*t.env, xpath);
     s.x->setKeyLen(s.keyLen);
+    s.x->setKeyOrder(KeyOrderOf(*t.schema, s.def));
     s.x->setIndexPath(ypath);
     s.x->setWriter(&*w);
-    s.x->load();
+    // The entries first: a unique index over repeated values is refused before any file changes.
     std::vector<std::string> recs;
     const uint32_t n = t.db->count();
     for (uint32_t row = 0; row < n; ++row) {
@@ -900,7 +938,15 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
       if (progress && row % 1000 == 0 && !progress(row, uint64_t(n) * 2))
         Fail(errc::Cancelled, "Operação cancelada");
     }
-    std::sort(recs.begin(), recs.end());
+    SortEntries(*s.x, recs, size_t(s.keyLen));
+    const size_t secLen = size_t(s.keyLen) - size_t(t.schema->keySize());
+    if (s.def.unique)
+      for (size_t i = 1; i < recs.size(); ++i)
+        if (s.x->compareKeys(reinterpret_cast<const uint8_t*>(recs[i - 1].data()),
+                             reinterpret_cast<const uint8_t*>(recs[i].data()), secLen) == 0)
+          throw EKeyViolation("Valores repetidos impedem o índice único " + name + " de " + t.path);
+    BlockFile::CreateFile(*w, xpath, xh);
+    s.x->load();
     for (size_t i = 0; i < recs.size(); ++i) {
       s.x->append(*w, reinterpret_cast<const uint8_t*>(recs[i].data()));
       if (progress && i % 1000 == 0 && !progress(n + i, uint64_t(n) * 2)) Fail(errc::Cancelled, "Operação cancelada");
@@ -987,11 +1033,19 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
     std::vector<std::string> want;
     for (uint32_t row = 0; row < n; ++row)
       want.push_back(t.secondaryRecord(s, t.db->recordAt(t.db->posOfRow(row)), 0).substr(0, size_t(s.keyLen)));
-    std::sort(want.begin(), want.end());
+    SortEntries(*s.x, want, size_t(s.keyLen));
     bool same = s.x->count() == n;
     for (uint32_t row = 0; same && row < n; ++row)
       same = std::memcmp(s.x->recordAt(s.x->posOfRow(row)), want[row].data(), size_t(s.keyLen)) == 0;
     if (!same) out.push_back({16, "Índice secundário difere da tabela", s.x->path()});
+    const size_t secLen = size_t(s.keyLen) - kl;
+    if (s.def.unique)
+      for (size_t i = 1; i < want.size(); ++i)
+        if (s.x->compareKeys(reinterpret_cast<const uint8_t*>(want[i - 1].data()),
+                             reinterpret_cast<const uint8_t*>(want[i].data()), secLen) == 0) {
+          out.push_back({16, "Valores repetidos em índice único", s.x->path()});
+          break;
+        }
     std::string why = s.y->verify(*s.x, int(s.x->header().fields.size()) - 1);
     if (!why.empty()) out.push_back({16, why, s.y->path()});
   }

@@ -1,5 +1,6 @@
 #pragma once
 // Internal state of an open table (shared by table.cpp and the utility code).
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ namespace paradox {
 
 class TableWrite;
 class TableImpl;
+
+// Sorts secondary-index entries in the index's order (over their first keyLen bytes).
+inline void SortEntries(const BlockFile& x, std::vector<std::string>& entries, size_t keyLen) {
+  std::sort(entries.begin(), entries.end(), [&](const std::string& a, const std::string& b) {
+    return x.compareKeys(reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()),
+                         keyLen) < 0;
+  });
+}
 
 // The read lock of one engine read, unless a Table::ReadScope already holds it.
 struct ReadLock {
@@ -70,6 +79,9 @@ class TableImpl {
   Record readRowLocked(int order, uint32_t k);
   std::string secondaryRecord(const SecondaryIndex& s, const uint8_t* rec, uint16_t hint) const;
   uint32_t findPrimaryRow(const uint8_t* rec);  // keyed: row of the key; UINT32_MAX when absent
+  // EKeyViolation when a unique secondary index already holds rec's values (oldRec: the record
+  // being replaced, whose own values do not count).
+  void checkUnique(const uint8_t* rec, const uint8_t* oldRec);
   void checkWritable() const;
   void finishWrite(TableWrite& w, bool keyChanged);
   void storeBlobs(WriteTx& w, Record& r, const uint8_t* oldBytes);

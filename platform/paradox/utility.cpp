@@ -32,7 +32,7 @@ void FillSecondaries(TableImpl& t, TableWrite& w, const ProgressFn& progress, ui
       RecPos p = t.db->posOfRow(row);
       xr.push_back(t.secondaryRecord(sec, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
     }
-    std::sort(xr.begin(), xr.end());
+    SortEntries(*sec.x, xr, size_t(sec.keyLen));
     std::vector<const uint8_t*> ptrs;
     for (auto& r : xr) ptrs.push_back(reinterpret_cast<const uint8_t*>(r.data()));
     sec.x->appendBulk(*w, ptrs);

@@ -318,3 +318,152 @@ TEST_F(TableTest, VerifyFindsDamageInTheTableAndItsIndexes) {
   // a cancelled check stops with its own error
   EXPECT_THROW(t->verify([](uint64_t, uint64_t) { return false; }), EParadox);
 }
+
+// Unique, descending and case-insensitive secondary indexes: each kept in its own order through
+// inserts, updates and deletes, read back by pxlib in that order, and a unique one refuses a
+// repeated value with nothing written.
+TEST_F(TableTest, UniqueDescendingAndCaseInsensitiveIndexesKeepTheirOrder) {
+  struct Case {
+    IndexDef def;
+    std::string ext;
+    uint8_t flags;  // byte 0x55 of the .Xnn
+  };
+  auto def = [](std::string name, std::vector<int> fields, bool unique, bool desc, bool ci) {
+    IndexDef d;
+    d.name = std::move(name);
+    d.fields = std::move(fields);
+    d.unique = unique;
+    d.descending = desc;
+    d.caseInsensitive = ci;
+    return d;
+  };
+  const std::vector<Case> cases = {
+      {def("", {1}, false, true, false), ".X02", 0x11},
+      {def("NomeSemCaixa", {1}, false, false, true), ".XG0", 0x21},
+      {def("SeqUnica", {9}, true, false, false), ".XG1", 0x41},
+      {def("NomeGrupo", {1, 4}, true, true, true), ".XG2", 0x71},
+  };
+  std::string p = path("ORD.DB");
+  Table::Create(p, Products());
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  std::mt19937 rng(11);
+  auto name = [&](int i) {
+    static const char* const words[] = {"pao", "Pao", "PAO", "bolo", "Bolo", "cafe", "CAFE", "leite"};
+    return std::string(words[rng() % 8]) + " " + std::to_string(i % 40);
+  };
+  for (int i = 0; i < 300; ++i) {
+    Record r = t->newRecord();
+    FillProduct(r, i);
+    r.setString(1, name(i) + "#" + std::to_string(i));  // unique with any group
+    r.setInt(4, i % 3);
+    t->insert(r);
+  }
+  for (auto& c : cases) t->addIndex(c.def);
+  ASSERT_EQ(t->orderCount(), 5);
+  for (auto& c : cases) {
+    auto x = fileBytes(path("ORD" + c.ext));
+    ASSERT_GT(x.size(), 0x56u) << c.ext;
+    EXPECT_EQ(x[0x55], c.flags) << c.ext;
+  }
+  for (int round = 0; round < 200; ++round) {
+    uint32_t n = t->recordCount();
+    Record r = t->readRow(0, rng() % n);
+    if (round % 4 == 0) {
+      t->remove(r);
+    } else {
+      Record u = r;
+      u.setString(1, name(round) + "@" + std::to_string(round));
+      u.setInt(9, 100000 + round);
+      if (round % 4 == 3) u.setString(0, "999" + std::to_string(round));  // key change
+      t->update(r, u);
+    }
+  }
+  t.reset();
+  t = Table::Open(p, OpenMode::Exclusive);
+  EXPECT_TRUE(t->verify().empty());
+  const uint32_t n = t->recordCount();
+  auto folded = [](std::string s) {  // ASCII is enough: accented letters are checked by seek below
+    for (auto& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  for (size_t o = 1; o <= cases.size(); ++o) {
+    const IndexDef& d = t->order(int(o));
+    EXPECT_EQ(d.unique, cases[o - 1].def.unique);
+    EXPECT_EQ(d.descending, cases[o - 1].def.descending);
+    EXPECT_EQ(d.caseInsensitive, cases[o - 1].def.caseInsensitive);
+    // Each row compared with the next by the index's own rule, written here from its definition.
+    auto keyOf = [&](const Record& r) {
+      std::vector<std::string> k;
+      for (int f : d.fields) {
+        std::string v(reinterpret_cast<const char*>(r.fieldData(f)), size_t(t->field(f).storedBytes()));
+        k.push_back(d.caseInsensitive && t->field(f).type == FieldType::Alpha ? folded(v) : v);
+      }
+      return k;
+    };
+    std::vector<Record> rows;
+    t->readRows(int(o), 0, n, rows);
+    ASSERT_EQ(rows.size(), n);
+    for (uint32_t k = 1; k < n; ++k) {
+      auto a = keyOf(rows[k - 1]), b = keyOf(rows[k]);
+      if (d.descending) std::swap(a, b);
+      ASSERT_TRUE(a < b || (a == b && !d.unique && rows[k - 1].keyBytes() < rows[k].keyBytes()))
+          << "order " << o << " row " << k;
+    }
+    // pxlib reads the index file in the same order
+    std::string peer = RunCommand(std::string(PXPEER_PATH) + " --csv " + path("ORD" + cases[o - 1].ext));
+    std::istringstream lines(peer);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("#records=" + std::to_string(n) + " ", 0), 0u) << peer.substr(0, 200);
+    for (uint32_t k = 0; k < n && std::getline(lines, line); ++k) {
+      std::string first = rows[k].getString(d.fields[0]);
+      if (t->field(d.fields[0]).type != FieldType::Alpha) first = std::to_string(rows[k].getInt(d.fields[0]));
+      ASSERT_EQ(line.rfind(first + ",", 0), 0u) << "order " << o << " row " << k << ": " << line;
+    }
+  }
+  // seek through the case-insensitive order, accents included
+  Record r = t->readRow(0, 0);
+  Record u = r;
+  u.setString(1, "Ação Única");
+  t->update(r, u);
+  Record key = t->newRecord();
+  key.setString(1, "AÇÃO ÚNICA");
+  int64_t at = t->seek(2, key, 1, SeekMode::Exact);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(t->readRow(2, uint32_t(at)).getString(1), "Ação Única");
+  EXPECT_LT(t->seek(1, key, 1, SeekMode::Exact), 0) << "the case-sensitive order tells them apart";
+
+  // a repeated value in a unique index: refused, nothing written
+  auto family = [&] {
+    std::vector<std::vector<uint8_t>> all;
+    for (const char* e : {".DB", ".PX", ".X02", ".XG0", ".XG1", ".XG2", ".YG1"}) all.push_back(fileBytes(path("ORD") + e));
+    return all;
+  };
+  const auto before = family();
+  Record a = t->readRow(0, 1), b = t->readRow(0, 2);
+  Record dup = t->newRecord();
+  FillProduct(dup, 5000);
+  dup.setString(1, "outro nome");
+  dup.setInt(9, a.getInt(9));
+  EXPECT_THROW(t->insert(dup), EKeyViolation);
+  Record moved = b;
+  moved.setInt(9, a.getInt(9));
+  EXPECT_THROW(t->update(b, moved), EKeyViolation);
+  Record sameNameOtherCase = b;  // NomeGrupo: name and group, case-insensitive
+  sameNameOtherCase.setString(1, folded(a.getString(1)));
+  sameNameOtherCase.setInt(4, a.getInt(4));
+  EXPECT_THROW(t->update(b, sameNameOtherCase), EKeyViolation);
+  EXPECT_TRUE(family() == before) << "nothing written";
+  EXPECT_EQ(t->recordCount(), n);
+  Record own = b;  // a record keeps its own value
+  own.setTime(7, 1234);
+  EXPECT_NO_THROW(t->update(b, own));
+  // and a unique index over values already repeated is not created
+  IndexDef grupo = def("GrupoUnico", {4}, true, false, false);
+  EXPECT_THROW(t->addIndex(grupo), EKeyViolation);
+  EXPECT_FALSE(std::filesystem::exists(path("ORD.XG3")));
+  EXPECT_EQ(t->orderCount(), 5);
+  EXPECT_TRUE(t->verify().empty());
+  // a case-insensitive index needs a name of its own
+  EXPECT_THROW(t->addIndex(def("", {1}, false, false, true)), EParadox);
+}
