@@ -6,10 +6,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/bde/client_dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/errors.h"
+#include "platform/rtl/strings.h"
 #include "roredez/forms/library_hook.h"
 #include "roredez/forms/upper_edit.h"
 #include "roredez/grid/DBGrid3D.h"
@@ -94,6 +98,19 @@ void TForLocaliza::procuraNaGrade(const QString& text) {
 void TForLocaliza::procuraNoDataSet(const std::string& text) {
   bde::TDataSet* ds = Grade ? Grade->DataSet() : nullptr;
   if (!ds || !ds->Active() || Campo.empty()) return;
+  bde::TField* campo = ds->FindField(Campo);
+  if (campo && campo->FieldKind() == bde::TFieldKind::fkLookup) {
+    procuraPorLookup(*ds, *campo, text);
+    return;
+  }
+  if (campo && campo->FieldKind() == bde::TFieldKind::fkCalculated) {
+    try {
+      ds->Locate(campo->Origin, bde::Variant{text}, bde::loPartialKey);
+    } catch (const std::exception&) {
+      // the pick list stays where it was
+    }
+    return;
+  }
   // The search order follows the field when it has one; a table without an
   // index on it keeps its order and is searched all the same.
   try {
@@ -110,6 +127,26 @@ void TForLocaliza::procuraNoDataSet(const std::string& text) {
     ds->Locate(Campo, bde::Variant{text}, bde::loPartialKey);
   } catch (const std::exception&) {
     ds->Last();
+  }
+}
+
+// A look-up column shows another dataset's text: find the text there, then
+// the row of the pick list whose key fields hold that row's key.
+void TForLocaliza::procuraPorLookup(bde::TDataSet& ds, bde::TField& campo, const std::string& text) {
+  bde::TDataSet* origem = campo.LookupDataSet;
+  if (!origem || !origem->Active()) return;
+  try {
+    if (!origem->Locate(campo.LookupResultField, bde::Variant{text}, bde::loPartialKey)) return;
+    std::vector<bde::Variant> chave;
+    std::string nomes = campo.LookupKeyFields;
+    for (size_t at = 0; at <= nomes.size();) {
+      const size_t end = std::min(nomes.find(';', at), nomes.size());
+      chave.push_back(origem->FieldByName(rtl::Trim(nomes.substr(at, end - at)))->Value());
+      at = end + 1;
+    }
+    ds.Locate(campo.KeyFields, chave);
+  } catch (const std::exception&) {
+    // the pick list stays where it was
   }
 }
 

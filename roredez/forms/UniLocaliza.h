@@ -3,10 +3,17 @@
 // selected column (modes 0 and 1) or in a string grid's current column (2).
 #include <QDialog>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace bde {
+class TDataSet;
+class TField;
+}  // namespace bde
 
 namespace roredez {
 
@@ -42,6 +49,7 @@ class TForLocaliza : public QDialog {
  private:
   void procuraNaGrade(const QString& text);
   void procuraNoDataSet(const std::string& text);
+  void procuraPorLookup(bde::TDataSet& ds, bde::TField& campo, const std::string& text);
   struct Hook;
   Hook* hook_;
 };

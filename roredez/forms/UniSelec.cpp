@@ -54,6 +54,9 @@ TForSelec::TForSelec(QWidget* parent) : QDialog(parent), hook_(this, nullptr) {
   Grade->OnTitleClick = [this](int column) { GradeTitleClick(column); };
   Grade->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { GradeKeyDown(key, shift); };
   Grade->OnKeyPress = [this](QChar& key) { GradeKeyPress(key); };
+  Grade->OnDrawColumnCell = [this](const QModelIndex& cell, QStyle::State state, TCellColors& colors) {
+    GradeDrawColumnCell(cell, state, colors);
+  };
   connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BtSelec1Click(); });
 }
 
@@ -195,6 +198,20 @@ void TForSelec::GradeKeyPress(QChar& key) {
     if (!VariasLinhas && ds && ds->Active() && !ds->IsEmpty()) Grade->SelectedRows.SetCurrentRowSelected(true);
     Grade->viewport()->update();
     BtSelec1Click();
+  }
+}
+
+void TForSelec::GradeDrawColumnCell(const QModelIndex& cell, QStyle::State state, TCellColors& colors) {
+  const QPalette& pal = Grade->palette();
+  const bool marked = Grade->IsRowMarked(cell.row());
+  if (marked) colors = {Qt::white, pal.color(QPalette::WindowText)};
+  // The current cell while the grid has not the focus (a find dialog over
+  // it): the active caption's text colour, which Qt's own title bars take
+  // from the highlighted text. On a marked row it keeps the highlight under
+  // it, or the text would vanish white on white.
+  if ((state & QStyle::State_Selected) && !(state & QStyle::State_HasFocus)) {
+    colors.Text = pal.color(QPalette::HighlightedText);
+    if (marked) colors.Background = pal.color(QPalette::Highlight);
   }
 }
 

@@ -46,6 +46,7 @@ class TForSelec : public QDialog {
   void GradeTitleClick(int column);
   void GradeKeyDown(int& key, Qt::KeyboardModifiers shift);
   void GradeKeyPress(QChar& key);
+  void GradeDrawColumnCell(const QModelIndex& cell, QStyle::State state, TCellColors& colors);
 
   // Whether an index of the table has exactly this column's field.
   static bool ColunaTemIndice(TDB3DGrid& grid, int column, bde::TTable& table);

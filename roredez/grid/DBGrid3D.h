@@ -5,6 +5,8 @@
 // Localizar, Sair), a selection of several rows kept as bookmarks, and
 // type-ahead search. The dataset's current record follows the current row and
 // the other way round.
+#include <QColor>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -35,6 +37,12 @@ class TBookmarkList {
   friend class TDB3DGrid;
   TDB3DGrid* grid_;
   std::vector<bde::TBookmark> items_;
+};
+
+// Colours a data cell is drawn in; a form's cell-drawing handler may change them.
+struct TCellColors {
+  QColor Background;
+  QColor Text;
 };
 
 class TDB3DGrid : public QTableView {
@@ -81,6 +89,10 @@ class TDB3DGrid : public QTableView {
   std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
   // Characters after the grid's own handling; setting ch to 0 consumes it.
   std::function<void(QChar& ch)> OnKeyPress;
+  // Before a data cell is drawn, with its drawing state (selected, focused)
+  // and the colours the grid chose: a marked row or the selection in the
+  // highlight colours, other cells in the grid's own.
+  std::function<void(const QModelIndex& cell, QStyle::State state, TCellColors& colors)> OnDrawColumnCell;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

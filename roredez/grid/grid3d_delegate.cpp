@@ -17,29 +17,24 @@ QRect Grid3DDelegate::CheckBoxRect(const QRect& cell, const QFont& font) {
 }
 
 void Grid3DDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const bool marked = grid_->IsRowMarked(index.row());
+  const QPalette& pal = option.palette;
+  // As the base grid: a marked row and the selection in the highlight colours.
+  TCellColors colors{pal.color(QPalette::Button), pal.color(QPalette::ButtonText)};
+  if (grid_->IsRowMarked(index.row()) || (option.state & QStyle::State_Selected))
+    colors = {pal.color(QPalette::Highlight), pal.color(QPalette::HighlightedText)};
+  if (grid_->OnDrawColumnCell) grid_->OnDrawColumnCell(index, option.state, colors);
+  const bool focused = option.state & QStyle::State_HasFocus;
   if (!grid_->Grid3D()) {
     QStyleOptionViewItem o(option);
-    if (marked) {
-      o.backgroundBrush = Qt::white;
-      o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
-      o.state &= ~QStyle::State_Selected;
-    }
+    o.backgroundBrush = colors.Background;
+    o.palette.setColor(QPalette::Text, colors.Text);
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     QStyledItemDelegate::paint(p, o, index);
+    if (focused) DrawFocus(p, option.rect);
     return;
   }
-  const QPalette& pal = option.palette;
   const QRect r = option.rect;
-  const bool current = option.state & QStyle::State_HasFocus;
-  const bool selected = option.state & QStyle::State_Selected;
-  QColor back = pal.color(QPalette::Button), fore = pal.color(QPalette::ButtonText);
-  if (marked) {
-    back = Qt::white;
-    fore = pal.color(QPalette::WindowText);
-  } else if (selected || current) {
-    back = pal.color(QPalette::Highlight);
-    fore = pal.color(QPalette::HighlightedText);
-  }
+  const QColor back = colors.Background, fore = colors.Text;
   p->save();
   p->fillRect(r, back);
   const auto* model = static_cast<const DataSetModel*>(index.model());
@@ -80,6 +75,15 @@ void Grid3DDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
   p->setPen(pal.color(QPalette::Dark));
   p->drawLine(r.bottomLeft(), r.bottomRight());
   p->drawLine(r.topRight(), r.bottomRight());
+  p->restore();
+  if (focused) DrawFocus(p, r);
+}
+
+void Grid3DDelegate::DrawFocus(QPainter* p, const QRect& cell) {
+  p->save();
+  p->setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p->setBrush(Qt::NoBrush);
+  p->drawRect(FocusRect(cell));
   p->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Paints the cells of TDB3DGrid: marked rows in window text on white, the
-// raised edges of each cell and check boxes for logical fields.
+// Paints the cells of TDB3DGrid: the colours the grid and its form choose, the
+// raised edges of each cell, check boxes for logical fields and the dotted
+// frame of the focused cell.
 #include <QStyledItemDelegate>
 
 namespace roredez {
@@ -17,8 +18,12 @@ class Grid3DDelegate : public QStyledItemDelegate {
   // The check box's square in a cell: the height of the font's text minus 3, centred one
   // pixel below the middle.
   static QRect CheckBoxRect(const QRect& cell, const QFont& font);
+  // The dotted frame of the focused cell, inside its edges.
+  static QRect FocusRect(const QRect& cell) { return cell.adjusted(2, 2, -3, -3); }
 
  private:
+  static void DrawFocus(QPainter* p, const QRect& cell);
+
   TDB3DGrid* grid_;
 };
 

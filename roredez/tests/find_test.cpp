@@ -64,6 +64,99 @@ TEST_F(FindTest, TypingNarrowsThePositionAtEveryKey) {
   EXPECT_TRUE(t.RecNo() == t.RecordCount());
 }
 
+TEST_F(FindTest, IntegerColumnByItsValue) {
+  grid.SetSelectedIndex(0);
+  TForLocaliza d;
+  d.Grade = &grid;
+  d.FormActivate();
+  struct Step {
+    const char* typed;
+    const char* at;
+  } steps[] = {{"1", "BEATRIZ"}, {"12", "BRUNO"}, {"3", "CARLOS"}, {"99", "CARLOS"}};
+  for (const Step& s : steps) {
+    d.Ed_Campo->setText(s.typed);
+    EXPECT_EQ(Name(), s.at) << s.typed;
+  }
+  d.Ed_Campo->setText("A");  // no number: the search fails and the pick list goes to its last row
+  EXPECT_EQ(t.RecNo(), t.RecordCount());
+}
+
+// Orders whose seller's name is a look-up column and whose reference is
+// calculated from the number.
+class FindVirtualTest : public FindTest {
+ protected:
+  void SetUp() override {
+    FindTest::SetUp();
+    testing::MakeTable(dir / "TbPed.db",
+                       {{"NUM_PED", testing::FieldType::Long, 4}, {"VEN_PED", testing::FieldType::Long, 4}}, 1);
+    orders.DatabaseName = dir.path();
+    orders.TableName = "TbPed";
+    orders.Open();
+    for (auto [num, seller] : {std::pair{10, 2}, std::pair{11, 3}, std::pair{12, 12}, std::pair{13, 3}}) {
+      orders.Append();
+      orders.FieldByName("NUM_PED")->SetAsInteger(num);
+      orders.FieldByName("VEN_PED")->SetAsInteger(seller);
+      orders.Post();
+    }
+    orders.AddLookupField("VENDEDOR", "VEN_PED", &t, "COD_VEN", "NOM_VEN");
+    orders.AddCalculatedField("REF", bde::TFieldType::ftString, 10)->Origin = "NUM_PED";
+    orders.AddCalculatedField("OBS", bde::TFieldType::ftString, 10);  // no origin
+    orders.OnCalcFields = [](bde::TDataSet& ds) {
+      ds.FieldByName("REF")->SetAsString("P-" + ds.FieldByName("NUM_PED")->AsString());
+      ds.FieldByName("OBS")->SetAsString("-");
+    };
+    pedidos.SetDataSet(&orders);
+    pedidos.AddColumn("NUM_PED", "Pedido");
+    pedidos.AddColumn("VENDEDOR", "Vendedor");
+    pedidos.AddColumn("REF", "Ref.");
+    pedidos.AddColumn("OBS", "Obs.");
+  }
+  int Order() { return static_cast<int>(orders.FieldByName("NUM_PED")->AsInteger()); }
+
+  bde::TTable orders;
+  TDB3DGrid pedidos;
+};
+
+TEST_F(FindVirtualTest, LookupColumnFindsTheTextThenTheRowByKey) {
+  orders.First();
+  pedidos.SetSelectedIndex(1);
+  TForLocaliza d;
+  d.Grade = &pedidos;
+  d.FormActivate();
+  EXPECT_EQ(d.Lb_Campo->text(), "Vendedor");
+  struct Step {
+    const char* typed;
+    int order;  // where the pick list stands after the key
+  } steps[] = {{"B", 10},    // BEATRIZ comes first among the sellers and has no order
+               {"C", 11},    // CARLOS, code 3: the first order of seller 3
+               {"BR", 12},   // BRUNO, code 12
+               {"BE", 12},   // BEATRIZ has no order: the pick list stays
+               {"Z", 12},    // no such seller
+               {"br", 12},   // the search is case-sensitive
+               {"A", 10}};   // ANA, code 2
+  for (const Step& s : steps) {
+    d.Ed_Campo->setText(s.typed);
+    EXPECT_EQ(Order(), s.order) << s.typed;
+  }
+  EXPECT_EQ(orders.IndexFieldNames(), "");  // the order of the pick list is not touched
+}
+
+TEST_F(FindVirtualTest, CalculatedColumnSearchesTheFieldOfItsOrigin) {
+  pedidos.SetSelectedIndex(2);
+  TForLocaliza d;
+  d.Grade = &pedidos;
+  d.FormActivate();
+  d.Ed_Campo->setText("12");
+  EXPECT_EQ(Order(), 12);
+  d.Ed_Campo->setText("P-13");  // not a value of the origin field: the pick list stays
+  EXPECT_EQ(Order(), 12);
+  // Without an origin nothing is searched, and nothing moves.
+  pedidos.SetSelectedIndex(3);
+  d.FormActivate();
+  d.Ed_Campo->setText("-");
+  EXPECT_EQ(Order(), 12);
+}
+
 TEST_F(FindTest, TypedLettersBecomeCapitalsAndEnterCloses) {
   t.SetIndexFieldNames("NOM_VEN");
   std::vector<std::string> names{"COD_VEN", "NOM_VEN"}, titles{"Código", "Nome"};

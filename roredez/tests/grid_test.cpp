@@ -39,26 +39,27 @@ TEST_F(GridTest, KeysRaiseTheRecordCommands) {
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
-    const char* raised;   // "" = none
-    bool reachesKeyDown;  // the form's key-down handler sees it
-  } cases[] = {
-      {Qt::Key_Return, Qt::NoModifier, "Alterar", false},
-      {Qt::Key_Enter, Qt::KeypadModifier, "Alterar", false},
-      {Qt::Key_Escape, Qt::NoModifier, "Sair", false},
-      {Qt::Key_Insert, Qt::NoModifier, "Incluir", false},
-      {Qt::Key_Plus, Qt::KeypadModifier, "Incluir", false},
-      {Qt::Key_Delete, Qt::NoModifier, "Excluir", false},
-      {Qt::Key_Minus, Qt::KeypadModifier, "Excluir", false},
-      {Qt::Key_Space, Qt::NoModifier, "", false},
-      {Qt::Key_F2, Qt::AltModifier, "Localizar", false},
-      {Qt::Key_F, Qt::ControlModifier, "Filtrar", false},
-      {Qt::Key_Return, Qt::ShiftModifier, "", true},
-      {Qt::Key_Insert, Qt::ShiftModifier, "", true},
-      {Qt::Key_Delete, Qt::ControlModifier, "", true},
-      {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "", true},
-      {Qt::Key_F2, Qt::NoModifier, "", true},
-      {Qt::Key_Plus, Qt::NoModifier, "", true},  // the plus of the main keyboard is a character
+    const char* raised;  // "" = none; the key then reaches the form's key-down handler
+  } taken[] = {
+      {Qt::Key_Return, Qt::NoModifier, "Alterar"},
+      {Qt::Key_Enter, Qt::KeypadModifier, "Alterar"},
+      {Qt::Key_Escape, Qt::NoModifier, "Sair"},
+      {Qt::Key_Insert, Qt::NoModifier, "Incluir"},
+      {Qt::Key_Plus, Qt::KeypadModifier, "Incluir"},
+      {Qt::Key_Delete, Qt::NoModifier, "Excluir"},
+      {Qt::Key_Minus, Qt::KeypadModifier, "Excluir"},
+      {Qt::Key_Space, Qt::NoModifier, ""},  // taken, raises nothing
+      {Qt::Key_F2, Qt::AltModifier, "Localizar"},
+      {Qt::Key_F, Qt::ControlModifier, "Filtrar"},
   };
+  std::vector<Case> cases(std::begin(taken), std::end(taken));
+  // With Shift as well, none of them is a command: the key goes on as in any grid.
+  for (const Case& c : taken) cases.push_back({c.key, c.mods | Qt::ShiftModifier, ""});
+  for (Case c : std::initializer_list<Case>{{Qt::Key_Delete, Qt::ControlModifier, ""},
+                                            {Qt::Key_F2, Qt::NoModifier, ""},
+                                            {Qt::Key_F, Qt::AltModifier, ""},
+                                            {Qt::Key_Plus, Qt::NoModifier, ""}})  // main keyboard plus: a character
+    cases.push_back(c);
   std::string raised;
   bool keyDown = false;
   for (auto [event, name] : {std::pair{&grid.Incluir, "Incluir"}, std::pair{&grid.Alterar, "Alterar"},
@@ -75,8 +76,9 @@ TEST_F(GridTest, KeysRaiseTheRecordCommands) {
     raised.clear();
     keyDown = false;
     QTest::keyClick(&grid, c.key, c.mods);
+    const bool spaceTaken = c.key == Qt::Key_Space && c.mods == Qt::NoModifier;
     EXPECT_EQ(raised, c.raised) << "key " << c.key << " mods " << c.mods;
-    EXPECT_EQ(keyDown, c.reachesKeyDown) << "key " << c.key << " mods " << c.mods;
+    EXPECT_EQ(keyDown, !*c.raised && !spaceTaken) << "key " << c.key << " mods " << c.mods;
   }
   // Unassigned, Enter is still taken and does nothing.
   grid.Alterar = nullptr;
@@ -199,8 +201,18 @@ TEST_F(GridTest, MarkedRowsAndCheckBoxesArePainted) {
   const int nom = Column("NOM_VEN");
   const QPoint marked = grid.visualRect(grid.Columns()->index(1, nom)).bottomRight() - QPoint(6, 3);
   const QPoint plain = grid.visualRect(grid.Columns()->index(2, nom)).bottomRight() - QPoint(6, 3);
-  EXPECT_EQ(QColor(img.pixel(marked)), QColor(Qt::white));
+  EXPECT_EQ(QColor(img.pixel(marked)), grid.palette().color(QPalette::Highlight));
   EXPECT_EQ(QColor(img.pixel(plain)), grid.palette().color(QPalette::Button));
+  // The focused cell has its dotted frame; a cell beside it has none.
+  auto frameDots = [&](int row, int column) {
+    const QRect f = Grid3DDelegate::FocusRect(grid.visualRect(grid.Columns()->index(row, column)));
+    int n = 0;
+    for (int x = f.left() + 1; x < f.right(); ++x) n += QColor(img.pixel(x, f.top())) == QColor(Qt::black);
+    return n;
+  };
+  ASSERT_TRUE(grid.hasFocus());
+  EXPECT_GT(frameDots(3, grid.SelectedIndex()), 4);
+  EXPECT_EQ(frameDots(2, grid.SelectedIndex()), 0);
 
   // Row 3 (code 3) is active: its box holds the tick; row 1 (code 1) is not.
   const int ati = Column("ATI_VEN");

@@ -95,6 +95,58 @@ TEST_F(PickListTest, SeveralRowsInMarkingOrderAndSelectAll) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// Pixels of a cell close to a colour.
+int PixelsLike(const QImage& img, const QRect& r, const QColor& c) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor p(img.pixel(x, y));
+      n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60;
+    }
+  return n;
+}
+
+TEST_F(PickListTest, MarkedRowsOnWhiteAndTheCurrentCellInCaptionColoursWithoutFocus) {
+  Pick(
+      [](TForSelec& f) {
+        vcl::testing::ScreenshotOnFailure shot(&f, "colours");
+        TDB3DGrid* g = f.Grade;
+        const QPalette pal = g->palette();
+        auto cell = [g](int row, int column) { return g->visualRect(g->Columns()->index(row, column)); };
+        auto back = [&](const QImage& img, int row, int column) {
+          return QColor(img.pixel(cell(row, column).bottomRight() - QPoint(6, 3)));
+        };
+        auto text = [&](const QImage& img, int row, int column, const QColor& c) {
+          return PixelsLike(img, cell(row, column).adjusted(2, 2, -8, -4), c);
+        };
+        Key(f, Qt::Key_Down);
+        Key(f, Qt::Key_Right);  // the name column
+        Key(f, Qt::Key_Space);  // ANA, the second row, marked and current
+        ASSERT_TRUE(g->hasFocus());
+        QImage img = g->viewport()->grab().toImage();
+        EXPECT_EQ(back(img, 1, 1), QColor(Qt::white));
+        EXPECT_EQ(back(img, 1, 0), QColor(Qt::white));
+        EXPECT_GT(text(img, 1, 1, pal.color(QPalette::WindowText)), 5);
+        EXPECT_EQ(back(img, 0, 1), pal.color(QPalette::Button));
+
+        // The grid loses the focus: its current cell keeps showing, in the
+        // caption's text on the highlight, marked or not.
+        f.BtLocaliza->setFocus();
+        img = g->viewport()->grab().toImage();
+        EXPECT_EQ(back(img, 1, 1), pal.color(QPalette::Highlight));
+        EXPECT_GT(text(img, 1, 1, pal.color(QPalette::HighlightedText)), 5);
+        EXPECT_EQ(back(img, 1, 0), QColor(Qt::white));
+        g->DataSet()->Next();
+        img = g->viewport()->grab().toImage();
+        EXPECT_EQ(back(img, 2, 1), pal.color(QPalette::Highlight));
+        EXPECT_GT(text(img, 2, 1, pal.color(QPalette::HighlightedText)), 5);
+        EXPECT_EQ(back(img, 1, 1), QColor(Qt::white));
+        f.BtSelec1->click();
+      },
+      true);
+  EXPECT_EQ(list.Text(), "2\r\n");
+}
+
 TEST_F(PickListTest, EscAnywhereAndSairLeaveTheListEmpty) {
   for (int where = 0; where < 3; ++where) {
     list.Add("antigo");
