@@ -1,0 +1,618 @@
+#include "pdv/sale/recording/transferencia.h"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/registro_tabelas.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/status.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/cabecalho.h"
+#include "pdv/sale/recording/grupos_tabelas.h"
+#include "platform/bde/errors.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+
+namespace recording {
+
+namespace {
+
+constexpr int kModoPedido = 3;
+// Rows moved per transaction: one commit's flushes shared by many rows,
+// while the write locks stay short.
+constexpr size_t kLote = 32;
+
+using bde::TTable;
+using bde::Variant;
+using rtl::Currency;
+
+Variant V(int64_t n) { return Variant(n); }
+int64_t I(const TTable& t, const char* campo) { return t.FieldByName(campo)->AsInteger(); }
+std::string S(const TTable& t, const char* campo) { return t.FieldByName(campo)->AsString(); }
+Currency C(const TTable& t, const char* campo) { return t.FieldByName(campo)->AsCurrency(); }
+
+// ---- copy by field name ----
+
+enum class Tipo { Texto, Numero, Data, Logico, Outro };
+Tipo TipoDe(bde::TFieldType t) {
+  if (bde::IsTextType(t)) return Tipo::Texto;
+  if (bde::IsNumericType(t)) return Tipo::Numero;
+  if (bde::IsDateTimeType(t)) return Tipo::Data;
+  if (t == bde::TFieldType::ftBoolean) return Tipo::Logico;
+  return Tipo::Outro;
+}
+
+// Every stored field of `origem` has a field of its name and kind in `destino`.
+void VerificaEstrutura(const TTable& origem, const TTable& destino) {
+  for (int i = 0; i < origem.FieldCount(); ++i) {
+    const bde::TField* f = origem.Fields(i);
+    if (f->FieldKind() != bde::TFieldKind::fkData) continue;
+    const bde::TField* d = destino.FindField(f->FieldName());
+    if (!d)
+      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName +
+                                " não existe em " + destino.TableName);
+    if (TipoDe(d->DataType()) != TipoDe(f->DataType()))
+      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName +
+                                " tem outro tipo em " + destino.TableName);
+  }
+}
+
+// The row being inserted in `destino` gets every field of the current row of
+// `origem` by name, but `exceto`.
+void CopiaPorNome(const TTable& origem, TTable& destino, const char* exceto) {
+  for (int i = 0; i < origem.FieldCount(); ++i) {
+    const bde::TField* f = origem.Fields(i);
+    if (f->FieldKind() != bde::TFieldKind::fkData) continue;
+    if (rtl::SameText(f->FieldName(), exceto)) continue;
+    destino.FieldByName(f->FieldName())->SetValue(f->Value());
+  }
+}
+
+// ---- transactions ----
+
+// The tables a failed transaction may have left in edit or insert state.
+std::vector<TTable*> Todas(const TabelasTransferencia& t) {
+  std::vector<TTable*> r;
+  for (TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbVenda, t.TbMsp, t.TbCan,
+                    t.TbCanD, t.TbLanRec, t.TbChqRec, t.TbCli, t.TbEmp})
+    if (x) r.push_back(x);
+  return r;
+}
+
+void Desfaz(const TabelasTransferencia& t) noexcept {
+  for (TTable* x : Todas(t)) {
+    try {
+      if (x->State() == bde::TDataSetState::dsEdit || x->State() == bde::TDataSetState::dsInsert) x->Cancel();
+    } catch (...) {
+    }
+  }
+  try {
+    bde::TSession& s = t.TbVenPdv->Session();
+    if (s.InTransaction()) s.Rollback();
+  } catch (...) {
+  }
+  for (TTable* x : Todas(t)) {
+    try {
+      if (x->Active()) x->Refresh();
+    } catch (...) {
+    }
+  }
+}
+
+// Runs `move` for the items in order, kLote to a transaction. `quebra(i)`
+// tells that item i must start a transaction of its own (it takes a lock
+// other work takes first). On a failure the items of the failed transaction
+// before the failing one are moved again and committed; the error is shown
+// and false returned.
+template <class T>
+bool EmLotes(const TabelasTransferencia& t, const std::vector<T>& itens,
+             const std::function<void(const T&)>& move, const std::function<bool(const T&)>& quebra) {
+  bde::TSession& sessao = t.TbVenPdv->Session();
+  size_t i = 0;
+  while (i < itens.size()) {
+    const size_t inicio = i;
+    try {
+      sessao.StartTransaction();
+      while (i < itens.size() && i - inicio < kLote && (i == inicio || !quebra(itens[i]))) {
+        move(itens[i]);
+        ++i;
+      }
+      sessao.Commit();
+    } catch (const std::exception& e) {
+      Desfaz(t);
+      std::string erro = e.what();
+      if (i > inicio) {
+        // The rows before the failing one were sound: move them on their own.
+        try {
+          sessao.StartTransaction();
+          for (size_t k = inicio; k < i; ++k) move(itens[k]);
+          sessao.Commit();
+        } catch (const std::exception&) {
+          Desfaz(t);
+        }
+      }
+      core::TrataErro("Não foi possível gravar registro!", std::runtime_error(erro));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Keeps a table's order and gives it back.
+class Ordem {
+ public:
+  Ordem(TTable& t, const char* campos) : t_(t), antes_(t.IndexFieldNames()), nome_(t.IndexName()) {
+    t_.SetIndexFieldNames(campos);
+  }
+  ~Ordem() {
+    try {
+      if (!nome_.empty())
+        t_.SetIndexName(nome_);
+      else
+        t_.SetIndexFieldNames(antes_);
+    } catch (...) {
+    }
+  }
+
+ private:
+  TTable& t_;
+  std::string antes_, nome_;
+};
+
+// Stands on the row and takes its record lock, kept to the end of the
+// transaction. False when the row is gone or another transfer holds it (that
+// one moves it).
+bool Trava(TTable& t, const char* campo, int64_t valor) {
+  if (!t.Locate(campo, V(valor))) return false;
+  try {
+    t.Edit();
+  } catch (const bde::ERecordLocked&) {
+    return false;
+  } catch (const bde::EDatabaseError&) {
+    t.Refresh();
+    if (t.Locate(campo, V(valor))) throw;
+    return false;
+  }
+  t.Cancel();  // the lock stays with the transaction
+  return true;
+}
+
+// ---- receivables ----
+
+// Raises the client's used credit by the receivable, unless the recording
+// charged it already (ASS_OPR 65535), it is settled or has no client.
+void CobraCredito(const TabelasTransferencia& t, const TTable& lan) {
+  if (I(lan, "ASS_OPR") == 65535 || S(lan, "BAI_LAN") == "S" || I(lan, "CCF_LAN") <= 0) return;
+  if (!t.TbCli) return;
+  if (!t.TbCli->Locate("COD_CLI", V(I(lan, "CCF_LAN")))) return;
+  if (C(*t.TbCli, "LCM_CLI") <= Currency()) return;
+  t.TbCli->Edit();
+  t.TbCli->FieldByName("LCU_CLI")->SetAsCurrency(C(*t.TbCli, "LCU_CLI") + C(lan, "VAL_LAN"));
+  t.TbCli->Post();
+}
+
+// The current receivable of the point of sale copied to the back office (its
+// order now `pedido`) with the client's credit, then deleted.
+void MoveLancamento(const TabelasTransferencia& t, int64_t pedido) {
+  TTable& lan = *t.TbLanRecPdv;
+  core::MostraStatus("Verificando Lançamento " + S(lan, "NUM_LAN"));
+  if (S(lan, "D_C_LAN") != "S") {
+    core::MostraStatus("Repassando Lançamento " + S(lan, "NUM_LAN"));
+    TTable& bo = *t.TbLanRec;
+    bo.Append();
+    try {
+      const int64_t numero = bo.NextNumber("NUM_LAN");
+      bo.FieldByName("NUM_LAN")->SetAsInteger(numero);
+      CopiaPorNome(lan, bo, "NUM_LAN");
+      bo.FieldByName("PED_LAN")->SetAsInteger(pedido);
+      bo.FieldByName("ASS_OPR")->SetAsInteger(0);
+      bo.FieldByName("ORL_LAN")->SetAsString("CMP");
+      bo.FieldByName("COR_LAN")->SetAsInteger(pedido);
+      bo.Post();
+    } catch (...) {
+      bo.Cancel();
+      throw;
+    }
+    CobraCredito(t, lan);
+  }
+  lan.Delete();
+}
+
+// ---- orders ----
+
+struct Cabecalho {
+  int64_t pedido;
+  int64_t flag;
+};
+
+// Aggregates per ICMS rate of a cancelled coupon, in order of first appearance.
+struct TICM {
+  Currency aliquota, vic, bic, iic, oic;
+};
+
+void MovePedido(const TabelasTransferencia& t, const Cabecalho& c) {
+  TTable& ven = *t.TbVenPdv;
+  if (!Trava(ven, "PED_MSA", c.pedido)) return;
+  const std::string ped = S(ven, "PED_MSA");
+  core::MostraStatus("Verificando Pedido " + ped);
+  const int64_t flag = I(ven, "FLG_MSA");
+  if (S(ven, "STA_MSA") == kStatusGravacaoPendente) return;
+  if (flag == 0) {
+    // Copied by an earlier version: what is left of it only waits to be deleted.
+    Ordem o(*t.TbMspPdv, "PED_MSP");
+    while (t.TbMspPdv->FindKey({V(c.pedido)})) t.TbMspPdv->Delete();
+    ven.Locate("PED_MSA", V(c.pedido));
+    ven.Delete();
+    return;
+  }
+  core::MostraStatus("Repassando Pedido " + ped);
+  int64_t numero = c.pedido;
+  if (flag == 2) {
+    std::string erro;
+    numero = ProximoNumeroPedido(*t.TbEmp, t.empresa, &erro);
+    if (numero < 0) throw bde::EDatabaseError(erro);
+  }
+  const int documento = static_cast<int>(I(ven, "NNF_MSA"));
+  if (S(ven, "STA_MSA") != "C") {
+    TransfereItensPedido(t, static_cast<int>(c.pedido), static_cast<int>(numero), documento);
+    ven.Locate("PED_MSA", V(c.pedido));
+    TTable& bo = *t.TbVenda;
+    bo.Append();
+    try {
+      CopiaPorNome(ven, bo, "PED_MSA");
+      bo.FieldByName("PED_MSA")->SetAsInteger(numero);
+      bo.FieldByName("FLG_MSA")->SetAsInteger(0);
+      bo.Post();
+    } catch (...) {
+      bo.Cancel();
+      throw;
+    }
+  } else {
+    TotaisCancelados totais;
+    TransfereItensCancelados(t, static_cast<int>(c.pedido), static_cast<int>(numero), documento, totais);
+  }
+  // The order's receivables follow it, under its back-office number.
+  {
+    Ordem o(*t.TbLanRecPdv, "PED_LAN");
+    while (t.TbLanRecPdv->FindKey({V(c.pedido)})) MoveLancamento(t, numero);
+  }
+  ven.Locate("PED_MSA", V(c.pedido));
+  ven.Delete();
+}
+
+void RecusaModoLocal() {
+  vcl::MessageDlg(
+      "Processo de transferência dos dados do VOZ para o Vuzavudov\r\n\r\n"
+      "O VOZ está trabalhando com as tabelas em modo LOCAL.\r\n"
+      "Para transferir os dados para o sistema Vuzavudov é necessário\r\n"
+      "que esteja trabalhando em modo normal.\r\nProcesso cancelado!",
+      vcl::DlgType::Information, vcl::DlgButtons::OK);
+}
+
+}  // namespace
+
+void FlagsEstoque(const std::string& bai, const std::string& rsv, int documento, std::string& baiBo,
+                  std::string& rsvBo) {
+  baiBo = bai;
+  rsvBo = rsv;
+  if (bai == "S") {
+    baiBo = "S", rsvBo = "N";
+  } else if (rsv == "S") {
+    if (documento > 0)
+      baiBo = "S", rsvBo = "N";
+    else
+      baiBo = "N", rsvBo = "S";
+  } else if (rsv == "L") {
+    baiBo = "N", rsvBo = "S";
+  }
+}
+
+void TransfereItensPedido(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+                          int documento) {
+  TTable& msp = *t.TbMspPdv;
+  TTable& bo = *t.TbMsp;
+  Ordem o(msp, "PED_MSP");
+  while (msp.FindKey({V(pedidoPdv)})) {
+    core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " + S(msp, "COD_MSP"));
+    bo.Append();
+    try {
+      bo.FieldByName("NUM_MSP")->SetAsInteger(bo.NextNumber("NUM_MSP"));
+      CopiaPorNome(msp, bo, "NUM_MSP");
+      std::string bai, rsv;
+      FlagsEstoque(S(msp, "BAI_MSP"), S(msp, "RSV_MSP"), documento, bai, rsv);
+      bo.FieldByName("BAI_MSP")->SetAsString(bai);
+      bo.FieldByName("RSV_MSP")->SetAsString(rsv);
+      bo.FieldByName("PED_MSP")->SetAsInteger(pedidoRetaguarda);
+      bo.Post();
+    } catch (...) {
+      bo.Cancel();
+      throw;
+    }
+    msp.Delete();
+  }
+}
+
+int TransfereItensCancelados(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+                             int documento, TotaisCancelados& totais) {
+  TTable& ven = *t.TbVenPdv;
+  TTable& msp = *t.TbMspPdv;
+  std::vector<TICM> lista;
+  {
+    Ordem o(msp, "PED_MSP");
+    if (msp.FindKey({V(pedidoPdv)})) {
+      totais = TotaisCancelados();
+      for (; !msp.Eof() && I(msp, "PED_MSP") == pedidoPdv; msp.Next()) {
+        core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " +
+                           S(msp, "COD_MSP"));
+        // Rates compared to four decimals, the precision of every amount here.
+        const Currency aliquota = C(msp, "ICM_MSP");
+        TICM* e = nullptr;
+        for (auto& x : lista)
+          if (x.aliquota == aliquota) e = &x;
+        if (!e) e = &lista.emplace_back(TICM{aliquota, {}, {}, {}, {}});
+        e->vic += C(msp, "VIC_MSP");
+        e->bic += C(msp, "BIC_MSP");
+        e->iic += C(msp, "IIC_MSP");
+        e->oic += C(msp, "OIC_MSP");
+        totais.bip += C(msp, "BIP_MSP");
+        totais.vip += C(msp, "VIP_MSP");
+        totais.iip += C(msp, "IIP_MSP");
+        totais.oip += C(msp, "OIP_MSP");
+        totais.bsu += C(msp, "BSU_MSP");
+        totais.isu += C(msp, "ISU_MSP");
+      }
+    }
+  }
+  // The header first, then its rates.
+  ven.Locate("PED_MSA", V(pedidoPdv));
+  TTable& can = *t.TbCan;
+  can.Append();
+  try {
+    auto texto = [&](const char* campo, const std::string& v) { can.FieldByName(campo)->SetAsString(v); };
+    auto igual = [&](const char* campo, const char* de) { can.FieldByName(campo)->SetValue(ven.FieldByName(de)->Value()); };
+    auto soma = [&](const char* campo, Currency v) { can.FieldByName(campo)->SetAsCurrency(v); };
+    can.FieldByName("PED_CAN")->SetAsInteger(pedidoRetaguarda);
+    can.FieldByName("NF_CAN")->SetAsInteger(documento);
+    texto("TIP_CAN", "2");
+    igual("DTN_CAN", "DSA_MSA");
+    igual("CCF_CAN", "CLI_MSA");
+    igual("VAL_CAN", "TOT_MSA");
+    const std::string motivo = rtl::Trim(S(ven, "OBS_MSA"));
+    texto("MOT_CAN", motivo.empty() ? "CANCELADO VOZ" : motivo);
+    igual("DTP_CAN", "DAT_MSA");
+    igual("NAT_CAN", "NAT_MSA");
+    igual("ENF_CAN", "ENF_MSA");
+    igual("SNF_CAN", "SNF_MSA");
+    igual("TRA_CAN", "TRA_MSA");
+    igual("FRE_CAN", "FRE_MSA");
+    igual("MOD_CAN", "MOD_MSA");
+    igual("SSN_CAN", "SSN_MSA");
+    soma("BIP_CAN", totais.bip);
+    soma("VIP_CAN", totais.vip);
+    soma("IIP_CAN", totais.iip);
+    soma("OIP_CAN", totais.oip);
+    igual("VFR_CAN", "VFR_MSA");
+    igual("VSE_CAN", "VSE_MSA");
+    igual("VOD_CAN", "VOD_MSA");
+    igual("VIR_CAN", "VIR_MSA");
+    igual("VSO_CAN", "VSO_MSA");
+    soma("BSU_CAN", totais.bsu);
+    soma("ISU_CAN", totais.isu);
+    texto("E_S_CAN", "S");
+    can.Post();
+  } catch (...) {
+    can.Cancel();
+    throw;
+  }
+  TTable& cand = *t.TbCanD;
+  for (const TICM& x : lista) {
+    cand.Append();
+    try {
+      cand.FieldByName("PED_CAN")->SetAsInteger(pedidoRetaguarda);
+      cand.FieldByName("NNF_CAN")->SetAsInteger(documento);
+      cand.FieldByName("TIP_CAN")->SetAsString("2");
+      cand.FieldByName("ICM_CAN")->SetAsCurrency(x.aliquota);
+      cand.FieldByName("VIC_CAN")->SetAsCurrency(x.vic);
+      cand.FieldByName("BIC_CAN")->SetAsCurrency(x.bic);
+      cand.FieldByName("IIC_CAN")->SetAsCurrency(x.iic);
+      cand.FieldByName("OIC_CAN")->SetAsCurrency(x.oic);
+      cand.Post();
+    } catch (...) {
+      cand.Cancel();
+      throw;
+    }
+  }
+  Ordem o(msp, "PED_MSP");
+  while (msp.FindKey({V(pedidoPdv)})) msp.Delete();
+  return static_cast<int>(lista.size());
+}
+
+bool TransferePedidos(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<Cabecalho> cabecalhos;
+  try {
+    VerificaEstrutura(*t.TbVenPdv, *t.TbVenda);
+    VerificaEstrutura(*t.TbMspPdv, *t.TbMsp);
+    VerificaEstrutura(*t.TbLanRecPdv, *t.TbLanRec);
+    Ordem o(*t.TbVenPdv, "PED_MSA");
+    t.TbVenPdv->Refresh();
+    for (t.TbVenPdv->First(); !t.TbVenPdv->Eof(); t.TbVenPdv->Next())
+      if (S(*t.TbVenPdv, "STA_MSA") != kStatusGravacaoPendente)
+        cabecalhos.push_back({I(*t.TbVenPdv, "PED_MSA"), I(*t.TbVenPdv, "FLG_MSA")});
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+    return false;
+  }
+  // A renumbered order takes the company row's allocation lock, which the
+  // recording takes before its other tables: it starts a transaction of its own.
+  const bool ok = EmLotes<Cabecalho>(
+      t, cabecalhos, [&](const Cabecalho& c) { MovePedido(t, c); },
+      [](const Cabecalho& c) { return c.flag == 2; });
+  core::MostraStatus("");
+  return ok;
+}
+
+bool TransfereLancamentos(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<int64_t> numeros;
+  try {
+    VerificaEstrutura(*t.TbLanRecPdv, *t.TbLanRec);
+    // Receivables of an order still here move with it (the orders pass stopped
+    // before it, or it is being recorded).
+    t.TbVenPdv->Refresh();
+    t.TbLanRecPdv->Refresh();
+    Ordem o(*t.TbLanRecPdv, "NUM_LAN");
+    for (t.TbLanRecPdv->First(); !t.TbLanRecPdv->Eof(); t.TbLanRecPdv->Next())
+      if (!t.TbVenPdv->Locate("PED_MSA", V(I(*t.TbLanRecPdv, "PED_LAN"))))
+        numeros.push_back(I(*t.TbLanRecPdv, "NUM_LAN"));
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+    return false;
+  }
+  const bool ok = EmLotes<int64_t>(
+      t, numeros,
+      [&](const int64_t& n) {
+        if (Trava(*t.TbLanRecPdv, "NUM_LAN", n)) MoveLancamento(t, I(*t.TbLanRecPdv, "PED_LAN"));
+      },
+      [](const int64_t&) { return false; });
+  core::MostraStatus("");
+  return ok;
+}
+
+bool TransfereCheques(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<int64_t> numeros;
+  try {
+    VerificaEstrutura(*t.TbChqRecPdv, *t.TbChqRec);
+    // Cheques carry no order: while a recording is unfinished its cheques
+    // cannot be told apart, so they all wait.
+    t.TbVenPdv->Refresh();
+    if (t.TbVenPdv->Locate("STA_MSA", Variant(std::string(kStatusGravacaoPendente)))) return true;
+    t.TbChqRecPdv->Refresh();
+    for (t.TbChqRecPdv->First(); !t.TbChqRecPdv->Eof(); t.TbChqRecPdv->Next())
+      numeros.push_back(I(*t.TbChqRecPdv, "LAN_CHQ"));
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+    return false;
+  }
+  TTable& chq = *t.TbChqRecPdv;
+  const bool ok = EmLotes<int64_t>(
+      t, numeros,
+      [&](const int64_t& n) {
+        if (!Trava(chq, "LAN_CHQ", n)) return;
+        core::MostraStatus("Verificando cheque " + S(chq, "LAN_CHQ"));
+        if (S(chq, "SIT_CHQ") != "S") {
+          core::MostraStatus("Repassando cheque " + S(chq, "LAN_CHQ"));
+          TTable& bo = *t.TbChqRec;
+          bo.Append();
+          try {
+            bo.FieldByName("LAN_CHQ")->SetAsInteger(bo.NextNumber("LAN_CHQ"));
+            CopiaPorNome(chq, bo, "LAN_CHQ");
+            bo.Post();
+          } catch (...) {
+            bo.Cancel();
+            throw;
+          }
+        }
+        chq.Delete();
+      },
+      [](const int64_t&) { return false; });
+  core::MostraStatus("");
+  return ok;
+}
+
+bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasTransferencia& t) {
+  TTable& ven = *t.TbVenPdv;
+  TTable& lan = *t.TbLanRecPdv;
+  const double dia = std::floor(w.DataPdv);
+  Ordem o(ven, "DAT_MSA");
+  ven.Refresh();
+  lan.Refresh();
+  if (!ven.FindKey({Variant(dia)})) return true;
+  for (; !ven.Eof() && std::floor(ven.FieldByName("DAT_MSA")->AsDateTime()) == dia; ven.Next()) {
+    const std::string sta = S(ven, "STA_MSA");
+    if (sta == "C" || sta == kStatusGravacaoPendente) continue;
+    if (!lan.Locate("PED_LAN", V(I(ven, "PED_MSA")))) return false;
+  }
+  return true;
+}
+
+bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t) {
+  if (w.GravacaoLocal != 0) {
+    RecusaModoLocal();
+    return false;
+  }
+  try {
+    if (t.TbVenPdv->Session().InTransaction())
+      throw std::logic_error("transferência chamada dentro de uma transação");
+    const bool dadosOk = w.Modo == kModoPedido || VerificaDadosFinanceiros(w, t);
+    const bool ok = TransferePedidos(t);
+    if (ok) {
+      TransfereLancamentos(t);
+      TransfereCheques(t);
+      if (!dadosOk && core::ParamGerais.Tela_financeiro == "nao")
+        vcl::MessageDlg(
+            "Existem Pedidos sem dados Financeiros.\r\n"
+            "Faça o tratamento destes pedidos posteriormente!",
+            vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
+    }
+    return ok;
+  } catch (const std::exception& e) {
+    Desfaz(t);
+    core::MostraStatus("");
+    core::TrataErro("Não foi possível gravar registro!", e);
+    return false;
+  }
+}
+
+TabelasTransferencia TabelasDosModulos() {
+  TabelasTransferencia t;
+  if (core::TabEmpresa) {
+    auto* m = core::TabEmpresa;
+    t.TbVenPdv = m->Tabela("TbVenPdv");
+    t.TbMspPdv = m->Tabela("TbMspPdv");
+    t.TbLanRecPdv = m->Tabela("TbLanRecPdv");
+    t.TbChqRecPdv = m->Tabela("TbChqRecPdv");
+    t.TbVenda = m->Tabela("TbVenda");
+    t.TbMsp = m->Tabela("TbMsp");
+    t.TbCan = m->Tabela("TbCan");
+    t.TbCanD = m->Tabela("TbCanD");
+    t.TbLanRec = m->Tabela("TbLanRec");
+    t.TbChqRec = m->Tabela("TbChqRec");
+    t.TbCli = m->Tabela("TbCli");
+  }
+  if (core::TabPadroes) {
+    t.TbEmp = &core::TabPadroes->TbEmp;
+  }
+  t.empresa = core::EmpresaAtual;
+  return t;
+}
+
+bool TransfereRetaguarda(core::TWinPdv& w) {
+  if (w.GravacaoLocal != 0) {
+    RecusaModoLocal();
+    return false;
+  }
+  bool ok = false;
+  try {
+    if (!AbreTabelasRetaguarda()) return false;
+    ok = TransfereRetaguarda(w, TabelasDosModulos());
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+    ok = false;
+  }
+  core::FechaTabelasForm("Vuzavudov");
+  return ok;
+}
+
+}  // namespace recording
