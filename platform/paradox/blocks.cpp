@@ -360,6 +360,9 @@ void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t
   int keep = (idx + 1 == chain_.size() && slot == c) ? c : c / 2;
   int moved = c - keep;
   std::memcpy(nbytes.data() + 6, b.data() + 6 + size_t(keep) * rs, size_t(moved) * rs);
+  if (moved_)
+    for (int k = 0; k < moved; ++k)
+      moved_->push_back({std::string(reinterpret_cast<const char*>(nbytes.data()) + 6 + size_t(k) * rs, size_t(rs)), nb});
   std::memset(b.data() + 6 + size_t(keep) * rs, 0, size_t(moved) * rs);
   setBlockCount(b, keep);
   setBlockCount(nbytes, moved);
@@ -494,6 +497,9 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     const std::vector<uint8_t>& nx = block(nn);
     int nc = int(counts_[idx + 1]);
     std::memcpy(b.data() + 6 + size_t(c) * rs, nx.data() + 6, size_t(nc) * rs);
+    if (moved_)
+      for (int k = 0; k < nc; ++k)
+        moved_->push_back({std::string(reinterpret_cast<const char*>(nx.data()) + 6 + size_t(k) * rs, size_t(rs)), chain_[idx]});
     uint16_t after = Le16(&nx[0]);
     c += nc;
     setBlockCount(b, c);

@@ -75,6 +75,13 @@ class BlockFile {
   // While a write is under way its changes may still be held back in the WriteTx: reads of this
   // file (and of its index) go through it then. nullptr when the write ends.
   void setWriter(WriteTx* tx) { writer_ = tx; }
+  // Records that changed block (splits and merges): their bytes and their new block, listed into
+  // *out while set, so the block hints of secondary indexes can follow them.
+  struct Moved {
+    std::string record;
+    uint16_t block;
+  };
+  void trackMoves(std::vector<Moved>* out) { moved_ = out; }
 
   // Record access.
   RecPos posOfRow(uint32_t row) const;  // row < count()
@@ -124,6 +131,7 @@ class BlockFile {
   std::string path_;
   std::unique_ptr<File> file_;
   WriteTx* writer_ = nullptr;
+  std::vector<Moved>* moved_ = nullptr;
   TableHeader h_;
   int keyLen_ = 0;
   std::vector<KeySegment> order_;

@@ -88,6 +88,9 @@ long writesSoFar();
 // environment variable VOZ_PARADOX_SKIP_SYNC=1.
 void setSkipSync(bool on);
 bool skipSync();
+// The n-th mutating call from now through Env::Default() fails with EIO instead of being made, as
+// FaultEnv::failWriteAt does in memory (0 = off); once, so a rollback after it can run.
+void failAtWrite(long n);
 }  // namespace crashtest
 
 }  // namespace paradox

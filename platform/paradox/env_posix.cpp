@@ -21,6 +21,7 @@ namespace {
 std::atomic<long> gKillAt{0};
 std::atomic<long> gWrites{0};
 std::atomic<bool> gSkipSync{false};
+std::atomic<long> gFailAt{0};  // value of gWrites whose call fails; 0 = none
 
 void ReadSwitchesOnce() {
   static const bool done = [] {
@@ -36,6 +37,9 @@ void BeforeMutation() {
   const long n = ++gWrites;
   const long at = gKillAt.load();
   if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+  long fail = gFailAt.load();
+  if (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0))
+    throw EIOError("injected write fault: " + std::string(std::strerror(EIO)), EIO);
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
@@ -189,6 +193,7 @@ void setSkipSync(bool on) {
   ReadSwitchesOnce();
   gSkipSync = on;
 }
+void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }
 bool skipSync() {
   ReadSwitchesOnce();
   return gSkipSync.load();

@@ -257,6 +257,20 @@ void TableImpl::checkUnique(const uint8_t* rec, const uint8_t* oldRec) {
   }
 }
 
+void TableImpl::refreshHints(WriteTx& w, const std::vector<BlockFile::Moved>& moved) {
+  for (auto& s : secs) {
+    for (auto& m : moved) {
+      std::string xr = secondaryRecord(s, reinterpret_cast<const uint8_t*>(m.record.data()), m.block);
+      auto key = reinterpret_cast<const uint8_t*>(xr.data());
+      const uint32_t row = s.x->lowerBound(key, size_t(s.keyLen));
+      if (row >= s.x->count()) continue;
+      const uint8_t* have = s.x->recordAt(s.x->posOfRow(row));
+      if (std::memcmp(have, key, size_t(s.keyLen)) == 0 && std::memcmp(have, key, xr.size()) != 0)
+        s.x->replace(w, row, key);
+    }
+  }
+}
+
 uint32_t TableImpl::findPrimaryRow(const uint8_t* rec) {
   size_t kl = size_t(db->keyLen());
   uint32_t row = db->lowerBound(rec, kl);
@@ -604,11 +618,15 @@ uint32_t Table::insert(Record& r) {
       throw EKeyViolation("Violação de chave em " + t.path);
     t.checkUnique(r.data().data(), nullptr);
     t.storeBlobs(*w, r, nullptr);
+    std::vector<BlockFile::Moved> moved;
+    t.db->trackMoves(&moved);
     uint32_t row;
     if (t.schema->keyFields)
       row = t.db->insertKeyed(*w, r.data().data());
     else
       row = t.db->append(*w, r.data().data());
+    t.db->trackMoves(nullptr);
+    t.refreshHints(*w, moved);
     uint16_t hint = t.db->blockAt(t.db->posOfRow(row).chainIdx);
     for (auto& s : t.secs) {
       std::string xr = t.secondaryRecord(s, r.data().data(), hint);
@@ -655,9 +673,12 @@ void Table::update(const Record& oldRec, Record& newRec) {
       t.db->header().setU32(hdr::AutoInc, uint32_t(newRec.getInt(ai)));
     uint16_t oldHint = t.db->blockAt(t.db->posOfRow(row).chainIdx);
     uint32_t newRow = row;
+    std::vector<BlockFile::Moved> moved;
     if (keyChanged) {
+      t.db->trackMoves(&moved);
       t.db->erase(*w, row);
       newRow = t.db->insertKeyed(*w, newRec.data().data());
+      t.db->trackMoves(nullptr);
     } else {
       t.db->replace(*w, row, newRec.data().data());
     }
@@ -669,6 +690,13 @@ void Table::update(const Record& oldRec, Record& newRec) {
       EraseSecondary(*w, s, xo);
       s.x->insertKeyed(*w, reinterpret_cast<const uint8_t*>(xn.data()), false);
     }
+    // The moved list may name the updated record itself (moved before it was replaced); its entry
+    // was just written with its own block, so only the others are looked up.
+    std::erase_if(moved, [&](const BlockFile::Moved& m) {
+      return std::memcmp(m.record.data(), oldBytes.data(), kl) == 0 ||
+             std::memcmp(m.record.data(), newRec.data().data(), kl) == 0;
+    });
+    t.refreshHints(*w, moved);
     t.finishWrite(w, keyChanged);
     newRec.setRecNo(newRow);
   });
@@ -685,7 +713,11 @@ void Table::remove(const Record& oldRec) {
       std::string xo = t.secondaryRecord(s, oldBytes.data(), 0);
       EraseSecondary(*w, s, xo);
     }
+    std::vector<BlockFile::Moved> moved;
+    t.db->trackMoves(&moved);
     t.db->erase(*w, row);
+    t.db->trackMoves(nullptr);
+    t.refreshHints(*w, moved);
     t.finishWrite(w, true);
   });
 }

@@ -82,6 +82,8 @@ class TableImpl {
   // EKeyViolation when a unique secondary index already holds rec's values (oldRec: the record
   // being replaced, whose own values do not count).
   void checkUnique(const uint8_t* rec, const uint8_t* oldRec);
+  // Points the secondary entries of records that changed block at their new block.
+  void refreshHints(WriteTx& w, const std::vector<BlockFile::Moved>& moved);
   void checkWritable() const;
   void finishWrite(TableWrite& w, bool keyChanged);
   void storeBlobs(WriteTx& w, Record& r, const uint8_t* oldBytes);

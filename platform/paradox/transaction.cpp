@@ -120,6 +120,11 @@ void Transaction::holdAllocation(std::shared_ptr<TableLockFile> locks) {
   allocations_.push_back(std::move(locks));
 }
 
+void Transaction::keepUntilEnd(std::shared_ptr<void> held) {
+  if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  kept_.push_back(std::move(held));
+}
+
 void Transaction::commit() {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
   try {
@@ -175,6 +180,7 @@ void Transaction::rollback() {
 
 void Transaction::releaseAll() {
   for (auto& m : members_) m.tx->release();
+  kept_.clear();
   for (auto& a : allocations_) a->unlockAllocation(owner_);
   members_.clear();
   allocations_.clear();

@@ -32,6 +32,9 @@ class Transaction {
   bool contains(const std::string& tablePath) const;
   // Takes the table's number-allocation lock and keeps it until the transaction ends.
   void holdAllocation(std::shared_ptr<TableLockFile> locks);
+  // Keeps `held` (a record lock) until the transaction ends. Released before the allocation locks,
+  // so that whoever draws the next number can also lock the row that holds it.
+  void keepUntilEnd(std::shared_ptr<void> held);
 
   void commit();
   void rollback();
@@ -56,6 +59,7 @@ class Transaction {
   std::vector<std::string> superEntries_;
   std::vector<Member> members_;
   std::vector<std::shared_ptr<TableLockFile>> allocations_;
+  std::vector<std::shared_ptr<void>> kept_;
 };
 
 // A write to one table, inside tx when given (and active), else standalone: the form the table

@@ -49,6 +49,30 @@ TEST_F(JournalTest, CommitRollbackAndAbandonedWrite) {
   }
 }
 
+// The last step of a write, clearing the journal's mark, is not synced: the check the journal
+// carries decides after a power loss. Matching files keep the write; a file that lost any of it
+// (here: one range torn) rolls the whole write back.
+TEST_F(JournalTest, JournalCheckDecidesAfterPowerLossWhetherTheWriteStands) {
+  for (bool torn : {false, true}) {
+    for (bool defer : {false, true}) {
+      MakeOld(env, t);
+      StandaloneWrite(env, t, 'N', defer);
+      EXPECT_TRUE(clean());
+      env.restart();  // drops what was not synced: only the cleared mark
+      EXPECT_TRUE(LiveJournal(env, t)) << "the cleared mark was not synced";
+      EXPECT_TRUE(Take(env, t.files()) == newState);
+      if (torn) {
+        std::string db = env.contents(t.db);
+        db[4096 + 10] = 'a';  // a piece of the write that never reached the disk
+        env.setContents(t.db, db);
+      }
+      Recover(env, t);
+      EXPECT_TRUE(Take(env, t.files()) == (torn ? oldState : newState)) << torn << defer;
+      EXPECT_TRUE(clean());
+    }
+  }
+}
+
 TEST_F(JournalTest, HeldBackWritesAreReadBackAndReachTheFilesAtCommit) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());

@@ -252,6 +252,18 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
     }
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << "order " << o;
+    // each entry's hint names the data block that holds its record now, after splits and merges
+    auto& impl = t->impl();
+    BlockFile& x = *impl.secs[size_t(o - 1)].x;
+    int stale = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint8_t* e = x.recordAt(x.posOfRow(k));
+      const uint16_t hint = uint16_t(codec::GetShort(e + x.recordSize() - 2));
+      const int64_t row = t->rowOf(0, t->readRow(o, k));
+      ASSERT_GE(row, 0);
+      if (hint != impl.db->blockAt(impl.db->posOfRow(uint32_t(row)).chainIdx)) ++stale;
+    }
+    EXPECT_EQ(stale, 0) << "order " << o;
   }
   // seek by the secondary order, and the row of a record in it
   Record probe = t->readRow(1, 250);
