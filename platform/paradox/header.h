@@ -88,6 +88,9 @@ struct TableHeader {
 // Language driver written for new tables: Windows-1252 with binary order.
 constexpr uint8_t kSortOrderAnsiBinary = 0x4C;
 constexpr const char* kSortOrderAnsiBinaryName = "DBWINUS0";
+// Paradox's 'ascii' driver: byte order, for tables in a DOS code page.
+constexpr uint8_t kSortOrderAscii = 0x00;
+constexpr const char* kSortOrderAsciiName = "ascii";
 // Whether alpha keys of this sort order compare as bytes (so we can write keyed data).
 bool SortOrderIsBinary(uint8_t sortOrder, const std::string& name);
 

@@ -45,6 +45,16 @@ std::vector<KeySegment> KeyOrderOf(const Schema& schema, const IndexDef& def) {
   return out;
 }
 
+// A code page iconv converts to and from (the record layer's conversion).
+bool CodePageWritable(uint16_t cp) {
+  try {
+    Utf8ToCodePage(cp, "A");
+    return true;
+  } catch (const EParadox&) {
+    return false;
+  }
+}
+
 uint32_t WriteStamp() {
   uint32_t v;
   do v = uint32_t(NewSalt());
@@ -116,7 +126,8 @@ void TableImpl::openFiles() {
   std::vector<FieldDesc> fields = h.fields;
   schema = Schema::Make(fields, h.fileType == kKeyedDb ? h.keyFields : 0, h.codePage ? h.codePage : 1252);
   if (!SortOrderIsBinary(h.sortOrder, h.sortOrderName) && schema->keyFields > 0) writable = false;
-  if (h.codePage && h.codePage != 1252) writable = false;
+  // Written in its own code page when we can convert to it (iconv), else read only.
+  if (h.codePage && h.codePage != 1252 && !CodePageWritable(h.codePage)) writable = false;
   if (mode == OpenMode::ReadOnly) writable = false;
   px = std::make_unique<PxIndex>(*env, familyPath(".PX"));
   mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
@@ -362,7 +373,8 @@ void Table::Create(const std::string& path, const TableDef& def, Env* envp) {
   if (def.fields.empty() || def.fields.size() > 255) Fail(errc::BadDefinition, "Número de campos inválido");
   if (def.keyFields < 0 || def.keyFields > int(def.fields.size()) || def.keyFields > 16)
     Fail(errc::BadDefinition, "Número de campos da chave inválido");
-  if (def.codePage != 1252) Fail(errc::Unsupported, "Só a página de código 1252 é gravada");
+  if (def.codePage != 1252 && !CodePageWritable(def.codePage))
+    Fail(errc::Unsupported, "Página de código não suportada: " + std::to_string(def.codePage));
   std::vector<FieldDesc> fields;
   for (size_t i = 0; i < def.fields.size(); ++i) {
     const FieldDef& d = def.fields[i];
@@ -384,8 +396,11 @@ void Table::Create(const std::string& path, const TableDef& def, Env* envp) {
   if (bs < 1024 || bs > 32768 || bs % 1024 || (bs - 6) / schema->recordSize < 1)
     Fail(errc::BadDefinition, "Tamanho de bloco inválido");
   uint8_t type = def.keyFields ? kKeyedDb : kUnkeyedDb;
-  TableHeader h = TableHeader::Build(type, fields, def.keyFields, bs, 1252, kSortOrderAnsiBinary,
-                                     kSortOrderAnsiBinaryName, BaseName(dbPath));
+  // Binary order either way: Windows-1252 under its ANSI driver, any other code page under 'ascii'.
+  const bool ansi = def.codePage == 1252;
+  TableHeader h = TableHeader::Build(type, fields, def.keyFields, bs, def.codePage,
+                                     ansi ? kSortOrderAnsiBinary : kSortOrderAscii,
+                                     ansi ? kSortOrderAnsiBinaryName : kSortOrderAsciiName, BaseName(dbPath));
   auto locks = TableLockFile::Open(env, dbPath);
   LockOwner owner = NewLockOwner();
   TableWrite w(env, locks, dbPath, owner, nullptr);
@@ -906,6 +921,9 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     if (f < 0 || f >= fieldCount() || field(f).isBlob()) Fail(errc::BadDefinition, "Campo de índice inválido");
   const bool fieldNamed = def.fields.size() == 1 && (def.name.empty() || Upper(def.name) == Upper(field(def.fields[0]).name));
   // Only a single-field, case-sensitive index takes its field's name (and an .Xnn of its number).
+  // Letter case is folded by Windows-1252's alphabet.
+  if (def.caseInsensitive && t.schema->codePage != 1252)
+    Fail(errc::Unsupported, "Índice sem distinção de maiúsculas só em tabelas da página de código 1252");
   if (fieldNamed && def.caseInsensitive)
     Fail(errc::BadDefinition, "Índice sem distinção de maiúsculas precisa de um nome diferente do campo");
   const bool single = fieldNamed;
@@ -945,7 +963,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     xf.push_back(FieldDesc{"Hint", FieldType::Short, 2});
     nums.push_back(0);
     const TableHeader& dh = t.db->header();
-    TableHeader xh = TableHeader::Build(xt, xf, int(xf.size()) - 1, dh.blockSize, 1252, dh.sortOrder,
+    TableHeader xh = TableHeader::Build(xt, xf, int(xf.size()) - 1, dh.blockSize, dh.codePage ? dh.codePage : 1252, dh.sortOrder,
                                         dh.sortOrderName, dh.tableName, nums, single ? "" : name);
     xh.setU8(hdr::IndexFieldNumber, uint8_t(def.fields[0] + 1));
     xh.setU8(hdr::RefIntegrity, uint8_t(kIndexV7 | (def.descending ? kIndexDescending : 0) |

@@ -87,22 +87,28 @@ void FillProduct(Record& r, int i) {
 TEST_F(TableTest, PxlibReadsOurTablesWithTheSameValues) {
   // Debian's pxlib 0.6.8 aborts (stack smashing in PX_open_blob_file) on any .MB, its own
   // included, so the peer compares a table whose memo field is left blank: no .MB then.
-  std::string p = path("PRODUTOS.DB");
-  Table::Create(p, Products());
-  auto t = Table::Open(p);
-  std::vector<int> order(400);
-  for (int i = 0; i < 400; ++i) order[size_t(i)] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(11));
-  for (int i : order) {
-    Record r = t->newRecord();
-    FillProduct(r, i);
-    r.clear(10);
-    t->insert(r);
+  // In Windows-1252 and in a DOS code page (pxlib converts by the header's code page).
+  for (uint16_t cp : {1252, 850}) {
+    std::string p = path("PRODUTOS" + std::to_string(cp) + ".DB");
+    TableDef d = Products();
+    d.codePage = cp;
+    Table::Create(p, d);
+    auto t = Table::Open(p);
+    std::vector<int> order(400);
+    for (int i = 0; i < 400; ++i) order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    for (int i : order) {
+      Record r = t->newRecord();
+      FillProduct(r, i);
+      r.clear(10);
+      t->insert(r);
+    }
+    for (uint32_t k = 0; k < 400; k += 9) t->remove(t->readRow(0, k - k / 9));
+    std::string ours = Csv(*t);
+    EXPECT_EQ(ours.substr(0, ours.find('\n')), "#records=355 fields=12 keyfields=1");
+    EXPECT_NE(ours.find("Pão de queijo"), std::string::npos);
+    ExpectSameLines(ours, RunCommand(std::string(PXPEER_PATH) + " --csv " + p + " 2>&1"));
   }
-  for (uint32_t k = 0; k < 400; k += 9) t->remove(t->readRow(0, k - k / 9));
-  std::string ours = Csv(*t);
-  EXPECT_EQ(ours.substr(0, ours.find('\n')), "#records=355 fields=12 keyfields=1");
-  ExpectSameLines(ours, RunCommand(std::string(PXPEER_PATH) + " --csv " + p + " 2>&1"));
 }
 
 TEST_F(TableTest, CsvFormatsEachTypeAsSpecified) {

@@ -211,35 +211,62 @@ TEST_F(TableTest, UnkeyedTableKeepsInsertOrderAndDeletesCloseGaps) {
   EXPECT_EQ(t->readRow(0, 198).getString(0), "linha 199");
 }
 
-TEST_F(TableTest, TablesOfOtherCodePagesAreReadAndSearchedButNotWritten) {
+TEST_F(TableTest, TablesOfOtherCodePagesAreWrittenInTheirOwnCodePage) {
   std::string p = path("DOS.DB");
   TableDef d;
-  d.fields = {{"Nome", FieldType::Alpha, 10}};
+  d.fields = {{"Nome", FieldType::Alpha, 10}, {"Qtd", FieldType::Short, 2}};
   d.keyFields = 1;
+  d.codePage = 850;
   Table::Create(p, d);
   {
     auto t = Table::Open(p);
-    Record r = t->newRecord();
-    r.setString(0, "acao");  // same length as the code-page 850 text patched in below
-    t->insert(r);
+    EXPECT_FALSE(t->readOnly());
+    for (const char* nome : {"ação", "pão", "maçã"}) {
+      Record r = t->newRecord();
+      r.setString(0, nome);
+      r.setInt(1, 1);
+      t->insert(r);
+    }
+    Record euro = t->newRecord();
+    EXPECT_THROW(euro.setString(0, "€"), EParadox);  // not in code page 850
+    Record r = t->readRow(0, 0);
+    Record u = r;
+    u.setInt(1, 7);
+    t->update(r, u);
   }
   auto bytes = fileBytes(p);
-  codec::SetLe16(&bytes[hdr::CodePage], 850);
+  TableHeader h = TableHeader::Parse(bytes);
+  EXPECT_EQ(h.codePage, 850);
+  EXPECT_EQ(h.sortOrderName, "ascii");
+  EXPECT_EQ(CheckHeaderReadingRules(bytes), "");
   const uint16_t hs = codec::Le16(&bytes[2]);
-  const uint8_t cp850[] = {'a', 0x87, 0xC6, 'o'};  // "ação" in code page 850
-  std::copy(std::begin(cp850), std::end(cp850), bytes.begin() + hs + 6);
+  const uint8_t cp850[] = {'a', 0x87, 0xC6, 'o'};  // "ação" in code page 850, the first key
+  EXPECT_TRUE(std::equal(std::begin(cp850), std::end(cp850), bytes.begin() + hs + 6));
+  auto t = Table::Open(p);
+  EXPECT_EQ(t->readRow(0, 0).getString(0), "ação");
+  EXPECT_EQ(t->readRow(0, 0).getInt(1), 7);
+  Record key = t->newRecord();
+  key.setString(0, "pão");
+  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Exact), 2);
+  EXPECT_TRUE(t->verify().empty());
+  IndexDef ci;
+  ci.name = "SemCaixa";
+  ci.fields = {0};
+  ci.caseInsensitive = true;
+  EXPECT_THROW(t->addIndex(ci), EParadox);  // case folding follows Windows-1252 only
+  t.reset();
+  // a code page nothing here converts is refused, and a keyed table whose order is not by byte
+  // value is read only
+  d.codePage = 65001;
+  EXPECT_THROW(Table::Create(path("UTF.DB"), d), EParadox);
+  const size_t name = std::string(bytes.begin(), bytes.end()).rfind("ascii");
+  ASSERT_NE(name, std::string::npos);
+  std::copy_n("intl\0", 5, bytes.begin() + long(name));
   {
     std::ofstream o(p, std::ios::binary);
     o.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   }
-  auto t = Table::Open(p);
-  EXPECT_TRUE(t->readOnly());
-  EXPECT_EQ(t->readRow(0, 0).getString(0), "ação");
-  Record key = t->newRecord();
-  key.setString(0, "ação");
-  EXPECT_EQ(t->seek(0, key, 1, SeekMode::Exact), 0);
-  EXPECT_THROW(key.setString(0, "€"), EParadox);  // not in code page 850
-  EXPECT_THROW(t->insert(key), EParadox);
+  EXPECT_TRUE(Table::Open(p)->readOnly());
 }
 
 TEST_F(TableTest, BadHeadersAndEncryptedTablesAreRefusedWithTypedErrors) {
