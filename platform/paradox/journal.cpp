@@ -36,6 +36,9 @@ constexpr uint8_t kCheckEnd = 5;
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
 constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
+// A journal longer than this is cut off when spent, so a rebuild does not leave the lock file as
+// large as the table; shorter ones stay, and the next write overwrites them without growing the file.
+constexpr uint64_t kKeptJournal = 1 << 20;
 
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -172,6 +175,7 @@ void SpendJournal(Env& env, const std::string& journalPath, bool sync) {
   if (f->read(kJournalOffset, head, 8) != 8 || std::memcmp(head, kMagic, 8) != 0) return;
   std::memset(head, 0, 8);
   f->write(kJournalOffset, head, 8);
+  if (f->size() > kJournalOffset + kKeptJournal) f->truncate(kJournalOffset);
   if (sync) f->sync();
 }
 
@@ -650,6 +654,7 @@ void WriteTx::spendJournal() {
   if (!journal_) return;
   const char zero[8] = {};
   journal_->write(kJournalOffset, zero, 8);
+  if (journalEnd_ > kJournalOffset + kKeptJournal) journal_->truncate(kJournalOffset);
   journal_.reset();
 }
 

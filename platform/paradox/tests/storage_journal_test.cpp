@@ -73,6 +73,28 @@ TEST_F(JournalTest, JournalCheckDecidesAfterPowerLossWhetherTheWriteStands) {
   }
 }
 
+// A long journal (a rebuild's) is cut off once spent, so the lock file does not stay as large as
+// the table; the cut is not synced either, and a power loss right after it still keeps the write.
+TEST_F(JournalTest, LongJournalIsCutOffWhenSpent) {
+  const std::string big(3 << 20, 'R');
+  WriteAll(env, t.db, big);
+  {
+    paradox::WriteTx w(env, paradox::TableLockFile::Open(env, t.db), t.db, paradox::NewLockOwner());
+    w.deferWrites();
+    const std::string changed(big.size(), 'S');
+    w.write(t.db, 0, changed.data(), changed.size());
+    w.commit();
+  }
+  const std::string lockPath = paradox::JournalPathFor(t.db);
+  EXPECT_LE(env.contents(lockPath).size(), paradox::kJournalOffset);
+  env.restart();
+  EXPECT_GT(env.contents(lockPath).size(), big.size()) << "the cut was not synced";
+  Recover(env, t);
+  EXPECT_EQ(env.contents(t.db), std::string(big.size(), 'S'));
+  EXPECT_TRUE(clean());
+  EXPECT_LE(env.contents(lockPath).size(), paradox::kJournalOffset) << "cut off by the recovery too";
+}
+
 TEST_F(JournalTest, HeldBackWritesAreReadBackAndReachTheFilesAtCommit) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
