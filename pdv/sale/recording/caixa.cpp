@@ -1,0 +1,230 @@
+#include "pdv/sale/recording/caixa.h"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/semaforo.h"
+#include "pdv/core/status.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tavro_calls.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/vcl/dialogs.h"
+
+namespace recording {
+
+namespace {
+
+using rtl::Currency;
+
+bool SoDigitos(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int64_t NumeroDe(const std::string& texto) {
+  return SoDigitos(texto) && texto.size() <= 18 ? std::stoll(texto) : 0;
+}
+
+// One numbered row of TbLcp: the number from the allocation lock, the fields
+// by `preenche`, posted.
+void NovaLinha(bde::TTable& lcp, const std::function<void(bde::TTable&)>& preenche) {
+  lcp.Append();
+  try {
+    lcp.FieldByName("ORD_LCP")->SetAsInteger(lcp.NextNumber("ORD_LCP"));
+    preenche(lcp);
+    lcp.Post();
+  } catch (...) {
+    lcp.Cancel();
+    throw;
+  }
+}
+
+// A row of the current sale.
+void LinhaVenda(bde::TTable& lcp, const core::TWinPdv& w, int forma, Currency valor, int banco,
+                const std::string& numero, rtl::TDateTime vencimento, int64_t historico) {
+  NovaLinha(lcp, [&](bde::TTable& t) {
+    t.FieldByName("FPG_LCP")->SetAsInteger(forma);
+    t.FieldByName("VLR_LCP")->SetAsCurrency(valor);
+    t.FieldByName("BCO_LCP")->SetAsInteger(banco);
+    t.FieldByName("TIP_LCP")->SetAsInteger(9);
+    t.FieldByName("CLI_LCP")->SetAsInteger(w.Venda.Cliente);
+    t.FieldByName("CPG_LCP")->SetAsInteger(w.Venda.Condicao);
+    t.FieldByName("NOP_LCP")->SetAsInteger(w.NumeroCaixa);
+    t.FieldByName("PED_LCP")->SetAsInteger(w.Venda.Pedido);
+    t.FieldByName("NCC_LCP")->SetAsString(numero);
+    if (vencimento != 0) t.FieldByName("VCT_LCP")->SetAsDateTime(vencimento);
+    t.FieldByName("NNF_LCP")->SetAsInteger(w.Venda.Documento);
+    t.FieldByName("CHI_LCP")->SetAsInteger(historico);
+    t.FieldByName("HIS_LCP")->SetAsString("");
+    t.FieldByName("D_C_LCP")->SetAsString("C");
+  });
+}
+
+void EscreveLancamento(bde::TTable& lcp, const core::TWinPdv& w, int tipo, Currency valor) {
+  LinhaVenda(lcp, w, tipo, valor, 0, "0", 0, w.Venda.Historico);
+}
+
+void EscreveCheques(bde::TTable& lcp, const core::TWinPdv& w, const core::TListaPagamentos<core::TCheque>& l) {
+  for (const auto& c : l)
+    LinhaVenda(lcp, w, 2, c->Valor, c->Banco, std::to_string(c->Numero), c->Vencimento, w.Venda.Historico);
+}
+
+void EscreveCartoes(bde::TTable& lcp, const core::TWinPdv& w, const core::TListaPagamentos<core::TCartao>& l) {
+  for (const auto& c : l)
+    LinhaVenda(lcp, w, 4, c->Valor, 0, NumeroCartaoGuardado(c->NumeroCartao), c->Validade,
+               NumeroDe(c->CodigoCartao));
+}
+
+// Cash that stays in the drawer: handed over less the change.
+Currency DinheiroNoCaixa(const core::TWinPdv& w) {
+  const Currency d = Currency::FromDouble(w.Venda.RecebidoDinheiro) - Currency::FromDouble(w.Venda.Troco);
+  return d > Currency() ? d : Currency();
+}
+
+// Under the table's semaphore, in a transaction: `escreve`, commit (the rows
+// are on disk). A failure rolls back, is shown, and gives false.
+bool SobSemaforo(bde::TTable& tabela, const char* semaforo, const std::function<void()>& escreve) {
+  if (!core::TravaTabelas({semaforo})) return false;
+  bde::TSession& s = tabela.Session();
+  bool ok = true;
+  try {
+    s.StartTransaction();
+    escreve();
+    s.Commit();
+  } catch (const std::exception& e) {
+    try {
+      if (tabela.State() != bde::TDataSetState::dsBrowse) tabela.Cancel();
+      if (s.InTransaction()) s.Rollback();
+      tabela.Refresh();
+    } catch (...) {
+    }
+    core::TrataErro("Não foi possível gravar registro!", e);
+    ok = false;
+  }
+  core::DestravaTabelas({semaforo});
+  return ok;
+}
+
+}  // namespace
+
+std::string NumeroCartaoGuardado(const std::string& numero) {
+  if (!SoDigitos(numero)) return "0";
+  return numero.size() > 4 ? numero.substr(numero.size() - 4) : numero;
+}
+
+TabelasCaixa TabelasCaixaDosModulos() {
+  TabelasCaixa t;
+  if (core::TabPadroes) t.TbOpr = &core::TabPadroes->TbOpr;
+  if (core::TabEmpresa) {
+    t.TbCxp = core::TabEmpresa->Tabela("TbCxp");
+    t.TbLcp = core::TabEmpresa->Tabela("TbLcp");
+  }
+  return t;
+}
+
+bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa& d, const std::string& flag,
+                int& periodo) {
+  bde::TTable& opr = *t.TbOpr;
+  int64_t operador = 0;
+  try {
+    opr.SetIndexFieldNames("NOM_OPR;SEN_OPR");
+    opr.Refresh();
+    if (!opr.FindKey({bde::Variant(d.operador), bde::Variant(tavro::Converte(d.senha, 8))})) {
+      vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+    operador = opr.FieldByName("COD_OPR")->AsInteger();
+  } catch (const std::exception& e) {
+    core::TrataErro("Operador não encontrado!", e);
+    return false;
+  }
+  bde::TTable& cxp = *t.TbCxp;
+  int numero = 0;
+  const bool ok = SobSemaforo(cxp, "TbCxp", [&] {
+    cxp.Append();
+    try {
+      numero = static_cast<int>(cxp.NextNumber("NOP_CXP"));
+      cxp.FieldByName("NOP_CXP")->SetAsInteger(numero);
+      cxp.FieldByName("DTA_CXP")->SetAsDateTime(std::floor(d.data));
+      cxp.FieldByName("TIM_CXP")->SetAsDateTime(d.hora - std::floor(d.hora));
+      cxp.FieldByName("MAQ_CXP")->SetAsString(w.Ecf.NumeroSerie);
+      cxp.FieldByName("NCU_CXP")->SetAsInteger(0);
+      cxp.FieldByName("VGT_CXP")->SetAsFloat(0);
+      cxp.FieldByName("FLG_CXP")->SetAsString(flag);
+      cxp.FieldByName("OPE_CXP")->SetAsInteger(operador);
+      cxp.FieldByName("STA_CXP")->SetAsString("N");
+      cxp.Post();
+    } catch (...) {
+      cxp.Cancel();
+      throw;
+    }
+  });
+  if (ok) periodo = numero;
+  return ok;
+}
+
+void EscreveMovimentoCaixa(bde::TTable& lcp, const core::TWinPdv& w) {
+  const core::recVenda& v = w.Venda;
+  if (DinheiroNoCaixa(w) > Currency()) EscreveLancamento(lcp, w, 1, DinheiroNoCaixa(w));
+  if (v.RecebidoCheque > 0 && w.Cheques) EscreveCheques(lcp, w, *w.Cheques);
+  if (v.RecebidoConvenio > 0) EscreveLancamento(lcp, w, 3, Currency::FromDouble(v.RecebidoConvenio));
+  if (v.RecebidoCartao > 0 && w.Cartoes) EscreveCartoes(lcp, w, *w.Cartoes);
+}
+
+bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w) {
+  core::MostraStatus("Gravando Caixa...");
+  const core::recVenda& v = w.Venda;
+  bool ok = true;
+  if (DinheiroNoCaixa(w) > Currency() || v.RecebidoCheque > 0 || v.RecebidoConvenio > 0 || v.RecebidoCartao > 0)
+    ok = SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveMovimentoCaixa(*t.TbLcp, w); });
+  core::MostraStatus("");
+  return ok;
+}
+
+bool GravaLancamentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, Currency valor) {
+  return SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveLancamento(*t.TbLcp, w, tipo, valor); });
+}
+
+bool GravaChequesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
+                       const core::TListaPagamentos<core::TCheque>& cheques) {
+  if (cheques.empty()) return true;
+  return SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveCheques(*t.TbLcp, w, cheques); });
+}
+
+bool GravaCartoesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
+                       const core::TListaPagamentos<core::TCartao>& cartoes) {
+  if (cartoes.empty()) return true;
+  return SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveCartoes(*t.TbLcp, w, cartoes); });
+}
+
+bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, const std::string& historico,
+                           const std::string& dc, Currency valor) {
+  bde::TTable& lcp = *t.TbLcp;
+  return SobSemaforo(lcp, "TbLcp", [&] {
+    NovaLinha(lcp, [&](bde::TTable& r) {
+      r.FieldByName("FPG_LCP")->SetAsInteger(1);
+      r.FieldByName("VLR_LCP")->SetAsCurrency(valor);
+      r.FieldByName("BCO_LCP")->SetAsInteger(0);
+      r.FieldByName("TIP_LCP")->SetAsInteger(tipo);
+      r.FieldByName("CLI_LCP")->SetAsInteger(0);
+      r.FieldByName("CPG_LCP")->SetAsInteger(0);
+      r.FieldByName("NOP_LCP")->SetAsInteger(w.NumeroCaixa);
+      r.FieldByName("PED_LCP")->SetAsInteger(0);
+      r.FieldByName("NCC_LCP")->SetAsString("0");
+      r.FieldByName("NNF_LCP")->SetAsInteger(0);
+      r.FieldByName("CHI_LCP")->SetAsInteger(0);
+      r.FieldByName("HIS_LCP")->SetAsString(historico);
+      r.FieldByName("D_C_LCP")->SetAsString(dc);
+    });
+  });
+}
+
+}  // namespace recording

@@ -1,0 +1,73 @@
+#pragma once
+// The point of sale's two cash tables: TbCxp, one row per opening ("A") and
+// closing ("F") of the cash register, whose number is the cash-register
+// period; TbLcp, the cash book: the rows of a sale in cash-desk mode and the
+// row of a supply, withdrawal or payment.
+//
+// Numbers come from the table's allocation lock (last number + 1), held until
+// the row is posted or, inside a transaction, until it ends; the semaphores
+// "TbCxp" and "TbLcp" are taken as well when locking is active.
+//
+// The sale's cash row is the cash that stays in the drawer: what was handed
+// over less the change. Of a card number only the last four digits are kept.
+#include <string>
+#include <vector>
+
+#include "pdv/core/winpdv.h"
+#include "platform/rtl/currency.h"
+#include "platform/rtl/datetime.h"
+
+namespace bde {
+class TTable;
+}
+
+namespace recording {
+
+struct TabelasCaixa {
+  bde::TTable* TbOpr = nullptr;  // operators (name and stored password index)
+  bde::TTable* TbCxp = nullptr;
+  bde::TTable* TbLcp = nullptr;
+};
+// The tables of the data modules.
+TabelasCaixa TabelasCaixaDosModulos();
+
+// What the cash-register dialog typed.
+struct DadosCaixa {
+  std::string operador;
+  std::string senha;
+  rtl::TDateTime data = 0;
+  rtl::TDateTime hora = 0;
+};
+
+// Checks the operator by name and password and appends the TbCxp row with
+// flag "A" or "F"; `periodo` gets its number. "Operador não encontrado!" and
+// false when no operator matches.
+bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa& d, const std::string& flag,
+                int& periodo);
+
+// Entry types of a loose cash-book row.
+inline constexpr int kSuprimento = 6;  // credit
+inline constexpr int kSangria = 5;     // debit
+inline constexpr int kPagamentos = 8;  // debit
+
+// The cash-book rows of the current sale (cash, cheques, agreement, cards),
+// in a transaction of their own. True when nothing was due.
+bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w);
+// The same rows inside the caller's transaction: no semaphore, no message;
+// raises on a failed write.
+void EscreveMovimentoCaixa(bde::TTable& tbLcp, const core::TWinPdv& w);
+// One sale row of cash (kind 1) or agreement (kind 3).
+bool GravaLancamentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, rtl::Currency valor);
+bool GravaChequesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
+                       const core::TListaPagamentos<core::TCheque>& cheques);
+bool GravaCartoesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
+                       const core::TListaPagamentos<core::TCartao>& cartoes);
+// A supply, withdrawal or payment: `dc` "C" or "D".
+bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, const std::string& historico,
+                           const std::string& dc, rtl::Currency valor);
+
+// The card number as kept in the cash book: its last four digits, "0" when
+// the text is not a number.
+std::string NumeroCartaoGuardado(const std::string& numero);
+
+}  // namespace recording

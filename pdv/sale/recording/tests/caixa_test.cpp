@@ -1,0 +1,156 @@
+// Cash-register rows and cash-book rows by case.
+#include "pdv/sale/recording/caixa.h"
+
+#include <gtest/gtest.h>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using rtl::Currency;
+using vcl::testing::ScriptedDialogs;
+
+class Caixa : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tavro::SetSaltFolder(inst.dados() + "Tabelas");
+    const std::string pdv = inst.pdv() + "Tabelas/001";
+    rtl::ForceDirectories(pdv);
+    for (const char* e : {"TbCxp", "TbLcp"}) core_test::CriaDoDicionario(e, pdv, "", false);
+    if (!rtl::FileExists(inst.dados() + "Tabelas/TbOpr.db"))
+      core_test::CriaDoDicionario("TbOpr", inst.dados() + "Tabelas", "", false);
+    Abre(opr, inst.dados() + "Tabelas", "TbOpr");
+    Abre(cxp, pdv, "TbCxp");
+    Abre(lcp, pdv, "TbLcp");
+    opr.Append();
+    opr.FieldByName("COD_OPR")->SetAsInteger(4);
+    opr.FieldByName("NOM_OPR")->SetAsString("MARIA");
+    opr.FieldByName("SEN_OPR")->SetAsString(tavro::Converte("segredo", 8));
+    opr.Post();
+    t = {&opr, &cxp, &lcp};
+    w.NumeroCaixa = 12;
+    w.Ecf.NumeroSerie = "BE0001";
+    w.Venda.Cliente = 7;
+    w.Venda.Condicao = 3;
+    w.Venda.Pedido = 501;
+    w.Venda.Documento = 88;
+    w.Venda.Historico = 2;
+    w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
+    w.Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
+  }
+  static void Abre(bde::TTable& tb, const std::string& pasta, const char* nome) {
+    tb.DatabaseName = pasta;
+    tb.TableName = nome;
+    tb.Open();
+  }
+  std::vector<std::string> Linhas(bde::TTable& tb) {
+    tb.Refresh();
+    std::vector<std::string> r;
+    for (tb.First(); !tb.Eof(); tb.Next()) {
+      std::string s;
+      for (int i = 0; i < tb.FieldCount(); ++i)
+        if (!tb.Fields(i)->IsNull()) s += tb.Fields(i)->AsString() + "|";
+      r.push_back(s);
+    }
+    return r;
+  }
+
+  core_test::InstalacaoTabelas inst;
+  bde::TTable opr, cxp, lcp;
+  recording::TabelasCaixa t;
+  core::TWinPdv w;
+};
+
+TEST_F(Caixa, RegisterRowsNumberedFromOneAndRefusedForAWrongPassword) {
+  const recording::DadosCaixa dados{"MARIA", "segredo", rtl::EncodeDate(2025, 3, 10),
+                                    rtl::EncodeTime(23, 59, 0, 0)};
+  int periodo = 0;
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(recording::GravaCaixa(t, w, dados, "A", periodo));
+  EXPECT_EQ(periodo, 1);
+  ASSERT_TRUE(recording::GravaCaixa(t, w, dados, "F", periodo));
+  EXPECT_EQ(periodo, 2);
+  EXPECT_EQ(Linhas(cxp), (std::vector<std::string>{"1|10/03/25|23:59:00|BE0001|0|0|A|4|N|",
+                                                   "2|10/03/25|23:59:00|BE0001|0|0|F|4|N|"}));
+
+  dlg.expect("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+  recording::DadosCaixa errado = dados;
+  errado.senha = "Segredo";
+  periodo = 0;
+  EXPECT_FALSE(recording::GravaCaixa(t, w, errado, "F", periodo));
+  EXPECT_EQ(periodo, 0);
+  EXPECT_EQ(Linhas(cxp).size(), 2u);
+}
+
+TEST_F(Caixa, SaleRowsPerKindOfPayment) {
+  struct Caso {
+    const char* nome;
+    double dinheiro, troco, convenio;
+    std::vector<std::string> linhas;  // ORD|FPG|VLR|BCO|TIP|CLI|CPG|NOP|PED|NCC|[VCT|]NNF|CHI|D_C
+  } casos[] = {
+      {"cash less the change", 50, 20, 0, {"1|1|30|0|9|7|3|12|501|0|88|2|C|"}},
+      {"all change", 20, 20, 0, {}},
+      {"nothing received", 0, 0, 0, {}},
+      {"agreement", 0, 0, 15, {"1|3|15|0|9|7|3|12|501|0|88|2|C|"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    lcp.Close();
+    lcp.Exclusive = true;
+    lcp.Open();
+    lcp.EmptyTable();
+    lcp.Close();
+    lcp.Exclusive = false;
+    lcp.Open();
+    w.Venda.RecebidoDinheiro = c.dinheiro;
+    w.Venda.Troco = c.troco;
+    w.Venda.RecebidoConvenio = c.convenio;
+    ScriptedDialogs dlg;
+    EXPECT_TRUE(recording::GravaMovimentoCaixa(t, w));
+    EXPECT_EQ(Linhas(lcp), c.linhas);
+  }
+}
+
+TEST_F(Caixa, ChequeAndCardRowsKeepOnlyTheCardsLastDigits) {
+  auto cheque = core::CriaCheque();
+  cheque->Valor = Currency::FromInt(40);
+  cheque->Banco = 237;
+  cheque->Numero = 123456;
+  cheque->Vencimento = rtl::EncodeDate(2025, 4, 10);
+  w.Cheques->push_back(std::move(cheque));
+  for (const char* numero : {"4111111111111111", "sem número"}) {
+    auto cartao = core::CriaCartao();
+    cartao->Valor = Currency::FromInt(25);
+    cartao->CodigoCartao = "12";
+    cartao->NumeroCartao = numero;
+    cartao->Validade = rtl::EncodeDate(2027, 12, 1);
+    w.Cartoes->push_back(std::move(cartao));
+  }
+  w.Venda.RecebidoCheque = 40;
+  w.Venda.RecebidoCartao = 50;
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(recording::GravaMovimentoCaixa(t, w));
+  EXPECT_EQ(Linhas(lcp), (std::vector<std::string>{"1|2|40|237|9|7|3|12|501|123456|10/04/25|88|2|C|",
+                                                   "2|4|25|0|9|7|3|12|501|1111|01/12/27|88|12|C|",
+                                                   "3|4|25|0|9|7|3|12|501|0|01/12/27|88|12|C|"}));
+}
+
+TEST_F(Caixa, LooseRowsOfSupplyWithdrawalAndPayment) {
+  w.NumeroCaixa = 3;
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kSangria, "TROCO DO DIA", "D",
+                                               Currency::FromInt(50)));
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kSuprimento, "", "C", Currency::FromInt(100)));
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kPagamentos, "LUZ", "D",
+                                               Currency::FromScaled(123450)));
+  EXPECT_EQ(Linhas(lcp), (std::vector<std::string>{"1|1|50|0|5|0|0|3|0|0|0|0|TROCO DO DIA|D|",
+                                                   "2|1|100|0|6|0|0|3|0|0|0|0|C|",
+                                                   "3|1|12,345|0|8|0|0|3|0|0|0|0|LUZ|D|"}));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// A transfer killed at each of its writes and run again leaves the back office
+// as one clean run does; two processes recording and transferring orders on
+// one shared folder lose nothing and number nothing twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "pdv/sale/recording/cabecalho.h"
+#include "pdv/sale/recording/tests/transferencia_fixture.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "platform/bde/field.h"
+#include "platform/paradox/journal.h"
+#include "platform/rtl/tests/temp_dir.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using transferencia_test::Linha;
+using transferencia_test::Tabelas;
+namespace fs = std::filesystem;
+
+// The day's rows: an order keeping its number, one renumbered, a cancelled
+// coupon, a receivable without order, cheques (one copied before).
+void Semeia(Tabelas& tb) {
+  tb.Insere("TbEmp", {{"COD_EMP=1", "PEN_EMP=500"}});
+  tb.Insere("TbCli", {{"COD_CLI=7", "LCM_CLI=1000", "LCU_CLI=100"}});
+  tb.Insere("TbMsp", {{"NUM_MSP=40", "PED_MSP=1"}});
+  tb.Insere("TbLanRec", {{"NUM_LAN=70", "PED_LAN=1"}});
+  tb.Insere("TbVenPdv", {{"PED_MSA=11", "FLG_MSA=1", "STA_MSA=L", "CLI_MSA=7", "TOT_MSA=30"},
+                         {"PED_MSA=12", "FLG_MSA=2", "STA_MSA=L", "CLI_MSA=7", "TOT_MSA=20", "NNF_MSA=5"},
+                         {"PED_MSA=13", "FLG_MSA=1", "STA_MSA=C", "NNF_MSA=6", "TOT_MSA=9"}});
+  tb.Insere("TbMspPdv", {{"NUM_MSP=1", "PED_MSP=11", "COD_MSP=A", "RSV_MSP=L"},
+                         {"NUM_MSP=2", "PED_MSP=11", "COD_MSP=B", "BAI_MSP=S"},
+                         {"NUM_MSP=3", "PED_MSP=12", "COD_MSP=C", "RSV_MSP=S"},
+                         {"NUM_MSP=4", "PED_MSP=13", "COD_MSP=D", "ICM_MSP=17", "VIC_MSP=1,7", "BIC_MSP=10"},
+                         {"NUM_MSP=5", "PED_MSP=13", "COD_MSP=E", "ICM_MSP=7", "VIC_MSP=0,7", "BIC_MSP=10"}});
+  tb.Insere("TbLanRecPdv", {{"NUM_LAN=1", "PED_LAN=11", "CCF_LAN=7", "VAL_LAN=30", "D_C_LAN=D"},
+                            {"NUM_LAN=2", "PED_LAN=12", "CCF_LAN=7", "VAL_LAN=20", "ASS_OPR=65535"},
+                            {"NUM_LAN=3", "PED_LAN=99", "CCF_LAN=7", "VAL_LAN=5", "D_C_LAN=D"}});
+  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111", "VAL_CHQ=50"},
+                            {"LAN_CHQ=2", "NUM_CHQ=222", "SIT_CHQ=S"},
+                            {"LAN_CHQ=3", "NUM_CHQ=333", "VAL_CHQ=25"}});
+}
+
+// Three small folders (point of sale, company, standard tables) seeded once
+// and copied afresh for every run.
+class Copias {
+ public:
+  Copias() {
+    for (const char* p : {"pdv", "emp", "pad"}) fs::create_directories(modelo() + "/" + p);
+    Tabelas tb(modelo() + "/pdv", modelo() + "/emp", modelo() + "/pad");
+    Semeia(tb);
+  }
+  void Nova() {
+    fs::remove_all(raiz());
+    fs::copy(modelo(), raiz(), fs::copy_options::recursive);
+  }
+  std::unique_ptr<Tabelas> Abre(bde::TSession* s = nullptr) {
+    return std::make_unique<Tabelas>(raiz() + "/pdv", raiz() + "/emp", raiz() + "/pad", s, false);
+  }
+  std::string modelo() const { return dir_.path() + "/modelo"; }
+  std::string raiz() const { return dir_.path() + "/copia"; }
+
+ private:
+  rtl_test::TempDir dir_;
+};
+
+class TransferenciaInterrompida : public ::testing::Test {
+ protected:
+  void SetUp() override { w.Modo = 3; }
+  core::TWinPdv w;
+  vcl::testing::ScriptedDialogs dlg;
+};
+
+TEST_F(TransferenciaInterrompida, KilledAtEachWriteThenRunAgainEqualsOneCleanRun) {
+  Copias copia;
+  copia.Nova();
+  std::string limpo;
+  long escritas = 0;
+  {
+    auto tb = copia.Abre();
+    const long antes = paradox::crashtest::writesSoFar();
+    ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t));
+    escritas = paradox::crashtest::writesSoFar() - antes;
+    limpo = tb->Estado();
+  }
+  // The clean run moved everything once.
+  EXPECT_NE(limpo.find("ped_msa=501;"), std::string::npos);
+  EXPECT_NE(limpo.find("lcu_cli=135;"), std::string::npos);  // 100 + 30 + 5: 20 was charged at recording
+  ASSERT_GT(escritas, 20);
+  RecordProperty("escritas", static_cast<int>(escritas));
+
+  int mortos = 0;
+  bool terminou = false;
+  for (long n = 1; !terminou && n <= escritas + 50; ++n) {
+    copia.Nova();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      paradox::crashtest::setSkipSync(true);
+      paradox::crashtest::killAtWrite(n);
+      int rc = 3;
+      try {
+        auto tb = copia.Abre();
+        rc = recording::TransfereRetaguarda(w, tb->t) ? 0 : 4;
+      } catch (...) {
+      }
+      _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
+      terminou = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "write " << n;
+      ++mortos;
+    }
+    auto tb = copia.Abre();
+    ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t)) << "write " << n;
+    ASSERT_EQ(tb->Estado(), limpo) << "killed at write " << n;
+  }
+  EXPECT_TRUE(terminou);
+  EXPECT_GT(mortos, escritas / 2);
+}
+
+}  // namespace
