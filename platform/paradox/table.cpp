@@ -446,6 +446,9 @@ void Table::Drop(const std::string& path, Env* envp) {
   auto locks = TableLockFile::Open(env, dbPath);
   LockOwner owner = NewLockOwner();
   locks->openExclusive(owner);
+  // A dead writer's journal stays in the lock file, which outlives the table: settle it now, or
+  // it would be rolled back into a new table of the same name.
+  RecoverIfHot(env, *locks, dbPath);
   std::string dir = DirName(dbPath), stem = Upper(BaseName(StripDbExt(dbPath)));
   for (const auto& n : env.listDir(dir)) {
     size_t dot = n.rfind('.');

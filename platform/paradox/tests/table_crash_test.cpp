@@ -13,6 +13,7 @@
 
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/journal.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/transaction.h"
 
@@ -248,4 +249,54 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
     b.reset();
     fs::remove_all(dir);
   }
+}
+
+// A writer killed in the middle of a write leaves its journal in the lock file, which outlives
+// a dropped table: the drop settles it, so it never rolls back into a new table of that name.
+TEST_F(TableTest, DropSettlesADeadWritersJournal) {
+  const std::string p = path("Temp.db");
+  bool live = false;
+  for (long n = 1; n < 60 && !live; ++n) {
+    if (Table::Exists(p)) Table::Drop(p);
+    Table::Create(p, Def());
+    {
+      auto t = Table::Open(p);
+      for (int k = 0; k < 40; ++k) {
+        Record r = Row(*t, k, "velho");
+        t->insert(r);
+      }
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      crashtest::setSkipSync(true);
+      auto t = Table::Open(p);
+      crashtest::killAtWrite(n);
+      Record r = Row(*t, 1000, "morto");
+      t->insert(r);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    live = JournalIsLive(*Env::Default(), JournalPathFor(p));
+  }
+  ASSERT_TRUE(live) << "no kill left a live journal";
+  Table::Drop(p);
+  EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
+  for (auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().extension(), ".vozlock") << e.path() << " left by the dead writer's journal";
+  TableDef d;
+  d.fields = {{"Chave", FieldType::Alpha, 8}, {"Valor", FieldType::Long, 4}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  auto t = Table::Open(p);
+  Record r = t->newRecord();
+  r.setString(0, "novo");
+  r.setInt(1, 5);
+  t->insert(r);
+  t.reset();
+  t = Table::Open(p);
+  EXPECT_TRUE(t->verify().empty());
+  ASSERT_EQ(t->recordCount(), 1u);
+  EXPECT_EQ(t->readRow(0, 0).getString(0), "novo");
+  EXPECT_EQ(t->readRow(0, 0).getInt(1), 5);
 }
