@@ -129,3 +129,97 @@ TEST_F(TransferenciaInterrompida, KilledAtEachWriteThenRunAgainEqualsOneCleanRun
 }
 
 }  // namespace
+
+namespace {
+
+// Two processes record orders into the same point-of-sale tables (numbers
+// from the company row's allocation) and transfer between recordings; after
+// a last transfer every order is in the back office once, with its item and
+// receivable, and the credit is charged once per receivable.
+TEST(TransferenciaConcorrente, TwoProcessesRecordAndTransferOnOneFolder) {
+  rtl_test::TempDir dir;
+  const std::string pdv = dir.path() + "/pdv", emp = dir.path() + "/emp", pad = dir.path() + "/pad";
+  for (const std::string& p : {pdv, emp, pad}) fs::create_directories(p);
+  {
+    Tabelas tb(pdv, emp, pad);
+    tb.Insere("TbEmp", {{"COD_EMP=1", "PEN_EMP=500"}});
+    tb.Insere("TbCli", {{"COD_CLI=7", "LCM_CLI=100000", "LCU_CLI=0"}});
+  }
+  constexpr int kPedidos = 30;
+  auto trabalho = [&](const std::string& nome) -> int {
+    const std::string privada = dir.path() + "/" + nome;
+    fs::create_directories(privada);
+    bde::TSession sessao;
+    sessao.SetPrivateDir(privada);
+    sessao.Open();
+    Tabelas tb(pdv, emp, pad, &sessao, false);
+    core::TWinPdv w;
+    w.Modo = 3;
+    int falhas = 0;
+    for (int i = 0; i < kPedidos; ++i) {
+      sessao.StartTransaction();
+      const int ped = recording::ProximoNumeroPedido(tb["TbEmp"], 1);
+      if (ped < 0) return 10;
+      const std::string p = std::to_string(ped);
+      tb.Insere("TbVenPdv", {{"PED_MSA=" + p, "FLG_MSA=1", "STA_MSA=L", "CLI_MSA=7", "OBS_MSA=" + nome}});
+      tb.Insere("TbMspPdv", {{"NUM_MSP=" + std::to_string(tb["TbMspPdv"].NextNumber("NUM_MSP")), "PED_MSP=" + p,
+                              "COD_MSP=" + nome + std::to_string(i)}});
+      tb["TbLanRecPdv"].Append();
+      tb["TbLanRecPdv"].FieldByName("NUM_LAN")->SetAsInteger(tb["TbLanRecPdv"].NextNumber("NUM_LAN"));
+      tb["TbLanRecPdv"].FieldByName("PED_LAN")->SetAsInteger(ped);
+      tb["TbLanRecPdv"].FieldByName("CCF_LAN")->SetAsInteger(7);
+      tb["TbLanRecPdv"].FieldByName("VAL_LAN")->SetAsInteger(1);
+      tb["TbLanRecPdv"].Post();
+      sessao.Commit();
+      if (i % 2 == 1 && !recording::TransfereRetaguarda(w, tb.t)) ++falhas;
+    }
+    if (!recording::TransfereRetaguarda(w, tb.t)) ++falhas;
+    return falhas;
+  };
+  vcl::testing::ScriptedDialogs dlg;
+  std::vector<pid_t> filhos;
+  for (const char* nome : {"a", "b"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int rc = 20;
+      try {
+        rc = trabalho(nome);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", nome, e.what());
+      }
+      _exit(rc);
+    }
+    filhos.push_back(pid);
+  }
+  for (pid_t pid : filhos) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "transfers that failed, or the child's error";
+  }
+  core::TWinPdv w;
+  w.Modo = 3;
+  Tabelas tb(pdv, emp, pad, nullptr, false);
+  ASSERT_TRUE(recording::TransfereRetaguarda(w, tb.t));
+  std::set<int64_t> pedidos, itens, lancamentos;
+  for (tb["TbVenda"].First(); !tb["TbVenda"].Eof(); tb["TbVenda"].Next())
+    pedidos.insert(tb["TbVenda"].FieldByName("PED_MSA")->AsInteger());
+  for (tb["TbMsp"].First(); !tb["TbMsp"].Eof(); tb["TbMsp"].Next())
+    itens.insert(tb["TbMsp"].FieldByName("PED_MSP")->AsInteger());
+  for (tb["TbLanRec"].First(); !tb["TbLanRec"].Eof(); tb["TbLanRec"].Next())
+    lancamentos.insert(tb["TbLanRec"].FieldByName("PED_LAN")->AsInteger());
+  std::set<int64_t> esperados;
+  for (int n = 501; n <= 500 + 2 * kPedidos; ++n) esperados.insert(n);
+  EXPECT_EQ(pedidos, esperados);
+  EXPECT_EQ(tb["TbVenda"].RecordCount(), 2 * kPedidos);
+  EXPECT_EQ(itens, esperados);
+  EXPECT_EQ(tb["TbMsp"].RecordCount(), 2 * kPedidos);
+  EXPECT_EQ(lancamentos, esperados);
+  EXPECT_EQ(tb["TbLanRec"].RecordCount(), 2 * kPedidos);
+  ASSERT_TRUE(tb["TbCli"].Locate("COD_CLI", bde::Variant(int64_t{7})));
+  EXPECT_EQ(tb["TbCli"].FieldByName("LCU_CLI")->AsInteger(), 2 * kPedidos);
+  for (const char* local : {"TbVenPdv", "TbMspPdv", "TbLanRecPdv"}) EXPECT_EQ(tb[local].RecordCount(), 0) << local;
+}
+
+}  // namespace
