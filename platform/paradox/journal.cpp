@@ -686,7 +686,14 @@ void WriteTx::commit() {
     applyPending();  // the statement's changes reach the files; the transaction commits them
     return;
   }
-  if (journal_) {
+  if (journal_ && !touched_) {
+    // Ranges preserved, nothing changed: nothing to make durable, and a mark left behind by a
+    // failure here restores nothing.
+    try {
+      spendJournal();
+    } catch (const EParadox&) {
+    }
+  } else if (journal_) {
     try {
       // One journal sync covers the before-images, the check and (held back) every write.
       appendChecks();
