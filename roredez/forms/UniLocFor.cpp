@@ -11,6 +11,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/form_position.h"
 #include "roredez/forms/library_hook.h"
 
 namespace roredez {
@@ -19,6 +20,7 @@ TForLocaliza_Por_Fornecedor::TForLocaliza_Por_Fornecedor(QWidget* parent) : QDia
   setObjectName("ForLocaliza_Por_Fornecedor");
   setWindowTitle("Localiza por Fornecedor");
   resize(544, 132);
+  new vcl::FormPositionSaver(this);  // opens where it was left
   Ed_For = new QLineEdit(this);
   Ed_For->setObjectName("Ed_For");
   Ed_ite = new QLineEdit(this);

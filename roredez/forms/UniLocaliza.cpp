@@ -14,6 +14,7 @@
 #include "platform/bde/table.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/strings.h"
+#include "platform/vcl/form_position.h"
 #include "roredez/forms/library_hook.h"
 #include "roredez/forms/upper_edit.h"
 #include "roredez/grid/DBGrid3D.h"
@@ -28,6 +29,7 @@ TForLocaliza::TForLocaliza(QWidget* parent) : QDialog(parent) {
   setObjectName("ForLocaliza");
   setWindowTitle("Localizar");
   resize(494, 91);
+  new vcl::FormPositionSaver(this);  // opens where it was left
   Lb_Campo = new QLabel("Campo", this);
   Ed_Campo = new QLineEdit(this);
   Ed_Campo->setObjectName("Ed_Campo");

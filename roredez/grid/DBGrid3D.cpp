@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 #include "roredez/grid/grid3d_delegate.h"
+#include "roredez/grid/grid3d_header.h"
 
 namespace roredez {
 
@@ -51,6 +52,8 @@ void TBookmarkList::SetCurrentRowSelected(bool on) {
 // ---- TDB3DGrid ----
 
 TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent), model_(new DataSetModel(this)) {
+  setHorizontalHeader(new Grid3DHeader(Qt::Horizontal, this));
+  setVerticalHeader(new Grid3DHeader(Qt::Vertical, this));
   setModel(model_);
   setItemDelegate(new Grid3DDelegate(this));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -59,6 +62,8 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent), model_(new DataSetMo
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setFixedWidth(12);  // the indicator column
+  // The indicator follows the current row and the dataset's state.
+  connect(model_, &QAbstractItemModel::dataChanged, verticalHeader()->viewport(), qOverload<>(&QWidget::update));
   QPalette pal = palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));  // the grid's colour: button face
   setPalette(pal);
@@ -143,6 +148,7 @@ void TDB3DGrid::followDataSet(int row) {
 
 void TDB3DGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  verticalHeader()->viewport()->update();
   if (current.isValid()) column_ = current.column();  // kept while the rows are re-read
   bde::TDataSet* ds = DataSet();
   if (following_ || !ds || !ds->Active() || !current.isValid()) return;

@@ -115,7 +115,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size()))
+  if (orientation == Qt::Vertical) return {};  // the indicator column holds no text
+  if (section < 0 || section >= static_cast<int>(columns_.size()))
     return QAbstractTableModel::headerData(section, orientation, role);
   if (role == Qt::DisplayRole) return QString::fromStdString(columns_[section].Title);
   if (role == Qt::FontRole && titleBold(section)) {

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "fixture.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -217,6 +220,30 @@ TEST_F(FindTest, StringGridByPrefixOrWholeCell) {
   QTableWidget* p = &sg;
   EXPECT_TRUE(LocateString(p, 1, true));
   EXPECT_EQ(sg.currentRow(), 3);
+}
+
+TEST(FindDialogs, OpenWhereTheyWereLeft) {
+  std::function<std::unique_ptr<QDialog>()> makers[] = {
+      [] { return std::make_unique<TForLocaliza>(); },
+      [] { return std::make_unique<TForLocaliza_Por_Fornecedor>(); },
+      [] { return std::make_unique<TForSelec>(); }};
+  int shift = 0;
+  for (auto& make : makers) {
+    const QPoint place(140 + shift, 90 + shift);
+    shift += 10;
+    {
+      auto d = make();
+      d->show();
+      d->move(place);
+      QApplication::processEvents();
+      d->hide();
+    }
+    auto d = make();
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->pos(), place) << d->objectName().toStdString();
+    d->hide();
+  }
 }
 
 TEST_F(FindTest, BySupplierItemCode) {

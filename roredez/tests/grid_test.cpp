@@ -2,6 +2,7 @@
 // grid, type-ahead, check boxes and marked rows.
 #include "roredez/grid/DBGrid3D.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -222,6 +223,34 @@ TEST_F(GridTest, MarkedRowsAndCheckBoxesArePainted) {
   };
   EXPECT_GT(DarkPixels(img, box(2)), DarkPixels(img, box(0)) + 3);
   EXPECT_EQ(DarkPixels(img, box(0)), 0);
+
+  // The indicator column points at the current row only; in edit it shows the "I".
+  QHeaderView* ind = grid.verticalHeader();
+  auto indicator = [&](int row) {
+    const QImage h = ind->viewport()->grab().toImage();
+    const QRect r(0, ind->sectionViewportPosition(row), ind->width(), ind->sectionSize(row));
+    int n = 0;  // pixels of the symbol, drawn in black over the button face
+    for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+      for (int x = r.left() + 2; x < r.right() - 1; ++x) n += qGray(h.pixel(x, y)) < 128;
+    return n;
+  };
+  const int arrow = indicator(3);
+  EXPECT_GT(arrow, 4);
+  EXPECT_EQ(indicator(2), 0);
+  t.Edit();
+  QApplication::processEvents();
+  EXPECT_GT(indicator(3), 0);
+  EXPECT_NE(indicator(3), arrow);
+  t.Cancel();
+
+  // Titles are fixed cells with a raised frame: light on the top and left, shadow below.
+  const QImage titles = grid.horizontalHeader()->viewport()->grab().toImage();
+  const int x0 = grid.horizontalHeader()->sectionViewportPosition(nom);
+  const int mid = x0 + grid.horizontalHeader()->sectionSize(nom) / 2;
+  const QPalette& pal = grid.palette();
+  EXPECT_EQ(titles.pixel(mid, 1), pal.color(QPalette::Light).rgb());
+  EXPECT_EQ(titles.pixel(x0 + 1, titles.height() / 2), pal.color(QPalette::Light).rgb());
+  EXPECT_EQ(titles.pixel(mid, titles.height() - 2), pal.color(QPalette::Dark).rgb());
 
   // The marks follow their rows through a change of order.
   t.SetIndexFieldNames("NOM_VEN");  // ANA, BEATRIZ, BRUNO, CARLOS; code 2 (ANA) is marked
