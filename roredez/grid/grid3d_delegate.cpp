@@ -68,15 +68,23 @@ void Grid3DDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->drawText(tr, (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop,
                 index.data(Qt::DisplayRole).toString());
   }
-  // Raised edges: light on the left and top, shadow on the bottom and right.
-  p->setPen(pal.color(QPalette::Light));
-  p->drawLine(r.topLeft(), r.topRight());
-  p->drawLine(r.topLeft(), r.bottomLeft());
-  p->setPen(pal.color(QPalette::Dark));
-  p->drawLine(r.bottomLeft(), r.bottomRight());
-  p->drawLine(r.topRight(), r.bottomRight());
+  DrawRaisedEdges(p, r, pal, 1);
   p->restore();
   if (focused) DrawFocus(p, r);
+}
+
+void Grid3DDelegate::DrawRaisedEdges(QPainter* p, const QRect& cell, const QPalette& pal, int width) {
+  p->save();
+  for (int k = 0; k < width; ++k) {
+    const QRect r = cell.adjusted(k, k, -k, -k);
+    p->setPen(pal.color(QPalette::Light));
+    p->drawLine(r.topLeft(), r.topRight());
+    p->drawLine(r.topLeft(), r.bottomLeft());
+    p->setPen(pal.color(QPalette::Dark));
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->drawLine(r.topRight(), r.bottomRight());
+  }
+  p->restore();
 }
 
 void Grid3DDelegate::DrawFocus(QPainter* p, const QRect& cell) {

@@ -18,6 +18,8 @@ class Grid3DDelegate : public QStyledItemDelegate {
   // The check box's square in a cell: the height of the font's text minus 3, centred one
   // pixel below the middle.
   static QRect CheckBoxRect(const QRect& cell, const QFont& font);
+  // Light on the left and top, shadow on the bottom and right, `width` pixels.
+  static void DrawRaisedEdges(QPainter* p, const QRect& cell, const QPalette& pal, int width);
   // The dotted frame of the focused cell, inside its edges.
   static QRect FocusRect(const QRect& cell) { return cell.adjusted(2, 2, -3, -3); }
 

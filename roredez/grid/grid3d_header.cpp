@@ -4,6 +4,7 @@
 #include <QPolygon>
 
 #include "roredez/grid/DBGrid3D.h"
+#include "roredez/grid/grid3d_delegate.h"
 
 namespace roredez {
 
@@ -19,18 +20,7 @@ void Grid3DHeader::paintSection(QPainter* p, const QRect& rect, int logicalIndex
     p->restore();
   }
   if (!grid_->Grid3D() || !grid_->showGrid()) return;
-  const QPalette& pal = grid_->palette();
-  p->save();
-  for (int k = 0; k < 2; ++k) {
-    const QRect r = rect.adjusted(k, k, -k, -k);
-    p->setPen(pal.color(QPalette::Light));
-    p->drawLine(r.topLeft(), r.topRight());
-    p->drawLine(r.topLeft(), r.bottomLeft());
-    p->setPen(pal.color(QPalette::Dark));
-    p->drawLine(r.bottomLeft(), r.bottomRight());
-    p->drawLine(r.topRight(), r.bottomRight());
-  }
-  p->restore();
+  Grid3DDelegate::DrawRaisedEdges(p, rect, grid_->palette(), 2);
 }
 
 void Grid3DHeader::paintIndicator(QPainter* p, const QRect& rect, int row) const {
