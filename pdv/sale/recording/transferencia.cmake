@@ -9,6 +9,7 @@ voz_test(pdvtransferencia_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/transferencia_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/transferencia_crash_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/caixa_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/grupos_tabelas_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/transferencia_fixture.cpp
           ${CMAKE_SOURCE_DIR}/pdv/core/tests/tabelas_fixture.cpp
           ${CMAKE_SOURCE_DIR}/pdv/core/tests/fast_sync.cpp
