@@ -1,6 +1,7 @@
 // Folders and files of the table groups, and the refusals when a folder
 // cannot be written.
 #include "pdv/sale/recording/grupos_tabelas.h"
+#include "pdv/sale/recording/transferencia.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,55 @@ TEST_F(Grupos, UnwritableFoldersAreRefusedWithTheirMessages) {
              vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
   EXPECT_FALSE(recording::AbreGrupoRegistros(2));
   EXPECT_TRUE(core::FimSolicitado());
+}
+
+}  // namespace
+
+namespace {
+
+// The transfer on the data modules' tables: the back-office set is opened
+// for it and closed after it.
+TEST_F(Grupos, TransferThroughTheDataModulesOpensAndClosesTheBackOfficeSet) {
+  const std::string pdv = inst.pdv() + "Tabelas/001", emp = inst.dados() + "Tabelas/001";
+  Cria(pdv, "TbTmpPDV", "TbTmp012");
+  for (const char* e : {"TbCxp", "TbLcp", "TbMspPDV", "TbVenPDV", "TbChqRecPDV", "TbLanRecPDV"}) Cria(pdv, e);
+  for (const char* e : {"TbVenda", "TbMPag", "TbCan", "TbMsp", "TbCanD", "TbLanRec", "TbChqRec", "TbCli"}) Cria(emp, e);
+  if (!rtl::FileExists(inst.dados() + "Tabelas/TbEmp.db")) Cria(inst.dados() + "Tabelas", "TbEmp");
+  tp.TbEmp.DatabaseName = inst.dados() + "Tabelas";
+  tp.TbEmp.Open();
+  tp.TbEmp.Append();
+  tp.TbEmp.FieldByName("COD_EMP")->SetAsInteger(1);
+  tp.TbEmp.FieldByName("PEN_EMP")->SetAsInteger(900);
+  tp.TbEmp.Post();
+  core::EmpresaAtual = 1;
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(recording::AbreGrupoPdv(2));
+  te["TbCli"].DatabaseName = emp;
+  te["TbCli"].TableName = "TbCli";
+  te["TbCli"].Open();
+  for (auto [t, linha] : {std::pair{"TbVenPdv", "PED_MSA"}, std::pair{"TbMspPdv", "PED_MSP"}}) {
+    te[t].Append();
+    te[t].FieldByName(linha)->SetAsInteger(5);
+    if (std::string(t) == "TbVenPdv") {
+      te[t].FieldByName("FLG_MSA")->SetAsInteger(2);
+      te[t].FieldByName("STA_MSA")->SetAsString("L");
+    } else {
+      te[t].FieldByName("NUM_MSP")->SetAsInteger(1);
+    }
+    te[t].Post();
+  }
+  w.Modo = 3;
+  EXPECT_TRUE(recording::TransfereRetaguarda(w));
+  EXPECT_FALSE(te["TbVenda"].Active());  // the set was closed again
+  EXPECT_TRUE(te["TbVenPdv"].IsEmpty());
+  EXPECT_TRUE(te["TbMspPdv"].IsEmpty());
+  bde::TTable venda;
+  venda.DatabaseName = emp;
+  venda.TableName = "TbVenda";
+  venda.Open();
+  ASSERT_EQ(venda.RecordCount(), 1);
+  EXPECT_EQ(venda.FieldByName("PED_MSA")->AsInteger(), 901);
+  te["TbCli"].Close();
 }
 
 }  // namespace

@@ -251,6 +251,36 @@ TEST_F(Transferencia, MissingFinancialDataIsWarnedOutsideOrderMode) {
   EXPECT_EQ(tb.Linhas("TbVenda").size(), 2u);
 }
 
+TEST_F(Transferencia, AFailingOrderStopsThePassAndWaitsWithTheOrdersAfterIt) {
+  tb.Insere("TbVenda", {{"PED_MSA=12", "OBS_MSA=back office's own"}});  // the key is taken
+  Pedido(11, 1, "L");
+  Item(1, 11, "A");
+  Pedido(12, 1, "L");
+  Item(2, 12, "B");
+  Receber(1, 12, "30");
+  Pedido(13, 1, "L");
+  Receber(2, 99, "5");  // without order: its pass is skipped too
+  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111"}});
+  ScriptedDialogs dlg;
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                          vcl::ModalResult::OK});
+  EXPECT_FALSE(recording::TransfereRetaguarda(w, tb.t));
+  ASSERT_EQ(dlg.calls().size(), 1u);
+  EXPECT_EQ(dlg.calls()[0].text.rfind("Não foi possível gravar registro!", 0), 0u);
+  // The order before the failing one moved; it and the rest stay, untouched.
+  EXPECT_TRUE(Acha("TbVenda", "PED_MSA", 11));
+  EXPECT_FALSE(Acha("TbVenPdv", "PED_MSA", 11));
+  EXPECT_EQ(tb.Linhas("TbVenPdv").size(), 2u);
+  EXPECT_EQ(tb.Linhas("TbMspPdv").size(), 1u);
+  EXPECT_EQ(tb.Linhas("TbMsp").size(), 1u);
+  EXPECT_EQ(tb.Linhas("TbLanRecPdv").size(), 2u);
+  EXPECT_TRUE(tb.Linhas("TbLanRec").empty());
+  EXPECT_EQ(tb.Linhas("TbChqRecPdv").size(), 1u);
+  EXPECT_DOUBLE_EQ(Usado(7), 100);
+  ASSERT_TRUE(Acha("TbVenda", "PED_MSA", 12));
+  EXPECT_EQ(F("TbVenda", "OBS_MSA"), "back office's own");
+}
+
 TEST(FlagsEstoque, ByWriteOffReservationAndDocument) {
   struct {
     const char *bai, *rsv;
