@@ -22,6 +22,7 @@ TForSelec::TForSelec(QWidget* parent) : QDialog(parent), hook_(this, nullptr) {
   Grade = new TDB3DGrid(this);
   Grade->setObjectName("Grade");
   Grade->setSelectionBehavior(QAbstractItemView::SelectItems);
+  Grade->MultiSelect = true;
   Grade->setToolTip(QString::fromUtf8("Clique sobre o título da coluna \ndesejada para ordenar a grade."));
   auto button = [this](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);

@@ -310,6 +310,14 @@ void TDB3DGrid::mousePressEvent(QMouseEvent* e) {
   QTableView::mousePressEvent(e);
   const QModelIndex pressed = indexAt(e->position().toPoint());
   pressedFrom_ = pressed;
+  if (MultiSelect && e->button() == Qt::LeftButton && pressed.isValid()) {
+    if (e->modifiers() & Qt::ControlModifier) {
+      SelectedRows.SetCurrentRowSelected(!SelectedRows.CurrentRowSelected());
+    } else {
+      SelectedRows.Clear();
+      SelectedRows.SetCurrentRowSelected(true);
+    }
+  }
   if (e->button() == Qt::LeftButton && pressed.isValid() && pressed == before && IsCheckBoxCell(pressed) &&
       DataSet() && DataSet()->Active())
     toggleCheckBox();

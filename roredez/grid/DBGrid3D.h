@@ -72,6 +72,8 @@ class TDB3DGrid : public QTableView {
   bool IsCheckBoxCell(const QModelIndex& index) const;
 
   // ---- selection of several rows ----
+  // With MultiSelect a click marks the clicked row alone, Ctrl+click toggles it.
+  bool MultiSelect = false;
   TBookmarkList SelectedRows{this};
   bool IsRowMarked(int row) const { return markedRows_.count(row) > 0; }
 

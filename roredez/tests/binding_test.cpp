@@ -51,9 +51,10 @@ TEST_F(BindingTest, MissingLibraryGivesTheMessageOnEveryAttempt) {
   binding::SetLibraryFolder(dir.path());
   vcl::testing::ScriptedDialogs dlg;
   const int loads = binding::LoadCount();
+  list.Add("antigo");
   for (int attempt = 0; attempt < 2; ++attempt) {
     dlg.expect("Erro na carga da biblioteca de seleção!", vcl::ModalResult::OK);
-    EXPECT_EQ(Call(&t), "") << attempt;
+    EXPECT_EQ(Call(&t), "antigo") << attempt;  // the list is left as it was
   }
   EXPECT_EQ(binding::LoadCount(), loads);
   // A library elsewhere on the search path is never taken.

@@ -147,6 +147,38 @@ TEST_F(PickListTest, MarkedRowsOnWhiteAndTheCurrentCellInCaptionColoursWithoutFo
   EXPECT_EQ(list.Text(), "2\r\n");
 }
 
+TEST_F(PickListTest, ChosenByMouse) {
+  auto cell = [](TForSelec& f, int row) { return f.Grade->visualRect(f.Grade->Columns()->index(row, 1)).center(); };
+  // A double click on a row takes it.
+  Pick([&](TForSelec& f) { QTest::mouseDClick(f.Grade->viewport(), Qt::LeftButton, {}, cell(f, 2)); });
+  EXPECT_EQ(list.Text(), "3\r\n");
+  // A click marks the clicked row alone; Ctrl+click adds or takes away a row.
+  Pick(
+      [&](TForSelec& f) {
+        QWidget* v = f.Grade->viewport();
+        QTest::mouseClick(v, Qt::LeftButton, {}, cell(f, 0));
+        QTest::mouseClick(v, Qt::LeftButton, {}, cell(f, 3));
+        QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, cell(f, 1));
+        QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, cell(f, 2));
+        QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, cell(f, 1));
+        f.BtSelec1->click();
+      },
+      true);
+  EXPECT_EQ(list.Text(), "12\r\n3\r\n");
+}
+
+TEST_F(PickListTest, KeyFieldMissingFromTheDataSetRaisesAfterTheDialog) {
+  bde::TClientDataSet other;
+  other.FieldDefs.Add("COD_OUT", bde::TFieldType::ftInteger);
+  other.CreateDataSet();
+  rtl::TStringList* p = &list;
+  OnNextModal([](QWidget* w) { QTest::keyClick(qobject_cast<TForSelec*>(w)->Grade, Qt::Key_Return); });
+  EXPECT_THROW(Roredez_Table("x", &t, nullptr, -1, nullptr, -1, false, p, other.Fields(0)), bde::EFieldNotFound);
+  // Nothing chosen: nothing is read, nothing raised; and the next pick opens a new form.
+  Pick([](TForSelec& f) { Key(f, Qt::Key_Escape); });
+  EXPECT_EQ(list.Count(), 0);
+}
+
 TEST_F(PickListTest, EscAnywhereAndSairLeaveTheListEmpty) {
   for (int where = 0; where < 3; ++where) {
     list.Add("antigo");
