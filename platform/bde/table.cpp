@@ -9,6 +9,7 @@
 #include "platform/bde/engine_errors.h"
 #include "platform/bde/session.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/transaction.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 
@@ -69,7 +70,6 @@ struct TTable::Impl {
   Record editRec;  // as read when the edit lock was taken
   paradox::RecordLock editLock;
   bool editing = false;
-  std::vector<paradox::RecordLock> txLocks;  // released when the transaction ends
   uint64_t joinedGen = 0;
   bool allocHeld = false;
 
@@ -159,7 +159,6 @@ void TTable::InternalOpen() {
 void TTable::InternalClose() {
   st_->editLock.release();
   releaseAllocation();
-  st_->txLocks.clear();
   if (table_ && st_->joinedGen) table_->leave();
   table_.reset();
   *st_ = Impl();
@@ -167,7 +166,6 @@ void TTable::InternalClose() {
 }
 
 void TTable::TransactionEnded() {
-  st_->txLocks.clear();
   if (table_ && st_->joinedGen) table_->leave();
   st_->joinedGen = 0;
   st_->allocHeld = false;  // the transaction held it
@@ -178,8 +176,7 @@ void TTable::joinTransaction() {
   uint64_t gen = session_->TransactionGeneration();
   if (tx && st_->joinedGen != gen) {
     if (st_->joinedGen) table_->leave();
-    st_->txLocks.clear();
-    EngineCall([&] { table_->join(*tx); });
+      EngineCall([&] { table_->join(*tx); });
     st_->joinedGen = gen;
   } else if (!tx && st_->joinedGen) {
     TransactionEnded();
@@ -536,8 +533,10 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
 
 void TTable::InternalReleaseEdit() {
   if (st_->editing) {
-    if (st_->joinedGen && session_->InTransaction()) st_->txLocks.push_back(std::move(st_->editLock));
-    else st_->editLock.release();
+    if (st_->joinedGen && session_->InTransaction())
+      session_->Transaction()->keepUntilEnd(std::make_shared<paradox::RecordLock>(std::move(st_->editLock)));
+    else
+      st_->editLock.release();
     st_->editing = false;
   }
   releaseAllocation();
