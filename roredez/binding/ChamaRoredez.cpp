@@ -7,6 +7,7 @@
 #include "platform/bde/client_dataset.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/version.h"
 #include "platform/vcl/dialogs.h"
 #include "roredez/roredez.h"
 
@@ -17,11 +18,8 @@ void* g_library = nullptr;  // never freed: the pick lists live as long as the p
 int g_loads = 0;
 std::string g_folder;
 
-std::string ProgramFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
+// The folder the program was started from (a station folder of links keeps its own).
+std::string ProgramFolder() { return std::filesystem::path(rtl::ProgramFile()).parent_path().string(); }
 
 template <class DS>
 void Call(const char* name, const std::string& caption, DS* ds, const std::vector<std::string>& names,

@@ -95,10 +95,22 @@ TEST_F(GridTest, CurrentRowAndDataSetFollowEachOther) {
   QTest::keyClick(&grid, Qt::Key_Up);
   EXPECT_EQ(Code(), 3);
   EXPECT_EQ(grid.currentIndex().row(), 2);
+  std::vector<int> cellClicks, titleClicks;
+  int changes = 0;
+  grid.OnCellClick = [&](int column) { cellClicks.push_back(column); };
+  grid.OnTitleClick = [&](int column) { titleClicks.push_back(column); };
+  grid.Alterar = [&](QObject*) { ++changes; };
   const QRect cell = grid.visualRect(grid.Columns()->index(0, 1));
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(Code(), 1);
   EXPECT_EQ(grid.SelectedIndex(), 1);
+  QHeaderView* titles = grid.horizontalHeader();
+  QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(2) + 5, 5));
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(titleClicks, std::vector<int>{2});
+  EXPECT_EQ(changes, 1);  // the double click is the change command
+  EXPECT_FALSE(cellClicks.empty());
+  EXPECT_EQ(cellClicks.front(), 1);
   // A new order re-reads the rows; the current record stays current.
   t.SetIndexFieldNames("NOM_VEN");
   EXPECT_EQ(grid.currentIndex().row(), t.RecNo() - 1);

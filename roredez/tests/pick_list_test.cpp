@@ -54,11 +54,14 @@ TEST_F(PickListTest, OneRowChosenByEnterGoesToTheList) {
     EXPECT_EQ(f.Grade->Columns()->columnCount(), 2);
     EXPECT_EQ(f.Grade->Columns()->headerData(1, Qt::Horizontal).toString(), "Nome");
     Key(f, Qt::Key_Down);
+    QTest::keyClick(f.Grade, Qt::Key_Delete, Qt::ControlModifier);  // a pick list deletes nothing
+    Key(f, Qt::Key_Delete);
     Key(f, Qt::Key_Down);
     vcl::testing::saveScreenshotAs(&f, "roredez-pick-list");
     Key(f, Qt::Key_Return);
   });
   EXPECT_EQ(list.Text(), "3\r\n");
+  EXPECT_EQ(t.RecordCount(), 4);
 }
 
 TEST_F(PickListTest, SpaceInOneRowModeKeepsOnlyTheLastMark) {
