@@ -87,6 +87,7 @@ TEST_F(PickListTest, SeveralRowsInMarkingOrderAndSelectAll) {
         Key(f, Qt::Key_Down);
         Key(f, Qt::Key_Space);
         Key(f, Qt::Key_Space);  // unmarks again
+        vcl::testing::saveScreenshotAs(&f, "roredez-pick-list-several");
         f.BtSelec1->click();
       },
       true);
