@@ -16,6 +16,7 @@
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
@@ -113,7 +114,10 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
 
   auto* raiz = new QVBoxLayout(this);
   raiz->addLayout(grade);
-  raiz->addWidget(LMDListBox1, 1);
+  listaLinha_ = new QHBoxLayout;
+  listaLinha_->addWidget(LMDListBox1, 1);
+  raiz->addLayout(listaLinha_, 1);
+  itemGrade_ = item;
   raiz->addLayout(item);
   raiz->addLayout(totais);
   raiz->addWidget(PainelInferior);
@@ -124,6 +128,10 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   rodape->addWidget(LbModo);
   raiz->addLayout(rodape);
   raiz->addWidget(Barra);
+  // The core services apply VOZ.INI's appearance and the mode's layout here,
+  // and show status and NFC-e progress texts.
+  core::RegistraTelaVenda({this, LMDListBox1, PainelInferior, Ed_PainelInferior, Barra, LbModo, raiz,
+                           [this] { AjustaTelaModo(); }});
 
   setTabOrder(Ed_Vend, Ed_Cond);
   setTabOrder(Ed_Cond, Ed_Cli);
@@ -136,6 +144,14 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli, Ed_Codigo, Ed_Unit, Ed_Quant, Ed_Desconto})
     e->installEventFilter(this);
   LMDListBox1->installEventFilter(this);
+  Ed_Recebido->installEventFilter(this);
+  connect(Ed_Recebido, &QLineEdit::textChanged, this, [this] { Ed_RecebidoChange(); });
+  // A line chosen with the arrows or the mouse is shown in the item fields.
+  connect(LMDListBox1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {
+    if (!listaPreparada_ || !atual) return;
+    LMDListBox1Click();
+    PosicionaLinhaTemporaria();
+  });
   for (QLineEdit* e : {Ed_Unit, Ed_Quant, Ed_Desconto}) e->setEnabled(false);
   Ed_Codigo->setValidator(nullptr);
   connect(Ed_Codigo, &QLineEdit::textEdited, this,
@@ -151,7 +167,12 @@ TForPri::~TForPri() {
 
 core::TWinPdv& TForPri::W() const { return *core::WinPdv; }
 
+std::string TForPri::ArquivoNuptora() { return rtl::IncluiBarra(core::CaminhoBase) + "libnuptora.so"; }
+
 bool TForPri::FormCreate() {
+  // The gift list is on when the back office's gift-list library is there;
+  // it is never loaded.
+  ListaPresentes = !core::CaminhoBase.empty() && rtl::FileExists(ArquivoNuptora());
   const std::string iniProg = core::ArquivoIniPrograma();
   if (rtl::FileExists(iniProg)) {
     ini::TIniFile ini(iniProg);
@@ -161,6 +182,7 @@ bool TForPri::FormCreate() {
     core::WinPdv = new core::TWinPdv;
     criouWinPdv_ = true;
   }
+  if (ListaPresentes) CriaControlesNoivos();
   if (rtl::FileExists(core::ArquivoVozIni())) {
     if (!core::LePdvIni(W())) {
       core::SolicitaFim();
@@ -223,6 +245,7 @@ bool TForPri::FormActivate() {
   }
   VerificaModoLocal();
   LMDSimpleLabel11->setText(QString::fromStdString("Operador : " + core::OperadorLogado.Nome));
+  AbreTabelasVenda();
   if (w.Venda.Aberta != 1) {
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
       e->setEnabled(w.Modo != 1);
@@ -276,8 +299,9 @@ bool TForPri::ProcessaMensagem(QObject* receiver, QKeyEvent* event) {
   auto* alvo = qobject_cast<QWidget*>(receiver);
   if (!alvo || alvo->window() != this) return false;
   // These call the dispatcher from their own key handling.
-  for (QWidget* proprio : std::initializer_list<QWidget*>{Ed_Codigo, Ed_Unit, Ed_Desconto, Ed_Quant, LMDListBox1})
-    if (alvo == proprio || proprio->isAncestorOf(alvo)) return false;
+  for (QWidget* proprio :
+       std::initializer_list<QWidget*>{Ed_Codigo, Ed_Unit, Ed_Desconto, Ed_Quant, LMDListBox1, Ed_Noivos, Ed_Entrega})
+    if (proprio && (alvo == proprio || proprio->isAncestorOf(alvo))) return false;
   if (event->modifiers() & Qt::AltModifier) return false;
   return TrataTeclaFuncao(event->key(), false) == 0;
 }
@@ -300,8 +324,10 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
         return 0;
       case Qt::Key_F2:
         if (PermiteOperacao(w, 2)) {
+          // The list prepares itself when it takes the focus; in a window
+          // that is not active the focus comes later, so it is prepared now.
           LMDListBox1->setFocus();
-          w.CodigoDialogo = 2;
+          if (!listaPreparada_ && !LMDListBox1->hasFocus()) LMDListBox1Enter();
         }
         return 0;
       case Qt::Key_F3:
@@ -363,7 +389,10 @@ void TForPri::Foca(QLineEdit* e) {
 
 void TForPri::ReiniciaTela() {
   core::TWinPdv& w = W();
-  if (w.Modo != 1) Ed_Codigo->clear();
+  if (w.Modo != 1) {
+    Ed_Codigo->clear();
+    if (ListaPresentes) LimpaNoivos();
+  }
   Foca(Ed_Vend->isEnabled() ? Ed_Vend : Ed_Codigo);
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
 }
@@ -378,14 +407,32 @@ std::string TForPri::LinhaItem(int i) const {
 
 int TForPri::LinhasItens() const { return LMDListBox1->topLevelItemCount(); }
 
-void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total) {
+int64_t TForPri::SequenciaLinha(int i) const {
+  const QTreeWidgetItem* it = LMDListBox1->topLevelItem(i);
+  return it ? it->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total,
+                            int64_t sequencia, int64_t numero, const std::string& entrega,
+                            const std::string& noivos) {
   auto* it = new QTreeWidgetItem(LMDListBox1);
-  it->setText(0, QString::number(LMDListBox1->topLevelItemCount()));
+  it->setText(0, QString::number(numero));
+  it->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(sequencia));
   it->setText(1, QString::fromStdString(nome));
-  int c = 2;
-  for (double v : {unit, desc, quant, total}) {
+  auto valor = [&](int c, double v) {
     it->setText(c, QString::fromStdString(FormataValor(v)));
-    it->setTextAlignment(c++, Qt::AlignRight | Qt::AlignVCenter);
+    it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  };
+  valor(2, unit);
+  valor(3, desc);
+  if (ListaPresentes) {
+    it->setText(4, QString::fromStdString(entrega));
+    it->setText(5, QString::fromStdString(noivos));
+    valor(6, quant);
+    valor(7, total);
+  } else {
+    valor(4, quant);
+    valor(5, total);
   }
 }
 

@@ -2,8 +2,11 @@
 // TForPri: the sale screen. One window for the whole session; the header,
 // the item entry, the item list and the totals, with the key dispatcher.
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -53,7 +56,30 @@ class TForPri : public QWidget {
   std::string AbreDocumentoConsumidor();  // TForCPF_CNPJ: the typed document
   std::string IncluiCPFNFe();             // through NFE: "" on any failure
   void AbreCancelamentoItem();            // TForF2
+
+  // Abandoning the open sale: true when the caller may go on (no sale open,
+  // or the operator kept it); false when it was abandoned or refused.
   bool AbandonaVenda();
+  void LimpaTelaConsulta();
+
+  // The item list (dialog code 2 while it has the keyboard).
+  void LMDListBox1Enter();
+  void LMDListBox1Exit();
+  void LMDListBox1KeyPress(int key);
+  void LMDListBox1Click();
+  void MostraLinhaItem();
+
+  // The amount received and the change.
+  void Ed_RecebidoEnter();
+  void Ed_RecebidoChange();
+  void Ed_RecebidoKeyDown(int key);
+  void Ed_RecebidoKeyPress(int key);
+  // Closes the open sale (Unipri_fechamento.cpp).
+  void FechaVenda();
+
+  // Entering Ed_Unit during value editing (code 14) with RepeteCodigo set
+  // looks the code up again.
+  void Ed_UnitEnter();
 
   // Session rules run at activation.
   bool VerificaMudancaDia();
@@ -86,7 +112,33 @@ class TForPri : public QWidget {
   bool VerificaEstoque();
   std::string CodigoTributacaoItem();
   void AdicionaItem();
-  void GravaItemTemporario(int status);
+  // False when no row was written (statuses 1, 5, 6).
+  bool GravaItemTemporario(int status);
+
+  // Closing a sale (FechaVenda): the plan or the typed amounts, the
+  // recording, then the screen reset and the transfer; a sale that was not
+  // recorded stays open.
+  bool MontaPlanoPagamento(double& desconto, double& acrescimo);
+  bool GravaVenda();
+  void LimpaTelaVenda();
+
+  // The wedding-gift list: on when the marker library is in the base folder.
+  static std::string ArquivoNuptora();
+  void CriaControlesNoivos();
+  void AbreTabelasVenda();
+  void OnKeyPressNoivas(int key);
+  void OnEnterNoivas();
+  void OnKeyPressEntrega(int key);
+  void OnExitEntrega();
+  void Ed_EntregaKeyDown(int key);
+  // Checks the item against the chosen couple's list; `edit` is Ed_Noivos or
+  // Ed_Quant. False when the operator dropped the couple.
+  bool VerificaListaPresentes(QLineEdit* edit);
+  void LimpaNoivos();
+  bool ListaPresentes = false;
+  int CodigoNoivos = 0;
+  std::string NomesNoivos;
+  QLineEdit *Ed_Noivos = nullptr, *Ed_Entrega = nullptr;
 
   // State the rest of the sale reads.
   int CodigoVendedor = 0, CodigoCondicao = 0, CodigoCliente = 0;
@@ -97,7 +149,13 @@ class TForPri : public QWidget {
   // The current item's values, kept as numbers.
   struct ValoresItem {
     double Unitario = 0, Quantidade = 0, Desconto = 0, Total = 0;
+    // What entering the item reserved in TbSit, written with its row.
+    double Reservado = 0;
+    // Gift-list flags of the item, written with its own row.
+    std::string ForaDaLista, AtualizaQuantidade;
   } Item;
+  // A coupon was opened on the fiscal printer for this sale.
+  bool CupomAberto = false;
 
   // Controls.
   QLineEdit *Ed_Vend, *Ed_Cond, *Ed_Cli;
@@ -111,6 +169,8 @@ class TForPri : public QWidget {
   // A list line as its columns joined by ";".
   std::string LinhaItem(int i) const;
   int LinhasItens() const;
+  // The row of the temporary sale table behind a list line (its seq_tmp).
+  int64_t SequenciaLinha(int i) const;
 
  signals:
   void Fechada();
@@ -129,7 +189,15 @@ class TForPri : public QWidget {
   bool ConfirmaCampo(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
                      const char* campoNome, QLineEdit* proximo);
   bool LocalizaPadrao(const std::string& qual, int codigo);
-  void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total);
+  void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total,
+                     int64_t sequencia, int64_t numero, const std::string& entrega, const std::string& noivos);
+  void PosicionaLinhaTemporaria();
+  // The couple's short names ("ANA e JOSE"); "" when none or not found.
+  std::string NomesDoCasal(int codigo);
+  bool GravaCancelamentoCupom();
+  bool listaPreparada_ = false;
+  QGridLayout* itemGrade_ = nullptr;
+  QHBoxLayout* listaLinha_ = nullptr;
   bool fechando_ = false;
   bool criouWinPdv_ = false;
 };

@@ -149,7 +149,11 @@ bool TForPri::IniciaVenda() {
   ReiniciaTela();
   AtualizaTotalItem(false);
   GravaItemTemporario(0);
-  if (w.Ecf.EmUso == 1 && w.Modo == 2 && Fiscal().AbreCupomECF()) w.Ecf.Ativa = 1;
+  CupomAberto = false;
+  if (w.Ecf.EmUso == 1 && w.Modo == 2 && Fiscal().AbreCupomECF()) {
+    w.Ecf.Ativa = 1;
+    CupomAberto = true;
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
@@ -72,7 +73,20 @@ void TForPri::AtualizaTotalItem(bool calcula) {
 
 void TForPri::Ed_CodigoKeyPress() {
   RepeteCodigo = false;
+  if (ListaPresentes) LimpaNoivos();
   TrataCodigoItem();
+}
+
+void TForPri::Ed_UnitEnter() {
+  core::TWinPdv& w = W();
+  if (w.CodigoDialogo == 14 && RepeteCodigo && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+    // The code is looked up again and its values start afresh. Cleared first,
+    // as the look-up ends with the focus here again.
+    RepeteCodigo = false;
+    w.CodigoDialogo = 0;
+    TrataCodigoItem();
+  }
+  Ed_Unit->selectAll();
 }
 
 void TForPri::TrataCodigoItem() {
@@ -84,8 +98,7 @@ void TForPri::TrataCodigoItem() {
   };
   if (rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
     if (w.Modo == 1) {
-      LMDListBox1->clear();
-      PromocaoVisivel(true);
+      LimpaTelaConsulta();
     } else if (temLinhas) {
       fechamento();
     } else if (AbandonaVenda()) {
@@ -219,12 +232,14 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     Item.Quantidade = v;
   }
   AtualizaTotalItem(true);
+  QLineEdit* aposDesconto = ListaPresentes ? Ed_Noivos : Ed_Quant;
   if (campo == Ed_Unit) {
-    Foca(Ed_Desconto->isEnabled() ? Ed_Desconto : Ed_Quant);
+    Foca(Ed_Desconto->isEnabled() ? Ed_Desconto : aposDesconto);
   } else if (campo == Ed_Desconto) {
-    Foca(Ed_Quant);
+    Foca(aposDesconto);
   } else {
     if (Item.Desconto > Item.Unitario * Item.Quantidade) return recusa(Ed_Desconto, kDesc);
+    if (ListaPresentes) VerificaListaPresentes(Ed_Quant);
     if (VerificaEstoque()) {
       AdicionaItem();
       CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
@@ -239,6 +254,7 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
 bool TForPri::VerificaEstoque() {
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
+  Item.Reservado = 0;
   if (tb.ReposicionaEmpresa) tb.ReposicionaEmpresa();
   if (!FlagEmpresa(15)) return true;
   if (Item.Quantidade <= 0) {
@@ -268,6 +284,8 @@ bool TForPri::VerificaEstoque() {
       sit.FieldByName("SRE_SIT")->SetAsFloat(Item.Quantidade + reservado);
       sit.Post();
       sit.FlushBuffers();
+      // Kept with the line, so exactly this is given back later.
+      Item.Reservado = Item.Quantidade;
       return true;
     }
     sit.Cancel();
@@ -308,17 +326,29 @@ std::string TForPri::CodigoTributacaoItem() {
 
 void TForPri::AdicionaItem() {
   core::TWinPdv& w = W();
-  bde::TTable& ite = *Tabelas().TbIte;
+  const TabelasVenda& tb = Tabelas();
+  bde::TTable& ite = *tb.TbIte;
+  // An item that is not added gives back what its stock check reserved.
+  auto devolveReserva = [&] {
+    if (Item.Reservado > 0 && tb.TbSit && DevolveReserva(*tb.TbSit, w.Venda.ItemAtual, Item.Reservado))
+      tb.TbSit->FlushBuffers();
+    Item.Reservado = 0;
+  };
   if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == 2) {
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
                  ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};
-    if (!Fiscal().VendeItemECF(f)) return;
+    if (!Fiscal().VendeItemECF(f)) return devolveReserva();
   } else {
     CodigoTributacao.clear();
   }
-  AdicionaLinha(ite.FieldByName("NOM_ITE")->AsString(), Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total);
-  GravaItemTemporario(5);
+  const std::string nome = ite.FieldByName("NOM_ITE")->AsString();
+  if (!GravaItemTemporario(5)) return devolveReserva();
+  bde::TTable& tmp = *tb.TbTmpPdv;
+  // Without the gift list the line's number; with it the row's record number.
+  AdicionaLinha(nome, Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total, tmp.FieldByName("SEQ_TMP")->AsInteger(),
+                ListaPresentes ? tmp.RecNo() : LinhasItens() + 1, CodigoNoivos > 0 && Ed_Entrega ? Ed_Entrega->text().toStdString() : std::string(),
+                CodigoNoivos > 0 ? NomesNoivos : std::string());
   if (Item.Desconto > 0) w.Venda.DescontoItens += Item.Desconto;
   AtualizaTotalItem(false);
   ReiniciaTela();
@@ -326,10 +356,10 @@ void TForPri::AdicionaItem() {
   Ed_Codigo->clear();
 }
 
-void TForPri::GravaItemTemporario(int status) {
+bool TForPri::GravaItemTemporario(int status) {
   core::TWinPdv& w = W();
   bde::TTable* t = Tabelas().TbTmpPdv;
-  if (!t) return;
+  if (!t) return false;
   if (status == 0) {
     if (t->Exclusive) {
       t->EmptyTable();
@@ -338,18 +368,18 @@ void TForPri::GravaItemTemporario(int status) {
       while (!t->IsEmpty()) t->Delete();
     }
     t->FlushBuffers();
-    return;
+    return true;
   }
   if (status == 6) {
     // A cancelled line keeps its row, so the line numbers stay.
-    if (t->IsEmpty() || !core::AlteraRegistro(*t)) return;
+    if (t->IsEmpty() || !core::AlteraRegistro(*t)) return false;
     t->FieldByName("STA_TMP")->SetAsInteger(6);
     t->Post();
     t->FlushBuffers();
-    return;
+    return true;
   }
-  if (rtl::Trim(w.Venda.ItemAtual).empty()) return;
-  if (!core::IncluiRegistro(*t)) return;
+  if (rtl::Trim(w.Venda.ItemAtual).empty()) return false;
+  if (!core::IncluiRegistro(*t)) return false;
   t->FieldByName("FLG_TMP")->SetAsInteger(w.Modo == 4 ? 1 : 0);
   t->FieldByName("STA_TMP")->SetAsInteger(status);
   if (status == 5) {
@@ -360,10 +390,35 @@ void TForPri::GravaItemTemporario(int status) {
     t->FieldByName("QTD_TMP")->SetAsFloat(Item.Quantidade);
     t->FieldByName("MTE_TMP")->SetAsInteger(w.Venda.ModeloTributario);
     t->FieldByName("TTR_TMP")->SetAsString(CodigoTributacao);
+    if (CodigoNoivos > 0) {
+      t->FieldByName("NOI_TMP")->SetAsInteger(CodigoNoivos);
+      t->FieldByName("ENT_TMP")->SetAsString(Ed_Entrega ? Ed_Entrega->text().toStdString() : "N");
+    }
+    // The gift-list answers belong to this item's own row.
+    t->FieldByName("SIN_TMP")->SetAsString(Item.ForaDaLista);
+    t->FieldByName("ATQ_TMP")->SetAsString(Item.AtualizaQuantidade);
+    if (bde::TField* r = t->FindField(kCampoReserva)) r->SetAsFloat(Item.Reservado);
   }
-  t->Post();
+  try {
+    t->Post();
+  } catch (...) {
+    t->Cancel();
+    throw;
+  }
   t->FlushBuffers();
+  return true;
 }
+
+namespace {
+
+// Focus that moves inside the screen; not the window losing or regaining
+// the focus to a dialog or a message box.
+bool FocoInterno(QEvent* ev) {
+  const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
+  return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+}  // namespace
 
 bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   if (!core::WinPdv) return QWidget::eventFilter(obj, ev);
@@ -382,7 +437,9 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
       if (w.CodigoDialogo == 14) w.CodigoDialogo = 0;
       RepeteCodigo = true;
     }
-    if (obj == LMDListBox1 && w.CodigoDialogo == 0) w.CodigoDialogo = 2;
+    if (obj == LMDListBox1 && FocoInterno(ev) && !listaPreparada_) LMDListBox1Enter();
+    if (obj == Ed_Recebido) Ed_RecebidoEnter();
+    if (obj == Ed_Noivos) OnEnterNoivas();
     // A value field entered with no item being edited gives the focus back;
     // deferred, as moving the focus inside a focus change is not safe.
     const bool semItem = w.CodigoDialogo == 0;
@@ -393,13 +450,18 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
         else
           ReiniciaTela();
       });
+    else if (obj == Ed_Unit && RepeteCodigo)
+      QTimer::singleShot(0, this, [this] {
+        if (Ed_Unit->hasFocus()) Ed_UnitEnter();
+      });
     else if (obj == Ed_Unit || obj == Ed_Quant || obj == Ed_Desconto)
       static_cast<QLineEdit*>(obj)->selectAll();
     if (obj == Ed_Desconto && !semItem) RepeteCodigo = true;
     return false;
   }
-  if (ev->type() == QEvent::FocusOut && obj == LMDListBox1 && w.CodigoDialogo == 2) {
-    w.CodigoDialogo = 0;
+  if (ev->type() == QEvent::FocusOut) {
+    if (obj == LMDListBox1 && FocoInterno(ev)) LMDListBox1Exit();
+    if (obj == Ed_Entrega) OnExitEntrega();
     return false;
   }
   if (ev->type() != QEvent::KeyPress) return false;
@@ -424,7 +486,32 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   }
   if (obj == LMDListBox1) {
     if (key == Qt::Key_Delete || key == Qt::Key_F4) return TrataTeclaFuncao(key, key == Qt::Key_F4) == 0;
+    if (enter || key == Qt::Key_Escape) {
+      LMDListBox1KeyPress(key);
+      return true;
+    }
     return false;
+  }
+  if (obj == Ed_Recebido) {
+    if (key == Qt::Key_Up) {
+      Ed_RecebidoKeyDown(key);
+      return true;
+    }
+    if (enter) {
+      Ed_RecebidoKeyPress(key);
+      return true;
+    }
+    return false;
+  }
+  if (obj == Ed_Entrega) {
+    if (key == Qt::Key_Up || key == Qt::Key_Escape) {
+      Ed_EntregaKeyDown(key);
+      return true;
+    }
+    OnKeyPressEntrega(key);
+    // Only S, N, Backspace and Enter reach the edit.
+    const QString t = k->text().toUpper();
+    return !(enter || key == Qt::Key_Backspace || t == "S" || t == "N" || t.isEmpty());
   }
   auto* campo = qobject_cast<QLineEdit*>(obj);
   if (!campo) return false;
@@ -432,7 +519,13 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
     if (campo != Ed_Codigo) {
       RepeteCodigo = false;
       anterior(obj);
+      if (campo == Ed_Noivos && Ed_Noivos->text().isEmpty()) LimpaNoivos();
     }
+    return true;
+  }
+  if (campo == Ed_Noivos && (enter || key == Qt::Key_Escape)) {
+    if (key == Qt::Key_Escape) TrataTeclaFuncao(key, false);
+    OnKeyPressNoivas(key);
     return true;
   }
   if (!enter) return TrataTeclaFuncao(key, campo == Ed_Codigo) == 0;

@@ -122,12 +122,10 @@ bool TForPri::RecuperaVendaSalva() {
       std::string nome;
       if (ite && ite->Locate("CDI_ITE", bde::Variant(tmp->FieldByName("ITE_TMP")->AsString())))
         nome = ite->FieldByName("NOM_ITE")->AsString();
-      auto* it = new QTreeWidgetItem(LMDListBox1);
-      it->setText(0, QString::number(tmp->RecNo()));
-      it->setText(1, QString::fromStdString(nome));
-      int c = 2;
-      for (const char* campo : {"VUN_TMP", "VDE_TMP", "QTD_TMP", "VTO_TMP"})
-        it->setText(c++, QString::fromStdString(FormataValor(tmp->FieldByName(campo)->AsFloat())));
+      const auto valor = [&](const char* campo) { return tmp->FieldByName(campo)->AsFloat(); };
+      AdicionaLinha(nome, valor("VUN_TMP"), valor("VDE_TMP"), valor("QTD_TMP"), total,
+                    tmp->FieldByName("SEQ_TMP")->AsInteger(), tmp->RecNo(), tmp->FieldByName("ENT_TMP")->AsString(),
+                    NomesDoCasal(static_cast<int>(tmp->FieldByName("NOI_TMP")->AsInteger())));
       w.Venda.Total += total;
     } else if (status == 6) {
       w.Venda.ItensCancelados += total;

@@ -20,6 +20,10 @@ class ImpressoraFiscal {
   virtual bool InicializaECF(bool inicioDia) = 0;
   virtual bool AbreCupomECF() = 0;
   virtual bool VendeItemECF(const ItemFiscal& item) = 0;
+  // Cancels the open coupon of an abandoned sale (reports its own failure).
+  virtual void CancelaCupomECF(double valor) { (void)valor; }
+  // The current coupon's number; 0 on error.
+  virtual int NumeroCupomECF() { return 0; }
   // Offers the Z report (asks its own confirmation).
   virtual void EmiteReducaoZ() = 0;
 };

@@ -9,14 +9,13 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/mensagens.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
 
 namespace {
-
-const char kNaoDisponivel[] = "Função ainda não disponível nesta versão do VOZ.";
 
 // Runs a dialog that does not exist yet under its code: the message, then the
 // code a cancelled dialog leaves.
@@ -57,12 +56,6 @@ std::string TForPri::AbreDocumentoConsumidor() {
 }
 
 std::string TForPri::IncluiCPFNFe() { return {}; }
-
-bool TForPri::AbandonaVenda() {
-  if (W().Venda.Aberta != 1) return true;
-  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
-  return false;
-}
 
 void TForPri::AbreCadastroProdutos() {
   core::TWinPdv& w = W();

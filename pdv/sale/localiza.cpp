@@ -102,6 +102,23 @@ bool LocalizaBanco(const std::string& texto) {
   return true;
 }
 
+bool LocalizaNoivos(const std::string& texto) {
+  bde::TTable* t = Tabelas().TbNoivos;
+  if (!t) return false;
+  if (core::EString(texto)) {
+    t->SetIndexFieldNames("NOA_NOI");
+    if (t->Locate("NOA_NOI", bde::Variant(texto))) return true;
+  } else {
+    t->SetIndexFieldNames("COD_NOI");
+    if (t->Locate("COD_NOI", Inteiro(rtl::StrToIntDef(texto, 0)))) return true;
+  }
+  t->SetIndexFieldNames("NOA_NOI");
+  t->Locate("NOA_NOI", bde::Variant(texto), bde::loPartialKey);
+  const std::string escolhido = EscolheRegistro("Pesquisa de Cadastro de Noivos", *t, {"COD_NOI", "NOA_NOI", "NOO_NOI"},
+                                                {"Código", "Nome da Noiva", "Nome do Noivo"});
+  return !escolhido.empty() && t->Locate("COD_NOI", Inteiro(rtl::StrToIntDef(escolhido, 0)));
+}
+
 bool LocalizaProduto(const std::string& texto, bool permiteSelecao, bool& temEstoque) {
   temEstoque = false;
   TabelasVenda& tb = Tabelas();

@@ -25,6 +25,9 @@ TabelasVenda& Tabelas() {
     modulos.TbSit = e.Tabela("TbSit");
     modulos.TbTmpPdv = e.Tabela("TbTmpPdv");
     modulos.TbCxp = e.Tabela("TbCxp");
+    modulos.TbVenPdv = e.Tabela("TbVenPdv");
+    modulos.TbNoivos = e.Tabela("TbNoivos");
+    modulos.PastaCentral = e.PastaC;
   }
   if (core::TabPadroes) {
     modulos.TbMted = &core::TabPadroes->TbMted;

@@ -2,6 +2,7 @@
 // The tables the sale screen works on. By default those of the company module
 // and of the standard tables module; tests point them at their own fixtures.
 #include <functional>
+#include <string>
 
 namespace bde {
 class TTable;
@@ -22,6 +23,10 @@ struct TabelasVenda {
   bde::TTable* TbEmp = nullptr;
   // Stands TbEmp on the logged company.
   std::function<bool()> ReposicionaEmpresa;
+  bde::TTable* TbVenPdv = nullptr;
+  bde::TTable* TbNoivos = nullptr;
+  // The registries' folder (central company), where the gift lists live.
+  std::string PastaCentral;
 };
 
 // The set in force: filled from the data modules on first use unless a test

@@ -21,38 +21,7 @@ using vcl::testing::ScriptedDialogs;
 
 const std::string ND = "Função ainda não disponível nesta versão do VOZ.";
 
-class Tela : public venda_test::Venda {
- protected:
-  void Digita(QLineEdit* e, const std::string& texto) {
-    e->setText(QString::fromStdString(texto));
-  }
-  // Header by code in the three edits, then Enter in the client: the sale opens.
-  void AbreVenda(const std::string& vend = "5", const std::string& cond = "1", const std::string& cli = "7") {
-    ScriptedDialogs dlg;
-    Digita(form->Ed_Vend, vend);
-    form->Ed_VendKeyPress(Qt::Key_Return);
-    Digita(form->Ed_Cond, cond);
-    form->Ed_CondKeyPress(Qt::Key_Return);
-    Digita(form->Ed_Cli, cli);
-    form->Ed_CliKeyPress(Qt::Key_Return);
-    ASSERT_EQ(w().Venda.Aberta, 1);
-  }
-  void Item(const std::string& codigo) {
-    Digita(form->Ed_Codigo, codigo);
-    form->Ed_CodigoKeyPress();
-  }
-  std::vector<std::vector<std::string>> LinhasTmp() {
-    std::vector<std::vector<std::string>> r;
-    TbTmpPdv.Refresh();
-    for (TbTmpPdv.First(); !TbTmpPdv.Eof(); TbTmpPdv.Next()) {
-      std::vector<std::string> l;
-      for (const char* c : {"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP", "VTO_TMP", "MTE_TMP"})
-        l.push_back(TbTmpPdv.FieldByName(c)->AsString());
-      r.push_back(l);
-    }
-    return r;
-  }
-};
+class Tela : public venda_test::Venda {};
 
 // The dispatcher: each key in each dialog code, mode and sale state.
 TEST_F(Tela, KeyDispatcherTable) {
@@ -62,6 +31,7 @@ TEST_F(Tela, KeyDispatcherTable) {
   const std::string EA = "Existe Venda/Pedido em aberto !!!";
   const std::string UV = "Uma venda está em andamento!";
   const std::string SAIR = "Deseja realmente abandonar o VOZ?";
+  const std::string ABANDONA = "Abandonar rotina de venda que está em andamento ?";
   const std::string RET = "returned";
   const int teclas[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
                         Qt::Key_F7,     Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12,
@@ -70,7 +40,7 @@ TEST_F(Tela, KeyDispatcherTable) {
   auto comCodigo0 = [&](int k, int modo, bool aberta) -> std::pair<std::string, bool> {
     const bool m13 = modo == 1 || modo == 3;
     switch (k) {
-      case Qt::Key_Escape: return {aberta ? ND : SAIR, false};
+      case Qt::Key_Escape: return {aberta ? ABANDONA : SAIR, false};
       case Qt::Key_F1: return {ND, false};
       case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
       case Qt::Key_F3: case Qt::Key_F6: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F11:
@@ -110,13 +80,12 @@ TEST_F(Tela, KeyDispatcherTable) {
           w().CodigoDialogo = codigo;
           const auto [msg, volta] = codigo == 0 ? comCodigo0(k, modo, aberta) : comOutroCodigo(k, codigo, modo, aberta);
           ScriptedDialogs dlg;
-          if (!msg.empty()) dlg.expect(msg, msg == SAIR ? ModalResult::No : ModalResult::OK);
+          if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);
           if (codigo == 0 && k == Qt::Key_F12) ++esperadosProdutos;
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
-          // Launchers give the keyboard back; F2 hands it to the list.
-          const bool paraLista = codigo == 0 && k == Qt::Key_F2 && msg.empty();
+          // Launchers give the keyboard back; so does the list while it is empty.
           if (codigo == 0 || k == Qt::Key_Escape) {
-            EXPECT_EQ(w().CodigoDialogo, paraLista ? 2 : 0);
+            EXPECT_EQ(w().CodigoDialogo, 0);
           }
           if (k == Qt::Key_F4 && !volta) {
             EXPECT_TRUE(form->Ed_Quant->isEnabled() && form->Ed_Desconto->isEnabled());
@@ -403,7 +372,7 @@ TEST_F(Tela, TemporaryTableStatuses) {
   EXPECT_TRUE(LinhasTmp().empty());
   w().Venda.ItemAtual = "000001";
   w().Venda.ModeloTributario = 1;
-  form->Item = {2, 3, 0, 6};
+  form->Item = {2, 3, 0, 6, 0, "", ""};
   form->GravaItemTemporario(5);
   form->GravaItemTemporario(1);
   auto rows = LinhasTmp();

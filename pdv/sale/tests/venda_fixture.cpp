@@ -9,6 +9,10 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/key_filter.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace venda_test {
 
@@ -43,7 +47,8 @@ void Venda::SetUp() {
   } lista[] = {{&TbVen, "TbVen", ""},   {&TbCli, "TbCli", ""},      {&TbCond, "TbCond", ""},
                {&TbBan, "TbBan", ""},   {&TbIte, "TbIte", ""},      {&TbSit, "TbSit", ""},
                {&TbTmpPdv, "TbTmpPDV", "TbTmp001"}, {&TbCxp, "TbCxp", ""}, {&TbMted, "TbMteD", "TbMted"},
-               {&TbEmp, "TbEmp", ""}};
+               {&TbEmp, "TbEmp", ""},   {&TbVenPdv, "TbVenPDV", ""}, {&TbNoivos, "TbNoivos", ""},
+               {&TbLnv, "TbLnv", ""},   {&TbLnvD, "TbLnvD", ""}};
   for (auto& e : lista) {
     core_test::CriaDoDicionario(e.estrutura, pasta, e.arquivo, false);
     e.t->TableName = pasta + "/" + (*e.arquivo ? e.arquivo : e.estrutura) + ".db";
@@ -77,7 +82,7 @@ void Venda::SetUp() {
                   {"cod_mte=1", "uf_mte=EX", "icm_mte=0"}});
 
   tabelas = {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
-             [this] { return TbEmp.Locate("cod_emp", bde::Variant(int64_t{1})); }};
+             [this] { return TbEmp.Locate("cod_emp", bde::Variant(int64_t{1})); }, &TbVenPdv, &TbNoivos, pasta};
   venda::DefineTabelas(&tabelas);
   venda::ChamaRoredez = [this](const std::string& titulo, bde::TDataSet&, const std::vector<std::string>&,
                                const std::vector<std::string>&, bool, std::vector<std::string>& lista,
@@ -107,6 +112,44 @@ void Venda::Prepara(const std::string& extra, int modo) {
   form->show();
 }
 
+void Venda::AbreVenda(const std::string& vend, const std::string& cond, const std::string& cli) {
+  vcl::testing::ScriptedDialogs dlg;
+  Digita(form->Ed_Vend, vend);
+  form->Ed_VendKeyPress(Qt::Key_Return);
+  Digita(form->Ed_Cond, cond);
+  form->Ed_CondKeyPress(Qt::Key_Return);
+  Digita(form->Ed_Cli, cli);
+  form->Ed_CliKeyPress(Qt::Key_Return);
+  ASSERT_EQ(w().Venda.Aberta, 1);
+}
+
+void Venda::Item(const std::string& codigo) {
+  Digita(form->Ed_Codigo, codigo);
+  form->Ed_CodigoKeyPress();
+}
+
+std::vector<Linha> Venda::LinhasTmp(const std::vector<std::string>& colunas) {
+  std::vector<Linha> r;
+  TbTmpPdv.Refresh();
+  for (TbTmpPdv.First(); !TbTmpPdv.Eof(); TbTmpPdv.Next()) {
+    Linha l;
+    for (const auto& c : colunas) l.push_back(TbTmpPdv.FieldByName(c)->AsString());
+    r.push_back(l);
+  }
+  return r;
+}
+
+double Venda::Reservado(const std::string& item) {
+  TbSit.Refresh();
+  EXPECT_TRUE(TbSit.Locate("ite_sit", bde::Variant(item))) << item;
+  return TbSit.FieldByName("sre_sit")->AsFloat();
+}
+
+void Venda::Ativa() {
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
 void Venda::TearDown() {
   form.reset();
   delete core::WinPdv;
@@ -115,7 +158,8 @@ void Venda::TearDown() {
   venda::DefineTabelas(nullptr);
   venda::DefineFiscal(nullptr);
   vcl::KeyFilter::remove();
-  for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp})
+  for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
+                         &TbVenPdv, &TbNoivos, &TbLnv, &TbLnvD})
     t->Close();
   inst.reset();
 }

@@ -29,13 +29,29 @@ class Venda : public ::testing::Test {
   void Linhas(bde::TTable& t, const std::vector<std::vector<std::string>>& linhas);
   void CfgEmpresa(const std::string& cfg);
 
+  // Driving the screen as the operator does.
+  void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
+  // Header by code in the three edits, then Enter in the client: the sale opens.
+  void AbreVenda(const std::string& vend = "5", const std::string& cond = "1", const std::string& cli = "7");
+  // A code typed in Ed_Codigo and Enter.
+  void Item(const std::string& codigo);
+  // The temporary sale rows, these columns of each.
+  std::vector<std::vector<std::string>> LinhasTmp(
+      const std::vector<std::string>& colunas = {"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP",
+                                                 "VTO_TMP", "MTE_TMP"});
+  // SRE_SIT of an item's stock row.
+  double Reservado(const std::string& item);
+  // The screen's window active, so focus moves as the operator sees it.
+  void Ativa();
+
   core::TWinPdv& w() { return *core::WinPdv; }
   // What the pick list is asked, and what it answers ("" = nothing chosen).
   std::vector<std::string> titulosPedidos;
   std::vector<std::string> respostas;
 
   std::string pasta;
-  bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp;
+  bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp, TbVenPdv, TbNoivos, TbLnv,
+      TbLnvD;
   venda::TabelasVenda tabelas;
   std::unique_ptr<core_test::InstalacaoTabelas> inst;
   std::unique_ptr<venda::TForPri> form;

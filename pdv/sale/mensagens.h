@@ -1,0 +1,9 @@
+#pragma once
+// Texts the sale screen shows from more than one place.
+
+namespace venda {
+
+// A dialog or step of a later version of VOZ.
+inline constexpr char kNaoDisponivel[] = "Função ainda não disponível nesta versão do VOZ.";
+
+}  // namespace venda

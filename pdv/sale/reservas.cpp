@@ -1,0 +1,84 @@
+#include "pdv/sale/reservas.h"
+
+#include <algorithm>
+
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+
+namespace venda {
+
+namespace {
+
+// Runs `passo` in the caller's transaction, or in one of its own that
+// commits when it answers true (the commit makes the rows durable).
+template <class F>
+bool NaTransacao(F&& passo) {
+  bde::TSession& s = bde::Session();
+  if (s.InTransaction()) return passo();
+  s.StartTransaction();
+  try {
+    const bool ok = passo();
+    if (ok)
+      s.Commit();
+    else
+      s.Rollback();
+    return ok;
+  } catch (...) {
+    s.Rollback();
+    throw;
+  }
+}
+
+// Gives back what the current row reserved and zeroes its column.
+bool EstornaLinha(bde::TTable& tmp, bde::TTable& sit) {
+  const double reservado = ReservaDaLinha(tmp);
+  if (reservado <= 0) return true;
+  if (!DevolveReserva(sit, tmp.FieldByName("ITE_TMP")->AsString(), reservado)) return false;
+  tmp.Edit();
+  tmp.FieldByName(kCampoReserva)->SetAsFloat(0);
+  tmp.Post();
+  return true;
+}
+
+}  // namespace
+
+double ReservaDaLinha(bde::TDataSet& tmp) {
+  const bde::TField* f = tmp.FindField(kCampoReserva);
+  if (!f || f->IsNull()) return 0;
+  return std::max(0.0, f->AsFloat());
+}
+
+bool DevolveReserva(bde::TTable& sit, const std::string& item, double quantidade) {
+  if (quantidade <= 0) return true;
+  sit.SetIndexFieldNames("ITE_SIT");
+  if (!sit.Locate("ITE_SIT", bde::Variant(item))) return false;
+  sit.Edit();
+  const double reservado = sit.FieldByName("SRE_SIT")->AsFloat();
+  sit.FieldByName("SRE_SIT")->SetAsFloat(std::max(0.0, reservado - quantidade));
+  sit.Post();
+  return true;
+}
+
+bool EstornaReservaItem(bde::TTable& tmp, bde::TTable& sit) {
+  if (tmp.IsEmpty()) return true;
+  const bde::TBookmark linha = tmp.GetBookmark();
+  return NaTransacao([&] {
+    tmp.GotoBookmark(linha);
+    return EstornaLinha(tmp, sit);
+  });
+}
+
+bool EstornaReservasVenda(bde::TTable& tmp, bde::TTable& sit) {
+  // A line whose stock row is gone keeps its figure; the others are given
+  // back all the same.
+  bool todas = true;
+  NaTransacao([&] {
+    for (tmp.First(); !tmp.Eof(); tmp.Next())
+      if (!EstornaLinha(tmp, sit)) todas = false;
+    return true;
+  });
+  return todas;
+}
+
+}  // namespace venda

@@ -1,0 +1,233 @@
+// Abandoning a sale: the refusal while the printer's coupon is open and
+// empty, the question, the cancelled coupon's header, the temporary sale
+// table emptied and the stock reservations given back exactly.
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/reservas.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const std::string kPergunta = "Abandonar rotina de venda que está em andamento ?";
+const std::string kRecusa =
+    "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no cupom!";
+const std::string kSaldo =
+    "Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo no estoque e "
+    "continuar?";
+
+// The fiscal printer as the sale screen sees it, recording the calls.
+struct ImpressoraTeste : venda::ImpressoraFiscal {
+  bool abre = true, aceita = true;
+  std::vector<double> cancelados;
+  bool Carregada() const override { return true; }
+  bool InicializaECF(bool) override { return true; }
+  bool AbreCupomECF() override {
+    if (abre) core::WinPdv->Ecf.ItensCupom = 0;
+    return abre;
+  }
+  bool VendeItemECF(const venda::ItemFiscal&) override {
+    if (aceita) ++core::WinPdv->Ecf.ItensCupom;
+    return aceita;
+  }
+  void CancelaCupomECF(double valor) override { cancelados.push_back(valor); }
+  int NumeroCupomECF() override { return 4321; }
+  void EmiteReducaoZ() override {}
+};
+
+class Abandono : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    core::EmpresaAtual = 1;
+    TbEmp.First();
+    TbEmp.Edit();
+    TbEmp.FieldByName("pen_emp")->SetAsInteger(70);
+    TbEmp.Post();
+  }
+  void TearDown() override {
+    core::EmpresaAtual = 0;
+    Venda::TearDown();
+  }
+  // Mode "venda" with the printer in use and active, on `modelo`.
+  void ComImpressora(core::TTipoImpressora modelo) {
+    venda::DefineFiscal(&ecf);
+    Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+    w().Ecf.EmUso = w().Ecf.Ativa = 1;
+    w().Ecf.Modelo = modelo;
+    w().Ecf.NumeroImpressora = 3;
+    w().Ecf.NumeroSerie = "BE0123456789";
+  }
+  // Esc through the dispatcher, as the key hook sends it.
+  void Esc() { EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0); }
+  std::vector<std::vector<std::string>> Cabecalhos() {
+    std::vector<std::vector<std::string>> r;
+    TbVenPdv.Refresh();
+    for (TbVenPdv.First(); !TbVenPdv.Eof(); TbVenPdv.Next()) {
+      std::vector<std::string> l;
+      for (const char* c : {"PED_MSA", "STA_MSA", "NNF_MSA", "CPF_MSA", "TOT_MSA", "NEQ_MSA", "NSF_MSA", "FLG_MSA"})
+        l.push_back(TbVenPdv.FieldByName(c)->AsString());
+      r.push_back(l);
+    }
+    return r;
+  }
+  ImpressoraTeste ecf;
+};
+
+TEST_F(Abandono, EmptyCouponHoldsTheSaleExceptOnZanthus) {
+  struct Caso {
+    core::TTipoImpressora modelo;
+    bool recusa;
+  };
+  for (const Caso& c : {Caso{core::tiBematech_II, true}, Caso{core::tiSweda, true}, Caso{core::tiZanthus_2e, false},
+                        Caso{core::tiZanthus_QZ_1000, false}}) {
+    SCOPED_TRACE(c.modelo);
+    ComImpressora(c.modelo);
+    AbreVenda();
+    ScriptedDialogs dlg;
+    if (c.recusa)
+      dlg.expect(kRecusa, vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    else
+      dlg.expect(kPergunta, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::No);
+    Esc();
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    EXPECT_TRUE(ecf.cancelados.empty());
+    EXPECT_TRUE(Cabecalhos().empty());
+  }
+  // Once an item is on the coupon the abandon goes on.
+  ComImpressora(core::tiBematech_II);
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  dlg.expect(kPergunta, ModalResult::No);
+  Esc();
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(form->LinhasItens(), 1);
+}
+
+TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
+  ComImpressora(core::tiBematech_II);
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  Item("22");
+  dlg.expect(kPergunta, ModalResult::Yes);
+  Esc();
+  EXPECT_EQ(ecf.cancelados, std::vector<double>{11.0});
+  EXPECT_EQ(Cabecalhos(), (std::vector<std::vector<std::string>>{
+                              {"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
+  TbEmp.Refresh();
+  TbEmp.First();
+  EXPECT_EQ(TbEmp.FieldByName("pen_emp")->AsInteger(), 71);
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_TRUE(form->Ed_Vend->isEnabled() && form->Ed_Cond->isEnabled() && form->Ed_Cli->isEnabled());
+  for (QLineEdit* e : {form->Ed_Total, form->Ed_Recebido, form->Ed_Troco}) EXPECT_EQ(e->text().toStdString(), "0,00");
+  EXPECT_EQ(w().Venda.Pedido, 0);  // the sale part of the session is cleared
+}
+
+TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {
+  ecf.abre = false;
+  ComImpressora(core::tiBematech_II);
+  AbreVenda();
+  ScriptedDialogs dlg;
+  dlg.expect(kPergunta, ModalResult::Yes);
+  Esc();
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_TRUE(ecf.cancelados.empty());
+  EXPECT_TRUE(Cabecalhos().empty());
+}
+
+TEST_F(Abandono, ReservationsOfTheSaleAreGivenBackExactly) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  std::string cfg(100, 'N');
+  cfg[14] = cfg[36] = 'S';  // stock control, short stock on request
+  CfgEmpresa(cfg);
+  // Other orders already hold 3 of item 000001.
+  TbSit.Locate("ite_sit", bde::Variant(std::string("000001")));
+  TbSit.Edit();
+  TbSit.FieldByName("sre_sit")->SetAsFloat(3);
+  TbSit.Post();
+  AbreVenda();
+  Ativa();  // entering the code ends the previous item's value editing
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  ScriptedDialogs dlg;
+  auto vende = [&](const std::string& codigo, const std::string& quant) {
+    Item(codigo);
+    Digita(form->Ed_Quant, quant);
+    form->Ed_UnitKeyPress(form->Ed_Quant);
+    form->TrataTeclaFuncao(Qt::Key_F4, true);
+  };
+  dlg.expect(kSaldo, ModalResult::Yes);
+  vende("11", "9");  // 9 + 3 reserved > 10: reserves 9
+  vende("22", "2");  // enough stock: nothing reserved
+  dlg.expect(kSaldo, ModalResult::Yes);
+  vende("11", "1,5");
+  ASSERT_EQ(form->LinhasItens(), 3);
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 13.5);
+  EXPECT_EQ(LinhasTmp({"ITE_TMP", venda::kCampoReserva}),
+            (std::vector<std::vector<std::string>>{{"000001", "9"}, {"000002", "0"}, {"000001", "1,5"}}));
+  // No keeps everything.
+  dlg.expect(kPergunta, ModalResult::No);
+  Esc();
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 13.5);
+  EXPECT_EQ(LinhasTmp().size(), 3u);
+  // Yes gives back what this sale reserved, not the other orders' 3.
+  dlg.expect(kPergunta, ModalResult::Yes);
+  Esc();
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 3);
+  EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_TRUE(Cabecalhos().empty());  // no printer: no cancelled coupon
+}
+
+TEST_F(Abandono, ReservationGivenBackWhenThePrinterRefusesTheItem) {
+  ecf.aceita = false;
+  ComImpressora(core::tiZanthus_IZ_10);
+  std::string cfg(100, 'N');
+  cfg[14] = cfg[36] = 'S';
+  CfgEmpresa(cfg);
+  AbreVenda();
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  ScriptedDialogs dlg;
+  dlg.expect(kSaldo, ModalResult::Yes);
+  Item("11");
+  Digita(form->Ed_Quant, "12");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 0);
+}
+
+TEST_F(Abandono, ItemCancelGivesBackOnlyItsLine) {
+  Prepara("modo=venda\r\n");
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "qtd_tmp=4", "res_tmp=4"},
+                    {"sta_tmp=5", "ite_tmp=000001", "qtd_tmp=2", "res_tmp=2"}});
+  TbSit.Locate("ite_sit", bde::Variant(std::string("000001")));
+  TbSit.Edit();
+  TbSit.FieldByName("sre_sit")->SetAsFloat(7);
+  TbSit.Post();
+  TbTmpPdv.Last();
+  EXPECT_TRUE(venda::EstornaReservaItem(TbTmpPdv, TbSit));
+  EXPECT_TRUE(venda::EstornaReservaItem(TbTmpPdv, TbSit));  // twice gives back once
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 5);
+  // More than is left reserved never takes the figure below zero.
+  TbSit.Locate("ite_sit", bde::Variant(std::string("000001")));
+  TbSit.Edit();
+  TbSit.FieldByName("sre_sit")->SetAsFloat(1);
+  TbSit.Post();
+  EXPECT_TRUE(venda::EstornaReservasVenda(TbTmpPdv, TbSit));
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 0);
+  EXPECT_EQ(LinhasTmp({venda::kCampoReserva}), (std::vector<std::vector<std::string>>{{"0"}, {"0"}}));
+}
+
+}  // namespace
