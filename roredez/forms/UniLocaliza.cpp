@@ -140,7 +140,7 @@ void TForLocaliza::procuraPorLookup(bde::TDataSet& ds, bde::TField& campo, const
   try {
     if (!origem->Locate(campo.LookupResultField, bde::Variant{text}, bde::loPartialKey)) return;
     std::vector<bde::Variant> chave;
-    std::string nomes = campo.LookupKeyFields;
+    const std::string& nomes = campo.LookupKeyFields;
     for (size_t at = 0; at <= nomes.size();) {
       const size_t end = std::min(nomes.find(';', at), nomes.size());
       chave.push_back(origem->FieldByName(rtl::Trim(nomes.substr(at, end - at)))->Value());
