@@ -167,6 +167,10 @@ TEST_F(FindTest, TypedLettersBecomeCapitalsAndEnterCloses) {
   OnNextModal([&](QWidget* pick) {
     auto* f = qobject_cast<TForSelec*>(pick);
     QTest::keyClick(f->Grade, Qt::Key_Right);  // the name column
+    // Esc in the find dialog closes it alone: the pick list's own hook comes back.
+    OnNextModal([](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }, pick);
+    f->BtLocaliza->click();
+    EXPECT_TRUE(f->isVisible());
     OnNextModal(
         [&](QWidget* w) {
           auto* d = qobject_cast<TForLocaliza*>(w);
