@@ -95,8 +95,10 @@ struct TotaisCancelados {
 // stock flags set by the document number `documento`;
 void TransfereItensPedido(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
                           int documento);
-// the ICMS of a cancelled coupon's items per rate to TbCanD (after its TbCan
-// row), the items deleted; `totais` gets the six sums. Returns the rows written.
+// a cancelled coupon (the current TbVenPdv row): its TbCan row first, then
+// one TbCanD row per ICMS rate of its items (rates equal to four decimals,
+// in order of first appearance), the items deleted; `totais` gets the six
+// sums. Returns the TbCanD rows written.
 int TransfereItensCancelados(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
                              int documento, TotaisCancelados& totais);
 
