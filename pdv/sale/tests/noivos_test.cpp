@@ -10,6 +10,7 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -117,6 +118,7 @@ TEST_F(Noivos, CoupleAndAnswersGoWithTheItemsOwnRow) {
                                                    {"000002", "1", "N", "S", ""}}));
   ASSERT_EQ(form->LinhasItens(), 3);
   EXPECT_EQ(form->LinhaItem(0), "1;FEIJAO PRETO;5,50;0,00;S;ANA e JOSE;1,00;5,50");
+  vcl::testing::saveScreenshotAs(form.get(), "lista_presentes");
   // Showing a list line empties the couple's fields.
   form->TrataTeclaFuncao(Qt::Key_F2, false);
   QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->LMDListBox1));
