@@ -1,6 +1,7 @@
 #include "pdv/core/parametros.h"
 
 #include "pdv/core/programa.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "platform/ini/inifile.h"
@@ -16,7 +17,6 @@ namespace core {
 recParametrosGerais ParamGerais;
 recParametrosLocais ParamLocais;
 bool Termica = false;
-void (*AoLerPdvIni)() = nullptr;
 
 namespace {
 
@@ -116,7 +116,8 @@ bool LePdvIni(TWinPdv& winPdv) {
   ini::TIniFile ini(ArquivoVozIni());
   LeParametrosGerais(ini, winPdv);
   LeParametrosLocais(ini);
-  if (AoLerPdvIni) AoLerPdvIni();
+  AplicaAparencia(winPdv.Modo);
+  AjustaTelaModo();
   return true;
 }
 

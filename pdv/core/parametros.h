@@ -65,11 +65,8 @@ extern recParametrosLocais ParamLocais;
 // funcionamento/Termica is "SIM": the direct Bematech path. Read only.
 extern bool Termica;
 
-// What the sale screen does after a read (appearance and the mode's layout);
-// set by the sale screen.
-extern void (*AoLerPdvIni)();
-
-// Reads VOZ.INI in the program folder. Missing file: "Arquivo VOZ.INI não
+// Reads VOZ.INI in the program folder, then applies the appearance and the
+// mode's layout to the sale screen when one is registered. Missing file: "Arquivo VOZ.INI não
 // localizado", false, nothing changed.
 bool LePdvIni(TWinPdv& winPdv);
 void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& winPdv);

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <random>
+#include <vector>
 
 #include "interfaces/tavro.h"
 #include "pdv/core/dicionario.h"
@@ -12,14 +13,17 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/pdox_calls.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/selecao.h"
 #include "pdv/core/semaforo.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/status.h"
+#include "pdv/core/tabempresa.h"
 #include "pdv/core/tabmend_import.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
@@ -260,16 +264,64 @@ void TTabPadroes::TabPadroesCreate() {
   MostraStatus("");
 }
 
-bool TTabPadroes::LocalizaModeloTributario(const std::string& texto) {
-  if (EString(texto)) {
-    TbMte.SetIndexFieldNames("nom_mte");
-    if (TbMte.Locate("nom_mte", bde::Variant(texto))) return true;
-  } else {
-    TbMte.SetIndexFieldNames("cod_mte");
-    if (TbMte.Locate("cod_mte", bde::Variant(int64_t{std::stoll(rtl::Trim(texto))}))) return true;
+namespace {
+
+// The text's integer value, 0 when it is not a number.
+int64_t ValorInteiro(const std::string& texto) {
+  long long v = 0;
+  return rtl::TryStrToInt64(rtl::Trim(texto), v) ? v : 0;
+}
+bde::Variant Inteiro(const std::string& texto) { return bde::Variant(ValorInteiro(texto)); }
+
+// Nothing found: the table near the text in the name's order, then the pick
+// list; a chosen row is located by its code.
+bool PelaSelecao(bde::TTable& t, const std::string& texto, const char* nome, const char* codigo,
+                 const std::string& titulo, const std::vector<std::string>& campos,
+                 const std::vector<std::string>& titulos) {
+  t.SetIndexFieldNames(nome);
+  t.FindNearest({bde::Variant(texto)});
+  const std::string escolhido = EscolheUmaLinha(titulo, t, campos, titulos);
+  if (escolhido.empty()) return false;
+  return t.Locate(codigo, Inteiro(escolhido));
+}
+
+bde::TTable* TabelaAberta(bde::TTable* t) { return t && t->Active() ? t : nullptr; }
+
+// The exact name (letter case counts) when the text is no number, else the code.
+bool PorNomeOuCodigo(bde::TTable& t, const std::string& texto, const char* nome, const char* codigo) {
+  const bool porNome = EString(texto);
+  t.SetIndexFieldNames(porNome ? nome : codigo);
+  return t.Locate(porNome ? nome : codigo, porNome ? bde::Variant(texto) : Inteiro(texto));
+}
+
+}  // namespace
+
+bool TTabPadroes::LocalizaNoivos(const std::string& texto) {
+  bde::TTable* t = TabelaAberta(TabEmpresa ? TabEmpresa->Tabela("TbNoivos") : nullptr);
+  if (!t) return false;
+  if (PorNomeOuCodigo(*t, texto, "NOA_NOI", "COD_NOI")) return true;
+  return PelaSelecao(*t, texto, "NOA_NOI", "COD_NOI", "Pesquisa de Cadastro de Noivos",
+                     {"COD_NOI", "NOA_NOI", "NOO_NOI"}, {"Código", "Nome da Noiva", "Nome do Noivo"});
+}
+
+bool TTabPadroes::LocalizaClassificacao(const std::string& texto) {
+  bde::TTable* t = TabelaAberta(TabEmpresa ? TabEmpresa->Tabela("TbCla") : nullptr);
+  if (!t) return false;
+  if (PorNomeOuCodigo(*t, texto, "num_cla", "cod_cla")) return true;
+  if (!EString(texto)) {
+    // The classification's number as the integer reads it ("08471" is 8471).
+    t->SetIndexFieldNames("num_cla");
+    if (t->Locate("num_cla", bde::Variant(std::to_string(ValorInteiro(texto))))) return true;
   }
-  // The pick list of the selection library comes with its binding.
-  return false;
+  return PelaSelecao(*t, texto, "num_cla", "cod_cla", "Pesquisa de Classificações Fiscais", {"cod_cla", "num_cla"},
+                     {"Código", "Número"});
+}
+
+bool TTabPadroes::LocalizaModeloTributario(const std::string& texto) {
+  if (!TbMte.Active()) return false;
+  if (PorNomeOuCodigo(TbMte, texto, "nom_mte", "cod_mte")) return true;
+  return PelaSelecao(TbMte, texto, "nom_mte", "cod_mte", "Pesquisa de Modelo Tributário", {"cod_mte", "nom_mte"},
+                     {"Código", "Descrição"});
 }
 
 void TTabPadroes::LeCasasDecimais() {

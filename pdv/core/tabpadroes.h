@@ -25,6 +25,11 @@ class TTabPadroes {
   void TabPadroesCreate();
   void TbEmpAfterOpen();
 
+  // A couple (TbNoivos of the company), a fiscal classification (TbCla of the
+  // company) or a tax model (TbMte) by name or code; when none matches, the
+  // pick list near the text. True leaves the table on the row.
+  bool LocalizaNoivos(const std::string& texto);
+  bool LocalizaClassificacao(const std::string& texto);
   bool LocalizaModeloTributario(const std::string& texto);
   void LeCasasDecimais();
 

@@ -1,0 +1,23 @@
+#include "pdv/core/selecao.h"
+
+#include "platform/bde/dataset.h"
+#include "platform/rtl/stringlist.h"
+
+namespace core {
+
+#ifdef VOZ_COM_RORDEZ
+SelecaoFn Selecao = ::ChamaRoredez;
+#else
+SelecaoFn Selecao;
+#endif
+
+std::string EscolheUmaLinha(const std::string& titulo, bde::TDataSet& dados, const std::vector<std::string>& campos,
+                            const std::vector<std::string>& titulos) {
+  if (!Selecao || dados.FieldCount() == 0) return "";
+  rtl::TStringList escolhidas;
+  rtl::TStringList* lista = &escolhidas;
+  Selecao(titulo, &dados, campos, titulos, false, lista, dados.Fields(0));
+  return escolhidas.Count() > 0 ? escolhidas[0] : std::string();
+}
+
+}  // namespace core

@@ -1,0 +1,194 @@
+#include "pdv/core/tela_venda.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "pdv/core/controles_tela.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/status.h"
+#include "pdv/core/vocabulario.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/application.h"
+
+namespace core {
+
+namespace {
+
+QPointer<TTelaVenda> registrada;
+
+void StatusNaTela(const std::string& texto) {
+  if (registrada && registrada->Painel2) {
+    registrada->Painel2->setText(QString::fromStdString(texto));
+    registrada->Painel2->repaint();
+  }
+}
+
+// No colour, or the system's: the palette's own.
+bool CorPropria(TColor c) { return c == clNone || c == clDefault; }
+
+QColor CorQt(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void CorDoTexto(QWidget* w, TColor cor, QPalette::ColorRole papel) {
+  QPalette pal = w->palette();
+  pal.setColor(papel, CorPropria(cor) ? QApplication::palette().color(papel) : CorQt(cor));
+  w->setPalette(pal);
+}
+
+// A picture from the settings; null when the file cannot be read.
+QImage Figura(const std::string& arquivo) {
+  if (arquivo.empty()) return {};
+  try {
+    return QImage(QString::fromStdString(rtl::ResolvePath(rtl::NativePath(arquivo))));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// A transparent picture lets through the colour of its bottom-left pixel.
+QPixmap Transparente(const QImage& img, bool transparente) {
+  QPixmap px = QPixmap::fromImage(img);
+  if (transparente && !img.isNull())
+    px.setMask(px.createMaskFromColor(img.pixelColor(0, img.height() - 1), Qt::MaskInColor));
+  return px;
+}
+
+const char* CaptionModo(int modo) {
+  switch (modo) {
+    case 1: return "Consulta Produtos";
+    case 2: return "Venda";
+    case 3: return "Pedido";
+    default: return "Caixa";
+  }
+}
+
+}  // namespace
+
+TTelaVenda::TTelaVenda(const ControlesTelaVenda& c) : QObject(c.Tela), Controles(c) {
+  setObjectName("AparenciaTelaVenda");
+  Fundo = new TFundoTela(c.Tela);
+  Faixa = new QWidget(c.Tela);
+  Faixa->setObjectName("FaixaAparencia");
+  Logotipo = new QLabel(Faixa);
+  Logotipo->setObjectName("Logotipo");
+  ImagemProduto = new QLabel(Faixa);
+  ImagemProduto->setObjectName("ImagemProduto");
+  Relogio = new TRelogio(Faixa);
+  auto* linha = new QHBoxLayout(Faixa);
+  linha->setContentsMargins(0, 0, 0, 0);
+  linha->addWidget(Logotipo);
+  linha->addStretch(1);
+  linha->addWidget(ImagemProduto);
+  linha->addWidget(Relogio);
+  if (c.Layout)
+    c.Layout->insertWidget(0, Faixa);
+  else
+    Faixa->hide();
+  Propaganda = c.PainelInferior ? new TTextoRolante(c.PainelInferior) : nullptr;
+  Painel1 = Painel2 = nullptr;
+  if (c.Barra) {
+    Painel1 = new QLabel(c.Barra);
+    Painel2 = new QLabel(c.Barra);
+    c.Barra->addWidget(Painel1);
+    c.Barra->addWidget(Painel2, 1);
+  }
+  registrada = this;
+  MostraStatusTelaVenda = StatusNaTela;
+}
+
+TTelaVenda::~TTelaVenda() {
+  if (registrada == this) {
+    registrada = nullptr;
+    if (MostraStatusTelaVenda == StatusNaTela) MostraStatusTelaVenda = nullptr;
+  }
+}
+
+TTelaVenda* RegistraTelaVenda(const ControlesTelaVenda& c) { return new TTelaVenda(c); }
+
+TTelaVenda* TelaVenda() { return registrada; }
+
+void AplicaAparencia(int modo) {
+  if (registrada) AplicaAparencia(*registrada, ParamLocais, modo);
+}
+
+void AplicaAparencia(TTelaVenda& t, const recParametrosLocais& p, int modo) {
+  const ControlesTelaVenda& c = t.Controles;
+  // 1. No background; the scrolling text empty.
+  t.Fundo->Nenhum();
+  if (t.Propaganda) t.Propaganda->Limpa();
+  // 2. The column captions over the item list (the gift list's eight columns
+  // carry captions of their own).
+  if (QTreeWidget* lista = c.ListaItens) {
+    if (lista->columnCount() == 6) {
+      lista->setHeaderLabels({"Nro", "Produto", "Unitário", "Desconto", "Quantidade", "Total"});
+      for (int i = 0; i < 6; ++i)
+        lista->headerItem()->setTextAlignment(i, i == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    }
+    // 3. The list's letters; it shows the form's background as the captions do.
+    QFont fonte("MS Sans Serif");
+    fonte.setBold(true);
+    lista->setFont(fonte);
+    CorDoTexto(lista, p.cor_letra, QPalette::Text);
+    QPalette pal = lista->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    lista->setPalette(pal);
+    lista->viewport()->setAutoFillBackground(false);
+  }
+  if (c.Tela)
+    for (QLabel* rotulo : c.Tela->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (rotulo != c.PainelInferior) CorDoTexto(rotulo, p.cor_letra, QPalette::WindowText);
+  // 4. The clock.
+  t.Relogio->setVisible(p.relogio == "sim");
+  // 5. The product picture shows the logo.
+  const QImage logo = Figura(p.logotipo);
+  const bool transparente = p.logo_transp == "sim";
+  t.ImagemProduto->setVisible(p.imagem_produtos == "sim");
+  if (p.imagem_produtos == "sim") {
+    if (!logo.isNull())
+      t.ImagemProduto->setPixmap(Transparente(logo, transparente));
+    else
+      t.ImagemProduto->clear();
+  }
+  // 6. The advertisement line.
+  if (t.Propaganda && !p.propaganda.empty()) t.Propaganda->Adiciona(p.propaganda);
+  // 7. The logo.
+  if (!logo.isNull())
+    t.Logotipo->setPixmap(Transparente(logo, transparente));
+  else
+    t.Logotipo->clear();
+  // 8. The background.
+  switch (p.tipo_fundo) {
+    case 5:
+      t.Fundo->Degrade(CorQt(p.cor_inicio), CorQt(p.cor_fim), p.estilo_degrade);
+      break;
+    case 3:
+      t.Fundo->Imagem(Figura(p.imagem), p.estilo_imagem);
+      break;
+    case 2:
+      if (!CorPropria(p.cor_solido)) t.Fundo->Solido(CorQt(p.cor_solido));
+      break;
+    default:
+      break;
+  }
+  // 9. The mode caption.
+  if (c.LbModo) c.LbModo->setText(CaptionModo(modo));
+}
+
+void AjustaTelaModo() {
+  if (registrada && registrada->Controles.AjustaTelaModo) registrada->Controles.AjustaTelaModo();
+}
+
+void MostraMensagemNFe(const wchar_t* texto) {
+  if (!registrada || !registrada->Controles.LinhaMensagem) return;
+  QLineEdit* linha = registrada->Controles.LinhaMensagem;
+  linha->clear();
+  linha->setText(texto ? QString::fromWCharArray(texto) : QString());
+  linha->repaint();
+  vcl::ProcessMessages();
+}
+
+}  // namespace core
