@@ -141,8 +141,9 @@ void AplicaAparencia(TTelaVenda& t, const recParametrosLocais& p, int modo) {
   if (c.Tela)
     for (QLabel* rotulo : c.Tela->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
       if (rotulo != c.PainelInferior) CorDoTexto(rotulo, p.cor_letra, QPalette::WindowText);
-  // 4. The clock.
+  // 4. The clock, in the captions' colour.
   t.Relogio->setVisible(p.relogio == "sim");
+  CorDoTexto(t.Relogio, p.cor_letra, QPalette::WindowText);
   // 5. The product picture shows the logo.
   const QImage logo = Figura(p.logotipo);
   const bool transparente = p.logo_transp == "sim";

@@ -116,6 +116,7 @@ TEST_F(Aparencia, EachReadAppliesTheDefaultsThenTheModesLayout) {
   EXPECT_EQ(CorDoTexto(t.rotulo, QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(CorDoTexto(t.lbModo, QPalette::WindowText), QColor(Qt::white));
   EXPECT_TRUE(t.registrada->Relogio->isVisible());
+  EXPECT_EQ(CorDoTexto(t.registrada->Relogio, QPalette::WindowText), QColor(Qt::white));
   EXPECT_TRUE(t.registrada->ImagemProduto->isVisible());
   EXPECT_TRUE(t.registrada->Propaganda->Linhas().isEmpty());
   EXPECT_EQ(t.painel->text(), "");  // the design-time text is gone
