@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interfaces/tavro.h"
+#include "pdv/core/dados_util.h"
 #include "pdv/core/dicionario.h"
 #include "pdv/core/estrutura.h"
 #include "pdv/core/parametros.h"
@@ -325,8 +326,8 @@ bool TTabPadroes::LocalizaModeloTributario(const std::string& texto) {
 }
 
 void TTabPadroes::LeCasasDecimais() {
-  if (!TbEmp.Active()) return;
-  if (!TbEmp.Locate("cod_emp", bde::Variant(int64_t{EmpresaAtual}))) return;
+  // Another company's places are never taken: without the company they stay.
+  if (!ReposicionaEmpresa()) return;
   CasasDecimaisQuantidade = static_cast<uint8_t>(TbEmp.FieldByName("cdq_emp")->AsInteger());
   CasasDecimaisValor = static_cast<uint8_t>(TbEmp.FieldByName("cdv_emp")->AsInteger());
 }

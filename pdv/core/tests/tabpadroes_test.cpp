@@ -5,6 +5,7 @@
 #include "pdv/core/dicionario.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/sessao.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "interfaces/tavro.h"
@@ -130,6 +131,26 @@ TEST_F(Padroes, NoWritableFolderOrNoDictionaryEndsTheProgram) {
   m.TabPadroesCreate();
   EXPECT_TRUE(FimSolicitado());
   EXPECT_TRUE(inst.pdox.criadas.empty());
+}
+
+TEST_F(Padroes, DecimalPlacesAreThoseOfTheCurrentCompany) {
+  ScriptedDialogs dlg;
+  dlg.expect(kAvisoOperador, ModalResult::OK);
+  TTabPadroes m;
+  m.TabPadroesCreate();
+  m.TbEmp.Close();
+  inst.Linhas(inst.dados() + "Tabelas/TbEmp.db",
+              {{"cod_emp=1", "cdq_emp=3", "cdv_emp=2"}, {"cod_emp=2", "cdq_emp=0", "cdv_emp=4"}});
+  const struct {
+    const char* pasta;
+    int quantidade, valor;
+  } casos[] = {{"Tabelas/002", 0, 4}, {"Tabelas/001", 3, 2}, {"Tabelas/007", 3, 2}, {"", 3, 2}};
+  for (const auto& c : casos) {
+    DiretorioEmpresa = *c.pasta ? inst.dados() + c.pasta : "";
+    m.LeCasasDecimais();
+    EXPECT_EQ(CasasDecimaisQuantidade, c.quantidade) << c.pasta;
+    EXPECT_EQ(CasasDecimaisValor, c.valor) << c.pasta;
+  }
 }
 
 TEST(TestaDiretorioGravavel, TheRealProbeLeavesNothingBehind) {
