@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "pdv/core/programa.h"
 #include "platform/bde/dataset.h"
 #include "platform/vcl/form_position.h"
 
@@ -31,7 +32,7 @@ TForLocaliza::TForLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::
   auto* raiz = new QHBoxLayout(this);
   raiz->addLayout(campos, 1);
   raiz->addWidget(BtSair, 0, Qt::AlignBottom);
-  new vcl::FormPositionSaver(this);
+  new vcl::FormPositionSaver(this, ArquivoIniPrograma());
   // Typed letters become capitals.
   connect(Edit, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (t == t.toUpper()) return;

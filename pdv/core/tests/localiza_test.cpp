@@ -283,6 +283,8 @@ TEST_F(FindDialog, FoundNotFoundAndCancelledThroughTheKeyboard) {
   vcl::KeyFilter::dispatch(nullptr, &tecla);
   EXPECT_EQ(anteriores, antes + 1);
   vcl::KeyFilter::remove();
+  // Its place is kept in the program's own INI file (VOZ.INI by another letter case).
+  EXPECT_NE(inst.leProg("VOZ.INI").find("[ForLocaliza]"), std::string::npos);
 }
 
 }  // namespace
