@@ -171,7 +171,13 @@ class PosixEnv final : public Env {
     return out;
   }
 
-  std::string resolve(const std::string& path) override { return rtl::ResolvePath(path); }
+  std::string resolve(const std::string& path) override {
+    // A name that exists as given is stored as given (two case variants never coexist): one stat
+    // instead of one per folder of the path.
+    struct stat st;
+    if (!path.empty() && path.back() != '/' && ::stat(path.c_str(), &st) == 0) return path;
+    return rtl::ResolvePath(path);
+  }
 };
 
 }  // namespace

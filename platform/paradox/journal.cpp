@@ -57,28 +57,41 @@ uint64_t Get64(const unsigned char* p) {
   return v;
 }
 
-// FNV-1a over the salt and then the bytes, fed in pieces.
+// A 64-bit hash over the salt and then the bytes, fed in pieces of any length: FNV-style steps
+// over 8-byte words (each step a bijection of the state, so bytes that differ in one word always
+// give another hash), a word at a time for speed.
 struct RangeHash {
-  uint64_t h = 14695981039346656037ull;
-  explicit RangeHash(uint64_t salt) {
-    unsigned char s[8];
-    for (int i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(salt >> (8 * i));
-    add(s, 8);
-  }
+  uint64_t h;
+  unsigned char tail[8];
+  size_t tailLen = 0;
+  explicit RangeHash(uint64_t salt) : h(14695981039346656037ull ^ salt) { h *= kPrime; }
+  static constexpr uint64_t kPrime = 1099511628211ull;
+  void word(uint64_t w) { h = (h ^ w) * kPrime; }
   void add(const void* data, size_t n) {
     auto p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
+    while (n > 0 && tailLen > 0 && tailLen < 8) {
+      tail[tailLen++] = *p++;
+      --n;
+      if (tailLen == 8) {
+        word(Get64(tail));
+        tailLen = 0;
+      }
     }
+    for (; n >= 8; p += 8, n -= 8) word(Get64(p));
+    for (; n > 0; --n) tail[tailLen++] = *p++;
+  }
+  uint64_t value() const {
+    uint64_t v = h;
+    for (size_t i = 0; i < tailLen; ++i) v = (v ^ tail[i]) * kPrime;
+    v = (v ^ tailLen) * kPrime;
+    return v ^ (v >> 29);
   }
 };
 
-uint64_t Checksum(uint64_t salt, const std::string& bytes) {
-  std::string s;
-  Put64(s, salt);
-  s += bytes;
-  return KeyHash(s.data(), s.size());
+uint64_t Checksum(uint64_t salt, std::string_view bytes) {
+  RangeHash h(salt);
+  h.add(bytes.data(), bytes.size());
+  return h.value();
 }
 
 
@@ -144,7 +157,7 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     const uint64_t value = Get64(p + pos + 5);
     const uint32_t len = Get32(p + pos + 13);
     if (len > n || pos + kRecordHead + len + 8 > n) break;
-    if (Checksum(salt, all.substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
+    if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
     std::string data = all.substr(pos + kRecordHead, len);
     if (type == kFileExisting || type == kFileNew) {
       out.files[index] = {Against(dir, data), type == kFileExisting, value};
@@ -198,7 +211,7 @@ bool ChecksMatch(Env& env, const ParsedJournal& j) {
         h.add(buf.data(), buf.size());
         done += buf.size();
       }
-      if (h.h != Get64(p + at + 16)) return false;
+      if (h.value() != Get64(p + at + 16)) return false;
     }
   }
   return true;
@@ -422,7 +435,7 @@ void WriteTx::start() {
     head += superRel_;
     Put64(head, Checksum(salt_, head));
     journal_ = env_.open(journalPath_, true, false);
-    journal_->write(kJournalOffset, head.data(), head.size());
+    journalBuf_ = head;
     journalEnd_ = kJournalOffset + head.size();
     journalDirty_ = true;
   }
@@ -457,9 +470,12 @@ void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const v
   Put32(rec, n);
   rec.append(static_cast<const char*>(data), n);
   Put64(rec, Checksum(salt_, rec));
-  journal_->write(journalEnd_, rec.data(), rec.size());
+  // Kept until the journal is synced, then written in one piece: the table changes they describe
+  // all wait for that sync.
+  journalBuf_ += rec;
   journalEnd_ += rec.size();
   journalDirty_ = true;
+  if (journalBuf_.size() > kChunk * 16) writeJournalBuffer();
 }
 
 void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
@@ -502,9 +518,16 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
 
 void WriteTx::flushJournal() {
   if (!journalDirty_) return;
+  writeJournalBuffer();
   // The lock file that holds the journal was made durable with its folder when it was created.
   journal_->sync();
   journalDirty_ = false;
+}
+
+void WriteTx::writeJournalBuffer() {
+  if (journalBuf_.empty()) return;
+  journal_->write(journalEnd_ - journalBuf_.size(), journalBuf_.data(), journalBuf_.size());
+  journalBuf_.clear();
 }
 
 void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) {
@@ -538,12 +561,36 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
   f.file->write(off, data, n);
 }
 
+// Held-back writes of one file as disjoint ranges, later writes over earlier ones, touching
+// ranges joined: one write each.
+static std::map<uint64_t, std::string> Coalesce(const std::vector<WriteTxPending>& pending) {
+  std::map<uint64_t, std::string> m;
+  for (auto& w : pending) {
+    const uint64_t s = w.off, e = w.off + w.data.size();
+    auto it = m.upper_bound(s);
+    if (it != m.begin() && std::prev(it)->first + std::prev(it)->second.size() >= s) --it;
+    uint64_t ns = s, ne = e;
+    auto last = it;
+    for (; last != m.end() && last->first <= e; ++last) {
+      ns = std::min(ns, last->first);
+      ne = std::max<uint64_t>(ne, last->first + last->second.size());
+    }
+    std::string buf(ne - ns, '\0');
+    for (auto j = it; j != last; ++j) std::memcpy(buf.data() + (j->first - ns), j->second.data(), j->second.size());
+    std::memcpy(buf.data() + (s - ns), w.data.data(), w.data.size());
+    m.erase(it, last);
+    m.emplace(ns, std::move(buf));
+  }
+  return m;
+}
+
 void WriteTx::applyPending() {
   if (pendingBytes_ == 0) return;
   // One journal sync covers the before-images of everything held back.
   flushJournal();
   for (auto& [p, f] : files_) {
-    for (auto& w : f.pending) f.file->write(w.off, w.data.data(), w.data.size());
+    if (f.pending.empty()) continue;
+    for (auto& [off, data] : Coalesce(f.pending)) f.file->write(off, data.data(), data.size());
     f.pending.clear();
   }
   pendingBytes_ = 0;
@@ -586,9 +633,24 @@ size_t WriteTx::read(const std::string& path, uint64_t off, void* buf, size_t n)
   return readFile(it->second, off, buf, n);
 }
 
+// True when held-back writes cover [off, off+n) whole, so the file need not be read.
+static bool Covered(const std::vector<WriteTxPending>& pending, uint64_t off, size_t n) {
+  std::vector<std::pair<uint64_t, uint64_t>> parts;
+  for (auto& w : pending)
+    if (w.off < off + n && w.off + w.data.size() > off) parts.emplace_back(w.off, w.off + w.data.size());
+  std::sort(parts.begin(), parts.end());
+  uint64_t at = off;
+  for (auto& [s, e] : parts) {
+    if (s > at) return false;
+    at = std::max(at, e);
+    if (at >= off + n) return true;
+  }
+  return n == 0;
+}
+
 size_t WriteTx::readFile(TFile& f, uint64_t off, void* buf, size_t n) {
-  size_t got = f.file->read(off, buf, n);
-  if (f.pending.empty()) return got;
+  if (f.pending.empty()) return f.file->read(off, buf, n);
+  size_t got = Covered(f.pending, off, n) ? 0 : f.file->read(off, buf, n);
   // Writes held back lie over the file, in their order; a gap they leave past its end reads as zeros.
   auto* out = static_cast<char*>(buf);
   const uint64_t end = sizeOf(f);
@@ -636,7 +698,7 @@ void WriteTx::appendChecks() {
       }
       Put64(ranges, s);
       Put64(ranges, e - s);
-      Put64(ranges, h.h);
+      Put64(ranges, h.value());
     }
     appendRecord(kCheck, f.index, final, ranges.data(), static_cast<uint32_t>(ranges.size()));
     ++n;
@@ -652,6 +714,7 @@ void WriteTx::syncTable() {
 
 void WriteTx::spendJournal() {
   if (!journal_) return;
+  journalBuf_.clear();
   const char zero[8] = {};
   journal_->write(kJournalOffset, zero, 8);
   if (journalEnd_ > kJournalOffset + kKeptJournal) journal_->truncate(kJournalOffset);

@@ -27,6 +27,11 @@ namespace paradox {
 
 class Transaction;
 
+struct WriteTxPending {
+  uint64_t off;
+  std::string data;
+};
+
 // The file that holds the journal of the table "<folder>/<stem>.db": its lock file.
 std::string JournalPathFor(const std::string& tablePath);
 // Where the journal starts inside that file (the lock file's header and sequence come first).
@@ -95,11 +100,7 @@ class WriteTx {
     std::map<uint64_t, uint64_t> saved;    // journaled ranges, start -> end
     std::map<uint64_t, uint64_t> written;  // ranges this write changed, start -> end
     bool dirty = false;                    // written, truncated or created: synced at commit
-    struct Pending {
-      uint64_t off;
-      std::string data;
-    };
-    std::vector<Pending> pending;  // held-back writes, in order
+    std::vector<WriteTxPending> pending;  // held-back writes, in order
   };
   void applyPending();
   size_t readFile(TFile& f, uint64_t off, void* buf, size_t n);
@@ -127,6 +128,8 @@ class WriteTx {
   std::string superRel_;
   std::unique_ptr<File> journal_;
   uint64_t journalEnd_ = 0;
+  std::string journalBuf_;  // records not written yet: they end at journalEnd_
+  void writeJournalBuffer();
   uint64_t salt_ = 0;
   bool journalDirty_ = false;
   bool touched_ = false;
