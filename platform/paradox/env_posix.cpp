@@ -175,7 +175,9 @@ class PosixEnv final : public Env {
     // A name that exists as given is stored as given (two case variants never coexist): one stat
     // instead of one per folder of the path.
     struct stat st;
-    if (!path.empty() && path.back() != '/' && ::stat(path.c_str(), &st) == 0) return path;
+    const bool plain = !path.empty() && path.back() != '/' && path.find("//") == std::string::npos &&
+                       path.find("/.") == std::string::npos && path.rfind("./", 0) != 0;
+    if (plain && ::stat(path.c_str(), &st) == 0) return path;
     return rtl::ResolvePath(path);
   }
 };
