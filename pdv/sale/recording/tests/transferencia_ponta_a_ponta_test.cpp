@@ -1,0 +1,244 @@
+// A sale and an order closed on the sale screen of a demo installation, then
+// what the back office holds after the transfer: a "venda" on 30/60/90 days
+// (document printing by a test double) and a "pedido" with the amount
+// received and the change.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "pdv/sale/sale_entry.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class ImpressaoFeita : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv&) override {
+    ++vezes;
+    return true;
+  }
+  int vezes = 0;
+};
+
+// Rows of a table as "FIELD=value" texts of the fields asked.
+std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, std::vector<const char*> campos) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string s;
+    for (const char* c : campos) s += std::string(c) + "=" + t.FieldByName(c)->AsString() + ";";
+    r.push_back(s);
+  }
+  return r;
+}
+
+struct Venda {
+  const char* modo;     // VOZ.INI modo
+  const char* condicao;
+  const char* recebido;  // typed in the amount received; null: left as it is
+};
+
+class PontaAPontaRetaguarda : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    inst.dir.write("bin/VOZ", "");
+    inst.dir.write("bin/libpdox.so", "");
+    demo::Opcoes o;
+    o.pasta = inst.dir.path() + "/prog";
+    o.programas = inst.dir.path() + "/bin";
+    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+    resumo = demo::Instala(o);
+    ASSERT_TRUE(resumo.falhas.empty());
+    recording::DefineImpressao(&impressao);
+  }
+  void TearDown() override {
+    recording::DefineImpressao(nullptr);
+    core::TForApr::MostraTelaVenda = nullptr;
+    paradox::crashtest::setSkipSync(false);
+  }
+  std::string Empresa() const { return resumo.local + "Tabelas/001"; }
+
+  // Logs in, rings up two demo items on seller 1, customer 4 and the
+  // condition, closes the sale (answering `respostas`), and transfers.
+  void Fecha(const Venda& v, const std::vector<std::string>& respostas) {
+    {
+      ini::TIniFile ini(resumo.ini);
+      ini.WriteString("funcionamento", "modo", v.modo);
+    }
+    static std::string nome = "VOZ";
+    char* argv[] = {nome.data()};
+    core::PartesPrograma partes;
+    QPointer<venda::TForPri> tela;
+    partes.CriaTelaVenda = [&tela]() -> QWidget* {
+      QWidget* w = venda::CriaTelaVenda();
+      tela = qobject_cast<venda::TForPri*>(w);
+      return w;
+    };
+    core::TForApr::MostraTelaVenda = [&] {
+      venda::MostraTelaVenda();
+      if (!tela) {
+        ADD_FAILURE() << "no sale screen after the login";
+        core::SolicitaFim();
+        return;
+      }
+      auto digita = [](QLineEdit* e, const char* t) {
+        e->clear();
+        QTest::keyClicks(e, QString::fromUtf8(t));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+      };
+      digita(tela->Ed_Vend, "1");
+      digita(tela->Ed_Cond, v.condicao);
+      digita(tela->Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025"}) {
+        digita(tela->Ed_Codigo, cdb);
+        for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
+          if (!e->isEnabled()) continue;
+          if (e == tela->Ed_Quant) {
+            digita(e, "2");
+          } else {  // the shown value is kept
+            QTest::keyClick(e, Qt::Key_Return);
+            QCoreApplication::processEvents();
+          }
+        }
+      }
+      digita(tela->Ed_Codigo, "");
+      total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
+      pedido = 0;
+      if (v.recebido) {
+        tela->Ed_Recebido->clear();
+        QTest::keyClicks(tela->Ed_Recebido, QString::fromUtf8(v.recebido));
+      }
+      troco = tela->Ed_Troco->text().toStdString();
+      QTest::keyClick(tela->Ed_Recebido, Qt::Key_Return);
+      QCoreApplication::processEvents();
+      pedido = core::WinPdv->Venda.Pedido;
+      aberta = core::WinPdv->Venda.Aberta;
+      // The transfer as it runs after a recorded sale (a second run finds
+      // nothing left to move when the closing ran it already).
+      transferiu = recording::TransfereRetaguarda(*core::WinPdv);
+      core::SolicitaFim();
+    };
+    QTimer digitacao;
+    int voltas = 0;
+    QObject::connect(&digitacao, &QTimer::timeout, [&] {
+      if (core::ForApr && core::ForApr->Barra_Senha->isVisible()) {
+        digitacao.stop();
+        core::ForApr->Ed_Nome->setCurrentIndex(core::ForApr->Ed_Nome->findText("ADMIN"));
+        core::ForApr->Ed_Senha->setText("1234");
+        core::ForApr->BtSen1Click();
+      } else if (++voltas > 1000) {
+        digitacao.stop();
+        ADD_FAILURE() << "the login form never became ready";
+        core::SolicitaFim();
+      }
+    });
+    digitacao.start(10);
+    ScriptedDialogs dlg;
+    for (const auto& r : respostas) dlg.expect(r, ModalResult::Yes);
+    EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+    EXPECT_EQ(dlg.texts(), respostas);
+  }
+
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+  ImpressaoFeita impressao;
+  double total = 0;
+  std::string troco;
+  int pedido = 0, aberta = -1;
+  bool transferiu = false;
+};
+
+TEST_F(PontaAPontaRetaguarda, SaleOn306090DaysReachesTheBackOfficeOnce) {
+  Fecha({"venda", "3", nullptr}, {"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"});
+  ASSERT_GT(pedido, 0);
+  EXPECT_EQ(aberta, 0);
+  EXPECT_TRUE(transferiu);
+  EXPECT_EQ(impressao.vezes, 1);
+  const std::string p = std::to_string(pedido);
+  EXPECT_EQ(Linhas(Empresa(), "TbVenda", {"PED_MSA", "STA_MSA", "CLI_MSA", "CON_MSA", "VEN_MSA", "FLG_MSA"}),
+            (std::vector<std::string>{"PED_MSA=" + p + ";STA_MSA=L;CLI_MSA=4;CON_MSA=3;VEN_MSA=1;FLG_MSA=0;"}));
+  EXPECT_EQ(Linhas(Empresa(), "TbMsp", {"PED_MSP", "COD_MSP", "QTD_MSP"}),
+            (std::vector<std::string>{"PED_MSP=" + p + ";COD_MSP=001.000100001;QTD_MSP=2;",
+                                      "PED_MSP=" + p + ";COD_MSP=001.000100002;QTD_MSP=2;"}));
+  // Three receivables, 30, 60 and 90 days from today, adding up to the total.
+  bde::TTable lan;
+  lan.DatabaseName = Empresa();
+  lan.TableName = "TbLanRec";
+  lan.Open();
+  ASSERT_EQ(lan.RecordCount(), 3);
+  const double hoje = std::floor(rtl::Now());
+  double soma = 0;
+  int i = 0;
+  for (lan.First(); !lan.Eof(); lan.Next(), ++i) {
+    EXPECT_EQ(lan.FieldByName("PED_LAN")->AsInteger(), pedido);
+    EXPECT_EQ(lan.FieldByName("COR_LAN")->AsInteger(), pedido);
+    EXPECT_EQ(lan.FieldByName("ORL_LAN")->AsString(), "CMP");
+    EXPECT_EQ(lan.FieldByName("CCF_LAN")->AsInteger(), 4);
+    EXPECT_EQ(lan.FieldByName("ASS_OPR")->AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(lan.FieldByName("VEN_LAN")->AsDateTime(), hoje + 30 * (i + 1));
+    soma += lan.FieldByName("VAL_LAN")->AsFloat();
+  }
+  EXPECT_NEAR(soma, total, 0.005);
+  // The credit was charged at the recording and not again by the transfer.
+  bde::TTable cli;
+  cli.DatabaseName = Empresa();
+  cli.TableName = "TbCli";
+  cli.Open();
+  ASSERT_TRUE(cli.Locate("COD_CLI", bde::Variant(int64_t{4})));
+  EXPECT_NEAR(cli.FieldByName("LCU_CLI")->AsFloat(), total, 0.005);
+  for (const char* t : {"TbVenPDV", "TbMspPDV", "TbLanRecPDV"})
+    EXPECT_TRUE(Linhas(resumo.pathPdv + "Tabelas/001", t, {}).empty()) << t;
+}
+
+TEST_F(PontaAPontaRetaguarda, OrderWithAmountReceivedAndChangeNothingDoubled) {
+  Fecha({"pedido", "1", "200,00"}, {"Confirma fechar a venda?"});
+  ASSERT_GT(pedido, 0);
+  EXPECT_TRUE(transferiu);
+  EXPECT_EQ(impressao.vezes, 0);
+  const std::string p = std::to_string(pedido);
+  const auto venda = Linhas(Empresa(), "TbVenda", {"PED_MSA", "TOT_MSA", "TRC_MSA"});
+  ASSERT_EQ(venda.size(), 1u);
+  EXPECT_EQ(venda[0].rfind("PED_MSA=" + p + ";", 0), 0u);
+  bde::TTable ven;
+  ven.DatabaseName = Empresa();
+  ven.TableName = "TbVenda";
+  ven.Open();
+  EXPECT_NEAR(ven.FieldByName("TOT_MSA")->AsFloat(), total, 0.005);
+  EXPECT_NEAR(ven.FieldByName("TRC_MSA")->AsFloat(), 200 - total, 0.005);
+  EXPECT_EQ(core::TextoParaValor(troco).ToDouble(), rtl::RoundTo2(200 - total));
+  EXPECT_EQ(Linhas(Empresa(), "TbMsp", {"PED_MSP"}).size(), 2u);
+  EXPECT_TRUE(Linhas(Empresa(), "TbLanRec", {}).empty());
+  for (const char* t : {"TbVenPDV", "TbMspPDV"}) EXPECT_TRUE(Linhas(resumo.pathPdv + "Tabelas/001", t, {}).empty()) << t;
+}
+
+}  // namespace
