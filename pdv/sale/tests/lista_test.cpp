@@ -2,6 +2,7 @@
 // amount received is typed, and the code looked up again on re-entering the
 // unit price.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -151,6 +152,22 @@ TEST_F(Lista, ReenteringTheUnitPriceLooksTheCodeUpAgain) {
   EXPECT_FALSE(form->RepeteCodigo);
   EXPECT_TRUE(dlg.calls().empty());
   EXPECT_EQ(form->LinhasItens(), 0);
+}
+
+TEST_F(Lista, EnquiryModeClearsTheListOnAnEmptyCode) {
+  Prepara("modo=consulta\r\n", 1);
+  ScriptedDialogs dlg;
+  Item("7891000100103");  // shown, nothing added
+  EXPECT_EQ(Texto(form->Ed_PainelInferior), "ARROZ TIPO 1");
+  EXPECT_EQ(form->LinhasItens(), 0);
+  new QTreeWidgetItem(form->LMDListBox1, QStringList{"1", "ARROZ TIPO 1"});
+  form->Ed_PainelInferior->show();
+  form->PainelInferior->hide();
+  Item("");
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_TRUE(form->PainelInferior->isVisible());
+  EXPECT_FALSE(form->Ed_PainelInferior->isVisible());
+  EXPECT_TRUE(dlg.calls().empty());
 }
 
 }  // namespace

@@ -147,6 +147,17 @@ TEST_F(Noivos, NoToAnItemOutsideTheListDropsTheCouple) {
   Quantidade("1");
   EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP", "SIN_TMP"}),
             (std::vector<std::vector<std::string>>{{"000003", "", ""}}));
+  // Esc in the delivered flag offers to abandon the sale; No keeps it and
+  // clears the couple.
+  AteNoivos("22");
+  Noivo("BEATRIZ");  // on her list: no question
+  QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->Ed_Entrega));
+  dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::No);
+  QTest::keyClick(form->Ed_Entrega, Qt::Key_Escape);
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(form->CodigoNoivos, 0);
+  EXPECT_EQ(form->Ed_Entrega->text().toStdString(), "N");
+  EXPECT_EQ(form->LinhasItens(), 1);
 }
 
 }  // namespace
