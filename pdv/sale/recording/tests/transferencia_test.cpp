@@ -281,6 +281,19 @@ TEST_F(Transferencia, AFailingOrderStopsThePassAndWaitsWithTheOrdersAfterIt) {
   EXPECT_EQ(F("TbVenda", "OBS_MSA"), "back office's own");
 }
 
+TEST_F(Transferencia, AnErrorIsShownAndNeverEscapesToTheSale) {
+  Pedido(60, 1, "L");
+  tb["TbVenda"].Close();  // the back office went away under the transfer
+  ScriptedDialogs dlg;
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                          vcl::ModalResult::OK});
+  bool ok = true;
+  EXPECT_NO_THROW(ok = recording::TransfereRetaguarda(w, tb.t));
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(tb["TbVenPdv"].Session().InTransaction());
+  EXPECT_EQ(tb.Linhas("TbVenPdv").size(), 1u);
+}
+
 TEST(FlagsEstoque, ByWriteOffReservationAndDocument) {
   struct {
     const char *bai, *rsv;
