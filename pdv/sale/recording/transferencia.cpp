@@ -494,13 +494,15 @@ bool TransfereCheques(const TabelasTransferencia& t) {
   std::vector<int64_t> numeros;
   try {
     VerificaEstrutura(*t.TbChqRecPdv, *t.TbChqRec);
-    // Cheques carry no order: while a recording is unfinished its cheques
-    // cannot be told apart, so they all wait.
-    t.TbVenPdv->Refresh();
-    if (t.TbVenPdv->Locate("STA_MSA", Variant(std::string(kStatusGravacaoPendente)))) return true;
     t.TbChqRecPdv->Refresh();
     for (t.TbChqRecPdv->First(); !t.TbChqRecPdv->Eof(); t.TbChqRecPdv->Next())
       numeros.push_back(I(*t.TbChqRecPdv, "LAN_CHQ"));
+    // Cheques carry no order: while a recording is unfinished its cheques
+    // cannot be told apart, so they all wait. Looked for after the cheques
+    // were listed: a recording's header and cheques appear together, so a
+    // listed cheque of an unfinished recording has its header seen here.
+    t.TbVenPdv->Refresh();
+    if (t.TbVenPdv->Locate("STA_MSA", Variant(std::string(kStatusGravacaoPendente)))) return true;
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
