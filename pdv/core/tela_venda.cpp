@@ -21,11 +21,16 @@ namespace {
 
 QPointer<TTelaVenda> registrada;
 
+// The sale screen keeps its status bar out of sight; a text brings it into
+// view until the text is cleared, so progress is seen during long work.
 void StatusNaTela(const std::string& texto) {
-  if (registrada && registrada->Painel2) {
-    registrada->Painel2->setText(QString::fromStdString(texto));
-    registrada->Painel2->repaint();
+  if (!registrada || !registrada->Painel2) return;
+  registrada->Painel2->setText(QString::fromStdString(texto));
+  if (QStatusBar* barra = registrada->Controles.Barra) {
+    barra->setVisible(!texto.empty());
+    barra->repaint();
   }
+  registrada->Painel2->repaint();
 }
 
 // No colour, or the system's: the palette's own.

@@ -15,9 +15,7 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
-#include "pdv/core/tavro_calls.h"
 #include "pdv/core/tela_venda.h"
-#include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
@@ -210,7 +208,7 @@ void TForPri::AjustaTelaModo() {
   for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant,
                                                     Ed_Tot, LbTot})
     c->hide();
-  LbModo->setText(QString::fromStdString(core::PrimeiraLetraMaiuscula(core::ModoParaTexto(w.Modo))));
+  // The mode caption is the appearance's (AplicaAparencia), not the layout's.
   if (w.Modo == 1) {
     Ed_Unit->show();
     LbUnit->show();
@@ -255,17 +253,19 @@ bool TForPri::FormActivate() {
   }
   CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
   for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
-  if (w.Venda.Aberta != 1 && w.Modo != 1) {
-    const auto& p = core::ParamGerais;
-    if (p.pega_cliente == "sim" && p.cliente_padrao > 0 && LocalizaPadrao("cliente", p.cliente_padrao))
-      CodigoCliente = p.cliente_padrao;
-    if (p.pega_condicao == "sim" && p.condicao_padrao > 0 && LocalizaPadrao("condicao", p.condicao_padrao))
-      CodigoCondicao = p.condicao_padrao;
-    if (p.pega_vendedor == "sim" && p.vendedor_padrao > 0 && LocalizaPadrao("vendedor", p.vendedor_padrao))
-      CodigoVendedor = p.vendedor_padrao;
-  }
+  if (w.Venda.Aberta != 1 && w.Modo != 1) AplicaPadroesCabecalho();
   ReiniciaTela();
   return true;
+}
+
+void TForPri::AplicaPadroesCabecalho() {
+  const auto& p = core::ParamGerais;
+  if (p.pega_cliente == "sim" && p.cliente_padrao > 0 && LocalizaPadrao("cliente", p.cliente_padrao))
+    CodigoCliente = p.cliente_padrao;
+  if (p.pega_condicao == "sim" && p.condicao_padrao > 0 && LocalizaPadrao("condicao", p.condicao_padrao))
+    CodigoCondicao = p.condicao_padrao;
+  if (p.pega_vendedor == "sim" && p.vendedor_padrao > 0 && LocalizaPadrao("vendedor", p.vendedor_padrao))
+    CodigoVendedor = p.vendedor_padrao;
 }
 
 void TForPri::Fecha() {

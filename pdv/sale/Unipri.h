@@ -81,6 +81,11 @@ class TForPri : public QWidget {
   // looks the code up again.
   void Ed_UnitEnter();
 
+  // The header defaults of VOZ.INI (client, condition, seller) shown in the
+  // header edits with their codes kept: at activation and after a recorded
+  // sale when the header is cleared.
+  void AplicaPadroesCabecalho();
+
   // Session rules run at activation.
   bool VerificaMudancaDia();
   bool RecuperaVendaSalva();

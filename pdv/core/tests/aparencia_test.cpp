@@ -235,11 +235,15 @@ TEST_F(Aparencia, StatusAndNFCeProgressTextsReachTheScreenAtOnce) {
   MostraMensagemNFe(L"Transmitindo NFC-e nº 15 à SEFAZ");
   EXPECT_EQ(t.linha->text().toStdString(), "Transmitindo NFC-e nº 15 à SEFAZ");
   EXPECT_TRUE(pendente);
+  // The screen keeps its bar out of sight; a status text brings it into view.
+  t.barra->hide();
   MostraStatus("Abrindo Clientes");
   EXPECT_EQ(t.registrada->Painel2->text().toStdString(), "Abrindo Clientes");
   EXPECT_EQ(t.registrada->Painel1->text().toStdString(), "");
+  EXPECT_TRUE(t.barra->isVisible());
   MostraStatus("");
   EXPECT_EQ(t.registrada->Painel2->text().toStdString(), "");
+  EXPECT_FALSE(t.barra->isVisible());
 }
 
 TEST_F(Aparencia, TheScrollingTextMovesOnlyWhenItDoesNotFit) {

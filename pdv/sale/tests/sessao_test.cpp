@@ -2,9 +2,12 @@
 // interrupted sale and the LOCAL-mode restriction.
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/status.h"
+#include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/tests/venda_fixture.h"
@@ -156,6 +159,33 @@ TEST_F(Sessao, LocalModeWithoutPrinterSellsAsOrders) {
   EXPECT_EQ(w().Modo, 3);
   EXPECT_EQ(form->LbModo->text().toStdString(), "Pedido");
   EXPECT_NE(inst->leProg("VOZ.INI").find("modo=venda"), std::string::npos);
+}
+
+TEST_F(Sessao, ModeCaptionIsTheAppearancesAndTheModeLayoutKeepsIt) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"consulta", "Consulta Produtos"}, {"venda", "Venda"}, {"pedido", "Pedido"}, {"caixa", "Caixa"}};
+  for (const auto& [palavra, caption] : casos) {
+    SCOPED_TRACE(palavra);
+    Prepara(std::string("modo=") + palavra + "\r\n", core::TextoParaModo(palavra));
+    EXPECT_EQ(form->LbModo->text().toStdString(), caption);
+  }
+}
+
+TEST_F(Sessao, StatusTextsShowOnTheScreenWhileTheyLast) {
+  Prepara("modo=venda\r\n");
+  {
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(form->FormActivate());
+  }
+  EXPECT_FALSE(form->Barra->isVisible());
+  core::MostraStatus("Gravando Pedido");
+  EXPECT_TRUE(form->Barra->isVisible());
+  bool visto = false;
+  for (QLabel* painel : form->Barra->findChildren<QLabel*>())
+    visto = visto || painel->text() == "Gravando Pedido";
+  EXPECT_TRUE(visto);
+  core::MostraStatus("");
+  EXPECT_FALSE(form->Barra->isVisible());
 }
 
 TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) {
