@@ -11,6 +11,7 @@
 #include "platform/vcl/form_position.h"
 #include "roredez/forms/UniLocFor.h"
 #include "roredez/forms/UniLocaliza.h"
+#include "roredez/grid/column_index.h"
 
 namespace roredez {
 
@@ -118,14 +119,7 @@ void TForSelec::BtLocPorFornecClick() {
 }
 
 bool TForSelec::ColunaTemIndice(TDB3DGrid& grid, int column, bde::TTable& table) {
-  table.Refresh();
-  table.IndexDefs.Update();
-  const auto& columns = grid.Columns()->columns();
-  if (column < 0 || column >= static_cast<int>(columns.size())) return false;
-  const std::string name = rtl::AnsiUpperCase(columns[column].FieldName);
-  for (int i = 0; i < table.IndexDefs.Count(); ++i)
-    if (rtl::AnsiUpperCase(table.IndexDefs[i].Fields) == name) return true;
-  return false;
+  return ColumnHasIndex(grid, column, table);
 }
 
 void TForSelec::MarcaTitulos(const std::string& indexFields) {
