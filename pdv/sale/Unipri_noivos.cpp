@@ -10,10 +10,10 @@
 #include "pdv/core/dados_util.h"
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
-#include "pdv/sale/localiza.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
@@ -118,7 +118,7 @@ void TForPri::OnKeyPressNoivas(int key) {
     Foca(Ed_Entrega);
     return;
   }
-  if (!LocalizaNoivos(texto)) {
+  if (!core::TabPadroes || !core::TabPadroes->LocalizaNoivos(texto)) {
     vcl::ShowMessage("Noivos não encontrados");
     return;
   }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pdv/core/tavro_calls.h"
-#include "pdv/sale/selecao.h"
+#include "pdv/core/selecao.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
@@ -51,7 +51,7 @@ bool Localiza(const Cadastro& c, const std::string& texto, bool permiteSelecao, 
     vcl::ShowMessage(c.naoLocalizado);
     return false;
   }
-  const std::string escolhido = EscolheRegistro(c.titulo, t, c.campos, c.titulos);
+  const std::string escolhido = core::EscolheUmaLinha(c.titulo, t, c.campos, c.titulos);
   long long codigo = 0;
   if (escolhido.empty() || !rtl::TryStrToInt64(escolhido, codigo) || !t.Locate(c.codigo, Inteiro(codigo))) {
     vcl::ShowMessage(c.naoSelecionado);
@@ -94,29 +94,13 @@ bool LocalizaBanco(const std::string& texto) {
     achou = t->Locate("COD_BAN", Inteiro(rtl::StrToIntDef(texto, 0)));
   }
   if (achou) return true;
-  const std::string escolhido = EscolheRegistro("Seleciona Banco", *t, {"cod_ban", "nom_ban"}, {"Código", "Nome"});
+  const std::string escolhido =
+      core::EscolheUmaLinha("Seleciona Banco", *t, {"cod_ban", "nom_ban"}, {"Código", "Nome"});
   if (escolhido.empty() || !t->Locate("COD_BAN", Inteiro(rtl::StrToIntDef(escolhido, 0)))) {
     vcl::ShowMessage("Banco não foi selecionado");
     return false;
   }
   return true;
-}
-
-bool LocalizaNoivos(const std::string& texto) {
-  bde::TTable* t = Tabelas().TbNoivos;
-  if (!t) return false;
-  if (core::EString(texto)) {
-    t->SetIndexFieldNames("NOA_NOI");
-    if (t->Locate("NOA_NOI", bde::Variant(texto))) return true;
-  } else {
-    t->SetIndexFieldNames("COD_NOI");
-    if (t->Locate("COD_NOI", Inteiro(rtl::StrToIntDef(texto, 0)))) return true;
-  }
-  t->SetIndexFieldNames("NOA_NOI");
-  t->Locate("NOA_NOI", bde::Variant(texto), bde::loPartialKey);
-  const std::string escolhido = EscolheRegistro("Pesquisa de Cadastro de Noivos", *t, {"COD_NOI", "NOA_NOI", "NOO_NOI"},
-                                                {"Código", "Nome da Noiva", "Nome do Noivo"});
-  return !escolhido.empty() && t->Locate("COD_NOI", Inteiro(rtl::StrToIntDef(escolhido, 0)));
 }
 
 bool LocalizaProduto(const std::string& texto, bool permiteSelecao, bool& temEstoque) {
@@ -131,8 +115,9 @@ bool LocalizaProduto(const std::string& texto, bool permiteSelecao, bool& temEst
     if (!permiteSelecao) return false;
     t.Locate("NOM_ITE", v, bde::loPartialKey);
     const std::string escolhido =
-        EscolheRegistro("Seleciona Produto", t, {"CDB_ITE", "NOM_ITE", "CDR_ITE", "CDI_ITE", "UNI_ITE", "TIP_ITE"},
-                        {"Cód. de Barra", "Descrição", "Cod. Reduzido", "Cód. Item", "UN", "Tipo"});
+        core::EscolheUmaLinha("Seleciona Produto", t,
+                              {"CDB_ITE", "NOM_ITE", "CDR_ITE", "CDI_ITE", "UNI_ITE", "TIP_ITE"},
+                              {"Cód. de Barra", "Descrição", "Cod. Reduzido", "Cód. Item", "UN", "Tipo"});
     if (escolhido.empty() || !t.Locate("CDI_ITE", bde::Variant(escolhido))) {
       vcl::ShowMessage("Produto não foi selecionado");
       return false;

@@ -9,9 +9,6 @@ bool LocalizaVendedor(const std::string& texto, bool permiteSelecao);
 bool LocalizaCliente(const std::string& texto, bool permiteSelecao);
 bool LocalizaCondicao(const std::string& texto, bool permiteSelecao);
 bool LocalizaBanco(const std::string& texto);
-// The gift-list couple (TbNoivos) by the bride's exact name or by code, then
-// through the pick list positioned near the name.
-bool LocalizaNoivos(const std::string& texto);
 // Bar code, reduced code, internal code, exact name, then the pick list.
 // `temEstoque` tells whether TbSit has the product's row.
 bool LocalizaProduto(const std::string& texto, bool permiteSelecao, bool& temEstoque);

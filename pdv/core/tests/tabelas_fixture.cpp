@@ -195,6 +195,11 @@ void InstalacaoTabelas::Linhas(const std::string& arquivo,
   bde::TTable t;
   t.TableName = arquivo;
   t.Open();
+  AcrescentaLinhas(t, linhas);
+  t.Close();
+}
+
+void AcrescentaLinhas(bde::TTable& t, const std::vector<std::vector<std::string>>& linhas) {
   for (const auto& l : linhas) {
     t.Append();
     for (const auto& par : l) {
@@ -203,7 +208,6 @@ void InstalacaoTabelas::Linhas(const std::string& arquivo,
     }
     t.Post();
   }
-  t.Close();
 }
 
 }  // namespace core_test

@@ -8,6 +8,10 @@
 
 #include "pdv/core/tests/fixture.h"
 
+namespace bde {
+class TTable;
+}
+
 namespace core_test {
 
 struct Estrutura {
@@ -53,5 +57,8 @@ class InstalacaoTabelas : public Instalacao {
   void EscreveVozIni(const std::string& extra = "");
   PdoxFalso pdox;
 };
+
+// Appends and posts rows to an open table: each row a list of field=value texts.
+void AcrescentaLinhas(bde::TTable& t, const std::vector<std::vector<std::string>>& linhas);
 
 }  // namespace core_test

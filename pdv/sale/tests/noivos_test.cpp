@@ -6,8 +6,11 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <memory>
 
 #include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/screenshot.h"
@@ -30,8 +33,18 @@ class Noivos : public venda_test::Venda {
   void SetUp() override {
     Venda::SetUp();
     core::CaminhoBase = inst->dados();
-    Linhas(TbNoivos, {{"cod_noi=1", "noa_noi=ANA MARIA", "noo_noi=JOSE CARLOS"},
-                      {"cod_noi=2", "noa_noi=BEATRIZ", "noo_noi=PEDRO"}});
+    // The couple is looked up by the standard tables module on the company
+    // module's TbNoivos, which the screen then reads.
+    padroes = std::make_unique<core::TTabPadroes>();
+    empresa = std::make_unique<core::TTabEmpresa>();
+    bde::TTable& noivos = (*empresa)["TbNoivos"];
+    TbNoivos.Close();
+    noivos.TableName = TbNoivos.TableName;
+    noivos.Open();
+    tabelas.TbNoivos = &noivos;
+    venda::DefineTabelas(&tabelas);
+    Linhas(noivos, {{"cod_noi=1", "noa_noi=ANA MARIA", "noo_noi=JOSE CARLOS"},
+                    {"cod_noi=2", "noa_noi=BEATRIZ", "noo_noi=PEDRO"}});
     Linhas(TbLnv, {{"cod_lnc=10", "noi_lnc=1"}, {"cod_lnc=20", "noi_lnc=2"}});
     // Couple 1 asked for 2 of item 000001 and was given both already.
     Linhas(TbLnvD, {{"num_lnv=1", "con_lnv=10", "ite_lnv=000001", "qtd_lnv=2", "qtv_lnv=2"},
@@ -39,8 +52,12 @@ class Noivos : public venda_test::Venda {
   }
   void TearDown() override {
     Venda::TearDown();
+    empresa.reset();
+    padroes.reset();
     core::CaminhoBase.clear();
   }
+  std::unique_ptr<core::TTabPadroes> padroes;
+  std::unique_ptr<core::TTabEmpresa> empresa;
   void ComMarcador() { std::ofstream(inst->dados() + "libnuptora.so") << ""; }
   std::vector<std::string> Cabecalho() {
     std::vector<std::string> r;
@@ -143,6 +160,7 @@ TEST_F(Noivos, NoToAnItemOutsideTheListDropsTheCouple) {
   respostas = {""};
   dlg.expect("Noivos não encontrados", ModalResult::OK);
   Noivo("ZULEICA");
+  EXPECT_EQ(titulosPedidos, std::vector<std::string>{"Pesquisa de Cadastro de Noivos"});
   EXPECT_EQ(form->CodigoNoivos, 0);
   Quantidade("1");
   EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP", "SIN_TMP"}),

@@ -1,13 +1,14 @@
 #include "pdv/sale/tests/venda_fixture.h"
 
 #include "pdv/core/parametros.h"
+#include "pdv/core/selecao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
-#include "pdv/sale/selecao.h"
 #include "platform/bde/dataset.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/vcl/key_filter.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -18,16 +19,7 @@ namespace venda_test {
 
 using Linha = std::vector<std::string>;
 
-void Venda::Linhas(bde::TTable& t, const std::vector<Linha>& linhas) {
-  for (const auto& l : linhas) {
-    t.Append();
-    for (const auto& par : l) {
-      const size_t igual = par.find('=');
-      t.FieldByName(par.substr(0, igual))->SetAsString(par.substr(igual + 1));
-    }
-    t.Post();
-  }
-}
+void Venda::Linhas(bde::TTable& t, const std::vector<Linha>& linhas) { core_test::AcrescentaLinhas(t, linhas); }
 
 void Venda::CfgEmpresa(const std::string& cfg) {
   TbEmp.First();
@@ -84,12 +76,12 @@ void Venda::SetUp() {
   tabelas = {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
              [this] { return TbEmp.Locate("cod_emp", bde::Variant(int64_t{1})); }, &TbVenPdv, &TbNoivos, pasta};
   venda::DefineTabelas(&tabelas);
-  venda::ChamaRoredez = [this](const std::string& titulo, bde::TDataSet&, const std::vector<std::string>&,
-                               const std::vector<std::string>&, bool, std::vector<std::string>& lista,
-                               bde::TField&) {
+  selecaoAnterior = core::Selecao;
+  core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
+                         std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
     titulosPedidos.push_back(titulo);
     if (!respostas.empty()) {
-      if (!respostas.front().empty()) lista.push_back(respostas.front());
+      if (!respostas.front().empty()) lista->Add(respostas.front());
       respostas.erase(respostas.begin());
     }
   };
@@ -154,7 +146,7 @@ void Venda::TearDown() {
   form.reset();
   delete core::WinPdv;
   core::WinPdv = nullptr;
-  venda::ChamaRoredez = nullptr;
+  core::Selecao = selecaoAnterior;
   venda::DefineTabelas(nullptr);
   venda::DefineFiscal(nullptr);
   vcl::KeyFilter::remove();

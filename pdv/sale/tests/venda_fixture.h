@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 
+#include "pdv/core/selecao.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
@@ -48,6 +49,7 @@ class Venda : public ::testing::Test {
   // What the pick list is asked, and what it answers ("" = nothing chosen).
   std::vector<std::string> titulosPedidos;
   std::vector<std::string> respostas;
+  core::SelecaoFn selecaoAnterior;
 
   std::string pasta;
   bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp, TbVenPdv, TbNoivos, TbLnv,
