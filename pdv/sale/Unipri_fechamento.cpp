@@ -1,0 +1,158 @@
+// Closing the sale on the sale screen: confirmation, the installment plan or
+// the typed amounts, the recording, and the screen after it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/parcelas.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+
+constexpr int kModoPedido = 3;
+
+// The tables of the recording: a test's own set, else the sale screen's with
+// the company module's point-of-sale tables.
+recording::TabelasGravacao TabelasFechamento() {
+  if (const recording::TabelasGravacao* definidas = recording::TabelasDefinidas()) return *definidas;
+  const TabelasVenda& v = Tabelas();
+  recording::TabelasGravacao t;
+  t.TbEmp = v.TbEmp;
+  t.TbMted = v.TbMted;
+  t.TbTmpPdv = v.TbTmpPdv;
+  t.TbIte = v.TbIte;
+  t.TbCli = v.TbCli;
+  t.TbSit = v.TbSit;
+  if (core::TabPadroes) t.TbSt = &core::TabPadroes->TbSt;
+  if (core::TTabEmpresa* e = core::TabEmpresa) {
+    t.TbVenPdv = e->Tabela("TbVenPdv");
+    t.TbMspPdv = e->Tabela("TbMspPdv");
+    t.TbLanRecPdv = e->Tabela("TbLanRecPdv");
+    t.TbChqRecPdv = e->Tabela("TbChqRecPdv");
+    t.BuscaBaseSubstituicao = [e](const std::string& item, double qtd, rtl::Currency& base,
+                                  rtl::Currency& icms, rtl::Currency& icmsSubst) {
+      e->BuscaBaseSubstituicao(item, base, icms, icmsSubst, qtd);
+    };
+  }
+  return t;
+}
+
+}  // namespace
+
+void TForPri::FechaVenda() {
+  core::TWinPdv& w = W();
+  if (w.Venda.Aberta != 1) return;
+  if (vcl::MessageDlg("Confirma fechar a venda?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
+      vcl::ModalResult::Yes) {
+    ReiniciaTela();
+    return;
+  }
+  const double total = TotalVenda();
+  if (total <= 0) {
+    vcl::ShowMessage("Valor da venda não deve ser 0( Zero )");
+    ReiniciaTela();
+    return;
+  }
+  w.Venda.Total = total;
+  double desconto = 0, acrescimo = 0;
+  if (w.Modo == kModoPedido || core::ParamGerais.Tela_financeiro == "sim") {
+    w.Venda.RecebidoDinheiro = core::TextoParaValor(Ed_Recebido->text().toStdString()).ToDouble();
+    w.Venda.Troco = core::TextoParaValor(Ed_Troco->text().toStdString()).ToDouble();
+  } else if (!MontaPlanoPagamento(desconto, acrescimo)) {
+    ReiniciaTela();
+    return;
+  }
+  w.Venda.Desconto = desconto;
+  w.Venda.Acrescimo = acrescimo;
+  w.Venda.Total = ArredondaValor(15, 2, total - desconto);
+  Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
+
+  if (!GravaVenda()) {
+    // Nothing of it was kept: closing can be tried again.
+    ReiniciaTela();
+    return;
+  }
+  LimpaTelaVenda();
+  // Closed before the transfer, so whatever the transfer meets, the recorded
+  // sale is never closed (and recorded) a second time.
+  w.Venda.Aberta = 0;
+  recording::TransfereRetaguarda(w);
+}
+
+bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 15;
+  recording::TPlanoPagamento plano;
+  bool ok = Tabelas().TbCond && w.Parcelas && plano.MontaParcelas(w, *Tabelas().TbCond);
+  desconto = plano.Desconto.ToDouble();
+  acrescimo = plano.Acrescimo.ToDouble();
+  if (w.CodigoDialogo == -1) ok = false;
+  w.CodigoDialogo = 0;
+  repaint();
+  return ok;
+}
+
+bool TForPri::GravaVenda() {
+  core::TWinPdv& w = W();
+  PromocaoVisivel(false);
+  Ed_PainelInferior->setEnabled(true);
+  Ed_PainelInferior->setText("Aguarde atualizando arquivos");
+  repaint();
+
+  recording::TabelasGravacao tabelas = TabelasFechamento();
+  recording::ContextoGravacao ctx;
+  ctx.empresa = rtl::StrToIntDef(w.Empresa, 0);
+  ctx.agora = rtl::Now();
+  ctx.periodo = w.NumeroCaixa;
+  ctx.status = [this](const std::string& texto) {
+    Ed_PainelInferior->setText(QString::fromStdString(texto));
+    Ed_PainelInferior->repaint();
+  };
+  bool ok = false;
+  if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
+      tabelas.TbChqRecPdv) {
+    ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao());
+  } else {
+    vcl::ShowMessage("Tabelas de venda não disponíveis");
+  }
+
+  if (Tabelas().TbCond) Tabelas().TbCond->SetIndexFieldNames("COD_CON");
+  Ed_PainelInferior->clear();
+  PromocaoVisivel(true);
+  repaint();
+  return ok;
+}
+
+void TForPri::LimpaTelaVenda() {
+  core::TWinPdv& w = W();
+  core::GravaPdvIni(13, w);
+  LMDListBox1->clear();
+  PromocaoVisivel(true);
+  for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(true);
+  if (core::ParamGerais.Limpar_Dados != "sim") {
+    Foca(Ed_Cli);
+    return;
+  }
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->clear();
+  CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
+  AplicaPadroesCabecalho();
+  Foca(Ed_Vend);
+}
+
+}  // namespace venda

@@ -1,0 +1,243 @@
+#include "pdv/sale/recording/gravacao.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/cabecalho.h"
+#include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/recording/lancamentos.h"
+#include "platform/bde/dataset.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/vcl/dialogs.h"
+
+namespace recording {
+
+namespace {
+
+constexpr int kModoPedido = 3;
+const char* const kErroGravacao = "Não foi possível gravar registro!";
+
+bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
+
+std::vector<bde::TTable*> Todas(TabelasGravacao& t) {
+  return {t.TbEmp, t.TbMted, t.TbSt, t.TbTmpPdv, t.TbVenPdv, t.TbMspPdv,
+          t.TbLanRecPdv, t.TbChqRecPdv, t.TbIte, t.TbCli, t.TbSit};
+}
+
+// After a rollback no table is left half-way through a row.
+void CancelaEdicoes(TabelasGravacao& t) {
+  for (bde::TTable* tb : Todas(t)) {
+    if (!tb) continue;
+    try {
+      const auto st = tb->State();
+      if (st == bde::TDataSetState::dsEdit || st == bde::TDataSetState::dsInsert) tb->Cancel();
+      if (tb->Active()) tb->CancelRange();
+    } catch (...) {
+    }
+  }
+}
+
+// Runs `passo` in one transaction of the session. Any exception rolls it
+// back and comes out in `erro`; nothing is shown here, since the transaction
+// may still hold locks.
+bool EmTransacao(TabelasGravacao& t, std::exception_ptr& erro, const std::function<void()>& passo) {
+  bde::TSession& s = bde::Session();
+  try {
+    s.StartTransaction();
+    passo();
+    s.Commit();
+    return true;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  try {
+    if (s.InTransaction()) s.Rollback();
+  } catch (...) {
+  }
+  CancelaEdicoes(t);
+  return false;
+}
+
+void MostraErro(const std::exception_ptr& erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    core::TrataErro(kErroGravacao, e);
+  } catch (...) {
+    core::TrataErro(kErroGravacao, std::runtime_error("erro desconhecido"));
+  }
+}
+
+// Deletes every row of the table's current range.
+void ExcluiFaixa(bde::TTable& tb, const char* indice, int64_t valor,
+                 const std::function<void(bde::TTable&)>& antes = nullptr) {
+  tb.Refresh();
+  tb.SetIndexFieldNames(indice);
+  tb.SetRange({Inteiro(valor)}, {Inteiro(valor)});
+  try {
+    tb.First();
+    while (!tb.Eof()) {
+      if (antes) antes(tb);
+      tb.Delete();
+    }
+  } catch (...) {
+    tb.CancelRange();
+    throw;
+  }
+  tb.CancelRange();
+}
+
+}  // namespace
+
+TGravacaoVenda::TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx)
+    : t_(t), w_(w), ctx_(std::move(ctx)) {}
+
+bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status) {
+  status_ = status;
+  cheques_.clear();
+  std::exception_ptr erro;
+  const bool ok = EmTransacao(t_, erro, [&] {
+    // The number is drawn inside the transaction: its lock on the company
+    // row lasts until the sale is written, and a rollback gives it back.
+    ctx_.Status("Pesquisando número de Documento");
+    std::string motivo;
+    const int pedido = ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivo);
+    ctx_.Status("");
+    if (pedido < 0) throw std::runtime_error("Número do pedido não obtido: " + motivo);
+    w_.Venda.Pedido = pedido;
+    w_.Venda.Documento = 0;
+
+    ctx_.Status("Gravando Dados de Venda...");
+    DadosCabecalho d;
+    d.status = status;
+    d.agora = ctx_.agora;
+    d.periodo = ctx_.periodo;
+    d.flag = FlagTransferencia(w_.GravacaoLocal != 0, w_.Modo, w_.Ecf.Ativa != 0);
+    std::string motivoNumero;
+    const bool cabecalho = GravaCabecalhoVenda(*t_.TbVenPdv, w_, d, [&] {
+      return ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivoNumero);
+    });
+    ctx_.Status("");
+    if (!cabecalho) throw std::runtime_error("Número do pedido não obtido: " + motivoNumero);
+
+    GravaItensVenda(t_, w_, ctx_);
+    if (w_.Modo != kModoPedido) {
+      if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
+      if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
+    }
+  });
+  ctx_.Status("");
+  if (!ok) MostraErro(erro);
+  return ok;
+}
+
+bool TGravacaoVenda::ConfirmaPedido() {
+  auto marcaLancado = [&] {
+    if (status_ == kStatusLancado) return;
+    bde::TTable& ven = *t_.TbVenPdv;
+    ven.Refresh();
+    if (!ven.Locate("PED_MSA", Inteiro(w_.Venda.Pedido)))
+      throw std::runtime_error("Pedido " + std::to_string(w_.Venda.Pedido) + " não encontrado");
+    ven.Edit();
+    ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
+    ven.Post();
+  };
+  std::exception_ptr erro;
+  if (EmTransacao(t_, erro, [&] {
+        marcaLancado();
+        BaixaItensVendidos(t_, w_, ctx_);
+      })) {
+    ctx_.Status("");
+    return true;
+  }
+  ctx_.Status("");
+  MostraErro(erro);
+  // The document is out: the sale stands even when its stock could not be
+  // written off.
+  std::exception_ptr erroStatus;
+  if (EmTransacao(t_, erroStatus, marcaLancado)) return true;
+  MostraErro(erroStatus);
+  return false;
+}
+
+bool TGravacaoVenda::RemovePedido() {
+  ctx_.Status("Excluindo Pedido " + std::to_string(w_.Venda.Pedido));
+  std::exception_ptr erro;
+  const bool ok = EmTransacao(t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); });
+  ctx_.Status("");
+  if (!ok) MostraErro(erro);
+  return ok;
+}
+
+void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int64_t>& cheques) {
+  // Receivables first: what they charged to a client's credit goes back.
+  ExcluiFaixa(*t.TbLanRecPdv, "PED_LAN", pedido, [&](bde::TTable& lan) {
+    if (lan.FieldByName("ASS_OPR")->AsInteger() != kCreditoCobrado || !t.TbCli) return;
+    bde::TTable& cli = *t.TbCli;
+    cli.SetIndexFieldNames("COD_CLI");
+    cli.Refresh();
+    if (!cli.Locate("COD_CLI", Inteiro(lan.FieldByName("CCF_LAN")->AsInteger()))) return;
+    cli.Edit();
+    cli.FieldByName("LCU_CLI")->SetAsFloat(cli.FieldByName("LCU_CLI")->AsFloat() -
+                                           lan.FieldByName("VAL_LAN")->AsFloat());
+    cli.Post();
+  });
+  ExcluiFaixa(*t.TbMspPdv, "PED_MSP", pedido);
+  if (t.TbChqRecPdv) {
+    bde::TTable& chq = *t.TbChqRecPdv;
+    chq.Refresh();
+    for (int64_t n : cheques)
+      if (chq.Locate("LAN_CHQ", Inteiro(n))) chq.Delete();
+  }
+  bde::TTable& ven = *t.TbVenPdv;
+  ven.Refresh();
+  if (ven.Locate("PED_MSA", Inteiro(pedido))) ven.Delete();
+}
+
+int DesfazGravacoesInterrompidas(TabelasGravacao& t) {
+  std::vector<int> pendentes;
+  bde::TTable& ven = *t.TbVenPdv;
+  ven.Refresh();
+  for (ven.First(); !ven.Eof(); ven.Next())
+    if (ven.FieldByName("STA_MSA")->AsString() == kStatusGravando)
+      pendentes.push_back(static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger()));
+  int removidos = 0;
+  for (int pedido : pendentes) {
+    std::exception_ptr erro;
+    if (EmTransacao(t, erro, [&] { RemoveRegistrosPedido(t, pedido, {}); }))
+      ++removidos;
+    else
+      MostraErro(erro);
+  }
+  return removidos;
+}
+
+bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+                      ImpressaoDocumento& impressao) {
+  DesfazGravacoesInterrompidas(t);
+  const bool documento = w.Modo != kModoPedido && w.Ecf.EmUso == 0;
+  TGravacaoVenda gravacao(t, w, ctx);
+  if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;
+  if (documento) {
+    const bool impresso = vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation,
+                                          vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes &&
+                          impressao.ImprimeNotaFiscal(w);
+    if (!impresso) {
+      gravacao.RemovePedido();
+      return false;
+    }
+  }
+  return gravacao.ConfirmaPedido();
+}
+
+namespace {
+const TabelasGravacao* gDefinidas = nullptr;
+}
+
+const TabelasGravacao* TabelasDefinidas() { return gDefinidas; }
+void DefineTabelasGravacao(const TabelasGravacao* tabelas) { gDefinidas = tabelas; }
+
+}  // namespace recording

@@ -1,0 +1,64 @@
+#pragma once
+// The tables a recorded sale touches and what the recording reads besides
+// the session object. The sale screen fills them from the data modules;
+// tests point them at their own tables.
+#include <functional>
+#include <string>
+
+#include "platform/rtl/currency.h"
+#include "platform/rtl/datetime.h"
+
+namespace bde {
+class TTable;
+}
+
+namespace recording {
+
+struct TabelasGravacao {
+  // Standard tables: the company row (numbers, cfg_emp, uf_emp), the tax
+  // models by state, the tax situations.
+  bde::TTable* TbEmp = nullptr;
+  bde::TTable* TbMted = nullptr;
+  bde::TTable* TbSt = nullptr;
+  // The point of sale's folder.
+  bde::TTable* TbTmpPdv = nullptr;
+  bde::TTable* TbVenPdv = nullptr;
+  bde::TTable* TbMspPdv = nullptr;
+  bde::TTable* TbLanRecPdv = nullptr;
+  bde::TTable* TbChqRecPdv = nullptr;
+  // Registries (central company) and the company's stock.
+  bde::TTable* TbIte = nullptr;
+  bde::TTable* TbCli = nullptr;
+  bde::TTable* TbSit = nullptr;
+  // Retained substitution of the item's latest purchase, times the quantity:
+  // base, the substitute's ICMS, the retained ICMS-ST. Unset: zeros.
+  std::function<void(const std::string& item, double quantidade, rtl::Currency& base,
+                     rtl::Currency& icms, rtl::Currency& icmsSubst)>
+      BuscaBaseSubstituicao;
+};
+
+struct ContextoGravacao {
+  int empresa = 0;             // COD_EMP of the logged company
+  rtl::TDateTime agora = 0;    // the workstation's date and time
+  int periodo = 0;             // current cash-register period (NOP)
+  // Status line of the sale screen; unset: nothing shown.
+  std::function<void(const std::string&)> status;
+  void Status(const std::string& texto) const {
+    if (status) status(texto);
+  }
+};
+
+// The company's settings the recording reads (after re-reading its row).
+struct DadosEmpresa {
+  std::string cfg_emp;
+  std::string uf_emp;
+  // Character n (from 1) of cfg_emp is "S".
+  bool Flag(int n) const;
+  // Character n of cfg_emp ("" past its end).
+  std::string Caractere(int n) const;
+};
+
+// Re-reads the company row `empresa` of TbEmp. False when it is missing.
+bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados);
+
+}  // namespace recording

@@ -1,0 +1,80 @@
+#pragma once
+// A sale ready to be recorded: the tables a recording touches, in the four
+// folders of an installation (standard tables, point of sale, registries,
+// company), a company that controls its stock, three items (two goods, one
+// service) and a cancelled line, a client with a credit limit, and the 30/60/90
+// plan of the sale built from its condition.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "platform/bde/table.h"
+#include "platform/vcl/dialogs.h"
+
+namespace gravacao_test {
+
+// A printing double: answers as told and counts its calls.
+class ImpressaoDupla : public recording::ImpressaoDocumento {
+ public:
+  bool resposta = true;
+  int chamadas = 0;
+  bool ImprimeNotaFiscal(core::TWinPdv&) override {
+    ++chamadas;
+    return resposta;
+  }
+};
+
+// Answers Yes (or OK) to every dialog and keeps the texts: for runs where a
+// fault may or may not show its error.
+class SempreSim : public vcl::DialogService {
+ public:
+  SempreSim() : anterior_(vcl::setDialogs(this)) {}
+  ~SempreSim() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    return vcl::offers(c.buttons, vcl::ModalResult::Yes) ? vcl::ModalResult::Yes : vcl::ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+// What the tables hold, in the few numbers a recording changes.
+struct Estado {
+  int cabecalhos = 0, itens = 0, lancamentos = 0, cheques = 0;
+  std::string status;  // of the first header
+  int64_t pen_emp = 0;
+  double lcu_cli = 0;
+  double sfi1 = 0, sre1 = 0, sfi2 = 0;
+  bool operator==(const Estado&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Estado& e);
+
+class Gravacao : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens (or reopens) every table and points the recording at them.
+  void Abre();
+  void Fecha();
+  Estado Le();
+  // The session of the sale: mode, client 7, the plan of condition 3.
+  void PreparaVenda(int modo);
+
+  std::string padrao, pdv, central, empresa;
+  bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbIte, TbCli, TbSit;
+  recording::TabelasGravacao t;
+  recording::ContextoGravacao ctx;
+  core::TWinPdv w;
+  std::unique_ptr<core_test::InstalacaoTabelas> inst;
+  const double totalVenda = 98;
+};
+
+}  // namespace gravacao_test

@@ -1,0 +1,457 @@
+// Recording a sale: the rows of each table, the document question and its
+// undo, the second step, LOCAL mode, and a recording that fails or dies at
+// any of its writes.
+#include "pdv/sale/recording/gravacao.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/recording/lancamentos.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "platform/bde/dataset.h"
+#include "platform/bde/field.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace gravacao_test {
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const char* const kPronto = "Pronto para imprimir a Nota Fiscal?";
+
+std::string S(bde::TDataSet& t, const char* f) { return t.FieldByName(f)->AsString(); }
+double F(bde::TDataSet& t, const char* f) { return t.FieldByName(f)->AsFloat(); }
+int64_t I(bde::TDataSet& t, const char* f) { return t.FieldByName(f)->AsInteger(); }
+std::string D(bde::TDataSet& t, const char* f) {
+  return rtl::FormatDateTime("dd/mm/yyyy", t.FieldByName(f)->AsDateTime());
+}
+
+TEST_F(Gravacao, SaleWithItsDocumentRecordsEveryRowAndWritesOffTheStock) {
+  ImpressaoDupla impressao;
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(kPronto, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::Yes);
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  EXPECT_EQ(impressao.chamadas, 1);
+  EXPECT_EQ(w.Venda.Pedido, 1);
+
+  // Header: the order number from PEN_EMP, recorded ("L"), the sale's values.
+  TbVen.Refresh();
+  ASSERT_EQ(TbVen.RecordCount(), 1);
+  TbVen.First();
+  EXPECT_EQ(I(TbVen, "PED_MSA"), 1);
+  EXPECT_EQ(S(TbVen, "STA_MSA"), "L");
+  EXPECT_EQ(I(TbVen, "CLI_MSA"), 7);
+  EXPECT_EQ(I(TbVen, "CON_MSA"), 3);
+  EXPECT_EQ(F(TbVen, "TOT_MSA"), 98);
+  EXPECT_EQ(S(TbVen, "NAT_MSA"), "5.405");
+  EXPECT_EQ(I(TbVen, "NOP_MSA"), 4);
+  EXPECT_EQ(I(TbVen, "FLG_MSA"), 1);
+  EXPECT_EQ(D(TbVen, "DAT_MSA"), "10/03/2025");
+
+  // Items: the cancelled line left out; taxes by kind; CFOP per item.
+  struct Item {
+    const char* cod;
+    double qtd, vlr, des, icm, bic, vic, iss, vis, vpis, vcof, vbcstret;
+    const char* sit;
+    const char* nat;
+    const char* baixa;  // the service has no stock row: nothing written off
+  } esperados[] = {
+      {"001", 3, 10, 0, 18, 24, 4.32, 0, 0, 0.40, 1.82, 0, "020", "5.102", "S"},
+      {"002", 1, 20, 10, 0, 18, 0, 0, 0, 0, 0, 1.5, "060", "5.405", "S"},
+      {"003", 1, 50, 0, 0, 0, 0, 5, 2.5, 0, 0, 0, "000", "5.933", "N"},
+  };
+  TbMsp.Refresh();
+  TbMsp.SetIndexFieldNames("NUM_MSP");
+  ASSERT_EQ(TbMsp.RecordCount(), 3);
+  TbMsp.First();
+  int num = 1;
+  for (const Item& e : esperados) {
+    SCOPED_TRACE(e.cod);
+    EXPECT_EQ(I(TbMsp, "NUM_MSP"), num++);
+    EXPECT_EQ(I(TbMsp, "PED_MSP"), 1);
+    EXPECT_EQ(S(TbMsp, "COD_MSP"), e.cod);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "QTD_MSP"), e.qtd);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VLR_MSP"), e.vlr);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "DES_MSP"), e.des);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "ICM_MSP"), e.icm);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "BIC_MSP"), e.bic);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VIC_MSP"), e.vic);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "ISS_MSP"), e.iss);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VIS_MSP"), e.vis);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VPIS_MSP"), e.vpis);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VCOF_MSP"), e.vcof);
+    EXPECT_DOUBLE_EQ(F(TbMsp, "VBCSTRET_MSP"), e.vbcstret);
+    EXPECT_EQ(S(TbMsp, "SIT_MSP"), e.sit);
+    EXPECT_EQ(S(TbMsp, "NAT_MSP"), e.nat);
+    EXPECT_EQ(S(TbMsp, "BAI_MSP"), e.baixa);
+    EXPECT_EQ(S(TbMsp, "RSV_MSP"), "N");
+    TbMsp.Next();
+  }
+
+  // Receivables: 30/60/90 from the sale day, the last one takes the cents.
+  struct Parcela {
+    const char* vencimento;
+    double valor;
+  } parcelas[] = {{"09/04/2025", 32.66}, {"09/05/2025", 32.66}, {"08/06/2025", 32.68}};
+  TbLan.Refresh();
+  TbLan.SetIndexFieldNames("NUM_LAN");
+  ASSERT_EQ(TbLan.RecordCount(), 3);
+  TbLan.First();
+  for (const Parcela& p : parcelas) {
+    EXPECT_EQ(D(TbLan, "VEN_LAN"), p.vencimento);
+    EXPECT_DOUBLE_EQ(F(TbLan, "VAL_LAN"), p.valor);
+    EXPECT_EQ(I(TbLan, "PED_LAN"), 1);
+    EXPECT_EQ(I(TbLan, "CCF_LAN"), 7);
+    EXPECT_EQ(S(TbLan, "D_C_LAN"), "D");
+    EXPECT_EQ(S(TbLan, "BAI_LAN"), "N");
+    EXPECT_EQ(I(TbLan, "ASS_OPR"), recording::kCreditoCobrado);
+    TbLan.Next();
+  }
+
+  // Credit charged once with the whole sale; stock: the first line's own
+  // reservation of 2 released, nothing more.
+  const Estado e = Le();
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
+  EXPECT_DOUBLE_EQ(e.sfi1, 7);
+  EXPECT_DOUBLE_EQ(e.sre1, 0);
+  EXPECT_DOUBLE_EQ(e.sfi2, 4);
+  EXPECT_EQ(e.pen_emp, 1);
+}
+
+TEST_F(Gravacao, DeclinedOrFailedDocumentLeavesNoRowAndTheCreditAsItWas) {
+  struct Caso {
+    const char* nome;
+    ModalResult resposta;
+    bool usaDupla;  // else the program's own printing (not available yet)
+  } casos[] = {{"answered No", ModalResult::No, true},
+               {"double fails", ModalResult::Yes, true},
+               {"printing not available", ModalResult::Yes, false}};
+  const Estado antes = Le();
+  int64_t pen = antes.pen_emp;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ImpressaoDupla dupla;
+    dupla.resposta = false;
+    ScriptedDialogs dlg;
+    dlg.expect(kPronto, c.resposta);
+    if (!c.usaDupla && c.resposta == ModalResult::Yes)
+      dlg.expect(recording::kImpressaoIndisponivel, ModalResult::OK);
+    recording::ImpressaoIndisponivel indisponivel;
+    recording::ImpressaoDocumento& impressao =
+        c.usaDupla ? static_cast<recording::ImpressaoDocumento&>(dupla) : indisponivel;
+    EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    dlg.verify();
+    Estado depois = Le();
+    // The number drawn is spent; nothing else stays.
+    EXPECT_EQ(depois.pen_emp, ++pen);
+    depois.pen_emp = antes.pen_emp;
+    EXPECT_EQ(depois, antes);
+    EXPECT_EQ(w.Venda.Aberta, 1);
+  }
+  // Closing again records the sale under the next number.
+  ImpressaoDupla dupla;
+  ScriptedDialogs dlg;
+  dlg.expect(kPronto, ModalResult::Yes);
+  EXPECT_TRUE(recording::GravaVendaPedido(t, w, ctx, dupla));
+  EXPECT_EQ(w.Venda.Pedido, 4);
+  EXPECT_EQ(Le().cabecalhos, 1);
+  EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + totalVenda);
+}
+
+TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
+  // Two installments settled at the sale, one to be received later; 20,00
+  // in cash and one cheque of 30,00 were received.
+  w.Parcelas->at(0)->Baixa = "S";
+  w.Parcelas->at(1)->Baixa = "S";
+  w.Venda.RecebidoDinheiro = 20;
+  auto cheque = core::CriaCheque();
+  cheque->Valor = rtl::Currency::FromDouble(30);
+  cheque->Banco = 41;
+  cheque->Numero = 123456;
+  cheque->Vencimento = rtl::EncodeDate(2025, 4, 10);
+  w.Cheques->push_back(std::move(cheque));
+
+  recording::TGravacaoVenda gravacao(t, w, ctx);
+  {
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+  }
+  struct Linha {
+    double valor;
+    const char *dc, *sit, *bai, *venc;
+  } esperadas[] = {{30, "D", "N", "S", "10/04/2025"}, {30, "C", "A", "S", "10/04/2025"},
+                   {20, "D", "N", "S", "09/04/2025"}, {20, "C", "A", "S", "09/04/2025"},
+                   {32.68, "D", "N", "N", "08/06/2025"}};
+  TbLan.Refresh();
+  TbLan.SetIndexFieldNames("NUM_LAN");
+  ASSERT_EQ(TbLan.RecordCount(), 5);
+  TbLan.First();
+  for (const Linha& l : esperadas) {
+    EXPECT_DOUBLE_EQ(F(TbLan, "VAL_LAN"), l.valor);
+    EXPECT_EQ(S(TbLan, "D_C_LAN"), l.dc);
+    EXPECT_EQ(S(TbLan, "SIT_LAN"), l.sit);
+    EXPECT_EQ(S(TbLan, "BAI_LAN"), l.bai);
+    EXPECT_EQ(D(TbLan, "VEN_LAN"), l.venc);
+    TbLan.Next();
+  }
+  TbChq.Refresh();
+  ASSERT_EQ(TbChq.RecordCount(), 1);
+  TbChq.First();
+  EXPECT_EQ(I(TbChq, "NUM_CHQ"), 123456);
+  EXPECT_EQ(I(TbChq, "CCF_CHQ"), 7);
+  EXPECT_DOUBLE_EQ(F(TbChq, "VAL_CHQ"), 30);
+  // Only the installment received later charged the credit.
+  EXPECT_DOUBLE_EQ(Le().lcu_cli, 132.68);
+  EXPECT_DOUBLE_EQ(recording::ValorRecebidoPedido(t, w, rtl::EncodeDate(2025, 3, 10)), 50);
+
+  ASSERT_TRUE(gravacao.RemovePedido());
+  const Estado e = Le();
+  EXPECT_EQ(e.cabecalhos + e.itens + e.lancamentos + e.cheques, 0);
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100);
+}
+
+TEST_F(Gravacao, OrderIsRecordedWithoutQuestionOrReceivables) {
+  PreparaVenda(3);
+  ImpressaoDupla impressao;
+  {
+    ScriptedDialogs dlg;  // no dialog at all
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  EXPECT_EQ(impressao.chamadas, 0);
+  const Estado e = Le();
+  EXPECT_EQ(e.cabecalhos, 1);
+  EXPECT_EQ(e.status, "L");
+  EXPECT_EQ(e.itens, 3);
+  EXPECT_EQ(e.lancamentos, 0);
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100);
+  // The write-off runs for orders too, and sets the flags it wrote.
+  EXPECT_DOUBLE_EQ(e.sfi1, 7);
+  TbMsp.Refresh();
+  TbMsp.First();
+  EXPECT_EQ(S(TbMsp, "BAI_MSP"), "S");
+  EXPECT_EQ(S(TbMsp, "RSV_MSP"), "N");
+}
+
+TEST_F(Gravacao, LocalTablesRecordWithoutStockOrCredit) {
+  w.GravacaoLocal = 1;
+  ImpressaoDupla impressao;
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(kPronto, ModalResult::Yes);
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  const Estado e = Le();
+  EXPECT_EQ(e.status, "L");
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100);
+  EXPECT_DOUBLE_EQ(e.sfi1, 10);
+  EXPECT_DOUBLE_EQ(e.sre1, 2);
+  TbVen.First();
+  EXPECT_EQ(I(TbVen, "FLG_MSA"), 2);
+  TbMsp.Refresh();
+  for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next()) {
+    EXPECT_EQ(S(TbMsp, "BAI_MSP"), "N");
+    EXPECT_EQ(S(TbMsp, "RSV_MSP"), "L");
+  }
+  TbLan.Refresh();
+  for (TbLan.First(); !TbLan.Eof(); TbLan.Next()) EXPECT_EQ(I(TbLan, "ASS_OPR"), 0);
+}
+
+TEST_F(Gravacao, AnInterruptedRecordingIsUndoneBeforeTheNextOne) {
+  const Estado antes = Le();
+  {
+    recording::TGravacaoVenda gravacao(t, w, ctx);
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+  }
+  // The program ended here: the first step stands, marked as unfinished.
+  Estado meio = Le();
+  EXPECT_EQ(meio.status, "G");
+  EXPECT_EQ(meio.itens, 3);
+  EXPECT_DOUBLE_EQ(meio.lcu_cli, 100 + totalVenda);
+  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 1);
+  Estado depois = Le();
+  depois.pen_emp = antes.pen_emp;
+  EXPECT_EQ(depois, antes);
+  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 0);
+}
+
+TEST_F(Gravacao, NoOrderNumberNoRecording) {
+  ctx.empresa = 9;  // no such company row
+  const Estado antes = Le();
+  ImpressaoDupla impressao;
+  ScriptedDialogs dlg;
+  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, std::nullopt,
+                                                        ModalResult::OK});
+  EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  EXPECT_EQ(Le(), antes);
+  EXPECT_EQ(impressao.chamadas, 0);
+}
+
+TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const Estado antes = Le();
+  // The writes of the first step, counted on a clean run. (Faults in the
+  // second step meet the engine's own faults, listed in the issue.)
+  long total = 0;
+  {
+    recording::TGravacaoVenda gravacao(t, w, ctx);
+    SempreSim dlg;
+    const long inicio = paradox::crashtest::writesSoFar();
+    ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+    total = paradox::crashtest::writesSoFar() - inicio;
+  }
+  int falhas = 0;
+  for (long n = 1; n <= total; ++n) {
+    // Fresh tables for every try. (A fault while a table joins the
+    // transaction leaves that table's write lock taken in this process.)
+    TearDown();
+    SetUp();
+    SCOPED_TRACE("fault at write " + std::to_string(n));
+    ImpressaoDupla impressao;
+    SempreSim dlg;
+    paradox::crashtest::failAtWrite(n);
+    const bool gravou = recording::GravaVendaPedido(t, w, ctx, impressao);
+    paradox::crashtest::failAtWrite(0);
+    // What the files hold, as the next opener sees it.
+    Fecha();
+    Abre();
+    const Estado e = Le();
+    if (gravou) {
+      // A fault the engine could do without, or one in the second step: the
+      // sale stands whole (its stock may wait).
+      EXPECT_EQ(impressao.chamadas, 1);
+      EXPECT_EQ(e.status, "L") << e;
+      EXPECT_EQ(e.itens, 3) << e;
+      EXPECT_EQ(e.lancamentos, 3) << e;
+      EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
+      continue;
+    }
+    ++falhas;
+    // The operator was told, and nothing of the sale is left.
+    EXPECT_TRUE(std::any_of(dlg.textos.begin(), dlg.textos.end(), [](const std::string& t) {
+      return t.rfind("Não foi possível gravar registro!", 0) == 0;
+    }));
+    Estado semNumero = e;
+    semNumero.pen_emp = antes.pen_emp;
+    EXPECT_EQ(semNumero, antes);
+    EXPECT_EQ(w.Venda.Aberta, 1);
+  }
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_GT(falhas, total / 2);
+}
+
+TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
+  const Estado antes = Le();
+  Fecha();
+  Estado primeira = antes, completa = antes;
+  primeira.cabecalhos = 1;
+  primeira.status = "G";
+  primeira.itens = 3;
+  primeira.lancamentos = 3;
+  primeira.pen_emp = 1;
+  primeira.lcu_cli = 100 + totalVenda;
+  completa = primeira;
+  completa.status = "L";
+  completa.sfi1 = 7;
+  completa.sre1 = 0;
+  completa.sfi2 = 4;
+
+  int nada = 0, meio = 0, tudo = 0;
+  const long n = storage_test::KillSweep(
+      3000,
+      [&] {
+        // A fresh copy of the tables before each try.
+        TearDown();
+        SetUp();
+        Fecha();
+      },
+      [&] {
+        Abre();
+        ImpressaoDupla impressao;
+        SempreSim dlg;
+        if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
+      },
+      [&](long, bool) {
+        Abre();
+        const Estado e = Le();
+        if (e == antes) {
+          ++nada;
+        } else if (e == primeira) {
+          ++meio;
+          // The next recording finds it unfinished and takes it back.
+          EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 1);
+          Estado desfeito = Le();
+          desfeito.pen_emp = antes.pen_emp;
+          EXPECT_EQ(desfeito, antes);
+        } else if (e == completa) {
+          ++tudo;
+        } else {
+          ADD_FAILURE() << "half-recorded: " << e;
+        }
+        Fecha();
+      });
+  EXPECT_GT(n, 0) << "the recording never completed";
+  EXPECT_GT(nada, 0);
+  EXPECT_GT(meio, 0);
+  EXPECT_GT(tudo, 0);
+  Abre();
+}
+
+TEST_F(Gravacao, CreditIsChargedOnlyWithALimitOutsideLocalMode) {
+  struct Caso {
+    const char* nome;
+    int cliente;
+    int local;
+    bool cobrado;
+  } casos[] = {{"client with a limit", 7, 0, true},
+               {"client without a limit", 2, 0, false},
+               {"no client", 0, 0, false},
+               {"unknown client", 99, 0, false},
+               {"LOCAL tables", 7, 1, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    w.Venda.Cliente = c.cliente;
+    w.GravacaoLocal = c.local;
+    const double antes = Le().lcu_cli;
+    EXPECT_EQ(recording::AtualizaLimiteCliente(t, w, 10), c.cobrado);
+    EXPECT_DOUBLE_EQ(Le().lcu_cli, antes + (c.cobrado ? 10 : 0));
+  }
+}
+
+TEST_F(Gravacao, ReceivedTodayCountsSettledDebitsOfTheOrder) {
+  w.Venda.Pedido = 5;
+  const rtl::TDateTime hoje = rtl::EncodeDate(2025, 3, 10);
+  struct Linha {
+    int ped;
+    const char *bai, *dc;
+    rtl::TDateTime dat;
+    double val;
+  } linhas[] = {{5, "S", "D", hoje, 10.005},  {5, "S", "D", hoje, 5.5},  {5, "S", "C", hoje, 99},
+                {5, "N", "D", hoje, 99},      {5, "S", "D", hoje - 1, 99}, {6, "S", "D", hoje, 99}};
+  int num = 1;
+  for (const Linha& l : linhas) {
+    TbLan.Append();
+    TbLan.FieldByName("NUM_LAN")->SetAsInteger(num++);
+    TbLan.FieldByName("PED_LAN")->SetAsInteger(l.ped);
+    TbLan.FieldByName("BAI_LAN")->SetAsString(l.bai);
+    TbLan.FieldByName("D_C_LAN")->SetAsString(l.dc);
+    TbLan.FieldByName("DAT_LAN")->SetAsDateTime(l.dat);
+    TbLan.FieldByName("VAL_LAN")->SetAsFloat(l.val);
+    TbLan.Post();
+  }
+  // 10,005 counts as 10,01.
+  EXPECT_DOUBLE_EQ(recording::ValorRecebidoPedido(t, w, hoje), 15.51);
+}
+
+}  // namespace
+}  // namespace gravacao_test
