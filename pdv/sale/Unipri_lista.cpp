@@ -11,7 +11,6 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
-#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/reservas.h"
@@ -155,11 +154,7 @@ void TForPri::Ed_RecebidoKeyDown(int key) {
 
 void TForPri::Ed_RecebidoKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-#ifdef VOZ_SEM_FECHAMENTO
-  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
-#else
   FechaVenda();
-#endif
 }
 
 // ---- abandoning ----
