@@ -1,0 +1,114 @@
+// Recording a sale, printed as a ratio:
+//   recording of a 50-item sale (header, items with their taxes, three
+//   receivables, the client's credit, then the stock write-off; both steps
+//   made durable) / one fdatasync of a small file on the same disk (goal: < 40)
+// The sale and its tables are those of the recording's tests, with 50 lines.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "pdv/sale/reservas.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/paradox/env.h"
+
+namespace {
+
+constexpr int kItens = 50;
+
+// The recording tests' fixture, outside a test run.
+class Venda : public gravacao_test::Gravacao {
+ public:
+  void TestBody() override {}
+};
+
+struct Fixture {
+  Venda venda;
+  std::string dir;
+  int fd = -1;
+
+  Fixture() {
+    dir = voz_bench::BenchDir("gravacao");
+    venda.SetUp();
+    // Fifty lines of the two goods, each with its taxes to compute.
+    bde::TTable& tmp = venda.TbTmp;
+    tmp.EmptyTable();
+    double total = 0;
+    for (int i = 0; i < kItens; ++i) {
+      tmp.Append();
+      tmp.FieldByName("STA_TMP")->SetAsInteger(5);
+      tmp.FieldByName("ITE_TMP")->SetAsString(i % 2 ? "002" : "001");
+      tmp.FieldByName("VUN_TMP")->SetAsFloat(10 + i);
+      tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
+      tmp.FieldByName("VDE_TMP")->SetAsFloat(0);
+      tmp.FieldByName("VTO_TMP")->SetAsFloat(10 + i);
+      tmp.FieldByName("MTE_TMP")->SetAsInteger(1);
+      tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(0);
+      tmp.Post();
+      total += 10 + i;
+    }
+    venda.w.Venda.Total = total;
+    fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  }
+  ~Fixture() {
+    if (fd >= 0) ::close(fd);
+    venda.TearDown();
+    voz_bench::RemoveBenchDir(dir);
+  }
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_RecordSale50Items(benchmark::State& state) {
+  Fixture& f = F();
+  gravacao_test::ImpressaoDupla impressao;
+  gravacao_test::SempreSim dialogos;
+  for (auto _ : state) {
+    if (!recording::GravaVendaPedido(f.venda.t, f.venda.w, f.venda.ctx, impressao))
+      state.SkipWithError("recording failed");
+    // The transfer empties the point of sale's tables after every sale.
+    state.PauseTiming();
+    for (bde::TTable* t : {&f.venda.TbVen, &f.venda.TbMsp, &f.venda.TbLan}) {
+      t->Refresh();
+      t->First();
+      while (!t->IsEmpty()) t->Delete();
+    }
+    state.ResumeTiming();
+  }
+}
+
+void BM_Fdatasync(benchmark::State& state) {
+  Fixture& f = F();
+  char linha[64] = "1;10/03/2025;30,00;D\n";
+  for (auto _ : state) {
+    if (::write(f.fd, linha, sizeof linha) != sizeof linha || ::fdatasync(f.fd) != 0)
+      state.SkipWithError("write/fdatasync failed");
+  }
+}
+
+BENCHMARK(BM_RecordSale50Items)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  paradox::crashtest::setSkipSync(false);
+  F();  // the tables are built outside the measured runs
+  voz_bench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  const double venda = rep.ns["BM_RecordSale50Items/min_time:2.000"];
+  const double sync = rep.ns["BM_Fdatasync"];
+  std::printf("\nrecording of a %d-item sale / fdatasync = %.2f  (goal < 40)\n", kItens,
+              venda > 0 && sync > 0 ? venda / sync : -1.0);
+  return 0;
+}
