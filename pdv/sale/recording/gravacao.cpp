@@ -181,8 +181,9 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
     cli.Refresh();
     if (!cli.Locate("COD_CLI", Inteiro(lan.FieldByName("CCF_LAN")->AsInteger()))) return;
     cli.Edit();
-    cli.FieldByName("LCU_CLI")->SetAsFloat(cli.FieldByName("LCU_CLI")->AsFloat() -
-                                           lan.FieldByName("VAL_LAN")->AsFloat());
+    const rtl::Currency usado = rtl::Currency::FromDouble(cli.FieldByName("LCU_CLI")->AsFloat()) -
+                                rtl::Currency::FromDouble(lan.FieldByName("VAL_LAN")->AsFloat());
+    cli.FieldByName("LCU_CLI")->SetAsFloat(usado.ToDouble());
     cli.Post();
   });
   ExcluiFaixa(*t.TbMspPdv, "PED_MSP", pedido);

@@ -142,7 +142,10 @@ bool AtualizaLimiteCliente(TabelasGravacao& t, const core::TWinPdv& w, double va
     return false;
   }
   try {
-    cli.FieldByName("LCU_CLI")->SetAsFloat(cli.FieldByName("LCU_CLI")->AsFloat() + valor);
+    // In Currency, so charging and giving back the same amounts ends where it began.
+    const rtl::Currency usado = rtl::Currency::FromDouble(cli.FieldByName("LCU_CLI")->AsFloat()) +
+                                rtl::Currency::FromDouble(valor);
+    cli.FieldByName("LCU_CLI")->SetAsFloat(usado.ToDouble());
     cli.Post();
   } catch (...) {
     cli.Cancel();
