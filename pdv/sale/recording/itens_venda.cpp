@@ -74,7 +74,8 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
       [&](const std::string& item) { return LocalizaItem(t, item) && S(*t.TbIte, "TIP_ITE") == "3"; },
       [&](int modelo) -> std::optional<ModeloTributario> {
         if (!t.TbMted) return std::nullopt;
-        t.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
+        if (!rtl::SameText(t.TbMted->IndexFieldNames(), "COD_MTE;UF_MTE"))
+          t.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
         if (!t.TbMted->Locate("COD_MTE;UF_MTE", {Inteiro(modelo), Texto(uf)})) return std::nullopt;
         return LeModeloTributario(*t.TbMted);
       },
@@ -193,8 +194,9 @@ bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std
   if (!empresa.Flag(15)) return false;
   bde::TTable& ite = *t.TbIte;
   bde::TTable& sit = *t.TbSit;
-  ite.SetIndexFieldNames("CDI_ITE");
-  sit.SetIndexFieldNames("ITE_SIT");
+  // Changing the order costs a pass over the index; most calls find it set.
+  if (!rtl::SameText(ite.IndexFieldNames(), "CDI_ITE")) ite.SetIndexFieldNames("CDI_ITE");
+  if (!rtl::SameText(sit.IndexFieldNames(), "ITE_SIT")) sit.SetIndexFieldNames("ITE_SIT");
   auto falha = [&] {
     if (sit.State() == bde::TDataSetState::dsEdit) sit.Cancel();
     if (ite.State() == bde::TDataSetState::dsEdit) ite.Cancel();
@@ -206,7 +208,6 @@ bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std
     // The item row's edit is the lock on the item while its stock changes.
     if (!ite.Locate("CDI_ITE", Texto(item))) return falha();
     ite.Edit();
-    sit.Refresh();
     if (!sit.Locate("ITE_SIT", Texto(item))) return falha();
     sit.Edit();
   } catch (const bde::ERecordLocked&) {
@@ -242,6 +243,7 @@ bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const Contex
   for (msp.First(); !msp.Eof(); msp.Next()) linhas.push_back({msp.GetBookmark(), S(msp, "COD_MSP")});
   msp.CancelRange();
   if (linhas.empty()) return false;
+  if (t.TbSit) t.TbSit->Refresh();
 
   size_t k = 0;
   tmp.Refresh();
