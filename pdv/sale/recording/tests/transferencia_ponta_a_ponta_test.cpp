@@ -1,5 +1,5 @@
 // A sale and an order closed on the sale screen of a demo installation, then
-// what the back office holds after the transfer: a "venda" on 30/60/90 days
+// what the back office holds after the transfer the closing ran: a "venda" on 30/60/90 days
 // (document printing by a test double) and a "pedido" with the amount
 // received and the change.
 #include <QApplication>
@@ -143,8 +143,9 @@ class PontaAPontaRetaguarda : public ::testing::Test {
       QCoreApplication::processEvents();
       pedido = core::WinPdv->Venda.Pedido;
       aberta = core::WinPdv->Venda.Aberta;
-      // The transfer as it runs after a recorded sale (a second run finds
-      // nothing left to move when the closing ran it already).
+      // The closing transferred the sale; a second transfer finds nothing
+      // left to move and doubles nothing.
+      vendasAposFechar = static_cast<int>(Linhas(Empresa(), "TbVenda", {}).size());
       transferiu = recording::TransfereRetaguarda(*core::WinPdv);
       core::SolicitaFim();
     };
@@ -174,7 +175,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
   ImpressaoFeita impressao;
   double total = 0;
   std::string troco;
-  int pedido = 0, aberta = -1;
+  int pedido = 0, aberta = -1, vendasAposFechar = -1;
   bool transferiu = false;
 };
 
@@ -182,6 +183,7 @@ TEST_F(PontaAPontaRetaguarda, SaleOn306090DaysReachesTheBackOfficeOnce) {
   Fecha({"venda", "3", nullptr}, {"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"});
   ASSERT_GT(pedido, 0);
   EXPECT_EQ(aberta, 0);
+  EXPECT_EQ(vendasAposFechar, 1);
   EXPECT_TRUE(transferiu);
   EXPECT_EQ(impressao.vezes, 1);
   const std::string p = std::to_string(pedido);
@@ -223,6 +225,7 @@ TEST_F(PontaAPontaRetaguarda, SaleOn306090DaysReachesTheBackOfficeOnce) {
 TEST_F(PontaAPontaRetaguarda, OrderWithAmountReceivedAndChangeNothingDoubled) {
   Fecha({"pedido", "1", "200,00"}, {"Confirma fechar a venda?"});
   ASSERT_GT(pedido, 0);
+  EXPECT_EQ(vendasAposFechar, 1);
   EXPECT_TRUE(transferiu);
   EXPECT_EQ(impressao.vezes, 0);
   const std::string p = std::to_string(pedido);
