@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
   core::PartesPrograma partes;
   partes.CriaTelaVenda = venda::CriaTelaVenda;
-  core::TForApr::MostraTelaVenda = venda::MostraTelaVenda;
+  venda::LigaAoLogin();
   return core::SequenciaPrincipal(argc, argv, partes);
 }

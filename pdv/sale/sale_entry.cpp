@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "pdv/core/Uniapr.h"
 #include "pdv/sale/Unipri.h"
 
 namespace venda {
@@ -25,6 +26,15 @@ void MostraTelaVenda() {
   tela->showMaximized();
   tela->InstalaGanchoTeclado();
   tela->FormActivate();
+}
+
+void EntregaTeclado() {
+  if (tela) tela->InstalaGanchoTeclado();
+}
+
+void LigaAoLogin() {
+  core::TForApr::MostraTelaVenda = MostraTelaVenda;
+  core::TForApr::EntregaTeclado = EntregaTeclado;
 }
 
 }  // namespace venda

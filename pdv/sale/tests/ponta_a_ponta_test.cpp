@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,16 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   std::vector<std::string> unitarios;
   int aberta = -1;
   QPointer<venda::TForPri> tela;
+  // The program's own wiring; the operator starts typing once the login form
+  // has closed, as at the desk.
+  venda::LigaAoLogin();
+  const auto mostra = core::TForApr::MostraTelaVenda;
+  std::function<void()> opera;
   core::TForApr::MostraTelaVenda = [&] {
-    venda::MostraTelaVenda();
+    mostra();
+    QTimer::singleShot(0, [&] { opera(); });
+  };
+  opera = [&] {
     if (!tela) {
       ADD_FAILURE() << "no sale screen after the login";
       core::SolicitaFim();
@@ -100,6 +109,10 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     };
     // Header by code: seller 1, condition 1 (A VISTA, price column 1), the
     // company customer 4 (has a CNPJ: no consumer-document question).
+    // A function key in a header edit reaches the screen's dispatcher (F1:
+    // help, not built yet).
+    QTest::keyClick(tela->Ed_Vend, Qt::Key_F1);
+    QCoreApplication::processEvents();
     digita(tela->Ed_Vend, "1");
     digita(tela->Ed_Cond, "1");
     digita(tela->Ed_Cli, "4");
@@ -151,10 +164,12 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   digitacao.start(10);
   {
     ScriptedDialogs dlg;
+    dlg.expect("Função ainda não disponível nesta versão do VOZ.", vcl::ModalResult::OK);
     EXPECT_EQ(Executa(tela), 0);
-    EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Função ainda não disponível nesta versão do VOZ."});
   }
   core::TForApr::MostraTelaVenda = nullptr;
+  core::TForApr::EntregaTeclado = nullptr;
   paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(operador, "ADMIN");
