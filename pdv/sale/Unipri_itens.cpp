@@ -424,9 +424,14 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   if (!core::WinPdv) return QWidget::eventFilter(obj, ev);
   core::TWinPdv& w = W();
   if (ev->type() == QEvent::FocusIn) {
-    if (obj == Ed_Vend && CodigoVendedor > 0) Ed_Vend->setText(QString::number(CodigoVendedor));
-    if (obj == Ed_Cond && CodigoCondicao > 0) Ed_Cond->setText(QString::number(CodigoCondicao));
-    if (obj == Ed_Cli && CodigoCliente > 0) Ed_Cli->setText(QString::number(CodigoCliente));
+    // The chosen code is shown selected, so that what the operator types
+    // replaces it (also when the focus comes back with the window).
+    for (auto [edit, codigo] : {std::pair{Ed_Vend, CodigoVendedor}, std::pair{Ed_Cond, CodigoCondicao},
+                                std::pair{Ed_Cli, CodigoCliente}})
+      if (obj == edit && codigo > 0) {
+        edit->setText(QString::number(codigo));
+        edit->selectAll();
+      }
     if (obj == Ed_Codigo) {
       if (w.CodigoDialogo == 0 && w.Modo != 1 && w.Modo != 4) {
         Ed_Codigo->clear();

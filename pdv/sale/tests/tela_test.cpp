@@ -2,6 +2,7 @@
 // item entry, driven through its handlers and keys, offscreen.
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -154,6 +155,21 @@ TEST_F(Tela, HeaderByCodeAndByNameStartsTheSale) {
   EXPECT_NE(ini.find("vendedor=5"), std::string::npos);
   EXPECT_NE(ini.find("condicao=2"), std::string::npos);
   EXPECT_TRUE(dlg.calls().empty());
+}
+
+// The focus coming back to a header edit (another window was active) shows
+// the chosen code selected: what the operator types replaces it.
+TEST_F(Tela, TypedHeaderCodeReplacesTheShownOne) {
+  Prepara("modo=venda\r\n");
+  ScriptedDialogs dlg;
+  Digita(form->Ed_Vend, "5");
+  form->Ed_VendKeyPress(Qt::Key_Return);
+  ASSERT_EQ(form->CodigoVendedor, 5);
+  QFocusEvent volta(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(form->Ed_Vend, &volta);
+  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "5");
+  QTest::keyClicks(form->Ed_Vend, "2");
+  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "2");
 }
 
 TEST_F(Tela, MissingHeaderFieldsAreReportedInOrder) {
