@@ -146,6 +146,12 @@ void AplicaAparencia(TTelaVenda& t, const recParametrosLocais& p, int modo) {
   if (c.Tela)
     for (QLabel* rotulo : c.Tela->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
       if (rotulo != c.PainelInferior) CorDoTexto(rotulo, p.cor_letra, QPalette::WindowText);
+  // The bottom line (scrolling text, then the work in progress) shows over the
+  // same background: in the captions' colour too, or it cannot be read.
+  if (c.PainelInferior) {
+    CorDoTexto(c.PainelInferior, p.cor_letra, QPalette::WindowText);
+    CorDoTexto(c.PainelInferior, p.cor_letra, QPalette::Text);
+  }
   // 4. The clock, in the captions' colour.
   t.Relogio->setVisible(p.relogio == "sim");
   CorDoTexto(t.Relogio, p.cor_letra, QPalette::WindowText);

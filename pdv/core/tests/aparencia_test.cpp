@@ -133,6 +133,7 @@ TEST_F(Aparencia, SwitchesColoursAndTheAdvertisementLine) {
   EXPECT_FALSE(t.registrada->ImagemProduto->isVisible());
   EXPECT_EQ(t.registrada->Propaganda->Linhas(), QStringList{"Ofertas da Semana"});
   EXPECT_EQ(t.painel->text(), "Ofertas da Semana");
+  EXPECT_EQ(CorDoTexto(t.painel, QPalette::WindowText), QColor(192, 192, 192));  // readable over the background
   EXPECT_EQ(t.registrada->Fundo->Atual(), TFundoTela::Tipo::Nenhum);
   // A second read replaces the line; "none" gives the palette's own colour.
   Le("[aparencia]\r\ncor_letra=none\r\npropaganda=\r\n");
