@@ -78,6 +78,8 @@ bool Transaction::contains(const std::string& tablePath) const {
 void Transaction::addToSuper(const std::string& journalPath) {
   // Rewritten whole and synced before the table's journal can exist.
   superEntries_.push_back(RelativePath(DirName(superPath_), journalPath));
+  // A failed rewrite may leave the entry on disk: harmless, since a journal it names is only
+  // taken for this transaction's while its header names this super-journal.
   std::string text = kSuperHead;
   for (auto& e : superEntries_) text += e + "\n";
   superFile_->write(0, text.data(), text.size());
@@ -99,17 +101,36 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
       superFile_.reset();
       if (attempt == 3) throw EIOError("cannot create the super-journal in " + DirName(stored));
     }
-    const std::string head = kSuperHead;
-    superFile_->write(0, head.data(), head.size());
-    superFile_->sync();
-    env_.syncDir(DirName(path));
+    try {
+      const std::string head = kSuperHead;
+      superFile_->write(0, head.data(), head.size());
+      superFile_->sync();
+      env_.syncDir(DirName(path));
+    } catch (...) {
+      // No journal names it yet: it goes, and the next join starts again.
+      superFile_.reset();
+      try {
+        env_.remove(path);
+      } catch (const EParadox&) {
+        // Left as an orphan, which the next transaction in this folder drops.
+      }
+      throw;
+    }
     superPath_ = path;
     DropOrphanSupers(env_, DirName(path), path);
   }
   const std::string journal = JournalPathFor(stored);
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
                                          RelativePath(DirName(journal), superPath_)));
-  addToSuper(journal);
+  try {
+    addToSuper(journal);
+  } catch (...) {
+    // The table is not a member: nothing ends its WriteTx but this, and its write lock would
+    // outlive the transaction. It wrote nothing yet, so releasing it undoes all it did.
+    superEntries_.pop_back();
+    w->release();
+    throw;
+  }
   members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;
 }

@@ -286,3 +286,46 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
   a.commit();
   EXPECT_TRUE(Leftovers(env, "/dados", ".vozsuper").empty());
 }
+
+// A transaction that fails at any write, joining a table included, takes back only itself: the
+// transaction committed just before it stands, nothing of the failed one
+// is left behind, and no lock it took outlives it.
+TEST(JournalTransaction, AFaultAtAnyWriteOfTheNextTransactionUndoesOnlyThatOne) {
+  FaultEnv env;
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  auto l1 = paradox::TableLockFile::Open(env, t1.db), l2 = paradox::TableLockFile::Open(env, t2.db);
+  auto leftovers = [&] {
+    return Leftovers(env, t1.dir, ".vozsuper").size() + Leftovers(env, t2.dir, ".vozsuper").size() +
+           size_t(LiveJournal(env, t1)) + size_t(LiveJournal(env, t2));
+  };
+  const auto wait = paradox::LockWait();
+  paradox::SetLockWait(std::chrono::milliseconds(100));
+  int failures = 0;
+  for (long n = 1; n < 300; ++n) {
+    MakeOld(env, t1);
+    MakeOld(env, t2);
+    TwoTableTransaction(env, t1, t2, 'A');
+    const Snapshot committed = Take(env, files);
+    env.failWriteAt(n);
+    try {
+      TwoTableTransaction(env, t1, t2, 'K');
+    } catch (const EIOError&) {
+      ++failures;
+      env.failWriteAt(0);
+      Recover(env, t1);
+      Recover(env, t2);
+      EXPECT_TRUE(Take(env, files) == committed) << "write " << n;
+      EXPECT_EQ(leftovers(), 0u) << "write " << n;
+      // Later writers of both tables get their locks at once.
+      EXPECT_NO_THROW(StandaloneWrite(env, t1, 'C')) << "write " << n;
+      EXPECT_NO_THROW(StandaloneWrite(env, t2, 'C')) << "write " << n;
+      continue;
+    }
+    env.failWriteAt(0);
+    break;
+  }
+  paradox::SetLockWait(wait);
+  EXPECT_GT(failures, 5);
+}
