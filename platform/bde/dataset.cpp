@@ -25,12 +25,14 @@ void TDataSet::CheckActive() const {
 TField* TDataSet::AddField(std::string name, TFieldType type, int size, bool required) {
   owned_.push_back(std::make_unique<TField>(this, FieldCount(), std::move(name), type, size, required));
   fields_.push_back(owned_.back().get());
+  FieldsChanged();
   return owned_.back().get();
 }
 
 void TDataSet::ClearFields() {
   owned_.clear();
   fields_.clear();  // the look-up and calculated fields come back after InternalOpen
+  FieldsChanged();
 }
 
 // ---------------------------------------------------------------- look-up and calculated fields
@@ -44,6 +46,7 @@ TField* TDataSet::AddVirtualField(std::string name, TFieldType type, int size, T
   f->kind_ = kind;
   if (IsNumericType(type)) f->Alignment = TAlignment::taRightJustify;
   fields_.push_back(f);
+  FieldsChanged();
   return f;
 }
 
@@ -82,6 +85,7 @@ void TDataSet::AttachVirtualFields() {
     f->index_ = FieldCount();
     fields_.push_back(f.get());
   }
+  FieldsChanged();
 }
 
 bool TDataSet::UsesVirtual(const std::vector<int>& fields) const {
@@ -145,10 +149,27 @@ TField* TDataSet::Fields(int i) const {
   return fields_[i];
 }
 
+namespace {
+// The key SameText compares: plain ASCII upper-cased in place, anything else
+// through the code page's upper case.
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (static_cast<unsigned char>(c) >= 0x80) return rtl::AnsiUpperCase(name);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return key;
+}
+}  // namespace
+
 TField* TDataSet::FindField(std::string_view name) const {
-  for (const auto& f : fields_)
-    if (rtl::SameText(f->FieldName(), name)) return f;
-  return nullptr;
+  if (!byNameValid_) {
+    byName_.clear();
+    for (TField* f : fields_) byName_.emplace(NameKey(f->FieldName()), f);  // the first of a name wins
+    byNameValid_ = true;
+  }
+  auto it = byName_.find(NameKey(name));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 TField* TDataSet::FieldByName(std::string_view name) const {
@@ -209,6 +230,7 @@ void TDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(*this);
   fields_.resize(owned_.size());  // the source adds its stored fields first
+  FieldsChanged();
   InternalOpen();
   AttachVirtualFields();
   visibleValid_ = false;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bde/field.h"
@@ -230,6 +231,10 @@ class TDataSet {
   std::vector<std::unique_ptr<TField>> owned_;    // stored fields of the open source
   std::vector<std::unique_ptr<TField>> virtual_;  // look-up and calculated fields
   std::vector<TField*> fields_;                   // stored fields, then virtual_
+  // Upper-cased name -> first field of that name; rebuilt after fields_ changes.
+  mutable std::unordered_map<std::string, TField*> byName_;
+  mutable bool byNameValid_ = false;
+  void FieldsChanged() { byNameValid_ = false; }
   bool calculating_ = false;                      // inside OnCalcFields
   TDataSetState state_ = TDataSetState::dsInactive;
   Row buf_, orig_, key_, saved_;

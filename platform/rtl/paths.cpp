@@ -45,6 +45,8 @@ std::string FindVariant(const std::string& dir, const std::string& name) {
 
 std::string Resolve(const std::string& native, bool lastToo) {
   if (native.empty()) return native;
+  // A path that exists as given resolves to itself: one lstat, not one per folder.
+  if (lastToo && native.find("//") == std::string::npos && Exists(native)) return native;
   const bool absolute = native.front() == '/';
   const bool trailing = native.size() > 1 && native.back() == '/';
   const std::vector<std::string> parts = Split(native);

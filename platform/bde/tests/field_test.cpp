@@ -27,6 +27,26 @@ TEST_F(FieldTest, NamesAreCaseInsensitiveAndUnknownNamesRaise) {
   EXPECT_THROW(ds.Fields(9), EDatabaseError);
 }
 
+// Names are looked up through a map: it must follow fields added, replaced
+// and calculated later, and fold accented letters like the platform.
+TEST_F(FieldTest, LookupFollowsTheFieldsAsTheyChange) {
+  ds.Cancel();
+  ds.Close();
+  ds.FieldDefs.Clear();
+  ds.FieldDefs.Add("DESCRIÇÃO", TFieldType::ftString, 10);
+  ds.FieldDefs.Add("COD_ITE", TFieldType::ftInteger);
+  ds.CreateDataSet();
+  EXPECT_EQ(ds.FindField("descrição"), ds.Fields(0));
+  EXPECT_EQ(ds.FindField("cod_ite"), ds.Fields(1));
+  EXPECT_EQ(ds.FindField("NOM_ITE"), nullptr);  // a field of the former layout
+  EXPECT_EQ(ds.FindField("TOTAL"), nullptr);
+  ds.Close();
+  TField* total = ds.AddCalculatedField("Total", TFieldType::ftFloat);
+  ds.Open();
+  EXPECT_EQ(ds.FindField("TOTAL"), total);
+  EXPECT_EQ(ds.FindField("descricao"), nullptr);
+}
+
 TEST_F(FieldTest, NumbersAsTextUseTheDecimalComma) {
   EXPECT_EQ(f("PRE_ITE")->AsString(), "1234,5");
   EXPECT_EQ(f("PRE_ITE")->AsCurrency(), rtl::Currency::FromScaled(12345000));
