@@ -511,14 +511,15 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
   joinTransaction();
   Record rec = pos == CurrentPos() && Loaded(st_->current) ? st_->current : recordAt(pos);
   paradox::RecordLock lock = EngineCall([&] { return table_->lockRecord(rec); });
+  int64_t at = -1;  // the fresh row's place in the current order, when found there
   Record fresh = EngineCall([&] {
     paradox::Table::ReadScope scope(*table_);
     if (!table_->keyed()) {
       if (rec.recNo() < 0 || rec.recNo() >= table_->recordCount()) return Record();
       return table_->readRow(0, static_cast<uint32_t>(rec.recNo()));
     }
-    int64_t p = table_->rowOf(st_->order, rec);
-    return p < 0 ? Record() : table_->readRow(st_->order, static_cast<uint32_t>(p));
+    at = table_->rowOf(st_->order, rec);
+    return at < 0 ? Record() : table_->readRow(st_->order, static_cast<uint32_t>(at));
   });
   if (!Loaded(fresh)) Error("Record/Key deleted.");
   st_->dropCache();
@@ -527,7 +528,8 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
   st_->editLock = std::move(lock);
   st_->editing = true;
   toRow(fresh, row);
-  int64_t p = positionOf(fresh);
+  // A keyed table found the row in the current order already: no second search.
+  int64_t p = at < 0 ? positionOf(fresh) : st_->hasRange && (at < st_->lo || at >= st_->hi) ? -1 : at - st_->lo;
   if (p >= 0 && p != pos) Reposition(p);
 }
 
