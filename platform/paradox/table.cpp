@@ -783,8 +783,10 @@ bool Table::isRecordLocked(const Record& r) {
 
 void Table::join(Transaction& tx) {
   impl_->checkWritable();
-  impl_->tx = &tx;
+  // Kept only once joined: a join that failed must not leave a pointer to a transaction that
+  // ends without telling this table.
   tx.join(impl_->locks, impl_->path);
+  impl_->tx = &tx;
 }
 
 void Table::leave() { impl_->tx = nullptr; }

@@ -119,7 +119,8 @@ class TwoFolders : public ::testing::Test {
       cxp->Post();
       Session().Commit();
     } catch (...) {
-      Session().Rollback();
+      for (auto* t : {ven.get(), msp.get(), cxp.get()}) t->Cancel();
+      if (Session().InTransaction()) Session().Rollback();
       throw;
     }
   }
@@ -217,6 +218,37 @@ TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
   }
   EXPECT_TRUE(done);
   EXPECT_GT(killedBefore, 5);
+}
+
+// A write fault at any write of a transaction (a table joining it included) takes back that
+// transaction only: the one committed before it keeps its rows, and no lock of the failed one
+// outlives it, so the next sale records at once. The tables stay open throughout, as in a program.
+TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
+  paradox::SetLockWait(std::chrono::milliseconds(100));
+  auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
+  RecordSale(1);
+  int sales = 1, failures = 0;
+  for (long n = 1; n < 400; ++n) {
+    paradox::crashtest::failAtWrite(n);
+    bool failed = false;
+    try {
+      RecordSale(100 + static_cast<int>(n));
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    paradox::crashtest::failAtWrite(0);
+    if (!failed) {
+      EXPECT_EQ(Counts(), (std::vector<int>{sales + 1, 2 * (sales + 1), sales + 1}));
+      break;
+    }
+    ++failures;
+    ASSERT_FALSE(Session().InTransaction()) << "write " << n;
+    ASSERT_EQ(Counts(), (std::vector<int>{sales, 2 * sales, sales})) << "write " << n;
+    ASSERT_NO_THROW(RecordSale(1000 + static_cast<int>(n))) << "write " << n;
+    ++sales;
+  }
+  paradox::SetLockWait(paradox::kDefaultLockWait);
+  EXPECT_GT(failures, 10);
 }
 
 }  // namespace
