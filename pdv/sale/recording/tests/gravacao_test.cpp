@@ -300,20 +300,18 @@ TEST_F(Gravacao, NoOrderNumberNoRecording) {
 TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
   paradox::crashtest::setSkipSync(true);  // content is checked, not durability
   const Estado antes = Le();
-  // The writes of the first step, counted on a clean run. (Faults in the
-  // second step meet the engine's own faults, listed in the issue.)
+  // The writes of both steps, counted on a clean run.
   long total = 0;
   {
-    recording::TGravacaoVenda gravacao(t, w, ctx);
+    ImpressaoDupla impressao;
     SempreSim dlg;
     const long inicio = paradox::crashtest::writesSoFar();
-    ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
     total = paradox::crashtest::writesSoFar() - inicio;
   }
   int falhas = 0;
   for (long n = 1; n <= total; ++n) {
-    // Fresh tables for every try. (A fault while a table joins the
-    // transaction leaves that table's write lock taken in this process.)
+    // Fresh tables for every try.
     TearDown();
     SetUp();
     SCOPED_TRACE("fault at write " + std::to_string(n));
