@@ -44,6 +44,7 @@ recording::TabelasGravacao TabelasFechamento() {
     t.TbMspPdv = e->Tabela("TbMspPdv");
     t.TbLanRecPdv = e->Tabela("TbLanRecPdv");
     t.TbChqRecPdv = e->Tabela("TbChqRecPdv");
+    t.TbLcp = e->Tabela("TbLcp");
     t.BuscaBaseSubstituicao = [e](const std::string& item, double qtd, rtl::Currency& base,
                                   rtl::Currency& icms, rtl::Currency& icmsSubst) {
       e->BuscaBaseSubstituicao(item, base, icms, icmsSubst, qtd);

@@ -5,6 +5,7 @@
 
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/cabecalho.h"
+#include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "platform/bde/dataset.h"
@@ -17,7 +18,9 @@ namespace recording {
 
 namespace {
 
+constexpr int kModoConsulta = 1;
 constexpr int kModoPedido = 3;
+constexpr int kModoCaixa = 4;
 const char* const kErroGravacao = "Não foi possível gravar registro!";
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
@@ -149,6 +152,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
   if (EmTransacao(t_, erro, [&] {
         marcaLancado();
         BaixaItensVendidos(t_, w_, ctx_);
+        if ((w_.Modo == kModoConsulta || w_.Modo == kModoCaixa) && t_.TbLcp) EscreveMovimentoCaixa(*t_.TbLcp, w_);
       })) {
     ctx_.Status("");
     return true;

@@ -26,6 +26,9 @@ struct TabelasGravacao {
   bde::TTable* TbMspPdv = nullptr;
   bde::TTable* TbLanRecPdv = nullptr;
   bde::TTable* TbChqRecPdv = nullptr;
+  // The cash book: a sale closed in modes 1 and 4 writes its cash rows with
+  // the stock write-off. Unset: none written.
+  bde::TTable* TbLcp = nullptr;
   // Registries (central company) and the company's stock.
   bde::TTable* TbIte = nullptr;
   bde::TTable* TbCli = nullptr;

@@ -60,7 +60,8 @@ void Gravacao::SetUp() {
   } lista[] = {{"TbEmp", &padrao, ""},         {"TbMteD", &padrao, "TbMted"},
                {"TbSt", &padrao, ""},          {"TbVenPDV", &pdv, ""},
                {"TbMspPDV", &pdv, ""},         {"TbLanRecPDV", &pdv, ""},
-               {"TbChqRecPDV", &pdv, ""},      {"TbIte", &central, ""},
+               {"TbChqRecPDV", &pdv, ""},      {"TbLcp", &pdv, ""},
+               {"TbIte", &central, ""},
                {"TbCli", &central, ""},        {"TbSit", &empresa, ""}};
   for (auto& e : lista) core_test::CriaDoDicionario(e.estrutura, *e.pasta, e.arquivo, false);
   CriaTemporaria(pdv);
@@ -112,6 +113,7 @@ void Gravacao::Abre() {
                {&TbSt, &padrao, "TbSt"},           {&TbTmp, &pdv, "TbTmp001"},
                {&TbVen, &pdv, "TbVenPDV"},         {&TbMsp, &pdv, "TbMspPDV"},
                {&TbLan, &pdv, "TbLanRecPDV"},      {&TbChq, &pdv, "TbChqRecPDV"},
+               {&TbLcp, &pdv, "TbLcp"},
                {&TbIte, &central, "TbIte"},        {&TbCli, &central, "TbCli"},
                {&TbSit, &empresa, "TbSit"}};
   for (auto& e : lista) {
@@ -130,6 +132,7 @@ void Gravacao::Abre() {
   t.TbMspPdv = &TbMsp;
   t.TbLanRecPdv = &TbLan;
   t.TbChqRecPdv = &TbChq;
+  t.TbLcp = &TbLcp;
   t.TbIte = &TbIte;
   t.TbCli = &TbCli;
   t.TbSit = &TbSit;
@@ -143,7 +146,7 @@ void Gravacao::Abre() {
 }
 
 void Gravacao::Fecha() {
-  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbIte, &TbCli, &TbSit})
+  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit})
     tb->Close();
 }
 

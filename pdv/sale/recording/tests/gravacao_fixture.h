@@ -69,7 +69,7 @@ class Gravacao : public ::testing::Test {
   void PreparaVenda(int modo);
 
   std::string padrao, pdv, central, empresa;
-  bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbIte, TbCli, TbSit;
+  bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit;
   recording::TabelasGravacao t;
   recording::ContextoGravacao ctx;
   core::TWinPdv w;

@@ -242,6 +242,35 @@ TEST_F(Gravacao, OrderIsRecordedWithoutQuestionOrReceivables) {
   EXPECT_EQ(S(TbMsp, "RSV_MSP"), "N");
 }
 
+// In mode "caixa" the cash handed over, net of the change, goes to the cash
+// book with the write-off; a sale of mode "venda" writes none.
+TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
+  for (int modo : {4, 2}) {
+    SCOPED_TRACE(modo);
+    PreparaVenda(modo);
+    w.Venda.RecebidoDinheiro = 100;
+    w.Venda.Troco = 2;
+    const int antes = TbLcp.RecordCount();
+    ImpressaoDupla impressao;
+    {
+      ScriptedDialogs dlg;
+      dlg.expect(kPronto, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::Yes);
+      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    }
+    TbLcp.Refresh();
+    if (modo == 2) {
+      EXPECT_EQ(TbLcp.RecordCount(), antes);
+      continue;
+    }
+    ASSERT_EQ(TbLcp.RecordCount(), antes + 1);
+    TbLcp.Last();
+    EXPECT_EQ(I(TbLcp, "FPG_LCP"), 1);
+    EXPECT_EQ(F(TbLcp, "VLR_LCP"), 98);
+    EXPECT_EQ(I(TbLcp, "TIP_LCP"), 9);
+    EXPECT_EQ(S(TbLcp, "D_C_LCP"), "C");
+  }
+}
+
 TEST_F(Gravacao, LocalTablesRecordWithoutStockOrCredit) {
   w.GravacaoLocal = 1;
   ImpressaoDupla impressao;
