@@ -17,7 +17,7 @@ voz_test(pdvtransferencia_tests GUI
 
 # A sale and an order closed on the sale screen of a demo installation, and
 # the back office after the transfer.
-if(TARGET pdvsale AND EXISTS ${CMAKE_SOURCE_DIR}/pdv/sale/Unipri_fechamento.cpp)
+if(TARGET pdvsale)
   voz_test(pdvtransferencia_e2e_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/transferencia_ponta_a_ponta_test.cpp
             ${CMAKE_SOURCE_DIR}/tools/voz-demo/installer.cpp ${CMAKE_SOURCE_DIR}/tools/voz-demo/demo_text.cpp
