@@ -334,6 +334,16 @@ int64_t TTable::positionOf(const Record& r) {
   return p - st_->lo;
 }
 
+int64_t TTable::countAndFind(const Record& r) {
+  int64_t p = -1;
+  EngineCall([&] {
+    paradox::Table::ReadScope scope(*table_);  // one read lock for both
+    computeRange();
+    p = positionOf(r);
+  });
+  return p;
+}
+
 void TTable::InternalReadRow(int64_t pos, Row& out) { toRow(recordAt(pos), out); }
 
 void TTable::InternalCurrentLoaded(int64_t pos) { st_->current = recordAt(pos); }
@@ -552,8 +562,7 @@ int64_t TTable::InternalInsert(Row& row) {
     table_->insert(r);
   });
   st_->dropCache();
-  computeRange();
-  return positionOf(r);
+  return countAndFind(r);
 }
 
 int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
@@ -564,8 +573,7 @@ int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
     table_->update(st_->editRec, r);
   });
   st_->dropCache();
-  computeRange();
-  int64_t p = positionOf(r);
+  int64_t p = countAndFind(r);
   return p >= 0 ? p : pos;
 }
 

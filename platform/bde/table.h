@@ -117,6 +117,7 @@ class TTable : public TDataSet {
   void computeRange();
   const paradox::Record& recordAt(int64_t pos);  // row pos of the current order (range applied)
   int64_t positionOf(const paradox::Record& r);   // -1 when gone or outside the range
+  int64_t countAndFind(const paradox::Record& r);  // computeRange, then positionOf, under one read lock
   void toRow(const paradox::Record& r, Row& out) const;
   void fromRow(const Row& row, paradox::Record& r) const;
   paradox::Record keyRecord(const Row& key, const std::vector<int>& fields, int count) const;
