@@ -55,6 +55,13 @@ bool DecodeOne(std::string_view s, size_t& pos, char32_t& cp) {
   return true;
 }
 
+// Length of the leading run of ASCII bytes, the same in both pages.
+size_t AsciiPrefix(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 int ToCp1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
@@ -67,7 +74,9 @@ int ToCp1252(char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view cp1252) {
   std::string out;
   out.reserve(cp1252.size() + cp1252.size() / 4);
-  for (char c : cp1252) {
+  const size_t ascii = AsciiPrefix(cp1252);
+  out.append(cp1252.substr(0, ascii));
+  for (char c : cp1252.substr(ascii)) {
     const auto b = static_cast<uint8_t>(c);
     AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
   }
@@ -77,7 +86,8 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t pos = 0;
+  size_t pos = AsciiPrefix(utf8);
+  out.append(utf8.substr(0, pos));
   while (pos < utf8.size()) {
     char32_t cp;
     const size_t at = pos;
@@ -94,7 +104,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 }
 
 bool FitsCp1252(std::string_view utf8) {
-  size_t pos = 0;
+  size_t pos = AsciiPrefix(utf8);
   while (pos < utf8.size()) {
     char32_t cp;
     if (!DecodeOne(utf8, pos, cp) || ToCp1252(cp) < 0) return false;
