@@ -246,7 +246,10 @@ void TDataSet::Open() {
 void TDataSet::Close() {
   if (!Active()) return;
   if (BeforeClose) BeforeClose(*this);
-  CheckBrowseMode();
+  // Closing drops an unposted Edit or Append: posting it here would write a
+  // row the caller gave up on (after a rollback: outside any transaction).
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Cancel();
+  state_ = TDataSetState::dsBrowse;
   InternalClose();
   state_ = TDataSetState::dsInactive;
   cur_ = -1;

@@ -170,6 +170,24 @@ TEST_F(TableTest, WritesPlaceRowsByKeyAndRaiseOnDuplicates) {
   t.Cancel();
 }
 
+// Closing gives up an unposted Append or Edit: nothing of it reaches the file
+// (after a rolled-back transaction it would be written outside it).
+TEST_F(TableTest, CloseDropsUnpostedChanges) {
+  t.Append();
+  t.FieldByName("COD_CLI")->SetAsInteger(8);
+  t.FieldByName("NOM_CLI")->SetAsString("Oito");
+  t.Close();
+  t.Open();
+  ASSERT_TRUE(t.Locate("COD_CLI", int64_t{1}));
+  t.Edit();
+  t.FieldByName("NOM_CLI")->SetAsString("Mudado");
+  t.Close();
+  t.Open();
+  EXPECT_EQ(Ints(t, "COD_CLI"), (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_TRUE(t.Locate("COD_CLI", int64_t{1}));
+  EXPECT_EQ(t.FieldByName("NOM_CLI")->AsString(), "Abacate");
+}
+
 TEST_F(TableTest, RecordLocksBetweenTwoCursorsOfOneProcess) {
   TTable other;
   other.DatabaseName = dir.path();
