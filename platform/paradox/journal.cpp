@@ -357,7 +357,9 @@ static bool Marked(TableLockFile& locks) {
 
 ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
   locks_.lockRead();
-  if (Marked(locks_)) {
+  // While this process holds the write lock the journal is its own writer's, never hot
+  // (taking the write lock settles a dead writer's journal first).
+  if (!locks_.writeHeldHere() && Marked(locks_)) {
     locks_.unlockRead();
     RecoverIfHot(env, locks_, tablePath);
     locks_.lockRead();

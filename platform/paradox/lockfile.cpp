@@ -209,6 +209,11 @@ bool TableLockFile::holdsWrite(LockOwner owner) const {
   return write_.owner == owner;
 }
 
+bool TableLockFile::writeHeldHere() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return write_.owner != 0;
+}
+
 void TableLockFile::lockAllocation(LockOwner owner) { waitExclusive(kAllocRegion, alloc_, owner, "number allocation"); }
 void TableLockFile::unlockAllocation(LockOwner owner) { releaseExclusive(kAllocRegion, alloc_, owner); }
 

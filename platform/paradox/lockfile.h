@@ -62,6 +62,7 @@ class TableLockFile {
   bool tryLockWrite(LockOwner owner);
   void unlockWrite(LockOwner owner);  // drops one level
   bool holdsWrite(LockOwner owner) const;
+  bool writeHeldHere() const;  // by any owner of this process
 
   // Readers hold the read region shared for the length of one read; a writer holds it exclusive
   // from its first change to its commit, so no read is torn and nobody sees uncommitted rows.
