@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
@@ -150,20 +151,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
       core::SolicitaFim();
     };
     QTimer digitacao;
-    int voltas = 0;
-    QObject::connect(&digitacao, &QTimer::timeout, [&] {
-      if (core::ForApr && core::ForApr->Barra_Senha->isVisible()) {
-        digitacao.stop();
-        core::ForApr->Ed_Nome->setCurrentIndex(core::ForApr->Ed_Nome->findText("ADMIN"));
-        core::ForApr->Ed_Senha->setText("1234");
-        core::ForApr->BtSen1Click();
-      } else if (++voltas > 1000) {
-        digitacao.stop();
-        ADD_FAILURE() << "the login form never became ready";
-        core::SolicitaFim();
-      }
-    });
-    digitacao.start(10);
+    core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
     ScriptedDialogs dlg;
     for (const auto& r : respostas) dlg.expect(r, ModalResult::Yes);
     EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
