@@ -129,14 +129,7 @@ void BM_EngineLocate(benchmark::State& state) {
   }
 }
 
-void BM_Fdatasync(benchmark::State& state) {
-  Fixture& f = F();
-  char linha[64] = "5;001.000000001;5.50;1\n";
-  for (auto _ : state) {
-    if (::write(f.fd, linha, sizeof linha) != sizeof linha || ::fdatasync(f.fd) != 0)
-      state.SkipWithError("write/fdatasync failed");
-  }
-}
+void BM_Fdatasync(benchmark::State& state) { voz_bench::SyncYardstick(state, F().fd, "5;001.000000001;5.50;1\n"); }
 
 BENCHMARK(BM_ItemBarCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineLocate)->Unit(benchmark::kMicrosecond);

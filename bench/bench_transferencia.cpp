@@ -96,14 +96,7 @@ void BM_TransferDay(benchmark::State& state) {
   }
 }
 
-void BM_Fdatasync(benchmark::State& state) {
-  Fixture& f = F();
-  char linha[64] = "1;10/03/2025;30,00;D\n";
-  for (auto _ : state) {
-    if (::write(f.fd, linha, sizeof linha) != sizeof linha || ::fdatasync(f.fd) != 0)
-      state.SkipWithError("write/fdatasync failed");
-  }
-}
+void BM_Fdatasync(benchmark::State& state) { voz_bench::SyncYardstick(state, F().fd, "1;10/03/2025;30,00;D\n"); }
 
 BENCHMARK(BM_TransferDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);

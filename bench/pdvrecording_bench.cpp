@@ -86,14 +86,7 @@ void BM_RecordSale50Items(benchmark::State& state) {
   }
 }
 
-void BM_Fdatasync(benchmark::State& state) {
-  Fixture& f = F();
-  char linha[64] = "1;10/03/2025;30,00;D\n";
-  for (auto _ : state) {
-    if (::write(f.fd, linha, sizeof linha) != sizeof linha || ::fdatasync(f.fd) != 0)
-      state.SkipWithError("write/fdatasync failed");
-  }
-}
+void BM_Fdatasync(benchmark::State& state) { voz_bench::SyncYardstick(state, F().fd, "1;10/03/2025;30,00;D\n"); }
 
 BENCHMARK(BM_RecordSale50Items)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);

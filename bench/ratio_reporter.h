@@ -2,6 +2,7 @@
 // Console output of Google Benchmark that also keeps each benchmark's real time
 // per iteration, so a benchmark can print its ratios against a peer at the end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -21,5 +22,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// The yardstick the ratios are taken against: a 64-byte line appended to a
+// small file of the same disk, then one fdatasync.
+inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
+  char linha[64] = {};
+  for (size_t i = 0; text[i] && i + 1 < sizeof linha; ++i) linha[i] = text[i];
+  for (auto _ : state)
+    if (::write(fd, linha, sizeof linha) != sizeof linha || ::fdatasync(fd) != 0)
+      state.SkipWithError("write/fdatasync failed");
+}
 
 }  // namespace voz_bench
