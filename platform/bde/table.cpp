@@ -591,8 +591,10 @@ void TTable::InternalDelete(int64_t pos, const Row&) {
 }
 
 void TTable::FlushBuffers() {
+  // A posted row is durable when Post returns: the engine synced its journal, and recovery puts
+  // the row in the table files whatever happens to them. Syncing the files themselves here would
+  // cost two or three disk flushes per row for nothing.
   CheckActive();
-  EngineCall([&] { table_->flush(); });
 }
 
 void TTable::EmptyTable() {

@@ -65,6 +65,16 @@ class Env {
   virtual std::vector<std::string> listDir(const std::string& dir) = 0;
   // The path as stored: existing components in their stored case, missing ones as given.
   virtual std::string resolve(const std::string& path) = 0;
+
+  // Names this machine since its last start ("" when unknown): what a file written but not synced
+  // holds survives exactly as long as this stays the same.
+  virtual std::string bootId() { return ""; }
+  // True when the folder is on a disk of this machine: its files' unsynced writes are seen by every
+  // process that reads them, and no other machine writes them back later.
+  virtual bool localFolder(const std::string& dir) {
+    (void)dir;
+    return false;
+  }
 };
 
 // Path helpers (plain string work, '/' separators).

@@ -36,6 +36,7 @@ struct FaultEnv::State {
   long mutations = 0, powerLossAfter = 0;
   bool powerLost = false;
   long long capacity = -1;
+  long restarts = 0;
 
   void check(long gen = -1) {
     if (powerLost) throw EIOError("power lost", EIO);
@@ -282,6 +283,11 @@ bool FaultEnv::powerLost() const {
   return state_->powerLost;
 }
 
+std::string FaultEnv::bootId() {
+  std::lock_guard<std::mutex> g(state_->mu);
+  return "fault-boot-" + std::to_string(state_->restarts);
+}
+
 long FaultEnv::mutations() const {
   std::lock_guard<std::mutex> g(state_->mu);
   return state_->mutations;
@@ -289,6 +295,7 @@ long FaultEnv::mutations() const {
 
 void FaultEnv::restart(uint64_t seed) {
   std::lock_guard<std::mutex> g(state_->mu);
+  ++state_->restarts;
   auto keeps = [seed](const std::string& what) {
     if (seed == 0) return false;
     std::string k = std::to_string(seed) + "|" + what;

@@ -25,6 +25,9 @@ class FaultEnv : public Env {
   void syncDir(const std::string& dir) override;
   std::vector<std::string> listDir(const std::string& dir) override;
   std::string resolve(const std::string& path) override;
+  // Changes with every restart(); every folder is local.
+  std::string bootId() override;
+  bool localFolder(const std::string&) override { return true; }
 
   // The n-th File::write from now fails with EIO (0 = off).
   void failWriteAt(long n);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,6 +159,46 @@ class PosixEnv final : public Env {
     int err = errno;
     ::close(fd);
     if (rc != 0) Fail("sync folder", d, err);
+  }
+
+  std::string bootId() override {
+    static const std::string id = [] {
+      std::string text;
+      if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+        char buf[64] = {};
+        if (std::fgets(buf, sizeof buf, f)) text = buf;
+        std::fclose(f);
+      }
+      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+      if (text.empty()) return text;
+      char host[256] = {};
+      ::gethostname(host, sizeof host - 1);
+      return text + "@" + host;
+    }();
+    return id;
+  }
+
+  bool localFolder(const std::string& dir) override {
+    struct statfs st;
+    if (::statfs(rtl::ResolvePath(dir).c_str(), &st) != 0) return false;
+    // Network and user-space file systems: another machine may write the files, or a client
+    // cache may write ours back late.
+    switch (static_cast<uint64_t>(st.f_type)) {
+      case 0x6969:      // NFS
+      case 0x517B:      // SMB
+      case 0xFF534D42:  // CIFS
+      case 0xFE534D42:  // SMB2
+      case 0x65735546:  // FUSE
+      case 0x00C36400:  // Ceph
+      case 0x01021997:  // 9P
+      case 0x5346414F:  // AFS
+      case 0x73757245:  // Coda
+      case 0x47504653:  // GPFS
+      case 0x0BD00BD0:  // Lustre
+        return false;
+      default:
+        return true;
+    }
   }
 
   std::vector<std::string> listDir(const std::string& dir) override {

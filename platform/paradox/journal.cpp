@@ -6,6 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <set>
+#include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <cstdlib>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/transaction.h"
@@ -18,11 +25,22 @@
 //     kPage: before-image (value = offset)
 //     kCheck: a changed file's outcome (value = final size, data = {offset u64, length u64,
 //             hash u64} per range written)
-//     kCheckEnd: every changed file has its kCheck (value = their number)
+//     kAfter: after-image (value = offset), in a group that can be redone
+//     kCheckEnd: every changed file has its kCheck (value = their number; file index 1 when the
+//             group carries the after-images of all it wrote)
+// One write is one group of records ending with kCheckEnd. A journal holds one group, or (a log)
+// several redo groups of standalone writes one after another, each synced before its table files
+// were written and none of them synced in the table yet.
 // Checksums and hashes are salted with the header's salt, so bytes left from an older journal never
 // pass. Recovery stops at the first record that does not check: the table was never touched past
 // it, since the journal is synced before every change it covers. A spent journal has its magic
 // cleared; the space is written over by the next write.
+//
+// The state slot (kStateOffset, just before the journal): "VOZAPLD1", the log's salt, where its
+// last group ends, the hash of the boot that wrote it, checksum. Written (not synced) once a redo
+// group's writes are in the table files, cleared before the next write touches them: while it
+// names the live log and this machine has not restarted since, the files hold every group and the
+// log needs no recovery, only a checkpoint (sync the files, spend it) some time later.
 
 namespace paradox {
 namespace {
@@ -33,12 +51,22 @@ constexpr uint8_t kFileNew = 2;
 constexpr uint8_t kPage = 3;
 constexpr uint8_t kCheck = 4;
 constexpr uint8_t kCheckEnd = 5;
+constexpr uint8_t kAfter = 6;
+constexpr uint64_t kStateOffset = kJournalOffset - 64;
+constexpr char kStateMagic[8] = {'V', 'O', 'Z', 'A', 'P', 'L', 'D', '1'};
+constexpr size_t kStateSize = 8 + 8 + 8 + 8 + 8;
+// A write whose after-images pass this is synced in place instead of logged.
+constexpr uint64_t kRedoGroupMax = 256 * 1024;
+// A log that reaches this is checkpointed by the write that made it so.
+constexpr uint64_t kRedoLogMax = 1 << 20;
+// A log is checkpointed this long after its last write, so the table files do not stay unsynced.
+constexpr auto kCheckpointDelay = std::chrono::milliseconds(250);
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
 constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
 // A journal longer than this is cut off when spent, so a rebuild does not leave the lock file as
 // large as the table; shorter ones stay, and the next write overwrites them without growing the file.
-constexpr uint64_t kKeptJournal = 1 << 20;
+constexpr uint64_t kKeptJournal = 2 << 20;
 
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -100,29 +128,36 @@ std::string Against(const std::string& dir, const std::string& rel) {
   return NormalizePath(JoinPath(dir, rel));
 }
 
+struct FileRec {
+  std::string path;
+  bool existed = true;
+  uint64_t originalSize = 0;
+};
+struct Page {
+  uint32_t index;
+  uint64_t off;
+  std::string data;
+};
+struct Check {
+  uint32_t index;
+  uint64_t finalSize;
+  std::string ranges;  // {offset u64, length u64, hash u64}...
+};
+// The records of one write.
+struct Group {
+  uint64_t start = 0;  // offset of its first record in the lock file
+  std::map<uint32_t, FileRec> files;
+  std::vector<Page> pages;   // before-images
+  std::vector<Page> afters;  // after-images (redo groups)
+  std::vector<Check> checks;
+  bool checked = false;  // kCheckEnd seen, with every kCheck before it
+  bool redo = false;     // ... and it carries the after-images of everything written
+};
 struct ParsedJournal {
   bool valid = false;
   uint64_t salt = 0;
   std::string superRel;
-  struct FileRec {
-    std::string path;
-    bool existed = true;
-    uint64_t originalSize = 0;
-  };
-  std::map<uint32_t, FileRec> files;
-  struct Page {
-    uint32_t index;
-    uint64_t off;
-    std::string data;
-  };
-  std::vector<Page> pages;
-  struct Check {
-    uint32_t index;
-    uint64_t finalSize;
-    std::string ranges;  // {offset u64, length u64, hash u64}...
-  };
-  std::vector<Check> checks;
-  bool checked = false;  // kCheckEnd seen, with every kCheck before it
+  std::vector<Group> groups;
 };
 
 // The journal region of the file (empty when there is none).
@@ -151,6 +186,9 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   out.valid = true;
   pos += superLen + 8;
   const std::string dir = DirName(journalPath);
+  Group g;
+  g.start = kJournalOffset + pos;
+  bool any = false;
   while (pos + kRecordHead + 8 <= n) {
     const uint8_t type = p[pos];
     const uint32_t index = Get32(p + pos + 1);
@@ -159,20 +197,29 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     if (len > n || pos + kRecordHead + len + 8 > n) break;
     if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
     std::string data = all.substr(pos + kRecordHead, len);
+    pos += kRecordHead + len + 8;
+    any = true;
     if (type == kFileExisting || type == kFileNew) {
-      out.files[index] = {Against(dir, data), type == kFileExisting, value};
+      g.files[index] = {Against(dir, data), type == kFileExisting, value};
     } else if (type == kPage) {
-      out.pages.push_back({index, value, std::move(data)});
+      g.pages.push_back({index, value, std::move(data)});
+    } else if (type == kAfter) {
+      g.afters.push_back({index, value, std::move(data)});
     } else if (type == kCheck) {
-      out.checks.push_back({index, value, std::move(data)});
+      g.checks.push_back({index, value, std::move(data)});
     } else if (type == kCheckEnd) {
-      out.checked = value == out.checks.size();
-      break;
+      g.checked = value == g.checks.size();
+      g.redo = g.checked && index == 1;
+      out.groups.push_back(std::move(g));
+      any = false;
+      if (!out.groups.back().checked) break;
+      g = Group();
+      g.start = kJournalOffset + pos;
     } else {
       break;
     }
-    pos += kRecordHead + len + 8;
   }
+  if (any) out.groups.push_back(std::move(g));
   return out;
 }
 
@@ -192,8 +239,8 @@ void SpendJournal(Env& env, const std::string& journalPath, bool sync) {
   if (sync) f->sync();
 }
 
-// True when every file the journal checks holds exactly what the write left in it.
-bool ChecksMatch(Env& env, const ParsedJournal& j) {
+// True when every file the group checks holds exactly what the write left in it.
+bool ChecksMatch(Env& env, uint64_t salt, const Group& j) {
   if (!j.checked) return false;
   std::string buf;
   for (auto& c : j.checks) {
@@ -204,7 +251,7 @@ bool ChecksMatch(Env& env, const ParsedJournal& j) {
     auto p = reinterpret_cast<const unsigned char*>(c.ranges.data());
     for (size_t at = 0; at + 24 <= c.ranges.size(); at += 24) {
       const uint64_t off = Get64(p + at), len = Get64(p + at + 8);
-      RangeHash h(j.salt);
+      RangeHash h(salt);
       for (uint64_t done = 0; done < len;) {
         buf.resize(size_t(std::min<uint64_t>(kChunk, len - done)));
         if (f->read(off + done, buf.data(), buf.size()) != buf.size()) return false;
@@ -274,9 +321,129 @@ bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& 
   }
 }
 
-// ---- recovery ----
+// ---- the state slot ----
 
-void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback) {
+namespace {
+
+constexpr uint64_t kNoGroup = ~0ull;        // recovery undoes no group it need not
+constexpr uint64_t kLastGroup = ~0ull - 1;  // recovery undoes the last group whatever it says
+
+uint64_t BootHash(Env& env) {
+  const std::string id = env.bootId();
+  if (id.empty()) return 0;
+  const uint64_t h = Checksum(0x626f6f74, id);
+  return h ? h : 1;
+}
+
+std::string EncodeState(uint64_t salt, uint64_t end, uint64_t boot) {
+  std::string s(kStateMagic, 8);
+  Put64(s, salt);
+  Put64(s, end);
+  Put64(s, boot);
+  Put64(s, Checksum(salt, s));
+  return s;
+}
+
+// What the lock file says of its journal, from one read of the state slot and the journal's head.
+struct LogView {
+  bool live = false;     // a journal not spent
+  bool applied = false;  // ... a log whose every group is in the table files, since this boot
+  uint64_t salt = 0;
+  uint64_t end = 0;  // where its last group ends (when applied)
+};
+constexpr size_t kViewBytes = (kJournalOffset - kStateOffset) + 16;
+
+LogView ViewOf(Env& env, const unsigned char* p, size_t n) {
+  LogView v;
+  constexpr size_t head = kJournalOffset - kStateOffset;
+  if (n < kViewBytes || std::memcmp(p + head, kMagic, 8) != 0) return v;
+  v.live = true;
+  v.salt = Get64(p + head + 8);
+  if (std::memcmp(p, kStateMagic, 8) != 0 || Get64(p + 8) != v.salt) return v;
+  if (Checksum(v.salt, std::string_view(reinterpret_cast<const char*>(p), 32)) != Get64(p + 32)) return v;
+  const uint64_t boot = BootHash(env);
+  if (boot == 0 || Get64(p + 24) != boot) return v;
+  v.applied = true;
+  v.end = Get64(p + 16);
+  return v;
+}
+
+LogView ViewLog(Env& env, TableLockFile& locks) {
+  unsigned char buf[kViewBytes];
+  return ViewOf(env, buf, locks.readBytes(kStateOffset, buf, sizeof buf));
+}
+
+// Table files of a recovery, each opened once; missing ones are left alone.
+class FileSet {
+ public:
+  explicit FileSet(Env& env) : env_(env) {}
+  File* get(const std::string& path) {
+    auto it = open_.find(path);
+    if (it != open_.end()) return it->second.get();
+    if (!env_.existsExact(path)) return nullptr;
+    return (open_[path] = env_.open(path, false, false)).get();
+  }
+  void remove(const std::string& path) {
+    open_.erase(path);
+    if (env_.existsExact(path)) {
+      env_.remove(path);
+      removed_ = true;
+    }
+  }
+  // Every file the journal names that still exists reaches the disk.
+  void syncAll(const ParsedJournal& j, const std::string& dir) {
+    bool created = removed_;
+    std::set<std::string> paths;
+    for (auto& g : j.groups)
+      for (auto& [index, fr] : g.files) {
+        if (!fr.existed) created = true;
+        paths.insert(fr.path);
+      }
+    for (auto& p : paths)
+      if (File* f = get(p)) f->sync();
+    if (created) env_.syncDir(dir);
+  }
+
+ private:
+  Env& env_;
+  std::map<std::string, std::unique_ptr<File>> open_;
+  bool removed_ = false;
+};
+
+void Undo(const Group& g, FileSet& files) {
+  for (auto& page : g.pages) {
+    auto fr = g.files.find(page.index);
+    if (fr == g.files.end() || !fr->second.existed) continue;
+    if (File* f = files.get(fr->second.path)) f->write(page.off, page.data.data(), page.data.size());
+  }
+  for (auto& [index, fr] : g.files) {
+    if (!fr.existed) {
+      files.remove(fr.path);
+    } else if (File* f = files.get(fr.path); f && f->size() != fr.originalSize) {
+      f->truncate(fr.originalSize);
+    }
+  }
+}
+
+void Redo(const Group& g, FileSet& files) {
+  for (auto& a : g.afters) {
+    auto fr = g.files.find(a.index);
+    if (fr == g.files.end()) continue;
+    if (File* f = files.get(fr->second.path)) f->write(a.off, a.data.data(), a.data.size());
+  }
+  for (auto& c : g.checks) {
+    auto fr = g.files.find(c.index);
+    if (fr == g.files.end()) continue;
+    if (File* f = files.get(fr->second.path); f && f->size() != c.finalSize) f->truncate(c.finalSize);
+  }
+}
+
+// Puts the table files in the state the journal's committed writes leave them in and spends it.
+// Redo groups are written again (they committed when synced); a last check-only group stands when
+// its check matches the files; the group that starts at rollBackFrom, and a last group that is
+// incomplete or does not match, are undone. A transaction's group commits when its super-journal
+// is gone and is undone otherwise.
+void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   if (!env.existsExact(journalPath)) return;
   ParsedJournal j = ParseJournal(env, journalPath);
   const std::string dir = DirName(journalPath);
@@ -289,41 +456,185 @@ void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback
   if (!j.superRel.empty()) {
     superPath = Against(dir, j.superRel);
     if (!env.existsExact(superPath)) {
-      // The transaction deleted its super-journal: it committed.
+      // The transaction deleted its super-journal (after syncing its tables): it committed.
       SpendJournal(env, journalPath, true);
       return;
     }
-  } else if (!forceRollback && ChecksMatch(env, j)) {
-    // The writer died (or the power went) after its files held the whole change.
-    SpendJournal(env, journalPath, true);
-    return;
   }
-  std::map<uint32_t, std::unique_ptr<File>> open;
-  auto fileOf = [&](uint32_t index) -> File* {
-    auto it = open.find(index);
-    if (it != open.end()) return it->second.get();
-    auto fr = j.files.find(index);
-    if (fr == j.files.end() || !fr->second.existed) return nullptr;
-    return (open[index] = env.open(fr->second.path, true, false)).get();
-  };
-  for (auto& page : j.pages) {
-    if (File* f = fileOf(page.index)) f->write(page.off, page.data.data(), page.data.size());
-  }
-  bool removed = false;
-  for (auto& [index, fr] : j.files) {
-    if (fr.existed) {
-      File* f = fileOf(index);
-      if (f->size() != fr.originalSize) f->truncate(fr.originalSize);
-      f->sync();
-    } else if (env.existsExact(fr.path)) {
-      env.remove(fr.path);
-      removed = true;
+  FileSet files(env);
+  for (size_t i = 0; i < j.groups.size(); ++i) {
+    const Group& g = j.groups[i];
+    const bool last = i + 1 == j.groups.size();
+    if (!superPath.empty() || g.start == rollBackFrom || (last && rollBackFrom == kLastGroup)) {
+      Undo(g, files);
+    } else if (g.redo) {
+      Redo(g, files);
+    } else if (last && !ChecksMatch(env, j.salt, g)) {
+      Undo(g, files);
     }
+    // An earlier check-only group was synced in place before another write followed it.
   }
-  open.clear();
-  if (removed) env.syncDir(dir);
+  files.syncAll(j, dir);
   SpendJournal(env, journalPath, true);
   if (!superPath.empty()) DropSuperIfUnused(env, superPath);
+}
+
+// A log whose groups are all in the table files: the files reach the disk, then it is spent.
+void SyncAndSpend(Env& env, const std::string& journalPath) {
+  ParsedJournal j = ParseJournal(env, journalPath);
+  FileSet files(env);
+  files.syncAll(j, DirName(journalPath));
+  SpendJournal(env, journalPath, true);
+}
+
+// Releases, at the end of a scope, the write lock taken for owner.
+struct WriteHeld {
+  TableLockFile& l;
+  LockOwner o;
+  ~WriteHeld() { l.unlockWrite(o); }
+};
+
+// Settles a live journal; the caller holds the write lock.
+void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& journalPath) {
+  if (ViewLog(env, locks).applied) {
+    SyncAndSpend(env, journalPath);
+    return;
+  }
+  locks.lockReadersOut(owner);
+  struct Out {
+    TableLockFile& l;
+    LockOwner o;
+    ~Out() { l.unlockReadersOut(o); }
+  } const out{locks, owner};
+  Recover(env, journalPath, kNoGroup);
+  locks.advanceChangeSequence();
+}
+
+// ---- the checkpointer: syncs a log's table files some time after its last write ----
+
+struct Checkpoints {
+  std::mutex mu;
+  std::condition_variable cv;
+  struct Due {
+    std::shared_ptr<TableLockFile> locks;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::string, Due> due;  // by lock file
+  std::thread worker;
+  bool stop = false;
+};
+Checkpoints* gCheckpoints = nullptr;  // one per process; a forked child starts its own
+std::mutex gCheckpointsMu;
+
+void CheckpointNow(TableLockFile& locks) {
+  Env& env = locks.env();
+  const LockOwner owner = NewLockOwner();
+  if (!locks.tryLockWrite(owner)) throw ETableLocked("busy");
+  const WriteHeld held{locks, owner};
+  if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path());
+}
+
+void CheckpointLoop(Checkpoints* c) {
+  std::unique_lock<std::mutex> lk(c->mu);
+  while (!c->stop) {
+    if (c->due.empty()) {
+      c->cv.wait(lk);
+      continue;
+    }
+    auto next = c->due.begin();
+    for (auto it = c->due.begin(); it != c->due.end(); ++it)
+      if (it->second.at < next->second.at) next = it;
+    if (next->second.at > std::chrono::steady_clock::now()) {
+      c->cv.wait_until(lk, next->second.at);
+      continue;
+    }
+    auto locks = std::move(next->second.locks);
+    c->due.erase(next);
+    lk.unlock();
+    bool again = false;
+    try {
+      CheckpointNow(*locks);
+    } catch (const ETableLocked&) {
+      again = true;  // a writer is at work; it reschedules, or this tries again
+    } catch (...) {
+      // Left for the next writer, reader or restart: the log stays recoverable.
+    }
+    lk.lock();
+    if (again && !c->stop)
+      c->due.try_emplace(locks->path(), Checkpoints::Due{locks, std::chrono::steady_clock::now() + kCheckpointDelay});
+  }
+}
+
+// At exit, every log still waiting is checkpointed, so a clean exit leaves none behind.
+void StopCheckpoints() {
+  Checkpoints* c;
+  {
+    std::lock_guard<std::mutex> g(gCheckpointsMu);
+    c = gCheckpoints;
+  }
+  if (!c) return;
+  {
+    std::lock_guard<std::mutex> g(c->mu);
+    c->stop = true;
+  }
+  c->cv.notify_all();
+  if (c->worker.joinable()) c->worker.join();
+  for (auto& [path, d] : c->due) {
+    try {
+      CheckpointNow(*d.locks);
+    } catch (...) {
+    }
+  }
+  c->due.clear();
+}
+
+void ScheduleCheckpoint(std::shared_ptr<TableLockFile> locks) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(StopCheckpoints);
+    ::pthread_atfork([] { gCheckpointsMu.lock(); }, [] { gCheckpointsMu.unlock(); },
+                     [] {
+                       // The worker is not in the child; its tables' logs are the parent's to settle.
+                       new (&gCheckpointsMu) std::mutex;
+                       gCheckpoints = nullptr;
+                     });
+  });
+  std::lock_guard<std::mutex> g(gCheckpointsMu);
+  if (!gCheckpoints) {
+    gCheckpoints = new Checkpoints;  // never freed: the worker may outlive static destructors
+    gCheckpoints->worker = std::thread(CheckpointLoop, gCheckpoints);
+  }
+  Checkpoints* c = gCheckpoints;
+  {
+    std::lock_guard<std::mutex> cg(c->mu);
+    if (c->stop) return;
+    const std::string path = locks->path();
+    c->due[path] = Checkpoints::Due{std::move(locks), std::chrono::steady_clock::now() + kCheckpointDelay};
+  }
+  c->cv.notify_all();
+}
+
+}  // namespace
+
+// ---- recovery ----
+
+void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback) {
+  Recover(env, journalPath, forceRollback ? kLastGroup : kNoGroup);
+}
+
+bool JournalNeedsRecovery(Env& env, TableLockFile& locks) {
+  const LogView v = ViewLog(env, locks);
+  return v.live && !v.applied;
+}
+
+void CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
+  const std::string jp = JournalPathFor(tablePath);
+  // A writer of this process at work (a transaction of this thread, say) owns the journal.
+  if (!JournalIsLive(env, jp) || locks.writeHeldHere()) return;
+  const LockOwner owner = NewLockOwner();
+  locks.lockWrite(owner);
+  const WriteHeld held{locks, owner};
+  if (JournalIsLive(env, jp)) Settle(env, locks, owner, jp);
 }
 
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) {
@@ -332,34 +643,18 @@ bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) 
   const LockOwner owner = NewLockOwner();
   // A writer at work holds the write lock: its journal is not hot.
   if (!locks.tryLockWrite(owner)) return false;
-  struct Unlock {
-    TableLockFile& l;
-    LockOwner o;
-    bool out = false;
-    ~Unlock() {
-      if (out) l.unlockReadersOut(o);
-      l.unlockWrite(o);
-    }
-  } unlock{locks, owner};
+  const WriteHeld held{locks, owner};
   if (!JournalIsLive(env, jp)) return false;
-  locks.lockReadersOut(owner);
-  unlock.out = true;
-  RecoverJournal(env, jp);
-  locks.advanceChangeSequence();
-  return true;
-}
-
-// One read of the journal's mark through the lock file's shared descriptor.
-static bool Marked(TableLockFile& locks) {
-  char mark[8] = {};
-  return locks.readBytes(kJournalOffset, mark, 8) == 8 && std::memcmp(mark, kMagic, 8) == 0;
+  const bool hot = !ViewLog(env, locks).applied;
+  Settle(env, locks, owner, jp);
+  return hot;
 }
 
 ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
   locks_.lockRead();
   // While this process holds the write lock the journal is its own writer's, never hot
   // (taking the write lock settles a dead writer's journal first).
-  if (!locks_.writeHeldHere() && Marked(locks_)) {
+  if (!locks_.writeHeldHere() && JournalNeedsRecovery(env, locks_)) {
     locks_.unlockRead();
     RecoverIfHot(env, locks_, tablePath);
     locks_.lockRead();
@@ -393,15 +688,18 @@ void WriteTx::init() {
   locks_->lockWrite(owner_);
   writeHeld_ = true;
   try {
-    // Taking the write lock afresh, any journal left here is a dead writer's (held already, it
-    // may be this owner's own transaction's).
-    if (!heldAlready && Marked(*locks_)) {
-      locks_->lockReadersOut(owner_);
-      readersOut_ = true;
-      RecoverJournal(env_, journalPath_);
-      locks_->advanceChangeSequence();
-      locks_->unlockReadersOut(owner_);
-      readersOut_ = false;
+    // Taking the write lock afresh, any journal left here is a dead writer's, or a log of earlier
+    // writes (held already, it may be this owner's own transaction's).
+    if (!heldAlready) {
+      const LogView v = ViewLog(env_, *locks_);
+      if (v.live && v.applied && !tx_ && v.end < kRedoLogMax) {
+        // This write goes on the end of the log.
+        append_ = true;
+        salt_ = v.salt;
+        journalEnd_ = logStart_ = v.end;
+      } else if (v.live) {
+        Settle(env_, *locks_, owner_, journalPath_);
+      }
     }
   } catch (...) {
     release();
@@ -429,7 +727,13 @@ void WriteTx::start() {
     locks_->advanceChangeSequence();
     advancePending_ = false;
   }
-  if (!journal_) {
+  if (!journal_ && append_) {
+    journal_ = env_.open(journalPath_, true, false);
+    journalSize_ = journal_->size();
+    // The state no longer vouches for the table files once this write starts changing them.
+    const char zero[8] = {};
+    journal_->write(kStateOffset, zero, sizeof zero);
+  } else if (!journal_) {
     salt_ = NewSalt();
     std::string head(kMagic, 8);
     Put64(head, salt_);
@@ -437,6 +741,7 @@ void WriteTx::start() {
     head += superRel_;
     Put64(head, Checksum(salt_, head));
     journal_ = env_.open(journalPath_, true, false);
+    journalSize_ = journal_->size();
     journalBuf_ = head;
     journalEnd_ = kJournalOffset + head.size();
     journalDirty_ = true;
@@ -530,6 +835,15 @@ void WriteTx::writeJournalBuffer() {
   if (journalBuf_.empty()) return;
   journal_->write(journalEnd_ - journalBuf_.size(), journalBuf_.data(), journalBuf_.size());
   journalBuf_.clear();
+  if (journalEnd_ > journalSize_ && !tx_) {
+    // Room ahead for the next writes of a log: a sync that also has to record a new file size
+    // costs a second write to the disk.
+    constexpr uint64_t kStep = 256 * 1024;
+    const uint64_t to = (journalEnd_ + kStep - 1) / kStep * kStep;
+    const std::string zeros(to - journalEnd_, '\0');
+    journal_->write(journalEnd_, zeros.data(), zeros.size());
+    journalSize_ = to;
+  }
 }
 
 void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) {
@@ -604,6 +918,7 @@ void WriteTx::truncate(const std::string& path, uint64_t size) {
   if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
   flushJournal();
   touched_ = true;
+  truncated_ = true;
   f.dirty = true;
   f.file->truncate(size);
 }
@@ -680,7 +995,7 @@ uint64_t WriteTx::sizeOf(TFile& f) {
   return n;
 }
 
-void WriteTx::appendChecks() {
+void WriteTx::appendChecks(bool redo) {
   uint64_t n = 0;
   std::string buf;
   for (auto& [p, f] : files_) {
@@ -696,6 +1011,7 @@ void WriteTx::appendChecks() {
         buf.resize(readFile(f, at, buf.data(), buf.size()));
         if (buf.empty()) break;
         h.add(buf.data(), buf.size());
+        if (redo) appendRecord(kAfter, f.index, at, buf.data(), static_cast<uint32_t>(buf.size()));
         at += buf.size();
       }
       Put64(ranges, s);
@@ -705,7 +1021,19 @@ void WriteTx::appendChecks() {
     appendRecord(kCheck, f.index, final, ranges.data(), static_cast<uint32_t>(ranges.size()));
     ++n;
   }
-  appendRecord(kCheckEnd, 0, n, nullptr, 0);
+  appendRecord(kCheckEnd, redo ? 1 : 0, n, nullptr, 0);
+}
+
+bool WriteTx::redoable() {
+  if (tx_ || created_ || truncated_ || BootHash(env_) == 0) return false;
+  uint64_t bytes = 0;
+  for (auto& [p, f] : files_)
+    for (auto [s, e] : f.written) bytes += e - s;
+  if (bytes > kRedoGroupMax) return false;
+  if (!env_.localFolder(DirName(tablePath_))) return false;
+  for (auto& [p, f] : files_)
+    if (DirName(f.file->path()) != DirName(tablePath_) && !env_.localFolder(DirName(f.file->path()))) return false;
+  return true;
 }
 
 void WriteTx::syncTable() {
@@ -730,7 +1058,8 @@ void WriteTx::rollbackFiles() {
   pendingBytes_ = 0;
   if (journal_) {
     journal_.reset();
-    RecoverJournal(env_, journalPath_, true);
+    // Appended to a log: only this write's group is undone; the log's earlier ones stand.
+    Recover(env_, journalPath_, append_ ? logStart_ : kLastGroup);
     locks_->advanceChangeSequence();
   }
 }
@@ -755,25 +1084,65 @@ void WriteTx::commit() {
     // Ranges preserved, nothing changed: nothing to make durable, and a mark left behind by a
     // failure here restores nothing.
     try {
-      spendJournal();
+      if (append_ && journalEnd_ - journalBuf_.size() > logStart_) {
+        // Records of this write reached the log: they must not be read as the start of the
+        // next write's group, so the log goes.
+        journal_.reset();
+        SyncAndSpend(env_, journalPath_);
+      } else if (append_) {
+        // The log stays as it was, its files as its state says.
+        journalBuf_.clear();
+        const std::string st = EncodeState(salt_, logStart_, BootHash(env_));
+        journal_->write(kStateOffset, st.data(), st.size());
+        journal_.reset();
+      } else {
+        spendJournal();
+      }
     } catch (const EParadox&) {
     }
   } else if (journal_) {
+    const bool redo = redoable();
     try {
-      // One journal sync covers the before-images, the check and (held back) every write.
-      appendChecks();
+      // One journal sync covers the before-images, the check, the after-images of a redo group
+      // and (held back) every write.
+      appendChecks(redo);
       flushJournal();
       applyPending();
-      syncTable();
+      if (!redo) syncTable();
     } catch (...) {
       rollback();
       throw;
     }
-    // The files hold the change and the journal's check says so: the write stands. Clearing the
-    // mark is not synced; if it is lost, recovery finds the check matching and keeps the change.
-    try {
-      spendJournal();
-    } catch (const EParadox&) {
+    if (redo) {
+      // The write stands once its group is synced: the table files are synced later, by a
+      // checkpoint. Until then the state says the files hold every group of the log.
+      try {
+        const std::string st = EncodeState(salt_, journalEnd_, BootHash(env_));
+        journal_->write(kStateOffset, st.data(), st.size());
+        journal_.reset();
+        if (journalEnd_ >= kRedoLogMax) {
+          SyncAndSpend(env_, journalPath_);
+        } else if (&env_ == Env::Default()) {
+          ScheduleCheckpoint(locks_);
+        }
+      } catch (const EParadox&) {
+        // Left unapplied in the state: the next writer or reader redoes the log.
+      }
+    } else if (append_) {
+      // The log's earlier groups have table files of their own that were never synced; once they
+      // are, the log goes, synced, so its redo groups are never applied over this write.
+      try {
+        journal_.reset();
+        SyncAndSpend(env_, journalPath_);
+      } catch (const EParadox&) {
+      }
+    } else {
+      // The files hold the change and the journal's check says so: the write stands. Clearing
+      // the mark is not synced; if it is lost, recovery finds the check matching and keeps it.
+      try {
+        spendJournal();
+      } catch (const EParadox&) {
+      }
     }
   }
   release();

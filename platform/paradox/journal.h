@@ -5,13 +5,23 @@
 // Before a range of a table file changes for the first time, its before-image (and, once per file,
 // the file's original size) is appended to the journal; the journal is synced before the table is
 // touched. A standalone write then appends a check of its outcome (each changed file's final size
-// and a hash of every range it wrote), syncs the journal once for all of that, writes and syncs the
-// table files it changed, and spends the journal by clearing its mark (no sync: a journal whose
-// check matches the files describes a write that is complete on disk, so recovery keeps it).
-// A live journal while nobody holds the table's write lock is hot: the next opener or reader rolls
-// it back, unless its check matches. A journal written inside a multi-table Transaction names the
-// transaction's super-journal; then deleting the super-journal is the commit point, and recovery
-// of such a journal commits (just clears it) when the super-journal is gone, rolls back otherwise.
+// and a hash of every range it wrote) and, when small and on a local disk, the after-image of every
+// range it wrote; it syncs the journal once for all of that and writes the table files.
+// - With after-images (a redo group) the write stands once the journal is synced. The table files
+//   are not synced: the journal stays as a log that the table's next small writes extend, and a
+//   checkpoint (when the log grows long, shortly after the last write, at exit, or before any
+//   other kind of write) syncs the files and spends it. A state slot in the lock file says that the
+//   files hold every group of the log since this machine started; a log without it (a writer died
+//   mid-write, or the machine restarted) is redone by the next writer or reader.
+// - Without: the table files are synced and the journal is spent by clearing its mark (no sync: a
+//   journal whose check matches the files describes a write that is complete on disk, so recovery
+//   keeps it).
+// A live journal while nobody holds the table's write lock is hot unless the state slot vouches
+// for it: the next opener or reader redoes its redo groups and rolls back a last write that is
+// incomplete or does not match its check. A journal written inside a multi-table Transaction names
+// the transaction's super-journal; then deleting the super-journal is the commit point, and
+// recovery of such a journal commits (just clears it) when the super-journal is gone, rolls back
+// otherwise.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +76,9 @@ class WriteTx {
   // True when this write changed (or journaled) the file, so read() may differ from the disk.
   bool touches(const std::string& path) { return files_.count(key(path)) != 0; }
 
-  // Standalone: writes the check, syncs the journal, the changed files (one fdatasync each), spends
-  // the journal, releases the locks.
+  // Standalone: writes the check (and the after-images of a redo group), syncs the journal, writes
+  // the table files and, unless the group is a redo group, syncs them (one fdatasync each) and
+  // spends the journal; releases the locks.
   // In a transaction this only ends the statement; Transaction::commit commits it.
   void commit();
   // Standalone: puts every file back and releases the locks. In a transaction: rolls the whole
@@ -105,7 +116,10 @@ class WriteTx {
   void applyPending();
   size_t readFile(TFile& f, uint64_t off, void* buf, size_t n);
   uint64_t sizeOf(TFile& f);
-  void appendChecks();
+  void appendChecks(bool redo);
+  // True when this write can commit as a redo group of the table's log (one journal sync, the
+  // table files synced later by a checkpoint).
+  bool redoable();
   void spendJournal();
   void init();
   const std::string& key(const std::string& path);
@@ -138,6 +152,10 @@ class WriteTx {
   bool writeHeld_ = false;
   bool readersOut_ = false;
   bool advancePending_ = true;
+  bool truncated_ = false;
+  bool append_ = false;     // this write goes on the end of the table's log
+  uint64_t logStart_ = 0;   // where this write's group starts in the log
+  uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
   std::map<std::string, TFile> files_;      // by stored path
@@ -150,7 +168,15 @@ class WriteTx {
 // The caller holds the table's write lock and keeps readers out.
 void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback = false);
 
-// Rolls back (or, for a committed write, spends) the table's journal when it is hot.
+// True when the table's journal is live and the files may not hold what it describes (a writer at
+// work, a dead writer's, or a log written before this machine restarted).
+bool JournalNeedsRecovery(Env& env, TableLockFile& locks);
+
+// Waits for the table's write lock (up to LockWait()) and settles its journal: the table files hold
+// every committed write and are synced, and no journal is left.
+void CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
+
+// Settles the table's journal: rolls back or redoes it when it is hot, checkpoints a log.
 // tablePath is the table's path as stored (Env::resolve), since this runs before every read.
 // Called at open and by ReadGuard; returns true when there was something to recover.
 // Throws ETableLocked when the writer lock cannot be had within LockWait() while recovering.

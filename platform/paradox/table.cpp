@@ -433,6 +433,8 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   else
     impl->locks->openShared(impl->owner);
   impl->opened = true;
+  // Whoever opens a table alone may replace its files: no log of earlier writes may outlive them.
+  if (mode == OpenMode::Exclusive) CheckpointJournal(env, *impl->locks, impl->path);
   {
     ReadGuard g(env, *impl->locks, impl->path);
     impl->openFiles();
@@ -754,7 +756,9 @@ void Table::emptyTable() {
 }
 
 void Table::flush() {
-  // every write is synced by its commit; this also covers files written outside one
+  // Every write is durable once committed (its journal is synced); this makes the table files
+  // themselves hold it, for whoever copies, renames or replaces them next.
+  CheckpointJournal(*impl_->env, *impl_->locks, impl_->path);
   for (const std::string& p : {impl_->path, impl_->px->path(), impl_->mb->path()}) {
     if (!impl_->env->exists(p)) continue;
     auto f = impl_->env->open(p, false, false);

@@ -164,3 +164,131 @@ TEST_P(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
       },
       {t1, t2}, [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', GetParam()); });
 }
+
+// Small writes one after another go to the table's log and their files are synced later: a kill
+// or a power loss at any point keeps every write that returned, and after recovery the files hold
+// the state after some whole number of writes.
+namespace {
+
+constexpr int kLogWrites = 3;
+
+void LogOfSmallWrites(Env& env, const Table& t, bool defer) {
+  for (int k = 1; k <= kLogWrites; ++k) SmallWrite(env, t, k, defer);
+}
+
+// The state after each number of writes, with the log the writes leave behind.
+std::vector<Snapshot> LogStates(Env& env, const Table& t, bool defer) {
+  std::vector<Snapshot> states;
+  MakeOld(env, t);
+  states.push_back(Take(env, t.files()));
+  for (int k = 1; k <= kLogWrites; ++k) {
+    SmallWrite(env, t, k, defer);
+    states.push_back(Take(env, t.files()));
+    EXPECT_TRUE(LiveJournal(env, t)) << "the write is kept in the log, its files not yet synced";
+    auto locks = paradox::TableLockFile::Open(env, t.db);
+    EXPECT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << "the files hold the log";
+  }
+  return states;
+}
+
+size_t Which(const std::vector<Snapshot>& states, const Snapshot& now) {
+  for (size_t i = 0; i < states.size(); ++i)
+    if (states[i] == now) return i;
+  return states.size();
+}
+
+}  // namespace
+
+TEST_P(StorageCrash, PowerLossDuringALogOfSmallWrites) {
+  const Table t("/dados", "Itens");
+  std::vector<Snapshot> states;
+  {
+    paradox::FaultEnv env;
+    states = LogStates(env, t, GetParam());
+    // Not one of them synced its table files, yet all of them survive the loss.
+    env.restart();
+    Recover(env, t);
+    EXPECT_EQ(Which(states, Take(env, t.files())), size_t(kLogWrites));
+    EXPECT_FALSE(LiveJournal(env, t));
+  }
+  std::vector<int> seen(states.size() + 1);
+  bool completed = false;
+  for (long n = 1; n < kMaxSweep && !completed; ++n) {
+    for (uint64_t seed = 0; seed < 4; ++seed) {
+      paradox::FaultEnv e;
+      MakeOld(e, t);
+      e.powerLossAfter(n);
+      int returned = 0;
+      try {
+        for (int k = 1; k <= kLogWrites; ++k, ++returned) SmallWrite(e, t, k, GetParam());
+        completed = !e.powerLost();
+      } catch (const paradox::EParadox&) {
+        ASSERT_TRUE(e.powerLost()) << n;
+      }
+      e.restart(seed);
+      Recover(e, t);
+      const size_t at = Which(states, Take(e, t.files()));
+      ASSERT_LT(at, states.size()) << "power lost after step " << n << " seed " << seed;
+      ASSERT_GE(at, size_t(returned)) << "a write that returned was lost (step " << n << ")";
+      ASSERT_FALSE(LiveJournal(e, t));
+      seen[at]++;
+    }
+  }
+  ASSERT_TRUE(completed);
+  for (int k = 0; k <= kLogWrites; ++k) EXPECT_GT(seen[k], 0) << k;
+}
+
+TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  const Table t(tmp.path(), "Itens");
+  const std::vector<Snapshot> states = LogStates(env, t, GetParam());
+  std::vector<int> seen(states.size() + 1);
+  const long last = KillSweep(
+      kMaxSweep,
+      [&] {
+        MakeOld(env, t);
+        // A log of an earlier run the new one goes on from.
+        Recover(env, t);
+      },
+      [&] { LogOfSmallWrites(env, t, GetParam()); },
+      [&](long n, bool killed) {
+        Recover(env, t);
+        const size_t at = Which(states, Take(env, t.files()));
+        ASSERT_LT(at, states.size()) << "kill at write " << n;
+        ASSERT_TRUE(killed || at == size_t(kLogWrites));
+        seen[at]++;
+      });
+  ASSERT_GT(last, 0);
+  for (int k = 0; k <= kLogWrites; ++k) EXPECT_GT(seen[k], 0) << k;
+}
+
+TEST_P(StorageCrash, AFailedWriteOnTheLogUndoesOnlyItself) {
+  const Table t("/dados", "Itens");
+  std::vector<Snapshot> states;
+  {
+    paradox::FaultEnv env;
+    states = LogStates(env, t, GetParam());
+  }
+  bool completed = false;
+  for (long n = 1; n < kMaxSweep && !completed; ++n) {
+    paradox::FaultEnv e;
+    MakeOld(e, t);
+    SmallWrite(e, t, 1, GetParam());
+    e.failWriteAt(n);
+    bool failed = false;
+    try {
+      SmallWrite(e, t, 2, GetParam());
+    } catch (const paradox::EParadox&) {
+      failed = true;
+    }
+    e.failWriteAt(0);
+    completed = !failed;
+    ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
+    // Whatever was left unsynced, the first write survives a power loss after the failed one.
+    e.restart();
+    Recover(e, t);
+    ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
+  }
+  ASSERT_TRUE(completed);
+}

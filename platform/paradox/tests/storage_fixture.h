@@ -111,6 +111,20 @@ inline void TwoTableTransaction(Env& env, const Table& t1, const Table& t2, char
   tx.commit();
 }
 
+// A small change that stays inside the table's files and grows one (a write the journal logs with
+// its after-images): a record into a block, the header, a new block at the end, an index block.
+inline void SmallWrite(Env& env, const Table& t, int k, bool defer = false) {
+  auto locks = paradox::TableLockFile::Open(env, t.db);
+  paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+  w.deferWrites(defer);
+  const std::string rec(40, static_cast<char>('0' + k)), head(8, static_cast<char>('A' + k));
+  w.write(t.db, 2048 + 40 * k, rec.data(), rec.size());
+  w.write(t.db, 0, head.data(), head.size());
+  w.write(t.db, 6144 + 2048 * k, rec.data(), rec.size());
+  w.write(t.px, 100 * k, head.data(), head.size());
+  w.commit();
+}
+
 // What a station does when it opens a table: rolls a hot journal back.
 inline void Recover(Env& env, const Table& t) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
