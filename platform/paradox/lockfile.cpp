@@ -169,11 +169,12 @@ void TableLockFile::waitExclusive(uint64_t region, Held& held, LockOwner owner, 
   lk.unlock();
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   bool ok = file_->lockWait(region, 1, true, std::max(left, std::chrono::milliseconds(0)));
+  lk.lock();
+  if (ok && region == kWriteRegion) writeLockTaken();
   if (!ok) {
-    lk.lock();
     held.owner = 0;
     held.depth = 0;
-    if (region == kReadRegion && readers_ > 0) file_->tryLock(kReadRegion, 1, false);
+    if (region == kReadRegion && readers_ > 0) readShared_ = file_->tryLock(kReadRegion, 1, false);
     cv_.notify_all();
     TableBusy(path_, what);
   }
@@ -184,6 +185,7 @@ void TableLockFile::releaseExclusive(uint64_t region, Held& held, LockOwner owne
   if (held.owner != owner) return;
   if (--held.depth > 0) return;
   held.owner = 0;
+  if (region == kWriteRegion) writeLockDropping();
   file_->unlock(region, 1);
   cv_.notify_all();
 }
@@ -199,7 +201,21 @@ bool TableLockFile::tryLockWrite(LockOwner owner) {
   if (write_.owner != 0 || !file_->tryLock(kWriteRegion, 1, true)) return false;
   write_.owner = owner;
   write_.depth = 1;
+  writeLockTaken();
   return true;
+}
+
+void TableLockFile::writeLockTaken() {
+  writeFileHeld_ = true;
+  seqCached_ = false;
+}
+
+void TableLockFile::writeLockDropping() {
+  writeFileHeld_ = false;
+  seqCached_ = false;
+  // Readers that started under the write lock go on under the shared lock, taken while nobody
+  // else can hold the region exclusive.
+  if (readers_ > 0 && readersOut_.owner == 0 && !readShared_) readShared_ = file_->tryLock(kReadRegion, 1, false);
 }
 
 void TableLockFile::unlockWrite(LockOwner owner) { releaseExclusive(kWriteRegion, write_, owner); }
@@ -221,16 +237,23 @@ void TableLockFile::unlockAllocation(LockOwner owner) { releaseExclusive(kAllocR
 
 void TableLockFile::lockRead() {
   std::lock_guard<std::mutex> g(mu_);
-  // This process's own writer does not hold its reads back.
-  if (readers_ == 0 && readersOut_.owner == 0 && !file_->lockWait(kReadRegion, 1, false, LockWait()))
-    TableBusy(path_, "read");
+  // This process's own writer does not hold its reads back. While this process holds the write
+  // lock no other process can change the table, so its reads need no lock of their own then (they
+  // take it when the write lock goes, see writeLockDropping).
+  if (readers_ == 0 && readersOut_.owner == 0 && !writeFileHeld_) {
+    if (!file_->lockWait(kReadRegion, 1, false, LockWait())) TableBusy(path_, "read");
+    readShared_ = true;
+  }
   ++readers_;
 }
 
 void TableLockFile::unlockRead() {
   std::lock_guard<std::mutex> g(mu_);
   if (readers_ == 0) return;
-  if (--readers_ == 0 && readersOut_.owner == 0) file_->unlock(kReadRegion, 1);
+  if (--readers_ == 0 && readersOut_.owner == 0) {
+    if (readShared_) file_->unlock(kReadRegion, 1);
+    readShared_ = false;
+  }
 }
 
 void TableLockFile::lockReadersOut(LockOwner owner) {
@@ -241,10 +264,12 @@ void TableLockFile::unlockReadersOut(LockOwner owner) {
   std::lock_guard<std::mutex> g(mu_);
   if (readersOut_.owner != owner || --readersOut_.depth > 0) return;
   readersOut_.owner = 0;
-  if (readers_ > 0)
-    file_->tryLock(kReadRegion, 1, false);  // back to the shared lock of our own readers
-  else
+  if (readers_ > 0) {
+    readShared_ = file_->tryLock(kReadRegion, 1, false);  // back to the shared lock of our own readers
+  } else {
     file_->unlock(kReadRegion, 1);
+    readShared_ = false;
+  }
   cv_.notify_all();
 }
 
@@ -324,7 +349,7 @@ void TableLockFile::releaseAll(LockOwner owner) {
 
 // ---- change sequence ----
 
-uint64_t TableLockFile::changeSequence() {
+uint64_t TableLockFile::readSequence() {
   unsigned char b[8] = {};
   file_->read(kSequenceOffset, b, 8);
   uint64_t v = 0;
@@ -332,11 +357,29 @@ uint64_t TableLockFile::changeSequence() {
   return v;
 }
 
+uint64_t TableLockFile::changeSequence() {
+  std::unique_lock<std::mutex> g(mu_);
+  if (!writeFileHeld_) {
+    g.unlock();  // a reader of this process may be waiting for another's write while holding mu_
+    return readSequence();
+  }
+  if (!seqCached_) {
+    seq_ = readSequence();
+    seqCached_ = true;
+  }
+  return seq_;
+}
+
 uint64_t TableLockFile::advanceChangeSequence() {
-  const uint64_t v = changeSequence() + 1;
+  std::lock_guard<std::mutex> g(mu_);
+  const uint64_t v = (writeFileHeld_ && seqCached_ ? seq_ : readSequence()) + 1;
   unsigned char b[8];
   for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
   file_->write(kSequenceOffset, b, 8);
+  if (writeFileHeld_) {
+    seq_ = v;
+    seqCached_ = true;
+  }
   return v;
 }
 

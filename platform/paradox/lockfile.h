@@ -88,7 +88,8 @@ class TableLockFile {
   void releaseAll(LockOwner owner);
 
   // The table's change sequence: advanced by every journaled write (under the write lock), read by
-  // cursors to notice another process's change.
+  // cursors to notice another process's change. While this process holds the write lock nobody else
+  // can advance it, so it is read from the file once and then kept until the lock goes.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).
@@ -113,6 +114,10 @@ class TableLockFile {
   void waitExclusive(uint64_t region, Held& held, LockOwner owner, const char* what);
   void releaseExclusive(uint64_t region, Held& held, LockOwner owner);
   void fixFileLock(uint64_t region, bool exclusiveWanted);
+  uint64_t readSequence();
+  void writeLockTaken();     // under mu_, once the write region is ours in the file
+  void writeLockDropping();  // under mu_, before the write region is given back
+
 
   Env& env_;
   std::string path_;
@@ -126,6 +131,13 @@ class TableLockFile {
   Held alloc_;
   int readers_ = 0;
   std::map<uint64_t, Held> records_;
+  // The write region is locked in the file (held_.owner is set before the wait for it ends).
+  bool writeFileHeld_ = false;
+  // The read region is locked shared in the file for this process's readers.
+  bool readShared_ = false;
+  // The change sequence as of the last read or advance while writeFileHeld_.
+  bool seqCached_ = false;
+  uint64_t seq_ = 0;
 };
 
 }  // namespace paradox
