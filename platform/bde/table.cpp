@@ -502,10 +502,9 @@ int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values
   }
   int n = static_cast<int>(fields.size());
   auto mode = options & loPartialKey ? paradox::SeekMode::Prefix : paradox::SeekMode::Exact;
-  paradox::Table::ReadScope scope(*table_);  // one read lock for the seek and the row
-  int64_t p = EngineCall([&] { return table_->seek(order, kr, n, mode); });
+  Record found;  // the seek reads the row it finds in the same engine read
+  int64_t p = EngineCall([&] { return table_->seekRecord(order, kr, n, mode, &found); });
   if (p < 0) return -1;
-  Record found = EngineCall([&] { return table_->readRow(order, static_cast<uint32_t>(p)); });
   int64_t pos = order == st_->order && !st_->hasRange ? p : positionOf(found);
   if (pos < 0) return -2;
   st_->dropCache();  // the row just read is the one the cursor loads next

@@ -188,6 +188,7 @@ void BlockFile::rebuildPrefix(size_t from) {
 const std::vector<uint8_t>& BlockFile::block(uint16_t n) {
   auto it = cache_.find(n);
   if (it != cache_.end()) return it->second;
+  if (cacheOnly_) throw BlockCacheMiss();
   // a station keeps dozens of tables open: a few MiB of blocks each is plenty; past that
   // one arbitrary block makes room (callers never hold two block references at once)
   if (cache_.size() * size_t(h_.blockSize) > (size_t(8) << 20)) cache_.erase(cache_.begin());

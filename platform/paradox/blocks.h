@@ -28,6 +28,9 @@ struct KeySegment {
   bool fold = false;
 };
 
+// What block() throws in cache-only mode for a block it would have to read.
+struct BlockCacheMiss {};
+
 // Where a record sits: index into the chain and slot inside the block.
 struct RecPos {
   size_t chainIdx = 0;
@@ -70,6 +73,9 @@ class BlockFile {
   // Re-reads the header when its bytes changed on disk (another writer); returns true then.
   bool reloadIfChanged();
   void dropCache() { cache_.clear(); }
+  // While on, block() serves only what the cache holds and throws BlockCacheMiss for the rest
+  // (reads made without the table's read lock, which must not touch the file).
+  void setCacheOnly(bool on) { cacheOnly_ = on; }
   File& file();
   void closeFile() { file_.reset(); }
   // While a write is under way its changes may still be held back in the WriteTx: reads of this
@@ -131,6 +137,7 @@ class BlockFile {
   std::string path_;
   std::unique_ptr<File> file_;
   WriteTx* writer_ = nullptr;
+  bool cacheOnly_ = false;
   std::vector<Moved>* moved_ = nullptr;
   TableHeader h_;
   int keyLen_ = 0;

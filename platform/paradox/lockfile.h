@@ -90,6 +90,8 @@ class TableLockFile {
   // The table's change sequence: advanced by every journaled write (under the write lock), read by
   // cursors to notice another process's change. While this process holds the write lock nobody else
   // can advance it, so it is read from the file once and then kept until the lock goes.
+  // Writers advance it, holding the readers out, before they change any byte of the table's files:
+  // a reader that finds it unchanged may serve what it holds in memory without the read lock.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).

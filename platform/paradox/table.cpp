@@ -1,6 +1,9 @@
 #include "platform/paradox/table.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -55,11 +58,34 @@ bool CodePageWritable(uint16_t cp) {
   }
 }
 
+// A new value for the header's update stamp at every write, so a header changed in place never
+// reads as before. Drawn from a base taken once per process (NewSalt asks for the process id on
+// every call) and a counter; a forked child takes a base of its own.
+std::atomic<uint64_t> gStampBase{0};
+std::atomic<uint64_t> gStampCount{0};
+
 uint32_t WriteStamp() {
-  uint32_t v;
-  do v = uint32_t(NewSalt());
-  while (v == 0);
-  return v;
+  static const bool once = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { gStampBase = 0; });
+    return true;
+  }();
+  (void)once;
+  uint64_t base = gStampBase.load();
+  if (base == 0) {
+    uint64_t fresh;
+    do fresh = NewSalt();
+    while (fresh == 0);
+    gStampBase.compare_exchange_strong(base, fresh);
+    base = gStampBase.load();
+  }
+  for (;;) {
+    // splitmix64 of base + n: distinct inputs give distinct outputs
+    uint64_t z = base + 0x9E3779B97F4A7C15ull * ++gStampCount;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    if (uint32_t(z) != 0) return uint32_t(z);
+  }
 }
 
 struct LockHandle {
@@ -435,6 +461,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->opened = true;
   // Whoever opens a table alone may replace its files: no log of earlier writes may outlive them.
   if (mode == OpenMode::Exclusive) CheckpointJournal(env, *impl->locks, impl->path);
+  impl->localFolder = env.localFolder(DirName(impl->path));
   {
     ReadGuard g(env, *impl->locks, impl->path);
     impl->openFiles();
@@ -465,6 +492,15 @@ void Table::Drop(const std::string& path, Env* envp) {
 }
 
 // ---------------------------------------------------------------- read scopes
+
+bool TableImpl::cachedStateCurrent() {
+  return localFolder && knownSeq != 0 && !stale && damage.empty() && locks->changeSequence() == knownSeq;
+}
+
+void TableImpl::setCacheOnly(bool on) {
+  db->setCacheOnly(on);
+  for (auto& s : secs) s.x->setCacheOnly(on);
+}
 
 ReadLock::ReadLock(TableImpl& t) {
   if (t.scopeDepth > 0) return;  // the scope holds the lock and checked for changes
@@ -543,24 +579,26 @@ void Table::setAutoIncCounter(uint32_t value) {
 // ---------------------------------------------------------------- reading
 
 uint32_t Table::recordCount() {
-  ReadLock g(*impl_);
-  return impl_->db->count();
+  return Reading(*impl_, [&] { return impl_->db->count(); });
 }
 
 Record Table::readRow(int order, uint32_t k) {
-  ReadLock g(*impl_);
-  return impl_->readRowLocked(order, k);
+  return Reading(*impl_, [&] { return impl_->readRowLocked(order, k); });
 }
 
 void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out) {
-  out.clear();
-  ReadLock g(*impl_);
-  uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
-  for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
+  Reading(*impl_, [&] {
+    out.clear();
+    uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
+    for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
+  });
 }
 
 int64_t Table::rowOf(int order, const Record& r) {
-  ReadLock g(*impl_);
+  return Reading(*impl_, [&] { return rowOfLocked(order, r); });
+}
+
+int64_t Table::rowOfLocked(int order, const Record& r) {
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   if (!t.schema->keyFields) {
@@ -582,7 +620,10 @@ int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
 }
 
 int64_t Table::seekRecord(int order, const Record& key, int nFields, SeekMode mode, Record* out) {
-  ReadLock g(*impl_);
+  return Reading(*impl_, [&] { return seekLocked(order, key, nFields, mode, out); });
+}
+
+int64_t Table::seekLocked(int order, const Record& key, int nFields, SeekMode mode, Record* out) {
   TableImpl& t = *impl_;
   if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
   const IndexDef& o = t.orders[size_t(order)];

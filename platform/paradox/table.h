@@ -203,6 +203,8 @@ class Table {
 
  private:
   explicit Table(std::unique_ptr<TableImpl> impl);
+  int64_t rowOfLocked(int order, const Record& r);
+  int64_t seekLocked(int order, const Record& key, int nFields, SeekMode mode, Record* out);
   std::unique_ptr<TableImpl> impl_;
 };
 

@@ -69,9 +69,15 @@ class TableImpl {
   // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
   // reloads what another writer changed; ECorruptTable when damaged.
   void ensureFresh(uint64_t seq = 0);
-  uint64_t knownSeq = 0;
+  uint64_t knownSeq = 0;  // change sequence the cached state matches (0 = check the header)
   int scopeDepth = 0;                       // open Table::ReadScope objects
-  std::unique_ptr<ReadGuard> scopeGuard;    // held while scopeDepth > 0  // change sequence the cached state matches (0 = check the header)
+  std::unique_ptr<ReadGuard> scopeGuard;    // held while scopeDepth > 0
+  bool localFolder = false;  // the folder is on this machine's disk (Env::localFolder)
+  // True when what this object holds in memory is the table as it stands now: nobody changed it
+  // since (the change sequence is still knownSeq). Costs one read of the sequence at most.
+  bool cachedStateCurrent();
+  // Block reads of the table and its secondary indexes served from the cache only (see Reading).
+  void setCacheOnly(bool on);
   void loadAll();      // the table and its indexes; records damage instead of failing
   std::string familyPath(const std::string& ext) const;
 
@@ -89,6 +95,29 @@ class TableImpl {
   void storeBlobs(WriteTx& w, Record& r, const uint8_t* oldBytes);
   uint64_t lockKeyOf(const Record& r) const;
 };
+
+// One engine read (body: reads only, safe to run twice). On a local folder, when nobody changed the
+// table since this object last looked (its change sequence is the one the cache matches), the read
+// is served from the blocks in memory without the read lock: a writer advances the sequence before
+// it changes any byte, so the cache is the table as of the moment the sequence was read. A block
+// not in memory ends that attempt, and the read runs again under the read lock. Network folders
+// always take the lock (their clients see other machines' writes only under it).
+template <class F>
+auto Reading(TableImpl& t, F&& body) {
+  if (t.scopeDepth == 0 && t.cachedStateCurrent()) {
+    struct CacheOnly {
+      TableImpl& t;
+      explicit CacheOnly(TableImpl& tt) : t(tt) { t.setCacheOnly(true); }
+      ~CacheOnly() { t.setCacheOnly(false); }
+    } only(t);
+    try {
+      return body();
+    } catch (const BlockCacheMiss&) {
+    }
+  }
+  ReadLock g(t);
+  return body();
+}
 
 // Reads of the table's block files go through the write while it lasts (its changes are held back
 // in it until commit).

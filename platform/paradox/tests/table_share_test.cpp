@@ -314,3 +314,124 @@ TEST_F(TableTest, ReadScopeCoversManyReadsAndAllowsOwnWrites) {
   Table::ReadScope s(*b);  // a new scope sees the other writer's row
   EXPECT_EQ(b->recordCount(), 22u);
 }
+
+// Reads served from memory without the read lock (nobody changed the table since) must still
+// see another process's commit as soon as it is made, and never half of one: a writer process
+// changes four rows in four blocks per transaction while this one reads them.
+TEST_F(TableTest, ReadsOfAnotherProcessesCommitsAreFreshAndWhole) {
+  std::string p = path("VERSOES.DB");
+  Table::Create(p, Items());
+  constexpr int kRows = 300;
+  const uint32_t watched[] = {0, 100, 200, 299};
+  {
+    auto t = Table::Open(p);
+    for (int i = 0; i < kRows; ++i) Add(*t, i, "v0");
+  }
+  int ready[2], ack[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(ack), 0);
+  constexpr int kAcked = 20, kFree = 60;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(ack[1]);
+    int rc = 0;
+    try {
+      auto t = Table::Open(p);
+      for (int v = 1; v <= kAcked + kFree; ++v) {
+        char go = 0;
+        if (v <= kAcked + 1 && ::read(ack[0], &go, 1) != 1) rc = 2;  // the reader has looked
+        Transaction tx;
+        tx.begin();
+        t->join(tx);
+        for (uint32_t row : watched) {
+          Record old = t->readRow(0, row);
+          Record now = old;
+          now.setString(1, "v" + std::to_string(v));
+          t->update(old, now);
+        }
+        tx.commit();
+        t->leave();
+        if (v <= kAcked && ::write(ready[1], &v, sizeof v) != sizeof v) rc = 2;
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "writer: %s\n", e.what());
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  ::close(ready[1]);  // a writer that dies ends our reads of the pipe
+  ::close(ack[0]);
+  auto t = Table::Open(p);
+  std::vector<Record> rows;
+  auto versionRead = [&] {  // one read: the four rows must agree
+    t->readRows(0, 0, kRows, rows);
+    EXPECT_EQ(rows.size(), size_t(kRows));
+    std::string v = rows[0].getString(1);
+    for (uint32_t row : watched) EXPECT_EQ(rows[row].getString(1), v) << "row " << row;
+    return std::stoi(v.substr(1));
+  };
+  for (int v = 1; v <= kAcked; ++v) {
+    EXPECT_EQ(versionRead(), v - 1);
+    char c = 1;
+    ASSERT_EQ(::write(ack[1], &c, 1), 1);
+    int got = 0;
+    ASSERT_EQ(::read(ready[0], &got, sizeof got), ssize_t(sizeof got));
+    EXPECT_EQ(versionRead(), v);  // committed: seen at once
+  }
+  char go = 1;
+  ASSERT_EQ(::write(ack[1], &go, 1), 1);  // the free run
+  int last = kAcked, status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    (void)t->readRow(0, 0);  // the first block back in memory, the others not, after each change
+    const int v = versionRead();
+    EXPECT_GE(v, last);
+    last = v;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(versionRead(), kAcked + kFree);
+  ::close(ready[0]);
+  ::close(ack[1]);
+}
+
+// A read served from memory does not wait for another process's writer; a read that needs the
+// file does (here: a writer that holds the readers out and has not yet advanced the sequence).
+TEST_F(TableTest, ReadsFromMemoryGoOnWhileAWriterHoldsTheReadersOut) {
+  std::string p = path("ESPERA.DB");
+  Table::Create(p, Items());
+  auto t = Table::Open(p);
+  for (int i = 0; i < 300; ++i) Add(*t, i);
+  auto r = Table::Open(p);
+  ASSERT_EQ(r->readRow(0, 0).getInt(0), 0);  // the first block in memory, the last not
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    auto locks = TableLockFile::Open(*Env::Default(), p);
+    const LockOwner o = NewLockOwner();
+    locks->lockWrite(o);
+    locks->lockReadersOut(o);
+    char c = 0;
+    const bool ok = ::write(ready[1], &c, 1) == 1 && ::read(done[0], &c, 1) >= 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const auto wait = LockWait();
+  SetLockWait(std::chrono::milliseconds(100));
+  EXPECT_EQ(r->readRow(0, 1).getInt(0), 1);
+  EXPECT_EQ(r->recordCount(), 300u);
+  EXPECT_THROW(r->readRow(0, 299), ETableLocked);
+  SetLockWait(wait);
+  ::close(done[1]);  // the writer ends
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(r->readRow(0, 299).getInt(0), 299);
+  ::close(ready[0]);
+}
