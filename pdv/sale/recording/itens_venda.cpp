@@ -1,6 +1,8 @@
 #include "pdv/sale/recording/itens_venda.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "pdv/fiscal/Arredondamento.h"
@@ -68,16 +70,40 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
   // Taxes first: every line gets its share and its taxes.
   const std::string uf = UfDaVenda(t, w, empresa);
   if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
+  // A sale repeats its goods, tax models and situations: each is looked up once.
+  struct Item {
+    bool achou = false;
+    bool servico = false;
+    std::string naf;
+  };
+  std::map<std::string, Item> itens;
+  auto dadosItem = [&](const std::string& codigo) -> const Item& {
+    auto it = itens.find(codigo);
+    if (it == itens.end()) {
+      Item i;
+      i.achou = LocalizaItem(t, codigo);
+      if (i.achou) {
+        i.servico = S(*t.TbIte, "TIP_ITE") == "3";
+        i.naf = S(*t.TbIte, "NAF_ITE");
+      }
+      it = itens.emplace(codigo, std::move(i)).first;
+    }
+    return it->second;
+  };
+  std::map<int, std::optional<ModeloTributario>> modelos;
   const fiscal::TArredondamento arredondamento;
   CalculaImpostosItens(
-      tmp,
-      [&](const std::string& item) { return LocalizaItem(t, item) && S(*t.TbIte, "TIP_ITE") == "3"; },
+      tmp, [&](const std::string& item) { return dadosItem(item).servico; },
       [&](int modelo) -> std::optional<ModeloTributario> {
         if (!t.TbMted) return std::nullopt;
+        auto it = modelos.find(modelo);
+        if (it != modelos.end()) return it->second;
         if (!rtl::SameText(t.TbMted->IndexFieldNames(), "COD_MTE;UF_MTE"))
           t.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
-        if (!t.TbMted->Locate("COD_MTE;UF_MTE", {Inteiro(modelo), Texto(uf)})) return std::nullopt;
-        return LeModeloTributario(*t.TbMted);
+        std::optional<ModeloTributario> m;
+        if (t.TbMted->Locate("COD_MTE;UF_MTE", {Inteiro(modelo), Texto(uf)})) m = LeModeloTributario(*t.TbMted);
+        modelos.emplace(modelo, m);
+        return m;
       },
       arredondamento);
 
@@ -94,6 +120,17 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
     destino.UfCliente = rtl::Trim(S(*t.TbCli, "UF_CLI"));
   }
   if (t.TbSt) t.TbSt->SetIndexFieldNames("COD_ST");
+  // The legal code of each situation ("" and not found: not in the table).
+  std::map<std::string, std::optional<std::string>> situacoes;
+  auto codigoLegal = [&](const std::string& situacao) -> const std::optional<std::string>& {
+    auto it = situacoes.find(situacao);
+    if (it == situacoes.end()) {
+      std::optional<std::string> lg;
+      if (t.TbSt && t.TbSt->Locate("COD_ST", Texto(situacao))) lg = rtl::Trim(S(*t.TbSt, "LG_ST"));
+      it = situacoes.emplace(situacao, std::move(lg)).first;
+    }
+    return it->second;
+  };
 
   tmp.Refresh();
   for (tmp.First(); !tmp.Eof(); tmp.Next()) {
@@ -109,9 +146,9 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
       if (sta == 1 || sta == 3 || sta == 4 || sta == 5) baixa = "S";
     }
 
-    const bool achouItem = LocalizaItem(t, item);
-    const bool servico = achouItem && S(*t.TbIte, "TIP_ITE") == "3";
-    const std::string naf = achouItem ? S(*t.TbIte, "NAF_ITE") : std::string();
+    const Item& dados = dadosItem(item);
+    const bool servico = dados.servico;
+    const std::string& naf = dados.naf;
 
     msp.Append();
     try {
@@ -169,10 +206,9 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
 
       // Retained substitution for situations 41 and 60; a situation that is
       // not in the table leaves the three fields empty.
-      const std::string situacao = S(tmp, "SIT_TMP");
-      if (t.TbSt && t.TbSt->Locate("COD_ST", Texto(situacao))) {
+      if (const std::optional<std::string>& legal = codigoLegal(S(tmp, "SIT_TMP"))) {
         rtl::Currency base, icms, icmsSubst;
-        const std::string lg = rtl::Trim(S(*t.TbSt, "LG_ST"));
+        const std::string& lg = *legal;
         if ((lg == "41" || lg == "60") && t.BuscaBaseSubstituicao)
           t.BuscaBaseSubstituicao(item, qtd, base, icms, icmsSubst);
         n("VBCSTRET_MSP", base.ToDouble());
