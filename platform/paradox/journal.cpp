@@ -26,6 +26,7 @@
 //     kCheck: a changed file's outcome (value = final size, data = {offset u64, length u64,
 //             hash u64} per range written)
 //     kAfter: after-image (value = offset), in a group that can be redone
+//     kGroupSuper: the group is a transaction's (data = its super-journal, as in the header)
 //     kCheckEnd: every changed file has its kCheck (value = their number; file index 1 when the
 //             group carries the after-images of all it wrote)
 // One write is one group of records ending with kCheckEnd. A journal holds one group, or (a log)
@@ -52,6 +53,7 @@ constexpr uint8_t kPage = 3;
 constexpr uint8_t kCheck = 4;
 constexpr uint8_t kCheckEnd = 5;
 constexpr uint8_t kAfter = 6;
+constexpr uint8_t kGroupSuper = 7;  // first record of a transaction's group on the end of a log
 constexpr uint64_t kStateOffset = kJournalOffset - 64;
 constexpr char kStateMagic[8] = {'V', 'O', 'Z', 'A', 'P', 'L', 'D', '1'};
 constexpr size_t kStateSize = 8 + 8 + 8 + 8 + 8;
@@ -152,6 +154,7 @@ struct Group {
   std::vector<Check> checks;
   bool checked = false;  // kCheckEnd seen, with every kCheck before it
   bool redo = false;     // ... and it carries the after-images of everything written
+  std::string superPath;  // the super-journal of the transaction that wrote it, if any
 };
 struct ParsedJournal {
   bool valid = false;
@@ -205,6 +208,8 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
       g.pages.push_back({index, value, std::move(data)});
     } else if (type == kAfter) {
       g.afters.push_back({index, value, std::move(data)});
+    } else if (type == kGroupSuper) {
+      g.superPath = Against(dir, data);
     } else if (type == kCheck) {
       g.checks.push_back({index, value, std::move(data)});
     } else if (type == kCheckEnd) {
@@ -220,6 +225,8 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     }
   }
   if (any) out.groups.push_back(std::move(g));
+  if (!out.superRel.empty() && !out.groups.empty() && out.groups[0].superPath.empty())
+    out.groups[0].superPath = Against(dir, out.superRel);
   return out;
 }
 
@@ -306,19 +313,25 @@ std::string JournalPathFor(const std::string& tablePath) { return TableLockFile:
 
 bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& superPath) {
   if (!env.existsExact(journalPath)) return false;
-  std::string head(20, '\0');
+  const std::string want = NormalizePath(superPath);
   {
+    std::string head(20, '\0');
     auto f = env.open(journalPath, false, true);
     head.resize(f->read(kJournalOffset, head.data(), head.size()));
     if (head.size() < 8 || std::memcmp(head.data(), kMagic, 8) != 0) return false;
     if (superPath.empty()) return true;
     if (head.size() < 20) return false;
     const uint32_t len = Get32(reinterpret_cast<const unsigned char*>(head.data()) + 16);
-    if (len > 4096) return false;
-    std::string rel(len, '\0');
-    if (f->read(kJournalOffset + 20, rel.data(), len) != len) return false;
-    return Against(DirName(journalPath), rel) == NormalizePath(superPath);
+    if (len <= 4096) {
+      std::string rel(len, '\0');
+      if (f->read(kJournalOffset + 20, rel.data(), len) == len && Against(DirName(journalPath), rel) == want)
+        return true;
+    }
   }
+  // A transaction's group may also lie on the end of a log.
+  for (auto& g : ParseJournal(env, journalPath).groups)
+    if (g.superPath == want) return true;
+  return false;
 }
 
 // ---- the state slot ----
@@ -410,7 +423,7 @@ class FileSet {
   bool removed_ = false;
 };
 
-void Undo(const Group& g, FileSet& files) {
+void Undo(const Group& g, FileSet& files, std::map<std::string, uint64_t>& sizes) {
   for (auto& page : g.pages) {
     auto fr = g.files.find(page.index);
     if (fr == g.files.end() || !fr->second.existed) continue;
@@ -419,22 +432,60 @@ void Undo(const Group& g, FileSet& files) {
   for (auto& [index, fr] : g.files) {
     if (!fr.existed) {
       files.remove(fr.path);
-    } else if (File* f = files.get(fr.path); f && f->size() != fr.originalSize) {
-      f->truncate(fr.originalSize);
+      sizes.erase(fr.path);
+    } else {
+      sizes[fr.path] = fr.originalSize;
     }
   }
 }
 
-void Redo(const Group& g, FileSet& files) {
-  for (auto& a : g.afters) {
-    auto fr = g.files.find(a.index);
-    if (fr == g.files.end()) continue;
-    if (File* f = files.get(fr->second.path)) f->write(a.off, a.data.data(), a.data.size());
-  }
+// Ranges of each file (by path) that recovery leaves as they are: start -> end.
+using Mask = std::map<std::string, std::map<uint64_t, uint64_t>>;
+
+// The ranges a group's check covers: what the write changed.
+Mask WrittenBy(const Group& g) {
+  Mask m;
   for (auto& c : g.checks) {
     auto fr = g.files.find(c.index);
     if (fr == g.files.end()) continue;
-    if (File* f = files.get(fr->second.path); f && f->size() != c.finalSize) f->truncate(c.finalSize);
+    auto p = reinterpret_cast<const unsigned char*>(c.ranges.data());
+    for (size_t at = 0; at + 24 <= c.ranges.size(); at += 24)
+      m[fr->second.path][Get64(p + at)] = Get64(p + at) + Get64(p + at + 8);
+  }
+  return m;
+}
+
+// Writes data at off, except where the mask keeps the file as it is.
+void WriteUnmasked(File& f, const std::map<uint64_t, uint64_t>* keep, uint64_t off, const std::string& data) {
+  uint64_t at = off;
+  const uint64_t end = off + data.size();
+  if (keep) {
+    auto it = keep->upper_bound(at);
+    if (it != keep->begin()) --it;
+    for (; it != keep->end() && it->first < end; ++it) {
+      if (it->second <= at) continue;
+      if (it->first > at) f.write(at, data.data() + (at - off), it->first - at);
+      at = std::max(at, it->second);
+      if (at >= end) return;
+    }
+  }
+  if (at < end) f.write(at, data.data() + (at - off), end - at);
+}
+
+void Redo(const Group& g, FileSet& files, const Mask& mask) {
+  for (auto& a : g.afters) {
+    auto fr = g.files.find(a.index);
+    if (fr == g.files.end()) continue;
+    auto m = mask.find(fr->second.path);
+    if (File* f = files.get(fr->second.path)) WriteUnmasked(*f, m == mask.end() ? nullptr : &m->second, a.off, a.data);
+  }
+}
+
+// The sizes a group that stands leaves its files at.
+void SizesAfter(const Group& g, std::map<std::string, uint64_t>& sizes) {
+  for (auto& c : g.checks) {
+    auto fr = g.files.find(c.index);
+    if (fr != g.files.end()) sizes[fr->second.path] = c.finalSize;
   }
 }
 
@@ -452,31 +503,50 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
     SpendJournal(env, journalPath, true);
     return;
   }
-  std::string superPath;
-  if (!j.superRel.empty()) {
-    superPath = Against(dir, j.superRel);
-    if (!env.existsExact(superPath)) {
-      // The transaction deleted its super-journal (after syncing its tables): it committed.
-      SpendJournal(env, journalPath, true);
-      return;
+  // A transaction's group committed when its super-journal was deleted; while that exists, the
+  // transaction did not commit (and its group is the journal's last: it held the write lock).
+  // Only a journal's last group can be one that stands without after-images (a larger write, or a
+  // transaction's, synced in place): it ends the log. Whether it stands is decided first, on the
+  // files as they are; the redo groups before it then leave the ranges it wrote alone.
+  std::vector<bool> superLive(j.groups.size());
+  for (size_t i = 0; i < j.groups.size(); ++i)
+    superLive[i] = !j.groups[i].superPath.empty() && env.existsExact(j.groups[i].superPath);
+  auto undone = [&](size_t i) {
+    return superLive[i] || j.groups[i].start == rollBackFrom ||
+           (i + 1 == j.groups.size() && rollBackFrom == kLastGroup);
+  };
+  Mask keep;
+  bool lastStands = false;
+  if (!j.groups.empty()) {
+    const size_t i = j.groups.size() - 1;
+    const Group& g = j.groups[i];
+    if (!undone(i) && !g.redo && (!g.superPath.empty() || ChecksMatch(env, j.salt, g))) {
+      lastStands = true;
+      keep = WrittenBy(g);
     }
   }
   FileSet files(env);
+  std::map<std::string, uint64_t> sizes;  // what each file's size ends at
+  std::vector<std::string> liveSupers;
   for (size_t i = 0; i < j.groups.size(); ++i) {
     const Group& g = j.groups[i];
     const bool last = i + 1 == j.groups.size();
-    if (!superPath.empty() || g.start == rollBackFrom || (last && rollBackFrom == kLastGroup)) {
-      Undo(g, files);
+    if (superLive[i]) liveSupers.push_back(g.superPath);
+    if (undone(i) || (last && !g.redo && !lastStands)) {
+      Undo(g, files, sizes);
     } else if (g.redo) {
-      Redo(g, files);
-    } else if (last && !ChecksMatch(env, j.salt, g)) {
-      Undo(g, files);
+      Redo(g, files, keep);
+      SizesAfter(g, sizes);
+    } else {
+      SizesAfter(g, sizes);  // a check-only group that stands holds its files already (it synced them)
     }
-    // An earlier check-only group was synced in place before another write followed it.
   }
+  // Sizes last: a redo group's size would cut off what a later group wrote past it.
+  for (auto& [path, size] : sizes)
+    if (File* f = files.get(path); f && f->size() != size) f->truncate(size);
   files.syncAll(j, dir);
   SpendJournal(env, journalPath, true);
-  if (!superPath.empty()) DropSuperIfUnused(env, superPath);
+  for (auto& sp : liveSupers) DropSuperIfUnused(env, sp);
 }
 
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.
@@ -515,8 +585,11 @@ void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& 
 struct Checkpoints {
   std::mutex mu;
   std::condition_variable cv;
+  // Not owned: a table whose last user went is opened again when due (the process-wide lock object
+  // must go with its last user, or it would outlive a removal of its file).
   struct Due {
-    std::shared_ptr<TableLockFile> locks;
+    std::weak_ptr<TableLockFile> locks;
+    std::string tablePath;
     std::chrono::steady_clock::time_point at;
   };
   std::map<std::string, Due> due;  // by lock file
@@ -534,6 +607,17 @@ void CheckpointNow(TableLockFile& locks) {
   if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path());
 }
 
+void CheckpointDue(const Checkpoints::Due& d) {
+  std::shared_ptr<TableLockFile> locks = d.locks.lock();
+  if (!locks) {
+    Env& env = *Env::Default();
+    // Removed with its table since: nothing left to sync.
+    if (!env.existsExact(TableLockFile::PathFor(d.tablePath))) return;
+    locks = TableLockFile::Open(env, d.tablePath);
+  }
+  CheckpointNow(*locks);
+}
+
 void CheckpointLoop(Checkpoints* c) {
   std::unique_lock<std::mutex> lk(c->mu);
   while (!c->stop) {
@@ -548,20 +632,23 @@ void CheckpointLoop(Checkpoints* c) {
       c->cv.wait_until(lk, next->second.at);
       continue;
     }
-    auto locks = std::move(next->second.locks);
+    const std::string key = next->first;
+    Checkpoints::Due d = std::move(next->second);
     c->due.erase(next);
     lk.unlock();
     bool again = false;
     try {
-      CheckpointNow(*locks);
+      CheckpointDue(d);
     } catch (const ETableLocked&) {
       again = true;  // a writer is at work; it reschedules, or this tries again
     } catch (...) {
       // Left for the next writer, reader or restart: the log stays recoverable.
     }
     lk.lock();
-    if (again && !c->stop)
-      c->due.try_emplace(locks->path(), Checkpoints::Due{locks, std::chrono::steady_clock::now() + kCheckpointDelay});
+    if (again && !c->stop) {
+      d.at = std::chrono::steady_clock::now() + kCheckpointDelay;
+      c->due.try_emplace(key, std::move(d));
+    }
   }
 }
 
@@ -581,14 +668,14 @@ void StopCheckpoints() {
   if (c->worker.joinable()) c->worker.join();
   for (auto& [path, d] : c->due) {
     try {
-      CheckpointNow(*d.locks);
+      CheckpointDue(d);
     } catch (...) {
     }
   }
   c->due.clear();
 }
 
-void ScheduleCheckpoint(std::shared_ptr<TableLockFile> locks) {
+void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath) {
   static std::once_flag once;
   std::call_once(once, [] {
     std::atexit(StopCheckpoints);
@@ -608,8 +695,7 @@ void ScheduleCheckpoint(std::shared_ptr<TableLockFile> locks) {
   {
     std::lock_guard<std::mutex> cg(c->mu);
     if (c->stop) return;
-    const std::string path = locks->path();
-    c->due[path] = Checkpoints::Due{std::move(locks), std::chrono::steady_clock::now() + kCheckpointDelay};
+    c->due[locks->path()] = Checkpoints::Due{locks, tablePath, std::chrono::steady_clock::now() + kCheckpointDelay};
   }
   c->cv.notify_all();
 }
@@ -692,7 +778,7 @@ void WriteTx::init() {
     // writes (held already, it may be this owner's own transaction's).
     if (!heldAlready) {
       const LogView v = ViewLog(env_, *locks_);
-      if (v.live && v.applied && !tx_ && v.end < kRedoLogMax) {
+      if (v.live && v.applied && v.end < kRedoLogMax) {
         // This write goes on the end of the log.
         append_ = true;
         salt_ = v.salt;
@@ -733,6 +819,7 @@ void WriteTx::start() {
     // The state no longer vouches for the table files once this write starts changing them.
     const char zero[8] = {};
     journal_->write(kStateOffset, zero, sizeof zero);
+    if (tx_) appendRecord(kGroupSuper, 0, 0, superRel_.data(), static_cast<uint32_t>(superRel_.size()));
   } else if (!journal_) {
     salt_ = NewSalt();
     std::string head(kMagic, 8);
@@ -918,7 +1005,6 @@ void WriteTx::truncate(const std::string& path, uint64_t size) {
   if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
   flushJournal();
   touched_ = true;
-  truncated_ = true;
   f.dirty = true;
   f.file->truncate(size);
 }
@@ -1025,7 +1111,8 @@ void WriteTx::appendChecks(bool redo) {
 }
 
 bool WriteTx::redoable() {
-  if (tx_ || created_ || truncated_ || BootHash(env_) == 0) return false;
+  // A file this write created would not be there to redo it into after a restart.
+  if (created_ || BootHash(env_) == 0) return false;
   uint64_t bytes = 0;
   for (auto& [p, f] : files_)
     for (auto [s, e] : f.written) bytes += e - s;
@@ -1034,6 +1121,23 @@ bool WriteTx::redoable() {
   for (auto& [p, f] : files_)
     if (DirName(f.file->path()) != DirName(tablePath_) && !env_.localFolder(DirName(f.file->path()))) return false;
   return true;
+}
+
+void WriteTx::syncLogAndSpend() { SyncAndSpend(env_, journalPath_); }
+
+void WriteTx::keepAsLog() {
+  try {
+    const std::string st = EncodeState(salt_, journalEnd_, BootHash(env_));
+    journal_->write(kStateOffset, st.data(), st.size());
+    journal_.reset();
+    if (journalEnd_ >= kRedoLogMax) {
+      SyncAndSpend(env_, journalPath_);
+    } else if (&env_ == Env::Default()) {
+      ScheduleCheckpoint(locks_, tablePath_);
+    }
+  } catch (const EParadox&) {
+    // Left unapplied in the state: the next writer or reader redoes the log.
+  }
 }
 
 void WriteTx::syncTable() {
@@ -1088,7 +1192,7 @@ void WriteTx::commit() {
         // Records of this write reached the log: they must not be read as the start of the
         // next write's group, so the log goes.
         journal_.reset();
-        SyncAndSpend(env_, journalPath_);
+        syncLogAndSpend();
       } else if (append_) {
         // The log stays as it was, its files as its state says.
         journalBuf_.clear();
@@ -1116,24 +1220,13 @@ void WriteTx::commit() {
     if (redo) {
       // The write stands once its group is synced: the table files are synced later, by a
       // checkpoint. Until then the state says the files hold every group of the log.
-      try {
-        const std::string st = EncodeState(salt_, journalEnd_, BootHash(env_));
-        journal_->write(kStateOffset, st.data(), st.size());
-        journal_.reset();
-        if (journalEnd_ >= kRedoLogMax) {
-          SyncAndSpend(env_, journalPath_);
-        } else if (&env_ == Env::Default()) {
-          ScheduleCheckpoint(locks_);
-        }
-      } catch (const EParadox&) {
-        // Left unapplied in the state: the next writer or reader redoes the log.
-      }
+      keepAsLog();
     } else if (append_) {
       // The log's earlier groups have table files of their own that were never synced; once they
       // are, the log goes, synced, so its redo groups are never applied over this write.
       try {
         journal_.reset();
-        SyncAndSpend(env_, journalPath_);
+        syncLogAndSpend();
       } catch (const EParadox&) {
       }
     } else {

@@ -120,6 +120,11 @@ class WriteTx {
   // True when this write can commit as a redo group of the table's log (one journal sync, the
   // table files synced later by a checkpoint).
   bool redoable();
+  // After the group's journal is synced and the files written: the state slot vouches for the
+  // log, which a checkpoint syncs and spends later (at once when it has grown long).
+  void keepAsLog();
+  // Syncs every table file the log names and spends it.
+  void syncLogAndSpend();
   void spendJournal();
   void init();
   const std::string& key(const std::string& path);
@@ -152,7 +157,6 @@ class WriteTx {
   bool writeHeld_ = false;
   bool readersOut_ = false;
   bool advancePending_ = true;
-  bool truncated_ = false;
   bool append_ = false;     // this write goes on the end of the table's log
   uint64_t logStart_ = 0;   // where this write's group starts in the log
   uint64_t journalSize_ = 0;

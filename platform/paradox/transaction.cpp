@@ -148,12 +148,21 @@ void Transaction::keepUntilEnd(std::shared_ptr<void> held) {
 
 void Transaction::commit() {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  // A member whose changes are small ends its journal with their after-images: once that is
+  // synced, its tables need no sync before the commit point (a checkpoint syncs them later).
+  std::vector<bool> redo(members_.size(), false);
   try {
-    for (auto& m : members_)
-      if (m.tx->journal_) {
-        m.tx->applyPending();
-        m.tx->syncTable();
-      }
+    for (size_t i = 0; i < members_.size(); ++i) {
+      WriteTx& w = *members_[i].tx;
+      if (!w.journal_) continue;
+      w.applyPending();
+      redo[i] = w.touched_ && w.redoable();
+      // Either way the journal says what the member wrote: a group that ends a log is recovered
+      // without the earlier groups written over it.
+      w.appendChecks(redo[i]);
+      w.flushJournal();
+      if (!redo[i]) w.syncTable();
+    }
   } catch (...) {
     rollback();
     throw;
@@ -168,10 +177,21 @@ void Transaction::commit() {
     }
   }
   // Past the commit point nothing undoes the transaction: a journal left behind here is deleted
-  // by the next writer or reader of its table, since its super-journal is gone.
+  // (or redone) by the next writer or reader of its table, since its super-journal is gone.
   try {
     if (!superPath_.empty()) env_.syncDir(DirName(superPath_));
-    for (auto& m : members_) m.tx->removeJournal();
+    for (size_t i = 0; i < members_.size(); ++i) {
+      WriteTx& w = *members_[i].tx;
+      if (redo[i]) {
+        w.keepAsLog();
+      } else if (w.append_ && w.journal_) {
+        // Its earlier groups' files were never synced: the log goes once they are.
+        w.journal_.reset();
+        w.syncLogAndSpend();
+      } else {
+        w.removeJournal();
+      }
+    }
   } catch (const EParadox&) {
   }
   releaseAll();

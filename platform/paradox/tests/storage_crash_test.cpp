@@ -3,6 +3,8 @@
 // operation completes. After recovery every file holds exactly the old or exactly the new state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
 #include "platform/rtl/tests/temp_dir.h"
@@ -184,7 +186,7 @@ std::vector<Snapshot> LogStates(Env& env, const Table& t, bool defer) {
   for (int k = 1; k <= kLogWrites; ++k) {
     SmallWrite(env, t, k, defer);
     states.push_back(Take(env, t.files()));
-    EXPECT_TRUE(LiveJournal(env, t)) << "the write is kept in the log, its files not yet synced";
+    EXPECT_EQ(LiveJournal(env, t), k < 3) << "a small write is kept in the log, its files not yet synced";
     auto locks = paradox::TableLockFile::Open(env, t.db);
     EXPECT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << "the files hold the log";
   }
@@ -199,43 +201,74 @@ size_t Which(const std::vector<Snapshot>& states, const Snapshot& now) {
 
 }  // namespace
 
-TEST_P(StorageCrash, PowerLossDuringALogOfSmallWrites) {
-  const Table t("/dados", "Itens");
+namespace {
+
+// Runs ops one after another with the power lost after each step in turn (keeping a different
+// part of what was not synced for each seed): after restart and recovery the files hold the state
+// after some whole number of operations, at least those that returned.
+void PowerLossOverOperations(const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
+                             const std::vector<std::function<void(Env&)>>& ops) {
+  std::vector<std::string> files;
+  for (auto& t : tables)
+    for (auto& f : t.files()) files.push_back(f);
+  auto recover = [&](Env& e) {
+    for (auto& t : tables) Recover(e, t);
+  };
   std::vector<Snapshot> states;
   {
     paradox::FaultEnv env;
-    states = LogStates(env, t, GetParam());
-    // Not one of them synced its table files, yet all of them survive the loss.
+    makeOld(env);
+    states.push_back(Take(env, files));
+    for (auto& op : ops) {
+      op(env);
+      states.push_back(Take(env, files));
+    }
     env.restart();
-    Recover(env, t);
-    EXPECT_EQ(Which(states, Take(env, t.files())), size_t(kLogWrites));
-    EXPECT_FALSE(LiveJournal(env, t));
+    recover(env);
+    ASSERT_EQ(Which(states, Take(env, files)), ops.size()) << "what returned survives";
   }
   std::vector<int> seen(states.size() + 1);
   bool completed = false;
   for (long n = 1; n < kMaxSweep && !completed; ++n) {
     for (uint64_t seed = 0; seed < 4; ++seed) {
       paradox::FaultEnv e;
-      MakeOld(e, t);
+      makeOld(e);
       e.powerLossAfter(n);
-      int returned = 0;
+      size_t returned = 0;
       try {
-        for (int k = 1; k <= kLogWrites; ++k, ++returned) SmallWrite(e, t, k, GetParam());
+        for (auto& op : ops) {
+          op(e);
+          if (!e.powerLost()) ++returned;  // one that met the loss at its very end may go
+        }
         completed = !e.powerLost();
       } catch (const paradox::EParadox&) {
         ASSERT_TRUE(e.powerLost()) << n;
       }
       e.restart(seed);
-      Recover(e, t);
-      const size_t at = Which(states, Take(e, t.files()));
+      recover(e);
+      const size_t at = Which(states, Take(e, files));
       ASSERT_LT(at, states.size()) << "power lost after step " << n << " seed " << seed;
-      ASSERT_GE(at, size_t(returned)) << "a write that returned was lost (step " << n << ")";
-      ASSERT_FALSE(LiveJournal(e, t));
+      ASSERT_GE(at, returned) << "an operation that returned was lost (step " << n << ")";
+      for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
       seen[at]++;
     }
   }
   ASSERT_TRUE(completed);
-  for (int k = 0; k <= kLogWrites; ++k) EXPECT_GT(seen[k], 0) << k;
+  for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
+}
+
+}  // namespace
+
+TEST_P(StorageCrash, PowerLossDuringALogOfSmallWrites) {
+  const Table t("/dados", "Itens");
+  {
+    // Each small write stays in the log, its files unsynced, and the files are said to hold it.
+    paradox::FaultEnv env;
+    LogStates(env, t, GetParam());
+  }
+  std::vector<std::function<void(Env&)>> ops;
+  for (int k = 1; k <= kLogWrites; ++k) ops.push_back([&, k](Env& e) { SmallWrite(e, t, k, GetParam()); });
+  PowerLossOverOperations({t}, [&](Env& e) { MakeOld(e, t); }, ops);
 }
 
 TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
@@ -291,4 +324,25 @@ TEST_P(StorageCrash, AFailedWriteOnTheLogUndoesOnlyItself) {
     ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
   }
   ASSERT_TRUE(completed);
+}
+
+// Transactions and standalone writes over two folders, each going on the end of the logs the
+// earlier ones left: a power loss anywhere keeps what returned, and the tables show the state after
+// some whole number of operations.
+TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  const bool defer = GetParam();
+  PowerLossOverOperations(
+      {t1, t2},
+      [&](Env& e) {
+        MakeOld(e, t1);
+        MakeOld(e, t2);
+      },
+      {
+          [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer); },
+          [&](Env& e) { SmallWrite(e, t1, 2, defer); },
+          // Creates a file in both tables: synced in place, on the end of both logs.
+          [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
+          [&](Env& e) { SmallWrite(e, t2, 3, defer); },
+      });
 }

@@ -112,7 +112,9 @@ inline void TwoTableTransaction(Env& env, const Table& t1, const Table& t2, char
 }
 
 // A small change that stays inside the table's files and grows one (a write the journal logs with
-// its after-images): a record into a block, the header, a new block at the end, an index block.
+// its after-images): a record into a block, the header, a new block at the end, an index block;
+// the second also cuts the index short, the third creates a file (synced in place, on the end of
+// the log of the first two).
 inline void SmallWrite(Env& env, const Table& t, int k, bool defer = false) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
@@ -122,7 +124,31 @@ inline void SmallWrite(Env& env, const Table& t, int k, bool defer = false) {
   w.write(t.db, 0, head.data(), head.size());
   w.write(t.db, 6144 + 2048 * k, rec.data(), rec.size());
   w.write(t.px, 100 * k, head.data(), head.size());
+  if (k == 2) w.truncate(t.px, 600);
+  // The third creates the blob file: a write that is synced in place rather than logged.
+  if (k == 3) {
+    w.createFile(t.mb);
+    w.write(t.mb, 0, rec.data(), rec.size());
+  }
   w.commit();
+}
+
+// A transaction of small writes over two tables (each ends as a log of its table).
+inline void SmallTransaction(Env& env, const Table& t1, const Table& t2, int k, bool defer = false) {
+  paradox::Transaction tx(env);
+  tx.begin();
+  const std::string rec(40, static_cast<char>('a' + k)), head(8, static_cast<char>('K' + k));
+  for (const Table* t : {&t1, &t2}) {
+    auto& w = tx.join(paradox::TableLockFile::Open(env, t->db), t->db);
+    w.deferWrites(defer);
+    w.write(t->db, 2048 + 40 * k, rec.data(), rec.size());
+    w.write(t->db, 0, head.data(), head.size());
+    w.write(t->px, 100 * k, head.data(), head.size());
+    w.commit();  // ends the statement
+  }
+  // A second statement on the first table after the second joined.
+  tx.join(paradox::TableLockFile::Open(env, t1.db), t1.db).write(t1.db, 6144 + 2048 * k, rec.data(), rec.size());
+  tx.commit();
 }
 
 // What a station does when it opens a table: rolls a hot journal back.
