@@ -168,7 +168,15 @@ TField* TDataSet::FindField(std::string_view name) const {
     for (TField* f : fields_) byName_.emplace(NameKey(f->FieldName()), f);  // the first of a name wins
     byNameValid_ = true;
   }
-  auto it = byName_.find(NameKey(name));
+  // Plain ASCII names (all of them, in practice) are upper-cased on the stack.
+  char buf[64];
+  bool plain = name.size() <= sizeof buf;
+  for (size_t i = 0; plain && i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) plain = false;
+    buf[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+  }
+  auto it = plain ? byName_.find(std::string_view(buf, name.size())) : byName_.find(NameKey(name));
   return it == byName_.end() ? nullptr : it->second;
 }
 

@@ -232,7 +232,11 @@ class TDataSet {
   std::vector<std::unique_ptr<TField>> virtual_;  // look-up and calculated fields
   std::vector<TField*> fields_;                   // stored fields, then virtual_
   // Upper-cased name -> first field of that name; rebuilt after fields_ changes.
-  mutable std::unordered_map<std::string, TField*> byName_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, TField*, NameHash, std::equal_to<>> byName_;
   mutable bool byNameValid_ = false;
   void FieldsChanged() { byNameValid_ = false; }
   bool calculating_ = false;                      // inside OnCalcFields

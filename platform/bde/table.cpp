@@ -188,8 +188,18 @@ void TTable::joinTransaction() {
 namespace {
 
 Variant ValueOf(const Record& r, int i) {
+  // The plain types straight from the stored bytes: every row read goes through here.
+  const paradox::FieldDesc& f = r.schema().fields[i];
+  if (f.type == FieldType::Alpha || f.type == FieldType::Money || f.type == FieldType::Number) {
+    const uint8_t* p = r.fieldData(i);
+    if (paradox::codec::IsBlank(p, static_cast<size_t>(f.size))) return std::monostate{};
+    if (f.type != FieldType::Alpha) return paradox::codec::GetDouble(p);
+    size_t n = 0;
+    while (n < static_cast<size_t>(f.size) && p[n]) ++n;
+    return paradox::CodePageToUtf8(r.schema().codePage, std::string_view(reinterpret_cast<const char*>(p), n));
+  }
   if (r.isNull(i)) return std::monostate{};
-  switch (r.schema().fields[i].type) {
+  switch (f.type) {
     case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
       return r.getString(i);
     case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
