@@ -46,7 +46,12 @@
 namespace paradox {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '2'};
+constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '3'};
+// Journals of the earlier version ("VOZJRNL2") are still recovered: in those a transaction's group
+// never had a check, and committed once its super-journal was gone.
+bool IsJournalMagic(const void* p) {
+  return std::memcmp(p, kMagic, 7) == 0 && (static_cast<const char*>(p)[7] == '2' || static_cast<const char*>(p)[7] == '3');
+}
 constexpr uint8_t kFileExisting = 1;
 constexpr uint8_t kFileNew = 2;
 constexpr uint8_t kPage = 3;
@@ -60,15 +65,12 @@ constexpr size_t kStateSize = 8 + 8 + 8 + 8 + 8;
 // A write whose after-images pass this is synced in place instead of logged.
 constexpr uint64_t kRedoGroupMax = 256 * 1024;
 // A log that reaches this is checkpointed by the write that made it so.
-constexpr uint64_t kRedoLogMax = 1 << 20;
+constexpr uint64_t kRedoLogMax = 4 << 20;
 // A log is checkpointed this long after its last write, so the table files do not stay unsynced.
 constexpr auto kCheckpointDelay = std::chrono::milliseconds(250);
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
 constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
-// A journal longer than this is cut off when spent, so a rebuild does not leave the lock file as
-// large as the table; shorter ones stay, and the next write overwrites them without growing the file.
-constexpr uint64_t kKeptJournal = 2 << 20;
 
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -158,6 +160,7 @@ struct Group {
 };
 struct ParsedJournal {
   bool valid = false;
+  int version = 3;
   uint64_t salt = 0;
   std::string superRel;
   std::vector<Group> groups;
@@ -178,7 +181,8 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   const std::string all = ReadJournalRegion(env, journalPath);
   auto p = reinterpret_cast<const unsigned char*>(all.data());
   const size_t n = all.size();
-  if (n < 8 + 8 + 4 || std::memcmp(p, kMagic, 8) != 0) return out;
+  if (n < 8 + 8 + 4 || !IsJournalMagic(p)) return out;
+  out.version = p[7] - '0';
   const uint64_t salt = Get64(p + 8);
   const uint32_t superLen = Get32(p + 16);
   size_t pos = 20;
@@ -239,7 +243,7 @@ void RemoveAndSync(Env& env, const std::string& path) {
 void SpendJournal(Env& env, const std::string& journalPath, bool sync) {
   auto f = env.open(journalPath, false, false);
   char head[8] = {};
-  if (f->read(kJournalOffset, head, 8) != 8 || std::memcmp(head, kMagic, 8) != 0) return;
+  if (f->read(kJournalOffset, head, 8) != 8 || !IsJournalMagic(head)) return;
   std::memset(head, 0, 8);
   f->write(kJournalOffset, head, 8);
   if (f->size() > kJournalOffset + kKeptJournal) f->truncate(kJournalOffset);
@@ -318,7 +322,7 @@ bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& 
     std::string head(20, '\0');
     auto f = env.open(journalPath, false, true);
     head.resize(f->read(kJournalOffset, head.data(), head.size()));
-    if (head.size() < 8 || std::memcmp(head.data(), kMagic, 8) != 0) return false;
+    if (head.size() < 8 || !IsJournalMagic(head.data())) return false;
     if (superPath.empty()) return true;
     if (head.size() < 20) return false;
     const uint32_t len = Get32(reinterpret_cast<const unsigned char*>(head.data()) + 16);
@@ -369,7 +373,7 @@ constexpr size_t kViewBytes = (kJournalOffset - kStateOffset) + 16;
 LogView ViewOf(Env& env, const unsigned char* p, size_t n) {
   LogView v;
   constexpr size_t head = kJournalOffset - kStateOffset;
-  if (n < kViewBytes || std::memcmp(p + head, kMagic, 8) != 0) return v;
+  if (n < kViewBytes || !IsJournalMagic(p + head)) return v;
   v.live = true;
   v.salt = Get64(p + head + 8);
   if (std::memcmp(p, kStateMagic, 8) != 0 || Get64(p + 8) != v.salt) return v;
@@ -511,8 +515,11 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   std::vector<bool> superLive(j.groups.size());
   for (size_t i = 0; i < j.groups.size(); ++i)
     superLive[i] = !j.groups[i].superPath.empty() && env.existsExact(j.groups[i].superPath);
+  // A transaction's group gets its check at commit, before the commit point: one without it never
+  // committed, whether or not its super-journal (made at commit) exists.
   auto undone = [&](size_t i) {
-    return superLive[i] || j.groups[i].start == rollBackFrom ||
+    const Group& g = j.groups[i];
+    return superLive[i] || (!g.superPath.empty() && !g.checked && j.version >= 3) || g.start == rollBackFrom ||
            (i + 1 == j.groups.size() && rollBackFrom == kLastGroup);
   };
   Mask keep;

@@ -46,6 +46,9 @@ struct WriteTxPending {
 std::string JournalPathFor(const std::string& tablePath);
 // Where the journal starts inside that file (the lock file's header and sequence come first).
 inline constexpr uint64_t kJournalOffset = 4096;
+// A journal longer than this is cut off when spent, so a rebuild does not leave the lock file as
+// large as the table; shorter ones stay, and the next write overwrites them without growing the file.
+inline constexpr uint64_t kKeptJournal = 8 << 20;
 // True when the file holds a journal not yet spent (a writer at work, or a dead writer's). With
 // superPath, only when that journal belongs to the transaction of that super-journal.
 bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& superPath = "");

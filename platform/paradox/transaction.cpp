@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <thread>
 
 #include "platform/paradox/errors.h"
 
@@ -76,14 +78,28 @@ bool Transaction::contains(const std::string& tablePath) const {
 }
 
 void Transaction::addToSuper(const std::string& journalPath) {
-  // Rewritten whole and synced before the table's journal can exist.
+  // Written at commit: until a member's journal has its check, recovery undoes it whatever the
+  // super-journal says, so the list is needed only from then on.
   superEntries_.push_back(RelativePath(DirName(superPath_), journalPath));
-  // A failed rewrite may leave the entry on disk: harmless, since a journal it names is only
-  // taken for this transaction's while its header names this super-journal.
+}
+
+// The super-journal, made durable with its list of journals just before they get their checks.
+void Transaction::writeSuper() {
+  std::unique_ptr<File> f;
+  for (int attempt = 0;; ++attempt) {
+    f = env_.open(superPath_, true, false);
+    // Locked before anything is written, so nobody takes it for an orphan while it lives.
+    if (f->tryLock(kSuperAlive, 1, true) && env_.existsExact(superPath_)) break;
+    f.reset();
+    if (attempt == 3) throw EIOError("cannot create the super-journal " + superPath_);
+  }
   std::string text = kSuperHead;
   for (auto& e : superEntries_) text += e + "\n";
-  superFile_->write(0, text.data(), text.size());
-  superFile_->sync();
+  f->truncate(0);
+  f->write(0, text.data(), text.size());
+  f->sync();
+  env_.syncDir(DirName(superPath_));
+  superFile_ = std::move(f);
 }
 
 WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
@@ -92,45 +108,14 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
   if (superPath_.empty()) {
-    std::string path;
-    for (int attempt = 0;; ++attempt) {
-      path = JoinPath(DirName(stored), UniqueSuperName());
-      superFile_ = env_.open(path, true, false);
-      // Locked before anything is written, so nobody takes it for an orphan while it lives.
-      if (superFile_->tryLock(kSuperAlive, 1, true) && env_.existsExact(path)) break;
-      superFile_.reset();
-      if (attempt == 3) throw EIOError("cannot create the super-journal in " + DirName(stored));
-    }
-    try {
-      const std::string head = kSuperHead;
-      superFile_->write(0, head.data(), head.size());
-      superFile_->sync();
-      env_.syncDir(DirName(path));
-    } catch (...) {
-      // No journal names it yet: it goes, and the next join starts again.
-      superFile_.reset();
-      try {
-        env_.remove(path);
-      } catch (const EParadox&) {
-        // Left as an orphan, which the next transaction in this folder drops.
-      }
-      throw;
-    }
-    superPath_ = path;
-    DropOrphanSupers(env_, DirName(path), path);
+    // Named now (the tables' journals name it), made at commit.
+    superPath_ = JoinPath(DirName(stored), UniqueSuperName());
+    DropOrphanSupers(env_, DirName(superPath_), superPath_);
   }
   const std::string journal = JournalPathFor(stored);
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
                                          RelativePath(DirName(journal), superPath_)));
-  try {
-    addToSuper(journal);
-  } catch (...) {
-    // The table is not a member: nothing ends its WriteTx but this, and its write lock would
-    // outlive the transaction. It wrote nothing yet, so releasing it undoes all it did.
-    superEntries_.pop_back();
-    w->release();
-    throw;
-  }
+  addToSuper(journal);
   members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;
 }
@@ -151,24 +136,52 @@ void Transaction::commit() {
   // A member whose changes are small ends its journal with their after-images: once that is
   // synced, its tables need no sync before the commit point (a checkpoint syncs them later).
   std::vector<bool> redo(members_.size(), false);
+  bool wrote = false;
   try {
-    for (size_t i = 0; i < members_.size(); ++i) {
-      WriteTx& w = *members_[i].tx;
-      if (!w.journal_) continue;
-      w.applyPending();
-      redo[i] = w.touched_ && w.redoable();
-      // Either way the journal says what the member wrote: a group that ends a log is recovered
-      // without the earlier groups written over it.
-      w.appendChecks(redo[i]);
-      w.flushJournal();
-      if (!redo[i]) w.syncTable();
+    for (auto& m : members_) {
+      if (!m.tx->journal_) continue;
+      m.tx->applyPending();
+      wrote = true;
+    }
+    if (wrote) {
+      // The super-journal exists before any member's check does: a checked group whose
+      // super-journal is gone has committed.
+      writeSuper();
+      for (size_t i = 0; i < members_.size(); ++i) {
+        WriteTx& w = *members_[i].tx;
+        if (!w.journal_) continue;
+        redo[i] = w.touched_ && w.redoable();
+        // Either way the journal says what the member wrote: a group that ends a log is
+        // recovered without the earlier groups written over it.
+        w.appendChecks(redo[i]);
+        w.writeJournalBuffer();
+      }
+      // Each member's journal (and the tables of one without after-images) reaches the disk; the
+      // members' syncs go at once, so the disk may serve them together.
+      std::vector<std::exception_ptr> failed(members_.size());
+      auto syncMember = [&](size_t i) {
+        try {
+          WriteTx& w = *members_[i].tx;
+          w.flushJournal();
+          if (!redo[i]) w.syncTable();
+        } catch (...) {
+          failed[i] = std::current_exception();
+        }
+      };
+      std::vector<std::thread> threads;
+      for (size_t i = 1; i < members_.size(); ++i)
+        if (members_[i].tx->journal_) threads.emplace_back(syncMember, i);
+      if (!members_.empty() && members_[0].tx->journal_) syncMember(0);
+      for (auto& t : threads) t.join();
+      for (auto& e : failed)
+        if (e) std::rethrow_exception(e);
     }
   } catch (...) {
     rollback();
     throw;
   }
   // Deleting the super-journal is the commit point: past it, every journal of ours commits.
-  if (!superPath_.empty()) {
+  if (superFile_) {
     try {
       env_.remove(superPath_);
     } catch (...) {
@@ -179,7 +192,7 @@ void Transaction::commit() {
   // Past the commit point nothing undoes the transaction: a journal left behind here is deleted
   // (or redone) by the next writer or reader of its table, since its super-journal is gone.
   try {
-    if (!superPath_.empty()) env_.syncDir(DirName(superPath_));
+    if (superFile_) env_.syncDir(DirName(superPath_));
     for (size_t i = 0; i < members_.size(); ++i) {
       WriteTx& w = *members_[i].tx;
       if (redo[i]) {
@@ -207,7 +220,7 @@ void Transaction::rollback() {
       if (!first) first = std::current_exception();
     }
   }
-  if (!first && !superPath_.empty()) {
+  if (!first && superFile_) {
     try {
       env_.remove(superPath_);
       env_.syncDir(DirName(superPath_));

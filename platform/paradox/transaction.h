@@ -1,7 +1,8 @@
 // A transaction over several tables, in one folder or several. Every table joined keeps its write
 // lock (and whatever number-allocation lock was taken for it) until commit or rollback; other
 // processes do not see its changes before the commit. Its super-journal lives in the folder of the
-// first table joined; deleting it is the commit point.
+// first table joined; it is made at commit, before the tables' journals get their checks, and
+// deleting it is the commit point.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,8 @@ class Transaction {
   void commit();
   void rollback();
 
-  // "<folder of first table>/voz-<unique>.vozsuper" once the first table joined, else empty.
+  // "<folder of first table>/voz-<unique>.vozsuper" once the first table joined (the file exists
+  // only while the transaction commits), else empty.
   const std::string& superJournalPath() const { return superPath_; }
 
  private:
@@ -49,6 +51,7 @@ class Transaction {
     std::unique_ptr<WriteTx> tx;
   };
   void addToSuper(const std::string& journalPath);
+  void writeSuper();
   void releaseAll();
 
   Env& env_;

@@ -76,7 +76,7 @@ TEST_F(JournalTest, JournalCheckDecidesAfterPowerLossWhetherTheWriteStands) {
 // A long journal (a rebuild's) is cut off once spent, so the lock file does not stay as large as
 // the table; the cut is not synced either, and a power loss right after it still keeps the write.
 TEST_F(JournalTest, LongJournalIsCutOffWhenSpent) {
-  const std::string big(3 << 20, 'R');
+  const std::string big(paradox::kKeptJournal + (1 << 20), 'R');
   WriteAll(env, t.db, big);
   {
     paradox::WriteTx w(env, paradox::TableLockFile::Open(env, t.db), t.db, paradox::NewLockOwner());
@@ -261,29 +261,35 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
   env.setContents("/dados/voz-1-1-1.vozsuper", "VOZSUPER1\nProdutos.vozlock\n");
   env.setContents("/dados/voz-1-1-2.vozsuper", "");
   env.setContents("/dados/voz-1-1-3.vozsuper", "VOZSUPER1\nClientes.vozlock\n");
+  // One of a transaction committing now in another process: it holds its lock.
+  env.setContents("/dados/voz-1-1-4.vozsuper", "VOZSUPER1\n");
+  auto committing = env.open("/dados/voz-1-1-4.vozsuper", false, false);
+  ASSERT_TRUE(committing->tryLock(uint64_t(1) << 40, 1, true));
   // Clientes keeps a live journal of the transaction of voz-1-1-3 (its mark and super-journal name).
   paradox::TableLockFile::Open(env, t2.db);
   const std::string super3 = "voz-1-1-3.vozsuper";
-  std::string head = std::string("VOZJRNL2") + std::string(8, '\x5A') + std::string(1, char(super3.size())) +
+  std::string head = std::string("VOZJRNL3") + std::string(8, '\x5A') + std::string(1, char(super3.size())) +
                      std::string(3, '\0') + super3;
   env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, head.data(), head.size());
   ASSERT_TRUE(paradox::JournalIsLive(env, paradox::JournalPathFor(t2.db), "/dados/" + super3));
   paradox::Transaction a(env);
   a.begin();
   paradox::WriteTx& wa = a.join(paradox::TableLockFile::Open(env, t1.db), t1.db);
-  const std::string living = a.superJournalPath();  // its table journal does not exist yet
-  auto supers = Leftovers(env, "/dados", ".vozsuper");
-  EXPECT_EQ(supers, (std::vector<std::string>{"voz-1-1-3.vozsuper", paradox::BaseName(living)}));
+  const std::string living = a.superJournalPath();  // made at commit
+  EXPECT_EQ(Leftovers(env, "/dados", ".vozsuper"),
+            (std::vector<std::string>{"voz-1-1-3.vozsuper", "voz-1-1-4.vozsuper"}));
 
   env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, "\0\0\0\0", 4);
+  committing.reset();
   paradox::Transaction b(env);
   b.begin();
   b.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
-  EXPECT_TRUE(env.exists(living)) << "held by a living transaction";
   EXPECT_FALSE(env.exists("/dados/voz-1-1-3.vozsuper"));
+  EXPECT_FALSE(env.exists("/dados/voz-1-1-4.vozsuper"));
   b.commit();
   ChangeTable(wa, t1, 'A');
   a.commit();
+  EXPECT_FALSE(env.exists(living));
   EXPECT_TRUE(Leftovers(env, "/dados", ".vozsuper").empty());
 }
 
