@@ -204,6 +204,8 @@ TEST_F(CheckTableTest, OldParadoxVersionIsRefusedWithAbort) {
 TEST_F(CheckTableTest, TwinTableIsNeverTouched) {
   MakeClientes("TbCli.db", 200);
   MakeClientes("TbCli_X.db", 50);
+  // Its writes synced now, so no later checkpoint of our own changes its lock file.
+  paradox::Table::Open(tab("TbCli_X.db"))->flush();
   std::map<std::string, std::vector<uint8_t>> twin;
   for (auto& e : fs::directory_iterator(dir_ + "/Tabelas"))
     if (e.path().filename().string().rfind("TbCli_X", 0) == 0) twin[e.path().string()] = FileBytes(e.path().string());
