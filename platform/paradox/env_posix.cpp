@@ -116,8 +116,17 @@ class PosixEnv final : public Env {
   PosixEnv() { rtl::RaiseOpenFileLimit(); }
 
   std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override {
-    const std::string p = create ? rtl::ResolveForCreate(path) : rtl::ResolvePath(path);
     int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (!create && path.find("//") == std::string::npos) {
+      // A name that exists as given is its own stored name: no look-up before the open.
+      int fd;
+      do {
+        fd = ::open(path.c_str(), flags);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) return std::make_unique<PosixFile>(fd, path);
+      if (errno != ENOENT) Fail("open", path, errno);
+    }
+    const std::string p = create ? rtl::ResolveForCreate(path) : rtl::ResolvePath(path);
     if (create) flags |= O_CREAT;
     int fd;
     do {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -301,14 +302,19 @@ void DropSuperIfUnused(Env& env, const std::string& superPath) {
 uint64_t NewSalt() {
   static std::mutex mu;
   static std::mt19937_64 rng;
-  static pid_t seededFor = 0;
+  static std::atomic<bool> seeded{false};
+  static const bool once = [] {
+    // Seeded again in a forked child: two processes must never draw alike.
+    ::pthread_atfork(nullptr, nullptr, [] { seeded = false; });
+    return true;
+  }();
+  (void)once;
   std::lock_guard<std::mutex> g(mu);
-  // Seeded again in a forked child: two processes must never draw alike.
-  if (seededFor != ::getpid()) {
-    seededFor = ::getpid();
+  if (!seeded) {
+    seeded = true;
     rng.seed(std::random_device{}() ^
              static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             static_cast<uint64_t>(seededFor));
+             static_cast<uint64_t>(::getpid()));
   }
   return rng();
 }
@@ -344,6 +350,23 @@ namespace {
 
 constexpr uint64_t kNoGroup = ~0ull;        // recovery undoes no group it need not
 constexpr uint64_t kLastGroup = ~0ull - 1;  // recovery undoes the last group whatever it says
+
+// Env::localFolder, asked once per folder of the real file system (a folder does not move to
+// another file system while the program runs).
+bool LocalFolder(Env& env, const std::string& dir) {
+  if (&env != Env::Default()) return env.localFolder(dir);
+  static std::mutex mu;
+  static std::map<std::string, bool> known;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    auto it = known.find(dir);
+    if (it != known.end()) return it->second;
+  }
+  const bool local = env.localFolder(dir);
+  std::lock_guard<std::mutex> g(mu);
+  known.emplace(dir, local);
+  return local;
+}
 
 uint64_t BootHash(Env& env) {
   const std::string id = env.bootId();
@@ -583,6 +606,8 @@ void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& 
     LockOwner o;
     ~Out() { l.unlockReadersOut(o); }
   } const out{locks, owner};
+  // Before any byte changes: a reader serving the table from memory looks again.
+  locks.advanceChangeSequence();
   Recover(env, journalPath, kNoGroup);
   locks.advanceChangeSequence();
 }
@@ -1124,9 +1149,9 @@ bool WriteTx::redoable() {
   for (auto& [p, f] : files_)
     for (auto [s, e] : f.written) bytes += e - s;
   if (bytes > kRedoGroupMax) return false;
-  if (!env_.localFolder(DirName(tablePath_))) return false;
+  if (!LocalFolder(env_, DirName(tablePath_))) return false;
   for (auto& [p, f] : files_)
-    if (DirName(f.file->path()) != DirName(tablePath_) && !env_.localFolder(DirName(f.file->path()))) return false;
+    if (DirName(f.file->path()) != DirName(tablePath_) && !LocalFolder(env_, DirName(f.file->path()))) return false;
   return true;
 }
 

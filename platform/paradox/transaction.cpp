@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <exception>
-#include <thread>
 
 #include "platform/paradox/errors.h"
 
@@ -104,6 +102,9 @@ void Transaction::writeSuper() {
 
 WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  // Callers mostly pass the stored path already: no file-system look-up for a member again.
+  for (auto& m : members_)
+    if (m.tablePath == tablePath) return *m.tx;
   const std::string stored = env_.resolve(tablePath);
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
@@ -152,29 +153,12 @@ void Transaction::commit() {
         if (!w.journal_) continue;
         redo[i] = w.touched_ && w.redoable();
         // Either way the journal says what the member wrote: a group that ends a log is
-        // recovered without the earlier groups written over it.
+        // recovered without the earlier groups written over it. One sync of the journal (and
+        // of the tables of a member without after-images) before the commit point.
         w.appendChecks(redo[i]);
-        w.writeJournalBuffer();
+        w.flushJournal();
+        if (!redo[i]) w.syncTable();
       }
-      // Each member's journal (and the tables of one without after-images) reaches the disk; the
-      // members' syncs go at once, so the disk may serve them together.
-      std::vector<std::exception_ptr> failed(members_.size());
-      auto syncMember = [&](size_t i) {
-        try {
-          WriteTx& w = *members_[i].tx;
-          w.flushJournal();
-          if (!redo[i]) w.syncTable();
-        } catch (...) {
-          failed[i] = std::current_exception();
-        }
-      };
-      std::vector<std::thread> threads;
-      for (size_t i = 1; i < members_.size(); ++i)
-        if (members_[i].tx->journal_) threads.emplace_back(syncMember, i);
-      if (!members_.empty() && members_[0].tx->journal_) syncMember(0);
-      for (auto& t : threads) t.join();
-      for (auto& e : failed)
-        if (e) std::rethrow_exception(e);
     }
   } catch (...) {
     rollback();
