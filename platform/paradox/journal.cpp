@@ -770,14 +770,19 @@ bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) 
 
 ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
   locks_.lockRead();
+  sequence_ = locks_.changeSequence();
   // While this process holds the write lock the journal is its own writer's, never hot
   // (taking the write lock settles a dead writer's journal first).
-  if (!locks_.writeHeldHere() && JournalNeedsRecovery(env, locks_)) {
-    locks_.unlockRead();
-    RecoverIfHot(env, locks_, tablePath);
-    locks_.lockRead();
+  if (sequence_ != locks_.journalCleanAt && !locks_.writeHeldHere()) {
+    if (JournalNeedsRecovery(env, locks_)) {
+      locks_.unlockRead();
+      RecoverIfHot(env, locks_, tablePath);
+      locks_.lockRead();
+      sequence_ = locks_.changeSequence();
+    } else {
+      locks_.journalCleanAt = sequence_;
+    }
   }
-  sequence_ = locks_.changeSequence();
 }
 
 ReadGuard::~ReadGuard() { locks_.unlockRead(); }

@@ -4,6 +4,7 @@
 // The engine never renames, truncates or deletes it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -40,6 +41,11 @@ class TableLockFile {
   // The process-wide object for the table whose .DB is tablePath (one per table per process, one
   // shared descriptor). Creates the lock file when missing.
   static std::shared_ptr<TableLockFile> Open(Env& env, const std::string& tablePath);
+
+  // The change sequence at which a read of this process last found the journal needing no
+  // recovery (0: never). A journal becomes hot only through a writer, which advances the
+  // sequence first, so while the sequence stays there a read need not look again.
+  std::atomic<uint64_t> journalCleanAt{0};
   // "<folder>/<stem>.vozlock" for "<folder>/<stem>.db" (any case of the extension).
   static std::string PathFor(const std::string& tablePath);
 

@@ -73,6 +73,7 @@ class TableImpl {
   int scopeDepth = 0;                       // open Table::ReadScope objects
   std::unique_ptr<ReadGuard> scopeGuard;    // held while scopeDepth > 0
   bool localFolder = false;  // the folder is on this machine's disk (Env::localFolder)
+  int memorySkips = 0;       // reads left that go straight to the lock after a cache miss
   // True when what this object holds in memory is the table as it stands now: nobody changed it
   // since (the change sequence is still knownSeq). Costs one read of the sequence at most.
   bool cachedStateCurrent();
@@ -104,7 +105,10 @@ class TableImpl {
 // always take the lock (their clients see other machines' writes only under it).
 template <class F>
 auto Reading(TableImpl& t, F&& body) {
-  if (t.scopeDepth == 0 && t.cachedStateCurrent()) {
+  // After a miss the next reads (random look-ups over a large table, say) skip the attempt.
+  if (t.memorySkips > 0) {
+    --t.memorySkips;
+  } else if (t.scopeDepth == 0 && t.cachedStateCurrent()) {
     struct CacheOnly {
       TableImpl& t;
       explicit CacheOnly(TableImpl& tt) : t(tt) { t.setCacheOnly(true); }
@@ -113,6 +117,7 @@ auto Reading(TableImpl& t, F&& body) {
     try {
       return body();
     } catch (const BlockCacheMiss&) {
+      t.memorySkips = 8;
     }
   }
   ReadLock g(t);

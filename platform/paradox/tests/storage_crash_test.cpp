@@ -276,6 +276,9 @@ TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
   Env& env = *Env::Default();
   const Table t(tmp.path(), "Itens");
   const std::vector<Snapshot> states = LogStates(env, t, GetParam());
+  // Kept open through the sweep: what this process remembers of the journal between reads must
+  // not hide a dead writer's.
+  const auto held = paradox::TableLockFile::Open(env, t.db);
   std::vector<int> seen(states.size() + 1);
   const long last = KillSweep(
       kMaxSweep,
