@@ -929,7 +929,13 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
     stop = std::min(stop, pos + kChunk);
     buf.resize(stop - pos);
     buf.resize(f.file->read(pos, buf.data(), buf.size()));
-    appendRecord(kPage, f.index, pos, buf.data(), static_cast<uint32_t>(buf.size()));
+    if (defer_ && !tx_) {
+      // Written to the journal only before a table byte changes (flushJournal); a small write's
+      // redo group does without it.
+      heldPages_.push_back({f.index, pos, buf});
+    } else {
+      appendRecord(kPage, f.index, pos, buf.data(), static_cast<uint32_t>(buf.size()));
+    }
     // Merge with neighbours so lookups stay short.
     uint64_t s = pos, e = stop;
     auto after = f.saved.find(stop);
@@ -947,7 +953,13 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
   }
 }
 
+void WriteTx::releaseHeldPages() {
+  for (auto& p : heldPages_) appendRecord(kPage, p.index, p.off, p.data.data(), static_cast<uint32_t>(p.data.size()));
+  heldPages_.clear();
+}
+
 void WriteTx::flushJournal() {
+  releaseHeldPages();
   if (!journalDirty_) return;
   writeJournalBuffer();
   // The lock file that holds the journal was made durable with its folder when it was created.
@@ -1243,16 +1255,42 @@ void WriteTx::commit() {
     }
   } else if (journal_) {
     const bool redo = redoable();
+    // A redo group never needs the before-images still held in memory: no table byte changed yet,
+    // and once the group is synced the write is finished from its after-images.
+    if (redo)
+      heldPages_.clear();
+    else
+      releaseHeldPages();  // in the group, before its check ends it
     try {
       // One journal sync covers the before-images, the check, the after-images of a redo group
       // and (held back) every write.
       appendChecks(redo);
       flushJournal();
-      applyPending();
-      if (!redo) syncTable();
     } catch (...) {
       rollback();
       throw;
+    }
+    try {
+      applyPending();
+      if (!redo) syncTable();
+    } catch (...) {
+      if (!redo) {
+        rollback();
+        throw;
+      }
+      // The group is synced: the write stands, and the log finishes it.
+      try {
+        journal_.reset();
+        files_.clear();
+        pendingBytes_ = 0;
+        Recover(env_, journalPath_, kNoGroup);
+        locks_->advanceChangeSequence();
+      } catch (...) {
+        release();
+        throw;
+      }
+      release();
+      return;
     }
     if (redo) {
       // The write stands once its group is synced: the table files are synced later, by a

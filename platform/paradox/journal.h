@@ -136,6 +136,7 @@ class WriteTx {
   void journalRange(TFile& f, uint64_t off, uint64_t len);
   void appendRecord(uint8_t type, uint32_t index, uint64_t a, const void* data, uint32_t n);
   void flushJournal();
+  void releaseHeldPages();  // the held before-images go into the journal
   void syncTable();
   void removeJournal();
   void rollbackFiles();  // always back, whatever a check says: the caller saw the write fail
@@ -165,6 +166,12 @@ class WriteTx {
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
+  struct HeldPage {
+    uint32_t index;
+    uint64_t off;
+    std::string data;
+  };
+  std::vector<HeldPage> heldPages_;  // before-images not in the journal yet (held-back writes)
   std::map<std::string, TFile> files_;      // by stored path
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };

@@ -350,5 +350,14 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
           // Creates a file in both tables: synced in place, on the end of both logs.
           [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
           [&](Env& e) { SmallWrite(e, t2, 3, defer); },
+          // Too large for after-images: synced in place, on the end of the log.
+          [&](Env& e) {
+            auto locks = paradox::TableLockFile::Open(e, t1.db);
+            paradox::WriteTx w(e, locks, t1.db, paradox::NewLockOwner());
+            w.deferWrites(defer);
+            const std::string big(300 * 1024, 'G');
+            w.write(t1.db, 1024, big.data(), big.size());
+            w.commit();
+          },
       });
 }
