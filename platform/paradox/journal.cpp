@@ -640,14 +640,24 @@ void CheckpointNow(TableLockFile& locks) {
 }
 
 void CheckpointDue(const Checkpoints::Due& d) {
-  std::shared_ptr<TableLockFile> locks = d.locks.lock();
-  if (!locks) {
-    Env& env = *Env::Default();
-    // Removed with its table since: nothing left to sync.
-    if (!env.existsExact(TableLockFile::PathFor(d.tablePath))) return;
-    locks = TableLockFile::Open(env, d.tablePath);
+  if (std::shared_ptr<TableLockFile> locks = d.locks.lock()) {
+    CheckpointNow(*locks);
+    return;
   }
-  CheckpointNow(*locks);
+  // Nobody here uses the table any more: its lock file is opened on its own (never created: a
+  // table removed since has nothing left to sync) and its write region taken as any writer does.
+  Env& env = *Env::Default();
+  const std::string path = TableLockFile::PathFor(d.tablePath);
+  std::unique_ptr<File> f;
+  try {
+    f = env.open(path, false, false);
+  } catch (const ETableNotFound&) {
+    return;
+  }
+  if (!f->tryLock(TableLockFile::kWriteRegion, 1, true)) throw ETableLocked("busy");
+  unsigned char buf[kViewBytes];
+  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, path);
+  f->unlock(TableLockFile::kWriteRegion, 1);
 }
 
 void CheckpointLoop(Checkpoints* c) {
