@@ -138,11 +138,7 @@ struct FileRec {
   bool existed = true;
   uint64_t originalSize = 0;
 };
-struct Page {
-  uint32_t index;
-  uint64_t off;
-  std::string data;
-};
+using Page = JournalPage;
 struct Check {
   uint32_t index;
   uint64_t finalSize;

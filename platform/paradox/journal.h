@@ -37,6 +37,13 @@ namespace paradox {
 
 class Transaction;
 
+// A range of a table file as a journal record holds it (file index within its write, offset).
+struct JournalPage {
+  uint32_t index;
+  uint64_t off;
+  std::string data;
+};
+
 struct WriteTxPending {
   uint64_t off;
   std::string data;
@@ -166,12 +173,7 @@ class WriteTx {
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
-  struct HeldPage {
-    uint32_t index;
-    uint64_t off;
-    std::string data;
-  };
-  std::vector<HeldPage> heldPages_;  // before-images not in the journal yet (held-back writes)
+  std::vector<JournalPage> heldPages_;  // before-images not in the journal yet (held-back writes)
   std::map<std::string, TFile> files_;      // by stored path
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };
