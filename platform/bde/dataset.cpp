@@ -244,8 +244,10 @@ void TDataSet::Open() {
   visibleValid_ = false;
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
-  if (Count() == 0) LoadEmpty();
-  else MoveTo(0), bof_ = true;
+  Recounting([&](bool) {
+    if (Count() == 0) LoadEmpty();
+    else MoveTo(0), bof_ = true;
+  });
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterOpen) AfterOpen(*this);
@@ -313,23 +315,50 @@ static int64_t FirstAtOrAfter(const std::vector<int64_t>& v, int64_t pos) {
 }
 
 void TDataSet::MoveTo(int64_t index) {
-  cur_ = PosAt(index);
-  LoadCurrent();
+  LoadAt(PosAt(index));
   bof_ = eof_ = false;
 }
 
-void TDataSet::LoadCurrent() {
-  ReadRow(cur_, buf_);
+// The read comes first: when it fails the cursor still stands where it stood.
+void TDataSet::LoadAt(int64_t pos) {
+  ReadRow(pos, buf_);
+  cur_ = pos;
+  gone_ = false;
   orig_ = buf_;
   InternalCurrentLoaded(cur_);
 }
 
+namespace {
+// Each try follows another process's write between a count and a read.
+constexpr int kRecountTries = 16;
+}  // namespace
+
+template <class F>
+void TDataSet::Recounting(F&& step) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      step(attempt > 0);
+      return;
+    } catch (const ERowsMoved&) {
+      if (attempt + 1 == kRecountTries) throw;
+      InternalSync();
+    }
+  }
+}
+
 void TDataSet::Reposition(int64_t pos) {
   visibleValid_ = false;
-  if (pos >= 0) cur_ = pos;
+  if (pos >= 0) cur_ = pos, gone_ = false;
+}
+
+void TDataSet::RepositionGone(int64_t pos) {
+  visibleValid_ = false;
+  cur_ = pos;
+  gone_ = true;
 }
 
 void TDataSet::LoadEmpty() {
+  gone_ = false;
   cur_ = -1;
   buf_.assign(FieldCount(), Variant{});
   orig_ = buf_;
@@ -343,64 +372,84 @@ void TDataSet::AfterMove() {
 
 void TDataSet::Resync(int64_t pos) {
   visibleValid_ = false;
-  int64_t index = IndexOf(pos);
-  if (index >= 0) MoveTo(index);
-  else if (Count() > 0) MoveTo(0), bof_ = true;
-  else LoadEmpty();
+  Recounting([&](bool again) {
+    int64_t index = IndexOf(again ? cur_ : pos);
+    if (index >= 0) MoveTo(index);
+    else if (Count() > 0) MoveTo(0), bof_ = true;
+    else LoadEmpty();
+  });
   DataEvent(TDataEvent::deDataSetChange);
 }
 
 void TDataSet::ReloadCurrent() {
   if (cur_ < 0 || state_ != TDataSetState::dsBrowse) return;
-  if (cur_ >= InternalRecordCount()) {
-    LoadEmpty();
-    return;
-  }
-  LoadCurrent();
+  Recounting([&](bool) {
+    if (cur_ >= InternalRecordCount()) LoadEmpty();
+    else LoadCurrent();
+  });
+}
+
+int64_t TDataSet::SyncedCount() {
+  int64_t n = 0;
+  Recounting([&](bool) {
+    InternalSync();
+    n = Count();
+  });
+  return n;
 }
 
 // ---------------------------------------------------------------- navigation
 
 void TDataSet::First() {
   CheckBrowseMode();
-  InternalSync();
-  if (Count() == 0) LoadEmpty();
-  else MoveTo(0);
+  Recounting([&](bool) {
+    InternalSync();
+    if (Count() == 0) LoadEmpty();
+    else MoveTo(0);
+  });
   bof_ = true;
   AfterMove();
 }
 
 void TDataSet::Last() {
   CheckBrowseMode();
-  InternalSync();
-  int64_t n = Count();
-  if (n == 0) LoadEmpty();
-  else MoveTo(n - 1);
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t n = Count();
+    if (n == 0) LoadEmpty();
+    else MoveTo(n - 1);
+  });
   eof_ = true;
   AfterMove();
 }
 
 int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
-  InternalSync();
-  int64_t n = Count();
-  if (n == 0) {
-    LoadEmpty();
-    return 0;
-  }
-  int64_t from = IndexOf(cur_);
-  if (from < 0) {  // the current row left the filter or is gone: count from where it stood
-    int64_t start = std::max<int64_t>(cur_, 0);
-    int64_t after = filtered_ && filter_ ? FirstAtOrAfter(Visible(), start) : std::min(start, n);
-    from = distance > 0 ? after - 1 : after;
-  }
-  int64_t target = from + distance;
-  bool pastEnd = target >= n, beforeStart = target < 0;
-  target = std::clamp<int64_t>(target, 0, n - 1);
-  int moved = static_cast<int>(target - std::clamp<int64_t>(from, 0, n - 1));
-  MoveTo(target);
-  bof_ = beforeStart;
-  eof_ = pastEnd;
+  int moved = 0;
+  bool empty = false;
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t n = Count();
+    empty = n == 0;
+    if (empty) {
+      LoadEmpty();
+      return;
+    }
+    int64_t from = gone_ ? -1 : IndexOf(cur_);
+    if (from < 0) {  // the current row left the filter or is gone: count from where it stood
+      int64_t start = std::max<int64_t>(cur_, 0);
+      int64_t after = filtered_ && filter_ ? FirstAtOrAfter(Visible(), start) : std::min(start, n);
+      from = distance > 0 ? after - 1 : after;
+    }
+    int64_t target = from + distance;
+    bool pastEnd = target >= n, beforeStart = target < 0;
+    target = std::clamp<int64_t>(target, 0, n - 1);
+    moved = static_cast<int>(target - std::clamp<int64_t>(from, 0, n - 1));
+    MoveTo(target);
+    bof_ = beforeStart;
+    eof_ = pastEnd;
+  });
+  if (empty) return 0;
   if (distance != 0) AfterMove();
   return moved;
 }
@@ -411,29 +460,31 @@ void TDataSet::Prior() { MoveBy(-1); }
 bool TDataSet::IsEmpty() {
   CheckActive();
   if (state_ == TDataSetState::dsInsert) return false;
-  InternalSync();
-  return Count() == 0;
+  return SyncedCount() == 0;
 }
 
 int TDataSet::RecNo() {
   CheckActive();
   if (state_ == TDataSetState::dsInsert) return -1;
-  InternalSync();
+  SyncedCount();
   return static_cast<int>(IndexOf(cur_) + 1);
 }
 
 void TDataSet::SetRecNo(int recNo) {
   CheckBrowseMode();
-  InternalSync();
-  if (recNo < 1 || recNo > Count()) return;
-  MoveTo(recNo - 1);
-  AfterMove();
+  bool moved = false;
+  Recounting([&](bool) {
+    InternalSync();
+    if (recNo < 1 || recNo > Count()) return;
+    MoveTo(recNo - 1);
+    moved = true;
+  });
+  if (moved) AfterMove();
 }
 
 int TDataSet::RecordCount() {
   CheckActive();
-  InternalSync();
-  return static_cast<int>(Count());
+  return static_cast<int>(SyncedCount());
 }
 
 // ---------------------------------------------------------------- bookmarks
@@ -451,10 +502,12 @@ bool TDataSet::BookmarkValid(const TBookmark& b) {
 
 void TDataSet::GotoBookmark(const TBookmark& b) {
   CheckBrowseMode();
-  int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
-  if (pos < 0) Error("Record not found");
-  cur_ = pos;
-  LoadCurrent();
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
+    if (pos < 0) Error("Record not found");
+    LoadAt(pos);
+  });
   bof_ = eof_ = false;
   AfterMove();
 }
@@ -494,7 +547,6 @@ int64_t TDataSet::LocatePos(const std::vector<int>& fields, const Row& values, T
 
 bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& values, TLocateOptions options) {
   CheckBrowseMode();
-  InternalSync();
   std::vector<int> fields = ParseFieldList(fieldList);
   if (fields.size() != values.size()) Error("Locate: the number of values differs from the number of fields");
   Row converted;
@@ -503,12 +555,16 @@ bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& va
   } catch (const rtl::EConvertError&) {
     return false;  // a text that is no value of the field finds nothing
   }
-  int64_t pos = UsesVirtual(fields) ? -2 : InternalLocate(fields, converted, options);
-  if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
-  if (pos == -2) pos = LocatePos(fields, converted, options);
-  if (pos < 0) return false;
-  cur_ = pos;
-  LoadCurrent();
+  bool found = false;
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t pos = UsesVirtual(fields) ? -2 : InternalLocate(fields, converted, options);
+    if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
+    if (pos == -2) pos = LocatePos(fields, converted, options);
+    found = pos >= 0;
+    if (found) LoadAt(pos);
+  });
+  if (!found) return false;
   bof_ = eof_ = false;
   AfterMove();
   return true;
@@ -527,10 +583,15 @@ std::vector<Variant> TDataSet::Lookup(std::string_view keyFields, const std::vec
     return {};
   }
   if (converted.size() != fields.size()) return {};
-  int64_t pos = LocatePos(fields, converted, 0);
-  if (pos < 0) return {};
   Row row;
-  ReadRow(pos, row);
+  bool found = false;
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t pos = LocatePos(fields, converted, 0);
+    found = pos >= 0;
+    if (found) ReadRow(pos, row);
+  });
+  if (!found) return {};
   std::vector<Variant> out;
   for (int r : result) out.push_back(row[r]);
   return out;
@@ -582,20 +643,24 @@ void TDataSet::GotoNearest() { SeekKey(KeyFieldCount, true); }
 bool TDataSet::SeekKey(int keyFields, bool nearest) {
   CheckActive();
   state_ = TDataSetState::dsBrowse;
-  InternalSync();
   int all = static_cast<int>(IndexFieldList().size());
   int count = keyFields > 0 ? std::min(keyFields, all) : all;
-  int64_t pos = InternalSeek(key_, count, nearest);
-  int64_t n = InternalRecordCount();
-  if (pos < 0) return false;
-  if (n == 0) {
-    LoadEmpty();
-  } else {
-    cur_ = std::min(pos, n - 1);
-    LoadCurrent();
-    bof_ = false;
-    eof_ = pos >= n;  // nearest past the last key
-  }
+  bool found = false;
+  Recounting([&](bool) {
+    InternalSync();
+    int64_t pos = InternalSeek(key_, count, nearest);
+    int64_t n = InternalRecordCount();
+    found = pos >= 0;
+    if (!found) return;
+    if (n == 0) {
+      LoadEmpty();
+    } else {
+      LoadAt(std::min(pos, n - 1));
+      bof_ = false;
+      eof_ = pos >= n;  // nearest past the last key
+    }
+  });
+  if (!found) return false;
   AfterMove();
   return true;
 }
@@ -685,8 +750,7 @@ void TDataSet::Edit() {
   CheckActive();
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
   CheckBrowseMode();
-  InternalSync();
-  if (cur_ < 0 || Count() == 0) {
+  if (SyncedCount() == 0 || cur_ < 0) {
     Append();
     return;
   }
@@ -724,14 +788,16 @@ void TDataSet::Post() {
   InternalReleaseEdit();
   visibleValid_ = false;
   modified_ = false;
-  int64_t n = InternalRecordCount();
-  if (n == 0) {
-    LoadEmpty();
-  } else {
-    cur_ = std::clamp<int64_t>(pos, 0, n - 1);  // a row posted outside a range shows its neighbour
-    LoadCurrent();
-    bof_ = eof_ = false;
-  }
+  Recounting([&](bool again) {
+    if (again) pos = cur_;  // re-synced on the posted row
+    int64_t n = InternalRecordCount();
+    if (n == 0) {
+      LoadEmpty();
+    } else {
+      LoadAt(std::clamp<int64_t>(pos, 0, n - 1));  // a row posted outside a range shows its neighbour
+      bof_ = eof_ = false;
+    }
+  });
   SetState(TDataSetState::dsBrowse);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterPost) AfterPost(*this);
@@ -750,14 +816,12 @@ void TDataSet::Cancel() {
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
   int64_t pos = inserting ? insertReturn_ : cur_;
-  int64_t n = InternalRecordCount();
-  if (n == 0 || pos < 0) {
+  Recounting([&](bool again) {
+    if (again) pos = cur_;
+    int64_t n = InternalRecordCount();
     if (n == 0) LoadEmpty();
-    else cur_ = 0, LoadCurrent();
-  } else {
-    cur_ = std::min(pos, n - 1);
-    LoadCurrent();
-  }
+    else LoadAt(pos < 0 ? 0 : std::min(pos, n - 1));
+  });
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterCancel) AfterCancel(*this);
@@ -769,8 +833,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
-  InternalSync();
-  if (cur_ < 0 || Count() == 0) Error("Cannot perform this operation on an empty dataset");
+  if (SyncedCount() == 0 || cur_ < 0) Error("Cannot perform this operation on an empty dataset");
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeDelete) BeforeDelete(*this);
   InternalDelete(cur_, DataPart(orig_));
@@ -778,17 +841,20 @@ void TDataSet::Delete() {
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
   visibleValid_ = false;
-  // The row that followed now stands at the deleted row's position.
-  int64_t n = Count();
-  int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), cur_) : cur_;
-  if (n == 0) {
-    LoadEmpty();
-  } else if (index < n) {
-    MoveTo(index);
-  } else {
-    MoveTo(n - 1);
-    eof_ = true;
-  }
+  // The row that followed now stands at the deleted row's position (a re-sync
+  // finds the deleted row gone and stands there too).
+  Recounting([&](bool) {
+    int64_t n = Count();
+    int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), cur_) : cur_;
+    if (n == 0) {
+      LoadEmpty();
+    } else if (index < n) {
+      MoveTo(index);
+    } else {
+      MoveTo(n - 1);
+      eof_ = true;
+    }
+  });
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterDelete) AfterDelete(*this);
@@ -800,34 +866,37 @@ void TDataSet::Refresh() {
   CheckBrowseMode();
   TBookmark b = cur_ >= 0 ? InternalBookmark(cur_, orig_) : TBookmark();
   int64_t oldPos = cur_;
-  InternalRefresh();
-  visibleValid_ = false;
-  int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
-  int64_t n = Count();
-  if (n == 0) {
-    LoadEmpty();
-  } else if (pos >= 0 && IndexOf(pos) >= 0) {
-    MoveTo(IndexOf(pos));
-  } else {
-    int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), std::max<int64_t>(oldPos, 0))
-                                         : std::max<int64_t>(oldPos, 0);
-    MoveTo(std::min(index, n - 1));
-  }
+  Recounting([&](bool) {
+    InternalRefresh();
+    visibleValid_ = false;
+    int64_t pos = b.empty() ? -1 : InternalFindBookmark(b);
+    int64_t n = Count();
+    if (n == 0) {
+      LoadEmpty();
+    } else if (pos >= 0 && IndexOf(pos) >= 0) {
+      MoveTo(IndexOf(pos));
+    } else {
+      int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), std::max<int64_t>(oldPos, 0))
+                                           : std::max<int64_t>(oldPos, 0);
+      MoveTo(std::min(index, n - 1));
+    }
+  });
   if (AfterRefresh) AfterRefresh(*this);
   DataEvent(TDataEvent::deDataSetChange);
 }
 
 bool TDataSet::GetRow(int k, Row& out) {
   CheckActive();
-  InternalSync();
-  if (k < 0 || k >= Count()) return false;
-  int64_t pos = PosAt(k);
-  if (pos == cur_ && state_ == TDataSetState::dsEdit) {
-    out = buf_;
-    return true;
-  }
-  ReadRow(pos, out);
-  return true;
+  bool inside = false;
+  Recounting([&](bool) {
+    InternalSync();
+    inside = k >= 0 && k < Count();
+    if (!inside) return;
+    int64_t pos = PosAt(k);
+    if (pos == cur_ && state_ == TDataSetState::dsEdit) out = buf_;
+    else ReadRow(pos, out);
+  });
+  return inside;
 }
 
 }  // namespace bde

@@ -196,6 +196,9 @@ class TDataSet {
   void ReloadCurrent();
   // Quietly moves the current position (InternalSync after another writer's change).
   void Reposition(int64_t pos);
+  // The current row is gone (another writer deleted it): the cursor stands before
+  // the row now at pos, so Next reads that row and Prior the one before.
+  void RepositionGone(int64_t pos);
   [[noreturn]] void Error(const std::string& message) const;
   void CheckActive() const;
   // Compares a row's value with a search value under locate options.
@@ -207,11 +210,17 @@ class TDataSet {
   void SetState(TDataSetState s);
   const std::vector<int64_t>& Visible();  // positions passing the filter
   int64_t Count();                        // rows after the filter
+  int64_t SyncedCount();                  // InternalSync, then Count
   int64_t PosAt(int64_t index);           // position of the index-th visible row
   int64_t IndexOf(int64_t pos);           // index among visible rows; -1
   void MoveTo(int64_t index);             // loads the row, clears bof/eof
   void LoadEmpty();
-  void LoadCurrent();  // reads cur_ into buf_ and orig_
+  void LoadCurrent() { LoadAt(cur_); }
+  void LoadAt(int64_t pos);  // reads the row into buf_ and orig_; then makes it current
+  // Runs a step that counts rows and then reads: on ERowsMoved it runs again
+  // (`again` true), the dataset re-synced first.
+  template <class F>
+  void Recounting(F&& step);
   void AfterMove();
   void WriteField(int index, Variant v);  // from TField setters
   void CheckRequired();
@@ -243,6 +252,7 @@ class TDataSet {
   TDataSetState state_ = TDataSetState::dsInactive;
   Row buf_, orig_, key_, saved_;
   int64_t cur_ = -1;           // position of the current row; -1 when none
+  bool gone_ = false;          // the current row was deleted elsewhere; cur_ is the row after it
   int64_t insertReturn_ = -1;  // current row before Append/Insert
   bool bof_ = true, eof_ = true;
   bool modified_ = false;

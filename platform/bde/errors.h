@@ -32,6 +32,13 @@ class ETableLocked : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// A read found the rows moved: another process wrote the table after they were
+// counted. The dataset counts again and repeats the move.
+class ERowsMoved : public EDatabaseError {
+ public:
+  ERowsMoved() : EDatabaseError("Record not found") {}
+};
+
 // FieldByName of a name the dataset does not have.
 class EFieldNotFound : public EDatabaseError {
  public:

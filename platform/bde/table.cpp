@@ -150,7 +150,6 @@ void TTable::InternalOpen() {
     table_.reset();
     throw;
   }
-  st_->seen = table_->changeSequence();
   computeRange();
   IndexDefs.Update();
   session_->RegisterDataSet(this);
@@ -289,10 +288,15 @@ Record TTable::keyRecord(const Row& key, const std::vector<int>& fields, int cou
 
 // ---------------------------------------------------------------- positions
 
+// Also notes the change sequence the count stands on (read first: a write in
+// between makes the count newer, never older, and the next read counts again).
 void TTable::computeRange() {
   if (!st_->hasRange) {
     st_->lo = 0;
-    st_->hi = EngineCall([&] { return static_cast<int64_t>(table_->recordCount()); });
+    EngineCall([&] {
+      st_->seen = table_->changeSequence();
+      st_->hi = static_cast<int64_t>(table_->recordCount());
+    });
     return;
   }
   std::vector<int> fields = IndexFieldList();
@@ -303,6 +307,7 @@ void TTable::computeRange() {
   for (int k = 0; k < m; ++k) end[fields[k]] = st_->rangeEnd[k];
   EngineCall([&] {
     paradox::Table::ReadScope scope(*table_);
+    st_->seen = table_->changeSequence();
     uint32_t count = table_->recordCount();
     st_->lo = n ? table_->seek(st_->order, keyRecord(start, fields, n), n, paradox::SeekMode::Nearest) : 0;
     int64_t hi = m ? table_->seek(st_->order, keyRecord(end, fields, m), m, paradox::SeekMode::Nearest) : count;
@@ -329,7 +334,15 @@ const Record& TTable::recordAt(int64_t pos) {
     bool sequential = s.cacheOrder == s.order && abs == s.cacheFrom + static_cast<int64_t>(s.cache.size());
     s.ahead = sequential ? std::min(s.ahead * 4, kReadAhead) : 1;
     s.dropCache();
-    EngineCall([&] { table_->readRows(s.order, static_cast<uint32_t>(abs), s.ahead, s.cache); });
+    bool moved = false;
+    EngineCall([&] {
+      table_->readRows(s.order, static_cast<uint32_t>(abs), s.ahead, s.cache);
+      moved = table_->changeSequence() != s.seen;  // the rows may not be those counted
+    });
+    if (moved) {
+      s.dropCache();
+      throw ERowsMoved();
+    }
     if (s.cache.empty()) Error("Record not found");
     s.cacheOrder = s.order;
     s.cacheFrom = abs;
@@ -380,16 +393,24 @@ void TTable::InternalSync() {
   if (!table_) return;
   uint64_t seq = EngineCall([&] { return table_->changeSequence(); });
   if (seq == st_->seen) return;
-  st_->seen = seq;
   st_->dropCache();
   computeRange();
-  if (CurrentPos() >= 0 && Loaded(st_->current)) Reposition(positionOf(st_->current));
-  else Reposition(-1);
+  if (CurrentPos() < 0 || !Loaded(st_->current)) {
+    Reposition(-1);
+    return;
+  }
+  int64_t p = positionOf(st_->current);
+  if (p >= 0) {
+    Reposition(p);
+    return;
+  }
+  // Deleted (or moved out of the range) by another writer: stand where it stood.
+  int64_t place = EngineCall([&] { return table_->placeOf(st_->order, st_->current); });
+  RepositionGone(std::clamp<int64_t>(place - st_->lo, 0, st_->hi - st_->lo));
 }
 
 void TTable::InternalRefresh() {
   st_->dropCache();
-  st_->seen = EngineCall([&] { return table_->changeSequence(); });
   computeRange();
 }
 
@@ -571,6 +592,7 @@ int64_t TTable::InternalInsert(Row& row) {
     table_->insert(r);
   });
   st_->dropCache();
+  st_->current = r;  // what the dataset re-finds should it count again
   return countAndFind(r);
 }
 
@@ -582,6 +604,7 @@ int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
     table_->update(st_->editRec, r);
   });
   st_->dropCache();
+  st_->current = r;
   int64_t p = countAndFind(r);
   return p >= 0 ? p : pos;
 }

@@ -615,6 +615,18 @@ int64_t Table::rowOfLocked(int order, const Record& r) {
   return xrow < s.x->count() ? int64_t(xrow) : -1;
 }
 
+int64_t Table::placeOf(int order, const Record& r) {
+  return Reading(*impl_, [&]() -> int64_t {
+    TableImpl& t = *impl_;
+    if (order < 0 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
+    if (!t.schema->keyFields) return std::clamp<int64_t>(r.recNo(), 0, int64_t(t.db->count()));
+    if (order == 0) return t.db->lowerBound(r.data().data(), size_t(t.db->keyLen()));
+    SecondaryIndex& s = t.secs[size_t(order - 1)];
+    std::string xr = t.secondaryRecord(s, r.data().data(), 0);
+    return s.x->lowerBound(reinterpret_cast<const uint8_t*>(xr.data()), size_t(s.keyLen));
+  });
+}
+
 int64_t Table::seek(int order, const Record& key, int nFields, SeekMode mode) {
   return seekRecord(order, key, nFields, mode, nullptr);
 }

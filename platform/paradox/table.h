@@ -145,6 +145,10 @@ class Table {
   // Row number in `order` of the record `r` (by its primary key, or its record
   // number when unkeyed); -1 when it is no longer there.
   int64_t rowOf(int order, const Record& r);
+  // Where `r` stands in an order, or where it would stand when it is gone (the
+  // row that follows it; recordCount() past the last): a cursor on a row another
+  // process deleted moves on from there.
+  int64_t placeOf(int order, const Record& r);
   // Seek on the leading `keyFieldCount` fields of `order` using the values of `key`
   // (a record of this table holding them in their own fields). Returns the row
   // number, or -1 (Exact/Prefix: not found); Nearest gives recordCount() past the end.

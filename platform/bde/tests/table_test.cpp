@@ -2,6 +2,12 @@
 #include "platform/bde/table.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/bde/errors.h"
 #include "platform/bde/session.h"
@@ -252,6 +258,99 @@ TEST_F(TableTest, LocksAndRowsOfAnotherProcess) {
   EXPECT_EQ(t.RecordCount(), 6);
   EXPECT_TRUE(t.Locate("COD_CLI", int64_t{7}));
   EXPECT_EQ(t.FieldByName("CID_CLI")->AsString(), "Remoto");
+}
+
+// A row another cursor deletes under this one: Next goes on to the row that
+// followed it and Prior back to the one before, wherever the rows moved to.
+TEST_F(TableTest, NextAndPriorFromARowDeletedElsewhere) {
+  TTable other;
+  other.DatabaseName = dir.path();
+  other.TableName = "TbCli";
+  other.Open();
+  for (int step : {1, -1}) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(t.Locate("COD_CLI", int64_t{3}));
+    ASSERT_TRUE(other.Locate("COD_CLI", int64_t{3}));
+    other.Delete();
+    AddCustomer(other, 0, "Antes", "Longe");  // shifts every row by one
+    t.MoveBy(step);
+    EXPECT_EQ(t.FieldByName("COD_CLI")->AsInteger(), step > 0 ? 4 : 2);
+    EXPECT_FALSE(t.Eof());
+    EXPECT_FALSE(t.Bof());
+    ASSERT_TRUE(other.Locate("COD_CLI", int64_t{0}));
+    other.Delete();
+    AddCustomer(other, 3, "Bola", "Santos", 1);
+  }
+  ASSERT_TRUE(t.Locate("COD_CLI", int64_t{5}));
+  ASSERT_TRUE(other.Locate("COD_CLI", int64_t{5}));
+  other.Delete();
+  t.Next();  // the last row went: nothing follows
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(t.FieldByName("COD_CLI")->AsInteger(), 4);
+  ASSERT_TRUE(t.Locate("COD_CLI", int64_t{2}));
+  ASSERT_TRUE(other.Locate("COD_CLI", int64_t{2}));
+  other.Delete();
+  EXPECT_THROW(t.Edit(), EDatabaseError);  // never the row that took its place
+  EXPECT_EQ(Ints(other, "COD_CLI"), (std::vector<int>{1, 3, 4}));
+}
+
+// Another process adds and deletes rows past ours while this one walks the
+// table: each move counts the rows and then reads one, and a delete between
+// the two must not fail the move. Rows 1-5 never move, so every walk starts
+// with them and the keys it sees always rise.
+TEST_F(TableTest, WalksNeverFailWhileAnotherProcessDeletesRows) {
+  const std::string folder = dir.path();
+  int pipeFd[2];
+  ASSERT_EQ(pipe(pipeFd), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(pipeFd[0]);
+    int rc = 0;
+    try {
+      TTable c;
+      c.DatabaseName = folder;
+      c.TableName = "TbCli";
+      c.Open();
+      for (int round = 0; round < 150; ++round) {
+        for (int k = 100; k < 120; ++k) AddCustomer(c, k, "Passa", "Longe");
+        while (c.Locate("CID_CLI", Variant(std::string("Longe")))) c.Delete();
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "writer: %s\n", e.what());
+      rc = 1;
+    }
+    ::close(pipeFd[1]);  // the reader stops when this closes
+    _exit(rc);
+  }
+  ::close(pipeFd[1]);
+  int walks = 0;
+  std::string failure;
+  for (;;) {
+    pollfd p{pipeFd[0], POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) break;
+    try {
+      std::vector<int> seen = Ints(t, "COD_CLI");
+      ++walks;
+      if (seen.size() < 5 || std::vector<int>(seen.begin(), seen.begin() + 5) != std::vector<int>{1, 2, 3, 4, 5} ||
+          !std::is_sorted(seen.begin(), seen.end()) || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+      {
+        failure = "walk " + std::to_string(walks) + " saw the rows out of order:";
+        for (int k : seen) failure += " " + std::to_string(k);
+      }
+      t.Last();
+      if (!t.Locate("COD_CLI", int64_t{5})) failure = "row 5 not found";
+    } catch (const std::exception& e) {
+      failure = std::string("walk ") + std::to_string(walks) + ": " + e.what();
+    }
+    if (!failure.empty()) break;
+  }
+  ::close(pipeFd[0]);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(walks, 0);
 }
 
 TEST_F(TableTest, ExclusiveOpenRefusesAndIsRefused) {
