@@ -6,6 +6,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/lockfile.h"
 
 namespace paradox {
 
@@ -25,6 +26,12 @@ uint32_t ExtraLen(const FieldDesc& f) { return f.type == FieldType::Graphic ? 8 
 File& MbFile::file() {
   if (!file_) file_ = env_.open(path_, false, true);
   return *file_;
+}
+
+size_t MbFile::readAt(uint64_t off, void* buf, size_t n) {
+  WriteTx* held = held_ ? held_->heldWrites : nullptr;
+  if (held && held->touches(path_)) return held->read(path_, off, buf, n);
+  return file().read(off, buf, n);
 }
 
 bool MbFile::exists() { return env_.exists(path_); }
@@ -48,9 +55,8 @@ std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
   if (offIdx == 0) return std::string(reinterpret_cast<const char*>(p), std::min<uint32_t>(len, uint32_t(leader)));
   uint32_t index = offIdx & 0xFF;
   uint64_t blockStart = offIdx & ~uint32_t(0xFF);
-  File& fl = file();
   uint8_t head[17];
-  if (fl.read(blockStart, head, sizeof head) < 9) throw ECorruptTable("blob beyond the end of " + path_);
+  if (readAt(blockStart, head, sizeof head) < 9) throw ECorruptTable("blob beyond the end of " + path_);
   const uint32_t stored = len;
   if (len < ExtraLen(f)) throw ECorruptTable("graphic blob shorter than its header in " + path_);
   len -= ExtraLen(f);
@@ -59,16 +65,16 @@ std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
     if (index != 0xFF) throw ECorruptTable("single blob with a sub-allocation index in " + path_);
     if (Le32(&head[3]) != stored) throw ECorruptTable("blob length differs from its record in " + path_);
     uint64_t at = blockStart + uint64_t(HeadSize(f));
-    if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
+    if (readAt(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;
   }
   if (head[0] == 3) {
     if (index >= 64) throw ECorruptTable("bad blob index in " + path_);
     uint8_t e[5];
-    fl.read(blockStart + 12 + index * 5, e, 5);
+    readAt(blockStart + 12 + index * 5, e, 5);
     if (e[1] == 0) throw ECorruptTable("deleted blob referenced in " + path_);
     uint64_t at = blockStart + uint64_t(e[0]) * 16 + ExtraLen(f);
-    if (fl.read(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
+    if (readAt(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;
   }
   throw ECorruptTable("blob points at a block of type " + std::to_string(head[0]) + " in " + path_);

@@ -13,6 +13,7 @@
 namespace paradox {
 
 class WriteTx;
+class TableLockFile;
 
 class MbFile : public BlobSource {
  public:
@@ -31,16 +32,20 @@ class MbFile : public BlobSource {
   // Checks that the field's value can be read; "" when sound.
   std::string check(const uint8_t* fieldBytes, const FieldDesc& f);
   void closeFile() { file_.reset(); }
+  // The table's lock file, whose transaction may hold writes back past their statement.
+  void setHeldWrites(TableLockFile* locks) { held_ = locks; }
   void forgetSharedBlock() { lastSub_ = lastSubEnd_ = 0; }  // after the file was rewritten
 
   static void CreateFile(WriteTx& tx, const std::string& path);
 
  private:
   File& file();
+  size_t readAt(uint64_t off, void* buf, size_t n);  // through the held writes, if any
   void storeSubAllocated(WriteTx& tx, uint8_t* tail, const std::string& value);
   Env& env_;
   std::string path_;
   std::unique_ptr<File> file_;
+  TableLockFile* held_ = nullptr;
   uint64_t lastSub_ = 0, lastSubEnd_ = 0;  // shared block being filled, file size then
 };
 

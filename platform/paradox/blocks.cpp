@@ -6,6 +6,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/lockfile.h"
 
 namespace paradox {
 
@@ -17,19 +18,30 @@ File& BlockFile::file() {
   return *file_;
 }
 
-size_t BlockFile::readAt(uint64_t off, void* buf, size_t n) {
-  return writer_ && writer_->touches(path_) ? writer_->read(path_, off, buf, n) : file().read(off, buf, n);
+WriteTx* BlockFile::through(const std::string& path) {
+  if (writer_ && writer_->touches(path)) return writer_;
+  WriteTx* held = held_ ? held_->heldWrites : nullptr;
+  return held && held->touches(path) ? held : nullptr;
 }
 
-uint64_t BlockFile::fileSize() { return writer_ && writer_->touches(path_) ? writer_->size(path_) : file().size(); }
+size_t BlockFile::readAt(uint64_t off, void* buf, size_t n) {
+  WriteTx* w = through(path_);
+  return w ? w->read(path_, off, buf, n) : file().read(off, buf, n);
+}
+
+uint64_t BlockFile::fileSize() {
+  WriteTx* w = through(path_);
+  return w ? w->size(path_) : file().size();
+}
 
 std::vector<uint8_t> BlockFile::readHeader() {
-  if (!(writer_ && writer_->touches(path_))) return ReadHeaderBytes(file());
+  WriteTx* w = through(path_);
+  if (!w) return ReadHeaderBytes(file());
   std::vector<uint8_t> b(0x800);
-  b.resize(writer_->read(path_, 0, b.data(), b.size()));
+  b.resize(w->read(path_, 0, b.data(), b.size()));
   if (b.size() >= 4 && Le16(&b[2]) > 0x800) {
     b.resize(Le16(&b[2]));
-    b.resize(writer_->read(path_, 0, b.data(), b.size()));
+    b.resize(w->read(path_, 0, b.data(), b.size()));
   }
   return b;
 }
@@ -109,9 +121,9 @@ bool BlockFile::loadChainFromIndex() {
   if (indexPath_.empty() || keyLen_ <= 0 || h_.numRecords() == 0) return false;
   std::vector<uint8_t> b;
   try {
-    if (writer_ && writer_->touches(indexPath_)) {
-      b.resize(size_t(writer_->size(indexPath_)));
-      b.resize(writer_->read(indexPath_, 0, b.data(), b.size()));
+    if (WriteTx* w = through(indexPath_)) {
+      b.resize(size_t(w->size(indexPath_)));
+      b.resize(w->read(indexPath_, 0, b.data(), b.size()));
     } else {
       auto f = env_.open(indexPath_, false, true);
       b.resize(size_t(f->size()));

@@ -15,6 +15,7 @@
 namespace paradox {
 
 class WriteTx;
+class TableLockFile;
 
 // The whole header of a table or index file, however many 0x800 units it takes.
 std::vector<uint8_t> ReadHeaderBytes(File& f);
@@ -81,6 +82,8 @@ class BlockFile {
   // While a write is under way its changes may still be held back in the WriteTx: reads of this
   // file (and of its index) go through it then. nullptr when the write ends.
   void setWriter(WriteTx* tx) { writer_ = tx; }
+  // The table's lock file, whose transaction may hold writes back past their statement.
+  void setHeldWrites(TableLockFile* locks) { held_ = locks; }
   // Records that changed block (splits and merges): their bytes and their new block, listed into
   // *out while set, so the block hints of secondary indexes can follow them.
   struct Moved {
@@ -137,6 +140,8 @@ class BlockFile {
   std::string path_;
   std::unique_ptr<File> file_;
   WriteTx* writer_ = nullptr;
+  TableLockFile* held_ = nullptr;
+  WriteTx* through(const std::string& path);  // the write that holds changes of path, or nullptr
   bool cacheOnly_ = false;
   std::vector<Moved>* moved_ = nullptr;
   TableHeader h_;

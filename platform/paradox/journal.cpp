@@ -837,6 +837,7 @@ void WriteTx::init() {
 }
 
 WriteTx::~WriteTx() {
+  if (locks_ && locks_->heldWrites == this) locks_->heldWrites = nullptr;
   if (ended_ || tx_) return;  // a transaction ends its members itself
   try {
     rollback();
@@ -1010,6 +1011,13 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
     f.written[s] = e;
   }
   if (defer_) {
+    // A block written again in a later statement replaces what it covers whole: the held-back
+    // writes of a transaction stay as small as what it changed.
+    std::erase_if(f.pending, [&](const WriteTxPending& p) {
+      const bool inside = p.off >= off && p.off + p.data.size() <= off + n;
+      if (inside) pendingBytes_ -= p.data.size();
+      return inside;
+    });
     f.pending.push_back({off, std::string(static_cast<const char*>(data), n)});
     pendingBytes_ += n;
     if (pendingBytes_ > kMaxPending) applyPending();
@@ -1223,7 +1231,16 @@ void WriteTx::rollbackFiles() {
   }
 }
 
+void WriteTx::finishFromLog() {
+  journal_.reset();
+  files_.clear();
+  pendingBytes_ = 0;
+  Recover(env_, journalPath_, kNoGroup);
+  locks_->advanceChangeSequence();
+}
+
 void WriteTx::release() {
+  if (locks_->heldWrites == this) locks_->heldWrites = nullptr;
   files_.clear();
   pendingBytes_ = 0;
   journal_.reset();
@@ -1236,7 +1253,11 @@ void WriteTx::release() {
 void WriteTx::commit() {
   if (ended_) return;
   if (tx_) {
-    applyPending();  // the statement's changes reach the files; the transaction commits them
+    // The statement's writes stay held back until the transaction commits, so that one journal
+    // sync covers them all; the readers of this process read through them meanwhile. A file
+    // made here gets its bytes now, for whoever opens it.
+    if (created_) applyPending();
+    else if (pendingBytes_ > 0) locks_->heldWrites = this;
     return;
   }
   if (journal_ && !touched_) {
@@ -1286,11 +1307,7 @@ void WriteTx::commit() {
       }
       // The group is synced: the write stands, and the log finishes it.
       try {
-        journal_.reset();
-        files_.clear();
-        pendingBytes_ = 0;
-        Recover(env_, journalPath_, kNoGroup);
-        locks_->advanceChangeSequence();
+        finishFromLog();
       } catch (...) {
         release();
         throw;

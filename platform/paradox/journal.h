@@ -124,6 +124,8 @@ class WriteTx {
     std::vector<WriteTxPending> pending;  // held-back writes, in order
   };
   void applyPending();
+  // After its group is synced, a write whose files could not take it is finished from the log.
+  void finishFromLog();
   size_t readFile(TFile& f, uint64_t off, void* buf, size_t n);
   uint64_t sizeOf(TFile& f);
   void appendChecks(bool redo);

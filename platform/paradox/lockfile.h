@@ -36,6 +36,8 @@ uint64_t RecordNumberKey(uint64_t recordNumber);
 // "<folder>/<stem><ext>" for the table "<folder>/<stem>.db" (the engine's own companion files).
 std::string TableCompanionPath(const std::string& tablePath, const std::string& ext);
 
+class WriteTx;
+
 class TableLockFile {
  public:
   // The process-wide object for the table whose .DB is tablePath (one per table per process, one
@@ -46,6 +48,10 @@ class TableLockFile {
   // recovery (0: never). A journal becomes hot only through a writer, which advances the
   // sequence first, so while the sequence stays there a read need not look again.
   std::atomic<uint64_t> journalCleanAt{0};
+  // A transaction of this process whose writes stay held back past their statement, until it
+  // commits: every reader of the table in this process reads through them meanwhile (readers
+  // of other processes wait for the transaction).
+  WriteTx* heldWrites = nullptr;
   // "<folder>/<stem>.vozlock" for "<folder>/<stem>.db" (any case of the extension).
   static std::string PathFor(const std::string& tablePath);
 

@@ -132,6 +132,7 @@ std::string TableImpl::familyPath(const std::string& ext) const {
 
 void TableImpl::openFiles() {
   db = std::make_unique<BlockFile>(*env, path);
+  db->setHeldWrites(locks.get());
   {
     auto f = env->open(path, false, true);
     TableHeader h = TableHeader::Parse(ReadHeaderBytes(*f));
@@ -157,6 +158,7 @@ void TableImpl::openFiles() {
   if (mode == OpenMode::ReadOnly) writable = false;
   px = std::make_unique<PxIndex>(*env, familyPath(".PX"));
   mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
+  mb->setHeldWrites(locks.get());
   loadSecondaries();
   buildOrders();
 }
@@ -181,6 +183,7 @@ void TableImpl::loadSecondaries() {
     if (!single && !composite) continue;
     SecondaryIndex s;
     s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
+    s.x->setHeldWrites(locks.get());
     TableHeader xh = TableHeader::Parse(ReadHeaderBytes(*env->open(s.x->path(), false, true)));
     int pk = schema->keyFields;
     int nsec = int(xh.fields.size()) - pk - 1;
@@ -1037,6 +1040,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     s.def.fileName = BaseName(xpath).substr(BaseName(xpath).rfind('.'));
     s.keyLen = xh.recordSize - 2;
     s.x = std::make_unique<BlockFile>(*t.env, xpath);
+    s.x->setHeldWrites(t.locks.get());
     s.x->setKeyLen(s.keyLen);
     s.x->setKeyOrder(KeyOrderOf(*t.schema, s.def));
     s.x->setIndexPath(ypath);

@@ -136,12 +136,15 @@ void Transaction::commit() {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
   // A member whose changes are small ends its journal with their after-images: once that is
   // synced, its tables need no sync before the commit point (a checkpoint syncs them later).
+  // Its writes are still held back: the table files get them past the commit point.
   std::vector<bool> redo(members_.size(), false);
   bool wrote = false;
   try {
-    for (auto& m : members_) {
-      if (!m.tx->journal_) continue;
-      m.tx->applyPending();
+    for (size_t i = 0; i < members_.size(); ++i) {
+      WriteTx& w = *members_[i].tx;
+      if (!w.journal_) continue;
+      redo[i] = w.touched_ && w.redoable();
+      if (!redo[i]) w.applyPending();
       wrote = true;
     }
     if (wrote) {
@@ -151,7 +154,6 @@ void Transaction::commit() {
       for (size_t i = 0; i < members_.size(); ++i) {
         WriteTx& w = *members_[i].tx;
         if (!w.journal_) continue;
-        redo[i] = w.touched_ && w.redoable();
         // Either way the journal says what the member wrote: a group that ends a log is
         // recovered without the earlier groups written over it. One sync of the journal (and
         // of the tables of a member without after-images) before the commit point.
@@ -177,9 +179,18 @@ void Transaction::commit() {
   // (or redone) by the next writer or reader of its table, since its super-journal is gone.
   try {
     if (superFile_) env_.syncDir(DirName(superPath_));
-    for (size_t i = 0; i < members_.size(); ++i) {
-      WriteTx& w = *members_[i].tx;
+  } catch (const EParadox&) {
+  }
+  for (size_t i = 0; i < members_.size(); ++i) {
+    WriteTx& w = *members_[i].tx;
+    try {
       if (redo[i]) {
+        try {
+          w.applyPending();
+        } catch (const EParadox&) {
+          w.finishFromLog();  // the synced group holds every write
+          continue;
+        }
         w.keepAsLog();
       } else if (w.append_ && w.journal_) {
         // Its earlier groups' files were never synced: the log goes once they are.
@@ -188,8 +199,8 @@ void Transaction::commit() {
       } else {
         w.removeJournal();
       }
+    } catch (const EParadox&) {
     }
-  } catch (const EParadox&) {
   }
   releaseAll();
 }

@@ -194,6 +194,76 @@ TEST_F(TableTest, TransactionOverTwoFoldersCommitsOrRollsBackBoth) {
   EXPECT_TRUE(b->verify().empty());
 }
 
+// A transaction's writes stay out of the table files until it commits; every
+// table object of this process reads them meanwhile (rows, secondary index,
+// blobs), a rollback leaves nothing and a commit leaves them in the files.
+TEST_F(TableTest, TheProcessReadsATransactionsWritesBeforeTheyReachTheFiles) {
+  TableDef def = Items();
+  def.fields.push_back({"Obs", FieldType::Memo, 10});
+  const std::string p = path("NOTAS.DB");
+  Table::Create(p, def);
+  {
+    auto t = Table::Open(p, OpenMode::Exclusive);
+    IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+  }
+  auto a = Table::Open(p), b = Table::Open(p);
+  {
+    // The blob file exists before the transactions (one that makes a file writes it at once).
+    Record r = a->newRecord();
+    r.setInt(0, 1);
+    r.setString(2, std::string(40, 'y'));
+    a->insert(r);
+    a->remove(r);
+  }
+  const int byName = b->findOrder({1});
+  ASSERT_GT(byName, 0);
+  auto addRows = [&] {
+    for (int cod = 1; cod <= 60; ++cod) {
+      Record r = a->newRecord();
+      r.setInt(0, cod);
+      r.setString(1, "n" + std::to_string(100 - cod));
+      r.setString(2, "observação " + std::string(size_t(cod) * 7, 'x'));
+      a->insert(r);
+    }
+    Record old = a->readRow(0, 4), changed = old;
+    changed.setString(1, "aaa");
+    a->update(old, changed);
+  };
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    const uint64_t sizeBefore = std::filesystem::file_size(p), mbBefore = std::filesystem::file_size(path("NOTAS.MB"));
+    Transaction tx;
+    tx.begin();
+    a->join(tx);
+    addRows();
+    EXPECT_EQ(std::filesystem::file_size(p), sizeBefore);  // held back
+    EXPECT_EQ(std::filesystem::file_size(path("NOTAS.MB")), mbBefore);
+    EXPECT_EQ(b->recordCount(), 60u);
+    EXPECT_EQ(b->readRow(byName, 0).getInt(0), 5);  // "aaa" sorts first
+    EXPECT_EQ(b->readRow(0, 59).getString(2), "observação " + std::string(60 * 7, 'x'));
+    EXPECT_EQ(a->readRow(0, 0).getString(2), "observação xxxxxxx");
+    if (commit) tx.commit();
+    else tx.rollback();
+    a->leave();
+    EXPECT_EQ(b->recordCount(), commit ? 60u : 0u);
+    EXPECT_TRUE(b->verify().empty());
+  }
+  // Another process finds them in the files.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto c = Table::Open(p);
+    const bool ok = c->recordCount() == 60 && c->readRow(0, 59).getString(2) == "observação " + std::string(60 * 7, 'x') &&
+                    c->readRow(c->findOrder({1}), 0).getInt(0) == 5 && c->verify().empty();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(TableTest, AnotherProcessHoldingARecordStopsUsUntilItDies) {
   std::string p = path("ITENS.DB");
   Table::Create(p, Items());

@@ -349,6 +349,9 @@ TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
     paradox::crashtest::failAtWrite(n);
     const bool gravou = recording::GravaVendaPedido(t, w, ctx, impressao);
     paradox::crashtest::failAtWrite(0);
+    if (n == 1) {
+      EXPECT_FALSE(gravou) << "the first write is the first step's";
+    }
     // What the files hold, as the next opener sees it.
     Fecha();
     Abre();
@@ -374,7 +377,8 @@ TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
     EXPECT_EQ(w.Venda.Aberta, 1);
   }
   paradox::crashtest::setSkipSync(false);
-  EXPECT_GT(falhas, total / 2);
+  // Faults past the first step's commit point are finished from its log: only those before fail.
+  EXPECT_GT(falhas, 0);
 }
 
 TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
