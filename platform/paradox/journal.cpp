@@ -936,9 +936,9 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
     stop = std::min(stop, pos + kChunk);
     buf.resize(stop - pos);
     buf.resize(f.file->read(pos, buf.data(), buf.size()));
-    if (defer_ && !tx_) {
+    if (defer_) {
       // Written to the journal only before a table byte changes (flushJournal); a small write's
-      // redo group does without it.
+      // (or transaction member's) redo group does without it.
       heldPages_.push_back({f.index, pos, buf});
     } else {
       appendRecord(kPage, f.index, pos, buf.data(), static_cast<uint32_t>(buf.size()));

@@ -154,6 +154,8 @@ void Transaction::commit() {
       for (size_t i = 0; i < members_.size(); ++i) {
         WriteTx& w = *members_[i].tx;
         if (!w.journal_) continue;
+        // A redo member's files have not changed: no before-image is needed to undo it.
+        if (redo[i]) w.heldPages_.clear();
         // Either way the journal says what the member wrote: a group that ends a log is
         // recovered without the earlier groups written over it. One sync of the journal (and
         // of the tables of a member without after-images) before the commit point.
