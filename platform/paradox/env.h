@@ -35,6 +35,14 @@ class File {
   // Retries tryLock until it succeeds or timeout passes; false on timeout.
   virtual bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout);
 
+  // The file's first len bytes mapped in memory, following every write to the file by any
+  // process; nullptr where the file layer has no such view or the file is shorter. Only for files
+  // of a local folder (a network client's map may lag behind other machines' writes).
+  virtual const volatile uint8_t* mapHead(size_t len) {
+    (void)len;
+    return nullptr;
+  }
+
   const std::string& path() const { return path_; }
 
  protected:

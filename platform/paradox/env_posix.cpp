@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -51,7 +52,20 @@ void BeforeMutation() {
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd) { path_ = std::move(path); }
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (map_) ::munmap(map_, mapLen_);
+    ::close(fd_);
+  }
+
+  const volatile uint8_t* mapHead(size_t len) override {
+    if (map_) return len <= mapLen_ ? static_cast<const volatile uint8_t*>(map_) : nullptr;
+    if (len == 0 || size() < len) return nullptr;
+    void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd_, 0);
+    if (m == MAP_FAILED) return nullptr;
+    map_ = m;
+    mapLen_ = len;
+    return static_cast<const volatile uint8_t*>(map_);
+  }
 
   size_t read(uint64_t off, void* buf, size_t n) override {
     size_t done = 0;
@@ -109,6 +123,8 @@ class PosixFile final : public File {
 
  private:
   int fd_;
+  void* map_ = nullptr;
+  size_t mapLen_ = 0;
 };
 
 class PosixEnv final : public Env {

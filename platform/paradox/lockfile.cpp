@@ -110,7 +110,10 @@ std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& 
 }
 
 TableLockFile::TableLockFile(Env& env, std::string path, std::unique_ptr<File> file)
-    : env_(env), path_(std::move(path)), file_(std::move(file)) {}
+    : env_(env), path_(std::move(path)), file_(std::move(file)) {
+  // Readers look at the sequence before every read: on a local folder from memory, no system call.
+  if (env_.localFolder(DirName(path_))) sequenceView_ = file_->mapHead(kSequenceOffset + 8);
+}
 
 TableLockFile::~TableLockFile() = default;
 
@@ -351,7 +354,11 @@ void TableLockFile::releaseAll(LockOwner owner) {
 
 uint64_t TableLockFile::readSequence() {
   unsigned char b[8] = {};
-  file_->read(kSequenceOffset, b, 8);
+  if (sequenceView_) {
+    for (int i = 0; i < 8; ++i) b[i] = sequenceView_[kSequenceOffset + i];
+  } else {
+    file_->read(kSequenceOffset, b, 8);
+  }
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
   return v;

@@ -136,6 +136,7 @@ class TableLockFile {
   Env& env_;
   std::string path_;
   std::unique_ptr<File> file_;
+  const volatile uint8_t* sequenceView_ = nullptr;  // the mapped head of the file, when local
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::map<LockOwner, int> openShared_;
