@@ -892,7 +892,7 @@ WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
   start();
   TFile f;
   f.file = env_.open(path, false, false);
-  f.originalSize = f.file->size();
+  f.originalSize = f.diskSize = f.file->size();
   f.index = static_cast<uint32_t>(files_.size());
   const std::string rel = RelativePath(DirName(journalPath_), f.file->path());
   appendRecord(kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));
@@ -1025,6 +1025,7 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
   }
   flushJournal();
   f.file->write(off, data, n);
+  f.diskSize = std::max<uint64_t>(f.diskSize, off + n);
 }
 
 // Held-back writes of one file as disjoint ranges, later writes over earlier ones, touching
@@ -1056,7 +1057,10 @@ void WriteTx::applyPending() {
   flushJournal();
   for (auto& [p, f] : files_) {
     if (f.pending.empty()) continue;
-    for (auto& [off, data] : Coalesce(f.pending)) f.file->write(off, data.data(), data.size());
+    for (auto& [off, data] : Coalesce(f.pending)) {
+      f.file->write(off, data.data(), data.size());
+      f.diskSize = std::max<uint64_t>(f.diskSize, off + data.size());
+    }
     f.pending.clear();
   }
   pendingBytes_ = 0;
@@ -1070,6 +1074,7 @@ void WriteTx::truncate(const std::string& path, uint64_t size) {
   touched_ = true;
   f.dirty = true;
   f.file->truncate(size);
+  f.diskSize = size;
 }
 
 void WriteTx::createFile(const std::string& path) {
@@ -1139,7 +1144,7 @@ uint64_t WriteTx::size(const std::string& path) {
 }
 
 uint64_t WriteTx::sizeOf(TFile& f) {
-  uint64_t n = f.file->size();
+  uint64_t n = f.diskSize;
   for (auto& w : f.pending) n = std::max<uint64_t>(n, w.off + w.data.size());
   return n;
 }

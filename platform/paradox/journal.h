@@ -118,6 +118,7 @@ class WriteTx {
     uint32_t index = 0;
     bool existed = true;
     uint64_t originalSize = 0;
+    uint64_t diskSize = 0;  // the file's size now: only this write changes it while it holds the lock
     std::map<uint64_t, uint64_t> saved;    // journaled ranges, start -> end
     std::map<uint64_t, uint64_t> written;  // ranges this write changed, start -> end
     bool dirty = false;                    // written, truncated or created: synced at commit

@@ -826,6 +826,8 @@ void Table::flush() {
 
 RecordLock Table::lockRecord(const Record& r) {
   TableImpl& t = *impl_;
+  // Opened exclusively, the table has no other user, here or elsewhere, to meet the lock.
+  if (t.mode == OpenMode::Exclusive) return RecordLock();
   uint64_t key = t.lockKeyOf(r);
   LockOwner owner = t.tx ? t.tx->owner() : t.owner;
   t.locks->lockRecord(owner, key);

@@ -174,7 +174,8 @@ class Table {
   // Makes the table durable (fdatasync of its files).
   void flush();
 
-  // ---- record locks (fail at once with ERecordLocked when another holds it) ----
+  // ---- record locks (fail at once with ERecordLocked when another holds it; a table opened
+  // exclusively takes none) ----
   RecordLock lockRecord(const Record& r);
   bool isRecordLocked(const Record& r);  // by another holder
 
