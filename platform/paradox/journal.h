@@ -100,9 +100,10 @@ class WriteTx {
   const std::string& journalPath() const { return journalPath_; }
 
   // Held-back writes: from now on write() keeps the data in memory (read() and size() see it) and
-  // the table files get it at commit (in a transaction: at the statement's commit), after one
-  // journal sync for all the before-images instead of one per range. Only for callers that read
-  // the table during the write through read() or their own images, never through another File.
+  // the table files get it at commit (in a transaction: the transaction's, or earlier when it made
+  // a file or holds too much), after one journal sync for all the before-images instead of one per
+  // range. Only for callers that read the table during the write through read() or their own
+  // images (the table layer's readers go through TableLockFile::heldWrites), never another File.
   void deferWrites(bool on = true) { defer_ = on; }
 
   // A new statement: its first change advances the change sequence again (so a cursor of this
