@@ -91,7 +91,8 @@ std::string TSession::NetUserName() const {
 
 void TSession::StartTransaction() {
   if (InTransaction()) throw EDatabaseError("A transaction is already active");
-  tx_ = std::make_unique<paradox::Transaction>();
+  // One for the session's life: it keeps its super-journals for the next transactions.
+  if (!tx_) tx_ = std::make_unique<paradox::Transaction>();
   tx_->begin();
   ++generation_;
 }
@@ -108,7 +109,6 @@ void TSession::Commit() {
 }
 
 void TSession::EndTransaction() {
-  tx_.reset();
   for (TDataSet* ds : dataSets_)
     if (auto* t = dynamic_cast<TTable*>(ds)) t->TransactionEnded();
 }

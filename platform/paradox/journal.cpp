@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/superjournal.h"
 #include "platform/paradox/transaction.h"
 
 // Journal layout (little-endian), from kJournalOffset in the table's lock file:
@@ -154,6 +155,7 @@ struct Group {
   bool checked = false;  // kCheckEnd seen, with every kCheck before it
   bool redo = false;     // ... and it carries the after-images of everything written
   std::string superPath;  // the super-journal of the transaction that wrote it, if any
+  uint64_t superTx = 0;   // ... and that transaction's number in it (0: an older journal's)
 };
 struct ParsedJournal {
   bool valid = false;
@@ -210,7 +212,9 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     } else if (type == kAfter) {
       g.afters.push_back({index, value, std::move(data)});
     } else if (type == kGroupSuper) {
-      g.superPath = Against(dir, data);
+      SuperRef ref = ParseSuperRef(Against(dir, data));
+      g.superPath = std::move(ref.path);
+      g.superTx = ref.tx;
     } else if (type == kCheck) {
       g.checks.push_back({index, value, std::move(data)});
     } else if (type == kCheckEnd) {
@@ -226,14 +230,12 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     }
   }
   if (any) out.groups.push_back(std::move(g));
-  if (!out.superRel.empty() && !out.groups.empty() && out.groups[0].superPath.empty())
-    out.groups[0].superPath = Against(dir, out.superRel);
+  if (!out.superRel.empty() && !out.groups.empty() && out.groups[0].superPath.empty()) {
+    SuperRef ref = ParseSuperRef(Against(dir, out.superRel));
+    out.groups[0].superPath = std::move(ref.path);
+    out.groups[0].superTx = ref.tx;
+  }
   return out;
-}
-
-void RemoveAndSync(Env& env, const std::string& path) {
-  env.remove(path);
-  env.syncDir(DirName(path));
 }
 
 // Clears the journal's mark, so nobody takes it for a live one; synced when asked.
@@ -272,27 +274,6 @@ bool ChecksMatch(Env& env, uint64_t salt, const Group& j) {
   return true;
 }
 
-// The super-journal lists its tables' journals; once none of them is live for it, nobody needs it.
-void DropSuperIfUnused(Env& env, const std::string& superPath) {
-  if (!env.existsExact(superPath)) return;
-  std::string text;
-  {
-    auto f = env.open(superPath, false, true);
-    text.resize(f->size());
-    text.resize(f->read(0, text.data(), text.size()));
-  }
-  const std::string dir = DirName(superPath);
-  size_t start = text.find('\n');
-  while (start != std::string::npos && start + 1 < text.size()) {
-    size_t end = text.find('\n', start + 1);
-    if (end == std::string::npos) break;  // a torn last line names a journal never written
-    const std::string child = Against(dir, text.substr(start + 1, end - start - 1));
-    if (JournalIsLive(env, child, superPath)) return;
-    start = end;
-  }
-  RemoveAndSync(env, superPath);
-}
-
 }  // namespace
 
 uint64_t NewSalt() {
@@ -315,6 +296,8 @@ uint64_t NewSalt() {
   return rng();
 }
 
+uint64_t SaltedHash(uint64_t salt, std::string_view bytes) { return Checksum(salt, bytes); }
+
 std::string JournalPathFor(const std::string& tablePath) { return TableLockFile::PathFor(tablePath); }
 
 bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& superPath) {
@@ -330,7 +313,8 @@ bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& 
     const uint32_t len = Get32(reinterpret_cast<const unsigned char*>(head.data()) + 16);
     if (len <= 4096) {
       std::string rel(len, '\0');
-      if (f->read(kJournalOffset + 20, rel.data(), len) == len && Against(DirName(journalPath), rel) == want)
+      if (f->read(kJournalOffset + 20, rel.data(), len) == len &&
+          ParseSuperRef(Against(DirName(journalPath), rel)).path == want)
         return true;
     }
   }
@@ -526,14 +510,14 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
     SpendJournal(env, journalPath, true);
     return;
   }
-  // A transaction's group committed when its super-journal was deleted; while that exists, the
+  // A transaction's group committed when its super-journal says so (or is gone); until then the
   // transaction did not commit (and its group is the journal's last: it held the write lock).
   // Only a journal's last group can be one that stands without after-images (a larger write, or a
   // transaction's, synced in place): it ends the log. Whether it stands is decided first, on the
   // files as they are; the redo groups before it then leave the ranges it wrote alone.
   std::vector<bool> superLive(j.groups.size());
   for (size_t i = 0; i < j.groups.size(); ++i)
-    superLive[i] = !j.groups[i].superPath.empty() && env.existsExact(j.groups[i].superPath);
+    superLive[i] = !j.groups[i].superPath.empty() && !SuperCommitted(env, {j.groups[i].superPath, j.groups[i].superTx});
   // A transaction's group gets its check at commit, before the commit point: one without it never
   // committed, whether or not its super-journal (made at commit) exists.
   auto undone = [&](size_t i) {
@@ -572,7 +556,7 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
     if (File* f = files.get(path); f && f->size() != size) f->truncate(size);
   files.syncAll(j, dir);
   SpendJournal(env, journalPath, true);
-  for (auto& sp : liveSupers) DropSuperIfUnused(env, sp);
+  for (auto& sp : liveSupers) DropSuperIfOrphan(env, sp, true);
 }
 
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.

@@ -19,9 +19,9 @@
 // A live journal while nobody holds the table's write lock is hot unless the state slot vouches
 // for it: the next opener or reader redoes its redo groups and rolls back a last write that is
 // incomplete or does not match its check. A journal written inside a multi-table Transaction names
-// the transaction's super-journal; then deleting the super-journal is the commit point, and
-// recovery of such a journal commits (just clears it) when the super-journal is gone, rolls back
-// otherwise.
+// the transaction's super-journal and its number there; writing that number in the super-journal
+// is the commit point, and recovery of such a journal commits when the super-journal names it (or
+// is gone), rolls back otherwise (superjournal.h).
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,8 @@ bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& 
 
 // A random value no other process draws alike (forked children included).
 uint64_t NewSalt();
+// The salted 64-bit hash the journal checks its records with.
+uint64_t SaltedHash(uint64_t salt, std::string_view bytes);
 
 // One atomic change to the files of one table. Takes the table's write lock (waiting up to
 // LockWait()) when constructed and releases it when it ends, unless it belongs to a transaction.
@@ -183,7 +185,7 @@ class WriteTx {
 };
 
 // Puts back the table files a live journal describes and spends it; a journal of a transaction
-// whose super-journal is gone, or a standalone one whose check matches the files, is committed
+// its super-journal says committed, or a standalone one whose check matches the files, is committed
 // (just spent). forceRollback ignores the check (the writer itself undoing a failed write).
 // The caller holds the table's write lock and keeps readers out.
 void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback = false);

@@ -10,45 +10,6 @@
 namespace paradox {
 namespace {
 
-std::atomic<uint64_t> gSuperCounter{0};
-
-constexpr char kSuperHead[] = "VOZSUPER1\n";
-constexpr uint64_t kSuperAlive = 1ull << 40;  // locked by the living transaction
-constexpr char kSuperExt[] = ".vozsuper";
-
-std::string UniqueSuperName() {
-  const auto t = std::chrono::system_clock::now().time_since_epoch().count();
-  return "voz-" + std::to_string(::getpid()) + "-" + std::to_string(t) + "-" + std::to_string(++gSuperCounter) +
-         kSuperExt;
-}
-
-// A transaction killed after creating its super-journal and before any table journal leaves a
-// super-journal nobody will read. One not held by a living transaction that names no existing
-// journal goes; the lock is kept while deciding, so a transaction creating it just now sees the
-// conflict (or the name gone) and picks another name.
-void DropOrphanSupers(Env& env, const std::string& dir, const std::string& ours) {
-  const std::string ext = kSuperExt;
-  for (auto& name : env.listDir(dir)) {
-    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) continue;
-    const std::string path = JoinPath(dir, name);
-    if (path == ours) continue;
-    try {
-      auto f = env.open(path, false, true);
-      if (!f->tryLock(kSuperAlive, 1, false)) continue;
-      std::string text(f->size(), '\0');
-      text.resize(f->read(0, text.data(), text.size()));
-      bool referenced = false;
-      size_t start = text.rfind(kSuperHead, 0) == 0 ? sizeof kSuperHead - 1 : text.size();
-      for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (JournalIsLive(env, NormalizePath(JoinPath(dir, text.substr(start, end - start))), path))
-          referenced = true;
-      if (!referenced) env.remove(path);
-    } catch (const EParadox&) {
-      // Best effort: whatever is left stays harmless.
-    }
-  }
-}
-
 }  // namespace
 
 Transaction::Transaction(Env& env) : env_(env), owner_(NewLockOwner()) {}
@@ -59,6 +20,7 @@ Transaction::~Transaction() {
     rollback();
   } catch (...) {
     // Journals stay hot and the next opener rolls them back.
+    if (super_) super_->retire();
     releaseAll();
   }
 }
@@ -75,31 +37,6 @@ bool Transaction::contains(const std::string& tablePath) const {
   return false;
 }
 
-void Transaction::addToSuper(const std::string& journalPath) {
-  // Written at commit: until a member's journal has its check, recovery undoes it whatever the
-  // super-journal says, so the list is needed only from then on.
-  superEntries_.push_back(RelativePath(DirName(superPath_), journalPath));
-}
-
-// The super-journal, made durable with its list of journals just before they get their checks.
-void Transaction::writeSuper() {
-  std::unique_ptr<File> f;
-  for (int attempt = 0;; ++attempt) {
-    f = env_.open(superPath_, true, false);
-    // Locked before anything is written, so nobody takes it for an orphan while it lives.
-    if (f->tryLock(kSuperAlive, 1, true) && env_.existsExact(superPath_)) break;
-    f.reset();
-    if (attempt == 3) throw EIOError("cannot create the super-journal " + superPath_);
-  }
-  std::string text = kSuperHead;
-  for (auto& e : superEntries_) text += e + "\n";
-  f->truncate(0);
-  f->write(0, text.data(), text.size());
-  f->sync();
-  env_.syncDir(DirName(superPath_));
-  superFile_ = std::move(f);
-}
-
 WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::string& tablePath) {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
   // Callers mostly pass the stored path already: no file-system look-up for a member again.
@@ -108,15 +45,19 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   const std::string stored = env_.resolve(tablePath);
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
-  if (superPath_.empty()) {
-    // Named now (the tables' journals name it), made at commit.
-    superPath_ = JoinPath(DirName(stored), UniqueSuperName());
-    DropOrphanSupers(env_, DirName(superPath_), superPath_);
+  if (!super_) {
+    // The tables' journals name it from their first record; it is made at the first commit.
+    const std::string dir = DirName(stored);
+    auto& s = supers_[dir];
+    if (!s || s->retired() || !s->ownedHere()) s = std::make_unique<SuperJournal>(env_, dir);
+    super_ = s.get();
+    superTx_ = super_->next();
+    superPath_ = super_->path();
   }
   const std::string journal = JournalPathFor(stored);
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
-                                         RelativePath(DirName(journal), superPath_)));
-  addToSuper(journal);
+                                         SuperRefText(RelativePath(DirName(journal), superPath_), superTx_)));
+  super_->list(journal);
   members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;
 }
@@ -148,9 +89,9 @@ void Transaction::commit() {
       wrote = true;
     }
     if (wrote) {
-      // The super-journal exists before any member's check does: a checked group whose
-      // super-journal is gone has committed.
-      writeSuper();
+      // The super-journal exists, listing every member, before any member's check does: a checked
+      // group whose super-journal is gone has committed.
+      super_->prepare();
       for (size_t i = 0; i < members_.size(); ++i) {
         WriteTx& w = *members_[i].tx;
         if (!w.journal_) continue;
@@ -168,20 +109,17 @@ void Transaction::commit() {
     rollback();
     throw;
   }
-  // Deleting the super-journal is the commit point: past it, every journal of ours commits.
-  if (superFile_) {
+  // The commit point: past it, every journal of ours commits. A journal left behind here is
+  // redone (or spent) by the next writer or reader of its table.
+  if (wrote) {
     try {
-      env_.remove(superPath_);
+      super_->commit(superTx_);
     } catch (...) {
+      // The slot may or may not have reached the disk: the file stays as it is for recovery.
+      super_->retire();
       rollback();
       throw;
     }
-  }
-  // Past the commit point nothing undoes the transaction: a journal left behind here is deleted
-  // (or redone) by the next writer or reader of its table, since its super-journal is gone.
-  try {
-    if (superFile_) env_.syncDir(DirName(superPath_));
-  } catch (const EParadox&) {
   }
   for (size_t i = 0; i < members_.size(); ++i) {
     WriteTx& w = *members_[i].tx;
@@ -217,14 +155,8 @@ void Transaction::rollback() {
       if (!first) first = std::current_exception();
     }
   }
-  if (!first && superFile_) {
-    try {
-      env_.remove(superPath_);
-      env_.syncDir(DirName(superPath_));
-    } catch (...) {
-      first = std::current_exception();
-    }
-  }
+  // A group left behind must stay uncommitted: its super-journal is never written again.
+  if (first && super_) super_->retire();
   releaseAll();
   if (first) std::rethrow_exception(first);
 }
@@ -235,8 +167,8 @@ void Transaction::releaseAll() {
   for (auto& a : allocations_) a->unlockAllocation(owner_);
   members_.clear();
   allocations_.clear();
-  superFile_.reset();
-  superEntries_.clear();
+  super_ = nullptr;
+  superTx_ = 0;
   superPath_.clear();
   active_ = false;
 }

@@ -1,10 +1,12 @@
 // A transaction over several tables, in one folder or several. Every table joined keeps its write
 // lock (and whatever number-allocation lock was taken for it) until commit or rollback; other
-// processes do not see its changes before the commit. Its super-journal lives in the folder of the
-// first table joined; it is made at commit, before the tables' journals get their checks, and
-// deleting it is the commit point.
+// processes do not see its changes before the commit. Its super-journal (superjournal.h) lives in
+// the folder of the first table joined and is kept for the next transactions that start there; the
+// tables' journals name it and the transaction's number, and writing that number in it is the
+// commit point.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/superjournal.h"
 
 namespace paradox {
 
@@ -40,8 +43,8 @@ class Transaction {
   void commit();
   void rollback();
 
-  // "<folder of first table>/voz-<unique>.vozsuper" once the first table joined (the file exists
-  // only while the transaction commits), else empty.
+  // "<folder of first table>/voz-<unique>.vozsuper" once the first table joined (the file is made
+  // at the first commit there and kept until this object goes), else empty.
   const std::string& superJournalPath() const { return superPath_; }
 
  private:
@@ -50,16 +53,15 @@ class Transaction {
     std::shared_ptr<TableLockFile> locks;
     std::unique_ptr<WriteTx> tx;
   };
-  void addToSuper(const std::string& journalPath);
-  void writeSuper();
   void releaseAll();
 
   Env& env_;
   LockOwner owner_;
   bool active_ = false;
+  std::map<std::string, std::unique_ptr<SuperJournal>> supers_;  // by folder
+  SuperJournal* super_ = nullptr;  // the running transaction's
+  uint64_t superTx_ = 0;           // ... and its number there
   std::string superPath_;
-  std::unique_ptr<File> superFile_;  // open (and locked) while the transaction lives
-  std::vector<std::string> superEntries_;
   std::vector<Member> members_;
   std::vector<std::shared_ptr<TableLockFile>> allocations_;
   std::vector<std::shared_ptr<void>> kept_;

@@ -248,7 +248,7 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
     ++sales;
   }
   paradox::SetLockWait(paradox::kDefaultLockWait);
-  EXPECT_GT(failures, 10);
+  EXPECT_GT(failures, 5);  // the sweep went through the writes of the transaction
 }
 
 }  // namespace

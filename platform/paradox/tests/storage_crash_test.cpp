@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
@@ -209,8 +210,10 @@ namespace {
 // Runs ops one after another with the power lost after each step in turn (keeping a different
 // part of what was not synced for each seed): after restart and recovery the files hold the state
 // after some whole number of operations, at least those that returned.
+// processEnds: what the process drops when it ends (before every restart).
 void PowerLossOverOperations(const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
-                             const std::vector<std::function<void(Env&)>>& ops) {
+                             const std::vector<std::function<void(Env&)>>& ops,
+                             const std::function<void()>& processEnds = [] {}) {
   std::vector<std::string> files;
   for (auto& t : tables)
     for (auto& f : t.files()) files.push_back(f);
@@ -226,6 +229,7 @@ void PowerLossOverOperations(const std::vector<Table>& tables, const std::functi
       op(env);
       states.push_back(Take(env, files));
     }
+    processEnds();
     env.restart();
     recover(env);
     ASSERT_EQ(Which(states, Take(env, files)), ops.size()) << "what returned survives";
@@ -247,6 +251,7 @@ void PowerLossOverOperations(const std::vector<Table>& tables, const std::functi
       } catch (const paradox::EParadox&) {
         ASSERT_TRUE(e.powerLost()) << n;
       }
+      processEnds();
       e.restart(seed);
       recover(e);
       const size_t at = Which(states, Take(e, files));
@@ -330,6 +335,34 @@ TEST_P(StorageCrash, AFailedWriteOnTheLogUndoesOnlyItself) {
     ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
   }
   ASSERT_TRUE(completed);
+}
+
+// One transaction object commits one transaction after another through the super-journals it keeps
+// (one per folder a transaction starts in), with standalone writes between them: a power loss
+// anywhere keeps what returned, and the tables show the state after some whole number of operations.
+TEST_P(StorageCrash, PowerLossDuringTransactionsThroughKeptSuperJournals) {
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  const bool defer = GetParam();
+  std::unique_ptr<paradox::Transaction> tx;
+  auto kept = [&](Env& e) -> paradox::Transaction* {
+    if (!tx) tx = std::make_unique<paradox::Transaction>(e);
+    return tx.get();
+  };
+  PowerLossOverOperations(
+      {t1, t2},
+      [&](Env& e) {
+        MakeOld(e, t1);
+        MakeOld(e, t2);
+      },
+      {
+          [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer, kept(e)); },
+          [&](Env& e) { SmallTransaction(e, t2, t1, 2, defer, kept(e)); },
+          [&](Env& e) { SmallWrite(e, t1, 3, defer); },
+          [&](Env& e) { SmallTransaction(e, t1, t2, 4, defer, kept(e)); },
+          [&](Env& e) { SmallTransaction(e, t2, t1, 5, defer, kept(e)); },
+          [&](Env& e) { SmallTransaction(e, t1, t2, 6, defer, kept(e)); },
+      },
+      [&] { tx.reset(); });
 }
 
 // Transactions and standalone writes over two folders, each going on the end of the logs the

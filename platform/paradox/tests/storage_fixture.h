@@ -134,8 +134,11 @@ inline void SmallWrite(Env& env, const Table& t, int k, bool defer = false) {
 }
 
 // A transaction of small writes over two tables (each ends as a log of its table).
-inline void SmallTransaction(Env& env, const Table& t1, const Table& t2, int k, bool defer = false) {
-  paradox::Transaction tx(env);
+// reuse: a transaction object kept between transactions (and its super-journals with it).
+inline void SmallTransaction(Env& env, const Table& t1, const Table& t2, int k, bool defer = false,
+                             paradox::Transaction* reuse = nullptr) {
+  std::optional<paradox::Transaction> own;
+  paradox::Transaction& tx = reuse ? *reuse : own.emplace(env);
   tx.begin();
   const std::string rec(40, static_cast<char>('a' + k)), head(8, static_cast<char>('K' + k));
   for (const Table* t : {&t1, &t2}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
@@ -240,16 +241,33 @@ TEST(JournalTransaction, RollbackCommitAndFailedStatement) {
   EXPECT_TRUE(Take(env, files) == oldState);
   EXPECT_EQ(supers() + journals(), 0u);
 
-  paradox::Transaction tx(env);
-  tx.begin();
-  ChangeTable(tx.join(l1, t1.db), t1, 'A');
-  ChangeTable(tx.join(l2, t2.db), t2, 'B');
-  tx.commit();
-  const Snapshot committed = Take(env, files);
-  EXPECT_FALSE(committed == oldState);
-  EXPECT_EQ(supers() + journals(), 0u);
-  env.restart();  // committed means durable
+  Snapshot committed;
+  {
+    paradox::Transaction tx(env);
+    tx.begin();
+    ChangeTable(tx.join(l1, t1.db), t1, 'A');
+    ChangeTable(tx.join(l2, t2.db), t2, 'B');
+    const std::string super = tx.superJournalPath();
+    tx.commit();
+    EXPECT_FALSE(Take(env, files) == oldState);
+    EXPECT_EQ(journals(), 0u);
+    EXPECT_EQ(supers(), 1u) << "kept for the next transaction";
+    // The next transaction starting in the same folder goes through the same super-journal.
+    tx.begin();
+    ChangeTable(tx.join(l1, t1.db), t1, 'C');
+    ChangeTable(tx.join(l2, t2.db), t2, 'D');
+    EXPECT_EQ(tx.superJournalPath(), super);
+    tx.commit();
+    committed = Take(env, files);
+  }
+  EXPECT_EQ(supers(), 0u);
+  l1.reset();
+  l2.reset();
+  env.restart();  // committed means durable (the second one's tables are on their logs)
+  Recover(env, t1);
+  Recover(env, t2);
   EXPECT_TRUE(Take(env, files) == committed);
+  EXPECT_EQ(journals(), 0u);
 }
 
 TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
@@ -272,23 +290,27 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
                      std::string(3, '\0') + super3;
   env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, head.data(), head.size());
   ASSERT_TRUE(paradox::JournalIsLive(env, paradox::JournalPathFor(t2.db), "/dados/" + super3));
-  paradox::Transaction a(env);
-  a.begin();
-  paradox::WriteTx& wa = a.join(paradox::TableLockFile::Open(env, t1.db), t1.db);
-  const std::string living = a.superJournalPath();  // made at commit
+  auto a = std::make_unique<paradox::Transaction>(env);
+  a->begin();
+  paradox::WriteTx& wa = a->join(paradox::TableLockFile::Open(env, t1.db), t1.db);
+  const std::string living = a->superJournalPath();  // made at commit
   EXPECT_EQ(Leftovers(env, "/dados", ".vozsuper"),
             (std::vector<std::string>{"voz-1-1-3.vozsuper", "voz-1-1-4.vozsuper"}));
 
   env.open(paradox::JournalPathFor(t2.db), false, false)->write(paradox::kJournalOffset, "\0\0\0\0", 4);
   committing.reset();
-  paradox::Transaction b(env);
-  b.begin();
-  b.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
-  EXPECT_FALSE(env.exists("/dados/voz-1-1-3.vozsuper"));
-  EXPECT_FALSE(env.exists("/dados/voz-1-1-4.vozsuper"));
-  b.commit();
+  {
+    paradox::Transaction b(env);
+    b.begin();
+    b.join(paradox::TableLockFile::Open(env, t2.db), t2.db);
+    EXPECT_FALSE(env.exists("/dados/voz-1-1-3.vozsuper"));
+    EXPECT_FALSE(env.exists("/dados/voz-1-1-4.vozsuper"));
+    b.commit();
+  }
   ChangeTable(wa, t1, 'A');
-  a.commit();
+  a->commit();
+  EXPECT_TRUE(env.exists(living)) << "kept while its transaction object lives";
+  a.reset();
   EXPECT_FALSE(env.exists(living));
   EXPECT_TRUE(Leftovers(env, "/dados", ".vozsuper").empty());
 }

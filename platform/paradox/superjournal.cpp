@@ -1,0 +1,203 @@
+#include "platform/paradox/superjournal.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/fields.h"
+#include "platform/paradox/journal.h"
+
+namespace paradox {
+namespace {
+
+constexpr char kSlotMagic[8] = {'V', 'O', 'Z', 'S', 'U', 'P', 'R', '2'};
+constexpr uint64_t kSlotSize = 512;  // one sector: a slot is written whole or not at all
+constexpr uint64_t kSlotSalt = 0x7375706572;
+constexpr uint64_t kListOffset = 2 * kSlotSize;
+constexpr char kListHead[] = "VOZSUPER2\n";
+constexpr char kOldHead[] = "VOZSUPER1\n";
+
+std::atomic<uint64_t> gSuperCounter{0};
+
+std::string UniqueSuperName() {
+  const auto t = std::chrono::system_clock::now().time_since_epoch().count();
+  return "voz-" + std::to_string(::getpid()) + "-" + std::to_string(t) + "-" + std::to_string(++gSuperCounter) +
+         kSuperExt;
+}
+
+void Put64(unsigned char* p, uint64_t v) {
+  codec::SetLe32(p, uint32_t(v));
+  codec::SetLe32(p + 4, uint32_t(v >> 32));
+}
+uint64_t Get64(const unsigned char* p) { return codec::Le32(p) | (uint64_t(codec::Le32(p + 4)) << 32); }
+
+std::string EncodeSlot(uint64_t tx) {
+  unsigned char s[24];
+  std::memcpy(s, kSlotMagic, 8);
+  Put64(s + 8, tx);
+  Put64(s + 16, SaltedHash(kSlotSalt, std::string_view(reinterpret_cast<const char*>(s), 16)));
+  return std::string(reinterpret_cast<const char*>(s), sizeof s);
+}
+
+// The highest transaction a valid slot names (0 when none does).
+uint64_t LastCommitted(const std::string& head) {
+  uint64_t best = 0;
+  for (uint64_t at : {uint64_t(0), kSlotSize}) {
+    if (head.size() < at + 24) continue;
+    auto p = reinterpret_cast<const unsigned char*>(head.data() + at);
+    if (std::memcmp(p, kSlotMagic, 8) != 0) continue;
+    if (SaltedHash(kSlotSalt, head.substr(at, 16)) != Get64(p + 16)) continue;
+    best = std::max(best, Get64(p + 8));
+  }
+  return best;
+}
+
+std::string ReadAll(Env& env, const std::string& path) {
+  auto f = env.open(path, false, true);
+  std::string text(f->size(), '\0');
+  text.resize(f->read(0, text.data(), text.size()));
+  return text;
+}
+
+}  // namespace
+
+SuperRef ParseSuperRef(const std::string& text) {
+  const size_t hash = text.rfind('#');
+  const size_t ext = hash == std::string::npos ? std::string::npos : text.rfind(kSuperExt, hash);
+  if (ext == std::string::npos || ext + std::strlen(kSuperExt) != hash || hash + 1 == text.size()) return {text, 0};
+  uint64_t tx = 0;
+  for (size_t i = hash + 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return {text, 0};
+    tx = tx * 10 + uint64_t(text[i] - '0');
+  }
+  return {text.substr(0, hash), tx};
+}
+
+std::string SuperRefText(const std::string& path, uint64_t tx) { return path + "#" + std::to_string(tx); }
+
+bool SuperCommitted(Env& env, const SuperRef& ref) {
+  if (ref.path.empty() || !env.existsExact(ref.path)) return true;
+  if (ref.tx == 0) return false;  // an older super-journal: it lived until the commit point
+  std::string head;
+  try {
+    auto f = env.open(ref.path, false, true);
+    head.resize(kListOffset);
+    head.resize(f->read(0, head.data(), head.size()));
+  } catch (const ETableNotFound&) {
+    return true;  // removed meanwhile: settled
+  }
+  return LastCommitted(head) >= ref.tx;
+}
+
+std::vector<std::string> SuperListedJournals(Env& env, const std::string& superPath) {
+  std::string text = ReadAll(env, superPath);
+  size_t start;
+  if (text.rfind(kOldHead, 0) == 0) {
+    start = sizeof kOldHead - 1;
+  } else if (text.size() >= kListOffset && text.compare(kListOffset, sizeof kListHead - 1, kListHead) == 0) {
+    start = kListOffset + sizeof kListHead - 1;
+  } else {
+    return {};  // nothing written yet: no journal can name it
+  }
+  std::vector<std::string> out;
+  const std::string dir = DirName(superPath);
+  // A torn last line names a journal whose group never got its check.
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string rel = text.substr(start, end - start);
+    out.push_back(!rel.empty() && rel[0] == '/' ? rel : NormalizePath(JoinPath(dir, rel)));
+  }
+  return out;
+}
+
+bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder) {
+  try {
+    if (!env.existsExact(superPath)) return false;
+    auto f = env.open(superPath, false, true);
+    // Held while deciding, so its owner (or one creating it just now) sees the conflict.
+    if (!f->tryLock(kSuperAlive, 1, false)) return false;
+    for (auto& journal : SuperListedJournals(env, superPath))
+      if (JournalIsLive(env, journal, superPath)) return false;
+    env.remove(superPath);
+    if (syncFolder) env.syncDir(DirName(superPath));
+    return true;
+  } catch (const EParadox&) {
+    return false;  // best effort: whatever is left stays harmless
+  }
+}
+
+// ---- the owner's side ----
+
+SuperJournal::SuperJournal(Env& env, const std::string& dir)
+    : env_(env), path_(JoinPath(dir, UniqueSuperName())), pid_(::getpid()) {
+  // Orphans of dead transactions (killed before any journal named them, or settled since) go.
+  for (auto& name : env_.listDir(dir)) {
+    const size_t n = std::strlen(kSuperExt);
+    if (name.size() > n && name.compare(name.size() - n, n, kSuperExt) == 0)
+      DropSuperIfOrphan(env_, JoinPath(dir, name), false);
+  }
+}
+
+bool SuperJournal::ownedHere() const { return pid_ == ::getpid(); }
+
+SuperJournal::~SuperJournal() {
+  if (!file_ || !ownedHere()) return;
+  if (retired_) {
+    // Kept only while a journal still names it.
+    file_.reset();
+    DropSuperIfOrphan(env_, path_, false);
+    return;
+  }
+  try {
+    // Every transaction through it is settled: a group still naming it has committed, which is
+    // also what a missing file says.
+    env_.remove(path_);
+  } catch (const EParadox&) {
+  }
+}
+
+void SuperJournal::list(const std::string& journalPath) {
+  const std::string rel = RelativePath(DirName(path_), journalPath);
+  if (listed_.insert(rel).second) unwritten_.push_back(rel);
+}
+
+void SuperJournal::prepare() {
+  if (retired_) throw EIOError("super-journal retired: " + path_);
+  if (!file_) {
+    std::unique_ptr<File> f;
+    for (int attempt = 0;; ++attempt) {
+      f = env_.open(path_, true, false);
+      // Locked before anything is written, so nobody takes it for an orphan while it lives.
+      if (f->tryLock(kSuperAlive, 1, true) && env_.existsExact(path_)) break;
+      f.reset();
+      if (attempt == 3) throw EIOError("cannot create the super-journal " + path_);
+    }
+    std::string head(kListOffset, '\0');
+    const std::string none = EncodeSlot(0);
+    head.replace(0, none.size(), none);
+    head += kListHead;
+    f->truncate(0);
+    f->write(0, head.data(), head.size());
+    listEnd_ = head.size();
+    file_ = std::move(f);
+  }
+  if (made_ && unwritten_.empty()) return;
+  std::string lines;
+  for (auto& rel : unwritten_) lines += rel + "\n";
+  file_->write(listEnd_, lines.data(), lines.size());
+  file_->sync();
+  if (!made_) env_.syncDir(DirName(path_));
+  made_ = true;
+  listEnd_ += lines.size();
+  unwritten_.clear();
+}
+
+void SuperJournal::commit(uint64_t tx) {
+  const std::string slot = EncodeSlot(tx);
+  file_->write((tx & 1) * kSlotSize, slot.data(), slot.size());
+  file_->sync();
+}
+
+}  // namespace paradox

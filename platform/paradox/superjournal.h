@@ -1,0 +1,89 @@
+// The super-journal of multi-table transactions: "<folder>/voz-<unique>.vozsuper". A Transaction
+// keeps one per folder its transactions start in, for as long as it lives, so a commit creates and
+// deletes no file and syncs no folder.
+//
+// Layout: two commit slots of one sector each (at 0 and 512: "VOZSUPR2", transaction number u64,
+// checksum u64), written in turn; from 1024 on, "VOZSUPER2\n" and one line per table journal that
+// ever named it. A table journal's group names "<super-journal>#<n>"; transaction n committed once a
+// valid slot names n or a later number (the numbers only grow, and a transaction that did not commit
+// left no group behind, or its super-journal is never written again), or once the file is gone:
+// its owner removes it only when all of its transactions are settled. Writing the slot and syncing
+// it is the commit point.
+//
+// Older super-journals ("VOZSUPER1\n" and the list, named without "#n") lived only while their
+// transaction committed: deleting them was the commit point.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env.h"
+
+namespace paradox {
+
+// Byte range locked by the living owner of a super-journal: nobody takes it for an orphan.
+inline constexpr uint64_t kSuperAlive = 1ull << 40;
+inline constexpr char kSuperExt[] = ".vozsuper";
+
+// What a journal group names: the super-journal's path and its transaction (0: an older journal's).
+struct SuperRef {
+  std::string path;
+  uint64_t tx = 0;
+};
+// Splits "<path>#<n>" as a group stores it (a path without "#<n>" is an older journal's).
+SuperRef ParseSuperRef(const std::string& text);
+std::string SuperRefText(const std::string& path, uint64_t tx);
+
+// True when the transaction that wrote a group naming ref committed.
+bool SuperCommitted(Env& env, const SuperRef& ref);
+
+// The table journals a super-journal lists (absolute paths).
+std::vector<std::string> SuperListedJournals(Env& env, const std::string& superPath);
+
+// Removes the super-journal when no living transaction holds it and no journal it lists still
+// belongs to it; returns true when it went.
+bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder);
+
+// The owner's side: one per folder of a Transaction.
+class SuperJournal {
+ public:
+  SuperJournal(Env& env, const std::string& dir);
+  // Removed unless retired (every transaction through it is settled by then).
+  ~SuperJournal();
+  SuperJournal(const SuperJournal&) = delete;
+  SuperJournal& operator=(const SuperJournal&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The number of the transaction that starts now.
+  uint64_t next() { return ++last_; }
+  // A table journal whose group will name this super-journal.
+  void list(const std::string& journalPath);
+  // Before any member's group gets its check: the file exists and lists every journal that names
+  // it, on disk.
+  void prepare();
+  // The commit point of transaction tx: its slot written and synced.
+  void commit(uint64_t tx);
+  // After a failure that may leave a group of an unsettled transaction behind: the file stays as it
+  // is on disk for recovery, and the next transaction starts another one.
+  void retire() { retired_ = true; }
+  bool retired() const { return retired_; }
+  // False in a forked child: the file is its parent's.
+  bool ownedHere() const;
+
+ private:
+  Env& env_;
+  std::string path_;
+  std::unique_ptr<File> file_;  // open and locked from the first commit on
+  uint64_t last_ = 0;
+  uint64_t listEnd_ = 0;
+  std::set<std::string> listed_;
+  std::vector<std::string> unwritten_;
+  const int pid_;
+  bool made_ = false;  // the file and its folder entry are on disk
+  bool retired_ = false;
+};
+
+}  // namespace paradox
