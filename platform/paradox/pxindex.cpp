@@ -18,7 +18,12 @@ TableHeader PxIndex::MakeHeader(uint8_t fileType, const TableHeader& data, int k
 }
 
 std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t fileType) {
-  TableHeader h = MakeHeader(fileType, data.header(), keyFields);
+  if (!header_ || headerType_ != fileType || headerKeys_ != keyFields) {
+    header_ = std::make_unique<TableHeader>(MakeHeader(fileType, data.header(), keyFields));
+    headerType_ = fileType;
+    headerKeys_ = keyFields;
+  }
+  TableHeader h = *header_;
   const int keyLen = h.recordSize - 6;
   const int es = h.recordSize;
   const int bs = h.blockSize;
@@ -85,7 +90,36 @@ std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t file
   return out;
 }
 
+bool PxIndex::builtFrom(BlockFile& data, int keyFields, uint8_t fileType) const {
+  const size_t n = data.chainLength();
+  if (built_.keyFields != keyFields || built_.fileType != fileType || built_.blocks.size() != n ||
+      built_.changeCount != data.header().u8(hdr::ChangeCount))
+    return false;
+  for (size_t i = 0; i < n; ++i)
+    if (built_.blocks[i] != data.blockAt(i) || built_.counts[i] != data.countAt(i) || built_.keys[i] != data.firstKeyAt(i))
+      return false;
+  return true;
+}
+
+void PxIndex::noteSource(BlockFile& data, int keyFields, uint8_t fileType) {
+  const size_t n = data.chainLength();
+  built_.blocks.resize(n);
+  built_.counts.resize(n);
+  built_.keys.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    built_.blocks[i] = data.blockAt(i);
+    built_.counts[i] = data.countAt(i);
+    built_.keys[i] = data.firstKeyAt(i);
+  }
+  built_.changeCount = data.header().u8(hdr::ChangeCount);
+  built_.fileType = fileType;
+  built_.keyFields = keyFields;
+}
+
 void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType, bool create) {
+  // A change that left every block's place, count and first key as they were (most updates)
+  // leaves the index as it is.
+  if (!create && !image_.empty() && builtFrom(data, keyFields, fileType)) return;
   std::vector<uint8_t> img = build(data, keyFields, fileType);
   if (create) {
     tx.createFile(path_);
@@ -109,6 +143,7 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   }
   if (image_.size() > img.size() || create) tx.truncate(path_, img.size());
   image_ = std::move(img);
+  noteSource(data, keyFields, fileType);
 }
 
 std::string PxIndex::verify(BlockFile& data, int keyFields) {
