@@ -61,6 +61,24 @@ std::vector<uint8_t> ReadHeaderBytes(File& f) {
   return b;
 }
 
+void WriteChanged(WriteTx& tx, const std::string& path, uint64_t off, const uint8_t* before, const uint8_t* now,
+                  size_t n) {
+  if (!before) {
+    tx.write(path, off, now, n);
+    return;
+  }
+  const uint8_t* old = before;
+  constexpr size_t kStep = 64;
+  size_t s = 0;
+  while (s + kStep <= n && std::memcmp(old + s, now + s, kStep) == 0) s += kStep;
+  while (s < n && old[s] == now[s]) ++s;
+  if (s == n) return;
+  size_t e = n;
+  while (e >= s + kStep && std::memcmp(old + e - kStep, now + e - kStep, kStep) == 0) e -= kStep;
+  while (e > s && old[e - 1] == now[e - 1]) --e;
+  tx.write(path, off + s, now + s, e - s);
+}
+
 int BlockFile::blockCount(const std::vector<uint8_t>& b) const {
   int16_t last = int16_t(Le16(&b[4]));
   return last / h_.recordSize + 1;
@@ -72,7 +90,8 @@ void BlockFile::setBlockCount(std::vector<uint8_t>& b, int count) const {
 
 void BlockFile::load(bool walk) {
   cache_.clear();
-  h_ = TableHeader::Parse(readHeader());
+  diskHeader_ = readHeader();
+  h_ = TableHeader::Parse(diskHeader_);
   chain_.clear();
   counts_.clear();
   firstKeys_.clear();
@@ -175,7 +194,8 @@ bool BlockFile::loadChainFromIndex() {
 
 void BlockFile::loadHeaderOnly() {
   cache_.clear();
-  h_ = TableHeader::Parse(readHeader());
+  diskHeader_ = readHeader();
+  h_ = TableHeader::Parse(diskHeader_);
   chain_.clear();
   counts_.clear();
   firstKeys_.clear();
@@ -289,7 +309,10 @@ uint32_t BlockFile::bound(const uint8_t* key, size_t len, bool after) {
 }
 
 void BlockFile::putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes) {
-  tx.write(path_, blockOffset(n), bytes.data(), bytes.size());
+  // The cache holds what the file (with the write's held-back changes) holds for the block.
+  auto it = cache_.find(n);
+  const bool known = it != cache_.end() && it->second.size() == bytes.size();
+  WriteChanged(tx, path_, blockOffset(n), known ? it->second.data() : nullptr, bytes.data(), bytes.size());
   cache_[n] = std::move(bytes);
 }
 
@@ -336,7 +359,9 @@ void BlockFile::syncHeaderChain() {
 
 void BlockFile::writeHeader(WriteTx& tx) {
   syncHeaderChain();
-  tx.write(path_, 0, h_.raw.data(), h_.raw.size());
+  WriteChanged(tx, path_, 0, diskHeader_.size() == h_.raw.size() ? diskHeader_.data() : nullptr, h_.raw.data(),
+               h_.raw.size());
+  diskHeader_ = h_.raw;
 }
 
 // Links block `n` into the chain at position idx (before the block now there).

@@ -20,6 +20,12 @@ class TableLockFile;
 // The whole header of a table or index file, however many 0x800 units it takes.
 std::vector<uint8_t> ReadHeaderBytes(File& f);
 
+// Writes `now` (n bytes at off) where the file holds `before`: only the range from the first to
+// the last byte that differ, so a journal keeps and hashes what changed and not whole blocks.
+// Without `before` (n bytes too) all of it.
+void WriteChanged(WriteTx& tx, const std::string& path, uint64_t off, const uint8_t* before, const uint8_t* now,
+                  size_t n);
+
 // How a secondary index orders its leading fields: each segment's bytes compared as stored,
 // case-folded (alpha of a case-insensitive index) and/or reversed (descending). Bytes past the
 // segments (the primary key) compare as stored.
@@ -145,6 +151,7 @@ class BlockFile {
   bool cacheOnly_ = false;
   std::vector<Moved>* moved_ = nullptr;
   TableHeader h_;
+  std::vector<uint8_t> diskHeader_;  // the header bytes the file holds (as read or last written)
   int keyLen_ = 0;
   std::vector<KeySegment> order_;
   std::vector<uint16_t> chain_;

@@ -131,16 +131,12 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   }
   const size_t chunk = size_t(data.blockSize());
   const size_t hs = size_t(codec::Le16(&img[2]));
-  // header, then block-sized pieces that differ
-  auto differs = [&](size_t off, size_t n) {
-    if (off + n > image_.size()) return true;
-    return std::memcmp(img.data() + off, image_.data() + off, n) != 0;
+  // header, then each block: what changed in it
+  auto piece = [&](size_t off, size_t n) {
+    WriteChanged(tx, path_, off, off + n <= image_.size() ? image_.data() + off : nullptr, img.data() + off, n);
   };
-  if (differs(0, hs)) tx.write(path_, 0, img.data(), hs);
-  for (size_t off = hs; off < img.size(); off += chunk) {
-    size_t n = std::min(chunk, img.size() - off);
-    if (differs(off, n)) tx.write(path_, off, img.data() + off, n);
-  }
+  piece(0, hs);
+  for (size_t off = hs; off < img.size(); off += chunk) piece(off, std::min(chunk, img.size() - off));
   if (image_.size() > img.size() || create) tx.truncate(path_, img.size());
   image_ = std::move(img);
   noteSource(data, keyFields, fileType);
