@@ -918,13 +918,13 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
     uint64_t stop = end;
     if (it != f.saved.end()) stop = std::min(stop, it->first);
     stop = std::min(stop, pos + kChunk);
-    buf.resize(stop - pos);
-    buf.resize(f.file->read(pos, buf.data(), buf.size()));
     if (defer_) {
-      // Written to the journal only before a table byte changes (flushJournal); a small write's
-      // (or transaction member's) redo group does without it.
-      heldPages_.push_back({f.index, pos, buf});
+      // Read and journaled only before a table byte changes (flushJournal): the file holds it
+      // until then. A small write's (or transaction member's) redo group does without it.
+      heldPages_.push_back({f.index, pos, stop - pos});
     } else {
+      buf.resize(stop - pos);
+      buf.resize(f.file->read(pos, buf.data(), buf.size()));
       appendRecord(kPage, f.index, pos, buf.data(), static_cast<uint32_t>(buf.size()));
     }
     // Merge with neighbours so lookups stay short.
@@ -945,7 +945,17 @@ void WriteTx::journalRange(TFile& f, uint64_t off, uint64_t len) {
 }
 
 void WriteTx::releaseHeldPages() {
-  for (auto& p : heldPages_) appendRecord(kPage, p.index, p.off, p.data.data(), static_cast<uint32_t>(p.data.size()));
+  if (heldPages_.empty()) return;
+  std::vector<File*> byIndex(files_.size(), nullptr);
+  for (auto& [path, f] : files_)
+    if (f.index < byIndex.size()) byIndex[f.index] = f.file.get();
+  std::string buf;
+  for (auto& h : heldPages_) {
+    if (h.index >= byIndex.size() || !byIndex[h.index]) throw EIOError("before-image of a file no longer open: " + tablePath_);
+    buf.resize(h.len);
+    buf.resize(byIndex[h.index]->read(h.off, buf.data(), buf.size()));
+    appendRecord(kPage, h.index, h.off, buf.data(), static_cast<uint32_t>(buf.size()));
+  }
   heldPages_.clear();
 }
 

@@ -179,7 +179,14 @@ class WriteTx {
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
-  std::vector<JournalPage> heldPages_;  // before-images not in the journal yet (held-back writes)
+  // Ranges whose before-images are not in the journal yet (held-back writes: the files still
+  // hold them).
+  struct HeldRange {
+    uint32_t index;
+    uint64_t off;
+    uint64_t len;
+  };
+  std::vector<HeldRange> heldPages_;
   std::map<std::string, TFile> files_;      // by stored path
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };
