@@ -842,7 +842,7 @@ void WriteTx::start() {
     advancePending_ = false;
   }
   if (!journal_ && append_) {
-    journal_ = env_.open(journalPath_, true, false);
+    journal_ = env_.open(journalPath_, false, false);  // the lock file exists while its object does
     journalSize_ = journal_->size();
     // The state no longer vouches for the table files once this write starts changing them.
     const char zero[8] = {};
@@ -855,7 +855,7 @@ void WriteTx::start() {
     Put32(head, static_cast<uint32_t>(superRel_.size()));
     head += superRel_;
     Put64(head, Checksum(salt_, head));
-    journal_ = env_.open(journalPath_, true, false);
+    journal_ = env_.open(journalPath_, false, false);
     journalSize_ = journal_->size();
     journalBuf_ = head;
     journalEnd_ = kJournalOffset + head.size();
@@ -866,7 +866,7 @@ void WriteTx::start() {
 // One entry per file whatever the case of the name given, so a before-image is always the first.
 const std::string& WriteTx::key(const std::string& path) {
   auto it = keys_.find(path);
-  if (it == keys_.end()) it = keys_.emplace(path, env_.resolve(path)).first;
+  if (it == keys_.end()) it = keys_.emplace(path, locks_->storedName(path)).first;
   return it->second;
 }
 
@@ -1078,6 +1078,7 @@ void WriteTx::createFile(const std::string& path) {
   }
   start();
   applyPending();
+  locks_->forgetNames();
   TFile f;
   f.existed = false;
   f.dirty = true;

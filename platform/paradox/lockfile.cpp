@@ -135,6 +135,28 @@ void TableLockFile::openExclusive(LockOwner owner) {
     if (o != owner) TableBusy(path_, "open");
   if (!file_->tryLock(kOpenRegion, 1, true)) TableBusy(path_, "open");
   openExclusive_ = owner;
+  names_.clear();  // an exclusive opener may replace the files
+}
+
+std::string TableLockFile::storedName(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    if (openShared_.empty() || openExclusive_ != 0) {
+      names_.clear();
+    } else {
+      auto it = names_.find(path);
+      if (it != names_.end()) return it->second;
+    }
+  }
+  std::string stored = env_.resolve(path);
+  std::lock_guard<std::mutex> g(mu_);
+  if (!openShared_.empty() && openExclusive_ == 0) names_.emplace(path, stored);
+  return stored;
+}
+
+void TableLockFile::forgetNames() {
+  std::lock_guard<std::mutex> g(mu_);
+  names_.clear();
 }
 
 void TableLockFile::closeOpen(LockOwner owner) {

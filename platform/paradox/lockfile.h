@@ -106,6 +106,11 @@ class TableLockFile {
   // a reader that finds it unchanged may serve what it holds in memory without the read lock.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
+  // The stored name of one of the table's files (Env::resolve), looked up once while the table is
+  // open here and not exclusively: then nobody replaces its files.
+  std::string storedName(const std::string& path);
+  void forgetNames();
+
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).
   size_t readBytes(uint64_t off, void* buf, size_t n) { return file_->read(off, buf, n); }
 
@@ -146,6 +151,7 @@ class TableLockFile {
   Held alloc_;
   int readers_ = 0;
   std::map<uint64_t, Held> records_;
+  std::map<std::string, std::string> names_;  // storedName's answers
   // The write region is locked in the file (held_.owner is set before the wait for it ends).
   bool writeFileHeld_ = false;
   // The read region is locked shared in the file for this process's readers.

@@ -42,7 +42,7 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   // Callers mostly pass the stored path already: no file-system look-up for a member again.
   for (auto& m : members_)
     if (m.tablePath == tablePath) return *m.tx;
-  const std::string stored = env_.resolve(tablePath);
+  const std::string stored = locks->storedName(tablePath);
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
   if (!super_) {
