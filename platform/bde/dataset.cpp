@@ -63,7 +63,7 @@ TField* TDataSet::AddLookupField(std::string name, std::string_view keyFields, T
   f->LookupResultField = std::string(resultField);
   if (Active()) {
     buf_.resize(FieldCount()), orig_.resize(FieldCount());
-    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_;
+    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_, origIsBuf_ = false;
     DataEvent(TDataEvent::deDataSetChange);
   }
   return f;
@@ -73,7 +73,7 @@ TField* TDataSet::AddCalculatedField(std::string name, TFieldType type, int size
   TField* f = AddVirtualField(std::move(name), type, size, TFieldKind::fkCalculated);
   if (Active()) {
     buf_.resize(FieldCount()), orig_.resize(FieldCount());
-    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_;
+    if (cur_ >= 0) FillVirtual(buf_), orig_ = buf_, origIsBuf_ = false;
     DataEvent(TDataEvent::deDataSetChange);
   }
   return f;
@@ -129,7 +129,10 @@ void TDataSet::FillVirtual(Row& row) {
       d.calculating_ = false;
     }
   } restore{*this, row, &row != &buf_};
-  if (restore.swapped) std::swap(buf_, row);
+  if (restore.swapped) {
+    Orig();  // the event sees another row in buf_
+    std::swap(buf_, row);
+  }
   calculating_ = true;
   OnCalcFields(*this);
 }
@@ -266,6 +269,7 @@ void TDataSet::Close() {
   bof_ = eof_ = true;
   buf_.clear();
   orig_.clear();
+  origIsBuf_ = false;
   visible_.clear();
   visibleValid_ = false;
   DataEvent(TDataEvent::deStateChange);
@@ -321,11 +325,20 @@ void TDataSet::MoveTo(int64_t index) {
 
 // The read comes first: when it fails the cursor still stands where it stood.
 void TDataSet::LoadAt(int64_t pos) {
-  ReadRow(pos, buf_);
+  ReadRow(pos, scratch_);
+  std::swap(buf_, scratch_);
   cur_ = pos;
   gone_ = false;
-  orig_ = buf_;
+  origIsBuf_ = true;
   InternalCurrentLoaded(cur_);
+}
+
+const Row& TDataSet::Orig() {
+  if (origIsBuf_) {
+    orig_ = buf_;
+    origIsBuf_ = false;
+  }
+  return orig_;
 }
 
 namespace {
@@ -362,6 +375,7 @@ void TDataSet::LoadEmpty() {
   cur_ = -1;
   buf_.assign(FieldCount(), Variant{});
   orig_ = buf_;
+  origIsBuf_ = false;
   bof_ = eof_ = true;
 }
 
@@ -492,7 +506,7 @@ int TDataSet::RecordCount() {
 TBookmark TDataSet::GetBookmark() {
   CheckActive();
   if (cur_ < 0 || state_ == TDataSetState::dsInsert) return {};
-  return InternalBookmark(cur_, orig_);
+  return InternalBookmark(cur_, Orig());
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& b) {
@@ -698,6 +712,7 @@ void TDataSet::WriteField(int index, Variant v) {
   if (calculating_) {
     if (kind != TFieldKind::fkCalculated)
       Error("Field '" + fields_[index]->FieldName() + "' cannot be modified");
+    Orig();
     buf_[index] = std::move(v);
     return;
   }
@@ -708,6 +723,7 @@ void TDataSet::WriteField(int index, Variant v) {
   }
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
     Error("Dataset not in edit or insert mode");
+  Orig();
   buf_[index] = std::move(v);
   modified_ = true;
   FillVirtual(buf_);  // look-ups and calculations follow the edited values
@@ -738,6 +754,7 @@ void TDataSet::Append() {
   buf_.assign(FieldCount(), Variant{});
   FillVirtual(buf_);
   orig_ = buf_;
+  origIsBuf_ = false;
   modified_ = false;
   SetState(TDataSetState::dsInsert);
   if (OnNewRecord) OnNewRecord(*this);
@@ -756,7 +773,7 @@ void TDataSet::Edit() {
   }
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeEdit) BeforeEdit(*this);
-  Row row = DataPart(orig_);
+  Row row = DataPart(Orig());
   InternalEdit(cur_, row);  // takes the lock and re-reads; throws ERecordLocked
   FillVirtual(row);
   orig_ = row;
@@ -784,7 +801,7 @@ void TDataSet::Post() {
   CheckRequired();
   // Only the stored fields reach the source.
   Row data = DataPart(buf_);
-  int64_t pos = state_ == TDataSetState::dsInsert ? InternalInsert(data) : InternalUpdate(cur_, DataPart(orig_), data);
+  int64_t pos = state_ == TDataSetState::dsInsert ? InternalInsert(data) : InternalUpdate(cur_, DataPart(Orig()), data);
   InternalReleaseEdit();
   visibleValid_ = false;
   modified_ = false;
@@ -836,7 +853,7 @@ void TDataSet::Delete() {
   if (SyncedCount() == 0 || cur_ < 0) Error("Cannot perform this operation on an empty dataset");
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeDelete) BeforeDelete(*this);
-  InternalDelete(cur_, DataPart(orig_));
+  InternalDelete(cur_, DataPart(Orig()));
   if (state_ == TDataSetState::dsEdit) InternalReleaseEdit();
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
@@ -864,7 +881,7 @@ void TDataSet::Delete() {
 
 void TDataSet::Refresh() {
   CheckBrowseMode();
-  TBookmark b = cur_ >= 0 ? InternalBookmark(cur_, orig_) : TBookmark();
+  TBookmark b = cur_ >= 0 ? InternalBookmark(cur_, Orig()) : TBookmark();
   int64_t oldPos = cur_;
   Recounting([&](bool) {
     InternalRefresh();

@@ -216,7 +216,7 @@ class TDataSet {
   void MoveTo(int64_t index);             // loads the row, clears bof/eof
   void LoadEmpty();
   void LoadCurrent() { LoadAt(cur_); }
-  void LoadAt(int64_t pos);  // reads the row into buf_ and orig_; then makes it current
+  void LoadAt(int64_t pos);  // reads the row into buf_ (and orig_); then makes it current
   // Runs a step that counts rows and then reads: on ERowsMoved it runs again
   // (`again` true), the dataset re-synced first.
   template <class F>
@@ -251,6 +251,10 @@ class TDataSet {
   bool calculating_ = false;                      // inside OnCalcFields
   TDataSetState state_ = TDataSetState::dsInactive;
   Row buf_, orig_, key_, saved_;
+  // After a load orig_ is buf_ until either changes: copied only then (most rows are only read).
+  bool origIsBuf_ = false;
+  Row scratch_;  // the next row read, until it has loaded whole
+  const Row& Orig();
   int64_t cur_ = -1;           // position of the current row; -1 when none
   bool gone_ = false;          // the current row was deleted elsewhere; cur_ is the row after it
   int64_t insertReturn_ = -1;  // current row before Append/Insert

@@ -68,13 +68,17 @@ void WriteChanged(WriteTx& tx, const std::string& path, uint64_t off, const uint
     return;
   }
   const uint8_t* old = before;
-  constexpr size_t kStep = 64;
+  // Large equal stretches are skipped a chunk at a time, the edges found a word, then a byte, at
+  // a time.
+  constexpr size_t kChunk = 512, kWord = 8;
   size_t s = 0;
-  while (s + kStep <= n && std::memcmp(old + s, now + s, kStep) == 0) s += kStep;
+  while (s + kChunk <= n && std::memcmp(old + s, now + s, kChunk) == 0) s += kChunk;
+  while (s + kWord <= n && std::memcmp(old + s, now + s, kWord) == 0) s += kWord;
   while (s < n && old[s] == now[s]) ++s;
   if (s == n) return;
   size_t e = n;
-  while (e >= s + kStep && std::memcmp(old + e - kStep, now + e - kStep, kStep) == 0) e -= kStep;
+  while (e >= s + kChunk && std::memcmp(old + e - kChunk, now + e - kChunk, kChunk) == 0) e -= kChunk;
+  while (e >= s + kWord && std::memcmp(old + e - kWord, now + e - kWord, kWord) == 0) e -= kWord;
   while (e > s && old[e - 1] == now[e - 1]) --e;
   tx.write(path, off + s, now + s, e - s);
 }
