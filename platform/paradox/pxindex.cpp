@@ -17,6 +17,19 @@ TableHeader PxIndex::MakeHeader(uint8_t fileType, const TableHeader& data, int k
   return h;
 }
 
+namespace {
+
+// One index entry: the block's first key, its number and its record count.
+void PutEntry(uint8_t* p, const std::string& key, int keyLen, uint16_t block, uint32_t count) {
+  std::memset(p, 0, size_t(keyLen));
+  std::memcpy(p, key.data(), std::min(key.size(), size_t(keyLen)));
+  codec::PutShort(p + keyLen, int16_t(block));
+  codec::PutShort(p + keyLen + 2, int16_t(std::min<uint32_t>(count, 32767)));
+  codec::PutShort(p + keyLen + 4, 0);
+}
+
+}  // namespace
+
 std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t fileType) {
   if (!header_ || headerType_ != fileType || headerKeys_ != keyFields) {
     header_ = std::make_unique<TableHeader>(MakeHeader(fileType, data.header(), keyFields));
@@ -52,11 +65,7 @@ std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t file
       uint32_t sum = 0;
       for (size_t k = 0; k < n; ++k) {
         const Entry& e = level[i + k];
-        uint8_t* p = b.data() + 6 + k * size_t(es);
-        std::memcpy(p, e.key.data(), size_t(keyLen));
-        codec::PutShort(p + keyLen, int16_t(e.block));
-        codec::PutShort(p + keyLen + 2, int16_t(std::min<uint32_t>(e.count, 32767)));
-        codec::PutShort(p + keyLen + 4, 0);
+        PutEntry(b.data() + 6 + k * size_t(es), e.key, keyLen, e.block, e.count);
         sum += e.count;
       }
       SetLe16(&b[4], uint16_t(int16_t((int(n) - 1) * es)));
@@ -120,6 +129,7 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   // A change that left every block's place, count and first key as they were (most updates)
   // leaves the index as it is.
   if (!create && !image_.empty() && builtFrom(data, keyFields, fileType)) return;
+  if (!create && patch(tx, data, keyFields, fileType)) return;
   std::vector<uint8_t> img = build(data, keyFields, fileType);
   if (create) {
     tx.createFile(path_);
@@ -140,6 +150,37 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   if (image_.size() > img.size() || create) tx.truncate(path_, img.size());
   image_ = std::move(img);
   noteSource(data, keyFields, fileType);
+}
+
+// The index of one level whose blocks kept their places (only counts and first keys changed, as
+// in most inserts and deletes): the entries that changed are written over, nothing is rebuilt.
+bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType) {
+  const size_t n = data.chainLength();
+  if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType || built_.blocks.size() != n ||
+      n == 0 || image_[hdr::NumIndexLevels] != 1)
+    return false;
+  const size_t hs = codec::Le16(&image_[2]);
+  const int es = codec::Le16(&image_[0]);
+  const int bs = data.blockSize();
+  if (es <= 6 || size_t(bs) <= 6 || image_.size() != hs + size_t(bs) || n > size_t((bs - 6) / es)) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (built_.blocks[i] != data.blockAt(i)) return false;
+  const int keyLen = es - 6;
+  for (size_t i = 0; i < n; ++i) {
+    if (built_.counts[i] == data.countAt(i) && built_.keys[i] == data.firstKeyAt(i)) continue;
+    uint8_t* p = image_.data() + hs + 6 + i * size_t(es);
+    PutEntry(p, data.firstKeyAt(i), keyLen, data.blockAt(i), data.countAt(i));
+    tx.write(path_, hs + 6 + i * size_t(es), p, size_t(es));
+    built_.counts[i] = data.countAt(i);
+    built_.keys[i] = data.firstKeyAt(i);
+  }
+  const uint8_t change = data.header().u8(hdr::ChangeCount);
+  if (image_[hdr::ChangeCount] != change) {
+    image_[hdr::ChangeCount] = change;
+    tx.write(path_, hdr::ChangeCount, &image_[hdr::ChangeCount], 1);
+  }
+  built_.changeCount = change;
+  return true;
 }
 
 std::string PxIndex::verify(BlockFile& data, int keyFields) {

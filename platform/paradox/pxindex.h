@@ -49,6 +49,7 @@ class PxIndex {
     int keyFields = -1;
   };
   bool builtFrom(BlockFile& data, int keyFields, uint8_t fileType) const;
+  bool patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType);
   void noteSource(BlockFile& data, int keyFields, uint8_t fileType);
 
   Env& env_;
