@@ -371,20 +371,26 @@ void BlockFile::writeHeader(WriteTx& tx) {
 // Links block `n` into the chain at position idx (before the block now there).
 // Caller writes the new block's own bytes.
 void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t* rec) {
-  std::vector<uint8_t> b = block(chain_[idx]);
   int c = int(counts_[idx]);
   const int rs = h_.recordSize;
   if (c < capacity()) {
-    std::memmove(b.data() + 6 + size_t(slot + 1) * rs, b.data() + 6 + size_t(slot) * rs,
-                 size_t(c - slot) * rs);
-    std::memcpy(b.data() + 6 + size_t(slot) * rs, rec, size_t(rs));
+    // In the cached block itself: what moved (from the slot on) and the count are written. A
+    // failure on the way leaves the table stale, and it is read again.
+    const uint16_t n = chain_[idx];
+    block(n);
+    std::vector<uint8_t>& b = cache_[n];
+    const size_t from = 6 + size_t(slot) * rs, to = 6 + size_t(c + 1) * rs;
+    std::memmove(b.data() + from + rs, b.data() + from, size_t(c - slot) * rs);
+    std::memcpy(b.data() + from, rec, size_t(rs));
     setBlockCount(b, c + 1);
     counts_[idx] = uint32_t(c + 1);
     if (slot == 0) updateFirstKey(idx, b);
-    putBlock(tx, chain_[idx], std::move(b));
+    tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
+    tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
     rebuildPrefix(idx);
     return;
   }
+  std::vector<uint8_t> b = block(chain_[idx]);
   // Full: a new block after this one. Appending past the last record of the last
   // block starts a fresh block; otherwise split in half.
   uint16_t nb = allocBlock(tx);
@@ -512,10 +518,13 @@ void BlockFile::appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs)
 
 void BlockFile::replace(WriteTx& tx, uint32_t row, const uint8_t* rec) {
   RecPos p = posOfRow(row);
-  std::vector<uint8_t> b = block(chain_[p.chainIdx]);
-  std::memcpy(b.data() + 6 + size_t(p.slot) * h_.recordSize, rec, size_t(h_.recordSize));
+  const uint16_t n = chain_[p.chainIdx];
+  block(n);
+  std::vector<uint8_t>& b = cache_[n];
+  const size_t at = 6 + size_t(p.slot) * h_.recordSize;
+  WriteChanged(tx, path_, blockOffset(n) + at, b.data() + at, rec, size_t(h_.recordSize));
+  std::memcpy(b.data() + at, rec, size_t(h_.recordSize));
   if (p.slot == 0) updateFirstKey(p.chainIdx, b);
-  putBlock(tx, chain_[p.chainIdx], std::move(b));
   writeHeader(tx);
 }
 
