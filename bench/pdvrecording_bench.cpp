@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
@@ -88,8 +90,22 @@ void BM_RecordSale50Items(benchmark::State& state) {
 
 void BM_Fdatasync(benchmark::State& state) { voz_bench::SyncYardstick(state, F().fd, "1;10/03/2025;30,00;D\n"); }
 
+// After the recordings the tables' logs are still checkpointed in the background: the yardstick
+// waits for that, so that it does not measure the disk busy with it.
+void BM_FdatasyncQuiet(benchmark::State& state) {
+  static const bool waited = [] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return true;
+  }();
+  (void)waited;
+  BM_Fdatasync(state);
+}
+
+// The disk's flush time drifts with whatever else uses it: the yardstick is taken before and after
+// the recordings, and the ratio divides by their mean.
+BENCHMARK(BM_Fdatasync)->Name("BM_FdatasyncBefore")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordSale50Items)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FdatasyncQuiet)->Name("BM_FdatasyncAfter")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -100,7 +116,8 @@ int main(int argc, char** argv) {
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   const double venda = rep.ns["BM_RecordSale50Items/min_time:2.000"];
-  const double sync = rep.ns["BM_Fdatasync"];
+  const double before = rep.ns["BM_FdatasyncBefore"], after = rep.ns["BM_FdatasyncAfter"];
+  const double sync = before > 0 && after > 0 ? (before + after) / 2 : -1.0;
   std::printf("\nrecording of a %d-item sale / fdatasync = %.2f  (goal < 40)\n", kItens,
               venda > 0 && sync > 0 ? venda / sync : -1.0);
   return 0;

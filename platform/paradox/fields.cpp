@@ -96,12 +96,6 @@ void ValidateFieldDesc(const FieldDesc& f) {
 
 namespace codec {
 
-bool IsBlank(const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i]) return false;
-  return true;
-}
-
 void PutShort(uint8_t* p, int16_t v) {
   uint16_t u = uint16_t(v) ^ 0x8000u;
   p[0] = uint8_t(u >> 8);
@@ -128,18 +122,6 @@ void PutDouble(uint8_t* p, double v) {
     u |= uint64_t(1) << 63;
   for (int i = 7; i >= 0; --i, u >>= 8) p[i] = uint8_t(u);
 }
-double GetDouble(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
-  if (u >> 63)
-    u &= ~(uint64_t(1) << 63);
-  else
-    u = ~u;
-  double v;
-  std::memcpy(&v, &u, 8);
-  return v;
-}
-
 void PutLogical(uint8_t* p, bool v) { p[0] = v ? 0x81 : 0x80; }
 bool GetLogical(const uint8_t* p) { return p[0] == 0x81; }
 

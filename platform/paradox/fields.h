@@ -4,6 +4,7 @@
 // the bytes gives the order of the values; all-zero bytes are a blank value.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,18 @@ void ValidateFieldDesc(const FieldDesc& f);
 
 namespace codec {
 
-bool IsBlank(const uint8_t* p, size_t n);
+// Inline: every field of every row read goes through these two.
+inline bool IsBlank(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
 
 void PutShort(uint8_t* p, int16_t v);
 int16_t GetShort(const uint8_t* p);
@@ -61,7 +73,17 @@ void PutLong(uint8_t* p, int32_t v);
 int32_t GetLong(const uint8_t* p);
 // Doubles (N, $, @): positive values set the top bit, negative ones invert every byte.
 void PutDouble(uint8_t* p, double v);
-double GetDouble(const uint8_t* p);
+inline double GetDouble(const uint8_t* p) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+  if (u >> 63)
+    u &= ~(uint64_t(1) << 63);
+  else
+    u = ~u;
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
 void PutLogical(uint8_t* p, bool v);
 bool GetLogical(const uint8_t* p);
 // BCD (#, 17 bytes): decimal text "-123.45" <-> stored form with `decimals` places.

@@ -72,9 +72,10 @@ int ToCp1252(char32_t cp) {
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
+  const size_t ascii = AsciiPrefix(cp1252);
+  if (ascii == cp1252.size()) return std::string(cp1252);  // short ones stay off the heap
   std::string out;
   out.reserve(cp1252.size() + cp1252.size() / 4);
-  const size_t ascii = AsciiPrefix(cp1252);
   out.append(cp1252.substr(0, ascii));
   for (char c : cp1252.substr(ascii)) {
     const auto b = static_cast<uint8_t>(c);
