@@ -1023,24 +1023,25 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
 }
 
 // Held-back writes of one file as disjoint ranges, later writes over earlier ones, touching
-// ranges joined: one write each.
+// ranges joined: one write each. Each range's buffer is made once, then every write copied into
+// it in its order.
 static std::map<uint64_t, std::string> Coalesce(const std::vector<WriteTxPending>& pending) {
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  spans.reserve(pending.size());
+  for (auto& w : pending)
+    if (!w.data.empty()) spans.emplace_back(w.off, w.off + w.data.size());
+  std::sort(spans.begin(), spans.end());
   std::map<uint64_t, std::string> m;
+  for (size_t i = 0; i < spans.size();) {
+    const uint64_t s = spans[i].first;
+    uint64_t e = spans[i].second;
+    for (++i; i < spans.size() && spans[i].first <= e; ++i) e = std::max(e, spans[i].second);
+    m.emplace_hint(m.end(), s, std::string(e - s, '\0'));
+  }
   for (auto& w : pending) {
-    const uint64_t s = w.off, e = w.off + w.data.size();
-    auto it = m.upper_bound(s);
-    if (it != m.begin() && std::prev(it)->first + std::prev(it)->second.size() >= s) --it;
-    uint64_t ns = s, ne = e;
-    auto last = it;
-    for (; last != m.end() && last->first <= e; ++last) {
-      ns = std::min(ns, last->first);
-      ne = std::max<uint64_t>(ne, last->first + last->second.size());
-    }
-    std::string buf(ne - ns, '\0');
-    for (auto j = it; j != last; ++j) std::memcpy(buf.data() + (j->first - ns), j->second.data(), j->second.size());
-    std::memcpy(buf.data() + (s - ns), w.data.data(), w.data.size());
-    m.erase(it, last);
-    m.emplace(ns, std::move(buf));
+    if (w.data.empty()) continue;
+    auto it = std::prev(m.upper_bound(w.off));
+    std::memcpy(it->second.data() + (w.off - it->first), w.data.data(), w.data.size());
   }
   return m;
 }
@@ -1151,17 +1152,32 @@ void WriteTx::appendChecks(bool redo) {
     if (!f.dirty) continue;
     const uint64_t final = sizeOf(f);
     std::string ranges;
+    // What was written is mostly still held back: read from there without going over every
+    // held-back write for each range.
+    const std::map<uint64_t, std::string> held = Coalesce(f.pending);
     for (auto [s, e] : f.written) {
       e = std::min(e, final);
       if (s >= e) continue;
       RangeHash h(salt_);
+      auto in = held.upper_bound(s);
+      const bool whole = in != held.begin() && std::prev(in)->first + std::prev(in)->second.size() >= e;
+      const std::string* from = whole ? &std::prev(in)->second : nullptr;
+      const uint64_t base = whole ? std::prev(in)->first : 0;
       for (uint64_t at = s; at < e;) {
-        buf.resize(size_t(std::min<uint64_t>(kChunk, e - at)));
-        buf.resize(readFile(f, at, buf.data(), buf.size()));
-        if (buf.empty()) break;
-        h.add(buf.data(), buf.size());
-        if (redo) appendRecord(kAfter, f.index, at, buf.data(), static_cast<uint32_t>(buf.size()));
-        at += buf.size();
+        const size_t want = size_t(std::min<uint64_t>(kChunk, e - at));
+        const char* piece;
+        if (from) {
+          piece = from->data() + (at - base);
+        } else {
+          buf.resize(want);
+          buf.resize(readFile(f, at, buf.data(), buf.size()));
+          if (buf.empty()) break;
+          piece = buf.data();
+        }
+        const size_t got = from ? want : buf.size();
+        h.add(piece, got);
+        if (redo) appendRecord(kAfter, f.index, at, piece, static_cast<uint32_t>(got));
+        at += got;
       }
       Put64(ranges, s);
       Put64(ranges, e - s);
