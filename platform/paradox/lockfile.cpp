@@ -338,18 +338,28 @@ bool TableLockFile::recordLockedByOther(LockOwner owner, uint64_t keyHash) {
   return false;
 }
 
-void TableLockFile::releaseAll(LockOwner owner) {
-  {
-    std::lock_guard<std::mutex> g(mu_);
-    for (auto it = records_.begin(); it != records_.end();) {
-      if (it->second.owner == owner) {
-        file_->unlock(it->first, 1);
-        it = records_.erase(it);
-      } else {
-        ++it;
-      }
+void TableLockFile::releaseRecords(LockOwner owner) {
+  std::lock_guard<std::mutex> g(mu_);
+  size_t mine = 0;
+  for (auto& [region, held] : records_) mine += held.owner == owner;
+  if (mine == 0) return;
+  if (mine > 1 && mine == records_.size()) {
+    file_->unlock(kRecordBase, kRecordSpan);
+    records_.clear();
+    return;
+  }
+  for (auto it = records_.begin(); it != records_.end();) {
+    if (it->second.owner == owner) {
+      file_->unlock(it->first, 1);
+      it = records_.erase(it);
+    } else {
+      ++it;
     }
   }
+}
+
+void TableLockFile::releaseAll(LockOwner owner) {
+  releaseRecords(owner);
   auto drop = [&](uint64_t region, Held& held) {
     {
       std::lock_guard<std::mutex> g(mu_);

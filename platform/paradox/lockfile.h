@@ -93,6 +93,8 @@ class TableLockFile {
   void lockRecord(LockOwner owner, uint64_t keyHash);
   bool tryLockRecord(LockOwner owner, uint64_t keyHash);
   void unlockRecord(LockOwner owner, uint64_t keyHash);
+  // Every record lock owner holds goes: with one call to the file when nobody else here holds one.
+  void releaseRecords(LockOwner owner);
   // True when someone other than owner holds the record (probes without keeping anything).
   bool recordLockedByOther(LockOwner owner, uint64_t keyHash);
 

@@ -163,6 +163,8 @@ void Transaction::rollback() {
 
 void Transaction::releaseAll() {
   for (auto& m : members_) m.tx->release();
+  // The record locks kept until the end, a table at a time (their handles then find them gone).
+  for (auto& m : members_) m.locks->releaseRecords(owner_);
   kept_.clear();
   for (auto& a : allocations_) a->unlockAllocation(owner_);
   members_.clear();
