@@ -773,11 +773,11 @@ void TDataSet::Edit() {
   }
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   if (BeforeEdit) BeforeEdit(*this);
-  Row row = DataPart(Orig());
+  Row row;
   InternalEdit(cur_, row);  // takes the lock and re-reads; throws ERecordLocked
   FillVirtual(row);
   orig_ = row;
-  buf_ = row;
+  buf_ = std::move(row);
   modified_ = false;
   SetState(TDataSetState::dsEdit);
   DataEvent(TDataEvent::deRecordChange);
