@@ -884,18 +884,18 @@ WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
 }
 
 void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
-  std::string rec;
-  rec.reserve(kRecordHead + n + 8);
-  rec.push_back(static_cast<char>(type));
-  Put32(rec, index);
-  Put64(rec, value);
-  Put32(rec, n);
-  rec.append(static_cast<const char*>(data), n);
-  Put64(rec, Checksum(salt_, rec));
   // Kept until the journal is synced, then written in one piece: the table changes they describe
-  // all wait for that sync.
-  journalBuf_ += rec;
-  journalEnd_ += rec.size();
+  // all wait for that sync. Made in place at the end of that buffer.
+  const size_t at = journalBuf_.size();
+  journalBuf_.push_back(static_cast<char>(type));
+  Put32(journalBuf_, index);
+  Put64(journalBuf_, value);
+  Put32(journalBuf_, n);
+  journalBuf_.append(static_cast<const char*>(data), n);
+  const uint64_t sum = Checksum(salt_, std::string_view(journalBuf_).substr(at));
+  Put64(journalBuf_, sum);
+  const size_t size = journalBuf_.size() - at;
+  journalEnd_ += size;
   journalDirty_ = true;
   if (journalBuf_.size() > kChunk * 16) writeJournalBuffer();
 }
