@@ -106,6 +106,11 @@ inline void SetLe32(uint8_t* p, uint32_t v) {
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
 }
+inline uint64_t Le64(const uint8_t* p) { return Le32(p) | (uint64_t(Le32(p + 4)) << 32); }
+inline void SetLe64(uint8_t* p, uint64_t v) {
+  SetLe32(p, uint32_t(v));
+  SetLe32(p + 4, uint32_t(v >> 32));
+}
 
 }  // namespace codec
 

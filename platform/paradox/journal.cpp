@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/fields.h"
 #include "platform/paradox/superjournal.h"
 #include "platform/paradox/transaction.h"
 
@@ -85,11 +86,7 @@ uint32_t Get32(const unsigned char* p) {
   for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
   return v;
 }
-uint64_t Get64(const unsigned char* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
+uint64_t Get64(const unsigned char* p) { return codec::Le64(p); }
 
 // A 64-bit hash over the salt and then the bytes, fed in pieces of any length: FNV-style steps
 // over 8-byte words (each step a bijection of the state, so bytes that differ in one word always

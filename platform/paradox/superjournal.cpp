@@ -28,17 +28,11 @@ std::string UniqueSuperName() {
          kSuperExt;
 }
 
-void Put64(unsigned char* p, uint64_t v) {
-  codec::SetLe32(p, uint32_t(v));
-  codec::SetLe32(p + 4, uint32_t(v >> 32));
-}
-uint64_t Get64(const unsigned char* p) { return codec::Le32(p) | (uint64_t(codec::Le32(p + 4)) << 32); }
-
 std::string EncodeSlot(uint64_t tx) {
   unsigned char s[24];
   std::memcpy(s, kSlotMagic, 8);
-  Put64(s + 8, tx);
-  Put64(s + 16, SaltedHash(kSlotSalt, std::string_view(reinterpret_cast<const char*>(s), 16)));
+  codec::SetLe64(s + 8, tx);
+  codec::SetLe64(s + 16, SaltedHash(kSlotSalt, std::string_view(reinterpret_cast<const char*>(s), 16)));
   return std::string(reinterpret_cast<const char*>(s), sizeof s);
 }
 
@@ -49,8 +43,8 @@ uint64_t LastCommitted(const std::string& head) {
     if (head.size() < at + 24) continue;
     auto p = reinterpret_cast<const unsigned char*>(head.data() + at);
     if (std::memcmp(p, kSlotMagic, 8) != 0) continue;
-    if (SaltedHash(kSlotSalt, head.substr(at, 16)) != Get64(p + 16)) continue;
-    best = std::max(best, Get64(p + 8));
+    if (SaltedHash(kSlotSalt, head.substr(at, 16)) != codec::Le64(p + 16)) continue;
+    best = std::max(best, codec::Le64(p + 8));
   }
   return best;
 }

@@ -1,16 +1,8 @@
 #include "platform/paradox/transaction.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-
 #include "platform/paradox/errors.h"
 
 namespace paradox {
-namespace {
-
-}  // namespace
 
 Transaction::Transaction(Env& env) : env_(env), owner_(NewLockOwner()) {}
 
