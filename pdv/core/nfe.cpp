@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
+#include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/tabpadroes.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
 
@@ -11,6 +15,19 @@ namespace core {
 void* HandleNFE = nullptr;
 
 std::string ArquivoNFE() { return PastaPrograma() + "libnfe.so"; }
+
+std::string ArquivoConfigNFe(int empresa) {
+  char nome[32];
+  std::snprintf(nome, sizeof nome, "ConfigNFe%03d.ini", empresa);
+  return PastaPrograma() + "Reports/" + nome;
+}
+
+std::string PastaTabelasVOZ(const std::string& empresa) {
+  const std::string& pdv = ParamGerais.path_pdv;
+  // An unwritable path_pdv must not turn into the root of the file system.
+  if (pdv.empty() || !TestaDiretorioGravavel(pdv)) return "";
+  return rtl::IncluiBarra(pdv) + "Tabelas/" + empresa;
+}
 
 bool CarregaNFE() {
   if (HandleNFE) return true;

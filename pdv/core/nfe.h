@@ -19,4 +19,12 @@ void* FuncaoNFE(const char* nome);
 // The library's file: the program folder + "libnfe.so".
 std::string ArquivoNFE();
 
+// The library's settings of company `empresa`: the program folder +
+// "Reports/ConfigNFe<EEE>.ini".
+std::string ArquivoConfigNFe(int empresa);
+// The VOZ tables folder handed to the library: path_pdv + "Tabelas/" +
+// `empresa` (three characters). Empty, which the library takes as "not
+// given", when path_pdv is not a folder that can be written.
+std::string PastaTabelasVOZ(const std::string& empresa);
+
 }  // namespace core

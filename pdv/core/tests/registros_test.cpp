@@ -130,3 +130,36 @@ TEST(NFE, LoadedFromTheProgramFolderOnlyAndFreedAfterUse) {
 }
 
 }  // namespace
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/tabpadroes.h"
+
+namespace {
+
+TEST(NFE, SettingsFileAndVozFolderHandedToTheLibrary) {
+  core_test::Instalacao inst;
+  EXPECT_EQ(ArquivoConfigNFe(7), PastaPrograma() + "Reports/ConfigNFe007.ini");
+  const std::string pdv = inst.dir.path() + "/pdv/";
+  rtl::ForceDirectories(pdv);
+  auto* const sonda = SondaGravavel;
+  const std::string antes = ParamGerais.path_pdv;
+  struct Caso {
+    std::string path_pdv;
+    bool gravavel;
+    std::string esperado;
+  };
+  for (const Caso& c : {Caso{pdv, true, pdv + "Tabelas/001"},
+                        Caso{inst.dir.path() + "/pdv", true, pdv + "Tabelas/001"},
+                        Caso{pdv, false, ""},  // never the root of the file system
+                        Caso{"", true, ""}}) {
+    ParamGerais.path_pdv = c.path_pdv;
+    SondaGravavel = c.gravavel ? +[](const std::string& p) { return rtl::DirectoryExists(p); }
+                               : +[](const std::string&) { return false; };
+    EXPECT_EQ(PastaTabelasVOZ("001"), c.esperado) << c.path_pdv << " " << c.gravavel;
+  }
+  SondaGravavel = sonda;
+  ParamGerais.path_pdv = antes;
+}
+
+}  // namespace
