@@ -13,6 +13,7 @@
 
 #include "interfaces/tavro.h"
 #include "pdv/core/Univerresult.h"
+#include "pdv/core/autorizacao.h"
 #include "pdv/core/caminhos.h"
 #include "pdv/core/dados_util.h"
 #include "pdv/core/inicio.h"
@@ -137,15 +138,8 @@ void TForApr::PreparaLogin(const std::string& usuarioRede) {
 
 bool TForApr::LocalizaOperador(const std::string& nome, const std::string& senha) {
   // Located by name; the stored hash is compared here, never through a key.
-  bde::TTable& opr = TabPadroes->TbOpr;
-  opr.Refresh();
-  opr.SetIndexFieldNames("nom_opr;sen_opr");
-  const std::string hash = tavro::Converte(senha, 8);
-  for (opr.First(); !opr.Eof(); opr.Next())
-    if (opr.FieldByName("nom_opr")->AsString() == nome &&
-        opr.FieldByName("sen_opr")->AsString() == hash)
-      return true;
-  return false;
+  TabPadroes->TbOpr.SetIndexFieldNames("nom_opr;sen_opr");
+  return AutenticaOperador(nome, senha);
 }
 
 void TForApr::SenhaIncorreta() {
