@@ -73,11 +73,7 @@ void TForLocaliza::FormClose() {
 
 bool TForLocaliza::FiltraTeclas(QObject* receiver, QKeyEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
-  if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(receiver, &enter);
-    return true;
-  }
+  if (TabComoEnter(receiver, e)) return true;
   if (e->key() == Qt::Key_Escape) {
     QWidget* ativa = QApplication::activeWindow();
     if (ativa && !ativa->objectName().isEmpty()) BtSair->click();
@@ -120,6 +116,13 @@ void TForLocaliza::Procura(const std::string& texto) {
       return;
     }
   }
+}
+
+bool TabComoEnter(QObject* receiver, QKeyEvent* e) {
+  if (e->type() != QEvent::KeyPress || e->key() != Qt::Key_Tab || e->modifiers() != Qt::NoModifier) return false;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(receiver, &enter);
+  return true;
 }
 
 bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption) {

@@ -44,6 +44,10 @@ class TForLocaliza : public QDialog {
   bool filtrando_ = false;
 };
 
+// A key-down of Tab sent on as Enter to the receiver (the small dialogs' key
+// hooks); true when it did so.
+bool TabComoEnter(QObject* receiver, QKeyEvent* event);
+
 // Shows the find dialog modally for the field of the dataset; always false.
 bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption);
 
