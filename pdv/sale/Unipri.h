@@ -158,6 +158,8 @@ class TForPri : public QWidget {
     double Reservado = 0;
     // Gift-list flags of the item, written with its own row.
     std::string ForaDaLista, AtualizaQuantidade;
+    // The item's number on the fiscal coupon; 0 when it went to no printer.
+    int NumeroCupom = 0;
   } Item;
   // A coupon was opened on the fiscal printer for this sale.
   bool CupomAberto = false;

@@ -339,8 +339,10 @@ void TForPri::AdicionaItem() {
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
                  ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};
     if (!Fiscal().VendeItemECF(f)) return devolveReserva();
+    Item.NumeroCupom = w.Ecf.ItensCupom;
   } else {
     CodigoTributacao.clear();
+    Item.NumeroCupom = 0;
   }
   const std::string nome = ite.FieldByName("NOM_ITE")->AsString();
   if (!GravaItemTemporario(5)) return devolveReserva();
@@ -398,6 +400,7 @@ bool TForPri::GravaItemTemporario(int status) {
     t->FieldByName("SIN_TMP")->SetAsString(Item.ForaDaLista);
     t->FieldByName("ATQ_TMP")->SetAsString(Item.AtualizaQuantidade);
     if (bde::TField* r = t->FindField(kCampoReserva)) r->SetAsFloat(Item.Reservado);
+    t->FieldByName("NIC_TMP")->SetAsInteger(Item.NumeroCupom);
   }
   try {
     t->Post();

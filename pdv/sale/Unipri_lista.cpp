@@ -215,7 +215,8 @@ bool TForPri::AbandonaVenda() {
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return true;
   if (ecf && CupomAberto) {
-    Fiscal().CancelaCupomECF(TotalVenda());
+    // A coupon the printer still holds keeps the sale open.
+    if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
     GravaCancelamentoCupom();
   }
   CupomAberto = false;

@@ -2,7 +2,6 @@
 // The fiscal printer as the sale screen sees it. The screen calls these at the
 // points of the sale where the printer takes part; until the fiscal binding is
 // wired in, the stand-in without a printer answers.
-#include <memory>
 #include <string>
 
 namespace venda {
@@ -12,6 +11,9 @@ struct ItemFiscal {
   double Quantidade = 0, Unitario = 0, Total = 0, Desconto = 0;
 };
 
+// The payment slots of the printer's payment-name table, in its order.
+enum class PagamentoECF { Dinheiro = 1, Cheque = 2, Cartao = 3, Convenio = 4 };
+
 class ImpressoraFiscal {
  public:
   virtual ~ImpressoraFiscal() = default;
@@ -19,13 +21,56 @@ class ImpressoraFiscal {
   virtual bool Carregada() const = 0;
   virtual bool InicializaECF(bool inicioDia) = 0;
   virtual bool AbreCupomECF() = 0;
+  // Registers an item; each success counts one more item on the coupon.
   virtual bool VendeItemECF(const ItemFiscal& item) = 0;
-  // Cancels the open coupon of an abandoned sale (reports its own failure).
-  virtual void CancelaCupomECF(double valor) { (void)valor; }
+  // Cancels item `Numero` of the open coupon (the number the printer gave it);
+  // true only when the printer agreed.
+  virtual bool CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
+                              const std::string& Aliquota, int Ocorrencia, double Valor) {
+    (void)Numero, (void)Codigo, (void)Descricao, (void)Aliquota, (void)Ocorrencia, (void)Valor;
+    return false;
+  }
+  // Cancels the open coupon of an abandoned sale (reports its own failure);
+  // true when the printer cancelled it.
+  virtual bool CancelaCupomECF(double valor) {
+    (void)valor;
+    return false;
+  }
+  // Aborts the open coupon whatever the sale's state; true when aborted.
+  virtual bool AbortaCupomECF() { return false; }
+  // The closing of a paid coupon, each step reporting its own failure.
+  virtual bool DescontoSubtotalECF(double valor) {
+    (void)valor;
+    return false;
+  }
+  virtual bool TotalizaCupomECF(double total) {
+    (void)total;
+    return false;
+  }
+  virtual bool PagamentoCupomECF(PagamentoECF forma, double valor) {
+    (void)forma, (void)valor;
+    return false;
+  }
+  virtual bool FechaCupomECF() { return false; }
   // The current coupon's number; 0 on error.
   virtual int NumeroCupomECF() { return 0; }
+  // The printer's serial number; empty on error.
+  virtual std::string NumeroSerieECF() { return {}; }
+  // The printer's number; 0 on error.
+  virtual int NumeroImpressoraECF() { return 0; }
+  // Asks, then prints the X report; true when printed.
+  virtual bool EmiteLeituraX() { return false; }
   // Offers the Z report (asks its own confirmation).
   virtual void EmiteReducaoZ() = 0;
+  // The serial X reading's grand total, 0 when none was read. `movimento` is
+  // "A" at the till's opening and "F" at its closing.
+  virtual void LeTotalizadorGeral(double& total, const std::string& movimento) {
+    (void)movimento;
+    total = 0;
+  }
+  virtual void FechaPortaECF() {}
+  // Finalises the printer and frees the library when it is loaded.
+  virtual void LiberaECF() {}
 };
 
 // No printer: nothing loaded, every call refused.

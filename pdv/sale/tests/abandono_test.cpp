@@ -37,7 +37,11 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
     if (aceita) ++core::WinPdv->Ecf.ItensCupom;
     return aceita;
   }
-  void CancelaCupomECF(double valor) override { cancelados.push_back(valor); }
+  bool cancela = true;
+  bool CancelaCupomECF(double valor) override {
+    cancelados.push_back(valor);
+    return cancela;
+  }
   int NumeroCupomECF() override { return 4321; }
   void EmiteReducaoZ() override {}
 };
@@ -133,6 +137,40 @@ TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
   EXPECT_TRUE(form->Ed_Vend->isEnabled() && form->Ed_Cond->isEnabled() && form->Ed_Cli->isEnabled());
   for (QLineEdit* e : {form->Ed_Total, form->Ed_Recebido, form->Ed_Troco}) EXPECT_EQ(e->text().toStdString(), "0,00");
   EXPECT_EQ(w().Venda.Pedido, 0);  // the sale part of the session is cleared
+}
+
+TEST_F(Abandono, RefusedCancelKeepsTheSaleOpenWithoutHeader) {
+  ecf.cancela = false;
+  ComImpressora(core::tiBematech_II);
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  dlg.expect(kPergunta, ModalResult::Yes);
+  Esc();
+  EXPECT_EQ(ecf.cancelados.size(), 1u);
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_TRUE(Cabecalhos().empty());
+  EXPECT_EQ(form->LinhasItens(), 1);
+  EXPECT_EQ(LinhasTmp().size(), 1u);
+  // Once the printer cancels, the abandon goes through.
+  ecf.cancela = true;
+  dlg.expect(kPergunta, ModalResult::Yes);
+  Esc();
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(Cabecalhos().size(), 1u);
+}
+
+TEST_F(Abandono, EachLineKeepsItsNumberOnTheCoupon) {
+  ComImpressora(core::tiBematech_II);
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  ecf.aceita = false;  // refused: no line, no row, no number spent
+  Item("22");
+  ecf.aceita = true;
+  Item("22");
+  EXPECT_EQ(LinhasTmp({"ITE_TMP", "NIC_TMP"}),
+            (std::vector<std::vector<std::string>>{{"000001", "1"}, {"000002", "2"}}));
 }
 
 TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {
