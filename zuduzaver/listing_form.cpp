@@ -19,6 +19,7 @@
 #include "platform/vcl/form_position.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/dialogs.h"
 #include "zuduzaver/UniDeclara.h"
@@ -177,17 +178,20 @@ void TListingForm::ResetBotoes() {
 }
 
 void TListingForm::BtClick(int tag) {
-  switch (tag) {
-    case 1:
-      DeviceType = TDeviceType::Screen;
-      ImprimeRelatorio();
-      break;
-    case 2:
-      DeviceType = TDeviceType::Printer;
-      ImprimeRelatorio();
-      break;
-    default:
-      close();
+  if (tag != 1 && tag != 2) {
+    close();
+    return;
+  }
+  DeviceType = tag == 1 ? TDeviceType::Screen : TDeviceType::Printer;
+  // What escapes the run is shown here, as the application shows what escapes
+  // a handler, and goes no further into the toolkit.
+  try {
+    ImprimeRelatorio();
+  } catch (const std::exception& e) {
+    if (auto* app = dynamic_cast<vcl::Application*>(QCoreApplication::instance()))
+      app->ShowException(e);
+    else
+      vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
   }
 }
 
@@ -210,17 +214,21 @@ void TListingForm::ImprimeRelatorio() {
   MontaSQL(Query);
   const std::string ordem = LinhaOrdem(Rg_Ordem ? Rg_Ordem->ItemIndex() : -1);
   if (!ordem.empty()) Query.SQL.Add(ordem);
+  if (!Executa()) return;
 
   vcl::pushHourglass();
   if (Variante() == TOpenVariant::C) {
-    Query.Open();
+    AbreConsultas();
   } else {
     try {
-      Query.Open();
+      AbreConsultas();
     } catch (const std::exception& e) {
       Query.Close();
       if (P.ProcTrataErro) P.ProcTrataErro(MensagemErro(), e);
-      if (Variante() == TOpenVariant::A && P.ProcGravaErroSQL) P.ProcGravaErroSQL(Query, objectName().toStdString());
+      if (Variante() == TOpenVariant::A && P.ProcGravaErroSQL) {
+        P.ProcGravaErroSQL(Query, objectName().toStdString());
+        GravaErrosExtras();
+      }
       return;
     }
   }
@@ -233,12 +241,11 @@ void TListingForm::ImprimeRelatorio() {
   std::string empresa;
   if (P.EmpresaAtual && P.EmpresaAtual->Active())
     if (bde::TField* f = P.EmpresaAtual->FindField("NOM_EMP")) empresa = f->AsString();
-  if (RbLb_Empresa) {
-    RbLb_Empresa->caption = empresa;
-    if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(RbLb_Empresa->caption, empresa);
-  }
+  std::string nome = empresa;
+  if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(nome, empresa);
+  PoeEmpresa(nome);
 
-  if (DeviceType == TDeviceType::Screen) {
+  if (DeviceType == TDeviceType::Screen && Encaixa()) {
     MostraMensagem(Barra_Msg, "Visualizando...");
     setWindowState(windowState() | Qt::WindowMaximized);
     Paginas->setCurrentWidget(Pg_Visualizacao);
@@ -250,8 +257,9 @@ void TListingForm::ImprimeRelatorio() {
 void TListingForm::Imprime() {
   if (TTabPadroes* tp = TabPadroes())
     if (!tp->TbEmp.Active() && !tp->TbEmp.DatabaseName.empty()) tp->PipeEmp.open();
-  Report.source = &Pipeline;
-  lastDocument_ = reports::LayoutReport(Report);
+  reports::Report& relatorio = RelatorioAtual();
+  relatorio.source = &Pipeline;
+  lastDocument_ = reports::LayoutReport(relatorio);
   if (DeviceType == TDeviceType::Screen) {
     if (auto* old = reports::TFPreview::dockedIn(Pn_Parent)) {
       old->disconnect(this);
@@ -269,6 +277,10 @@ void TListingForm::Imprime() {
   } else {
     reports::PrintWithDialog(lastDocument_, this, Chooser());
   }
+}
+
+void TListingForm::PoeEmpresa(const std::string& nome) {
+  if (RbLb_Empresa) RbLb_Empresa->caption = nome;
 }
 
 void TListingForm::MontaCabecalho(const std::string& title, double headerHeight) {

@@ -139,6 +139,19 @@ class TListingForm : public QWidget {
   void CabecalhoBeforePrint();
   void MakeButtonsSticky();
 
+  // ---- hooks of members with several queries or reports ----
+  // False: nothing is run (after the lines are made), nothing said.
+  virtual bool Executa() const { return true; }
+  // Opens the run's queries (the frame's Query first).
+  virtual void AbreConsultas() { Query.Open(); }
+  // After the failed open's ProcGravaErroSQL(Query): other queries to log.
+  virtual void GravaErrosExtras() {}
+  // The company name (initial capitals) into the header labels.
+  virtual void PoeEmpresa(const std::string& nome);
+  virtual reports::Report& RelatorioAtual() { return Report; }
+  // The screen preview docks in the form, else it opens in its own window.
+  virtual bool Encaixa() const { return true; }
+
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

@@ -12,6 +12,7 @@
 #include "platform/bde/query.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
+#include "roredez/binding/ChamaRoredez.h"
 #include "zuduzaver/UniDeclara.h"
 
 namespace host {
@@ -76,6 +77,7 @@ bool ProcTestaData(const std::string& text) {
 
 void ProcAbreTabelasForm(const std::string&, zz::TabelaList& list) {
   for (zz::TTabela* t : list) {
+    counters().tabelasAbertas.push_back(t->NomeTabela + "@" + t->NomeBanco);
     auto* table = dynamic_cast<bde::TTable*>(t->Tabela);
     if (!table) continue;
     if (!table->Active()) {
@@ -95,6 +97,26 @@ void ProcLiberaListaTabelas(zz::TabelaList& list) {
 
 void ProcFechamento() { ++counters().fechamento; }
 
+void ProcRoredez(const std::string& caption, bde::TDataSet* dataSet, const std::vector<std::string>& fieldNames,
+                 const std::vector<std::string>& titles, bool variasLinhas, rtl::TStringList& list,
+                 bde::TField* keyField) {
+  rtl::TStringList* lista = &list;
+  ChamaRoredez(caption, dataSet, fieldNames, titles, variasLinhas, lista, keyField);
+}
+
+namespace {
+bool& ProdutosServicos() {
+  static bool yes = true;
+  return yes;
+}
+}  // namespace
+
+bool FuncProdutosServicos(const std::string& text) {
+  counters().perguntasProdutos.push_back(text);
+  return ProdutosServicos();
+}
+void SetProdutosServicos(bool yes) { ProdutosServicos() = yes; }
+
 void Sessao::Abre(const std::string& base, int codEmpresa, int codOperador) {
   diretorioBase = base;
   if (!diretorioBase.empty() && diretorioBase.back() != '/') diretorioBase += '/';
@@ -111,19 +133,60 @@ void Sessao::Abre(const std::string& base, int codEmpresa, int codOperador) {
   operador.Open();
   if (!operador.Locate("cod_opr", bde::Variant(int64_t{codOperador})))
     throw bde::EDatabaseError("Operador " + std::to_string(codOperador) + " não encontrado.");
-  char num[8];
-  std::snprintf(num, sizeof num, "%03d", codEmpresa % 1000);
-  diretorioDados = diretorioBase + num;
+  // The registries are the central company's (the company's own when it
+  // names none).
+  auto pasta = [&](int64_t cod) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", static_cast<int>(cod % 1000));
+    return tabelas + "/" + num;
+  };
+  diretorioDados = pasta(codEmpresa);
+  const bde::TField* cen = empresa.FindField("cen_emp");
+  const int64_t central = cen && !cen->IsNull() ? cen->AsInteger() : 0;
+  nomeBanco = pasta(central > 0 ? central : codEmpresa);
 }
 
 void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s) {
   bde::TDataSet* operador = &s.operador;
   bde::TDataSet* empresa = &s.empresa;
   bde::TSession* sessao = s.sessao;
-  fn(&operador, &empresa, &sessao, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.diretorioDados,
+  fn(&operador, &empresa, &sessao, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
      ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioBase,
      ProcTestaData, s.diretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
      FuncAtivacao, ProcFechamento);
+}
+
+void ChamaListagemCli(TExportCli fn, Sessao& s) {
+  if (!s.titulos.Active()) {
+    s.titulos.Name = "TbTit";
+    s.titulos.DatabaseName = s.diretorioDados;
+    s.titulos.TableName = "TbTit";
+    s.titulos.Open();
+  }
+  bde::TDataSet* operador = &s.operador;
+  bde::TDataSet* empresa = &s.empresa;
+  bde::TDataSet* titulos = &s.titulos;
+  bde::TDataSet* situacoes = &s.situacoes;
+  bde::TDataSet* clientes = &s.clientes;
+  bde::TDataSet* vendedores = &s.vendedores;
+  bde::TDataSet* produtos = &s.produtos;
+  bde::TDataSet* servicos = &s.servicos;
+  bde::TSession* sessao = s.sessao;
+  fn(&operador, &titulos, &situacoes, &clientes, &vendedores, &empresa, &produtos, &servicos, &sessao,
+     s.codigoModulo, s.nomeBanco, s.parametroProdutos1, s.parametroProdutos2, ProcIconeForm, ProcTrataErro,
+     ProcGravaErroSQL, ProcRoredez, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+     FuncProdutosServicos, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+     ProcFechamento);
+}
+
+bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
+  void* sym = dlsym(lib, name.c_str());
+  if (!sym) return false;
+  if (name == "fListagem_Cli")
+    ChamaListagemCli(reinterpret_cast<TExportCli>(sym), s);
+  else
+    ChamaExportPadrao(reinterpret_cast<zz::TStandardExport>(sym), s);
+  return true;
 }
 
 void* CarregaBiblioteca(const std::string& programFolder) {

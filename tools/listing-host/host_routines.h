@@ -5,6 +5,7 @@
 // absolute path from the program folder.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -31,28 +32,58 @@ void ProcAbreTabelasForm(const std::string& formName, zz::TabelaList& list);
 void ProcFechaTabelasForm(const std::string& formName);
 void ProcLiberaListaTabelas(zz::TabelaList& list);
 void ProcFechamento();
+// The host's selection dialog: the real pick list of libroredez.so.
+void ProcRoredez(const std::string& caption, bde::TDataSet* dataSet, const std::vector<std::string>& fieldNames,
+                 const std::vector<std::string>& titles, bool variasLinhas, rtl::TStringList& list,
+                 bde::TField* keyField);
+// Whether the host sells services beside products (the customer listing
+// then offers the items each customer acquired). Yes unless a test says no.
+bool FuncProdutosServicos(const std::string& text);
+void SetProdutosServicos(bool yes);
 
 // What the routines saw (the host's own counters, for its log and tests).
 struct Counters {
   int antesConsulta = 0, trataErro = 0, gravaErroSQL = 0, fechamento = 0, ativacao = 0;
+  std::vector<std::string> perguntasProdutos;  // texts FuncProdutosServicos was asked
+  std::vector<std::string> tabelasAbertas;     // "TbCli@folder" per registry request, in order
   std::string lastError, lastErrorWhat;
 };
 Counters& counters();
 
 // The host's open company and operator: TbEmp and TbOpr of a Tabelas folder
-// positioned on the given codes.
+// positioned on the given codes; the registry datasets it hands the listings
+// (opened by the table registry when a form asks for them).
 struct Sessao {
   bde::TTable empresa, operador;
+  bde::TTable titulos, situacoes, clientes, vendedores, produtos, servicos;
   bde::TSession* sessao = &bde::Session();
   std::string diretorioBase;   // with its trailing separator
-  std::string diretorioDados;  // without
+  std::string nomeBanco;       // registries: Tabelas/<central company>, without separator
+  std::string diretorioDados;  // the company's folder Tabelas/<company>, without
   std::string codigoModulo = "AZ";
+  std::string parametroProdutos1 = "ListaProdutosCliente", parametroProdutos2 = "ListaServicosCliente";
   // Throws bde::EDatabaseError when a table cannot be opened or a code is absent.
   void Abre(const std::string& base, int codEmpresa, int codOperador);
 };
 
 // Calls a standard export with the session's objects and the routines above.
 void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s);
+
+// The customer listing's export and its caller. The title row (TbTit of the
+// company folder) is opened here, before the call.
+using TExportCli = void (*)(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                            bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                            bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
+                            const std::string&, const std::string&, const std::string&, const std::string&,
+                            zz::TProcIconeForm, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcRoredez,
+                            zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                            zz::TFuncProdutosServicos, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                            zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+void ChamaListagemCli(TExportCli fn, Sessao& s);
+
+// Calls the export `name` of the library with the argument list it takes;
+// false when the library has no such export.
+bool ChamaExport(void* lib, const std::string& name, Sessao& s);
 
 // dlopen of <folder>/libzuduzaver.so; throws std::runtime_error with dlerror().
 void* CarregaBiblioteca(const std::string& programFolder);

@@ -31,14 +31,12 @@ int main(int argc, char** argv) {
     const std::string pasta = QCoreApplication::applicationDirPath().toStdString();
     host::SetErrorLogFolder(pasta);
     void* lib = host::CarregaBiblioteca(pasta);
-    zz::TStandardExport fn = host::ExportPadrao(lib, nome);
-    if (!fn) {
+    host::Sessao sessao;
+    sessao.Abre(base, empresa, operador);
+    if (!host::ChamaExport(lib, nome, sessao)) {
       std::fprintf(stderr, "listing-host: %s não existe na biblioteca\n", nome.c_str());
       return 2;
     }
-    host::Sessao sessao;
-    sessao.Abre(base, empresa, operador);
-    host::ChamaExportPadrao(fn, sessao);
     // The form ends the run when it closes (ProcFechamento); a listing that
     // opened no form ends it at once.
     if (QApplication::topLevelWidgets().isEmpty() || Fechamentos() > 0) return 0;
