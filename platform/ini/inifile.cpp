@@ -204,12 +204,19 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view ident) con
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-  CheckNames(fileName_, section, ident);
-  if (HasLineBreak(value))
-    throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ +
-                            " (" + std::string(ident) + ")");
+  WriteStrings({{std::string(section), std::string(ident), std::string(value)}});
+}
+
+void TIniFile::WriteStrings(const std::vector<IniValue>& values) {
+  for (const IniValue& v : values) {
+    CheckNames(fileName_, v.section, v.ident);
+    if (HasLineBreak(v.value))
+      throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ + " (" + v.ident +
+                              ")");
+  }
+  if (values.empty()) return;
   Modify(fileName_, [&](IniDoc& doc) {
-    doc.SetValue(section, ident, value);
+    for (const IniValue& v : values) doc.SetValue(v.section, v.ident, v.value);
     return true;
   });
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
@@ -27,6 +28,13 @@ namespace ini {
 class EIniFileException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// One key of a write of several.
+struct IniValue {
+  std::string section;
+  std::string ident;
+  std::string value;
 };
 
 class TIniFile {
@@ -64,6 +72,9 @@ class TIniFile {
   void WriteBool(std::string_view section, std::string_view ident, bool value);  // "1"/"0"
   void WriteDate(std::string_view section, std::string_view ident, rtl::TDateTime value);
   void WriteFloat(std::string_view section, std::string_view ident, double value);
+  // Several keys in one replace of the file: a reader or a crash sees all of
+  // them or none. Names and values are checked before anything is written.
+  void WriteStrings(const std::vector<IniValue>& values);
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view ident);
   // Writes are already on disk; kept for callers that flush.

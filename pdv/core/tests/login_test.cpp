@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "interfaces/tavro.h"
+#include "pdv/core/autorizacao.h"
 #include "pdv/core/caminhos.h"
+#include "pdv/core/eventos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/registro_tabelas.h"
@@ -429,6 +434,44 @@ TEST_F(Login, RepositioningAndTheOperatorsIcon) {
   dlg.expect("Operador não encontrado : ANA", vcl::DlgType::Information, vcl::DlgButtons::OK,
              ModalResult::OK);
   EXPECT_FALSE(ReposicionaOperador());
+}
+
+// Every authorisation checks a name and password as the login does; stations
+// append whole lines to the event log.
+TEST_F(Login, AnAuthorisationChecksNameAndPasswordAndTheEventLogKeepsWholeLines) {
+  struct Caso {
+    const char* nome;
+    const char* senha;
+    int codigo;  // 0: refused
+  };
+  for (const Caso& c : {Caso{"ANA", "1234", 7}, Caso{"ANA", "1010", 0}, Caso{"ana", "1010", 10},
+                        Caso{"ANA", "", 0}, Caso{"ANA ", "1234", 0}, Caso{"NINGUEM", "1234", 0}}) {
+    padroes->TbOpr.First();
+    EXPECT_EQ(AutenticaOperador(c.nome, c.senha), c.codigo != 0) << c.nome << "/" << c.senha;
+    if (c.codigo) EXPECT_EQ(padroes->TbOpr.FieldByName("cod_opr")->AsInteger(), c.codigo);
+  }
+
+  w->Terminal = "003";
+  const std::string linha = std::string(300, 'x');
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    for (int i = 0; i < 200; ++i) RegistraEvento(linha);
+    _exit(0);
+  }
+  for (int i = 0; i < 200; ++i) RegistraEvento("y");
+  int estado = 0;
+  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+  const std::string log = inst.leProg("Temp/VOZ-eventos.log");
+  int xs = 0, ys = 0, linhas = 0;
+  for (size_t i = 0, fim; (fim = log.find("\r\n", i)) != std::string::npos; i = fim + 2, ++linhas) {
+    const std::string l = log.substr(i, fim - i);
+    xs += l.ends_with(" Terminal 003: " + linha);
+    ys += l.ends_with(" Terminal 003: y");
+  }
+  EXPECT_EQ(linhas, 400);
+  EXPECT_EQ(xs, 200);
+  EXPECT_EQ(ys, 200);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,26 @@ TEST(TIniFile, RefusesWhatWouldBreakTheLines) {
   EXPECT_EQ(t.read("a.ini"), "[S]\r\nK=1\r\n");
   TIniFile noFolder(t / "falta/a.ini");
   EXPECT_THROW(noFolder.WriteString("S", "K", "1"), ini::EIniFileException);
+}
+
+// The till's keys go together: one replace of the file, or nothing at all.
+TEST(TIniFile, SeveralKeysInOneReplace) {
+  TempDir t;
+  const std::string path = t.write("VOZ.INI", "[gerais]\r\ndata_pdv=09/03/26\r\nmodo_caixa=aberto\r\n");
+  TIniFile ini(path);
+  struct stat antes, depois;
+  ASSERT_EQ(::stat(path.c_str(), &antes), 0);
+  ini.WriteStrings({{"gerais", "data_pdv", "10/03/26"},
+                    {"Gerais", "modo_caixa", "fechado"},
+                    {"gerais", "numero_caixa", "12"}});
+  ASSERT_EQ(::stat(path.c_str(), &depois), 0);
+  EXPECT_NE(antes.st_ino, depois.st_ino) << "the file was not replaced";
+  const std::string escrito = "[gerais]\r\ndata_pdv=10/03/26\r\nmodo_caixa=fechado\r\nnumero_caixa=12\r\n";
+  EXPECT_EQ(t.read("VOZ.INI"), escrito);
+  // One bad value refuses the whole write.
+  EXPECT_THROW(ini.WriteStrings({{"gerais", "data_pdv", "11/03/26"}, {"gerais", "modo_caixa", "a\r\nb"}}),
+               ini::EIniFileException);
+  EXPECT_EQ(t.read("VOZ.INI"), escrito);
 }
 
 // Each writer sets its own keys many times over; none may be lost.
