@@ -65,10 +65,11 @@ bool TryIsoDateTime(std::string_view s, rtl::TDateTime& out) {
   return false;
 }
 
-rtl::TDateTime DateTimeOfText(std::string_view s) {
+rtl::TDateTime DateTimeOfText(std::string_view s, TFieldType type) {
   rtl::TDateTime out;
-  if (TryIsoDateTime(s, out) || rtl::TryStrToDateTime(s, out)) return out;
-  return rtl::StrToTime(s);  // throws EConvertError for text that is no time either
+  if (TryIsoDateTime(s, out) || rtl::TryStrToDateTime(s, out) || rtl::TryStrToTime(s, out)) return out;
+  const char* what = type == TFieldType::ftDate ? "uma data" : type == TFieldType::ftTime ? "uma hora" : "uma data e hora";
+  throw rtl::EConvertError("'" + std::string(s) + "' não é " + what + " válida");
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ rtl::Currency TField::AsCurrency() const {
 
 rtl::TDateTime TField::AsDateTime() const {
   const Variant& v = Value();
-  if (auto* s = std::get_if<std::string>(&v)) return s->empty() ? 0 : DateTimeOfText(*s);
+  if (auto* s = std::get_if<std::string>(&v)) return s->empty() ? 0 : DateTimeOfText(*s, type_);
   return NumberOf(v);
 }
 
@@ -178,8 +179,8 @@ Variant TField::Convert(const Variant& v) const {
       if (u == "FALSE" || u == "F" || u == "N" || u == "NAO" || u == "0") return false;
       throw rtl::EConvertError("'" + *s + "' não é um valor lógico válido");
     }
-    if (type_ == TFieldType::ftDate) return rtl::DateOf(DateTimeOfText(*s));
-    return DateTimeOfText(*s);
+    if (type_ == TFieldType::ftDate) return rtl::DateOf(DateTimeOfText(*s, type_));
+    return DateTimeOfText(*s, type_);
   }
   if (IsTextType(type_)) return TextOf(v);
   if (IsIntegerType(type_)) {

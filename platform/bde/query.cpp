@@ -164,6 +164,37 @@ void TQuery::SetDataSource(TDataSet* master) {
   });
 }
 
+namespace {
+
+int RefuseEngineStatements(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// True when what follows the first statement is only blanks, comments and semicolons.
+bool OnlyBlanksLeft(sqlite3* db, const char* tail) {
+  while (tail && *tail) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    if (sqlite3_prepare_v2(db, tail, -1, &next, &after) != SQLITE_OK) return false;
+    if (next) {
+      sqlite3_finalize(next);
+      return false;
+    }
+    if (after == tail) break;
+    tail = after;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TQuery::run(bool wantRows) {
   const std::string original = Text();
   syncParams();
@@ -195,10 +226,17 @@ void TQuery::run(bool wantRows) {
   sql::Translation tr = sql::Translate(original, resolve);
   translated_ = tr.sql;
 
+  // The text runs on a connection of its own, but ATTACH could still create a
+  // file anywhere and PRAGMA change the engine: only the dialect's statements run.
+  sqlite3_set_authorizer(engine_->db, RefuseEngineStatements, nullptr);
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(engine_->db, tr.sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(engine_->db, tr.sql.c_str(), -1, &st, &tail) != SQLITE_OK)
     throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+  if (!st) throw ESqlError("Erro de SQL: nenhum comando no texto", original);
+  if (!OnlyBlanksLeft(engine_->db, tail))
+    throw ESqlError("Erro de SQL: o texto tem mais de um comando", original);
   for (size_t i = 0; i < tr.params.size(); ++i) {
     const TParam* p = nullptr;
     for (const auto& q : params_)
@@ -293,8 +331,10 @@ void TQuery::InternalClose() {
 }
 
 void TQuery::ExecSQL() {
-  CheckBrowseMode();
-  if (Active()) Close();
+  if (Active()) {
+    CheckBrowseMode();
+    Close();
+  }
   struct Reset {
     std::unique_ptr<Engine>& e;
     ~Reset() { e.reset(); }

@@ -49,7 +49,7 @@ void TSession::Open() {
     for (const char* name : {"Paradox.lck", "Pdoxusrs.lck"}) {
       std::string path = rtl::ResolveForCreate(rtl::IncluiBarra(dir) + name);
       auto lf = std::make_unique<LockFile>();
-      lf->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      lf->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, rtl::kNewFileMode);
       if (lf->fd < 0) throw EDatabaseError("Cannot create the lock file " + path);
       if (!rtl::OfdTryLock(lf->fd, true, 0, 1))
         throw EDatabaseError("Directory is busy.\r\nDirectory: " + privateDir_);

@@ -1,5 +1,7 @@
 #include "platform/ini/inidoc.h"
 
+#include <unordered_set>
+
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
@@ -83,13 +85,10 @@ int IniDoc::FindKey(int header, std::string_view key) const {
 
 std::vector<std::string> IniDoc::SectionNames() const {
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;  // a file of many sections reads in linear time
   std::string name;
-  for (const auto& l : lines) {
-    if (!IsHeader(l, name)) continue;
-    bool seen = false;
-    for (const auto& o : out) seen = seen || rtl::SameText(o, name);
-    if (!seen) out.push_back(name);
-  }
+  for (const auto& l : lines)
+    if (IsHeader(l, name) && seen.insert(rtl::AnsiUpperCase(name)).second) out.push_back(name);
   return out;
 }
 
@@ -97,12 +96,9 @@ std::vector<std::string> IniDoc::KeyNames(int header) const {
   std::vector<std::string> out;
   const int end = SectionEnd(header);
   std::string k, v;
-  for (int i = header + 1; i < end; ++i) {
-    if (!SplitKeyLine(lines[i], k, v)) continue;
-    bool seen = false;
-    for (const auto& o : out) seen = seen || rtl::SameText(o, k);
-    if (!seen) out.push_back(k);
-  }
+  std::unordered_set<std::string> seen;
+  for (int i = header + 1; i < end; ++i)
+    if (SplitKeyLine(lines[i], k, v) && seen.insert(rtl::AnsiUpperCase(k)).second) out.push_back(k);
   return out;
 }
 

@@ -29,6 +29,9 @@ using detail::IniDoc;
 constexpr std::chrono::milliseconds kLockBound{10000};
 
 IniDoc Load(const std::string& resolved) {
+  struct stat st {};
+  // A folder (or anything but a file) of that name reads as an empty file.
+  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IniDoc::Parse("");
   std::ifstream in(resolved, std::ios::binary);
   if (!in) return IniDoc::Parse("");
   return IniDoc::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
@@ -48,7 +51,7 @@ mode_t NewFileMode() {
     std::string line;
     while (std::getline(status, line))
       if (line.rfind("Umask:", 0) == 0) mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return static_cast<mode_t>(0666 & ~mask);
+    return static_cast<mode_t>(rtl::kNewFileMode & ~mask);
   }();
   return mode;
 }

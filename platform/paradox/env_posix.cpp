@@ -146,7 +146,7 @@ class PosixEnv final : public Env {
     if (create) flags |= O_CREAT;
     int fd;
     do {
-      fd = ::open(p.c_str(), flags, 0666);
+      fd = ::open(p.c_str(), flags, rtl::kNewFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       if (errno == ENOENT && !create) throw ETableNotFound("File not found: " + p);

@@ -346,7 +346,9 @@ void Record::setTime(int i, int32_t ms) {
 }
 void Record::setTimestamp(int i, double ms) {
   if (fd(i).type != FieldType::Timestamp) WrongType(fd(i), "data e hora");
-  if (ms <= 0) Fail(errc::BadValue, "Data e hora inválida no campo " + fd(i).name);
+  // Years 1 to 9999, as every reader of the format decodes them.
+  static const double kEnd = double(DaysFromCivil(10000, 1, 1)) * 86400000.0;
+  if (!(ms > 0 && ms < kEnd)) Fail(errc::BadValue, "Data e hora inválida no campo " + fd(i).name);
   setDouble(i, ms);
 }
 

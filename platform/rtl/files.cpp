@@ -81,7 +81,7 @@ bool SharedFile::TryOpen(const std::string& path, Access access, ShareMode share
   // Shared locks need read access, so writers open read-write.
   int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create != Create::OpenExisting) flags |= O_CREAT;
-  const int fd = ::open(resolved.c_str(), flags, 0666);
+  const int fd = ::open(resolved.c_str(), flags, kNewFileMode);
   if (fd < 0) {
     const int err = errno;
     throw EFileOpen("Não foi possível abrir " + path + ": " + std::strerror(err), err);
@@ -209,6 +209,11 @@ long RaiseOpenFileLimit() {
     getrlimit(RLIMIT_NOFILE, &rl);
   }
   return static_cast<long>(rl.rlim_cur);
+}
+
+void RestrictCreationMask() {
+  const mode_t old = ::umask(0);
+  ::umask(old | S_IWOTH);
 }
 
 }  // namespace rtl

@@ -76,6 +76,14 @@ bool DeleteFile(const std::string& path);
 // file named `to` already exists.
 bool RenameFile(const std::string& from, const std::string& to);
 
+// Modes of the files and folders the suite creates: tables, journals and logs
+// on a shared folder are never writable by other users, whatever the umask.
+constexpr unsigned kNewFileMode = 0664;
+constexpr unsigned kNewFolderMode = 0775;
+// Adds "no write for others" to the process's umask, for what libraries and
+// streams create without naming a mode.
+void RestrictCreationMask();
+
 // Raises the soft limit of open files to the hard limit (a station opens many
 // tables, each a family of files). Returns the new soft limit.
 long RaiseOpenFileLimit();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
 namespace rtl {
@@ -164,7 +165,7 @@ bool ForceDirectories(const std::string& native) {
   if (DirectoryExists(p)) return true;
   const std::string parent = ExcluiBarra(ExtractFilePath(p));
   if (!parent.empty() && parent != p && !ForceDirectories(parent)) return false;
-  return mkdir(p.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(p));
+  return mkdir(p.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && DirectoryExists(p));
 }
 
 }  // namespace rtl

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "platform/rtl/files.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/key_filter.h"
 
@@ -82,6 +83,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The program ends by its end request (closing the main form makes one),
   // not when a login or message box happens to be the last window closed.
   setQuitOnLastWindowClosed(false);
+  rtl::RestrictCreationMask();
 }
 
 Application::~Application() = default;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/rtl/files.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::string PastaDoPrograma() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rtl::RestrictCreationMask();
   demo::Opcoes o;
   o.programas = PastaDoPrograma();
   o.dados = VOZ_DATA_DIR;

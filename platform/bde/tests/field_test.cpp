@@ -99,5 +99,14 @@ TEST_F(FieldTest, DatesAndDisplayFormats) {
   EXPECT_EQ(f("PRE_ITE")->DisplayText(), "-1.234.567,89");
 }
 
+TEST_F(FieldTest, ABadDateIsReportedAsADate) {
+  try {
+    f("DAT_ITE")->SetAsString("31/02/2024");
+    FAIL();
+  } catch (const rtl::EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "'31/02/2024' não é uma data válida");
+  }
+}
+
 }  // namespace
 }  // namespace bde

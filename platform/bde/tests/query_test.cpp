@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/bde/errors.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
@@ -166,6 +168,32 @@ TEST_F(QueryTest, ErrorsKeepTheOriginalText) {
   q.SQL.Clear();
   q.SQL.Add("SELECT * FROM \"C:\\DADOS\\TBITE.DB\"");
   EXPECT_THROW(q.Open(), ESqlError);  // drive letters are refused
+}
+
+// One statement of the dialect runs; engine commands and a second statement are
+// refused before anything runs, and ExecSQL works on a closed query.
+TEST_F(QueryTest, OnlyOneStatementOfTheDialectRuns) {
+  const std::string planted = central + "/planted.db";
+  for (const std::string& text :
+       {"ATTACH DATABASE '" + planted + "' AS x", "SELECT * FROM TBITE; ATTACH DATABASE '" + planted + "' AS x",
+        std::string("PRAGMA writable_schema = 1"), std::string("SELECT * FROM TBITE; SELECT * FROM TBITE"),
+        std::string("DETACH DATABASE main")}) {
+    TQuery q;
+    q.DatabaseName = central;
+    q.SQL.Add(text);
+    EXPECT_THROW(q.Open(), ESqlError) << text;
+    EXPECT_THROW(q.ExecSQL(), ESqlError) << text;
+    EXPECT_FALSE(q.Active());
+  }
+  EXPECT_FALSE(std::filesystem::exists(planted));
+
+  TQuery q;
+  q.DatabaseName = central;
+  q.SQL.Add("SELECT COUNT(*) AS N FROM TBITE; -- end");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N")->AsInteger(), 3);
+  q.Close();
+  EXPECT_NO_THROW(q.ExecSQL());
 }
 
 TEST_F(QueryTest, MasterDetailParameterFollowsTheMaster) {

@@ -77,6 +77,32 @@ TEST(TIniFile, ReadsLikeWindowsProfiles) {
   EXPECT_FALSE(missing.SectionExists("BD"));
 }
 
+// A folder in the file's place reads as no file; a file of very many sections
+// and keys lists them in linear time.
+TEST(TIniFile, FolderReadsAsDefaultsAndLargeFilesListQuickly) {
+  TempDir t;
+  std::filesystem::create_directory(t / "pasta.ini");
+  const TIniFile folder(t / "pasta.ini");
+  EXPECT_EQ(folder.ReadString("BD", "LOCAL", "padrão"), "padrão");
+  rtl::TStringList list;
+  EXPECT_NO_THROW(folder.ReadSections(list));
+  EXPECT_EQ(list.Count(), 0);
+
+  constexpr int kMany = 50001;
+  std::string big;
+  for (int i = 0; i < kMany; ++i) big += "[S" + std::to_string(i) + "]\r\nk=1\r\n";
+  big += "[Chaves]\r\n";
+  for (int i = 0; i < kMany; ++i) big += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  big += "[s0]\r\nK0=repetida\r\n";  // repeated names listed once
+  t.write("grande.ini", big);
+  const TIniFile ini(t / "grande.ini");
+  ini.ReadSections(list);
+  EXPECT_EQ(list.Count(), kMany + 1);
+  ini.ReadSection("chaves", list);
+  ASSERT_EQ(list.Count(), kMany);
+  EXPECT_EQ(list[kMany - 1], "k50000");
+}
+
 TEST(TIniFile, TypedReads) {
   TempDir t;
   t.write("a.ini",

@@ -99,8 +99,13 @@ TEST_F(TableTest, BadValuesAreRefusedWithoutChangingTheRecord) {
   EXPECT_THROW(r.setString(1, std::string(21, 'a')), EParadox);  // too long
   EXPECT_THROW(r.setString(1, "漢字"), EParadox);                  // not in 1252
   EXPECT_THROW(r.setInt(3, 40000), EParadox);                      // short range
+  const double kDay = 86400000.0;
+  EXPECT_THROW(r.setTimestamp(12, double(DaysFromCivil(10000, 1, 1)) * kDay), EParadox);  // year 10000
   EXPECT_TRUE(r.isNull(1));
   EXPECT_TRUE(r.isNull(3));
+  EXPECT_TRUE(r.isNull(12));
+  r.setTimestamp(12, double(DaysFromCivil(10000, 1, 1)) * kDay - 1000);  // the last second of 9999
+  EXPECT_FALSE(r.isNull(12));
   r.setString(1, std::string(20, 'a'));  // exactly the size fits
   EXPECT_EQ(r.getString(1), std::string(20, 'a'));
 }

@@ -505,3 +505,30 @@ TEST_F(TableTest, ReadsFromMemoryGoOnWhileAWriterHoldsTheReadersOut) {
   EXPECT_EQ(r->readRow(0, 299).getInt(0), 299);
   ::close(ready[0]);
 }
+
+// Under a permissive umask the table's family, its lock file and the journal
+// still come out unwritable by other users of the shared folder.
+TEST_F(TableTest, FilesAreNeverWritableByOthersWhateverTheUmask) {
+  const mode_t old = ::umask(0);
+  std::string p = path("Aberta.db");
+  Table::Create(p, Items());
+  {
+    auto t = Table::Open(p);
+    IndexDef byName;
+    byName.fields = {1};
+    t.reset();
+    t = Table::Open(p, OpenMode::Exclusive);
+    t->addIndex(byName);
+    t.reset();
+    t = Table::Open(p);
+    Add(*t, 1);
+  }
+  ::umask(old);
+  int seen = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir_)) {
+    const auto perms = std::filesystem::status(e.path()).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::others_write, std::filesystem::perms::none) << e.path();
+    ++seen;
+  }
+  EXPECT_GE(seen, 4);  // .db, .px, an index and the lock file at least
+}
