@@ -5,6 +5,7 @@
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
 
 namespace recording {
 
@@ -31,7 +32,9 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
 
   inteiro("PED_MSA", v.Pedido);
   inteiro("NNF_MSA", d.status == "C" ? v.Documento : 0);
-  inteiro("NRM_MSA", 0);
+  // While the recording is unfinished the header names its terminal, so that
+  // only that terminal (or anyone once it has stopped) cleans it up.
+  inteiro("NRM_MSA", d.status == "G" ? rtl::StrToIntDef(w.Terminal, 0) : 0);
   texto("FFT_MSA", "N");
   texto("STA_MSA", d.status);
   texto("NAT_MSA", v.Cfop);

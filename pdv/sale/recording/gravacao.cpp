@@ -1,6 +1,7 @@
 #include "pdv/sale/recording/gravacao.h"
 
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 #include "pdv/core/tavro_calls.h"
@@ -12,6 +13,9 @@
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
 
 namespace recording {
@@ -146,6 +150,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
       throw std::runtime_error("Pedido " + std::to_string(w_.Venda.Pedido) + " não encontrado");
     ven.Edit();
     ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
+    ven.FieldByName("NRM_MSA")->SetAsInteger(0);
     ven.Post();
   };
   std::exception_ptr erro;
@@ -202,27 +207,119 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
   if (ven.Locate("PED_MSA", Inteiro(pedido))) ven.Delete();
 }
 
-int DesfazGravacoesInterrompidas(TabelasGravacao& t) {
-  std::vector<int> pendentes;
+int TerminalDoPedido(bde::TTable& ven) { return static_cast<int>(ven.FieldByName("NRM_MSA")->AsInteger()); }
+
+bool TerminalEmExecucao(const std::string& pasta, int terminal) {
+  const std::string nome = "TbTmp" + rtl::FormatFloat("000", terminal);
+  if (!rtl::FileExists(rtl::IncluiBarra(pasta) + nome + ".db")) return false;
+  bde::TTable tmp;
+  tmp.DatabaseName = pasta;
+  tmp.TableName = nome;
+  tmp.Exclusive = true;
+  try {
+    tmp.Open();
+  } catch (...) {
+    // Held by its terminal (or unreadable): treated as running, never touched.
+    return true;
+  }
+  tmp.Close();
+  return false;
+}
+
+DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio) {
+  const bool documento =
+      ven.FieldByName("CPF_MSA")->AsInteger() != 0 || ven.FieldByName("NNF_MSA")->AsInteger() != 0;
+  if (!documento) return DestinoInterrompido::Remove;
+  return proprio ? DestinoInterrompido::Conclui : DestinoInterrompido::Mantem;
+}
+
+namespace {
+
+// The second step for an order whose document went out before its station
+// stopped: the header becomes "L" and its items' stock is written off from
+// the item rows (the terminal's lines may be gone by now).
+void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx, int pedido) {
   bde::TTable& ven = *t.TbVenPdv;
   ven.Refresh();
-  for (ven.First(); !ven.Eof(); ven.Next())
-    if (ven.FieldByName("STA_MSA")->AsString() == kStatusGravando)
-      pendentes.push_back(static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger()));
-  int removidos = 0;
-  for (int pedido : pendentes) {
+  if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
+  ven.Edit();
+  ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
+  ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+  ven.Post();
+  if (w.GravacaoLocal != 0 || !t.TbSit || !t.TbIte) return;
+  DadosEmpresa empresa;
+  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  bde::TTable& msp = *t.TbMspPdv;
+  msp.Refresh();
+  msp.SetIndexFieldNames("PED_MSP");
+  msp.SetRange({Inteiro(pedido)}, {Inteiro(pedido)});
+  try {
+    for (msp.First(); !msp.Eof(); msp.Next()) {
+      std::string baixa = "S", reserva = "N";
+      BaixaEstoqueItem(t, empresa, msp.FieldByName("COD_MSP")->AsString(), baixa, reserva,
+                       msp.FieldByName("QTD_MSP")->AsFloat(), 0);
+      msp.Edit();
+      msp.FieldByName("RSV_MSP")->SetAsString(reserva);
+      msp.FieldByName("BAI_MSP")->SetAsString(baixa);
+      msp.Post();
+    }
+  } catch (...) {
+    msp.CancelRange();
+    throw;
+  }
+  msp.CancelRange();
+}
+
+}  // namespace
+
+int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+  struct Pendente {
+    int pedido;
+    DestinoInterrompido destino;
+  };
+  const int proprio = rtl::StrToIntDef(w.Terminal, 0);
+  bde::TTable& ven = *t.TbVenPdv;
+  const std::string pasta = ven.DatabaseName;
+  std::map<int, bool> parados;  // terminal -> proven not running
+  std::vector<Pendente> pendentes;
+  ven.Refresh();
+  for (ven.First(); !ven.Eof(); ven.Next()) {
+    if (ven.FieldByName("STA_MSA")->AsString() != kStatusGravando) continue;
+    const int terminal = TerminalDoPedido(ven);
+    if (terminal != proprio) {
+      auto it = parados.find(terminal);
+      if (it == parados.end()) it = parados.emplace(terminal, !TerminalEmExecucao(pasta, terminal)).first;
+      if (!it->second) continue;
+    }
+    const DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio);
+    if (destino != DestinoInterrompido::Mantem)
+      pendentes.push_back({static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger()), destino});
+  }
+  int feitos = 0;
+  for (const Pendente& p : pendentes) {
     std::exception_ptr erro;
-    if (EmTransacao(t, erro, [&] { RemoveRegistrosPedido(t, pedido, {}); }))
-      ++removidos;
+    const bool ok = EmTransacao(t, erro, [&] {
+      // Re-read under the transaction: another station may have got there first.
+      ven.Refresh();
+      if (!ven.Locate("PED_MSA", Inteiro(p.pedido)) ||
+          ven.FieldByName("STA_MSA")->AsString() != kStatusGravando)
+        return;
+      if (p.destino == DestinoInterrompido::Remove)
+        RemoveRegistrosPedido(t, p.pedido, {});
+      else
+        ConcluiPedido(t, w, ctx, p.pedido);
+    });
+    if (ok)
+      ++feitos;
     else
       MostraErro(erro);
   }
-  return removidos;
+  return feitos;
 }
 
 bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                       ImpressaoDocumento& impressao) {
-  DesfazGravacoesInterrompidas(t);
+  DesfazGravacoesInterrompidas(t, w, ctx);
   const bool documento = w.Modo != kModoPedido && w.Ecf.EmUso == 0;
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;

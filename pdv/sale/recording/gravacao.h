@@ -13,7 +13,11 @@
 // Second step, one transaction: the header becomes "L" and the stock of the
 // items is written off.
 // A "G" order left by a recording that was interrupted (the program ended in
-// between) is removed, credit given back, before the next recording.
+// between) is taken care of before the next recording: by its own terminal
+// (the number of which the header keeps in NRM_MSA while it is "G"), or by
+// any station once that terminal is proven not running. Several stations
+// share the folder, and "G" is also the state of a live sale whose document
+// is being asked for or printed, so nobody else's live sale is touched.
 #include <string>
 #include <vector>
 
@@ -54,8 +58,31 @@ class TGravacaoVenda {
 // charged by its receivables given back, in one transaction. Raises.
 void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int64_t>& cheques);
 
-// Removes the orders whose recording never finished; the number removed.
-int DesfazGravacoesInterrompidas(TabelasGravacao& t);
+// What becomes of an interrupted order a station may touch.
+enum class DestinoInterrompido {
+  Remove,    // nothing of it went out: every row goes, credit given back
+  Conclui,   // its document was produced: recorded as the second step does
+  Mantem,    // left for the station that owns it
+};
+
+// The rule for the interrupted header at the current row of `ven`;
+// `proprio`: written by this terminal. An order carrying the mark of a
+// produced document (coupon number, invoice number) is never removed nor
+// given a second document: its own terminal completes it, others leave it.
+DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio);
+
+// The terminal that wrote a "G" header (current row of `ven`).
+int TerminalDoPedido(bde::TTable& ven);
+
+// True while terminal `terminal` runs on folder `pasta` (the VOZ folder of
+// the company): its temporary sale table is held exclusively by its process
+// for as long as it runs. A terminal without that table is not running.
+bool TerminalEmExecucao(const std::string& pasta, int terminal);
+
+// Takes care of the orders whose recording never finished, of this terminal
+// (`w.Terminal`) or of terminals not running, by the rule above; the number
+// removed or completed.
+int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // GravaVenda of the sale screen, modes 2 and 3: true when the sale stands.
 // In direct sale without the fiscal printer in use, asks "Pronto para

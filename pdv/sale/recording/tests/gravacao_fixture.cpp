@@ -17,7 +17,7 @@ namespace {
 
 // The terminal's temporary table as the dictionary has it, with the column
 // that keeps each line's reservation even where the dictionary lacks it.
-void CriaTemporaria(const std::string& pasta) {
+void CriaTemporaria(const std::string& pasta, const std::string& nome) {
   using paradox::FieldType;
   const auto& e = core_test::Dicionario().at("TBTMPPDV");
   paradox::TableDef def;
@@ -36,7 +36,7 @@ void CriaTemporaria(const std::string& pasta) {
   }
   if (!reserva) def.fields.push_back({venda::kCampoReserva, FieldType::Number, 8});
   def.keyFields = e.chave;
-  paradox::Table::Create(rtl::IncluiBarra(pasta) + "TbTmp001.db", def);
+  paradox::Table::Create(rtl::IncluiBarra(pasta) + nome + ".db", def);
 }
 
 }  // namespace
@@ -48,6 +48,7 @@ std::ostream& operator<<(std::ostream& os, const Estado& e) {
 }
 
 void Gravacao::SetUp() {
+  terminal = "001";
   inst = std::make_unique<core_test::InstalacaoTabelas>();
   padrao = inst->dados() + "Tabelas";
   empresa = inst->dados() + "Tabelas/001";
@@ -64,7 +65,6 @@ void Gravacao::SetUp() {
                {"TbIte", &central, ""},
                {"TbCli", &central, ""},        {"TbSit", &empresa, ""}};
   for (auto& e : lista) core_test::CriaDoDicionario(e.estrutura, *e.pasta, e.arquivo, false);
-  CriaTemporaria(pdv);
   auto Linhas = [&](const std::string& pasta, const char* tabela,
                     const std::vector<std::vector<std::string>>& linhas) {
     inst->Linhas(pasta + "/" + tabela + ".db", linhas);
@@ -89,14 +89,21 @@ void Gravacao::SetUp() {
                   {"cod_mte=2", "uf_mte=RS", "sit_mte=000", "iss_mte=5"},
                   {"cod_mte=3", "uf_mte=RS", "sit_mte=060"}});
   Linhas(padrao, "TbSt", {{"cod_st=020", "lg_st=20"}, {"cod_st=060", "lg_st=60"}, {"cod_st=000", "lg_st=00"}});
-  // Three items and a cancelled line; the first line reserved 2 at entry.
-  Linhas(pdv, "TbTmp001", {{"sta_tmp=5", "ite_tmp=001", "vun_tmp=10", "qtd_tmp=3", "vde_tmp=0", "vto_tmp=30", "mte_tmp=1",
-                  std::string(venda::kCampoReserva) + "=2"},
-                 {"sta_tmp=6", "ite_tmp=002", "vun_tmp=20", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=20", "mte_tmp=3"},
-                 {"sta_tmp=5", "ite_tmp=002", "vun_tmp=20", "qtd_tmp=1", "vde_tmp=2", "vto_tmp=18", "mte_tmp=3"},
-                 {"sta_tmp=5", "ite_tmp=003", "vun_tmp=50", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=50", "mte_tmp=2"}});
+  CriaTerminal("001");
   Abre();
   PreparaVenda(2);
+}
+
+void Gravacao::CriaTerminal(const std::string& codigo) {
+  const std::string nome = "TbTmp" + codigo;
+  CriaTemporaria(pdv, nome);
+  // Three items and a cancelled line; the first line reserved 2 at entry.
+  inst->Linhas(pdv + "/" + nome + ".db",
+               {{"sta_tmp=5", "ite_tmp=001", "vun_tmp=10", "qtd_tmp=3", "vde_tmp=0", "vto_tmp=30", "mte_tmp=1",
+                 std::string(venda::kCampoReserva) + "=2"},
+                {"sta_tmp=6", "ite_tmp=002", "vun_tmp=20", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=20", "mte_tmp=3"},
+                {"sta_tmp=5", "ite_tmp=002", "vun_tmp=20", "qtd_tmp=1", "vde_tmp=2", "vto_tmp=18", "mte_tmp=3"},
+                {"sta_tmp=5", "ite_tmp=003", "vun_tmp=50", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=50", "mte_tmp=2"}});
 }
 
 void Gravacao::TearDown() {
@@ -110,7 +117,7 @@ void Gravacao::Abre() {
     std::string* pasta;
     const char* nome;
   } lista[] = {{&TbEmp, &padrao, "TbEmp"},         {&TbMted, &padrao, "TbMted"},
-               {&TbSt, &padrao, "TbSt"},           {&TbTmp, &pdv, "TbTmp001"},
+               {&TbSt, &padrao, "TbSt"},           {&TbTmp, &pdv, nullptr},
                {&TbVen, &pdv, "TbVenPDV"},         {&TbMsp, &pdv, "TbMspPDV"},
                {&TbLan, &pdv, "TbLanRecPDV"},      {&TbChq, &pdv, "TbChqRecPDV"},
                {&TbLcp, &pdv, "TbLcp"},
@@ -119,7 +126,7 @@ void Gravacao::Abre() {
   for (auto& e : lista) {
     e.t->Close();
     e.t->DatabaseName = *e.pasta;
-    e.t->TableName = e.nome;
+    e.t->TableName = e.nome ? std::string(e.nome) : "TbTmp" + terminal;
     e.t->Exclusive = e.t == &TbTmp;
     e.t->Open();
   }
@@ -177,6 +184,7 @@ Estado Gravacao::Le() {
 void Gravacao::PreparaVenda(int modo) {
   w = core::TWinPdv();
   w.Modo = modo;
+  w.Terminal = terminal;
   w.Empresa = "001";
   w.Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
   w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();

@@ -67,8 +67,11 @@ class Gravacao : public ::testing::Test {
   Estado Le();
   // The session of the sale: mode, client 7, the plan of condition 3.
   void PreparaVenda(int modo);
+  // The temporary table of another terminal, with the same lines.
+  void CriaTerminal(const std::string& terminal);
 
   std::string padrao, pdv, central, empresa;
+  std::string terminal = "001";  // this station's; Abre opens its table
   bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit;
   recording::TabelasGravacao t;
   recording::ContextoGravacao ctx;

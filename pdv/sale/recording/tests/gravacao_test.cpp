@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -307,11 +311,170 @@ TEST_F(Gravacao, AnInterruptedRecordingIsUndoneBeforeTheNextOne) {
   EXPECT_EQ(meio.status, "G");
   EXPECT_EQ(meio.itens, 3);
   EXPECT_DOUBLE_EQ(meio.lcu_cli, 100 + totalVenda);
-  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 1);
+  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
   Estado depois = Le();
   depois.pen_emp = antes.pen_emp;
   EXPECT_EQ(depois, antes);
-  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 0);
+  EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 0);
+}
+
+// Station A (terminal 001) in a child process records its first step and
+// stops there, as while its document question is on screen; `fim` then says
+// what it does. The parent is station B (terminal 002) on the same folder.
+enum class FimA { Conclui, Morre };
+struct EstacaoA {
+  pid_t pid = -1;
+  int paraA = -1, deA = -1;
+};
+
+EstacaoA IniciaEstacaoA(Gravacao& g, FimA fim) {
+  int ida[2], volta[2];
+  EXPECT_EQ(pipe(ida), 0);
+  EXPECT_EQ(pipe(volta), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ida[1]);
+    close(volta[0]);
+    int rc = 1;
+    try {
+      g.Abre();
+      SempreSim dlg;
+      recording::TGravacaoVenda gravacao(g.t, g.w, g.ctx);
+      const bool primeira = gravacao.GravaPrimeiraEtapa(recording::kStatusGravando);
+      char c = primeira ? 'G' : 'X';
+      if (write(volta[1], &c, 1) != 1 || read(ida[0], &c, 1) != 1) _exit(2);
+      if (fim == FimA::Morre) _exit(3);
+      rc = primeira && gravacao.ConfirmaPedido() ? 0 : 1;
+    } catch (...) {
+    }
+    _exit(rc);
+  }
+  close(ida[0]);
+  close(volta[1]);
+  char c = 0;
+  EXPECT_EQ(read(volta[0], &c, 1), 1);
+  EXPECT_EQ(c, 'G');
+  return {pid, ida[1], volta[0]};
+}
+
+int TerminaEstacaoA(EstacaoA& a) {
+  char c = 'C';
+  EXPECT_EQ(write(a.paraA, &c, 1), 1);
+  int status = 0;
+  waitpid(a.pid, &status, 0);
+  close(a.paraA);
+  close(a.deA);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A whole sale recorded by this process as terminal `codigo`.
+bool GravaComoTerminal(Gravacao& g, const char* codigo) {
+  g.terminal = codigo;
+  g.Abre();
+  g.PreparaVenda(2);
+  ImpressaoDupla impressao;
+  SempreSim dlg;
+  return recording::GravaVendaPedido(g.t, g.w, g.ctx, impressao);
+}
+
+// Headers by status, as "L,L" in order number order.
+std::string Situacoes(bde::TTable& ven) {
+  std::string r;
+  ven.Refresh();
+  for (ven.First(); !ven.Eof(); ven.Next()) r += (r.empty() ? "" : ",") + S(ven, "STA_MSA");
+  return r;
+}
+
+TEST_F(Gravacao, AnotherStationsRecordingInFlightIsLeftWhole) {
+  CriaTerminal("002");
+  Fecha();
+  EstacaoA a = IniciaEstacaoA(*this, FimA::Conclui);
+  // Station B records a whole sale while A's order is "G".
+  ASSERT_TRUE(GravaComoTerminal(*this, "002"));
+  EXPECT_EQ(w.Venda.Pedido, 2);
+  EXPECT_EQ(Situacoes(TbVen), "G,L");
+  EXPECT_EQ(TerminaEstacaoA(a), 0);
+
+  // Both sales whole, once: headers, items, receivables, stock, credit.
+  const Estado e = Le();
+  EXPECT_EQ(Situacoes(TbVen), "L,L");
+  EXPECT_EQ(e.itens, 6);
+  EXPECT_EQ(e.lancamentos, 6);
+  EXPECT_EQ(e.pen_emp, 2);
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + 2 * totalVenda);
+  EXPECT_DOUBLE_EQ(e.sfi1, 4);
+  EXPECT_DOUBLE_EQ(e.sre1, 0);
+  EXPECT_DOUBLE_EQ(e.sfi2, 3);
+  for (TbVen.First(); !TbVen.Eof(); TbVen.Next()) EXPECT_EQ(I(TbVen, "NRM_MSA"), 0);
+}
+
+TEST_F(Gravacao, TheRecordingOfAStationThatStoppedIsTakenBackByAnother) {
+  CriaTerminal("002");
+  Fecha();
+  EstacaoA a = IniciaEstacaoA(*this, FimA::Morre);
+  EXPECT_EQ(TerminaEstacaoA(a), 3);
+  // A's process is gone, and with it the hold on its terminal's table.
+  ASSERT_TRUE(GravaComoTerminal(*this, "002"));
+  const Estado e = Le();
+  EXPECT_EQ(Situacoes(TbVen), "L");
+  EXPECT_EQ(e.itens, 3);
+  EXPECT_EQ(e.lancamentos, 3);
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
+  TbVen.First();
+  EXPECT_EQ(I(TbVen, "PED_MSA"), 2);
+}
+
+TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTerminal) {
+  struct Caso {
+    const char* nome;
+    const char* dono;      // terminal that wrote the "G" order
+    const char* marca;     // field of the produced document, or null
+    const char* situacao;  // of the order afterwards ("" removed)
+    bool baixado;          // its stock written off
+  } casos[] = {
+      {"own, no document", "001", nullptr, "", false},
+      {"own, coupon printed", "001", "CPF_MSA", "L", true},
+      {"own, invoice printed", "001", "NNF_MSA", "L", true},
+      {"stopped terminal, no document", "007", nullptr, "", false},
+      {"stopped terminal, coupon printed", "007", "CPF_MSA", "G", false},
+      {"running terminal, no document", "002", nullptr, "G", false},
+  };
+  CriaTerminal("002");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    // Terminal 002 runs: its table is held exclusively (here, by this process).
+    bde::TTable outro;
+    outro.DatabaseName = pdv;
+    outro.TableName = "TbTmp002";
+    outro.Exclusive = true;
+    if (std::string(c.dono) == "002") {
+      CriaTerminal("002");
+      outro.Open();
+    }
+    const Estado antes = Le();
+    w.Terminal = c.dono;
+    {
+      recording::TGravacaoVenda gravacao(t, w, ctx);
+      ScriptedDialogs dlg;
+      ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+    }
+    if (c.marca) {
+      TbVen.First();
+      TbVen.Edit();
+      TbVen.FieldByName(c.marca)->SetAsInteger(55);
+      TbVen.Post();
+    }
+    w.Terminal = "001";
+    recording::DesfazGravacoesInterrompidas(t, w, ctx);
+    const Estado e = Le();
+    EXPECT_EQ(Situacoes(TbVen), c.situacao);
+    EXPECT_EQ(e.itens, *c.situacao ? 3 : 0);
+    EXPECT_DOUBLE_EQ(e.lcu_cli, *c.situacao ? 100 + totalVenda : antes.lcu_cli);
+    EXPECT_DOUBLE_EQ(e.sfi1, c.baixado ? 7 : 10);
+    EXPECT_DOUBLE_EQ(e.sfi2, c.baixado ? 4 : 5);
+  }
 }
 
 TEST_F(Gravacao, NoOrderNumberNoRecording) {
@@ -420,7 +583,7 @@ TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
         } else if (e == primeira) {
           ++meio;
           // The next recording finds it unfinished and takes it back.
-          EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t), 1);
+          EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
           Estado desfeito = Le();
           desfeito.pen_emp = antes.pen_emp;
           EXPECT_EQ(desfeito, antes);
