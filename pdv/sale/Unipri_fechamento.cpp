@@ -8,6 +8,7 @@
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/UniPagto.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
@@ -98,10 +99,14 @@ void TForPri::FechaVenda() {
 bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
   core::TWinPdv& w = W();
   w.CodigoDialogo = 15;
-  recording::TPlanoPagamento plano;
-  bool ok = Tabelas().TbCond && w.Parcelas && plano.MontaParcelas(w, *Tabelas().TbCond);
-  desconto = plano.Desconto.ToDouble();
-  acrescimo = plano.Acrescimo.ToDouble();
+  bool ok = false;
+  desconto = acrescimo = 0;
+  if (w.Parcelas) {
+    TForPagto pagto(w, this);
+    ok = pagto.Executa();
+    desconto = pagto.Desconto.ToDouble();
+    acrescimo = pagto.Acrescimo.ToDouble();
+  }
   if (w.CodigoDialogo == -1) ok = false;
   w.CodigoDialogo = 0;
   repaint();

@@ -21,6 +21,9 @@ TabelasVenda& Tabelas() {
     modulos.TbCli = e.Tabela("TbCli");
     modulos.TbCond = e.Tabela("TbCond");
     modulos.TbBan = e.Tabela("TbBan");
+    modulos.TbHis = e.Tabela("TbHis");
+    modulos.TbRed = e.Tabela("TbRed");
+    modulos.TbCen = e.Tabela("TbCen");
     modulos.TbIte = e.Tabela("TbIte");
     modulos.TbSit = e.Tabela("TbSit");
     modulos.TbTmpPdv = e.Tabela("TbTmpPdv");

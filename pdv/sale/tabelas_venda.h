@@ -27,6 +27,10 @@ struct TabelasVenda {
   bde::TTable* TbNoivos = nullptr;
   // The registries' folder (central company), where the gift lists live.
   std::string PastaCentral;
+  // The payment dialog's financial codes.
+  bde::TTable* TbHis = nullptr;
+  bde::TTable* TbRed = nullptr;
+  bde::TTable* TbCen = nullptr;
 };
 
 // The set in force: filled from the data modules on first use unless a test

@@ -83,11 +83,6 @@ void EscreveCartoes(bde::TTable& lcp, const core::TWinPdv& w, const core::TLista
                NumeroDe(c->CodigoCartao));
 }
 
-// Cash that stays in the drawer: handed over less the change.
-Currency DinheiroNoCaixa(const core::TWinPdv& w) {
-  const Currency d = Currency::FromDouble(w.Venda.RecebidoDinheiro) - Currency::FromDouble(w.Venda.Troco);
-  return d > Currency() ? d : Currency();
-}
 
 // Under the table's semaphore, in a transaction: `escreve`, commit (the rows
 // are on disk). A failure rolls back, is shown, and gives false.
@@ -225,6 +220,11 @@ bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int ti
       r.FieldByName("D_C_LCP")->SetAsString(dc);
     });
   });
+}
+
+Currency DinheiroNoCaixa(const core::TWinPdv& w) {
+  const Currency d = Currency::FromDouble(w.Venda.RecebidoDinheiro) - Currency::FromDouble(w.Venda.Troco);
+  return d > Currency() ? d : Currency();
 }
 
 }  // namespace recording

@@ -52,6 +52,9 @@ inline constexpr int kPagamentos = 8;  // debit
 
 // The cash-book rows of the current sale (cash, cheques, agreement, cards),
 // in a transaction of their own. True when nothing was due.
+// Cash that stays in the drawer: handed over less the change.
+rtl::Currency DinheiroNoCaixa(const core::TWinPdv& w);
+
 bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w);
 // The same rows inside the caller's transaction: no semaphore, no message;
 // raises on a failed write.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pdv/sale/recording/caixa.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
@@ -117,7 +118,8 @@ void GravaRecebidosNaVenda(TabelasGravacao& t, core::TWinPdv& w, const ContextoG
       l.cartao = FinalCartao(c->NumeroCartao);
       GravaPar(t, w, ctx, p, documento, baixa, l);
     }
-  for (double valor : {w.Venda.RecebidoConvenio, w.Venda.RecebidoDinheiro}) {
+  // Cash net of change, as the cash book keeps it.
+  for (double valor : {w.Venda.RecebidoConvenio, DinheiroNoCaixa(w).ToDouble()}) {
     if (valor <= 0) continue;
     Lancamento l;
     l.vencimento = vencimento;

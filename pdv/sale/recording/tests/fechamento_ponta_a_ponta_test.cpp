@@ -22,6 +22,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
@@ -159,7 +160,9 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
       ScriptedDialogs dlg;
       for (size_t i = 0; i < t.textos.size(); ++i) dlg.expect(t.textos[i], t.respostas[i]);
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
       enter(tela->Ed_Recebido);
+      EXPECT_EQ(pagamento.vezes, 1);
       dialogos.push_back(dlg.texts());
       tentativas.push_back(rastro());
       recording::DefineImpressao(nullptr);

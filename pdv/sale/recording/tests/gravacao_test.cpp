@@ -174,10 +174,12 @@ TEST_F(Gravacao, DeclinedOrFailedDocumentLeavesNoRowAndTheCreditAsItWas) {
 
 TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
   // Two installments settled at the sale, one to be received later; 20,00
-  // in cash and one cheque of 30,00 were received.
+  // in cash (25,00 handed over, 5,00 change) and one cheque of 30,00 were
+  // received.
   w.Parcelas->at(0)->Baixa = "S";
   w.Parcelas->at(1)->Baixa = "S";
-  w.Venda.RecebidoDinheiro = 20;
+  w.Venda.RecebidoDinheiro = 25;
+  w.Venda.Troco = 5;
   auto cheque = core::CriaCheque();
   cheque->Valor = rtl::Currency::FromDouble(30);
   cheque->Banco = 41;

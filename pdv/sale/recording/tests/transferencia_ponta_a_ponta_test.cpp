@@ -21,6 +21,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/sale_entry.h"
@@ -140,6 +141,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
         QTest::keyClicks(tela->Ed_Recebido, QString::fromUtf8(v.recebido));
       }
       troco = tela->Ed_Troco->text().toStdString();
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
       QTest::keyClick(tela->Ed_Recebido, Qt::Key_Return);
       QCoreApplication::processEvents();
       pedido = core::WinPdv->Venda.Pedido;

@@ -1,0 +1,974 @@
+#include "pdv/sale/UniPagto.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "pdv/core/selecao.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/localiza.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+
+namespace venda {
+
+namespace {
+
+using rtl::Currency;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+std::string Valor(Currency v) { return rtl::FormatCurr("#,0.00;-#,0.00", v); }
+
+// The index of a means in the row's receipts, from its grid column.
+int Meio(int coluna) { return coluna - TForPagto::cDinheiro; }
+
+const char* const kNomesMeios[] = {"dinheiro", "PIX", "cheque", "convenio", "cartão"};
+
+// The four financial-code look-ups of page "Gets".
+struct CodigoFinanceiro {
+  bde::TTable* TabelasVenda::*tabela;
+  const char* codigo;
+  const char* nome;
+  const char* titulo;
+  const char* tituloNome;
+};
+
+}  // namespace
+
+TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
+  setObjectName("ForPagto");
+  setWindowTitle("Pagamento");
+  auto* raiz = new QVBoxLayout(this);
+  auto edit = [this](const char* nome) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(nome);
+    return e;
+  };
+  auto botao = [this](const char* nome, const char* texto) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), this);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+  };
+  auto combo = [this](const char* nome, std::initializer_list<const char*> itens) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(nome);
+    for (const char* i : itens) c->addItem(QString::fromUtf8(i));
+    return c;
+  };
+  auto pagina = [this](const char* nome) {
+    auto* p = new QWidget(this);
+    p->setObjectName(nome);
+    auto* f = new QFormLayout(p);
+    ntPagamentos->addWidget(p);
+    return f;
+  };
+  auto linha = [](QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); };
+
+  ntPagamentos = new QStackedWidget(this);
+  ntPagamentos->setObjectName("ntPagamentos");
+  raiz->addWidget(ntPagamentos);
+
+  // 0: the grid.
+  auto* inicial = new QWidget(this);
+  inicial->setObjectName("Inicial");
+  auto* li = new QVBoxLayout(inicial);
+  sgParcelas = new QTableWidget(0, 9, inicial);
+  sgParcelas->setObjectName("sgParcelas");
+  sgParcelas->setHorizontalHeaderLabels({"Parcela", "Vencimento", "Valor", "Dinheiro", "PIX", "Cheque", "Convenio",
+                                         QString::fromUtf8("Cartão"), "Baixado"});
+  sgParcelas->verticalHeader()->hide();
+  sgParcelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgParcelas->setSelectionMode(QAbstractItemView::SingleSelection);
+  sgParcelas->setSelectionBehavior(QAbstractItemView::SelectItems);
+  const int larguras[] = {7, 10, 8, 10, 7, 8, 8, 7, 7};
+  for (int c = 0; c < 9; ++c) sgParcelas->setColumnWidth(c, larguras[c] * 10);
+  li->addWidget(sgParcelas);
+  ntPagamentos->addWidget(inicial);
+  connect(sgParcelas, &QTableWidget::cellDoubleClicked, this, [this] { sgParcelasDblClick(); });
+
+  // 1: cash.
+  auto* f = pagina("Dinheiro");
+  edValorRecDinh = edit("edValorRecDinh");
+  edTroco = edit("edTroco");
+  edTroco->setReadOnly(true);
+  linha(f, "Valor Recebido:", edValorRecDinh);
+  linha(f, "Troco:", edTroco);
+  // 2: PIX.
+  f = pagina("PIX");
+  edValorRecPIX = edit("edValorRecPIX");
+  linha(f, "Valor Recebido:", edValorRecPIX);
+  for (QLineEdit* e : {edValorRecDinh, edValorRecPIX})
+    connect(e, &QLineEdit::textEdited, this, [this] {
+      if (!edTroco->text().isEmpty()) edTroco->clear();
+    });
+  // 3: cheque.
+  f = pagina("Cheque");
+  edValorRecCheque = edit("edValorRecCheque");
+  edCnpjCpf = edit("edCnpjCpf");
+  edCnpjCpf->setMaxLength(18);
+  edBanco = edit("edBanco");
+  edNumeroChq = edit("edNumeroChq");
+  edVencChq = edit("edVencChq");
+  edVencChq->setInputMask("99/99/9999;_");
+  cbImprimecheque = botao("cbImprimecheque", "Imprimir Cheque");
+  cbImprimecheque->setEnabled(false);
+  linha(f, "Valor Recebido:", edValorRecCheque);
+  linha(f, "CNPJ/CPF Emitente:", edCnpjCpf);
+  linha(f, "Banco:", edBanco);
+  linha(f, "Número do Cheque:", edNumeroChq);
+  linha(f, "Vencimento:", edVencChq);
+  f->addRow(cbImprimecheque);
+  connect(cbImprimecheque, &QPushButton::clicked, this, [this] {
+    RecebeCheque();
+    Foca(edValorRecCheque);
+  });
+  // 4: agreement vouchers.
+  f = pagina("Convenio");
+  Cb_Convenio = combo("Cb_Convenio", {"Vale Alimentação", "Vale Refeição", "Vale Presente", "Vale Combustível"});
+  edValorRecConvenio = edit("edValorRecConvenio");
+  edCodigoConvenio = edit("edCodigoConvenio");
+  edCodigoConveniado = edit("edCodigoConveniado");
+  f->addRow(Cb_Convenio);
+  linha(f, "Valor Recebido:", edValorRecConvenio);
+  linha(f, "Código Convênio:", edCodigoConvenio);
+  linha(f, "Código Conveniado:", edCodigoConveniado);
+  // 5: card.
+  f = pagina("Cartao");
+  Rg_MeioPagCartao = new QGroupBox(QString::fromUtf8("Forma de Pagamento"), this);
+  Rg_MeioPagCartao->setObjectName("Rg_MeioPagCartao");
+  auto* lr = new QHBoxLayout(Rg_MeioPagCartao);
+  rbDebito = new QRadioButton(QString::fromUtf8("Débito"), Rg_MeioPagCartao);
+  rbCredito = new QRadioButton(QString::fromUtf8("Crédito"), Rg_MeioPagCartao);
+  rbDebito->setChecked(true);
+  lr->addWidget(rbDebito);
+  lr->addWidget(rbCredito);
+  edValorRecCCredito = edit("edValorRecCCredito");
+  Cb_BandeiraCart = combo("Cb_BandeiraCart", {"01 - Visa", "02 - Mastercard", "03 - American Express", "04 - Sorocred",
+                                              "05 - Diners Club", "06 - Elo", "07 - Hipercard", "08 - Aura",
+                                              "09 - Cabal", "99 - Outros"});
+  Ed_CNPJInstPag = edit("Ed_CNPJInstPag");
+  Ed_CNPJInstPag->setInputMask("99.999.999/9999-99;_");
+  Ed_CodAutorizacao = edit("Ed_CodAutorizacao");
+  Ed_CodAutorizacao->setMaxLength(20);
+  // The card's code, number and expiry are never typed here.
+  edCodCartaoCredito = edit("edCodCartaoCredito");
+  edNumeroCartao = edit("edNumeroCartao");
+  meVencCartao = edit("meVencCartao");
+  for (QLineEdit* e : {edCodCartaoCredito, edNumeroCartao, meVencCartao}) e->hide();
+  f->addRow(Rg_MeioPagCartao);
+  linha(f, "Valor Recebido:", edValorRecCCredito);
+  f->addRow(Cb_BandeiraCart);
+  linha(f, "CNPJ Operadora", Ed_CNPJInstPag);
+  linha(f, "N° Aut. Operação", Ed_CodAutorizacao);
+  // 6: the installment's financial data.
+  f = pagina("Gets");
+  lbParcela = new QLabel(this);
+  lbParcela->setObjectName("lbParcela");
+  meVencimento = edit("meVencimento");
+  meVencimento->setInputMask("99/99/9999;_");
+  edValorParcela = edit("edValorParcela");
+  edValorDesconto = edit("edValorDesconto");
+  edValorAcrescimo = edit("edValorAcrescimo");
+  cbBaixa = combo("cbBaixa", {"Não", "Sim"});
+  cbDC = combo("cbDC", {"Débito", "Crédito"});
+  edContaHistorico = edit("edContaHistorico");
+  edHistorico = edit("edHistorico");
+  edHistorico->setMaxLength(50);
+  edContaBancaria = edit("edContaBancaria");
+  edDuplicata = edit("edDuplicata");
+  edDuplicata->setMaxLength(20);
+  edCentroCusto = edit("edCentroCusto");
+  edPrevisao = edit("edPrevisao");
+  edPrevisao->setMaxLength(1);
+  edReceita = edit("edReceita");
+  f->addRow(lbParcela);
+  linha(f, "Vencimento :", meVencimento);
+  linha(f, "Valor :", edValorParcela);
+  linha(f, "Desconto :", edValorDesconto);
+  linha(f, "Acréscimo :", edValorAcrescimo);
+  linha(f, "Baixa :", cbBaixa);
+  linha(f, "D/C :", cbDC);
+  linha(f, "Histórico Padrão :", edContaHistorico);
+  linha(f, "Histórico Variável :", edHistorico);
+  linha(f, "Conta Bancária :", edContaBancaria);
+  linha(f, "Duplicata :", edDuplicata);
+  linha(f, "Centro de Custo :", edCentroCusto);
+  linha(f, "Previsão :", edPrevisao);
+  linha(f, "Receita/Despesa :", edReceita);
+  connect(ntPagamentos, &QStackedWidget::currentChanged, this, [this](int p) {
+    // Each visit of the cheque page starts without a bank.
+    if (p == pCheque) BancoCheque = 0;
+  });
+
+  // Panels and keys.
+  auto* paineis = new QHBoxLayout;
+  auto painel = [&](const char* nome, const char* rotulo) {
+    paineis->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
+    auto* l = new QLabel("0,00", this);
+    l->setObjectName(nome);
+    paineis->addWidget(l);
+    return l;
+  };
+  pnTotal = painel("pnTotal", "Total :");
+  pnRecebido = painel("pnRecebido", "Recebido :");
+  pnTroco = painel("pnTroco", "Troco :");
+  raiz->addLayout(paineis);
+  auto* rodape = new QHBoxLayout;
+  btOk = botao("btOk", "OK");
+  btDados = botao("btDados", "Dados");
+  btCancelar = botao("btCancelar", "Cancelar");
+  for (QPushButton* b : {btOk, btDados, btCancelar}) rodape->addWidget(b);
+  raiz->addLayout(rodape);
+  connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
+  connect(btDados, &QPushButton::clicked, this, [this] { btDadosClick(); });
+  connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
+  setFixedSize(sizeHint());
+
+  for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
+}
+
+TForPagto::~TForPagto() = default;
+
+bool TForPagto::Executa() {
+  if (!FormActivate()) return false;
+  const int r = exec();
+  ativado_ = false;
+  return r == QDialog::Accepted && w_.CodigoDialogo != -1;
+}
+
+bool TForPagto::FormActivate() {
+  if (ativado_) return true;
+  bde::TTable* cond = Tabelas().TbCond;
+  if (!cond || !MontaParcelas(w_, *cond)) return false;
+  ativado_ = true;
+  linhas_.assign(w_.Parcelas->size(), LinhaPlano{});
+  sgParcelas->setRowCount(static_cast<int>(linhas_.size()));
+  for (int r = 0; r < sgParcelas->rowCount(); ++r) AtualizaLinha(r);
+  BancoCheque = 0;
+  Desconto = Acrescimo = Currency();
+  pnTotal->setText(Q(Valor(TotalPagar)));
+  AtualizaPaineis();
+  MostraPagina(pInicial);
+  sgParcelas->setCurrentCell(0, 0);
+  Foca(sgParcelas);
+  return true;
+}
+
+void TForPagto::done(int r) {
+  // The close box and Esc of the window cancel as Cancelar does.
+  if (r == QDialog::Rejected) w_.CodigoDialogo = -1;
+  QDialog::done(r);
+}
+
+int TForPagto::Linha() const { return std::max(0, sgParcelas->currentRow()); }
+
+Currency TForPagto::Recebido(int linha, int coluna) const {
+  if (linha < 0 || linha >= static_cast<int>(linhas_.size()) || coluna < cDinheiro || coluna > cCartao)
+    return Currency();
+  return linhas_[linha].meios[Meio(coluna)].valor;
+}
+
+Currency TForPagto::TrocoTotal() const {
+  Currency t;
+  for (const LinhaPlano& l : linhas_)
+    for (const Recebimento& m : l.meios) t += m.troco;
+  return t;
+}
+
+void TForPagto::AtualizaLinha(int r) {
+  const core::TParcelas& p = *(*w_.Parcelas)[r];
+  auto cel = [&](int c, const std::string& t) {
+    QTableWidgetItem* i = sgParcelas->item(r, c);
+    if (!i) sgParcelas->setItem(r, c, i = new QTableWidgetItem);
+    i->setText(Q(t));
+  };
+  cel(cParcela, p.Parcela);
+  cel(cVencimento, p.Vencimento);
+  cel(cValor, rtl::FormatCurr("##,###,##0.00", p.Valor));
+  for (int c = cDinheiro; c <= cCartao; ++c) cel(c, Valor(Recebido(r, c)));
+  cel(cBaixado, p.Baixa);
+}
+
+void TForPagto::AtualizaPaineis() {
+  w_.Venda.Troco = TrocoTotal().ToDouble();
+  pnRecebido->setText(Q(Valor(ValorRecebido)));
+  pnTroco->setText(Q(Valor(TrocoTotal())));
+}
+
+void TForPagto::Foca(QWidget* w) {
+  if (w->isEnabled() && w->isVisibleTo(this)) w->setFocus();
+}
+
+void TForPagto::MostraPagina(int pagina) { ntPagamentos->setCurrentIndex(pagina); }
+
+void TForPagto::VoltaGrade() {
+  MostraPagina(pInicial);
+  Foca(sgParcelas);
+}
+
+Currency TForPagto::ValorDoCampo(QLineEdit* campo, bool& valido) const {
+  const std::string texto = rtl::Trim(S(campo->text()));
+  valido = texto.empty() || core::TextoEhValor(texto);
+  return valido ? core::TextoParaValor(texto) : Currency();
+}
+
+void TForPagto::sgParcelasDblClick() {
+  const int r = sgParcelas->currentRow();
+  if (r < 0 || r >= static_cast<int>(linhas_.size())) return;
+  const int c = sgParcelas->currentColumn();
+  Currency recebido;
+  for (int m = cDinheiro; m <= cCartao; ++m) recebido += Recebido(r, m);
+  ValorAReceber = TotalPagar - recebido;
+  if (ValorAReceber <= Currency() && c >= cDinheiro && c <= cCartao) {
+    vcl::ShowMessage("Valor informado já atingiu o valor total do pedido!");
+    return;
+  }
+  switch (c) {
+    case cDinheiro:
+      edValorRecDinh->clear();
+      edTroco->clear();
+      MostraPagina(pDinheiro);
+      Foca(edValorRecDinh);
+      break;
+    case cPIX:
+      edValorRecPIX->clear();
+      MostraPagina(pPIX);
+      Foca(edValorRecPIX);
+      break;
+    case cCheque:
+      edValorRecCheque->clear();
+      MostraPagina(pCheque);
+      Foca(edValorRecCheque);
+      break;
+    case cConvenio:
+      edValorRecConvenio->clear();
+      MostraPagina(pConvenio);
+      Foca(edValorRecConvenio);
+      break;
+    case cCartao:
+      edValorRecCCredito->clear();
+      MostraPagina(pCartao);
+      Foca(edValorRecCCredito);
+      break;
+    default:
+      MostraDadosParcela();
+      MostraPagina(pGets);
+      Foca(meVencimento);
+      break;
+  }
+}
+
+void TForPagto::RegistraRecebimento(int coluna, Currency valor, Currency troco, const void* objeto,
+                                    const void* meio) {
+  Recebimento& r = linhas_[Linha()].meios[Meio(coluna)];
+  r.valor += valor;
+  r.troco += troco;
+  if (objeto) r.objetos.push_back(objeto);
+  r.objetos.push_back(meio);
+  ValorRecebido += valor;
+  AtualizaPaineis();
+  AtualizaLinha(Linha());
+}
+
+void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
+  bool valido;
+  const Currency valor = ValorDoCampo(campo, valido);
+  if (valido && valor == Currency()) {
+    VoltaGrade();
+    return;
+  }
+  if (!valido || valor < Currency()) {
+    vcl::ShowMessage("Valor informado inválido");
+    Foca(campo);
+    return;
+  }
+  if (ValorAReceber <= Currency()) {
+    vcl::ShowMessage("Valor informado maior que valor a receber");
+    Foca(campo);
+    return;
+  }
+  ValorAReceber -= valor;
+  Currency troco;
+  if (ValorAReceber < Currency()) {
+    troco = -ValorAReceber;
+    edTroco->setText(Q(Valor(troco)));
+    ValorAReceber = Currency();
+  }
+  auto meio = core::CriaMeioPagamentoTEF();
+  meio->Valor = valor;
+  meio->Forma = forma;
+  meio->Bandeira = 9;
+  const void* m = meio.get();
+  w_.MeiosPagamento->push_back(std::move(meio));
+  RegistraRecebimento(coluna, valor, troco, nullptr, m);
+  campo->clear();
+}
+
+void TForPagto::RecebeDinheiro() { RecebeAVista(edValorRecDinh, cDinheiro, 0); }
+void TForPagto::RecebePIX() { RecebeAVista(edValorRecPIX, cPIX, 12); }
+
+bool TForPagto::ValidaValorRecebido(QLineEdit* campo) {
+  bool valido;
+  const Currency valor = ValorDoCampo(campo, valido);
+  if (!valido || valor <= Currency()) {
+    vcl::ShowMessage("Valor informado inválido");
+    Foca(campo);
+    return false;
+  }
+  if (ValorAReceber <= Currency()) {
+    vcl::ShowMessage("Valor informado maior que valor a receber");
+    Foca(campo);
+    return false;
+  }
+  return true;
+}
+
+void TForPagto::RecebeCheque() {
+  if (!ValidaValorRecebido(edValorRecCheque)) return;
+  // An empty due date is a cheque for today; a wrong one is not taken.
+  rtl::TDateTime vencimento = rtl::Date();
+  std::string data = S(edVencChq->text());
+  if (rtl::Trim(S(edVencChq->displayText())).find_first_of("0123456789") != std::string::npos) {
+    vencimento = core::TextoParaData(data);
+    if (vencimento <= 0) {
+      vcl::ShowMessage("Vencimento inválido");
+      Foca(edVencChq);
+      return;
+    }
+  }
+  bool valido;
+  const Currency valor = ValorDoCampo(edValorRecCheque, valido);
+  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
+  auto cheque = core::CriaCheque();
+  cheque->Valor = valor;
+  cheque->CnpjCpf = rtl::Copy(S(edCnpjCpf->text()), 1, 18);
+  cheque->Banco = BancoCheque;
+  cheque->Numero = rtl::StrToIntDef(rtl::Trim(S(edNumeroChq->text())), 0);
+  cheque->Vencimento = vencimento;
+  auto meio = core::CriaMeioPagamentoTEF();
+  meio->Valor = valor;
+  meio->Forma = 1;
+  meio->Bandeira = 9;
+  const void* c = cheque.get();
+  const void* m = meio.get();
+  w_.Cheques->push_back(std::move(cheque));
+  w_.MeiosPagamento->push_back(std::move(meio));
+  RegistraRecebimento(cCheque, valor, Currency(), c, m);
+  for (QLineEdit* e : {edValorRecCheque, edCnpjCpf, edBanco, edNumeroChq, edVencChq}) e->clear();
+  Foca(edValorRecCheque);
+}
+
+void TForPagto::RecebeConvenio() {
+  if (!ValidaValorRecebido(edValorRecConvenio)) return;
+  bool valido;
+  const Currency valor = ValorDoCampo(edValorRecConvenio, valido);
+  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
+  auto meio = core::CriaMeioPagamentoTEF();
+  meio->Valor = valor;
+  meio->Forma = static_cast<uint8_t>(5 + std::max(0, Cb_Convenio->currentIndex()));
+  meio->Bandeira = 9;
+  const void* m = meio.get();
+  w_.MeiosPagamento->push_back(std::move(meio));
+  RegistraRecebimento(cConvenio, valor, Currency(), nullptr, m);
+  for (QLineEdit* e : {edValorRecConvenio, edCodigoConvenio, edCodigoConveniado}) e->clear();
+  Foca(edValorRecConvenio);
+}
+
+void TForPagto::RecebeCartao() {
+  if (!ValidaValorRecebido(edValorRecCCredito)) return;
+  bool valido;
+  const Currency valor = ValorDoCampo(edValorRecCCredito, valido);
+  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
+  auto cartao = core::CriaCartao();
+  cartao->Valor = valor;
+  cartao->CodigoCartao = rtl::Copy(S(edCodCartaoCredito->text()), 1, 18);
+  cartao->NumeroCartao = rtl::Copy(S(edNumeroCartao->text()), 1, 50);
+  cartao->Validade = std::max(0.0, core::TextoParaData(S(meVencCartao->text())));
+  auto meio = core::CriaMeioPagamentoTEF();
+  meio->Valor = valor;
+  meio->Forma = rbCredito->isChecked() ? 2 : 3;
+  meio->Bandeira = static_cast<uint8_t>(std::max(0, Cb_BandeiraCart->currentIndex()));
+  meio->CodigoAutorizacao = rtl::Copy(rtl::Trim(S(Ed_CodAutorizacao->text())), 1, 50);
+  // The operator's CNPJ without the mask's punctuation when nothing was typed.
+  std::string cnpj = rtl::Trim(S(Ed_CNPJInstPag->text()));
+  if (cnpj.find_first_of("0123456789") == std::string::npos) cnpj.clear();
+  meio->CnpjInstituicao = rtl::Copy(cnpj, 1, 20);
+  const void* c = cartao.get();
+  const void* m = meio.get();
+  w_.Cartoes->push_back(std::move(cartao));
+  w_.MeiosPagamento->push_back(std::move(meio));
+  RegistraRecebimento(cCartao, valor, Currency(), c, m);
+  for (QLineEdit* e :
+       {edValorRecCCredito, edCodCartaoCredito, edNumeroCartao, meVencCartao, Ed_CNPJInstPag, Ed_CodAutorizacao})
+    e->clear();
+  Foca(edValorRecCCredito);
+}
+
+void TForPagto::LimpaValorRecebido() {
+  const int r = sgParcelas->currentRow();
+  const int c = sgParcelas->currentColumn();
+  if (r < 0 || r >= static_cast<int>(linhas_.size()) || c < cDinheiro || c > cCartao) return;
+  Recebimento& rec = linhas_[r].meios[Meio(c)];
+  if (rec.valor <= Currency()) return;
+  if (vcl::MessageDlg(std::string("Confirma limpar o valor recebido de ") + kNomesMeios[Meio(c)] + " até o momento ?",
+                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return;
+  // Only what this cell put in the sale's lists goes.
+  auto tira = [&](auto& lista) {
+    std::erase_if(lista, [&](const auto& o) {
+      return std::find(rec.objetos.begin(), rec.objetos.end(), o.get()) != rec.objetos.end();
+    });
+  };
+  tira(*w_.Cheques);
+  tira(*w_.Cartoes);
+  tira(*w_.MeiosPagamento);
+  ValorRecebido -= rec.valor;
+  ValorAReceber += rec.valor - rec.troco;
+  rec = Recebimento{};
+  AtualizaPaineis();
+  AtualizaLinha(r);
+}
+
+void TForPagto::MostraDadosParcela() {
+  const int r = Linha();
+  if (r >= static_cast<int>(linhas_.size())) return;
+  const core::TParcelas& p = *(*w_.Parcelas)[r];
+  lbParcela->setText(Q("Parcela " + p.Parcela));
+  meVencimento->setText(Q(p.Vencimento));
+  edValorParcela->setText(Q(rtl::FormatCurr("##,###,##0.00", p.Valor)));
+  ValorParcelaAnterior = p.Valor;
+  cbBaixa->setCurrentIndex(p.Baixa == "S" ? 1 : 0);
+  cbDC->setCurrentIndex(p.DebitoCredito == "C" ? 1 : 0);
+  auto codigo = [](int v) { return v < 1 ? QString() : QString::number(v); };
+  edContaHistorico->setText(codigo(p.Conta));
+  edReceita->setText(codigo(p.Reduzido));
+  edContaBancaria->setText(codigo(p.ContaBancaria));
+  edHistorico->setText(Q(p.Historico));
+  edDuplicata->setText(Q(p.Duplicata));
+  edCentroCusto->setText(Q(p.CentroCusto));
+  edPrevisao->setText(Q(p.Situacao));
+  // An installment's value is changed only while nothing was received on it.
+  Currency recebido;
+  for (int m = cDinheiro; m <= cCartao; ++m) recebido += Recebido(r, m);
+  edValorParcela->setEnabled(recebido == Currency());
+}
+
+void TForPagto::GravaDadosParcela() {
+  const int r = Linha();
+  if (r >= static_cast<int>(linhas_.size())) return;
+  core::TParcelas& p = *(*w_.Parcelas)[r];
+  p.Vencimento = rtl::Copy(S(meVencimento->text()), 1, 12);
+  bool valido;
+  const Currency v = ValorDoCampo(edValorParcela, valido);
+  if (valido && v > Currency()) p.Valor = v;
+  p.Baixa = cbBaixa->currentIndex() == 0 ? "N" : "S";
+  p.DebitoCredito = cbDC->currentIndex() == 0 ? "D" : "C";
+  p.Historico = rtl::Copy(S(edHistorico->text()), 1, 50);
+  p.Duplicata = rtl::Copy(S(edDuplicata->text()), 1, 20);
+  p.Situacao = rtl::Copy(S(edPrevisao->text()), 1, 1);
+  AtualizaLinha(r);
+}
+
+void TForPagto::AlteraValorParcela() {
+  bool valido;
+  const Currency v = ValorDoCampo(edValorParcela, valido);
+  if (!valido || v <= Currency()) {
+    vcl::ShowMessage("Valor inválido");
+    Foca(edValorParcela);
+    return;
+  }
+  TotalPagar = TotalPagar + v - ValorParcelaAnterior;
+  ValorParcelaAnterior = v;
+  pnTotal->setText(Q(Valor(TotalPagar)));
+  ProximoCampo(edValorParcela);
+}
+
+void TForPagto::AplicaDesconto() {
+  bool valido;
+  const Currency novo = ValorDoCampo(edValorDesconto, valido);
+  if (!valido || novo < Currency()) {
+    vcl::ShowMessage("Valor informado inválido");
+    Foca(edValorDesconto);
+    return;
+  }
+  // The amount to pay before any discount.
+  const Currency bruto = TotalPagar + Desconto;
+  if (novo > bruto) {
+    TotalPagar = bruto;
+    ValorAReceber += Desconto;
+    Desconto = Currency();
+    pnTotal->setText(Q(Valor(TotalPagar)));
+    vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
+    Foca(edValorDesconto);
+    return;
+  }
+  TotalPagar = bruto - novo;
+  ValorAReceber = std::max(Currency(), ValorAReceber + Desconto - novo);
+  Desconto = novo;
+  pnTotal->setText(Q(Valor(TotalPagar)));
+  // Cash above the new amount to pay becomes change.
+  const int r = Linha();
+  if (r < static_cast<int>(linhas_.size())) {
+    Recebimento& dinheiro = linhas_[r].meios[Meio(cDinheiro)];
+    if (dinheiro.valor > Currency() && dinheiro.valor > TotalPagar) {
+      dinheiro.troco = dinheiro.valor - TotalPagar;
+      edTroco->setText(Q(Valor(dinheiro.troco)));
+      ValorAReceber = Currency();
+      AtualizaPaineis();
+    }
+  }
+  ProximoCampo(edValorDesconto);
+}
+
+void TForPagto::AplicaAcrescimo() {
+  bool valido;
+  const Currency v = ValorDoCampo(edValorAcrescimo, valido);
+  if (!valido || v < Currency()) {
+    vcl::ShowMessage("Valor informado inválido");
+    Foca(edValorAcrescimo);
+    return;
+  }
+  Acrescimo = v;
+  ProximoCampo(edValorAcrescimo);
+}
+
+void TForPagto::edBancoKeyPress() {
+  if (LocalizaBanco(rtl::Trim(S(edBanco->text())))) {
+    bde::TTable& t = *Tabelas().TbBan;
+    edBanco->setText(Q(t.FieldByName("nom_ban")->AsString()));
+    BancoCheque = static_cast<int>(t.FieldByName("cod_ban")->AsInteger());
+  } else {
+    edBanco->clear();
+    BancoCheque = 0;
+  }
+  ProximoCampo(edBanco);
+}
+
+namespace {
+
+const CodigoFinanceiro* CodigoDoCampo(const TForPagto& f, const QLineEdit* campo) {
+  static const CodigoFinanceiro tabela[] = {
+      {&TabelasVenda::TbHis, "cod_his", "nom_his", "Seleção de Histórico Padrão", "Descrição"},
+      {&TabelasVenda::TbRed, "cod_red", "nom_red", "Seleção de Receitas/Despesas", "Descrição"},
+      {&TabelasVenda::TbBan, "cod_ban", "nom_ban", "Seleção de Contas Bancárias", "Nome"},
+      {&TabelasVenda::TbCen, "cod_cen", "nom_cen", "Seleção de Centros de Custo", "Descrição"},
+  };
+  const QLineEdit* campos[] = {f.edContaHistorico, f.edReceita, f.edContaBancaria, f.edCentroCusto};
+  for (int i = 0; i < 4; ++i)
+    if (campos[i] == campo) return &tabela[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void TForPagto::EntraCodigo(QLineEdit* campo) {
+  const int r = Linha();
+  if (r >= static_cast<int>(linhas_.size())) return;
+  const core::TParcelas& p = *(*w_.Parcelas)[r];
+  QString codigo;
+  if (campo == edContaHistorico && p.Conta > 0) codigo = QString::number(p.Conta);
+  if (campo == edReceita && p.Reduzido > 0) codigo = QString::number(p.Reduzido);
+  if (campo == edContaBancaria && p.ContaBancaria > 0) codigo = QString::number(p.ContaBancaria);
+  if (campo == edCentroCusto && !p.CentroCusto.empty()) codigo = Q(p.CentroCusto);
+  if (!codigo.isEmpty()) campo->setText(codigo);
+  campo->selectAll();
+}
+
+void TForPagto::LocalizaCodigo(QLineEdit* campo) {
+  const CodigoFinanceiro* c = CodigoDoCampo(*this, campo);
+  const int r = Linha();
+  if (!c || r >= static_cast<int>(linhas_.size())) return;
+  core::TParcelas& p = *(*w_.Parcelas)[r];
+  auto guarda = [&](int64_t codigo) {
+    if (campo == edContaHistorico) p.Conta = static_cast<int>(codigo);
+    if (campo == edReceita) p.Reduzido = static_cast<int>(codigo);
+    if (campo == edContaBancaria) p.ContaBancaria = static_cast<int>(codigo);
+    if (campo == edCentroCusto) p.CentroCusto = codigo > 0 ? rtl::Copy(std::to_string(codigo), 1, 11) : "";
+  };
+  const std::string texto = rtl::Trim(S(campo->text()));
+  bde::TTable* t = Tabelas().*(c->tabela);
+  bool achou = false;
+  if (!texto.empty() && t) {
+    if (core::EString(texto)) {
+      t->SetIndexFieldNames(c->nome);
+      achou = t->Locate(c->nome, bde::Variant(texto));
+    } else {
+      t->SetIndexFieldNames(c->codigo);
+      achou = t->Locate(c->codigo, bde::Variant(static_cast<int64_t>(rtl::StrToIntDef(texto, 0))));
+    }
+    if (!achou) {
+      const std::string escolhido = core::EscolheUmaLinha(c->titulo, *t, {c->codigo, c->nome}, {"Código", c->tituloNome});
+      achou = !escolhido.empty() &&
+              t->Locate(c->codigo, bde::Variant(static_cast<int64_t>(rtl::StrToIntDef(escolhido, 0))));
+    }
+  }
+  if (achou) {
+    campo->setText(Q(t->FieldByName(c->nome)->AsString()));
+    guarda(t->FieldByName(c->codigo)->AsInteger());
+  } else {
+    campo->clear();
+    guarda(0);
+  }
+  ProximoCampo(campo);
+}
+
+void TForPagto::btDadosClick() {
+  QWidget* primeiro[] = {sgParcelas,         edValorRecDinh,     edValorRecPIX, edValorRecCheque,
+                         edValorRecConvenio, edValorRecCCredito, meVencimento};
+  Foca(primeiro[ntPagamentos->currentIndex()]);
+}
+
+void TForPagto::btOkClick() {
+  switch (ntPagamentos->currentIndex()) {
+    case pDinheiro:
+    case pPIX: {
+      const bool dinheiro = ntPagamentos->currentIndex() == pDinheiro;
+      const Currency antes = ValorRecebido;
+      const bool vazio = (dinheiro ? edValorRecDinh : edValorRecPIX)->text().trimmed().isEmpty();
+      if (dinheiro)
+        RecebeDinheiro();
+      else
+        RecebePIX();
+      if (!vazio && ValorRecebido == antes) return;  // refused: the field keeps the focus
+      VoltaGrade();
+      return;
+    }
+    case pCheque:
+    case pConvenio:
+    case pCartao: {
+      QLineEdit* campo = ntPagamentos->currentIndex() == pCheque     ? edValorRecCheque
+                         : ntPagamentos->currentIndex() == pConvenio ? edValorRecConvenio
+                                                                     : edValorRecCCredito;
+      if (!campo->text().trimmed().isEmpty()) {
+        const Currency antes = ValorRecebido;
+        if (campo == edValorRecCheque)
+          RecebeCheque();
+        else if (campo == edValorRecConvenio)
+          RecebeConvenio();
+        else
+          RecebeCartao();
+        if (ValorRecebido == antes) return;
+      }
+      VoltaGrade();
+      return;
+    }
+    case pGets:
+      GravaDadosParcela();
+      VoltaGrade();
+      return;
+    default:
+      break;
+  }
+
+  // The first page: what the plan holds against the sale.
+  Currency dinheiro, cheque, convenio, cartao, totalPlano, naoBaixado;
+  bool algumaBaixada = false, algumaPendente = false;
+  for (size_t i = 0; i < linhas_.size(); ++i) {
+    const core::TParcelas& p = *(*w_.Parcelas)[i];
+    totalPlano += p.Valor.Round(2);
+    const auto& m = linhas_[i].meios;
+    // PIX counts with cash: the sale keeps four amounts.
+    dinheiro += m[Meio(cDinheiro)].valor + m[Meio(cPIX)].valor;
+    cheque += m[Meio(cCheque)].valor;
+    convenio += m[Meio(cConvenio)].valor;
+    cartao += m[Meio(cCartao)].valor;
+    if (p.Baixa == "S") {
+      algumaBaixada = true;
+    } else {
+      algumaPendente = true;
+      naoBaixado += p.Valor;
+    }
+  }
+  w_.Venda.RecebidoDinheiro = dinheiro.ToDouble();
+  w_.Venda.RecebidoCheque = cheque.ToDouble();
+  w_.Venda.RecebidoConvenio = convenio.ToDouble();
+  w_.Venda.RecebidoCartao = cartao.ToDouble();
+
+  if (naoBaixado > Currency() && w_.Venda.Cliente >= 1) {
+    if (bde::TTable* cli = Tabelas().TbCli) {
+      cli->SetIndexFieldNames("COD_CLI");
+      cli->Refresh();
+      if (cli->Locate("COD_CLI", bde::Variant(static_cast<int64_t>(w_.Venda.Cliente)))) {
+        const Currency limite = Currency::FromDouble(cli->FieldByName("lcm_cli")->AsFloat());
+        const Currency disponivel = limite - Currency::FromDouble(cli->FieldByName("lcu_cli")->AsFloat());
+        if (limite > Currency() && disponivel < naoBaixado) {
+          vcl::MessageDlg("Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
+                          "Limite de crédito disponível: " +
+                              rtl::FormatCurr("#,0.00", disponivel) + "\r\n" +
+                              "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", naoBaixado),
+                          vcl::DlgType::Information, vcl::DlgButtons::OK);
+          return;
+        }
+      }
+    }
+  }
+
+  // Installments still to receive are recorded at their values, so they
+  // must not exceed what the sale charges after the discount.
+  Currency totalVenda = Currency::FromDouble(w_.Venda.Total).Round(2);
+  if (algumaPendente) totalVenda -= Desconto;
+  auto semDados = [&] {
+    vcl::MessageDlg("Dados financeiros não foram informados.", vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
+  };
+  if (totalPlano.Round(2) == totalVenda.Round(2)) {
+    if (ValorRecebido != Currency() || !algumaBaixada) {
+      accept();
+      return;
+    }
+    semDados();
+    return;
+  }
+  if (vcl::MessageDlg("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?",
+                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return;
+  if (ValorRecebido != Currency()) {
+    accept();
+    return;
+  }
+  semDados();
+}
+
+void TForPagto::btCancelarClick() {
+  if (ntPagamentos->currentIndex() != pInicial) {
+    VoltaGrade();
+    return;
+  }
+  w_.CodigoDialogo = -1;
+  reject();
+}
+
+// The fields of each page in the order Enter walks them; after the last one
+// comes OK.
+void TForPagto::ProximoCampo(QWidget* atual) {
+  const std::vector<QWidget*> ordem = {
+      edValorRecCheque, edCnpjCpf,   edBanco,          edNumeroChq,      edVencChq,       Cb_Convenio,
+      edValorRecConvenio, edCodigoConvenio, edCodigoConveniado, rbDebito, rbCredito,  edValorRecCCredito,
+      Cb_BandeiraCart,  Ed_CNPJInstPag, Ed_CodAutorizacao, meVencimento, edValorParcela, edValorDesconto,
+      edValorAcrescimo, cbBaixa,     cbDC,             edContaHistorico, edHistorico,     edContaBancaria,
+      edDuplicata,      edCentroCusto, edPrevisao,     edReceita};
+  auto it = std::find(ordem.begin(), ordem.end(), atual);
+  if (it != ordem.end()) {
+    QWidget* pagina = ntPagamentos->currentWidget();
+    for (++it; it != ordem.end(); ++it)
+      if (pagina->isAncestorOf(*it) && (*it)->isEnabled() && (*it)->isVisibleTo(this)) {
+        (*it)->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(*it)) e->selectAll();
+        return;
+      }
+  }
+  Foca(btOk);
+}
+
+void TForPagto::CampoAnterior(QWidget* atual) {
+  if (auto* b = qobject_cast<QPushButton*>(atual)) {
+    (void)b;
+    if (sgParcelas->rowCount() > 0) sgParcelas->setCurrentCell(sgParcelas->rowCount() - 1, sgParcelas->currentColumn());
+    VoltaGrade();
+    return;
+  }
+  focusNextPrevChild(false);
+}
+
+bool TForPagto::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    if (alvo == edValorParcela) ValorParcelaAnterior = core::TextoParaValor(S(edValorParcela->text()));
+    if (alvo == edBanco && BancoCheque > 0) edBanco->setText(QString::number(BancoCheque));
+    if (alvo == edContaHistorico || alvo == edReceita || alvo == edContaBancaria || alvo == edCentroCusto)
+      EntraCodigo(static_cast<QLineEdit*>(alvo));
+    if (alvo == edValorRecDinh || alvo == edValorRecPIX || alvo == edValorRecCheque)
+      static_cast<QLineEdit*>(alvo)->clear();
+    return false;
+  }
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* k = static_cast<QKeyEvent*>(e);
+  return Tecla(alvo, k->key());
+}
+
+// Keys routed by the control's name, as the form's shared key handlers do.
+bool TForPagto::Tecla(QObject* alvo, int tecla) {
+  const std::string nome = S(alvo->objectName().toUpper());
+  QWidget* w = qobject_cast<QWidget*>(alvo);
+  if (!w) return false;
+  if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+    if (nome == "SGPARCELAS") sgParcelasDblClick();
+    else if (nome == "EDVALORRECDINH") RecebeDinheiro();
+    else if (nome == "EDVALORRECPIX") RecebePIX();
+    else if (nome == "EDVALORRECCHEQUE" || nome == "EDVALORRECCONVENIO" || nome == "EDVALORRECCCREDITO") {
+      auto* campo = static_cast<QLineEdit*>(w);
+      bool valido;
+      const Currency v = ValorDoCampo(campo, valido);
+      if (valido && v == Currency())
+        VoltaGrade();
+      else if (ValidaValorRecebido(campo))
+        ProximoCampo(campo);
+    } else if (nome == "EDVENCCHQ" || nome == "CBIMPRIMECHEQUE") RecebeCheque();
+    else if (nome == "EDCODIGOCONVENIADO") RecebeConvenio();
+    else if (nome == "MEVENCCARTAO") RecebeCartao();
+    else if (nome == "EDVALORPARCELA") AlteraValorParcela();
+    else if (nome == "EDVALORDESCONTO") AplicaDesconto();
+    else if (nome == "EDVALORACRESCIMO") AplicaAcrescimo();
+    else if (nome == "EDBANCO") edBancoKeyPress();
+    else if (nome == "EDCONTAHISTORICO" || nome == "EDRECEITA" || nome == "EDCONTABANCARIA" || nome == "EDCENTROCUSTO")
+      LocalizaCodigo(static_cast<QLineEdit*>(w));
+    else if (nome == "BTOK") btOkClick();
+    else if (nome == "BTCANCELAR") btCancelarClick();
+    else if (nome == "BTDADOS") btDadosClick();
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->view()->isVisible()) return false;
+    else ProximoCampo(w);
+    return true;
+  }
+  if (tecla == Qt::Key_Escape) {
+    if (nome == "EDBANCO") return true;
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->view()->isVisible()) return false;
+    if (nome == "SGPARCELAS" || ntPagamentos->currentIndex() == pInicial)
+      btCancelarClick();
+    else
+      VoltaGrade();
+    return true;
+  }
+  if (nome == "SGPARCELAS") {
+    if (tecla == Qt::Key_Down && sgParcelas->currentRow() == sgParcelas->rowCount() - 1) {
+      Foca(btOk);
+      return true;
+    }
+    if (tecla == Qt::Key_Delete) {
+      LimpaValorRecebido();
+      return true;
+    }
+    return false;
+  }
+  if (tecla == Qt::Key_Up) {
+    if (nome == "EDVALORRECCHEQUE" || nome == "EDVALORRECCONVENIO" || nome == "EDVALORRECCCREDITO" ||
+        nome == "MEVENCIMENTO")
+      return true;
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->view()->isVisible()) return false;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w)) {
+      CampoAnterior(w);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace venda

@@ -1,0 +1,132 @@
+#pragma once
+// TForPagto: the payment dialog of a sale. The installment plan of the sale's
+// condition as a grid; per installment, what was received in cash, PIX,
+// cheque, agreement vouchers or card, and the installment's financial data.
+// Money stays in Currency here; recVenda's doubles are written only where the
+// sale reads them.
+#include <QDialog>
+#include <array>
+#include <vector>
+
+#include "pdv/sale/recording/parcelas.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace core {
+class TWinPdv;
+}
+
+namespace venda {
+
+using rtl::Currency;
+
+class TForPagto : public QDialog, public recording::TPlanoPagamento {
+  Q_OBJECT
+ public:
+  // Pages of ntPagamentos.
+  enum Pagina { pInicial, pDinheiro, pPIX, pCheque, pConvenio, pCartao, pGets };
+  // Grid columns.
+  enum Coluna { cParcela, cVencimento, cValor, cDinheiro, cPIX, cCheque, cConvenio, cCartao, cBaixado };
+
+  explicit TForPagto(core::TWinPdv& w, QWidget* parent = nullptr);
+  ~TForPagto() override;
+
+  // Builds the plan and shows the dialog modally. False when the builder
+  // refused (nothing shown) or the operator cancelled.
+  bool Executa();
+
+  // Builds the plan and fills the grid; once per show. False when the
+  // condition gives no plan.
+  bool FormActivate();
+
+  int BancoCheque = 0;
+  Currency ValorParcelaAnterior;
+
+  // Controls.
+  QStackedWidget* ntPagamentos;
+  QTableWidget* sgParcelas;
+  QLabel *pnTotal, *pnRecebido, *pnTroco;
+  QPushButton *btOk, *btDados, *btCancelar;
+  QLineEdit *edValorRecDinh, *edTroco, *edValorRecPIX;
+  QLineEdit *edValorRecCheque, *edCnpjCpf, *edBanco, *edNumeroChq, *edVencChq;
+  QPushButton* cbImprimecheque;
+  QComboBox* Cb_Convenio;
+  QLineEdit *edValorRecConvenio, *edCodigoConvenio, *edCodigoConveniado;
+  QGroupBox* Rg_MeioPagCartao;
+  QRadioButton *rbDebito, *rbCredito;
+  QLineEdit* edValorRecCCredito;
+  QComboBox* Cb_BandeiraCart;
+  QLineEdit *Ed_CNPJInstPag, *Ed_CodAutorizacao, *edCodCartaoCredito, *edNumeroCartao, *meVencCartao;
+  QLabel* lbParcela;
+  QLineEdit *meVencimento, *edValorParcela, *edValorDesconto, *edValorAcrescimo;
+  QComboBox *cbBaixa, *cbDC;
+  QLineEdit *edContaHistorico, *edHistorico, *edContaBancaria, *edDuplicata, *edCentroCusto, *edPrevisao,
+      *edReceita;
+
+  // Handlers and routines.
+  void sgParcelasDblClick();
+  void RecebeDinheiro();
+  void RecebePIX();
+  void RecebeCheque();
+  void RecebeConvenio();
+  void RecebeCartao();
+  bool ValidaValorRecebido(QLineEdit* campo);
+  void LimpaValorRecebido();
+  void AlteraValorParcela();
+  void AplicaDesconto();
+  void AplicaAcrescimo();
+  void MostraDadosParcela();
+  void GravaDadosParcela();
+  void edBancoKeyPress();
+  // The four code look-ups of page "Gets"; `campo` is one of their edits.
+  void LocalizaCodigo(QLineEdit* campo);
+  void btDadosClick();
+  void btOkClick();
+  void btCancelarClick();
+  void MostraPagina(int pagina);
+
+  // What a grid cell holds (row from 0, columns cDinheiro..cCartao).
+  Currency Recebido(int linha, int coluna) const;
+  int Linha() const;
+
+ protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+  void done(int r) override;
+
+ private:
+  // Per row and means: the amounts received, the change they produced and
+  // the payment objects they appended, so clearing one cell takes back only
+  // what that cell put in.
+  struct Recebimento {
+    Currency valor, troco;
+    std::vector<const void*> objetos;
+  };
+  struct LinhaPlano {
+    std::array<Recebimento, 5> meios;
+  };
+  core::TWinPdv& w_;
+  std::vector<LinhaPlano> linhas_;
+  bool ativado_ = false;
+
+  bool Tecla(QObject* alvo, int tecla);
+  void RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma);
+  void RegistraRecebimento(int coluna, Currency valor, Currency troco, const void* objeto, const void* meio);
+  Currency ValorDoCampo(QLineEdit* campo, bool& valido) const;
+  void AtualizaLinha(int linha);
+  void AtualizaPaineis();
+  Currency TrocoTotal() const;
+  void VoltaGrade();
+  void Foca(QWidget* w);
+  void EntraCodigo(QLineEdit* campo);
+  void ProximoCampo(QWidget* atual);
+  void CampoAnterior(QWidget* atual);
+};
+
+}  // namespace venda

@@ -1,0 +1,464 @@
+// The payment dialog on its own: a sale's plan from a condition table, the
+// receipts typed in its pages, the checks of OK.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "pdv/core/selecao.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniPagto.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using rtl::Currency;
+using venda::TForPagto;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+Currency C(double v) { return Currency::FromDouble(v); }
+
+class Pagto : public ::testing::Test {
+ public:
+  void SetUp() override {
+    pasta = inst.pdv() + "Tabelas/001";
+    rtl::ForceDirectories(pasta);
+    for (auto [t, nome] : {std::pair{&TbCond, "TbCond"}, {&TbCli, "TbCli"}, {&TbBan, "TbBan"}, {&TbHis, "TbHis"},
+                           {&TbRed, "TbRed"}, {&TbCen, "TbCen"}}) {
+      core_test::CriaDoDicionario(nome, pasta, "", false);
+      t->TableName = pasta + "/" + nome + ".db";
+      t->Open();
+    }
+    core_test::AcrescentaLinhas(
+        TbCond, {{"cod_con=1", "nom_con=A VISTA", "par_con=1", "amo_con=0", "int_con=000", "pag_con=S"},
+                 {"cod_con=3", "nom_con=30/60/90", "par_con=3", "amo_con=0", "int_con=030030030", "pag_con=NNN"},
+                 {"cod_con=7", "nom_con=ENTRADA + 30/60", "par_con=3", "amo_con=0", "int_con=000030030",
+                  "pag_con=SNN"},
+                 {"cod_con=9", "nom_con=DEMAIS", "par_con=2", "amo_con= 60 50", "int_con=030030", "pag_con=NN"}});
+    core_test::AcrescentaLinhas(TbCli, {{"cod_cli=4", "nom_cli=FULANO", "lcm_cli=100", "lcu_cli=50"},
+                                        {"cod_cli=5", "nom_cli=SEM LIMITE", "lcm_cli=0", "lcu_cli=0"}});
+    core_test::AcrescentaLinhas(TbBan, {{"cod_ban=1", "nom_ban=BANCO UM"}, {"cod_ban=2", "nom_ban=BANCO DOIS"}});
+    core_test::AcrescentaLinhas(TbHis, {{"cod_his=1", "nom_his=VENDAS"}, {"cod_his=2", "nom_his=SERVICOS"}});
+    core_test::AcrescentaLinhas(TbRed, {{"cod_red=2", "nom_red=RECEITA"}});
+    core_test::AcrescentaLinhas(TbCen, {{"cod_cen=3", "nom_cen=LOJA"}});
+    tabelas.TbCond = &TbCond;
+    tabelas.TbCli = &TbCli;
+    tabelas.TbBan = &TbBan;
+    tabelas.TbHis = &TbHis;
+    tabelas.TbRed = &TbRed;
+    tabelas.TbCen = &TbCen;
+    venda::DefineTabelas(&tabelas);
+    anterior = core::Selecao;
+    core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
+                           std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
+      titulos.push_back(titulo);
+      if (!escolha.empty()) lista->Add(escolha);
+    };
+  }
+  void TearDown() override {
+    core::Selecao = anterior;
+    venda::DefineTabelas(nullptr);
+  }
+
+  // A dialog on the plan of `condicao` for a sale of `total`.
+  std::unique_ptr<TForPagto> Dialogo(int condicao, double total = 100, int cliente = 0) {
+    w.Venda = {};
+    w.Venda.Condicao = condicao;
+    w.Venda.Total = total;
+    w.Venda.Cliente = cliente;
+    w.CodigoDialogo = 15;
+    auto f = std::make_unique<TForPagto>(w);
+    EXPECT_TRUE(f->FormActivate());
+    return f;
+  }
+  static void Enter(QWidget* e) { QTest::keyClick(e, Qt::Key_Return); }
+  static void Tecla(QWidget* e, Qt::Key k) { QTest::keyClick(e, k); }
+  // Opens a grid cell with Enter.
+  static void Abre(TForPagto& f, int linha, int coluna) {
+    f.sgParcelas->setCurrentCell(linha, coluna);
+    Enter(f.sgParcelas);
+  }
+  // Types an amount in a field and presses Enter.
+  static void Digita(QLineEdit* e, const char* texto) {
+    e->setText(QString::fromUtf8(texto));
+    Enter(e);
+  }
+  // A cheque of `valor` on the row, bank by code.
+  static void Cheque(TForPagto& f, int linha, const char* valor, const char* banco) {
+    Abre(f, linha, TForPagto::cCheque);
+    Digita(f.edValorRecCheque, valor);
+    f.edCnpjCpf->setText("123.456.789-01");
+    Digita(f.edBanco, banco);
+    f.edNumeroChq->setText("4711");
+    Digita(f.edVencChq, "15/01/2031");
+  }
+  std::string Celula(TForPagto& f, int r, int c) { return f.sgParcelas->item(r, c)->text().toStdString(); }
+
+  core_test::InstalacaoTabelas inst;
+  std::string pasta;
+  bde::TTable TbCond, TbCli, TbBan, TbHis, TbRed, TbCen;
+  venda::TabelasVenda tabelas;
+  core::TWinPdv w;
+  core::SelecaoFn anterior;
+  std::vector<std::string> titulos;
+  std::string escolha;
+};
+
+TEST_F(Pagto, ActivationFillsTheGridFromThePlan) {
+  auto f = Dialogo(3);
+  ASSERT_EQ(f->sgParcelas->rowCount(), 3);
+  EXPECT_EQ(f->sgParcelas->columnCount(), 9);
+  EXPECT_EQ(f->sgParcelas->horizontalHeaderItem(7)->text().toStdString(), "Cartão");
+  // 33,33 + 33,33 + 33,34 is the sale's 100,00.
+  EXPECT_EQ(Celula(*f, 0, 0), "1/3");
+  EXPECT_EQ(Celula(*f, 0, 2), "33,33");
+  EXPECT_EQ(Celula(*f, 2, 2), "33,34");
+  EXPECT_EQ(Celula(*f, 1, 3), "0,00");
+  EXPECT_EQ(Celula(*f, 1, 8), "N");
+  EXPECT_EQ(f->pnTotal->text().toStdString(), "100,00");
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  // Closes with nothing received: nothing is settled at the sale.
+  f->btOkClick();
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, 0);
+}
+
+TEST_F(Pagto, CashGivesChangeOtherMeansDoNot) {
+  struct Caso {
+    int coluna;
+    const char* valor;
+    double troco, recebido;
+  } casos[] = {{TForPagto::cDinheiro, "150,00", 50, 150},
+               {TForPagto::cPIX, "150,00", 50, 150},
+               {TForPagto::cCheque, "150,00", 0, 150},
+               {TForPagto::cConvenio, "150,00", 0, 150},
+               {TForPagto::cCartao, "150,00", 0, 150}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.coluna);
+    auto f = Dialogo(1);
+    ScriptedDialogs dlg;
+    dlg.expect("Valor informado já atingiu o valor total do pedido!", ModalResult::OK);
+    Abre(*f, 0, c.coluna);
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), c.coluna - 2);
+    switch (c.coluna) {
+      case TForPagto::cDinheiro: Digita(f->edValorRecDinh, c.valor); break;
+      case TForPagto::cPIX: Digita(f->edValorRecPIX, c.valor); break;
+      case TForPagto::cCheque: Cheque(*f, 0, c.valor, "1"); break;
+      case TForPagto::cConvenio:
+        Digita(f->edValorRecConvenio, c.valor);
+        Digita(f->edCodigoConveniado, "77");
+        break;
+      default:
+        Digita(f->edValorRecCCredito, c.valor);
+        f->btOkClick();
+        break;
+    }
+    EXPECT_EQ(f->Recebido(0, c.coluna), C(150));
+    EXPECT_EQ(f->ValorRecebido, C(c.recebido));
+    EXPECT_EQ(f->ValorAReceber, Currency());
+    EXPECT_DOUBLE_EQ(w.Venda.Troco, c.troco);
+    EXPECT_EQ(f->pnTroco->text().toStdString(), c.troco ? "50,00" : "0,00");
+    EXPECT_EQ(w.MeiosPagamento->size(), 1u);
+    // The row is paid: its cash cell says so, its due date still opens the data.
+    f->btCancelarClick();
+    Abre(*f, 0, TForPagto::cDinheiro);
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+    Abre(*f, 0, TForPagto::cVencimento);
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado já atingiu o valor total do pedido!"});
+  }
+}
+
+TEST_F(Pagto, AmountsRefused) {
+  auto f = Dialogo(1);
+  ScriptedDialogs dlg;
+  for (int i = 0; i < 3; ++i) dlg.expect("Valor informado inválido", ModalResult::OK);
+  Abre(*f, 0, TForPagto::cDinheiro);
+  Digita(f->edValorRecDinh, "12,3x");
+  Digita(f->edValorRecDinh, "-5");
+  EXPECT_EQ(f->ValorRecebido, Currency());
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pDinheiro);
+  // An empty amount goes back to the grid.
+  Digita(f->edValorRecDinh, "");
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  Abre(*f, 0, TForPagto::cCheque);
+  Digita(f->edValorRecCheque, "abc");
+  EXPECT_EQ(dlg.texts(), (std::vector<std::string>{"Valor informado inválido", "Valor informado inválido",
+                                                   "Valor informado inválido"}));
+}
+
+TEST_F(Pagto, ClearingTakesBackOnlyThatCell) {
+  auto f = Dialogo(7, 100);
+  {
+    ScriptedDialogs dlg;
+    Cheque(*f, 0, "30,00", "1");
+    Cheque(*f, 1, "20,00", "2");
+  }
+  ASSERT_EQ(w.Cheques->size(), 2u);
+  f->MostraPagina(TForPagto::pInicial);
+  f->sgParcelas->setCurrentCell(1, TForPagto::cCheque);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma limpar o valor recebido de cheque até o momento ?", ModalResult::Yes);
+    Tecla(f->sgParcelas, Qt::Key_Delete);
+  }
+  ASSERT_EQ(w.Cheques->size(), 1u);
+  EXPECT_EQ((*w.Cheques)[0]->Valor, C(30));
+  EXPECT_EQ((*w.Cheques)[0]->Banco, 1);
+  ASSERT_EQ(w.MeiosPagamento->size(), 1u);
+  EXPECT_EQ((*w.MeiosPagamento)[0]->Valor, C(30));
+  EXPECT_EQ(f->ValorRecebido, C(30));
+  EXPECT_EQ(Celula(*f, 1, TForPagto::cCheque), "0,00");
+
+  // Cash with change: the three amounts as before it.
+  auto g = Dialogo(1, 100);
+  ScriptedDialogs dlg;
+  Abre(*g, 0, TForPagto::cDinheiro);
+  Digita(g->edValorRecDinh, "40,00");
+  const Currency aReceber = g->ValorAReceber;
+  Digita(g->edValorRecDinh, "80,00");
+  EXPECT_DOUBLE_EQ(w.Venda.Troco, 20);
+  g->btCancelarClick();
+  g->sgParcelas->setCurrentCell(0, TForPagto::cDinheiro);
+  dlg.expect("Confirma limpar o valor recebido de dinheiro até o momento ?", ModalResult::No);
+  dlg.expect("Confirma limpar o valor recebido de dinheiro até o momento ?", ModalResult::Yes);
+  Tecla(g->sgParcelas, Qt::Key_Delete);
+  EXPECT_EQ(g->ValorRecebido, C(120));
+  Tecla(g->sgParcelas, Qt::Key_Delete);
+  EXPECT_EQ(g->ValorRecebido, Currency());
+  EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
+  EXPECT_EQ(g->ValorAReceber, aReceber + C(40));
+  EXPECT_TRUE(w.MeiosPagamento->empty());
+}
+
+TEST_F(Pagto, DiscountAndInstallmentValue) {
+  auto f = Dialogo(3, 100);
+  ScriptedDialogs dlg;
+  dlg.expect("Valor do desconto não pode ser maior que o valor total do pedido!", ModalResult::OK);
+  Abre(*f, 0, TForPagto::cVencimento);
+  Digita(f->edValorDesconto, "150,00");
+  EXPECT_EQ(f->Desconto, Currency());
+  EXPECT_EQ(f->TotalPagar, C(100));
+  Digita(f->edValorDesconto, "10,00");
+  Digita(f->edValorDesconto, "4,00");
+  EXPECT_EQ(f->Desconto, C(4));
+  EXPECT_EQ(f->TotalPagar, C(96));
+  EXPECT_EQ(f->pnTotal->text().toStdString(), "96,00");
+  Digita(f->edValorAcrescimo, "2,50");
+  EXPECT_EQ(f->Acrescimo, C(2.5));
+  f->btOkClick();  // saves the installment's data, back to the grid
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  EXPECT_EQ(dlg.texts(),
+            std::vector<std::string>{"Valor do desconto não pode ser maior que o valor total do pedido!"});
+
+  // The receivables would exceed what the sale charges: asked until an
+  // installment is lowered by the discount.
+  ScriptedDialogs perguntas;
+  const char* pergunta = "Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?";
+  perguntas.expect(pergunta, ModalResult::No);
+  perguntas.expect(pergunta, ModalResult::Yes);
+  perguntas.expect("Dados financeiros não foram informados.", ModalResult::OK);
+  f->btOkClick();
+  f->btOkClick();
+  EXPECT_NE(f->result(), QDialog::Accepted);
+  Abre(*f, 2, TForPagto::cValor);
+  ASSERT_TRUE(f->edValorParcela->isEnabled());
+  perguntas.expect("Valor inválido", ModalResult::OK);
+  Digita(f->edValorParcela, "0");  // refused
+  Digita(f->edValorParcela, "29,34");
+  f->btOkClick();
+  EXPECT_EQ(Celula(*f, 2, TForPagto::cValor), "29,34");
+  f->btOkClick();
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+TEST_F(Pagto, OkChecksCreditAndTotals) {
+  // Credit limit: 100,00 unsettled against 50,00 available.
+  auto f = Dialogo(3, 100, 4);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
+               "Limite de crédito disponível: 50,00\r\nValor das parcelas não baixadas: 100,00",
+               ModalResult::OK);
+    f->btOkClick();
+  }
+  EXPECT_NE(f->result(), QDialog::Accepted);
+  // Settled at the sale and nothing received.
+  auto g = Dialogo(1, 100, 5);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Dados financeiros não foram informados.", ModalResult::OK);
+    g->btOkClick();
+  }
+  EXPECT_NE(g->result(), QDialog::Accepted);
+  // Entry + 30/60 paid with cash, PIX, a cheque and a card on row 1: PIX
+  // counts with cash, the means keep it apart.
+  auto h = Dialogo(7, 90, 5);
+  ScriptedDialogs dlg;
+  Abre(*h, 0, TForPagto::cDinheiro);
+  Digita(h->edValorRecDinh, "10,00");
+  h->btOkClick();
+  Abre(*h, 0, TForPagto::cPIX);
+  Digita(h->edValorRecPIX, "5,00");
+  Cheque(*h, 0, "10,00", "2");
+  h->btOkClick();
+  Abre(*h, 0, TForPagto::cCartao);
+  h->rbCredito->setChecked(true);
+  h->Cb_BandeiraCart->setCurrentIndex(1);
+  h->Ed_CodAutorizacao->setText(" AUT99 ");
+  Digita(h->edValorRecCCredito, "5,00");
+  h->btOkClick();
+  EXPECT_EQ(h->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  h->btOkClick();
+  EXPECT_EQ(h->result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 15);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoCheque, 10);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoCartao, 5);
+  ASSERT_EQ(w.MeiosPagamento->size(), 4u);
+  EXPECT_EQ((*w.MeiosPagamento)[1]->Forma, 12);
+  EXPECT_EQ((*w.MeiosPagamento)[3]->Forma, 2);
+  EXPECT_EQ((*w.MeiosPagamento)[3]->Bandeira, 1);
+  EXPECT_EQ((*w.MeiosPagamento)[3]->CodigoAutorizacao, "AUT99");
+  ASSERT_EQ(w.Cheques->size(), 1u);
+  EXPECT_EQ((*w.Cheques)[0]->Numero, 4711);
+  EXPECT_EQ((*w.Cheques)[0]->CnpjCpf, "123.456.789-01");
+  EXPECT_TRUE(dlg.texts().empty());
+  // The installment's flags are as the plan made them.
+  EXPECT_EQ((*w.Parcelas)[0]->Baixa, "S");
+  EXPECT_EQ((*w.Parcelas)[1]->Baixa, "N");
+}
+
+TEST_F(Pagto, ChequeBankKeptWithinOneVisit) {
+  auto f = Dialogo(1, 100);
+  ScriptedDialogs dlg;
+  Cheque(*f, 0, "10,00", "BANCO DOIS");
+  // Second cheque of the same visit, no bank typed.
+  Digita(f->edValorRecCheque, "10,00");
+  Digita(f->edVencChq, "15/02/2031");
+  f->btCancelarClick();
+  Abre(*f, 0, TForPagto::cCheque);
+  Digita(f->edValorRecCheque, "10,00");
+  Digita(f->edVencChq, "15/03/2031");
+  ASSERT_EQ(w.Cheques->size(), 3u);
+  EXPECT_EQ((*w.Cheques)[0]->Banco, 2);
+  EXPECT_EQ((*w.Cheques)[1]->Banco, 2);
+  EXPECT_EQ((*w.Cheques)[2]->Banco, 0);
+}
+
+TEST_F(Pagto, FinancialCodeLookUps) {
+  struct Caso {
+    QLineEdit* TForPagto::*campo;
+    const char* texto;
+    const char* escolha;
+    const char* mostrado;
+    int codigo;
+    const char* titulo;
+  } casos[] = {
+      {&TForPagto::edContaHistorico, "2", "", "SERVICOS", 2, nullptr},
+      {&TForPagto::edContaHistorico, "VENDAS", "", "VENDAS", 1, nullptr},
+      {&TForPagto::edContaHistorico, "XX", "2", "SERVICOS", 2, "Seleção de Histórico Padrão"},
+      {&TForPagto::edContaHistorico, "99", "", "", 0, "Seleção de Histórico Padrão"},
+      {&TForPagto::edReceita, "2", "", "RECEITA", 2, nullptr},
+      {&TForPagto::edContaBancaria, "ZZ", "1", "BANCO UM", 1, "Seleção de Contas Bancárias"},
+      {&TForPagto::edCentroCusto, "LOJA", "", "LOJA", 3, nullptr},
+      {&TForPagto::edCentroCusto, "", "", "", 0, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    auto f = Dialogo(3);
+    Abre(*f, 1, TForPagto::cParcela);
+    titulos.clear();
+    escolha = c.escolha;
+    Digita((*f).*c.campo, c.texto);
+    EXPECT_EQ(((*f).*c.campo)->text().toStdString(), c.mostrado);
+    const core::TParcelas& p = *(*w.Parcelas)[1];
+    const int guardado = c.campo == &TForPagto::edContaHistorico ? p.Conta
+                         : c.campo == &TForPagto::edReceita      ? p.Reduzido
+                         : c.campo == &TForPagto::edContaBancaria
+                             ? p.ContaBancaria
+                             : rtl::StrToIntDef(p.CentroCusto, 0);
+    EXPECT_EQ(guardado, c.codigo);
+    EXPECT_EQ(titulos, c.titulo ? std::vector<std::string>{c.titulo} : std::vector<std::string>{});
+    // Esc in a look-up field goes back to the grid.
+    Tecla((*f).*c.campo, Qt::Key_Escape);
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  }
+}
+
+TEST_F(Pagto, KeysAndCancel) {
+  auto f = Dialogo(3);
+  // Enter on the grid opens the cell; Esc on a page goes back; Up in the
+  // cheque amount stays; Up on a button goes to the grid's last row.
+  Abre(*f, 0, TForPagto::cCheque);
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pCheque);
+  Tecla(f->edValorRecCheque, Qt::Key_Up);
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pCheque);
+  Tecla(f->edBanco, Qt::Key_Escape);  // the bank ignores Esc
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pCheque);
+  Tecla(f->edValorRecCheque, Qt::Key_Escape);
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  Tecla(f->btOk, Qt::Key_Up);
+  EXPECT_EQ(f->sgParcelas->currentRow(), 2);
+  // Cancel on another page goes back to the grid; on the grid it cancels.
+  Abre(*f, 0, TForPagto::cDinheiro);
+  Enter(f->btCancelar);
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  EXPECT_EQ(w.CodigoDialogo, 15);
+  Tecla(f->sgParcelas, Qt::Key_Escape);
+  EXPECT_EQ(w.CodigoDialogo, -1);
+  EXPECT_EQ(f->result(), QDialog::Rejected);
+}
+
+TEST_F(Pagto, ShownOncePerCloseWhateverActivatesIt) {
+  // A refused condition shows its message and no dialog.
+  {
+    w.Venda = {};
+    w.Venda.Condicao = 9;
+    w.Venda.Total = 100;
+    TForPagto f(w);
+    venda_test::NoPagamento visto([](TForPagto& d) { d.reject(); });
+    ScriptedDialogs dlg;
+    dlg.expect("A soma dos percentuais das parcelas ultrapassa 100%!", ModalResult::OK);
+    EXPECT_FALSE(f.Executa());
+    QTest::qWait(30);
+    EXPECT_EQ(visto.vezes, 0);
+  }
+  // A window activation in the middle keeps what was received.
+  w.Venda = {};
+  w.Venda.Condicao = 1;
+  w.Venda.Total = 100;
+  TForPagto f(w);
+  std::string depois;
+  venda_test::NoPagamento pagamento([&](TForPagto& d) {
+    Abre(d, 0, TForPagto::cDinheiro);
+    Digita(d.edValorRecDinh, "100,00");
+    d.btOkClick();
+    QEvent ativa(QEvent::WindowActivate);
+    QApplication::sendEvent(&d, &ativa);
+    QApplication::processEvents();
+    depois = d.sgParcelas->item(0, TForPagto::cDinheiro)->text().toStdString();
+    venda_test::PressionaOk(d);
+  });
+  EXPECT_TRUE(f.Executa());
+  EXPECT_EQ(depois, "100,00");
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 100);
+}
+
+}  // namespace
