@@ -642,9 +642,7 @@ void TTable::EmptyTable() {
 int64_t TTable::NextNumber(std::string_view fieldName) {
   CheckActive();
   int field = FieldByName(fieldName)->Index();
-  joinTransaction();
-  EngineCall([&] { table_->lockAllocation(); });
-  if (!session_->InTransaction()) st_->allocHeld = true;
+  LockAllocation();
   try {
     return EngineCall([&] {
       paradox::Table::ReadScope scope(*table_);
@@ -671,6 +669,13 @@ int64_t TTable::NextNumber(std::string_view fieldName) {
     releaseAllocation();
     throw;
   }
+}
+
+void TTable::LockAllocation() {
+  CheckActive();
+  joinTransaction();
+  EngineCall([&] { table_->lockAllocation(); });
+  if (!session_->InTransaction()) st_->allocHeld = true;
 }
 
 void TTable::releaseAllocation() {

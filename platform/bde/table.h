@@ -85,6 +85,9 @@ class TTable : public TDataSet {
   // held until the row is posted or cancelled (inside a transaction: until it
   // ends). Other allocators wait for it up to the engine's bound (ETableLocked).
   int64_t NextNumber(std::string_view field);
+  // The same allocation lock without reading a number, for numbers made
+  // another way (a code with a prefix); the same holding rules.
+  void LockAllocation();
 
   bool CanModify() const override { return !ReadOnly; }
   paradox::Table* EngineTable() const { return table_.get(); }

@@ -185,6 +185,42 @@ TEST_F(TwoFolders, LocksTakenInATransactionLastUntilItEnds) {
   paradox::SetLockWait(paradox::kDefaultLockWait);
 }
 
+TEST_F(TwoFolders, TheAllocationLockAloneLastsUntilTheTransactionEnds) {
+  paradox::SetLockWait(std::chrono::milliseconds(50));
+  TSession second;
+  auto cxp = OpenTable(central, "TbCxp");
+  auto cxp2 = std::make_unique<TTable>(&second);
+  cxp2->DatabaseName = central;
+  cxp2->TableName = "TbCxp";
+  cxp2->Open();
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    Session().StartTransaction();
+    cxp->LockAllocation();
+    EXPECT_THROW(cxp2->LockAllocation(), ETableLocked);
+    cxp2->Append();
+    EXPECT_THROW(cxp2->NextNumber("NUM"), ETableLocked);
+    cxp2->Cancel();
+    EXPECT_EQ(cxp->NextNumber("NUM"), 1);  // the holder itself goes on
+    if (commit)
+      Session().Commit();
+    else
+      Session().Rollback();
+    cxp2->Append();
+    EXPECT_EQ(cxp2->NextNumber("NUM"), 1);
+    cxp2->Cancel();
+  }
+  // Outside a transaction it is held until the row is posted or cancelled.
+  cxp->Append();
+  cxp->LockAllocation();
+  EXPECT_THROW(cxp2->LockAllocation(), ETableLocked);
+  cxp->Cancel();
+  cxp2->Append();
+  cxp2->LockAllocation();
+  cxp2->Cancel();
+  paradox::SetLockWait(paradox::kDefaultLockWait);
+}
+
 TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
   RecordSale(1);
   int killedBefore = 0;
