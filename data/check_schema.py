@@ -195,6 +195,35 @@ def check_dictionary(dic, p):
         t = dic.table(tname)
         if t is None or not any(ix.name.lower() == iname.lower() for ix in t.indexes):
             p.add("dictionary", f"{tname} has no index named {iname}")
+    check_index_rows(dic, p)
+
+
+def check_index_rows(dic, p):
+    """The sort menu's rows: one per index, above the field rows, each caption
+    distinct (a caption leads back to one index) and fitting des_str; a
+    one-field index gives its field's own caption."""
+    for tab in sorted(vozdict.INDEX_CAPTION_TABLES):
+        t = dic.table(tab)
+        if t is None:
+            p.add("dictionary", f"index captions: table {tab} is missing")
+            continue
+        rows = vozdict.index_rows(t, dic.version)
+        if len(rows) != len(t.indexes) + (1 if t.key else 0):
+            p.add(t.where, f"{t.name}: not every index has its TbStr row")
+        fields = {f.name.upper(): f for f in t.fields}
+        captions = set()
+        for r in rows:
+            caption = r["des_str"][vozdict.DES_PREFIX:]
+            if r["ord_str"] <= len(t.fields):
+                p.add(t.where, f"{t.name}: index row {r['cam_str']} takes a field position")
+            if len(r["des_str"].encode("cp1252")) > 80:
+                p.add(t.where, f"{t.name}: index caption of {r['cam_str']} does not fit des_str")
+            if caption in captions:
+                p.add(t.where, f"{t.name}: two indexes are captioned {caption!r}")
+            captions.add(caption)
+            f = fields.get(r["cam_str"])
+            if f is not None and caption != f.description:
+                p.add(t.where, f"{t.name}: index {r['cam_str']} is not captioned as its field")
 
 
 def check_digits_of(field, value):

@@ -223,6 +223,30 @@ def des_text(field):
     return field.type_text.ljust(DES_PREFIX) + field.description
 
 
+# Tables whose indexes are offered by name in a sort menu: each index gets a
+# TbStr row (see index_rows).
+INDEX_CAPTION_TABLES = {"TBITE"}
+INDEX_ORD_BASE = 1000  # ord_str of an index row: above every field position
+INDEX_PREFIX = "Índice por "  # DES_PREFIX characters, like a field row's type
+
+
+def index_rows(t, version):
+    """One TbStr row per index of the table (the primary key is index 0):
+    cam_str the index's fields in upper case joined by ";", des_str "Índice
+    por " and the caption, which for a one-field index is the field's own
+    description, so both rows give one caption from the 12th character on."""
+    by_name = {f.name.lower(): f for f in t.fields}
+    indexes = ([t.key] if t.key else []) + [ix.fields for ix in t.indexes]
+    base = 0 if t.key else 1
+    rows = []
+    for n, fields in enumerate(indexes, base):
+        caption = ", ".join(by_name[x.lower()].description for x in fields)
+        rows.append({"tab_str": t.name.upper(), "ord_str": INDEX_ORD_BASE + n,
+                     "cam_str": ";".join(x.upper() for x in fields), "nom_str": t.title,
+                     "des_str": INDEX_PREFIX + caption, "ver_str": version})
+    return rows
+
+
 def tbstr_rows(dic):
     rows = []
     for t in dic.tables:
@@ -232,6 +256,8 @@ def tbstr_rows(dic):
         for i, f in enumerate(t.fields, 1):
             rows.append({"tab_str": tab, "ord_str": i, "cam_str": f.name.upper(), "nom_str": t.title,
                          "des_str": des_text(f), "ver_str": dic.version})
+        if tab in INDEX_CAPTION_TABLES:
+            rows.extend(index_rows(t, dic.version))
     return rows
 
 

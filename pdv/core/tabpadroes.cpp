@@ -194,6 +194,15 @@ void TTabPadroes::TabPadroesCreate() {
       VersaoDicionario = static_cast<int>(TbStr.FieldByName("ver_str")->AsInteger());
     }
   }
+  // Field and index captions (DescricaoCampo, NomeCampo); without them the
+  // captions are empty and nothing else stops.
+  QDesCampo.Close();
+  QDesCampo.DatabaseName = tabelas;
+  QDesCampo.SQL.SetText("SELECT tab_str, cam_str, des_str FROM TbStr");
+  try {
+    QDesCampo.Open();
+  } catch (const std::exception&) {
+  }
 
   // Structure versions.
   if (!rtl::FileExists(tabelas + "/TbVerEstru.db") &&

@@ -11,6 +11,7 @@
 #include "interfaces/tavro.h"
 #include "platform/rtl/paths.h"
 #include <filesystem>
+#include <fstream>
 #include "platform/rtl/files.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -158,6 +159,45 @@ TEST(TestaDiretorioGravavel, TheRealProbeLeavesNothingBehind) {
   EXPECT_TRUE(TestaDiretorioGravavel(d.path() + "/"));
   EXPECT_TRUE(std::filesystem::is_empty(d.path()));
   EXPECT_FALSE(TestaDiretorioGravavel(d.path() + "/falta/"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Padroes, CaptionsOfFieldsAndIndexesComeFromTheDictionary) {
+  // The product table's TbStr rows as the dictionary generates them.
+  std::ifstream in(std::string(VOZ_SOURCE_DIR) + "/data/demo/Tabelas/TbStr.txt");
+  std::string linha;
+  std::getline(in, linha);
+  std::vector<std::vector<std::string>> linhas;
+  while (std::getline(in, linha)) {
+    std::vector<std::string> c;
+    for (size_t i = 0; i <= linha.size();) {
+      const size_t fim = std::min(linha.find(';', i), linha.size());
+      c.push_back(linha.substr(i, fim - i));
+      i = fim + 1;
+    }
+    if (c.size() >= 5 && c[0] == "TBITE" && c[1] != "0")
+      linhas.push_back({"tab_str=TBITE", "ord_str=" + c[1], "cam_str=" + c[2], "des_str=" + c[4]});
+  }
+  inst.Linhas(inst.dados() + "Tabelas/TbStr.db", linhas);
+  EXPECT_EQ(DescricaoCampo("TBITE", "CDR_ITE"), "");  // nothing opened yet
+  ScriptedDialogs dlg;
+  dlg.expect(kAvisoOperador, ModalResult::OK);
+  TTabPadroes m;
+  m.TabPadroesCreate();
+  ASSERT_TRUE(m.QDesCampo.Active());
+  EXPECT_EQ(DescricaoCampo("tbite", "cdr_ite"), "Código reduzido");
+  EXPECT_EQ(DescricaoCampo("TBITE", "NOM_ITE"), "Descrição");
+  EXPECT_EQ(DescricaoCampo("TBITE", "NADA"), "");
+  for (const auto& [legenda, campos] : std::vector<std::pair<std::string, std::string>>{
+           {"Índice por Código interno", "CDI_ITE"},
+           {"Índice por &Código reduzido", "CDR_ITE"},
+           {"Índice por Código de barra", "CDB_ITE"},
+           {"Índice por Descrição", "NOM_ITE"}})
+    EXPECT_EQ(NomeCampo("TbIte", legenda), campos) << legenda;
+  EXPECT_EQ(NomeCampo("TBITE", "Código reduzido"), "");
 }
 
 }  // namespace

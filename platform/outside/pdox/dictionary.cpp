@@ -327,6 +327,8 @@ Estrutura LeEstrutura(const std::string& pastaTabelas, const std::string& nome) 
           e.titulo = r.getString(fNom);
           continue;
         }
+        // Rows past the field positions describe indexes, not fields.
+        if (r.getInt(fOrd) > int64_t(e.campos.size())) continue;
         const std::string des = fDes >= 0 ? r.getString(fDes) : "";
         for (auto& c : e.campos)
           if (fCam >= 0 && Iguais(c.nome, r.getString(fCam)) && des.size() > 11)

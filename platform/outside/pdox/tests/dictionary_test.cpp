@@ -1,5 +1,6 @@
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/table.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,17 @@ TEST(Dicionario, StructureReadBackFromTbStrDEqualsTheSource) {
   std::string dic((std::istreambuf_iterator<char>(f)), {});
   const pdox::Dicionario d = pdox::ParseFonte({{"01", dic}, {"02", texto.substr(10)}});
   pdox::GravaDicionario(dir.string(), d);
+  {
+    // A sort menu's index row past the field positions names a field too; it
+    // must not become that field's description.
+    auto ts = paradox::Table::Open(dir.string() + "/TbStr.db", paradox::OpenMode::Exclusive);
+    paradox::Record r = ts->newRecord();
+    r.setString(ts->fieldIndex("tab_str"), "T1");
+    r.setInt(ts->fieldIndex("ord_str"), 1001);
+    r.setString(ts->fieldIndex("cam_str"), "NOM_T1");
+    r.setString(ts->fieldIndex("des_str"), "Índice por Outra coisa");
+    ts->insert(r);
+  }
   const pdox::Estrutura lida = pdox::LeEstrutura(dir.string(), "t1");
   const pdox::Estrutura& fonte = *d.Procura("T1");
   EXPECT_EQ(lida.titulo, "Tabela \"um\"");
