@@ -23,6 +23,7 @@
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/form_position.h"
+#include "platform/vcl/password_edit.h"
 
 namespace core {
 
@@ -75,9 +76,8 @@ TForDireito::TForDireito(int operacao, const std::string& modulo, QWidget* paren
   Ed_Nome = new QComboBox(this);
   Ed_Nome->setObjectName("Ed_Nome");
   Ed_Nome->setEditable(false);
-  Ed_senha = new QLineEdit(this);
+  Ed_senha = new vcl::TPasswordEdit(this);
   Ed_senha->setObjectName("Ed_senha");
-  Ed_senha->setEchoMode(QLineEdit::Password);
   Ed_senha->setMaxLength(8);
   BtSen1 = new QPushButton("&Ok", this);
   BtSen1->setObjectName("BtSen1");
