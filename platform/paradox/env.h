@@ -85,6 +85,10 @@ class Env {
   }
 };
 
+// True for the file systems known to live on this machine's own disks (statfs's f_type); any
+// other, network, cluster or unknown, is treated as shared.
+bool LocalFileSystemType(uint64_t type);
+
 // Path helpers (plain string work, '/' separators).
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);

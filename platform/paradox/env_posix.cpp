@@ -206,24 +206,7 @@ class PosixEnv final : public Env {
   bool localFolder(const std::string& dir) override {
     struct statfs st;
     if (::statfs(rtl::ResolvePath(dir).c_str(), &st) != 0) return false;
-    // Network and user-space file systems: another machine may write the files, or a client
-    // cache may write ours back late.
-    switch (static_cast<uint64_t>(st.f_type)) {
-      case 0x6969:      // NFS
-      case 0x517B:      // SMB
-      case 0xFF534D42:  // CIFS
-      case 0xFE534D42:  // SMB2
-      case 0x65735546:  // FUSE
-      case 0x00C36400:  // Ceph
-      case 0x01021997:  // 9P
-      case 0x5346414F:  // AFS
-      case 0x73757245:  // Coda
-      case 0x47504653:  // GPFS
-      case 0x0BD00BD0:  // Lustre
-        return false;
-      default:
-        return true;
-    }
+    return LocalFileSystemType(static_cast<uint64_t>(st.f_type));
   }
 
   std::vector<std::string> listDir(const std::string& dir) override {
@@ -274,5 +257,26 @@ bool skipSync() {
   return gSkipSync.load();
 }
 }  // namespace crashtest
+
+bool LocalFileSystemType(uint64_t type) {
+  // A network or user-space file system may have its files written by another machine, or its
+  // client cache write ours back late: only these get the log of small writes and the shared map.
+  switch (type) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlay
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0xCA451A4E:  // bcachefs
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace paradox

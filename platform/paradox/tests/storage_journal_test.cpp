@@ -357,3 +357,15 @@ TEST(JournalTransaction, AFaultAtAnyWriteOfTheNextTransactionUndoesOnlyThatOne) 
   paradox::SetLockWait(wait);
   EXPECT_GT(failures, 5);
 }
+
+// Only file systems known to be on this machine's disks get the local fast paths; network,
+// cluster and unknown ones are shared.
+TEST(LocalFolders, KnownLocalFileSystemsOnly) {
+  struct Case {
+    uint64_t type;
+    bool local;
+  } cases[] = {{0xEF53, true},      {0x58465342, true},  {0x01021994, true}, {0x794C7630, true},
+               {0x6969, false},     {0xFF534D42, false}, {0x65735546, false}, {0x00C36400, false},
+               {0x12345678, false}, {0, false}};
+  for (const auto& c : cases) EXPECT_EQ(paradox::LocalFileSystemType(c.type), c.local) << std::hex << c.type;
+}
