@@ -60,19 +60,29 @@ std::string MbFile::readBlob(const uint8_t* p, const FieldDesc& f) {
   const uint32_t stored = len;
   if (len < ExtraLen(f)) throw ECorruptTable("graphic blob shorter than its header in " + path_);
   len -= ExtraLen(f);
-  std::string out(len, '\0');
+  // The record's length is checked against the block's own before anything is allocated: a
+  // damaged length must neither allocate gigabytes nor return another blob's bytes.
   if (head[0] == 2) {
     if (index != 0xFF) throw ECorruptTable("single blob with a sub-allocation index in " + path_);
     if (Le32(&head[3]) != stored) throw ECorruptTable("blob length differs from its record in " + path_);
-    uint64_t at = blockStart + uint64_t(HeadSize(f));
+    // (other writers leave the file's last block short of its units)
+    const uint64_t at = blockStart + uint64_t(HeadSize(f)), end = at + len;
+    uint8_t last;
+    if (end > blockStart + uint64_t(Le16(&head[1])) * kUnit || (len && readAt(end - 1, &last, 1) != 1))
+      throw ECorruptTable("blob longer than its block in " + path_);
+    std::string out(len, '\0');
     if (readAt(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;
   }
   if (head[0] == 3) {
     if (index >= 64) throw ECorruptTable("bad blob index in " + path_);
     uint8_t e[5];
-    readAt(blockStart + 12 + index * 5, e, 5);
+    if (readAt(blockStart + 12 + index * 5, e, 5) != 5) throw ECorruptTable("short blob in " + path_);
     if (e[1] == 0) throw ECorruptTable("deleted blob referenced in " + path_);
+    // chunks of 16 bytes, and the bytes used in the last one (16 may be written as 0)
+    if ((uint64_t(stored) + 15) / 16 != e[1] || stored % 16 != e[4] % 16 || (uint32_t(e[0]) + e[1]) * 16 > kUnit)
+      throw ECorruptTable("blob length differs from its block in " + path_);
+    std::string out(len, '\0');
     uint64_t at = blockStart + uint64_t(e[0]) * 16 + ExtraLen(f);
     if (readAt(at, out.data(), len) != len) throw ECorruptTable("short blob in " + path_);
     return out;

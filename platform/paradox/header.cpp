@@ -92,6 +92,7 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
   int nf = int16_t(Le16(&bytes[hdr::NumFields]));
   if (nf < 1 || nf > 255) Invalid("field count");
   h.keyFields = int16_t(Le16(&bytes[hdr::KeyFields]));
+  if (h.keyFields < 0 || h.keyFields > nf) Invalid("key field count");
   h.sortOrder = bytes[hdr::SortOrder];
   uint16_t vc = VersionCode(h.fileVersion);
   if (vc == 65535) Invalid("unknown file version");
@@ -120,8 +121,9 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
     r.pos += size_t(nf) * 4;
   }
   r.need(tableNameLen);
-  h.tableName = std::string(reinterpret_cast<const char*>(&h.raw[r.pos]));
-  if (h.tableName.size() > size_t(tableNameLen)) h.tableName.resize(tableNameLen);
+  // The name area need not hold a terminator: read no further than the area.
+  const char* name = reinterpret_cast<const char*>(&h.raw[r.pos]);
+  h.tableName = std::string(name, strnlen(name, size_t(tableNameLen)));
   r.pos += tableNameLen;
   if (data) {
     for (auto& f : h.fields) f.name = r.cstring();

@@ -296,6 +296,16 @@ TEST_F(TableTest, BadHeadersAndEncryptedTablesAreRefusedWithTypedErrors) {
   b.resize(100);
   write(b);
   EXPECT_THROW(Table::Open(p), EInvalidHeader);
+  b = good;
+  codec::SetLe16(&b[hdr::KeyFields], 2);  // more key fields than fields
+  write(b);
+  EXPECT_THROW(Table::Open(p), EInvalidHeader);
+  b = good;
+  const size_t nameAt = 0x78 + 2 + 4 + 4;  // after one field's type, the pointers and one field number
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(&b[nameAt])), "CRIPTO.DB");
+  std::fill(b.begin() + nameAt, b.begin() + nameAt + 261, uint8_t('A'));  // no terminator
+  write(b);
+  EXPECT_EQ(Table::Open(p)->header().tableName, std::string(261, 'A'));
 }
 
 TEST_F(TableTest, ValFileAndItsStampAreLeftAsTheyAre) {
@@ -348,4 +358,46 @@ TEST_F(TableTest, WideTableWithHeaderOverOneUnitReopensWithItsIndex) {
   ASSERT_EQ(t->schema()->fields.size(), 150u);
   EXPECT_EQ(t->readRow(0, 0).getInt(0), 1);
   EXPECT_EQ(t->readRow(1, 0).getInt(149), 7);
+}
+
+// A memo length damaged in the record is caught against the blob block before anything is
+// allocated: never gigabytes, never another memo's bytes; verify reports the row.
+TEST_F(TableTest, DamagedMemoLengthsAreRefusedAndReported) {
+  std::string p = path("MEMOS.DB");
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Obs", FieldType::Memo, 10}};
+  Table::Create(p, d);
+  const std::string shared(101, 'a'), other(300, 'b'), single(6000, 'c');
+  {
+    auto t = Table::Open(p, OpenMode::Exclusive);  // the rows reach the table file when it closes
+    int cod = 0;
+    for (const std::string* v : {&shared, &other, &single}) {
+      Record r = t->newRecord();
+      r.setInt(0, ++cod);
+      r.setString(1, *v);
+      t->insert(r);
+    }
+  }
+  const auto good = fileBytes(p);
+  const TableHeader h = Table::Open(p, OpenMode::Exclusive)->header();
+  const size_t recordSize = h.recordSize, first = size_t(h.headerSize) + 6;  // after the block's own header
+  const size_t lengthAt = 4 + size_t(h.fields[1].size) - 10 + 4;                // Cod, the leader, the blob's place
+  struct Case {
+    int row;
+    uint32_t length;
+  } cases[] = {{0, 1601}, {0, 0xF0000000u}, {2, 0xF0000000u}, {2, 6001}};
+  for (const auto& c : cases) {
+    auto b = good;
+    uint8_t* lenAt = &b[first + size_t(c.row) * recordSize + lengthAt];
+    ASSERT_EQ(codec::Le32(lenAt), uint32_t(c.row == 0 ? 101 : 6000));
+    codec::SetLe32(lenAt, c.length);
+    {
+      std::ofstream o(p, std::ios::binary | std::ios::trunc);
+      o.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
+    auto t = Table::Open(p);
+    EXPECT_THROW(t->readRow(0, uint32_t(c.row)).getString(1), EParadox) << c.row << " " << c.length;
+    EXPECT_EQ(t->readRow(0, 1).getString(1), other);
+    EXPECT_FALSE(t->verify().empty()) << c.row << " " << c.length;
+  }
 }
