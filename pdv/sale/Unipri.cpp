@@ -237,7 +237,13 @@ bool TForPri::FormActivate() {
   amb.LimpaListaItens = [] { atual->LMDListBox1->clear(); };
   core::InicializaWinPdv(w, amb);
   if (core::ParamGerais.usar_ecf == "sim" && w.Modo != 1 && w.Modo != 3 && w.CaixaAberto == 1) AtivaECF();
-  if (!VerificaMudancaDia() || !RecuperaVendaSalva()) {
+  if (!VerificaMudancaDia()) {
+    // The interrupted sale was not restored yet: VOZ.INI stays as it was.
+    semGrupo11_ = true;
+    Fecha();
+    return false;
+  }
+  if (!RecuperaVendaSalva()) {
     Fecha();
     return false;
   }
@@ -278,7 +284,7 @@ void TForPri::Fecha() {
 void TForPri::FormClose() {
   if (fechando_ || !core::WinPdv) return;
   fechando_ = true;
-  core::GravaPdvIni(11, W());
+  if (!semGrupo11_) core::GravaPdvIni(11, W());
   W().LiberaPagamentos();
   vcl::KeyFilter::remove();
   core::ApagaLogSessao();
@@ -347,6 +353,9 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
         return 0;
       case Qt::Key_F8:
         if (PermiteOperacao(w, 8)) AbreAjustesGerais();
+        return 0;
+      case Qt::Key_F9:
+        if (PermiteOperacao(w, 9)) AbreFechaCaixa(9);
         return 0;
       case Qt::Key_F11:
         if (PermiteOperacao(w, 8)) AbreRepoNFCe();

@@ -206,6 +206,8 @@ class TForPri : public QWidget {
   QGridLayout* itemGrade_ = nullptr;
   QHBoxLayout* listaLinha_ = nullptr;
   bool fechando_ = false;
+  // The activation stopped before the interrupted sale was restored.
+  bool semGrupo11_ = false;
   bool criouWinPdv_ = false;
 };
 

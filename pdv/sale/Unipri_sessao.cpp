@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
@@ -47,12 +50,15 @@ bool TForPri::VerificaMudancaDia() {
   }
   if (w.CaixaAberto != 1) {
     w.DataPdv = w.DataHoje;
+    GravaChavesCaixa(w);
     return true;
   }
   if (w.Modo == 1 || w.Modo == 3) return true;
 
   bool fechado = false;
+  int periodo = w.NumeroCaixa;
   if (bde::TTable* cxp = Tabelas().TbCxp) {
+    cxp->Refresh();
     cxp->SetIndexFieldNames("ope_cxp;flg_cxp;dta_cxp");
     cxp->FindNearest({bde::Variant(int64_t{w.Operador}), bde::Variant(std::string("F"))});
     while (!cxp->Eof() && cxp->FieldByName("ope_cxp")->AsInteger() == w.Operador &&
@@ -63,16 +69,37 @@ bool TForPri::VerificaMudancaDia() {
       }
       cxp->Next();
     }
+    // A closing written by a run that stopped before VOZ.INI: the operator's
+    // latest row closes the VOZ day under a number above the kept period.
+    int64_t ultimo = -1;
+    std::string flag;
+    rtl::TDateTime dia = rtl::kNoDate;
+    for (cxp->FindNearest({bde::Variant(int64_t{w.Operador})});
+         !cxp->Eof() && cxp->FieldByName("ope_cxp")->AsInteger() == w.Operador; cxp->Next()) {
+      const int64_t nop = cxp->FieldByName("nop_cxp")->AsInteger();
+      if (nop <= ultimo) continue;
+      ultimo = nop;
+      flag = cxp->FieldByName("flg_cxp")->AsString();
+      dia = cxp->FieldByName("dta_cxp")->IsNull() ? rtl::kNoDate : cxp->FieldByName("dta_cxp")->AsDateTime();
+    }
+    if (!fechado && flag == "F" && dia != rtl::kNoDate && std::floor(dia) == std::floor(w.DataPdv) &&
+        ultimo > w.NumeroCaixa) {
+      fechado = true;
+      periodo = static_cast<int>(ultimo);
+    }
   }
   if (fechado) {
     w.DataPdv = w.DataHoje;
     w.CaixaAberto = 0;
+    w.NumeroCaixa = periodo;
+    GravaChavesCaixa(w);
     return true;
   }
   vcl::ShowMessage("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento");
   if (!AbreFechaCaixa(18)) return false;
   const rtl::TDateTime diaFechado = w.DataPdv;
   w.DataPdv = w.DataHoje;
+  GravaChavesCaixa(w);
   if (w.Ecf.EmUso == 1) {
     if (Fiscal().Carregada() &&
         vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +

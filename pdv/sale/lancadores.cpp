@@ -8,6 +8,7 @@
 
 #include "pdv/core/inicio.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/mensagens.h"
 #include "platform/vcl/application.h"
@@ -89,9 +90,18 @@ bool TForPri::AbreFechaCaixa(int codigo) {
                     vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
     return false;
   }
-  const int deixado = DialogoAusente(w, codigo);
+  w.CodigoDialogo = codigo;
+  bool feito = false;
+  {
+    TForF9 f(w, this);
+    f.AtivaECF = [this] { AtivaECF(); };
+    core::ExecutaModal(f);
+    feito = f.Concluido();
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
   repaint();
-  return deixado != -1;
+  return feito;
 }
 
 }  // namespace venda

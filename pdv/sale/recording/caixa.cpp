@@ -127,20 +127,6 @@ TabelasCaixa TabelasCaixaDosModulos() {
 
 bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa& d, const std::string& flag,
                 int& periodo) {
-  bde::TTable& opr = *t.TbOpr;
-  int64_t operador = 0;
-  try {
-    opr.SetIndexFieldNames("NOM_OPR;SEN_OPR");
-    opr.Refresh();
-    if (!opr.FindKey({bde::Variant(d.operador), bde::Variant(tavro::Converte(d.senha, 8))})) {
-      vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-      return false;
-    }
-    operador = opr.FieldByName("COD_OPR")->AsInteger();
-  } catch (const std::exception& e) {
-    core::TrataErro("Operador não encontrado!", e);
-    return false;
-  }
   bde::TTable& cxp = *t.TbCxp;
   int numero = 0;
   const bool ok = SobSemaforo(cxp, "TbCxp", [&] {
@@ -151,10 +137,10 @@ bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa&
       cxp.FieldByName("DTA_CXP")->SetAsDateTime(std::floor(d.data));
       cxp.FieldByName("TIM_CXP")->SetAsDateTime(d.hora - std::floor(d.hora));
       cxp.FieldByName("MAQ_CXP")->SetAsString(w.Ecf.NumeroSerie);
-      cxp.FieldByName("NCU_CXP")->SetAsInteger(0);
-      cxp.FieldByName("VGT_CXP")->SetAsFloat(0);
+      cxp.FieldByName("NCU_CXP")->SetAsInteger(d.cupom);
+      cxp.FieldByName("VGT_CXP")->SetAsFloat(d.totalGeral);
       cxp.FieldByName("FLG_CXP")->SetAsString(flag);
-      cxp.FieldByName("OPE_CXP")->SetAsInteger(operador);
+      cxp.FieldByName("OPE_CXP")->SetAsInteger(d.operador);
       cxp.FieldByName("STA_CXP")->SetAsString("N");
       cxp.Post();
     } catch (...) {

@@ -31,17 +31,18 @@ struct TabelasCaixa {
 // The tables of the data modules.
 TabelasCaixa TabelasCaixaDosModulos();
 
-// What the cash-register dialog typed.
+// The cash-register row: the operator the dialog checked (code), the typed
+// date and time, and the printer's coupon number and grand total.
 struct DadosCaixa {
-  std::string operador;
-  std::string senha;
+  int64_t operador = 0;
   rtl::TDateTime data = 0;
   rtl::TDateTime hora = 0;
+  int cupom = 0;
+  double totalGeral = 0;
 };
 
-// Checks the operator by name and password and appends the TbCxp row with
-// flag "A" or "F"; `periodo` gets its number. "Operador não encontrado!" and
-// false when no operator matches.
+// Appends the TbCxp row with flag "A" or "F", whole, in one write; `periodo`
+// gets its number. A failed write is shown and gives false.
 bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa& d, const std::string& flag,
                 int& periodo);
 

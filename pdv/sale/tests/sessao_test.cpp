@@ -1,9 +1,12 @@
 // The session rules of the activation: the day-change check, the restore of an
 // interrupted sale and the LOCAL-mode restriction.
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 
+#include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/status.h"
@@ -13,6 +16,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -20,7 +24,11 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-const std::string ND = "Função ainda não disponível nesta versão do VOZ.";
+// The till dialog, answered by Cancel.
+void CancelaCaixa(QDialog& d) {
+  d.show();
+  d.findChild<QPushButton*>("btCancelar")->click();
+}
 const std::string FECHAMENTO = "Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento";
 
 class Sessao : public venda_test::Venda {
@@ -58,13 +66,14 @@ TEST_F(Sessao, DayChangeCheck) {
     rtl::TDateTime diaDepois;
     int caixaDepois;
   };
+  core::ExecutaModal = CancelaCaixa;
   const Caso casos[] = {
       {"today", hoje, 1, 2, 0, 7, {}, true, hoje, 1},
       {"yesterday, register closed", ontem, 0, 2, 0, 7, {}, true, hoje, 0},
       {"no VOZ day in VOZ.INI", -1, 0, 2, 0, 7, {}, true, hoje, 0},
       {"yesterday, register open, order mode", ontem, 1, 3, 0, 7, {}, true, ontem, 1},
       {"yesterday, closed by this operator after the VOZ day", ontem - 1, 1, 2, 0, 7, {}, true, hoje, 0},
-      {"yesterday, no closing: the forced closing is not there yet", ontem, 1, 4, 0, 7, {FECHAMENTO, ND}, false,
+      {"yesterday, no closing: the forced closing, cancelled", ontem, 1, 4, 0, 7, {FECHAMENTO}, false,
        ontem, 1},
       {"LOCAL mode keeps the day open", ontem, 1, 2, 1, 7, {}, true, ontem, 1},
   };
@@ -76,6 +85,7 @@ TEST_F(Sessao, DayChangeCheck) {
     w().Modo = c.modo;
     w().GravacaoLocal = c.local;
     w().Operador = c.operador;
+    w().NumeroCaixa = 2;  // the period opened after that closing
     ScriptedDialogs dlg;
     for (const auto& m : c.mensagens) dlg.expect(m, ModalResult::OK);
     EXPECT_EQ(form->VerificaMudancaDia(), c.resultado);
@@ -204,13 +214,18 @@ TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) 
   w().DataPdv = rtl::Date() - 3;
   w().CaixaAberto = 1;
   core::GravaPdvIni(0, w());
+  inst->EscreveVozIni("modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n[gerais]\r\nmodo_caixa=aberto\r\n"
+                      "data_pdv=" + rtl::DateToStr(rtl::Date() - 3) + "\r\n");
+  const std::string antes = inst->leProg("VOZ.INI");
   bool fechou = false;
   QObject::connect(form.get(), &venda::TForPri::Fechada, [&] { fechou = true; });
+  core::ExecutaModal = CancelaCaixa;
   ScriptedDialogs dlg;
   dlg.expect(FECHAMENTO, ModalResult::OK);
-  dlg.expect(ND, ModalResult::OK);
   EXPECT_FALSE(form->FormActivate());
   EXPECT_TRUE(fechou);
+  // The cancelled closing writes nothing: the saved sale is still there.
+  EXPECT_EQ(inst->leProg("VOZ.INI"), antes);
   core::LimpaFimSolicitado();
 }
 

@@ -48,6 +48,7 @@ TEST_F(Tela, KeyDispatcherTable) {
         return {aberta ? EA : ND, false};
       case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
       case Qt::Key_F5: return {m13 ? M : aberta ? UV : ND, m13 || aberta};
+      case Qt::Key_F9: return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
       case Qt::Key_F12: return {"", false};  // the product form, driven below
       default: return {"", true};
     }
@@ -63,13 +64,18 @@ TEST_F(Tela, KeyDispatcherTable) {
       default: return {"", true};
     }
   };
-  int produtos = 0;
+  int produtos = 0, caixas = 0;
   core::ExecutaModal = [&](QDialog& d) {
+    if (d.objectName() == "ForF9") {
+      EXPECT_EQ(w().CodigoDialogo, 9);
+      ++caixas;
+      return;
+    }
     EXPECT_EQ(d.windowTitle().toStdString(), "Cadastro de Produtos");
     EXPECT_EQ(w().CodigoDialogo, 12);
     ++produtos;
   };
-  int esperadosProdutos = 0;
+  int esperadosProdutos = 0, esperadosCaixas = 0;
   for (int codigo : {0, 2, 14})
     for (int modo = 1; modo <= 4; ++modo)
       for (int aberta = 0; aberta < 2; ++aberta)
@@ -83,6 +89,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           ScriptedDialogs dlg;
           if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);
           if (codigo == 0 && k == Qt::Key_F12) ++esperadosProdutos;
+          if (codigo == 0 && k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperadosCaixas;
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
           // Launchers give the keyboard back; so does the list while it is empty.
           if (codigo == 0 || k == Qt::Key_Escape) {
@@ -93,6 +100,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           }
         }
   EXPECT_EQ(produtos, esperadosProdutos);
+  EXPECT_EQ(caixas, esperadosCaixas);
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_TRUE(form->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "pdv/sale/tests/venda_fixture.h"
 
+#include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/winpdv.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 
 namespace venda_test {
@@ -149,6 +151,7 @@ void Venda::TearDown() {
   core::Selecao = selecaoAnterior;
   venda::DefineTabelas(nullptr);
   venda::DefineFiscal(nullptr);
+  core::ExecutaModal = [](QDialog& d) { d.exec(); };
   vcl::KeyFilter::remove();
   for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
                          &TbVenPdv, &TbNoivos, &TbLnv, &TbLnvD})

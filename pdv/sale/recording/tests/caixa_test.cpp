@@ -66,25 +66,18 @@ class Caixa : public ::testing::Test {
   core::TWinPdv w;
 };
 
-TEST_F(Caixa, RegisterRowsNumberedFromOneAndRefusedForAWrongPassword) {
-  const recording::DadosCaixa dados{"MARIA", "segredo", rtl::EncodeDate(2025, 3, 10),
-                                    rtl::EncodeTime(23, 59, 0, 0)};
+TEST_F(Caixa, RegisterRowsNumberedFromOneWithTheOperatorAndThePrintersValues) {
+  recording::DadosCaixa dados{4, rtl::EncodeDate(2025, 3, 10), rtl::EncodeTime(23, 59, 0, 0)};
   int periodo = 0;
   ScriptedDialogs dlg;
   ASSERT_TRUE(recording::GravaCaixa(t, w, dados, "A", periodo));
   EXPECT_EQ(periodo, 1);
+  dados.cupom = 321;
+  dados.totalGeral = 15432.5;
   ASSERT_TRUE(recording::GravaCaixa(t, w, dados, "F", periodo));
   EXPECT_EQ(periodo, 2);
   EXPECT_EQ(Linhas(cxp), (std::vector<std::string>{"1|10/03/25|23:59:00|BE0001|0|0|A|4|N|",
-                                                   "2|10/03/25|23:59:00|BE0001|0|0|F|4|N|"}));
-
-  dlg.expect("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
-  recording::DadosCaixa errado = dados;
-  errado.senha = "Segredo";
-  periodo = 0;
-  EXPECT_FALSE(recording::GravaCaixa(t, w, errado, "F", periodo));
-  EXPECT_EQ(periodo, 0);
-  EXPECT_EQ(Linhas(cxp).size(), 2u);
+                                                   "2|10/03/25|23:59:00|BE0001|321|15432,5|F|4|N|"}));
 }
 
 TEST_F(Caixa, SaleRowsPerKindOfPayment) {

@@ -1,0 +1,341 @@
+#include "pdv/sale/UniF9.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+#include "pdv/core/autorizacao.h"
+#include "pdv/core/eventos.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/radio_group_tavro.h"
+
+namespace venda {
+
+std::function<recording::TabelasCaixa()> TabelasDoCaixa = [] {
+  recording::TabelasCaixa t = recording::TabelasCaixaDosModulos();
+  if (Tabelas().TbCxp) t.TbCxp = Tabelas().TbCxp;
+  return t;
+};
+std::function<bool(core::TWinPdv&)> TransfereNoFechamento = [](core::TWinPdv& w) {
+  return recording::TransfereRetaguarda(w);
+};
+std::function<void()> AposLinhaFechamento;
+
+void GravaChavesCaixa(const core::TWinPdv& w) {
+  const std::string arquivo = core::ArquivoVozIni();
+  if (!rtl::FileExists(arquivo)) return;
+  try {
+    ini::TIniFile(arquivo).WriteStrings(
+        {{"gerais", "data_pdv", w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv)},
+         {"gerais", "modo_caixa", w.CaixaAberto == 1 ? "aberto" : "fechado"},
+         {"gerais", "numero_caixa", std::to_string(w.NumeroCaixa)}});
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar o VOZ.INI", e);
+  }
+}
+
+namespace {
+
+const char* const kAbertura = "Abertura de Caixa";
+const char* const kFechamento = "Fechamento de Caixa";
+
+std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+// Typed letters become capitals, as the platform's upper-case edits do.
+void Maiusculas(QLineEdit* e) {
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    if (t == t.toUpper()) return;
+    const int cursor = e->cursorPosition();
+    e->setText(t.toUpper());
+    e->setCursorPosition(cursor);
+  });
+}
+
+}  // namespace
+
+TForF9::TForF9(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
+  setObjectName("ForF9");
+  setWindowTitle("Abertura / Fechamento de Caixa");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+  Grupo_Modo = new vcl::TRadioGroupTavro(this);
+  Grupo_Modo->setObjectName("Grupo_Modo");
+  Grupo_Modo->setTitle("Operação");
+  Grupo_Modo->SetItems({kAbertura, kFechamento});
+  Grupo_Modo->SetColumns(2);
+  Ed_Data = new vcl::TMaskEdit(this);
+  Ed_Data->setObjectName("Ed_Data");
+  Ed_Data->SetEditMask("!99/99/0000;1;_");
+  Ed_Hora = new vcl::TMaskEdit(this);
+  Ed_Hora->setObjectName("Ed_Hora");
+  Ed_Hora->SetEditMask("!90:00:00;1;_");
+  Ed_Operador = new QLineEdit(this);
+  Ed_Operador->setObjectName("Ed_Operador");
+  Ed_Senha = new vcl::TPasswordEdit(this);
+  Ed_Senha->setObjectName("Ed_Senha");
+  Ed_Numero = new QLineEdit(this);
+  Ed_Numero->setObjectName("Ed_Numero");
+  Ed_Numero->setMaxLength(20);
+  for (QLineEdit* e : {Ed_Operador, static_cast<QLineEdit*>(Ed_Senha), Ed_Numero}) Maiusculas(e);
+  btOk = new QPushButton("Ok", this);
+  btOk->setObjectName("btOk");
+  btDados = new QPushButton("Nova Seleção ", this);
+  btDados->setObjectName("btDados");
+  btCancelar = new QPushButton("Cancelar", this);
+  btCancelar->setObjectName("btCancelar");
+  for (QPushButton* b : {btOk, btDados, btCancelar}) b->setAutoDefault(false);
+
+  auto* campos = new QFormLayout;
+  campos->addRow("Data:", Ed_Data);
+  campos->addRow("Hora:", Ed_Hora);
+  campos->addRow("Operador:", Ed_Operador);
+  campos->addRow("Senha:", Ed_Senha);
+  campos->addRow("Número do Equipamento:", Ed_Numero);
+  auto* botoes = new QHBoxLayout;
+  botoes->addWidget(btOk);
+  botoes->addWidget(btDados);
+  botoes->addWidget(btCancelar);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addWidget(Grupo_Modo);
+  raiz->addLayout(campos);
+  raiz->addLayout(botoes);
+  setTabOrder(Grupo_Modo->Botao(0), Grupo_Modo->Botao(1));
+  QWidget* ordem[] = {Grupo_Modo->Botao(1), Ed_Data, Ed_Hora, Ed_Operador, Ed_Senha, Ed_Numero,
+                      btOk, btDados, btCancelar};
+  for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+  Grupo_Modo->OnClick = [this] { Grupo_ModoClick(); };
+  connect(btOk, &QPushButton::clicked, this, &TForF9::btOkClick);
+  connect(btDados, &QPushButton::clicked, this, &TForF9::btDadosClick);
+  connect(btCancelar, &QPushButton::clicked, this, &TForF9::btCancelarClick);
+
+  teclas_ = new vcl::KeyRouter(this);
+  teclas_->Cancela([this] { btCancelarClick(); });
+  teclas_->Caso("ED_DATA", Qt::Key_Return, [this] {
+    if (!DataValida()) {
+      vcl::ShowMessage("Data informada está inválida");
+      Ed_Data->setFocus();
+    } else {
+      teclas_->Proximo();
+    }
+    return true;
+  });
+}
+
+TForF9::~TForF9() { FormClose(); }
+
+void TForF9::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!ativado_) {
+    ativado_ = true;
+    FormActivate();
+  }
+}
+
+void TForF9::FormActivate() {
+  if (w_.CaixaAberto != 1 && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && core::CarregaECF &&
+      core::CarregaECF() && AtivaECF)
+    AtivaECF();
+  setWindowTitle(w_.CaixaAberto == 1 ? kFechamento : kAbertura);
+  Grupo_ModoClick();
+  if (w_.CodigoDialogo == 18) {
+    Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataPdv));
+    Ed_Hora->SetText("23:59:00");
+  } else {
+    const rtl::TDateTime agora = rtl::Now();
+    Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", agora));
+    Ed_Hora->SetText(rtl::FormatDateTime("hh:nn:ss", agora));
+  }
+  Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
+  Ed_Senha->clear();
+  Ed_Numero->setText(QString::fromStdString(w_.Ecf.NumeroSerie));
+  Ed_Numero->setReadOnly(w_.Ecf.EmUso == 1);
+  for (QPushButton* b : {btOk, btDados, btCancelar}) b->setEnabled(true);
+  Ed_Data->setFocus();
+}
+
+void TForF9::Grupo_ModoClick() { Grupo_Modo->SetItemIndex(w_.CaixaAberto == 1 ? 1 : 0); }
+
+void TForF9::btDadosClick() {
+  for (QPushButton* b : {btOk, btDados, btCancelar}) b->setEnabled(true);
+  Grupo_ModoClick();
+  Ed_Data->setFocus();
+  Ed_Data->selectAll();
+}
+
+void TForF9::btCancelarClick() {
+  w_.CodigoDialogo = -1;
+  QDialog::reject();
+  FormClose();
+}
+
+void TForF9::reject() { btCancelarClick(); }
+
+void TForF9::closeEvent(QCloseEvent* e) {
+  // Closed any other way than by a finished operation: cancelled.
+  if (!concluido_) w_.CodigoDialogo = -1;
+  QDialog::closeEvent(e);
+  FormClose();
+}
+
+void TForF9::FormClose() {
+  if (fechado_) return;
+  fechado_ = true;
+  if (w_.CaixaAberto != 1 && w_.Ecf.EmUso == 1) w_.Ecf.Ativa = 0;
+}
+
+bool TForF9::DataValida() const {
+  if (!Ed_Data->Completo()) return false;
+  const rtl::TDateTime data = core::TextoParaData(Ed_Data->Text());
+  if (data == -1) return false;
+  const rtl::TDateTime hoje = std::floor(w_.DataHoje > 0 ? w_.DataHoje : rtl::Date());
+  const rtl::TDateTime inicio = w_.DataPdv > 0 ? std::floor(w_.DataPdv) : hoje;
+  return data >= inicio && data <= hoje;
+}
+
+bool TForF9::HoraValida() const {
+  rtl::TDateTime hora;
+  return Ed_Hora->Completo() && rtl::TryStrToTime(rtl::Trim(Ed_Hora->Text()), hora) && hora >= 0 && hora < 1;
+}
+
+void TForF9::btOkClick() {
+  if (!DataValida()) {
+    vcl::ShowMessage("Data informada está inválida");
+    Ed_Data->setFocus();
+    return;
+  }
+  if (!HoraValida()) {
+    vcl::ShowMessage("Hora informada está inválida");
+    Ed_Hora->setFocus();
+    return;
+  }
+  if (Grupo_Modo->ItemIndex() == 1)
+    Fechamento();
+  else
+    Abertura();
+}
+
+bool TForF9::Autentica(int64_t& codigo) {
+  const recording::TabelasCaixa t = TabelasDoCaixa();
+  if (t.TbOpr && core::AutenticaOperador(*t.TbOpr, Texto(Ed_Operador), Texto(Ed_Senha))) {
+    codigo = t.TbOpr->FieldByName("cod_opr")->AsInteger();
+    return true;
+  }
+  vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+  Ed_Senha->setFocus();
+  return false;
+}
+
+void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
+  w_.CaixaAberto = aberto ? 1 : 0;
+  w_.NumeroCaixa = periodo;
+  if (AposLinhaFechamento && !aberto) AposLinhaFechamento();
+  GravaChavesCaixa(w_);
+  core::RegistraEvento(oque + " - autorizado por " + Texto(Ed_Operador) + " - operador " +
+                       core::OperadorLogado.Nome);
+  concluido_ = true;
+  accept();
+  FormClose();
+}
+
+bool TForF9::Fechamento() {
+  if (w_.CaixaAberto != 1) {
+    vcl::ShowMessage("Caixa já está fechado!");
+    return false;
+  }
+  int64_t operador = 0;
+  if (!Autentica(operador)) return false;
+  if (!TransfereNoFechamento(w_)) return false;
+  recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
+  if (w_.Ecf.EmUso == 1) {
+    // The printer works before the row is written: no lock is held meanwhile.
+    double total = 0;
+    Fiscal().LeTotalizadorGeral(total, "F");
+    if (Fiscal().EmiteLeituraX()) {
+      d.cupom = Fiscal().NumeroCupomECF();
+      d.totalGeral = total;
+    }
+  }
+  int periodo = 0;
+  if (!recording::GravaCaixa(TabelasDoCaixa(), w_, d, "F", periodo)) return false;
+  Termina(periodo, kFechamento, false);
+  return true;
+}
+
+bool TForF9::Abertura() {
+  if (w_.CaixaAberto == 1) {
+    vcl::ShowMessage("Caixa já está aberto!");
+    return false;
+  }
+  const recording::TabelasCaixa t = TabelasDoCaixa();
+  if (!t.TbCxp) return false;
+  bde::TTable& cxp = *t.TbCxp;
+  int aberturas = 0, fechamentos = 0;
+  try {
+    cxp.Refresh();
+    cxp.SetIndexFieldNames("ope_cxp;flg_cxp;dta_cxp");
+    const rtl::TDateTime dia = std::floor(w_.DataPdv);
+    for (const char* flag : {"A", "F"}) {
+      for (cxp.FindNearest({bde::Variant(int64_t{w_.Operador}), bde::Variant(std::string(flag))});
+           !cxp.Eof() && cxp.FieldByName("ope_cxp")->AsInteger() == w_.Operador &&
+           cxp.FieldByName("flg_cxp")->AsString() == flag;
+           cxp.Next())
+        if (!cxp.FieldByName("dta_cxp")->IsNull() && std::floor(cxp.FieldByName("dta_cxp")->AsDateTime()) == dia)
+          ++(*flag == 'A' ? aberturas : fechamentos);
+    }
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível ler o caixa", e);
+    return false;
+  }
+  if (aberturas > fechamentos) {
+    vcl::MessageDlg(
+        "Caixa já foi aberto em outra estação de trabalho\r\npara o mesmo operador neste dia.\r\n"
+        "Não é possível abrir o caixa mais de uma vez para\r\no mesmo operador!",
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return false;
+  }
+  int64_t operador = 0;
+  if (!Autentica(operador)) return false;
+  recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
+  if (w_.Ecf.EmUso == 1) {
+    Fiscal().LeTotalizadorGeral(d.totalGeral, "A");
+    d.cupom = Fiscal().NumeroCupomECF();
+  }
+  int periodo = 0;
+  if (!recording::GravaCaixa(t, w_, d, "A", periodo)) return false;
+  // Without a printer the serial typed here names the machine of the next rows.
+  if (w_.Ecf.EmUso != 1) w_.Ecf.NumeroSerie = Texto(Ed_Numero);
+  Termina(periodo, kAbertura, true);
+  return true;
+}
+
+}  // namespace venda

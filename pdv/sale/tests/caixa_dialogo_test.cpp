@@ -1,0 +1,378 @@
+// The cash-register dialog: the typed date and time, the opening's count, the
+// closing's steps in order, the keyboard, and the day check after a closing
+// that stopped before VOZ.INI.
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/key_filter.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/radio_group_tavro.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const std::string kDataInvalida = "Data informada está inválida";
+const std::string kHoraInvalida = "Hora informada está inválida";
+const std::string kSemOperador = "Operador não encontrado!";
+const std::string kJaAberto =
+    "Caixa já foi aberto em outra estação de trabalho\r\npara o mesmo operador neste dia.\r\n"
+    "Não é possível abrir o caixa mais de uma vez para\r\no mesmo operador!";
+
+// A printer that prints the X reading or declines it.
+class ImpressoraX : public venda::ImpressoraFiscal {
+ public:
+  bool Carregada() const override { return true; }
+  bool InicializaECF(bool) override { return true; }
+  bool AbreCupomECF() override { return true; }
+  bool VendeItemECF(const venda::ItemFiscal&) override { return true; }
+  void EmiteReducaoZ() override {}
+  bool EmiteLeituraX() override {
+    ++leiturasX;
+    return imprimeX;
+  }
+  void LeTotalizadorGeral(double& total, const std::string& m) override {
+    movimentos += m;
+    total = 98765.43;
+  }
+  int NumeroCupomECF() override { return 4321; }
+  bool imprimeX = true;
+  int leiturasX = 0;
+  std::string movimentos;
+};
+
+class Caixa : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    tavro::SetSaltFolder(inst->dados() + "Tabelas");
+    core_test::CriaDoDicionario("TbOpr", pasta, "", false);
+    TbOpr.TableName = pasta + "/TbOpr.db";
+    TbOpr.Open();
+    Linhas(TbOpr, {{"cod_opr=7", "nom_opr=CAIXA", "sen_opr=" + tavro::Converte("123", 8)},
+                   {"cod_opr=9", "nom_opr=GERENTE", "sen_opr=" + tavro::Converte("999", 8)}});
+    venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, nullptr}; };
+    venda::TransfereNoFechamento = [this](core::TWinPdv&) {
+      ++transferencias;
+      return transfereOk;
+    };
+    Prepara("modo=venda\r\n[gerais]\r\nmodo_caixa=aberto\r\nnumero_caixa=1\r\n");
+    core::OperadorLogado.Nome = "CAIXA";
+    w().Operador = 7;
+    w().DataPdv = rtl::EncodeDate(2025, 3, 10);
+    w().DataHoje = rtl::EncodeDate(2025, 3, 11);
+    w().NumeroCaixa = 1;
+    rtl::SetClock([] { return rtl::EncodeDate(2025, 3, 11) + rtl::EncodeTime(8, 0, 0, 0); });
+  }
+  void TearDown() override {
+    f.reset();
+    rtl::SetClock(nullptr);
+    venda::TabelasDoCaixa = [] { return recording::TabelasCaixa{}; };
+    venda::TransfereNoFechamento = [](core::TWinPdv&) { return false; };
+    TbOpr.Close();
+    Venda::TearDown();
+  }
+  venda::TForF9& Abre(int codigo) {
+    w().CodigoDialogo = codigo;
+    f = std::make_unique<venda::TForF9>(w());
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    return *f;
+  }
+  void Ok(const std::string& data, const std::string& hora, const std::string& senha) {
+    f->Ed_Data->SetText(data);
+    f->Ed_Hora->SetText(hora);
+    f->Ed_Senha->setText(QString::fromStdString(senha));
+    f->btOk->click();
+  }
+  // "flag|date|time|operator|coupon|grand total|machine" of each TbCxp row.
+  std::vector<std::string> LinhasCxp() {
+    std::vector<std::string> r;
+    TbCxp.Refresh();
+    TbCxp.SetIndexFieldNames("nop_cxp");
+    for (TbCxp.First(); !TbCxp.Eof(); TbCxp.Next()) {
+      std::string s;
+      for (const char* c : {"nop_cxp", "flg_cxp", "dta_cxp", "tim_cxp", "ope_cxp", "ncu_cxp", "vgt_cxp", "maq_cxp"})
+        s += TbCxp.FieldByName(c)->AsString() + "|";
+      r.push_back(s);
+    }
+    return r;
+  }
+  std::string Chaves() {
+    ini::TIniFile ini(inst->prog() + "VOZ.INI");
+    return ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", "") + " " +
+           ini.ReadString("gerais", "numero_caixa", "");
+  }
+
+  bde::TTable TbOpr;
+  std::unique_ptr<venda::TForF9> f;
+  int transferencias = 0;
+  bool transfereOk = true;
+};
+
+TEST_F(Caixa, TheForcedClosingProposesTheVozDayAndOnlyTheClosing) {
+  Abre(18);
+  EXPECT_EQ(f->windowTitle().toStdString(), "Fechamento de Caixa");
+  EXPECT_EQ(f->Ed_Data->Text(), "10/03/2025");
+  EXPECT_EQ(f->Ed_Hora->Text(), "23:59:00");
+  EXPECT_EQ(f->Ed_Operador->text().toStdString(), "CAIXA");
+  EXPECT_EQ(f->Ed_Senha->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(f->Grupo_Modo->ItemIndex(), 1);
+  f->Grupo_Modo->Botao(0)->click();
+  EXPECT_EQ(f->Grupo_Modo->ItemIndex(), 1) << "the choice is pinned to the closing";
+  EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
+}
+
+TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
+  struct Caso {
+    const char* data;
+    const char* hora;
+    std::string mensagem;  // "" when accepted
+  };
+  const Caso casos[] = {
+      {"10/03/2025", "23:59:00", ""},
+      {"11/03/2025", "08:00:00", ""},
+      {"31/02/2025", "10:00:00", kDataInvalida},
+      {"09/03/2025", "10:00:00", kDataInvalida},
+      {"12/03/2025", "10:00:00", kDataInvalida},
+      {"", "10:00:00", kDataInvalida},
+      {"10/03/2025", "24:00:00", kHoraInvalida},
+      {"10/03/2025", "12:60:00", kHoraInvalida},
+      {"10/03/2025", "", kHoraInvalida},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.data) + " " + c.hora);
+    w().CaixaAberto = 1;
+    const size_t antes = LinhasCxp().size();
+    Abre(9);
+    ScriptedDialogs dlg;
+    if (!c.mensagem.empty()) dlg.expect(c.mensagem, ModalResult::OK);
+    Ok(c.data, c.hora, "123");
+    EXPECT_EQ(f->Concluido(), c.mensagem.empty());
+    EXPECT_EQ(LinhasCxp().size(), antes + (c.mensagem.empty() ? 1 : 0));
+    if (c.mensagem == kDataInvalida) EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
+    if (c.mensagem == kHoraInvalida) EXPECT_EQ(QApplication::focusWidget(), f->Ed_Hora);
+  }
+}
+
+TEST_F(Caixa, AClosingIsDoneOrNotDone) {
+  ScriptedDialogs dlg;
+  const std::string antes = inst->leProg("VOZ.INI");
+  Abre(18);
+  // Wrong password: nothing moves.
+  dlg.expect(kSemOperador, vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  Ok("10/03/2025", "23:59:00", "321");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(transferencias, 0);
+  EXPECT_TRUE(LinhasCxp().empty());
+  EXPECT_EQ(inst->leProg("VOZ.INI"), antes);
+  // A failed transfer: no row, the till open, the dialog open.
+  transfereOk = false;
+  Ok("10/03/2025", "23:59:00", "123");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(transferencias, 1);
+  EXPECT_TRUE(LinhasCxp().empty());
+  EXPECT_EQ(w().CaixaAberto, 1);
+  EXPECT_EQ(inst->leProg("VOZ.INI"), antes);
+  // Another operator may authorise: his code goes to the row.
+  transfereOk = true;
+  f->Ed_Operador->setText("GERENTE");
+  Ok("10/03/2025", "23:59:00", "999");
+  EXPECT_TRUE(f->Concluido());
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(transferencias, 2);
+  EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|10/03/25|23:59:00|9|0|0||"}));
+  EXPECT_EQ(w().CaixaAberto, 0);
+  EXPECT_EQ(w().NumeroCaixa, 1);
+  EXPECT_EQ(w().CodigoDialogo, 18);
+  EXPECT_EQ(Chaves(), "10/03/25 fechado 1");
+  const std::string log = inst->leProg("Temp/VOZ-eventos.log");
+  EXPECT_NE(log.find("Fechamento de Caixa - autorizado por GERENTE - operador CAIXA"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
+  for (bool imprime : {true, false}) {
+    SCOPED_TRACE(imprime);
+    ImpressoraX ecf;
+    ecf.imprimeX = imprime;
+    venda::DefineFiscal(&ecf);
+    w().Ecf.EmUso = 1;
+    w().Ecf.NumeroSerie = "SIM0001";
+    w().CaixaAberto = 1;
+    Abre(18);
+    EXPECT_TRUE(f->Ed_Numero->isReadOnly());
+    ScriptedDialogs dlg;
+    Ok("10/03/2025", "23:59:00", "123");
+    EXPECT_TRUE(f->Concluido());
+    EXPECT_EQ(ecf.movimentos, "F");
+    EXPECT_EQ(ecf.leiturasX, 1);
+    venda::DefineFiscal(nullptr);
+  }
+  EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|10/03/25|23:59:00|7|4321|98765,43|SIM0001|",
+                                                   "2|F|10/03/25|23:59:00|7|0|0|SIM0001|"}));
+  EXPECT_EQ(w().Ecf.Ativa, 0) << "the printer is inactive with the till closed";
+}
+
+TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
+  struct Caso {
+    const char* nome;
+    std::vector<const char*> flags;  // the operator's rows on the VOZ day, before
+    bool abre;
+  };
+  const Caso casos[] = {{"none", {}, true}, {"A F", {"A", "F"}, true}, {"A", {"A"}, false},
+                        {"A F A", {"A", "F", "A"}, false}};
+  w().DataPdv = w().DataHoje;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    while (!TbCxp.IsEmpty()) {
+      TbCxp.First();
+      TbCxp.Delete();
+    }
+    int n = 100;
+    for (const char* flag : c.flags)
+      Linhas(TbCxp, {{"nop_cxp=" + std::to_string(++n), "ope_cxp=7", std::string("flg_cxp=") + flag,
+                      "dta_cxp=" + rtl::DateToStr(w().DataHoje)}});
+    // Another operator's opening and this operator's of another day count for nothing.
+    Linhas(TbCxp, {{"nop_cxp=90", "ope_cxp=9", "flg_cxp=A", "dta_cxp=" + rtl::DateToStr(w().DataHoje)},
+                   {"nop_cxp=91", "ope_cxp=7", "flg_cxp=A", "dta_cxp=" + rtl::DateToStr(w().DataHoje - 1)}});
+    w().CaixaAberto = 0;
+    w().NumeroCaixa = 5;
+    Abre(9);
+    EXPECT_EQ(f->windowTitle().toStdString(), "Abertura de Caixa");
+    EXPECT_EQ(f->Grupo_Modo->ItemIndex(), 0);
+    ScriptedDialogs dlg;
+    if (!c.abre) dlg.expect(kJaAberto, vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    Ok("11/03/2025", "08:00:00", "123");
+    EXPECT_EQ(f->Concluido(), c.abre);
+    EXPECT_EQ(f->isVisible(), !c.abre);
+    EXPECT_EQ(w().CaixaAberto, c.abre ? 1 : 0);
+    const int novo = c.flags.empty() ? 92 : n + 1;
+    EXPECT_EQ(w().NumeroCaixa, c.abre ? novo : 5);
+    EXPECT_EQ(LinhasCxp().size(), c.flags.size() + 2 + (c.abre ? 1 : 0));
+    if (c.abre) EXPECT_EQ(Chaves(), "11/03/25 aberto " + std::to_string(novo));
+  }
+}
+
+TEST_F(Caixa, WithoutAPrinterTheTypedSerialNamesTheFollowingRows) {
+  w().CaixaAberto = 0;
+  w().DataPdv = w().DataHoje;
+  w().Ecf.NumeroSerie = "ANTIGA";
+  Abre(9);
+  EXPECT_FALSE(f->Ed_Numero->isReadOnly());
+  f->Ed_Numero->setText("NOVA01");
+  ScriptedDialogs dlg;
+  Ok("11/03/2025", "08:00:00", "123");
+  ASSERT_TRUE(f->Concluido());
+  EXPECT_EQ(w().Ecf.NumeroSerie, "NOVA01");
+  Abre(9);
+  Ok("11/03/2025", "18:00:00", "123");
+  ASSERT_TRUE(f->Concluido());
+  EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|A|11/03/25|08:00:00|7|0|0|ANTIGA|",
+                                                   "2|F|11/03/25|18:00:00|7|0|0|NOVA01|"}));
+}
+
+TEST_F(Caixa, KeysByControlName) {
+  ScriptedDialogs dlg;
+  Abre(18);
+  // Enter in the date checks it; the focus stays on a bad one.
+  f->Ed_Data->SetText("12/03/2025");
+  dlg.expect(kDataInvalida, ModalResult::OK);
+  QTest::keyClick(f->Ed_Data, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
+  f->Ed_Data->SetText("10/03/2025");
+  QTest::keyClick(f->Ed_Data, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), f->Ed_Hora);
+  QTest::keyClick(f->Ed_Hora, Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
+  QTest::keyClick(f->Ed_Data, Qt::Key_Return);
+  QTest::keyClick(f->Ed_Hora, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), f->Ed_Operador);
+  QTest::keyClick(f->Ed_Operador, Qt::Key_Return);
+  QTest::keyClicks(f->Ed_Senha, "123");
+  // Enter through the fields ends on Ok, and Enter there closes the day.
+  for (int i = 0; i < 3 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(f->Concluido());
+  EXPECT_EQ(LinhasCxp().size(), 1u);
+  // Esc cancels.
+  w().CaixaAberto = 1;
+  Abre(18);
+  ASSERT_TRUE(vcl::KeyFilter::installed());
+  QTest::keyClick(f->Ed_Hora, Qt::Key_Escape);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_FALSE(f->Concluido());
+  EXPECT_EQ(w().CodigoDialogo, -1);
+  // So does the close box.
+  Abre(18);
+  f->close();
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(w().CodigoDialogo, -1);
+}
+
+// A closing whose row was written by a run that stopped before VOZ.INI is not
+// asked again; an older closing of the VOZ day is no such proof.
+TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
+  Linhas(TbCxp, {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25"},
+                 {"nop_cxp=2", "ope_cxp=7", "flg_cxp=F", "dta_cxp=10/03/25"}});
+  w().CaixaAberto = 1;
+  w().NumeroCaixa = 1;
+  {
+    ScriptedDialogs dlg;
+    EXPECT_TRUE(form->VerificaMudancaDia());
+  }
+  EXPECT_EQ(w().CaixaAberto, 0);
+  EXPECT_EQ(w().NumeroCaixa, 2);
+  EXPECT_EQ(w().DataPdv, w().DataHoje);
+  EXPECT_EQ(Chaves(), "11/03/25 fechado 2");
+  // The period already past that closing: the day is still open, and asked.
+  w().DataPdv = rtl::EncodeDate(2025, 3, 10);
+  w().CaixaAberto = 1;
+  w().NumeroCaixa = 2;
+  core::ExecutaModal = [](QDialog& d) {
+    d.show();
+    d.findChild<QPushButton*>("btCancelar")->click();
+  };
+  ScriptedDialogs dlg;
+  dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
+  EXPECT_FALSE(form->VerificaMudancaDia());
+  EXPECT_EQ(w().CaixaAberto, 1);
+}
+
+TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
+  w().DataPdv = w().DataHoje;
+  w().CaixaAberto = 0;
+  int abertos = 0;
+  core::ExecutaModal = [&](QDialog& d) {
+    ++abertos;
+    d.show();
+    EXPECT_EQ(d.windowTitle().toStdString(), "Abertura de Caixa");
+    d.findChild<QPushButton*>("btCancelar")->click();
+  };
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
+  EXPECT_EQ(abertos, 1);
+  EXPECT_EQ(w().CodigoDialogo, 0);
+  w().Venda.Aberta = 1;
+  ScriptedDialogs dlg;
+  dlg.expect("Existe Venda/Pedido em aberto !!!", ModalResult::OK);
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
+  EXPECT_EQ(abertos, 1);
+}
+
+}  // namespace
