@@ -11,6 +11,7 @@
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/Unicfcli.h"
 #include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {
@@ -195,7 +196,7 @@ ZZ_EXPORT(fListagem_For, ZZ_NA("Listagem de Fornecedores"), OperadorAtual, TabSi
           SessaoAtual, CodigoModulo, NomeBanco, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Cli, ZZ_NA("Listagem de Clientes"), OperadorAtual, TabTitulos, TabSituacoes, TabClientes,
+ZZ_EXPORT(fListagem_Cli, zz::MostraForm(zz::ForCfCli), OperadorAtual, TabTitulos, TabSituacoes, TabClientes,
           TabVendedores, EmpresaAtual, TabProdutos, TabServicos, SessaoAtual, CodigoModulo, NomeBanco,
           ParametroProdutos1, ParametroProdutos2, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcRoredez,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos,

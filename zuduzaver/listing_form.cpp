@@ -1,6 +1,8 @@
 #include "zuduzaver/listing_form.h"
 
 #include <QButtonGroup>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -183,10 +185,12 @@ void TListingForm::BtClick(int tag) {
     return;
   }
   DeviceType = tag == 1 ? TDeviceType::Screen : TDeviceType::Printer;
-  // What escapes the run is shown here, as the application shows what escapes
-  // a handler, and goes no further into the toolkit.
+  ExecutaProtegido([this] { ImprimeRelatorio(); });
+}
+
+void ExecutaProtegido(const std::function<void()>& work) {
   try {
-    ImprimeRelatorio();
+    work();
   } catch (const std::exception& e) {
     if (auto* app = dynamic_cast<vcl::Application*>(QCoreApplication::instance()))
       app->ShowException(e);
@@ -246,6 +250,9 @@ void TListingForm::ImprimeRelatorio() {
   PoeEmpresa(nome);
 
   if (DeviceType == TDeviceType::Screen && Encaixa()) {
+    // The panel keeps the focus a closed preview gave it back; the page
+    // switch would hand it the focus again and leave the preview at once.
+    Pn_Parent->clearFocus();
     MostraMensagem(Barra_Msg, "Visualizando...");
     setWindowState(windowState() | Qt::WindowMaximized);
     Paginas->setCurrentWidget(Pg_Visualizacao);
@@ -283,10 +290,10 @@ void TListingForm::PoeEmpresa(const std::string& nome) {
   if (RbLb_Empresa) RbLb_Empresa->caption = nome;
 }
 
-void TListingForm::MontaCabecalho(const std::string& title, double headerHeight) {
+reports::Label* TListingForm::MontaCabecalho(reports::Report& r, const std::string& title, double headerHeight) {
   using namespace reports;
-  const double w = Report.bodyWidth();
-  Band& h = Report.pageHeader;
+  const double w = r.bodyWidth();
+  Band& h = r.pageHeader;
   h.name = "ppCabecalho";
   h.height = headerHeight;
   h.add<Line>(Box{0, 0, w, 0});
@@ -294,10 +301,10 @@ void TListingForm::MontaCabecalho(const std::string& title, double headerHeight)
   logo.name = "ppDBImage1";
   logo.field = "IMAG_EMP";
   if (TTabPadroes* tp = TabPadroes()) logo.source = &tp->PipeEmp;
-  RbLb_Empresa = &h.add<Label>(Box{25, 1, w - 25 - 50, 5}, "");
-  RbLb_Empresa->name = "RbLb_Empresa";
-  RbLb_Empresa->font.size = 10;
-  RbLb_Empresa->font.bold = true;
+  auto* empresa = &h.add<Label>(Box{25, 1, w - 25 - 50, 5}, "");
+  empresa->name = "RbLb_Empresa";
+  empresa->font.size = 10;
+  empresa->font.bold = true;
   auto& titulo = h.add<Label>(Box{25, 6.5, w - 50, 5}, title);
   titulo.font.size = 10;
   titulo.font.bold = true;
@@ -312,6 +319,7 @@ void TListingForm::MontaCabecalho(const std::string& title, double headerHeight)
   h.add<SysVar>(Box{w - 45, 6, 45, 4}, SysVarKind::PageNoDesc);
   h.add<Line>(Box{0, headerHeight - 0.5, w, 0});
   h.beforePrint = [this] { CabecalhoBeforePrint(); };
+  return empresa;
 }
 
 void TListingForm::CabecalhoBeforePrint() {
@@ -386,24 +394,26 @@ bool TListingForm::eventFilter(QObject* watched, QEvent* e) {
 
 namespace zz {
 
-void TListingForm::MontaColunas(const std::vector<std::vector<Coluna>>& linhas) {
+void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas) {
   using namespace reports;
   for (size_t l = 0; l < linhas.size(); ++l)
     for (const Coluna& c : linhas[l]) {
-      auto& cap = Report.pageHeader.add<Label>(Box{c.x, 18 + 4.0 * double(l), c.w, 4}, c.caption);
+      auto& cap = r.pageHeader.add<Label>(Box{c.x, 18 + 4.0 * double(l), c.w, 4}, c.caption);
       cap.font.bold = true;
-      auto& f = Report.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
+      auto& f = r.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
       if (c.right) cap.align = f.align = Align::Right;
       if (c.format) f.displayFormat = c.format;
     }
 }
 
-void TListingForm::MontaTotal(const std::string& label) {
+void TListingForm::MontaTotal(reports::Report& r, const std::string& label) {
   using namespace reports;
-  Report.summary.height = 6;
-  Report.summary.add<Line>(Box{0, 0.5, Report.bodyWidth(), 0});
-  Report.summary.add<Label>(Box{0, 1.5, 15, 4}, label).font.bold = true;
-  Report.summary.add<Calc>(Box{17, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+  r.summary.height = 6;
+  r.summary.add<Line>(Box{0, 0.5, r.bodyWidth(), 0});
+  // Room for the label's characters at about 2 mm each.
+  const double w = std::max(15.0, 2.0 * double(QString::fromStdString(label).size()));
+  r.summary.add<Label>(Box{0, 1.5, w, 4}, label).font.bold = true;
+  r.summary.add<Calc>(Box{w + 2, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
 }
 
 }  // namespace zz

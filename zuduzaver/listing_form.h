@@ -102,7 +102,7 @@ class TListingForm : public QWidget {
   // program's INI file ("<program>.ini" beside it), section = the form's name.
   static std::string PositionsIni();
 
-  void FormActivate();
+  virtual void FormActivate();
   bool FormKeyDown(int key);
   void Pn_ParentEnter();
 
@@ -122,7 +122,11 @@ class TListingForm : public QWidget {
 
   // The common header: logo, company label, title, period, date, page,
   // rules. Members add their column captions below `top`.
-  void MontaCabecalho(const std::string& title, double headerHeight);
+  void MontaCabecalho(const std::string& title, double headerHeight) {
+    RbLb_Empresa = MontaCabecalho(Report, title, headerHeight);
+  }
+  // The same into another report of the form; answers its company label.
+  reports::Label* MontaCabecalho(reports::Report& r, const std::string& title, double headerHeight);
   // One column: its caption in the page header (one caption row per detail
   // row, from 18 mm) and its field in the detail.
   struct Coluna {
@@ -132,9 +136,11 @@ class TListingForm : public QWidget {
     bool right = false;          // codes are right-aligned, caption too
     const char* format = nullptr;  // display format of the field
   };
-  void MontaColunas(const std::vector<std::vector<Coluna>>& linhas);
+  void MontaColunas(const std::vector<std::vector<Coluna>>& linhas) { MontaColunas(Report, linhas); }
+  void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas);
   // The summary: a rule and the row count after `label`.
-  void MontaTotal(const std::string& label = "Total:");
+  void MontaTotal(const std::string& label = "Total:") { MontaTotal(Report, label); }
+  void MontaTotal(reports::Report& r, const std::string& label);
   // The header's BeforePrint: ProcAntesConsulta, then TbEmp on the company.
   void CabecalhoBeforePrint();
   void MakeButtonsSticky();
@@ -181,6 +187,10 @@ F* MostraForm(F*& unitVar) {
   unitVar->activateWindow();
   return unitVar;
 }
+
+// Runs a handler's work; what escapes it is shown as the application shows
+// what escapes a handler, and goes no further into the toolkit.
+void ExecutaProtegido(const std::function<void()>& work);
 
 // Frees every open listing form (library unload): destroyed, not closed.
 void LiberaForms();

@@ -71,7 +71,7 @@ void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s);
 
 // The customer listing's export and its caller. The title row (TbTit of the
 // company folder) is opened here, before the call.
-using TExportCli = void (*)(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+using TListagemCli = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
                             bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
                             bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
                             const std::string&, const std::string&, const std::string&, const std::string&,
@@ -79,6 +79,7 @@ using TExportCli = void (*)(bde::TDataSet* const*, bde::TDataSet* const*, bde::T
                             zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
                             zz::TFuncProdutosServicos, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
                             zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+using TExportCli = TListagemCli*;
 void ChamaListagemCli(TExportCli fn, Sessao& s);
 
 // Calls the export `name` of the library with the argument list it takes;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/outside/pdox/restructure.h"
 
@@ -19,17 +21,22 @@ const pdox::Dicionario& Dicionario() {
 Instalacao::Instalacao(const std::vector<std::string>& tables) {
   base = dir.path().toStdString() + "/";
   tabelas = base + "Tabelas";
-  QDir().mkpath(QString::fromStdString(tabelas));
+  Cria("", tables);
+}
+
+void Instalacao::Cria(const std::string& folder, const std::vector<std::string>& tables) {
+  const std::string pasta = folder.empty() ? tabelas : tabelas + "/" + folder;
+  QDir().mkpath(QString::fromStdString(pasta));
   for (const std::string& t : tables) {
     const pdox::Estrutura* e = Dicionario().Procura(t);
     if (!e) throw std::runtime_error("no dictionary entry " + t);
-    pdox::CriaArquivo(tabelas + "/" + t + ".db", *e);
+    pdox::CriaArquivo(pasta + "/" + t + ".db", *e);
   }
 }
 
-void Instalacao::InsereVarias(const std::string& table, const std::vector<Linha>& rows) {
+void Instalacao::InsereVarias(const std::string& table, const std::vector<Linha>& rows, const std::string& folder) {
   bde::TTable t;
-  t.DatabaseName = tabelas;
+  t.DatabaseName = folder.empty() ? tabelas : tabelas + "/" + folder;
   t.TableName = table;
   t.Open();
   for (const Linha& row : rows) {
@@ -61,6 +68,16 @@ void Instalacao::Popula() {
   Insere("TbCtd", {{"cod_ctd", "10"}, {"nom_ctd", "Carla Nunes"}, {"crc_ctd", "SP-1234"}, {"for_ctd", "Contábeis"}});
   Insere("TbCtd", {{"cod_ctd", "20"}, {"nom_ctd", "Álvaro Dias"}, {"crc_ctd", "SP-5678"}, {"for_ctd", "Técnico"}});
   Insere("TbCtd", {{"cod_ctd", "30"}, {"nom_ctd", "Beatriz Rocha"}, {"crc_ctd", "SP-9999"}});
+}
+
+bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>& wanted) {
+  auto it = all.begin();
+  for (const std::string& w : wanted) {
+    it = std::find(it, all.end(), w);
+    if (it == all.end()) return false;
+    ++it;
+  }
+  return true;
 }
 
 void Instalacao::AbreHost(int empresa, int operador) { host.Abre(base, empresa, operador); }

@@ -25,8 +25,13 @@ struct Instalacao {
   // Rows by field name ("cod_emp" -> "1"...), texts as the user types them.
   using Linha = std::vector<std::pair<std::string, std::string>>;
   void Insere(const std::string& table, const Linha& row) { InsereVarias(table, {row}); }
-  void InsereVarias(const std::string& table, const std::vector<Linha>& rows);
+  void InsereVarias(const std::string& table, const std::vector<Linha>& rows, const std::string& folder = {});
+  // Tables created empty in Tabelas/<folder> ("001": the demo company's).
+  void Cria(const std::string& folder, const std::vector<std::string>& tables);
   void AbreHost(int empresa = 1, int operador = 1);
 };
+
+// The texts appear in `all` in this order (others may stand between them).
+bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>& wanted);
 
 }  // namespace zz::testing

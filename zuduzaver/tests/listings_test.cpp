@@ -39,6 +39,7 @@ void fListagem_Ctd(ZZ_STANDARD_ARGS);
 
 namespace {
 
+using zz::testing::EmOrdem;
 using zz::testing::Instalacao;
 const char* const kVazio = "Não foram encontrados dados para o relatório !";
 
@@ -56,17 +57,6 @@ const Listagem kNiv{"Niv", fListagem_Niv, [] { return static_cast<zz::TListingFo
                     "Listagem de Níveis de Acesso"};
 const Listagem kCtd{"Ctd", fListagem_Ctd, [] { return static_cast<zz::TListingForm*>(zz::ForCFCtd); },
                     "Listagem de Contadores"};
-
-// The texts appear in `all` in this order (others may stand between them).
-bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>& wanted) {
-  auto it = all.begin();
-  for (const std::string& w : wanted) {
-    it = std::find(it, all.end(), w);
-    if (it == all.end()) return false;
-    ++it;
-  }
-  return true;
-}
 
 std::vector<std::string> Linhas(const std::string& pageText) {
   std::vector<std::string> out;
