@@ -1,6 +1,8 @@
 // VOZ, the cash-desk program.
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/fiscal/ecf.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/vcl/application.h"
 
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
   core::PartesPrograma partes;
   partes.CriaTelaVenda = venda::CriaTelaVenda;
   venda::LigaAoLogin();
+  venda::DefineFiscal(&fiscal::Impressora());
+  core::CarregaECF = fiscal::CarregaECF;
   return core::SequenciaPrincipal(argc, argv, partes);
 }

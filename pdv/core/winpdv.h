@@ -64,6 +64,7 @@ struct recEcf {
   std::string NumeroSerie;
   TTipoImpressora Modelo = tiNCR_I;
   int ItensCupom = 0;
+  int ItensCancelados = 0;  // items of the open coupon cancelled on it
 };
 
 // Money of the sale in double, as the sale code keeps it.

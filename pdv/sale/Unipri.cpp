@@ -1,4 +1,5 @@
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -286,6 +287,8 @@ void TForPri::FormClose() {
   fechando_ = true;
   if (!semGrupo11_) core::GravaPdvIni(11, W());
   W().LiberaPagamentos();
+  Fiscal().FechaPortaECF();
+  Fiscal().LiberaECF();
   vcl::KeyFilter::remove();
   core::ApagaLogSessao();
 }

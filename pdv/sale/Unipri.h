@@ -163,6 +163,15 @@ class TForPri : public QWidget {
   } Item;
   // A coupon was opened on the fiscal printer for this sale.
   bool CupomAberto = false;
+  // The coupon of the sale: its number, how many of its closing steps the
+  // printer accepted, and the VOZ.INI note that outlives the program.
+  int NumeroCupom = 0;
+  int PassosCupom = 0;
+  bool PagaCupom();
+  bool CupomConfereVenda();
+  void AnotaCupom(const std::string& estado);
+  std::string EstadoCupomAnotado();
+  bool AbreCupomVenda();
 
   // Controls.
   QLineEdit *Ed_Vend, *Ed_Cond, *Ed_Cli;

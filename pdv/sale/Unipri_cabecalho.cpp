@@ -150,7 +150,7 @@ bool TForPri::IniciaVenda() {
   AtualizaTotalItem(false);
   GravaItemTemporario(0);
   CupomAberto = false;
-  if (w.Ecf.EmUso == 1 && w.Modo == 2 && Fiscal().AbreCupomECF()) {
+  if (w.Ecf.EmUso == 1 && w.Modo == 2 && AbreCupomVenda()) {
     w.Ecf.Ativa = 1;
     CupomAberto = true;
   }

@@ -10,6 +10,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
@@ -132,7 +133,22 @@ bool TForPri::GravaVenda() {
   bool ok = false;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
-    ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao());
+    if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto && w.Modo != kModoPedido) {
+      bool fechado = false;
+      recording::CupomVenda cupom;
+      cupom.numero = NumeroCupom;
+      cupom.paga = [this] { return PagaCupom(); };
+      cupom.fecha = [&] {
+        AnotaCupom("F");
+        fechado = Fiscal().FechaCupomECF();
+      };
+      ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao(), &cupom);
+      // A refused close stays noted and is sent again before the next coupon.
+      if (fechado) AnotaCupom("");
+      if (ok) CupomAberto = false;
+    } else {
+      ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao());
+    }
   } else {
     vcl::ShowMessage("Tabelas de venda não disponíveis");
   }

@@ -218,6 +218,7 @@ bool TForPri::AbandonaVenda() {
     // A coupon the printer still holds keeps the sale open.
     if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
     GravaCancelamentoCupom();
+    AnotaCupom("");
   }
   CupomAberto = false;
   w.Venda.Aberta = 0;

@@ -51,7 +51,11 @@ class ImpressoraFiscal {
     (void)forma, (void)valor;
     return false;
   }
-  virtual bool FechaCupomECF() { return false; }
+  // `avisa` false: a refusal is not shown (a close sent again).
+  virtual bool FechaCupomECF(bool avisa = true) {
+    (void)avisa;
+    return false;
+  }
   // The current coupon's number; 0 on error.
   virtual int NumeroCupomECF() { return 0; }
   // The printer's serial number; empty on error.

@@ -102,7 +102,7 @@ void ExcluiFaixa(bde::TTable& tb, const char* indice, int64_t valor,
 TGravacaoVenda::TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx)
     : t_(t), w_(w), ctx_(std::move(ctx)) {}
 
-bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status) {
+bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento) {
   status_ = status;
   cheques_.clear();
   std::exception_ptr erro;
@@ -115,7 +115,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status) {
     ctx_.Status("");
     if (pedido < 0) throw std::runtime_error("Número do pedido não obtido: " + motivo);
     w_.Venda.Pedido = pedido;
-    w_.Venda.Documento = 0;
+    w_.Venda.Documento = documento;
 
     ctx_.Status("Gravando Dados de Venda...");
     DadosCabecalho d;
@@ -318,8 +318,15 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
 }
 
 bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                      ImpressaoDocumento& impressao) {
+                      ImpressaoDocumento& impressao, CupomVenda* cupom) {
   DesfazGravacoesInterrompidas(t, w, ctx);
+  if (cupom) {
+    if (!cupom->paga()) return false;
+    TGravacaoVenda gravacao(t, w, ctx);
+    if (!gravacao.GravaPrimeiraEtapa(kStatusGravando, cupom->numero)) return false;
+    cupom->fecha();
+    return gravacao.ConfirmaPedido();
+  }
   const bool documento = w.Modo != kModoPedido && w.Ecf.EmUso == 0;
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;

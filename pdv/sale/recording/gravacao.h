@@ -18,6 +18,11 @@
 // any station once that terminal is proven not running. Several stations
 // share the folder, and "G" is also the state of a live sale whose document
 // is being asked for or printed, so nobody else's live sale is touched.
+//
+// With a fiscal coupon open the coupon is paid first (outside any
+// transaction), the first step writes "G" with the coupon's number, the
+// coupon is closed, and the second step follows whatever the close answered.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,13 +36,21 @@ namespace recording {
 inline constexpr const char* kStatusGravando = "G";
 inline constexpr const char* kStatusLancado = "L";
 
+// The sale's open fiscal coupon, closed by the recording.
+struct CupomVenda {
+  int numero = 0;
+  std::function<bool()> paga;   // the printer steps before the recording; false: refused (shown)
+  std::function<void()> fecha;  // the close; a refusal leaves it to be sent again
+};
+
 class TGravacaoVenda {
  public:
   TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx);
 
   // The first step under `status` ("G" or "L"). False, with nothing left of
   // it, when a number cannot be had or a write fails; the error was shown.
-  bool GravaPrimeiraEtapa(const std::string& status);
+  // `documento` is the sale's document number (the coupon's), 0 for none.
+  bool GravaPrimeiraEtapa(const std::string& status, int documento = 0);
   // The second step. False when even the header's status could not be set
   // (the error was shown).
   bool ConfirmaPedido();
@@ -87,8 +100,9 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
 // GravaVenda of the sale screen, modes 2 and 3: true when the sale stands.
 // In direct sale without the fiscal printer in use, asks "Pronto para
 // imprimir a Nota Fiscal?" and prints through `impressao`.
+// With `cupom`, the coupon is paid, the sale recorded and the coupon closed.
 bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                      ImpressaoDocumento& impressao);
+                      ImpressaoDocumento& impressao, CupomVenda* cupom = nullptr);
 
 // The tables a test set for the sale screen's recording; null: the screen
 // takes those of the data modules.

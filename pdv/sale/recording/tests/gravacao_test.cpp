@@ -479,6 +479,44 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
   }
 }
 
+// With a fiscal coupon: paid first, recorded "G" with its number, closed, then
+// "L"; a refused payment records nothing.
+TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
+  w.Ecf.EmUso = 1;
+  w.Ecf.Ativa = 1;
+  const Estado antes = Le();
+  ImpressaoDupla impressao;
+  std::vector<std::string> passos;
+  bool paga = false;
+  recording::CupomVenda cupom;
+  cupom.numero = 123;
+  cupom.paga = [&] {
+    passos.push_back("paga");
+    return paga;
+  };
+  cupom.fecha = [&] {
+    // Between the steps: the order is "G" and carries the coupon's number.
+    TbVen.Refresh();
+    TbVen.First();
+    passos.push_back("fecha " + S(TbVen, "STA_MSA") + " " + S(TbVen, "CPF_MSA"));
+  };
+  {
+    ScriptedDialogs dlg;  // no document question
+    EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao, &cupom));
+    EXPECT_EQ(Le(), antes);
+    paga = true;
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao, &cupom));
+  }
+  EXPECT_EQ(passos, (std::vector<std::string>{"paga", "paga", "fecha G 123"}));
+  EXPECT_EQ(impressao.chamadas, 0);
+  const Estado e = Le();
+  EXPECT_EQ(e.cabecalhos, 1);
+  EXPECT_EQ(e.status, "L");
+  EXPECT_DOUBLE_EQ(e.sfi1, 7);  // the stock written off
+  TbVen.First();
+  EXPECT_EQ(I(TbVen, "CPF_MSA"), 123);
+}
+
 TEST_F(Gravacao, NoOrderNumberNoRecording) {
   ctx.empresa = 9;  // no such company row
   const Estado antes = Le();

@@ -1,0 +1,569 @@
+#include "pdv/fiscal/ecf.h"
+
+#include <dlfcn.h>
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "pdv/core/modelo_ecf.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tela_venda.h"
+#include "pdv/core/vocabulario.h"
+#include "pdv/core/winpdv.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "prymex/prymex.h"
+#include "prymex/prymex_host.h"
+
+namespace fiscal {
+
+namespace {
+
+const char* const kBiblioteca = "PRYMEX.DLL";
+const char* const kArquivo = "libprymex.so";
+
+// The library's entry points, typed after its own declarations.
+struct Entradas {
+#define VOZ_ENTRADA(nome) decltype(&::nome) nome = nullptr;
+  VOZ_ENTRADA(abortaCupomFiscal)
+  VOZ_ENTRADA(abreCupomFiscal)
+  VOZ_ENTRADA(abreGaveta)
+  VOZ_ENTRADA(addLinhaCNFVinculado)
+  VOZ_ENTRADA(atualizaTipoCNF)
+  VOZ_ENTRADA(avancaLinha)
+  VOZ_ENTRADA(avaliarTributos)
+  VOZ_ENTRADA(cadastraTributo)
+  VOZ_ENTRADA(cancelaCupomFiscal)
+  VOZ_ENTRADA(cancelaDeterminadoItem)
+  VOZ_ENTRADA(cancelaItemVenda)
+  VOZ_ENTRADA(configuraCondicaoPagamento)
+  VOZ_ENTRADA(configuraTipoCNF)
+  VOZ_ENTRADA(codigoUltimoErro)
+  VOZ_ENTRADA(consultarTributosStr)
+  VOZ_ENTRADA(defineCondicaoPagamento)
+  VOZ_ENTRADA(definePortaSerial)
+  VOZ_ENTRADA(emiteCNF)
+  VOZ_ENTRADA(emiteCNFVinculado)
+  VOZ_ENTRADA(fechaCupomFiscal)
+  VOZ_ENTRADA(fechaPortaSerial)
+  VOZ_ENTRADA(fechaRelatorioGerencial)
+  VOZ_ENTRADA(finalizaImpressora)
+  VOZ_ENTRADA(horarioDeVerao)
+  VOZ_ENTRADA(imprimeCheque)
+  VOZ_ENTRADA(imprimeTextoNaoFiscal)
+  VOZ_ENTRADA(informePublicitario)
+  VOZ_ENTRADA(iniciaDia)
+  VOZ_ENTRADA(inicializaImpressora)
+  VOZ_ENTRADA(insereAcrescimo)
+  VOZ_ENTRADA(insereDesconto)
+  VOZ_ENTRADA(insereItemVenda)
+  VOZ_ENTRADA(leituraMemoriaFiscal)
+  VOZ_ENTRADA(leituraImpressaMemoriaFiscal)
+  VOZ_ENTRADA(leituraX)
+  VOZ_ENTRADA(leituraXSerial)
+  VOZ_ENTRADA(lerStatus)
+  VOZ_ENTRADA(limpaInformePublicitario)
+  VOZ_ENTRADA(obtemErro)
+  VOZ_ENTRADA(obtemNumeroCupom)
+  VOZ_ENTRADA(obtemNumeroImpressora)
+  VOZ_ENTRADA(obtemNumeroSerie)
+  VOZ_ENTRADA(reducaoZ)
+  VOZ_ENTRADA(relatorioGerencial)
+  VOZ_ENTRADA(totalizaCupomFiscal)
+  VOZ_ENTRADA(truncarArredondar)
+#undef VOZ_ENTRADA
+};
+
+struct Ligacao {
+  const char* nome;
+  void** slot;
+};
+
+void* modulo = nullptr;
+Entradas e;
+std::string pastaTrabalho;
+
+// The slots in binding order.
+std::vector<Ligacao> Ligacoes() {
+  std::vector<Ligacao> l;
+#define VOZ_LIGA(nome) l.push_back({#nome, reinterpret_cast<void**>(&e.nome)});
+  VOZ_LIGA(abortaCupomFiscal) VOZ_LIGA(abreCupomFiscal) VOZ_LIGA(abreGaveta) VOZ_LIGA(addLinhaCNFVinculado)
+  VOZ_LIGA(atualizaTipoCNF) VOZ_LIGA(avancaLinha) VOZ_LIGA(avaliarTributos) VOZ_LIGA(cadastraTributo)
+  VOZ_LIGA(cancelaCupomFiscal) VOZ_LIGA(cancelaDeterminadoItem) VOZ_LIGA(cancelaItemVenda)
+  VOZ_LIGA(configuraCondicaoPagamento) VOZ_LIGA(configuraTipoCNF) VOZ_LIGA(codigoUltimoErro)
+  VOZ_LIGA(consultarTributosStr) VOZ_LIGA(defineCondicaoPagamento) VOZ_LIGA(definePortaSerial)
+  VOZ_LIGA(emiteCNF) VOZ_LIGA(emiteCNFVinculado) VOZ_LIGA(fechaCupomFiscal) VOZ_LIGA(fechaPortaSerial)
+  VOZ_LIGA(fechaRelatorioGerencial) VOZ_LIGA(finalizaImpressora) VOZ_LIGA(horarioDeVerao)
+  VOZ_LIGA(imprimeCheque) VOZ_LIGA(imprimeTextoNaoFiscal) VOZ_LIGA(informePublicitario) VOZ_LIGA(iniciaDia)
+  VOZ_LIGA(inicializaImpressora) VOZ_LIGA(insereAcrescimo) VOZ_LIGA(insereDesconto) VOZ_LIGA(insereItemVenda)
+  VOZ_LIGA(leituraMemoriaFiscal) VOZ_LIGA(leituraImpressaMemoriaFiscal) VOZ_LIGA(leituraX)
+  VOZ_LIGA(leituraXSerial) VOZ_LIGA(lerStatus) VOZ_LIGA(limpaInformePublicitario) VOZ_LIGA(obtemErro)
+  VOZ_LIGA(obtemNumeroCupom) VOZ_LIGA(obtemNumeroImpressora) VOZ_LIGA(obtemNumeroSerie) VOZ_LIGA(reducaoZ)
+  VOZ_LIGA(relatorioGerencial) VOZ_LIGA(totalizaCupomFiscal) VOZ_LIGA(truncarArredondar)
+#undef VOZ_LIGA
+  return l;
+}
+
+void Mensagem(const std::string& texto) {
+  if (core::TTelaVenda* t = core::TelaVenda()) {
+    if (QLineEdit* l = t->Controles.LinhaMensagem) {
+      l->setText(QString::fromStdString(texto));
+      if (t->Controles.Tela) t->Controles.Tela->repaint();
+    }
+  }
+  vcl::ProcessMessages();
+}
+
+void Solta() {
+  if (modulo) dlclose(modulo);
+  modulo = nullptr;
+  e = Entradas{};
+}
+
+// Texts to the library are Windows-1252; its answers are copied at once.
+std::string Cp(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
+std::string Texto(const char* cp1252) { return cp1252 ? rtl::Cp1252ToUtf8(cp1252) : std::string(); }
+
+// A zero-filled buffer of 1024 bytes holding the text, as the library reads it.
+struct Buffer {
+  char b[1024] = {};
+  explicit Buffer(const std::string& utf8) {
+    const std::string t = Cp(utf8);
+    std::memcpy(b, t.data(), std::min(t.size(), sizeof b - 1));
+  }
+};
+
+bool NaoAtiva() {
+  vcl::ShowMessage("ECF não ativa!");
+  return false;
+}
+
+// Host hooks live in the library's C++ side; the same toolchain builds both.
+void LigaHospedeiro() {
+  using Gancho = void (*)(prymex::MessageHook);
+  using Pasta = void (*)(const std::string&);
+  using LePasta = std::string (*)();
+  auto gancho = reinterpret_cast<Gancho>(
+      dlsym(modulo, "_ZN6prymex14SetMessageHookESt8functionIFvNS_11MessageKindERKNSt7__cxx1112basic_stringIcSt11char_"
+                    "traitsIcESaIcEEEEE"));
+  auto pasta = reinterpret_cast<Pasta>(
+      dlsym(modulo, "_ZN6prymex13SetWorkFolderERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
+  auto lePasta = reinterpret_cast<LePasta>(dlsym(modulo, "_ZN6prymex10WorkFolderB5cxx11Ev"));
+  if (gancho)
+    gancho([](prymex::MessageKind k, const std::string& texto) {
+      vcl::MessageDlg(texto, k == prymex::MessageKind::Error ? vcl::DlgType::Error : vcl::DlgType::Information,
+                      vcl::DlgButtons::OK);
+    });
+  // The folder the makers' libraries find on their own, fixed now so a later
+  // change of the current folder does not split the printer's files.
+  std::string p = lePasta ? lePasta() : std::string();
+  std::error_code ec;
+  p = std::filesystem::absolute(p.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(p), ec).string();
+  pastaTrabalho = p;
+  if (pasta) pasta(p);
+}
+
+core::TWinPdv& W() { return *core::WinPdv; }
+
+int Inteiro(const std::string& texto) { return rtl::StrToIntDef(rtl::Trim(texto), 0); }
+
+// The serial X reading's text: the line of the grand total, cents last.
+bool TotalDoTexto(const std::string& texto, double& total) {
+  std::string linha;
+  auto confere = [&](const std::string& l) {
+    if (l.compare(0, 17, "TOTALIZADOR GERAL") != 0) return false;
+    std::string d;
+    for (char c : l)
+      if (c >= '0' && c <= '9') d += c;
+    if (d.size() < 2) d.insert(0, 2 - d.size(), '0');
+    total = rtl::StrToFloatDef(d.substr(0, d.size() - 2) + "," + d.substr(d.size() - 2), 0);
+    return true;
+  };
+  for (char c : texto + "\n") {
+    if (c == '\r' || c == '\n' || c == '|') {
+      if (confere(linha)) return true;
+      linha.clear();
+    } else {
+      linha += c;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Ligada() { return modulo != nullptr; }
+
+bool CarregaECF() {
+  if (rtl::UpperCase(core::ParamGerais.usar_ecf) != "SIM" || modulo) return true;
+  const std::string arquivo = core::PastaPrograma() + kArquivo;
+  if (!rtl::FileExists(arquivo)) {
+    vcl::MessageDlg(std::string("Arquivo '") + kBiblioteca +
+                        "' necessário para o funcionamento da ECF não foi encontrado.\r\nECF não disponível!",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return false;
+  }
+  Mensagem("Inicializando biblioteca para ECF...");
+  modulo = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!modulo) {
+    Mensagem("");
+    vcl::MessageDlg(std::string("Erro na carga da DLL ") + kBiblioteca, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
+  Mensagem("Disponibilizando funções da ECF...");
+  std::string falta;
+  for (const Ligacao& l : Ligacoes()) {
+    *l.slot = dlsym(modulo, l.nome);
+    if (!*l.slot) {
+      falta = l.nome;
+      break;
+    }
+  }
+  Mensagem("");
+  if (!falta.empty()) {
+    vcl::MessageDlg("Erro na carga da função " + falta + "\r\nda biblioteca " + kBiblioteca, vcl::DlgType::Error,
+                    vcl::DlgButtons::OK);
+    Solta();
+    return false;
+  }
+  LigaHospedeiro();
+  return true;
+}
+
+void LiberaECF() {
+  if (!modulo) return;
+  Mensagem("Liberando bibliotecas da ECF...");
+  e.finalizaImpressora();
+  Solta();
+}
+
+bool VerificaErroECF() {
+  if (!modulo) return false;
+  const int codigo = e.codigoUltimoErro();
+  if (codigo == 0) return false;
+  const std::string texto = Texto(e.obtemErro());
+  vcl::MessageDlg("Erro na impressora fiscal:\r\n" + std::to_string(codigo) + " - " + texto, vcl::DlgType::Error,
+                  vcl::DlgButtons::OK);
+  return true;
+}
+
+bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido) {
+  auto digitos = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (codigo.size() == 5 && codigo[2] == ',' && digitos(codigo.substr(0, 2)) && digitos(codigo.substr(3))) {
+    convertido = "T" + codigo.substr(0, 2) + codigo.substr(3);
+    return true;
+  }
+  if (codigo.size() == 5 && codigo[0] == 'S' && digitos(codigo.substr(1))) {
+    convertido = codigo;
+    return true;
+  }
+  if (codigo == "FF" || codigo == "II" || codigo == "NN") {
+    convertido = codigo.substr(0, 1);
+    return true;
+  }
+  if (codigo == "SN") {
+    convertido = "N";
+    return true;
+  }
+  return false;
+}
+
+// ---- the printer of the sale road ----
+
+bool TImpressoraECF::Carregada() const { return Ligada(); }
+
+bool TImpressoraECF::InicializaECF(bool configura) {
+  if (!modulo) return NaoAtiva();
+  core::TWinPdv& w = W();
+  const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
+  if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
+    VerificaErroECF();
+    return false;
+  }
+  e.definePortaSerial(static_cast<uint8_t>(core::NumeroPorta(core::ParamGerais.porta_ecf)));
+  if (VerificaErroECF()) return false;
+  // The printer rounds each line as the sale does.
+  e.truncarArredondar(1);
+  if (VerificaErroECF()) return false;
+  w.Ecf.NumeroImpressora = NumeroImpressoraECF();
+  w.Ecf.NumeroSerie = NumeroSerieECF();
+  if (VerificaErroECF()) return false;
+
+  bool iniciado = false;
+  if (core::TabEmpresa) {
+    if (bde::TTable* cxp = core::TabEmpresa->Tabela("TbCxp"); cxp && cxp->Active()) {
+      cxp->Refresh();
+      const bde::Variant hoje(static_cast<double>(w.DataHoje));
+      const bde::Variant serie(w.Ecf.NumeroSerie);
+      iniciado = cxp->Locate("dta_cxp;maq_cxp;flg_cxp", {hoje, serie, bde::Variant(std::string("A"))});
+      if (iniciado && cxp->Locate("dta_cxp;maq_cxp;flg_cxp;sta_cxp",
+                                  {hoje, serie, bde::Variant(std::string("F")), bde::Variant(std::string("S"))})) {
+        w.Ecf.Encerrada = 1;
+        w.Ecf.Ativa = 0;
+        vcl::MessageDlg("ECF já foi encerrada para este dia!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+        FechaPortaECF();
+        e.finalizaImpressora();
+        return false;
+      }
+    }
+  }
+  if (iniciado || !configura) {
+    if (configura) {
+      ConfiguraCondicoesECF();
+      ConfiguraTiposCNFECF();
+      e.atualizaTipoCNF();
+      e.avaliarTributos();
+    }
+    return true;
+  }
+  e.horarioDeVerao(core::ParamGerais.HorarioVerao ? 1 : 0);
+  if (VerificaErroECF()) return false;
+  ConfiguraCondicoesECF();
+  if (VerificaErroECF()) return false;
+  ConfiguraTiposCNFECF();
+  if (VerificaErroECF()) return false;
+  if (!SincronizaAliquotasECF() || VerificaErroECF()) return false;
+  e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::ConfiguraCondicoesECF() {
+  static const char* const nomes[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
+  for (uint8_t i = 0; i < 4; ++i) e.configuraCondicaoPagamento(i + 1, nomes[i]);
+  return true;
+}
+
+bool TImpressoraECF::ConfiguraTiposCNFECF() {
+  static const char* const nomes[] = {"SUPRIMENTO", "SANGRIA", "PAGAMENTOS", "RECEBIMENTOS"};
+  for (uint8_t i = 0; i < 4; ++i) e.configuraTipoCNF(i + 1, nomes[i]);
+  return true;
+}
+
+bool TImpressoraECF::SincronizaAliquotasECF() {
+  const core::TTipoImpressora modelo = W().Ecf.Modelo;
+  e.consultarTributosStr();
+  const std::string texto = Texto(e.consultarTributosStr());
+  // Every rate the printer lists holds a position, a zero rate included.
+  std::vector<TAliquota> presentes;
+  for (size_t i = 0; i + 5 <= texto.size(); i += 5) {
+    const std::string d = texto.substr(i + 1, 4);
+    if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    presentes.push_back({texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ', std::stoi(d)});
+  }
+  std::vector<TAliquota> desejadas;
+  auto deseja = [&](char tipo, double taxa) {
+    const TAliquota a{tipo, static_cast<int>(std::lround(taxa * 100))};
+    if (std::find(desejadas.begin(), desejadas.end(), a) == desejadas.end()) desejadas.push_back(a);
+  };
+  if (core::TabPadroes && core::TabPadroes->TbMted.Active()) {
+    bde::TTable& m = core::TabPadroes->TbMted;
+    for (m.First(); !m.Eof(); m.Next()) {
+      deseja('T', m.FieldByName("icm_mte")->AsFloat());
+      const double iss = m.FieldByName("iss_mte")->AsFloat();
+      if (iss > 0) deseja('S', iss);
+    }
+  }
+  // These readings give every rate as ICMS: an ISS rate is known by value.
+  const bool semTipo = modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
+  std::vector<TAliquota> faltam;
+  for (const TAliquota& a : desejadas) {
+    const bool ha = std::any_of(presentes.begin(), presentes.end(), [&](const TAliquota& p) {
+      return p.Centesimos == a.Centesimos && (p.Tipo == a.Tipo || (semTipo && a.Tipo == 'S'));
+    });
+    if (!ha) faltam.push_back(a);
+  }
+  if (!faltam.empty() && 16 - static_cast<int>(presentes.size()) < static_cast<int>(faltam.size())) {
+    vcl::MessageDlg("Problemas na inicialização da Impressora Fiscal\r\nExistem alíquotas cadastradas nos Modelos "
+                    "Tributários\r\nque não poderão ser cadastradas na ECF porque o limite\r\nmáximo de alíquotas da "
+                    "ECF já foi ou sería excedido!",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return false;
+  }
+  for (const TAliquota& a : faltam) {
+    if (a.Tipo == 'S' && modelo == core::tiNCR_I) continue;
+    const std::string t = std::string(1, a.Tipo) + rtl::FormatFloat("0000", a.Centesimos);
+    e.cadastraTributo(t.c_str());
+  }
+  return true;
+}
+
+bool TImpressoraECF::AbreCupomECF() {
+  if (!modulo) return NaoAtiva();
+  W().Ecf.ItensCupom = 0;
+  W().Ecf.ItensCancelados = 0;
+  e.limpaInformePublicitario();
+  e.abreCupomFiscal();
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
+  if (!modulo) return NaoAtiva();
+  std::string aliquota;
+  if (!TributacaoBiblioteca(item.Tributacao, aliquota)) {
+    vcl::MessageDlg("Código de tributação inválido: " + item.Tributacao, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
+  Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
+  e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario, item.Desconto);
+  if (VerificaErroECF()) return false;
+  ++W().Ecf.ItensCupom;
+  return true;
+}
+
+bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string& Codigo,
+                                    const std::string& Descricao, const std::string& Aliquota, int Ocorrencia,
+                                    double Valor) {
+  if (!modulo) return NaoAtiva();
+  std::string aliquota;
+  if (!TributacaoBiblioteca(Aliquota, aliquota)) {
+    vcl::MessageDlg("Código de tributação inválido: " + Aliquota, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
+  Buffer numero(Numero), codigo(Codigo), descricao(Descricao), tributo(aliquota);
+  e.cancelaDeterminadoItem(numero.b, codigo.b, descricao.b, tributo.b, static_cast<uint8_t>(Ocorrencia), Valor);
+  if (VerificaErroECF()) return false;
+  ++W().Ecf.ItensCancelados;
+  return true;
+}
+
+bool TImpressoraECF::CancelaCupomECF(double valor) {
+  if (!modulo) return NaoAtiva();
+  const core::TWinPdv& w = W();
+  // An open sale's coupon is aborted on every model: closing it would record
+  // as sold a coupon the sale records as cancelled.
+  if (w.Ecf.Ativa == 1 && w.Venda.Aberta == 1)
+    e.abortaCupomFiscal();
+  else
+    e.cancelaCupomFiscal(valor);
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::AbortaCupomECF() {
+  if (!modulo) return NaoAtiva();
+  e.abortaCupomFiscal();
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::DescontoSubtotalECF(double valor) {
+  if (!modulo) return NaoAtiva();
+  e.insereDesconto(valor);
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::TotalizaCupomECF(double total) {
+  if (!modulo) return NaoAtiva();
+  e.totalizaCupomFiscal(total);
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::PagamentoCupomECF(venda::PagamentoECF forma, double valor) {
+  if (!modulo) return NaoAtiva();
+  e.defineCondicaoPagamento(static_cast<uint8_t>(forma), valor);
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::FechaCupomECF(bool avisa) {
+  if (!modulo) return avisa ? NaoAtiva() : false;
+  e.fechaCupomFiscal();
+  if (!avisa) return e.codigoUltimoErro() == 0;
+  return !VerificaErroECF();
+}
+
+int TImpressoraECF::NumeroCupomECF() {
+  if (!modulo) return NaoAtiva();
+  const std::string t = Texto(e.obtemNumeroCupom());
+  if (VerificaErroECF()) return 0;
+  return Inteiro(t);
+}
+
+std::string TImpressoraECF::NumeroSerieECF() {
+  if (!modulo) return NaoAtiva(), std::string();
+  const std::string t = rtl::Trim(Texto(e.obtemNumeroSerie()));
+  if (VerificaErroECF()) return {};
+  return t;
+}
+
+int TImpressoraECF::NumeroImpressoraECF() {
+  if (!modulo) return NaoAtiva();
+  const std::string t = Texto(e.obtemNumeroImpressora());
+  if (VerificaErroECF()) return 0;
+  return Inteiro(t);
+}
+
+bool TImpressoraECF::EmiteLeituraX() {
+  if (vcl::MessageDlg("Confirma a impressão da \"Leitura X\" ?", vcl::DlgType::Confirmation,
+                      vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return false;
+  if (!modulo) return NaoAtiva();
+  e.leituraX();
+  return !VerificaErroECF();
+}
+
+void TImpressoraECF::EmiteReducaoZ() {
+  if (vcl::MessageDlg("Confirma a emissão da \"Redução Z\" ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
+      vcl::ModalResult::Yes)
+    return;
+  if (!modulo) {
+    NaoAtiva();
+    return;
+  }
+  e.reducaoZ();
+  VerificaErroECF();
+}
+
+void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {
+  total = 0;
+  if (!modulo) {
+    vcl::MessageDlg("Não foi possível executar leitura X na impressora fiscal.\r\nECF não está ativa!",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  // Families that answer in a file leave the buffer empty; an earlier
+  // reading's file must never be taken for this one.
+  const std::filesystem::path arquivo = std::filesystem::path(pastaTrabalho) / "leituraX.fis";
+  std::error_code ec;
+  std::filesystem::remove(arquivo, ec);
+  std::vector<char> buffer(1024, '\0');
+  e.leituraXSerial(buffer.data());
+  if (VerificaErroECF()) return;
+  std::string texto = Texto(buffer.data());
+  if (texto.empty()) {
+    std::ifstream f(arquivo, std::ios::binary);
+    texto = rtl::Cp1252ToUtf8(std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  if (!TotalDoTexto(texto, total)) {
+    total = 0;
+    vcl::MessageDlg("Não foi possível ler o totalizador geral da impressora fiscal.", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
+  }
+}
+
+void TImpressoraECF::FechaPortaECF() {
+  if (modulo) e.fechaPortaSerial();
+}
+
+void TImpressoraECF::LiberaECF() { fiscal::LiberaECF(); }
+
+TImpressoraECF& Impressora() {
+  static TImpressoraECF i;
+  return i;
+}
+
+}  // namespace fiscal

@@ -1,0 +1,63 @@
+#pragma once
+// The fiscal printer library (libprymex.so) bound at run time, and the printer
+// operations of the sale road over it.
+#include <string>
+
+#include "pdv/sale/fiscal.h"
+
+namespace fiscal {
+
+// Loads and binds the library when VOZ.INI asks for a fiscal printer. True
+// when bound or not wanted; False after a failure, whose message it showed.
+bool CarregaECF();
+// Finalises the printer and frees the library when it is loaded.
+void LiberaECF();
+// The library is bound.
+bool Ligada();
+
+// The library's last error in a box; True when there was one.
+bool VerificaErroECF();
+
+// The item's tax code in the library's form ("17,00" gives "T1700", "FF"
+// gives "F"); false for a code the library cannot take.
+bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido);
+
+// Rates as the printer keeps them: a kind ('T' ICMS, 'S' ISS) and hundredths.
+struct TAliquota {
+  char Tipo = 'T';
+  int Centesimos = 0;
+  bool operator==(const TAliquota&) const = default;
+};
+
+class TImpressoraECF : public venda::ImpressoraFiscal {
+ public:
+  bool Carregada() const override;
+  bool InicializaECF(bool configura) override;
+  bool AbreCupomECF() override;
+  bool VendeItemECF(const venda::ItemFiscal& item) override;
+  bool CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
+                      const std::string& Aliquota, int Ocorrencia, double Valor) override;
+  bool CancelaCupomECF(double valor) override;
+  bool AbortaCupomECF() override;
+  bool DescontoSubtotalECF(double valor) override;
+  bool TotalizaCupomECF(double total) override;
+  bool PagamentoCupomECF(venda::PagamentoECF forma, double valor) override;
+  bool FechaCupomECF(bool avisa = true) override;
+  int NumeroCupomECF() override;
+  std::string NumeroSerieECF() override;
+  int NumeroImpressoraECF() override;
+  bool EmiteLeituraX() override;
+  void EmiteReducaoZ() override;
+  void LeTotalizadorGeral(double& total, const std::string& movimento) override;
+  void FechaPortaECF() override;
+  void LiberaECF() override;
+
+  bool ConfiguraCondicoesECF();
+  bool ConfiguraTiposCNFECF();
+  bool SincronizaAliquotasECF();
+};
+
+// The program's printer.
+TImpressoraECF& Impressora();
+
+}  // namespace fiscal

@@ -1,0 +1,186 @@
+// The fiscal library bound at run time and driven on the printer simulator:
+// the load and its refusals, the day start, a coupon sold, cancelled in part,
+// paid and closed, and the grand total read back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const char* const kImpressora = "MP20FI32";
+
+class Ecf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pdvecf_XXXXXX";
+    pasta_ = mkdtemp(tmpl);
+    ecfsim::test::UseFolder(pasta_);
+    ecfsim::test::Reset(kImpressora);
+    ecfsim::test::SetClock(kImpressora, "2026-03-10 10:00:00");
+    core::DefinePastaPrograma(VOZ_PASTA_BIBLIOTECAS);
+    core::ParamGerais.usar_ecf = "sim";
+    core::ParamGerais.porta_ecf = "com2";
+    core::Termica = false;
+    core::WinPdv = &w_;
+    w_.Ecf.Modelo = core::tiBematech_II;
+  }
+  void TearDown() override {
+    fiscal::LiberaECF();
+    core::WinPdv = nullptr;
+    core::DefinePastaPrograma(pastaProgramaAnterior_);
+    std::filesystem::remove_all(pasta_);
+  }
+  ecfsim::State Estado() { return ecfsim::test::ReadState(kImpressora); }
+  std::vector<std::string> Chamadas(const std::string& funcao) {
+    std::vector<std::string> r;
+    for (const auto& e : ecfsim::test::ReadJournal(kImpressora))
+      if (e.function == funcao) r.push_back(e.args.empty() ? "" : e.args[0]);
+    return r;
+  }
+
+  std::string pasta_;
+  std::string pastaProgramaAnterior_ = core::PastaPrograma();
+  core::TWinPdv w_;
+  fiscal::TImpressoraECF& ecf_ = fiscal::Impressora();
+};
+
+TEST(Tributacao, LibraryFormOfTheItemCodes) {
+  struct Caso {
+    const char* voz;
+    const char* biblioteca;  // nullptr: refused
+  };
+  for (const Caso& c : {Caso{"17,00", "T1700"}, Caso{"07,00", "T0700"}, Caso{"S0500", "S0500"}, Caso{"FF", "F"},
+                        Caso{"II", "I"}, Caso{"NN", "N"}, Caso{"SN", "N"}, Caso{"17.00", nullptr},
+                        Caso{"T1700", nullptr}, Caso{"", nullptr}, Caso{"S05", nullptr}, Caso{"F", nullptr}}) {
+    SCOPED_TRACE(c.voz);
+    std::string r;
+    EXPECT_EQ(fiscal::TributacaoBiblioteca(c.voz, r), c.biblioteca != nullptr);
+    if (c.biblioteca) EXPECT_EQ(r, c.biblioteca);
+  }
+}
+
+TEST_F(Ecf, LoadFollowsTheSettingAndHappensOnce) {
+  ScriptedDialogs dlg;
+  for (const char* nao : {"nao", "", "talvez"}) {
+    core::ParamGerais.usar_ecf = nao;
+    EXPECT_TRUE(fiscal::CarregaECF()) << nao;
+    EXPECT_FALSE(fiscal::Ligada()) << nao;
+  }
+  for (const char* sim : {"sim", "Sim", "SIM"}) {
+    core::ParamGerais.usar_ecf = sim;
+    EXPECT_TRUE(fiscal::CarregaECF()) << sim;
+    EXPECT_TRUE(fiscal::Ligada()) << sim;
+    EXPECT_TRUE(fiscal::CarregaECF()) << sim;  // a second load changes nothing
+    fiscal::LiberaECF();
+    EXPECT_FALSE(fiscal::Ligada());
+  }
+  fiscal::LiberaECF();  // nothing loaded: nothing happens, nothing shown
+  EXPECT_TRUE(dlg.calls().empty());
+}
+
+TEST_F(Ecf, MissingLibraryAndUnboundCallsAreRefusedWithTheirMessages) {
+  ScriptedDialogs dlg;
+  core::DefinePastaPrograma(pasta_);
+  dlg.expect(
+      "Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi encontrado.\r\nECF não disponível!",
+      vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  EXPECT_FALSE(fiscal::CarregaECF());
+  EXPECT_FALSE(fiscal::Ligada());
+  dlg.expect("ECF não ativa!", ModalResult::OK);
+  EXPECT_FALSE(ecf_.AbreCupomECF());
+  dlg.expect("ECF não ativa!", ModalResult::OK);
+  EXPECT_EQ(ecf_.NumeroCupomECF(), 0);
+  ecf_.FechaPortaECF();  // no library: nothing, no message
+  dlg.expect("Não foi possível executar leitura X na impressora fiscal.\r\nECF não está ativa!", ModalResult::OK);
+  double total = 5;
+  ecf_.LeTotalizadorGeral(total, "A");
+  EXPECT_EQ(total, 0);
+}
+
+TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  // A model the library does not know: its box reaches the operator.
+  w_.Ecf.Modelo = core::tiNenhuma;
+  dlg.expect(ModalResult::OK);
+  EXPECT_FALSE(ecf_.InicializaECF(true));
+  ASSERT_EQ(dlg.calls().size(), 1u);
+  EXPECT_NE(dlg.calls()[0].text.find("mpressora"), std::string::npos) << dlg.calls()[0].text;
+}
+
+TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  ecfsim::test::PreloadRates(kImpressora, {{'T', 1700}, {'S', 500}});
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  ecfsim::State s = Estado();
+  EXPECT_FALSE(s.truncate);  // the printer rounds as the sale does
+  EXPECT_EQ(w_.Ecf.NumeroSerie, s.serial);
+  // No model table here: nothing wanted beyond what the printer holds.
+  EXPECT_TRUE(Chamadas("cadastraTributo").empty());
+
+  const int coo = s.coo;
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  EXPECT_EQ(ecf_.NumeroCupomECF(), coo + 1);
+  const venda::ItemFiscal itens[] = {{"000001", "ARROZ", "17,00", "UN", 1, 10, 10, 0},
+                                     {"000002", "FEIJAO", "FF", "UN", 1, 5, 5, 0},
+                                     {"000003", "SERVICO", "S0500", "UN", 1, 4, 4, 0},
+                                     {"000004", "QUEIJO", "17,00", "KG", 1.5, 2.35, 3.53, 0}};
+  for (const auto& i : itens) ASSERT_TRUE(ecf_.VendeItemECF(i)) << i.Nome;
+  EXPECT_EQ(w_.Ecf.ItensCupom, 4);
+  // A code the library cannot take is refused before anything is sent.
+  dlg.expect("Código de tributação inválido: XX", ModalResult::OK);
+  EXPECT_FALSE(ecf_.VendeItemECF({"000005", "X", "XX", "UN", 1, 1, 1, 0}));
+  EXPECT_EQ(w_.Ecf.ItensCupom, 4);
+
+  EXPECT_TRUE(ecf_.CancelaItemECF("2", "000002", "FEIJAO", "FF", 1, 5));
+  EXPECT_EQ(w_.Ecf.ItensCancelados, 1);
+  const double total = 10 + 4 + 3.53;
+  EXPECT_TRUE(ecf_.TotalizaCupomECF(total));
+  EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, 100));
+  EXPECT_TRUE(ecf_.FechaCupomECF());
+
+  s = Estado();
+  ASSERT_EQ(s.last_coupon.items.size(), 4u);
+  EXPECT_TRUE(s.last_coupon.closed);
+  EXPECT_TRUE(s.last_coupon.items[1].cancelled);
+  EXPECT_EQ(s.last_coupon.items[3].total_cents, 353);
+  EXPECT_EQ(s.last_coupon.Net(), 1753);
+  EXPECT_EQ(s.coo, coo + 1);
+  EXPECT_EQ(s.grand_total, 1753);
+
+  // A cancel the printer refuses is reported and not taken as done.
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  ASSERT_TRUE(ecf_.VendeItemECF(itens[0]));
+  dlg.expect(ModalResult::OK);
+  EXPECT_FALSE(ecf_.CancelaItemECF("7", "000001", "ARROZ", "17,00", 1, 10));
+  EXPECT_EQ(w_.Ecf.ItensCancelados, 0);
+  // The sale's abandon aborts its open coupon.
+  w_.Ecf.Ativa = 1;
+  w_.Venda.Aberta = 1;
+  EXPECT_TRUE(ecf_.CancelaCupomECF(10));
+  s = Estado();
+  EXPECT_TRUE(s.last_coupon.cancelled);
+  EXPECT_EQ(s.grand_total, 1753);
+
+  // The grand total comes back through the serial X reading.
+  double gt = 0;
+  ecf_.LeTotalizadorGeral(gt, "F");
+  EXPECT_DOUBLE_EQ(gt, 17.53);
+}
+
+}  // namespace
