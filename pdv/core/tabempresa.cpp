@@ -1,5 +1,7 @@
 #include "pdv/core/tabempresa.h"
 
+#include "pdv/core/tela_venda.h"
+
 #include <exception>
 
 #include "pdv/core/estrutura.h"
@@ -10,6 +12,7 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "platform/rtl/convert.h"
@@ -177,6 +180,7 @@ bool TTabEmpresa::TabEmpresaCreate() {
       AbreTabelasPDV();
       AbreTabelasCadastros();
     }
+    LimpaLinhaMensagem();
   } catch (const std::exception& e) {
     TrataErro("Erro na abertura das tabelas\r\nNão será possível prosseguir!", e);
     SolicitaFim();
@@ -190,8 +194,15 @@ void AbreGrupo(const std::vector<std::pair<bde::TTable*, std::pair<std::string, 
   TListaTabelas pedidos;
   for (const auto& [t, nomePasta] : g)
     pedidos.push_back(std::make_unique<TTabela>(TTabela{t, nomePasta.first, nomePasta.second}));
-  AbreTabelasForm(std::to_string(WinPdv ? WinPdv->Modo : 0), pedidos);
+  try {
+    AbreTabelasForm(std::to_string(WinPdv ? WinPdv->Modo : 0), pedidos);
+  } catch (...) {
+    LiberaListaTabelas(pedidos);
+    LimpaLinhaMensagem();
+    throw;
+  }
   LiberaListaTabelas(pedidos);
+  LimpaLinhaMensagem();
 }
 }  // namespace
 

@@ -194,6 +194,10 @@ void AjustaTelaModo() {
   if (registrada && registrada->Controles.AjustaTelaModo) registrada->Controles.AjustaTelaModo();
 }
 
+void LimpaLinhaMensagem() {
+  if (registrada && registrada->Controles.LinhaMensagem) registrada->Controles.LinhaMensagem->clear();
+}
+
 void MostraMensagemNFe(const wchar_t* texto) {
   if (!registrada || !registrada->Controles.LinhaMensagem) return;
   QLineEdit* linha = registrada->Controles.LinhaMensagem;

@@ -60,6 +60,9 @@ void AplicaAparencia(TTelaVenda& tela, const recParametrosLocais& p, int modo);
 // The screen's layout for the mode, when a screen is registered.
 void AjustaTelaModo();
 
+// Empties the bottom message line of the registered screen, if any.
+void LimpaLinhaMensagem();
+
 // Progress callback of the NFC-e library: the text on the bottom message line,
 // shown at once.
 void MostraMensagemNFe(const wchar_t* texto);

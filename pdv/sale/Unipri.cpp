@@ -12,10 +12,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "pdv/core/dados_util.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
@@ -236,6 +239,13 @@ bool TForPri::FormActivate() {
   static TForPri* atual = nullptr;
   atual = this;
   amb.LimpaListaItens = [] { atual->LMDListBox1->clear(); };
+  amb.ReposicionaOperador = [] {
+    if (core::TabPadroes) core::ReposicionaOperador();
+  };
+  if (core::TabEmpresa) {
+    amb.TbVenPdv = core::TabEmpresa->Tabela("TbVenPdv");
+    amb.TbMspPdv = core::TabEmpresa->Tabela("TbMspPdv");
+  }
   core::InicializaWinPdv(w, amb);
   if (core::ParamGerais.usar_ecf == "sim" && w.Modo != 1 && w.Modo != 3 && w.CaixaAberto == 1) AtivaECF();
   if (!VerificaMudancaDia()) {

@@ -8,6 +8,7 @@
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
@@ -17,7 +18,7 @@
 
 namespace recording {
 
-void (*LimpaLinhaMensagem)() = nullptr;
+void (*LimpaLinhaMensagem)() = core::LimpaLinhaMensagem;
 
 namespace {
 

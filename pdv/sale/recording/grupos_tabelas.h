@@ -27,7 +27,8 @@ bool AbreGrupoRegistros(int modo);
 // (TbLanRecCom/TbChqRecCom when character 61 of cfg_emp is "S").
 bool AbreTabelasRetaguarda();
 
-// Clears the sale screen's bottom message line (set by the sale screen).
+// Clears the sale screen's bottom message line: the registered screen's, as
+// the core clears it; tests may put their own.
 extern void (*LimpaLinhaMensagem)();
 
 // Name under which the back-office set is registered.

@@ -1,0 +1,123 @@
+// The sale screen as the program shows it on a demo installation: what its
+// activation prepares, and the clean-ups of the table groups.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/grupos_tabelas.h"
+#include "pdv/sale/sale_entry.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+// A fresh demo installation; `Executa` runs the program on it, logs ADMIN in
+// and hands the sale screen to `opera`, then ends the program.
+class Demo {
+ public:
+  explicit Demo(const char* modo = "venda") {
+    inst.dir.write("bin/VOZ", "");
+    inst.dir.write("bin/libpdox.so", "");
+    demo::Opcoes o;
+    o.pasta = inst.dir.path() + "/prog";
+    o.programas = inst.dir.path() + "/bin";
+    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+    resumo = demo::Instala(o);
+    EXPECT_TRUE(resumo.falhas.empty());
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "modo", modo);
+  }
+
+  int Executa(const std::function<void(venda::TForPri&)>& opera) {
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    QPointer<venda::TForPri> tela;
+    core::PartesPrograma partes;
+    partes.CriaTelaVenda = [&tela]() -> QWidget* {
+      QWidget* w = venda::CriaTelaVenda();
+      tela = qobject_cast<venda::TForPri*>(w);
+      return w;
+    };
+    core::TForApr::MostraTelaVenda = [&] {
+      venda::MostraTelaVenda();
+      QTimer::singleShot(0, [&] {
+        if (tela)
+          opera(*tela);
+        else
+          ADD_FAILURE() << "no sale screen after the login";
+        core::SolicitaFim();
+      });
+    };
+    QTimer login;
+    core_test::EntraQuandoPronto(login, "ADMIN", "1234");
+    static std::string nome = "VOZ";
+    char* argv[] = {nome.data()};
+    const int rc = core::SequenciaPrincipal(1, argv, partes);
+    core::TForApr::MostraTelaVenda = nullptr;
+    paradox::crashtest::setSkipSync(false);
+    return rc;
+  }
+
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+};
+
+TEST(TelaDemo, ActivationGivesTheSessionItsTablesAndRepositionsTheOperator) {
+  Demo demo;
+  bool tabelas = false;
+  std::string operador;
+  EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
+    bde::TTable& opr = core::TabPadroes->TbOpr;
+    opr.First();
+    while (!opr.Eof() && opr.FieldByName("NOM_OPR")->AsString() == "ADMIN") opr.Next();
+    ASSERT_FALSE(opr.Eof());
+    core::WinPdv->TbVenPdv = core::WinPdv->TbMspPdv = nullptr;
+    ASSERT_TRUE(tela.FormActivate());
+    tabelas = core::WinPdv->TbVenPdv == core::TabEmpresa->Tabela("TbVenPdv") &&
+              core::WinPdv->TbMspPdv == core::TabEmpresa->Tabela("TbMspPdv") && core::WinPdv->TbVenPdv;
+    operador = opr.FieldByName("NOM_OPR")->AsString();
+  }), 0);
+  EXPECT_TRUE(tabelas);
+  EXPECT_EQ(operador, "ADMIN");
+}
+
+TEST(TelaDemo, OpeningATableGroupClearsTheMessageLine) {
+  Demo demo;
+  struct Caso {
+    const char* grupo;
+    std::function<void()> abre;
+  } casos[] = {
+      {"company tables", [] { core::TabEmpresa->AbreTabelasPDV(); }},
+      {"VOZ group", [] { recording::AbreGrupoPdv(core::WinPdv->Modo); }},
+      {"registries group", [] { recording::AbreGrupoRegistros(core::WinPdv->Modo); }},
+  };
+  std::vector<std::string> depois;
+  EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
+    for (const Caso& c : casos) {
+      tela.Ed_PainelInferior->setText("Gravando Dados de Venda...");
+      c.abre();
+      depois.push_back(std::string(c.grupo) + ": " + tela.Ed_PainelInferior->text().toStdString());
+    }
+  }), 0);
+  EXPECT_EQ(depois, (std::vector<std::string>{"company tables: ", "VOZ group: ", "registries group: "}));
+}
+
+}  // namespace
