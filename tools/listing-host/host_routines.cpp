@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -179,13 +180,74 @@ void ChamaListagemCli(TExportCli fn, Sessao& s) {
      ProcFechamento);
 }
 
+const std::vector<Listagem>& Listagens() {
+  static const std::vector<Listagem> lista = {
+      {"fListagem_Beneficios", "Listagem GIA 5 - Benefícios - Anexo III", Argumentos::Propria},
+      {"fListagem_Isentas", "Listagem GIA 5 - Isentas - Anexo V-A", Argumentos::Propria},
+      {"fListagem_Outras", "Listagem GIA 5 - Outras - Anexo V-B", Argumentos::Propria},
+      {"fListagem_Transferencias", "Listagem GIA 5 - Tranferências - Anexo II e Anexo VI", Argumentos::Propria},
+      {"fListagem_Selic", "Listagem da Selic", Argumentos::Padrao},
+      {"fListagem_Descontos", "Listagem da Tabela de Descontos EPP", Argumentos::Padrao},
+      {"fListagem_Simples", "Listagem da Tabela do Simples", Argumentos::Padrao},
+      {"fListagem_Dum", "Listagem da tabela de descontos de umidade", Argumentos::Padrao},
+      {"fListagem_Tab", "Listagem das Tabelas de Recolhimento", Argumentos::Propria},
+      {"fListagem_Cen", "Listagem de Centros de Custos", Argumentos::Padrao},
+      {"fListagem_Clas", "Listagem de Classificações Fiscais", Argumentos::Propria},
+      {"fListagem_Cli", "Listagem de Clientes", Argumentos::Clientes},
+      {"fListagem_Cond", "Listagem de Condições de Pagamentos", Argumentos::Padrao},
+      {"fListagem_Ctd", "Listagem de Contadores", Argumentos::Padrao},
+      {"fListagem_Ban", "Listagem de Contas Bancárias", Argumentos::Padrao},
+      {"fListagem_Cor", "Listagem de Contas Orçamentárias", Argumentos::Padrao},
+      {"fListagem_Demo", "Listagem de Demonstrativos", Argumentos::Propria},
+      {"fListagem_Emp", "Listagem de Empresas", Argumentos::Padrao},
+      {"fListagem_For", "Listagem de Fornecedores", Argumentos::Propria},
+      {"fListagem_Grupos", "Listagem de Grupos / Subgrupos", Argumentos::Padrao},
+      {"fListagem_His", "Listagem de Históricos Padrões", Argumentos::Padrao},
+      {"fListagem_Lot", "Listagem de Lotes", Argumentos::Padrao},
+      {"fListagem_Fnl", "Listagem de Lotes", Argumentos::Propria},
+      {"fListagem_ModTrib", "Listagem de Modelos Tributários", Argumentos::Propria},
+      {"fListagem_Naturezas", "Listagem de Naturezas de Operações", Argumentos::Padrao},
+      {"fListagem_Niv", "Listagem de Níveis de Acesso", Argumentos::Padrao},
+      {"fListagem_Obs", "Listagem de Observações Padronizadas", Argumentos::Propria},
+      {"fListagem_Opr", "Listagem de Operadores", Argumentos::Padrao},
+      {"fListagem_Paises", "Listagem de Países", Argumentos::Propria},
+      {"fListagem_Proc", "Listagem de Procedimentos Padrões", Argumentos::Padrao},
+      {"fListagem_Processos", "Listagem de Processos", Argumentos::Propria},
+      {"fListagem_Produtos_CM", "Listagem de Produtos", Argumentos::Propria},
+      {"fListagem_Produtos", "Listagem de Produtos", Argumentos::Propria},
+      {"fListagem_Protocolos", "Listagem de Protocolos", Argumentos::Propria},
+      {"fListagem_ReD", "Listagem de Receitas e Despesas", Argumentos::Padrao},
+      {"fListagem_Servicos", "Listagem de Serviços", Argumentos::Propria},
+      {"fListagem_SitTrib", "Listagem de Situações Tributárias", Argumentos::Padrao},
+      {"fListagem_Juros", "Listagem de Tabelas de Juros", Argumentos::Propria},
+      {"fListagem_Tra", "Listagem de Transportadores", Argumentos::Propria},
+      {"fListagem_Upf", "Listagem de UPF´s", Argumentos::Padrao},
+      {"fListagem_Ufir", "Listagem de Ufir´s", Argumentos::Padrao},
+      {"fListagem_Ven", "Listagem de Vendedores", Argumentos::Padrao},
+      {"fListagem_Rastreamento", "Listagem de lançamentos alterados", Argumentos::Propria},
+      {"fListagem_Locais", "Listagem de locais de armazenagem", Argumentos::Padrao},
+      {"fListagem_QuebTec", "Listagem de tabelas de quebra técnica", Argumentos::Padrao},
+      {"fListagem_Cae", "Listagem do C.A.E.", Argumentos::Padrao},
+      {"fListagem_Cnae", "Listagem do C.N.A.E.", Argumentos::Padrao},
+      {"fListagem_Pla", "Listagem do Plano de Contas", Argumentos::Propria},
+      {"fListagem_PlaG", "Listagem do Plano de Contas Gerencial", Argumentos::Propria},
+      {"fListagem_Orgaos", "Listagem Órgãos / Entidades", Argumentos::Propria}};
+  return lista;
+}
+
 bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
   void* sym = dlsym(lib, name.c_str());
   if (!sym) return false;
-  if (name == "fListagem_Cli")
+  const auto& l = Listagens();
+  auto it = std::find_if(l.begin(), l.end(), [&](const Listagem& x) { return name == x.exportName; });
+  const Argumentos a = it == l.end() ? Argumentos::Padrao : it->argumentos;
+  if (a == Argumentos::Clientes)
     ChamaListagemCli(reinterpret_cast<TExportCli>(sym), s);
-  else
+  else if (a == Argumentos::Padrao)
     ChamaExportPadrao(reinterpret_cast<zz::TStandardExport>(sym), s);
+  else
+    vcl::MessageDlg(std::string("A \"") + it->titulo + "\" ainda não pode ser chamada por este programa.",
+                    vcl::DlgType::Warning, vcl::DlgButtons::OK);
   return true;
 }
 

@@ -82,8 +82,18 @@ using TListagemCli = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDa
 using TExportCli = TListagemCli*;
 void ChamaListagemCli(TExportCli fn, Sessao& s);
 
+// The fifty listings of the library, by title, and the argument list each takes.
+enum class Argumentos { Padrao, Clientes, Propria };
+struct Listagem {
+  const char* exportName;
+  const char* titulo;
+  Argumentos argumentos;
+};
+const std::vector<Listagem>& Listagens();
+
 // Calls the export `name` of the library with the argument list it takes;
-// false when the library has no such export.
+// false when the library has no such export. A listing whose own argument
+// list this host does not make yet is refused with a message.
 bool ChamaExport(void* lib, const std::string& name, Sessao& s);
 
 // dlopen of <folder>/libzuduzaver.so; throws std::runtime_error with dlerror().

@@ -1,10 +1,13 @@
 // listing-host: calls one listing export of libzuduzaver.so the way a
 // back-office host does, with its company, operator, folders and routines.
-//   listing-host BASE EXPORT [COMPANY [OPERATOR]]
-// BASE is the data folder whose Tabelas holds TbEmp and TbOpr. The program
-// ends when the listing form closes.
+//   listing-host BASE [EXPORT [COMPANY [OPERATOR]]]
+// BASE is the data folder whose Tabelas holds TbEmp and TbOpr. With an export
+// the program ends when its form closes; without one, the window "Listagens"
+// lists the fifty listings and opens the one chosen (Enter or double click).
 #include <QCoreApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <exception>
@@ -15,16 +18,43 @@
 
 namespace {
 int Fechamentos() { return host::counters().fechamento; }
+
+int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
+  QWidget janela;
+  janela.setObjectName("Listagens");
+  janela.setWindowTitle("Listagens");
+  auto* lista = new QListWidget(&janela);
+  lista->setObjectName("Lista");
+  for (const host::Listagem& l : host::Listagens()) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(l.titulo), lista);
+    item->setData(Qt::UserRole, QString::fromUtf8(l.exportName));
+  }
+  (new QVBoxLayout(&janela))->addWidget(lista);
+  auto abre = [&](QListWidgetItem* item) {
+    if (!item) return;
+    try {
+      host::ChamaExport(lib, item->data(Qt::UserRole).toString().toStdString(), sessao);
+    } catch (const std::exception& e) {
+      app.ShowException(e);
+    }
+  };
+  QObject::connect(lista, &QListWidget::itemActivated, &janela, abre);
+  lista->setCurrentRow(0);
+  janela.resize(480, 640);
+  app.setMainForm(&janela);
+  janela.show();
+  return app.Run();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
-  if (argc < 3) {
-    std::fprintf(stderr, "uso: listing-host PASTA_BASE fListagem_Xxx [EMPRESA [OPERADOR]]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR]]]\n");
     return 2;
   }
   const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";
-  const std::string nome = argv[2];
+  const std::string nome = argc > 2 ? argv[2] : "";
   const int empresa = argc > 3 ? std::atoi(argv[3]) : 1;
   const int operador = argc > 4 ? std::atoi(argv[4]) : 1;
   try {
@@ -33,6 +63,7 @@ int main(int argc, char** argv) {
     void* lib = host::CarregaBiblioteca(pasta);
     host::Sessao sessao;
     sessao.Abre(base, empresa, operador);
+    if (nome.empty()) return Menu(app, lib, sessao);
     if (!host::ChamaExport(lib, nome, sessao)) {
       std::fprintf(stderr, "listing-host: %s não existe na biblioteca\n", nome.c_str());
       return 2;

@@ -312,13 +312,69 @@ def registries(g, items, suppliers):
     return banks, histories, revenues, centres, situations, links, couples
 
 
+# Titles of the customers' complementary fields (TbCli2); the customer
+# listing filters by field 3 and field 10.
+CUSTOMER_TITLES = {1: "PROFISSÃO", 2: "ESTADO CIVIL", 3: "CLIENTE VIP", 4: "CANAL DE VENDA", 9: "RENDA MENSAL",
+                   10: "PONTOS FIDELIDADE"}
+
+
 def company_rows(folder, g, items):
     put(folder, "TbSit", stock(g, items))
     put(folder, "TbTit", [dict({"cod_tit": 1}, **{f"p0{i}_tit": t for i, t in enumerate(PRICE_TITLES, 1)},
-                               vlc_tit="", m01_tit=0, m02_tit=0,
-                               **{f"c{i:02d}_tit": "" for i in range(1, 11)})])
+                               vlc_tit="", m01_tit=3, m02_tit=10,
+                               **{f"c{i:02d}_tit": CUSTOMER_TITLES.get(i, "") for i in range(1, 11)})])
     put(folder, "TbNFCE", [{"cod_nfce": n, "num_nfce": n, "ped_nfce": 0, "cos_nfce": 0, "sta_nfce": "Disponivel"}
                            for n in range(1, 51)])
+
+
+def listing_rows(customers, items):
+    """Rows the customer and account listings show: a second customer of an
+    existing name, complementary data, purchases of products and services, and
+    a chart of accounts in three levels. Drawn from their own generator, so the
+    rows above do not change."""
+    rnd = random.Random(2027)
+    twin = dict(customers[5])
+    twin.update({"cod_cli": len(customers) + 1, "cdi_cli": str(1000 + len(customers) + 1),
+                 "cpf_cli": cd.format_cpf(cd.cpf_complete("".join(str(rnd.randint(0, 9)) for _ in range(9)))),
+                 "cid_cli": "CANOAS", "ema_cli": ""})
+    customers.append(twin)
+    jobs = ["COMERCIANTE", "PROFESSORA", "ENGENHEIRO", "APOSENTADA", "MÉDICO", "ESTUDANTE"]
+    extra = []
+    for c in customers[1:]:
+        extra.append({"cod_cli": c["cod_cli"], "c01_cli": rnd.choice(jobs),
+                      "c02_cli": rnd.choice(["CASADO", "SOLTEIRA", "VIÚVO"]),
+                      "c03_cli": "SIM" if c["cod_cli"] % 5 == 0 else "NÃO",
+                      "c04_cli": rnd.choice(["LOJA", "TELEFONE", "INTERNET"]), "c05_cli": "", "c06_cli": "",
+                      "c07_cli": "", "c08_cli": "", "c09_cli": money(rnd.choice([1500, 2800, 4200, 7500])),
+                      "c10_cli": money(rnd.randint(0, 40) * 10)})
+    products = [it for it in items if it["tip_ite"] == "1"]
+    services = [it for it in items if it["tip_ite"] == "3"]
+    purchases, num = [], 0
+    for c in customers[1:]:
+        for kind in (products, products, services):
+            if rnd.random() < 0.4:
+                continue
+            num += 1
+            purchases.append({"num_pcli": num, "cli_pcli": c["cod_cli"], "pro_pcli": rnd.choice(kind)["cdi_ite"],
+                              "dat_pcli": f"2025-{rnd.randint(1, 12):02d}-{rnd.randint(1, 28):02d}"})
+    chart = [("1", "ATIVO"), ("1.1", "ATIVO CIRCULANTE"), ("1.1.01", "CAIXA GERAL"),
+             ("1.1.02", "BANCOS CONTA MOVIMENTO"), ("1.1.03", "CLIENTES A RECEBER"), ("1.1.04", "ESTOQUE DE MERCADORIAS"),
+             ("1.2", "ATIVO NÃO CIRCULANTE"), ("1.2.01", "MÓVEIS E UTENSÍLIOS"), ("1.2.02", "VEÍCULOS"),
+             ("2", "PASSIVO"), ("2.1", "PASSIVO CIRCULANTE"), ("2.1.01", "FORNECEDORES"),
+             ("2.1.02", "SALÁRIOS A PAGAR"), ("2.1.03", "IMPOSTOS A RECOLHER"), ("2.2", "PATRIMÔNIO LÍQUIDO"),
+             ("2.2.01", "CAPITAL SOCIAL"), ("3", "RECEITAS"), ("3.1", "RECEITAS OPERACIONAIS"),
+             ("3.1.01", "VENDAS DE MERCADORIAS"), ("3.1.02", "PRESTAÇÃO DE SERVIÇOS"), ("4", "DESPESAS"),
+             ("4.1", "DESPESAS OPERACIONAIS"), ("4.1.01", "ÁGUA E ENERGIA ELÉTRICA"), ("4.1.02", "ALUGUÉIS"),
+             ("4.1.03", "COMISSÕES DE VENDEDORES")]
+    accounts = [{"cde_pla": code, "cdr_pla": n, "nom_pla": name, "cvm_pla": code}
+                for n, (code, name) in enumerate(chart, 1)]
+    managerial = [{"cde_pla": code, "cdr_pla": n, "nom_pla": name, "cvm_pla": ""}
+                  for n, (code, name) in enumerate(
+                      [("1", "RESULTADO DA LOJA"), ("1.1", "RECEITAS DA LOJA"), ("1.1.01", "VENDAS NO BALCÃO"),
+                       ("1.1.02", "VENDAS A PRAZO"), ("1.2", "CUSTOS DA LOJA"), ("1.2.01", "REPOSIÇÃO DE ESTOQUE"),
+                       ("1.2.02", "MANUTENÇÃO"), ("2", "ADMINISTRAÇÃO"), ("2.1", "PESSOAL"),
+                       ("2.1.01", "SALÁRIOS E ENCARGOS"), ("2.1.02", "PRÓ-LABORE")], 1)]
+    return extra, purchases, accounts, managerial
 
 
 def main():
@@ -327,7 +383,9 @@ def main():
     groups, items, classes = products(g)
     customers, sellers, suppliers, carriers = people(g)
     banks, histories, revenues, centres, situations, links, couples = registries(g, items, suppliers)
-    for table, rows in (("TbGru", groups), ("TbIte", items), ("TbCla", classes), ("TbCli", customers),
+    extra, purchases, accounts, managerial = listing_rows(customers, items)
+    for table, rows in (("TbCli2", extra), ("TbPCli", purchases), ("TbPla", accounts), ("TbPlaG", managerial),
+                        ("TbGru", groups), ("TbIte", items), ("TbCla", classes), ("TbCli", customers),
                         ("TbVen", sellers), ("TbFor", suppliers), ("TbTra", carriers), ("TbCond", conditions()),
                         ("TbBan", banks), ("TbHis", histories), ("TbRed", revenues), ("TbCen", centres),
                         ("TbSitua", situations), ("TbRif", links), ("TbNoivos", couples)):

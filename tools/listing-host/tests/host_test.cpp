@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "platform/reports/preview.h"
 #include "tools/listing-host/host_routines.h"
@@ -73,16 +75,19 @@ TEST(ListingHost, AnExportCalledThroughTheLoadedLibraryShowsAndPreviewsItsListin
 
 namespace {
 
-// The four listings on a demo installation, through the loaded library.
-TEST(ListingHost, TheFourListingsRunOnADemoInstallation) {
-  QTemporaryDir dir;
+demo::Resumo InstalaDemo(const QTemporaryDir& dir) {
   demo::Opcoes o;
   o.pasta = dir.path().toStdString() + "/estacao";
   o.programas = VOZ_BIN_DIR;
   o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  const demo::Resumo r = demo::Instala(o);
+  return demo::Instala(o);
+}
+
+// The four listings on a demo installation, through the loaded library.
+TEST(ListingHost, TheFourListingsRunOnADemoInstallation) {
+  QTemporaryDir dir;
   host::Sessao s;
-  s.Abre(r.local, 1, 1);
+  s.Abre(InstalaDemo(dir).local, 1, 1);
   void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
   struct Caso {
     const char* exportName;
@@ -109,6 +114,73 @@ TEST(ListingHost, TheFourListingsRunOnADemoInstallation) {
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+}  // namespace
+
+namespace {
+
+QWidget* FormVisivel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+size_t Conta(const std::vector<std::string>& t, const std::string& s) {
+  return size_t(std::count(t.begin(), t.end(), s));
+}
+
+// The customer listing on the demo shop, with its own argument list: every
+// customer (two of one name), the sellers' groups, the purchases beside each
+// customer in their own window.
+TEST(ListingHost, TheCustomerListingRunsOnTheDemoShop) {
+  static_assert(std::size(kExports) == 50);
+  EXPECT_EQ(host::Listagens().size(), std::size(kExports));
+  QTemporaryDir dir;
+  host::Sessao s;
+  s.Abre(InstalaDemo(dir).local, 1, 1);
+  EXPECT_EQ(s.nomeBanco, s.diretorioDados);  // company 001 keeps its own registries
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  ASSERT_TRUE(host::ChamaExport(lib, "fListagem_Cli", s));
+  QWidget* form = FormVisivel("ForCfCli");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Listagem de Clientes");
+  form->findChild<QPushButton*>("BtCfCli1")->click();
+  auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  ASSERT_NE(pv, nullptr);
+  auto t = pv->document().allTexts();
+  EXPECT_EQ(Conta(t, "JULIANA COSTA ROCHA"), 2u);
+  EXPECT_TRUE(zz::testing::EmOrdem(t, {"Mercado Boa Vista Ltda", "Listagem de Clientes", "Total de Clientes:", "46"}));
+  pv->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // "Clientes por Vendedor": one group per seller.
+  for (QRadioButton* b : form->findChild<QWidget*>("Rd_Tipo")->findChildren<QRadioButton*>())
+    if (b->text() == "Clientes por Vendedor") b->click();
+  form->findChild<QPushButton*>("BtCfCli1")->click();
+  pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  ASSERT_NE(pv, nullptr);
+  EXPECT_EQ(Conta(pv->document().allTexts(), "Vendedor"), 5u);
+  pv->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // "Complemento" with products and services: titles, purchases side by side.
+  for (QRadioButton* b : form->findChild<QWidget*>("Rd_Tipo")->findChildren<QRadioButton*>())
+    if (b->text() == "Complemento") b->click();
+  form->findChild<QCheckBox*>("CbListaProd")->click();
+  form->findChild<QCheckBox*>("CbListaServ")->click();
+  form->findChild<QPushButton*>("BtCfCli1")->click();
+  reports::TFPreview* janela = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<reports::TFPreview*>(w); p && p->isVisible()) janela = p;
+  ASSERT_NE(janela, nullptr);
+  auto c = janela->document().allTexts();
+  EXPECT_GT(Conta(c, "Produto(s) "), 10u);
+  EXPECT_GT(Conta(c, "Serviço(s) "), 5u);
+  EXPECT_GT(Conta(c, "CLIENTE VIP"), 0u);
+  janela->close();
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
