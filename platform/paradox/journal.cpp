@@ -160,6 +160,11 @@ struct ParsedJournal {
   uint64_t salt = 0;
   std::string superRel;
   std::vector<Group> groups;
+  // A record that fails its checksum with whole groups of this journal after it is damage, not the
+  // end of the log: damagedAt is where it lies, and later holds the groups found after it.
+  bool damaged = false;
+  uint64_t damagedAt = 0;
+  std::vector<Group> later;
 };
 
 // The journal region of the file (empty when there is none).
@@ -189,44 +194,66 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   out.valid = true;
   pos += superLen + 8;
   const std::string dir = DirName(journalPath);
-  Group g;
-  g.start = kJournalOffset + pos;
-  bool any = false;
-  while (pos + kRecordHead + 8 <= n) {
-    const uint8_t type = p[pos];
-    const uint32_t index = Get32(p + pos + 1);
-    const uint64_t value = Get64(p + pos + 5);
-    const uint32_t len = Get32(p + pos + 13);
-    if (len > n || pos + kRecordHead + len + 8 > n) break;
-    if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
-    std::string data = all.substr(pos + kRecordHead, len);
-    pos += kRecordHead + len + 8;
-    any = true;
-    if (type == kFileExisting || type == kFileNew) {
-      g.files[index] = {Against(dir, data), type == kFileExisting, value};
-    } else if (type == kPage) {
-      g.pages.push_back({index, value, std::move(data)});
-    } else if (type == kAfter) {
-      g.afters.push_back({index, value, std::move(data)});
-    } else if (type == kGroupSuper) {
-      SuperRef ref = ParseSuperRef(Against(dir, data));
-      g.superPath = std::move(ref.path);
-      g.superTx = ref.tx;
-    } else if (type == kCheck) {
-      g.checks.push_back({index, value, std::move(data)});
-    } else if (type == kCheckEnd) {
-      g.checked = value == g.checks.size();
-      g.redo = g.checked && index == 1;
-      out.groups.push_back(std::move(g));
-      any = false;
-      if (!out.groups.back().checked) break;
-      g = Group();
-      g.start = kJournalOffset + pos;
-    } else {
-      break;
+  // Parses whole records from pos into groups; returns where the first record that does not check
+  // starts (n when the region ends cleanly).
+  auto parse = [&](size_t pos, std::vector<Group>& groups) {
+    Group g;
+    g.start = kJournalOffset + pos;
+    bool any = false;
+    while (pos + kRecordHead + 8 <= n) {
+      const uint8_t type = p[pos];
+      const uint32_t index = Get32(p + pos + 1);
+      const uint64_t value = Get64(p + pos + 5);
+      const uint32_t len = Get32(p + pos + 13);
+      if (len > n || pos + kRecordHead + len + 8 > n) break;
+      if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
+      std::string data = all.substr(pos + kRecordHead, len);
+      const size_t at = pos;
+      pos += kRecordHead + len + 8;
+      any = true;
+      if (type == kFileExisting || type == kFileNew) {
+        g.files[index] = {Against(dir, data), type == kFileExisting, value};
+      } else if (type == kPage) {
+        g.pages.push_back({index, value, std::move(data)});
+      } else if (type == kAfter) {
+        g.afters.push_back({index, value, std::move(data)});
+      } else if (type == kGroupSuper) {
+        SuperRef ref = ParseSuperRef(Against(dir, data));
+        g.superPath = std::move(ref.path);
+        g.superTx = ref.tx;
+      } else if (type == kCheck) {
+        g.checks.push_back({index, value, std::move(data)});
+      } else if (type == kCheckEnd) {
+        g.checked = value == g.checks.size();
+        g.redo = g.checked && index == 1;
+        groups.push_back(std::move(g));
+        any = false;
+        if (!groups.back().checked) return n;
+        g = Group();
+        g.start = kJournalOffset + pos;
+      } else {
+        pos = at;
+        break;
+      }
     }
+    if (any) groups.push_back(std::move(g));
+    return pos;
+  };
+  const size_t bad = parse(pos, out.groups);
+  // A log is written in order and never shortened under one salt, so a group-ending record of this
+  // salt past a bad record, followed by another record of this salt, proves the bad one damaged.
+  // Only end-of-group records are looked for: they have no data, so the scan stays linear.
+  for (size_t q = bad + 1; q + 2 * (kRecordHead + 8) <= n; ++q) {
+    if (p[q] != kCheckEnd || Get32(p + q + 13) != 0) continue;
+    if (Checksum(salt, std::string_view(all).substr(q, kRecordHead)) != Get64(p + q + kRecordHead)) continue;
+    std::vector<Group> later;
+    parse(q + kRecordHead + 8, later);
+    if (later.empty()) break;
+    out.damaged = true;
+    out.damagedAt = kJournalOffset + bad;
+    out.later = std::move(later);
+    break;
   }
-  if (any) out.groups.push_back(std::move(g));
   if (!out.superRel.empty() && !out.groups.empty() && out.groups[0].superPath.empty()) {
     SuperRef ref = ParseSuperRef(Against(dir, out.superRel));
     out.groups[0].superPath = std::move(ref.path);
@@ -493,6 +520,16 @@ void SizesAfter(const Group& g, std::map<std::string, uint64_t>& sizes) {
   }
 }
 
+std::mutex gNotesMu;
+std::map<std::string, std::string>& Notes() {
+  static auto* notes = new std::map<std::string, std::string>;
+  return *notes;
+}
+void NoteRecovery(const std::string& journalPath, const std::string& text) {
+  std::lock_guard<std::mutex> g(gNotesMu);
+  Notes()[journalPath] = text;
+}
+
 // Puts the table files in the state the journal's committed writes leave them in and spends it.
 // Redo groups are written again (they committed when synced); a last check-only group stands when
 // its check matches the files; the group that starts at rollBackFrom, and a last group that is
@@ -512,6 +549,17 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   // Only a journal's last group can be one that stands without after-images (a larger write, or a
   // transaction's, synced in place): it ends the log. Whether it stands is decided first, on the
   // files as they are; the redo groups before it then leave the ranges it wrote alone.
+  // Damage inside the log: what lies before it is older than every group after it, so nothing of
+  // it is written again (it could only put older bytes over newer ones), and the damaged group is
+  // neither redone nor undone. The groups after the damage are settled as a log of their own.
+  std::vector<Group> before;
+  if (j.damaged) {
+    NoteRecovery(journalPath, "registro de alterações danificado em " + std::to_string(j.damagedAt) + ": " +
+                                  std::to_string(j.groups.size()) + " grupo(s) anteriores deixados como estão, " +
+                                  std::to_string(j.later.size()) + " grupo(s) posteriores recuperados");
+    before = std::move(j.groups);
+    j.groups = std::move(j.later);
+  }
   std::vector<bool> superLive(j.groups.size());
   for (size_t i = 0; i < j.groups.size(); ++i)
     superLive[i] = !j.groups[i].superPath.empty() && !SuperCommitted(env, {j.groups[i].superPath, j.groups[i].superTx});
@@ -551,6 +599,7 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   // Sizes last: a redo group's size would cut off what a later group wrote past it.
   for (auto& [path, size] : sizes)
     if (File* f = files.get(path); f && f->size() != size) f->truncate(size);
+  for (auto& g : before) j.groups.push_back(std::move(g));  // their files reach the disk too
   files.syncAll(j, dir);
   SpendJournal(env, journalPath, true);
   for (auto& sp : liveSupers) DropSuperIfOrphan(env, sp, true);
@@ -722,6 +771,15 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
 }  // namespace
 
 // ---- recovery ----
+
+std::string TakeRecoveryNote(const std::string& journalPath) {
+  std::lock_guard<std::mutex> g(gNotesMu);
+  auto it = Notes().find(journalPath);
+  if (it == Notes().end()) return "";
+  std::string text = std::move(it->second);
+  Notes().erase(it);
+  return text;
+}
 
 void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback) {
   Recover(env, journalPath, forceRollback ? kLastGroup : kNoGroup);

@@ -205,6 +205,10 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks);
 // every committed write and are synced, and no journal is left.
 void CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
 
+// What the last recovery of that journal (a lock file's path) had to leave aside because the journal
+// was damaged, or "" when nothing; taken once.
+std::string TakeRecoveryNote(const std::string& journalPath);
+
 // Settles the table's journal: rolls back or redoes it when it is hot, checkpoints a log.
 // tablePath is the table's path as stored (Env::resolve), since this runs before every read.
 // Called at open and by ReadGuard; returns true when there was something to recover.

@@ -469,6 +469,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
     ReadGuard g(env, *impl->locks, impl->path);
     impl->openFiles();
   }
+  impl->recoveryNote = TakeRecoveryNote(impl->locks->path());
   return std::unique_ptr<Table>(new Table(std::move(impl)));
 }
 
@@ -570,6 +571,7 @@ int Table::findOrderByName(std::string_view name) const {
 }
 
 const TableHeader& Table::header() const { return impl_->db->header(); }
+const std::string& Table::recoveryNote() const { return impl_->recoveryNote; }
 
 void Table::setAutoIncCounter(uint32_t value) {
   TableImpl& t = *impl_;

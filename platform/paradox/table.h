@@ -202,6 +202,9 @@ class Table {
   };
   std::vector<Problem> verify(ProgressFn progress = nullptr);
   const TableHeader& header() const;
+  // What recovering a dead writer's damaged journal at this open had to leave aside ("" when
+  // nothing): the table is then at the last state the journal could vouch for.
+  const std::string& recoveryNote() const;
   // Raises (or sets) the auto-increment counter kept in the header (journaled write).
   void setAutoIncCounter(uint32_t value);
   TableImpl& impl() { return *impl_; }

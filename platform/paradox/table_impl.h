@@ -58,6 +58,7 @@ class TableImpl {
   std::vector<IndexDef> orders;
   bool writable = true;
   bool stale = false;
+  std::string recoveryNote;  // what the recovery at this open left aside (Table::recoveryNote)
   std::string damage;  // why the chain of the table or an index could not be read ("" = sound)
   Transaction* tx = nullptr;
   bool opened = false;

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "platform/paradox/fields.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/journal.h"
@@ -299,4 +300,52 @@ TEST_F(TableTest, DropSettlesADeadWritersJournal) {
   ASSERT_EQ(t->recordCount(), 1u);
   EXPECT_EQ(t->readRow(0, 0).getString(0), "novo");
   EXPECT_EQ(t->readRow(0, 0).getInt(1), 5);
+}
+
+// A writer dies with a log of many small writes; one bit of the log's first group is then damaged
+// (as a failing disk would). The next open must not roll the table back past the writes logged
+// after the damage: every committed row stays, and the open says what it left aside.
+TEST_F(TableTest, ADamagedGroupOfALogNeverRollsBackTheWritesAfterIt) {
+  const std::string p = path("Log.db");
+  Table::Create(p, Def());
+  constexpr int kRows = 40;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto t = Table::Open(p);
+    for (int k = 0; k < kRows; ++k) {
+      Record r = Row(*t, k, "linha " + std::to_string(k));
+      t->insert(r);
+    }
+    ::kill(::getpid(), SIGKILL);  // before the log's checkpoint
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const std::string lock = JournalPathFor(p);
+  ASSERT_TRUE(JournalIsLive(*Env::Default(), lock)) << "the log was checkpointed before the kill";
+  {
+    auto f = Env::Default()->open(lock, false, false);
+    // As after a restart of the machine: nothing vouches that the files hold the log.
+    const std::string zeros(64, '\0');
+    f->write(kJournalOffset - 64, zeros.data(), zeros.size());
+    // Records follow the journal's 28-byte header: type u8, file u32, value u64, length u32, data,
+    // checksum u64. The first group names its files, then holds the check of what it wrote: damage that.
+    uint64_t at = kJournalOffset + 28;
+    uint8_t head[17];
+    for (;;) {
+      ASSERT_EQ(f->read(at, head, sizeof head), sizeof head);
+      if (head[0] == 4) break;  // the check of a file
+      at += 17 + codec::Le32(head + 13) + 8;
+    }
+    uint8_t byte;
+    ASSERT_EQ(f->read(at + 17, &byte, 1), 1u);
+    byte ^= 0x10;
+    f->write(at + 17, &byte, 1);
+  }
+  auto t = Table::Open(p);
+  EXPECT_NE(t->recoveryNote(), "");
+  EXPECT_TRUE(t->verify().empty());
+  ASSERT_EQ(t->recordCount(), uint32_t(kRows));
+  for (int k = 0; k < kRows; ++k) EXPECT_EQ(Find(*t, k).getString(1), "linha " + std::to_string(k));
+  t.reset();
+  EXPECT_EQ(Table::Open(p)->recoveryNote(), "");  // said once; the log is spent
 }
