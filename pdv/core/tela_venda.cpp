@@ -62,6 +62,8 @@ QPixmap Transparente(const QImage& img, bool transparente) {
   return px;
 }
 
+}  // namespace
+
 const char* CaptionModo(int modo) {
   switch (modo) {
     case 1: return "Consulta Produtos";
@@ -71,7 +73,6 @@ const char* CaptionModo(int modo) {
   }
 }
 
-}  // namespace
 
 TTelaVenda::TTelaVenda(const ControlesTelaVenda& c) : QObject(c.Tela), Controles(c) {
   setObjectName("AparenciaTelaVenda");

@@ -59,6 +59,8 @@ void AplicaAparencia(int modo);
 void AplicaAparencia(TTelaVenda& tela, const recParametrosLocais& p, int modo);
 // The screen's layout for the mode, when a screen is registered.
 void AjustaTelaModo();
+// The caption of a mode: "Consulta Produtos", "Venda", "Pedido" or "Caixa".
+const char* CaptionModo(int modo);
 
 // Empties the bottom message line of the registered screen, if any.
 void LimpaLinhaMensagem();

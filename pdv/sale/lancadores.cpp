@@ -3,14 +3,21 @@
 // yet say so and end as cancelled.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pdv/core/UniF6.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
 #include "pdv/sale/mensagens.h"
+#include "pdv/sale/recording/grupos_tabelas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
 
@@ -35,7 +42,6 @@ int DialogoAusente(core::TWinPdv& w, int codigo) {
 void TForPri::MostraAjuda() { DialogoAusente(W(), 1); repaint(); }
 void TForPri::AbreTEFAdministrativo() { DialogoAusente(W(), 8); repaint(); }
 void TForPri::AbreDocumentosNaoFiscais() { DialogoAusente(W(), 5); repaint(); }
-void TForPri::AbreModoOperacao() { DialogoAusente(W(), 6); repaint(); }
 void TForPri::AbreAjustesImpressora() { DialogoAusente(W(), 7); repaint(); }
 void TForPri::AbreAjustesGerais() { DialogoAusente(W(), 8); repaint(); }
 void TForPri::AbreRepoNFCe() { DialogoAusente(W(), 8); repaint(); }
@@ -81,6 +87,38 @@ void TForPri::AbreCadastroProdutos() {
   w.CodigoDialogo = 0;
   vcl::ProcessMessages();
   repaint();
+}
+
+void TForPri::AbreModoOperacao() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 6;
+  bool aplicado = false;
+  {
+    core::AmbienteModo amb;
+    amb.AbreGrupos = [](int modo) {
+      recording::AbreGrupoEstoque(modo);
+      if (modo == 1) return;
+      recording::AbreGrupoPdv(modo);
+      recording::AbreGrupoRegistros(modo);
+    };
+    amb.LiberaECF = [] { Fiscal().LiberaECF(); };
+    amb.AdaptaTela = [this] {
+      AtualizaTotalItem(false);
+      Ed_PainelInferior->clear();
+      Ed_Codigo->clear();
+      LMDSimpleLabel12->setText("Vendedor : ");
+      AjustaTelaModo();
+      LbModo->setText(core::CaptionModo(W().Modo));
+    };
+    core::TForF6 f(w, amb, this);
+    core::ExecutaModal(f);
+    aplicado = f.ModoAplicado();
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+  // The screen starts over in the new mode, as after the login.
+  if (aplicado && !core::FimSolicitado()) FormActivate();
 }
 
 bool TForPri::AbreFechaCaixa(int codigo) {

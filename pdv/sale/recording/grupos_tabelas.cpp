@@ -6,6 +6,7 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/registro_tabelas.h"
+#include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
@@ -64,9 +65,13 @@ const char* const kSemTabelasVoz = "Não foi possível abrir as tabelas do VOZ n
 
 }  // namespace
 
+// In LOCAL mode start-up took the data from path_pdv: the stock and the
+// dictionary are there, not under the unwritable LOCAL.
+bool ModoLocal() { return core::WinPdv && core::WinPdv->GravacaoLocal == 1 && !core::DiretorioDados.empty(); }
+
 PastasGrupos CalculaPastas() {
   const auto& g = core::ParamGerais;
-  const std::string local = rtl::IncluiBarra(g.LOCAL) + "Tabelas/";
+  const std::string local = rtl::IncluiBarra(ModoLocal() ? core::DiretorioDados : g.LOCAL) + "Tabelas/";
   const bool itensProprios = rtl::StrToIntDef(EmpresaItens(), 0) > 0;
   PastasGrupos p;
   p.empresa = local + Empresa() + "/";
@@ -84,7 +89,7 @@ PastasGrupos CalculaPastas() {
 }
 
 bool AbreGrupoEstoque(int modo) {
-  if (!core::TestaDiretorioGravavel(core::ParamGerais.LOCAL)) {
+  if (!ModoLocal() && !core::TestaDiretorioGravavel(core::ParamGerais.LOCAL)) {
     Informa(kSemTabelasVoz + core::ParamGerais.LOCAL);
     return false;
   }

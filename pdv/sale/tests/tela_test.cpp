@@ -44,8 +44,9 @@ TEST_F(Tela, KeyDispatcherTable) {
       case Qt::Key_Escape: return {aberta ? ABANDONA : SAIR, false};
       case Qt::Key_F1: return {ND, false};
       case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
-      case Qt::Key_F3: case Qt::Key_F6: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F11:
+      case Qt::Key_F3: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F11:
         return {aberta ? EA : ND, false};
+      case Qt::Key_F6: return {aberta ? EA : "", false};  // the mode dialog, driven below
       case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
       case Qt::Key_F5: return {m13 ? M : aberta ? UV : ND, m13 || aberta};
       case Qt::Key_F9: return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
@@ -64,8 +65,13 @@ TEST_F(Tela, KeyDispatcherTable) {
       default: return {"", true};
     }
   };
-  int produtos = 0, caixas = 0;
+  int produtos = 0, caixas = 0, modos = 0;
   core::ExecutaModal = [&](QDialog& d) {
+    if (d.objectName() == "ForF6") {
+      EXPECT_EQ(w().CodigoDialogo, 6);
+      ++modos;
+      return;
+    }
     if (d.objectName() == "ForF9") {
       EXPECT_EQ(w().CodigoDialogo, 9);
       ++caixas;
@@ -75,7 +81,7 @@ TEST_F(Tela, KeyDispatcherTable) {
     EXPECT_EQ(w().CodigoDialogo, 12);
     ++produtos;
   };
-  int esperadosProdutos = 0, esperadosCaixas = 0;
+  int esperadosProdutos = 0, esperadosCaixas = 0, esperadosModos = 0;
   for (int codigo : {0, 2, 14})
     for (int modo = 1; modo <= 4; ++modo)
       for (int aberta = 0; aberta < 2; ++aberta)
@@ -89,6 +95,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           ScriptedDialogs dlg;
           if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);
           if (codigo == 0 && k == Qt::Key_F12) ++esperadosProdutos;
+          if (codigo == 0 && k == Qt::Key_F6 && !aberta) ++esperadosModos;
           if (codigo == 0 && k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperadosCaixas;
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
           // Launchers give the keyboard back; so does the list while it is empty.
@@ -101,6 +108,7 @@ TEST_F(Tela, KeyDispatcherTable) {
         }
   EXPECT_EQ(produtos, esperadosProdutos);
   EXPECT_EQ(caixas, esperadosCaixas);
+  EXPECT_EQ(modos, esperadosModos);
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_TRUE(form->isVisible());
 }

@@ -121,6 +121,25 @@ TEST_F(Grupos, UnwritableFoldersAreRefusedWithTheirMessages) {
              vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
   EXPECT_FALSE(recording::AbreGrupoRegistros(2));
   EXPECT_TRUE(core::FimSolicitado());
+  core::LimpaFimSolicitado();
+}
+
+// In LOCAL mode the stock group and TbNat come from the folder start-up used
+// in place of the unwritable LOCAL.
+TEST_F(Grupos, LocalModeOpensTheStockWhereStartUpFoundTheData) {
+  pastaNaoGravavel = inst.dados();
+  core::DiretorioDados = inst.pdv();
+  w.GravacaoLocal = 1;
+  Cria(inst.pdv() + "Tabelas/001", "TbSit");
+  Cria(inst.pdv() + "Tabelas/001", "TbIte");
+  const auto p = recording::CalculaPastas();
+  EXPECT_EQ(p.empresa, inst.pdv() + "Tabelas/001/");
+  EXPECT_EQ(p.dicionario, inst.pdv() + "Tabelas/");
+  ScriptedDialogs dlg;
+  EXPECT_TRUE(recording::AbreGrupoEstoque(2));
+  EXPECT_TRUE(te["TbSit"].Active());
+  EXPECT_EQ(rtl::ExtractFilePath(te["TbIte"].TablePath()), inst.pdv() + "Tabelas/001/");
+  core::DiretorioDados.clear();
 }
 
 }  // namespace
