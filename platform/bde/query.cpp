@@ -23,7 +23,12 @@ namespace bde {
 struct TQuery::Engine {
   sqlite3* db = nullptr;
   std::unique_ptr<sql::ParadoxModule> module;
+  // The prepared text, kept while a master's moves re-run it.
+  sqlite3_stmt* stmt = nullptr;
+  std::string text, database;
+  std::vector<std::string> params;
   ~Engine() {
+    if (stmt) sqlite3_finalize(stmt);
     module.reset();
     if (db) sqlite3_close_v2(db);
   }
@@ -158,6 +163,13 @@ void TQuery::SetDataSource(TDataSet* master) {
   if (!master_) return;
   masterObserver_ = master_->AddObserver([this](TDataSet&, TDataEvent e) {
     if (Active() && (e == TDataEvent::deScroll || e == TDataEvent::deDataSetChange)) {
+      // The connection, its tables and the prepared text stay for the
+      // re-run; only the parameters are bound again.
+      keepEngine_ = true;
+      struct Fim {
+        bool& keep;
+        ~Fim() { keep = false; }
+      } fim{keepEngine_};
       Close();
       Open();
     }
@@ -198,56 +210,26 @@ bool OnlyBlanksLeft(sqlite3* db, const char* tail) {
 void TQuery::run(bool wantRows) {
   const std::string original = Text();
   syncParams();
-  engine_ = std::make_unique<Engine>();
-  if (sqlite3_open_v2(":memory:", &engine_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    throw ESqlError("SQLite não abriu", original);
-  sql::PrepareConnection(engine_->db);
-  engine_->module = std::make_unique<sql::ParadoxModule>(engine_->db);
-
-  auto resolve = [&](const std::string& written, bool) {
-    std::string name = written;
-    if (name.size() > 1 && name[0] == ':') {  // ":ALIAS:table": aliases are folders here
-      size_t end = name.find(':', 1);
-      if (end != std::string::npos) name = name.substr(end + 1);
-    }
-    std::string path;
-    try {
-      path = rtl::NativePath(name);
-    } catch (const std::exception& e) {
-      throw EDatabaseError(std::string(e.what()) + ": " + written);
-    }
-    if (!DatabaseName.empty() && (path.empty() || path[0] != '/'))
-      path = rtl::IncluiBarra(rtl::NativePath(DatabaseName)) + path;
-    if (rtl::ExtractFileExt(path).empty()) path += ".db";
-    path = rtl::ResolvePath(path);
-    if (!paradox::Table::Exists(path)) throw EDatabaseError("Table does not exist: " + written);
-    return engine_->module->Attach(path);
-  };
-  sql::Translation tr = sql::Translate(original, resolve);
-  translated_ = tr.sql;
-
-  // The text runs on a connection of its own, but ATTACH could still create a
-  // file anywhere and PRAGMA change the engine: only the dialect's statements run.
-  sqlite3_set_authorizer(engine_->db, RefuseEngineStatements, nullptr);
-  sqlite3_stmt* st = nullptr;
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(engine_->db, tr.sql.c_str(), -1, &st, &tail) != SQLITE_OK)
-    throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-  if (!st) throw ESqlError("Erro de SQL: nenhum comando no texto", original);
-  if (!OnlyBlanksLeft(engine_->db, tail))
-    throw ESqlError("Erro de SQL: o texto tem mais de um comando", original);
-  for (size_t i = 0; i < tr.params.size(); ++i) {
+  const bool reuse = wantRows && engine_ && engine_->stmt && engine_->text == original &&
+                     engine_->database == DatabaseName;
+  if (!reuse) prepare(original);
+  sqlite3_stmt* st = engine_->stmt;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  // The read ends with the run: the tables' cursors close and release their reads.
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_reset);
+  const std::vector<std::string>& nomes = engine_->params;
+  for (size_t i = 0; i < nomes.size(); ++i) {
     const TParam* p = nullptr;
     for (const auto& q : params_)
-      if (rtl::SameText(q.Name, tr.params[i])) p = &q;
+      if (rtl::SameText(q.Name, nomes[i])) p = &q;
     Variant value;
     TFieldType type = TFieldType::ftUnknown;
     if (p && p->Bound) {
       value = p->Value;
       type = p->DataType;
     } else if (master_ && master_->Active()) {
-      if (TField* f = master_->FindField(tr.params[i])) value = f->Value(), type = f->DataType();
+      if (TField* f = master_->FindField(nomes[i])) value = f->Value(), type = f->DataType();
     }
     Bind(st, static_cast<int>(i + 1), value, type);
   }
@@ -314,6 +296,51 @@ void TQuery::run(bool wantRows) {
   }
 }
 
+void TQuery::prepare(const std::string& original) {
+  engine_ = std::make_unique<Engine>();
+  if (sqlite3_open_v2(":memory:", &engine_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    throw ESqlError("SQLite não abriu", original);
+  sql::PrepareConnection(engine_->db);
+  engine_->module = std::make_unique<sql::ParadoxModule>(engine_->db);
+
+  auto resolve = [&](const std::string& written, bool) {
+    std::string name = written;
+    if (name.size() > 1 && name[0] == ':') {  // ":ALIAS:table": aliases are folders here
+      size_t end = name.find(':', 1);
+      if (end != std::string::npos) name = name.substr(end + 1);
+    }
+    std::string path;
+    try {
+      path = rtl::NativePath(name);
+    } catch (const std::exception& e) {
+      throw EDatabaseError(std::string(e.what()) + ": " + written);
+    }
+    if (!DatabaseName.empty() && (path.empty() || path[0] != '/'))
+      path = rtl::IncluiBarra(rtl::NativePath(DatabaseName)) + path;
+    if (rtl::ExtractFileExt(path).empty()) path += ".db";
+    path = rtl::ResolvePath(path);
+    if (!paradox::Table::Exists(path)) throw EDatabaseError("Table does not exist: " + written);
+    return engine_->module->Attach(path);
+  };
+  sql::Translation tr = sql::Translate(original, resolve);
+  translated_ = tr.sql;
+
+  // The text runs on a connection of its own, but ATTACH could still create a
+  // file anywhere and PRAGMA change the engine: only the dialect's statements run.
+  sqlite3_set_authorizer(engine_->db, RefuseEngineStatements, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(engine_->db, tr.sql.c_str(), -1, &st, &tail) != SQLITE_OK)
+    throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
+  engine_->stmt = st;
+  if (!st) throw ESqlError("Erro de SQL: nenhum comando no texto", original);
+  if (!OnlyBlanksLeft(engine_->db, tail))
+    throw ESqlError("Erro de SQL: o texto tem mais de um comando", original);
+  engine_->text = original;
+  engine_->database = DatabaseName;
+  engine_->params = tr.params;
+}
+
 void TQuery::InternalOpen() {
   try {
     run(true);
@@ -326,7 +353,7 @@ void TQuery::InternalOpen() {
 
 void TQuery::InternalClose() {
   rows_.clear();
-  engine_.reset();  // releases the tables
+  if (!keepEngine_) engine_.reset();  // releases the tables
   session_->UnregisterDataSet(this);
 }
 

@@ -81,6 +81,7 @@ class TQuery : public TDataSet {
   struct Engine;
   void syncParams();
   void run(bool wantRows);
+  void prepare(const std::string& original);  // a new connection with the text translated and prepared
 
   TSession* session_;
   std::unique_ptr<Engine> engine_;
@@ -90,6 +91,7 @@ class TQuery : public TDataSet {
   std::vector<Row> rows_;
   TDataSet* master_ = nullptr;
   int masterObserver_ = 0;
+  bool keepEngine_ = false;  // a master's move re-runs the kept statement
 };
 
 }  // namespace bde

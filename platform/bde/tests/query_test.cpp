@@ -213,6 +213,56 @@ TEST_F(QueryTest, MasterDetailParameterFollowsTheMaster) {
   EXPECT_EQ(detail.FieldByName("QTD_MEP")->AsFloat(), 1);
 }
 
+TEST_F(QueryTest, MasterMovesRunTheKeptTextAgainAndSeeWritesMadeBetween) {
+  auto comp = Table(empresa, "TbComp");
+  TQuery detail;
+  detail.DatabaseName = empresa;
+  detail.SQL.Add("SELECT M.QTD_MEP, I.NOM_ITE FROM TBMEP M LEFT JOIN \"" + central +
+                 "/TBITE.DB\" I ON M.COD_MEP = I.CDI_ITE WHERE M.PED_MEP = :PED_MEN ORDER BY M.QTD_MEP");
+  detail.SetDataSource(comp.get());
+  comp->First();
+  detail.Open();
+  auto quantidades = [&] {
+    std::vector<double> q;
+    for (detail.First(); !detail.Eof(); detail.Next()) q.push_back(detail.FieldByName("QTD_MEP")->AsFloat());
+    return q;
+  };
+  EXPECT_EQ(quantidades(), std::vector<double>{10});
+  // A row written while the detail is open shows at the master's next move.
+  auto mep = Table(empresa, "TbMep");
+  mep->Append();
+  mep->FieldByName("PED_MEP")->SetAsInteger(101);
+  mep->FieldByName("COD_MEP")->SetAsString("001.000100002");
+  mep->FieldByName("QTD_MEP")->SetAsFloat(7);
+  mep->Post();
+  mep->Close();
+  comp->Next();
+  EXPECT_EQ(quantidades(), (std::vector<double>{4, 7}));
+  detail.First();
+  EXPECT_EQ(detail.FieldByName("NOM_ITE")->AsString(), "Parafuso");
+  for (int k = 0; k < 50; ++k) comp->Next(), comp->Prior();
+  EXPECT_EQ(quantidades(), (std::vector<double>{4, 7}));
+  comp->Last();
+  EXPECT_EQ(quantidades(), std::vector<double>{1});
+
+  // A new text is translated again; a close releases the tables.
+  detail.Close();
+  detail.SQL.Clear();
+  detail.SQL.Add("SELECT COUNT(*) AS N FROM TBMEP WHERE PED_MEP = :PED_MEN");
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("N")->AsInteger(), 1);
+  comp->First();
+  comp->Next();
+  EXPECT_EQ(detail.FieldByName("N")->AsInteger(), 2);
+  detail.Close();
+  TTable exclusiva;
+  exclusiva.DatabaseName = empresa;
+  exclusiva.TableName = "TbMep";
+  exclusiva.Exclusive = true;
+  comp.reset();
+  EXPECT_NO_THROW(exclusiva.Open());
+}
+
 TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   auto mep = Table(empresa, "TbMep");
   for (int ped = 200; ped < 400; ++ped) {
