@@ -97,6 +97,37 @@ void ExcluiFaixa(bde::TTable& tb, const char* indice, int64_t valor,
   tb.CancelRange();
 }
 
+// Cheques carry no order number: while their recording is unfinished they
+// are marked "G" with the order's number in their history, so that an
+// interrupted recording takes them along and the transfer leaves them.
+const char* const kChequeGravando = "G";
+
+bool ChequeDoPedido(bde::TTable& chq, int pedido) {
+  return chq.FieldByName("SIT_CHQ")->AsString() == kChequeGravando &&
+         chq.FieldByName("HIS_CHQ")->AsString() == std::to_string(pedido);
+}
+
+void MarcaCheques(bde::TTable& chq, const std::vector<int64_t>& numeros, const std::string& sit,
+                  const std::string& his) {
+  chq.Refresh();
+  for (int64_t n : numeros) {
+    if (!chq.Locate("LAN_CHQ", Inteiro(n))) continue;
+    chq.Edit();
+    chq.FieldByName("SIT_CHQ")->SetAsString(sit);
+    chq.FieldByName("HIS_CHQ")->SetAsString(his);
+    chq.Post();
+  }
+}
+
+// The numbers of the cheques marked as order `pedido`'s.
+std::vector<int64_t> ChequesDoPedido(bde::TTable& chq, int pedido) {
+  std::vector<int64_t> r;
+  chq.Refresh();
+  for (chq.First(); !chq.Eof(); chq.Next())
+    if (ChequeDoPedido(chq, pedido)) r.push_back(chq.FieldByName("LAN_CHQ")->AsInteger());
+  return r;
+}
+
 }  // namespace
 
 TGravacaoVenda::TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx)
@@ -134,6 +165,8 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
     if (w_.Modo != kModoPedido) {
       if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
       if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
+      if (status == kStatusGravando && t_.TbChqRecPdv)
+        MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
     }
   });
   ctx_.Status("");
@@ -152,6 +185,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
     ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
     ven.FieldByName("NRM_MSA")->SetAsInteger(0);
     ven.Post();
+    if (t_.TbChqRecPdv) MarcaCheques(*t_.TbChqRecPdv, cheques_, "", "");
   };
   std::exception_ptr erro;
   if (EmTransacao(t_, erro, [&] {
@@ -198,8 +232,9 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
   ExcluiFaixa(*t.TbMspPdv, "PED_MSP", pedido);
   if (t.TbChqRecPdv) {
     bde::TTable& chq = *t.TbChqRecPdv;
-    chq.Refresh();
-    for (int64_t n : cheques)
+    std::vector<int64_t> todos = ChequesDoPedido(chq, pedido);
+    todos.insert(todos.end(), cheques.begin(), cheques.end());
+    for (int64_t n : todos)
       if (chq.Locate("LAN_CHQ", Inteiro(n))) chq.Delete();
   }
   bde::TTable& ven = *t.TbVenPdv;
@@ -246,6 +281,7 @@ void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGra
   ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
   ven.FieldByName("NRM_MSA")->SetAsInteger(0);
   ven.Post();
+  if (t.TbChqRecPdv) MarcaCheques(*t.TbChqRecPdv, ChequesDoPedido(*t.TbChqRecPdv, pedido), "", "");
   if (w.GravacaoLocal != 0 || !t.TbSit || !t.TbIte) return;
   DadosEmpresa empresa;
   if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);

@@ -497,12 +497,6 @@ bool TransfereCheques(const TabelasTransferencia& t) {
     t.TbChqRecPdv->Refresh();
     for (t.TbChqRecPdv->First(); !t.TbChqRecPdv->Eof(); t.TbChqRecPdv->Next())
       numeros.push_back(I(*t.TbChqRecPdv, "LAN_CHQ"));
-    // Cheques carry no order: while a recording is unfinished its cheques
-    // cannot be told apart, so they all wait. Looked for after the cheques
-    // were listed: a recording's header and cheques appear together, so a
-    // listed cheque of an unfinished recording has its header seen here.
-    t.TbVenPdv->Refresh();
-    if (t.TbVenPdv->Locate("STA_MSA", Variant(std::string(kStatusGravacaoPendente)))) return true;
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
@@ -512,6 +506,9 @@ bool TransfereCheques(const TabelasTransferencia& t) {
       t, numeros,
       [&](const int64_t& n) {
         if (!Trava(chq, "LAN_CHQ", n)) return;
+        // A cheque of an unfinished recording waits for it (and goes with it
+        // when that recording is taken back).
+        if (S(chq, "SIT_CHQ") == kStatusGravacaoPendente) return;
         core::MostraStatus("Verificando cheque " + S(chq, "LAN_CHQ"));
         if (S(chq, "SIT_CHQ") != "S") {
           core::MostraStatus("Repassando cheque " + S(chq, "LAN_CHQ"));

@@ -303,6 +303,10 @@ TEST_F(Gravacao, LocalTablesRecordWithoutStockOrCredit) {
 
 TEST_F(Gravacao, AnInterruptedRecordingIsUndoneBeforeTheNextOne) {
   const Estado antes = Le();
+  auto cheque = core::CriaCheque();
+  cheque->Valor = rtl::Currency::FromDouble(30);
+  cheque->Numero = 77;
+  w.Cheques->push_back(std::move(cheque));
   {
     recording::TGravacaoVenda gravacao(t, w, ctx);
     ScriptedDialogs dlg;
@@ -312,6 +316,7 @@ TEST_F(Gravacao, AnInterruptedRecordingIsUndoneBeforeTheNextOne) {
   Estado meio = Le();
   EXPECT_EQ(meio.status, "G");
   EXPECT_EQ(meio.itens, 3);
+  EXPECT_EQ(meio.cheques, 1);
   EXPECT_DOUBLE_EQ(meio.lcu_cli, 100 + totalVenda);
   EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
   Estado depois = Le();
@@ -340,6 +345,10 @@ EstacaoA IniciaEstacaoA(Gravacao& g, FimA fim) {
     int rc = 1;
     try {
       g.Abre();
+      auto cheque = core::CriaCheque();
+      cheque->Valor = rtl::Currency::FromDouble(30);
+      cheque->Numero = 77;
+      g.w.Cheques->push_back(std::move(cheque));
       SempreSim dlg;
       recording::TGravacaoVenda gravacao(g.t, g.w, g.ctx);
       const bool primeira = gravacao.GravaPrimeiraEtapa(recording::kStatusGravando);
@@ -402,6 +411,9 @@ TEST_F(Gravacao, AnotherStationsRecordingInFlightIsLeftWhole) {
   EXPECT_EQ(Situacoes(TbVen), "L,L");
   EXPECT_EQ(e.itens, 6);
   EXPECT_EQ(e.lancamentos, 6);
+  EXPECT_EQ(e.cheques, 1);
+  TbChq.First();
+  EXPECT_EQ(S(TbChq, "SIT_CHQ") + S(TbChq, "HIS_CHQ"), "") << "the recording's mark stays on A's cheque";
   EXPECT_EQ(e.pen_emp, 2);
   EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + 2 * totalVenda);
   EXPECT_DOUBLE_EQ(e.sfi1, 4);
@@ -421,6 +433,7 @@ TEST_F(Gravacao, TheRecordingOfAStationThatStoppedIsTakenBackByAnother) {
   EXPECT_EQ(Situacoes(TbVen), "L");
   EXPECT_EQ(e.itens, 3);
   EXPECT_EQ(e.lancamentos, 3);
+  EXPECT_EQ(e.cheques, 0) << "A's cheque went with its order";
   EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
   TbVen.First();
   EXPECT_EQ(I(TbVen, "PED_MSA"), 2);

@@ -186,10 +186,14 @@ TEST_F(Transferencia, ReceivablesChargeTheCreditOnlyWhenDue) {
   EXPECT_EQ(F("TbLanRec", "NUM_LAN"), "75");
 }
 
-TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileARecordingIsUnfinished) {
+TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileTheirRecordingIsUnfinished) {
   tb.Insere("TbChqRec", {{"LAN_CHQ=3", "NUM_CHQ=1"}});
-  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111", "BAN_CHQ=237", "VAL_CHQ=50", "CCF_CHQ=7"},
-                            {"LAN_CHQ=2", "NUM_CHQ=222", "SIT_CHQ=S"}});
+  // The first cheque is order 30's, still being recorded; another sale's
+  // cheque moves meanwhile.
+  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111", "BAN_CHQ=237", "VAL_CHQ=50", "CCF_CHQ=7", "SIT_CHQ=G",
+                             "HIS_CHQ=30"},
+                            {"LAN_CHQ=2", "NUM_CHQ=222", "SIT_CHQ=S"},
+                            {"LAN_CHQ=5", "NUM_CHQ=555", "VAL_CHQ=10"}});
   Pedido(30, 1, recording::kStatusGravacaoPendente);
   Item(1, 30, "A");
   Receber(1, 30, "15");
@@ -201,22 +205,27 @@ TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileARecordingIsUnfinished) {
   EXPECT_EQ(tb.Linhas("TbVenPdv").size(), 1u);
   EXPECT_EQ(tb.Linhas("TbMspPdv").size(), 1u);
   EXPECT_EQ(tb.Linhas("TbLanRecPdv").size(), 1u);
-  EXPECT_EQ(tb.Linhas("TbChqRecPdv").size(), 2u);
-  EXPECT_EQ(tb.Linhas("TbChqRec").size(), 1u);
+  EXPECT_EQ(tb.Linhas("TbChqRecPdv").size(), 1u);
+  EXPECT_EQ(tb.Linhas("TbChqRec"), (std::vector<std::string>{"lan_chq=3;num_chq=1;", "lan_chq=4;num_chq=555;val_chq=10;"}));
   EXPECT_DOUBLE_EQ(Usado(7), 100);
 
-  // Its recording finished: all of it moves.
+  // Its recording finished (the header "L", its cheque's mark gone): all of it moves.
   ASSERT_TRUE(Acha("TbVenPdv", "PED_MSA", 30));
   tb["TbVenPdv"].Edit();
   tb["TbVenPdv"].FieldByName("STA_MSA")->SetAsString("L");
   tb["TbVenPdv"].Post();
+  ASSERT_TRUE(Acha("TbChqRecPdv", "LAN_CHQ", 1));
+  tb["TbChqRecPdv"].Edit();
+  tb["TbChqRecPdv"].FieldByName("SIT_CHQ")->SetAsString("");
+  tb["TbChqRecPdv"].FieldByName("HIS_CHQ")->SetAsString("");
+  tb["TbChqRecPdv"].Post();
   {
     ScriptedDialogs dlg;
     ASSERT_TRUE(recording::TransfereRetaguarda(w, tb.t));
   }
   EXPECT_EQ(tb.Linhas("TbChqRec"),
-            (std::vector<std::string>{"lan_chq=3;num_chq=1;",
-                                      "lan_chq=4;num_chq=111;ban_chq=237;ccf_chq=7;val_chq=50;"}));
+            (std::vector<std::string>{"lan_chq=3;num_chq=1;", "lan_chq=4;num_chq=555;val_chq=10;",
+                                      "lan_chq=5;num_chq=111;ban_chq=237;ccf_chq=7;val_chq=50;"}));
   EXPECT_TRUE(tb.Linhas("TbChqRecPdv").empty());
   EXPECT_TRUE(Acha("TbVenda", "PED_MSA", 30));
   EXPECT_DOUBLE_EQ(Usado(7), 115);
