@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace recording {
+struct ContextoGravacao;
+}
+
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -171,6 +175,11 @@ class TForPri : public QWidget {
   bool CupomConfereVenda();
   void AnotaCupom(const std::string& estado);
   std::string EstadoCupomAnotado();
+  int NumeroCupomAnotado();
+  // At activation: settles the coupon the note names (closed, or aborted
+  // when its sale was never recorded).
+  void AcertaCupomAnotado();
+  recording::ContextoGravacao ContextoFechamento();
   bool AbreCupomVenda();
 
   // Controls.
@@ -210,7 +219,8 @@ class TForPri : public QWidget {
   void PosicionaLinhaTemporaria();
   // The couple's short names ("ANA e JOSE"); "" when none or not found.
   std::string NomesDoCasal(int codigo);
-  bool GravaCancelamentoCupom();
+  // The "C" header of coupon `cupom`, cancelled on the printer.
+  bool GravaCancelamentoCupom(int cupom, double total);
   bool listaPreparada_ = false;
   QGridLayout* itemGrade_ = nullptr;
   QHBoxLayout* listaLinha_ = nullptr;

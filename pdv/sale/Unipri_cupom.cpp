@@ -61,6 +61,11 @@ std::string TForPri::EstadoCupomAnotado() {
   return ini.ReadString(kSecao, kEstado, "");
 }
 
+int TForPri::NumeroCupomAnotado() {
+  ini::TIniFile ini(core::ArquivoVozIni());
+  return ini.ReadInteger(kSecao, kNumero, 0);
+}
+
 bool TForPri::AbreCupomVenda() {
   // A close still owed to the previous coupon goes first: the printer opens
   // no coupon while another is open.

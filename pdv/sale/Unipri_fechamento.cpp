@@ -14,6 +14,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "platform/ini/inifile.h"
 #include "pdv/sale/recording/parcelas.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -56,6 +57,53 @@ recording::TabelasGravacao TabelasFechamento() {
 }
 
 }  // namespace
+
+recording::ContextoGravacao TForPri::ContextoFechamento() {
+  core::TWinPdv& w = W();
+  recording::ContextoGravacao ctx;
+  ctx.empresa = rtl::StrToIntDef(w.Empresa, 0);
+  ctx.agora = rtl::Now();
+  ctx.periodo = w.NumeroCaixa;
+  ctx.status = [this](const std::string& texto) {
+    Ed_PainelInferior->setText(QString::fromStdString(texto));
+    Ed_PainelInferior->repaint();
+  };
+  return ctx;
+}
+
+void TForPri::AcertaCupomAnotado() {
+  core::TWinPdv& w = W();
+  const std::string estado = EstadoCupomAnotado();
+  if (estado.empty()) return;
+  NumeroCupom = NumeroCupomAnotado();
+  if (!Tabelas().TbVenPdv) return;
+  bde::TTable& ven = *Tabelas().TbVenPdv;
+  ven.Refresh();
+  const bool achou = NumeroCupom > 0 && ven.Locate("CPF_MSA;NSF_MSA", {bde::Variant(int64_t{NumeroCupom}),
+                                                                       bde::Variant(w.Ecf.NumeroSerie)});
+  const std::string status = achou ? ven.FieldByName("STA_MSA")->AsString() : std::string();
+  if (status == "C") {
+    AnotaCupom("");
+    return;
+  }
+  if (achou || estado == "F") {
+    // The coupon may have closed before the stop: a refusal is not shown,
+    // and the note waits for the next opening to prove it closed.
+    const bool fechou = Fiscal().FechaCupomECF(false);
+    if (status == recording::kStatusGravando) {
+      recording::TabelasGravacao tabelas = TabelasFechamento();
+      if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ContextoFechamento());
+    }
+    if (fechou) AnotaCupom("");
+    return;
+  }
+  // Opened and never paid: closing only follows the recording's first step.
+  if (!Fiscal().AbortaCupomECF()) return;
+  GravaCancelamentoCupom(NumeroCupom, TotalVenda());
+  AnotaCupom("");
+  vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.",
+                  vcl::DlgType::Information, vcl::DlgButtons::OK);
+}
 
 void TForPri::FechaVenda() {
   core::TWinPdv& w = W();
@@ -122,14 +170,7 @@ bool TForPri::GravaVenda() {
   repaint();
 
   recording::TabelasGravacao tabelas = TabelasFechamento();
-  recording::ContextoGravacao ctx;
-  ctx.empresa = rtl::StrToIntDef(w.Empresa, 0);
-  ctx.agora = rtl::Now();
-  ctx.periodo = w.NumeroCaixa;
-  ctx.status = [this](const std::string& texto) {
-    Ed_PainelInferior->setText(QString::fromStdString(texto));
-    Ed_PainelInferior->repaint();
-  };
+  recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {

@@ -345,7 +345,24 @@ void TForPri::AdicionaItem() {
     Item.NumeroCupom = 0;
   }
   const std::string nome = ite.FieldByName("NOM_ITE")->AsString();
-  if (!GravaItemTemporario(5)) return devolveReserva();
+  // A row that fails after the printer took the item takes it off the coupon.
+  auto retiraDoCupom = [&] {
+    if (Item.NumeroCupom > 0)
+      Fiscal().CancelaItemECF(std::to_string(Item.NumeroCupom), ite.FieldByName("CDI_ITE")->AsString(), nome,
+                              CodigoTributacao, 1, Item.Total);
+  };
+  bool gravou = false;
+  try {
+    gravou = GravaItemTemporario(5);
+  } catch (...) {
+    retiraDoCupom();
+    devolveReserva();
+    throw;
+  }
+  if (!gravou) {
+    retiraDoCupom();
+    return devolveReserva();
+  }
   bde::TTable& tmp = *tb.TbTmpPdv;
   // Without the gift list the line's number; with it the row's record number.
   AdicionaLinha(nome, Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total, tmp.FieldByName("SEQ_TMP")->AsInteger(),

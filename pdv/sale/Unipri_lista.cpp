@@ -159,13 +159,10 @@ void TForPri::Ed_RecebidoKeyPress(int key) {
 
 // ---- abandoning ----
 
-bool TForPri::GravaCancelamentoCupom() {
+bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
   if (!tb.TbEmp || !tb.TbVenPdv) return false;
-  // Asked of the printer before any table is held.
-  const int cupom = Fiscal().NumeroCupomECF();
-  const double total = TotalVenda();
   Ed_PainelInferior->setText("Pesquisando número de Documento");
   vcl::ProcessMessages();
   std::string erro;
@@ -217,7 +214,8 @@ bool TForPri::AbandonaVenda() {
   if (ecf && CupomAberto) {
     // A coupon the printer still holds keeps the sale open.
     if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
-    GravaCancelamentoCupom();
+    // Asked of the printer before any table is held.
+    GravaCancelamentoCupom(Fiscal().NumeroCupomECF(), TotalVenda());
     AnotaCupom("");
   }
   CupomAberto = false;

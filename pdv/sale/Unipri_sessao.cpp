@@ -30,6 +30,7 @@ void TForPri::AtivaECF() {
   if (Fiscal().InicializaECF(true)) {
     w.Ecf.EmUso = 1;
     w.Ecf.Ativa = 1;
+    AcertaCupomAnotado();
   } else {
     w.Ecf.NumeroImpressora = 0;
     w.Ecf.NumeroSerie.clear();

@@ -122,6 +122,21 @@ TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
   EXPECT_NE(dlg.calls()[0].text.find("mpressora"), std::string::npos) << dlg.calls()[0].text;
 }
 
+// Until the till's opening row exists every activation is a first start:
+// the day started again must not make the printer inactive.
+TEST_F(Ecf, EveryActivationOfTheDayStartsThePrinter) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  for (auto [modelo, impressora] : {std::pair{core::tiNCR_II, "ECFDLL32"}, std::pair{core::tiBematech_II, kImpressora}}) {
+    SCOPED_TRACE(impressora);
+    ecfsim::test::Reset(impressora);
+    ecfsim::test::SetClock(impressora, "2026-03-10 10:00:00");
+    w_.Ecf.Modelo = modelo;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ecf_.InicializaECF(true)) << i << ::testing::PrintToString(dlg.texts());
+    if (modelo == core::tiNCR_II) EXPECT_EQ(ecfsim::test::ReadState(impressora).day, ecfsim::DayState::Open);
+  }
+}
+
 TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   ScriptedDialogs dlg;
   ASSERT_TRUE(fiscal::CarregaECF());

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
+#include "platform/ini/inifile.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/reservas.h"
@@ -43,6 +45,10 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
     return cancela;
   }
   int NumeroCupomECF() override { return 4321; }
+  int abortos = 0, fechamentos = 0;
+  bool fecha = true;
+  bool AbortaCupomECF() override { return ++abortos, cancela; }
+  bool FechaCupomECF(bool) override { return ++fechamentos, fecha; }
   void EmiteReducaoZ() override {}
 };
 
@@ -171,6 +177,54 @@ TEST_F(Abandono, EachLineKeepsItsNumberOnTheCoupon) {
   Item("22");
   EXPECT_EQ(LinhasTmp({"ITE_TMP", "NIC_TMP"}),
             (std::vector<std::vector<std::string>>{{"000001", "1"}, {"000002", "2"}}));
+}
+
+// The coupon the VOZ.INI note names is settled at the printer's activation:
+// opened and never recorded, it is aborted with its "C" header; with its
+// order recorded or its close already asked, the close is sent again.
+TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
+  ComImpressora(core::tiBematech_II);
+  auto nota = [&](const char* estado, int numero) {
+    ini::TIniFile ini(core::ArquivoVozIni());
+    ini.WriteInteger("salvo", "cupom_ecf", numero);
+    ini.WriteString("salvo", "estado_ecf", estado);
+  };
+  auto estado = [&] { return ini::TIniFile(core::ArquivoVozIni()).ReadString("salvo", "estado_ecf", ""); };
+  {
+    ScriptedDialogs dlg;
+    nota("A", 77);
+    ecf.cancela = false;  // a refused abort keeps the note for the next activation
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos, 1);
+    EXPECT_TRUE(Cabecalhos().empty());
+    EXPECT_EQ(estado(), "A");
+    ecf.cancela = true;
+    dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos, 2);
+    ASSERT_EQ(Cabecalhos().size(), 1u);
+    EXPECT_EQ(Cabecalhos()[0][1], "C");
+    EXPECT_EQ(Cabecalhos()[0][3], "77");
+    EXPECT_EQ(estado(), "");
+    // Its "C" header found: nothing is sent.
+    nota("A", 77);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos + ecf.fechamentos, 2);
+    EXPECT_EQ(estado(), "");
+  }
+  // Closing asked: sent again silently; kept while refused.
+  ScriptedDialogs dlg;
+  nota("F", 78);
+  ecf.fecha = false;
+  form->AtivaECF();
+  EXPECT_EQ(ecf.fechamentos, 1);
+  EXPECT_EQ(estado(), "F");
+  ecf.fecha = true;
+  form->AtivaECF();
+  EXPECT_EQ(ecf.fechamentos, 2);
+  EXPECT_EQ(estado(), "");
+  EXPECT_EQ(ecf.abortos, 2);
+  EXPECT_EQ(Cabecalhos().size(), 1u);
 }
 
 TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {

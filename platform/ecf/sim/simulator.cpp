@@ -197,7 +197,8 @@ Err Simulator::StartDocument() {
 
 Err Simulator::StartDay(const std::string& operator_name) {
   if (s_.doc != Doc::None) return Err::DocumentOpen;
-  if (s_.day == DayState::Open && s_.day_date == Today()) return Err::DayAlreadyStarted;
+  // Started again the same day: nothing to do, nothing printed.
+  if (s_.day == DayState::Open && s_.day_date == Today()) return Err::None;
   Err e = DayForSale();
   if (e != Err::None) return e;
   s_.operator_name = operator_name;
@@ -239,8 +240,11 @@ Err Simulator::SellItem(const ItemIn& in) {
   item.qty_milli = in.qty_milli;
   item.price_mills = in.price_mills;
   item.discount_cents = in.discount_cents;
-  int64_t gross = s_.truncate ? MulDivTrunc(in.qty_milli, in.price_mills, 10000)
-                              : MulDivRound(in.qty_milli, in.price_mills, 10000);
+  // Only the Bematech library can set the mode; the other makers' printers
+  // round, as the shops' sales do.
+  const bool trunca = s_.truncate && s_.printer == "MP20FI32";
+  int64_t gross = trunca ? MulDivTrunc(in.qty_milli, in.price_mills, 10000)
+                         : MulDivRound(in.qty_milli, in.price_mills, 10000);
   if (in.discount_cents < 0) return Err::InvalidNumber;
   if (in.discount_cents > 0 && in.discount_cents >= gross) return Err::DiscountTooLarge;
   item.total_cents = gross - in.discount_cents;

@@ -177,6 +177,39 @@ TEST_F(SimulatorTest, FaultsRefuseUntilCleared) {
   EXPECT_EQ(sim.SellItem(Item(1, 1000, 1000)), Err::None);
 }
 
+// Started again the same day: a success that prints nothing. A line is
+// rounded, except on the Bematech printer left in its truncating mode.
+TEST_F(SimulatorTest, RepeatedDayStartIsHarmlessAndLinesRound) {
+  {
+    Simulator sim("P");
+    ASSERT_EQ(sim.StartDay("ANA"), Err::None);
+    sim.Commit();
+  }
+  const std::string rolo = test::ReadRoll("P");
+  {
+    Simulator sim("P");
+    EXPECT_EQ(sim.StartDay("ANA"), Err::None);
+    sim.Commit();
+  }
+  EXPECT_EQ(test::ReadRoll("P"), rolo);
+  struct Caso {
+    const char* impressora;
+    bool trunca;
+    int64_t total;
+  };
+  for (const Caso& c : {Caso{"P", true, 353}, Caso{"MP20FI32", true, 352}, Caso{"MP20FI32", false, 353}}) {
+    SCOPED_TRACE(c.impressora);
+    test::Reset(c.impressora);
+    test::SetClock(c.impressora, "2026-03-10 09:00:00");
+    test::PreloadRates(c.impressora, {{'T', 1700}});
+    test::Modify(c.impressora, [&](State& st) { st.truncate = c.trunca; });
+    Simulator sim(c.impressora);
+    ASSERT_EQ(sim.OpenCoupon(), Err::None);
+    ASSERT_EQ(sim.SellItem(Item(1, 1500, 2350)), Err::None);  // 1,5 x 2,35 = 3,525
+    EXPECT_EQ(sim.state().coupon.items.back().total_cents, c.total);
+  }
+}
+
 TEST_F(SimulatorTest, StateSurvivesTheFileRoundTrip) {
   Simulator sim("P");
   sim.state().payment_names[3] = "CART\xC3O;=|%";
