@@ -1,6 +1,8 @@
 #include "prymex/core.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +52,25 @@ void SetCommandLimits(std::chrono::milliseconds readings, std::chrono::milliseco
   gOtherLimit = others;
 }
 
-std::string ProgramFolder() {
+namespace {
+// The library's folder, made absolute when the library is loaded: a relative load path means the
+// loader's folder at that moment, and the fiscal work folder the library later moves to is another.
+std::string LoadedFolder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ProgramFolder), &info) && info.dli_fname) {
-    std::string p = info.dli_fname;
-    const auto slash = p.rfind('/');
-    if (slash != std::string::npos) return p.substr(0, slash);
-  }
-  return ".";
+  if (!dladdr(reinterpret_cast<void*>(&LoadedFolder), &info) || !info.dli_fname) return "";
+  char resolved[PATH_MAX];
+  if (!realpath(info.dli_fname, resolved)) return "";
+  std::string p = resolved;
+  const auto slash = p.rfind('/');
+  return slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
+}
+const std::string gLoadedFolder = LoadedFolder();
+}  // namespace
+
+std::string ProgramFolder() {
+  if (!gLoadedFolder.empty()) return gLoadedFolder;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
 }
 
 std::chrono::milliseconds YancoLimit(const std::string& codigo) {

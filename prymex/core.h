@@ -124,6 +124,8 @@ int comandoSweda(const std::string& codigo, const std::string& parametros);
 std::string EnviaSwedaDireto(const std::string& frameBody);  // ESC "." body "}" without log
 int comandoCorisco(const std::string& codigo, const std::string& parametros);
 int comandoYanco(const std::string& codigo, const std::string& parametros);
+// The result of a Y8000.STS answer (3, no answer, when it is not a whole one) and its data line.
+int ParseYancoReply(const std::string& text, const std::string& codigo, std::string& data);
 struct RespostaZanthus {
   int16_t result = 0;
   std::string text;

@@ -60,8 +60,13 @@ int OrdinalOfKind(int pos) {
 
 bool Whole(double q) { return Scaled(q, 3) % 1000 == 0; }
 
+// Throws the export's "invalid value" for an amount no printer's field can hold, before any family
+// sends a part of the command.
+void CheckAmount(double valor) { Scaled(valor, 4); }
+
 void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, const std::string& aliquota,
                 const std::string& unidadeRaw, int ocorrencia, double q, double v, double d) {
+  for (double amount : {q, v, d}) CheckAmount(amount);
   auto& s = St();
   auto& fn = s.fn;
   const std::string codigo = San(codigoRaw), descricao = San(descricaoRaw);
@@ -160,6 +165,7 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
+  CheckAmount(valor);
   auto& s = St();
   auto& fn = s.fn;
   const int64_t v100 = Scaled(valor, 2);
@@ -200,6 +206,7 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
 }
 
 void DefineCondicao(int indice, double valor) {
+  CheckAmount(valor);
   auto& s = St();
   auto& fn = s.fn;
   if (indice == 0 || indice > 15) {
@@ -231,6 +238,7 @@ void DefineCondicao(int indice, double valor) {
 }
 
 void Totaliza(double valor) {
+  CheckAmount(valor);
   auto& s = St();
   switch (Fam()) {
     case Family::NCR:

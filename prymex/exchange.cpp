@@ -1,4 +1,5 @@
 // How the library reaches each maker: the frames and the four exchange routines.
+#include <vector>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -137,13 +138,34 @@ std::string YancoProgram() {
 }
 }  // namespace
 
+int ParseYancoReply(const std::string& text, const std::string& codigo, std::string& data) {
+  // A whole answer is a numeric status line and at least one data line, each ended by a line
+  // break: anything less (empty, garbled, cut off by a dropped link) is no answer, never success.
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    std::string l = text.substr(start, nl - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+  }
+  data.clear();
+  if (start != text.size() || lines.size() < 2 || !ehNumero(lines[0])) return 3;
+  int result = static_cast<int>(numeroDe(lines[0]));
+  if (codigo != "2EC" && codigo != "2EI") {
+    data = lines[1];
+    if (result == 0) result = ehNumero(data) ? static_cast<int>(numeroDe(data)) : 0;
+  } else {
+    data = lines.back();  // the number asked for, not an error code
+  }
+  return result;
+}
+
 int comandoYanco(const std::string& codigo, const std::string& parametros) {
   // The command and status files are shared: one command at a time.
   static std::mutex running;
   const std::lock_guard<std::mutex> lock(running);
   auto& s = St();
   s.yancoData.clear();
-  std::string status = "0";
   // A reply left by an earlier command must never be read as this one's.
   unlink(WorkPath("Y8000.STS").c_str());
   WriteFile("Y8000.CMD", Pic(static_cast<uint16_t>(s.yancoSeq), 4) + "\r\n" + codigo.substr(0, 2) + "\r\n" +
@@ -155,23 +177,7 @@ int comandoYanco(const std::string& codigo, const std::string& parametros) {
   }
   std::ifstream in(WorkPath("Y8000.STS"), std::ios::binary);
   if (!in) return 3;
-  auto readLine = [&](std::string& l) {
-    if (!std::getline(in, l)) return false;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return true;
-  };
-  readLine(status);
-  int result = 0;
-  if (codigo != "2EC" && codigo != "2EI") {
-    readLine(s.yancoData);
-    result = ehNumero(status) ? static_cast<int>(numeroDe(status)) : 0;
-    if (result == 0) result = ehNumero(s.yancoData) ? static_cast<int>(numeroDe(s.yancoData)) : 0;
-  } else {
-    std::string l;
-    while (readLine(l)) s.yancoData = l;
-    // The data line holds the number asked for, so it is not an error code.
-    result = ehNumero(status) ? static_cast<int>(numeroDe(status)) : 0;
-  }
+  int result = ParseYancoReply(std::string(std::istreambuf_iterator<char>(in), {}), codigo, s.yancoData);
   if (s.yancoData.size() > 255) s.yancoData.resize(255);
   if (result == 53) result = 54;
   return result;

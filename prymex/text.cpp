@@ -165,7 +165,9 @@ bool ToInt(std::string_view texto, long long& out) {
 }
 
 int64_t Scaled(double valor, int decimals) {
-  if (!std::isfinite(valor) || valor == 0) return 0;
+  // An amount no printer field can hold is refused (the export's "invalid value"), never computed.
+  if (!std::isfinite(valor)) throw std::invalid_argument("valor não finito");
+  if (valor == 0) return 0;
   char buf[64];
   snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));  // 15 significant digits
   std::string digits;
@@ -173,7 +175,8 @@ int64_t Scaled(double valor, int decimals) {
   digits.append(buf + 2, 14);
   const int exp = atoi(strchr(buf, 'e') + 1);
   const int intLen = exp + 1 + decimals;  // digits left of the scaled point
-  if (intLen < 0 || intLen > 18) return intLen < 0 ? 0 : (valor < 0 ? INT64_MIN : INT64_MAX);
+  if (intLen > 18) throw std::invalid_argument("valor grande demais");
+  if (intLen < 0) return 0;
   int64_t r = 0;
   for (int i = 0; i < intLen; ++i) r = r * 10 + (i < 15 ? digits[i] - '0' : 0);
   const int next = intLen < 15 ? digits[intLen] - '0' : 0;
@@ -182,7 +185,8 @@ int64_t Scaled(double valor, int decimals) {
 }
 
 std::string Pic(int64_t n, int zeros) {
-  std::string d = std::to_string(n < 0 ? -n : n);
+  // the magnitude as unsigned: -INT64_MIN does not exist
+  std::string d = std::to_string(n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n));
   if (static_cast<int>(d.size()) < zeros) d = std::string(zeros - d.size(), '0') + d;
   return n < 0 ? "-" + d : d;
 }

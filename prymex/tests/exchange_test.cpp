@@ -129,3 +129,30 @@ TEST_F(Exchange, BematechIssFlagsByModel) {
 }
 
 }  // namespace
+
+// The command program's answer is read only when whole: an empty, garbled or cut-off status file
+// is "no answer" (3), never success.
+TEST(YancoReply, OnlyAWholeAnswerIsRead) {
+  struct Case {
+    const char* text;
+    const char* codigo;
+    int result;
+    const char* data;
+  } cases[] = {
+      {"0\r\n\r\n", "13", 0, ""},
+      {"0\r\n000123\r\n", "2E", 123, "000123"},  // a code in the data line
+      {"10\r\n\r\n", "13", 10, ""},
+      {"0\r\n1\r\n2\r\n000045\r\n", "2EC", 0, "000045"},  // the number asked for
+      {"", "16", 3, ""},
+      {"\x01?#\r\n", "16", 3, ""},      // garbled
+      {"0\r\n", "16", 3, ""},           // the data line never came
+      {"0\r\n00", "16", 3, ""},         // cut off in the data line
+      {"0", "16", 3, ""},
+      {"OK\r\n\r\n", "16", 3, ""},
+  };
+  for (const auto& c : cases) {
+    std::string data = "velho";
+    EXPECT_EQ(ParseYancoReply(c.text, c.codigo, data), c.result) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(data, c.data) << testing::PrintToString(std::string(c.text));
+  }
+}

@@ -1,5 +1,7 @@
 // Text from data never changes a frame's shape: control characters are
 // dropped and each family's delimiters become blanks before the frame is built.
+#include <limits>
+
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -40,5 +42,42 @@ TEST_P(Injection, DescriptionKeepsTheFrameShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, Injection, ::testing::ValuesIn(kCases));
+
+// Amounts at the edge of the 64-bit range, or not numbers at all, are refused with the export's
+// error: never computed into a frame, never a crash.
+struct AmountCase {
+  const char* model;
+  const char* printer;
+};
+const AmountCase kAmountCases[] = {
+    {"NCR_II", "ECFDLL32"}, {"URANO", "DLLLOG32"}, {"ZANTHUS_IZ-10", "ZAPIF"}, {"ITAUTEC", "ECF4000"},
+    {"BEMATECH_II", "MP20FI32"}, {"SWEDA", "SERSWEDA"},
+};
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.model; }
+
+class OutOfRange : public SimFixture, public ::testing::WithParamInterface<AmountCase> {};
+
+TEST_P(OutOfRange, AmountsNoFieldCanHoldAreRefused) {
+  const AmountCase& c = GetParam();
+  Start(c.model, c.printer);
+  cadastraTributo("T1700");
+  avaliarTributos();
+  abreCupomFiscal();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double qty, price, discount;
+  } items[] = {{-1e15, 1, 0}, {1e19, 1, 0}, {1, -1e18, 0}, {1, 1, -1e18}, {1, -9.3e18, 0}, {nan, 1, 0}};
+  for (const auto& it : items) {
+    ecfsim::test::ClearJournal(c.printer);
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, it.qty, it.price, it.discount);
+    EXPECT_NE(codigoUltimoErro(), 0) << it.qty << " " << it.price << " " << it.discount;
+    EXPECT_TRUE(Calls().empty()) << it.qty << " " << it.price << " " << it.discount;
+  }
+  insereDesconto(-1e18);
+  EXPECT_NE(codigoUltimoErro(), 0);
+  EXPECT_TRUE(ecfsim::test::ReadState(c.printer).coupon.items.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OutOfRange, ::testing::ValuesIn(kAmountCases));
 
 }  // namespace

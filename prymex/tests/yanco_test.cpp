@@ -127,6 +127,20 @@ TEST_F(Yanco, StatusFileCodes) {
   EXPECT_EQ(text.substr(text.find("\r\n")), "\r\n26\r\n\r\n");
 }
 
+// With the printer refusing and its answer garbled, nothing counts as done.
+TEST_F(Yanco, AGarbledAnswerIsAnError) {
+  Start("YANCO", "Y8000");
+  cadastraTributo("T1700");
+  ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
+  for (int i = 0; i < 3; ++i) {
+    ecfsim::test::CorruptReplies(printer_, 1);
+    if (i == 0) abreCupomFiscal();
+    if (i == 1) insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2, 0);
+    if (i == 2) fechaCupomFiscal();
+    EXPECT_EQ(codigoUltimoErro(), 3) << i;
+  }
+}
+
 TEST_F(Yanco, ProgramPastItsLimitIsKilled) {
   Start("YANCO", "Y8000");
   prymex::SetCommandLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
