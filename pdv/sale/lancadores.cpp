@@ -13,6 +13,7 @@
 #include "pdv/core/programa.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/products/UniIte.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
@@ -68,17 +69,7 @@ void TForPri::AbreCadastroProdutos() {
   core::TWinPdv& w = W();
   w.CodigoDialogo = 12;
   {
-    // The product form of a later version; until then an empty form that ends
-    // when left.
-    QDialog ite(QApplication::activeWindow());
-    ite.setObjectName("ForIte");
-    ite.setWindowTitle("Cadastro de Produtos");
-    auto* sair = new QPushButton("&Sair", &ite);
-    auto* l = new QVBoxLayout(&ite);
-    l->addStretch();
-    l->addWidget(sair);
-    QObject::connect(sair, &QPushButton::clicked, &ite, &QDialog::reject);
-    ite.resize(640, 480);
+    produtos::TForIte ite(QApplication::activeWindow());
     if (core::ExecutaModal)
       core::ExecutaModal(ite);
     else

@@ -1,0 +1,464 @@
+// Validation and saving of the product form. A save writes all of its rows or
+// none: one transaction, with every question asked before it starts.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "interfaces/tavro.h"
+#include "pdv/core/Unidireito.h"
+#include "pdv/core/dados_util.h"
+#include "pdv/core/semaforo.h"
+#include "pdv/core/sessao.h"
+#include "pdv/products/UniIte_interno.h"
+#include "pdv/products/numeros.h"
+#include "platform/bde/errors.h"
+#include "platform/bde/query.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/mask_edit.h"
+
+namespace produtos {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+std::string Texto(QLineEdit* e) { return e->text().toStdString(); }
+bool SoDigitos(const std::string& s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+const char kFiltroSalvo[] = "tip_ite = '1'or tip_ite = '2'";
+const char kSemOriginal[] =
+    "Atenção. Não foi possível localizar o produto original que estava sendo alterado. Alteração cancelada!";
+
+// Where a save stopped, for its message.
+enum class Etapa { Outra, Codigo, ExcluiFornecedores, ExcluiComposicao };
+struct Esgotado {};
+struct FalhaEtapa : std::runtime_error {
+  FalhaEtapa(Etapa e, const std::string& texto) : std::runtime_error(texto), etapa(e) {}
+  Etapa etapa;
+};
+}  // namespace
+
+// ---- reading and validating ---------------------------------------------------------
+
+bool TForIte::LeValores() {
+  struct {
+    QLineEdit* campo;
+    rtl::Currency* valor;
+  } numeros[] = {{Ed_PesoLiq, &v_->pesoLiq}, {Ed_PesoBru, &v_->pesoBru}, {Ed_Desc, &v_->desc},
+                 {Ed_Com, &v_->com},         {Ed_EstMin, &v_->estMin},   {Ed_EstMax, &v_->estMax},
+                 {Ed_Custo, &v_->custo},     {Ed_Preco[0], &v_->preco[0]}, {Ed_Preco[1], &v_->preco[1]},
+                 {Ed_Preco[2], &v_->preco[2]}, {Ed_Preco[3], &v_->preco[3]}, {Ed_Preco[4], &v_->preco[4]},
+                 {Ed_Vlc, &v_->vlc},         {Ed_UVC, &v_->uvc}};
+  for (auto& n : numeros)
+    if (!LeNumero(Texto(n.campo), *n.valor)) {
+      vcl::ShowMessage("Valor inválido!");
+      MostraPagina(Ficha);
+      Foco(n.campo);
+      return false;
+    }
+  quantidades_.assign(Componentes.size(), rtl::Currency());
+  for (size_t i = 0; i < Componentes.size(); ++i)
+    if (!LeNumero(Celula(GradeComp, static_cast<int>(i), 2), quantidades_[i])) {
+      vcl::ShowMessage("Valor inválido!");
+      MostraPagina(Composicao);
+      GradeComp->setCurrentCell(static_cast<int>(i), 2);
+      Foco(GradeComp);
+      return false;
+    }
+  return true;
+}
+
+bool TForIte::ValidaFicha() {
+  auto falha = [&](const std::string& msg, QWidget* foco) {
+    if (!msg.empty()) vcl::ShowMessage(msg);
+    MostraPagina(Ficha);
+    Foco(foco);
+    return false;
+  };
+  const std::string grupo = rtl::Trim(Texto(Ed_Grupo)), sub = rtl::Trim(Texto(Ed_Sub));
+  if (grupo.empty()) return falha("Código do grupo inválido!", Ed_Grupo);
+  // The characters first: group and subgroup are read as numbers below.
+  if (Modo == TModo::Inclusao) {
+    if (sub.empty()) return falha("Grupo/subgrupo inválido!", Ed_Grupo);
+    if (!SoDigitos(grupo)) return falha("Caractere inválido no grupo!", Ed_Grupo);
+    if (!SoDigitos(sub)) return falha("Caractere inválido no subgrupo!", Ed_Sub);
+  }
+  Grupo = rtl::FormatFloat("000", rtl::StrToIntDef(grupo, 0));
+  bde::TTable* gru = t_.TbGru;
+  if (!GrupoTemSubgrupo()) return falha("Não há subgrupo neste grupo para cadastrar produtos!", Ed_Grupo);
+  if (gru->FindKey({bde::Variant(Grupo + ".0000")}))
+    Lb_Grupo->setText(Q(gru->FieldByName("nom_gru")->AsString()));
+  else
+    falha("Grupo não encontrado!", Ed_Grupo);
+  if (sub.empty() || rtl::StrToIntDef(sub, 0) == 0) return falha("Impossível cadastrar produtos sem subgrupo!", Ed_Sub);
+  GrupoSubgrupo = Grupo + "." + rtl::FormatFloat("0000", rtl::StrToIntDef(sub, 0));
+  if (!gru->FindKey({bde::Variant(GrupoSubgrupo)})) return falha("SubGrupo não encontrado!", Ed_Sub);
+  Lb_Sub->setText(Q(gru->FieldByName("nom_gru")->AsString()));
+  const std::string codigo = rtl::Trim(Texto(Ed_Codigo));
+  if (codigo.empty()) return falha("Código inválido!", Ed_Codigo);
+  if (Modo == TModo::Inclusao) {
+    std::string outro;
+    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return falha("Código reduzido já cadastrado!", Ed_Codigo);
+  }
+  if (rtl::Trim(Texto(Ed_Nome)).empty()) return falha("Nome do produto é obrigatório!", Ed_Nome);
+  if (v_->estMax < v_->estMin) return falha("Estoque máximo não pode ser menor do que mínimo!", Ed_EstMax);
+  const std::string validade = Ed_Validade->Text();
+  if (validade != "  /  /    " && !rtl::Trim(validade).empty()) {
+    if (!tavro::TestaData(validade)) return falha("", Ed_Validade);
+  } else {
+    Ed_Validade->SetEditMask("");
+    Ed_Validade->SetText("");
+  }
+  return true;
+}
+
+bool TForIte::ValidaComposicao() {
+  if (TipoProduto != "2") return true;
+  if (!rtl::Trim(Celula(GradeComp, 0, 0)).empty() && !rtl::Trim(Celula(GradeComp, 0, 2)).empty()) return true;
+  vcl::ShowMessage("Não foi informado nenhum produto na composição!");
+  MostraPagina(Composicao);
+  return false;
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+void TForIte::EscreveProduto(bde::TTable& ite) {
+  auto s = [&](const char* campo, const std::string& v) { ite.FieldByName(campo)->SetAsString(v); };
+  auto n = [&](const char* campo, rtl::Currency v) { ite.FieldByName(campo)->SetAsFloat(v.ToDouble()); };
+  s("cdr_ite", Texto(Ed_Codigo));
+  s("cdb_ite", Texto(Ed_Barra));
+  s("nom_ite", Texto(Ed_Nome));
+  s("apl_ite", Texto(Ed_Aplic));
+  s("mar_ite", Texto(Ed_Marca));
+  s("mod_ite", Texto(Ed_Modelo));
+  s("cor_ite", Texto(Ed_Cor));
+  s("uni_ite", Texto(Ed_Unidade));
+  n("bru_ite", v_->pesoBru);
+  n("liq_ite", v_->pesoLiq);
+  n("cus_ite", v_->custo);
+  ite.FieldByName("cla_ite")->SetAsInteger(CodigoClassificacao);
+  s("cve_ite", Texto(Ed_Vert));
+  s("cho_ite", Texto(Ed_Horiz));
+  s("tip_ite", TipoProduto);
+  ite.FieldByName("mte_ite")->SetAsInteger(CodigoModeloNF);
+  ite.FieldByName("mtc_ite")->SetAsInteger(CodigoModeloCupom);
+  s("ncm_ite", Texto(Ed_NCM));
+  s("dlo_ite", MDescrLonga->toPlainText().toStdString());
+  s("lot_ite", Texto(Ed_Lote));
+  // Read-only CFOPs (flag 45 off) keep what the row holds.
+  if (Modo == TModo::Inclusao || Flag(45)) {
+    s("nat_ite", ValorCfop(Ed_Cfop->Text()));
+    s("naf_ite", ValorCfop(Ed_CfopNFCe->Text()));
+  }
+  n("vlc_ite", v_->vlc);
+  n("uvc_ite", v_->uvc);
+  const std::string validade = Ed_Validade->Text();
+  rtl::TDateTime data = 0;
+  if (rtl::Trim(validade).empty() || validade == "  /  /    " || !rtl::TryStrToDate(validade, data))
+    ite.FieldByName("vde_ite")->Clear();
+  else
+    ite.FieldByName("vde_ite")->SetAsDateTime(data);
+  ite.FieldByName("ass_opr")->SetAsInteger(0);
+}
+
+void TForIte::EscreveEstoque(const std::string& codigo, bool novo) {
+  bde::TTable& sit = *t_.TbSit;
+  auto n = [&](const char* campo, rtl::Currency v) { sit.FieldByName(campo)->SetAsFloat(v.ToDouble()); };
+  if (novo) {
+    sit.Append();
+    sit.FieldByName("ite_sit")->SetAsString(codigo);
+    for (const char* campo : {"sfi_sit", "sre_sit", "spe_sit"}) sit.FieldByName(campo)->SetAsFloat(0);
+  } else {
+    sit.Edit();
+  }
+  n("max_sit", v_->estMax);
+  n("min_sit", v_->estMin);
+  for (int i = 0; i < 5; ++i) n(("vl" + std::to_string(i + 1) + "_sit").c_str(), v_->preco[i]);
+  n("des_sit", v_->desc);
+  n("com_sit", v_->com);
+  sit.Post();
+}
+
+void TForIte::GravaFornecedores(const std::string& codigo) {
+  bde::TTable& rif = *t_.TbRif;
+  for (size_t i = 0; i < Fornecedores.size(); ++i) {
+    const TFor& f = *Fornecedores[i];
+    if (f.Excluir) continue;
+    rif.Append();
+    rif.FieldByName("num_rif")->SetAsInteger(rif.NextNumber("num_rif"));
+    rif.FieldByName("ite_rif")->SetAsString(codigo);
+    rif.FieldByName("for_rif")->SetAsInteger(f.Codigo);
+    rif.FieldByName("cus_rif")->SetAsCurrency(f.Custo);
+    if (f.Data != 0)
+      rif.FieldByName("dat_rif")->SetAsDateTime(f.Data);
+    rif.FieldByName("cif_rif")->SetAsString(Celula(GradeFor, static_cast<int>(i), 2));
+    rif.FieldByName("dif_rif")->SetAsString(Celula(GradeFor, static_cast<int>(i), 3));
+    rif.Post();
+  }
+}
+
+void TForIte::GravaComposicao(const std::string& codigo) {
+  bde::TTable& cit = *t_.TbCit;
+  for (size_t i = 0; i < Componentes.size(); ++i) {
+    if (Componentes[i]->Excluir) continue;
+    cit.Append();
+    cit.FieldByName("num_cit")->SetAsInteger(cit.NextNumber("num_cit"));
+    cit.FieldByName("cip_cit")->SetAsString(codigo);
+    cit.FieldByName("cif_cit")->SetAsString(Componentes[i]->Codigo);
+    cit.FieldByName("qtd_cit")->SetAsCurrency(i < quantidades_.size() ? quantidades_[i] : rtl::Currency());
+    cit.Post();
+  }
+}
+
+namespace {
+void ExcluiDoProduto(bde::TTable& t, const char* campo, const std::string& codigo, Etapa etapa) {
+  try {
+    t.SetIndexFieldNames(campo);
+    t.Refresh();
+    while (t.FindKey({bde::Variant(codigo)})) t.Delete();
+  } catch (const std::exception& e) {
+    throw FalhaEtapa(etapa, e.what());
+  }
+}
+}  // namespace
+
+void TForIte::ExcluiFornecedores(const std::string& codigo) {
+  ExcluiDoProduto(*t_.TbRif, "ite_rif", codigo, Etapa::ExcluiFornecedores);
+  t_.TbRif->SetIndexFieldNames("num_rif");
+}
+
+void TForIte::ExcluiComposicao(const std::string& codigo) {
+  ExcluiDoProduto(*t_.TbCit, "cip_cit", codigo, Etapa::ExcluiComposicao);
+}
+
+namespace {
+// Rolls back whatever the save wrote and drops the tables' pending edits.
+void Desfaz(bde::TSession& sessao, std::initializer_list<bde::TTable*> tabelas) {
+  for (bde::TTable* t : tabelas)
+    if (t && t->Active() && t->State() != bde::TDataSetState::dsBrowse) {
+      try {
+        t->Cancel();
+      } catch (...) {
+      }
+    }
+  try {
+    if (sessao.InTransaction()) sessao.Rollback();
+  } catch (...) {
+  }
+}
+
+void MensagemDaFalha(Etapa etapa, const std::exception& e) {
+  switch (etapa) {
+    case Etapa::ExcluiFornecedores:
+      vcl::MessageDlg("Erro na manutenção dos fornecedores para o produto!", vcl::DlgType::Error,
+                      vcl::DlgButtons::OK);
+      return;
+    case Etapa::ExcluiComposicao:
+      vcl::MessageDlg("Erro na manutenção da composição do kit!", vcl::DlgType::Error, vcl::DlgButtons::OK);
+      return;
+    default:
+      tavro::TrataErro("Não foi possível gravar o produto!", e);
+  }
+}
+}  // namespace
+
+bool TForIte::GravaInclusao() {
+  bde::TTable* ite = t_.TbIte;
+  if (!core::TravaTabelas({"TbIte"})) return false;
+  struct Destrava {
+    ~Destrava() { core::DestravaTabelas({"TbIte"}); }
+  } destrava;
+  bde::TTable& p = v_->consulta;
+  bde::TSession& sessao = p.Session();
+  std::string codigo;
+  bde::TQuery q;
+  try {
+    sessao.StartTransaction();
+    // Two stations never generate one code: the allocation lock is held
+    // until the transaction ends, whatever TRAVAMENTO says.
+    p.LockAllocation();
+    p.SetFiltered(false);
+    p.SetIndexFieldNames("");
+    p.Refresh();
+    int sequencia = 0;
+    if (p.FindKey({bde::Variant(GrupoSubgrupo + "00001")})) {
+      q.Name = "QCodigo";
+      q.DatabaseName = p.DatabaseName;
+      q.SQL.Add("select max(cdi_ite) as ultimo from tbite");
+      q.SQL.Add("where Substring( cdi_ite from 1 for 8) = :prefixo");
+      q.ParamByName("prefixo")->SetAsString(GrupoSubgrupo);
+      try {
+        q.Open();
+      } catch (const std::exception& e) {
+        throw FalhaEtapa(Etapa::Codigo, e.what());
+      }
+      sequencia = rtl::StrToIntDef(rtl::Copy(q.FieldByName("ultimo")->AsString(), 9, 5), 0);
+      q.Close();
+    }
+    if (sequencia >= 99999) throw Esgotado{};
+    codigo = GrupoSubgrupo + rtl::FormatFloat("00000", sequencia + 1);
+    p.Append();
+    p.FieldByName("cdi_ite")->SetAsString(codigo);
+    EscreveProduto(p);
+    p.Post();
+    EscreveEstoque(codigo, true);
+    if (!Fornecedores.empty()) GravaFornecedores(codigo);
+    if (Cb_Kit->isChecked() && !Componentes.empty()) GravaComposicao(codigo);
+    sessao.Commit();
+  } catch (const Esgotado&) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
+    vcl::ShowMessage("Não há mais códigos disponíveis neste subgrupo!");
+    return false;
+  } catch (const FalhaEtapa& e) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
+    if (e.etapa == Etapa::Codigo) {
+      vcl::ShowMessage("Erro ao buscar último item cadastrado!");
+      core::GravaErroSQL(q, "ForIte");
+    } else {
+      MensagemDaFalha(e.etapa, e);
+    }
+    return false;
+  } catch (const std::exception& e) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
+    MensagemDaFalha(Etapa::Outra, e);
+    return false;
+  }
+  if (ite && ite->Active()) {
+    ite->Refresh();
+    ite->SetFilter(kFiltroSalvo);
+    ite->SetFiltered(true);
+  }
+  LimpaCampos(false);
+  MostraPagina(Ficha);
+  Foco(Ed_Codigo);
+  return true;
+}
+
+bool TForIte::GravaAlteracao() {
+  bde::TTable& p = v_->consulta;
+  p.SetFiltered(false);
+  p.SetIndexFieldNames("");
+  p.Refresh();
+  if (!p.FindKey({bde::Variant(CodigoInterno)})) {
+    vcl::ShowMessage(kSemOriginal);
+    BtIte7Click();
+    return false;
+  }
+  const std::string codigo = rtl::Trim(Texto(Ed_Codigo));
+  if (codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
+    std::string outro;
+    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) {
+      vcl::ShowMessage("Código reduzido já cadastrado!");
+      MostraPagina(Ficha);
+      Foco(Ed_Codigo);
+      return false;
+    }
+    p.SetIndexFieldNames("");
+    if (!p.FindKey({bde::Variant(CodigoInterno)})) {
+      vcl::ShowMessage(kSemOriginal);
+      BtIte7Click();
+      return false;
+    }
+  }
+  bde::TSession& sessao = p.Session();
+  int dono = 0;
+  try {
+    sessao.StartTransaction();
+    try {
+      p.Edit();  // re-reads the row under its record lock
+    } catch (const std::exception&) {
+      // Another station edits the row now: the save ends, nothing written.
+      Desfaz(sessao, {&p});
+      return false;
+    }
+    dono = static_cast<int>(p.FieldByName("ass_opr")->AsInteger());
+    if (dono != core::OperadorLogado.Codigo) {
+      Desfaz(sessao, {&p});
+    } else {
+      const rtl::Currency antigo = rtl::Currency::FromDouble(p.FieldByName("cus_ite")->AsFloat());
+      if (antigo != v_->custo) {
+        bde::TTable& cus = *t_.TbCustos;
+        cus.Append();
+        cus.Fields(0)->SetAsString(CodigoInterno);
+        cus.Fields(1)->SetAsDateTime(rtl::Date());
+        cus.Fields(2)->SetAsDateTime(rtl::Now());
+        cus.Fields(3)->SetAsFloat(antigo.ToDouble());
+        cus.Post();
+      }
+      EscreveProduto(p);
+      t_.TbSit->SetIndexFieldNames("ite_sit");
+      EscreveEstoque(CodigoInterno, !t_.TbSit->FindKey({bde::Variant(CodigoInterno)}));
+      ExcluiFornecedores(CodigoInterno);
+      GravaFornecedores(CodigoInterno);
+      ExcluiComposicao(CodigoInterno);
+      if (Cb_Kit->isChecked()) GravaComposicao(CodigoInterno);
+      p.Post();
+      sessao.Commit();
+    }
+  } catch (const FalhaEtapa& e) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
+    MensagemDaFalha(e.etapa, e);
+    return false;
+  } catch (const std::exception& e) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
+    MensagemDaFalha(Etapa::Outra, e);
+    return false;
+  }
+  if (dono != core::OperadorLogado.Codigo) {
+    // The row is no longer signed by this operator: someone took it over
+    // (and maybe saved it). Asked with no transaction open.
+    if (core::PerguntaRegistroModificado(dono) == 1) {
+      p.Refresh();
+      if (!p.FindKey({bde::Variant(CodigoInterno)}) ||
+          !(core::LimpaAssinatura(p) && core::AssinaRegistro(p) == core::TAssinatura::Assinado)) {
+        vcl::ShowMessage("Não foi possível iniciar a alteração do produto!");
+        BtIte7Click();
+        return false;
+      }
+      if (t_.TbIte) t_.TbIte->Refresh();
+      MostraProduto();
+      MostraPagina(Ficha);
+      Foco(Ed_Codigo);
+    } else {
+      BtIte7Click();
+    }
+    return false;
+  }
+  if (t_.TbIte && t_.TbIte->Active()) {
+    t_.TbIte->Refresh();
+    t_.TbIte->SetFilter(kFiltroSalvo);
+    t_.TbIte->SetFiltered(true);
+  }
+  BtIte7Click();
+  return true;
+}
+
+void TForIte::GravaProduto() {
+  if (Modo == TModo::Consulta) return;
+  TipoProduto = Cb_Kit->isChecked() ? "2" : "1";
+  if (!LeValores()) return;
+  if (v_->desc > rtl::Currency::FromInt(100)) {
+    Ed_Desc->setText("100");
+    v_->desc = rtl::Currency::FromInt(100);
+  }
+  if (!ValidaFicha() || !ValidaComposicao()) return;
+  if (Modo == TModo::Inclusao)
+    GravaInclusao();
+  else
+    GravaAlteracao();
+}
+
+}  // namespace produtos
