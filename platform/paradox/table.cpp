@@ -156,6 +156,10 @@ void TableImpl::openFiles() {
   // Written in its own code page when we can convert to it (iconv), else read only.
   if (h.codePage && h.codePage != 1252 && !CodePageWritable(h.codePage)) writable = false;
   if (mode == OpenMode::ReadOnly) writable = false;
+  // A header that lost its key (key-field count 0, or the unkeyed file type) beside a primary
+  // index: written as unkeyed, it would take duplicates and leave its indexes stale.
+  keylessWithIndex = schema->keyFields == 0 && env->exists(familyPath(".PX"));
+  if (keylessWithIndex) writable = false;
   px = std::make_unique<PxIndex>(*env, familyPath(".PX"));
   mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
   mb->setHeldWrites(locks.get());
@@ -1142,6 +1146,8 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
   if (kl) {
     std::string why = t.px->verify(*t.db, keyFieldCount());
     if (!why.empty()) out.push_back({15, why, t.px->path()});
+  } else if (t.keylessWithIndex) {
+    out.push_back({15, "Cabeçalho sem chave primária, mas a tabela tem índice primário", t.px->path()});
   }
   for (auto& s : t.secs) {
     try {

@@ -59,7 +59,8 @@ class TableImpl {
   bool writable = true;
   bool stale = false;
   std::string recoveryNote;  // what the recovery at this open left aside (Table::recoveryNote)
-  std::string damage;  // why the chain of the table or an index could not be read ("" = sound)
+  std::string damage;
+  bool keylessWithIndex = false;  // the header says unkeyed, yet a primary index is there  // why the chain of the table or an index could not be read ("" = sound)
   Transaction* tx = nullptr;
   bool opened = false;
 

@@ -401,3 +401,38 @@ TEST_F(TableTest, DamagedMemoLengthsAreRefusedAndReported) {
     EXPECT_FALSE(t->verify().empty()) << c.row << " " << c.length;
   }
 }
+
+// A keyed table whose header lost its key (count 0, or the unkeyed file type) is not taken for
+// an unkeyed one: verify reports the disagreement with its primary index, and nothing is written.
+TEST_F(TableTest, AHeaderThatLostItsKeyIsReportedAndNotWritten) {
+  std::string p = path("CHAVE.DB");
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 10}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  {
+    auto t = Table::Open(p, OpenMode::Exclusive);
+    for (int i = 1; i <= 3; ++i) {
+      Record r = t->newRecord();
+      r.setInt(0, i);
+      r.setString(1, "n" + std::to_string(i));
+      t->insert(r);
+    }
+  }
+  const auto good = fileBytes(p);
+  for (int damage = 0; damage < 2; ++damage) {
+    auto b = good;
+    if (damage == 0) codec::SetLe16(&b[hdr::KeyFields], 0);
+    else b[hdr::FileTypeOff] = 2;
+    {
+      std::ofstream o(p, std::ios::binary | std::ios::trunc);
+      o.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
+    auto t = Table::Open(p);
+    EXPECT_FALSE(t->verify().empty()) << damage;
+    Record r = t->newRecord();
+    r.setInt(0, 1);  // a duplicate of the first key
+    EXPECT_THROW(t->insert(r), EParadox) << damage;
+    EXPECT_EQ(t->recordCount(), 3u);
+  }
+}
