@@ -199,13 +199,21 @@ void LimpaLinhaMensagem() {
   if (registrada && registrada->Controles.LinhaMensagem) registrada->Controles.LinhaMensagem->clear();
 }
 
-void MostraMensagemNFe(const wchar_t* texto) {
+namespace {
+void MostraNaLinha(const QString& texto) {
   if (!registrada || !registrada->Controles.LinhaMensagem) return;
   QLineEdit* linha = registrada->Controles.LinhaMensagem;
   linha->clear();
-  linha->setText(texto ? QString::fromWCharArray(texto) : QString());
+  linha->setText(texto);
   linha->repaint();
   vcl::ProcessMessages();
 }
+}  // namespace
+
+void MostraMensagemNFe(const wchar_t* texto) {
+  MostraNaLinha(texto ? QString::fromWCharArray(texto) : QString());
+}
+
+void MostraMensagemNFe(const std::string& texto) { MostraNaLinha(QString::fromStdString(texto)); }
 
 }  // namespace core

@@ -68,5 +68,7 @@ void LimpaLinhaMensagem();
 // Progress callback of the NFC-e library: the text on the bottom message line,
 // shown at once.
 void MostraMensagemNFe(const wchar_t* texto);
+// The same for a UTF-8 text (the NFC-e library's progress).
+void MostraMensagemNFe(const std::string& texto);
 
 }  // namespace core

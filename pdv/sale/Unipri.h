@@ -80,6 +80,8 @@ class TForPri : public QWidget {
   void Ed_RecebidoKeyPress(int key);
   // Closes the open sale (Unipri_fechamento.cpp).
   void FechaVenda();
+  // The NFC-e of the sale just recorded (documento.h).
+  bool GeraNFCe();
 
   // Entering Ed_Unit during value editing (code 14) with RepeteCodigo set
   // looks the code up again.

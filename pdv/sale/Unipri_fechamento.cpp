@@ -10,6 +10,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
@@ -47,6 +48,7 @@ recording::TabelasGravacao TabelasFechamento() {
     t.TbMspPdv = e->Tabela("TbMspPdv");
     t.TbLanRecPdv = e->Tabela("TbLanRecPdv");
     t.TbChqRecPdv = e->Tabela("TbChqRecPdv");
+    t.TbNFCE = e->Tabela("TbNFCE");
     t.TbLcp = e->Tabela("TbLcp");
     t.BuscaBaseSubstituicao = [e](const std::string& item, double qtd, rtl::Currency& base,
                                   rtl::Currency& icms, rtl::Currency& icmsSubst) {
@@ -145,6 +147,11 @@ void TForPri::FechaVenda() {
   recording::TransfereRetaguarda(w);
 }
 
+bool TForPri::GeraNFCe() {
+  recording::TabelasGravacao tabelas = TabelasFechamento();
+  return venda::GeraNFCe(tabelas, W(), DocumentoConsumidor);
+}
+
 bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
   core::TWinPdv& w = W();
   w.CodigoDialogo = 15;
@@ -172,6 +179,9 @@ bool TForPri::GravaVenda() {
   recording::TabelasGravacao tabelas = TabelasFechamento();
   recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
+  TImpressaoNotaFiscal propria(DocumentoConsumidor);
+  recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
+  recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
     if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto && w.Modo != kModoPedido) {
@@ -183,12 +193,12 @@ bool TForPri::GravaVenda() {
         AnotaCupom("F");
         fechado = Fiscal().FechaCupomECF();
       };
-      ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao(), &cupom);
+      ok = recording::GravaVendaPedido(tabelas, w, ctx, impressao, &cupom);
       // A refused close stays noted and is sent again before the next coupon.
       if (fechado) AnotaCupom("");
       if (ok) CupomAberto = false;
     } else {
-      ok = recording::GravaVendaPedido(tabelas, w, ctx, recording::Impressao());
+      ok = recording::GravaVendaPedido(tabelas, w, ctx, impressao);
     }
   } else {
     vcl::ShowMessage("Tabelas de venda não disponíveis");

@@ -16,7 +16,9 @@
 #include "pdv/products/UniIte.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/tabelas_venda.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "platform/vcl/application.h"
@@ -63,7 +65,7 @@ std::string TForPri::AbreDocumentoConsumidor() {
   return {};
 }
 
-std::string TForPri::IncluiCPFNFe() { return {}; }
+std::string TForPri::IncluiCPFNFe() { return venda::IncluiCPFNFe(Tabelas().TbEmp, W()); }
 
 void TForPri::AbreCadastroProdutos() {
   core::TWinPdv& w = W();

@@ -4,11 +4,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "pdv/core/eventos.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
+#include "pdv/sale/recording/nfce.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -242,6 +244,14 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
   if (ven.Locate("PED_MSA", Inteiro(pedido))) ven.Delete();
 }
 
+int NFCeEmitidaDoPedido(TabelasGravacao& t, int pedido) {
+  if (!t.TbNFCE) return 0;
+  bde::TTable& nfce = *t.TbNFCE;
+  nfce.Refresh();
+  if (!nfce.Locate("PED_NFCE;STA_NFCE", {Inteiro(pedido), bde::Variant(std::string(kNFCeEmitida))})) return 0;
+  return static_cast<int>(nfce.FieldByName("NUM_NFCE")->AsInteger());
+}
+
 int TerminalDoPedido(bde::TTable& ven) { return static_cast<int>(ven.FieldByName("NRM_MSA")->AsInteger()); }
 
 bool TerminalEmExecucao(const std::string& pasta, int terminal) {
@@ -312,6 +322,7 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
   struct Pendente {
     int pedido;
     DestinoInterrompido destino;
+    int nfce;  // the NFC-e issued for it, 0 when none
   };
   const int proprio = rtl::StrToIntDef(w.Terminal, 0);
   bde::TTable& ven = *t.TbVenPdv;
@@ -327,9 +338,13 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
       if (it == parados.end()) it = parados.emplace(terminal, !TerminalEmExecucao(pasta, terminal)).first;
       if (!it->second) continue;
     }
-    const DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio);
-    if (destino != DestinoInterrompido::Mantem)
-      pendentes.push_back({static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger()), destino});
+    const int pedido = static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger());
+    DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio);
+    // An issued NFC-e is a produced document too; its mark is in TbNFCE.
+    int nfce = 0;
+    if (destino == DestinoInterrompido::Remove && (nfce = NFCeEmitidaDoPedido(t, pedido)) != 0)
+      destino = terminal == proprio ? DestinoInterrompido::Conclui : DestinoInterrompido::Mantem;
+    if (destino != DestinoInterrompido::Mantem) pendentes.push_back({pedido, destino, nfce});
   }
   int feitos = 0;
   for (const Pendente& p : pendentes) {
@@ -345,10 +360,17 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
       else
         ConcluiPedido(t, w, ctx, p.pedido);
     });
-    if (ok)
-      ++feitos;
-    else
+    if (!ok) {
       MostraErro(erro);
+      continue;
+    }
+    ++feitos;
+    if (p.nfce) {
+      const std::string texto = "Pedido " + std::to_string(p.pedido) + " completado: a NFC-e " +
+                                std::to_string(p.nfce) + " já havia sido emitida.";
+      core::RegistraEvento(texto);
+      vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK);
+    }
   }
   return feitos;
 }
@@ -367,12 +389,26 @@ bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravac
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;
   if (documento) {
-    const bool impresso = vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation,
-                                          vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes &&
-                          impressao.ImprimeNotaFiscal(w);
+    bool impresso = false;
+    if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation,
+                        vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
+      // A refusal of the printing component counts as a failed printing.
+      try {
+        impresso = impressao.ImprimeNotaFiscal(w, t);
+      } catch (const std::exception& e) {
+        vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+      }
+    }
     if (!impresso) {
       gravacao.RemovePedido();
       return false;
+    }
+    // An issued NFC-e is final: the sale closes even when its second step
+    // fails, and the clean-up completes the order; keeping it open would
+    // record it again with a second NFC-e.
+    if (impressao.EmitiuNFCe()) {
+      gravacao.ConfirmaPedido();
+      return true;
     }
   }
   return gravacao.ConfirmaPedido();

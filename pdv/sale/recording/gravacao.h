@@ -84,6 +84,10 @@ enum class DestinoInterrompido {
 // given a second document: its own terminal completes it, others leave it.
 DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio);
 
+// The NFC-e issued for order `pedido` (TbNFCE "Emitida"); 0 when none. Such
+// an order is completed by its own terminal like one with a document mark.
+int NFCeEmitidaDoPedido(TabelasGravacao& t, int pedido);
+
 // The terminal that wrote a "G" header (current row of `ven`).
 int TerminalDoPedido(bde::TTable& ven);
 

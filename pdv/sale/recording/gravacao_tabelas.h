@@ -26,6 +26,8 @@ struct TabelasGravacao {
   bde::TTable* TbMspPdv = nullptr;
   bde::TTable* TbLanRecPdv = nullptr;
   bde::TTable* TbChqRecPdv = nullptr;
+  // The company's NFC-e numbers (company folder); unset: no NFC-e.
+  bde::TTable* TbNFCE = nullptr;
   // The cash book: a sale closed in modes 1 and 4 writes its cash rows with
   // the stock write-off. Unset: none written.
   bde::TTable* TbLcp = nullptr;

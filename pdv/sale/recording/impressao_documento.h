@@ -1,30 +1,26 @@
 #pragma once
 // Printing the document of a sale (invoice or NFC-e) after its rows are
-// recorded. The program's own implementation says printing is not available
-// yet and fails; tests put their double here.
+// recorded. The program's own implementation is the sale screen's
+// (ImprimeNotaFiscal, pdv/sale/documento.h); tests put their double here.
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/gravacao_tabelas.h"
 
 namespace recording {
 
 class ImpressaoDocumento {
  public:
   virtual ~ImpressaoDocumento() = default;
-  // Prints the document of the recorded sale of `w`; false when it was not
-  // printed (the printer showed its own message).
-  virtual bool ImprimeNotaFiscal(core::TWinPdv& w) = 0;
+  // Prints the document of the recorded sale of `w`, whose rows are in `t`;
+  // false when it was not printed (the printer showed its own message). A
+  // number it took is given back before it answers false or raises.
+  virtual bool ImprimeNotaFiscal(core::TWinPdv& w, TabelasGravacao& t) = 0;
+  // After a printing that succeeded: the document was an NFC-e, issued and
+  // final, so the sale closes even when its second step cannot be written.
+  virtual bool EmitiuNFCe() const { return false; }
 };
 
-// The text shown while document printing is not available.
-inline constexpr const char* kImpressaoIndisponivel =
-    "Impressão de documentos ainda não disponível nesta versão do VOZ.";
-
-class ImpressaoIndisponivel : public ImpressaoDocumento {
- public:
-  bool ImprimeNotaFiscal(core::TWinPdv& w) override;
-};
-
-// The implementation in force; ImpressaoIndisponivel unless one was set.
-ImpressaoDocumento& Impressao();
-void DefineImpressao(ImpressaoDocumento* impressao);  // nullptr: the program's own
+// The double a test set; null: the program's own.
+ImpressaoDocumento* ImpressaoDefinida();
+void DefineImpressao(ImpressaoDocumento* impressao);
 
 }  // namespace recording

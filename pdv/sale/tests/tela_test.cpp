@@ -228,6 +228,8 @@ TEST_F(Tela, ClientWithoutDocumentsIsAskedForTheConsumerDocument) {
   ScriptedDialogs dlg;
   dlg.expect("O Cliente não possui CPF e/ou CNPJ cadastrado. \r\nDeseja incluir estes dados manualmente e continuar?",
              vcl::DlgType::Warning, vcl::DlgButtons::YesNo, ModalResult::Yes);
+  // The NFC-e library is asked first; it is not in the program folder.
+  dlg.expect("Relatório não disponível!", ModalResult::OK);
   dlg.expect(ND, ModalResult::OK);
   Digita(form->Ed_Cli, "CONSUMIDOR");
   form->Ed_CliKeyPress(Qt::Key_Return);

@@ -1,6 +1,6 @@
-// Closing a sale on the sale screen of a demo installation, as the program
-// ships (no fiscal printer, document printing not available yet): the
-// document answered Yes and No leaves no row anywhere and the sale open;
+// Closing a sale on the sale screen of a demo installation without the
+// printing libraries: a failed printing and the document answered No leave
+// no row anywhere and the sale open;
 // then, with printing by a test double, the same sale of three items on
 // 30/60/90 days is recorded and reaches the back office once.
 #include <QApplication>
@@ -40,7 +40,7 @@ using vcl::testing::ScriptedDialogs;
 
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&) override {
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
     ++vezes;
     return true;
   }
@@ -148,7 +148,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       std::vector<ModalResult> respostas;
       bool dupla;
     } tries[] = {
-        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", recording::kImpressaoIndisponivel},
+        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", "Erro na carga da DLL ZERIR.DLL"},
          {ModalResult::Yes, ModalResult::Yes, ModalResult::OK},
          false},
         {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"}, {ModalResult::Yes, ModalResult::No}, false},
@@ -179,7 +179,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
 
   ASSERT_EQ(tentativas.size(), 3u);
   EXPECT_EQ(antes.pdv + antes.retaguarda, 0);
-  // Printing not available, and No: not a row anywhere, the credit and the
+  // Printing failed, and No: not a row anywhere, the credit and the
   // stock as they were, the sale still open.
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);

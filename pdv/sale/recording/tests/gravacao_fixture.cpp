@@ -63,7 +63,8 @@ void Gravacao::SetUp() {
                {"TbMspPDV", &pdv, ""},         {"TbLanRecPDV", &pdv, ""},
                {"TbChqRecPDV", &pdv, ""},      {"TbLcp", &pdv, ""},
                {"TbIte", &central, ""},
-               {"TbCli", &central, ""},        {"TbSit", &empresa, ""}};
+               {"TbCli", &central, ""},        {"TbSit", &empresa, ""},
+               {"TbNFCE", &empresa, ""}};
   for (auto& e : lista) core_test::CriaDoDicionario(e.estrutura, *e.pasta, e.arquivo, false);
   auto Linhas = [&](const std::string& pasta, const char* tabela,
                     const std::vector<std::vector<std::string>>& linhas) {
@@ -122,7 +123,7 @@ void Gravacao::Abre() {
                {&TbLan, &pdv, "TbLanRecPDV"},      {&TbChq, &pdv, "TbChqRecPDV"},
                {&TbLcp, &pdv, "TbLcp"},
                {&TbIte, &central, "TbIte"},        {&TbCli, &central, "TbCli"},
-               {&TbSit, &empresa, "TbSit"}};
+               {&TbSit, &empresa, "TbSit"},        {&TbNFCE, &empresa, "TbNFCE"}};
   for (auto& e : lista) {
     e.t->Close();
     e.t->DatabaseName = *e.pasta;
@@ -143,6 +144,7 @@ void Gravacao::Abre() {
   t.TbIte = &TbIte;
   t.TbCli = &TbCli;
   t.TbSit = &TbSit;
+  t.TbNFCE = &TbNFCE;
   // The latest purchase paid 1,50 of base, 0,27 of ICMS and 0,10 of ST per unit.
   t.BuscaBaseSubstituicao = [](const std::string&, double q, rtl::Currency& base, rtl::Currency& icms,
                                rtl::Currency& st) {
@@ -153,7 +155,7 @@ void Gravacao::Abre() {
 }
 
 void Gravacao::Fecha() {
-  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit})
+  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit, &TbNFCE})
     tb->Close();
 }
 

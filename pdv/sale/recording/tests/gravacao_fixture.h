@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ namespace gravacao_test {
 class ImpressaoDupla : public recording::ImpressaoDocumento {
  public:
   bool resposta = true;
+  std::string recusa;  // not empty: raised as the component's refusal
+  bool nfce = false;   // the document printed is an NFC-e
   int chamadas = 0;
-  bool ImprimeNotaFiscal(core::TWinPdv&) override {
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
     ++chamadas;
+    if (!recusa.empty()) throw std::runtime_error(recusa);
     return resposta;
   }
+  bool EmitiuNFCe() const override { return nfce && resposta; }
 };
 
 // Answers Yes (or OK) to every dialog and keeps the texts: for runs where a
@@ -72,7 +77,7 @@ class Gravacao : public ::testing::Test {
 
   std::string padrao, pdv, central, empresa;
   std::string terminal = "001";  // this station's; Abre opens its table
-  bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit;
+  bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit, TbNFCE;
   recording::TabelasGravacao t;
   recording::ContextoGravacao ctx;
   core::TWinPdv w;

@@ -136,23 +136,21 @@ TEST_F(Gravacao, DeclinedOrFailedDocumentLeavesNoRowAndTheCreditAsItWas) {
   struct Caso {
     const char* nome;
     ModalResult resposta;
-    bool usaDupla;  // else the program's own printing (not available yet)
-  } casos[] = {{"answered No", ModalResult::No, true},
-               {"double fails", ModalResult::Yes, true},
-               {"printing not available", ModalResult::Yes, false}};
+    bool recusa;  // the printing component refuses with an exception
+  } casos[] = {{"answered No", ModalResult::No, false},
+               {"double fails", ModalResult::Yes, false},
+               {"component refuses", ModalResult::Yes, true}};
   const Estado antes = Le();
   int64_t pen = antes.pen_emp;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ImpressaoDupla dupla;
     dupla.resposta = false;
+    dupla.recusa = c.recusa ? "Arquivo : NotaFiscal.ini  não encontrado!" : "";
     ScriptedDialogs dlg;
     dlg.expect(kPronto, c.resposta);
-    if (!c.usaDupla && c.resposta == ModalResult::Yes)
-      dlg.expect(recording::kImpressaoIndisponivel, ModalResult::OK);
-    recording::ImpressaoIndisponivel indisponivel;
-    recording::ImpressaoDocumento& impressao =
-        c.usaDupla ? static_cast<recording::ImpressaoDocumento&>(dupla) : indisponivel;
+    if (c.recusa) dlg.expect(dupla.recusa, ModalResult::OK);
+    recording::ImpressaoDocumento& impressao = dupla;
     EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
     dlg.verify();
     Estado depois = Le();
@@ -453,6 +451,9 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       {"stopped terminal, no document", "007", nullptr, "", false},
       {"stopped terminal, coupon printed", "007", "CPF_MSA", "G", false},
       {"running terminal, no document", "002", nullptr, "G", false},
+      {"own, NFC-e issued", "001", "Emitida", "L", true},
+      {"own, NFC-e reserved only", "001", "Aguardando Resposta", "", false},
+      {"stopped terminal, NFC-e issued", "007", "Emitida", "G", false},
   };
   CriaTerminal("002");
   for (const Caso& c : casos) {
@@ -475,14 +476,28 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       ScriptedDialogs dlg;
       ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
     }
-    if (c.marca) {
+    const bool nfce = c.marca && std::string(c.marca).find('_') == std::string::npos;
+    if (nfce) {
+      TbNFCE.Append();
+      for (auto [campo, valor] : {std::pair<const char*, int64_t>{"COD_NFCE", 1}, {"NUM_NFCE", 12},
+                                  {"PED_NFCE", w.Venda.Pedido}, {"COS_NFCE", 1}})
+        TbNFCE.FieldByName(campo)->SetAsInteger(valor);
+      TbNFCE.FieldByName("STA_NFCE")->SetAsString(c.marca);
+      TbNFCE.Post();
+    } else if (c.marca) {
       TbVen.First();
       TbVen.Edit();
       TbVen.FieldByName(c.marca)->SetAsInteger(55);
       TbVen.Post();
     }
     w.Terminal = "001";
-    recording::DesfazGravacoesInterrompidas(t, w, ctx);
+    {
+      ScriptedDialogs dlg;
+      if (nfce && c.baixado)
+        dlg.expect("Pedido " + std::to_string(w.Venda.Pedido) + " completado: a NFC-e 12 já havia sido emitida.",
+                   ModalResult::OK);
+      recording::DesfazGravacoesInterrompidas(t, w, ctx);
+    }
     const Estado e = Le();
     EXPECT_EQ(Situacoes(TbVen), c.situacao);
     EXPECT_EQ(e.itens, *c.situacao ? 3 : 0);

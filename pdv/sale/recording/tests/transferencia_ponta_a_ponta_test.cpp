@@ -40,7 +40,7 @@ using vcl::testing::ScriptedDialogs;
 
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&) override {
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
     ++vezes;
     return true;
   }

@@ -1,0 +1,37 @@
+#pragma once
+// The document of a sale recorded without the fiscal printer: the NFC-e
+// through the NFE library when the company issues them (character 96 of
+// cfg_emp "S") and the library is in the program folder, otherwise the
+// printed invoice. Numbers are taken in short transactions before the
+// printing and given back when it fails; nothing is held while it prints.
+#include <string>
+
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/gravacao_tabelas.h"
+#include "pdv/sale/recording/impressao_documento.h"
+
+namespace venda {
+
+// The NFC-e of the recorded order `w.Venda.Pedido` for the consumer's
+// document `consumidor`: a number reserved, the library called, the number
+// given back when the library does not produce the document. True when it
+// did.
+bool GeraNFCe(recording::TabelasGravacao& t, core::TWinPdv& w, const std::string& consumidor);
+
+// The consumer's CPF or CNPJ from the library; empty on any failure (the
+// loader's own messages and a missing function's are shown).
+std::string IncluiCPFNFe(bde::TTable* tbEmp, const core::TWinPdv& w);
+
+// The program's printing of the sale's document.
+class TImpressaoNotaFiscal : public recording::ImpressaoDocumento {
+ public:
+  explicit TImpressaoNotaFiscal(std::string consumidor) : consumidor_(std::move(consumidor)) {}
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override;
+  bool EmitiuNFCe() const override { return nfce_; }
+
+ private:
+  std::string consumidor_;
+  bool nfce_ = false;
+};
+
+}  // namespace venda
