@@ -29,6 +29,9 @@ TTabPadroes::TTabPadroes() : TbPr(std::make_unique<bde::TTable>()), PipePr(TbPr.
   DsJuros.DataSet = &TbJur;
   DsCla.DataSet = &TbCla;
   DsTra.DataSet = &TbTra;
+  PF = std::make_unique<TPrintFast>();
+  PF->SetPreviewFormStyle(TFormStyle::fsNormal);
+  PF->CheckPrinterStatus = true;
 }
 
 TTabPadroes::~TTabPadroes() = default;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/bde/table.h"
+#include "zuduzaver/PrintFast.h"
 #include "zuduzaver/dataset_source.h"
 #include "zuduzaver/host_api.h"
 
@@ -25,6 +26,8 @@ class TTabPadroes {
   DataSetSource PipeEmp;
   bde::TTable TbJur, TbCla, TbTra;
   TDataSource DsEmp, dsPr, DsJuros, DsCla, DsTra;
+  // The text-mode print component of the account plan's text run.
+  std::unique_ptr<TPrintFast> PF;
 
   // TbPr follows the host's session: a new session means a new table object.
   void UsaSessao(bde::TSession* session);

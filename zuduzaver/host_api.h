@@ -26,7 +26,7 @@ class TField;
 namespace zz {
 
 class TTabela;
-class TPrintFast;  // text-mode print component (not built yet)
+class TPrintFast;  // text-mode print component (PrintFast.h)
 using TabelaList = std::vector<TTabela*>;
 
 // A host data source: the dataset a report pipeline reads.
