@@ -1,6 +1,7 @@
 // The product form on fixture tables: codes, the save's rows, a failed save,
 // alterations under signatures, the shared product table given back.
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include "pdv/core/semaforo.h"
 #include "pdv/core/sessao.h"
 #include "pdv/products/UniIte.h"
+#include "pdv/products/UniIte_interno.h"
+#include "roredez/grid/DBGrid3D.h"
 #include "pdv/products/tests/ite_fixture.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
@@ -36,7 +39,12 @@ using vcl::testing::ScriptedDialogs;
 
 class Produtos : public ::testing::Test {
  protected:
-  void SetUp() override { paradox::crashtest::setSkipSync(true); }
+  void SetUp() override {
+    paradox::crashtest::setSkipSync(true);
+    // Pick lists choose nothing unless a test says otherwise.
+    core::Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>, bool,
+                       rtl::TStringList*&, bde::TField*) {};
+  }
   void TearDown() override {
     form.reset();
     core::ExecutaModal = modal;
@@ -253,6 +261,354 @@ TEST_F(Produtos, AFailedWriteLeavesNoRowAndTheFormAsTyped) {
   }
   EXPECT_GT(falhas, 3);
   EXPECT_EQ(Le("TbRif", "num_rif;for_rif"), std::vector<std::string>{"num_rif=1 for_rif=1"});
+}
+
+}  // namespace
+
+namespace {
+
+const char kAtualiza[] = "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\nRegistro já modificado ";
+const char kRecarrega[] =
+    "\r\nPara recarregar o registro escolha \"Sim\".\r\nPara cancelar a operação escolha \"Cancelar\".";
+
+class Alteracao : public Produtos {
+ protected:
+  // Writes ass_opr of a product from another process, as another station would.
+  void Assina(const std::string& cdi, int codigo) {
+    const std::string pasta = inst.Empresa();
+    ASSERT_EQ(rtl_test::RunInChild([&] {
+                bde::TTable t;
+                t.DatabaseName = pasta;
+                t.TableName = "TbIte";
+                t.Open();
+                if (!t.Locate("cdi_ite", bde::Variant(cdi))) return false;
+                t.Edit();
+                t.FieldByName("ass_opr")->SetAsInteger(codigo);
+                t.Post();
+                return true;
+              }),
+              0);
+  }
+  std::string Assinatura(const std::string& cdi) { return Linha("TbIte", "cdi_ite;ass_opr", cdi); }
+  // Alterar on the product, as the grid's Enter does.
+  void Altera(const std::string& cdi) {
+    bde::TTable* ite = form->Tabelas().TbIte;
+    ite->Refresh();
+    ASSERT_TRUE(ite->Locate("cdi_ite", bde::Variant(cdi)));
+    form->BtIte2Click();
+  }
+  void Supervisor(const std::string& nome, const std::string& senha) {
+    core::ExecutaModal = [nome, senha](QDialog& d) {
+      auto& f = dynamic_cast<core::TForDireito&>(d);
+      f.show();
+      f.Ed_Nome->setCurrentIndex(f.Ed_Nome->findText(QString::fromStdString(nome)));
+      f.Ed_senha->setText(QString::fromStdString(senha));
+      f.BtSen1->click();
+      f.hide();
+    };
+  }
+};
+
+TEST_F(Alteracao, ACashierAltersUnderASupervisorAndTheRowIsSignedMeanwhile) {
+  const std::string kit = "001.000400001";
+  inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + kit, "cif_cit=001.000200007", "qtd_cit=1500"}});
+  inst.Acrescenta("TbSit", {{"ite_sit=" + kit, "vl1_sit=1234,56", "sfi_sit=4"}});
+  inst.Loga("CAIXA");
+  TForIte& f = Abre();
+  Supervisor("GERENTE", "2222");
+  Altera(kit);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  EXPECT_EQ(Assinatura(kit), "cdi_ite=" + kit + " ass_opr=3");
+  // Shown with thousands separators; read back unchanged.
+  EXPECT_EQ(f.Ed_Preco[0]->text().toStdString(), "1.234,56");
+  EXPECT_EQ(f.Celula(f.GradeComp, 0, 2), "1.500,00");
+  f.Ed_Nome->setText("KIT RENOMEADO");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite;tip_ite;ass_opr", kit),
+            "cdi_ite=" + kit + " nom_ite=KIT RENOMEADO tip_ite=2 ass_opr=0");
+  EXPECT_EQ(Linha("TbSit", "ite_sit;vl1_sit;sfi_sit", kit), "ite_sit=" + kit + " vl1_sit=1234,56 sfi_sit=4");
+  EXPECT_EQ(Le("TbCit", "cip_cit;cif_cit;qtd_cit"),
+            std::vector<std::string>{"cip_cit=" + kit + " cif_cit=001.000200007 qtd_cit=1500"});
+  EXPECT_TRUE(Le("TbCustos", "ite_cus").empty());
+
+  // A changed cost keeps the old one in the history.
+  const std::string macarrao = "001.000200001";
+  Altera(macarrao);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  EXPECT_EQ(f.Ed_Custo->text().toStdString(), "2,50");
+  f.Ed_Custo->setText("3,1");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(Le("TbCustos", "ite_cus;cus_cus"), std::vector<std::string>{"ite_cus=" + macarrao + " cus_cus=2,5"});
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;cus_ite;ass_opr", macarrao), "cdi_ite=" + macarrao + " cus_ite=3,1 ass_opr=0");
+
+  // Sair and the close box leave no signature behind.
+  Altera(macarrao);
+  EXPECT_EQ(Assinatura(macarrao), "cdi_ite=" + macarrao + " ass_opr=3");
+  f.BtIte7Click();
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_EQ(Assinatura(macarrao), "cdi_ite=" + macarrao + " ass_opr=0");
+  Altera(macarrao);
+  EXPECT_EQ(Assinatura(macarrao), "cdi_ite=" + macarrao + " ass_opr=3");
+  f.close();
+  EXPECT_EQ(Assinatura(macarrao), "cdi_ite=" + macarrao + " ass_opr=0");
+}
+
+TEST_F(Alteracao, SignaturesOfOtherStations) {
+  const std::string cdi = "001.000200007";
+  const std::string gerente = "pelo usuário GERENTE", outro = "por outro usuário.";
+  struct Caso {
+    const char* nome;
+    int inicial;                 // ass_opr at Alterar
+    ModalResult respostaInicial;  // to the question at Alterar (when asked)
+    int meioTempo;               // written before the save (-1: nothing)
+    ModalResult respostaSalvar;   // to the question at the save (when asked)
+    std::string perguntaInicial, perguntaSalvar;
+    bool gravado;
+    TModo modo;
+    int assinaturaFinal;
+  };
+  const std::vector<Caso> casos = {
+      {"livre", 0, ModalResult::None, -1, ModalResult::None, "", "", true, TModo::Consulta, 0},
+      {"gerente, cancelar", 2, ModalResult::Cancel, -1, ModalResult::None, gerente, "", false, TModo::Consulta, 2},
+      {"gerente, sim", 2, ModalResult::Yes, -1, ModalResult::None, gerente, "", true, TModo::Consulta, 0},
+      {"sumido, sim", 99, ModalResult::Yes, -1, ModalResult::None, outro, "", true, TModo::Consulta, 0},
+      {"tomado, cancelar", 0, ModalResult::None, 2, ModalResult::Cancel, "", gerente, false, TModo::Consulta, 2},
+      {"tomado, sim", 0, ModalResult::None, 2, ModalResult::Yes, "", gerente, false, TModo::Alteracao, 1},
+      {"tomado e gravado", 0, ModalResult::None, 0, ModalResult::Cancel, "", outro, false, TModo::Consulta, 0},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Assina(cdi, c.inicial);
+    Linha("TbIte", "cdi_ite", cdi);
+    const std::string nome = std::string("NOME ") + c.nome;
+    {
+      ScriptedDialogs dlg;
+      if (!c.perguntaInicial.empty())
+        dlg.expect(kAtualiza + c.perguntaInicial + kRecarrega, vcl::DlgType::Warning, vcl::DlgButtons::YesCancel,
+                   c.respostaInicial);
+      Altera(cdi);
+      dlg.verify();
+    }
+    if (f.Modo != TModo::Alteracao) {
+      EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=" + std::to_string(c.assinaturaFinal));
+      continue;
+    }
+    EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=1");
+    if (c.meioTempo >= 0) Assina(cdi, c.meioTempo);
+    f.Ed_Nome->setText(QString::fromStdString(nome));
+    {
+      ScriptedDialogs dlg;
+      if (!c.perguntaSalvar.empty())
+        dlg.expect(kAtualiza + c.perguntaSalvar + kRecarrega, vcl::DlgType::Warning, vcl::DlgButtons::YesCancel,
+                   c.respostaSalvar);
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, c.modo);
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", cdi) == "cdi_ite=" + cdi + " nom_ite=" + nome, c.gravado);
+    EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=" + std::to_string(c.assinaturaFinal));
+    if (f.Modo == TModo::Alteracao) f.BtIte7Click();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using produtos::ValorCfop;
+
+TEST_F(Produtos, FieldRulesOnEnterAndOnLeaving) {
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  auto enter = [&](QLineEdit* e, const std::string& texto) {
+    e->setFocus();
+    e->setText(QString::fromStdString(texto));
+    QTest::keyClick(e, Qt::Key_Return);
+  };
+  struct Caso {
+    QLineEdit* campo;
+    std::string texto, mensagem;
+    QLabel* rotulo;
+    std::string nome;
+  };
+  const std::vector<Caso> casos = {
+      {f.Ed_Grupo, "", "Código do grupo inválido!", nullptr, ""},
+      {f.Ed_Grupo, "2", "Não há subgrupo neste grupo para cadastrar produtos!", nullptr, ""},
+      {f.Ed_Grupo, "7", "", f.Lb_Grupo, "SETE"},
+      {f.Ed_Sub, "0", "Impossível cadastrar produtos sem subgrupo!", nullptr, ""},
+      {f.Ed_Sub, "0000", "Impossível cadastrar produtos sem subgrupo!", nullptr, ""},
+      {f.Ed_Sub, "9", "SubGrupo não encontrado!", nullptr, ""},
+      {f.Ed_Sub, "15", "", f.Lb_Sub, "QUINZE"},
+      {f.Ed_Codigo, "  ", "Código inválido!", nullptr, ""},
+      {f.Ed_Codigo, "27", "Código já cadastrado!", nullptr, ""},
+      {f.Ed_Barra, "7890000000021", "Código já cadastrado!", nullptr, ""},
+      {f.Ed_Preco[0], "12.5", "Valor inválido!", nullptr, ""},
+      {f.Ed_EstMax, "1", "Estoque máximo não pode ser menor do que mínimo!", nullptr, ""},
+      {f.Ed_Mte, "9", "Código de Modelo tributário não encontrado", nullptr, ""},
+      {f.Ed_Clas, "123", "Classificação fiscal não encontrada!", nullptr, ""},
+  };
+  f.Ed_EstMin->setText("5");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo->objectName().toStdString() + " '" + c.texto + "'");
+    ScriptedDialogs dlg;
+    if (!c.mensagem.empty()) dlg.expect(c.mensagem, ModalResult::OK);
+    enter(c.campo, c.texto);
+    dlg.verify();
+    // A refusal keeps the focus; an accepted value moves on.
+    EXPECT_EQ(QApplication::focusWidget() == c.campo, !c.mensagem.empty());
+    if (c.rotulo) EXPECT_EQ(c.rotulo->text().toStdString(), c.nome);
+  }
+  EXPECT_EQ(f.GrupoSubgrupo, "007.0015");
+  // Left with the mouse: no check runs (the save repeats them).
+  {
+    ScriptedDialogs dlg;
+    f.Ed_Grupo->setText("2");
+    f.SaidaPorEnter = false;
+    EXPECT_TRUE(f.SaiDoCampo(f.Ed_Grupo));
+  }
+  // Tax model by number, shown by name; fiscal class by number.
+  enter(f.Ed_Mte, "1");
+  EXPECT_EQ(f.Ed_Mte->text().toStdString(), "TRIBUTADO ICMS 17%");
+  EXPECT_EQ(f.CodigoModeloNF, 1);
+  enter(f.Ed_Mtc, "ISENTO");
+  EXPECT_EQ(f.CodigoModeloCupom, 2);
+}
+
+TEST_F(Produtos, NumbersAreTypedThroughTheKeyRulesAndFormattedOnLeaving) {
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  struct Caso {
+    QLineEdit* campo;
+    const char* teclas;
+    const char* depois;  // after Enter
+  };
+  const std::vector<Caso> casos = {
+      {f.Ed_Preco[0], "12.5", "12,50"},   // "." typed is the decimal comma
+      {f.Ed_Custo, "1234", "1234,00"},
+      {f.Ed_Preco[1], "", "0"},
+      {f.Ed_Desc, "12,", "12,00"},
+      {f.Ed_Com, "ab7", "7"},             // letters refused
+      {f.Ed_PesoLiq, "1,2345", "1,234"},  // three places
+      {f.Ed_EstMin, "", "0"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo->objectName().toStdString());
+    ScriptedDialogs dlg;
+    c.campo->clear();
+    c.campo->setFocus();
+    QTest::keyClicks(c.campo, c.teclas);
+    QTest::keyClick(c.campo, Qt::Key_Return);
+    EXPECT_EQ(c.campo->text().toStdString(), c.depois);
+  }
+  // Paste goes around the key rules: refused where only numbers are taken.
+  QApplication::clipboard();
+  f.Ed_Grupo->setText("1");
+  f.Ed_Grupo->setFocus();
+  QTest::keyClick(f.Ed_Grupo, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(f.Ed_Grupo, "x2");
+  EXPECT_EQ(f.Ed_Grupo->text().toStdString(), "12");
+  // The discount is capped at the save.
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Código do grupo inválido!", ModalResult::OK);
+    f.Ed_Grupo->clear();
+    f.Ed_Desc->setText("150");
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.Ed_Desc->text().toStdString(), "100");
+}
+
+TEST_F(Produtos, CfopValuesRoundTrip) {
+  for (const auto& [texto, valor] : std::vector<std::pair<std::string, std::string>>{
+           {"X.102. ", "102"}, {"X.102.1", "102.1"}, {"X.   . ", ""}, {"", ""}, {"X.   .", ""}})
+    EXPECT_EQ(ValorCfop(texto), valor) << texto;
+  TForIte& f = Abre();
+  // A stored 102 shows as X.102. and is found as 5.102.
+  f.Tabelas().TbIte->Locate("cdi_ite", bde::Variant(std::string("001.000200001")));
+  f.CodigoInterno.clear();
+  f.MostraPagina(f.Ficha);
+  f.MostraProduto();
+  EXPECT_EQ(f.Ed_Cfop->Text(), "X.102. ");
+  f.BtIte2Click();
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  for (const auto& [texto, achado] : std::vector<std::pair<std::string, bool>>{
+           {"X.102. ", true}, {"X.108. ", true}, {"X.999. ", false}, {"X.   . ", true}}) {
+    SCOPED_TRACE(texto);
+    ScriptedDialogs dlg;
+    if (!achado)
+      dlg.expect("Natureza de Operação não encontrada!", vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
+    f.Ed_Cfop->SetText(texto);
+    f.Ed_Cfop->setFocus();
+    QTest::keyClick(f.Ed_Cfop, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget() == f.Ed_Cfop, !achado);
+  }
+  f.Ed_Cfop->SetText("X.108. ");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;nat_ite;naf_ite", "001.000200001"),
+            "cdi_ite=001.000200001 nat_ite=108 naf_ite=102");
+}
+
+TEST_F(Produtos, TheSharedProductTableIsGivenBackAndOnlyClosedTablesAreOpened) {
+  bde::TTable* ite = inst.empresa->Tabela("TbIte");
+  ite->DatabaseName = inst.Empresa();
+  ite->TableName = "TbIte";
+  ite->Open();
+  inst.padroes->TbMte.Open();
+  for (int fecha = 0; fecha < 3; ++fecha) {
+    SCOPED_TRACE(fecha);
+    ite->SetIndexFieldNames(fecha == 1 ? "" : "nom_ite");
+    ite->SetFilter("tip_ite = '3'");
+    ite->SetFiltered(fecha == 2);
+    TForIte& f = Abre();
+    for (const auto& info : core::lstInfo)
+      EXPECT_TRUE(info->tabela != ite && info->tabela != &inst.padroes->TbMte);
+    EXPECT_TRUE(inst.empresa->Tabela("TbSit")->Active());
+    // An include and a component look-up change order and filter.
+    f.BtIte1Click();
+    Preenche("1", "2", "Z" + std::to_string(fecha));
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_TRUE(ite->Filtered());
+    f.BtIte7Click();
+    if (fecha == 0) f.BtIte7Click();
+    if (fecha == 1) f.close();
+    if (fecha == 2) QTest::keyClick(static_cast<QWidget*>(f.DBGrid1), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    form.reset();
+    EXPECT_EQ(ite->IndexFieldNames(), fecha == 1 ? "" : "nom_ite");
+    EXPECT_EQ(ite->Filter(), "tip_ite = '3'");
+    EXPECT_EQ(ite->Filtered(), fecha == 2);
+    EXPECT_TRUE(ite->Active());
+    EXPECT_TRUE(inst.padroes->TbMte.Active());
+    EXPECT_FALSE(inst.empresa->Tabela("TbSit")->Active());  // the form's own
+  }
+}
+
+TEST_F(Produtos, AProductIsNeverAComponentOfItself) {
+  TForIte& f = Abre();
+  f.Tabelas().TbIte->Locate("cdi_ite", bde::Variant(std::string("001.000200007")));
+  f.BtIte2Click();
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  f.Cb_Kit->setChecked(true);
+  f.GradeComp->setCurrentCell(0, 0);
+  f.PoeCelula(f.GradeComp, 0, 0, "27");
+  ScriptedDialogs dlg;
+  dlg.expect("Atenção. O produto não pode ser componente do próprio kit!", ModalResult::OK);
+  f.TrataEnterComposicao(0);
+  EXPECT_EQ(f.Celula(f.GradeComp, 0, 0), "");
+  EXPECT_TRUE(f.Componentes.empty());
 }
 
 }  // namespace
