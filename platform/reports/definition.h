@@ -302,6 +302,9 @@ class Report {
   // a header, shares of a total). Page numbers need no second pass.
   int passes = 1;
   int pass = 0;  // the pass running (1 or 2), for handlers
+  // The page being laid out (1 on the first of each pass), for handlers; the
+  // page header's handler already sees its own page's number. 0 outside a run.
+  int pageNo = 0;
   // The date the report prints as its print date; unset, the clock's now.
   rtl::TDateTime printDate = rtl::kNoDate;
 

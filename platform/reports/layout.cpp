@@ -577,6 +577,7 @@ class Paginator : public Sink {
     pg.width = r_.page.width();
     pg.height = r_.page.height();
     doc_.pages.push_back(std::move(pg));
+    r_.pageNo = static_cast<int>(doc_.pages.size());
     y_ = r_.page.marginTop;
     inColumns_ = false;
     pageHasBody_ = false;
@@ -755,6 +756,7 @@ Document LayoutReport(Report& report) {
     pages.finish();
   }
   report.pass = 0;
+  report.pageNo = 0;
   return doc;
 }
 

@@ -225,6 +225,32 @@ TEST(LayoutPasses, ASecondPassPrintsWhatTheFirstGathered) {
   EXPECT_EQ(r.pass, 0);
 }
 
+TEST(LayoutPasses, HandlersReadThePageBeingLaidOut) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 120; ++i) rows.push_back(Row{"n" + std::to_string(i), double(i)});
+  MemorySource src({"NOME", "VALOR"}, rows);
+  Report r;
+  BasicReport(r, src);
+  r.passes = 2;
+  auto& folha = r.pageHeader.add<Variable>(Box{100, 0, 40, 5});
+  std::vector<int> vistas;
+  r.pageHeader.beforePrint = [&] {
+    vistas.push_back(r.pageNo);
+    folha.value = "Folha: " + std::to_string(r.pageNo + 4);
+  };
+  std::vector<int> detalhe;
+  r.detail.beforePrint = [&] { detalhe.push_back(r.pageNo); };
+  Document d = LayoutReport(r);
+  ASSERT_GE(d.pages.size(), 2u);
+  for (size_t p = 0; p < d.pages.size(); ++p) EXPECT_TRUE(Contains(d.texts(p), "Folha: " + std::to_string(p + 5))) << p;
+  // Each pass counts from 1; the detail rows see their own page.
+  EXPECT_EQ(vistas.front(), 1);
+  EXPECT_EQ(vistas[d.pages.size()], 1);
+  EXPECT_EQ(detalhe.front(), 1);
+  EXPECT_EQ(detalhe.back(), static_cast<int>(d.pages.size()));
+  EXPECT_EQ(r.pageNo, 0);
+}
+
 TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
   MemorySource clientes({"COD_CLI", "NOM_CLI"}, {Row{1, "Ana"}, Row{2, "Bia"}, Row{3, "Caio"}});
   MemorySource produtos({"CLI", "NOM_ITE"}, {Row{1, "p-ana-1"}, Row{1, "p-ana-2"}, Row{1, "p-ana-3"},
