@@ -14,6 +14,7 @@
 #include "platform/bde/tutil/codes.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
+#include "platform/paradox/lockfile.h"
 #include "platform/paradox/table.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
@@ -138,6 +139,19 @@ bool Refuse(const std::string& text) {
   return false;
 }
 
+// The table opened alone through its lock file, which needs no readable header.
+struct ExclusiveHold {
+  std::shared_ptr<paradox::TableLockFile> locks;
+  paradox::LockOwner owner = paradox::NewLockOwner();
+  explicit ExclusiveHold(const std::string& dbPath)
+      : locks(paradox::TableLockFile::Open(*paradox::Env::Default(), dbPath)) {
+    locks->openExclusive(owner);
+  }
+  ~ExclusiveHold() { locks->releaseAll(owner); }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+};
+
 bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, const std::string& errorText, int mode) {
   std::string folder = st.backupFolder;
   if (folder.empty()) {
@@ -148,6 +162,13 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
   const std::string invalid = "Você deve entrar com uma base de dados válida";
   if (!rtl::DirectoryExists(folder)) return Refuse(invalid);
   const std::string base = AddBackslash(folder) + rtl::ExtractFileName(tablePath);
+  // Held from the check of the damaged header to its replacement: no other station writes between.
+  std::optional<ExclusiveHold> hold;
+  try {
+    hold.emplace(rtl::ResolvePath(tablePath));
+  } catch (const paradox::EParadox&) {
+    return Refuse("Tabela em uso por outra estação: " + tablePath);
+  }
   std::vector<std::string> exts = mode == 0 ? std::vector<std::string>{".DB"} : st.indexExtensions;
   struct Planned {
     std::string target;
@@ -253,13 +274,11 @@ class AsideFiles {
   std::vector<std::string> created_;
 };
 
+// The rows a work table holds as its header counts them: the backup is a byte copy of a damaged
+// table, which may not open, yet holds every row.
 uint32_t RowCount(const std::string& path) {
-  try {
-    if (!paradox::Table::Exists(path)) return 0;
-    return paradox::Table::Open(path, paradox::OpenMode::ReadOnly)->recordCount();
-  } catch (...) {
-    return 0;
-  }
+  std::vector<uint8_t> b = ReadStart(path, 0x0A);
+  return b.size() < 0x0A ? 0 : uint32_t(b[6] | (b[7] << 8) | (b[8] << 16) | (uint32_t(b[9]) << 24));
 }
 
 // Moves the rebuild's work tables into the run's archive and logs their row counts.

@@ -88,6 +88,15 @@ void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& rec
 
 }  // namespace
 
+int BlockSizeOfFile(const TableHeader& h, uint64_t fileSize) {
+  const uint64_t blocks = h.u16(hdr::FileBlocks);
+  auto fits = [&](uint64_t bs) { return fileSize >= h.headerSize && fileSize - h.headerSize == blocks * bs; };
+  if (blocks == 0 || fits(uint64_t(h.blockSize))) return h.blockSize;
+  for (int k = 1; k <= 32; ++k)
+    if (fits(uint64_t(k) * 1024)) return k * 1024;
+  return h.blockSize;
+}
+
 SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
   TableImpl& t = table.impl();
   SalvageResult out;
@@ -95,7 +104,9 @@ SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
   File& f = t.db->file();
   const TableHeader& h = t.db->header();
   const uint64_t size = f.size();
-  const int rs = h.recordSize, bs = h.blockSize, cap = (bs - 6) / rs;
+  // A damaged block-size byte must not make the scan read every block askew.
+  const int rs = h.recordSize, bs = BlockSizeOfFile(h, size), cap = (bs - 6) / rs;
+  out.blockSize = bs;
   const uint32_t nblocks = size > h.headerSize ? uint32_t((size - h.headerSize) / uint64_t(bs)) : 0;
   std::vector<uint8_t> b(static_cast<size_t>(bs));
   for (uint32_t n = 0; n < nblocks; ++n) {
@@ -105,6 +116,11 @@ SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
     int last = int16_t(codec::Le16(&b[4]));
     if (last < 0 || last % rs != 0 || last / rs + 1 > cap) {
       ++out.blocksSkipped;
+      if (last >= 0)  // not a free block: its header is damaged, its slots may be rows
+        for (int i = 0; i < cap; ++i) {
+          const uint8_t* p = b.data() + 6 + size_t(i) * rs;
+          if (!codec::IsBlank(p, size_t(rs))) out.unreadable.emplace_back(p, p + rs);
+        }
       continue;
     }
     int count = last / rs + 1;
@@ -160,6 +176,11 @@ RebuildResult RebuildTable(Table& table, const std::string& keyViolationsPath, P
   TableWrite w(*t.env, t.locks, t.path, t.owner, nullptr);
   try {
     t.db->loadHeaderOnly();
+    if (found.blockSize && found.blockSize != t.db->header().blockSize) {
+      // the rebuilt file gets the size its blocks really had
+      t.db->header().setU8(hdr::MaxTableSize, uint8_t(found.blockSize / 1024));
+      t.db->header().blockSize = found.blockSize;
+    }
     for (auto& sec : t.secs) sec.x->loadHeaderOnly();
     t.damage.clear();
     Rewrite(t, w, kept, &res.badBlobs, progress);

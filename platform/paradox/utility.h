@@ -16,7 +16,15 @@ struct SalvageResult {
   std::vector<std::vector<uint8_t>> records;  // in the order found
   uint32_t blocksRead = 0;
   uint32_t blocksSkipped = 0;  // free, empty or unreadable blocks
+  // The slots of blocks whose own header is damaged, as bytes (record-sized, not blank): they
+  // cannot be told from rows, so a repair keeps them aside instead of dropping them.
+  std::vector<std::vector<uint8_t>> unreadable;
+  int blockSize = 0;  // the size the scan read the blocks with
 };
+
+// The block size the file's length and block count show, when the header's own disagrees with
+// them and exactly one size agrees; otherwise the header's.
+int BlockSizeOfFile(const TableHeader& h, uint64_t fileSize);
 
 // Reads every data block of the .DB (needs a readable header).
 SalvageResult SalvageRecords(Table& t, ProgressFn progress = nullptr);

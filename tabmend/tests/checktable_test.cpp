@@ -1,6 +1,9 @@
 // CheckTable called as VOZ calls it, headless, with the window's answers
 // scripted: each damage ends with the table reopened, every row present and
 // pxlib reading the same rows.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -10,6 +13,7 @@
 #include <QTest>
 
 #include "platform/paradox/header.h"
+#include "platform/paradox/lockfile.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/callbacks.h"
 #include "tabmend/mainform.h"
@@ -507,4 +511,70 @@ TEST_F(CheckTableTest, ArchiveKeepsTheTenMostRecentRuns) {
   // the .VAL as each run found it: the oldest kept is run 2, the newest run 11
   EXPECT_EQ(FileBytes(runs.front() + "/TbCli.VAL")[1], 2);
   EXPECT_EQ(FileBytes(runs.back() + "/TbCli.VAL")[1], 11);
+}
+
+// A damaged block-size byte must not make a repair keep a fraction of the rows: the blocks are
+// read at the size the file shows, every row is kept, and the backup's log line counts them all.
+TEST_F(CheckTableTest, ADamagedBlockSizeByteLosesNoRow) {
+  for (uint8_t damaged : {1, 3, 4, 8, 16, 32}) {
+    SCOPED_TRACE(int(damaged));
+    const std::string name = "TbBs" + std::to_string(damaged);
+    MakeClientes(name + ".db", 600);
+    auto want = Rows(name + ".db");
+    Patch(tab(name + ".db"), 0x05, {damaged});
+    check(name);
+    EXPECT_EQ(Rows(name + ".db"), want);
+    EXPECT_TRUE(Sound(name + ".db"));
+    EXPECT_NE(log().find("BACKUP.DB: 600 registros guardados"), std::string::npos) << log();
+  }
+}
+
+// The slots of a data block whose own header is damaged are rows the rebuild cannot place: they
+// go to the problem table as they stand, and the log counts them.
+TEST_F(CheckTableTest, RowsOfAnUnreadableBlockAreKeptInTheProblemTable) {
+  MakeClientes("TbCli.db", 300);
+  const auto before = Rows("TbCli.db");
+  // the third data block's count of bytes in use: not a multiple of the record size
+  const size_t block3 = 0x800 + 2 * 2048;
+  Patch(tab("TbCli.db"), block3 + 4, {0x05, 0x00});
+  check("TbCli");
+  const auto after = Rows("TbCli.db");
+  EXPECT_LT(after.size(), before.size());
+  const std::string l = log();
+  const size_t at = l.find("PROBLEM.DB: ");
+  ASSERT_NE(at, std::string::npos) << l;
+  const int problems = std::atoi(l.c_str() + at + 12);
+  EXPECT_EQ(size_t(problems), before.size() - after.size()) << l;
+}
+
+// The header is replaced from the backup only while no other station has the table open, so
+// nobody writes between the check of the damaged header and its replacement.
+TEST_F(CheckTableTest, AHeaderIsNotReplacedWhileAnotherStationHasTheTable) {
+  MakeClientes("TbCli.db", 40);
+  std::string backup = CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
+  Patch(tab("TbCli.db"), 0x21, {0, 0});
+  const auto damaged = FileBytes(tab("TbCli.db"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t station = ::fork();
+  if (station == 0) {  // another station: the table open, as its header allows
+    auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(tab("TbCli.db")));
+    locks->openShared(paradox::NewLockOwner());
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    dlg.expect("Tabela em uso por outra estação: " + tab("TbCli.db"), ModalResult::OK);
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    EXPECT_FALSE(check("TbCli"));
+    tabmend::SetFolderBrowser(nullptr);
+  }
+  EXPECT_EQ(FileBytes(tab("TbCli.db")), damaged);
+  ::kill(station, SIGKILL);
+  ::waitpid(station, nullptr, 0);
 }

@@ -400,12 +400,21 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     }
     paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(2, 0));
     paradox::RebuildResult r = paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(2, 0));
-    // Rows the scan could not read are counted, not recoverable: the problem table
-    // has the table's fields and stays empty; the error table says what was lost.
+    // The slots of blocks whose header was damaged go to the problem table as they stand (their
+    // blob values, in the old .MB, stay in the backup), so nothing the rebuild drops is lost.
     {
       paradox::TableDef pd;
-      for (const auto& f : h.fields) pd.fields.push_back({f.name, f.type, f.size});
-      paradox::Table::Create(rtl::ResolveForCreate(problemTable), pd);
+      for (const auto& f : h.fields) pd.fields.push_back({f.name, f.type, f.isBlob() ? f.size - 10 : f.size});
+      const std::string pp = rtl::ResolveForCreate(problemTable);
+      paradox::Table::Create(pp, pd);
+      auto pt = paradox::Table::Open(pp, paradox::OpenMode::Exclusive);
+      for (const auto& bytes : salvage.unreadable) {
+        paradox::Record rec = pt->newRecord();
+        std::memcpy(rec.mutableData().data(), bytes.data(), std::min(bytes.size(), rec.mutableData().size()));
+        for (int i = 0; i < rec.fieldCount(); ++i)
+          if (rec.schema().fields[size_t(i)].isBlob()) rec.clear(i);
+        pt->insert(rec);
+      }
     }
     if (desc && !desc->errorTable.empty()) {
       std::string e = rtl::ResolveForCreate(desc->errorTable);
@@ -424,6 +433,7 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       row("Registros com chave repetida", r.keyViolations);
       row("Campos blob ilegíveis esvaziados", r.badBlobs);
       row("Blocos ilegíveis ignorados", salvage.blocksSkipped);
+      row("Registros de blocos ilegíveis guardados à parte", int64_t(salvage.unreadable.size()));
     }
     t->flush();
   } catch (const paradox::EParadox& e) {
