@@ -22,6 +22,7 @@
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/currency.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 
@@ -29,10 +30,10 @@ namespace venda {
 
 namespace {
 
-double Arredonda(double v, int casas) {
-  const double e = std::pow(10.0, casas);
-  return std::round(v * e) / e;
-}
+// Typed values round as money does: decimal, half away from zero.
+double Arredonda(double v, int casas) { return rtl::RoundDecimal(v, casas); }
+
+const char* const kValorUnitario = "Valor Unitário deve ser maior que 0(Zero)";
 
 std::string Maiusculas(const std::string& s) { return rtl::UpperCase(s); }
 
@@ -128,6 +129,15 @@ void TForPri::TrataCodigoItem() {
       }
     return;
   }
+  if (Item.Unitario <= 0) {
+    // No value field to correct it in: the item is refused.
+    vcl::ShowMessage(kValorUnitario);
+    AtualizaTotalItem(false);
+    Ed_Codigo->clear();
+    Ed_PainelInferior->clear();
+    Foca(Ed_Codigo);
+    return;
+  }
   Item.Quantidade = 1;
   AtualizaTotalItem(true);
   if (VerificaEstoque())
@@ -210,7 +220,7 @@ bool TForPri::LeValor(QLineEdit* campo, double& valor) {
 }
 
 void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
-  const char* kUnit = "Valor Unitário deve ser maior que 0(Zero)";
+  const char* kUnit = kValorUnitario;
   const char* kDesc = "Percentual de desconto inválido";
   const char* kQuant = "Quantidade não deve ser ZERO";
   double v = 0;

@@ -89,7 +89,9 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
     base = basePisCofins;
     if (Sim(deduz)) base -= icms;
     taxa = arredondamento.Arredonda(2, aliquota);
-    valorImposto = arredondamento.Arredonda(2, Percentual(base, Moeda(taxa)));
+    // Once, on the exact product: a value first kept to four places would be
+    // rounded twice.
+    valorImposto = Percentual(base, Moeda(taxa), 2);
   };
   r.SPI_TMP = m.SPI_MTE;
   contribuicao(m.dvp_mte, m.PIS_MTE, r.BPIS_TMP, r.PPIS_TMP, r.VPIS_TMP);

@@ -399,6 +399,56 @@ TEST_F(Tela, StockControlRefusesOrAsksToReserve) {
   EXPECT_DOUBLE_EQ(reservado(), 12);
 }
 
+TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
+  Prepara("modo=venda\r\n");
+  struct Caso {
+    double unitario, quantidade, desconto;
+    double unitario2, quantidade3, desconto2, total;
+  } casos[] = {
+      {1.005, 1, 0, 1.01, 1, 0, 1.01},
+      {10.075, 2, 0, 10.08, 2, 0, 20.16},
+      {2, 0.0005, 0, 2, 0.001, 0, 0},
+      {3, 1, 2.675, 3, 1, 2.68, 0.32},
+      {1.125, 1.0005, 0.015, 1.13, 1.001, 0.02, 1.11},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.unitario);
+    form->Item = {};
+    form->Item.Unitario = c.unitario;
+    form->Item.Quantidade = c.quantidade;
+    form->Item.Desconto = c.desconto;
+    form->AtualizaTotalItem(true);
+    EXPECT_DOUBLE_EQ(form->Item.Unitario, c.unitario2);
+    EXPECT_DOUBLE_EQ(form->Item.Quantidade, c.quantidade3);
+    EXPECT_DOUBLE_EQ(form->Item.Desconto, c.desconto2);
+    EXPECT_DOUBLE_EQ(form->Item.Total, c.total);
+  }
+}
+
+TEST_F(Tela, WithoutValueFieldsAnItemWithNoPriceIsRefused) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  for (const char* preco : {"0", "-1"}) {
+    SCOPED_TRACE(preco);
+    ASSERT_TRUE(TbSit.Locate("ITE_SIT", bde::Variant(std::string("000002"))));
+    TbSit.Edit();
+    TbSit.FieldByName("VL1_SIT")->SetAsString(preco);
+    TbSit.Post();
+    {
+      ScriptedDialogs dlg;
+      dlg.expect("Valor Unitário deve ser maior que 0(Zero)", ModalResult::OK);
+      Item("7891000200207");
+    }
+    EXPECT_EQ(form->LinhasItens(), 0);
+    EXPECT_TRUE(LinhasTmp().empty());
+    EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
+    EXPECT_TRUE(form->Ed_Codigo->text().isEmpty());
+  }
+  // A priced item still goes in at once.
+  Item("7891000100103");
+  EXPECT_EQ(form->LinhasItens(), 1);
+}
+
 TEST_F(Tela, TemporaryTableStatuses) {
   Prepara("modo=caixa\r\n", 4);
   w().Venda.ItemAtual = "";

@@ -121,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"AliquotaArredondada", 1, 100, 0, false, Com({{"PIS", 1.655}, {"COF", 0.654}}), 100, 0,
              0, 0, 100, 0, 100, 1.66, 100, 0.65},
         Caso{"EmpateDoValor", 1, 50, 0, false, Com({{"PIS", 0.65}, {"COF", 0.65}}), 50, 0, 0, 0, 50,
-             0, 50, 0.33, 50, 0.33}),
+             0, 50, 0.33, 50, 0.33},
+        // Rounded once, on the exact product: 12,96 x 7,6 % = 0,98496 and
+        // 11,21 x 1,65 % = 0,184965 (not 0,9850 -> 0,99 and 0,1850 -> 0,19).
+        Caso{"ArredondaUmaVezCofins", 1, 12.96, 0, false, Com({{"COF", 7.6}}), 12.96, 0, 0, 0, 12.96,
+             0, 12.96, 0, 12.96, 0.98},
+        Caso{"ArredondaUmaVezPis", 1, 11.21, 0, false, Com({{"PIS", 1.65}}), 11.21, 0, 0, 0, 11.21,
+             0, 11.21, 0.18, 11.21, 0}),
     Nome);
 
 TEST(ImpostosLinha, RatesCopiedByKind) {
