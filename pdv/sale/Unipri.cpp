@@ -69,6 +69,9 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   LMDListBox1->setObjectName("LMDListBox1");
   LMDListBox1->setRootIsDecorated(false);
   LMDListBox1->setHeaderLabels({"Nro", "Produto", "Unitário", "Desconto", "Quantidade", "Total"});
+  // The numbers take what they show; the product's name the rest.
+  LMDListBox1->header()->setStretchLastSection(false);
+  LMDListBox1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   LMDListBox1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
   auto* item = new QGridLayout;

@@ -126,7 +126,8 @@ bool TForPri::RecuperaVendaSalva() {
   ini::TIniFile ini(arquivo);
   if (ini.ReadInteger("salvo", "venda", 0) != 1) return true;
 
-  w.GravacaoLocal = ini.ReadInteger("salvo", "arquivo", 0);
+  // GravacaoLocal stays as start-up found the shared folder: the saved value
+  // says where the tables were then, not where they can be written now.
   w.NumeroCaixa = rtl::StrToIntDef(ini.ReadString("gerais", "numero_caixa", ""), 0);
   w.Venda.Vendedor = ini.ReadInteger("salvo", "vendedor", 0);
   w.Venda.Cliente = ini.ReadInteger("salvo", "cliente", 0);

@@ -141,6 +141,25 @@ TEST_F(Sessao, RestoresAnInterruptedSale) {
   EXPECT_TRUE(dlg.calls().empty());
 }
 
+TEST_F(Sessao, ARestoredSaleKeepsTheTablesFoundAtStartUp) {
+  struct Caso {
+    int detectado, salvo;
+  } casos[] = {{0, 1}, {1, 0}, {0, 0}, {1, 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE("found " + std::to_string(c.detectado) + ", saved " + std::to_string(c.salvo));
+    TearDown();
+    SetUp();
+    Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=5,5", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=11"}});
+    Prepara("modo=venda\r\n[salvo]\r\nvenda=1\r\narquivo=" + std::to_string(c.salvo) +
+            "\r\nvendedor=5\r\ncondicao=2\r\n");
+    w().GravacaoLocal = c.detectado;
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(form->RecuperaVendaSalva());
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    EXPECT_EQ(w().GravacaoLocal, c.detectado);
+  }
+}
+
 TEST_F(Sessao, NothingToRestore) {
   ScriptedDialogs dlg;
   // An empty table restores nothing although VOZ.INI says a sale was open.

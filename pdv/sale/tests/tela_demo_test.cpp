@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,26 @@ TEST(TelaDemo, OpeningATableGroupClearsTheMessageLine) {
     }
   }), 0);
   EXPECT_EQ(depois, (std::vector<std::string>{"company tables: ", "VOZ group: ", "registries group: "}));
+}
+
+TEST(TelaDemo, TheScreenIsMaximisedAndTheProductColumnIsTheWidest) {
+  Demo demo;
+  bool maximizada = false;
+  std::vector<int> larguras;
+  double fonteLista = 0, fonteCodigo = 0;
+  EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
+    new QTreeWidgetItem(tela.LMDListBox1,
+                        QStringList{"1", "ARROZ BRANCO TIPO 1 SUL DOURADO 1KG", "28,29", "0,00", "1,00", "28,29"});
+    QCoreApplication::processEvents();
+    maximizada = tela.isMaximized();
+    for (int c = 0; c < tela.LMDListBox1->columnCount(); ++c) larguras.push_back(tela.LMDListBox1->columnWidth(c));
+    fonteLista = tela.LMDListBox1->font().pointSizeF();
+    fonteCodigo = tela.Ed_Codigo->font().pointSizeF();
+  }), 0);
+  EXPECT_TRUE(maximizada);
+  ASSERT_EQ(larguras.size(), 6u);
+  for (int c : {0, 2, 3, 4, 5}) EXPECT_GT(larguras[1], larguras[c]) << c;
+  EXPECT_GE(fonteLista, fonteCodigo);
 }
 
 }  // namespace
