@@ -232,6 +232,7 @@ void TForPri::AjustaTelaModo() {
       c->show();
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(w.Venda.Aberta != 1);
   }
+  MostraControlesNoivos();
 }
 
 bool TForPri::FormActivate() {

@@ -131,6 +131,8 @@ class TForPri : public QWidget {
   // recorded stays open.
   bool MontaPlanoPagamento(double& desconto, double& acrescimo);
   bool GravaVenda();
+  // The gift list of the sale just recorded, once.
+  void GravaPresentes();
   void LimpaTelaVenda();
 
   // The wedding-gift list: on when the marker library is in the base folder.
@@ -146,6 +148,8 @@ class TForPri : public QWidget {
   // Ed_Quant. False when the operator dropped the couple.
   bool VerificaListaPresentes(QLineEdit* edit);
   void LimpaNoivos();
+  // The couple and delivered fields: shown only where sales take gifts.
+  void MostraControlesNoivos();
   bool ListaPresentes = false;
   int CodigoNoivos = 0;
   std::string NomesNoivos;

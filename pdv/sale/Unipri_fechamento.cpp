@@ -15,6 +15,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/lista_presentes.h"
 #include "platform/ini/inifile.h"
 #include "pdv/sale/recording/parcelas.h"
 #include "pdv/sale/recording/transferencia.h"
@@ -140,6 +141,7 @@ void TForPri::FechaVenda() {
     ReiniciaTela();
     return;
   }
+  GravaPresentes();
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
@@ -226,6 +228,15 @@ void TForPri::LimpaTelaVenda() {
   CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
   AplicaPadroesCabecalho();
   Foca(Ed_Vend);
+}
+
+void TForPri::GravaPresentes() {
+  if (!ListaPresentes) return;
+  const TabelasVenda& v = Tabelas();
+  if (v.ReposicionaEmpresa) v.ReposicionaEmpresa();
+  recording::TabelasPresentes t{v.TbTmpPdv, v.TbEmp, v.TbNoivos, v.TbLnv, v.TbLnvD, v.TbEnt, v.TbEntD};
+  // The sale stands whatever happens here; a failure showed its message.
+  recording::GravaPresentesVenda(t, rtl::Date());
 }
 
 }  // namespace venda

@@ -60,6 +60,7 @@ void TForPri::CriaControlesNoivos() {
     itemGrade_->removeWidget(e);
     QLabel* r = e == Ed_Codigo ? LbCodigo : e == Ed_Unit ? LbUnit : e == Ed_Desconto ? LbDesconto
               : e == Ed_Quant ? LbQuant : e == Ed_Tot ? LbTot : new QLabel(titulo, this);
+    if (e == Ed_Noivos || e == Ed_Entrega) r->setObjectName("Lb" + e->objectName());
     if (r->parent() == this && r != LbCodigo) r->setFont(LbCodigo->font());
     coluna->addWidget(r);
     coluna->addWidget(e);
@@ -90,6 +91,16 @@ void TForPri::AbreTabelasVenda() {
     core::TrataErro("Erro na abertura das tabelas da lista de presentes", erro);
   }
   core::LiberaListaTabelas(pedidos);
+}
+
+void TForPri::MostraControlesNoivos() {
+  if (!Ed_Noivos) return;
+  const int modo = W().Modo;
+  const bool visivel = modo == 2 || modo == 3;
+  for (QWidget* c : {static_cast<QWidget*>(Ed_Noivos), static_cast<QWidget*>(Ed_Entrega),
+                     static_cast<QWidget*>(findChild<QLabel*>("LbEd_Noivos")),
+                     static_cast<QWidget*>(findChild<QLabel*>("LbEd_Entrega"))})
+    if (c) c->setVisible(visivel);
 }
 
 void TForPri::LimpaNoivos() {
@@ -179,6 +190,8 @@ bool TForPri::VerificaListaPresentes(QLineEdit* edit) {
   q.SQL.Add("from TBLNVD inner join TBLNV on cod_lnc = con_lnv");
   q.SQL.Add("where ite_lnv = :item");
   q.SQL.Add("and noi_lnc = :noivos");
+  // The first row of an item listed twice, as the recording reads it.
+  q.SQL.Add("order by num_lnv");
   try {
     q.ParamByName("item")->SetAsString(w.Venda.ItemAtual);
     q.ParamByName("noivos")->SetAsInteger(CodigoNoivos);

@@ -30,6 +30,10 @@ TabelasVenda& Tabelas() {
     modulos.TbCxp = e.Tabela("TbCxp");
     modulos.TbVenPdv = e.Tabela("TbVenPdv");
     modulos.TbNoivos = e.Tabela("TbNoivos");
+    modulos.TbLnv = e.Tabela("TbLnv");
+    modulos.TbLnvD = e.Tabela("TbLnvD");
+    modulos.TbEnt = e.Tabela("TbEnt");
+    modulos.TbEntD = e.Tabela("TbEntD");
     modulos.PastaCentral = e.PastaC;
   }
   if (core::TabPadroes) {

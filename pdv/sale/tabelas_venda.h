@@ -31,6 +31,11 @@ struct TabelasVenda {
   bde::TTable* TbHis = nullptr;
   bde::TTable* TbRed = nullptr;
   bde::TTable* TbCen = nullptr;
+  // The gift lists and deliveries.
+  bde::TTable* TbLnv = nullptr;
+  bde::TTable* TbLnvD = nullptr;
+  bde::TTable* TbEnt = nullptr;
+  bde::TTable* TbEntD = nullptr;
 };
 
 // The set in force: filled from the data modules on first use unless a test

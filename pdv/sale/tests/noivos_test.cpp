@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -12,6 +14,10 @@
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/sale/recording/lista_presentes.h"
+#include "platform/bde/field.h"
+#include "platform/rtl/datetime.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -176,6 +182,140 @@ TEST_F(Noivos, NoToAnItemOutsideTheListDropsTheCouple) {
   EXPECT_EQ(form->CodigoNoivos, 0);
   EXPECT_EQ(form->Ed_Entrega->text().toStdString(), "N");
   EXPECT_EQ(form->LinhasItens(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The gift list of a recorded sale, from the rows of the temporary table.
+class GravaNoivos : public Noivos {
+ protected:
+  void SetUp() override {
+    Noivos::SetUp();
+    for (auto [t, nome] : {std::pair{&TbEnt, "TbEnt"}, {&TbEntD, "TbEntD"}}) {
+      core_test::CriaDoDicionario(nome, pasta, "", false);
+      t->TableName = pasta + "/" + nome + ".db";
+      t->Open();
+    }
+    Linhas((*empresa)["TbNoivos"], {{"cod_noi=3", "noa_noi=CARLA", "noo_noi=PAULO"}});
+    // Item 000001 listed twice for couple 1: the first row counts.
+    Linhas(TbLnvD, {{"num_lnv=3", "con_lnv=10", "ite_lnv=000001", "qtd_lnv=9", "qtv_lnv=0"}});
+    TbEmp.First();
+    TbEmp.Edit();
+    TbEmp.FieldByName("pbo_emp")->SetAsFloat(5);
+    TbEmp.Post();
+    ComMarcador();
+    Prepara("modo=venda\r\n");
+    tabelas.TbLnv = &TbLnv;
+    tabelas.TbLnvD = &TbLnvD;
+    tabelas.TbEnt = &TbEnt;
+    tabelas.TbEntD = &TbEntD;
+    venda::DefineTabelas(&tabelas);
+  }
+  // Temporary rows: couple, item, status, quantity, total, not on the list,
+  // list quantity follows, delivered.
+  void Tmp(const std::vector<std::vector<std::string>>& linhas) {
+    std::vector<std::vector<std::string>> r;
+    int seq = 1;
+    for (const auto& l : linhas)
+      r.push_back({"seq_tmp=" + std::to_string(seq++), "noi_tmp=" + l[0], "ite_tmp=" + l[1], "sta_tmp=" + l[2],
+                   "qtd_tmp=" + l[3], "vto_tmp=" + l[4], "sin_tmp=" + l[5], "atq_tmp=" + l[6], "ent_tmp=" + l[7]});
+    while (!TbTmpPdv.IsEmpty()) {
+      TbTmpPdv.First();
+      TbTmpPdv.Delete();
+    }
+    Linhas(TbTmpPdv, r);
+  }
+  double Bonus(int noivos) {
+    bde::TTable& n = (*empresa)["TbNoivos"];
+    n.Refresh();
+    EXPECT_TRUE(n.Locate("cod_noi", bde::Variant(int64_t{noivos})));
+    return n.FieldByName("bto_noi")->AsFloat();
+  }
+  std::vector<std::string> Tabela(bde::TTable& t, const std::vector<std::string>& campos) {
+    std::vector<std::string> r;
+    t.Refresh();
+    for (t.First(); !t.Eof(); t.Next()) {
+      std::string l;
+      for (const auto& c : campos) l += (l.empty() ? "" : ";") + t.FieldByName(c)->AsString();
+      r.push_back(l);
+    }
+    std::sort(r.begin(), r.end());  // whatever order the table was left in
+    return r;
+  }
+  bde::TTable TbEnt, TbEntD;
+};
+
+TEST_F(GravaNoivos, BonusListsAndDeliveriesOfOneSale) {
+  Tmp({{"0", "000003", "1", "1", "10", "", "", "N"},       // no couple: passed over
+       {"1", "000001", "1", "2,0", "100", "", "S", "S"},   // on the list, delivered
+       {"1", "000002", "1", "1", "50", "S", "", "N"},      // outside the list
+       {"1", "000001", "6", "1", "30", "", "", "S"},       // cancelled
+       {"3", "000004", "1", "1", "20", "S", "", "N"},      // couple without a list
+       {"2", "000002", "1", "1", "10", "", "", "N"}});
+  {
+    ScriptedDialogs dlg;
+    form->GravaPresentes();
+  }
+  EXPECT_DOUBLE_EQ(Bonus(1), 7.5);
+  EXPECT_DOUBLE_EQ(Bonus(2), 0.5);
+  EXPECT_DOUBLE_EQ(Bonus(3), 1);
+  EXPECT_EQ(Tabela(TbLnv, {"cod_lnc", "noi_lnc"}), (std::vector<std::string>{"10;1", "20;2", "21;3"}));
+  EXPECT_EQ(Tabela(TbLnvD, {"num_lnv", "con_lnv", "ite_lnv", "qtv_lnv", "qtd_lnv"}),
+            (std::vector<std::string>{"1;10;000001;4;4", "2;20;000002;1;5", "3;10;000001;0;9", "4;10;000002;1;0",
+                                      "5;21;000004;1;0"}));
+  EXPECT_EQ(Tabela(TbEnt, {"cod_ent", "noi_ent"}), std::vector<std::string>{"1;1"});
+  EXPECT_EQ(Tabela(TbEntD, {"cod_end", "coc_end", "ite_end", "qtd_end"}), std::vector<std::string>{"1;1;000001;2"});
+  TbEntD.First();
+  EXPECT_DOUBLE_EQ(TbEntD.FieldByName("dat_end")->AsDateTime(), std::floor(rtl::Date()));
+
+  // The next sale adds only its own lines.
+  Tmp({{"2", "000002", "1", "1", "20", "", "", "N"}});
+  {
+    ScriptedDialogs dlg;
+    form->GravaPresentes();
+  }
+  EXPECT_DOUBLE_EQ(Bonus(1), 7.5);
+  EXPECT_DOUBLE_EQ(Bonus(2), 1.5);
+}
+
+TEST_F(GravaNoivos, AFailureLeavesNoneOfTheSalesRows) {
+  Tmp({{"1", "000002", "1", "1", "50", "S", "", "S"}});
+  TbEntD.Close();  // the delivery cannot be written
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);
+    form->GravaPresentes();
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.rfind("Erro ao incluir baixa de entrega!", 0), 0u) << dlg.calls()[0].text;
+  }
+  TbEntD.Open();
+  EXPECT_DOUBLE_EQ(Bonus(1), 0);
+  EXPECT_EQ(Tabela(TbLnvD, {"num_lnv"}), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(Tabela(TbEnt, {"cod_ent"}).empty());
+  EXPECT_TRUE(Tabela(TbEntD, {"cod_end"}).empty());
+}
+
+TEST(ArredondaCasas, HalfAwayFromZero) {
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 7.125), 7.13);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, -7.125), -7.13);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 2.0), 2);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 1.5), 2);
+  recording::TNoivosTratados t;
+  EXPECT_FALSE(t.NoivoJaTratado("1", true));  // a cancelled line does not count
+  EXPECT_FALSE(t.NoivoJaTratado("1", false));
+  EXPECT_TRUE(t.NoivoJaTratado("1", false));
+}
+
+TEST_F(Noivos, FieldsOnlyInModesThatTakeGifts) {
+  ComMarcador();
+  for (int modo : {1, 2, 3, 4}) {
+    SCOPED_TRACE(modo);
+    Prepara("modo=venda\r\n", modo);
+    EXPECT_EQ(form->Ed_Noivos->isVisible(), modo == 2 || modo == 3);
+    EXPECT_EQ(form->Ed_Entrega->isVisible(), modo == 2 || modo == 3);
+  }
 }
 
 }  // namespace
