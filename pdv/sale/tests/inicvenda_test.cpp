@@ -1,0 +1,106 @@
+// The start-of-sale dialog: seller, condition and client into the sale and
+// the sale screen's captions.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "pdv/sale/UniInicVenda.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using venda::TForInicVenda;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class InicVenda : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    Prepara("modo=venda\r\n");
+    w().Venda.Vendedor = 6;
+    w().Venda.Condicao = 2;
+    w().Venda.Cliente = 4;
+    f = std::make_unique<TForInicVenda>(w(), form->LMDSimpleLabel12, form->slCliente);
+    f->FormActivate();
+  }
+  void TearDown() override {
+    f.reset();
+    Venda::TearDown();
+  }
+  static void Enter(QWidget* e) { QTest::keyClick(e, Qt::Key_Return); }
+  std::unique_ptr<TForInicVenda> f;
+};
+
+TEST_F(InicVenda, ActivationShowsTheSalesCodesButTheClient) {
+  EXPECT_EQ(f->Ed_Vendedor->text().toStdString(), "6");
+  EXPECT_EQ(f->Ed_Condicao->text().toStdString(), "2");
+  EXPECT_EQ(f->Ed_Cliente->text().toStdString(), "");
+  EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : ");
+  EXPECT_TRUE(f->ConfirmaAoSair);
+}
+
+TEST_F(InicVenda, OkConfirmsSellerClientAndCondition) {
+  // An empty seller: nothing happens.
+  f->Ed_Vendedor->clear();
+  f->btOkClick();
+  EXPECT_EQ(f->result(), 0);
+  EXPECT_EQ(w().Venda.Vendedor, 6);
+  f->Ed_Vendedor->setText("5");
+  f->Ed_Condicao->setText("1");
+  f->Ed_Cliente->setText("GAUCHO");
+  Enter(f->btOk);
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+  EXPECT_EQ(w().Venda.Vendedor, 5);
+  EXPECT_EQ(w().Venda.Condicao, 1);
+  EXPECT_EQ(w().Venda.Cliente, 7);
+  EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : JOAO SILVA");
+  EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : GAUCHO");
+}
+
+TEST_F(InicVenda, ASellerNotFoundStopsOk) {
+  ScriptedDialogs dlg;
+  dlg.expect("Vendedor não localizado", ModalResult::OK);
+  f->Ed_Vendedor->setText("99");
+  f->btOkClick();
+  EXPECT_EQ(f->result(), 0);
+  EXPECT_EQ(f->Vendedor, 0);
+  EXPECT_EQ(w().Venda.Vendedor, 6);
+  EXPECT_TRUE(titulosPedidos.empty());
+}
+
+TEST_F(InicVenda, EnteringTheNextFieldConfirmsWithoutAPickList) {
+  f->Entra(f->Ed_Vendedor);
+  EXPECT_EQ(f->Ed_Vendedor->text().toStdString(), "6");  // the code on entry
+  f->Ed_Vendedor->setText("JOAO SILVA");
+  f->Entra(f->Ed_Condicao);
+  EXPECT_EQ(f->Ed_Vendedor->text().toStdString(), "JOAO SILVA");
+  EXPECT_EQ(f->Vendedor, 5);
+  // Enter clears the flag: entering the client confirms nothing more.
+  f->Ed_Condicao->setText("1");
+  Enter(f->Ed_Condicao);
+  EXPECT_FALSE(f->ConfirmaAoSair);
+  EXPECT_EQ(f->Ed_Condicao->text().toStdString(), "A VISTA");
+  // Enter in the client takes the history of the condition row.
+  f->Ed_Cliente->setText("7");
+  Enter(f->Ed_Cliente);
+  EXPECT_EQ(f->Cliente, 7);
+  EXPECT_EQ(w().Venda.Historico, 31);
+  EXPECT_TRUE(titulosPedidos.empty());
+}
+
+TEST_F(InicVenda, CancelAndUp) {
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  f->Ed_Condicao->setFocus();
+  QTest::keyClick(f->Ed_Condicao, Qt::Key_Up);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Ed_Vendedor));
+  QTest::keyClick(f->Ed_Vendedor, Qt::Key_Escape);
+  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(f->result(), QDialog::Rejected);
+}
+
+}  // namespace
