@@ -12,6 +12,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "pdv/core/Unidireito.h"
 #include "pdv/core/inicio.h"
@@ -52,10 +58,15 @@ class Produtos : public ::testing::Test {
     paradox::crashtest::failAtWrite(0);
     paradox::crashtest::setSkipSync(false);
   }
-  TForIte& Abre() {
+  // A forked child never paints: the parent's painting threads are not in it.
+  TForIte& Abre(bool mostra = true) {
     form = std::make_unique<TForIte>();
-    form->show();
-    QApplication::processEvents();
+    if (mostra) {
+      form->show();
+      QApplication::processEvents();
+    } else {
+      form->FormActivate();
+    }
     return *form;
   }
   // An include of a simple product with the fields that matter here.
@@ -609,6 +620,172 @@ TEST_F(Produtos, AProductIsNeverAComponentOfItself) {
   f.TrataEnterComposicao(0);
   EXPECT_EQ(f.Celula(f.GradeComp, 0, 0), "");
   EXPECT_TRUE(f.Componentes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations include into one subgroup at once, with and without the
+// semaphore: every code is distinct and every child row belongs to its own.
+TEST_F(Produtos, TwoStationsIncludingAtOnceNeverShareACodeOrARowNumber) {
+  inst.Acrescenta("TbGru", {{"cod_gru=001.0006", "nom_gru=NOVO"}});
+  const int kCada = 12;
+  for (bool travamento : {false, true}) {
+    SCOPED_TRACE(travamento);
+    core::TravamentoAtivo = travamento;
+    std::vector<pid_t> filhos;
+    for (int estacao = 0; estacao < 2; ++estacao) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int gravados = 0;
+        try {
+          TForIte& f = Abre(false);
+          f.BtIte1Click();
+          for (int i = 0; i < kCada; ++i) {
+            Preenche("1", "6", "E" + std::to_string(travamento) + std::to_string(estacao) + "-" + std::to_string(i));
+            f.PoeCelula(f.GradeFor, 0, 0, std::to_string(estacao + 1));
+            f.GradeFor->setCurrentCell(0, 0);
+            f.TrataEnterFornecedor(0);
+            f.Cb_Kit->setChecked(true);
+            f.GradeComp->setCurrentCell(0, 0);
+            f.PoeCelula(f.GradeComp, 0, 0, "27");
+            f.TrataEnterComposicao(0);
+            f.PoeCelula(f.GradeComp, 0, 2, "1");
+            ScriptedDialogs dlg;
+            f.GravaProduto();
+            gravados += f.Ed_Codigo->text().isEmpty() ? 1 : 0;
+          }
+          form.reset();
+        } catch (...) {
+        }
+        _exit(gravados == kCada ? 0 : 1);
+      }
+      filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  core::TravamentoAtivo = false;
+  const auto codigos = CodigosDoSubgrupo("001.0006");
+  EXPECT_EQ(codigos.size(), 4u * kCada);
+  EXPECT_EQ(std::set<std::string>(codigos.begin(), codigos.end()).size(), codigos.size());
+  // Each product's stock, supplier and kit rows under its own code; its
+  // supplier is the one its station typed.
+  std::map<std::string, std::string> estacao;
+  for (const auto& l : Le("TbIte", "cdi_ite;cdr_ite")) estacao[l.substr(8, 13)] = l.substr(30, 3);
+  std::set<std::string> numeros;
+  for (const auto& l : Le("TbRif", "num_rif;ite_rif;for_rif")) {
+    numeros.insert(l.substr(0, l.find(' ')));
+    const std::string cdi = l.substr(l.find("ite_rif=") + 8, 13);
+    EXPECT_EQ(l.back() - '1', estacao[cdi][2] - '0') << l;
+  }
+  EXPECT_EQ(numeros.size(), 4u * kCada);
+  std::set<std::string> kits, numerosCit;
+  for (const auto& l : Le("TbCit", "num_cit;cip_cit")) {
+    numerosCit.insert(l.substr(0, l.find(' ')));
+    kits.insert(l.substr(l.find("cip_cit=") + 8));
+  }
+  EXPECT_EQ(numerosCit.size(), 4u * kCada);
+  EXPECT_EQ(kits, std::set<std::string>(codigos.begin(), codigos.end()));
+  int estoques = 0;
+  for (const auto& l : Le("TbSit", "ite_sit"))
+    if (l.rfind("ite_sit=001.0006", 0) == 0) ++estoques;
+  EXPECT_EQ(estoques, 4 * kCada);
+}
+
+}  // namespace
+
+namespace {
+
+// A save killed at each of its writes in turn: when the tables are opened
+// again each holds all of the save's rows or none of them.
+class Queda : public Produtos {
+ protected:
+  std::string Estado() {
+    std::string s;
+    for (const auto& [tabela, campos] : std::vector<std::pair<std::string, std::string>>{
+             {"TbIte", "cdi_ite;cdr_ite;nom_ite;cus_ite;tip_ite"},
+             {"TbSit", "ite_sit;vl1_sit;max_sit"},
+             {"TbRif", "num_rif;ite_rif;for_rif"},
+             {"TbCit", "num_cit;cip_cit;cif_cit;qtd_cit"},
+             {"TbCustos", "ite_cus;cus_cus"}})
+      for (const auto& l : Le(tabela, campos)) s += tabela + ": " + l + "\n";
+    return s;
+  }
+  void Copia(const std::string& de, const std::string& para) {
+    std::filesystem::remove_all(para);
+    std::filesystem::copy(de, para, std::filesystem::copy_options::recursive);
+  }
+  // Runs the save in a child killed at its n-th write (0: never); true when
+  // the child ended by itself.
+  bool Filho(long n, const std::function<void(TForIte&)>& salva) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      paradox::crashtest::killAtWrite(n);
+      try {
+        ScriptedDialogs dlg;
+        salva(Abre(false));
+        form.reset();
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status);
+  }
+  void Varredura(const std::function<void(TForIte&)>& salva) {
+    const std::string pasta = inst.Empresa(), copia = inst.inst.dir.path() + "/copia";
+    Copia(pasta, copia);
+    const std::string nenhum = Estado();
+    ASSERT_TRUE(Filho(0, salva));
+    const std::string todos = Estado();
+    ASSERT_NE(todos, nenhum);
+    int mortes = 0;
+    for (long n = 1; n < 300; ++n) {
+      SCOPED_TRACE(n);
+      Copia(copia, pasta);
+      const bool terminou = Filho(n, salva);
+      const std::string agora = Estado();
+      EXPECT_TRUE(agora == nenhum || agora == todos) << agora;
+      if (terminou) break;
+      ++mortes;
+    }
+    EXPECT_GT(mortes, 5);
+  }
+};
+
+TEST_F(Queda, AnIncludeKilledAtEachWrite) {
+  Varredura([this](TForIte& f) {
+    f.BtIte1Click();
+    Preenche("1", "2", "900");
+    f.PoeCelula(f.GradeFor, 0, 0, "1");
+    f.GradeFor->setCurrentCell(0, 0);
+    f.TrataEnterFornecedor(0);
+    f.Cb_Kit->setChecked(true);
+    f.GradeComp->setCurrentCell(0, 0);
+    f.PoeCelula(f.GradeComp, 0, 0, "27");
+    f.TrataEnterComposicao(0);
+    f.PoeCelula(f.GradeComp, 0, 2, "2");
+    f.GravaProduto();
+  });
+}
+
+TEST_F(Queda, AnAlterationKilledAtEachWrite) {
+  inst.Acrescenta("TbRif", {{"num_rif=1", "ite_rif=001.000200001", "for_rif=2"}});
+  Varredura([this](TForIte& f) {
+    f.Tabelas().TbIte->Locate("cdi_ite", bde::Variant(std::string("001.000200001")));
+    f.BtIte2Click();
+    f.Ed_Nome->setText("NOVO NOME");
+    f.Ed_Custo->setText("9,99");
+    f.Ed_Preco[0]->setText("5");
+    f.GravaProduto();
+  });
 }
 
 }  // namespace
