@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <thread>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/fields.h"
 
 namespace paradox {
 namespace {
@@ -19,6 +21,22 @@ std::atomic<LockOwner> gNextOwner{1};
 constexpr char kMagic[8] = {'V', 'O', 'Z', 'L', 'O', 'C', 'K', '1'};
 constexpr uint64_t kSequenceOffset = 8;
 constexpr uint64_t kInitRegion = TableLockFile::kOpenRegion + 4;
+
+// Processes waiting for the write or the allocation region are served in the order they asked: each
+// takes a ticket from a dispenser in the file's head (under a lock held for a read and a write), holds
+// its ticket's queue slot until it gives the region back, and waits for the slot of the ticket
+// before its own to be free. A slot dies with its process, so a dead waiter holds nobody up; the
+// region itself still decides who holds it. Without this a process that gives a region back and
+// asks again at once wins against waiters that poll.
+constexpr uint64_t kTicketOffset = 64;  // the next ticket of each queued region, u64 each
+constexpr uint64_t kDispenserRegion = TableLockFile::kOpenRegion + 8;
+constexpr uint64_t kQueueBase = TableLockFile::kOpenRegion + 4096;
+constexpr uint64_t kQueueSlots = 4096;
+
+int QueueOf(uint64_t region) {
+  return region == TableLockFile::kWriteRegion ? 0 : region == TableLockFile::kAllocRegion ? 1 : -1;
+}
+uint64_t SlotRegion(int queue, uint64_t ticket) { return kQueueBase + uint64_t(queue) * kQueueSlots + ticket % kQueueSlots; }
 
 // One TableLockFile per table per process. A forked child starts with an empty registry: the
 // inherited descriptors share their locks with the parent, so the child needs its own.
@@ -192,9 +210,19 @@ void TableLockFile::waitExclusive(uint64_t region, Held& held, LockOwner owner, 
   held.owner = owner;
   held.depth = 1;
   lk.unlock();
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  bool ok = file_->lockWait(region, 1, true, std::max(left, std::chrono::milliseconds(0)));
+  uint64_t slot = 0;
+  bool ok = false;
+  try {
+    ok = queuedLockWait(region, deadline, slot);
+  } catch (...) {
+    lk.lock();
+    held.owner = 0;
+    held.depth = 0;
+    cv_.notify_all();
+    throw;
+  }
   lk.lock();
+  if (ok && QueueOf(region) >= 0) queueSlot_[QueueOf(region)] = slot;
   if (ok && region == kWriteRegion) writeLockTaken();
   if (!ok) {
     held.owner = 0;
@@ -212,7 +240,56 @@ void TableLockFile::releaseExclusive(uint64_t region, Held& held, LockOwner owne
   held.owner = 0;
   if (region == kWriteRegion) writeLockDropping();
   file_->unlock(region, 1);
+  // The next in the queue goes once the region is free.
+  if (const int q = QueueOf(region); q >= 0 && queueSlot_[q]) {
+    file_->unlock(queueSlot_[q], 1);
+    queueSlot_[q] = 0;
+  }
   cv_.notify_all();
+}
+
+bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::time_point deadline,
+                                   uint64_t& slot) {
+  auto left = [&] {
+    const auto l = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(l, std::chrono::milliseconds(0));
+  };
+  slot = 0;
+  const int q = QueueOf(region);
+  if (q < 0) return file_->lockWait(region, 1, true, left());
+  // The ticket.
+  const uint64_t dispenser = kDispenserRegion + uint64_t(q);
+  if (!file_->lockWait(dispenser, 1, true, left())) return false;
+  uint64_t ticket;
+  try {
+    uint8_t b[8] = {};
+    file_->read(kTicketOffset + 8 * uint64_t(q), b, sizeof b);
+    ticket = codec::Le64(b);
+    codec::SetLe64(b, ticket + 1);
+    file_->write(kTicketOffset + 8 * uint64_t(q), b, sizeof b);
+  } catch (...) {
+    file_->unlock(dispenser, 1);
+    throw;
+  }
+  // Normally free: its last owner was kQueueSlots tickets ago.
+  if (file_->tryLock(SlotRegion(q, ticket), 1, true)) slot = SlotRegion(q, ticket);
+  file_->unlock(dispenser, 1);
+  auto giveUp = [&] {
+    if (slot) file_->unlock(slot, 1);
+    slot = 0;
+    return false;
+  };
+  // The turn of the ticket before ends when its owner gives the region back, gives up or dies.
+  const uint64_t before = SlotRegion(q, ticket - 1);
+  auto pause = std::chrono::microseconds(50);
+  while (before != slot && !file_->tryLock(before, 1, false)) {
+    if (std::chrono::steady_clock::now() >= deadline) return giveUp();
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(2)) pause *= 2;
+  }
+  if (before != slot) file_->unlock(before, 1);
+  if (!file_->lockWait(region, 1, true, left())) return giveUp();
+  return true;
 }
 
 void TableLockFile::lockWrite(LockOwner owner) { waitExclusive(kWriteRegion, write_, owner, "write"); }

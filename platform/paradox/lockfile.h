@@ -133,6 +133,9 @@ class TableLockFile {
     int depth = 0;
   };
   void waitExclusive(uint64_t region, Held& held, LockOwner owner, const char* what);
+  // Takes region in the file, after the processes that asked for it before (see lockfile.cpp);
+  // slot: the queue slot held until the region goes back, 0 for none.
+  bool queuedLockWait(uint64_t region, std::chrono::steady_clock::time_point deadline, uint64_t& slot);
   void releaseExclusive(uint64_t region, Held& held, LockOwner owner);
   void fixFileLock(uint64_t region, bool exclusiveWanted);
   uint64_t readSequence();
@@ -151,6 +154,7 @@ class TableLockFile {
   Held write_;
   Held readersOut_;
   Held alloc_;
+  uint64_t queueSlot_[2] = {0, 0};  // write, allocation: the queue slot held while the region is ours
   int readers_ = 0;
   std::map<uint64_t, Held> records_;
   std::map<std::string, std::string> names_;  // storedName's answers

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/storage_fixture.h"
@@ -309,4 +311,53 @@ TEST_F(LockTest, EveryDescriptorIsCloseOnExecAndNamesAreCaseInsensitive) {
   }
   EXPECT_GE(ours, 5);  // lock file, journal, table files
   w.commit();
+}
+
+// Four processes take the allocation lock in a loop, each asking again as soon as it gave the
+// lock back. Waiters are served in the order they asked: nobody gives up, and no process holds
+// the lock many times in a row while others wait.
+TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
+  paradox::SetLockWait(10s);
+  const std::string order = tmp.path() + "/ordem.txt";
+  constexpr int kProcesses = 4, kRounds = 150;
+  std::vector<pid_t> children;
+  for (int id = 0; id < kProcesses; ++id) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        auto l = TableLockFile::Open(env, t.db);
+        const int fd = ::open(order.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const char mark = char('a' + id);
+        for (int r = 0; r < kRounds; ++r) {
+          const auto me = paradox::NewLockOwner();
+          l->lockAllocation(me);
+          if (::write(fd, &mark, 1) != 1) code = 3;
+          std::this_thread::sleep_for(200us);  // a number drawn and posted
+          l->unlockAllocation(me);
+        }
+      } catch (...) {
+        code = 2;
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process gave up or failed";
+  }
+  std::ifstream in(order);
+  std::string seq((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(seq.size(), size_t(kProcesses * kRounds));
+  // While all four are asking, the longest run of one process is short (a poll that loses to an
+  // immediate retake gives runs of dozens).
+  const size_t busy = seq.size() * 3 / 4;
+  size_t longest = 0;
+  for (size_t i = 0, run = 0; i < busy; ++i) {
+    run = i > 0 && seq[i] == seq[i - 1] ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, 6u) << seq;
 }
