@@ -10,6 +10,21 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCFBan.h"
+#include "zuduzaver/UniCFNat.h"
+#include "zuduzaver/UniCFSit.h"
+#include "zuduzaver/UniCFVen.h"
+#include "zuduzaver/UniCfCae.h"
+#include "zuduzaver/UniCfCen.h"
+#include "zuduzaver/UniCfCnae.h"
+#include "zuduzaver/UniCfCond.h"
+#include "zuduzaver/UniCfCor.h"
+#include "zuduzaver/UniCfHis.h"
+#include "zuduzaver/UniCfLocais.h"
+#include "zuduzaver/UniCfObsPadro.h"
+#include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/Unicfcli.h"
 #include "zuduzaver/UniTabPadroes.h"
@@ -91,34 +106,34 @@ ZZ_EXPORT(fListagem_Niv, zz::MostraForm(zz::ForCfNiv), ZZ_STD)
 ZZ_EXPORT(fListagem_Ctd, zz::MostraForm(zz::ForCFCtd), ZZ_STD)
 
 // Standard argument list, listing not built yet.
-ZZ_EXPORT(fListagem_QuebTec, ZZ_NA("Listagem de tabelas de quebra técnica"), ZZ_STD)
+ZZ_EXPORT(fListagem_QuebTec, zz::MostraForm(zz::ForCfQuebTec), ZZ_STD)
 ZZ_EXPORT(fListagem_Dum, ZZ_NA("Listagem da tabela de descontos de umidade"), ZZ_STD)
-ZZ_EXPORT(fListagem_Locais, ZZ_NA("Listagem de locais de armazenagem"), ZZ_STD)
-ZZ_EXPORT(fListagem_Proc, ZZ_NA("Listagem de Procedimentos Padrões"), ZZ_STD)
-ZZ_EXPORT(fListagem_SitTrib, ZZ_NA("Listagem de Situações Tributárias"), ZZ_STD)
-ZZ_EXPORT(fListagem_Ven, ZZ_NA("Listagem de Vendedores"), ZZ_STD)
-ZZ_EXPORT(fListagem_Cond, ZZ_NA("Listagem de Condições de Pagamentos"), ZZ_STD)
+ZZ_EXPORT(fListagem_Locais, zz::MostraForm(zz::ForCfLocais), ZZ_STD)
+ZZ_EXPORT(fListagem_Proc, zz::MostraForm(zz::ForCfProc), ZZ_STD)
+ZZ_EXPORT(fListagem_SitTrib, zz::MostraForm(zz::ForCFSit), ZZ_STD)
+ZZ_EXPORT(fListagem_Ven, zz::MostraForm(zz::ForCFVen), ZZ_STD)
+ZZ_EXPORT(fListagem_Cond, zz::MostraForm(zz::ForCfCond), ZZ_STD)
 ZZ_EXPORT(fListagem_Descontos, ZZ_NA("Listagem da Tabela de Descontos EPP"), ZZ_STD)
-ZZ_EXPORT(fListagem_Naturezas, ZZ_NA("Listagem de Naturezas de Operações"), ZZ_STD)
+ZZ_EXPORT(fListagem_Naturezas, zz::MostraForm(zz::ForCfNat), ZZ_STD)
 ZZ_EXPORT(fListagem_Upf, ZZ_NA("Listagem de UPF´s"), ZZ_STD)
 ZZ_EXPORT(fListagem_Grupos, ZZ_NA("Listagem de Grupos / Subgrupos"), ZZ_STD)
-ZZ_EXPORT(fListagem_Cnae, ZZ_NA("Listagem do C.N.A.E."), ZZ_STD)
-ZZ_EXPORT(fListagem_Cae, ZZ_NA("Listagem do C.A.E."), ZZ_STD)
+ZZ_EXPORT(fListagem_Cnae, zz::MostraForm(zz::ForCfCnae), ZZ_STD)
+ZZ_EXPORT(fListagem_Cae, zz::MostraForm(zz::ForCfCae), ZZ_STD)
 ZZ_EXPORT(fListagem_Selic, ZZ_NA("Listagem da Selic"), ZZ_STD)
 ZZ_EXPORT(fListagem_Ufir, ZZ_NA("Listagem de Ufir´s"), ZZ_STD)
 ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
-ZZ_EXPORT(fListagem_Cor, ZZ_NA("Listagem de Contas Orçamentárias"), ZZ_STD)
-ZZ_EXPORT(fListagem_Cen, ZZ_NA("Listagem de Centros de Custos"), ZZ_STD)
-ZZ_EXPORT(fListagem_Ban, ZZ_NA("Listagem de Contas Bancárias"), ZZ_STD)
+ZZ_EXPORT(fListagem_Cor, zz::MostraForm(zz::ForCfCor), ZZ_STD)
+ZZ_EXPORT(fListagem_Cen, zz::MostraForm(zz::ForCfCen), ZZ_STD)
+ZZ_EXPORT(fListagem_Ban, zz::MostraForm(zz::ForCFBan), ZZ_STD)
 ZZ_EXPORT(fListagem_Lot, ZZ_NA("Listagem de Lotes"), ZZ_STD)
-ZZ_EXPORT(fListagem_His, ZZ_NA("Listagem de Históricos Padrões"), ZZ_STD)
-ZZ_EXPORT(fListagem_ReD, ZZ_NA("Listagem de Receitas e Despesas"), ZZ_STD)
+ZZ_EXPORT(fListagem_His, zz::MostraForm(zz::ForCfHis), ZZ_STD)
+ZZ_EXPORT(fListagem_ReD, zz::MostraForm(zz::ForCfRed), ZZ_STD)
 
 // Own argument lists, listing not built yet.
 ZZ_EXPORT(fListagem_Rastreamento, ZZ_NA("Listagem de lançamentos alterados"), EmpresaAtual, SessaoAtual,
           CodigoModulo, DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcTestaData, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Obs, ZZ_NA("Listagem de Observações Padronizadas"), OperadorAtual, EmpresaAtual,
+ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, EmpresaAtual,
           TabObservacoes, SessaoAtual, CodigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm, NomeBanco,
           ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)

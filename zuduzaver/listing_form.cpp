@@ -17,10 +17,13 @@
 
 #include <QCoreApplication>
 
+#include <fstream>
+
 #include "platform/bde/field.h"
 #include "platform/vcl/form_position.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/dialogs.h"
@@ -83,7 +86,7 @@ void TRadioGroup::SetItemIndex(int index) {
 // ---- TListingForm ----
 
 TListingForm::TListingForm(const std::string& className, const std::string& shortName,
-                           const std::string& caption)
+                           const std::string& caption, bool salvaPosicao)
     : QWidget(nullptr), shortName_(shortName) {
   setObjectName(QString::fromStdString("For" + className.substr(className.rfind("For") + 3)));
   setWindowTitle(QString::fromStdString(caption));
@@ -135,7 +138,7 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
   Paginas->addWidget(Pg_Visualizacao);
 
   resize(640, 420);
-  new vcl::FormPositionSaver(this, PositionsIni());
+  if (salvaPosicao) new vcl::FormPositionSaver(this, PositionsIni());
   // FormCreate
   Paginas->setCurrentWidget(Pg_Config);
   OpenForms().push_back(this);
@@ -211,36 +214,17 @@ void TListingForm::ImprimeRelatorio() {
     }
   } fim{this};
 
-  if (P.ProcAntesConsulta) P.ProcAntesConsulta();
-  Query.Close();
-  Query.DatabaseName = QueryDatabaseName();
-  Query.SQL.Clear();
-  MontaSQL(Query);
-  const std::string ordem = LinhaOrdem(Rg_Ordem ? Rg_Ordem->ItemIndex() : -1);
-  if (!ordem.empty()) Query.SQL.Add(ordem);
-  if (!Executa()) return;
-
-  vcl::pushHourglass();
-  if (Variante() == TOpenVariant::C) {
-    AbreConsultas();
-  } else {
-    try {
-      AbreConsultas();
-    } catch (const std::exception& e) {
-      Query.Close();
-      if (P.ProcTrataErro) P.ProcTrataErro(MensagemErro(), e);
-      if (Variante() == TOpenVariant::A && P.ProcGravaErroSQL) {
-        P.ProcGravaErroSQL(Query, objectName().toStdString());
-        GravaErrosExtras();
-      }
-      return;
-    }
-  }
-  if (Query.IsEmpty()) {
-    vcl::ShowMessage(MensagemVazio());
-    Query.Close();
+  if (MomentoAntesConsulta() == TAntesConsulta::Inicio && P.ProcAntesConsulta) P.ProcAntesConsulta();
+  if (UsaConsulta() && !AbreConsulta()) return;
+  if (TipoVazio() != TVazio::Nenhum && SemLinhas()) {
+    if (TipoVazio() == TVazio::Aviso)
+      vcl::MessageDlg(MensagemVazio(), vcl::DlgType::Warning, vcl::DlgButtons::OK);
+    else
+      vcl::ShowMessage(MensagemVazio());
+    if (UsaConsulta() && FechaQuandoVazio()) Query.Close();
     return;
   }
+  if (MomentoAntesConsulta() == TAntesConsulta::AposLinhas && P.ProcAntesConsulta) P.ProcAntesConsulta();
 
   std::string empresa;
   if (P.EmpresaAtual && P.EmpresaAtual->Active())
@@ -248,17 +232,65 @@ void TListingForm::ImprimeRelatorio() {
   std::string nome = empresa;
   if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(nome, empresa);
   PoeEmpresa(nome);
+  PreparaImpressao();
 
   if (DeviceType == TDeviceType::Screen && Encaixa()) {
     // The panel keeps the focus a closed preview gave it back; the page
     // switch would hand it the focus again and leave the preview at once.
     Pn_Parent->clearFocus();
-    MostraMensagem(Barra_Msg, "Visualizando...");
+    if (MostraVisualizando()) MostraMensagem(Barra_Msg, "Visualizando...");
     setWindowState(windowState() | Qt::WindowMaximized);
     Paginas->setCurrentWidget(Pg_Visualizacao);
     PainelPreview() = Pn_Parent;
   }
   Imprime();
+}
+
+// Steps 2 to 5 of the run: the query's lines and its open, in the member's
+// variant. False when the run stops.
+bool TListingForm::AbreConsulta() {
+  TPool& P = Pool();
+  Query.Close();
+  Query.DatabaseName = QueryDatabaseName();
+  Query.SQL.Clear();
+  MontaSQL(Query);
+  const std::string ordem = LinhaOrdem(Rg_Ordem ? Rg_Ordem->ItemIndex() : -1);
+  if (!ordem.empty()) Query.SQL.Add(ordem);
+  if (!Executa()) return false;
+
+  if (UsaAmpulheta()) vcl::pushHourglass();
+  if (Variante() == TOpenVariant::C) {
+    AbreConsultas();
+    return true;
+  }
+  try {
+    AbreConsultas();
+    return true;
+  } catch (const std::exception& e) {
+    Query.Close();
+    const std::string form = objectName().toStdString();
+    const bool grava = (Variante() == TOpenVariant::A || Variante() == TOpenVariant::A2) && P.ProcGravaErroSQL;
+    if (grava && Variante() == TOpenVariant::A2) {
+      P.ProcGravaErroSQL(Query, form);
+      GravaErrosExtras();
+    }
+    if (P.ProcTrataErro) P.ProcTrataErro(MensagemErro(), e);
+    if (grava && Variante() == TOpenVariant::A) {
+      P.ProcGravaErroSQL(Query, form);
+      GravaErrosExtras();
+    }
+    if (Variante() == TOpenVariant::L) GravaErrosSQL();
+  }
+  return false;
+}
+
+void TListingForm::GravaErrosSQL() {
+  // Rewritten at every failure; a file that cannot be written is passed over.
+  std::ofstream out(rtl::IncluiBarra(PastaErrosSQL()) + "ErrosSQL.txt", std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  out << Query.Name << "\r\n";
+  for (int i = 0; i < Query.SQL.Count(); ++i) out << Query.SQL[i] << "\r\n";
+  out << "\r\n";
 }
 
 void TListingForm::Imprime() {
@@ -301,6 +333,7 @@ reports::Label* TListingForm::MontaCabecalho(reports::Report& r, const std::stri
   logo.name = "ppDBImage1";
   logo.field = "IMAG_EMP";
   if (TTabPadroes* tp = TabPadroes()) logo.source = &tp->PipeEmp;
+  if (&r == &Report) ppLogo = &logo;
   auto* empresa = &h.add<Label>(Box{25, 1, w - 25 - 50, 5}, "");
   empresa->name = "RbLb_Empresa";
   empresa->font.size = 10;
@@ -334,7 +367,15 @@ void TListingForm::CabecalhoBeforePrint() {
 void TListingForm::FormActivate() {
   TPool& P = Pool();
   intptr_t valor = P.FuncAtivacao ? P.FuncAtivacao() : 0;
-  if (P.ProcAtivacao) P.ProcAtivacao(valor);
+  if (AtivacaoCompleta()) {
+    if (P.ProcAtivacao) P.ProcAtivacao(valor);
+    CarregaIcone();
+  }
+  AposAtivacao();
+}
+
+void TListingForm::CarregaIcone() {
+  TPool& P = Pool();
   if (!P.OperadorAtual || !P.OperadorAtual->Active() || !P.ProcIconeForm) return;
   bde::TField* cit = P.OperadorAtual->FindField("cit_opr");
   if (!cit || cit->AsString() != "S") return;
@@ -394,11 +435,11 @@ bool TListingForm::eventFilter(QObject* watched, QEvent* e) {
 
 namespace zz {
 
-void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas) {
+void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo) {
   using namespace reports;
   for (size_t l = 0; l < linhas.size(); ++l)
     for (const Coluna& c : linhas[l]) {
-      auto& cap = r.pageHeader.add<Label>(Box{c.x, 18 + 4.0 * double(l), c.w, 4}, c.caption);
+      auto& cap = r.pageHeader.add<Label>(Box{c.x, topo + 4.0 * double(l), c.w, 4}, c.caption);
       cap.font.bold = true;
       auto& f = r.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
       if (c.right) cap.align = f.align = Align::Right;
@@ -414,6 +455,23 @@ void TListingForm::MontaTotal(reports::Report& r, const std::string& label) {
   const double w = std::max(15.0, 2.0 * double(QString::fromStdString(label).size()));
   r.summary.add<Label>(Box{0, 1.5, w, 4}, label).font.bold = true;
   r.summary.add<Calc>(Box{w + 2, 1.5, 20, 4}, CalcKind::Count).font.bold = true;
+}
+
+}  // namespace zz
+
+namespace zz {
+
+void TListingForm::NomeiaBotoes(const char* b1, const char* b2, const char* b3) {
+  Bt1->setObjectName(b1);
+  Bt2->setObjectName(b2);
+  Bt3->setObjectName(b3);
+}
+
+void TListingForm::CriaOrdem(const std::vector<std::string>& itens, int inicial, const char* caption, int colunas) {
+  Rg_Ordem = new TRadioGroup(caption, itens, colunas, Pg_Config);
+  Rg_Ordem->setObjectName("Rg_Ordem");
+  Rg_Ordem->SetItemIndex(inicial);
+  configLayout_->insertWidget(0, Rg_Ordem);
 }
 
 }  // namespace zz

@@ -50,9 +50,28 @@ enum class TDeviceType { Screen, Printer };
 
 // How a failed open is met (step 5 of the run).
 enum class TOpenVariant {
-  A,  // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
-  B,  // ProcTrataErro(message) only
-  C,  // no guard: the application's error box shows the error's own text
+  A,   // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
+  A2,  // ProcGravaErroSQL(query, form), then ProcTrataErro(message)
+  B,   // ProcTrataErro(message) only
+  C,   // no guard: the application's error box shows the error's own text
+  L,   // ProcTrataErro(message), then the form's own ErrosSQL.txt
+};
+
+// When the run calls ProcAntesConsulta.
+enum class TAntesConsulta { Inicio, AposLinhas, Nunca };
+
+// How an empty result is met: a plain message, a warning box, or not at all
+// (the report prints without rows).
+enum class TVazio { Mensagem, Aviso, Nenhum };
+
+// One report column: its caption in the page header and its field in the
+// detail.
+struct TColuna {
+  double x, w;
+  const char* caption;
+  const char* field;
+  bool right = false;            // codes are right-aligned, caption too
+  const char* format = nullptr;  // display format of the field
 };
 
 // Where the printer device prints; tests route it to a PDF file. Answers
@@ -66,8 +85,9 @@ QWidget*& PainelPreview();
 class TListingForm : public QWidget {
   Q_OBJECT
  public:
-  // shortName "Emp" names the buttons BtCfEmp1..3.
-  TListingForm(const std::string& className, const std::string& shortName, const std::string& caption);
+  // shortName "Emp" names the buttons BtCfEmp1..3 and the query QueryEmp.
+  TListingForm(const std::string& className, const std::string& shortName, const std::string& caption,
+               bool salvaPosicao = true);
   ~TListingForm() override;
 
   // ---- controls ----
@@ -90,6 +110,7 @@ class TListingForm : public QWidget {
   reports::Report Report;
   reports::Label* RbLb_Empresa = nullptr;
   reports::Label* RbLb_Periodo = nullptr;
+  reports::Image* ppLogo = nullptr;
 
   void ImprimeRelatorio();
   // The button handlers (Tag 1 screen, 2 printer, 3 close).
@@ -119,25 +140,45 @@ class TListingForm : public QWidget {
   // Pressed state of the report buttons: reset before or after the run.
   virtual bool ResetBotoesAntes() const { return false; }
   virtual bool ResetBotoesDepois() const { return false; }
+  virtual TAntesConsulta MomentoAntesConsulta() const { return TAntesConsulta::Inicio; }
+  virtual TVazio TipoVazio() const { return TVazio::Mensagem; }
+  virtual bool FechaQuandoVazio() const { return true; }
+  virtual bool UsaAmpulheta() const { return true; }
+  virtual bool MostraVisualizando() const { return true; }
+  // Members that print a host's table or data source build no query.
+  virtual bool UsaConsulta() const { return true; }
+  // The emptiness test; members over host data test the host's dataset.
+  virtual bool SemLinhas() { return Query.IsEmpty(); }
+  // Last step before printing: the member's data source, index, formats.
+  virtual void PreparaImpressao() {}
+  // Folder of the form's own ErrosSQL.txt (variant L).
+  virtual std::string PastaErrosSQL() { return {}; }
+  // The frame's activation (ProcAtivacao and the icon) or FuncAtivacao only.
+  virtual bool AtivacaoCompleta() const { return true; }
+  // What the member refills at every activation.
+  virtual void AposAtivacao() {}
 
   // The common header: logo, company label, title, period, date, page,
   // rules. Members add their column captions below `top`.
-  void MontaCabecalho(const std::string& title, double headerHeight) {
-    RbLb_Empresa = MontaCabecalho(Report, title, headerHeight);
+  // Without `comEmpresa` the company label is never filled.
+  void MontaCabecalho(const std::string& title, double headerHeight, bool comEmpresa = true) {
+    reports::Label* empresa = MontaCabecalho(Report, title, headerHeight);
+    RbLb_Empresa = comEmpresa ? empresa : nullptr;
   }
   // The same into another report of the form; answers its company label.
   reports::Label* MontaCabecalho(reports::Report& r, const std::string& title, double headerHeight);
-  // One column: its caption in the page header (one caption row per detail
-  // row, from 18 mm) and its field in the detail.
-  struct Coluna {
-    double x, w;
-    const char* caption;
-    const char* field;
-    bool right = false;          // codes are right-aligned, caption too
-    const char* format = nullptr;  // display format of the field
-  };
-  void MontaColunas(const std::vector<std::vector<Coluna>>& linhas) { MontaColunas(Report, linhas); }
-  void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas);
+  // The columns: captions in the page header (one caption row per detail
+  // row, from `topo` mm) and fields in the detail.
+  using Coluna = TColuna;
+  void MontaColunas(const std::vector<std::vector<Coluna>>& linhas, double topo = 18) {
+    MontaColunas(Report, linhas, topo);
+  }
+  void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo = 18);
+  // Own names of the three buttons (BtVisualizar...), Tags kept.
+  void NomeiaBotoes(const char* b1, const char* b2, const char* b3);
+  // The order choice, with its first choice `inicial`.
+  void CriaOrdem(const std::vector<std::string>& itens, int inicial, const char* caption = "Ordem",
+                 int colunas = 2);
   // The summary: a rule and the row count after `label`.
   void MontaTotal(const std::string& label = "Total:") { MontaTotal(Report, label); }
   void MontaTotal(reports::Report& r, const std::string& label);
@@ -169,6 +210,9 @@ class TListingForm : public QWidget {
  private:
   void Imprime();
   void ResetBotoes();
+  bool AbreConsulta();
+  void GravaErrosSQL();
+  void CarregaIcone();
   bool destroying_ = false;
   QButtonGroup* sticky_ = nullptr;
   reports::Document lastDocument_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -78,6 +79,13 @@ bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>
     ++it;
   }
   return true;
+}
+
+void Processa() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 void Instalacao::AbreHost(int empresa, int operador) { host.Abre(base, empresa, operador); }

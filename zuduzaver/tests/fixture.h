@@ -33,5 +33,7 @@ struct Instalacao {
 
 // The texts appear in `all` in this order (others may stand between them).
 bool EmOrdem(const std::vector<std::string>& all, const std::vector<std::string>& wanted);
+// Pending events and deferred deletes (a closed preview, a closed form).
+void Processa();
 
 }  // namespace zz::testing

@@ -92,12 +92,7 @@ class ListingsTest : public ::testing::Test {
       return true;
     });
   }
-  static void Processa() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  static void Processa() { zz::testing::Processa(); }
   Instalacao inst;
 };
 

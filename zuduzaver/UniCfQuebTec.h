@@ -1,0 +1,13 @@
+#pragma once
+#include "zuduzaver/listagem_descrita.h"
+
+namespace zz {
+
+class TForCfQuebTec : public TListagemDescrita {
+ public:
+  TForCfQuebTec();
+};
+
+extern TForCfQuebTec* ForCfQuebTec;
+
+}  // namespace zz

@@ -1,0 +1,520 @@
+// The registry listings over a three-folder installation: the registries in
+// the central company's folder (NomeBanco), the company's own tables
+// (DiretorioDados) and the standard tables (Tabelas) are distinct folders, so
+// a table read from the wrong one fails. For each member: every order, the
+// empty tables, a missing table and the member's guard.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/reports/preview.h"
+#include "platform/reports/tests/pdf_text.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "zuduzaver/UniCFBan.h"
+#include "zuduzaver/UniCFNat.h"
+#include "zuduzaver/UniCFSit.h"
+#include "zuduzaver/UniCFVen.h"
+#include "zuduzaver/UniCfCae.h"
+#include "zuduzaver/UniCfCen.h"
+#include "zuduzaver/UniCfCnae.h"
+#include "zuduzaver/UniCfCond.h"
+#include "zuduzaver/UniCfCor.h"
+#include "zuduzaver/UniCfHis.h"
+#include "zuduzaver/UniCfLocais.h"
+#include "zuduzaver/UniCfObsPadro.h"
+#include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/UnicfProc.h"
+#include "zuduzaver/tests/fixture.h"
+
+extern "C" {
+void fListagem_Proc(ZZ_STANDARD_ARGS);
+void fListagem_SitTrib(ZZ_STANDARD_ARGS);
+void fListagem_Naturezas(ZZ_STANDARD_ARGS);
+void fListagem_Cond(ZZ_STANDARD_ARGS);
+void fListagem_Ven(ZZ_STANDARD_ARGS);
+void fListagem_Ban(ZZ_STANDARD_ARGS);
+void fListagem_Cen(ZZ_STANDARD_ARGS);
+void fListagem_Cor(ZZ_STANDARD_ARGS);
+void fListagem_ReD(ZZ_STANDARD_ARGS);
+void fListagem_His(ZZ_STANDARD_ARGS);
+void fListagem_Cae(ZZ_STANDARD_ARGS);
+void fListagem_Cnae(ZZ_STANDARD_ARGS);
+void fListagem_Locais(ZZ_STANDARD_ARGS);
+void fListagem_QuebTec(ZZ_STANDARD_ARGS);
+void fListagem_Obs(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
+                   bde::TDataSet* const* TabObservacoes, bde::TSession* const* SessaoAtual,
+                   const std::string& CodigoModulo, zz::TProcAtivacao ProcAtivacao,
+                   zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcIconeForm ProcIconeForm,
+                   const std::string& NomeBanco, zz::TProcTrataErro ProcTrataErro,
+                   zz::TProcGravaErroSQL ProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula,
+                   zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,
+                   zz::TProcFechamento ProcFechamento);
+}
+
+namespace {
+
+using zz::testing::EmOrdem;
+using zz::testing::Instalacao;
+using zz::testing::Processa;
+using Linha = Instalacao::Linha;
+const char* const kSemDados = "Não foram encontrados dados para o relatório !";
+const char* const kSemDados2 = "Não foram encontrados dados para o relatório!";
+const char* const kNenhum = "Nenhum registro foi avaliado nestas condições para a impressão!";
+
+enum class Pasta { Central, Empresa, Padrao };
+enum class Guarda { A1, A2, C, L };
+
+struct Tabela {
+  const char* nome;
+  Pasta pasta;
+  std::vector<Linha> linhas;
+};
+
+struct Membro {
+  const char* nome;
+  zz::TStandardExport fn;  // nullptr: the observation listing's own argument list
+  std::function<zz::TListingForm*()> form;
+  const char* objeto;
+  const char* caption;
+  const char* titulo;  // nullptr: a header of captions only
+  bool empresa;
+  std::vector<Tabela> tabelas;
+  std::vector<std::vector<std::string>> ordens;  // detail texts of each order, in order
+  int total;
+  const char* vazio;  // nullptr: an empty report
+  vcl::DlgType tipoVazio;
+  Guarda guarda;
+  const char* erro;
+};
+
+template <class F>
+std::function<zz::TListingForm*()> Var(F*& v) {
+  return [&v]() -> zz::TListingForm* { return v; };
+}
+
+const Tabela kIteEmpresa{"TbIte", Pasta::Empresa,
+                         {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}},
+                          {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P2"}, {"nom_ite", "Arruela"}, {"tip_ite", "1"}}}};
+const Tabela kHis{"TbHis", Pasta::Central,
+                  {{{"cod_his", "1"}, {"nom_his", "Pagamento"}},
+                   {{"cod_his", "2"}, {"nom_his", "Depósito"}},
+                   {{"cod_his", "3"}, {"nom_his", "Abertura"}}}};
+
+const std::vector<Membro>& Membros() {
+  using zz::ForCFBan, zz::ForCFSit, zz::ForCFVen, zz::ForCfNat, zz::ForCfCae, zz::ForCfCen, zz::ForCfCnae;
+  using zz::ForCfCond, zz::ForCfCor, zz::ForCfHis, zz::ForCfLocais, zz::ForCfObsPadro, zz::ForCfQuebTec;
+  using zz::ForCfRed, zz::ForCfProc;
+  static const std::vector<Membro> m = {
+      {"Proc", fListagem_Proc, Var(ForCfProc), "ForCfProc", "Listagem de Procedimentos Padrões",
+       "Listagem de Procedimentos Padrões", false,
+       {{"TbPro", Pasta::Central,
+         {{{"cod_pro", "1"}, {"nom_pro", "Zeta"}, {"prd_pro", "P1"}},
+          {{"cod_pro", "2"}, {"nom_pro", "Alfa"}, {"prd_pro", "P2"}},
+          {{"cod_pro", "3"}, {"nom_pro", "Meio"}, {"prd_pro", "X9"}}}},
+        kIteEmpresa},
+       {{"Zeta", "Parafuso", "Alfa", "Arruela", "Meio"},
+        {"Alfa", "Meio", "Zeta"},
+        {"Meio", "Alfa", "Arruela", "Zeta", "Parafuso"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível abrir consulta de dados!"},
+      {"Sit", fListagem_SitTrib, Var(ForCFSit), "ForCFSit", "Listagem de Situações Tributárias",
+       "Listagem de Situações Tributárias", true,
+       {{"TbSt", Pasta::Padrao,
+         {{{"cod_st", "010"}, {"lg_st", "T"}, {"nom_st", "Tributada"}},
+          {{"cod_st", "040"}, {"lg_st", "I"}, {"nom_st", "Isenta"}},
+          {{"cod_st", "060"}, {"lg_st", "F"}, {"nom_st", "Substituição"}}}}},
+       {{"Tributada", "Isenta", "Substituição"}, {"Isenta", "Substituição", "Tributada"}},
+       3, nullptr, {}, Guarda::C, nullptr},
+      {"Nat", fListagem_Naturezas, Var(ForCfNat), "ForCfNat", "Listagem de Naturezas de Operações",
+       "Listagem de Natureza de Operação", true,
+       {{"TbNat", Pasta::Padrao,
+         {{{"cod_nat", "5102"}, {"nom_nat", "Venda"}},
+          {{"cod_nat", "1102"}, {"nom_nat", "Compra"}},
+          {{"cod_nat", "5949"}, {"nom_nat", "Outra"}}}}},
+       {{"Compra", "Outra", "Venda"}, {"Compra", "Venda", "Outra"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
+      {"Cond", fListagem_Cond, Var(ForCfCond), "ForCfCond", "Listagem de Condições de Pagamentos",
+       "Listagem de Condições de Pagamento", true,
+       {{"TbCond", Pasta::Central,
+         {{{"cod_con", "3"}, {"nom_con", "À vista"}, {"tra_con", "1"}, {"cfn_con", "2"}},
+          {{"cod_con", "1"}, {"nom_con", "Boleto 30"}},
+          {{"cod_con", "2"}, {"nom_con", "Cartão"}}}},
+        {"TbTra", Pasta::Central, {{{"cod_tra", "1"}, {"nom_tra", "Transportes Rápidos"}}}},
+        kHis,
+        {"TbBan", Pasta::Central, {}},
+        {"TbCen", Pasta::Central, {}}},
+       {{"Boleto 30", "Cartão", "À vista", "Depósito", "Transportes Rápidos"},
+        {"À vista", "Depósito", "Transportes Rápidos", "Boleto 30", "Cartão"}},
+       3, kNenhum, vcl::DlgType::Warning, Guarda::A2, "Não foi possível realizar consulta."},
+      {"Ven", fListagem_Ven, Var(ForCFVen), "ForCFVen", "Listagem de Vendedores", "Listagem de Vendedores", true,
+       {{"TbVen", Pasta::Central,
+         {{{"cod_ven", "1"}, {"nom_ven", "Carlos"}, {"con_ven", "1"}},
+          {{"cod_ven", "2"}, {"nom_ven", "Ana"}},
+          {{"cod_ven", "3"}, {"nom_ven", "Bia"}, {"for_ven", "9"}}}},
+        {"TbFor", Pasta::Central, {}},
+        kHis},
+       {{"Ana", "Bia", "9", "Carlos", "Pagamento"}, {"Carlos", "Pagamento", "Ana", "Bia"}},
+       3, kNenhum, vcl::DlgType::Warning, Guarda::L, "Não foi possível realizar consulta."},
+      {"Ban", fListagem_Ban, Var(ForCFBan), "ForCFBan", "Listagem de Contas Bancárias",
+       "Listagem de Contas Bancárias", true,
+       {{"TbBan", Pasta::Central,
+         {{{"cod_ban", "2"}, {"nom_ban", "Banco Sul"}},
+          {{"cod_ban", "1"}, {"nom_ban", "Caixa Geral"}, {"tit_ban", "Mercado"}},
+          {{"cod_ban", "3"}, {"nom_ban", "Atlântico"}}}}},
+       {{"Caixa Geral", "Mercado", "Banco Sul", "Atlântico"}, {"Atlântico", "Banco Sul", "Caixa Geral"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
+      {"Cen", fListagem_Cen, Var(ForCfCen), "ForCfCen", "Listagem de Centros de Custos",
+       "Listagem de Centro de Custos", true,
+       {{"TbCen", Pasta::Central,
+         {{{"cod_cen", "1"}, {"nom_cen", "Vendas"}, {"con_cen", "1.1"}, {"his_cen", "1"}},
+          {{"cod_cen", "2"}, {"nom_cen", "Administração"}},
+          {{"cod_cen", "3"}, {"nom_cen", "Compras"}, {"his_cen", "7"}}}},
+        {"TbPla", Pasta::Central, {{{"cde_pla", "1.1"}, {"nom_pla", "Caixa"}}}},
+        kHis},
+       {{"Vendas", "Caixa", "Pagamento", "Administração", "Compras"},
+        {"Administração", "Compras", "Vendas", "Caixa", "Pagamento"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
+      {"Cor", fListagem_Cor, Var(ForCfCor), "ForCfCor", "Listagem de Contas Orçamentárias",
+       "Listagem de Receitas e Despesas", true,
+       {{"TbCor", Pasta::Central,
+         {{{"cod_cor", "1"}, {"nom_cor", "Vendas"}, {"r_d_cor", "R"}},
+          {{"cod_cor", "2"}, {"nom_cor", "Salários"}, {"r_d_cor", "D"}},
+          {{"cod_cor", "3"}, {"nom_cor", "Aluguel"}, {"r_d_cor", "D"}}}}},
+       {{"Vendas", "Salários", "Aluguel"}, {"Aluguel", "Salários", "Vendas"}, {"Salários", "Aluguel", "Vendas"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"Red", fListagem_ReD, Var(ForCfRed), "ForCfRed", "Listagem de Receitas e Despesas", nullptr, false,
+       {{"TbRed", Pasta::Central,
+         {{{"cod_red", "1"}, {"nom_red", "Venda"}, {"d_c_red", "C"}, {"e_s_red", "E"}, {"val_red", "1234,5"}},
+          {{"cod_red", "2"}, {"nom_red", "Aluguel"}, {"d_c_red", "D"}, {"e_s_red", "S"}},
+          {{"cod_red", "3"}, {"nom_red", "Juros"}, {"d_c_red", "C"}, {"e_s_red", "S"}}}}},
+       {{"Venda", "1.234,50", "Aluguel", "Juros"},
+        {"Aluguel", "Juros", "Venda"},
+        {"Venda", "Aluguel", "Juros"},
+        {"Venda", "Juros", "Aluguel"}},
+       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"His", fListagem_His, Var(ForCfHis), "ForCfHis", "Listagem de Históricos Padrões",
+       "Listagem de Históricos Padrões", true, {kHis},
+       {{"Pagamento", "Depósito", "Abertura"}, {"Abertura", "Depósito", "Pagamento"}},
+       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"Obs", nullptr, Var(ForCfObsPadro), "ForCfObsPadro", "Listagem de Observações Padronizadas",
+       "Listagem de Observações Padronizadas", true,
+       {{"TbObs", Pasta::Central,
+         {{{"cod_obs", "1"}, {"desc_obs", "Troca"}, {"obs_obs", "Trocas em sete dias"}},
+          {{"cod_obs", "2"}, {"desc_obs", "Garantia"}, {"obs_obs", "Um ano"}}}}},
+       {{"Troca", "Trocas em sete dias", "Garantia", "Um ano"}, {"Garantia", "Um ano", "Troca"}},
+       2, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"Cae", fListagem_Cae, Var(ForCfCae), "ForCfCae", "Listagem do C.A.E.", "Listagem do C.A.E.", true,
+       {{"TbCae", Pasta::Padrao,
+         {{{"cod_cae", "2"}, {"nom_cae", "Indústria"}},
+          {{"cod_cae", "1"}, {"nom_cae", "Comércio"}},
+          {{"cod_cae", "3"}, {"nom_cae", "Agro"}}}}},
+       {{"Comércio", "Indústria", "Agro"}, {"Agro", "Comércio", "Indústria"}},
+       3, "Não há registros para impressão!", vcl::DlgType::Information, Guarda::A1,
+       "Não foi possível abri consulta de C.A.E.!"},
+      {"Cnae", fListagem_Cnae, Var(ForCfCnae), "ForCfCnae", "Listagem do C.N.A.E.", "Listagem de C.N.A.E.", true,
+       {{"TbCnae", Pasta::Padrao,
+         {{{"cod_cna", "47.11-3"}, {"nom_cna", "Varejo"}},
+          {{"cod_cna", "01.11-3"}, {"nom_cna", "Cereais"}}}}},
+       {{"Cereais", "Varejo"}, {"Cereais", "Varejo"}},
+       2, "Não há registros para impressão!", vcl::DlgType::Information, Guarda::A1,
+       "Não foi possível abri consulta de C.N.A.E.!"},
+      {"Locais", fListagem_Locais, Var(ForCfLocais), "ForCfLocais", "Listagem de locais de armazenagem",
+       "Listagem de locais de Armazenagem", true,
+       {{"TbLocais", Pasta::Padrao,
+         {{{"cod_loc", "1"}, {"nom_loc", "Silo Norte"}},
+          {{"cod_loc", "2"}, {"nom_loc", "Armazém"}},
+          {{"cod_loc", "3"}, {"nom_loc", "Galpão"}}}}},
+       {{"Silo Norte", "Armazém", "Galpão"}, {"Armazém", "Galpão", "Silo Norte"}},
+       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"QuebTec", fListagem_QuebTec, Var(ForCfQuebTec), "ForCfQuebTec", "Listagem de tabelas de quebra técnica",
+       "Listagem de tabelas de quebra técnica", true,
+       {{"TbQuebTec", Pasta::Central,
+         {{{"cod_qbt", "1"}, {"des_qbt", "Soja"}, {"per_qbt", "0,5"}, {"int_qbt", "30"}, {"ite_qbt", "001.0001.0001"}},
+          {{"cod_qbt", "2"}, {"des_qbt", "Milho"}},
+          {{"cod_qbt", "3"}, {"des_qbt", "Arroz"}}}},
+        {"TbIte", Pasta::Central, {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Soja em grão"}}}}},
+       {{"Soja", "Soja em grão", "Milho", "Arroz"}, {"Arroz", "Milho", "Soja"}},
+       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+  };
+  return m;
+}
+
+std::vector<std::string> Linhas(const reports::testing::PdfText& pdf) {
+  std::vector<std::string> out;
+  for (const auto& pg : pdf.pages) {
+    std::istringstream in(pg);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+  }
+  return out;
+}
+
+// Company 002 keeps its registries in company 001's folder.
+void ComCentral(Instalacao& inst) {
+  bde::TTable emp;
+  emp.DatabaseName = inst.tabelas;
+  emp.TableName = "TbEmp";
+  emp.Open();
+  ASSERT_TRUE(emp.Locate("cod_emp", bde::Variant(int64_t{2})));
+  emp.Edit();
+  emp.FieldByName("cen_emp")->SetAsInteger(1);
+  emp.Post();
+}
+
+// What the host's error routines were called with, in order.
+std::vector<std::string> g_guarda;
+void TrataErro(const std::string& msg, const std::exception&) { g_guarda.push_back("TrataErro " + msg); }
+void GravaErroSQL(bde::TQuery& q, const std::string& form) { g_guarda.push_back("GravaErroSQL " + q.Name + " " + form); }
+
+// An installation whose company 002 keeps its registries in company 001's
+// folder: NomeBanco, DiretorioDados and Tabelas are three folders.
+class RegistrosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst.Popula();
+    ComCentral(inst);
+    inst.AbreHost(2, 1);
+    host::counters() = {};
+    g_guarda.clear();
+  }
+  void TearDown() override {
+    zz::LiberaForms();
+    zz::LiberaTabPadroes();
+    zz::SetPrinterChooser({});
+    zz::Pool() = zz::TPool{};
+  }
+  // The folder below Tabelas.
+  static std::string PastaDe(Pasta p) {
+    switch (p) {
+      case Pasta::Central: return "001";
+      case Pasta::Empresa: return "002";
+      case Pasta::Padrao: break;
+    }
+    return {};
+  }
+  // The member's tables, with their rows or empty. A table that several
+  // members read gets its rows once.
+  void Monta(const Membro& m, bool comLinhas) {
+    for (const Tabela& t : m.tabelas) {
+      const std::string pasta = PastaDe(t.pasta);
+      const std::string dir = pasta.empty() ? inst.tabelas : inst.tabelas + "/" + pasta;
+      if (!QFile::exists(QString::fromStdString(dir + "/" + t.nome + ".db"))) inst.Cria(pasta, {t.nome});
+      if (!comLinhas || t.linhas.empty()) continue;
+      bde::TTable tab;
+      tab.DatabaseName = dir;
+      tab.TableName = t.nome;
+      tab.Open();
+      const bool vazia = tab.IsEmpty();
+      tab.Close();
+      if (vazia) inst.InsereVarias(t.nome, t.linhas, pasta);
+    }
+  }
+  zz::TListingForm* Abre(const Membro& m) {
+    if (m.fn) {
+      host::ChamaExportPadrao(m.fn, inst.host);
+    } else {
+      obs.Close();
+      obs.DatabaseName = inst.host.nomeBanco;
+      obs.TableName = "TbObs";
+      bde::TDataSet* op = &inst.host.operador;
+      bde::TDataSet* emp = &inst.host.empresa;
+      bde::TDataSet* tab = &obs;
+      bde::TSession* ses = inst.host.sessao;
+      fListagem_Obs(&op, &emp, &tab, &ses, inst.host.codigoModulo, host::ProcAtivacao, host::ProcAntesConsulta,
+                    host::ProcIconeForm, inst.host.nomeBanco, host::ProcTrataErro, host::ProcGravaErroSQL,
+                    host::ProcPrimeiraLetraMaiuscula, host::ProcAbreTabelasForm, host::ProcFechaTabelasForm,
+                    host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+    }
+    zz::TListingForm* f = m.form();
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      EXPECT_EQ(f->objectName().toStdString(), m.objeto);
+      EXPECT_EQ(f->windowTitle().toStdString(), m.caption);
+    }
+    return f;
+  }
+  Instalacao inst;
+  bde::TTable obs;
+};
+
+TEST_F(RegistrosTest, EveryOrderOnScreenAndInThePdfWithTitleCompanyAndCount) {
+  for (const Membro& m : Membros()) Monta(m, true);
+  for (const Membro& m : Membros()) {
+    SCOPED_TRACE(m.nome);
+    vcl::testing::ScriptedDialogs semDialogos;  // any dialog fails
+    zz::TListingForm* f = Abre(m);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->Rg_Ordem ? f->Rg_Ordem->Count() : 1, int(m.ordens.size()));
+    for (size_t o = 0; o < m.ordens.size(); ++o) {
+      SCOPED_TRACE("ordem " + std::to_string(o));
+      if (f->Rg_Ordem) f->Rg_Ordem->SetItemIndex(int(o));
+      QTest::mouseClick(f->Bt1, Qt::LeftButton);
+      Processa();
+      ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+      ASSERT_NE(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+      const reports::Document& doc = f->LastDocument();
+      const auto textos = doc.allTexts();
+      EXPECT_TRUE(EmOrdem(textos, m.ordens[o]));
+      if (m.titulo) EXPECT_TRUE(EmOrdem(doc.texts(0), {m.titulo}));
+      const bool comEmpresa = EmOrdem(doc.texts(0), {"Armazem Central"});
+      EXPECT_EQ(comEmpresa, m.empresa);
+      EXPECT_EQ(textos.back(), std::to_string(m.total));
+      EXPECT_EQ(vcl::cursorDepth(), 0);
+      f->FormKeyDown(Qt::Key_Escape);
+      Processa();
+      EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    }
+    // The printer, routed to a PDF, prints the same rows.
+    const std::string pdf = inst.base + m.nome + ".pdf";
+    zz::SetPrinterChooser([pdf](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(QString::fromStdString(pdf));
+      return true;
+    });
+    if (f->Rg_Ordem) f->Rg_Ordem->SetItemIndex(0);
+    QTest::mouseClick(f->Bt2, Qt::LeftButton);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    const auto linhas = Linhas(reports::testing::ReadPdfText(pdf));
+    EXPECT_TRUE(EmOrdem(linhas, m.ordens[0]));
+    if (m.titulo) EXPECT_TRUE(EmOrdem(linhas, {m.titulo}));
+
+    // Esc on the options closes the form, with ProcFechamento once.
+    const int fechamentos = host::counters().fechamento;
+    QPointer<zz::TListingForm> g = f;
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+    EXPECT_TRUE(g.isNull());
+    EXPECT_EQ(m.form(), nullptr);
+    EXPECT_EQ(host::counters().fechamento, fechamentos + 1);
+  }
+}
+
+TEST_F(RegistrosTest, EmptyTablesGiveEachMembersMessageOrAnEmptyReport) {
+  for (const Membro& m : Membros()) Monta(m, false);
+  for (const Membro& m : Membros()) {
+    SCOPED_TRACE(m.nome);
+    zz::TListingForm* f = Abre(m);
+    ASSERT_TRUE(f);
+    vcl::testing::ScriptedDialogs dlg;
+    if (m.vazio) dlg.expect(m.vazio, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    if (m.vazio) {
+      ASSERT_EQ(dlg.calls().size(), 1u);
+      EXPECT_EQ(dlg.calls()[0].type, m.tipoVazio);
+      EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+      EXPECT_EQ(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    } else {
+      EXPECT_TRUE(dlg.calls().empty());
+      const auto textos = f->LastDocument().allTexts();
+      EXPECT_TRUE(EmOrdem(textos, {m.titulo, "Número total de situações tributárias", "0"}));
+    }
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+}
+
+TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
+  // No member table exists: every query fails. The folders are there.
+  for (const std::string& pasta : {inst.host.nomeBanco, inst.host.diretorioDados})
+    QDir().mkpath(QString::fromStdString(pasta));
+  for (const Membro& m : Membros()) {
+    SCOPED_TRACE(m.nome);
+    QFile::remove(QString::fromStdString(inst.host.nomeBanco + "/ErrosSQL.txt"));
+    zz::TListingForm* f = Abre(m);
+    ASSERT_TRUE(f);
+    zz::Pool().ProcTrataErro = TrataErro;
+    zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+    g_guarda.clear();
+    vcl::testing::ScriptedDialogs dlg;
+    if (m.guarda == Guarda::C) dlg.expect(vcl::ModalResult::OK);
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    dlg.verify();
+    const std::string trata = std::string("TrataErro ") + (m.erro ? m.erro : "");
+    const std::string grava = std::string("GravaErroSQL ") + f->Query.Name + " " + m.objeto;
+    switch (m.guarda) {
+      case Guarda::A1: EXPECT_EQ(g_guarda, (std::vector<std::string>{trata, grava})); break;
+      case Guarda::A2: EXPECT_EQ(g_guarda, (std::vector<std::string>{grava, trata})); break;
+      case Guarda::L: {
+        EXPECT_EQ(g_guarda, std::vector<std::string>{trata});
+        std::ifstream in(inst.host.nomeBanco + "/ErrosSQL.txt", std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(log.rfind("QVend\r\nSELECT VEND.*, FORN.NOM_FOR, HIS.NOM_HIS\r\n", 0), 0u) << log;
+        EXPECT_NE(log.find("Order By VEND.NOM_VEN\r\n\r\n"), std::string::npos) << log;
+        break;
+      }
+      case Guarda::C:
+        EXPECT_TRUE(g_guarda.empty());
+        ASSERT_EQ(dlg.calls().size(), 1u);
+        EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
+        EXPECT_FALSE(dlg.calls()[0].text.empty());
+        break;
+    }
+    if (m.guarda != Guarda::C) EXPECT_TRUE(dlg.calls().empty());
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_FALSE(f->Query.Active());
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+}
+
+TEST_F(RegistrosTest, ProcAntesConsultaComesFirstOrOnlyOnceRowsWereFound) {
+  // Budget accounts and C.A.E. call it only after rows were found; the
+  // others before the query.
+  const auto& ms = Membros();
+  for (const Membro& m : ms) Monta(m, false);
+  struct Caso {
+    const char* nome;
+    int chamadas;  // ProcAntesConsulta calls of a run on empty tables
+  } casos[] = {{"Cor", 0}, {"Red", 0}, {"Cae", 0}, {"Ban", 1}, {"His", 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const Membro& m = *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
+    zz::TListingForm* f = Abre(m);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(vcl::ModalResult::OK);
+    const int antes = host::counters().antesConsulta;
+    f->BtClick(1);
+    EXPECT_EQ(host::counters().antesConsulta - antes, c.chamadas);
+    zz::LiberaForms();
+  }
+}
+
+TEST(ListingHostFolders, NomeBancoIsTheCentralCompanysFolderAndDiretorioDadosTheCompanysOwn) {
+  Instalacao inst;
+  inst.Popula();
+  ComCentral(inst);
+  struct Caso {
+    int empresa;
+    const char* nomeBanco;
+    const char* dados;
+  } casos[] = {{1, "Tabelas/001", "Tabelas/001"}, {2, "Tabelas/001", "Tabelas/002"}, {3, "Tabelas/003", "Tabelas/003"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.empresa);
+    host::Sessao s;
+    s.Abre(inst.base, c.empresa, 1);
+    EXPECT_EQ(s.nomeBanco, inst.base + c.nomeBanco);
+    EXPECT_EQ(s.diretorioDados, inst.base + c.dados);
+    // The export stores them in their own slots.
+    host::ChamaExportPadrao(fListagem_His, s);
+    EXPECT_EQ(zz::Pool().NomeBanco, s.nomeBanco);
+    EXPECT_EQ(zz::Pool().DiretorioDados, s.diretorioDados);
+    zz::LiberaForms();
+  }
+  zz::LiberaTabPadroes();
+  zz::Pool() = zz::TPool{};
+}
+
+}  // namespace
