@@ -1,14 +1,17 @@
-// pxdump prints what the engine reads: the CSV form of issue tables and a readable dump.
+// pxdump prints what the engine reads: the CSV form of a table and a readable dump.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/paradox/csv.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/header.h"
 #include "platform/paradox/table.h"
 
 using namespace paradox;
@@ -82,4 +85,51 @@ TEST_F(PxdumpTest, MissingTableFailsWithAMessage) {
   std::string out = RunCommand(std::string(PXDUMP_PATH) + " --csv " + dir_ + "/NADA.DB 2>&1", &rc);
   EXPECT_NE(rc, 0);
   EXPECT_NE(out.find("pxdump:"), std::string::npos);
+}
+
+// Damaged files end in a message and an exit code, never a crash or an allocation of the size a
+// damaged length claims.
+TEST_F(PxdumpTest, DamagedFilesFailWithAMessage) {
+  std::string p = dir_ + "/Notas.db";
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nota", FieldType::Memo, 10}};
+  d.keyFields = 1;
+  Table::Create(p, d);
+  {
+    auto t = Table::Open(p, OpenMode::Exclusive);
+    Record r = t->newRecord();
+    r.setInt(0, 1);
+    r.setString(1, std::string(6000, 'n'));
+    t->insert(r);
+  }
+  const TableHeader h = Table::Open(p, OpenMode::Exclusive)->header();
+  std::vector<uint8_t> good;
+  {
+    std::ifstream in(p, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* what;
+    size_t off;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      // the memo's length in the row: 3,9 GB
+      {"memo length", size_t(h.headerSize) + 6 + 4 + size_t(h.fields[1].size) - 10 + 4, {0, 0, 0, 0xE8}},
+      {"key fields past the field count", 0x23, {9, 0}},
+      {"header size", 0x02, {0x00, 0x30}},
+  };
+  for (const Case& c : cases) {
+    auto b = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + long(c.off));
+    {
+      std::ofstream o(p, std::ios::binary | std::ios::trunc);
+      o.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
+    int rc = 0;
+    // a claimed length must not be allocated: the dump runs with 512 MB of address space
+    std::string out = RunCommand("ulimit -v 524288; " + std::string(PXDUMP_PATH) + " --csv " + p + " 2>&1", &rc);
+    EXPECT_TRUE(WIFEXITED(rc)) << c.what;
+    EXPECT_NE(WEXITSTATUS(rc), 0) << c.what << ": " << out;
+    EXPECT_NE(out.find("pxdump:"), std::string::npos) << c.what << ": " << out;
+  }
 }
