@@ -211,6 +211,8 @@ class TForPri : public QWidget {
   void closeEvent(QCloseEvent* ev) override;
 
  private:
+  // The order recall fills the screen as item entry does.
+  friend class TForPedido;
   core::TWinPdv& W() const;
   void MostraValoresItem();
   void Foca(QLineEdit* e);

@@ -34,6 +34,9 @@ TabelasVenda& Tabelas() {
     modulos.TbLnvD = e.Tabela("TbLnvD");
     modulos.TbEnt = e.Tabela("TbEnt");
     modulos.TbEntD = e.Tabela("TbEntD");
+    modulos.TbMspPdv = e.Tabela("TbMspPdv");
+    modulos.TbLanRecPdv = e.Tabela("TbLanRecPdv");
+    modulos.TbLcp = e.Tabela("TbLcp");
     modulos.PastaCentral = e.PastaC;
   }
   if (core::TabPadroes) {

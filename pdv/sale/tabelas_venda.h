@@ -36,6 +36,10 @@ struct TabelasVenda {
   bde::TTable* TbLnvD = nullptr;
   bde::TTable* TbEnt = nullptr;
   bde::TTable* TbEntD = nullptr;
+  // The order recall's point-of-sale tables.
+  bde::TTable* TbMspPdv = nullptr;
+  bde::TTable* TbLanRecPdv = nullptr;
+  bde::TTable* TbLcp = nullptr;
 };
 
 // The set in force: filled from the data modules on first use unless a test

@@ -1,0 +1,179 @@
+// The order recall: the order typed, whatever rows the tables stand on, into
+// the open sale of mode "caixa"; refused numbers; a printer that refuses an
+// item part-way; the number of the sale just recorded.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "pdv/sale/UniPedido.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/bde/field.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using venda::TForPedido;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// Takes items until the one numbered `recusa` (from 1).
+class ImpressoraTeste : public venda::SemImpressora {
+ public:
+  bool VendeItemECF(const venda::ItemFiscal& item) override {
+    if (++chamadas == recusa) return false;
+    itens.push_back(item);
+    ++core::WinPdv->Ecf.ItensCupom;
+    return true;
+  }
+  int recusa = 0, chamadas = 0;
+  std::vector<venda::ItemFiscal> itens;
+};
+
+class Pedido : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    for (auto [t, nome] : {std::pair{&TbMspPdv, "TbMspPDV"}, {&TbLanRecPdv, "TbLanRecPDV"}, {&TbLcp, "TbLcp"}}) {
+      core_test::CriaDoDicionario(nome, pasta, "", false);
+      t->TableName = pasta + "/" + nome + ".db";
+      t->Open();
+    }
+    Linhas(TbVenPdv, {{"ped_msa=10", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7", "nnf_msa=0"},
+                      {"ped_msa=11", "sta_msa=L", "ven_msa=6", "con_msa=2", "cli_msa=4"},
+                      {"ped_msa=12", "sta_msa=G", "ven_msa=5", "con_msa=1"},
+                      {"ped_msa=13", "sta_msa=C", "ven_msa=5", "con_msa=1"},
+                      {"ped_msa=14", "sta_msa=L", "ven_msa=5", "con_msa=1"},
+                      {"ped_msa=15", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
+    Linhas(TbMspPdv, {{"num_msp=1", "ped_msp=10", "cod_msp=000001", "vlr_msp=20", "qtd_msp=3", "des_msp=10"},
+                      {"num_msp=2", "ped_msp=10", "cod_msp=000002", "vlr_msp=5,5", "qtd_msp=1", "des_msp=0"},
+                      {"num_msp=3", "ped_msp=11", "cod_msp=000004", "vlr_msp=7", "qtd_msp=1", "des_msp=0"},
+                      {"num_msp=4", "ped_msp=15", "cod_msp=000001", "vlr_msp=1", "qtd_msp=1", "des_msp=0"},
+                      {"num_msp=5", "ped_msp=15", "cod_msp=000002", "vlr_msp=2", "qtd_msp=1", "des_msp=0"},
+                      {"num_msp=6", "ped_msp=15", "cod_msp=000004", "vlr_msp=3", "qtd_msp=1", "des_msp=0"}});
+    Linhas(TbLanRecPdv, {{"num_lan=1", "ped_lan=14", "val_lan=10"}});
+    tabelas.TbMspPdv = &TbMspPdv;
+    tabelas.TbLanRecPdv = &TbLanRecPdv;
+    tabelas.TbLcp = &TbLcp;
+    venda::DefineTabelas(&tabelas);
+    Prepara("modo=caixa\r\n", 4);
+    // Both cursors on the other order.
+    TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{11}));
+    TbMspPdv.Locate("PED_MSP", bde::Variant(int64_t{11}));
+    w().CodigoDialogo = 12;
+    f = std::make_unique<TForPedido>(*form);
+  }
+  void TearDown() override {
+    venda::DefineFiscal(nullptr);
+    f.reset();
+    Venda::TearDown();
+  }
+  // As the code field hands it over: typed, then OK.
+  bool Recupera(const std::string& numero) {
+    form->Ed_Codigo->setText(QString::fromStdString(numero));
+    f->setResult(0);
+    f->show();  // its activation takes the code field
+    f->btOkClick();
+    f->hide();
+    return f->result() == QDialog::Accepted;
+  }
+  bde::TTable TbMspPdv, TbLanRecPdv, TbLcp;
+  std::unique_ptr<TForPedido> f;
+};
+
+TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
+  ImpressoraTeste ecf;
+  venda::DefineFiscal(&ecf);
+  w().Ecf.Ativa = w().Ecf.EmUso = 1;
+  ASSERT_TRUE(Recupera("10"));
+  EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
+  EXPECT_EQ(LinhasTmp({"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP", "VTO_TMP", "NIC_TMP"}),
+            (std::vector<std::vector<std::string>>{{"8", "1", "000001", "20", "3", "6", "54", "1"},
+                                                   {"8", "1", "000002", "5,5", "1", "0", "5,5", "2"}}));
+  ASSERT_EQ(ecf.itens.size(), 2u);
+  EXPECT_DOUBLE_EQ(ecf.itens[0].Total, 54);
+  EXPECT_DOUBLE_EQ(ecf.itens[0].Desconto, 6);
+  EXPECT_EQ(ecf.itens[0].Nome, "ARROZ TIPO 1");
+  EXPECT_EQ(w().Venda.Pedido, 10);
+  EXPECT_EQ(w().Venda.Vendedor, 5);
+  EXPECT_EQ(w().Venda.Cliente, 7);
+  EXPECT_DOUBLE_EQ(w().Venda.Total, 59.5);
+  EXPECT_DOUBLE_EQ(w().Venda.DescontoItens, 6);
+  EXPECT_EQ(w().Venda.Cfop.substr(0, 1), "5");
+  ASSERT_EQ(form->LinhasItens(), 2);
+  EXPECT_EQ(form->LinhaItem(0), "1;ARROZ TIPO 1;20,00;6,00;3,00;54,00");
+  EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : GAUCHO");
+  EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : JOAO SILVA");
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "Pedido : 10 Total : 59,50");
+}
+
+TEST_F(Pedido, NumbersRefused) {
+  struct Caso {
+    const char* digitado;
+    std::string mensagem;
+  } casos[] = {{"0", "Número do pedido inválido"},  {"abc", "Número do pedido inválido"},
+               {"99", "Número do pedido inválido"}, {"12", "Número do pedido inválido"},
+               {"13", "Número do pedido inválido"}, {"14", "Pedido 14 já foi recebido."}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    ScriptedDialogs dlg;
+    dlg.expect(c.mensagem, ModalResult::OK);
+    EXPECT_FALSE(Recupera(c.digitado));
+    EXPECT_TRUE(LinhasTmp().empty());
+  }
+  // A cash-book row of this period for the order: received as well.
+  Linhas(TbLcp, {{"ord_lcp=1", "ped_lcp=10", "nop_lcp=" + std::to_string(w().NumeroCaixa)}});
+  ScriptedDialogs dlg;
+  dlg.expect("Pedido 10 já foi recebido.", ModalResult::OK);
+  EXPECT_FALSE(Recupera("10"));
+}
+
+TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
+  ImpressoraTeste ecf;
+  ecf.recusa = 3;
+  venda::DefineFiscal(&ecf);
+  w().Ecf.Ativa = w().Ecf.EmUso = 1;
+  EXPECT_FALSE(Recupera("15"));
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_DOUBLE_EQ(w().Venda.Total, 0);
+  ecf.recusa = 0;
+  EXPECT_TRUE(Recupera("15"));
+  EXPECT_EQ(LinhasTmp().size(), 3u);
+  EXPECT_EQ(form->LinhasItens(), 3);
+  EXPECT_DOUBLE_EQ(w().Venda.Total, 6);
+}
+
+TEST_F(Pedido, CancelLeavesNoSale) {
+  form->Ed_Codigo->setText("10");
+  f->show();
+  QTest::keyClick(f->edPedido, Qt::Key_Escape);
+  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(f->result(), QDialog::Rejected);
+  EXPECT_TRUE(LinhasTmp().empty());
+}
+
+TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
+  struct Caso {
+    int modo, ecf;
+    const char* titulo;
+    const char* numero;
+  } casos[] = {{3, 0, "Pedido", "10"}, {2, 1, "Número do Cupom Fiscal", "77"}, {2, 0, "Número da Nota", "77"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titulo);
+    w().Modo = c.modo;
+    w().Ecf.Ativa = w().Ecf.EmUso = c.ecf;
+    w().Venda.Pedido = 10;
+    w().Venda.Documento = 77;
+    w().CodigoDialogo = 16;
+    TForPedido d(*form);
+    d.FormActivate();
+    EXPECT_EQ(d.windowTitle().toStdString(), c.titulo);
+    EXPECT_EQ(d.edPedido->text().toStdString(), c.numero);
+    EXPECT_FALSE(d.edPedido->isEnabled());
+    d.btOkClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+}
+
+}  // namespace
