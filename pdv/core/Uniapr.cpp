@@ -1,6 +1,7 @@
 #include "pdv/core/Uniapr.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/key_filter.h"
+#include "platform/vcl/password_edit.h"
 
 namespace core {
 
@@ -67,10 +69,9 @@ TForApr::TForApr(QWidget* parent) : QWidget(parent) {
   Ed_Nome->setEditable(false);
   linha->addWidget(Ed_Nome, 1);
   linha->addWidget(new QLabel(QString::fromUtf8("Senha:"), Barra_Senha));
-  Ed_Senha = new QLineEdit(Barra_Senha);
+  Ed_Senha = new vcl::TPasswordEdit(Barra_Senha);
   Ed_Senha->setObjectName("Ed_Senha");
   Ed_Senha->setMaxLength(8);
-  Ed_Senha->setEchoMode(QLineEdit::Password);
   linha->addWidget(Ed_Senha);
   BtSen1 = new QPushButton(QString::fromUtf8("&Ok"), Barra_Senha);
   BtSen1->setObjectName("BtSen1");
@@ -219,6 +220,7 @@ void TForApr::BtSen1Click() {
   DiretorioCentral.clear();
 
   bool disponivel = false;
+  bool falhou = false;  // an error, not the company: the operator keeps it
   if (!achou) {
     vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
@@ -242,8 +244,15 @@ void TForApr::BtSen1Click() {
         if (PainelEmpresa)
           PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
         delete TabEmpresa;
-        auto* modulo = new TTabEmpresa;
-        disponivel = modulo->TabEmpresaCreate();
+        try {
+          auto* modulo = new TTabEmpresa;
+          disponivel = modulo->TabEmpresaCreate();
+        } catch (const std::exception& e) {
+          // Shown, and the form comes back below for another try.
+          vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+          delete TabEmpresa;
+          falhou = true;
+        }
         if (!disponivel && FimSolicitado()) {
           Fecha();
           return;
@@ -258,7 +267,7 @@ void TForApr::BtSen1Click() {
     DiretorioEmpresa.clear();
     DiretorioCentral.clear();
     try {
-      if (opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) {
+      if (!falhou && opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) {
         opr.Edit();
         opr.FieldByName("emp_opr")->SetAsInteger(0);
         opr.Post();
@@ -326,6 +335,11 @@ void TForApr::closeEvent(QCloseEvent* e) {
 }
 
 bool TForApr::eventFilter(QObject* alvo, QEvent* e) {
+  // A password is typed whole each time the field is entered; coming back
+  // to the window is no entering.
+  if (alvo == Ed_Senha && e->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+    Ed_Senha->clear();
   if (alvo == Barra && e->type() == QEvent::MouseButtonPress) {
     BarraClick();
     return true;

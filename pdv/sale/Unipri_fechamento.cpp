@@ -13,6 +13,7 @@
 #include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
@@ -137,7 +138,9 @@ void TForPri::FechaVenda() {
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
 
   if (!GravaVenda()) {
-    // Nothing of it was kept: closing can be tried again.
+    // Nothing of it was kept: closing can be tried again. Said, since the
+    // screen alone looks like a finished sale.
+    vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);
     ReiniciaTela();
     return;
   }

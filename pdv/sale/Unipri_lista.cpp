@@ -154,6 +154,9 @@ void TForPri::Ed_RecebidoKeyDown(int key) {
 
 void TForPri::Ed_RecebidoKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+  const std::string texto = Ed_Recebido->text().toStdString();
+  if (core::TextoEhValor(texto))
+    Ed_Recebido->setText(QString::fromStdString(FormataTotal(core::TextoParaValor(texto).ToDouble())));
   FechaVenda();
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "interfaces/tavro.h"
 #include "pdv/core/autorizacao.h"
@@ -39,6 +41,21 @@ using vcl::testing::ScriptedDialogs;
 
 const char kAviso[] = "Operadores foi criado novamente.\r\n"
                       "Somente o operador padrão MASTER está disponível: troque a senha dele no primeiro acesso.";
+
+// Answers OK to every message and keeps their texts.
+class SempreOk : public vcl::DialogService {
+ public:
+  SempreOk() : anterior_(vcl::setDialogs(this)) {}
+  ~SempreOk() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    return vcl::ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  vcl::DialogService* anterior_;
+};
 
 class Login : public ::testing::Test {
  protected:
@@ -245,6 +262,55 @@ TEST_F(Login, ACompanyThatIsNotAvailableKeepsTheLoginAndClearsTheOperatorsCompan
   Entra("ANA", "1234");
   EXPECT_EQ(TabEmpresa, nullptr);
   EXPECT_TRUE(form->Barra_Senha->isVisible());
+}
+
+TEST_F(Login, AnErrorOpeningTheCompanysTablesGivesTheFormBackAndTheOperatorsLock) {
+  // The structure check of the company's tables raises: the table of
+  // checked versions is not open.
+  TabPadroes->TbVerEstru.Close();
+  {
+    SempreOk dlg;
+    Entra("ANA", "1234");
+    EXPECT_EQ(dlg.textos.size(), 1u);
+  }
+  EXPECT_TRUE(form->Barra_Senha->isVisible());
+  EXPECT_TRUE(form->Ed_Senha->text().isEmpty());
+  EXPECT_FALSE(FimSolicitado());
+  EXPECT_FALSE(LogTravadoPorOutro(7)) << "another station can log ANA in";
+  EXPECT_EQ(TabEmpresa, nullptr);
+  // Mended, the same form logs in.
+  TabPadroes->TbVerEstru.Open();
+  ScriptedDialogs dlg;
+  Entra("ANA", "1234");
+  EXPECT_NE(TabEmpresa, nullptr);
+  EXPECT_EQ(OperadorLogado.Nome, "ANA");
+}
+
+TEST_F(Login, ThePasswordShowsStarsAndIsTypedWholeEachTimeItIsEntered) {
+  QLineEdit* senha = form->Ed_Senha;
+  EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(senha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, senha), '*');
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Caso {
+    const char* como;
+    std::function<void()> entra;
+  } casos[] = {
+      {"Enter on the operator", [&] { QTest::keyClick(form->Ed_Nome, Qt::Key_Return); }},
+      {"Tab", [&] { senha->setFocus(Qt::TabFocusReason); }},
+      {"mouse", [&] { senha->setFocus(Qt::MouseFocusReason); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.como);
+    senha->setFocus();
+    QTest::keyClicks(senha, "12");
+    EXPECT_EQ(senha->text(), "12");
+    QTest::keyClick(senha, Qt::Key_Up);  // back to the operator
+    ASSERT_TRUE(form->Ed_Nome->hasFocus());
+    c.entra();
+    EXPECT_TRUE(senha->hasFocus());
+    EXPECT_TRUE(senha->text().isEmpty());
+  }
 }
 
 TEST_F(Login, ABackupOfTheStandardTablesEndsAtOnceWithCode1) {

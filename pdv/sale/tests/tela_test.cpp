@@ -449,6 +449,35 @@ TEST_F(Tela, WithoutValueFieldsAnItemWithNoPriceIsRefused) {
   EXPECT_EQ(form->LinhasItens(), 1);
 }
 
+// Answers No and keeps what the amount received showed at each question.
+class RecebidoNaPergunta : public vcl::DialogService {
+ public:
+  explicit RecebidoNaPergunta(QLineEdit* e) : e_(e), anterior_(vcl::setDialogs(this)) {}
+  ~RecebidoNaPergunta() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall&) override {
+    mostrado.push_back(e_->text().toStdString());
+    return vcl::ModalResult::No;
+  }
+  std::vector<std::string> mostrado;
+
+ private:
+  QLineEdit* e_;
+  vcl::DialogService* anterior_;
+};
+
+TEST_F(Tela, TheAmountReceivedShowsAsMoney) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\nTela_financeiro=sim\r\n");
+  AbreVenda();
+  Item("7891000100103");
+  ASSERT_EQ(form->LinhasItens(), 1);
+  for (auto [digitado, mostrado] : {std::pair{"100", "100,00"}, {"7,5", "7,50"}, {"1.234,5", "1234,50"}}) {
+    RecebidoNaPergunta dlg(form->Ed_Recebido);
+    Digita(form->Ed_Recebido, digitado);
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    EXPECT_EQ(dlg.mostrado, std::vector<std::string>{mostrado});
+  }
+}
+
 TEST_F(Tela, TemporaryTableStatuses) {
   Prepara("modo=caixa\r\n", 4);
   w().Venda.ItemAtual = "";

@@ -22,6 +22,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/sale_entry.h"
@@ -148,10 +149,13 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       std::vector<ModalResult> respostas;
       bool dupla;
     } tries[] = {
-        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", "Erro na carga da DLL ZERIR.DLL"},
-         {ModalResult::Yes, ModalResult::Yes, ModalResult::OK},
+        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", "Erro na carga da DLL ZERIR.DLL",
+          venda::kVendaNaoGravada},
+         {ModalResult::Yes, ModalResult::Yes, ModalResult::OK, ModalResult::OK},
          false},
-        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"}, {ModalResult::Yes, ModalResult::No}, false},
+        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", venda::kVendaNaoGravada},
+         {ModalResult::Yes, ModalResult::No, ModalResult::OK},
+         false},
         {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"}, {ModalResult::Yes, ModalResult::Yes}, true},
     };
     for (const Tentativa& t : tries) {
