@@ -312,6 +312,17 @@ def registries(g, items, suppliers):
     return banks, histories, revenues, centres, situations, links, couples
 
 
+# The first couple's wedding-gift list (the second has none): two of each of
+# the first three products, none given yet.
+def gift_lists():
+    return [{"cod_lnc": 1, "noi_lnc": 1}]
+
+
+def gift_list_items(items):
+    return [{"num_lnv": i + 1, "con_lnv": 1, "ite_lnv": it["cdi_ite"], "qtv_lnv": "0", "qtd_lnv": "2"}
+            for i, it in enumerate(items[:3])]
+
+
 # Titles of the customers' complementary fields (TbCli2); the customer
 # listing filters by field 3 and field 10.
 CUSTOMER_TITLES = {1: "PROFISSÃO", 2: "ESTADO CIVIL", 3: "CLIENTE VIP", 4: "CANAL DE VENDA", 9: "RENDA MENSAL",
@@ -388,7 +399,8 @@ def main():
                         ("TbGru", groups), ("TbIte", items), ("TbCla", classes), ("TbCli", customers),
                         ("TbVen", sellers), ("TbFor", suppliers), ("TbTra", carriers), ("TbCond", conditions()),
                         ("TbBan", banks), ("TbHis", histories), ("TbRed", revenues), ("TbCen", centres),
-                        ("TbSitua", situations), ("TbRif", links), ("TbNoivos", couples)):
+                        ("TbSitua", situations), ("TbRif", links), ("TbNoivos", couples),
+                        ("TbLnv", gift_lists()), ("TbLnvD", gift_list_items(items))):
         put("001", table, rows)
     company_rows("001", g, items)
     company_rows("002", g, items)
