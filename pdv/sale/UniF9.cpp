@@ -22,6 +22,7 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/maiusculas.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -70,16 +71,6 @@ const char* const kAbertura = "Abertura de Caixa";
 const char* const kFechamento = "Fechamento de Caixa";
 
 std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
-
-// Typed letters become capitals, as the platform's upper-case edits do.
-void Maiusculas(QLineEdit* e) {
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    if (t == t.toUpper()) return;
-    const int cursor = e->cursorPosition();
-    e->setText(t.toUpper());
-    e->setCursorPosition(cursor);
-  });
-}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/vcl/dialogs.h"
+
 namespace recording {
 struct ContextoGravacao;
 }
@@ -55,6 +57,8 @@ class TForPri : public QWidget {
   void AbreRepoNFCe();
   void AbreCadastroProdutos();
   bool AbreFechaCaixa(int codigo);
+  // TForAutoriza for a purpose (0 settings, 1 NFC-e set-up, 2 TEF): its result.
+  vcl::ModalResult Autoriza(int finalidade);
   void ReiniciaTela();
   // Built by later work: each says so and answers as cancelled.
   std::string AbreDocumentoConsumidor();  // TForCPF_CNPJ: the typed document

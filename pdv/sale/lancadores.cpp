@@ -14,6 +14,9 @@
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/products/UniIte.h"
+#include "pdv/sale/UniAutoriza.h"
+#include "pdv/sale/UniCPF_CNPJ.h"
+#include "pdv/sale/UniF1.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
@@ -42,12 +45,45 @@ int DialogoAusente(core::TWinPdv& w, int codigo) {
 
 }  // namespace
 
-void TForPri::MostraAjuda() { DialogoAusente(W(), 1); repaint(); }
-void TForPri::AbreTEFAdministrativo() { DialogoAusente(W(), 8); repaint(); }
+// TForAutoriza for a purpose, under dialog code 8: its modal result.
+vcl::ModalResult TForPri::Autoriza(int finalidade) {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 8;
+  vcl::ModalResult r;
+  {
+    TForAutoriza f(w, QApplication::activeWindow());
+    f.Finalidade = finalidade;
+    core::ExecutaModal(f);
+    r = f.Resultado();
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+  return r;
+}
+
+void TForPri::MostraAjuda() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 1;
+  {
+    TForF1 f(QApplication::activeWindow());
+    core::ExecutaModal(f);
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+}
+
+void TForPri::AbreTEFAdministrativo() { Autoriza(2); }
 void TForPri::AbreDocumentosNaoFiscais() { DialogoAusente(W(), 5); repaint(); }
 void TForPri::AbreAjustesImpressora() { DialogoAusente(W(), 7); repaint(); }
-void TForPri::AbreAjustesGerais() { DialogoAusente(W(), 8); repaint(); }
-void TForPri::AbreRepoNFCe() { DialogoAusente(W(), 8); repaint(); }
+void TForPri::AbreAjustesGerais() {
+  if (Autoriza(0) != vcl::ModalResult::Yes) return;
+  DialogoAusente(W(), 8);
+  repaint();
+}
+
+void TForPri::AbreRepoNFCe() { Autoriza(1); }
 
 void TForPri::AbreCancelamentoItem() {
   // The list keeps the keyboard (code 2) around the item cancel dialog.
@@ -59,10 +95,15 @@ void TForPri::AbreCancelamentoItem() {
 }
 
 std::string TForPri::AbreDocumentoConsumidor() {
-  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  std::string doc;
+  {
+    TForCPF_CNPJ f(QApplication::activeWindow());
+    core::ExecutaModal(f);
+    doc = f.Texto();
+  }
   repaint();
   vcl::ProcessMessages();
-  return {};
+  return doc;
 }
 
 std::string TForPri::IncluiCPFNFe() { return venda::IncluiCPFNFe(Tabelas().TbEmp, W()); }

@@ -62,13 +62,8 @@ class Caixa : public venda_test::Venda {
  protected:
   void SetUp() override {
     Venda::SetUp();
-    tavro::SetSaltFolder(inst->dados() + "Tabelas");
-    core_test::CriaDoDicionario("TbOpr", pasta, "", false);
-    TbOpr.TableName = pasta + "/TbOpr.db";
-    TbOpr.Open();
-    Linhas(TbOpr, {{"cod_opr=7", "nom_opr=CAIXA", "sen_opr=" + tavro::Converte("123", 8)},
-                   {"cod_opr=9", "nom_opr=GERENTE", "sen_opr=" + tavro::Converte("999", 8)}});
-    venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, nullptr}; };
+    CriaOperadores();
+    transfereAnterior = venda::TransfereNoFechamento;
     venda::TransfereNoFechamento = [this](core::TWinPdv&) {
       ++transferencias;
       return transfereOk;
@@ -84,9 +79,7 @@ class Caixa : public venda_test::Venda {
   void TearDown() override {
     f.reset();
     rtl::SetClock(nullptr);
-    venda::TabelasDoCaixa = [] { return recording::TabelasCaixa{}; };
-    venda::TransfereNoFechamento = [](core::TWinPdv&) { return false; };
-    TbOpr.Close();
+    venda::TransfereNoFechamento = transfereAnterior;
     Venda::TearDown();
   }
   venda::TForF9& Abre(int codigo) {
@@ -121,8 +114,8 @@ class Caixa : public venda_test::Venda {
            ini.ReadString("gerais", "numero_caixa", "");
   }
 
-  bde::TTable TbOpr;
   std::unique_ptr<venda::TForF9> f;
+  std::function<bool(core::TWinPdv&)> transfereAnterior;
   int transferencias = 0;
   bool transfereOk = true;
 };

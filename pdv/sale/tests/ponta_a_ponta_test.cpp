@@ -3,6 +3,8 @@
 // items by bar code, as an operator at the cash desk drives it.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -79,6 +81,7 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   std::string total, operador, cabecalho;
   std::vector<std::string> unitarios;
   int aberta = -1;
+  int ajudas = 0;
   QPointer<venda::TForPri> tela;
   // The program's own wiring; the operator starts typing once the login form
   // has closed, as at the desk.
@@ -111,8 +114,15 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     // Header by code: seller 1, condition 1 (A VISTA, price column 1), the
     // company customer 4 (has a CNPJ: no consumer-document question).
     // A function key in a header edit reaches the screen's dispatcher (F1:
-    // help, not built yet).
+    // the help, closed by its button).
+    core::ExecutaModal = [&](QDialog& d) {
+      if (auto* ok = d.findChild<QPushButton*>("LMDBTF1")) {
+        ++ajudas;
+        ok->click();
+      }
+    };
     QTest::keyClick(tela->Ed_Vend, Qt::Key_F1);
+    core::ExecutaModal = [](QDialog& d) { d.exec(); };
     QCoreApplication::processEvents();
     digita(tela->Ed_Vend, "1");
     digita(tela->Ed_Cond, "1");
@@ -152,10 +162,10 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
   {
     ScriptedDialogs dlg;
-    dlg.expect("Função ainda não disponível nesta versão do VOZ.", vcl::ModalResult::OK);
     EXPECT_EQ(Executa(tela), 0);
-    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Função ainda não disponível nesta versão do VOZ."});
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
   }
+  EXPECT_EQ(ajudas, 1);
   core::TForApr::MostraTelaVenda = nullptr;
   core::TForApr::EntregaTeclado = nullptr;
   paradox::crashtest::setSkipSync(false);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <map>
 #include <QTreeWidget>
 
 #include "pdv/core/inicio.h"
@@ -42,10 +44,11 @@ TEST_F(Tela, KeyDispatcherTable) {
     const bool m13 = modo == 1 || modo == 3;
     switch (k) {
       case Qt::Key_Escape: return {aberta ? ABANDONA : SAIR, false};
-      case Qt::Key_F1: return {ND, false};
+      case Qt::Key_F1: return {"", false};  // the help, driven below
       case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
-      case Qt::Key_F3: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F11:
-        return {aberta ? EA : ND, false};
+      case Qt::Key_F7: return {aberta ? EA : ND, false};
+      case Qt::Key_F3: case Qt::Key_F8: case Qt::Key_F11:
+        return {aberta ? EA : "", false};  // the authorisation, driven below
       case Qt::Key_F6: return {aberta ? EA : "", false};  // the mode dialog, driven below
       case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
       case Qt::Key_F5: return {m13 ? M : aberta ? UV : ND, m13 || aberta};
@@ -65,23 +68,16 @@ TEST_F(Tela, KeyDispatcherTable) {
       default: return {"", true};
     }
   };
-  int produtos = 0, caixas = 0, modos = 0;
+  // The dialogs the keys opened, by name, each with the code it ran under.
+  std::map<std::string, int> abertos, esperados;
   core::ExecutaModal = [&](QDialog& d) {
-    if (d.objectName() == "ForF6") {
-      EXPECT_EQ(w().CodigoDialogo, 6);
-      ++modos;
-      return;
-    }
-    if (d.objectName() == "ForF9") {
-      EXPECT_EQ(w().CodigoDialogo, 9);
-      ++caixas;
-      return;
-    }
-    EXPECT_EQ(d.windowTitle().toStdString(), "Cadastro de Produtos");
-    EXPECT_EQ(w().CodigoDialogo, 12);
-    ++produtos;
+    const std::string nome = d.objectName().toStdString();
+    const std::map<std::string, int> codigos = {
+        {"ForF1", 1}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF9", 9}, {"ForIte", 12}};
+    EXPECT_TRUE(codigos.count(nome)) << nome;
+    if (codigos.count(nome)) EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
+    ++abertos[nome];
   };
-  int esperadosProdutos = 0, esperadosCaixas = 0, esperadosModos = 0;
   for (int codigo : {0, 2, 14})
     for (int modo = 1; modo <= 4; ++modo)
       for (int aberta = 0; aberta < 2; ++aberta)
@@ -94,9 +90,13 @@ TEST_F(Tela, KeyDispatcherTable) {
           const auto [msg, volta] = codigo == 0 ? comCodigo0(k, modo, aberta) : comOutroCodigo(k, codigo, modo, aberta);
           ScriptedDialogs dlg;
           if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);
-          if (codigo == 0 && k == Qt::Key_F12) ++esperadosProdutos;
-          if (codigo == 0 && k == Qt::Key_F6 && !aberta) ++esperadosModos;
-          if (codigo == 0 && k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperadosCaixas;
+          if (codigo == 0) {
+            if (k == Qt::Key_F12) ++esperados["ForIte"];
+            if (k == Qt::Key_F1) ++esperados["ForF1"];
+            if ((k == Qt::Key_F3 || k == Qt::Key_F8 || k == Qt::Key_F11) && !aberta) ++esperados["ForAutoriza"];
+            if (k == Qt::Key_F6 && !aberta) ++esperados["ForF6"];
+            if (k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperados["ForF9"];
+          }
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
           // Launchers give the keyboard back; so does the list while it is empty.
           if (codigo == 0 || k == Qt::Key_Escape) {
@@ -106,9 +106,7 @@ TEST_F(Tela, KeyDispatcherTable) {
             EXPECT_TRUE(form->Ed_Quant->isEnabled() && form->Ed_Desconto->isEnabled());
           }
         }
-  EXPECT_EQ(produtos, esperadosProdutos);
-  EXPECT_EQ(caixas, esperadosCaixas);
-  EXPECT_EQ(modos, esperadosModos);
+  EXPECT_EQ(abertos, esperados);
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_TRUE(form->isVisible());
 }
@@ -118,10 +116,12 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
   form->InstalaGanchoTeclado();
   QApplication::setActiveWindow(form.get());
   form->Ed_Vend->setFocus();
+  int ajudas = 0;
+  core::ExecutaModal = [&](QDialog& d) { ajudas += d.objectName() == "ForF1"; };
   {
     ScriptedDialogs dlg;
-    dlg.expect(ND, ModalResult::OK);
     QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
+    EXPECT_EQ(ajudas, 1);
   }
   {
     // A code other than 0: the hook leaves the key alone.
@@ -129,6 +129,7 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
     ScriptedDialogs dlg;
     QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
     w().CodigoDialogo = 0;
+    EXPECT_EQ(ajudas, 1);
   }
   {
     // Ed_Codigo dispatches by itself: a refused F5 shows its message once.
@@ -230,9 +231,16 @@ TEST_F(Tela, ClientWithoutDocumentsIsAskedForTheConsumerDocument) {
              vcl::DlgType::Warning, vcl::DlgButtons::YesNo, ModalResult::Yes);
   // The NFC-e library is asked first; it is not in the program folder.
   dlg.expect("Relatório não disponível!", ModalResult::OK);
-  dlg.expect(ND, ModalResult::OK);
+  // The document dialog, left by Cancel: no document.
+  int documentos = 0;
+  core::ExecutaModal = [&](QDialog& d) {
+    ++documentos;
+    EXPECT_EQ(d.windowTitle().toStdString(), "Incluir CNPJ e/ou CPF");
+    d.reject();
+  };
   Digita(form->Ed_Cli, "CONSUMIDOR");
   form->Ed_CliKeyPress(Qt::Key_Return);
+  EXPECT_EQ(documentos, 1);
   EXPECT_EQ(form->CodigoCliente, 1);
   EXPECT_EQ(form->DocumentoConsumidor, "");
   EXPECT_EQ(w().Venda.Aberta, 0);  // mode 1 only confirms the client

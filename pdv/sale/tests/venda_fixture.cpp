@@ -1,9 +1,11 @@
 #include "pdv/sale/tests/venda_fixture.h"
 
+#include "interfaces/tavro.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
 #include "pdv/sale/fiscal.h"
 #include "platform/bde/dataset.h"
 #include "platform/rtl/datetime.h"
@@ -89,6 +91,17 @@ void Venda::SetUp() {
   };
 }
 
+void Venda::CriaOperadores() {
+  tavro::SetSaltFolder(inst->dados() + "Tabelas");
+  tabelasCaixa = venda::TabelasDoCaixa;
+  core_test::CriaDoDicionario("TbOpr", pasta, "", false);
+  TbOpr.TableName = pasta + "/TbOpr.db";
+  TbOpr.Open();
+  Linhas(TbOpr, {{"cod_opr=7", "nom_opr=CAIXA", "sen_opr=" + tavro::Converte("123", 8)},
+                 {"cod_opr=9", "nom_opr=GERENTE", "sen_opr=" + tavro::Converte("999", 8)}});
+  venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, nullptr}; };
+}
+
 void Venda::Prepara(const std::string& extra, int modo) {
   form.reset();
   delete core::WinPdv;
@@ -152,6 +165,8 @@ void Venda::TearDown() {
   venda::DefineTabelas(nullptr);
   venda::DefineFiscal(nullptr);
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  if (tabelasCaixa) venda::TabelasDoCaixa = tabelasCaixa;
+  TbOpr.Close();
   vcl::KeyFilter::remove();
   for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
                          &TbVenPdv, &TbNoivos, &TbLnv, &TbLnvD})

@@ -3,6 +3,7 @@
 // and point-of-sale tables in a temporary folder, the screen created on them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 
@@ -29,6 +31,10 @@ class Venda : public ::testing::Test {
   void Prepara(const std::string& extra, int modo = 2);
   void Linhas(bde::TTable& t, const std::vector<std::vector<std::string>>& linhas);
   void CfgEmpresa(const std::string& cfg);
+
+  // The operators CAIXA (7, password "123") and GERENTE (9, "999") in TbOpr,
+  // which the till and authorisation dialogs then check against.
+  void CriaOperadores();
 
   // Driving the screen as the operator does.
   void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
@@ -54,6 +60,8 @@ class Venda : public ::testing::Test {
   std::string pasta;
   bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp, TbVenPdv, TbNoivos, TbLnv,
       TbLnvD;
+  bde::TTable TbOpr;
+  std::function<recording::TabelasCaixa()> tabelasCaixa;  // as before CriaOperadores
   venda::TabelasVenda tabelas;
   std::unique_ptr<core_test::InstalacaoTabelas> inst;
   std::unique_ptr<venda::TForPri> form;

@@ -1,0 +1,137 @@
+#include "pdv/sale/UniAutoriza.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "interfaces/nfe.h"
+#include "pdv/core/autorizacao.h"
+#include "pdv/core/dados_util.h"
+#include "pdv/core/eventos.h"
+#include "pdv/core/nfe.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/maiusculas.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/key_router.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+
+namespace venda {
+
+TForAutoriza::TForAutoriza(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
+  setObjectName("ForAutoriza");
+  setWindowTitle("Autorização");
+  Ed_Data = new vcl::TMaskEdit(this);
+  Ed_Data->setObjectName("Ed_Data");
+  Ed_Data->SetEditMask("!99/99/9999;1;_");
+  Ed_Hora = new vcl::TMaskEdit(this);
+  Ed_Hora->setObjectName("Ed_Hora");
+  Ed_Hora->SetEditMask("!99:99:99;1;_");
+  Ed_Operador = new QLineEdit(this);
+  Ed_Operador->setObjectName("Ed_Operador");
+  Ed_Senha = new vcl::TPasswordEdit(this);
+  Ed_Senha->setObjectName("Ed_Senha");
+  Maiusculas(Ed_Operador);
+  Maiusculas(Ed_Senha);
+  btOk = new QPushButton("OK", this);
+  btOk->setObjectName("btOk");
+  btCancelar = new QPushButton("Cancelar", this);
+  btCancelar->setObjectName("btCancelar");
+  for (QPushButton* b : {btOk, btCancelar}) b->setAutoDefault(false);
+  auto* campos = new QFormLayout;
+  campos->addRow("Data:", Ed_Data);
+  campos->addRow("Hora:", Ed_Hora);
+  campos->addRow("Operador:", Ed_Operador);
+  campos->addRow("Senha:", Ed_Senha);
+  auto* botoes = new QHBoxLayout;
+  botoes->addWidget(btOk);
+  botoes->addWidget(btCancelar);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addLayout(campos);
+  raiz->addLayout(botoes);
+  connect(btOk, &QPushButton::clicked, this, &TForAutoriza::btOkClick);
+  connect(btCancelar, &QPushButton::clicked, this, &TForAutoriza::btCancelarClick);
+  auto* teclas = new vcl::KeyRouter(this);
+  teclas->Cancela([this] { btCancelarClick(); });
+  teclas->Caso("ED_SENHA", Qt::Key_Return, [this] {
+    btOk->click();
+    return true;
+  });
+}
+
+void TForAutoriza::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+  Ed_Senha->setFocus();
+}
+
+void TForAutoriza::FormActivate() {
+  Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataHoje));
+  Ed_Hora->SetText(rtl::FormatDateTime("hh:nn:ss", rtl::Now()));
+  Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
+}
+
+void TForAutoriza::btCancelarClick() { QDialog::reject(); }
+
+void TForAutoriza::Autorizado(const char* oque) {
+  core::RegistraEvento(std::string("Autorização: ") + oque + " - autorizado por " +
+                       Ed_Operador->text().toStdString() + " - operador " + core::OperadorLogado.Nome);
+  resultado_ = vcl::ModalResult::Yes;
+  done(QDialog::Accepted);
+}
+
+void TForAutoriza::btOkClick() {
+  bde::TTable* opr = TabelasDoCaixa().TbOpr;
+  if (!opr || !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
+    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  if (core::TestaBackup()) return;
+  if (Tabelas().ReposicionaEmpresa) Tabelas().ReposicionaEmpresa();
+  if (Finalidade == 0) {
+    Autorizado("Ajustes Gerais");
+    return;
+  }
+  if (!core::CarregaNFE()) return;
+  int32_t empresa = core::EmpresaAtual;
+  const std::string base = core::CaminhoBase;
+  if (Finalidade == 1) {
+    auto f = reinterpret_cast<TfRepoNFCE>(core::FuncaoNFE("fRepoNFCE"));
+    if (!f) {
+      vcl::MessageDlg("Erro na carga da função fRepoNFCE", vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return;
+    }
+    f(&empresa, core::DiretorioEmpresa.c_str(), core::DiretorioCentral.c_str(), base.c_str());
+    core::LiberaNFE();
+    Autorizado("Configurações NFC-e");
+    return;
+  }
+  if (Finalidade == 2) {
+    auto f = reinterpret_cast<TfTEFAdministrativo>(core::FuncaoNFE("fTEFAdministrativo"));
+    if (!f) {
+      vcl::MessageDlg("Erro na carga da função fTEFAdministrativo", vcl::DlgType::Information,
+                      vcl::DlgButtons::OK);
+      return;
+    }
+    const std::string voz = core::PastaTabelasVOZ(w_.Empresa);
+    int32_t codigo = Tabelas().TbEmp ? static_cast<int32_t>(Tabelas().TbEmp->FieldByName("cod_emp")->AsInteger()) : 0;
+    f(&codigo, core::DiretorioEmpresa.c_str(), voz.c_str(), core::DiretorioCentral.c_str(), base.c_str(),
+      core::VersaoPrograma.c_str());
+    core::LiberaNFE();
+    Autorizado("Configurações TEF");
+    return;
+  }
+  core::LiberaNFE();
+  Autorizado("NFE");
+}
+
+}  // namespace venda
