@@ -10,6 +10,15 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCFTra.h"
+#include "zuduzaver/UniCfCla.h"
+#include "zuduzaver/UniCfFnl.h"
+#include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UnicfBenef.h"
+#include "zuduzaver/UnicfIsent.h"
+#include "zuduzaver/UnicfOut.h"
+#include "zuduzaver/UnicfPai.h"
+#include "zuduzaver/UnicfTransf.h"
 #include "zuduzaver/UniCFBan.h"
 #include "zuduzaver/UniCFNat.h"
 #include "zuduzaver/UniCFSit.h"
@@ -137,13 +146,13 @@ ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, Empre
           TabObservacoes, SessaoAtual, CodigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm, NomeBanco,
           ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Fnl, ZZ_NA("Listagem de Lotes"), EmpresaAtual, FonteLotes, SessaoAtual, CodigoModulo,
+ZZ_EXPORT(fListagem_Fnl, zz::MostraForm(zz::ForCfFnl), EmpresaAtual, FonteLotes, SessaoAtual, CodigoModulo,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_ModTrib, ZZ_NA("Listagem de Modelos Tributários"), EmpresaAtual, TabModelosTributarios,
           TabModelosDetalhe, FonteModelosDetalhe, SessaoAtual, CodigoModulo, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Tra, ZZ_NA("Listagem de Transportadores"), OperadorAtual, EmpresaAtual, TabTransportadores,
+ZZ_EXPORT(fListagem_Tra, zz::MostraForm(zz::ForCFTra), OperadorAtual, EmpresaAtual, TabTransportadores,
           NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcAtivacao,
           ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
@@ -157,26 +166,26 @@ ZZ_EXPORT(fListagem_Produtos_CM, ZZ_NA("Listagem de Produtos"), EmpresaAtual, Op
           ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, NomeBanco,
           DiretorioDados, ExibeSaldos, CasasValores, CasasQuantidades, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Juros, ZZ_NA("Listagem de Tabelas de Juros"), EmpresaAtual, OperadorAtual, NaoUsado1,
+ZZ_EXPORT(fListagem_Juros, zz::MostraForm(zz::ForCfJur), EmpresaAtual, OperadorAtual, NaoUsado1,
           NaoUsado2, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcIconeForm,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Transferencias, ZZ_NA("Listagem GIA 5 - Tranferências - Anexo II e Anexo VI"),
+ZZ_EXPORT(fListagem_Transferencias, zz::MostraForm(zz::ForCfTransf),
           EmpresaAtual, SessaoAtual, CodigoModulo, FonteTransferencias, ProcAntesConsulta, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Paises, ZZ_NA("Listagem de Países"), EmpresaAtual, SessaoAtual, CodigoModulo, FontePaises,
+ZZ_EXPORT(fListagem_Paises, zz::MostraForm(zz::ForCfPai), EmpresaAtual, SessaoAtual, CodigoModulo, FontePaises,
           ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
           ProcFechamento)
-ZZ_EXPORT(fListagem_Outras, ZZ_NA("Listagem GIA 5 - Outras - Anexo V-B"), EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Outras, zz::MostraForm(zz::ForCfOut), EmpresaAtual, SessaoAtual,
           CodigoModulo, FonteOutras, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
           ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Isentas, ZZ_NA("Listagem GIA 5 - Isentas - Anexo V-A"), EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Isentas, zz::MostraForm(zz::ForCfIsent), EmpresaAtual, SessaoAtual,
           CodigoModulo, FonteIsentas, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
           ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Beneficios, ZZ_NA("Listagem GIA 5 - Benefícios - Anexo III"), EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Beneficios, zz::MostraForm(zz::ForCfBenef), EmpresaAtual, SessaoAtual,
           CodigoModulo, FonteBeneficios, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
           ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Clas, ZZ_NA("Listagem de Classificações Fiscais"), EmpresaAtual, OperadorAtual,
+ZZ_EXPORT(fListagem_Clas, zz::MostraForm(zz::ForCfCla), EmpresaAtual, OperadorAtual,
           TabClassificacoes, NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados,
           ProcIconeForm, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)

@@ -2,7 +2,9 @@
 
 #include <QPushButton>
 
+#include "platform/bde/table.h"
 #include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {
 
@@ -23,6 +25,27 @@ std::string ComPastas(const std::string& linha) {
                                      std::pair{std::string("{DiretorioDados}"), TBanco::DiretorioDados}})
     for (size_t at; (at = out.find(marca)) != std::string::npos;) out.replace(at, marca.size(), Pasta(banco));
   return out;
+}
+
+TDescricaoListagem DescricaoAnexo(const char* classe, const char* curto, const char* caption, const char* titulo,
+                                  const char* documento, std::vector<std::vector<TColuna>> colunas,
+                                  TDataSource* (*fonte)(), TRodape rodape) {
+  return {.classe = classe,
+          .curto = curto,
+          .caption = caption,
+          .titulo = titulo,
+          .documento = documento,
+          .consulta = "",
+          .vazio = TVazio::Nenhum,
+          .ativacaoCompleta = false,
+          .ampulheta = false,
+          .empresa = false,
+          .botaoImprime = "&Imprimir",
+          .botoes = {"Bt_Visualiza", "Bt_Imprimir", "Bt_Cancelar"},
+          .colunas = std::move(colunas),
+          .total = "Total de registros:",
+          .fonte = fonte,
+          .rodape = rodape};
 }
 
 TListagemDescrita::TListagemDescrita(const TDescricaoListagem& d)
@@ -49,8 +72,52 @@ TListagemDescrita::TListagemDescrita(const TDescricaoListagem& d)
     Report.pageHeader.beforePrint = [this] { CabecalhoBeforePrint(); };
     MontaColunas(d.colunas, 1);
   }
+  if (d.colunasRelatorio > 1) {
+    // The captions stand again over each further column.
+    Report.columns.count = d.colunasRelatorio;
+    const double largura = Report.bodyWidth() / d.colunasRelatorio;
+    for (int k = 1; k < d.colunasRelatorio; ++k)
+      for (const TColuna& c : d.colunas.at(0)) {
+        auto& cap = Report.pageHeader.add<reports::Label>(reports::Box{c.x + k * largura, 18, c.w, 4}, c.caption);
+        cap.font.bold = true;
+        if (c.right) cap.align = reports::Align::Right;
+      }
+  }
   Report.detail.height = d.alturaDetalhe > 0 ? d.alturaDetalhe : linhas + 1;
+  if (d.rodape != TRodape::Nenhum) {
+    Report.pageFooter.height = 2;
+    Report.pageFooter.add<reports::Line>(reports::Box{0, 0.5, Report.bodyWidth(), 0});
+    Report.pageFooter.printOnLastPage = d.rodape == TRodape::Todas;
+  }
   MontaTotal(d.total);
+  if (d.tabela) RegistraTabelas();
+}
+
+// The host opens the data module's table for this form; the requests are the
+// host's to free.
+void TListagemDescrita::RegistraTabelas() {
+  TTabPadroes* tp = TabPadroes();
+  if (!tp) return;
+  PedeTabelas({new TTabela(&(tp->*d_.tabela), d_.nomeTabela, Pasta(d_.bancoTabela))});
+}
+
+bool TListagemDescrita::SemLinhas() {
+  if (!d_.tabelaHost) return TListingForm::SemLinhas();
+  bde::TDataSet* ds = Pool().*d_.tabelaHost;
+  return !ds || !ds->Active() || ds->RecordCount() == 0;
+}
+
+void TListagemDescrita::PreparaImpressao() {
+  if (d_.fonte) {
+    TDataSource* fonte = d_.fonte();
+    Pipeline.setDataSet(fonte ? fonte->DataSet : nullptr);
+  } else if (d_.tabela) {
+    TTabPadroes* tp = TabPadroes();
+    bde::TTable* t = tp ? &(tp->*d_.tabela) : nullptr;
+    const int ordem = Rg_Ordem ? Rg_Ordem->ItemIndex() : -1;
+    if (t && ordem >= 0 && ordem < int(d_.ordens.size())) t->SetIndexFieldNames(d_.ordens[size_t(ordem)].second);
+    Pipeline.setDataSet(t);
+  }
 }
 
 void TListagemDescrita::MontaSQL(bde::TQuery& q) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bde/table.h"
+#include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/listing_form.h"
 
 namespace zz {
@@ -18,18 +20,23 @@ std::string Pasta(TBanco banco);
 // How the report buttons keep their pressed look.
 enum class TSoltura { Simples, Antes, Depois };
 
+// The page footer's rule: none, on every page, or on all but the last.
+enum class TRodape { Nenhum, Todas, MenosUltima };
+
+class TTabPadroes;
+
 struct TDescricaoListagem {
-  const char* classe;   // "TForCFBan": the form is named "ForCFBan"
-  const char* curto;    // "Ban": buttons BtCfBan1..3
-  const char* caption;  // the window's
-  const char* titulo;   // the report's; nullptr: a header of column captions only
-  const char* documento;
-  const char* consulta;  // the query's component name, as the SQL error log shows it
+  const char* classe = nullptr;   // "TForCFBan": the form is named "ForCFBan"
+  const char* curto = nullptr;    // "Ban": buttons BtCfBan1..3
+  const char* caption = nullptr;  // the window's
+  const char* titulo = nullptr;   // the report's; nullptr: a header of column captions only
+  const char* documento = nullptr;
+  const char* consulta = "";  // the query's component name, as the SQL error log shows it
   TBanco banco = TBanco::NomeBanco;
   // SELECT and FROM lines; "{NomeBanco}" and "{DiretorioDados}" stand for
   // those folders (table names, not values).
-  std::vector<const char*> sql;
-  std::vector<std::pair<const char*, const char*>> ordens;  // caption, ORDER BY line
+  std::vector<const char*> sql = {};
+  std::vector<std::pair<const char*, const char*>> ordens = {};  // caption, ORDER BY line
   int ordemInicial = 0;
   const char* tituloOrdem = "Ordem";
   TOpenVariant variante = TOpenVariant::A;
@@ -51,8 +58,21 @@ struct TDescricaoListagem {
   double margemInferior = 20;
   double alturaCabecalho = 0;  // 0: room for the caption rows
   double alturaDetalhe = 0;    // 0: one line a caption row
-  std::vector<std::vector<TColuna>> colunas;
+  std::vector<std::vector<TColuna>> colunas = {};
   const char* total = "Total:";
+  // ---- data other than a query ----
+  // A host data source, taken again at every run.
+  TDataSource* (*fonte)() = nullptr;
+  // A table of TabPadroes that the host opens for the form (requested at
+  // creation as `nomeTabela` in `bancoTabela`); the orders give its index
+  // fields.
+  bde::TTable TTabPadroes::*tabela = nullptr;
+  const char* nomeTabela = nullptr;
+  TBanco bancoTabela = TBanco::Nenhum;
+  // The host's dataset whose row count is the emptiness test.
+  bde::TDataSet* TPool::*tabelaHost = nullptr;
+  int colunasRelatorio = 1;  // newspaper columns, captions over each
+  TRodape rodape = TRodape::Nenhum;
 };
 
 class TListagemDescrita : public TListingForm {
@@ -76,11 +96,23 @@ class TListagemDescrita : public TListingForm {
   bool MostraVisualizando() const override { return d_.visualizando; }
   std::string PastaErrosSQL() override { return Pasta(d_.pastaErros); }
   bool AtivacaoCompleta() const override { return d_.ativacaoCompleta; }
+  bool UsaConsulta() const override { return !d_.fonte && !d_.tabela; }
+  bool SemLinhas() override;
+  void PreparaImpressao() override;
   // The member's WHERE lines after the description's, with their parameters.
   virtual void MontaFiltro(bde::TQuery&) {}
 
   const TDescricaoListagem& d_;
+
+ private:
+  void RegistraTabelas();
 };
+
+// The return attachments and countries: a host data source taken again at
+// every click, FuncAtivacao only, no company name, "Total de registros:".
+TDescricaoListagem DescricaoAnexo(const char* classe, const char* curto, const char* caption, const char* titulo,
+                                  const char* documento, std::vector<std::vector<TColuna>> colunas,
+                                  TDataSource* (*fonte)(), TRodape rodape);
 
 // A description line with the folders put in.
 std::string ComPastas(const std::string& linha);

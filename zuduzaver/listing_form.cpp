@@ -461,6 +461,15 @@ void TListingForm::MontaTotal(reports::Report& r, const std::string& label) {
 
 namespace zz {
 
+void TListingForm::PedeTabelas(TabelaList lista) {
+  TPool& P = Pool();
+  if (P.ProcAbreTabelasForm) P.ProcAbreTabelasForm(objectName().toStdString(), lista);
+  if (P.ProcLiberaListaTabelas)
+    P.ProcLiberaListaTabelas(lista);
+  else
+    for (TTabela* t : lista) delete t;
+}
+
 void TListingForm::NomeiaBotoes(const char* b1, const char* b2, const char* b3) {
   Bt1->setObjectName(b1);
   Bt2->setObjectName(b2);

@@ -19,6 +19,7 @@
 #include "platform/reports/definition.h"
 #include "platform/reports/document.h"
 #include "zuduzaver/dataset_source.h"
+#include "zuduzaver/host_api.h"
 
 class QButtonGroup;
 class QFrame;
@@ -185,6 +186,9 @@ class TListingForm : public QWidget {
   // The header's BeforePrint: ProcAntesConsulta, then TbEmp on the company.
   void CabecalhoBeforePrint();
   void MakeButtonsSticky();
+  // The form's table requests: ProcAbreTabelasForm opens them, then
+  // ProcLiberaListaTabelas frees them (the form does when there is none).
+  void PedeTabelas(TabelaList lista);
 
   // ---- hooks of members with several queries or reports ----
   // False: nothing is run (after the lines are made), nothing said.

@@ -19,6 +19,7 @@ void fListagem_Emp(ZZ_STANDARD_ARGS);
 void fListagem_Opr(ZZ_STANDARD_ARGS);
 void fListagem_Niv(ZZ_STANDARD_ARGS);
 void fListagem_Ctd(ZZ_STANDARD_ARGS);
+void fListagem_Dum(ZZ_STANDARD_ARGS);
 void fListagem_Beneficios(bde::TDataSet* const* EmpresaAtual, bde::TSession* const* SessaoAtual,
                           const std::string& CodigoModulo, zz::TDataSource* FonteBeneficios,
                           zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,
@@ -176,9 +177,16 @@ TEST(ExportsLifecycle, ModuleCodeIsCutClosingCallsProcFechamentoOnceAndTheNextCa
 }
 
 TEST(ExportsNotBuilt, SaysTheListingIsNotAvailableAndChangesOnlyItsOwnSlots) {
-  vcl::testing::ScriptedDialogs dlg;
-  dlg.expect("A \"Listagem GIA 5 - Benefícios - Anexo III\" ainda não está disponível nesta versão.",
-             vcl::ModalResult::OK);
+  {
+    // A listing still to come says so, and opens nothing.
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("A \"Listagem da tabela de descontos de umidade\" ainda não está disponível nesta versão.",
+               vcl::ModalResult::OK);
+    Sentinelas<5> s;
+    s.Chama(fListagem_Dum);
+    dlg.verify();
+  }
+  // A ten-argument export leaves the other slots as an earlier export left them.
   Sentinelas<4> s;
   s.Chama(fListagem_Opr);  // standard slots from an earlier export
   zz::LiberaForms();
@@ -203,6 +211,7 @@ TEST(ExportsNotBuilt, SaysTheListingIsNotAvailableAndChangesOnlyItsOwnSlots) {
   EXPECT_TRUE(zz::Pool() == antes);
   EXPECT_EQ(zz::Pool().NomeBanco, "NomeBanco4");
   EXPECT_EQ(zz::ForCfOpr, nullptr);
+  zz::LiberaForms();
   zz::Pool() = zz::TPool{};
 }
 

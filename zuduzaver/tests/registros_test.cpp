@@ -367,7 +367,9 @@ TEST_F(RegistrosTest, EveryOrderOnScreenAndInThePdfWithTitleCompanyAndCount) {
       const reports::Document& doc = f->LastDocument();
       const auto textos = doc.allTexts();
       EXPECT_TRUE(EmOrdem(textos, m.ordens[o]));
-      if (m.titulo) EXPECT_TRUE(EmOrdem(doc.texts(0), {m.titulo}));
+      if (m.titulo) {
+        EXPECT_TRUE(EmOrdem(doc.texts(0), {m.titulo}));
+      }
       const bool comEmpresa = EmOrdem(doc.texts(0), {"Armazem Central"});
       EXPECT_EQ(comEmpresa, m.empresa);
       EXPECT_EQ(textos.back(), std::to_string(m.total));
@@ -388,7 +390,9 @@ TEST_F(RegistrosTest, EveryOrderOnScreenAndInThePdfWithTitleCompanyAndCount) {
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
     const auto linhas = Linhas(reports::testing::ReadPdfText(pdf));
     EXPECT_TRUE(EmOrdem(linhas, m.ordens[0]));
-    if (m.titulo) EXPECT_TRUE(EmOrdem(linhas, {m.titulo}));
+    if (m.titulo) {
+      EXPECT_TRUE(EmOrdem(linhas, {m.titulo}));
+    }
 
     // Esc on the options closes the form, with ProcFechamento once.
     const int fechamentos = host::counters().fechamento;
@@ -462,7 +466,9 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
         EXPECT_FALSE(dlg.calls()[0].text.empty());
         break;
     }
-    if (m.guarda != Guarda::C) EXPECT_TRUE(dlg.calls().empty());
+    if (m.guarda != Guarda::C) {
+      EXPECT_TRUE(dlg.calls().empty());
+    }
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
     EXPECT_FALSE(f->Query.Active());
     EXPECT_EQ(vcl::cursorDepth(), 0);

@@ -1,0 +1,13 @@
+#pragma once
+#include "zuduzaver/listagem_descrita.h"
+
+namespace zz {
+
+class TForCFTra : public TListagemDescrita {
+ public:
+  TForCFTra();
+};
+
+extern TForCFTra* ForCFTra;
+
+}  // namespace zz

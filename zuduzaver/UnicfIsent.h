@@ -1,0 +1,13 @@
+#pragma once
+#include "zuduzaver/listagem_descrita.h"
+
+namespace zz {
+
+class TForCfIsent : public TListagemDescrita {
+ public:
+  TForCfIsent();
+};
+
+extern TForCfIsent* ForCfIsent;
+
+}  // namespace zz

@@ -1,0 +1,289 @@
+// The listings that print a host's data source or a table of the data
+// module that the host opens for them: the five return attachments and
+// countries, financial batches, interest tables, fiscal classifications and
+// carriers. No query: the rows, their order and any filter are the data's.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+#include "platform/reports/preview.h"
+#include "platform/reports/tests/report_fixture.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "zuduzaver/UniCFTra.h"
+#include "zuduzaver/UniCfCla.h"
+#include "zuduzaver/UniCfFnl.h"
+#include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/UnicfBenef.h"
+#include "zuduzaver/UnicfIsent.h"
+#include "zuduzaver/UnicfOut.h"
+#include "zuduzaver/UnicfPai.h"
+#include "zuduzaver/UnicfTransf.h"
+#include "zuduzaver/tests/fixture.h"
+
+using DS = bde::TDataSet* const*;
+using SS = bde::TSession* const*;
+using Txt = const std::string&;
+
+#define ZZ_FONTE_ARGS                                                                               \
+  DS EmpresaAtual, SS SessaoAtual, Txt CodigoModulo, zz::TDataSource* Fonte,                        \
+      zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,       \
+      zz::TProcFechaTabelasForm ProcFechaTabelasForm, zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, \
+      zz::TFuncAtivacao FuncAtivacao, zz::TProcFechamento ProcFechamento
+
+extern "C" {
+void fListagem_Beneficios(ZZ_FONTE_ARGS);
+void fListagem_Isentas(ZZ_FONTE_ARGS);
+void fListagem_Outras(ZZ_FONTE_ARGS);
+void fListagem_Paises(ZZ_FONTE_ARGS);
+void fListagem_Transferencias(ZZ_FONTE_ARGS);
+void fListagem_Fnl(DS EmpresaAtual, zz::TDataSource* const* FonteLotes, SS SessaoAtual, Txt CodigoModulo,
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual,
+                     Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
+                     zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                     zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                     zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_Clas(DS EmpresaAtual, DS OperadorAtual, DS TabClassificacoes, DS NaoUsado1, SS SessaoAtual,
+                    Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
+                    zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                    zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                    zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_Tra(DS OperadorAtual, DS EmpresaAtual, DS TabTransportadores, DS NaoUsado1, SS SessaoAtual,
+                   Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcAtivacao,
+                   zz::TProcIconeForm, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+}
+
+namespace {
+
+using zz::testing::EmOrdem;
+using zz::testing::Instalacao;
+using zz::testing::Processa;
+using Linha = Instalacao::Linha;
+
+class FontesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst.Popula();
+    inst.AbreHost();
+    host::counters() = {};
+  }
+  void TearDown() override {
+    zz::LiberaForms();
+    zz::LiberaTabPadroes();
+    zz::Pool() = zz::TPool{};
+  }
+  // A host table of `folder` below Tabelas, open, with its rows.
+  bde::TTable& Tabela(const std::string& nome, const std::vector<Linha>& linhas, const std::string& folder = "") {
+    inst.Cria(folder, {nome});
+    inst.InsereVarias(nome, linhas, folder);
+    auto& t = tabelas.emplace_back(std::make_unique<bde::TTable>());
+    t->DatabaseName = folder.empty() ? inst.tabelas : inst.tabelas + "/" + folder;
+    t->TableName = nome;
+    t->Open();
+    return *t;
+  }
+  // Visualizar; the preview's texts.
+  std::vector<std::string> Visualiza(zz::TListingForm* f) {
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    Processa();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    EXPECT_NE(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    auto textos = f->LastDocument().allTexts();
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+    return textos;
+  }
+  Instalacao inst;
+  std::vector<std::unique_ptr<bde::TTable>> tabelas;
+};
+
+struct Anexo {
+  const char* nome;
+  void (*fn)(ZZ_FONTE_ARGS);
+  std::function<zz::TListingForm*()> form;
+  const char* objeto;
+  const char* caption;
+  const char* titulo;
+  const char* tabela;
+  std::vector<Linha> linhas;
+  std::vector<std::string> textos;
+};
+
+TEST_F(FontesTest, ReturnAttachmentsPrintTheHostsSourceTakenAgainAtEveryClick) {
+  const Anexo anexos[] = {
+      {"Benef", fListagem_Beneficios, [] { return static_cast<zz::TListingForm*>(zz::ForCfBenef); }, "ForCfBenef",
+       "Listagem GIA 5 - Benefícios - Anexo III", "Listagem de Benefícios Gia 5", "TbBen",
+       {{{"cod_ben", "20"}, {"des_ben", "Crédito presumido"}}, {{"cod_ben", "10"}, {"des_ben", "Isenção"}}},
+       {"Código", "Descrição", "10", "Isenção", "20", "Crédito presumido"}},
+      {"Isent", fListagem_Isentas, [] { return static_cast<zz::TListingForm*>(zz::ForCfIsent); }, "ForCfIsent",
+       "Listagem GIA 5 - Isentas - Anexo V-A", "Listagem de Isentos Gia 4", "TbIse",
+       {{{"cod_ise", "1"}, {"des_ise", "Hortifrutigranjeiros"}}}, {"1", "Hortifrutigranjeiros"}},
+      {"Out", fListagem_Outras, [] { return static_cast<zz::TListingForm*>(zz::ForCfOut); }, "ForCfOut",
+       "Listagem GIA 5 - Outras - Anexo V-B", "Listagem de outros da Gia 4", "TbOut",
+       {{{"cod_out", "3"}, {"des_out", "Diferimento"}}}, {"3", "Diferimento"}},
+      {"Pai", fListagem_Paises, [] { return static_cast<zz::TListingForm*>(zz::ForCfPai); }, "ForCfPai",
+       "Listagem de Países", "Listagem de Países", "TbPai",
+       {{{"cod_pai", "1058"}, {"nom_pai", "Brasil"}, {"sig_pai", "BR"}},
+        {{"cod_pai", "0639"}, {"nom_pai", "Argentina"}, {"sig_pai", "AR"}}},
+       {"Sigla", "639", "Argentina", "AR", "1058", "Brasil", "BR"}},
+      {"Transf", fListagem_Transferencias, [] { return static_cast<zz::TListingForm*>(zz::ForCfTransf); },
+       "ForCfTransf", "Listagem GIA 5 - Tranferências - Anexo II e Anexo VI", "Listagem de Transferências Gia 4",
+       "TbTrans", {{{"cod_tra", "7"}, {"des_tra", "Entre filiais"}, {"tip_tra", "E"}}}, {"Tipo", "7", "Entre filiais", "E"}},
+  };
+  for (const Anexo& a : anexos) {
+    SCOPED_TRACE(a.nome);
+    bde::TTable& cheia = Tabela(a.tabela, a.linhas);
+    bde::TTable& vazia = Tabela(a.tabela, {}, "outra");
+    zz::TDataSource fonte{&cheia}, outra{&vazia};
+    bde::TDataSet* emp = &inst.host.empresa;
+    bde::TSession* ses = inst.host.sessao;
+    auto chama = [&](zz::TDataSource* f) {
+      a.fn(&emp, &ses, "AZ", f, host::ProcAntesConsulta, host::ProcAbreTabelasForm, host::ProcFechaTabelasForm,
+           host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+    };
+    chama(&fonte);
+    zz::TListingForm* f = a.form();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->objectName().toStdString(), a.objeto);
+    EXPECT_EQ(f->windowTitle().toStdString(), a.caption);
+    EXPECT_NE(f->findChild<QPushButton*>("Bt_Visualiza"), nullptr);
+    // Activation asks FuncAtivacao only.
+    f->FormActivate();
+    EXPECT_EQ(host::counters().ativacao, 0);
+
+    auto textos = Visualiza(f);
+    std::vector<std::string> esperado{a.titulo};
+    esperado.insert(esperado.end(), a.textos.begin(), a.textos.end());
+    esperado.insert(esperado.end(), {"Total de registros:", std::to_string(a.linhas.size())});
+    EXPECT_TRUE(EmOrdem(textos, esperado));
+    // This family writes no company name.
+    EXPECT_FALSE(EmOrdem(textos, {"Mercado Boa Vista Ltda"}));
+
+    // Another source given while the form is open: the next click prints it.
+    chama(&outra);
+    EXPECT_EQ(a.form(), f);
+    textos = Visualiza(f);
+    EXPECT_TRUE(EmOrdem(textos, {a.titulo, "Total de registros:", "0"}));
+    EXPECT_FALSE(EmOrdem(textos, {a.textos.back()}));
+    zz::LiberaForms();
+  }
+}
+
+TEST_F(FontesTest, FinancialBatchesPrintTheHostsSourceAndCallNoUnsetRoutine) {
+  bde::TTable& lotes = Tabela("TbFnl",
+                              {{{"num_fnl", "2"}, {"ini_fnl", "01/03/2005"}, {"fim_fnl", "31/03/2005"}},
+                               {{"num_fnl", "1"}, {"ini_fnl", "01/02/2005"}, {"fim_fnl", "28/02/2005"}}});
+  zz::TDataSource fonte{&lotes};
+  zz::TDataSource* pf = &fonte;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TSession* ses = inst.host.sessao;
+  // No export stored ProcAntesConsulta: the header calls nothing.
+  fListagem_Fnl(&emp, &pf, &ses, "AZ", host::ProcAbreTabelasForm, host::ProcFechaTabelasForm,
+                host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  ASSERT_TRUE(zz::ForCfFnl);
+  EXPECT_EQ(zz::ForCfFnl->windowTitle(), "Listagem de Lotes");
+  auto textos = Visualiza(zz::ForCfFnl);
+  // The source's own order (its key).
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Lotes Financeiro", "Número", "Data inicial", "Data final", "1",
+                               "01/02/2005", "28/02/2005", "2", "01/03/2005", "31/03/2005", "Número de lotes:", "2"}));
+  EXPECT_EQ(host::counters().antesConsulta, 0);
+}
+
+// Interest tables, fiscal classifications and carriers: the host opens the
+// data module's table from the form's request; the order sets its index.
+TEST_F(FontesTest, DataModuleTablesInTheirIndexOrderAndTheHostTablesEmptinessTest) {
+  const std::string dados = inst.host.diretorioDados;
+  bde::TTable& cla = Tabela("TbCla",
+                            {{{"cod_cla", "2"}, {"num_cla", "1006.30.21"}},
+                             {{"cod_cla", "1"}, {"num_cla", "2202.10.00"}},
+                             {{"cod_cla", "3"}, {"num_cla", "0901.21.00"}}},
+                            "001");
+  bde::TTable& tra = Tabela("TbTra",
+                            {{{"cod_tra", "1"}, {"nom_tra", "Rodovia Sul"}, {"cid_tra", "Campinas"}},
+                             {{"cod_tra", "2"}, {"nom_tra", "Aérea Norte"}, {"pla_tra", "ABC1234"}}},
+                            "001");
+  Tabela("TbJur",
+         {{{"cod_jur", "1"}, {"nom_jur", "Padrão"}, {"mul_jur", "2"}, {"jur_jur", "1"}},
+          {{"cod_jur", "2"}, {"nom_jur", "Atacado"}, {"mul_jur", "1,5"}, {"jur_jur", "0,5"}}});
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TDataSet* opr = &inst.host.operador;
+  bde::TDataSet* nada = nullptr;
+  bde::TDataSet* hostCla = &cla;
+  bde::TDataSet* hostTra = &tra;
+  bde::TSession* ses = inst.host.sessao;
+  const std::string& nb = inst.host.nomeBanco;
+  const std::string& db = inst.host.diretorioBase;
+
+  fListagem_Juros(&emp, &opr, &nada, &nada, &ses, "AZ", nb, db, dados, host::ProcIconeForm, host::ProcAtivacao,
+                  host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula, host::ProcAbreTabelasForm,
+                  host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  fListagem_Clas(&emp, &opr, &hostCla, &nada, &ses, "AZ", nb, db, dados, host::ProcIconeForm, host::ProcAtivacao,
+                 host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula, host::ProcAbreTabelasForm,
+                 host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  fListagem_Tra(&opr, &emp, &hostTra, &nada, &ses, "AZ", nb, db, dados, host::ProcAtivacao, host::ProcIconeForm,
+                host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
+                host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas,
+                host::FuncAtivacao, host::ProcFechamento);
+  EXPECT_EQ(host::counters().tabelasAbertas,
+            (std::vector<std::string>{"TbJur@" + db + "Tabelas", "TbCla@" + dados, "TbTra@" + dados}));
+
+  struct Caso {
+    zz::TListingForm* form;
+    int ordem;
+    std::vector<std::string> textos;
+  } casos[] = {
+      {zz::ForCfJur, 1, {"Listagem de Tabelas de Juros", "Atacado", "1,50", "0,50", "Padrão", "2,00", "1,00", "Total:", "2"}},
+      {zz::ForCfJur, 0, {"Padrão", "Atacado", "Total:", "2"}},
+      {zz::ForCfCla, 0, {"Listagem de Classificações Fiscais", "Código", "Número", "Código", "Número", "1", "2202.10.00",
+                         "2", "1006.30.21", "3", "0901.21.00", "Número de classificações fiscais", "3"}},
+      {zz::ForCfCla, 1, {"0901.21.00", "1006.30.21", "2202.10.00"}},
+      {zz::ForCFTra, 0, {"Listagem de Transportadores", "Aérea Norte", "ABC1234", "Rodovia Sul", "Campinas",
+                         "Número total de transportadores", "2"}},
+      {zz::ForCFTra, 1, {"Rodovia Sul", "Aérea Norte"}},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_TRUE(c.form);
+    SCOPED_TRACE(c.form->objectName().toStdString() + " " + std::to_string(c.ordem));
+    EXPECT_EQ(c.form->Rg_Ordem->ItemIndex() >= 0, true);
+    c.form->Rg_Ordem->SetItemIndex(c.ordem);
+    const auto textos = Visualiza(c.form);
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    EXPECT_TRUE(EmOrdem(textos, {"Mercado Boa Vista Ltda"}));
+  }
+  // The classifications print in two columns side by side.
+  zz::ForCfCla->BtClick(1);
+  const reports::Document& doc = zz::ForCfCla->LastDocument();
+  EXPECT_EQ(zz::ForCfCla->Report.columns.count, 2);
+  EXPECT_GE(reports::testing::PageOf(doc, "2202.10.00"), 0);
+  zz::ForCfCla->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  // An empty host table: the warning, even though the module's table has rows.
+  inst.Cria("vazio", {"TbCla", "TbTra"});
+  for (auto [form, tabela, texto] :
+       {std::tuple{static_cast<zz::TListingForm*>(zz::ForCfCla), &cla, "Não há classificações fiscais cadastrados para a impressão!"},
+        std::tuple{static_cast<zz::TListingForm*>(zz::ForCFTra), &tra,
+                   "Nenhum transportador cadastrado para a impressão!"}}) {
+    SCOPED_TRACE(texto);
+    tabela->Close();
+    tabela->DatabaseName = inst.tabelas + "/vazio";
+    tabela->Open();
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(texto, vcl::DlgType::Warning, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+    form->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(form->CurrentPage(), "Pg_Config");
+  }
+}
+
+}  // namespace
