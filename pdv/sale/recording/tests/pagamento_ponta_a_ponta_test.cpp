@@ -1,0 +1,200 @@
+// A sale on "ENTRADA + 30/60" closed on the sale screen of a demo
+// installation: the entry paid in the payment dialog with cash, PIX, a cheque
+// and a card, the document printed by a test double, the transfer run.
+#include <QApplication>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class ImpressaoFeita : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return true; }
+};
+
+std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, const std::vector<const char*>& campos) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string l;
+    for (const char* c : campos) l += (l.empty() ? "" : ";") + t.FieldByName(c)->AsString();
+    r.push_back(l);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+double Credito(const std::string& pasta) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = "TbCli";
+  t.Open();
+  t.Locate("COD_CLI", bde::Variant(int64_t{4}));
+  return t.FieldByName("LCU_CLI")->AsFloat();
+}
+
+TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  core_test::Instalacao inst;
+  inst.dir.write("bin/VOZ", "");
+  inst.dir.write("bin/libpdox.so", "");
+  demo::Opcoes o;
+  o.pasta = inst.dir.path() + "/prog";
+  o.programas = inst.dir.path() + "/bin";
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  const demo::Resumo resumo = demo::Instala(o);
+  ASSERT_TRUE(resumo.falhas.empty());
+  {
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "modo", "venda");
+  }
+  const std::string empresa = resumo.local + "Tabelas/001";
+  const std::string pdv = resumo.pathPdv + "Tabelas/001";
+  const double creditoAntes = Credito(empresa);
+
+  double total = 0;
+  std::vector<double> parcelas;
+  ImpressaoFeita impressao;
+  QPointer<venda::TForPri> tela;
+  core::PartesPrograma partes;
+  partes.CriaTelaVenda = [&tela]() -> QWidget* {
+    QWidget* w = venda::CriaTelaVenda();
+    tela = qobject_cast<venda::TForPri*>(w);
+    return w;
+  };
+  core::TForApr::MostraTelaVenda = [&] {
+    venda::MostraTelaVenda();
+    if (!tela) {
+      ADD_FAILURE() << "no sale screen after the login";
+      core::SolicitaFim();
+      return;
+    }
+    auto enter = [](QWidget* e) {
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    auto digita = [&](QLineEdit* e, const char* t) {
+      e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      enter(e);
+    };
+    digita(tela->Ed_Vend, "1");
+    digita(tela->Ed_Cond, "7");
+    digita(tela->Ed_Cli, "4");
+    for (const char* cdb : {"7890011000013", "7890559000025"}) {
+      digita(tela->Ed_Codigo, cdb);
+      for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
+        if (!e->isEnabled()) continue;
+        if (e == tela->Ed_Quant)
+          digita(e, "2");
+        else
+          enter(e);
+      }
+    }
+    digita(tela->Ed_Codigo, "");
+    total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
+    recording::DefineImpressao(&impressao);
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+      for (const auto& parcela : *core::WinPdv->Parcelas) parcelas.push_back(parcela->Valor.ToDouble());
+      auto abre = [&](int coluna) {
+        p.sgParcelas->setCurrentCell(0, coluna);
+        enter(p.sgParcelas);
+      };
+      auto valor = [&](QLineEdit* e, const char* t) {
+        e->setText(QString::fromUtf8(t));
+        enter(e);
+      };
+      abre(venda::TForPagto::cDinheiro);
+      valor(p.edValorRecDinh, "10,00");
+      enter(p.btOk);
+      abre(venda::TForPagto::cPIX);
+      valor(p.edValorRecPIX, "5,00");
+      enter(p.btOk);
+      abre(venda::TForPagto::cCheque);
+      valor(p.edValorRecCheque, "10,00");
+      valor(p.edBanco, "1");
+      p.edNumeroChq->setText("850123");
+      valor(p.edVencChq, "10/01/2031");
+      enter(p.btOk);
+      abre(venda::TForPagto::cCartao);
+      valor(p.edValorRecCCredito, "5,00");
+      p.Ed_CodAutorizacao->setText("A1B2");
+      enter(p.btOk);
+      enter(p.btOk);  // the grid: the plan against the sale
+    });
+    enter(tela->Ed_Recebido);
+    EXPECT_EQ(pagamento.vezes, 1);
+    EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
+    recording::DefineImpressao(nullptr);
+    core::SolicitaFim();
+  };
+  QTimer digitacao;
+  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
+  static std::string nome = "VOZ";
+  char* argv[] = {nome.data()};
+  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+  core::TForApr::MostraTelaVenda = nullptr;
+  paradox::crashtest::setSkipSync(false);
+
+  ASSERT_EQ(parcelas.size(), 3u);
+  // In the back office: the three amounts paid at the sale as pairs (cash
+  // with PIX), the two installments to receive, one cheque; the customer's
+  // credit charged once by the two installments; no cash-book row.
+  EXPECT_EQ(Linhas(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 8u);
+  std::vector<std::string> pagos;
+  for (const std::string& l : Linhas(empresa, "TbLanRec", {"BAI_LAN", "VAL_LAN", "D_C_LAN"}))
+    if (l[0] == 'S') pagos.push_back(l);
+  EXPECT_EQ(pagos, (std::vector<std::string>{"S;10;C", "S;10;D", "S;15;C", "S;15;D", "S;5;C", "S;5;D"}));
+  {
+    bde::TTable t;
+    t.DatabaseName = empresa;
+    t.TableName = "TbLanRec";
+    t.Open();
+    double aReceber = 0;
+    for (t.First(); !t.Eof(); t.Next())
+      if (t.FieldByName("BAI_LAN")->AsString() == "N") aReceber += t.FieldByName("VAL_LAN")->AsFloat();
+    EXPECT_NEAR(aReceber, parcelas[1] + parcelas[2], 0.005);
+  }
+  EXPECT_EQ(Linhas(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;10;1"});
+  EXPECT_NEAR(Credito(empresa), creditoAntes + parcelas[1] + parcelas[2], 0.005);
+  EXPECT_TRUE(Linhas(pdv, "TbLcp", {"VLR_LCP"}).empty());
+  EXPECT_TRUE(Linhas(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());
+  EXPECT_GT(total, 0);
+}
+
+}  // namespace
