@@ -83,9 +83,16 @@ void FinalizaNucleo() {
   EncerraSessaoBanco();
 }
 
-int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
+namespace {
+
+int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_ptr<TWinPdv>& sessao,
+              bool& logProprio) {
   auto* app = vcl::Application::instance();
-  if (!TabmendInicializa()) SolicitaFim();
+  // A library that refuses the engine ends the run before anything is read.
+  if (!(partes.InicializaVerificacao ? partes.InicializaVerificacao() : TabmendInicializa())) {
+    SolicitaFim();
+    return 0;
+  }
   InicializaNucleo();
   if (partes.CriaTelaVenda) {
     if (QWidget* tela = partes.CriaTelaVenda()) {
@@ -94,7 +101,6 @@ int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
     }
   }
   // Without the sale screen the session object and its settings still exist.
-  std::unique_ptr<TWinPdv> sessao;
   if (!WinPdv) {
     sessao = std::make_unique<TWinPdv>();
     WinPdv = sessao.get();
@@ -110,7 +116,7 @@ int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
     };
   }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
-  if (!FimSolicitado()) PreparaLogSessao();
+  if (!FimSolicitado()) logProprio = PreparaLogSessao();
   vcl::ProcessMessages();
   int codigo = 0;
   if (!FimSolicitado()) {
@@ -125,6 +131,29 @@ int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
     if (ForApr && TabPadroes && !FimSolicitado()) ForApr->PreparaLogin(bde::Session().NetUserName());
     if (app) codigo = app->Run();
     if (ForApr) delete ForApr;
+  }
+  return codigo;
+}
+
+}  // namespace
+
+int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes) {
+  std::unique_ptr<TWinPdv> sessao;
+  bool logProprio = false;  // the session log this run wrote
+  int codigo = 0;
+  try {
+    codigo = Sequencia(argc, argv, partes, sessao, logProprio);
+  } catch (const std::exception& e) {
+    // A step that failed outside the event loop: shown as any error is, and
+    // the program ends with its session closed and its locks given back.
+    if (auto* app = vcl::Application::instance())
+      app->ShowException(e);
+    else
+      vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    SolicitaFim();
+    delete ForApr;
+    if (logProprio && ModoVerificacao == 0) ApagaLogSessao();
+    codigo = 1;
   }
   FinalizaNucleo();
   if (WinPdv == sessao.get()) WinPdv = nullptr;

@@ -31,6 +31,9 @@ extern std::function<void(QDialog&)> ExecutaModal;
 struct PartesPrograma {
   // Step 2: the sale screen with its companion dialogs (hidden main form).
   std::function<QWidget*()> CriaTelaVenda;
+  // Step 1: the verification library's load-time checks; unset: the
+  // library's own.
+  std::function<bool()> InicializaVerificacao;
 };
 
 // Steps 1 to 9 (the application object exists). Returns the exit code.

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
 #include "interfaces/tavro.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/caminhos.h"
@@ -24,13 +28,13 @@ using namespace core;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-int Executa(std::vector<std::string> args) {
+int Executa(std::vector<std::string> args, const PartesPrograma& partes = {}) {
   std::vector<char*> argv;
   static std::vector<std::string> guarda;
   guarda = std::move(args);
   guarda.insert(guarda.begin(), "VOZ");
   for (auto& a : guarda) argv.push_back(a.data());
-  return SequenciaPrincipal(static_cast<int>(argv.size()), argv.data(), PartesPrograma{});
+  return SequenciaPrincipal(static_cast<int>(argv.size()), argv.data(), partes);
 }
 
 TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
@@ -55,6 +59,72 @@ TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
   EXPECT_FALSE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));
   EXPECT_FALSE(bde::Session().Active());
   EXPECT_EQ(WinPdv, nullptr);
+}
+
+TEST(Sequencia, AVerificationLibraryThatRefusesEndsTheProgramAtOnce) {
+  core_test::InstalacaoTabelas inst;
+  inst.EscreveVozIni("modo=venda\r\n");
+  bool telaCriada = false;
+  PartesPrograma partes;
+  partes.InicializaVerificacao = [] { return false; };
+  partes.CriaTelaVenda = [&]() -> QWidget* {
+    telaCriada = true;
+    return nullptr;
+  };
+  CaminhoBase.clear();
+  ScriptedDialogs dlg;  // the library said why; nothing more is shown
+  EXPECT_EQ(Executa({}, partes), 0);
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_TRUE(CaminhoBase.empty()) << "the base folder was read";
+  EXPECT_FALSE(telaCriada);
+  EXPECT_EQ(ForApr, nullptr);
+  EXPECT_EQ(WinPdv, nullptr);
+  EXPECT_FALSE(bde::Session().Active());
+}
+
+TEST(Sequencia, AStartUpStepThatRaisesIsShownAndEndsTheProgramCleanly) {
+  struct Caso {
+    const char* passo;
+    std::function<void(core_test::InstalacaoTabelas&, PartesPrograma&)> prepara;
+    std::string mensagem;
+  } casos[] = {
+      {"verification library",
+       [](core_test::InstalacaoTabelas&, PartesPrograma& p) {
+         p.InicializaVerificacao = []() -> bool { throw std::runtime_error("Parar"); };
+       },
+       "Parar"},
+      {"sale screen",
+       [](core_test::InstalacaoTabelas&, PartesPrograma& p) {
+         p.CriaTelaVenda = []() -> QWidget* { throw std::runtime_error("Tela de venda"); };
+       },
+       "Tela de venda"},
+      {"standard tables",
+       [](core_test::InstalacaoTabelas& inst, PartesPrograma&) {
+         inst.pdox.criaLanca = "Disco cheio";  // a missing standard table cannot be made
+       },
+       "Disco cheio"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.passo);
+    core_test::InstalacaoTabelas inst;
+    inst.EscreveVozIni("modo=venda\r\n");
+    PartesPrograma partes;
+    partes.InicializaVerificacao = [] { return true; };
+    c.prepara(inst, partes);
+    int codigo = -1;
+    ScriptedDialogs dlg;
+    dlg.expect(ScriptedDialogs::Expectation{c.mensagem.empty() ? std::nullopt : std::optional(c.mensagem),
+                                            vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
+    codigo = Executa({}, partes);
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(dlg.texts().size(), 1u);
+    EXPECT_TRUE(FimSolicitado());
+    EXPECT_EQ(ForApr, nullptr);
+    EXPECT_EQ(TabPadroes, nullptr);
+    EXPECT_EQ(WinPdv, nullptr);
+    EXPECT_FALSE(bde::Session().Active());
+    EXPECT_FALSE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));
+  }
 }
 
 TEST(Sequencia, TheDemoOperatorLogsInOnAFreshInstallation) {

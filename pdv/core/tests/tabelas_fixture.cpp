@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "pdv/core/caminhos.h"
 #include "pdv/core/dicionario.h"
@@ -106,6 +107,7 @@ bool Cria(const char* estrutura, const char* pasta, const char*, const char* tab
   auto* f = PdoxFalso::atual;
   f->criadas.push_back(std::string(estrutura) + "|" + pasta + "|" + tabela);
   if (f->criaFalha) return false;
+  if (!f->criaLanca.empty()) throw std::runtime_error(f->criaLanca);
   CriaDoDicionario(estrutura, pasta, tabela, gemea);
   return true;
 }

@@ -38,6 +38,7 @@ struct PdoxFalso {
   std::vector<std::string> criadas;        // "estrutura|pasta|tabela"
   std::vector<std::string> reestruturadas;
   bool criaFalha = false;
+  std::string criaLanca;  // not empty: creating raises this text
   bool reestruturaFalha = false;
   static PdoxFalso* atual;
 };
