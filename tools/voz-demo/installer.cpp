@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "interfaces/pdox.h"
@@ -13,6 +14,7 @@
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/outside/pdox/restructure.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "tools/voz-demo/demo_text.h"
@@ -125,6 +127,7 @@ class Instalador {
     CopiaRelatorios(dir);
     LigaProgramas(dir);
     EscreveIni(dir);
+    if (o_.impressoraFiscal) LigaImpressora(dir);
     return resumo_;
   }
 
@@ -279,6 +282,23 @@ class Instalador {
       if (fs::exists(fs::symlink_status(alvo))) continue;
       fs::create_symlink(fs::absolute(e.path()), alvo);
     }
+  }
+
+  // Every fiscal library finds the printer's files through vozecf.ini beside
+  // it (the links of the program folder), wherever VOZ is started from.
+  void LigaImpressora(const fs::path& dir) {
+    const fs::path ecf = dir / "ECF";
+    fs::create_directories(ecf);
+    {
+      std::ofstream f(dir / "vozecf.ini", std::ios::binary);
+      f << "dir=" << ecf.string() << "\n";
+    }
+    ini::TIniFile ini(resumo_.ini);
+    ini.WriteString("funcionamento", "usar_ecf", "sim");
+    ini.WriteString("funcionamento", "modelo_ecf", "tiBematech_II");
+    ini.WriteString("funcionamento", "Termica", "NAO");
+    ini.WriteString("gerais", "modo_caixa", "aberto");
+    ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date()));
   }
 
   void EscreveIni(const fs::path& dir) {

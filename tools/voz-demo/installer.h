@@ -20,6 +20,9 @@ struct Opcoes {
   std::string partilha;   // another station's program folder, or a shared data folder ("" = new data)
   std::string programas;  // folder whose executables and libraries are linked in
   std::string dados;      // the source data folder (data/ of the sources)
+  // The simulated fiscal printer in use (BEMATECH_II, its files in PASTA/ECF)
+  // and the till open on the install day; otherwise no printer, till closed.
+  bool impressoraFiscal = false;
 };
 
 struct Resumo {

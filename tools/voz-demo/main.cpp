@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   rtl::RestrictCreationMask();
   demo::Opcoes o;
   o.programas = PastaDoPrograma();
+  o.impressoraFiscal = true;
   o.dados = VOZ_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

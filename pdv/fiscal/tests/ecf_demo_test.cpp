@@ -1,0 +1,203 @@
+// The demo installation with its simulated fiscal printer, driven as a
+// cashier does from another current folder: the printer's day starts at the
+// login, a sale is rung up, and its closing pays and closes the coupon and records the order under its number.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+std::string Le(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Pedido {
+  std::string status;
+  int cupom = -1;
+  std::string serie;
+  double total = 0;
+};
+
+std::vector<Pedido> Pedidos(const std::string& pasta, const char* tabela) {
+  std::vector<Pedido> r;
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  for (t.First(); !t.Eof(); t.Next())
+    r.push_back({t.FieldByName("STA_MSA")->AsString(), static_cast<int>(t.FieldByName("CPF_MSA")->AsInteger()),
+                 t.FieldByName("NSF_MSA")->AsString(), t.FieldByName("TOT_MSA")->AsFloat()});
+  return r;
+}
+
+std::string Valor(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  std::string s = b;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+// What one sale left behind.
+struct Venda {
+  int itensCupom = -1, aberta = -1, pagamentos = -1;
+  std::string total;
+  std::vector<std::string> dialogos;
+};
+
+// The demo installed with its printer, then one session of VOZ started from
+// another folder: two sales of three items, the first with the amount
+// received typed on the screen (condition 1), the second on a plan through
+// the payment dialog (condition 3).
+TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnderTheirNumbers) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  core_test::Instalacao inst;
+  demo::Opcoes o;
+  o.pasta = inst.dir.path() + "/prog";
+  o.programas = VOZ_PASTA_BIBLIOTECAS;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  o.impressoraFiscal = true;
+  const demo::Resumo resumo = demo::Instala(o);
+  ASSERT_TRUE(resumo.falhas.empty());
+  {
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "Tela_financeiro", "sim");
+    ini.WriteString("funcionamento", "Campos_Valor", "sim");
+  }
+  const std::filesystem::path antes = std::filesystem::current_path();
+  const std::string outra = inst.dir.path() + "/outra";
+  std::filesystem::create_directories(outra);
+  std::filesystem::current_path(outra);
+
+  venda::DefineFiscal(&fiscal::Impressora());
+  const auto carrega = core::CarregaECF;
+  core::CarregaECF = fiscal::CarregaECF;
+  venda::LigaAoLogin();
+
+  int ativa = -1;
+  Venda vendas[2];
+  QPointer<venda::TForPri> tela;
+  core::PartesPrograma partes;
+  partes.CriaTelaVenda = [&tela]() -> QWidget* {
+    QWidget* w = venda::CriaTelaVenda();
+    tela = qobject_cast<venda::TForPri*>(w);
+    return w;
+  };
+  core::TForApr::MostraTelaVenda = [&] {
+    venda::MostraTelaVenda();
+    if (!tela) {
+      ADD_FAILURE() << "no sale screen after the login";
+      core::SolicitaFim();
+      return;
+    }
+    ativa = core::WinPdv->Ecf.Ativa;
+    auto enter = [](QLineEdit* e) {
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    auto digita = [&](QLineEdit* e, const char* t) {
+      e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      enter(e);
+    };
+    for (int i = 0; i < 2; ++i) {
+      const bool financeiro = i == 0;
+      Venda& v = vendas[i];
+      core::ParamGerais.Tela_financeiro = financeiro ? "sim" : "nao";
+      ScriptedDialogs dlg;
+      digita(tela->Ed_Vend, "1");
+      digita(tela->Ed_Cond, financeiro ? "1" : "3");
+      digita(tela->Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) digita(tela->Ed_Codigo, cdb);
+      v.itensCupom = core::WinPdv->Ecf.ItensCupom;
+      digita(tela->Ed_Codigo, "");  // the total, and the amount received
+      v.total = tela->Ed_Total->text().toStdString();
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+      digita(tela->Ed_Recebido, financeiro ? "100,00" : "");
+      v.pagamentos = pagamento.vezes;
+      v.aberta = core::WinPdv->Venda.Aberta;
+      v.dialogos = dlg.texts();
+    }
+    core::SolicitaFim();
+  };
+  ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
+  QTimer digitacao;
+  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
+  static std::string nome = "VOZ";
+  char* argv[] = {nome.data()};
+  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+  core::TForApr::MostraTelaVenda = nullptr;
+  core::CarregaECF = carrega;
+  venda::DefineFiscal(nullptr);
+  std::filesystem::current_path(antes);
+  paradox::crashtest::setSkipSync(false);
+
+  EXPECT_EQ(ativa, 1);
+  EXPECT_FALSE(std::filesystem::exists(outra + "/MP20FI32.roll"));
+  const std::string rolo = Le(o.pasta + "/ECF/MP20FI32.roll");
+  const auto pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda");
+  ASSERT_EQ(pedidos.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Venda& v = vendas[i];
+    const int coo = i + 1;
+    EXPECT_EQ(v.itensCupom, 3);
+    EXPECT_EQ(v.aberta, 0);
+    EXPECT_EQ(v.pagamentos, i == 0 ? 0 : 1);
+    EXPECT_EQ(v.dialogos, std::vector<std::string>{"Confirma fechar a venda?"});
+    const size_t inicio = rolo.find("CUPOM FISCAL  COO:00000" + std::to_string(coo));
+    ASSERT_NE(inicio, std::string::npos) << rolo;
+    const std::string cupom = rolo.substr(inicio, rolo.find("CUPOM FISCAL", inicio + 1) - inicio);
+    EXPECT_NE(cupom.find("T06 7,00%"), std::string::npos) << cupom;  // the demo's rates, in their order
+    EXPECT_NE(cupom.find("TOTAL " + v.total), std::string::npos) << cupom;
+    // Nothing received on the plan's road: all of it is received later.
+    EXPECT_NE(cupom.find(i == 0 ? "DINHEIRO 100,00" : "CONVENIO " + v.total), std::string::npos) << cupom;
+    // The order, transferred to the back office, carries the coupon's number.
+    const Pedido& p = pedidos[i];
+    EXPECT_EQ(p.status, "L");
+    EXPECT_EQ(p.cupom, coo);
+    EXPECT_FALSE(p.serie.empty());
+    EXPECT_EQ(Valor(p.total), v.total);
+  }
+  EXPECT_EQ(ini::TIniFile(resumo.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+}  // namespace
