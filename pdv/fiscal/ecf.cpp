@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,29 +154,35 @@ bool NaoAtiva() {
   return false;
 }
 
+// The fiscal work folder, found as the makers' libraries find it but from
+// VOZ's own program folder (the installation's, links and all): VOZ_ECF_DIR,
+// else the "dir=" line of vozecf.ini there, else the current folder.
+std::string PastaFiscal() {
+  if (const char* e = std::getenv("VOZ_ECF_DIR"); e && *e) return e;
+  std::ifstream ini(core::PastaPrograma() + "vozecf.ini");
+  for (std::string l; std::getline(ini, l);) {
+    l = rtl::Trim(l);
+    if (l.rfind("dir=", 0) == 0 && !rtl::Trim(l.substr(4)).empty()) return rtl::Trim(l.substr(4));
+  }
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
 // Host hooks live in the library's C++ side; the same toolchain builds both.
 void LigaHospedeiro() {
   using Gancho = void (*)(prymex::MessageHook);
   using Pasta = void (*)(const std::string&);
-  using LePasta = std::string (*)();
   auto gancho = reinterpret_cast<Gancho>(
       dlsym(modulo, "_ZN6prymex14SetMessageHookESt8functionIFvNS_11MessageKindERKNSt7__cxx1112basic_stringIcSt11char_"
                     "traitsIcESaIcEEEEE"));
   auto pasta = reinterpret_cast<Pasta>(
       dlsym(modulo, "_ZN6prymex13SetWorkFolderERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
-  auto lePasta = reinterpret_cast<LePasta>(dlsym(modulo, "_ZN6prymex10WorkFolderB5cxx11Ev"));
   if (gancho)
     gancho([](prymex::MessageKind k, const std::string& texto) {
       vcl::MessageDlg(texto, k == prymex::MessageKind::Error ? vcl::DlgType::Error : vcl::DlgType::Information,
                       vcl::DlgButtons::OK);
     });
-  // The folder the makers' libraries find on their own, fixed now so a later
-  // change of the current folder does not split the printer's files.
-  std::string p = lePasta ? lePasta() : std::string();
-  std::error_code ec;
-  p = std::filesystem::absolute(p.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(p), ec).string();
-  pastaTrabalho = p;
-  if (pasta) pasta(p);
+  if (pasta) pasta(pastaTrabalho);
 }
 
 core::TWinPdv& W() { return *core::WinPdv; }
@@ -219,6 +226,11 @@ bool CarregaECF() {
     return false;
   }
   Mensagem("Inicializando biblioteca para ECF...");
+  // Fixed now, and handed to every library and program the printer's makers
+  // start, so a later change of the current folder does not split its files.
+  std::error_code ec;
+  pastaTrabalho = std::filesystem::absolute(PastaFiscal(), ec).lexically_normal().string();
+  setenv("VOZ_ECF_DIR", pastaTrabalho.c_str(), 1);
   modulo = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!modulo) {
     Mensagem("");
