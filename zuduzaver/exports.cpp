@@ -10,6 +10,8 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfUfir.h"
+#include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniCFTra.h"
 #include "zuduzaver/UniCfCla.h"
 #include "zuduzaver/UniCfFnl.h"
@@ -124,12 +126,12 @@ ZZ_EXPORT(fListagem_Ven, zz::MostraForm(zz::ForCFVen), ZZ_STD)
 ZZ_EXPORT(fListagem_Cond, zz::MostraForm(zz::ForCfCond), ZZ_STD)
 ZZ_EXPORT(fListagem_Descontos, ZZ_NA("Listagem da Tabela de Descontos EPP"), ZZ_STD)
 ZZ_EXPORT(fListagem_Naturezas, zz::MostraForm(zz::ForCfNat), ZZ_STD)
-ZZ_EXPORT(fListagem_Upf, ZZ_NA("Listagem de UPF´s"), ZZ_STD)
+ZZ_EXPORT(fListagem_Upf, zz::MostraForm(zz::ForCfUpf), ZZ_STD)
 ZZ_EXPORT(fListagem_Grupos, ZZ_NA("Listagem de Grupos / Subgrupos"), ZZ_STD)
 ZZ_EXPORT(fListagem_Cnae, zz::MostraForm(zz::ForCfCnae), ZZ_STD)
 ZZ_EXPORT(fListagem_Cae, zz::MostraForm(zz::ForCfCae), ZZ_STD)
 ZZ_EXPORT(fListagem_Selic, ZZ_NA("Listagem da Selic"), ZZ_STD)
-ZZ_EXPORT(fListagem_Ufir, ZZ_NA("Listagem de Ufir´s"), ZZ_STD)
+ZZ_EXPORT(fListagem_Ufir, zz::MostraForm(zz::ForCfUfir), ZZ_STD)
 ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
 ZZ_EXPORT(fListagem_Cor, zz::MostraForm(zz::ForCfCor), ZZ_STD)
 ZZ_EXPORT(fListagem_Cen, zz::MostraForm(zz::ForCfCen), ZZ_STD)

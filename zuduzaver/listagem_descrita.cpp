@@ -75,7 +75,8 @@ TListagemDescrita::TListagemDescrita(const TDescricaoListagem& d)
   if (d.colunasRelatorio > 1) {
     // The captions stand again over each further column.
     Report.columns.count = d.colunasRelatorio;
-    const double largura = Report.bodyWidth() / d.colunasRelatorio;
+    Report.columns.width = d.larguraColuna;
+    const double largura = d.larguraColuna > 0 ? d.larguraColuna : Report.bodyWidth() / d.colunasRelatorio;
     for (int k = 1; k < d.colunasRelatorio; ++k)
       for (const TColuna& c : d.colunas.at(0)) {
         auto& cap = Report.pageHeader.add<reports::Label>(reports::Box{c.x + k * largura, 18, c.w, 4}, c.caption);

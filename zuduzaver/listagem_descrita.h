@@ -72,6 +72,7 @@ struct TDescricaoListagem {
   // The host's dataset whose row count is the emptiness test.
   bde::TDataSet* TPool::*tabelaHost = nullptr;
   int colunasRelatorio = 1;  // newspaper columns, captions over each
+  double larguraColuna = 0;  // 0: the width shared out
   TRodape rodape = TRodape::Nenhum;
 };
 

@@ -214,6 +214,7 @@ void TListingForm::ImprimeRelatorio() {
     }
   } fim{this};
 
+  if (!PodeExecutar()) return;
   if (MomentoAntesConsulta() == TAntesConsulta::Inicio && P.ProcAntesConsulta) P.ProcAntesConsulta();
   if (UsaConsulta() && !AbreConsulta()) return;
   if (TipoVazio() != TVazio::Nenhum && SemLinhas()) {

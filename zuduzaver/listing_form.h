@@ -141,6 +141,8 @@ class TListingForm : public QWidget {
   // Pressed state of the report buttons: reset before or after the run.
   virtual bool ResetBotoesAntes() const { return false; }
   virtual bool ResetBotoesDepois() const { return false; }
+  // The member's checks of its options before anything runs; false stops.
+  virtual bool PodeExecutar() { return true; }
   virtual TAntesConsulta MomentoAntesConsulta() const { return TAntesConsulta::Inicio; }
   virtual TVazio TipoVazio() const { return TVazio::Mensagem; }
   virtual bool FechaQuandoVazio() const { return true; }

@@ -17,8 +17,11 @@
 #include <sstream>
 
 #include "platform/reports/preview.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/cursors.h"
+#include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "zuduzaver/UniCFBan.h"
 #include "zuduzaver/UniCFNat.h"
@@ -34,6 +37,8 @@
 #include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfQuebTec.h"
 #include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UniCfUfir.h"
+#include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfProc.h"
@@ -54,6 +59,8 @@ void fListagem_Cae(ZZ_STANDARD_ARGS);
 void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
+void fListagem_Ufir(ZZ_STANDARD_ARGS);
+void fListagem_Upf(ZZ_STANDARD_ARGS);
 void fListagem_Obs(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
                    bde::TDataSet* const* TabObservacoes, bde::TSession* const* SessaoAtual,
                    const std::string& CodigoModulo, zz::TProcAtivacao ProcAtivacao,
@@ -521,6 +528,90 @@ TEST(ListingHostFolders, NomeBancoIsTheCentralCompanysFolderAndDiretorioDadosThe
   }
   zz::LiberaTabPadroes();
   zz::Pool() = zz::TPool{};
+}
+
+}  // namespace
+
+
+namespace {
+
+// UFIR and UPF: one date range, both end days included, the values in
+// newspaper columns.
+TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
+  struct Caso {
+    zz::TStandardExport fn;
+    std::function<zz::TListagemPeriodo*()> form;
+    const char* tabela;
+    const char* data;
+    const char* valor;
+    const char* titulo;
+    int colunas;
+    std::vector<std::string> valores;  // of the rows in the range, in date order
+    std::vector<std::string> datas;    // as the report writes them
+  } casos[] = {
+      {fListagem_Ufir, [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir); }, "TbUfir", "dat_ufi",
+       "val_ufi", "Tabela de Ufir", 3, {"1,1000", "1,2000", "1,3000"}, {"01/02/2005", "15/02/2005", "28/02/2005", "31/01/2005", "01/03/2005"}},
+      {fListagem_Upf, [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf); }, "TbUpf", "dat_upf", "val_upf",
+       "Tabela de Upf", 4, {"1,10", "1,20", "1,30"}, {"01/02/05", "15/02/05", "28/02/05", "31/01/05", "01/03/05"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tabela);
+    inst.Cria("", {c.tabela});
+    inst.InsereVarias(c.tabela, {{{c.data, "28/02/2005"}, {c.valor, "1,3"}},
+                                 {{c.data, "31/01/2005"}, {c.valor, "1,0"}},
+                                 {{c.data, "01/02/2005"}, {c.valor, "1,1"}},
+                                 {{c.data, "01/03/2005"}, {c.valor, "1,4"}},
+                                 {{c.data, "15/02/2005"}, {c.valor, "1,2"}}});
+    host::ChamaExportPadrao(c.fn, inst.host);
+    zz::TListagemPeriodo* f = c.form();
+    ASSERT_TRUE(f);
+    // Activation fills only the empty fields: a month back to today.
+    f->FormActivate();
+    EXPECT_EQ(f->Ed_DtIni->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
+    EXPECT_EQ(f->Ed_DtFin->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
+    f->Ed_DtIni->SetText("01/02/2005");
+    f->FormActivate();
+    EXPECT_EQ(f->Ed_DtIni->Text(), "01/02/2005");
+    f->Ed_DtFin->SetText("28/02/2005");
+
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    Processa();
+    ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    const auto textos = f->LastDocument().allTexts();
+    std::vector<std::string> esperado{c.titulo, "Período: 01/02/2005 a 28/02/2005", c.datas[0], c.valores[0],
+                                      c.datas[1], c.valores[1], c.datas[2], c.valores[2], "Total:", "3"};
+    EXPECT_TRUE(EmOrdem(textos, esperado));
+    EXPECT_FALSE(EmOrdem(textos, {c.datas[3]}));
+    EXPECT_FALSE(EmOrdem(textos, {c.datas[4]}));
+    EXPECT_EQ(f->Report.columns.count, c.colunas);
+    EXPECT_NE(f->Query.Text().find("BETWEEN :DataInicial AND :DataFinal)"), std::string::npos);
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+
+    // A missing date stops before anything runs; a date that does not exist
+    // ends in the error box, and nothing prints.
+    const int antes = host::counters().antesConsulta;
+    f->Ed_DtIni->Clear();
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      dlg.expect("Período Inicial não informado !", vcl::ModalResult::OK);
+      QTest::mouseClick(f->Bt1, Qt::LeftButton);
+      dlg.verify();
+    }
+    EXPECT_EQ(host::counters().antesConsulta, antes);
+    f->Ed_DtIni->SetText("31/02/2005");
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      dlg.expect(vcl::ModalResult::OK);
+      QTest::mouseClick(f->Bt1, Qt::LeftButton);
+      dlg.verify();
+      ASSERT_EQ(dlg.calls().size(), 1u);
+      EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
+    }
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
 }
 
 }  // namespace
