@@ -789,3 +789,127 @@ TEST_F(Queda, AnAlterationKilledAtEachWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Alteracao, VanishedSuppliersAndComponentsKeepTheirRowsAndMarkedRowsGo) {
+  const std::string kit = "001.000400001";
+  // Supplier 9 and component 001.000999999 exist nowhere any more.
+  inst.Acrescenta("TbRif", {{"num_rif=1", "ite_rif=" + kit, "for_rif=9", "cif_rif=A9", "cus_rif=3"},
+                            {"num_rif=2", "ite_rif=" + kit, "for_rif=2", "cif_rif=B2"},
+                            {"num_rif=3", "ite_rif=" + kit, "for_rif=1", "cif_rif=C1"}});
+  inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + kit, "cif_cit=001.000999999", "qtd_cit=4"},
+                            {"num_cit=2", "cip_cit=" + kit, "cif_cit=001.000200007", "qtd_cit=1500"}});
+  TForIte& f = Abre();
+  Altera(kit);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  EXPECT_EQ(f.Celula(f.GradeFor, 0, 1), "(não encontrado)");
+  EXPECT_EQ(f.Celula(f.GradeFor, 1, 1), "FORNECEDOR DOIS");
+  EXPECT_EQ(f.Celula(f.GradeComp, 0, 1), "(não encontrado)");
+  EXPECT_EQ(f.Celula(f.GradeComp, 1, 2), "1.500,00");
+  // Ctrl+Delete marks a row, twice unmarks it; a marked row is not written.
+  f.GradeFor->setFocus();
+  f.GradeFor->setCurrentCell(2, 0);
+  QTest::keyClick(f.GradeFor, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(f.Celula(f.GradeFor, 2, 4), "*");
+  f.GradeFor->setCurrentCell(1, 0);
+  QTest::keyClick(f.GradeFor, Qt::Key_Delete, Qt::ControlModifier);
+  QTest::keyClick(f.GradeFor, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(f.Celula(f.GradeFor, 1, 4), "");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_EQ(Le("TbRif", "ite_rif;for_rif;cif_rif;cus_rif"),
+            (std::vector<std::string>{"ite_rif=" + kit + " for_rif=9 cif_rif=A9 cus_rif=3",
+                                      "ite_rif=" + kit + " for_rif=2 cif_rif=B2 cus_rif=0"}));
+  EXPECT_EQ(Le("TbCit", "cip_cit;cif_cit;qtd_cit"),
+            (std::vector<std::string>{"cip_cit=" + kit + " cif_cit=001.000999999 qtd_cit=4",
+                                      "cip_cit=" + kit + " cif_cit=001.000200007 qtd_cit=1500"}));
+}
+
+TEST_F(Produtos, ABranchWritesTheProductCentrallyAndItsStockInItsOwnFolder) {
+  const std::string filial = inst.Padroes() + "/002";
+  for (const char* t : {"TbSit", "TbTit", "TbDRS", "TbRent"}) core_test::CriaDoDicionario(t, filial, "", false);
+  core_test::AcrescentaLinhas(inst.padroes->TbEmp, {{"cod_emp=2", "nom_emp=FILIAL", "cen_emp=1",
+                                                     "cfg_emp=" + std::string(100, 'N'), "cdq_emp=3", "cdv_emp=2"}});
+  core::DiretorioEmpresa = filial;
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  Preenche("1", "2", "F1");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;cdr_ite", "001.000200008"), "cdi_ite=001.000200008 cdr_ite=F1");
+  EXPECT_EQ(inst.Le(filial, "TbSit", "ite_sit"), std::vector<std::string>{"ite_sit=001.000200008"});
+  EXPECT_EQ(Linha("TbSit", "ite_sit", "001.000200008"), "");
+}
+
+// The form's window is never shown nor activated: no focus event arrives, and
+// the rules still run on Enter.
+TEST_F(Produtos, AnIncludeInAWindowNeverActivated) {
+  TForIte& f = Abre(false);
+  f.BtIte1Click();
+  QTest::keyClicks(f.Ed_Grupo, "1");
+  QTest::keyClick(f.Ed_Grupo, Qt::Key_Return);
+  EXPECT_EQ(f.Lb_Grupo->text().toStdString(), "MERCEARIA");
+  QTest::keyClicks(f.Ed_Sub, "2");
+  QTest::keyClick(f.Ed_Sub, Qt::Key_Return);
+  EXPECT_EQ(f.Lb_Sub->text().toStdString(), "MASSAS");
+  QTest::keyClicks(f.Ed_Codigo, "27");
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Código já cadastrado!", ModalResult::OK);
+    QTest::keyClick(f.Ed_Codigo, Qt::Key_Return);
+  }
+  f.Ed_Codigo->setText("2700");
+  QTest::keyClick(f.Ed_Codigo, Qt::Key_Return);
+  QTest::keyClick(f.Ed_Barra, Qt::Key_Return);
+  QTest::keyClicks(f.Ed_Nome, "sem janela");
+  EXPECT_EQ(f.Ed_Nome->text().toStdString(), "SEM JANELA");  // typed letters in capitals
+  {
+    ScriptedDialogs dlg;
+    QTest::keyClick(f.Ed_Nome, Qt::Key_PageDown);
+  }
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;cdr_ite;nom_ite", "001.000200008"),
+            "cdi_ite=001.000200008 cdr_ite=2700 nom_ite=SEM JANELA");
+}
+
+TEST_F(Produtos, ValidationChecksInOrderAndTheBrowseGridDeletesNothing) {
+  TForIte& f = Abre();
+  const int antes = f.Tabelas().TbIte->RecordCount();
+  QTest::keyClick(static_cast<QWidget*>(f.DBGrid1), Qt::Key_Delete);
+  EXPECT_EQ(f.Tabelas().TbIte->RecordCount(), antes);
+  f.BtIte1Click();
+  struct Caso {
+    const char *grupo, *sub, *codigo, *nome, *minimo, *maximo, *mensagem;
+  };
+  for (const Caso& c : std::vector<Caso>{
+           {"", "2", "X", "N", "", "", "Código do grupo inválido!"},
+           {"1", "", "X", "N", "", "", "Grupo/subgrupo inválido!"},
+           {"1", "2a", "X", "N", "", "", "Caractere inválido no subgrupo!"},
+           {"2", "1", "X", "N", "", "", "Não há subgrupo neste grupo para cadastrar produtos!"},
+           {"1", "9", "X", "N", "", "", "SubGrupo não encontrado!"},
+           {"1", "2", " ", "N", "", "", "Código inválido!"},
+           {"1", "2", "21", "N", "", "", "Código reduzido já cadastrado!"},
+           {"1", "2", "X", " ", "", "", "Nome do produto é obrigatório!"},
+           {"1", "2", "X", "N", "5", "2", "Estoque máximo não pode ser menor do que mínimo!"},
+       }) {
+    SCOPED_TRACE(c.mensagem);
+    f.Ed_Grupo->setText(c.grupo);
+    f.Ed_Sub->setText(c.sub);
+    f.Ed_Codigo->setText(c.codigo);
+    f.Ed_Nome->setText(c.nome);
+    f.Ed_EstMin->setText(c.minimo);
+    f.Ed_EstMax->setText(c.maximo);
+    ScriptedDialogs dlg;
+    dlg.expect(c.mensagem, ModalResult::OK);
+    f.GravaProduto();
+    EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  }
+  EXPECT_EQ(f.Tabelas().TbIte->RecordCount(), antes);
+}
+
+}  // namespace
