@@ -23,6 +23,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/products/UniIte.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/localiza.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
@@ -70,7 +71,8 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   };
   int linhas = 0, colunas = 0, vezes = 0;
   std::string titulo1, preco1Antes, preco1Depois, grupo, sub, negrito;
-  std::vector<std::string> menu;
+  std::vector<std::string> menu, ordens;
+  bool servico = false, novoVende = false;
   std::string novo;
   std::string indiceAntes, filtroAntes, indiceDepois, filtroDepois;
   bool filtradoAntes = false, filtradoDepois = false, mteAberta = false;
@@ -96,6 +98,12 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     negrito = f->DBGrid1->model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold() ? "sim" : "não";
     for (QAction* a : f->Idx_Menu->actions())
       if (!a->isSeparator()) menu.push_back(a->text().toStdString());
+    // Each item of the sort menu orders the grid by its index.
+    for (QAction* a : f->Idx_Menu->actions())
+      if (!a->isSeparator() && a->isEnabled()) {
+        a->trigger();
+        ordens.push_back(ite->IndexFieldNames());
+      }
     f->FormActivate();  // activating again adds no second set
     vcl::testing::saveScreenshotAs(f, "produtos_tabela");
     // Include: group and subgroup by Enter, as typed at the desk.
@@ -110,8 +118,18 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     QTest::keyClick(f->Ed_Codigo, Qt::Key_Return);
     QTest::keyClick(f->Ed_Barra, Qt::Key_Return);
     QTest::keyClicks(f->Ed_Nome, "MACARRAO DE TESTE");
+    QTest::keyClicks(f->Ed_Barra, "");
+    f->Ed_Barra->setText("7899999999994");
     f->Ed_Preco[0]->setText("1234,56");
     vcl::testing::saveScreenshotAs(f, "produtos_ficha_inclusao");
+    // A kit of one component, typed on the Composição page.
+    f->Cb_Kit->setChecked(true);
+    f->Cb_Kit->setFocus();
+    QTest::keyClick(f->Cb_Kit, Qt::Key_Return);
+    f->PoeCelula(f->GradeComp, 0, 0, "1");
+    f->TrataEnterComposicao(0);
+    f->PoeCelula(f->GradeComp, 0, 2, "2");
+    vcl::testing::saveScreenshotAs(f, "produtos_composicao");
     {
       ScriptedDialogs dlg;
       QTest::keyClick(f->Ed_Nome, Qt::Key_PageDown);
@@ -136,6 +154,11 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     t.TableName = ite->TableName;
     t.Open();
     if (t.Locate("cdr_ite", bde::Variant(std::string("98765")))) novo = t.FieldByName("cdi_ite")->AsString();
+    // The sale screen finds a service by its reduced code and the new kit by
+    // its bar code: index, filter and filtering were given back.
+    bool estoque = false;
+    servico = venda::LocalizaProduto("255", false, estoque);
+    novoVende = venda::LocalizaProduto("7899999999994", false, estoque);
     QTest::keyClick(tela, Qt::Key_F12);  // opens again
     QCoreApplication::processEvents();
     core::SolicitaFim();
@@ -158,6 +181,9 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   EXPECT_EQ(negrito, "sim");
   EXPECT_EQ(menu, (std::vector<std::string>{"Ordenar por", "Código interno", "Código reduzido", "Código de barra",
                                             "Descrição"}));
+  EXPECT_EQ(ordens, (std::vector<std::string>{"", "CDR_ITE", "CDB_ITE", "NOM_ITE"}));
+  EXPECT_TRUE(servico);
+  EXPECT_TRUE(novoVende);
   EXPECT_EQ(grupo, "MERCEARIA");
   EXPECT_EQ(sub, "MASSAS");
   EXPECT_EQ(novo, "001.000200017");
