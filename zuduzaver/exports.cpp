@@ -38,6 +38,7 @@
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/Unicfcli.h"
+#include "zuduzaver/UniCfPlaG.h"
 #include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {
@@ -227,12 +228,12 @@ ZZ_EXPORT(fListagem_Cli, zz::MostraForm(zz::ForCfCli), OperadorAtual, TabTitulos
           ParametroProdutos1, ParametroProdutos2, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcRoredez,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_PlaG, ZZ_NA("Listagem do Plano de Contas Gerencial"), EmpresaAtual, OperadorAtual,
+ZZ_EXPORT(fListagem_PlaG, zz::MostraForm(zz::ForCfPlaG), EmpresaAtual, OperadorAtual,
           TabPlanoGerencial, SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados,
           ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Pla, ZZ_NA("Listagem do Plano de Contas"), EmpresaAtual, OperadorAtual, TabPlano,
+ZZ_EXPORT(fListagem_Pla, zz::MostraForm(zz::ForCfPla), EmpresaAtual, OperadorAtual, TabPlano,
           SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados, FuncTestaConta,
           ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,

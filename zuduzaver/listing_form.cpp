@@ -235,16 +235,18 @@ void TListingForm::ImprimeRelatorio() {
   PoeEmpresa(nome);
   PreparaImpressao();
 
-  if (DeviceType == TDeviceType::Screen && Encaixa()) {
-    // The panel keeps the focus a closed preview gave it back; the page
-    // switch would hand it the focus again and leave the preview at once.
-    Pn_Parent->clearFocus();
-    if (MostraVisualizando()) MostraMensagem(Barra_Msg, "Visualizando...");
-    setWindowState(windowState() | Qt::WindowMaximized);
-    Paginas->setCurrentWidget(Pg_Visualizacao);
-    PainelPreview() = Pn_Parent;
-  }
+  if (DeviceType == TDeviceType::Screen && Encaixa()) MostraVisualizacao();
   Imprime();
+}
+
+void TListingForm::MostraVisualizacao() {
+  // The panel keeps the focus a closed preview gave it back; the page switch
+  // would hand it the focus again and leave the preview at once.
+  Pn_Parent->clearFocus();
+  if (MostraVisualizando()) MostraMensagem(Barra_Msg, "Visualizando...");
+  setWindowState(windowState() | Qt::WindowMaximized);
+  Paginas->setCurrentWidget(Pg_Visualizacao);
+  PainelPreview() = Pn_Parent;
 }
 
 // Steps 2 to 5 of the run: the query's lines and its open, in the member's
@@ -298,7 +300,7 @@ void TListingForm::Imprime() {
   if (TTabPadroes* tp = TabPadroes())
     if (!tp->TbEmp.Active() && !tp->TbEmp.DatabaseName.empty()) tp->PipeEmp.open();
   reports::Report& relatorio = RelatorioAtual();
-  relatorio.source = &Pipeline;
+  relatorio.source = Fonte();
   lastDocument_ = reports::LayoutReport(relatorio);
   if (DeviceType == TDeviceType::Screen) {
     if (auto* old = reports::TFPreview::dockedIn(Pn_Parent)) {

@@ -113,7 +113,7 @@ class TListingForm : public QWidget {
   reports::Label* RbLb_Periodo = nullptr;
   reports::Image* ppLogo = nullptr;
 
-  void ImprimeRelatorio();
+  virtual void ImprimeRelatorio();
   // The button handlers (Tag 1 screen, 2 printer, 3 close).
   void BtClick(int tag);
   std::string CurrentPage() const;  // "Pg_Config" or "Pg_Visualizacao"
@@ -204,6 +204,12 @@ class TListingForm : public QWidget {
   virtual reports::Report& RelatorioAtual() { return Report; }
   // The screen preview docks in the form, else it opens in its own window.
   virtual bool Encaixa() const { return true; }
+  // The rows of the report (the query's by default).
+  virtual reports::RowSource* Fonte() { return &Pipeline; }
+  // Lays out the run's report and shows it docked or prints it.
+  void Imprime();
+  // The preview page, maximized, its panel named for the next previewer.
+  void MostraVisualizacao();
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -214,7 +220,6 @@ class TListingForm : public QWidget {
   QVBoxLayout* configLayout_;  // members put their selections here
 
  private:
-  void Imprime();
   void ResetBotoes();
   bool AbreConsulta();
   void GravaErrosSQL();

@@ -14,6 +14,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
 #include "roredez/binding/ChamaRoredez.h"
+#include "zuduzaver/PrintFast.h"
 #include "zuduzaver/UniDeclara.h"
 
 namespace host {
@@ -118,6 +119,62 @@ bool FuncProdutosServicos(const std::string& text) {
 }
 void SetProdutosServicos(bool yes) { ProdutosServicos() = yes; }
 
+void ProcPartesConta(const std::string& code, std::array<std::string, 30>& parts, int& count) {
+  count = 0;
+  size_t inicio = 0;
+  while (count < 30) {
+    const size_t ponto = code.find('.', inicio);
+    parts[size_t(count++)] = code.substr(inicio, ponto == std::string::npos ? std::string::npos : ponto - inicio);
+    if (ponto == std::string::npos) break;
+    inicio = ponto + 1;
+  }
+  if (code.empty()) count = 0;
+}
+
+uint8_t FuncNivelConta(const std::string& code) {
+  std::array<std::string, 30> parts;
+  int n = 0;
+  ProcPartesConta(code, parts, n);
+  return static_cast<uint8_t>(n);
+}
+
+bool FuncTestaConta(const std::string& code) { return FuncNivelConta(code) < 3; }
+
+void ProcFormataConta(const std::string& code, int, int, std::string& result) { result = code; }
+
+void ProcFormataReduzido(int value, std::string& result) { result = std::to_string(value); }
+
+void ProcFormataTexto(std::string& result, const std::string& text, int width, const std::string&,
+                      const std::string& side) {
+  // Widths count 8-bit characters, as the printer does.
+  const QString t = QString::fromStdString(text).left(width);
+  const int falta = width - static_cast<int>(t.size());
+  QString r;
+  if (side == "R")
+    r = QString(falta, ' ') + t;
+  else if (side == "C")
+    r = QString(falta / 2, ' ') + t + QString(falta - falta / 2, ' ');
+  else
+    r = t + QString(falta, ' ');
+  result = r.toStdString();
+}
+
+namespace {
+std::string& ArquivoTexto() {
+  static std::string f;
+  return f;
+}
+}  // namespace
+
+std::string TextPrinterFile() { return ArquivoTexto(); }
+
+void ProcPreparaImpressora(zz::TPrintFast*& pf) {
+  if (!pf) return;
+  pf->PrinterName = zz::pfEpson9pinos;
+  pf->PrinterPort = pf->PrinterAdr = TextPrinterFile();
+  pf->CheckPrinterStatus = false;
+}
+
 void Sessao::Abre(const std::string& base, int codEmpresa, int codOperador) {
   diretorioBase = base;
   if (!diretorioBase.empty() && diretorioBase.back() != '/') diretorioBase += '/';
@@ -142,6 +199,7 @@ void Sessao::Abre(const std::string& base, int codEmpresa, int codOperador) {
     return tabelas + "/" + num;
   };
   diretorioDados = pasta(codEmpresa);
+  ArquivoTexto() = diretorioBase + "ImpressoraTexto.prn";
   const bde::TField* cen = empresa.FindField("cen_emp");
   const int64_t central = cen && !cen->IsNull() ? cen->AsInteger() : 0;
   nomeBanco = pasta(central > 0 ? central : codEmpresa);
@@ -229,10 +287,55 @@ const std::vector<Listagem>& Listagens() {
       {"fListagem_QuebTec", "Listagem de tabelas de quebra técnica", Argumentos::Padrao},
       {"fListagem_Cae", "Listagem do C.A.E.", Argumentos::Padrao},
       {"fListagem_Cnae", "Listagem do C.N.A.E.", Argumentos::Padrao},
-      {"fListagem_Pla", "Listagem do Plano de Contas", Argumentos::Propria},
-      {"fListagem_PlaG", "Listagem do Plano de Contas Gerencial", Argumentos::Propria},
+      {"fListagem_Pla", "Listagem do Plano de Contas", Argumentos::Plano},
+      {"fListagem_PlaG", "Listagem do Plano de Contas Gerencial", Argumentos::PlanoGerencial},
       {"fListagem_Orgaos", "Listagem Órgãos / Entidades", Argumentos::Propria}};
   return lista;
+}
+
+namespace {
+// A chart of accounts opened in the registries folder, with "codigo".
+void AbrePlano(bde::TTable& t, const char* nome, const Sessao& s) {
+  if (t.Active()) return;
+  t.Name = nome;
+  t.DatabaseName = s.nomeBanco;
+  t.TableName = nome;
+  if (!t.FindField("codigo")) {
+    t.AddCalculatedField("codigo", bde::TFieldType::ftString, 15);
+    t.OnCalcFields = [](bde::TDataSet& ds) {
+      std::string r;
+      const bde::TField* cdr = ds.FieldByName("cdr_pla");
+      if (!cdr->IsNull() && cdr->AsInteger() > 0) ProcFormataReduzido(static_cast<int>(cdr->AsInteger()), r);
+      ds.FieldByName("codigo")->SetAsString(r);
+    };
+  }
+  t.Open();
+}
+}  // namespace
+
+void ChamaListagemPla(TListagemPla* fn, Sessao& s) {
+  AbrePlano(s.plano, "TbPla", s);
+  bde::TDataSet* empresa = &s.empresa;
+  bde::TDataSet* operador = &s.operador;
+  bde::TDataSet* plano = &s.plano;
+  bde::TSession* sessao = s.sessao;
+  fn(&empresa, &operador, &plano, &sessao, s.codigoModulo, s.mostraVinculoMatriz ? 1 : 0, s.numeroArquivoPlano,
+     s.diretorioDados, FuncTestaConta, ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez,
+     ProcFormataConta, FuncNivelConta, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+     ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento,
+     ProcFormataTexto, ProcPreparaImpressora);
+}
+
+void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
+  AbrePlano(s.planoGerencial, "TbPlaG", s);
+  bde::TDataSet* empresa = &s.empresa;
+  bde::TDataSet* operador = &s.operador;
+  bde::TDataSet* plano = &s.planoGerencial;
+  bde::TSession* sessao = s.sessao;
+  fn(&empresa, &operador, &plano, &sessao, s.codigoModulo, s.mostraVinculoMatriz ? 1 : 0, s.numeroArquivoPlano,
+     s.diretorioDados, ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta,
+     FuncNivelConta, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+     ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
 
 bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
@@ -243,6 +346,10 @@ bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
   const Argumentos a = it == l.end() ? Argumentos::Padrao : it->argumentos;
   if (a == Argumentos::Clientes)
     ChamaListagemCli(reinterpret_cast<TExportCli>(sym), s);
+  else if (a == Argumentos::Plano)
+    ChamaListagemPla(reinterpret_cast<TListagemPla*>(sym), s);
+  else if (a == Argumentos::PlanoGerencial)
+    ChamaListagemPlaG(reinterpret_cast<TListagemPlaG*>(sym), s);
   else if (a == Argumentos::Padrao)
     ChamaExportPadrao(reinterpret_cast<zz::TStandardExport>(sym), s);
   else

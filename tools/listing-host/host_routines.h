@@ -3,6 +3,7 @@
 // report, SQL error log, initial capitals, date check, table registry), the
 // company and operator it has open, and the loading of libzuduzaver.so by
 // absolute path from the program folder.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,20 @@ void ProcRoredez(const std::string& caption, bde::TDataSet* dataSet, const std::
 // then offers the items each customer acquired). Yes unless a test says no.
 bool FuncProdutosServicos(const std::string& text);
 void SetProdutosServicos(bool yes);
+// The chart of accounts: codes are parts split at dots ("1.1.01"); an
+// account of a level above the last (3) is synthetic.
+bool FuncTestaConta(const std::string& code);
+void ProcPartesConta(const std::string& code, std::array<std::string, 30>& parts, int& count);
+uint8_t FuncNivelConta(const std::string& code);
+void ProcFormataConta(const std::string& code, int level, int zero, std::string& result);
+void ProcFormataReduzido(int value, std::string& result);
+// Text laid out in `width` characters: "L" left, "C" centred, "R" right.
+void ProcFormataTexto(std::string& result, const std::string& text, int width, const std::string& fill,
+                      const std::string& side);
+// The text printer: an Epson 9-pin model writing to a file of the installation
+// (TextPrinterFile()), no port check.
+void ProcPreparaImpressora(zz::TPrintFast*& pf);
+std::string TextPrinterFile();
 
 // What the routines saw (the host's own counters, for its log and tests).
 struct Counters {
@@ -56,6 +71,11 @@ Counters& counters();
 struct Sessao {
   bde::TTable empresa, operador;
   bde::TTable titulos, situacoes, clientes, vendedores, produtos, servicos;
+  // The charts of accounts, with the calculated field "codigo" (the reduced
+  // code as printed) that the account pick list shows.
+  bde::TTable plano, planoGerencial;
+  bool mostraVinculoMatriz = true;
+  int numeroArquivoPlano = 1;
   bde::TSession* sessao = &bde::Session();
   std::string diretorioBase;   // with its trailing separator
   std::string nomeBanco;       // registries: Tabelas/<central company>, without separator
@@ -83,13 +103,31 @@ using TExportCli = TListagemCli*;
 void ChamaListagemCli(TExportCli fn, Sessao& s);
 
 // The fifty listings of the library, by title, and the argument list each takes.
-enum class Argumentos { Padrao, Clientes, Propria };
+enum class Argumentos { Padrao, Clientes, Plano, PlanoGerencial, Propria };
 struct Listagem {
   const char* exportName;
   const char* titulo;
   Argumentos argumentos;
 };
 const std::vector<Listagem>& Listagens();
+
+// The account plan listings and their callers (the host opens its chart in
+// the registries folder before the call).
+using TListagemPla = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                          bde::TSession* const*, const std::string&, int, int32_t, const std::string&,
+                          zz::TFuncTestaConta, zz::TProcPartesConta, zz::TProcFormataReduzido, zz::TProcTrataErro,
+                          zz::TProcRoredez, zz::TProcFormataConta, zz::TFuncNivelConta, zz::TProcAtivacao,
+                          zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                          zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                          zz::TProcFechamento, zz::TProcFormataTexto, zz::TProcPreparaImpressora);
+using TListagemPlaG = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                           bde::TSession* const*, const std::string&, int, int32_t, const std::string&,
+                           zz::TProcPartesConta, zz::TProcFormataReduzido, zz::TProcTrataErro, zz::TProcRoredez,
+                           zz::TProcFormataConta, zz::TFuncNivelConta, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                           zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                           zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+void ChamaListagemPla(TListagemPla* fn, Sessao& s);
+void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s);
 
 // Calls the export `name` of the library with the argument list it takes;
 // false when the library has no such export. A listing whose own argument

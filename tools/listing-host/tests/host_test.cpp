@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <fstream>
 #include <QRadioButton>
 
 #include "platform/reports/preview.h"
@@ -179,6 +181,51 @@ TEST(ListingHost, TheCustomerListingRunsOnTheDemoShop) {
   EXPECT_GT(Conta(c, "Serviço(s) "), 5u);
   EXPECT_GT(Conta(c, "CLIENTE VIP"), 0u);
   janela->close();
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+namespace {
+
+// The two charts of accounts on the demo shop: the tree in the previewer, the
+// text run on the host's text printer file, the managerial chart's page n of m.
+TEST(ListingHost, TheChartsOfAccountsRunOnTheDemoShop) {
+  QTemporaryDir dir;
+  host::Sessao s;
+  s.Abre(InstalaDemo(dir).local, 1, 1);
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  ASSERT_TRUE(host::ChamaExport(lib, "fListagem_Pla", s));
+  QWidget* form = FormVisivel("ForCfPla");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QPushButton*>("BtVisualizar")->click();
+  auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  ASSERT_NE(pv, nullptr);
+  auto t = pv->document().allTexts();
+  EXPECT_TRUE(zz::testing::EmOrdem(t, {"Listagem do Plano de Contas Fiscal", "1", "ATIVO", "1.1", "     ATIVO CIRCULANTE",
+                                       "1.1.01", "          CAIXA GERAL", "Conta(s) Listada(s)", "25"}));
+  pv->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QRadioButton* b : form->findChild<QWidget*>("Rg_Modo")->findChildren<QRadioButton*>())
+    if (b->text() == "Texto") b->click();
+  form->findChild<QPushButton*>("BtImprimir")->click();
+  std::ifstream in(host::TextPrinterFile(), std::ios::binary);
+  const std::string impresso{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(impresso.substr(0, 3), "\x1B" "M\x0F");  // Epson 9 pins, 20 characters an inch
+  EXPECT_NE(impresso.find("LISTAGEM DO PLANO DE CONTAS FISCAL"), std::string::npos);
+  EXPECT_NE(impresso.find("  ATIVO NAO CIRCULANTE"), std::string::npos);
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  ASSERT_TRUE(host::ChamaExport(lib, "fListagem_PlaG", s));
+  form = FormVisivel("ForCfPlaG");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QPushButton*>("BtVisualizar")->click();
+  pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  ASSERT_NE(pv, nullptr);
+  t = pv->document().allTexts();
+  EXPECT_TRUE(zz::testing::EmOrdem(t, {"Página 1 de 1", "Listagem do Plano de Contas Gerencial", "RESULTADO DA LOJA"}));
   form->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
