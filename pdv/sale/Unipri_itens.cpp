@@ -374,9 +374,10 @@ void TForPri::AdicionaItem() {
     return devolveReserva();
   }
   bde::TTable& tmp = *tb.TbTmpPdv;
-  // Without the gift list the line's number; with it the row's record number.
+  // The line's number is its row's position: cancelled rows stay, so a
+  // number is never shown twice.
   AdicionaLinha(nome, Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total, tmp.FieldByName("SEQ_TMP")->AsInteger(),
-                ListaPresentes ? tmp.RecNo() : LinhasItens() + 1, CodigoNoivos > 0 && Ed_Entrega ? Ed_Entrega->text().toStdString() : std::string(),
+                tmp.RecNo(), CodigoNoivos > 0 && Ed_Entrega ? Ed_Entrega->text().toStdString() : std::string(),
                 CodigoNoivos > 0 ? NomesNoivos : std::string());
   if (Item.Desconto > 0) w.Venda.DescontoItens += Item.Desconto;
   AtualizaTotalItem(false);

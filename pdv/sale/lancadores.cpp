@@ -17,6 +17,7 @@
 #include "pdv/sale/UniAutoriza.h"
 #include "pdv/sale/UniCPF_CNPJ.h"
 #include "pdv/sale/UniF1.h"
+#include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
@@ -88,10 +89,18 @@ void TForPri::AbreRepoNFCe() { Autoriza(1); }
 void TForPri::AbreCancelamentoItem() {
   // The list keeps the keyboard (code 2) around the item cancel dialog.
   core::TWinPdv& w = W();
-  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  {
+    TForF2 f(*this, QApplication::activeWindow());
+    core::ExecutaModal(f);
+  }
   w.CodigoDialogo = 2;
   vcl::ProcessMessages();
   repaint();
+  // The last line gone: the list has nothing left to hold the keyboard for.
+  if (LinhasItens() == 0) {
+    w.CodigoDialogo = 0;
+    Foca(Ed_Codigo);
+  }
 }
 
 std::string TForPri::AbreDocumentoConsumidor() {

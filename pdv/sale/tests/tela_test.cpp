@@ -63,7 +63,7 @@ TEST_F(Tela, KeyDispatcherTable) {
       case Qt::Key_Delete:
         if (codigo != 2) return {"", true};
         if (modo == 1 || modo == 4) return {M, true};
-        return {aberta ? ND : NA, !aberta};
+        return {aberta ? "" : NA, !aberta};  // the item cancel, driven below
       case Qt::Key_Escape: return {"", false};
       default: return {"", true};
     }
@@ -73,7 +73,7 @@ TEST_F(Tela, KeyDispatcherTable) {
   core::ExecutaModal = [&](QDialog& d) {
     const std::string nome = d.objectName().toStdString();
     const std::map<std::string, int> codigos = {
-        {"ForF1", 1}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF9", 9}, {"ForIte", 12}};
+        {"ForF1", 1}, {"ForF2", 2}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF9", 9}, {"ForIte", 12}};
     EXPECT_TRUE(codigos.count(nome)) << nome;
     if (codigos.count(nome)) EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
     ++abertos[nome];
@@ -90,6 +90,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           const auto [msg, volta] = codigo == 0 ? comCodigo0(k, modo, aberta) : comOutroCodigo(k, codigo, modo, aberta);
           ScriptedDialogs dlg;
           if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);
+          if (codigo == 2 && k == Qt::Key_Delete && modo != 1 && modo != 4 && aberta) ++esperados["ForF2"];
           if (codigo == 0) {
             if (k == Qt::Key_F12) ++esperados["ForIte"];
             if (k == Qt::Key_F1) ++esperados["ForF1"];

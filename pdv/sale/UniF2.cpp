@@ -1,0 +1,227 @@
+#include "pdv/sale/UniF2.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "pdv/core/autorizacao.h"
+#include "pdv/core/eventos.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/tavro_calls.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/maiusculas.h"
+#include "pdv/sale/reservas.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+
+namespace venda {
+
+TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
+  setObjectName("ForF2");
+  setWindowTitle("Cancela Item");
+  pnItem = new QLabel(this);
+  pnItem->setObjectName("pnItem");
+  Ed_Data = new vcl::TMaskEdit(this);
+  Ed_Data->setObjectName("Ed_Data");
+  Ed_Data->SetEditMask("!99/99/9999;1;_");
+  Ed_Hora = new vcl::TMaskEdit(this);
+  Ed_Hora->setObjectName("Ed_Hora");
+  Ed_Hora->SetEditMask("!99:99:99;1;_");
+  Ed_Operador = new QLineEdit(this);
+  Ed_Operador->setObjectName("Ed_Operador");
+  Ed_Senha = new vcl::TPasswordEdit(this);
+  Ed_Senha->setObjectName("Ed_Senha");
+  Ed_Numero = new QLineEdit(this);
+  Ed_Numero->setObjectName("Ed_Numero");
+  for (QLineEdit* e : {Ed_Operador, static_cast<QLineEdit*>(Ed_Senha), Ed_Numero}) Maiusculas(e);
+  BtOk = new QPushButton("OK", this);
+  BtOk->setObjectName("BtOk");
+  btDados = new QPushButton("Nova Seleção", this);
+  btDados->setObjectName("btDados");
+  btCancelar = new QPushButton("Cancelar", this);
+  btCancelar->setObjectName("btCancelar");
+  for (QPushButton* b : {BtOk, btDados, btCancelar}) b->setAutoDefault(false);
+  auto* campos = new QFormLayout;
+  campos->addRow("Data:", Ed_Data);
+  campos->addRow("Hora:", Ed_Hora);
+  campos->addRow("Operador:", Ed_Operador);
+  campos->addRow("Senha:", Ed_Senha);
+  campos->addRow("Número:", Ed_Numero);
+  auto* botoes = new QHBoxLayout;
+  botoes->addWidget(BtOk);
+  botoes->addWidget(btDados);
+  botoes->addWidget(btCancelar);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addWidget(pnItem);
+  raiz->addLayout(campos);
+  raiz->addLayout(botoes);
+  connect(BtOk, &QPushButton::clicked, this, &TForF2::BtOkClick);
+  connect(btDados, &QPushButton::clicked, this, &TForF2::btDadosClick);
+  connect(btCancelar, &QPushButton::clicked, this, &TForF2::btCancelarClick);
+  // A typed number moves the selection to the line that shows it.
+  connect(Ed_Numero, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (QTreeWidgetItem* l = LinhaDoNumero(rtl::StrToIntDef(rtl::Trim(t.toStdString()), 0))) Seleciona(l);
+  });
+  auto* teclas = new vcl::KeyRouter(this);
+  teclas->Cancela([this] { btCancelarClick(); });
+  teclas->Caso("ED_NUMERO", Qt::Key_Return, [this] {
+    BtOk->click();
+    return true;
+  });
+  for (const char* nome : {"BTDADOS", "BTCANCELAR"})
+    teclas->Caso(nome, Qt::Key_Return, [this, nome] {
+      if (std::string(nome) == "BTDADOS") btDadosClick();
+      else if (btCancelar->isEnabled()) btCancelarClick();
+      return true;
+    });
+}
+
+void TForF2::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+  Ed_Senha->setFocus();
+}
+
+void TForF2::FormActivate() {
+  Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", rtl::Now()));
+  Ed_Hora->SetText(rtl::FormatDateTime("hh:nn:ss", rtl::Now()));
+  Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
+  QTreeWidgetItem* l = tela_.LMDListBox1->currentItem();
+  if (!l) l = tela_.LMDListBox1->topLevelItem(0);
+  if (l) Seleciona(l);
+  for (QPushButton* b : {BtOk, btDados, btCancelar}) b->setEnabled(true);
+}
+
+void TForF2::Seleciona(QTreeWidgetItem* linha) {
+  tela_.LMDListBox1->setCurrentItem(linha);
+  linha->setSelected(true);
+  if (Ed_Numero->text() != linha->text(0)) Ed_Numero->setText(linha->text(0));
+  pnItem->setText(linha->text(1));
+}
+
+void TForF2::btDadosClick() {
+  btCancelar->setEnabled(false);
+  Ed_Data->setFocus();
+  Ed_Data->selectAll();
+}
+
+void TForF2::btCancelarClick() {
+  Ed_Data->setFocus();
+  QDialog::reject();
+}
+
+QTreeWidgetItem* TForF2::LinhaDoNumero(int n) const {
+  if (n <= 0) return nullptr;
+  bde::TTable* tmp = Tabelas().TbTmpPdv;
+  QTreeWidget* lista = tela_.LMDListBox1;
+  for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* l = lista->topLevelItem(i);
+    if (l->text(0).toInt() != n) continue;
+    // The row behind the line must still be a live item line.
+    if (!tmp || !tmp->Locate("SEQ_TMP", bde::Variant(int64_t{tela_.SequenciaLinha(i)}))) return nullptr;
+    const int status = static_cast<int>(tmp->FieldByName("STA_TMP")->AsInteger());
+    return (status == 4 || status == 5 || status == 8) ? l : nullptr;
+  }
+  return nullptr;
+}
+
+void TForF2::BtOkClick() {
+  bde::TTable* opr = TabelasDoCaixa().TbOpr;
+  if (!opr ||
+      !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
+    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  QTreeWidgetItem* linha = LinhaDoNumero(rtl::StrToIntDef(rtl::Trim(Ed_Numero->text().toStdString()), 0));
+  if (!linha) {
+    vcl::MessageDlg("Número inválido!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    Ed_Numero->setFocus();
+    return;
+  }
+  Seleciona(linha);
+  if (vcl::MessageDlg("Confirma cancelar item [" + linha->text(0).toStdString() + "] " +
+                          linha->text(1).toStdString() + " ?",
+                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes) {
+    Ed_Data->setFocus();
+    QDialog::reject();
+    return;
+  }
+  if (!Cancela(linha)) return;
+  core::RegistraEvento("Cancela Item [" + linha->text(0).toStdString() + "] - autorizado por " +
+                       Ed_Operador->text().toStdString() + " - operador " + core::OperadorLogado.Nome);
+  // The list line goes; the message line shows the first live line's item.
+  delete linha;
+  QTreeWidget* lista = tela_.LMDListBox1;
+  if (lista->topLevelItemCount() > 0) lista->setCurrentItem(lista->topLevelItem(0));
+  if (lista->topLevelItemCount() == 0) {
+    tela_.Ed_Codigo->clear();
+    tela_.Ed_PainelInferior->clear();
+    tela_.AtualizaTotalItem(false);
+  } else {
+    tela_.Ed_PainelInferior->setText(lista->topLevelItem(0)->text(1));
+  }
+  lista->repaint();
+  Ed_Data->setFocus();
+  accept();
+}
+
+bool TForF2::Cancela(QTreeWidgetItem* linha) {
+  core::TWinPdv& w = *core::WinPdv;
+  bde::TTable& tmp = *Tabelas().TbTmpPdv;
+  const int64_t seq = tela_.SequenciaLinha(tela_.LMDListBox1->indexOfTopLevelItem(linha));
+  if (!tmp.Locate("SEQ_TMP", bde::Variant(seq))) return false;
+  const int cupom = static_cast<int>(tmp.FieldByName("NIC_TMP")->AsInteger());
+  // The coupon first, by the item's own number there; a refusal changes nothing.
+  if (w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1 && cupom > 0 && aceitoPelaImpressora_ != seq) {
+    if (!Fiscal().CancelaItemECF(std::to_string(cupom), tmp.FieldByName("ITE_TMP")->AsString(),
+                                 linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1,
+                                 tmp.FieldByName("VTO_TMP")->AsFloat()))
+      return false;
+    aceitoPelaImpressora_ = seq;
+  }
+  const double total = tmp.FieldByName("VTO_TMP")->AsFloat();
+  bde::TSession& s = bde::Session();
+  try {
+    s.StartTransaction();
+    if (bde::TTable* sit = Tabelas().TbSit) EstornaReservaItem(tmp, *sit);
+    tmp.Locate("SEQ_TMP", bde::Variant(seq));
+    tmp.Edit();
+    tmp.FieldByName("STA_TMP")->SetAsInteger(6);
+    tmp.Post();
+    s.Commit();
+  } catch (const std::exception& e) {
+    try {
+      if (tmp.State() != bde::TDataSetState::dsBrowse) tmp.Cancel();
+      if (s.InTransaction()) s.Rollback();
+      tmp.Refresh();
+    } catch (...) {
+    }
+    core::TrataErro("Não foi possível cancelar o item!", e);
+    return false;
+  }
+  tmp.FlushBuffers();
+  aceitoPelaImpressora_ = -1;
+  w.Venda.ItensCancelados += total;
+  return true;
+}
+
+}  // namespace venda

@@ -1,0 +1,263 @@
+// The item cancel: the line the operator chose, by its number, cancelled on
+// the coupon by the item's own number there; numbers never move.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "pdv/core/inicio.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF2.h"
+#include "pdv/sale/fiscal.h"
+#include "pdv/sale/reservas.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+const std::string kInvalido = "Número inválido!";
+
+std::string Confirma(const std::string& n) {
+  const char* nomes[] = {"", "ARROZ TIPO 1", "FEIJAO PRETO", "SABAO EM PO"};
+  return "Confirma cancelar item [" + n + "] " + nomes[std::stoi(n)] + " ?";
+}
+
+// A printer that takes every item and answers the item cancel as told.
+class ImpressoraCancela : public venda::ImpressoraFiscal {
+ public:
+  bool Carregada() const override { return true; }
+  bool InicializaECF(bool) override { return true; }
+  bool AbreCupomECF() override { return true; }
+  bool VendeItemECF(const venda::ItemFiscal&) override {
+    ++core::WinPdv->Ecf.ItensCupom;
+    return true;
+  }
+  bool CancelaItemECF(const std::string& numero, const std::string&, const std::string&, const std::string&, int,
+                      double) override {
+    cancelados.push_back(numero);
+    return aceita;
+  }
+  void EmiteReducaoZ() override {}
+  std::vector<std::string> cancelados;
+  bool aceita = true;
+};
+
+class Cancela : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    CriaOperadores();
+  }
+  void TearDown() override {
+    venda::DefineFiscal(nullptr);
+    Venda::TearDown();
+  }
+  // Three items rung up in the mode.
+  void TresItens(int modo) {
+    // Without the value fields an item goes in as it is found.
+    Prepara(std::string(modo == 3 ? "modo=pedido" : "modo=venda") + "\r\nCampos_Valor=sim\r\n", modo);
+    core::OperadorLogado.Nome = "CAIXA";
+    if (antesDosItens) antesDosItens();
+    AbreVenda();
+    ScriptedDialogs dlg;
+    for (const char* c : {"000001", "000002", "000003"}) Item(c);
+    ASSERT_EQ(form->LinhasItens(), 3);
+    form->LMDListBox1Enter();
+    ASSERT_EQ(w().CodigoDialogo, 2);
+  }
+  // Delete in the list: the dialog, driven by `acao` once shown.
+  void Delete(const std::function<void(venda::TForF2&)>& acao) {
+    core::ExecutaModal = [&](QDialog& d) {
+      auto& f = dynamic_cast<venda::TForF2&>(d);
+      f.show();
+      QApplication::setActiveWindow(&f);
+      acao(f);
+      if (f.isVisible()) f.close();
+    };
+    EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Delete, false), 0);
+  }
+  std::function<void()> antesDosItens;
+  static void Senha(venda::TForF2& f, const char* senha = "123") {
+    f.Ed_Senha->setText(senha);
+  }
+  std::vector<std::string> Numeros() {
+    std::vector<std::string> r;
+    for (int i = 0; i < form->LinhasItens(); ++i) r.push_back(form->LMDListBox1->topLevelItem(i)->text(0).toStdString());
+    return r;
+  }
+  std::vector<std::string> Status() {
+    std::vector<std::string> r;
+    for (const auto& l : LinhasTmp({"STA_TMP"})) r.push_back(l[0]);
+    return r;
+  }
+};
+
+TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
+  TresItens(3);
+  const double total1 = TbTmpPdv.Locate("ITE_TMP", bde::Variant(std::string("000001")))
+                            ? TbTmpPdv.FieldByName("VTO_TMP")->AsFloat() : 0;
+  // The first line reserved one unit of its item.
+  TbTmpPdv.Edit();
+  TbTmpPdv.FieldByName(venda::kCampoReserva)->SetAsFloat(1);
+  TbTmpPdv.Post();
+  TbSit.Locate("ite_sit", bde::Variant(std::string("000001")));
+  TbSit.Edit();
+  TbSit.FieldByName("sre_sit")->SetAsFloat(5);
+  TbSit.Post();
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma cancelar item [1] ARROZ TIPO 1 ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo,
+               ModalResult::Yes);
+    Delete([](venda::TForF2& f) {
+      EXPECT_EQ(f.Ed_Numero->text().toStdString(), "1");
+      EXPECT_EQ(f.pnItem->text().toStdString(), "ARROZ TIPO 1");
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Senha);
+      Senha(f);
+      QTest::keyClick(f.Ed_Senha, Qt::Key_Return);
+      QTest::keyClick(f.Ed_Numero, Qt::Key_Return);  // Enter on the number clicks OK
+    });
+  }
+  EXPECT_EQ(Status(), (std::vector<std::string>{"6", "5", "5"}));
+  EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "3"}));
+  EXPECT_DOUBLE_EQ(w().Venda.ItensCancelados, total1);
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 4);
+  EXPECT_EQ(w().CodigoDialogo, 2);
+  {
+    // A number typed over the proposed one moves the selection to its line.
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma cancelar item [3] SABAO EM PO ?", ModalResult::Yes);
+    Delete([](venda::TForF2& f) {
+      EXPECT_EQ(f.Ed_Numero->text().toStdString(), "2");
+      Senha(f);
+      f.Ed_Numero->clear();
+      QTest::keyClicks(f.Ed_Numero, "3");
+      EXPECT_EQ(f.pnItem->text().toStdString(), "SABAO EM PO");
+      f.BtOk->click();
+    });
+  }
+  EXPECT_EQ(Status(), (std::vector<std::string>{"6", "5", "6"}));
+  EXPECT_EQ(Numeros(), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "FEIJAO PRETO");
+  // A fourth item takes the next number, never one shown before.
+  {
+    ScriptedDialogs dlg;
+    Item("000004");
+  }
+  EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "4"}));
+}
+
+TEST_F(Cancela, BadNumbersWrongPasswordsAndNoChangeNothing) {
+  TresItens(3);
+  // A status-1 row at position 4 and a cancelled line at 1.
+  Linhas(TbTmpPdv, {{"sta_tmp=1"}});
+  TbTmpPdv.First();
+  TbTmpPdv.Edit();
+  TbTmpPdv.FieldByName("STA_TMP")->SetAsInteger(6);
+  TbTmpPdv.Post();
+  const auto antes = LinhasTmp();
+  for (const char* numero : {"0", "ABC", "1", "4", "5"}) {
+    SCOPED_TRACE(numero);
+    ScriptedDialogs dlg;
+    dlg.expect(kInvalido, vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    Delete([&](venda::TForF2& f) {
+      Senha(f);
+      f.Ed_Numero->setText(numero);
+      f.BtOk->click();
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Numero);
+    });
+  }
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("Confirma cancelar item [2] FEIJAO PRETO ?", ModalResult::No);
+    Delete([&](venda::TForF2& f) {
+      Senha(f, "321");
+      f.Ed_Numero->setText("2");
+      f.BtOk->click();
+      EXPECT_TRUE(f.isVisible());
+      Senha(f);
+      f.BtOk->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+  }
+  {
+    // "Nova Seleção" disables "Cancelar"; Esc still closes.
+    ScriptedDialogs dlg;
+    Delete([&](venda::TForF2& f) {
+      f.btDados->click();
+      EXPECT_FALSE(f.btCancelar->isEnabled());
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Data);
+      QTest::keyClick(f.Ed_Data, Qt::Key_Escape);
+      EXPECT_FALSE(f.isVisible());
+    });
+  }
+  EXPECT_EQ(LinhasTmp(), antes);
+  EXPECT_EQ(form->LinhasItens(), 3);
+  EXPECT_DOUBLE_EQ(w().Venda.ItensCancelados, 0);
+}
+
+TEST_F(Cancela, TheOnlyLiveLineGoneClearsTheCodeAndTheMessageLine) {
+  TresItens(3);
+  for (const char* n : {"1", "2", "3"}) {
+    ScriptedDialogs dlg;
+    dlg.expect(Confirma(n), ModalResult::Yes);
+    form->Ed_Codigo->setText("X");
+    Delete([&](venda::TForF2& f) {
+      Senha(f);
+      f.Ed_Numero->setText(n);
+      f.BtOk->click();
+    });
+  }
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "");
+  EXPECT_EQ(w().CodigoDialogo, 0);
+}
+
+TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {
+  ImpressoraCancela ecf;
+  venda::DefineFiscal(&ecf);
+  antesDosItens = [this] {
+    w().Ecf.EmUso = 1;
+    w().Ecf.Ativa = 1;
+  };
+  TresItens(2);
+  EXPECT_EQ(LinhasTmp({"NIC_TMP"}), (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"3"}}));
+  const auto antes = LinhasTmp();
+  ecf.aceita = false;
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma cancelar item [1] ARROZ TIPO 1 ?", ModalResult::Yes);
+    Delete([](venda::TForF2& f) {
+      Senha(f);
+      f.BtOk->click();
+      EXPECT_TRUE(f.isVisible());
+    });
+  }
+  EXPECT_EQ(LinhasTmp(), antes);
+  EXPECT_EQ(form->LinhasItens(), 3);
+  ecf.aceita = true;
+  for (const char* n : {"1", "3"}) {
+    ScriptedDialogs dlg;
+    dlg.expect(Confirma(n), ModalResult::Yes);
+    Delete([&](venda::TForF2& f) {
+      Senha(f);
+      f.Ed_Numero->setText(n);
+      f.BtOk->click();
+    });
+  }
+  EXPECT_EQ(ecf.cancelados, (std::vector<std::string>{"1", "1", "3"}));
+  EXPECT_EQ(Status(), (std::vector<std::string>{"6", "5", "6"}));
+}
+
+}  // namespace
