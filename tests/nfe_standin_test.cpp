@@ -2,8 +2,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QXmlStreamReader>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 
 #include "interfaces/nfe.h"
 #include "pdv/core/tests/fixture.h"
+#include "tests/nfce_xml.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -133,27 +132,10 @@ TEST_F(NfeStandIn, GeneratesTheDocumentOfTheReservedNumberAndMarksItIssued) {
                                                  "NFC-e: registrando a emissão"}));
   EXPECT_EQ(ArquivosSaida(), std::vector<std::string>{"NFCe-001-1-5.xml"});
 
-  QFile f(QString::fromStdString(Xml(1, 5)));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QXmlStreamReader x(&f);
-  std::map<std::string, std::string> raiz;
-  std::vector<std::map<std::string, std::string>> itens;
-  bool emItem = false;
-  while (!x.atEnd()) {
-    x.readNext();
-    if (x.isStartElement()) {
-      const std::string n = x.name().toString().toStdString();
-      if (n == "item") {
-        itens.emplace_back();
-        emItem = true;
-      } else if (n != "NFCe" && n != "itens") {
-        (emItem ? itens.back()[n] : raiz[n]) = x.readElementText().toStdString();
-      }
-    } else if (x.isEndElement() && x.name() == QStringLiteral("item")) {
-      emItem = false;
-    }
-  }
-  ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+  const nfce_test::Documento doc = nfce_test::LeDocumento(Xml(1, 5));
+  ASSERT_TRUE(doc.lido) << Xml(1, 5);
+  auto raiz = doc.raiz;
+  auto itens = doc.itens;
   EXPECT_EQ(raiz["numero"], "1");
   EXPECT_EQ(raiz["pedido"], "5");
   EXPECT_EQ(raiz["consumidor"], "123.456.789-09");

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
+#include "tests/nfce_xml.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/mensagens.h"
@@ -74,21 +79,86 @@ struct Rastro {
   int aberta = 0;
 };
 
-TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStands) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-  core_test::Instalacao inst;
+// A demo installation in mode "venda", its program folder linking
+// `bibliotecas` of the build (and empty stand-ins of the program and Pdox).
+demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<std::string>& bibliotecas = {}) {
   inst.dir.write("bin/VOZ", "");
   inst.dir.write("bin/libpdox.so", "");
+  for (const std::string& b : bibliotecas)
+    std::filesystem::create_symlink(std::string(VOZ_BIN_DIR) + "/" + b, inst.dir.path() + "/bin/" + b);
   demo::Opcoes o;
   o.pasta = inst.dir.path() + "/prog";
   o.programas = inst.dir.path() + "/bin";
   o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
   const demo::Resumo resumo = demo::Instala(o);
-  ASSERT_TRUE(resumo.falhas.empty());
-  {
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "modo", "venda");
+  EXPECT_TRUE(resumo.falhas.empty());
+  ini::TIniFile ini(resumo.ini);
+  ini.WriteString("funcionamento", "modo", "venda");
+  ini.WriteString("funcionamento", "usar_ecf", "nao");
+  return resumo;
+}
+
+void Enter(QLineEdit* e) {
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+void Digita(QLineEdit* e, const char* t) {
+  e->clear();
+  QTest::keyClicks(e, QString::fromUtf8(t));
+  Enter(e);
+}
+
+// Runs the program on the installation: `operador` logs in and `naTela`
+// works on the sale screen; then the program ends.
+void RodaPrograma(const std::string& operador, const std::string& senha,
+                  const std::function<void(venda::TForPri&)>& naTela) {
+  QPointer<venda::TForPri> tela;
+  core::PartesPrograma partes;
+  partes.CriaTelaVenda = [&tela]() -> QWidget* {
+    QWidget* w = venda::CriaTelaVenda();
+    tela = qobject_cast<venda::TForPri*>(w);
+    return w;
+  };
+  core::TForApr::MostraTelaVenda = [&] {
+    venda::MostraTelaVenda();
+    if (!tela) {
+      ADD_FAILURE() << "no sale screen after the login";
+    } else {
+      naTela(*tela);
+    }
+    core::SolicitaFim();
+  };
+  QTimer digitacao;
+  core_test::EntraQuandoPronto(digitacao, operador, senha);
+  static std::string nome = "VOZ";
+  char* argv[] = {nome.data()};
+  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+  core::TForApr::MostraTelaVenda = nullptr;
+}
+
+// Seller 1, condition `condicao`, customer `cliente`, and the three items
+// by bar code.
+void RegistraTresItens(venda::TForPri& tela, const char* condicao, const char* cliente) {
+  Digita(tela.Ed_Vend, "1");
+  Digita(tela.Ed_Cond, condicao);
+  Digita(tela.Ed_Cli, cliente);
+  for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) {
+    Digita(tela.Ed_Codigo, cdb);
+    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
+      if (!e->isEnabled()) continue;
+      if (e == tela.Ed_Quant)
+        Digita(e, "1");
+      else
+        Enter(e);
+    }
   }
+}
+
+TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStands) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = InstalaDemo(inst);
   const std::string empresa = resumo.local + "Tabelas/001";
   const std::string pdv = resumo.pathPdv + "Tabelas/001";
   auto rastro = [&] {
@@ -106,43 +176,12 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
   std::vector<std::vector<std::string>> dialogos;
   double total = 0;
   ImpressaoFeita impressao;
-  QPointer<venda::TForPri> tela;
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  core::TForApr::MostraTelaVenda = [&] {
-    venda::MostraTelaVenda();
-    if (!tela) {
-      ADD_FAILURE() << "no sale screen after the login";
-      core::SolicitaFim();
-      return;
-    }
-    auto enter = [](QLineEdit* e) {
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    auto digita = [&](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      enter(e);
-    };
+  RodaPrograma("ADMIN", "1234", [&](venda::TForPri& f) {
+    venda::TForPri* tela = &f;
+    auto enter = Enter;
+    auto digita = Digita;
     // Seller 1, condition 3 (30/60/90 days), customer 4 (credit limit 2 500).
-    digita(tela->Ed_Vend, "1");
-    digita(tela->Ed_Cond, "3");
-    digita(tela->Ed_Cli, "4");
-    for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) {
-      digita(tela->Ed_Codigo, cdb);
-      for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
-        if (!e->isEnabled()) continue;
-        if (e == tela->Ed_Quant)
-          digita(e, "1");
-        else
-          enter(e);
-      }
-    }
+    RegistraTresItens(f, "3", "4");
     // Three tries at closing: the program's own printing, No, the double.
     struct Tentativa {
       std::vector<std::string> textos;
@@ -171,14 +210,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       tentativas.push_back(rastro());
       recording::DefineImpressao(nullptr);
     }
-    core::SolicitaFim();
-  };
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  core::TForApr::MostraTelaVenda = nullptr;
+  });
   paradox::crashtest::setSkipSync(false);
 
   ASSERT_EQ(tentativas.size(), 3u);
@@ -233,6 +265,139 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
     soma += lan.FieldByName("VAL_LAN")->AsFloat();
   }
   EXPECT_NEAR(soma, total, 0.005);
+}
+
+// Answers Yes (or OK) to every dialog and keeps the texts.
+class SempreSim : public vcl::DialogService {
+ public:
+  SempreSim() : anterior_(vcl::setDialogs(this)) {}
+  ~SempreSim() override { vcl::setDialogs(anterior_); }
+  ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    return vcl::offers(c.buttons, ModalResult::Yes) ? ModalResult::Yes : ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+// The sale of company 001 gets its NFC-e from the library in the program
+// folder: the consumer's CPF comes from the library, the number from the
+// pool, and the document holds the recorded order. A failed generation gives
+// its number back, and the retry takes it.
+TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = InstalaDemo(inst, {"libnfe.so"});
+  const std::string prog = inst.dir.path() + "/prog/";
+  const std::string config = prog + "Reports/ConfigNFe001.ini";
+  ini::TIniFile(config).WriteString("SIMULACAO", "Documento", "123.456.789-09");
+  const std::string empresa = resumo.local + "Tabelas/001";
+
+  struct Venda {
+    int pedido = 0;
+    bool aberta = true;
+    std::vector<std::string> linha;  // the bottom line's texts while printing
+  };
+  std::vector<Venda> vendas;
+  RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    std::vector<std::string> linha;
+    QObject::connect(tela.Ed_PainelInferior, &QLineEdit::textChanged, [&linha](const QString& t) {
+      if (!t.isEmpty() && (linha.empty() || linha.back() != t.toStdString())) linha.push_back(t.toStdString());
+    });
+    for (int i = 0; i < 4; ++i) {
+      const bool falha = i == 2;
+      ini::TIniFile(config).WriteString("SIMULACAO", "Falha_fGeraXMLNFCE", falha ? "1" : "0");
+      if (i != 3) {  // the retry closes the failed sale again
+        // The item entry of a later sale may ask about prices; only the
+        // consumer's document matters here.
+        SempreSim respostas;
+        RegistraTresItens(tela, "3", "1");  // condition 3: 30/60/90 days
+        ASSERT_FALSE(respostas.textos.empty());
+        EXPECT_EQ(respostas.textos[0].rfind("O Cliente não possui CPF e/ou CNPJ cadastrado.", 0), 0u);
+      }
+      ScriptedDialogs dlg;
+      EXPECT_EQ(tela.DocumentoConsumidor, "123.456.789-09");
+      Digita(tela.Ed_Codigo, "");
+      tela.Ed_Recebido->clear();
+      QTest::keyClicks(tela.Ed_Recebido, "200");
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+      if (falha) {
+        dlg.expect("NFC-e não gerada: falha simulada.", ModalResult::OK);
+        dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+      }
+      linha.clear();
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+      Enter(tela.Ed_Recebido);
+      dlg.verify();
+      Venda v;
+      v.pedido = core::WinPdv->Venda.Pedido;
+      v.aberta = core::WinPdv->Venda.Aberta == 1;
+      auto inicio = std::find(linha.begin(), linha.end(), "Aguarde imprimindo nota fiscal");
+      v.linha.assign(inicio, inicio + std::min<long>(4, linha.end() - inicio));
+      EXPECT_TRUE(tela.Ed_PainelInferior->text().isEmpty());
+      vendas.push_back(v);
+    }
+  });
+  paradox::crashtest::setSkipSync(false);
+  ASSERT_EQ(vendas.size(), 4u);
+  EXPECT_FALSE(vendas[0].aberta);
+  EXPECT_FALSE(vendas[1].aberta);
+  EXPECT_TRUE(vendas[2].aberta);  // the failed one stays open
+  EXPECT_FALSE(vendas[3].aberta);
+  EXPECT_EQ(vendas[0].linha, (std::vector<std::string>{"Aguarde imprimindo nota fiscal", "NFC-e: lendo o pedido",
+                                                        "NFC-e: gerando o documento", "NFC-e: registrando a emissão"}))
+      << "then the line was emptied";
+
+  // Numbers 1, 2, then 3 given back and taken by the retry.
+  bde::TTable nfce;
+  nfce.DatabaseName = empresa;
+  nfce.TableName = "TbNFCE";
+  nfce.Open();
+  for (auto [numero, venda] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 3}}) {
+    SCOPED_TRACE(numero);
+    ASSERT_TRUE(nfce.Locate("NUM_NFCE", bde::Variant(int64_t{numero})));
+    EXPECT_EQ(nfce.FieldByName("STA_NFCE")->AsString(), "Emitida");
+    EXPECT_EQ(nfce.FieldByName("PED_NFCE")->AsInteger(), vendas[venda].pedido);
+    EXPECT_EQ(nfce.FieldByName("COS_NFCE")->AsInteger(), 1);
+  }
+  EXPECT_EQ(Campo(resumo.local + "Tabelas", "TbEmp", "COD_EMP", bde::Variant(int64_t{1}), "NM4_EMP"), 4);
+  const std::string eventos = inst.leProg("Temp/VOZ-eventos.log");
+  for (const std::string& linha : {"NFC-e 3 do pedido " + std::to_string(vendas[2].pedido) + " reservada",
+                                   "NFC-e 3 do pedido " + std::to_string(vendas[2].pedido) + " devolvida",
+                                   "NFC-e 3 do pedido " + std::to_string(vendas[3].pedido) + " emitida"})
+    EXPECT_NE(eventos.find(linha), std::string::npos) << linha << "\n" << eventos;
+
+  // The first document, read back: the order, the CPF, the three items as
+  // recorded and the recorded total.
+  const std::string xml = prog + "NFCe/001/NFCe-001-1-" + std::to_string(vendas[0].pedido) + ".xml";
+  const nfce_test::Documento doc = nfce_test::LeDocumento(xml);
+  ASSERT_TRUE(doc.lido) << xml;
+  auto raiz = doc.raiz;
+  auto itens = doc.itens;
+  EXPECT_EQ(raiz["numero"], "1");
+  EXPECT_EQ(raiz["pedido"], std::to_string(vendas[0].pedido));
+  EXPECT_EQ(raiz["consumidor"], "123.456.789-09");
+  const double tot = Campo(empresa, "TbVenda", "PED_MSA", bde::Variant(int64_t{vendas[0].pedido}), "TOT_MSA");
+  EXPECT_NEAR(std::stod(raiz["total"]), tot, 0.00005);
+  bde::TTable msp;
+  msp.DatabaseName = empresa;
+  msp.TableName = "TbMsp";
+  msp.Open();
+  msp.SetIndexFieldNames("PED_MSP");
+  msp.SetRange({bde::Variant(int64_t{vendas[0].pedido})}, {bde::Variant(int64_t{vendas[0].pedido})});
+  ASSERT_EQ(itens.size(), 3u);
+  ASSERT_EQ(msp.RecordCount(), 3);
+  size_t k = 0;
+  for (msp.First(); !msp.Eof(); msp.Next(), ++k) {
+    EXPECT_EQ(itens[k]["codigo"], msp.FieldByName("COD_MSP")->AsString());
+    EXPECT_DOUBLE_EQ(std::stod(itens[k]["quantidade"]), msp.FieldByName("QTD_MSP")->AsFloat());
+  }
+  // The sale went to the back office: four headers, nothing left behind.
+  EXPECT_EQ(Conta(empresa, "TbVenda"), 3);
+  EXPECT_EQ(Conta(resumo.pathPdv + "Tabelas/001", "TbVenPDV"), 0);
 }
 
 }  // namespace
