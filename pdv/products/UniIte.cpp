@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -614,7 +615,10 @@ void TForIte::AplicaTitulos() {
 
 void TForIte::FormActivate() {
   FechamentoPermitido = true;
-  if (core::TabPadroes && core::TabPadroes->TbOpr.Active()) core::ReposicionaOperador();
+  if (core::TabPadroes && core::TabPadroes->TbOpr.Active() && core::ReposicionaOperador()) {
+    const std::string icone = core::IconeOperador("ForIte");
+    if (!icone.empty()) setWindowIcon(QIcon(Q(icone)));
+  }
   if (Modo != TModo::Consulta) {
     BtIte5->setEnabled(true);
     BtIte5->setChecked(false);
@@ -733,7 +737,6 @@ void TForIte::MostraProduto() {
   // The row is sought only when the cursor stands elsewhere: browsing row by
   // row switches neither filter nor order (each switch re-reads the table).
   if (ite->IsEmpty() || ite->FieldByName("cdi_ite")->AsString() != CodigoInterno) {
-    const std::string nome = ite->IndexName(), campos = ite->IndexFieldNames();
     const bool filtrado = ite->Filtered();
     ite->DisableControls();
     ite->SetFiltered(false);
@@ -747,8 +750,6 @@ void TForIte::MostraProduto() {
     ite->SetFiltered(filtrado);
     if (!ite->IsEmpty() && ite->FieldByName("cdi_ite")->AsString() != CodigoInterno)
       ite->Locate("cdi_ite", bde::Variant(CodigoInterno));
-    (void)nome;
-    (void)campos;
     ite->EnableControls();
   }
   // Read from the product's own row whatever the filter shows.
@@ -771,18 +772,9 @@ void TForIte::MostraProduto() {
   Ed_NCM->setText(Q(p.FieldByName("ncm_ite")->AsString()));
   Ed_Vlc->setText(Q(rtl::FormatFloat("#0.000", p.FieldByName("vlc_ite")->AsFloat())));
   Ed_UVC->setText(Q(FormataValor(p.FieldByName("uvc_ite")->AsFloat(), true, CasasValor())));
-  // The stock row.
-  bde::TTable* sit = t_.TbSit;
-  bool temEstoque = false;
-  if (sit && sit->Active()) {
-    sit->SetIndexFieldNames("ite_sit");
-    temEstoque = sit->FindKey({bde::Variant(CodigoInterno)});
-  }
-  auto f = [&](const char* campo) { return sit->FieldByName(campo)->AsFloat(); };
+  if (t_.TbSit && t_.TbSit->Active()) t_.TbSit->SetIndexFieldNames("ite_sit");
   if (PaginaAtiva() == Ficha) MostraFicha();
   if (PaginaAtiva() == Tabela) MostraRodape();
-  (void)temEstoque;
-  (void)f;
   Cb_Kit->setChecked(rtl::StrToIntDef(p.FieldByName("tip_ite")->AsString(), 0) == 2);
   Ed_CompIte->setText(Q(p.FieldByName("nom_ite")->AsString()));
   Ed_CompApl->setText(Q(p.FieldByName("apl_ite")->AsString()));

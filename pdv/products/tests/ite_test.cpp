@@ -80,6 +80,18 @@ class Produtos : public ::testing::Test {
     f.Ed_Preco[0]->setText("1234,56");
     f.Ed_Custo->setText("1234,5");
   }
+  // One supplier typed on the first row and a kit of one component.
+  void FornecedorEKit(int fornecedor, const std::string& componente, const std::string& quantidade) {
+    TForIte& f = *form;
+    f.PoeCelula(f.GradeFor, 0, 0, std::to_string(fornecedor));
+    f.GradeFor->setCurrentCell(0, 0);
+    f.TrataEnterFornecedor(0);
+    f.Cb_Kit->setChecked(true);
+    f.GradeComp->setCurrentCell(0, 0);
+    f.PoeCelula(f.GradeComp, 0, 0, componente);
+    f.TrataEnterComposicao(0);
+    f.PoeCelula(f.GradeComp, 0, 2, quantidade);
+  }
   std::vector<std::string> Le(const std::string& tabela, const std::string& campos) {
     return inst.Le(inst.Empresa(), tabela, campos);
   }
@@ -645,14 +657,7 @@ TEST_F(Produtos, TwoStationsIncludingAtOnceNeverShareACodeOrARowNumber) {
           f.BtIte1Click();
           for (int i = 0; i < kCada; ++i) {
             Preenche("1", "6", "E" + std::to_string(travamento) + std::to_string(estacao) + "-" + std::to_string(i));
-            f.PoeCelula(f.GradeFor, 0, 0, std::to_string(estacao + 1));
-            f.GradeFor->setCurrentCell(0, 0);
-            f.TrataEnterFornecedor(0);
-            f.Cb_Kit->setChecked(true);
-            f.GradeComp->setCurrentCell(0, 0);
-            f.PoeCelula(f.GradeComp, 0, 0, "27");
-            f.TrataEnterComposicao(0);
-            f.PoeCelula(f.GradeComp, 0, 2, "1");
+            FornecedorEKit(estacao + 1, "27", "1");
             ScriptedDialogs dlg;
             f.GravaProduto();
             gravados += f.Ed_Codigo->text().isEmpty() ? 1 : 0;
@@ -764,14 +769,7 @@ TEST_F(Queda, AnIncludeKilledAtEachWrite) {
   Varredura([this](TForIte& f) {
     f.BtIte1Click();
     Preenche("1", "2", "900");
-    f.PoeCelula(f.GradeFor, 0, 0, "1");
-    f.GradeFor->setCurrentCell(0, 0);
-    f.TrataEnterFornecedor(0);
-    f.Cb_Kit->setChecked(true);
-    f.GradeComp->setCurrentCell(0, 0);
-    f.PoeCelula(f.GradeComp, 0, 0, "27");
-    f.TrataEnterComposicao(0);
-    f.PoeCelula(f.GradeComp, 0, 2, "2");
+    FornecedorEKit(1, "27", "2");
     f.GravaProduto();
   });
 }
