@@ -18,6 +18,7 @@
 #include "pdv/sale/UniCPF_CNPJ.h"
 #include "pdv/sale/UniF1.h"
 #include "pdv/sale/UniF2.h"
+#include "pdv/sale/UniF7.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
@@ -77,7 +78,17 @@ void TForPri::MostraAjuda() {
 
 void TForPri::AbreTEFAdministrativo() { Autoriza(2); }
 void TForPri::AbreDocumentosNaoFiscais() { DialogoAusente(W(), 5); repaint(); }
-void TForPri::AbreAjustesImpressora() { DialogoAusente(W(), 7); repaint(); }
+void TForPri::AbreAjustesImpressora() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 7;
+  {
+    TForF7 f(QApplication::activeWindow());
+    core::ExecutaModal(f);
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+}
 void TForPri::AbreAjustesGerais() {
   if (Autoriza(0) != vcl::ModalResult::Yes) return;
   DialogoAusente(W(), 8);

@@ -46,7 +46,7 @@ TEST_F(Tela, KeyDispatcherTable) {
       case Qt::Key_Escape: return {aberta ? ABANDONA : SAIR, false};
       case Qt::Key_F1: return {"", false};  // the help, driven below
       case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
-      case Qt::Key_F7: return {aberta ? EA : ND, false};
+      case Qt::Key_F7: return {aberta ? EA : "", false};  // the printer's settings, driven below
       case Qt::Key_F3: case Qt::Key_F8: case Qt::Key_F11:
         return {aberta ? EA : "", false};  // the authorisation, driven below
       case Qt::Key_F6: return {aberta ? EA : "", false};  // the mode dialog, driven below
@@ -73,7 +73,7 @@ TEST_F(Tela, KeyDispatcherTable) {
   core::ExecutaModal = [&](QDialog& d) {
     const std::string nome = d.objectName().toStdString();
     const std::map<std::string, int> codigos = {
-        {"ForF1", 1}, {"ForF2", 2}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF9", 9}, {"ForIte", 12}};
+        {"ForF1", 1}, {"ForF2", 2}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9}, {"ForIte", 12}};
     EXPECT_TRUE(codigos.count(nome)) << nome;
     if (codigos.count(nome)) EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
     ++abertos[nome];
@@ -96,6 +96,7 @@ TEST_F(Tela, KeyDispatcherTable) {
             if (k == Qt::Key_F1) ++esperados["ForF1"];
             if ((k == Qt::Key_F3 || k == Qt::Key_F8 || k == Qt::Key_F11) && !aberta) ++esperados["ForAutoriza"];
             if (k == Qt::Key_F6 && !aberta) ++esperados["ForF6"];
+            if (k == Qt::Key_F7 && !aberta) ++esperados["ForF7"];
             if (k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperados["ForF9"];
           }
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
