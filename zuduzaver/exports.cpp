@@ -10,6 +10,9 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/UniCfSer.h"
+#include "zuduzaver/unicfdep.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniCFTra.h"
@@ -125,7 +128,7 @@ ZZ_EXPORT(fListagem_Proc, zz::MostraForm(zz::ForCfProc), ZZ_STD)
 ZZ_EXPORT(fListagem_SitTrib, zz::MostraForm(zz::ForCFSit), ZZ_STD)
 ZZ_EXPORT(fListagem_Ven, zz::MostraForm(zz::ForCFVen), ZZ_STD)
 ZZ_EXPORT(fListagem_Cond, zz::MostraForm(zz::ForCfCond), ZZ_STD)
-ZZ_EXPORT(fListagem_Descontos, ZZ_NA("Listagem da Tabela de Descontos EPP"), ZZ_STD)
+ZZ_EXPORT(fListagem_Descontos, zz::MostraForm(zz::ForCfDep), ZZ_STD)
 ZZ_EXPORT(fListagem_Naturezas, zz::MostraForm(zz::ForCfNat), ZZ_STD)
 ZZ_EXPORT(fListagem_Upf, zz::MostraForm(zz::ForCfUpf), ZZ_STD)
 ZZ_EXPORT(fListagem_Grupos, ZZ_NA("Listagem de Grupos / Subgrupos"), ZZ_STD)
@@ -137,7 +140,7 @@ ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
 ZZ_EXPORT(fListagem_Cor, zz::MostraForm(zz::ForCfCor), ZZ_STD)
 ZZ_EXPORT(fListagem_Cen, zz::MostraForm(zz::ForCfCen), ZZ_STD)
 ZZ_EXPORT(fListagem_Ban, zz::MostraForm(zz::ForCFBan), ZZ_STD)
-ZZ_EXPORT(fListagem_Lot, ZZ_NA("Listagem de Lotes"), ZZ_STD)
+ZZ_EXPORT(fListagem_Lot, zz::MostraForm(zz::ForCFLot), ZZ_STD)
 ZZ_EXPORT(fListagem_His, zz::MostraForm(zz::ForCfHis), ZZ_STD)
 ZZ_EXPORT(fListagem_ReD, zz::MostraForm(zz::ForCfRed), ZZ_STD)
 
@@ -159,7 +162,7 @@ ZZ_EXPORT(fListagem_Tra, zz::MostraForm(zz::ForCFTra), OperadorAtual, EmpresaAtu
           NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcAtivacao,
           ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Servicos, ZZ_NA("Listagem de Serviços"), OperadorAtual, EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Servicos, zz::MostraForm(zz::ForCFSer), OperadorAtual, EmpresaAtual, SessaoAtual,
           CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL,
           ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioDados, ProcCriacaoForm, FuncFormatoDecimal,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)

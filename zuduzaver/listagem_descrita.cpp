@@ -90,7 +90,7 @@ TListagemDescrita::TListagemDescrita(const TDescricaoListagem& d)
     Report.pageFooter.add<reports::Line>(reports::Box{0, 0.5, Report.bodyWidth(), 0});
     Report.pageFooter.printOnLastPage = d.rodape == TRodape::Todas;
   }
-  MontaTotal(d.total);
+  if (d.total) MontaTotal(d.total);
   if (d.tabela) RegistraTabelas();
 }
 

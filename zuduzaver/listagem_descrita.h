@@ -59,7 +59,7 @@ struct TDescricaoListagem {
   double alturaCabecalho = 0;  // 0: room for the caption rows
   double alturaDetalhe = 0;    // 0: one line a caption row
   std::vector<std::vector<TColuna>> colunas = {};
-  const char* total = "Total:";
+  const char* total = "Total:";  // nullptr: no count
   // ---- data other than a query ----
   // A host data source, taken again at every run.
   TDataSource* (*fonte)() = nullptr;

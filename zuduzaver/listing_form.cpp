@@ -464,6 +464,12 @@ void TListingForm::MontaTotal(reports::Report& r, const std::string& label) {
 
 namespace zz {
 
+reports::DBText* TListingForm::CampoDetalhe(const std::string& field) {
+  for (auto& e : Report.detail.items)
+    if (auto* t = dynamic_cast<reports::DBText*>(e.get()); t && t->field == field) return t;
+  return nullptr;
+}
+
 void TListingForm::PedeTabelas(TabelaList lista) {
   TPool& P = Pool();
   if (P.ProcAbreTabelasForm) P.ProcAbreTabelasForm(objectName().toStdString(), lista);

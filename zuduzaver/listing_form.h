@@ -177,6 +177,8 @@ class TListingForm : public QWidget {
     MontaColunas(Report, linhas, topo);
   }
   void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo = 18);
+  // The detail's text of a field (its format set at the run).
+  reports::DBText* CampoDetalhe(const std::string& field);
   // Own names of the three buttons (BtVisualizar...), Tags kept.
   void NomeiaBotoes(const char* b1, const char* b2, const char* b3);
   // The order choice, with its first choice `inicial`.

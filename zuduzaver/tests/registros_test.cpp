@@ -36,7 +36,10 @@
 #include "zuduzaver/UniCfLocais.h"
 #include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UniCfSer.h"
+#include "zuduzaver/unicfdep.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
@@ -60,6 +63,18 @@ void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
+void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Descontos(ZZ_STANDARD_ARGS);
+void fListagem_Servicos(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
+                        bde::TSession* const* SessaoAtual, const std::string& CodigoModulo,
+                        zz::TProcAtivacao ProcAtivacao, zz::TProcIconeForm ProcIconeForm, const std::string& NomeBanco,
+                        zz::TProcTrataErro ProcTrataErro, zz::TProcGravaErroSQL ProcGravaErroSQL,
+                        zz::TProcAntesConsulta ProcAntesConsulta,
+                        zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula, const std::string& DiretorioDados,
+                        zz::TProcCriacaoForm ProcCriacaoForm, zz::TFuncFormatoDecimal FuncFormatoDecimal,
+                        zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,
+                        zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,
+                        zz::TProcFechamento ProcFechamento);
 void fListagem_Upf(ZZ_STANDARD_ARGS);
 void fListagem_Obs(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
                    bde::TDataSet* const* TabObservacoes, bde::TSession* const* SessaoAtual,
@@ -124,7 +139,7 @@ const Tabela kHis{"TbHis", Pasta::Central,
 const std::vector<Membro>& Membros() {
   using zz::ForCFBan, zz::ForCFSit, zz::ForCFVen, zz::ForCfNat, zz::ForCfCae, zz::ForCfCen, zz::ForCfCnae;
   using zz::ForCfCond, zz::ForCfCor, zz::ForCfHis, zz::ForCfLocais, zz::ForCfObsPadro, zz::ForCfQuebTec;
-  using zz::ForCfRed, zz::ForCfProc;
+  using zz::ForCfRed, zz::ForCfProc, zz::ForCFLot;
   static const std::vector<Membro> m = {
       {"Proc", fListagem_Proc, Var(ForCfProc), "ForCfProc", "Listagem de Procedimentos Padrões",
        "Listagem de Procedimentos Padrões", false,
@@ -255,6 +270,17 @@ const std::vector<Membro>& Membros() {
         {"TbIte", Pasta::Central, {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Soja em grão"}}}}},
        {{"Soja", "Soja em grão", "Milho", "Arroz"}, {"Arroz", "Milho", "Soja"}},
        3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"Lot", fListagem_Lot, Var(ForCFLot), "ForCFLot", "Listagem de Lotes", "Listagem do Cadastro de Lotes", true,
+       {{"TbCtl", Pasta::Empresa,
+         {{{"num_lot", "2"}, {"ini_lot", "01/02/2005"}, {"fim_lot", "28/02/2005"}, {"deb_lot", "100"}, {"cre_lot", "40"}},
+          {{"num_lot", "1"}, {"ini_lot", "01/01/2005"}, {"fim_lot", "31/01/2005"}, {"deb_lot", "10"}}}},
+        {"TbTot", Pasta::Empresa, {{{"cod_tot", "2"}, {"deb_tot", "1500"}, {"cre_tot", "500"}}}},
+        {"TbCen", Pasta::Central, {}},
+        {"TbPla", Pasta::Central, {}}},
+       {{"1", "01/01/2005", "31/01/2005", "10,00", "2", "01/02/2005", "100,00", "40,00", "500,00", "1.500,00",
+         "1.000,00", "TOTAL:", "2", "Lote(s) Listado(s)"}},
+       2, "Não há registros para imprimir!", vcl::DlgType::Information, Guarda::A1,
+       "Não foi possível fazer consulta aos dados!"},
   };
   return m;
 }
@@ -379,7 +405,8 @@ TEST_F(RegistrosTest, EveryOrderOnScreenAndInThePdfWithTitleCompanyAndCount) {
       }
       const bool comEmpresa = EmOrdem(doc.texts(0), {"Armazem Central"});
       EXPECT_EQ(comEmpresa, m.empresa);
-      EXPECT_EQ(textos.back(), std::to_string(m.total));
+      // The summary's count closes the report.
+      EXPECT_EQ(std::count(textos.end() - 3, textos.end(), std::to_string(m.total)), 1);
       EXPECT_EQ(vcl::cursorDepth(), 0);
       f->FormKeyDown(Qt::Key_Escape);
       Processa();
@@ -612,6 +639,94 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     EXPECT_EQ(vcl::cursorDepth(), 0);
     zz::LiberaForms();
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Formato(uint8_t, uint8_t casas) { return casas == 3 ? "#,0.000" : "#,0.00"; }
+
+// Services: their own SQL error file in the company folder, prices in the
+// value format of the pool.
+TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
+  auto chama = [this] {
+    bde::TDataSet* op = &inst.host.operador;
+    bde::TDataSet* emp = &inst.host.empresa;
+    bde::TSession* ses = inst.host.sessao;
+    fListagem_Servicos(&op, &emp, &ses, "AZ", host::ProcAtivacao, host::ProcIconeForm, inst.host.nomeBanco,
+                       host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta,
+                       host::ProcPrimeiraLetraMaiuscula, inst.host.diretorioDados, nullptr, Formato,
+                       host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas,
+                       host::FuncAtivacao, host::ProcFechamento);
+    return zz::ForCFSer;
+  };
+  QDir().mkpath(QString::fromStdString(inst.host.diretorioDados));
+  zz::TListingForm* f = chama();
+  ASSERT_TRUE(f);
+  zz::Pool().ProcTrataErro = TrataErro;
+  zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+  f->BtClick(1);  // no TBITE yet
+  EXPECT_EQ(g_guarda, std::vector<std::string>{"TrataErro Não foi possível realizar consulta."});
+  std::ifstream in(inst.host.diretorioDados + "/ErrosSQL.txt", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(log.rfind("QServ\r\nSELECT ITE.*, SIT.*,\r\n", 0), 0u) << log;
+  zz::LiberaForms();
+
+  inst.Cria("001", {"TbIte"});
+  inst.Cria("002", {"TbSit"});
+  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Instalação"}, {"tip_ite", "3"}},
+                              {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}}},
+                    "001");
+  inst.InsereVarias("TbSit", {{{"ite_sit", "001.0001.0001"}, {"vl1_sit", "12,5"}}}, "002");
+  for (int casas : {0, 3}) {
+    SCOPED_TRACE(casas);
+    zz::Pool().CasasValores = uint8_t(casas);
+    f = chama();
+    f->BtClick(1);
+    const auto textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, {"Listagem de Serviços", "S1", "Instalação", casas ? "12,500" : "12,50",
+                                 "Número de serviços", "1"}));
+    EXPECT_FALSE(EmOrdem(textos, {"Parafuso"}));
+    zz::LiberaForms();
+  }
+}
+
+// EPP discounts: the year is checked as typed, then bound as a number.
+TEST_F(RegistrosTest, EppDiscountsOfOneYearWithItsIndexer) {
+  inst.Cria("", {"TbDep", "TbFde"});
+  inst.InsereVarias("TbDep", {{{"ano_dep", "2004"}, {"ind_dep", "2"}, {"min_dep", "50"}, {"dec_dep", "Lei 10.086"}},
+                              {{"ano_dep", "2005"}, {"ind_dep", "1"}}});
+  inst.InsereVarias("TbFde", {{{"ano_fde", "2004"}, {"num_fde", "2"}, {"ini_fde", "1000"}, {"fim_fde", "2000"}},
+                              {{"ano_fde", "2004"}, {"num_fde", "1"}, {"ini_fde", "0"}, {"fim_fde", "999,99"}},
+                              {{"ano_fde", "2005"}, {"num_fde", "1"}, {"ini_fde", "5"}}});
+  host::ChamaExportPadrao(fListagem_Descontos, inst.host);
+  zz::TForCfDep* f = zz::ForCfDep;
+  ASSERT_TRUE(f);
+  struct Caso {
+    const char* ano;
+    const char* mensagem;
+  } casos[] = {{"    ", "Deve ser informado o Ano da tabela de descontos !"},
+               {"04", "Informe o Ano com 4 digitos !"},
+               {"0000", "O Ano informado é inválido!"},
+               {"2003", "Não foram encontrados dados para o relatório !"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ano);
+    f->Ed_Ano->SetText(c.ano);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(c.mensagem, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  }
+  f->Ed_Ano->SetText("2004");
+  f->BtClick(1);
+  EXPECT_EQ(f->Query.Text().find("WHERE ANO_DEP = :Ano"), f->Query.Text().find("WHERE"));
+  const auto textos = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem da Tabela de Descontos EPP", "Ano:", "2004", "Indexador:", "Upf", "Nº",
+                               "1", "0,00", "999,99", "2", "1.000,00", "2.000,00", "Valor mínimo para pagamento:",
+                               "50,00", "Decreto / Lei dos Benefícios:", "Lei 10.086"}));
+  EXPECT_FALSE(EmOrdem(textos, {"5,00"}));
 }
 
 }  // namespace
