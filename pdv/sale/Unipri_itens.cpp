@@ -280,30 +280,41 @@ bool TForPri::VerificaEstoque() {
     return false;
   }
   if (ite.FieldByName("TIP_ITE")->AsString() != "1") return true;
+  // Under the stock row's lock: the balance, re-read, covers the quantity.
+  auto cabe = [&] {
+    return Item.Quantidade + sit.FieldByName("SRE_SIT")->AsFloat() <= sit.FieldByName("SFI_SIT")->AsFloat();
+  };
   if (!core::AlteraRegistro(sit)) return false;
-  const double reservado = sit.FieldByName("SRE_SIT")->AsFloat();
-  if (Item.Quantidade + reservado <= sit.FieldByName("SFI_SIT")->AsFloat()) {
+  if (cabe()) {
     sit.Post();
     sit.FlushBuffers();
     return true;
   }
-  if (FlagEmpresa(37)) {
-    if (vcl::MessageDlg("Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo "
-                        "no estoque e continuar?",
-                        vcl::DlgType::Warning, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
-      sit.FieldByName("SRE_SIT")->SetAsFloat(Item.Quantidade + reservado);
-      sit.Post();
-      sit.FlushBuffers();
-      // Kept with the line, so exactly this is given back later.
-      Item.Reservado = Item.Quantidade;
-      return true;
-    }
-    sit.Cancel();
+  // No lock while the operator answers: other stations write this stock off
+  // meanwhile, and the balance is checked again after the answer.
+  sit.Cancel();
+  if (!FlagEmpresa(37)) {
+    vcl::ShowMessage("Saldo disponível menor que saldo solicitado");
     return false;
   }
-  sit.Cancel();
-  vcl::ShowMessage("Saldo disponível menor que saldo solicitado");
-  return false;
+  if (vcl::MessageDlg("Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo "
+                      "no estoque e continuar?",
+                      vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return false;
+  sit.Refresh();
+  if (!sit.Locate("ITE_SIT", bde::Variant(ite.FieldByName("CDI_ITE")->AsString()))) {
+    SemEstoque(ite);
+    return false;
+  }
+  if (!core::AlteraRegistro(sit)) return false;
+  if (!cabe()) {
+    sit.FieldByName("SRE_SIT")->SetAsFloat(Item.Quantidade + sit.FieldByName("SRE_SIT")->AsFloat());
+    // Kept with the line, so exactly this is given back later.
+    Item.Reservado = Item.Quantidade;
+  }
+  sit.Post();
+  sit.FlushBuffers();
+  return true;
 }
 
 std::string TForPri::CodigoTributacaoItem() {

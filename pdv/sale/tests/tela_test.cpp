@@ -13,7 +13,9 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -407,6 +409,64 @@ TEST_F(Tela, StockControlRefusesOrAsksToReserve) {
   vende("12");
   EXPECT_EQ(form->LinhasItens(), 2);
   EXPECT_DOUBLE_EQ(reservado(), 12);
+}
+
+// At the stock question another station writes 3 of the item off; then
+// answers Yes. What that station's write-off reported is kept.
+class BaixaDuranteAPergunta : public vcl::DialogService {
+ public:
+  // The item and stock tables by their paths.
+  BaixaDuranteAPergunta(std::string central, std::string empresa)
+      : central_(std::move(central)), empresa_(std::move(empresa)), anterior_(vcl::setDialogs(this)) {}
+  ~BaixaDuranteAPergunta() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    outra = rtl_test::RunInChild([&] {
+      bde::TTable ite, sit;
+      ite.TableName = central_;
+      sit.TableName = empresa_;
+      ite.Open();
+      sit.Open();
+      recording::TabelasGravacao t;
+      t.TbIte = &ite;
+      t.TbSit = &sit;
+      recording::DadosEmpresa empresa;
+      empresa.cfg_emp = std::string(14, 'N') + "S";
+      std::string baixa = "S", reserva = "N";
+      recording::BaixaEstoqueItem(t, empresa, "000001", baixa, reserva, 3, 0);
+      return baixa == "S";
+    });
+    return vcl::ModalResult::Yes;
+  }
+  std::vector<std::string> textos;
+  int outra = -1;
+
+ private:
+  std::string central_, empresa_;
+  vcl::DialogService* anterior_;
+};
+
+TEST_F(Tela, NoStockLockIsHeldWhileTheStockQuestionIsOnScreen) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  std::string cfg(100, 'N');
+  cfg[14] = 'S';  // stock control
+  cfg[36] = 'S';  // negative stock allowed on request
+  CfgEmpresa(cfg);
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  BaixaDuranteAPergunta dlg(TbIte.TableName, TbSit.TableName);
+  Item("11");
+  Digita(form->Ed_Quant, "12");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  ASSERT_EQ(dlg.textos.size(), 1u);
+  EXPECT_EQ(dlg.outra, 0) << "the other station's write-off was refused";
+  EXPECT_EQ(form->LinhasItens(), 1);
+  // Re-read after the answer: the other station's write-off stands, and the
+  // line reserved its 12.
+  TbSit.Refresh();
+  ASSERT_TRUE(TbSit.Locate("ite_sit", bde::Variant(std::string("000001"))));
+  EXPECT_DOUBLE_EQ(TbSit.FieldByName("sfi_sit")->AsFloat(), 7);
+  EXPECT_DOUBLE_EQ(TbSit.FieldByName("sre_sit")->AsFloat(), 12);
 }
 
 TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
