@@ -942,7 +942,15 @@ void TForIte::DBGrid1TitleClick(int coluna) {
 void TForIte::OrdenaPorMenu(const std::string& legenda) {
   bde::TTable* ite = t_.TbIte;
   if (!ite || !ite->Active()) return;
-  const std::string campos = core::NomeCampo("TBITE", "Índice por " + legenda);
+  std::string campos = core::NomeCampo("TBITE", "Índice por " + legenda);
+  if (campos.empty()) {
+    // A dictionary older than its index rows: the caption is still the
+    // field's own, so the index is found by it.
+    ite->IndexDefs.Update();
+    for (int i = 0; i < ite->IndexDefs.Count() && campos.empty(); ++i)
+      if (core::DescricaoCampo("TBITE", rtl::UpperCase(ite->IndexDefs[i].Fields)) == legenda)
+        campos = rtl::UpperCase(ite->IndexDefs[i].Fields);
+  }
   if (campos.empty()) return;
   if (rtl::SameText(campos, "cdi_ite"))
     ite->SetIndexFieldNames("");

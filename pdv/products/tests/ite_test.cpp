@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,6 +30,7 @@
 #include "pdv/products/UniIte_interno.h"
 #include "roredez/grid/DBGrid3D.h"
 #include "pdv/products/tests/ite_fixture.h"
+#include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
@@ -908,6 +910,63 @@ TEST_F(Produtos, ValidationChecksInOrderAndTheBrowseGridDeletesNothing) {
     EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
   }
   EXPECT_EQ(f.Tabelas().TbIte->RecordCount(), antes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Produtos, ATextThatIsNoNumberIsRefusedAtTheSaveToo) {
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  Preenche("1", "2", "V1");
+  f.Ed_Vlc->setText("1.23");  // a field with no exit rule of its own
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Valor inválido!", ModalResult::OK);
+    f.GravaProduto();
+  }
+  EXPECT_EQ(QApplication::focusWidget(), f.Ed_Vlc);
+  f.Ed_Vlc->setText("1,23");
+  FornecedorEKit(1, "27", "1,2,3");
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Valor inválido!", ModalResult::OK);
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.PaginaAtiva(), f.Composicao);
+  EXPECT_TRUE(CodigosDoSubgrupo("001.0002").size() == 2u);
+  f.PoeCelula(f.GradeComp, 0, 2, "1.500,00");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(Le("TbCit", "cif_cit;qtd_cit"), std::vector<std::string>{"cif_cit=001.000200007 qtd_cit=1500"});
+}
+
+// An installation whose dictionary predates the index rows: the sort menu
+// still shows each index by its field's caption and orders by it.
+TEST_F(Produtos, TheSortMenuWithAnOlderDictionary) {
+  inst.inst.Linhas(inst.Padroes() + "/TbStr.db",
+                   {{"tab_str=TBITE", "ord_str=1", "cam_str=CDI_ITE", "des_str=A13        Código interno"},
+                    {"tab_str=TBITE", "ord_str=2", "cam_str=CDR_ITE", "des_str=A20        Código reduzido"},
+                    {"tab_str=TBITE", "ord_str=3", "cam_str=CDB_ITE", "des_str=A20        Código de barra"},
+                    {"tab_str=TBITE", "ord_str=4", "cam_str=NOM_ITE", "des_str=A50        Descrição"}});
+  bde::TQuery& q = inst.padroes->QDesCampo;
+  q.DatabaseName = inst.Padroes();
+  q.SQL.SetText("SELECT tab_str, cam_str, des_str FROM TbStr");
+  q.Open();
+  TForIte& f = Abre();
+  std::vector<std::string> legendas, ordens;
+  for (QAction* a : f.Idx_Menu->actions())
+    if (!a->isSeparator() && a->isEnabled()) {
+      legendas.push_back(a->text().toStdString());
+      a->trigger();
+      ordens.push_back(f.Tabelas().TbIte->IndexFieldNames());
+    }
+  EXPECT_EQ(legendas, (std::vector<std::string>{"Código interno", "Código reduzido", "Código de barra", "Descrição"}));
+  EXPECT_EQ(ordens, (std::vector<std::string>{"", "CDR_ITE", "CDB_ITE", "NOM_ITE"}));
+  q.Close();
 }
 
 }  // namespace
