@@ -135,6 +135,14 @@ class TForPri : public QWidget {
   // recorded stays open.
   bool MontaPlanoPagamento(double& desconto, double& acrescimo);
   bool GravaVenda();
+  // Mode "caixa": an order recalled into the sale (TForPedido) is received
+  // instead of recorded; printed but not yet written, its writes are retried.
+  bool RecuperaPedidoCaixa();
+  bool EhPedidoRecuperado();
+  bool RecebePedidoRecuperado();
+  bool PedidoRecuperado = false, PedidoImpresso = false;
+  // After a sale stands: the gift list, the screen, the transfer.
+  void ConcluiFechamento();
   // The gift list of the sale just recorded, once.
   void GravaPresentes();
   void LimpaTelaVenda();

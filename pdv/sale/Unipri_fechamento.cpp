@@ -17,6 +17,8 @@
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
+#include "pdv/sale/UniPedido.h"
 #include "platform/ini/inifile.h"
 #include "pdv/sale/recording/parcelas.h"
 #include "pdv/sale/recording/transferencia.h"
@@ -112,6 +114,14 @@ void TForPri::AcertaCupomAnotado() {
 void TForPri::FechaVenda() {
   core::TWinPdv& w = W();
   if (w.Venda.Aberta != 1) return;
+  if (PedidoImpresso && EhPedidoRecuperado()) {
+    // Its document is out and its payments taken: only the writes are retried.
+    if (RecebePedidoRecuperado())
+      ConcluiFechamento();
+    else
+      ReiniciaTela();
+    return;
+  }
   if (vcl::MessageDlg("Confirma fechar a venda?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
       vcl::ModalResult::Yes) {
     ReiniciaTela();
@@ -137,19 +147,82 @@ void TForPri::FechaVenda() {
   w.Venda.Total = ArredondaValor(15, 2, total - desconto);
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
 
-  if (!GravaVenda()) {
+  if (EhPedidoRecuperado()) {
+    if (!RecebePedidoRecuperado()) {
+      ReiniciaTela();
+      return;
+    }
+  } else if (!GravaVenda()) {
     // Nothing of it was kept: closing can be tried again. Said, since the
     // screen alone looks like a finished sale.
     vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);
     ReiniciaTela();
     return;
   }
+  ConcluiFechamento();
+}
+
+void TForPri::ConcluiFechamento() {
+  core::TWinPdv& w = W();
   GravaPresentes();
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
   w.Venda.Aberta = 0;
+  PedidoRecuperado = PedidoImpresso = false;
   recording::TransfereRetaguarda(w);
+}
+
+bool TForPri::EhPedidoRecuperado() {
+  const core::TWinPdv& w = W();
+  if (!PedidoRecuperado || w.Modo != 4 || w.Venda.Pedido <= 0) return false;
+  bde::TTable* tmp = Tabelas().TbTmpPdv;
+  return tmp && tmp->Locate("STA_TMP", bde::Variant(int64_t{8}));
+}
+
+bool TForPri::RecuperaPedidoCaixa() {
+  core::TWinPdv& w = W();
+  w.LimpaDadosVenda();
+  w.LiberaPagamentos();
+  GravaItemTemporario(0);
+  PedidoRecuperado = PedidoImpresso = false;
+  w.CodigoDialogo = 12;
+  TForPedido pedido(*this, this);
+  const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != -1;
+  w.CodigoDialogo = 0;
+  if (!ok) {
+    w.Venda.Aberta = 0;
+    return false;
+  }
+  w.Venda.Aberta = 1;
+  PedidoRecuperado = true;
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
+  Foca(Ed_Codigo);
+  return true;
+}
+
+bool TForPri::RecebePedidoRecuperado() {
+  core::TWinPdv& w = W();
+  recording::TabelasGravacao tabelas = TabelasFechamento();
+  if (!tabelas.TbVenPdv || !tabelas.TbMspPdv || !tabelas.TbLanRecPdv || !tabelas.TbChqRecPdv) {
+    vcl::ShowMessage("Tabelas de venda não disponíveis");
+    return false;
+  }
+  if (!PedidoImpresso) {
+    if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
+        vcl::ModalResult::Yes)
+      return false;
+    TImpressaoNotaFiscal propria(DocumentoConsumidor);
+    recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
+    if (!(dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas)) return false;
+    PedidoImpresso = true;
+  }
+  PromocaoVisivel(false);
+  Ed_PainelInferior->setText("Aguarde atualizando arquivos");
+  const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento());
+  Ed_PainelInferior->clear();
+  PromocaoVisivel(true);
+  return ok;
 }
 
 bool TForPri::GeraNFCe() {

@@ -73,6 +73,13 @@ void TForPri::AtualizaTotalItem(bool calcula) {
 }
 
 void TForPri::Ed_CodigoKeyPress() {
+  const core::TWinPdv& w = W();
+  // In mode "caixa" the code field takes an order's number.
+  if (w.Modo == 4 && w.Venda.Aberta != 1 && LinhasItens() == 0 && !(w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1) &&
+      !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+    RecuperaPedidoCaixa();
+    return;
+  }
   RepeteCodigo = false;
   if (ListaPresentes) LimpaNoivos();
   TrataCodigoItem();

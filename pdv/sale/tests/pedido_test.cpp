@@ -6,6 +6,13 @@
 #include <QTest>
 
 #include "pdv/sale/UniPedido.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
@@ -174,6 +181,158 @@ TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
     d.btOkClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   }
+}
+
+class ImpressaoFeita : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return ++vezes > falhas; }
+  int vezes = 0, falhas = 0;
+};
+
+// The order's number typed in "Pedido", Enter, and OK in the dialog.
+class RecebeCaixa : public Pedido {
+ protected:
+  void SetUp() override {
+    Pedido::SetUp();
+    core_test::CriaDoDicionario("TbChqRecPDV", pasta, "", false);
+    TbChqRecPdv.TableName = pasta + "/TbChqRecPDV.db";
+    TbChqRecPdv.Open();
+    gravacao.TbEmp = &TbEmp;
+    gravacao.TbMted = &TbMted;
+    gravacao.TbTmpPdv = &TbTmpPdv;
+    gravacao.TbVenPdv = &TbVenPdv;
+    gravacao.TbMspPdv = &TbMspPdv;
+    gravacao.TbLanRecPdv = &TbLanRecPdv;
+    gravacao.TbChqRecPdv = &TbChqRecPdv;
+    gravacao.TbLcp = &TbLcp;
+    gravacao.TbIte = &TbIte;
+    gravacao.TbCli = &TbCli;
+    gravacao.TbSit = &TbSit;
+    recording::DefineTabelasGravacao(&gravacao);
+    recording::DefineImpressao(&impressao);
+    w().NumeroCaixa = 3;
+    // Condition 1 settled at the sale, one installment.
+    TbCond.Locate("COD_CON", bde::Variant(int64_t{1}));
+    TbCond.Edit();
+    TbCond.FieldByName("PAR_CON")->SetAsInteger(1);
+    TbCond.FieldByName("AMO_CON")->SetAsString("0");
+    TbCond.FieldByName("INT_CON")->SetAsString("000");
+    TbCond.FieldByName("PAG_CON")->SetAsString("S");
+    TbCond.Post();
+    w().Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
+    w().Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
+    w().Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
+    w().MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
+  }
+  void TearDown() override {
+    recording::DefineImpressao(nullptr);
+    recording::DefineTabelasGravacao(nullptr);
+    Pedido::TearDown();
+  }
+  void Recupera(const char* numero) {
+    QTimer ok;
+    ok.setInterval(5);
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+      if (auto* d = dynamic_cast<TForPedido*>(QApplication::activeModalWidget())) {
+        ok.stop();
+        QTest::keyClick(d->edPedido, Qt::Key_Return);
+        if (d->isVisible()) QTest::keyClick(d->edPedido, Qt::Key_Escape);
+      }
+    });
+    ok.start();
+    Item(numero);
+  }
+  // Enter on the empty code, Enter in the amount received, Yes, cash in the
+  // dialog, OK; then the document.
+  void Fecha(ScriptedDialogs& dlg) {
+    (void)dlg;  // scripted by the caller, "Confirma fechar a venda?" first
+    Item("");
+    venda_test::NoPagamento pagamento([](venda::TForPagto& p) {
+      p.sgParcelas->setCurrentCell(0, venda::TForPagto::cDinheiro);
+      QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+      p.edValorRecDinh->setText("70,00");
+      QTest::keyClick(p.edValorRecDinh, Qt::Key_Return);
+      p.btOkClick();
+      p.btOkClick();
+    });
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+  }
+  bde::TTable TbChqRecPdv;
+  recording::TabelasGravacao gravacao;
+  ImpressaoFeita impressao;
+};
+
+TEST_F(RecebeCaixa, ARecalledOrderIsReceivedOnceAndKeepsItsNumber) {
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  EXPECT_FALSE(form->Ed_Vend->isEnabled());
+  {
+    // No to the document: nothing written, the sale open.
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::No);
+    Fecha(dlg);
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    TbLcp.Refresh();
+    EXPECT_EQ(TbLcp.RecordCount(), 0);
+  }
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    Fecha(dlg);
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(impressao.vezes, 1);
+  TbVenPdv.Refresh();
+  EXPECT_EQ(TbVenPdv.RecordCount(), 6);  // no new header
+  // Cash net of the change (70,00 for 59,50) in the cash book and as a pair.
+  TbLcp.Refresh();
+  ASSERT_EQ(TbLcp.RecordCount(), 1);
+  TbLcp.First();
+  EXPECT_DOUBLE_EQ(TbLcp.FieldByName("VLR_LCP")->AsFloat(), 59.5);
+  EXPECT_EQ(TbLcp.FieldByName("PED_LCP")->AsInteger(), 10);
+  TbLanRecPdv.Refresh();
+  EXPECT_EQ(TbLanRecPdv.RecordCount(), 1 + 2);
+  // Received: a second recall is refused.
+  ScriptedDialogs dlg;
+  dlg.expect("Pedido 10 já foi recebido.", ModalResult::OK);
+  Recupera("10");
+  EXPECT_EQ(w().Venda.Aberta, 0);
+}
+
+TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithoutAsking) {
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  // Another station took the order away.
+  TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+  TbVenPdv.Delete();
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the write's failure
+    Fecha(dlg);
+    ASSERT_EQ(dlg.calls().size(), 3u);
+    EXPECT_NE(dlg.calls()[2].text.find("Pedido 10 não encontrado"), std::string::npos) << dlg.calls()[2].text;
+  }
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 0);
+  // Back again: the next Enter writes, with no question and no second print.
+  Linhas(TbVenPdv, {{"ped_msa=10", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.find("Pronto"), std::string::npos);
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(impressao.vezes, 1);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "pdv/sale/recording/recebimento_pedido.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/recording/lancamentos.h"
+#include "pdv/sale/reservas.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+
+namespace recording {
+
+namespace {
+
+constexpr int kItemPedido = 8;
+
+bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
+
+// The order's item rows not yet written off, paired in order with the
+// recalled rows of the temporary table.
+void BaixaItensPendentes(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+  if (w.GravacaoLocal != 0 || !t.TbMspPdv || !t.TbTmpPdv) return;
+  bde::TTable& msp = *t.TbMspPdv;
+  bde::TTable& tmp = *t.TbTmpPdv;
+  DadosEmpresa empresa;
+  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  std::vector<bde::TBookmark> linhas;
+  msp.Refresh();
+  msp.SetIndexFieldNames("PED_MSP");
+  msp.SetRange({Inteiro(w.Venda.Pedido)}, {Inteiro(w.Venda.Pedido)});
+  for (msp.First(); !msp.Eof(); msp.Next()) linhas.push_back(msp.GetBookmark());
+  msp.CancelRange();
+  if (t.TbSit) t.TbSit->Refresh();
+  size_t k = 0;
+  tmp.Refresh();
+  for (tmp.First(); !tmp.Eof() && k < linhas.size(); tmp.Next()) {
+    if (tmp.FieldByName("STA_TMP")->AsInteger() != kItemPedido) continue;
+    msp.GotoBookmark(linhas[k++]);
+    // Written off by the order's own recording: never twice.
+    if (msp.FieldByName("BAI_MSP")->AsString() == "S") continue;
+    const std::string item = tmp.FieldByName("ITE_TMP")->AsString();
+    std::string baixa = "S", reserva = "N";
+    if (msp.FieldByName("COD_MSP")->AsString() != item)
+      baixa = reserva = "N";
+    else
+      BaixaEstoqueItem(t, empresa, item, baixa, reserva, tmp.FieldByName("QTD_TMP")->AsFloat(), 0);
+    msp.Edit();
+    msp.FieldByName("RSV_MSP")->SetAsString(reserva);
+    msp.FieldByName("BAI_MSP")->SetAsString(baixa);
+    msp.Post();
+  }
+}
+
+}  // namespace
+
+bool PedidoRecebido(TabelasGravacao& t, int pedido, int periodo) {
+  if (t.TbLanRecPdv) {
+    t.TbLanRecPdv->Refresh();
+    if (t.TbLanRecPdv->Locate("PED_LAN", Inteiro(pedido))) return true;
+  }
+  if (t.TbLcp) {
+    t.TbLcp->Refresh();
+    if (t.TbLcp->Locate("PED_LCP;NOP_LCP", {Inteiro(pedido), Inteiro(periodo)})) return true;
+  }
+  return false;
+}
+
+bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx) {
+  const int n = w.Venda.Pedido;
+  bde::TTable& ven = *t.TbVenPdv;
+  bde::TSession& s = ven.Session();
+  try {
+    s.StartTransaction();
+    ven.Refresh();
+    ven.SetIndexFieldNames("PED_MSA");
+    if (!ven.Locate("PED_MSA", Inteiro(n))) throw std::runtime_error("Pedido " + std::to_string(n) + " não encontrado");
+    // The header's lock, held to the commit: two stations never receive one
+    // order, and the second finds it received.
+    ven.Edit();
+    if (PedidoRecebido(t, n, w.NumeroCaixa)) throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
+    BaixaItensPendentes(t, w, ctx);
+    if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
+    if (w.Parcelas) GravaLancamentosLocais(t, w, ctx, *w.Parcelas, w.Venda.Documento);
+    if (w.Cheques) GravaChequesLocais(t, w, ctx, *w.Cheques, nullptr);
+    ven.Post();
+    s.Commit();
+    ctx.Status("");
+    return true;
+  } catch (const std::exception& e) {
+    for (bde::TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbLcp, t.TbSit})
+      try {
+        if (x && x->State() != bde::TDataSetState::dsBrowse) x->Cancel();
+      } catch (...) {
+      }
+    try {
+      if (s.InTransaction()) s.Rollback();
+    } catch (...) {
+    }
+    ctx.Status("");
+    core::TrataErro("Não foi possível gravar registro!", e);
+    return false;
+  }
+}
+
+}  // namespace recording

@@ -1,0 +1,20 @@
+#pragma once
+// Receiving at the cash desk an order recorded earlier and recalled into the
+// sale: the order keeps its number, header and item rows. One transaction
+// writes off the stock of its items not yet written off, and writes the
+// cash-book rows, the receivables and the cheques of what was paid.
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/gravacao_tabelas.h"
+
+namespace recording {
+
+// True when order `pedido` has receivables, or cash-book rows of period
+// `periodo`: it was received.
+bool PedidoRecebido(TabelasGravacao& t, int pedido, int periodo);
+
+// Receives the sale's order (w.Venda.Pedido) under its header's record lock.
+// False, with nothing written and the reason shown, when the header is gone,
+// the order was received meanwhile, or a write fails.
+bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx);
+
+}  // namespace recording
