@@ -41,6 +41,7 @@
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/Unicfcli.h"
+#include "zuduzaver/PFPrev.h"
 #include "zuduzaver/UniCfPlaG.h"
 #include "zuduzaver/UniTabPadroes.h"
 
@@ -255,6 +256,7 @@ struct Descarga {
   }
   ~Descarga() {
     if (QApplication::instance()) zz::LiberaForms();
+    if (QApplication::instance()) for (zz::TPFPreview* p : zz::Previews()) delete p;  // their code goes with us
     zz::LiberaTabPadroes();
     zz::TPool& P = zz::Pool();
     P.NomeBanco.clear();

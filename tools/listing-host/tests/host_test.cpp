@@ -10,8 +10,11 @@
 
 #include <fstream>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "platform/reports/preview.h"
+#include "roredez/binding/ChamaRoredez.h"
 #include "tools/listing-host/host_routines.h"
 #include "zuduzaver/tests/fixture.h"
 
@@ -226,6 +229,56 @@ TEST(ListingHost, TheChartsOfAccountsRunOnTheDemoShop) {
   ASSERT_NE(pv, nullptr);
   t = pv->document().allTexts();
   EXPECT_TRUE(zz::testing::EmOrdem(t, {"Página 1 de 1", "Listagem do Plano de Contas Gerencial", "RESULTADO DA LOJA"}));
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+namespace {
+
+// Acts on the next modal window once it shows.
+void NoProximoModal(std::function<void(QWidget*)> acao) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w);
+    acao(w);
+  });
+  timer->start();
+}
+
+// Customers chosen in the real pick list with keys: only they are listed.
+TEST(ListingHost, CustomersChosenInThePickListAreTheOnesListed) {
+  QTemporaryDir dir;
+  host::Sessao s;
+  s.Abre(InstalaDemo(dir).local, 1, 1);
+  roredez::binding::SetLibraryFolder(VOZ_BIN_DIR);
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  ASSERT_TRUE(host::ChamaExport(lib, "fListagem_Cli", s));
+  QWidget* form = FormVisivel("ForCfCli");
+  ASSERT_NE(form, nullptr);
+  NoProximoModal([](QWidget* w) {
+    QWidget* grade = w->findChild<QWidget*>("Grade");
+    ASSERT_NE(grade, nullptr);
+    QTest::keyClick(grade, Qt::Key_Down);   // customer 2
+    QTest::keyClick(grade, Qt::Key_Space);
+    QTest::keyClick(grade, Qt::Key_Down);   // customer 3
+    QTest::keyClick(grade, Qt::Key_Space);
+    QTest::keyClick(grade, Qt::Key_Return);
+  });
+  form->findChild<QCheckBox*>("Cb_SelCli")->click();
+  form->findChild<QPushButton*>("BtCfCli1")->click();
+  auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  ASSERT_NE(pv, nullptr);
+  const auto t = pv->document().allTexts();
+  EXPECT_TRUE(zz::testing::EmOrdem(t, {"Total de Clientes:", "2"}));
+  EXPECT_EQ(std::count(t.begin(), t.end(), "JULIANA COSTA ROCHA"), 0);
   form->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
