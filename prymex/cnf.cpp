@@ -9,7 +9,7 @@ namespace prymex {
 namespace {
 std::string PayName(int i) { return i >= 1 && i <= 15 ? San(St().payNames[i]) : std::string(); }
 std::string FirstPromo() { return St().promo.empty() ? std::string() : San(St().promo[0]); }
-std::string Pad(const std::string& t, int n) { return alinhaTexto(t, n, "D"); }
+std::string Pad(const std::string& t, int n) { return campoTexto(t, n, "D"); }
 
 long long WholeOrThrow(const std::string& t) {
   long long n = 0;
@@ -69,8 +69,8 @@ void EmiteCNF(const std::string& textoRaw, int tipo, double valor) {
       break;
     }
     case Family::Sweda:
-      SetError(comandoSweda("19", completaZeros(texto, 2)));
-      SetError(comandoSweda("07", completaZeros(texto, 2) + Pic(v100, 12) + "}"));
+      SetError(comandoSweda("19", campoZeros(texto, 2)));
+      SetError(comandoSweda("07", campoZeros(texto, 2) + Pic(v100, 12) + "}"));
       SetError(comandoSweda("10", Pic(tipo, 2) + Pic(v100, 12) + "}"));
       SetError(comandoSweda("12", "NN0" + Pad(promo, 40)));
       break;
@@ -97,7 +97,7 @@ void EmiteCNF(const std::string& textoRaw, int tipo, double valor) {
       CallE(fn.ecf_EmiteNaoVinculado, SText(texto), SText(Cp("Comprovante não fiscal")), SText(Pic(v100, 3)));
       break;
     case Family::Yanco:
-      SetError(comandoYanco("29", completaZeros(texto, 2) + Pic(tipo, 2) + Pic(Scaled(valor, 3), 13)));
+      SetError(comandoYanco("29", campoZeros(texto, 2) + Pic(tipo, 2) + Pic(Scaled(valor, 3), 13)));
       break;
     default: break;
   }
@@ -225,7 +225,7 @@ extern "C" void emiteCNFVinculado(uint8_t Condicao) {
 extern "C" void abreCNFVinculadoB(uint8_t Indice) {
   Guard([&] {
     BematechOnly("Erro ao abrir comprovante não fiscal vinculado", [&] {
-      if (auto r = Bema("66", {alinhaTexto(PayName(Indice), 16, "D")})) SetError(*r);
+      if (auto r = Bema("66", {campoTexto(PayName(Indice), 16, "D")})) SetError(*r);
     });
   });
 }

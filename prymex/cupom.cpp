@@ -90,7 +90,7 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
         price = PicDec(v, 1, s.truncMode == 1 ? 3 : 2);
       }
       const std::string rate = std::string(1, kind) + (numbered ? std::to_string(OrdinalOfKind(pos)) : "");
-      if (auto r = Ncr("11" + completaZeros(Trim(codigo), 13) + "\\" + Copy(descricao, 1, 20) + "\\" + qty + "\\" +
+      if (auto r = Ncr("11" + campoZeros(Trim(codigo), 13) + "\\" + Copy(descricao, 1, 20) + "\\" + qty + "\\" +
                        price + "\\" + std::to_string(Scaled(d, 2)) + "\\" + San(rate)))
         SetError(*r);
       break;
@@ -98,7 +98,7 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
     case Family::Bematech: {
       const std::string rate = numbered ? Pic(pos, 2) : San(aliquota + aliquota);
       const std::string qty = Whole(q) ? Pic(Scaled(q, 0), 4) : Pic(Scaled(q, 3), 7);
-      if (auto r = Bema("09", {completaZeros(Trim(codigo), 13), alinhaTexto(Copy(descricao, 1, 29), 29, "D"), rate,
+      if (auto r = Bema("09", {campoZeros(Trim(codigo), 13), campoTexto(Copy(descricao, 1, 29), 29, "D"), rate,
                                qty, Pic(Scaled(v, 2), 8), "0000"}))
         SetError(*r);
       break;
@@ -106,20 +106,20 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
     case Family::Sweda: {
       const std::string rate =
           std::string(1, kind) + (numbered ? Pic(s.swedaRegister[pos], 2) : std::string(" "));
-      SetError(comandoSweda("01", completaZeros(codigo, 13) + Pic(Scaled(q, 3), 7) + Pic(Scaled(v, 3), 9) +
-                                      Pic(Scaled(d, 2), 12) + alinhaTexto(Copy("~" + descricao, 1, 24), 24, "D") +
+      SetError(comandoSweda("01", campoZeros(codigo, 13) + Pic(Scaled(q, 3), 7) + Pic(Scaled(v, 3), 9) +
+                                      Pic(Scaled(d, 2), 12) + campoTexto(Copy("~" + descricao, 1, 24), 24, "D") +
                                       San(rate)));
       break;
     }
     case Family::Schalter: {
       const std::string code = Copy(codigo, 1, 13);
       if (SchalterVersion() == '2') {
-        const std::string line = code + " " + alinhaTexto(PicDec(q, 1, 2) + "x" + PicDec(v, 1, 2), 16, "E") +
+        const std::string line = code + " " + campoTexto(PicDec(q, 1, 2) + "x" + PicDec(v, 1, 2), 16, "E") +
                                  Copy(descricao, 1, 30);
         CallE(fn.ecfVendaItem, SText(line), SText(Pic(Scaled(d, 2), 3)), numbered ? pos : fin(12, 13, 14));
       } else {
         const int64_t mills = Scaled(q, 3);
-        auto r = CallE(fn.ecfVenda_Item, code.c_str(), alinhaTexto(Copy(descricao, 1, 62), 62, "D").c_str(),
+        auto r = CallE(fn.ecfVenda_Item, code.c_str(), campoTexto(Copy(descricao, 1, 62), 62, "D").c_str(),
                        Pic(mills / 1000, 3).c_str(), Pic(mills % 1000, 3).c_str(), Pic(Scaled(v, 2), 3).c_str(),
                        numbered ? pos : fin(16, 17, 18));
         if (r && *r == 0) s.schalterItems++;
@@ -131,17 +131,17 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
       int lines = 0;
       if (desc.size() > 20) {
         lines = std::min<int>(6, static_cast<int>((desc.size() + 37) / 38));
-        desc = alinhaTexto(Copy(desc, 1, lines * 38), lines * 38, "D");
+        desc = campoTexto(Copy(desc, 1, lines * 38), lines * 38, "D");
       } else {
-        desc = alinhaTexto(desc, 20, "D");
+        desc = campoTexto(desc, 20, "D");
       }
       const std::string rate = std::string(1, kind) + (numbered ? Pic(pos, 2) : "00");
       CallE(fn.VendaItem, 0, Pic(Scaled(q, 3), 6).c_str(), Pic(Scaled(v, 2), 11).c_str(), rate.c_str(), 0, "0000",
-            unidade.c_str(), completaZeros(codigo, 13).c_str(), static_cast<char>('0' + lines), desc.c_str(), "");
+            unidade.c_str(), campoZeros(codigo, 13).c_str(), static_cast<char>('0' + lines), desc.c_str(), "");
       break;
     }
     case Family::Zanthus:
-      comandoZanthus(12, ZParams({completaZeros(Trim(codigo), 11)}));
+      comandoZanthus(12, ZParams({campoZeros(Trim(codigo), 11)}));
       comandoZanthus(13, ZParams({Copy(Trim(descricao), 1, 40)}));
       comandoZanthus(11, ZParams({PicDec(v, 1, s.truncMode == 0 ? 2 : 3, true), std::to_string(Scaled(q, 3)), unidade,
                                   std::to_string(Scaled(d, 2)), San(aliquota), ""}));
@@ -149,13 +149,13 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
     case Family::Urano: {
       const std::string qty = Whole(q) ? Pic(Scaled(q, 0), 7) : PicDec(q, 3, 3);
       const std::string rate = numbered ? Pic(pos - 1, 2) : (letter == 'F' ? "07" : letter == 'I' ? "08" : "09");
-      CallE(fn.ecf_VendaItem, SText(completaZeros(Trim(codigo), 13)), SText(Copy(descricao, 1, 66)), SText(qty),
+      CallE(fn.ecf_VendaItem, SText(campoZeros(Trim(codigo), 13)), SText(Copy(descricao, 1, 66)), SText(qty),
             SText(Pic(Scaled(v, 2), 3)), SText(rate), SText(unidade), SText("0"));
       break;
     }
     case Family::Yanco: {
       const std::string rate = numbered ? Pic(pos, 2) : (kind == 'F' ? "14" : kind == 'I' ? "15" : "16");
-      SetError(comandoYanco("14", completaZeros(Trim(codigo), 13) + alinhaTexto(descricao, 30, "D") +
+      SetError(comandoYanco("14", campoZeros(Trim(codigo), 13) + campoTexto(descricao, 30, "D") +
                                       Pic(Scaled(v, 3), 9) + Pic(Scaled(q, 3), 7) + Pic(Scaled(d, 3), 12) + rate +
                                       "1"));
       break;
@@ -222,7 +222,7 @@ void DefineCondicao(int indice, double valor) {
       break;
     case Family::Bematech:
       if (s.bemaDiscountGiven == 0) DescontoOuAcrescimo(true, 0);
-      if (auto r = Bema("33", {alinhaTexto(name, 22, "D"), Pic(v100, 14)})) SetError(*r);
+      if (auto r = Bema("33", {campoTexto(name, 22, "D"), Pic(v100, 14)})) SetError(*r);
       break;
     case Family::Sweda: SetError(comandoSweda("10", i2 + Pic(v100, 12))); break;
     case Family::Schalter:
@@ -295,7 +295,7 @@ void CancelaItem(double valor) {
     case Family::Sweda: SetError(comandoSweda("04", "")); break;
     case Family::Schalter:
       if (SchalterVersion() == '2') CallE(fn.ecfCancItem, SText(""));
-      else CallE(fn.ecfCancItemDef, completaZeros(std::to_string(s.schalterItems), 4).c_str(), " ");
+      else CallE(fn.ecfCancItemDef, campoZeros(std::to_string(s.schalterItems), 4).c_str(), " ");
       break;
     case Family::Zanthus: comandoZanthus(18, ZParams({"", v, San(s.lastItemRate)})); break;
     case Family::Urano: CallE(fn.ecf_CancelaItem, SText("")); break;
@@ -308,11 +308,11 @@ void CancelaDeterminado(const std::string& numeroRaw, const std::string& codigoR
                         const std::string& aliquota, int ocorrencia, double valor) {
   auto& fn = St().fn;
   const std::string numero = San(numeroRaw), codigo = San(codigoRaw), descricao = San(descricaoRaw);
-  const std::string n3 = completaZeros(numero, 3), n4 = completaZeros(numero, 4);
+  const std::string n3 = campoZeros(numero, 3), n4 = campoZeros(numero, 4);
   const std::string v9 = Pic(Scaled(valor, 2), 1);
   switch (Fam()) {
     case Family::NCR:
-      if (auto r = Ncr("22" + completaZeros(Trim(codigo), 13) + "\\" + Copy(descricao, 1, 20) + "\\" + v9 + "\\" +
+      if (auto r = Ncr("22" + campoZeros(Trim(codigo), 13) + "\\" + Copy(descricao, 1, 20) + "\\" + v9 + "\\" +
                        Pic(posicaoAliquota(aliquota, ocorrencia), 2)))
         SetError(*r);
       break;
@@ -323,12 +323,12 @@ void CancelaDeterminado(const std::string& numeroRaw, const std::string& codigoR
     case Family::Schalter: CallE(fn.ecfCancItemDef, n4.c_str(), ""); break;
     case Family::Elgin: CallE(fn.CancelamentoItem, n3.c_str()); break;
     case Family::Zanthus:
-      comandoZanthus(19, ZParams({n3, completaZeros(Trim(codigo), 11), Copy(Trim(descricao), 1, 40), v9,
+      comandoZanthus(19, ZParams({n3, campoZeros(Trim(codigo), 11), Copy(Trim(descricao), 1, 40), v9,
                                   San(aliquota)}));
       break;
     case Family::Urano: CallE(fn.ecf_CancelaItem, SText(n3)); break;
     case Family::Yanco:
-      SetError(comandoYanco("35", n3.substr(n3.size() - 3) + alinhaTexto(descricao, 22, "D")));
+      SetError(comandoYanco("35", n3.substr(n3.size() - 3) + campoTexto(descricao, 22, "D")));
       break;
     case Family::Corisco: SetError(0); break;
     default: break;
@@ -344,14 +344,14 @@ void fechaCupomFiscalImpl() {
   const std::string l1 = FirstPromo();
   switch (Fam()) {
     case Family::NCR:
-      if (auto r = Ncr("190\\" + alinhaTexto(l1, 40, "D"))) SetError(*r);
+      if (auto r = Ncr("190\\" + campoTexto(l1, 40, "D"))) SetError(*r);
       break;
     case Family::Bematech:
-      if (auto r = Bema("34", {alinhaTexto(l1, 8, "D")})) SetError(*r);
+      if (auto r = Bema("34", {campoTexto(l1, 8, "D")})) SetError(*r);
       break;
     case Family::Sweda: {
       std::string p = "SN";
-      for (const auto& l : s.promo) p += "0" + alinhaTexto(San(l), 40, "D");
+      for (const auto& l : s.promo) p += "0" + campoTexto(San(l), 40, "D");
       SetError(comandoSweda("12", p));
       break;
     }
@@ -369,8 +369,8 @@ void fechaCupomFiscalImpl() {
     case Family::Urano: CallE(fn.ecf_FechaCupom, SText("")); break;
     case Family::Yanco: {
       std::string block;
-      for (size_t i = 0; i < 4 && i < s.promo.size(); ++i) block += alinhaTexto(San(s.promo[i]), 42, "D");
-      SetError(comandoYanco("16", "00" + alinhaTexto(block, 168, "D")));
+      for (size_t i = 0; i < 4 && i < s.promo.size(); ++i) block += campoTexto(San(s.promo[i]), 42, "D");
+      SetError(comandoYanco("16", "00" + campoTexto(block, 168, "D")));
       break;
     }
     case Family::Itautec: CallE(fn.E4FimCup); break;

@@ -78,6 +78,20 @@ std::string completaZeros(std::string_view texto, int largura) {
   return r;
 }
 
+std::string campoTexto(std::string_view texto, int largura, std::string_view modo) {
+  std::string r = alinhaTexto(texto, largura, modo);
+  const size_t w = static_cast<size_t>(std::max(largura, 0));
+  if (r.size() > w) r = UpperAscii(modo) == "E" ? r.substr(r.size() - w) : r.substr(0, w);
+  return r;
+}
+
+std::string campoZeros(std::string_view texto, int largura) {
+  std::string r = completaZeros(texto, largura);
+  const size_t w = static_cast<size_t>(std::abs(largura));
+  if (r.size() > w) r = largura > 0 ? r.substr(r.size() - w) : r.substr(0, w);
+  return r;
+}
+
 std::string repeteTexto(std::string_view texto, int vezes) {
   std::string r;
   for (int i = 0; i < vezes && r.size() < 255; ++i) r += texto;

@@ -25,6 +25,12 @@ void textoParaBuffer(std::string_view texto, char* buffer1008);
 std::string alinhaTexto(std::string_view texto, int largura, std::string_view modo);
 // Zeros in front (largura > 0) or behind (largura <= 0) up to |largura|.
 std::string completaZeros(std::string_view texto, int largura);
+
+// A fixed-width field of a printer command: alinhaTexto/completaZeros, then
+// cut to the width. Padded behind ("D") keeps the first characters; padded or
+// zero-filled in front keeps the last ones.
+std::string campoTexto(std::string_view texto, int largura, std::string_view modo = "D");
+std::string campoZeros(std::string_view texto, int largura);
 std::string repeteTexto(std::string_view texto, int vezes);
 // True when the trimmed text is a number in the system's format (decimal comma).
 bool ehNumero(std::string_view texto);

@@ -271,7 +271,7 @@ std::string Joined(const std::string* names, int last) {
 }
 std::string Padded15(const std::string* names, int last) {
   std::string p;
-  for (int i = 1; i <= last; ++i) p += alinhaTexto(San(names[i]), 15, "D");
+  for (int i = 1; i <= last; ++i) p += campoTexto(San(names[i]), 15, "D");
   return p;
 }
 // Corisco programs slots 0-9: clear, then enter each name.
@@ -310,11 +310,11 @@ void atualizaTipoCNFImpl() {
     case Family::Urano:
       for (int i = 1; i <= 10; ++i)
         if (!s.cnfNames[i].empty())
-          CallE(fn.ecf_CargaNaoVinculado, SText(Pic(i, 2)), SText(alinhaTexto(name(i), 30, "D")));
+          CallE(fn.ecf_CargaNaoVinculado, SText(Pic(i, 2)), SText(campoTexto(name(i), 30, "D")));
       break;
     case Family::Yanco:
       for (int i = 1; i <= 10; ++i)
-        if (!s.cnfNames[i].empty()) SetError(comandoYanco("10", std::to_string(i % 10) + alinhaTexto(name(i), 15, "D")));
+        if (!s.cnfNames[i].empty()) SetError(comandoYanco("10", std::to_string(i % 10) + campoTexto(name(i), 15, "D")));
       break;
     case Family::Corisco: CoriscoNames("3N", s.cnfNames); break;
     default: break;
