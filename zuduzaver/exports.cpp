@@ -10,6 +10,8 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCFGru.h"
+#include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfSer.h"
 #include "zuduzaver/unicfdep.h"
@@ -132,7 +134,7 @@ ZZ_EXPORT(fListagem_Cond, zz::MostraForm(zz::ForCfCond), ZZ_STD)
 ZZ_EXPORT(fListagem_Descontos, zz::MostraForm(zz::ForCfDep), ZZ_STD)
 ZZ_EXPORT(fListagem_Naturezas, zz::MostraForm(zz::ForCfNat), ZZ_STD)
 ZZ_EXPORT(fListagem_Upf, zz::MostraForm(zz::ForCfUpf), ZZ_STD)
-ZZ_EXPORT(fListagem_Grupos, ZZ_NA("Listagem de Grupos / Subgrupos"), ZZ_STD)
+ZZ_EXPORT(fListagem_Grupos, zz::MostraForm(zz::ForCFGru), ZZ_STD)
 ZZ_EXPORT(fListagem_Cnae, zz::MostraForm(zz::ForCfCnae), ZZ_STD)
 ZZ_EXPORT(fListagem_Cae, zz::MostraForm(zz::ForCfCae), ZZ_STD)
 ZZ_EXPORT(fListagem_Selic, ZZ_NA("Listagem da Selic"), ZZ_STD)
@@ -223,7 +225,7 @@ ZZ_EXPORT(fListagem_Demo, ZZ_NA("Listagem de Demonstrativos"), EmpresaAtual, Tab
           CodigoModulo, DiretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTrataErro,
           ProcGravaErroSQL, FuncNivelConta, TipoDemonstrativo, ProcAbreTabelasForm, ProcFechaTabelasForm,
           ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_For, ZZ_NA("Listagem de Fornecedores"), OperadorAtual, TabSituacoes, EmpresaAtual,
+ZZ_EXPORT(fListagem_For, zz::MostraForm(zz::ForCFFor), OperadorAtual, TabSituacoes, EmpresaAtual,
           SessaoAtual, CodigoModulo, NomeBanco, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)

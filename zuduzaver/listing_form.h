@@ -151,7 +151,7 @@ class TListingForm : public QWidget {
   // Members that print a host's table or data source build no query.
   virtual bool UsaConsulta() const { return true; }
   // The emptiness test; members over host data test the host's dataset.
-  virtual bool SemLinhas() { return Query.IsEmpty(); }
+  virtual bool SemLinhas() { return !Query.Active() || Query.IsEmpty(); }
   // Last step before printing: the member's data source, index, formats.
   virtual void PreparaImpressao() {}
   // Folder of the form's own ErrosSQL.txt (variant L).

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,8 @@
 #include "zuduzaver/UniCfLocais.h"
 #include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCFGru.h"
+#include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UniCfSer.h"
@@ -64,6 +68,11 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Grupos(ZZ_STANDARD_ARGS);
+void fListagem_For(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
+                   const std::string&, const std::string&, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Descontos(ZZ_STANDARD_ARGS);
 void fListagem_Servicos(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
                         bde::TSession* const* SessaoAtual, const std::string& CodigoModulo,
@@ -98,7 +107,7 @@ const char* const kSemDados2 = "Não foram encontrados dados para o relatório!"
 const char* const kNenhum = "Nenhum registro foi avaliado nestas condições para a impressão!";
 
 enum class Pasta { Central, Empresa, Padrao };
-enum class Guarda { A1, A2, C, L };
+enum class Guarda { A1, A2, B, C, L };
 
 struct Tabela {
   const char* nome;
@@ -139,7 +148,7 @@ const Tabela kHis{"TbHis", Pasta::Central,
 const std::vector<Membro>& Membros() {
   using zz::ForCFBan, zz::ForCFSit, zz::ForCFVen, zz::ForCfNat, zz::ForCfCae, zz::ForCfCen, zz::ForCfCnae;
   using zz::ForCfCond, zz::ForCfCor, zz::ForCfHis, zz::ForCfLocais, zz::ForCfObsPadro, zz::ForCfQuebTec;
-  using zz::ForCfRed, zz::ForCfProc, zz::ForCFLot;
+  using zz::ForCfRed, zz::ForCfProc, zz::ForCFLot, zz::ForCFGru;
   static const std::vector<Membro> m = {
       {"Proc", fListagem_Proc, Var(ForCfProc), "ForCfProc", "Listagem de Procedimentos Padrões",
        "Listagem de Procedimentos Padrões", false,
@@ -270,6 +279,20 @@ const std::vector<Membro>& Membros() {
         {"TbIte", Pasta::Central, {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Soja em grão"}}}}},
        {{"Soja", "Soja em grão", "Milho", "Arroz"}, {"Arroz", "Milho", "Soja"}},
        3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
+      {"Gru", fListagem_Grupos, Var(ForCFGru), "ForCFGru", "Listagem de Grupos / Subgrupos",
+       "Listagem de Grupos / Subgrupos", true,
+       {{"TbGru", Pasta::Central,
+         {{{"cod_gru", "001.0000"}, {"nom_gru", "Bebidas"}},
+          {{"cod_gru", "001.0001"}, {"nom_gru", "Refrigerantes"}},
+          {{"cod_gru", "002.0000"}, {"nom_gru", "Alimentos"}},
+          {{"cod_gru", "002.0002"}, {"nom_gru", "Arroz"}},
+          {{"cod_gru", "002.0001"}, {"nom_gru", "Massas"}},
+          {{"cod_gru", "003.0000"}, {"nom_gru", "Limpeza"}}}}},
+       {{"Alimentos", "Arroz", "Massas", "Bebidas", "Refrigerantes", "Limpeza"},
+        {"001.0000", "Bebidas", "001.0001", "Refrigerantes", "002.0000", "Alimentos", "002.0001", "Massas",
+         "002.0002", "Arroz", "003.0000", "Limpeza"}},
+       3, "Não há grupos cadastrados para a impressão!", vcl::DlgType::Warning, Guarda::B,
+       "Não foi possível abrir consulta de grupos!"},
       {"Lot", fListagem_Lot, Var(ForCFLot), "ForCFLot", "Listagem de Lotes", "Listagem do Cadastro de Lotes", true,
        {{"TbCtl", Pasta::Empresa,
          {{{"num_lot", "2"}, {"ini_lot", "01/02/2005"}, {"fim_lot", "28/02/2005"}, {"deb_lot", "100"}, {"cre_lot", "40"}},
@@ -478,6 +501,7 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
     g_guarda.clear();
     vcl::testing::ScriptedDialogs dlg;
     if (m.guarda == Guarda::C) dlg.expect(vcl::ModalResult::OK);
+    if (m.guarda == Guarda::B) dlg.expect(m.vazio, vcl::ModalResult::OK);  // no rows after the failure
     QTest::mouseClick(f->Bt1, Qt::LeftButton);
     dlg.verify();
     const std::string trata = std::string("TrataErro ") + (m.erro ? m.erro : "");
@@ -485,6 +509,7 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
     switch (m.guarda) {
       case Guarda::A1: EXPECT_EQ(g_guarda, (std::vector<std::string>{trata, grava})); break;
       case Guarda::A2: EXPECT_EQ(g_guarda, (std::vector<std::string>{grava, trata})); break;
+      case Guarda::B: EXPECT_EQ(g_guarda, std::vector<std::string>{trata}); break;
       case Guarda::L: {
         EXPECT_EQ(g_guarda, std::vector<std::string>{trata});
         std::ifstream in(inst.host.nomeBanco + "/ErrosSQL.txt", std::ios::binary);
@@ -500,7 +525,7 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
         EXPECT_FALSE(dlg.calls()[0].text.empty());
         break;
     }
-    if (m.guarda != Guarda::C) {
+    if (m.guarda != Guarda::C && m.guarda != Guarda::B) {
       EXPECT_TRUE(dlg.calls().empty());
     }
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
@@ -727,6 +752,71 @@ TEST_F(RegistrosTest, EppDiscountsOfOneYearWithItsIndexer) {
                                "1", "0,00", "999,99", "2", "1.000,00", "2.000,00", "Valor mínimo para pagamento:",
                                "50,00", "Decreto / Lei dos Benefícios:", "Lei 10.086"}));
   EXPECT_FALSE(EmOrdem(textos, {"5,00"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Suppliers: the suppliers' situations at every activation, the ticked ones
+// bound as texts, and the simplified report.
+TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
+  inst.Cria("001", {"TbFor", "TbSitua"});
+  inst.InsereVarias("TbSitua", {{{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
+                                {{"tip_situa", "C"}, {"nom_situa", "CLIENTE"}},
+                                {{"tip_situa", "F"}, {"nom_situa", "D'ÁVILA"}},
+                                {{"tip_situa", "F"}, {"nom_situa", "INATIVO"}}},
+                    "001");
+  inst.InsereVarias("TbFor", {{{"cod_for", "1"}, {"nom_for", "Zeta Ltda"}, {"cid_for", "Campinas"}, {"sit_for", "ATIVO"}},
+                              {{"cod_for", "2"}, {"nom_for", "Alfa SA"}, {"cid_for", "Sorocaba"}, {"sit_for", "D'ÁVILA"}},
+                              {{"cod_for", "3"}, {"nom_for", "Beta ME"}, {"cid_for", "Atibaia"}, {"sit_for", "INATIVO"}}},
+                    "001");
+  bde::TTable situacoes;
+  bde::TDataSet* op = &inst.host.operador;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TDataSet* sit = &situacoes;
+  bde::TSession* ses = inst.host.sessao;
+  fListagem_For(&op, &sit, &emp, &ses, "AZ", inst.host.nomeBanco, host::ProcIconeForm, host::ProcAtivacao,
+                host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula, host::ProcAbreTabelasForm,
+                host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  zz::TForCFFor* f = zz::ForCFFor;
+  ASSERT_TRUE(f);
+  EXPECT_EQ(host::counters().tabelasAbertas, std::vector<std::string>{"TbSitua@" + inst.host.nomeBanco});
+  f->FormActivate();
+  ASSERT_EQ(f->ClbSituacao->count(), 3);
+  EXPECT_EQ(f->ClbSituacao->item(1)->text(), "D'ÁVILA");
+  f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
+  f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
+  f->Rg_Ordem->SetItemIndex(2);  // Municípios
+  f->BtClick(1);
+  EXPECT_NE(f->Query.Text().find("AND SIT_FOR IN (:Situacao1,:Situacao2)"), std::string::npos);
+  auto textos = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Fornecedores", "Zeta Ltda", "Alfa SA",
+                               "Total de Fornecedores:", "2"}));
+  EXPECT_FALSE(EmOrdem(textos, {"Beta ME"}));
+  EXPECT_TRUE(EmOrdem(textos, {"Sit.", "Data Cadastro"}));
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  // Simplified: codes and names only, the company label of its own report.
+  // (Coming back from the preview activates the form: the ticks are new.)
+  f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
+  f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
+  f->CheckBox1->setChecked(true);
+  f->Rg_Ordem->SetItemIndex(0);
+  f->BtClick(1);
+  textos = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Fornecedores", "Alfa SA", "Zeta Ltda", "Total de Fornecedores:", "2"}));
+  EXPECT_FALSE(EmOrdem(textos, {"Sit."}));
+  EXPECT_EQ(f->Query.FieldCount(), 3);
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  // A new activation clears the ticks; closing releases the form's tables.
+  f->FormActivate();
+  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Unchecked);
+  f->BtClick(1);
+  EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Beta ME", "Total de Fornecedores:", "3"}));
 }
 
 }  // namespace
