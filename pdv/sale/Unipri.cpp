@@ -409,6 +409,9 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
 }
 
 void TForPri::Foca(QLineEdit* e) {
+  // Entering the code field is a step of the program: its state follows
+  // here, whether or not the window is active to get the focus event.
+  if (e == Ed_Codigo) EntraCodigo();
   e->setFocus();
   e->selectAll();
 }

@@ -228,6 +228,8 @@ class TForPri : public QWidget {
   core::TWinPdv& W() const;
   void MostraValoresItem();
   void Foca(QLineEdit* e);
+  // The code field entered: a new item starts unless one is being edited.
+  void EntraCodigo();
   void Fecha();
   bool LeValor(QLineEdit* campo, double& valor);
   void PromocaoVisivel(bool sim);

@@ -85,6 +85,18 @@ void TForPri::Ed_CodigoKeyPress() {
   TrataCodigoItem();
 }
 
+void TForPri::EntraCodigo() {
+  core::TWinPdv& w = W();
+  if (w.CodigoDialogo == 0 && w.Modo != 1 && w.Modo != 4) {
+    Ed_Codigo->clear();
+    Ed_PainelInferior->clear();
+    AtualizaTotalItem(false);
+  }
+  Ed_Codigo->selectAll();
+  if (w.CodigoDialogo == 14) w.CodigoDialogo = 0;
+  RepeteCodigo = true;
+}
+
 void TForPri::Ed_UnitEnter() {
   core::TWinPdv& w = W();
   if (w.CodigoDialogo == 14 && RepeteCodigo && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
@@ -467,6 +479,14 @@ bool FocoInterno(QEvent* ev) {
   return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
+// A focus change the operator made, not one of the program or of the window
+// coming back.
+bool PeloOperador(QEvent* ev) {
+  const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
+  return r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+         r == Qt::ShortcutFocusReason;
+}
+
 }  // namespace
 
 bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
@@ -481,16 +501,9 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
         edit->setText(QString::number(codigo));
         edit->selectAll();
       }
-    if (obj == Ed_Codigo) {
-      if (w.CodigoDialogo == 0 && w.Modo != 1 && w.Modo != 4) {
-        Ed_Codigo->clear();
-        Ed_PainelInferior->clear();
-        AtualizaTotalItem(false);
-      }
-      Ed_Codigo->selectAll();
-      if (w.CodigoDialogo == 14) w.CodigoDialogo = 0;
-      RepeteCodigo = true;
-    }
+    // The program's own moves to the code field went through Foca; here only
+    // the operator's (Tab, a click).
+    if (obj == Ed_Codigo && PeloOperador(ev)) EntraCodigo();
     if (obj == LMDListBox1 && FocoInterno(ev) && !listaPreparada_) LMDListBox1Enter();
     if (obj == Ed_Recebido) Ed_RecebidoEnter();
     if (obj == Ed_Noivos) OnEnterNoivas();

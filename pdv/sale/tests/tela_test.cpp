@@ -469,6 +469,64 @@ TEST_F(Tela, NoStockLockIsHeldWhileTheStockQuestionIsOnScreen) {
   EXPECT_DOUBLE_EQ(TbSit.FieldByName("sre_sit")->AsFloat(), 12);
 }
 
+// Each message takes the activation to a window of its own and leaves it
+// there, as a message box does on a screen without a window manager.
+class MensagemRoubaAtivacao : public vcl::DialogService {
+ public:
+  MensagemRoubaAtivacao() : anterior_(vcl::setDialogs(this)) { outra.resize(200, 100); }
+  ~MensagemRoubaAtivacao() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    QCoreApplication::processEvents();
+    outra.hide();
+    return vcl::ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+  QWidget outra;
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+TEST_F(Tela, ItemEntryFollowsTheProgramsStepsWithTheWindowNeverReactivated) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  Ativa();
+  // Keys go where the program put the focus; after the first message the
+  // window is never activated again.
+  auto digita = [&](const std::string& texto) {
+    QWidget* alvo = form->focusWidget();
+    ASSERT_NE(alvo, nullptr);
+    if (!texto.empty()) QTest::keyClicks(alvo, QString::fromStdString(texto));
+    QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  auto vende = [&](const std::string& codigo, const std::string& quantidade) {
+    digita(codigo);
+    EXPECT_EQ(form->focusWidget(), form->Ed_Unit) << codigo;
+    digita("");  // the price as shown
+    digita("");  // no discount
+    digita(quantidade);
+  };
+  MensagemRoubaAtivacao dlg;
+  vende("7891000100103", "2");
+  // A code nobody knows: the pick list finds nothing, then the message.
+  respostas = {""};
+  digita("NADA");
+  vende("7891000200207", "3");
+  // A message box inside an item: a quantity refused, then given.
+  vende("7891000400401", "0");
+  digita("4");
+  vende("7891000100103", "1");
+  EXPECT_EQ(dlg.textos, (std::vector<std::string>{"Produto não foi selecionado", "Item não encontrado : NADA",
+                                                  "Quantidade não deve ser ZERO"}));
+  EXPECT_EQ(LinhasTmp({"ITE_TMP", "QTD_TMP", "VUN_TMP"}),
+            (std::vector<std::vector<std::string>>{
+                {"000001", "2", "5,5"}, {"000002", "3", "5,5"}, {"000004", "4", "5,5"}, {"000001", "1", "5,5"}}));
+}
+
 TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
   Prepara("modo=venda\r\n");
   struct Caso {
