@@ -7,7 +7,7 @@ namespace zz {
 TForCfCae* ForCfCae = nullptr;
 
 namespace {
-const TDescricaoListagem kCfCae{
+const TDescricaoListagem kCfCae = TabelaDeCodigos({
     .classe = "TForCfCae",
     .curto = "Cae",
     .caption = "Listagem do C.A.E.",
@@ -17,18 +17,9 @@ const TDescricaoListagem kCfCae{
     .banco = TBanco::Tabelas,
     .sql = {"Select * from Tbcae"},
     .ordens = {{"Código", "Order by Cod_Cae"}, {"Alfabética", "Order by Nom_Cae"}},
-    .ordemInicial = 1,
-    .tituloOrdem = " Ordem de Impressão ",
     .mensagemErro = "Não foi possível abri consulta de C.A.E.!",
-    .mensagemVazio = "Não há registros para impressão!",
-    .fechaVazio = false,
-    .antes = TAntesConsulta::AposLinhas,
-    .ativacaoCompleta = false,
-    .ampulheta = false,
-    .soltura = TSoltura::Antes,
     .colunas = {{{0, 20, "Código", "Cod_Cae", true}, {24, 173, "Descrição", "Nom_Cae"}}},
-    .total = "Número total de Registros:",
-};
+});
 }  // namespace
 
 TForCfCae::TForCfCae() : TListagemDescrita(kCfCae) {}

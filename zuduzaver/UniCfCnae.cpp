@@ -7,7 +7,7 @@ namespace zz {
 TForCfCnae* ForCfCnae = nullptr;
 
 namespace {
-const TDescricaoListagem kCfCnae{
+const TDescricaoListagem kCfCnae = TabelaDeCodigos({
     .classe = "TForCfCnae",
     .curto = "Cnae",
     .caption = "Listagem do C.N.A.E.",
@@ -17,18 +17,9 @@ const TDescricaoListagem kCfCnae{
     .banco = TBanco::Tabelas,
     .sql = {"Select * from Tbcnae"},
     .ordens = {{"Código", "Order by Cod_Cna"}, {"Alfabética", "Order by Nom_Cna"}},
-    .ordemInicial = 1,
-    .tituloOrdem = " Ordem de Impressão ",
     .mensagemErro = "Não foi possível abri consulta de C.N.A.E.!",
-    .mensagemVazio = "Não há registros para impressão!",
-    .fechaVazio = false,
-    .antes = TAntesConsulta::AposLinhas,
-    .ativacaoCompleta = false,
-    .ampulheta = false,
-    .soltura = TSoltura::Antes,
     .colunas = {{{0, 24, "Código", "Cod_Cna", true}, {28, 169, "Descrição", "Nom_Cna"}}},
-    .total = "Número total de Registros:",
-};
+});
 }  // namespace
 
 TForCfCnae::TForCfCnae() : TListagemDescrita(kCfCnae) {}

@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfLot.h"
@@ -212,7 +213,7 @@ ZZ_EXPORT(fListagem_Processos, ZZ_NA("Listagem de Processos"), EmpresaAtual, Tab
           ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
           NomeBanco, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Orgaos, ZZ_NA("Listagem Órgãos / Entidades"), TabOrgaos, EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Orgaos, zz::MostraForm(zz::ForCfOrg), TabOrgaos, EmpresaAtual, SessaoAtual,
           CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcRoredez, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)

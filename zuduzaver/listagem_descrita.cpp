@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 
@@ -25,6 +26,35 @@ std::string ComPastas(const std::string& linha) {
                                      std::pair{std::string("{DiretorioDados}"), TBanco::DiretorioDados}})
     for (size_t at; (at = out.find(marca)) != std::string::npos;) out.replace(at, marca.size(), Pasta(banco));
   return out;
+}
+
+void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome,
+                  const rtl::TStringList& chaves, const std::string& antes, const std::string& fecha) {
+  const int n = chaves.Count();
+  if (n == 0) return;
+  auto marca = [&nome](int i) { return ":" + nome + std::to_string(i + 1); };
+  if (n == 1) {
+    q.SQL.Add(antes + "(" + campo + " = " + marca(0) + ")");
+  } else {
+    q.SQL.Add(antes + "(" + campo + " IN (");
+    for (int i = 0; i < n - 1; ++i) q.SQL.Add(marca(i) + ", ");
+    q.SQL.Add(marca(n - 1) + fecha);
+  }
+  // A key that is no number stops the run with the conversion's error.
+  for (int i = 0; i < n; ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsInteger(rtl::StrToInt64(chaves[i]));
+}
+
+TDescricaoListagem TabelaDeCodigos(TDescricaoListagem d) {
+  d.ordemInicial = 1;
+  d.tituloOrdem = " Ordem de Impressão ";
+  d.mensagemVazio = "Não há registros para impressão!";
+  d.fechaVazio = false;
+  d.antes = TAntesConsulta::AposLinhas;
+  d.ativacaoCompleta = false;
+  d.ampulheta = false;
+  d.soltura = TSoltura::Antes;
+  d.total = "Número total de Registros:";
+  return d;
 }
 
 TDescricaoListagem DescricaoAnexo(const char* classe, const char* curto, const char* caption, const char* titulo,

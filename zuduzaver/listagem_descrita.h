@@ -115,6 +115,18 @@ TDescricaoListagem DescricaoAnexo(const char* classe, const char* curto, const c
                                   const char* documento, std::vector<std::vector<TColuna>> colunas,
                                   TDataSource* (*fonte)(), TRodape rodape);
 
+// The code tables' way (C.A.E., C.N.A.E., agencies): " Ordem de Impressão "
+// alphabetical at first, "Não há registros para impressão!" with the query
+// left open, ProcAntesConsulta once rows were found, FuncAtivacao only, no
+// hourglass, buttons released first, "Número total de Registros:".
+TDescricaoListagem TabelaDeCodigos(TDescricaoListagem d);
+
+// The filter on chosen keys, one placeholder per key: with one key
+// `abre` + "= :<nome>1)" ... as `(Campo = :Nome1)`; with more,
+// `abre` + "IN (", ":Nome1, " ... ":NomeN" + `fecha`. Keys bind as integers.
+void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome,
+                  const rtl::TStringList& chaves, const std::string& antes, const std::string& fecha);
+
 // A description line with the folders put in.
 std::string ComPastas(const std::string& linha);
 

@@ -41,6 +41,7 @@
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UniCfSer.h"
 #include "zuduzaver/unicfdep.h"
@@ -68,6 +69,11 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Orgaos(bde::TDataSet* const* TabOrgaos, bde::TDataSet* const* EmpresaAtual, bde::TSession* const*,
+                      const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                      zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, const std::string& DiretorioBase,
+                      zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                      zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Grupos(ZZ_STANDARD_ARGS);
 void fListagem_For(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
                    const std::string&, const std::string&, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
@@ -817,6 +823,69 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Unchecked);
   f->BtClick(1);
   EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Beta ME", "Total de Fornecedores:", "3"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The pick list of the tests: answers the keys set before the call.
+std::vector<std::string> g_escolha;
+std::string g_legenda;
+void Escolhe(const std::string& caption, bde::TDataSet*, const std::vector<std::string>& campos,
+             const std::vector<std::string>&, bool, rtl::TStringList& lista, bde::TField* chave) {
+  g_legenda = caption + " " + campos.at(0) + " " + (chave ? chave->FieldName() : "");
+  for (const std::string& k : g_escolha) lista.Add(k);
+}
+
+// Agencies: the chosen keys bound as numbers, one placeholder each.
+TEST_F(RegistrosTest, AgenciesAllOrTheChosenOnesWithTheirKeysBound) {
+  inst.Cria("", {"TbOrg"});
+  inst.InsereVarias("TbOrg", {{{"cod_org", "3"}, {"nom_org", "Receita Estadual"}, {"cid_org", "Campinas"}},
+                              {{"cod_org", "7"}, {"nom_org", "Prefeitura"}},
+                              {{"cod_org", "9"}, {"nom_org", "Ministério"}}});
+  bde::TTable orgaos;
+  bde::TDataSet* org = &orgaos;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TSession* ses = inst.host.sessao;
+  fListagem_Orgaos(&org, &emp, &ses, "AZ", host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta,
+                   host::ProcPrimeiraLetraMaiuscula, Escolhe, inst.host.diretorioBase, host::ProcAbreTabelasForm,
+                   host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  zz::TForCfOrg* f = zz::ForCfOrg;
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(orgaos.Active());  // the host opened its table for the form
+
+  // Ticked, the dialog cancelled: every agency, alphabetical at first.
+  g_escolha = {};
+  f->CbOrgaos->click();
+  EXPECT_EQ(g_legenda, "Seleciona Órgãos/Entidades cod_org cod_org");
+  f->BtClick(1);
+  EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Listagem de Orgãos / Entidades", "Ministério", "Prefeitura",
+                                                       "Receita Estadual", "Número total de Registros:", "3"}));
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  struct Caso {
+    std::vector<std::string> escolha;  // added to what was chosen before
+    std::vector<std::string> linhas;
+    std::vector<std::string> textos;
+  } casos[] = {
+      {{"7"}, {"Where (Cod_Org = :Orgao1)"}, {"Prefeitura", "Número total de Registros:", "1"}},
+      {{"3"}, {"Where (Cod_Org IN (", ":Orgao1, ", ":Orgao2))"},
+       {"Prefeitura", "Receita Estadual", "Número total de Registros:", "2"}},
+  };
+  for (const Caso& c : casos) {
+    f->CbOrgaos->click();  // unticking keeps the keys
+    g_escolha = c.escolha;
+    f->CbOrgaos->click();
+    f->BtClick(1);
+    std::vector<std::string> sql;
+    for (int i = 0; i < f->Query.SQL.Count(); ++i) sql.push_back(f->Query.SQL[i]);
+    EXPECT_TRUE(EmOrdem(sql, c.linhas));
+    EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), c.textos));
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
 }
 
 }  // namespace
