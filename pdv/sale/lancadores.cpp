@@ -18,6 +18,7 @@
 #include "pdv/sale/UniCPF_CNPJ.h"
 #include "pdv/sale/UniF1.h"
 #include "pdv/sale/UniF2.h"
+#include "pdv/sale/UniF5.h"
 #include "pdv/sale/UniF7.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
@@ -77,7 +78,18 @@ void TForPri::MostraAjuda() {
 }
 
 void TForPri::AbreTEFAdministrativo() { Autoriza(2); }
-void TForPri::AbreDocumentosNaoFiscais() { DialogoAusente(W(), 5); repaint(); }
+void TForPri::AbreDocumentosNaoFiscais() {
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 5;
+  {
+    TForF5 f(w, QApplication::activeWindow());
+    core::ExecutaModal(f);
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
+  repaint();
+}
+
 void TForPri::AbreAjustesImpressora() {
   core::TWinPdv& w = W();
   w.CodigoDialogo = 7;

@@ -35,12 +35,14 @@ int64_t NumeroDe(const std::string& texto) {
 
 // One numbered row of TbLcp: the number from the allocation lock, the fields
 // by `preenche`, posted.
-void NovaLinha(bde::TTable& lcp, const std::function<void(bde::TTable&)>& preenche) {
+int64_t NovaLinha(bde::TTable& lcp, const std::function<void(bde::TTable&)>& preenche) {
   lcp.Append();
   try {
-    lcp.FieldByName("ORD_LCP")->SetAsInteger(lcp.NextNumber("ORD_LCP"));
+    const int64_t numero = lcp.NextNumber("ORD_LCP");
+    lcp.FieldByName("ORD_LCP")->SetAsInteger(numero);
     preenche(lcp);
     lcp.Post();
+    return numero;
   } catch (...) {
     lcp.Cancel();
     throw;
@@ -187,10 +189,10 @@ bool GravaCartoesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
 }
 
 bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, const std::string& historico,
-                           const std::string& dc, Currency valor) {
+                           const std::string& dc, Currency valor, int64_t* numero) {
   bde::TTable& lcp = *t.TbLcp;
   return SobSemaforo(lcp, "TbLcp", [&] {
-    NovaLinha(lcp, [&](bde::TTable& r) {
+    const int64_t n = NovaLinha(lcp, [&](bde::TTable& r) {
       r.FieldByName("FPG_LCP")->SetAsInteger(1);
       r.FieldByName("VLR_LCP")->SetAsCurrency(valor);
       r.FieldByName("BCO_LCP")->SetAsInteger(0);
@@ -205,6 +207,15 @@ bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int ti
       r.FieldByName("HIS_LCP")->SetAsString(historico);
       r.FieldByName("D_C_LCP")->SetAsString(dc);
     });
+    if (numero) *numero = n;
+  });
+}
+
+bool ApagaLancamentoAvulso(const TabelasCaixa& t, int64_t numero) {
+  bde::TTable& lcp = *t.TbLcp;
+  return SobSemaforo(lcp, "TbLcp", [&] {
+    lcp.Refresh();
+    if (lcp.Locate("ORD_LCP", bde::Variant(numero))) lcp.Delete();
   });
 }
 

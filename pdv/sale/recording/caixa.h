@@ -66,9 +66,13 @@ bool GravaChequesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
                        const core::TListaPagamentos<core::TCheque>& cheques);
 bool GravaCartoesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
                        const core::TListaPagamentos<core::TCartao>& cartoes);
-// A supply, withdrawal or payment: `dc` "C" or "D".
+// A supply, withdrawal or payment: `dc` "C" or "D". `numero`, when given,
+// gets the row's ORD_LCP.
 bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, const std::string& historico,
-                           const std::string& dc, rtl::Currency valor);
+                           const std::string& dc, rtl::Currency valor, int64_t* numero = nullptr);
+// Takes back the loose row `numero` (its movement did not happen), under the
+// semaphore, in a transaction. A failure is shown and gives false.
+bool ApagaLancamentoAvulso(const TabelasCaixa& t, int64_t numero);
 
 // The card number as kept in the cash book: its last four digits, "0" when
 // the text is not a number.

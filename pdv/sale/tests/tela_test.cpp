@@ -53,7 +53,7 @@ TEST_F(Tela, KeyDispatcherTable) {
         return {aberta ? EA : "", false};  // the authorisation, driven below
       case Qt::Key_F6: return {aberta ? EA : "", false};  // the mode dialog, driven below
       case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
-      case Qt::Key_F5: return {m13 ? M : aberta ? UV : ND, m13 || aberta};
+      case Qt::Key_F5: return {m13 ? M : aberta ? UV : "", m13 || aberta};  // the documents dialog, driven below
       case Qt::Key_F9: return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
       case Qt::Key_F12: return {"", false};  // the product form, driven below
       default: return {"", true};
@@ -75,7 +75,8 @@ TEST_F(Tela, KeyDispatcherTable) {
   core::ExecutaModal = [&](QDialog& d) {
     const std::string nome = d.objectName().toStdString();
     const std::map<std::string, int> codigos = {
-        {"ForF1", 1}, {"ForF2", 2}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9}, {"ForIte", 12}};
+        {"ForF1", 1}, {"ForF2", 2}, {"ForF5", 5}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9},
+        {"ForIte", 12}};
     EXPECT_TRUE(codigos.count(nome)) << nome;
     if (codigos.count(nome)) EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
     ++abertos[nome];
@@ -96,6 +97,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           if (codigo == 0) {
             if (k == Qt::Key_F12) ++esperados["ForIte"];
             if (k == Qt::Key_F1) ++esperados["ForF1"];
+            if (k == Qt::Key_F5 && (modo == 2 || modo == 4) && !aberta) ++esperados["ForF5"];
             if ((k == Qt::Key_F3 || k == Qt::Key_F8 || k == Qt::Key_F11) && !aberta) ++esperados["ForAutoriza"];
             if (k == Qt::Key_F6 && !aberta) ++esperados["ForF6"];
             if (k == Qt::Key_F7 && !aberta) ++esperados["ForF7"];

@@ -99,7 +99,10 @@ void Venda::CriaOperadores() {
   TbOpr.Open();
   Linhas(TbOpr, {{"cod_opr=7", "nom_opr=CAIXA", "sen_opr=" + tavro::Converte("123", 8)},
                  {"cod_opr=9", "nom_opr=GERENTE", "sen_opr=" + tavro::Converte("999", 8)}});
-  venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, nullptr}; };
+  core_test::CriaDoDicionario("TbLcp", pasta, "", false);
+  TbLcp.TableName = pasta + "/TbLcp.db";
+  TbLcp.Open();
+  venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, &TbLcp}; };
 }
 
 void Venda::Prepara(const std::string& extra, int modo) {
@@ -167,6 +170,7 @@ void Venda::TearDown() {
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
   if (tabelasCaixa) venda::TabelasDoCaixa = tabelasCaixa;
   TbOpr.Close();
+  TbLcp.Close();
   vcl::KeyFilter::remove();
   for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
                          &TbVenPdv, &TbNoivos, &TbLnv, &TbLnvD})

@@ -33,7 +33,8 @@ class Venda : public ::testing::Test {
   void CfgEmpresa(const std::string& cfg);
 
   // The operators CAIXA (7, password "123") and GERENTE (9, "999") in TbOpr,
-  // which the till and authorisation dialogs then check against.
+  // which the till and authorisation dialogs then check against; an empty
+  // cash book TbLcp beside them.
   void CriaOperadores();
 
   // Driving the screen as the operator does.
@@ -60,7 +61,7 @@ class Venda : public ::testing::Test {
   std::string pasta;
   bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp, TbVenPdv, TbNoivos, TbLnv,
       TbLnvD;
-  bde::TTable TbOpr;
+  bde::TTable TbOpr, TbLcp;
   std::function<recording::TabelasCaixa()> tabelasCaixa;  // as before CriaOperadores
   venda::TabelasVenda tabelas;
   std::unique_ptr<core_test::InstalacaoTabelas> inst;

@@ -1,0 +1,216 @@
+#include "pdv/sale/UniF5.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "interfaces/nfe.h"
+#include "pdv/core/autorizacao.h"
+#include "pdv/core/dados_util.h"
+#include "pdv/core/eventos.h"
+#include "pdv/core/nfe.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/maiusculas.h"
+#include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+
+namespace venda {
+
+TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
+  setObjectName("ForF5");
+  setWindowTitle("Documentos Não Fiscais");
+  auto* tipos = new QGroupBox(this);
+  auto* tl = new QHBoxLayout(tipos);
+  const auto radio = [&](QRadioButton*& rb, const char* nome, const char* texto) {
+    rb = new QRadioButton(texto, tipos);
+    rb->setObjectName(nome);
+    tl->addWidget(rb);
+  };
+  radio(rbSuprimento, "rbSuprimento", "Suprimento");
+  radio(rbSangria, "rbSangria", "Sangria");
+  radio(rbPagamentos, "rbPagamentos", "Pagamentos");
+  Ed_Data = new vcl::TMaskEdit(this);
+  Ed_Data->setObjectName("Ed_Data");
+  Ed_Hora = new vcl::TMaskEdit(this);
+  Ed_Hora->setObjectName("Ed_Hora");
+  Ed_Operador = new QLineEdit(this);
+  Ed_Operador->setObjectName("Ed_Operador");
+  Ed_Senha = new vcl::TPasswordEdit(this);
+  Ed_Senha->setObjectName("Ed_Senha");
+  ED_Valor = new QLineEdit(this);
+  ED_Valor->setObjectName("ED_Valor");
+  Ed_Historico = new QLineEdit(this);
+  Ed_Historico->setObjectName("Ed_Historico");
+  Maiusculas(Ed_Operador);
+  Maiusculas(Ed_Senha);
+  btOk = new QPushButton("OK", this);
+  btOk->setObjectName("btOk");
+  btDados = new QPushButton("Nova Selecão", this);
+  btDados->setObjectName("btDados");
+  btCancelar = new QPushButton("Cancelar", this);
+  btCancelar->setObjectName("btCancelar");
+  for (QPushButton* b : {btOk, btDados, btCancelar}) b->setAutoDefault(false);
+  auto* campos = new QFormLayout;
+  campos->addRow("Data:", Ed_Data);
+  campos->addRow("Hora:", Ed_Hora);
+  campos->addRow("Operador:", Ed_Operador);
+  campos->addRow("Senha:", Ed_Senha);
+  campos->addRow("Valor:", ED_Valor);
+  campos->addRow("Histórico:", Ed_Historico);
+  auto* botoes = new QHBoxLayout;
+  botoes->addWidget(btOk);
+  botoes->addWidget(btDados);
+  botoes->addWidget(btCancelar);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addWidget(tipos);
+  raiz->addLayout(campos);
+  raiz->addLayout(botoes);
+  connect(btOk, &QPushButton::clicked, this, &TForF5::btOkClick);
+  connect(btDados, &QPushButton::clicked, this, [this] { Ed_Data->setFocus(); });
+  connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+  teclas_ = new vcl::KeyRouter(this);
+  teclas_->Cancela([this] { reject(); });
+  teclas_->Caso("ED_VALOR", Qt::Key_Return, [this] {
+    const std::string texto = ED_Valor->text().toStdString();
+    const double valor = core::TextoParaValor(texto).ToDouble();
+    if (core::TextoEhValor(texto) && valor > 0) {
+      ED_Valor->setText(QString::fromStdString(FormataValor(valor)));
+      teclas_->Proximo();
+    } else {
+      vcl::ShowMessage("Valor não deve estar zerado");
+      ED_Valor->setFocus();
+    }
+    return true;
+  });
+  teclas_->Caso("ED_SENHA", Qt::Key_Return, [this] {
+    ED_Valor->setFocus();
+    return true;
+  });
+  teclas_->Caso("ED_HISTORICO", Qt::Key_Return, [this] {
+    btOk->setFocus();
+    return true;
+  });
+  for (const char* nome : {"rbSuprimento", "rbSangria", "rbPagamentos"})
+    teclas_->Caso(nome, Qt::Key_Return, [this] {
+      Ed_Data->setFocus();
+      Ed_Data->selectAll();
+      return true;
+    });
+  teclas_->Caso("ED_VALOR", Qt::Key_Up, [this] {
+    Ed_Senha->setFocus();
+    return true;
+  });
+  teclas_->Caso("ED_DATA", Qt::Key_Up, [this] {
+    for (QRadioButton* rb : {rbSuprimento, rbSangria, rbPagamentos})
+      if (rb->isChecked()) rb->setFocus();
+    return true;
+  });
+  // FormCreate: the direct Bematech path takes no payments here.
+  if (core::Termica) rbPagamentos->hide();
+}
+
+void TForF5::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+void TForF5::FormActivate() {
+  if (Ed_Data->Vazio()) {
+    Ed_Data->SetEditMask("!99/99/9999;1;_");
+    Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataHoje > 0 ? w_.DataHoje : rtl::Date()));
+  }
+  if (Ed_Hora->Vazio()) {
+    Ed_Hora->SetEditMask("!99:99:99;1;_");
+    Ed_Hora->SetText(rtl::FormatDateTime("hh:nn:ss", rtl::Now()));
+  }
+  if (Ed_Operador->text().isEmpty()) Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
+  rbSuprimento->setFocus();
+}
+
+void* TForF5::PreparaGaveta(int32_t& empresa) {
+  if (!rtl::FileExists(core::ArquivoConfigNFe(core::EmpresaAtual))) {
+    vcl::MessageDlg("Arquivo de Configuraçoes da NFe nao encontrado", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
+    return nullptr;
+  }
+  if (core::TestaBackup()) return nullptr;
+  if (Tabelas().ReposicionaEmpresa) Tabelas().ReposicionaEmpresa();
+  empresa = Tabelas().TbEmp ? static_cast<int32_t>(Tabelas().TbEmp->FieldByName("cod_emp")->AsInteger()) : 0;
+  if (!core::CarregaNFE()) return nullptr;
+  void* f = core::FuncaoNFE("fAbreGaveta");
+  if (!f)
+    vcl::MessageDlg("Erro na carga da função fAbreGaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
+  return f;
+}
+
+void TForF5::btOkClick() {
+  bde::TTable* opr = TabelasDoCaixa().TbOpr;
+  if (!opr || !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
+    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  const std::string texto = ED_Valor->text().toStdString();
+  if (Ed_Data->Vazio()) return vcl::ShowMessage("Data deve ser preenchida");
+  if (Ed_Hora->Vazio()) return vcl::ShowMessage("Hora deve ser preenchida");
+  if (!core::TextoEhValor(texto) || core::TextoParaValor(texto).ToDouble() <= 0)
+    return vcl::ShowMessage("Valor inválido");
+  const rtl::Currency valor = core::TextoParaValor(texto);
+  int tipo = 0;
+  const char* dc = "";
+  const char* nome = "";
+  if (rbSuprimento->isChecked()) {
+    tipo = recording::kSuprimento, dc = "C", nome = "Suprimento";
+  } else if (rbSangria->isChecked()) {
+    tipo = recording::kSangria, dc = "D", nome = "Sangria";
+  } else if (rbPagamentos->isChecked()) {
+    tipo = recording::kPagamentos, dc = "D", nome = "Pagamentos";
+  } else {
+    vcl::MessageDlg("Selecione o tipo do documento", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    rbSuprimento->setFocus();
+    return;
+  }
+  int32_t empresa = 0;
+  auto abre = reinterpret_cast<TfAbreGaveta>(PreparaGaveta(empresa));
+  if (!abre) return;
+  // The row first: a stop before the drawer leaves a movement recorded with
+  // the drawer shut, never cash out of the drawer without a row.
+  const recording::TabelasCaixa t = TabelasDoCaixa();
+  int64_t numero = 0;
+  if (!t.TbLcp || !recording::GravaLancamentoAvulso(t, w_, tipo, Ed_Historico->text().toStdString(), dc, valor,
+                                                    &numero)) {
+    core::LiberaNFE();
+    return;
+  }
+  const bool aberta = abre(&empresa, core::DiretorioEmpresa.c_str(), core::DiretorioCentral.c_str(),
+                           core::CaminhoBase.c_str());
+  core::LiberaNFE();
+  if (!aberta) {
+    recording::ApagaLancamentoAvulso(t, numero);
+    vcl::MessageDlg("Não foi possivel abrir a gaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  core::RegistraEvento(std::string(nome) + " - autorizado por " + Ed_Operador->text().toStdString() +
+                       " - operador " + core::OperadorLogado.Nome);
+  accept();
+}
+
+}  // namespace venda

@@ -1,0 +1,182 @@
+// Supplies, withdrawals and payments: a cash-book row only for a movement
+// whose drawer opened, and none for any refusal before or at the drawer.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "pdv/core/nfe.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/sessao.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF5.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class Documentos : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    CriaOperadores();
+    Prepara("modo=venda\r\n");
+    core::OperadorLogado.Nome = "CAIXA";
+    core::EmpresaAtual = 1;
+    core::CaminhoBase = inst->dados();
+    core::DiretorioEmpresa = inst->dados() + "Tabelas/001";
+    core::DiretorioCentral = core::DiretorioEmpresa;
+    w().NumeroCaixa = 12;
+    Config("");
+    fs::create_symlink(std::string(VOZ_BIN_DIR) + "/libnfe.so", inst->prog() + "libnfe.so");
+  }
+  void TearDown() override {
+    core::LiberaNFE();
+    core::Termica = false;
+    Venda::TearDown();
+  }
+  void Config(const std::string& simulacao) {
+    inst->escreveProg("Reports/ConfigNFe001.ini", "[NFCE]\r\nPastaSaida=NFCe\r\n[SIMULACAO]\r\n" + simulacao);
+  }
+  // "type|d/c|form|value|history|period|client|condition|order|document" of each row.
+  std::vector<std::string> Lcp() {
+    std::vector<std::string> r;
+    TbLcp.Refresh();
+    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next()) {
+      std::string s;
+      for (const char* c : {"TIP_LCP", "D_C_LCP", "FPG_LCP", "VLR_LCP", "HIS_LCP", "NOP_LCP", "CLI_LCP", "CPG_LCP",
+                            "PED_LCP", "NNF_LCP"})
+        s += TbLcp.FieldByName(c)->AsString() + "|";
+      r.push_back(s);
+    }
+    return r;
+  }
+  int Gavetas() {
+    const std::string log = rtl::FileExists(inst->prog() + "Temp/nfe.log") ? inst->leProg("Temp/nfe.log") : "";
+    int n = 0;
+    for (size_t i = 0; (i = log.find("fAbreGaveta", i)) != std::string::npos; ++i) ++n;
+    return n;
+  }
+  // One try: the kind (null: none), the amount and history typed, OK.
+  void Movimento(venda::TForF5& f, QRadioButton* tipo, const char* valor, const char* historico = "") {
+    if (tipo) tipo->click();
+    f.Ed_Senha->setText("123");
+    f.ED_Valor->setText(valor);
+    f.Ed_Historico->setText(historico);
+    f.btOk->click();
+  }
+};
+
+TEST_F(Documentos, EachKindGivesItsRowAndOneDrawer) {
+  struct Caso {
+    QRadioButton* venda::TForF5::*tipo;
+    const char* historico;
+    std::string linha;
+  };
+  const Caso casos[] = {
+      {&venda::TForF5::rbSangria, "TROCO", "5|D|1|1234,56|TROCO|12|0|0|0|0|"},
+      {&venda::TForF5::rbSuprimento, "", "6|C|1|1234,56||12|0|0|0|0|"},
+      {&venda::TForF5::rbPagamentos, "LUZ", "8|D|1|1234,56|LUZ|12|0|0|0|0|"},
+  };
+  std::vector<std::string> esperadas;
+  for (const Caso& c : casos) {
+    venda::TForF5 f(w());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(QApplication::focusWidget(), f.rbSuprimento);
+    EXPECT_EQ(f.Ed_Operador->text().toStdString(), "CAIXA");
+    ScriptedDialogs dlg;
+    Movimento(f, f.*c.tipo, "1.234,56", c.historico);
+    EXPECT_FALSE(f.isVisible());
+    esperadas.push_back(c.linha);
+    EXPECT_EQ(Lcp(), esperadas);
+    EXPECT_EQ(Gavetas(), static_cast<int>(esperadas.size()));
+  }
+  const std::string ev = inst->leProg("Temp/VOZ-eventos.log");
+  EXPECT_NE(ev.find("Sangria - autorizado por CAIXA - operador CAIXA"), std::string::npos) << ev;
+}
+
+TEST_F(Documentos, RefusalsLeaveNoRowAndNoDrawer) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    std::string mensagem;
+    bool comTipo = true;
+  };
+  const Caso casos[] = {
+      {"no kind", [] {}, "Selecione o tipo do documento", false},
+      {"settings missing", [&] { fs::remove(inst->prog() + "Reports/ConfigNFe001.ini"); },
+       "Arquivo de Configuraçoes da NFe nao encontrado"},
+      {"company 7 looks for its own settings", [] { core::EmpresaAtual = 7; },
+       "Arquivo de Configuraçoes da NFe nao encontrado"},
+      {"backup", [&] { inst->dir.write("dados/Tabelas/Trava.bkp", ""); },
+       "Backup está sendo processado. Acesso não disponível!"},
+      {"library missing", [&] { fs::remove(inst->prog() + "libnfe.so"); }, "Relatório não disponível!"},
+      {"function missing",
+       [&] {
+         fs::remove(inst->prog() + "libnfe.so");
+         fs::copy_file(std::string(VOZ_BIN_DIR) + "/libvozrtl.so", inst->prog() + "libnfe.so");
+       },
+       "Erro na carga da função fAbreGaveta"},
+      {"drawer fails", [&] { Config("Falha_fAbreGaveta=1\r\n"); }, "Não foi possivel abrir a gaveta"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.prepara();
+    venda::TForF5 f(w());
+    f.show();
+    ScriptedDialogs dlg;
+    dlg.expect(c.mensagem, ModalResult::OK);
+    Movimento(f, c.comTipo ? f.rbSangria : nullptr, "50,00");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(Lcp().empty());
+    EXPECT_EQ(Gavetas(), c.nome == std::string("drawer fails") ? 1 : 0);
+    // Back as it was.
+    core::LiberaNFE();
+    core::EmpresaAtual = 1;
+    fs::remove(inst->dados() + "Tabelas/Trava.bkp");
+    fs::remove(inst->prog() + "libnfe.so");
+    fs::remove(inst->prog() + "Temp/nfe.log");
+    fs::create_symlink(std::string(VOZ_BIN_DIR) + "/libnfe.so", inst->prog() + "libnfe.so");
+    Config("");
+  }
+}
+
+TEST_F(Documentos, AmountsOnEnterAndOnOkAndNoPaymentsWithTheDirectPrinter) {
+  venda::TForF5 f(w());
+  f.show();
+  QApplication::setActiveWindow(&f);
+  EXPECT_TRUE(f.rbPagamentos->isVisible());
+  for (const char* valor : {"0", "ABC"}) {
+    ScriptedDialogs dlg;
+    dlg.expect("Valor não deve estar zerado", ModalResult::OK);
+    f.ED_Valor->setText(valor);
+    f.ED_Valor->setFocus();
+    QTest::keyClick(f.ED_Valor, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.ED_Valor);
+    dlg.expect("Valor inválido", ModalResult::OK);
+    Movimento(f, f.rbSangria, valor);
+    EXPECT_TRUE(Lcp().empty());
+  }
+  f.ED_Valor->setText("1234,5");
+  QTest::keyClick(f.ED_Valor, Qt::Key_Return);
+  EXPECT_EQ(f.ED_Valor->text().toStdString(), "1.234,50");
+  EXPECT_EQ(QApplication::focusWidget(), f.Ed_Historico);
+  core::Termica = true;
+  venda::TForF5 direto(w());
+  direto.show();
+  EXPECT_FALSE(direto.rbPagamentos->isVisible());
+}
+
+}  // namespace
