@@ -1,0 +1,136 @@
+// Item entry with the fiscal printer in use, printed as a ratio in the same
+// run: the item sent to the simulated printer through the fiscal library
+// (library path, the printer's files on the same disk) and its row written to
+// the terminal's temporary sale table / the same row without a printer
+// (goal: < 3).
+// VOZ_BENCH_DIR keeps the files.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "platform/bde/table.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/paradox/table.h"
+#include "platform/vcl/dialogs.h"
+
+namespace {
+
+using paradox::FieldType;
+using paradox::Table;
+
+struct Fixture {
+  std::string dir;
+  bde::TTable tmp;
+  core::TWinPdv w;
+  int itens = 0;
+
+  Fixture() {
+    dir = voz_bench::BenchDir("ecf");
+    ecfsim::test::UseFolder(dir);
+    ecfsim::test::Reset("MP20FI32");
+    ecfsim::test::PreloadRates("MP20FI32", {{'T', 1700}});
+    core::DefinePastaPrograma(VOZ_PASTA_BIBLIOTECAS);
+    core::ParamGerais.usar_ecf = "sim";
+    core::ParamGerais.porta_ecf = "com2";
+    core::WinPdv = &w;
+    w.Ecf.Modelo = core::tiBematech_II;
+    if (!fiscal::CarregaECF() || !fiscal::Impressora().InicializaECF(true)) std::abort();
+    const std::string tmpPath = dir + "/TBTMPPDV.DB";
+    if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
+    paradox::TableDef def;
+    def.fields = {{"STA_TMP", FieldType::Short, 2}, {"ITE_TMP", FieldType::Alpha, 13},
+                  {"VUN_TMP", FieldType::Number, 8}, {"QTD_TMP", FieldType::Number, 8},
+                  {"NIC_TMP", FieldType::Long, 4}};
+    Table::Create(tmpPath, def);
+    tmp.DatabaseName = dir;
+    tmp.TableName = "TBTMPPDV";
+    tmp.Open();
+  }
+  ~Fixture() {
+    tmp.Close();
+    fiscal::LiberaECF();
+    core::WinPdv = nullptr;
+    voz_bench::RemoveBenchDir(dir);
+  }
+  void Linha(int numero) {
+    tmp.Append();
+    tmp.FieldByName("STA_TMP")->SetAsInteger(5);
+    tmp.FieldByName("ITE_TMP")->SetAsString("001.000100001");
+    tmp.FieldByName("VUN_TMP")->SetAsFloat(2.35);
+    tmp.FieldByName("QTD_TMP")->SetAsFloat(1.5);
+    tmp.FieldByName("NIC_TMP")->SetAsInteger(numero);
+    tmp.Post();
+    tmp.FlushBuffers();
+  }
+  // A shop's coupon holds a few dozen items: a new one every 50.
+  void Cupom() {
+    auto& p = fiscal::Impressora();
+    if (itens > 0) {
+      p.TotalizaCupomECF(0);
+      p.AbortaCupomECF();
+    }
+    if (!p.AbreCupomECF()) std::abort();
+    itens = 0;
+  }
+};
+
+// A box during the run would be a fault.
+struct SemCaixas : vcl::DialogService {
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    std::fprintf(stderr, "unexpected box: %s\n", c.text.c_str());
+    std::abort();
+  }
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_ItemComImpressora(benchmark::State& state) {
+  Fixture& f = F();
+  const venda::ItemFiscal item{"001.000100001", "ARROZ BRANCO TIPO 1", "17,00", "UN", 1.5, 2.35, 3.53, 0};
+  for (auto _ : state) {
+    if (f.itens == 0 || f.itens >= 50) {
+      state.PauseTiming();
+      f.Cupom();
+      state.ResumeTiming();
+    }
+    if (!fiscal::Impressora().VendeItemECF(item)) state.SkipWithError("item refused");
+    f.Linha(++f.itens);
+  }
+}
+
+void BM_ItemSemImpressora(benchmark::State& state) {
+  Fixture& f = F();
+  for (auto _ : state) f.Linha(0);
+}
+
+// The two interleaved, so both see the same disk.
+BENCHMARK(BM_ItemSemImpressora)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ItemComImpressora)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ItemSemImpressora)->Unit(benchmark::kMicrosecond)->Name("BM_ItemSemImpressora/depois");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SemCaixas caixas;
+  vcl::setDialogs(&caixas);
+  F();
+  voz_bench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  const double sem1 = rep.ns["BM_ItemSemImpressora"], sem2 = rep.ns["BM_ItemSemImpressora/depois"];
+  const double com = rep.ns["BM_ItemComImpressora"];
+  const double base = sem1 > 0 && sem2 > 0 ? (sem1 + sem2) / 2 : -1;
+  std::printf("\nitem with the printer / item without = %.2f  (goal < 3)\n", base > 0 ? com / base : -1.0);
+  return 0;
+}
