@@ -421,6 +421,12 @@ bool TForPri::GravaItemTemporario(int status) {
   bde::TTable* t = Tabelas().TbTmpPdv;
   if (!t) return false;
   if (status == 0) {
+    // Rows a sale left behind (the program ended in the middle of it) give
+    // back what they still reserve before they go; a recorded or abandoned
+    // sale's rows hold 0 by now.
+    if (Tabelas().TbSit && !t->IsEmpty() && !EstornaReservasVenda(*t, *Tabelas().TbSit))
+      vcl::ShowMessage("Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"
+                       "item sem dados de estoque.");
     if (t->Exclusive) {
       t->EmptyTable();
     } else {

@@ -294,7 +294,14 @@ bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const Contex
     if (linha.item != item) {
       baixa = reserva = "N";
     } else {
-      BaixaEstoqueItem(t, empresa, item, baixa, reserva, F(tmp, "QTD_TMP"), venda::ReservaDaLinha(tmp));
+      const double reservado = venda::ReservaDaLinha(tmp);
+      // Given back with the write-off: the line no longer holds it.
+      if (BaixaEstoqueItem(t, empresa, item, baixa, reserva, F(tmp, "QTD_TMP"), reservado) && baixa == "S" &&
+          reservado > 0) {
+        tmp.Edit();
+        tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(0);
+        tmp.Post();
+      }
     }
     msp.GotoBookmark(linha.marca);
     msp.Edit();

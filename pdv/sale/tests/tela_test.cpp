@@ -529,6 +529,24 @@ TEST_F(Tela, ItemEntryFollowsTheProgramsStepsWithTheWindowNeverReactivated) {
                 {"000001", "2", "5,5"}, {"000002", "3", "5,5"}, {"000004", "4", "5,5"}, {"000001", "1", "5,5"}}));
 }
 
+TEST_F(Tela, ASaleLeftBehindGivesBackItsReservationsWhenTheNextStarts) {
+  // The program ended during a sale: two rows of it still reserve 4 and 1.
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "qtd_tmp=4", "res_tmp=4"},
+                    {"sta_tmp=6", "ite_tmp=000002", "qtd_tmp=1", "res_tmp=1"},
+                    {"sta_tmp=5", "ite_tmp=000002", "qtd_tmp=2", "res_tmp=0"}});
+  for (auto [item, sre] : {std::pair{"000001", "6"}, {"000002", "1"}}) {
+    ASSERT_TRUE(TbSit.Locate("ITE_SIT", bde::Variant(std::string(item))));
+    TbSit.Edit();
+    TbSit.FieldByName("SRE_SIT")->SetAsString(sre);
+    TbSit.Post();
+  }
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 2);  // another sale's 2 stay
+  EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
+}
+
 TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
   Prepara("modo=venda\r\n");
   struct Caso {

@@ -15,6 +15,7 @@
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/env.h"
@@ -543,6 +544,20 @@ TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
   EXPECT_DOUBLE_EQ(e.sfi1, 7);  // the stock written off
   TbVen.First();
   EXPECT_EQ(I(TbVen, "CPF_MSA"), 123);
+}
+
+TEST_F(Gravacao, TheWriteOffTakesTheReservationOffTheLine) {
+  {
+    ImpressaoDupla impressao;
+    SempreSim dlg;
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  EXPECT_DOUBLE_EQ(Le().sre1, 0);
+  // The rows stay until the next sale starts; none still holds a reservation
+  // to be given back then.
+  TbTmp.Refresh();
+  ASSERT_EQ(TbTmp.RecordCount(), 4);
+  for (TbTmp.First(); !TbTmp.Eof(); TbTmp.Next()) EXPECT_DOUBLE_EQ(F(TbTmp, venda::kCampoReserva), 0);
 }
 
 TEST_F(Gravacao, NoOrderNumberNoRecording) {
