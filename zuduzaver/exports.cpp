@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
@@ -158,7 +159,7 @@ ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, Empre
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_Fnl, zz::MostraForm(zz::ForCfFnl), EmpresaAtual, FonteLotes, SessaoAtual, CodigoModulo,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_ModTrib, ZZ_NA("Listagem de Modelos Tributários"), EmpresaAtual, TabModelosTributarios,
+ZZ_EXPORT(fListagem_ModTrib, zz::MostraForm(zz::ForCfMte), EmpresaAtual, TabModelosTributarios,
           TabModelosDetalhe, FonteModelosDetalhe, SessaoAtual, CodigoModulo, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)

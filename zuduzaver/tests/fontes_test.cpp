@@ -17,6 +17,7 @@
 #include "zuduzaver/UniCfCla.h"
 #include "zuduzaver/UniCfFnl.h"
 #include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfBenef.h"
@@ -45,6 +46,10 @@ void fListagem_Transferencias(ZZ_FONTE_ARGS);
 void fListagem_Fnl(DS EmpresaAtual, zz::TDataSource* const* FonteLotes, SS SessaoAtual, Txt CodigoModulo,
                    zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
                    zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_ModTrib(DS EmpresaAtual, DS TabModelosTributarios, DS TabModelosDetalhe,
+                       zz::TDataSource* const* FonteModelosDetalhe, SS SessaoAtual, Txt CodigoModulo,
+                       zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                       zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual,
                      Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
                      zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
@@ -197,6 +202,55 @@ TEST_F(FontesTest, FinancialBatchesPrintTheHostsSourceAndCallNoUnsetRoutine) {
   EXPECT_TRUE(EmOrdem(textos, {"Listagem de Lotes Financeiro", "Número", "Data inicial", "Data final", "1",
                                "01/02/2005", "28/02/2005", "2", "01/03/2005", "31/03/2005", "Número de lotes:", "2"}));
   EXPECT_EQ(host::counters().antesConsulta, 0);
+}
+
+// Tax models: the host's detail rows in its source's order, the model's
+// name looked up in the host's models, the settings as check boxes.
+TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
+  bde::TTable& modelos = Tabela("TbMte", {{{"cod_mte", "1"}, {"nom_mte", "Tributado 18%"}},
+                                          {{"cod_mte", "2"}, {"nom_mte", "Isento"}}});
+  bde::TTable& detalhe = Tabela("TbMteD",
+                                {{{"cod_mte", "1"}, {"uf_mte", "SP"}, {"icm_mte", "18"}, {"iic_mte", "N"}, {"iip_mte", "S"},
+                                  {"cf1_mte", "S"}, {"cf2_mte", "N"}, {"cf3_mte", "N"}, {"cf4_mte", "N"}, {"out_mte", "N"}},
+                                 {{"cod_mte", "5"}, {"uf_mte", "RJ"}, {"iic_mte", "S"}}});
+  zz::TDataSource fonte{&detalhe};
+  zz::TDataSource* pf = &fonte;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TDataSet* mte = &modelos;
+  bde::TDataSet* mted = &detalhe;
+  bde::TSession* ses = inst.host.sessao;
+  auto chama = [&] {
+    fListagem_ModTrib(&emp, &mte, &mted, &pf, &ses, "AZ", host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
+                      host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas,
+                      host::FuncAtivacao, host::ProcFechamento);
+  };
+  chama();
+  ASSERT_TRUE(zz::ForCfMte);
+  const auto textos = Visualiza(zz::ForCfMte);
+  // The second row's model 5 is missing: an empty description.
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Modelos Tributários", "ICMS", "SUBST. TRIBUTÁRIA", "1", "SP", "18,00",
+                               "Tributado 18%", "5", "RJ", "A - Somar IPI na Base de Cálculo do ICMS",
+                               "E - Lançar outras"}));
+  EXPECT_FALSE(EmOrdem(textos, {"5", "Isento"}));
+  std::vector<bool> marcas;
+  for (const auto& pg : zz::ForCfMte->LastDocument().pages)
+    for (const auto& i : pg.items)
+      if (i.kind == reports::ItemKind::CheckBox) marcas.push_back(i.checked);
+  // Row 1: ICMS exempt N, IPI exempt S, A..E = S N N N N; row 2: ICMS exempt S.
+  ASSERT_EQ(marcas.size(), 14u);
+  EXPECT_EQ(marcas, (std::vector<bool>{false, true, true, false, false, false, false, true, false, false, false,
+                                       false, false, false}));
+
+  // No models at the host: the warning, and nothing prints.
+  modelos.Close();
+  inst.Cria("vazio", {"TbMte"});
+  modelos.DatabaseName = inst.tabelas + "/vazio";
+  modelos.Open();
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect("Nenhum modelo tributário cadastrado para a impressão!", vcl::DlgType::Warning, vcl::DlgButtons::OK,
+             vcl::ModalResult::OK);
+  zz::ForCfMte->BtClick(1);
+  dlg.verify();
 }
 
 // Interest tables, fiscal classifications and carriers: the host opens the
