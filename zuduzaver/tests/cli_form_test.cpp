@@ -381,6 +381,31 @@ TEST_F(CliForm, OneLineModelsAndTheSellersCodeUnderGE) {
   EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"A-1", "ANA SILVA", "A-2", "JOSE SOUZA"}));
 }
 
+TEST_F(CliForm, EveryModelInEveryOrder) {
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  // Names by order: alphabetical (ties by code), codes, towns, CEP (all empty: codes).
+  const std::vector<std::string> porOrdem[] = {{"ANA SILVA", "A-2", "A-3"}, {"A-1", "A-2", "A-3"},
+                                                {"A-2", "A-3", "A-1"}, {"A-1", "A-2", "A-3"}};
+  zz::Pool().CodigoModulo = "GE";  // the internal codes tell the two of one name apart
+  for (int modelo = 0; modelo < 9; ++modelo)
+    for (int ordem = 0; ordem < 4; ++ordem) {
+      SCOPED_TRACE(std::to_string(modelo) + "/" + std::to_string(ordem));
+      f->Rd_Tipo->SetItemIndex(modelo);
+      f->Rg_Ordem->SetItemIndex(ordem);
+      f->BtClick(1);
+      const auto t = f->LastDocument().allTexts();
+      if (modelo == 7) {
+        // Seller 1 first: customer 2, then seller 2's.
+        EXPECT_TRUE(EmOrdem(t, {"VERA LUCIA", "A-2", "ZECA PAGODINHO"}));
+      } else {
+        EXPECT_TRUE(EmOrdem(t, porOrdem[ordem])) << ::testing::PrintToString(t);
+      }
+      f->FormKeyDown(Qt::Key_Escape);
+      Processa();
+    }
+}
+
 TEST_F(CliForm, TheRunsWaysOut) {
   zz::TForCfCli* f = Abre();
   ASSERT_TRUE(f);
