@@ -131,6 +131,9 @@ class TDataSet {
   using Observer = std::function<void(TDataSet&, TDataEvent)>;
   int AddObserver(Observer o);
   void RemoveObserver(int id);
+  // Expires when the dataset is destroyed: an observer kept elsewhere (a detail's master link)
+  // knows then that there is nothing left to remove itself from.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
   // Row k (0-based, current order, filter applied) without moving the cursor;
   // false when k is out of range. While editing, the current row reads as edited.
   bool GetRow(int k, Row& out);
@@ -269,6 +272,7 @@ class TDataSet {
   bool visibleValid_ = false;
 
   int disableCount_ = 0;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
   bool pendingChange_ = false;
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserver_ = 1;

@@ -157,10 +157,13 @@ TParam* TQuery::Params(int i) {
 }
 
 void TQuery::SetDataSource(TDataSet* master) {
-  if (master_ && masterObserver_) master_->RemoveObserver(masterObserver_);
+  // A master destroyed first took its observers with it.
+  if (master_ && masterObserver_ && !masterLifetime_.expired()) master_->RemoveObserver(masterObserver_);
   master_ = master;
   masterObserver_ = 0;
+  masterLifetime_.reset();
   if (!master_) return;
+  masterLifetime_ = master_->Lifetime();
   masterObserver_ = master_->AddObserver([this](TDataSet&, TDataEvent e) {
     if (Active() && (e == TDataEvent::deScroll || e == TDataEvent::deDataSetChange)) {
       // The connection, its tables and the prepared text stay for the
@@ -228,7 +231,7 @@ void TQuery::run(bool wantRows) {
     if (p && p->Bound) {
       value = p->Value;
       type = p->DataType;
-    } else if (master_ && master_->Active()) {
+    } else if (master_ && !masterLifetime_.expired() && master_->Active()) {
       if (TField* f = master_->FindField(nomes[i])) value = f->Value(), type = f->DataType();
     }
     Bind(st, static_cast<int>(i + 1), value, type);

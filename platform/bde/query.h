@@ -91,6 +91,7 @@ class TQuery : public TDataSet {
   std::vector<Row> rows_;
   TDataSet* master_ = nullptr;
   int masterObserver_ = 0;
+  std::weak_ptr<const void> masterLifetime_;
   bool keepEngine_ = false;  // a master's move re-runs the kept statement
 };
 

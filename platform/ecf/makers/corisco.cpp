@@ -111,7 +111,8 @@ extern "C" int eEnviaString(const char* const* text) {
       // The length sits 4 bytes before the first character.
       int32_t len;
       std::memcpy(&len, *text - 4, sizeof len);
-      if (len >= 0 && len < 4096 && (*text)[len] == '\0' && std::strlen(*text) == static_cast<size_t>(len)) {
+      // the text's own end first: a count larger than the text must not be read past it
+      if (len >= 0 && len < 4096 && strnlen(*text, 4096) == static_cast<size_t>(len)) {
         frame.assign(*text, static_cast<size_t>(len));
         counted = true;
       }
