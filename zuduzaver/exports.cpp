@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCFGru.h"
@@ -139,7 +140,7 @@ ZZ_EXPORT(fListagem_Upf, zz::MostraForm(zz::ForCfUpf), ZZ_STD)
 ZZ_EXPORT(fListagem_Grupos, zz::MostraForm(zz::ForCFGru), ZZ_STD)
 ZZ_EXPORT(fListagem_Cnae, zz::MostraForm(zz::ForCfCnae), ZZ_STD)
 ZZ_EXPORT(fListagem_Cae, zz::MostraForm(zz::ForCfCae), ZZ_STD)
-ZZ_EXPORT(fListagem_Selic, ZZ_NA("Listagem da Selic"), ZZ_STD)
+ZZ_EXPORT(fListagem_Selic, zz::MostraForm(zz::ForCfSelic), ZZ_STD)
 ZZ_EXPORT(fListagem_Ufir, zz::MostraForm(zz::ForCfUfir), ZZ_STD)
 ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
 ZZ_EXPORT(fListagem_Cor, zz::MostraForm(zz::ForCfCor), ZZ_STD)

@@ -41,6 +41,7 @@
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UniCfSer.h"
@@ -69,6 +70,7 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Selic(ZZ_STANDARD_ARGS);
 void fListagem_Orgaos(bde::TDataSet* const* TabOrgaos, bde::TDataSet* const* EmpresaAtual, bde::TSession* const*,
                       const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
                       zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, const std::string& DiretorioBase,
@@ -886,6 +888,66 @@ TEST_F(RegistrosTest, AgenciesAllOrTheChosenOnesWithTheirKeysBound) {
     f->FormKeyDown(Qt::Key_Escape);
     Processa();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Selic: a line a year, a column a month; the typed month finds its month
+// stored with or without the leading zero.
+TEST_F(RegistrosTest, SelicOneLineAYearWithTheMonthsFoundAsTyped) {
+  inst.Cria("", {"TbSelic"});
+  inst.InsereVarias("TbSelic", {{{"ano_slc", "2004"}, {"mes_slc", "01"}, {"per_slc", "1,5"}},
+                                {{"ano_slc", "2004"}, {"mes_slc", "03"}, {"per_slc", "1,2"}},
+                                {{"ano_slc", "2004"}, {"mes_slc", "12"}, {"per_slc", "1,1"}},
+                                {{"ano_slc", "2005"}, {"mes_slc", "03"}, {"per_slc", "1,3"}},
+                                {{"ano_slc", "2005"}, {"mes_slc", "05"}, {"per_slc", "0"}}});
+  host::ChamaExportPadrao(fListagem_Selic, inst.host);
+  zz::TForCfSelic* f = zz::ForCfSelic;
+  ASSERT_TRUE(f);
+  const int antes = host::counters().antesConsulta;
+  struct Caso {
+    const char* mes;
+    const char* ano;
+    const char* mensagem;             // or the report:
+    std::vector<std::string> textos;  // in order
+    std::vector<std::string> ausentes;
+  } casos[] = {
+      {"", "", nullptr,
+       {"Listagem de Selic", "Ano", "Janeiro", "Dezembro", "2004", "1,50", "0,00", "1,20", "1,10", "2005", "0,00",
+        "1,30", "0,00"},
+       {"Armazem Central"}},
+      {"3", "2005", nullptr, {"3/2005", "2005", "0,00", "0,00", "1,30"}, {"2004", "1,50"}},
+      {"03", "", nullptr, {"03", "2004", "0,00", "0,00", "1,20", "2005", "0,00", "0,00", "1,30"}, {"1,50", "1,10"}},
+      {"13", "", "Não há selic cadastrada!", {}, {}},
+      {"", "05", "Ano tem que ser informado com 4 dígitos!", {}, {}},
+      {"", "0000", "Ano inválido!", {}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.mes) + "/" + c.ano);
+    f->Ed_Mes->setText(c.mes);
+    f->Ed_Ano->setText(c.ano);
+    vcl::testing::ScriptedDialogs dlg;
+    if (c.mensagem) dlg.expect(c.mensagem, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    if (c.mensagem) {
+      EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+      continue;
+    }
+    const auto textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    for (const auto& a : c.ausentes) EXPECT_FALSE(EmOrdem(textos, {a})) << a;
+    if (*c.mes) {
+      EXPECT_NE(f->Query.Text().find("AND ( MES_SLC IN (:Mes1, :Mes2) )"), std::string::npos);
+    }
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
+  // This run asks nothing of the host before its query.
+  EXPECT_EQ(host::counters().antesConsulta - antes, 3);  // the header of each printed page
+  EXPECT_EQ(zz::FormasDoMes("13"), std::vector<std::string>{"13"});
 }
 
 }  // namespace
