@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ class Ecf : public ::testing::Test {
     core::DefinePastaPrograma(pastaProgramaAnterior_);
     std::filesystem::remove_all(pasta_);
   }
-  ecfsim::State Estado() { return ecfsim::test::ReadState(kImpressora); }
+  ecfsim::State Estado(const std::string& impressora = kImpressora) { return ecfsim::test::ReadState(impressora); }
   std::vector<std::string> Chamadas(const std::string& funcao) {
     std::vector<std::string> r;
     for (const auto& e : ecfsim::test::ReadJournal(kImpressora))
@@ -196,6 +197,65 @@ TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   double gt = 0;
   ecf_.LeTotalizadorGeral(gt, "F");
   EXPECT_DOUBLE_EQ(gt, 17.53);
+}
+
+// The grand total read back equals the printer's on the families with a
+// serial X reading; an X changes nothing and a Z adds one reduction; a
+// refused second Z shows the printer's error.
+TEST_F(Ecf, ReportsAndTheGrandTotalReadThroughTheLibrary) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  struct Caso {
+    core::TTipoImpressora modelo;
+    const char* impressora;
+  };
+  for (const Caso& c : {Caso{core::tiBematech_II, kImpressora}, Caso{core::tiNCR_II, "ECFDLL32"},
+                        Caso{core::tiZanthus_IZ_10, "ZAPIF"}}) {
+    SCOPED_TRACE(c.impressora);
+    ecfsim::test::Reset(c.impressora);
+    ecfsim::test::SetClock(c.impressora, "2026-03-10 10:00:00");
+    ecfsim::test::PreloadRates(c.impressora, {{'T', 1700}});
+    ecfsim::test::Modify(c.impressora, [](ecfsim::State& s) { s.grand_total = 123456; });
+    w_.Ecf.Modelo = c.modelo;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    ASSERT_TRUE(ecf_.AbreCupomECF());
+    ASSERT_TRUE(ecf_.VendeItemECF({"000001", "ARROZ", "17,00", "UN", 2, 5, 10, 0}));
+    ASSERT_TRUE(ecf_.TotalizaCupomECF(10));
+    ASSERT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, 10));
+    ASSERT_TRUE(ecf_.FechaCupomECF());
+    // A stale reading's file is never taken for this one.
+    std::ofstream(pasta_ + "/leituraX.fis") << "TOTALIZADOR GERAL 000000000001\n";
+    double gt = 0;
+    ecf_.LeTotalizadorGeral(gt, "A");
+    EXPECT_DOUBLE_EQ(gt, 1244.56);
+    const ecfsim::State antes = Estado(c.impressora);
+    dlg.expect("Confirma a impressão da \"Leitura X\" ?", ModalResult::No);
+    EXPECT_FALSE(ecf_.EmiteLeituraX());
+    dlg.expect("Confirma a impressão da \"Leitura X\" ?", ModalResult::Yes);
+    EXPECT_TRUE(ecf_.EmiteLeituraX());
+    ecfsim::State depois = Estado(c.impressora);
+    EXPECT_EQ(depois.grand_total, antes.grand_total);
+    EXPECT_EQ(depois.crz, antes.crz);
+    dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+    ecf_.EmiteReducaoZ();
+    depois = Estado(c.impressora);
+    EXPECT_EQ(depois.reductions.size(), antes.reductions.size() + 1);
+    dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the printer's refusal
+    ecf_.EmiteReducaoZ();
+    EXPECT_EQ(dlg.calls().back().text.rfind("Erro na impressora fiscal:", 0), 0u) << dlg.calls().back().text;
+    EXPECT_EQ(Estado(c.impressora).reductions.size(), antes.reductions.size() + 1);
+  }
+  // A family whose library has no serial reading: the message and 0.
+  ecfsim::test::Reset("SERSWEDA");
+  ecfsim::test::SetClock("SERSWEDA", "2026-03-10 10:00:00");
+  w_.Ecf.Modelo = core::tiSweda;
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  dlg.expect(ModalResult::OK);
+  double gt = 7;
+  ecf_.LeTotalizadorGeral(gt, "F");
+  EXPECT_EQ(gt, 0);
+  EXPECT_EQ(dlg.calls().back().text, "Não foi possível ler o totalizador geral da impressora fiscal.");
 }
 
 }  // namespace
