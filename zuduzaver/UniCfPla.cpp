@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
@@ -440,7 +441,9 @@ bool TForCfPla::eventFilter(QObject* watched, QEvent* e) {
       if (c.isPrint() && !(c >= '0' && c <= '9')) return true;
     }
   }
-  if (watched == Ed_Data && e->type() == QEvent::FocusOut) {
+  if (watched == Ed_Data && e->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+      static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
     rtl::TDateTime d;
     if (!rtl::TryStrToDate(Ed_Data->text().toStdString(), d)) {
       vcl::MessageDlg("Data Inválida!", vcl::DlgType::Error, vcl::DlgButtons::OK);

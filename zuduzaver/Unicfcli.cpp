@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -413,9 +414,13 @@ bool TForCfCli::eventFilter(QObject* watched, QEvent* e) {
       }
       break;
     }
-    case QEvent::FocusOut:
-      if (data) SaiData(ed);
+    case QEvent::FocusOut: {
+      // Leaving the field, not the window: another window taking the
+      // keyboard is no exit.
+      const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+      if (data && r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) SaiData(ed);
       break;
+    }
     case QEvent::FocusIn:
       if (data) EntraData(ed);
       break;

@@ -259,6 +259,13 @@ TEST_F(CliForm, DateLineEntryAndExitRules) {
     Sai(f->*c.sai);
     if (c.foco) EXPECT_EQ(f->focusWidget(), f->*c.foco);
   }
+  // Another window taking the keyboard is no exit from the field.
+  f->Ed_Dia1->setText("32");
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    QFocusEvent ev(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(f->Ed_Dia1, &ev);
+  }
   // An empty first day or month empties its second.
   f->Ed_Dia1->clear();
   f->Ed_Dia2->setText("9");
