@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniCfOrg.h"
@@ -201,7 +202,7 @@ ZZ_EXPORT(fListagem_Clas, zz::MostraForm(zz::ForCfCla), EmpresaAtual, OperadorAt
           TabClassificacoes, NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados,
           ProcIconeForm, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Produtos, ZZ_NA("Listagem de Produtos"), EmpresaAtual, TabProdutos, TabGrupos, SessaoAtual,
+ZZ_EXPORT(fListagem_Produtos, zz::MostraForm(zz::ForCfIteLF), EmpresaAtual, TabProdutos, TabGrupos, SessaoAtual,
           CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcRoredez, NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)

@@ -40,6 +40,7 @@
 #include "zuduzaver/UniCfQuebTec.h"
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
+#include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfOrg.h"
@@ -70,6 +71,11 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Produtos(bde::TDataSet* const* EmpresaAtual, bde::TDataSet* const* TabProdutos,
+                        bde::TDataSet* const* TabGrupos, bde::TSession* const*, const std::string&, zz::TProcTrataErro,
+                        zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                        zz::TProcRoredez, const std::string& NomeBanco, zz::TProcAbreTabelasForm,
+                        zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Selic(ZZ_STANDARD_ARGS);
 void fListagem_Orgaos(bde::TDataSet* const* TabOrgaos, bde::TDataSet* const* EmpresaAtual, bde::TSession* const*,
                       const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
@@ -948,6 +954,68 @@ TEST_F(RegistrosTest, SelicOneLineAYearWithTheMonthsFoundAsTyped) {
   // This run asks nothing of the host before its query.
   EXPECT_EQ(host::counters().antesConsulta - antes, 3);  // the header of each printed page
   EXPECT_EQ(zz::FormasDoMes("13"), std::vector<std::string>{"13"});
+}
+
+}  // namespace
+
+namespace {
+
+// The short product listing: services never, products without a type yes;
+// chosen products and groups bound as texts.
+TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
+  inst.Cria("001", {"TbIte", "TbGru"});
+  inst.InsereVarias("TbGru", {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
+                              {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
+                              {{"cod_gru", "002.0000"}, {"nom_gru", "Tintas"}}},
+                    "001");
+  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "10"}, {"nom_ite", "Parafuso 3mm"}, {"tip_ite", "1"}},
+                              {{"cdi_ite", "001.0000.0001"}, {"cdr_ite", "11"}, {"nom_ite", "Martelo"}},
+                              {{"cdi_ite", "002.0000.0001"}, {"cdr_ite", "12"}, {"nom_ite", "Tinta O'Brien"}, {"tip_ite", "1"}},
+                              {{"cdi_ite", "002.0000.0002"}, {"cdr_ite", "13"}, {"nom_ite", "Pintura"}, {"tip_ite", "3"}}},
+                    "001");
+  bde::TTable produtos, grupos;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TDataSet* pro = &produtos;
+  bde::TDataSet* gru = &grupos;
+  bde::TSession* ses = inst.host.sessao;
+  fListagem_Produtos(&emp, &pro, &gru, &ses, "AZ", host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta,
+                     host::ProcPrimeiraLetraMaiuscula, Escolhe, inst.host.nomeBanco, host::ProcAbreTabelasForm,
+                     host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+  zz::TForCfIteLF* f = zz::ForCfIteLF;
+  ASSERT_TRUE(f);
+  f->BtClick(1);
+  auto textos = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Produtos", "11", "Martelo", "Ferragens", "Ferragens", "10", "Parafuso 3mm",
+                               "Ferragens", "Parafusos", "12", "Tinta O'Brien", "Tintas", "Número total de Produtos:", "3"}));
+  EXPECT_FALSE(EmOrdem(textos, {"Pintura"}));
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  struct Caso {
+    QCheckBox* caixa;
+    std::vector<std::string> escolha;
+    const char* linha;
+    std::vector<std::string> textos;
+    const char* ausente;
+  } casos[] = {
+      {f->CB_Produtos, {"002.0000.0001", "001.0000.0001"}, "AND (CDI_ITE IN (:Produto1, :Produto2))",
+       {"Martelo", "Tinta O'Brien", "Número total de Produtos:", "2"}, "Parafuso 3mm"},
+      // With both: the group key 001.0000 takes only what is filed directly under it.
+      {f->CB_Grupo, {"001.0000"}, "AND (SUBSTRING(CDI_ITE FROM 1 FOR 8)IN (:Grupo1))",
+       {"Martelo", "Número total de Produtos:", "1"}, "Tinta O'Brien"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linha);
+    g_escolha = c.escolha;
+    c.caixa->click();
+    f->BtClick(1);
+    EXPECT_NE(f->Query.Text().find(c.linha), std::string::npos) << f->Query.Text();
+    textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    EXPECT_FALSE(EmOrdem(textos, {c.ausente}));
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
 }
 
 }  // namespace
