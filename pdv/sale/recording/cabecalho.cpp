@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pdv/sale/recording/gravacao_tabelas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -133,8 +134,10 @@ int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
     tbEmp.Post();
     return static_cast<int>(numero);
   } catch (const std::exception& e) {
-    if (erro) *erro = e.what();
     if (tbEmp.State() != bde::TDataSetState::dsInactive) AbandonaAlocacao(tbEmp);
+    // Held by another station for a moment: the caller's step waits for it.
+    if (ErroDeTrava(e)) throw;
+    if (erro) *erro = e.what();
     return -1;
   }
 }

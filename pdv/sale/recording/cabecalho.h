@@ -44,7 +44,8 @@ namespace recording {
 // company table's allocation lock is taken first and, inside a transaction,
 // held until it ends, so two stations never draw one number. -1 when the
 // company row is missing or cannot be written; `erro` then says why (no
-// message here: the caller may be inside its transaction).
+// message here: the caller may be inside its transaction). A lock another
+// station holds raises, for the caller's step to wait and try again.
 int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro = nullptr);
 
 }  // namespace recording

@@ -12,6 +12,7 @@
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/nfce.h"
 #include "platform/bde/dataset.h"
+#include "platform/bde/errors.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -51,23 +52,38 @@ void CancelaEdicoes(TabelasGravacao& t) {
 
 // Runs `passo` in one transaction of the session. Any exception rolls it
 // back and comes out in `erro`; nothing is shown here, since the transaction
-// may still hold locks.
-bool EmTransacao(TabelasGravacao& t, std::exception_ptr& erro, const std::function<void()>& passo) {
+// may still hold locks. A record held by another station makes it wait and
+// try the whole step again, a bounded number of times, saying so on the
+// status line of `ctx`.
+bool EmTransacao(TabelasGravacao& t, std::exception_ptr& erro, const std::function<void()>& passo,
+                 const ContextoGravacao* ctx = nullptr) {
   bde::TSession& s = bde::Session();
-  try {
-    s.StartTransaction();
-    passo();
-    s.Commit();
-    return true;
-  } catch (...) {
-    erro = std::current_exception();
+  for (int tentativa = 1;; ++tentativa) {
+    bool travado = false;
+    try {
+      s.StartTransaction();
+      passo();
+      s.Commit();
+      if (tentativa > 1 && ctx) ctx->Status("");
+      return true;
+    } catch (const std::exception& e) {
+      erro = std::current_exception();
+      travado = ErroDeTrava(e);
+    } catch (...) {
+      erro = std::current_exception();
+    }
+    try {
+      if (s.InTransaction()) s.Rollback();
+    } catch (...) {
+    }
+    CancelaEdicoes(t);
+    if (!travado || tentativa >= kTentativasTrava) {
+      if (tentativa > 1 && ctx) ctx->Status("");
+      return false;
+    }
+    if (ctx) ctx->Status(kAguardandoRegistro);
+    core::Delay(kEsperaTravaMs);
   }
-  try {
-    if (s.InTransaction()) s.Rollback();
-  } catch (...) {
-  }
-  CancelaEdicoes(t);
-  return false;
 }
 
 void MostraErro(const std::exception_ptr& erro) {
@@ -137,9 +153,9 @@ TGravacaoVenda::TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGra
 
 bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento) {
   status_ = status;
-  cheques_.clear();
   std::exception_ptr erro;
   const bool ok = EmTransacao(t_, erro, [&] {
+    cheques_.clear();
     // The number is drawn inside the transaction: its lock on the company
     // row lasts until the sale is written, and a rollback gives it back.
     ctx_.Status("Pesquisando número de Documento");
@@ -170,7 +186,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
       if (status == kStatusGravando && t_.TbChqRecPdv)
         MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
     }
-  });
+  }, &ctx_);
   ctx_.Status("");
   if (!ok) MostraErro(erro);
   return ok;
@@ -194,7 +210,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
         marcaLancado();
         BaixaItensVendidos(t_, w_, ctx_);
         if ((w_.Modo == kModoConsulta || w_.Modo == kModoCaixa) && t_.TbLcp) EscreveMovimentoCaixa(*t_.TbLcp, w_);
-      })) {
+      }, &ctx_)) {
     ctx_.Status("");
     return true;
   }
@@ -203,7 +219,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
   // The document is out: the sale stands even when its stock could not be
   // written off.
   std::exception_ptr erroStatus;
-  if (EmTransacao(t_, erroStatus, marcaLancado)) return true;
+  if (EmTransacao(t_, erroStatus, marcaLancado, &ctx_)) return true;
   MostraErro(erroStatus);
   return false;
 }
@@ -211,7 +227,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
 bool TGravacaoVenda::RemovePedido() {
   ctx_.Status("Excluindo Pedido " + std::to_string(w_.Venda.Pedido));
   std::exception_ptr erro;
-  const bool ok = EmTransacao(t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); });
+  const bool ok = EmTransacao(t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); }, &ctx_);
   ctx_.Status("");
   if (!ok) MostraErro(erro);
   return ok;
@@ -359,7 +375,7 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
         RemoveRegistrosPedido(t, p.pedido, {});
       else
         ConcluiPedido(t, w, ctx, p.pedido);
-    });
+    }, &ctx);
     if (!ok) {
       MostraErro(erro);
       continue;
@@ -412,6 +428,10 @@ bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravac
     }
   }
   return gravacao.ConfirmaPedido();
+}
+
+bool ErroDeTrava(const std::exception& e) {
+  return dynamic_cast<const bde::ERecordLocked*>(&e) || dynamic_cast<const bde::ETableLocked*>(&e);
 }
 
 namespace {

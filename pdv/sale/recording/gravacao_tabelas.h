@@ -2,6 +2,7 @@
 // The tables a recorded sale touches and what the recording reads besides
 // the session object. The sale screen fills them from the data modules;
 // tests point them at their own tables.
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -62,6 +63,15 @@ struct DadosEmpresa {
   // Character n of cfg_emp ("" past its end).
   std::string Caractere(int n) const;
 };
+
+// A row or a number another station holds for a moment (a recording, a
+// transfer): the step waits and is tried again, this many times, this far
+// apart, saying so on the status line.
+inline constexpr int kTentativasTrava = 50;
+inline constexpr int kEsperaTravaMs = 200;
+inline constexpr const char* kAguardandoRegistro = "Aguardando registro em uso por outra estação...";
+// The error is such a lock conflict.
+bool ErroDeTrava(const std::exception& e);
 
 // Re-reads the company row `empresa` of TbEmp. False when it is missing.
 bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados);

@@ -15,6 +15,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/cabecalho.h"
+#include "pdv/sale/recording/gravacao_tabelas.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
@@ -119,6 +120,7 @@ bool EmLotes(const TabelasTransferencia& t, const std::vector<T>& itens,
              const std::function<void(const T&)>& move, const std::function<bool(const T&)>& quebra) {
   bde::TSession& sessao = t.TbVenPdv->Session();
   size_t i = 0;
+  int esperas = 0;
   while (i < itens.size()) {
     const size_t inicio = i;
     try {
@@ -128,7 +130,18 @@ bool EmLotes(const TabelasTransferencia& t, const std::vector<T>& itens,
         ++i;
       }
       sessao.Commit();
+      esperas = 0;
     } catch (const std::exception& e) {
+      // A row or a number another station holds for a moment (a recording):
+      // the batch waits and is tried again, a bounded number of times.
+      if (ErroDeTrava(e) && ++esperas <= kTentativasTrava) {
+        Desfaz(t);
+        i = inicio;
+        core::MostraStatus(kAguardandoRegistro);
+        core::Delay(kEsperaTravaMs);
+        core::MostraStatus("");
+        continue;
+      }
       Desfaz(t);
       std::string erro = e.what();
       if (i > inicio) {

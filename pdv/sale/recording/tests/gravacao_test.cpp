@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -544,6 +545,55 @@ TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
   EXPECT_DOUBLE_EQ(e.sfi1, 7);  // the stock written off
   TbVen.First();
   EXPECT_EQ(I(TbVen, "CPF_MSA"), 123);
+}
+
+TEST_F(Gravacao, ARowAnotherStationHoldsForAMomentIsWaitedFor) {
+  // Another station (a transfer drawing an order number) holds the company's
+  // row for a moment.
+  Fecha();
+  int sinal[2];
+  ASSERT_EQ(pipe(sinal), 0);
+  const std::string pastaPadrao = padrao;
+  const pid_t outra = fork();
+  if (outra == 0) {
+    close(sinal[0]);
+    bde::TTable emp;
+    emp.DatabaseName = pastaPadrao;
+    emp.TableName = "TbEmp";
+    emp.Open();
+    emp.Locate("COD_EMP", bde::Variant(int64_t{1}));
+    emp.Edit();
+    char c = 'T';
+    if (write(sinal[1], &c, 1) != 1) _exit(2);
+    usleep(700 * 1000);
+    _exit(0);  // the lock goes with the process
+  }
+  close(sinal[1]);
+  char c = 0;
+  ASSERT_EQ(read(sinal[0], &c, 1), 1);
+  close(sinal[0]);
+  Abre();
+  const double antes = Le().lcu_cli;
+  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  std::vector<std::string> status;
+  ctx.status = [&](const std::string& texto) { status.push_back(texto); };
+  bool gravou = false;
+  {
+    ImpressaoDupla impressao;
+    SempreSim dlg;
+    gravou = recording::GravaVendaPedido(t, w, ctx, impressao);
+    EXPECT_TRUE(dlg.textos.size() == 1u) << "only the document question, no error";
+  }
+  core::DefineDelay(nullptr);
+  int st = 0;
+  waitpid(outra, &st, 0);
+  EXPECT_TRUE(gravou);
+  EXPECT_NE(std::find(status.begin(), status.end(), "Aguardando registro em uso por outra estação..."), status.end());
+  const Estado e = Le();
+  EXPECT_EQ(e.status, "L");
+  EXPECT_EQ(e.cabecalhos, 1);
+  EXPECT_EQ(e.itens, 3);
+  EXPECT_DOUBLE_EQ(e.lcu_cli, antes + totalVenda);
 }
 
 TEST_F(Gravacao, TheWriteOffTakesTheReservationOffTheLine) {
