@@ -140,7 +140,7 @@ class TForPri : public QWidget {
   bool RecuperaPedidoCaixa();
   bool EhPedidoRecuperado();
   bool RecebePedidoRecuperado();
-  bool PedidoRecuperado = false, PedidoImpresso = false;
+  bool PedidoImpresso = false;
   // After a sale stands: the gift list, the screen, the transfer.
   void ConcluiFechamento();
   // The gift list of the sale just recorded, once.

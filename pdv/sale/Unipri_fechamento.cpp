@@ -169,13 +169,15 @@ void TForPri::ConcluiFechamento() {
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
   w.Venda.Aberta = 0;
-  PedidoRecuperado = PedidoImpresso = false;
+  PedidoImpresso = false;
   recording::TransfereRetaguarda(w);
 }
 
 bool TForPri::EhPedidoRecuperado() {
   const core::TWinPdv& w = W();
-  if (!PedidoRecuperado || w.Modo != 4 || w.Venda.Pedido <= 0) return false;
+  // Rows of a recalled order, whatever this run remembers: a sale restored
+  // after a restart is received too, never recorded as a new order.
+  if (w.Modo != 4 || w.Venda.Pedido <= 0) return false;
   bde::TTable* tmp = Tabelas().TbTmpPdv;
   return tmp && tmp->Locate("STA_TMP", bde::Variant(int64_t{8}));
 }
@@ -185,7 +187,7 @@ bool TForPri::RecuperaPedidoCaixa() {
   w.LimpaDadosVenda();
   w.LiberaPagamentos();
   GravaItemTemporario(0);
-  PedidoRecuperado = PedidoImpresso = false;
+  PedidoImpresso = false;
   w.CodigoDialogo = 12;
   TForPedido pedido(*this, this);
   const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != -1;
@@ -195,7 +197,6 @@ bool TForPri::RecuperaPedidoCaixa() {
     return false;
   }
   w.Venda.Aberta = 1;
-  PedidoRecuperado = true;
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   Foca(Ed_Codigo);
   return true;
