@@ -1,9 +1,13 @@
-// The table engine against its peers, measured side by side in one run:
-//   sequential scan        engine vs pxlib reading the same file (goal: engine >= 3x faster)
-//                          engine vs SQLite scanning the same rows (goal: within 2x)
-//   keyed look-up          engine vs SQLite's indexed look-up (goal: within 1.5x)
-//   insert with its flush  engine vs one fdatasync on the same disk (goal: under 3x)
-// Rows: VOZ_BENCH_ROWS (default 1 000 000); folder: VOZ_BENCH_DIR (default a new /tmp folder).
+// The table engine against its peers, each pair taken in alternate rounds of one run:
+//   sequential scan, table opened in the measured part: pxlib / engine (goal >= 10)
+//   sequential scan, both kept open: engine / SQLite (goal < 1.3)
+//   keyed look-up: engine / SQLite's indexed look-up (goal < 1.5)
+//   one durable insert into an empty table and into a table holding a shop's
+//   year (keys between existing keys) / one fdatasync (goal < 3)
+//   insert + Table::flush() on the big table / one fdatasync (goal < 4)
+// Rows: VOZ_BENCH_ROWS (default 1 000 000). The big files are built once and
+// kept in VOZ_BENCH_DIR, else in VOZ_BENCH_CACHE keyed by size; the insert
+// runs on a copy in a new /tmp folder.
 extern "C" {
 #include <paradox.h>
 }
@@ -18,6 +22,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -31,25 +36,31 @@ using namespace paradox;
 namespace {
 
 struct Fixture {
-  std::string dir;
-  std::string table, sqliteDb, insertTable, syncFile;
+  std::string dir, work;
+  std::string table, bigInsertTable, sqliteDb, insertTable, syncFile;
   uint32_t rows = 0;
   std::unique_ptr<Table> t;
   sqlite3* db = nullptr;
 
   Fixture() {
     rows = voz_bench::BenchRows(1000000u);
-    dir = voz_bench::BenchDir("paradox");
+    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("paradox") : voz_bench::CacheDir("paradox", rows);
+    std::string tmpl = "/tmp/voz-bench-paradox-work-XXXXXX";
+    work = ::mkdtemp(tmpl.data());
     table = dir + "/PRODUTO.DB";
     sqliteDb = dir + "/produto.sqlite";
-    insertTable = dir + "/VENDA.DB";
-    syncFile = dir + "/sync.bin";
+    insertTable = work + "/VENDA.DB";
+    bigInsertTable = work + "/PRODUTO.DB";
+    syncFile = work + "/sync.bin";
     Build();
+    // The big insert table is a copy of the scan table: keys 0, 3, 6, ...
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().stem() == "PRODUTO") std::filesystem::copy_file(e.path(), work + "/" + e.path().filename().string());
   }
   ~Fixture() {
     t.reset();
     if (db) sqlite3_close(db);
-    voz_bench::RemoveBenchDir(dir);
+    std::filesystem::remove_all(work);
   }
 
   static std::string Name(uint32_t i) { return "Produto " + std::to_string(i * 2654435761u % 100000000u); }
@@ -113,32 +124,41 @@ Fixture& F() {
   return f;
 }
 
-void BM_ScanEngine(benchmark::State& state) {
-  Table& t = *F().t;
+bool ScanEngine(Table& t) {
   std::vector<Record> rows;
-  for (auto _ : state) {
-    int64_t sum = 0;
-    size_t chars = 0;
-    double total = 0;
-    const uint32_t n = t.recordCount();
-    for (uint32_t from = 0; from < n; from += 4096) {
-      t.readRows(0, from, 4096, rows);
-      for (const Record& r : rows) {
-        sum += r.getInt(0) + r.getDate(3);
-        chars += r.getString(1).size();
-        total += r.getDouble(2);
-      }
+  int64_t sum = 0;
+  size_t chars = 0;
+  double total = 0;
+  const uint32_t n = t.recordCount();
+  for (uint32_t from = 0; from < n; from += 4096) {
+    t.readRows(0, from, 4096, rows);
+    for (const Record& r : rows) {
+      sum += r.getInt(0) + r.getDate(3);
+      chars += r.getString(1).size();
+      total += r.getDouble(2);
     }
-    benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
   }
+  benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
+  return n == F().rows;
+}
+
+// pxlib opens its file on every scan, so the engine's side does too.
+bool ScanEngineFresh() {
+  auto t = Table::Open(F().table, OpenMode::ReadOnly);
+  return ScanEngine(*t);
+}
+
+void BM_ScanEngine(benchmark::State& state) {
+  for (auto _ : state)
+    if (!ScanEngineFresh()) state.SkipWithError("scan failed");
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
 }
 
 void PxQuiet(pxdoc_t*, int, const char*, void*) {}
 
-void BM_ScanPxlib(benchmark::State& state) {
-  const std::string path = F().table;
-  for (auto _ : state) {
+bool ScanPxlib() {
+  const std::string& path = F().table;
+  {
     pxdoc_t* doc = PX_new2(PxQuiet, nullptr, nullptr, nullptr);
     PX_open_file(doc, path.c_str());
     int n = PX_get_num_records(doc);
@@ -167,15 +187,19 @@ void BM_ScanPxlib(benchmark::State& state) {
     PX_close(doc);
     PX_delete(doc);
     benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
+    return n == int(F().rows);
   }
+}
+
+void BM_ScanPxlib(benchmark::State& state) {
+  for (auto _ : state)
+    if (!ScanPxlib()) state.SkipWithError("scan failed");
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
 }
 
-void BM_ScanSqlite(benchmark::State& state) {
-  sqlite3* db = F().db;
-  sqlite3_stmt* st;
-  sqlite3_prepare_v2(db, "SELECT codigo, descricao, preco, cadastro FROM produto", -1, &st, nullptr);
-  for (auto _ : state) {
+// SQLite keeps its connection and statement open, so the engine keeps its table open.
+bool ScanSqlite(sqlite3_stmt* st) {
+  {
     int64_t sum = 0;
     size_t chars = 0;
     double total = 0;
@@ -188,6 +212,18 @@ void BM_ScanSqlite(benchmark::State& state) {
     sqlite3_reset(st);
     benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
   }
+  return true;
+}
+
+sqlite3_stmt* ScanStatement() {
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(F().db, "SELECT codigo, descricao, preco, cadastro FROM produto", -1, &st, nullptr);
+  return st;
+}
+
+void BM_ScanSqlite(benchmark::State& state) {
+  sqlite3_stmt* st = ScanStatement();
+  for (auto _ : state) ScanSqlite(st);
   sqlite3_finalize(st);
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
 }
@@ -221,27 +257,70 @@ void BM_LookupSqlite(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
 }
 
-void BM_InsertWithFlush(benchmark::State& state) {
-  auto t = Table::Open(F().insertTable);
+// One sale's row: durable when insert returns. Keys on the big table fall
+// between existing ones (they are multiples of 3), spread as a shop's are.
+bool InsertOne(Table& t, int64_t key, bool flush) {
+  Record r = t.newRecord();
+  r.setInt(0, key);
+  r.setString(1, "venda");
+  r.setDouble(2, 9.99);
+  r.setDate(3, DaysFromCivil(2025, 1, 1));
+  try {
+    t.insert(r);
+    if (flush) t.flush();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "insert of %lld: %s\n", static_cast<long long>(key), e.what());
+    return false;
+  }
+  return true;
+}
+
+int64_t NextEmptyKey() {
   static int64_t next = 0;
-  for (auto _ : state) {
-    Record r = t->newRecord();
-    r.setInt(0, next++);
-    r.setString(1, "venda");
-    r.setDouble(2, 9.99);
-    r.setDate(3, DaysFromCivil(2025, 1, 1));
-    t->insert(r);  // journaled and synced before it returns
+  return next++;
+}
+
+int64_t NextBigKey() {
+  static std::mt19937 rng(7);
+  static std::vector<bool> used;
+  if (used.empty()) used.assign(size_t(F().rows) * 2, false);
+  for (;;) {  // 1 or 2 after a multiple of 3, never twice
+    const uint32_t slot = rng() % uint32_t(used.size());
+    if (!used[slot]) {
+      used[slot] = true;
+      return int64_t(slot / 2) * 3 + 1 + slot % 2;
+    }
   }
 }
 
-void BM_Fdatasync(benchmark::State& state) {
+void BM_InsertWithFlush(benchmark::State& state) {
+  auto t = Table::Open(F().insertTable);
+  for (auto _ : state)
+    if (!InsertOne(*t, NextEmptyKey(), false)) state.SkipWithError("insert failed");
+}
+
+void BM_InsertBig(benchmark::State& state) {
+  auto t = Table::Open(F().bigInsertTable);
+  for (auto _ : state)
+    if (!InsertOne(*t, NextBigKey(), false)) state.SkipWithError("insert failed");
+}
+
+struct Yardstick {
   int fd = ::open(F().syncFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  char buf[512] = {1};
-  for (auto _ : state) {
-    if (::pwrite(fd, buf, sizeof buf, 0) != ssize_t(sizeof buf)) state.SkipWithError("write failed");
-    ::fdatasync(fd);
+  Yardstick() = default;
+  Yardstick(const Yardstick&) = delete;
+  Yardstick& operator=(const Yardstick&) = delete;
+  ~Yardstick() { ::close(fd); }
+  bool operator()() const {
+    char buf[512] = {1};
+    return ::pwrite(fd, buf, sizeof buf, 0) == ssize_t(sizeof buf) && ::fdatasync(fd) == 0;
   }
-  ::close(fd);
+};
+
+void BM_Fdatasync(benchmark::State& state) {
+  Yardstick y;
+  for (auto _ : state)
+    if (!y()) state.SkipWithError("write failed");
 }
 
 BENCHMARK(BM_ScanEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -250,6 +329,7 @@ BENCHMARK(BM_ScanSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LookupEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertWithFlush)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertBig)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
 
 using voz_bench::RatioReporter;
@@ -262,20 +342,56 @@ int main(int argc, char** argv) {
   F();  // build the fixture outside the measured runs
   RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  auto time = [&](const std::string& name) {
-    for (auto& [k, v] : rep.ns)
-      if (k == name || k.rfind(name + "/", 0) == 0) return v;
-    return 0.0;
-  };
-  auto ratio = [&](const char* a, const char* b) {
-    double x = time(a), y = time(b);
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
-  std::printf("\nrows: %u\n", F().rows);
-  std::printf("scan: pxlib / engine      = %.2f  (goal >= 3)\n", 1.0 / ratio("BM_ScanEngine", "BM_ScanPxlib"));
-  std::printf("scan: engine / sqlite     = %.2f  (goal <= 2)\n", ratio("BM_ScanEngine", "BM_ScanSqlite"));
-  std::printf("look-up: engine / sqlite  = %.2f  (goal <= 1.5)\n", ratio("BM_LookupEngine", "BM_LookupSqlite"));
-  std::printf("insert+flush / fdatasync  = %.2f  (goal < 3)\n", ratio("BM_InsertWithFlush", "BM_Fdatasync"));
+  // The table: each pair in alternate rounds, the median of per-round ratios.
+  const int rounds = voz_bench::Rounds(11);
+  const std::string n = std::to_string(F().rows);
+  std::printf("\nrows: %u, rounds: %d\n", F().rows, rounds);
+  using voz_bench::Interleave;
+  using voz_bench::Row;
+  {
+    auto p = Interleave(rounds, 1, ScanPxlib, ScanEngineFresh);  // pxlib first: the ratio is the speed-up
+    Row("scan " + n + " rows, opened each time: engine vs pxlib (speed-up)", voz_bench::Duration(p.anchor_ns),
+        voz_bench::Duration(p.project_ns), p.ratio, ">= 10");
+  }
+  {
+    sqlite3_stmt* st = ScanStatement();
+    Row("scan " + n + " rows, kept open: engine / SQLite",
+        Interleave(rounds, 1, [] { return ScanEngine(*F().t); }, [st] { return ScanSqlite(st); }), "< 1.3");
+    sqlite3_finalize(st);
+  }
+  {
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(F().db, "SELECT descricao FROM produto WHERE codigo = ?", -1, &st, nullptr);
+    std::mt19937 r1(3), r2(3);
+    Record key = F().t->newRecord();
+    Row("keyed look-up in " + n + " rows: engine / SQLite",
+        Interleave(
+            rounds, 2000,
+            [&] {
+              key.setInt(0, int64_t(r1() % F().rows) * 3);
+              Record r;
+              return F().t->seekRecord(0, key, 1, SeekMode::Exact, &r) >= 0;
+            },
+            [&] {
+              sqlite3_bind_int64(st, 1, int64_t(r2() % F().rows) * 3);
+              const bool ok = sqlite3_step(st) == SQLITE_ROW;
+              sqlite3_reset(st);
+              return ok;
+            }),
+        "< 1.5");
+    sqlite3_finalize(st);
+  }
+  {
+    Yardstick y;
+    auto empty = Table::Open(F().insertTable);
+    auto big = Table::Open(F().bigInsertTable);
+    Row("durable insert, empty table / fdatasync",
+        Interleave(rounds, 5, [&] { return InsertOne(*empty, NextEmptyKey(), false); }, std::ref(y)), "< 3");
+    Row("durable insert, " + n + "-row table, key between keys / fdatasync",
+        Interleave(rounds, 5, [&] { return InsertOne(*big, NextBigKey(), false); }, std::ref(y)), "< 3");
+    Row("insert + flush, " + n + "-row table / fdatasync",
+        Interleave(rounds, 5, [&] { return InsertOne(*big, NextBigKey(), true); }, std::ref(y)), "< 4");
+  }
   PX_shutdown();
   return 0;
 }

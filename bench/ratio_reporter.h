@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +35,111 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
   for (auto _ : state)
     if (::write(fd, linha, sizeof linha) != sizeof linha || ::fdatasync(fd) != 0)
       state.SkipWithError("write/fdatasync failed");
+}
+
+}  // namespace voz_bench
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace voz_bench {
+
+// A measure and its anchor taken in alternate rounds of the same run, so a
+// disk or a neighbour that changes speed mid-run changes both sides alike.
+struct Pair {
+  double project_ns = 0;  // median per call
+  double anchor_ns = 0;
+  double ratio = -1;      // median of the per-round ratios
+};
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `rounds` rounds; each round times `calls` calls of the project, then
+// `calls` of the anchor (the order flips every round). A call returns false
+// when it failed; the pair then has ratio -1.
+inline Pair Interleave(int rounds, int calls, const std::function<bool()>& project,
+                       const std::function<bool()>& anchor) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> p, a, r;
+  bool ok = true;
+  auto time = [&](const std::function<bool()>& f) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < calls; ++i) ok = f() && ok;
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
+  };
+  for (int k = 0; k < rounds && ok; ++k) {
+    double tp, ta;
+    if (k % 2 == 0) {
+      tp = time(project);
+      ta = time(anchor);
+    } else {
+      ta = time(anchor);
+      tp = time(project);
+    }
+    p.push_back(tp);
+    a.push_back(ta);
+    r.push_back(ta > 0 ? tp / ta : -1);
+  }
+  if (!ok) return {};
+  return {Median(p), Median(a), Median(r)};
+}
+
+// Rounds from VOZ_BENCH_ROUNDS (default `standard`).
+inline int Rounds(int standard) {
+  const char* n = std::getenv("VOZ_BENCH_ROUNDS");
+  return n ? std::max(1, std::atoi(n)) : standard;
+}
+
+inline std::string Duration(double ns) {
+  char b[32];
+  if (ns < 0) return "-";
+  if (ns < 1e4) std::snprintf(b, sizeof b, "%.0f ns", ns);
+  else if (ns < 1e7) std::snprintf(b, sizeof b, "%.1f us", ns / 1e3);
+  else std::snprintf(b, sizeof b, "%.1f ms", ns / 1e6);
+  return b;
+}
+
+// One line of scripts/bench's table: "@@|measure|project|anchor|ratio|goal|met".
+// `goal` is "< x" (ratio must stay under x) or ">= x" (ratio must reach x).
+inline void Row(const std::string& measure, const std::string& project, const std::string& anchor, double ratio,
+                const std::string& goal) {
+  bool met = false;
+  if (ratio >= 0) {
+    if (goal.rfind(">=", 0) == 0) met = ratio >= std::atof(goal.c_str() + 2);
+    else if (goal.rfind("<", 0) == 0) met = ratio < std::atof(goal.c_str() + 1);
+  }
+  std::printf("@@|%s|%s|%s|%.2f|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, goal.c_str(),
+              ratio < 0 ? "failed" : met ? "yes" : "no");
+  std::fflush(stdout);
+}
+
+inline void Row(const std::string& measure, const Pair& p, const std::string& goal) {
+  Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal);
+}
+
+// The process's peak resident size so far, in MB.
+inline double MaxRssMb() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+// Where the big fixtures are kept between runs: VOZ_BENCH_CACHE, else the
+// build folder's bench-data (scripts/bench sets it); the caller keys it by size.
+inline std::string CacheDir(const std::string& name, uint64_t size) {
+  const char* c = std::getenv("VOZ_BENCH_CACHE");
+  std::string d = std::string(c ? c : "/tmp/voz-bench-cache") + "/" + name + "-" + std::to_string(size);
+  std::filesystem::create_directories(d);
+  return d;
 }
 
 }  // namespace voz_bench
