@@ -1,7 +1,10 @@
-// Dataset layer against SQLite on the same rows, printed as ratios:
-//   join of two 100 000-row tables through TQuery / the same join on plain SQLite tables (goal: <= 3)
-//   Locate of a bar code on an indexed field of a 100 000-row table / SQLite's indexed look-up (goal: <= 2)
-// VOZ_BENCH_ROWS changes the row count; VOZ_BENCH_DIR keeps the files between runs.
+// Dataset layer against SQLite on the same rows, each pair in alternate rounds of one run:
+//   join of two 100 000-row tables through TQuery, every row returned and read,
+//   / the same join on plain SQLite tables: a program's first run (each side in
+//   a new process) and warm runs (goal: < 2 both)
+//   Locate of a bar code on an indexed field of a 100 000-row table / SQLite's indexed look-up (goal: < 2)
+// VOZ_BENCH_ROWS changes the row count; the files are kept in VOZ_BENCH_DIR,
+// else in VOZ_BENCH_CACHE keyed by size.
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
@@ -36,7 +39,7 @@ struct Fixture {
 
   Fixture() {
     rows = voz_bench::BenchRows(rows);
-    dir = voz_bench::BenchDir("bde");
+    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("bde") : voz_bench::CacheDir("bde", rows);
     Build();
     products.DatabaseName = dir;
     products.TableName = "PRODUTO";
@@ -45,7 +48,6 @@ struct Fixture {
   ~Fixture() {
     products.Close();
     if (db) sqlite3_close(db);
-    voz_bench::RemoveBenchDir(dir);
   }
 
   void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
@@ -123,28 +125,61 @@ Fixture& F() {
   return f;
 }
 
-void BM_JoinTQuery(benchmark::State& state) {
+// The join a listing makes: every row comes back and is read.
+const char* const kJoin = "SELECT V.ID, V.VAL, I.NOME FROM VENDA V JOIN ITEM I ON I.ID = V.ITE WHERE I.NOME <> ''";
+
+bool JoinTQuery() {
   bde::TQuery q;
   q.DatabaseName = F().dir;
-  q.SQL.Add("SELECT COUNT(*), SUM(V.VAL) FROM VENDA V JOIN ITEM I ON I.ID = V.ITE WHERE I.NOME <> ''");
-  for (auto _ : state) {
-    q.Open();
-    benchmark::DoNotOptimize(q.Fields(1)->AsFloat());
-    q.Close();
+  q.SQL.Add(kJoin);
+  q.Open();
+  int64_t n = 0, ids = 0;
+  size_t chars = 0;
+  double total = 0;
+  for (q.First(); !q.Eof(); q.Next()) {
+    ids += q.Fields(0)->AsInteger();
+    total += q.Fields(1)->AsFloat();
+    chars += q.Fields(2)->AsString().size();
+    ++n;
   }
+  q.Close();
+  benchmark::DoNotOptimize(ids + int64_t(chars) + int64_t(total));
+  return n == F().rows;
+}
+
+bool JoinSqlite(sqlite3* db) {
+  sqlite3_stmt* st;
+  if (sqlite3_prepare_v2(db, kJoin, -1, &st, nullptr) != SQLITE_OK) return false;
+  int64_t n = 0, ids = 0;
+  size_t chars = 0;
+  double total = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ids += sqlite3_column_int64(st, 0);
+    total += sqlite3_column_double(st, 1);
+    chars += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).size();
+    ++n;
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(ids + int64_t(chars) + int64_t(total));
+  return n == F().rows;
+}
+
+// A program's first query opens its own connection.
+bool JoinSqliteFirst() {
+  sqlite3* db = nullptr;
+  const bool ok = sqlite3_open((F().dir + "/plain.sqlite").c_str(), &db) == SQLITE_OK && JoinSqlite(db);
+  sqlite3_close(db);
+  return ok;
+}
+
+void BM_JoinTQuery(benchmark::State& state) {
+  for (auto _ : state)
+    if (!JoinTQuery()) state.SkipWithError("join failed");
 }
 
 void BM_JoinSqlite(benchmark::State& state) {
-  sqlite3_stmt* st;
-  sqlite3_prepare_v2(F().db,
-                     "SELECT COUNT(*), SUM(v.val) FROM venda v JOIN item i ON i.id = v.ite WHERE i.nome <> ''", -1,
-                     &st, nullptr);
-  for (auto _ : state) {
-    sqlite3_step(st);
-    benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  for (auto _ : state)
+    if (!JoinSqlite(F().db)) state.SkipWithError("join failed");
 }
 
 void BM_LocateTTable(benchmark::State& state) {
@@ -185,14 +220,37 @@ using voz_bench::RatioReporter;
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   F();  // build the fixture outside the measured runs
+  const int rounds = voz_bench::Rounds(11);
+  // Before anything here runs a query: each child is a program's first run.
+  const voz_bench::Pair first = voz_bench::InterleaveFirstRuns(rounds, JoinTQuery, JoinSqliteFirst);
   RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  auto ratio = [&](const char* a, const char* b) {
-    double x = rep.ns[a], y = rep.ns[b];
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
-  std::printf("\nrows: %u\n", F().rows);
-  std::printf("join: TQuery / sqlite        = %.2f  (goal <= 3)\n", ratio("BM_JoinTQuery", "BM_JoinSqlite"));
-  std::printf("locate: TTable / sqlite      = %.2f  (goal <= 2)\n", ratio("BM_LocateTTable", "BM_LocateSqlite"));
+  const std::string n = std::to_string(F().rows);
+  std::printf("\nrows: %u, rounds: %d\n", F().rows, rounds);
+  voz_bench::Row("join " + n + " x " + n + " returning its rows, first run: TQuery / SQLite", first, "< 2");
+  voz_bench::Row("join " + n + " x " + n + " returning its rows, warm: TQuery / SQLite",
+                 voz_bench::Interleave(rounds, 1, JoinTQuery, [] { return JoinSqlite(F().db); }), "< 2");
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(F().db, "SELECT cod, cdb, nome FROM produto WHERE cdb = ?", -1, &st, nullptr);
+  bde::TTable& t = F().products;
+  uint32_t i = 0, k = 0;
+  voz_bench::Row("locate a bar code among " + n + " products: TTable / SQLite",
+                 voz_bench::Interleave(
+                     rounds, 2000,
+                     [&] {
+                       i = (i + 7919) % F().rows;
+                       return t.Locate("CDB", std::string(BarCode(i))) && !t.Fields(2)->AsString().empty();
+                     },
+                     [&] {
+                       k = (k + 7919) % F().rows;
+                       const std::string code = BarCode(k);
+                       sqlite3_bind_text(st, 1, code.c_str(), int(code.size()), SQLITE_TRANSIENT);
+                       const bool ok = sqlite3_step(st) == SQLITE_ROW &&
+                                       !std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).empty();
+                       sqlite3_reset(st);
+                       return ok;
+                     }),
+                 "< 2");
+  sqlite3_finalize(st);
   return 0;
 }

@@ -40,6 +40,7 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
 }  // namespace voz_bench
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +91,52 @@ inline Pair Interleave(int rounds, int calls, const std::function<bool()>& proje
     r.push_back(ta > 0 ? tp / ta : -1);
   }
   if (!ok) return {};
+  return {Median(p), Median(a), Median(r)};
+}
+
+// The time of one call of `f` made in a child process that has run nothing
+// else yet: a program's first run, with its engine's start-up costs. -1 when
+// the call failed. Call it before the parent has warmed what `f` uses.
+inline double FirstRunNs(const std::function<bool()>& f) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::close(fds[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    double ns = f() ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() : -1;
+    const bool sent = ::write(fds[1], &ns, sizeof ns) == ssize_t(sizeof ns);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  double ns = -1;
+  if (::read(fds[0], &ns, sizeof ns) != ssize_t(sizeof ns)) ns = -1;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return ns;
+}
+
+// First runs of the project and of its anchor, each in its own child, in
+// alternate rounds.
+inline Pair InterleaveFirstRuns(int rounds, const std::function<bool()>& project,
+                                const std::function<bool()>& anchor) {
+  std::vector<double> p, a, r;
+  for (int k = 0; k < rounds; ++k) {
+    double tp, ta;
+    if (k % 2 == 0) {
+      tp = FirstRunNs(project);
+      ta = FirstRunNs(anchor);
+    } else {
+      ta = FirstRunNs(anchor);
+      tp = FirstRunNs(project);
+    }
+    if (tp < 0 || ta <= 0) return {};
+    p.push_back(tp);
+    a.push_back(ta);
+    r.push_back(tp / ta);
+  }
   return {Median(p), Median(a), Median(r)};
 }
 
