@@ -64,34 +64,39 @@ inline double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs `rounds` rounds; each round times `calls` calls of the project, then
-// `calls` of the anchor (the order flips every round). A call returns false
-// when it failed; the pair then has ratio -1.
-inline Pair Interleave(int rounds, int calls, const std::function<bool()>& project,
-                       const std::function<bool()>& anchor) {
-  using Clock = std::chrono::steady_clock;
+// Alternate rounds of two timings (ns, negative when it failed): the
+// project first in even rounds, the anchor first in odd ones.
+inline Pair Alternate(int rounds, const std::function<double()>& project, const std::function<double()>& anchor) {
   std::vector<double> p, a, r;
-  bool ok = true;
-  auto time = [&](const std::function<bool()>& f) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < calls; ++i) ok = f() && ok;
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
-  };
-  for (int k = 0; k < rounds && ok; ++k) {
+  for (int k = 0; k < rounds; ++k) {
     double tp, ta;
     if (k % 2 == 0) {
-      tp = time(project);
-      ta = time(anchor);
+      tp = project();
+      ta = anchor();
     } else {
-      ta = time(anchor);
-      tp = time(project);
+      ta = anchor();
+      tp = project();
     }
+    if (tp < 0 || ta <= 0) return {};
     p.push_back(tp);
     a.push_back(ta);
-    r.push_back(ta > 0 ? tp / ta : -1);
+    r.push_back(tp / ta);
   }
-  if (!ok) return {};
   return {Median(p), Median(a), Median(r)};
+}
+
+// Each round times `calls` calls of the project and `calls` of the anchor.
+// A call returns false when it failed; the pair then has ratio -1.
+inline Pair Interleave(int rounds, int calls, const std::function<bool()>& project,
+                       const std::function<bool()>& anchor) {
+  auto time = [calls](const std::function<bool()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = true;
+    for (int i = 0; i < calls; ++i) ok = f() && ok;
+    return ok ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls
+              : -1.0;
+  };
+  return Alternate(rounds, [&] { return time(project); }, [&] { return time(anchor); });
 }
 
 // The time of one call of `f` made in a child process that has run nothing
@@ -122,22 +127,7 @@ inline double FirstRunNs(const std::function<bool()>& f) {
 // alternate rounds.
 inline Pair InterleaveFirstRuns(int rounds, const std::function<bool()>& project,
                                 const std::function<bool()>& anchor) {
-  std::vector<double> p, a, r;
-  for (int k = 0; k < rounds; ++k) {
-    double tp, ta;
-    if (k % 2 == 0) {
-      tp = FirstRunNs(project);
-      ta = FirstRunNs(anchor);
-    } else {
-      ta = FirstRunNs(anchor);
-      tp = FirstRunNs(project);
-    }
-    if (tp < 0 || ta <= 0) return {};
-    p.push_back(tp);
-    a.push_back(ta);
-    r.push_back(tp / ta);
-  }
-  return {Median(p), Median(a), Median(r)};
+  return Alternate(rounds, [&] { return FirstRunNs(project); }, [&] { return FirstRunNs(anchor); });
 }
 
 // Rounds from VOZ_BENCH_ROUNDS (default `standard`).
