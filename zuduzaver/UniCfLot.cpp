@@ -7,6 +7,7 @@
 
 #include "platform/rtl/convert.h"
 #include "platform/vcl/mask_edit.h"
+#include "zuduzaver/listagem_periodo.h"
 
 namespace zz {
 
@@ -61,13 +62,6 @@ const TDescricaoListagem kLot{
                  {181, 16, "Status", "STATUS", true}}},
     .total = "TOTAL:",
 };
-
-vcl::TMaskEdit* CriaData(const char* nome, QWidget* pai) {
-  auto* ed = new vcl::TMaskEdit(pai);
-  ed->setObjectName(nome);
-  ed->SetEditMask("!99/99/9999;1;_");
-  return ed;
-}
 }  // namespace
 
 TForCFLot::TForCFLot() : TListagemDescrita(kLot) {
@@ -75,8 +69,8 @@ TForCFLot::TForCFLot() : TListagemDescrita(kLot) {
   auto* grade = new QGridLayout(periodo);
   grade->addWidget(new QLabel("Data Inicial", periodo), 0, 0);
   grade->addWidget(new QLabel("Data Final", periodo), 0, 1);
-  Ed_Inicial = CriaData("Ed_Inicial", periodo);
-  Ed_Final = CriaData("Ed_Final", periodo);
+  Ed_Inicial = CriaEditData("Ed_Inicial", periodo);
+  Ed_Final = CriaEditData("Ed_Final", periodo);
   grade->addWidget(Ed_Inicial, 1, 0);
   grade->addWidget(Ed_Final, 1, 1);
   configLayout_->insertWidget(0, periodo);

@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfMte.h"
@@ -152,7 +153,7 @@ ZZ_EXPORT(fListagem_His, zz::MostraForm(zz::ForCfHis), ZZ_STD)
 ZZ_EXPORT(fListagem_ReD, zz::MostraForm(zz::ForCfRed), ZZ_STD)
 
 // Own argument lists, listing not built yet.
-ZZ_EXPORT(fListagem_Rastreamento, ZZ_NA("Listagem de lançamentos alterados"), EmpresaAtual, SessaoAtual,
+ZZ_EXPORT(fListagem_Rastreamento, zz::MostraForm(zz::ForCfRastreamento), EmpresaAtual, SessaoAtual,
           CodigoModulo, DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcTestaData, FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, EmpresaAtual,

@@ -13,15 +13,7 @@
 namespace zz {
 
 namespace {
-const char* const kMascara = "!99/99/9999;1;_";
 const char* const kVazia = "  /  /    ";
-
-vcl::TMaskEdit* CriaData(const char* nome, QWidget* pai) {
-  auto* ed = new vcl::TMaskEdit(pai);
-  ed->setObjectName(nome);
-  ed->SetEditMask(kMascara);
-  return ed;
-}
 
 bool SemData(const vcl::TMaskEdit* ed) {
   const std::string t = ed->Text();
@@ -29,11 +21,18 @@ bool SemData(const vcl::TMaskEdit* ed) {
 }
 }  // namespace
 
+vcl::TMaskEdit* CriaEditData(const char* nome, QWidget* pai) {
+  auto* ed = new vcl::TMaskEdit(pai);
+  ed->setObjectName(nome);
+  ed->SetEditMask("!99/99/9999;1;_");
+  return ed;
+}
+
 TListagemPeriodo::TListagemPeriodo(const TDescricaoListagem& d, const TPeriodo& p) : TListagemDescrita(d), p_(p) {
   auto* linha = new QHBoxLayout;
   linha->addWidget(new QLabel(QString::fromUtf8(p.rotulo), Pg_Config));
-  Ed_DtIni = CriaData("Ed_DtIni", Pg_Config);
-  Ed_DtFin = CriaData("Ed_DtFin", Pg_Config);
+  Ed_DtIni = CriaEditData("Ed_DtIni", Pg_Config);
+  Ed_DtFin = CriaEditData("Ed_DtFin", Pg_Config);
   linha->addWidget(Ed_DtIni);
   linha->addWidget(new QLabel("a", Pg_Config));
   linha->addWidget(Ed_DtFin);

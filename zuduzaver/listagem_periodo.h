@@ -4,11 +4,17 @@
 // Activation puts a month back to today into the fields left empty.
 #include "zuduzaver/listagem_descrita.h"
 
+class QWidget;
+
 namespace vcl {
 class TMaskEdit;
 }
 
 namespace zz {
+
+// A date edit with the platform's mask "!99/99/9999;1;_": empty, it reads
+// "  /  /    ".
+vcl::TMaskEdit* CriaEditData(const char* nome, QWidget* pai);
 
 struct TPeriodo {
   const char* rotulo;  // the label before the first date

@@ -42,6 +42,7 @@
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfOrg.h"
 #include "zuduzaver/UniCfReD.h"
@@ -71,6 +72,10 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Rastreamento(bde::TDataSet* const* EmpresaAtual, bde::TSession* const*, const std::string& CodigoModulo,
+                            const std::string& DiretorioDados, const std::string& NomeBanco, zz::TProcTrataErro,
+                            zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                            zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Produtos(bde::TDataSet* const* EmpresaAtual, bde::TDataSet* const* TabProdutos,
                         bde::TDataSet* const* TabGrupos, bde::TSession* const*, const std::string&, zz::TProcTrataErro,
                         zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
@@ -1016,6 +1021,61 @@ TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
     f->FormKeyDown(Qt::Key_Escape);
     Processa();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Changed entries of the calling module within the dates.
+TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
+  inst.Cria("002", {"TbLctAlt"});
+  inst.Cria("001", {"TbHis"});
+  inst.InsereVarias("TbHis", {{{"cod_his", "1"}, {"nom_his", "Pagamento"}}}, "001");
+  const std::string longo(100, 'x');
+  inst.InsereVarias("TbLctAlt",
+                    {{{"num_lct", "1"}, {"dat_lct", "10/02/2005"}, {"chd_lct", "1"}, {"hvd_lct", "  nota 12  "},
+                      {"tip_lct", "a"}, {"orl_lct", "AZ0001"}, {"lot_lct", "L1"}},
+                     {{"num_lct", "2"}, {"dat_lct", "28/02/2005"}, {"hvd_lct", "sem histórico"}, {"tip_lct", "e"},
+                      {"orl_lct", "AZ0002"}, {"lot_lct", "L2"}},
+                     {{"num_lct", "3"}, {"dat_lct", "01/02/2005"}, {"hvd_lct", longo}, {"tip_lct", "E"},
+                      {"orl_lct", "AZ"}, {"lot_lct", "L3"}},
+                     {{"num_lct", "4"}, {"dat_lct", "01/03/2005"}, {"tip_lct", "a"}, {"orl_lct", "AZ"}, {"lot_lct", "L4"}},
+                     {{"num_lct", "5"}, {"dat_lct", "15/02/2005"}, {"tip_lct", "a"}, {"orl_lct", "LF01"}, {"lot_lct", "L5"}}},
+                    "002");
+  auto chama = [this](const std::string& modulo) {
+    bde::TDataSet* emp = &inst.host.empresa;
+    bde::TSession* ses = inst.host.sessao;
+    fListagem_Rastreamento(&emp, &ses, modulo, inst.host.diretorioDados, inst.host.nomeBanco, host::ProcTrataErro,
+                           host::ProcGravaErroSQL, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
+                           host::ProcTestaData, host::FuncAtivacao, host::ProcFechamento);
+    return zz::ForCfRastreamento;
+  };
+  zz::TForCfRastreamento* f = chama("AZ");
+  ASSERT_TRUE(f);
+  f->FormActivate();
+  EXPECT_EQ(f->Ed_Data1->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
+  f->Ed_Data1->SetText("01/02/2005");
+  f->Ed_Data2->SetText("28/02/2005");
+  f->BtClick(1);
+  const auto textos = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(textos, {"Lançamentos contábeis modificados por", "Armazenagem de Grãos",
+                               "01/02/2005 a 28/02/2005", "L1", "Pagamento   nota 12", "Alterado", "L2", "sem histórico",
+                               "Excluído", "L3", std::string(80, 'x'), "Total:", "3"}));
+  for (const char* fora : {"L4", "L5"}) EXPECT_FALSE(EmOrdem(textos, {fora})) << fora;
+  EXPECT_EQ(zz::AcaoAlterado("E"), "");
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+
+  // A code of another length never matches the two characters of the origin.
+  f = chama("AZX");
+  f->Ed_Data1->SetText("01/02/2005");
+  f->Ed_Data2->SetText("28/02/2005");
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect(kSemDados, vcl::ModalResult::OK);
+  f->BtClick(1);
+  dlg.verify();
+  EXPECT_EQ(zz::TituloModulo("AZX"), "");
 }
 
 }  // namespace
