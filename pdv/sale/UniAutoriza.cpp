@@ -7,15 +7,13 @@
 #include <QVBoxLayout>
 
 #include "interfaces/nfe.h"
-#include "pdv/core/autorizacao.h"
 #include "pdv/core/dados_util.h"
-#include "pdv/core/eventos.h"
 #include "pdv/core/nfe.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
-#include "pdv/sale/maiusculas.h"
+#include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -30,28 +28,17 @@ namespace venda {
 TForAutoriza::TForAutoriza(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   setObjectName("ForAutoriza");
   setWindowTitle("Autorização");
-  Ed_Data = new vcl::TMaskEdit(this);
-  Ed_Data->setObjectName("Ed_Data");
-  Ed_Data->SetEditMask("!99/99/9999;1;_");
-  Ed_Hora = new vcl::TMaskEdit(this);
-  Ed_Hora->setObjectName("Ed_Hora");
-  Ed_Hora->SetEditMask("!99:99:99;1;_");
-  Ed_Operador = new QLineEdit(this);
-  Ed_Operador->setObjectName("Ed_Operador");
-  Ed_Senha = new vcl::TPasswordEdit(this);
-  Ed_Senha->setObjectName("Ed_Senha");
-  Maiusculas(Ed_Operador);
-  Maiusculas(Ed_Senha);
+  const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");
+  Ed_Data = c.Ed_Data;
+  Ed_Hora = c.Ed_Hora;
+  Ed_Operador = c.Ed_Operador;
+  Ed_Senha = c.Ed_Senha;
   btOk = new QPushButton("OK", this);
   btOk->setObjectName("btOk");
   btCancelar = new QPushButton("Cancelar", this);
   btCancelar->setObjectName("btCancelar");
   for (QPushButton* b : {btOk, btCancelar}) b->setAutoDefault(false);
-  auto* campos = new QFormLayout;
-  campos->addRow("Data:", Ed_Data);
-  campos->addRow("Hora:", Ed_Hora);
-  campos->addRow("Operador:", Ed_Operador);
-  campos->addRow("Senha:", Ed_Senha);
+  QFormLayout* campos = c.Layout;
   auto* botoes = new QHBoxLayout;
   botoes->addWidget(btOk);
   botoes->addWidget(btCancelar);
@@ -83,18 +70,13 @@ void TForAutoriza::FormActivate() {
 void TForAutoriza::btCancelarClick() { QDialog::reject(); }
 
 void TForAutoriza::Autorizado(const char* oque) {
-  core::RegistraEvento(std::string("Autorização: ") + oque + " - autorizado por " +
-                       Ed_Operador->text().toStdString() + " - operador " + core::OperadorLogado.Nome);
+  RegistraAutorizacao(std::string("Autorização: ") + oque, Ed_Operador);
   resultado_ = vcl::ModalResult::Yes;
   done(QDialog::Accepted);
 }
 
 void TForAutoriza::btOkClick() {
-  bde::TTable* opr = TabelasDoCaixa().TbOpr;
-  if (!opr || !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
-    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
-  }
+  if (!ConfereOperador(Ed_Operador, Ed_Senha)) return;
   if (core::TestaBackup()) return;
   if (Tabelas().ReposicionaEmpresa) Tabelas().ReposicionaEmpresa();
   if (Finalidade == 0) {

@@ -10,13 +10,12 @@
 
 #include <exception>
 
-#include "pdv/core/autorizacao.h"
-#include "pdv/core/eventos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/maiusculas.h"
 #include "pdv/sale/reservas.h"
@@ -40,19 +39,14 @@ TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
   setWindowTitle("Cancela Item");
   pnItem = new QLabel(this);
   pnItem->setObjectName("pnItem");
-  Ed_Data = new vcl::TMaskEdit(this);
-  Ed_Data->setObjectName("Ed_Data");
-  Ed_Data->SetEditMask("!99/99/9999;1;_");
-  Ed_Hora = new vcl::TMaskEdit(this);
-  Ed_Hora->setObjectName("Ed_Hora");
-  Ed_Hora->SetEditMask("!99:99:99;1;_");
-  Ed_Operador = new QLineEdit(this);
-  Ed_Operador->setObjectName("Ed_Operador");
-  Ed_Senha = new vcl::TPasswordEdit(this);
-  Ed_Senha->setObjectName("Ed_Senha");
+  const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");
+  Ed_Data = c.Ed_Data;
+  Ed_Hora = c.Ed_Hora;
+  Ed_Operador = c.Ed_Operador;
+  Ed_Senha = c.Ed_Senha;
   Ed_Numero = new QLineEdit(this);
   Ed_Numero->setObjectName("Ed_Numero");
-  for (QLineEdit* e : {Ed_Operador, static_cast<QLineEdit*>(Ed_Senha), Ed_Numero}) Maiusculas(e);
+  Maiusculas(Ed_Numero);
   BtOk = new QPushButton("OK", this);
   BtOk->setObjectName("BtOk");
   btDados = new QPushButton("Nova Seleção", this);
@@ -60,11 +54,7 @@ TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
   btCancelar = new QPushButton("Cancelar", this);
   btCancelar->setObjectName("btCancelar");
   for (QPushButton* b : {BtOk, btDados, btCancelar}) b->setAutoDefault(false);
-  auto* campos = new QFormLayout;
-  campos->addRow("Data:", Ed_Data);
-  campos->addRow("Hora:", Ed_Hora);
-  campos->addRow("Operador:", Ed_Operador);
-  campos->addRow("Senha:", Ed_Senha);
+  QFormLayout* campos = c.Layout;
   campos->addRow("Número:", Ed_Numero);
   auto* botoes = new QHBoxLayout;
   botoes->addWidget(BtOk);
@@ -145,12 +135,7 @@ QTreeWidgetItem* TForF2::LinhaDoNumero(int n) const {
 }
 
 void TForF2::BtOkClick() {
-  bde::TTable* opr = TabelasDoCaixa().TbOpr;
-  if (!opr ||
-      !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
-    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
-  }
+  if (!ConfereOperador(Ed_Operador, Ed_Senha)) return;
   QTreeWidgetItem* linha = LinhaDoNumero(rtl::StrToIntDef(rtl::Trim(Ed_Numero->text().toStdString()), 0));
   if (!linha) {
     vcl::MessageDlg("Número inválido!", vcl::DlgType::Information, vcl::DlgButtons::OK);
@@ -166,8 +151,7 @@ void TForF2::BtOkClick() {
     return;
   }
   if (!Cancela(linha)) return;
-  core::RegistraEvento("Cancela Item [" + linha->text(0).toStdString() + "] - autorizado por " +
-                       Ed_Operador->text().toStdString() + " - operador " + core::OperadorLogado.Nome);
+  RegistraAutorizacao("Cancela Item [" + linha->text(0).toStdString() + "]", Ed_Operador);
   // The list line goes; the message line shows the first live line's item.
   delete linha;
   QTreeWidget* lista = tela_.LMDListBox1;

@@ -9,16 +9,14 @@
 #include <QVBoxLayout>
 
 #include "interfaces/nfe.h"
-#include "pdv/core/autorizacao.h"
 #include "pdv/core/dados_util.h"
-#include "pdv/core/eventos.h"
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/formato.h"
-#include "pdv/sale/maiusculas.h"
+#include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -47,20 +45,15 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   radio(rbSuprimento, "rbSuprimento", "Suprimento");
   radio(rbSangria, "rbSangria", "Sangria");
   radio(rbPagamentos, "rbPagamentos", "Pagamentos");
-  Ed_Data = new vcl::TMaskEdit(this);
-  Ed_Data->setObjectName("Ed_Data");
-  Ed_Hora = new vcl::TMaskEdit(this);
-  Ed_Hora->setObjectName("Ed_Hora");
-  Ed_Operador = new QLineEdit(this);
-  Ed_Operador->setObjectName("Ed_Operador");
-  Ed_Senha = new vcl::TPasswordEdit(this);
-  Ed_Senha->setObjectName("Ed_Senha");
+  const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");
+  Ed_Data = c.Ed_Data;
+  Ed_Hora = c.Ed_Hora;
+  Ed_Operador = c.Ed_Operador;
+  Ed_Senha = c.Ed_Senha;
   ED_Valor = new QLineEdit(this);
   ED_Valor->setObjectName("ED_Valor");
   Ed_Historico = new QLineEdit(this);
   Ed_Historico->setObjectName("Ed_Historico");
-  Maiusculas(Ed_Operador);
-  Maiusculas(Ed_Senha);
   btOk = new QPushButton("OK", this);
   btOk->setObjectName("btOk");
   btDados = new QPushButton("Nova Selecão", this);
@@ -68,11 +61,7 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   btCancelar = new QPushButton("Cancelar", this);
   btCancelar->setObjectName("btCancelar");
   for (QPushButton* b : {btOk, btDados, btCancelar}) b->setAutoDefault(false);
-  auto* campos = new QFormLayout;
-  campos->addRow("Data:", Ed_Data);
-  campos->addRow("Hora:", Ed_Hora);
-  campos->addRow("Operador:", Ed_Operador);
-  campos->addRow("Senha:", Ed_Senha);
+  QFormLayout* campos = c.Layout;
   campos->addRow("Valor:", ED_Valor);
   campos->addRow("Histórico:", Ed_Historico);
   auto* botoes = new QHBoxLayout;
@@ -163,11 +152,7 @@ void* TForF5::PreparaGaveta(int32_t& empresa) {
 }
 
 void TForF5::btOkClick() {
-  bde::TTable* opr = TabelasDoCaixa().TbOpr;
-  if (!opr || !core::AutenticaOperador(*opr, Ed_Operador->text().toStdString(), Ed_Senha->text().toStdString())) {
-    vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
-  }
+  if (!ConfereOperador(Ed_Operador, Ed_Senha)) return;
   const std::string texto = ED_Valor->text().toStdString();
   if (Ed_Data->Vazio()) return vcl::ShowMessage("Data deve ser preenchida");
   if (Ed_Hora->Vazio()) return vcl::ShowMessage("Hora deve ser preenchida");
@@ -208,8 +193,7 @@ void TForF5::btOkClick() {
     vcl::MessageDlg("Não foi possivel abrir a gaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
     return;
   }
-  core::RegistraEvento(std::string(nome) + " - autorizado por " + Ed_Operador->text().toStdString() +
-                       " - operador " + core::OperadorLogado.Nome);
+  RegistraAutorizacao(nome, Ed_Operador);
   accept();
 }
 

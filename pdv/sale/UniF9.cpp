@@ -12,8 +12,6 @@
 #include <cmath>
 #include <exception>
 
-#include "pdv/core/autorizacao.h"
-#include "pdv/core/eventos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
@@ -21,6 +19,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/maiusculas.h"
 #include "pdv/sale/recording/transferencia.h"
@@ -83,20 +82,15 @@ TForF9::TForF9(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   Grupo_Modo->setTitle("Operação");
   Grupo_Modo->SetItems({kAbertura, kFechamento});
   Grupo_Modo->SetColumns(2);
-  Ed_Data = new vcl::TMaskEdit(this);
-  Ed_Data->setObjectName("Ed_Data");
-  Ed_Data->SetEditMask("!99/99/0000;1;_");
-  Ed_Hora = new vcl::TMaskEdit(this);
-  Ed_Hora->setObjectName("Ed_Hora");
-  Ed_Hora->SetEditMask("!90:00:00;1;_");
-  Ed_Operador = new QLineEdit(this);
-  Ed_Operador->setObjectName("Ed_Operador");
-  Ed_Senha = new vcl::TPasswordEdit(this);
-  Ed_Senha->setObjectName("Ed_Senha");
+  const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/0000;1;_", "!90:00:00;1;_");
+  Ed_Data = c.Ed_Data;
+  Ed_Hora = c.Ed_Hora;
+  Ed_Operador = c.Ed_Operador;
+  Ed_Senha = c.Ed_Senha;
   Ed_Numero = new QLineEdit(this);
   Ed_Numero->setObjectName("Ed_Numero");
   Ed_Numero->setMaxLength(20);
-  for (QLineEdit* e : {Ed_Operador, static_cast<QLineEdit*>(Ed_Senha), Ed_Numero}) Maiusculas(e);
+  Maiusculas(Ed_Numero);
   btOk = new QPushButton("Ok", this);
   btOk->setObjectName("btOk");
   btDados = new QPushButton("Nova Seleção ", this);
@@ -105,11 +99,7 @@ TForF9::TForF9(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   btCancelar->setObjectName("btCancelar");
   for (QPushButton* b : {btOk, btDados, btCancelar}) b->setAutoDefault(false);
 
-  auto* campos = new QFormLayout;
-  campos->addRow("Data:", Ed_Data);
-  campos->addRow("Hora:", Ed_Hora);
-  campos->addRow("Operador:", Ed_Operador);
-  campos->addRow("Senha:", Ed_Senha);
+  QFormLayout* campos = c.Layout;
   campos->addRow("Número do Equipamento:", Ed_Numero);
   auto* botoes = new QHBoxLayout;
   botoes->addWidget(btOk);
@@ -236,14 +226,12 @@ void TForF9::btOkClick() {
 }
 
 bool TForF9::Autentica(int64_t& codigo) {
-  const recording::TabelasCaixa t = TabelasDoCaixa();
-  if (t.TbOpr && core::AutenticaOperador(*t.TbOpr, Texto(Ed_Operador), Texto(Ed_Senha))) {
-    codigo = t.TbOpr->FieldByName("cod_opr")->AsInteger();
-    return true;
+  if (!ConfereOperador(Ed_Operador, Ed_Senha)) {
+    Ed_Senha->setFocus();
+    return false;
   }
-  vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-  Ed_Senha->setFocus();
-  return false;
+  codigo = TabelasDoCaixa().TbOpr->FieldByName("cod_opr")->AsInteger();
+  return true;
 }
 
 void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
@@ -251,8 +239,7 @@ void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
   w_.NumeroCaixa = periodo;
   if (AposLinhaFechamento && !aberto) AposLinhaFechamento();
   GravaChavesCaixa(w_);
-  core::RegistraEvento(oque + " - autorizado por " + Texto(Ed_Operador) + " - operador " +
-                       core::OperadorLogado.Nome);
+  RegistraAutorizacao(oque, Ed_Operador);
   concluido_ = true;
   accept();
   FormClose();

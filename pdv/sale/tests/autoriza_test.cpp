@@ -38,11 +38,7 @@ class Dialogos : public venda_test::Venda {
     Venda::SetUp();
     CriaOperadores();
     Prepara("modo=venda\r\n");
-    core::OperadorLogado.Nome = "CAIXA";
-    core::EmpresaAtual = 1;
-    core::CaminhoBase = inst->dados();
-    core::DiretorioEmpresa = inst->dados() + "Tabelas/001";
-    core::DiretorioCentral = core::DiretorioEmpresa;
+    SessaoDaEmpresa();
     w().Empresa = "001";
     w().Terminal = "003";
   }

@@ -32,11 +32,7 @@ class Documentos : public venda_test::Venda {
     Venda::SetUp();
     CriaOperadores();
     Prepara("modo=venda\r\n");
-    core::OperadorLogado.Nome = "CAIXA";
-    core::EmpresaAtual = 1;
-    core::CaminhoBase = inst->dados();
-    core::DiretorioEmpresa = inst->dados() + "Tabelas/001";
-    core::DiretorioCentral = core::DiretorioEmpresa;
+    SessaoDaEmpresa();
     w().NumeroCaixa = 12;
     Config("");
     fs::create_symlink(std::string(VOZ_BIN_DIR) + "/libnfe.so", inst->prog() + "libnfe.so");

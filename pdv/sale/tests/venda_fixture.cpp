@@ -4,6 +4,7 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/selecao.h"
+#include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/fiscal.h"
@@ -103,6 +104,14 @@ void Venda::CriaOperadores() {
   TbLcp.TableName = pasta + "/TbLcp.db";
   TbLcp.Open();
   venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, &TbLcp}; };
+}
+
+void Venda::SessaoDaEmpresa() {
+  core::OperadorLogado.Nome = "CAIXA";
+  core::EmpresaAtual = 1;
+  core::CaminhoBase = inst->dados();
+  core::DiretorioEmpresa = inst->dados() + "Tabelas/001";
+  core::DiretorioCentral = core::DiretorioEmpresa;
 }
 
 void Venda::Prepara(const std::string& extra, int modo) {

@@ -36,6 +36,8 @@ class Venda : public ::testing::Test {
   // which the till and authorisation dialogs then check against; an empty
   // cash book TbLcp beside them.
   void CriaOperadores();
+  // CAIXA logged in on company 001 of the installation (its folders).
+  void SessaoDaEmpresa();
 
   // Driving the screen as the operator does.
   void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
