@@ -29,6 +29,7 @@
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
+#include "platform/ecf/sim/sim_test_api.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
@@ -113,6 +114,11 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
 
   int ativa = -1;
   Venda vendas[2];
+  struct {
+    int aberta = -1, depois = -1;
+    size_t pedidos = 99;
+    std::vector<std::string> dialogos;
+  } recusa;
   QPointer<venda::TForPri> tela;
   core::PartesPrograma partes;
   partes.CriaTelaVenda = [&tela]() -> QWidget* {
@@ -156,6 +162,31 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
       v.aberta = core::WinPdv->Venda.Aberta;
       v.dialogos = dlg.texts();
     }
+    // A third sale whose total the printer refuses (paper out): nothing is
+    // recorded and the sale stays open; closed again, it pays once.
+    {
+      core::ParamGerais.Tela_financeiro = "sim";
+      ScriptedDialogs dlg;
+      digita(tela->Ed_Vend, "1");
+      digita(tela->Ed_Cond, "1");
+      digita(tela->Ed_Cli, "4");
+      digita(tela->Ed_Codigo, "7890011000013");
+      digita(tela->Ed_Codigo, "");
+      ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Out);
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      dlg.expect(ModalResult::OK);  // the printer's error
+      dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+      digita(tela->Ed_Recebido, "50,00");
+      recusa.aberta = core::WinPdv->Venda.Aberta;
+      recusa.dialogos = dlg.texts();
+      recusa.pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda").size() +
+                       Pedidos(resumo.pathPdv + "Tabelas/001", "TbVenPDV").size();
+      ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Ok);
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      digita(tela->Ed_Codigo, "");
+      digita(tela->Ed_Recebido, "50,00");
+      recusa.depois = core::WinPdv->Venda.Aberta;
+    }
     core::SolicitaFim();
   };
   ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
@@ -174,7 +205,18 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   EXPECT_FALSE(std::filesystem::exists(outra + "/MP20FI32.roll"));
   const std::string rolo = Le(o.pasta + "/ECF/MP20FI32.roll");
   const auto pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda");
-  ASSERT_EQ(pedidos.size(), 2u);
+  ASSERT_EQ(pedidos.size(), 3u);
+  // The refused total: the printer's error, no row anywhere, the sale open.
+  EXPECT_EQ(recusa.aberta, 1);
+  ASSERT_EQ(recusa.dialogos.size(), 3u);
+  EXPECT_EQ(recusa.dialogos[1].rfind("Erro na impressora fiscal:", 0), 0u) << recusa.dialogos[1];
+  EXPECT_EQ(recusa.pedidos, 2u);
+  EXPECT_EQ(recusa.depois, 0);
+  const std::string terceiro = rolo.substr(std::min(rolo.size(), rolo.find("CUPOM FISCAL  COO:000003")));
+  EXPECT_EQ(terceiro.find("DINHEIRO"), terceiro.rfind("DINHEIRO")) << terceiro;  // paid once
+  EXPECT_NE(terceiro.find("DINHEIRO 50,00"), std::string::npos) << terceiro;
+  EXPECT_EQ(pedidos[2].cupom, 3);
+  EXPECT_EQ(pedidos[2].status, "L");
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const Venda& v = vendas[i];
