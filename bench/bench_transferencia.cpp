@@ -22,6 +22,7 @@
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
+#include "bench/tabela_paradox.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/tests/transferencia_fixture.h"
 #include "pdv/sale/recording/transferencia.h"
@@ -89,13 +90,7 @@ std::string Arquivo(const std::string& pasta, const std::string& tabela) {
 void Carrega(const std::string& pasta, const std::string& tabela, uint32_t n,
              const std::function<void(paradox::Record&, uint32_t)>& fill) {
   auto t = paradox::Table::Open(Arquivo(pasta, tabela), paradox::OpenMode::Exclusive);
-  std::vector<paradox::Record> rows;
-  rows.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    rows.push_back(t->newRecord());
-    fill(rows.back(), i);
-  }
-  paradox::ReplaceRows(*t, std::move(rows));
+  voz_bench::CarregaLinhas(*t, n, fill);
 }
 
 // The year: orders numbered 1..n/5, their items (five each) and one
