@@ -20,6 +20,7 @@ voz_test(pdvtransferencia_tests GUI
 if(TARGET pdvsale)
   voz_test(pdvtransferencia_e2e_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/transferencia_ponta_a_ponta_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/caixa_ponta_a_ponta_test.cpp
             ${CMAKE_SOURCE_DIR}/tools/voz-demo/installer.cpp ${CMAKE_SOURCE_DIR}/tools/voz-demo/demo_text.cpp
     LIBS pdvsale vozparadox pdox tavro Qt6::Test)
 endif()

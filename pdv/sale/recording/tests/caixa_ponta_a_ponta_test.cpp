@@ -1,0 +1,221 @@
+// The till and the operation mode on a demo installation, through the real
+// start-up, login and screens: a day left open is closed first, F9 opens and
+// closes the till, and F6 turns the station to orders, which are recorded.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdv/core/UniF6.h"
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// "flag|date|time|operator" of each TbCxp row.
+std::vector<std::string> LinhasCxp(const std::string& pasta) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = "TbCxp";
+  t.Open();
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next())
+    r.push_back(t.FieldByName("FLG_CXP")->AsString() + "|" + t.FieldByName("DTA_CXP")->AsString() + "|" +
+                t.FieldByName("TIM_CXP")->AsString() + "|" + t.FieldByName("OPE_CXP")->AsString());
+  return r;
+}
+
+int Conta(const std::string& pasta, const char* tabela) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  return t.RecordCount();
+}
+
+class CaixaPontaAPonta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    inst.dir.write("bin/VOZ", "");
+    inst.dir.write("bin/libpdox.so", "");
+    demo::Opcoes o;
+    o.pasta = inst.dir.path() + "/prog";
+    o.programas = inst.dir.path() + "/bin";
+    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+    resumo = demo::Instala(o);
+    ASSERT_TRUE(resumo.falhas.empty());
+    pdv = resumo.pathPdv + "Tabelas/001";
+  }
+  void TearDown() override {
+    core::TForApr::MostraTelaVenda = nullptr;
+    core::ExecutaModal = [](QDialog& d) { d.exec(); };
+    paradox::crashtest::setSkipSync(false);
+  }
+  // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
+  void Executa(const std::function<void(venda::TForPri&)>& acao) {
+    static std::string nome = "VOZ";
+    char* argv[] = {nome.data()};
+    core::PartesPrograma partes;
+    QPointer<venda::TForPri> tela;
+    partes.CriaTelaVenda = [&tela]() -> QWidget* {
+      QWidget* w = venda::CriaTelaVenda();
+      tela = qobject_cast<venda::TForPri*>(w);
+      return w;
+    };
+    core::TForApr::MostraTelaVenda = [&] {
+      venda::MostraTelaVenda();
+      if (tela) acao(*tela);
+      core::SolicitaFim();
+    };
+    QTimer digitacao;
+    core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
+    EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+  }
+  std::string Ini(const char* secao, const char* chave) {
+    return ini::TIniFile(resumo.ini).ReadString(secao, chave, "");
+  }
+
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+  std::string pdv;
+};
+
+// The till dialog answered with the password and Enter through its fields.
+void Senha1234(QDialog& d) {
+  auto* f = dynamic_cast<venda::TForF9*>(&d);
+  if (!f) return (void)d.exec();
+  f->show();
+  QApplication::setActiveWindow(f);
+  f->Ed_Senha->setFocus();
+  QTest::keyClicks(f->Ed_Senha, "1234");
+  for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  {
+    bde::TTable t;
+    t.DatabaseName = pdv;
+    t.TableName = "TbCxp";
+    t.Open();
+    t.Append();
+    t.FieldByName("NOP_CXP")->SetAsInteger(1);
+    t.FieldByName("FLG_CXP")->SetAsString("A");
+    t.FieldByName("DTA_CXP")->SetAsDateTime(ontem);
+    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
+    t.FieldByName("OPE_CXP")->SetAsInteger(1);
+    t.Post();
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
+                      {"gerais", "modo_caixa", "aberto"},
+                      {"gerais", "numero_caixa", "1"}});
+  }
+  core::ExecutaModal = Senha1234;
+  std::vector<std::string> depoisDoDia, depoisDaAbertura;
+  std::string iniDepoisDoDia, iniDepoisDaAbertura;
+  ScriptedDialogs dlg;
+  dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
+  Executa([&](venda::TForPri& tela) {
+    depoisDoDia = LinhasCxp(pdv);
+    iniDepoisDoDia = Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa") + " " +
+                     Ini("gerais", "numero_caixa");
+    QTest::keyClick(tela.Ed_Vend, Qt::Key_F9);  // opens the till for today
+    depoisDaAbertura = LinhasCxp(pdv);
+    iniDepoisDaAbertura = Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa");
+    QTest::keyClick(tela.Ed_Vend, Qt::Key_F9);  // and closes it
+  });
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  EXPECT_EQ(depoisDoDia, (std::vector<std::string>{"A|" + d1 + "|08:00:00|1", "F|" + d1 + "|23:59:00|1"}));
+  EXPECT_EQ(iniDepoisDoDia, d0 + " fechado 2");
+  ASSERT_EQ(depoisDaAbertura.size(), 3u);
+  EXPECT_EQ(depoisDaAbertura[2].substr(0, 2 + d0.size()), "A|" + d0);
+  EXPECT_EQ(iniDepoisDaAbertura, "aberto 3");
+  const auto fim = LinhasCxp(pdv);
+  ASSERT_EQ(fim.size(), 4u);
+  EXPECT_EQ(fim[3].substr(0, 2), "F|");
+  EXPECT_EQ(Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa"), "fechado 4");
+  const std::string log = inst.leProg("Temp/VOZ-eventos.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+}
+
+TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
+  ASSERT_EQ(Ini("funcionamento", "modo"), "venda");
+  core::ExecutaModal = [](QDialog& d) {
+    auto* f = dynamic_cast<core::TForF6*>(&d);
+    if (!f) return (void)d.exec();
+    f->show();
+    f->rbPedido->click();
+    f->btAplicar->click();
+    f->btOk->click();
+  };
+  int pedido = 0;
+  std::string modo;
+  ScriptedDialogs dlg;
+  dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+  Executa([&](venda::TForPri& tela) {
+    QTest::keyClick(tela.Ed_Vend, Qt::Key_F6);
+    modo = tela.LbModo->text().toStdString();
+    auto digita = [](QLineEdit* e, const char* t) {
+      e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    digita(tela.Ed_Vend, "1");
+    digita(tela.Ed_Cond, "1");
+    digita(tela.Ed_Cli, "4");
+    digita(tela.Ed_Codigo, "7890011000013");
+    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
+      if (!e->isEnabled()) continue;
+      if (e == tela.Ed_Quant)
+        digita(e, "1");
+      else
+        digita(e, e->text().toUtf8().constData());
+    }
+    digita(tela.Ed_Codigo, "");
+    tela.Ed_Recebido->clear();
+    QTest::keyClicks(tela.Ed_Recebido, "100,00");
+    venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+    QTest::keyClick(tela.Ed_Recebido, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    pedido = core::WinPdv->Venda.Pedido;
+  });
+  EXPECT_EQ(modo, "Pedido");
+  EXPECT_EQ(Ini("funcionamento", "modo"), "pedido");
+  EXPECT_GT(pedido, 0);
+  const std::string empresa = resumo.local + "Tabelas/001";
+  EXPECT_EQ(Conta(empresa, "TbVenda") + Conta(pdv, "TbVenPDV"), 1);
+  EXPECT_EQ(Conta(empresa, "TbMsp") + Conta(pdv, "TbMspPDV"), 1);
+}
+
+}  // namespace
