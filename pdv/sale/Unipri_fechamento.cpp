@@ -74,6 +74,9 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
     Ed_PainelInferior->setText(QString::fromStdString(texto));
     Ed_PainelInferior->repaint();
   };
+  // A program that ends between the second step and the cleared screen must
+  // not restore (and record again) the sale it has just recorded.
+  ctx.antesSegundaEtapa = [this] { core::GravaPdvIni(13, W()); };
   return ctx;
 }
 

@@ -193,6 +193,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
 }
 
 bool TGravacaoVenda::ConfirmaPedido() {
+  if (ctx_.antesSegundaEtapa) ctx_.antesSegundaEtapa();
   auto marcaLancado = [&] {
     if (status_ == kStatusLancado) return;
     bde::TTable& ven = *t_.TbVenPdv;

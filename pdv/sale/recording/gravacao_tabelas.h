@@ -52,6 +52,10 @@ struct ContextoGravacao {
   void Status(const std::string& texto) const {
     if (status) status(texto);
   }
+  // Run when the second step is about to record the sale for good: what
+  // could bring the open sale back after a restart (the saved sale of
+  // VOZ.INI) is let go first, so a sale is never restored once recorded.
+  std::function<void()> antesSegundaEtapa;
 };
 
 // The company's settings the recording reads (after re-reading its row).

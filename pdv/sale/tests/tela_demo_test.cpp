@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,6 +15,8 @@
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
@@ -22,11 +25,13 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
+#include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -139,6 +144,47 @@ TEST(TelaDemo, TheScreenIsMaximisedAndTheProductColumnIsTheWidest) {
   ASSERT_EQ(larguras.size(), 6u);
   for (int c : {0, 2, 3, 4, 5}) EXPECT_GT(larguras[1], larguras[c]) << c;
   EXPECT_GE(fonteLista, fonteCodigo);
+}
+
+class ImpressaoFeita : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return true; }
+};
+
+TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
+  Demo demo;
+  bool gravou = false;
+  int salvo = -99, antes = -99;
+  ImpressaoFeita impressao;
+  EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
+    auto digita = [](QLineEdit* e, const char* t) {
+      // An empty text keeps what the edit shows.
+      if (*t) e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    vcl::testing::ScriptedDialogs dlg;
+    digita(tela.Ed_Vend, "1");
+    digita(tela.Ed_Cond, "1");
+    digita(tela.Ed_Cli, "4");
+    digita(tela.Ed_Codigo, "7890011000013");
+    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant})
+      if (e->isEnabled()) digita(e, e == tela.Ed_Quant ? "1" : "");
+    ASSERT_EQ(tela.LinhasItens(), 1);
+    // The open sale saved as a restart finds it.
+    core::GravaPdvIni(11, *core::WinPdv);
+    antes = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
+    recording::DefineImpressao(&impressao);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", vcl::ModalResult::Yes);
+    gravou = tela.GravaVenda();
+    recording::DefineImpressao(nullptr);
+    // The program ends here, before the screen is cleared.
+    salvo = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
+  }), 0);
+  EXPECT_EQ(antes, 1);
+  EXPECT_TRUE(gravou);
+  EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
 }
 
 }  // namespace
