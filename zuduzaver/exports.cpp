@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfLisTab.h"
 #include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfSelic.h"
@@ -221,7 +222,7 @@ ZZ_EXPORT(fListagem_Orgaos, zz::MostraForm(zz::ForCfOrg), TabOrgaos, EmpresaAtua
           CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcRoredez, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Tab, ZZ_NA("Listagem das Tabelas de Recolhimento"), OperadorAtual, EmpresaAtual,
+ZZ_EXPORT(fListagem_Tab, zz::MostraForm(zz::ForCfLisTab), OperadorAtual, EmpresaAtual,
           TabRecolhimentos, FonteRecolhimentos, SessaoAtual, CodigoModulo, DiretorioDados, ProcIconeForm,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)

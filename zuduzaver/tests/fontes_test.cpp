@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/bde/query.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/report_fixture.h"
 #include "platform/vcl/cursors.h"
@@ -17,6 +18,7 @@
 #include "zuduzaver/UniCfCla.h"
 #include "zuduzaver/UniCfFnl.h"
 #include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UniCfLisTab.h"
 #include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
@@ -50,6 +52,10 @@ void fListagem_ModTrib(DS EmpresaAtual, DS TabModelosTributarios, DS TabModelosD
                        zz::TDataSource* const* FonteModelosDetalhe, SS SessaoAtual, Txt CodigoModulo,
                        zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
                        zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_Tab(DS OperadorAtual, DS EmpresaAtual, DS TabRecolhimentos, zz::TDataSource* const* FonteRecolhimentos,
+                   SS SessaoAtual, Txt CodigoModulo, Txt DiretorioDados, zz::TProcIconeForm, zz::TProcAtivacao,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual,
                      Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
                      zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
@@ -251,6 +257,40 @@ TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
              vcl::ModalResult::OK);
   zz::ForCfMte->BtClick(1);
   dlg.verify();
+}
+
+// Collection tables: the host's rows as they come, each printed once even
+// when a number repeats; the table to offset looked up by number.
+TEST_F(FontesTest, CollectionTablesPrintTheHostsRowsOnceEachWithTheTableToOffset) {
+  Tabela("TbRec", {{{"num_rec", "1"}, {"nom_rec", "INSS"}, {"tip_rec", "0"}, {"bas_rec", "1"}, {"ctc_rec", "9"},
+                    {"var_rec", "S"}, {"slc_rec", "N"}, {"i01_rec", "01/01/2005"}, {"v12_rec", "20/01/2006"}},
+                   {{"num_rec", "2"}, {"nom_rec", "PIS"}, {"tip_rec", "2"}, {"bas_rec", "4"}, {"ctc_rec", "1"}}});
+  // The host's dataset with number 1 twice.
+  bde::TQuery recolhimentos;
+  recolhimentos.DatabaseName = inst.tabelas;
+  recolhimentos.SQL.Add("SELECT * FROM TbRec UNION ALL SELECT * FROM TbRec WHERE num_rec = 1");
+  recolhimentos.Open();
+  zz::TDataSource fonte{&recolhimentos};
+  zz::TDataSource* pf = &fonte;
+  bde::TDataSet* op = &inst.host.operador;
+  bde::TDataSet* emp = &inst.host.empresa;
+  bde::TDataSet* rec = &recolhimentos;
+  bde::TSession* ses = inst.host.sessao;
+  for (const std::string& dados : {inst.host.diretorioDados, std::string()}) {
+    SCOPED_TRACE(dados);
+    fListagem_Tab(&op, &emp, &rec, &pf, &ses, "AZ", dados, host::ProcIconeForm, host::ProcAtivacao,
+                  host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula, host::ProcAbreTabelasForm,
+                  host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+    ASSERT_TRUE(zz::ForCfLisTab);
+    const auto textos = Visualiza(zz::ForCfLisTab);
+    EXPECT_TRUE(EmOrdem(textos, {"Listagem das Tabelas de Recolhimento", "Comp.", "Vencimento", "1", "INSS", "Mensal",
+                                 "Base Normal", "01", "01/01/2005", "12", "20/01/2006", "2", "PIS", "Trimestral",
+                                 "PIS Dedução Lucro Real", "1 - INSS", "1", "INSS", "Total:", "3"}));
+    EXPECT_FALSE(EmOrdem(textos, {"9 - "}));
+    EXPECT_EQ(EmOrdem(textos, {"Mercado Boa Vista Ltda"}), !dados.empty());
+    zz::LiberaForms();
+  }
+  EXPECT_EQ(zz::TabelaACompensar(0, {{0, "zero"}}), "");
 }
 
 // Interest tables, fiscal classifications and carriers: the host opens the
