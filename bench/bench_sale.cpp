@@ -1,7 +1,8 @@
-// Item entry of the sale screen among 100 000 products, printed as a ratio:
-//   bar code look-up (code, stock row) + the item's row written to the
-//   terminal's temporary sale table and flushed / one fdatasync of a small
-//   file on the same disk (goal: < 3)
+// Item entry of the sale screen among 100 000 products, against one fdatasync
+// of a small file on the same disk in alternate rounds of one run:
+//   bar code look-up (code, stock row), the stock reservation on the stock
+//   row and the item's row written to the terminal's temporary sale table,
+//   each made durable as the screen does today (goal: < 3)
 // and the engine's raw Locate of the bar code beside it.
 // VOZ_BENCH_ROWS changes the product count; VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ struct Fixture {
 
   Fixture() {
     rows = voz_bench::BenchRows(rows);
-    dir = voz_bench::BenchDir("sale");
+    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("sale") : voz_bench::CacheDir("sale2", rows);
     Make("TBITE",
          {{"CDI_ITE", FieldType::Alpha, 13},
           {"CDR_ITE", FieldType::Alpha, 6},
@@ -59,10 +60,12 @@ struct Fixture {
            r.setString(3, "PRODUTO " + std::to_string(i));
          },
          {1, 2, 3});
-    Make("TBSIT", {{"ITE_SIT", FieldType::Alpha, 13}, {"SFI_SIT", FieldType::Number, 8}},
+    Make("TBSIT",
+         {{"ITE_SIT", FieldType::Alpha, 13}, {"SFI_SIT", FieldType::Number, 8}, {"SRE_SIT", FieldType::Number, 8}},
          [&](Record& r, uint32_t i) {
            r.setString(0, Codigo(i));
-           r.setDouble(1, 100);
+           r.setDouble(1, 1e9);
+           r.setDouble(2, 0);
          },
          {});
     const std::string tmpPath = dir + "/TBTMPPDV.DB";
@@ -86,7 +89,6 @@ struct Fixture {
     venda::DefineTabelas(nullptr);
     if (fd >= 0) ::close(fd);
     for (bde::TTable* t : {&ite, &sit, &tmp}) t->Close();
-    voz_bench::RemoveBenchDir(dir);
   }
 
   void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
@@ -102,21 +104,32 @@ Fixture& F() {
 
 // What Enter on a bar code costs the screen beyond its widgets: the look-up
 // through the registry order and the item's row made durable.
-void BM_ItemBarCode(benchmark::State& state) {
+bool ItemBarCode() {
   Fixture& f = F();
-  uint32_t i = 0;
-  for (auto _ : state) {
-    i = (i + 7919) % f.rows;
-    bool estoque = false;
-    if (!venda::LocalizaProduto(BarCode(i), false, estoque) || !estoque) state.SkipWithError("not found");
-    f.tmp.Append();
-    f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
-    f.tmp.FieldByName("ITE_TMP")->SetAsString(f.ite.FieldByName("CDI_ITE")->AsString());
-    f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
-    f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
-    f.tmp.Post();
-    f.tmp.FlushBuffers();
-  }
+  static uint32_t i = 0;
+  i = (i + 7919) % f.rows;
+  bool estoque = false;
+  if (!venda::LocalizaProduto(BarCode(i), false, estoque) || !estoque) return false;
+  const std::string codigo = f.ite.FieldByName("CDI_ITE")->AsString();
+  // The reservation on the stock row, durable before the line is.
+  if (!f.sit.Locate("ITE_SIT", bde::Variant(codigo))) return false;
+  f.sit.Edit();
+  f.sit.FieldByName("SRE_SIT")->SetAsFloat(f.sit.FieldByName("SRE_SIT")->AsFloat() + 1);
+  f.sit.Post();
+  f.sit.FlushBuffers();
+  f.tmp.Append();
+  f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
+  f.tmp.FieldByName("ITE_TMP")->SetAsString(codigo);
+  f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
+  f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
+  f.tmp.Post();
+  f.tmp.FlushBuffers();
+  return true;
+}
+
+void BM_ItemBarCode(benchmark::State& state) {
+  for (auto _ : state)
+    if (!ItemBarCode()) state.SkipWithError("not found");
 }
 
 void BM_EngineLocate(benchmark::State& state) {
@@ -142,12 +155,15 @@ int main(int argc, char** argv) {
   F();  // build the fixture outside the measured runs
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  auto ratio = [&](const char* a, const char* b) {
-    double x = rep.ns[a], y = rep.ns[b];
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
   std::printf("\nproducts: %u\n", F().rows);
-  std::printf("item by bar code / fdatasync = %.2f  (goal < 3)\n", ratio("BM_ItemBarCode", "BM_Fdatasync"));
+  voz_bench::Row("item by bar code with stock reservation, " + std::to_string(F().rows) + " products / fdatasync",
+                 voz_bench::Interleave(voz_bench::Rounds(11), 20, ItemBarCode,
+                                       [] {
+                                         static const char linha[64] = "5;001.000000001;5.50;1\n";
+                                         return ::write(F().fd, linha, sizeof linha) == sizeof linha &&
+                                                ::fdatasync(F().fd) == 0;
+                                       }),
+                 "< 3");
   std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
   return 0;
 }
