@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -110,6 +111,13 @@ TForApr::~TForApr() {
 }
 
 void TForApr::showEvent(QShowEvent* e) {
+  // Centred on the screen, whatever the window manager would choose.
+  if (!ativado_)
+    if (QScreen* tela = screen()) {
+      QRect r = frameGeometry();
+      r.moveCenter(tela->availableGeometry().center());
+      move(r.topLeft());
+    }
   QWidget::showEvent(e);
   if (!ativado_) FormActivate();
 }

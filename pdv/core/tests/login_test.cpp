@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 
@@ -284,6 +285,13 @@ TEST_F(Login, AnErrorOpeningTheCompanysTablesGivesTheFormBackAndTheOperatorsLock
   Entra("ANA", "1234");
   EXPECT_NE(TabEmpresa, nullptr);
   EXPECT_EQ(OperadorLogado.Nome, "ANA");
+}
+
+TEST_F(Login, TheLoginIsCentredOnTheScreen) {
+  const QPoint centro = form->screen()->availableGeometry().center();
+  const QPoint meio = form->frameGeometry().center();
+  EXPECT_LE(std::abs(meio.x() - centro.x()), 1);
+  EXPECT_LE(std::abs(meio.y() - centro.y()), 1);
 }
 
 TEST_F(Login, ThePasswordShowsStarsAndIsTypedWholeEachTimeItIsEntered) {
