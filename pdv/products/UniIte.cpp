@@ -389,6 +389,12 @@ void TForIte::Constroi() {
   }
   ReiniciaGrade(GradeFor);
   ReiniciaGrade(GradeComp);
+  // While editable only the supplier's code and the supplier's own code and
+  // description of the product can be selected.
+  connect(GradeFor, &QTableWidget::currentCellChanged, this, [this](int linha, int coluna, int, int colunaAntes) {
+    if (Modo == TModo::Consulta || linha < 0 || (coluna != 1 && coluna != 4)) return;
+    GradeFor->setCurrentCell(linha, coluna == 1 ? (colunaAntes == 2 ? 0 : 2) : 3);
+  });
 
   auto* direita = new QVBoxLayout;
   direita->addWidget(Pagina);

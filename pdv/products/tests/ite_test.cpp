@@ -970,3 +970,48 @@ TEST_F(Produtos, TheSortMenuWithAnOlderDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Produtos, EscLeavesIncludeModeOnceAndPagesFollowTheMode) {
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  // The Tabela page is not offered while a product is entered, nor Composição
+  // for a product that is not a kit.
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Código do grupo inválido!", ModalResult::OK);
+    f.AtivaPagina(f.Tabela);
+  }
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  Preenche("1", "2", "P1");
+  f.AtivaPagina(f.Tabela);
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  f.AtivaPagina(f.Composicao);
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  f.Cb_Kit->setChecked(true);
+  f.AtivaPagina(f.Composicao);
+  EXPECT_EQ(f.PaginaAtiva(), f.Composicao);
+  // A page left with a failing validation stays.
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Nome do produto é obrigatório!", ModalResult::OK);
+    f.AtivaPagina(f.Ficha);  // Composição passes before any save attempt
+    f.Ed_Nome->clear();
+    f.AtivaPagina(f.DescricaoLonga);
+  }
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  // The supplier grid's name and mark columns are not selected while editing.
+  f.GradeFor->setCurrentCell(0, 1);
+  EXPECT_EQ(f.GradeFor->currentColumn(), 2);
+  // One Esc: include mode ends and the form stays; a second closes it.
+  QTest::keyClick(f.Ed_Nome, Qt::Key_Escape);
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.PaginaAtiva(), f.Tabela);
+  QTest::keyClick(static_cast<QWidget*>(f.DBGrid1), Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Le("TbIte", "cdr_ite").size() == 6u);
+}
+
+}  // namespace
