@@ -1,8 +1,13 @@
-// Report engine against drawing the same text straight onto a QPdfWriter, in
-// the same run, printed as a ratio with rows per second:
-//   100 000-row listing: definition -> layout -> PDF / the rows' texts drawn directly (goal: <= 2)
-// The direct drawing gets its texts formatted beforehand: it is the yardstick
-// of the PDF writer alone. VOZ_BENCH_ROWS changes the row count.
+// Report engine against drawing the same texts straight onto a QPdfWriter,
+// both reading the rows from a TQuery over a Paradox table as a listing does
+// and both under the allocator settings the report engine writes with; each
+// side runs in a process of its own (alternate rounds), so its max RSS is
+// its own:
+//   100 000-row listing: definition -> layout -> PDF / direct drawing (goal: < 1.5)
+//   max RSS of the listing at VOZ_BENCH_BIG_ROWS rows (default 1 000 000) /
+//   at 100 000 rows (goal: < 1.2)
+// VOZ_BENCH_ROWS changes the row count; the tables are kept in
+// VOZ_BENCH_CACHE keyed by size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,11 +24,21 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
+#include "bench/tabela_paradox.h"
+#include "platform/bde/query.h"
+#include "platform/paradox/fields.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/render.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
+#include "zuduzaver/dataset_source.h"
 
 namespace {
 
@@ -34,36 +49,46 @@ constexpr double kHeaderHeight = 20;  // mm
 const double kLefts[] = {0, 20, 90, 140, 170};
 const double kWidths[] = {15, 65, 45, 25, 25};
 
-struct Data {
-  int rows = 100000;
-  std::unique_ptr<MemorySource> src;
-  std::vector<std::array<std::string, 5>> texts;  // what each row prints
-  std::string dir;
-
-  Data() {
-    if (const char* n = std::getenv("VOZ_BENCH_ROWS")) rows = std::max(1, std::atoi(n));
-    src = std::make_unique<MemorySource>(std::vector<std::string>{"COD", "NOME", "CIDADE", "VALOR", "DATA"});
-    for (int i = 0; i < rows; ++i) {
-      rtl::Currency v = rtl::Currency::FromScaled(int64_t(i) * 1234567 % 1000000000);
-      rtl::TDateTime d = rtl::EncodeDate(2020, 1, 1) + i % 2000;
-      std::string nome = "Cliente número " + std::to_string(i + 1) + " da Silva";
-      std::string cidade = i % 3 ? "São Paulo" : "Florianópolis";
-      src->addRow({i + 1, nome, cidade, v, Value::Date(d)});
-      texts.push_back({std::to_string(i + 1), nome, cidade, rtl::FormatCurr("###,##0.00", v),
-                       rtl::FormatDateTime("dd/mm/yyyy", d)});
-    }
-    dir = std::filesystem::temp_directory_path() / ("voz-bench-reports-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  ~Data() {
-    if (!std::getenv("VOZ_BENCH_KEEP")) std::filesystem::remove_all(dir);
-  }
-};
-
-Data& D() {
-  static Data d;
-  return d;
+// The clients' table of `rows` rows, made once per size.
+std::string Tabela(int rows) {
+  const std::string dir = voz_bench::CacheDir("reports", uint64_t(rows));
+  voz_bench::CriaTabela(dir + "/CLIENTES.DB",
+                        {{"COD", paradox::FieldType::Long, 4},
+                         {"NOME", paradox::FieldType::Alpha, 40},
+                         {"CIDADE", paradox::FieldType::Alpha, 20},
+                         {"VALOR", paradox::FieldType::Money, 8},
+                         {"DATA", paradox::FieldType::Date, 4}},
+                        uint32_t(rows), [](paradox::Record& r, uint32_t i) {
+                          r.setInt(0, i + 1);
+                          r.setString(1, "Cliente número " + std::to_string(i + 1) + " da Silva");
+                          r.setString(2, i % 3 ? "São Paulo" : "Florianópolis");
+                          r.setDouble(3, double(int64_t(i) * 1234567 % 1000000000) / 10000);
+                          r.setDate(4, paradox::DaysFromCivil(2020, 1, 1) + int32_t(i % 2000));
+                        });
+  return dir;
 }
+
+// The listing's query over the table, opened by the caller.
+void Consulta(bde::TQuery& q, const std::string& dir) {
+  q.DatabaseName = dir;
+  q.SQL.Add("SELECT COD, NOME, CIDADE, VALOR, DATA FROM CLIENTES ORDER BY COD");
+}
+
+// The report engine's settings while it writes (see the renderer), given
+// to the direct drawing too.
+struct MesmoAlocador {
+  MesmoAlocador() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 128 << 20);
+  }
+  ~MesmoAlocador() {
+    mallopt(M_TOP_PAD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+  }
+  MesmoAlocador(const MesmoAlocador&) = delete;
+  MesmoAlocador& operator=(const MesmoAlocador&) = delete;
+};
 
 void Define(Report& r, RowSource* src) {
   r.documentName = "Report_Cli";
@@ -93,101 +118,120 @@ void Define(Report& r, RowSource* src) {
   r.summary.add<Calc>(Box{20, 1, 20, 4}, CalcKind::Count);
 }
 
-void BM_ReportToPdf(benchmark::State& state) {
-  Data& d = D();
-  std::string path = d.dir + "/report.pdf";
-  size_t pages = 0;
-  for (auto _ : state) {
-    Report r;
-    Define(r, d.src.get());
-    Document doc = LayoutReport(r);
-    WritePdf(doc, path);
-    pages = doc.pages.size();
-  }
-  state.counters["rows/s"] = benchmark::Counter(double(d.rows) * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-  state.counters["pages"] = double(pages);
-}
-
-void BM_LayoutOnly(benchmark::State& state) {
-  Data& d = D();
-  for (auto _ : state) {
-    Report r;
-    Define(r, d.src.get());
-    benchmark::DoNotOptimize(LayoutReport(r));
-  }
-  state.counters["rows/s"] = benchmark::Counter(double(d.rows) * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+bool ReportToPdf(const std::string& dir, int rows) {
+  bde::TQuery q;
+  Consulta(q, dir);
+  zz::DataSetSource src(&q);
+  Report r;
+  Define(r, &src);
+  Document doc = LayoutReport(r);
+  WritePdf(doc, dir + "/report.pdf");
+  return !doc.pages.empty() && q.RecordCount() == rows;
 }
 
 // The same texts at the same places, straight onto the PDF writer.
-void BM_DirectPdf(benchmark::State& state) {
-  Data& d = D();
-  std::string path = d.dir + "/direct.pdf";
+bool DirectPdf(const std::string& dir, int rows) {
+  MesmoAlocador alocador;
+  bde::TQuery q;
+  Consulta(q, dir);
+  q.Open();
   const double margin = 6.35;
-  int perPage = int((297 - 2 * margin - kHeaderHeight) / kRowHeight);
-  for (auto _ : state) {
-    QPdfWriter w(QString::fromStdString(path));
-    w.setResolution(300);
-    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                QPageLayout::Millimeter));
-    QPainter p(&w);
-    double k = w.resolution() / 25.4;
-    QFont f("Times New Roman");
-    f.setPointSizeF(8);
-    p.setFont(f);
-    for (int i = 0; i < d.rows; ++i) {
-      int row = i % perPage;
-      if (row == 0 && i > 0) w.newPage();
-      double y = margin + kHeaderHeight + row * kRowHeight;
-      for (int c = 0; c < 5; ++c) {
-        QRectF rect((margin + kLefts[c]) * k, y * k, kWidths[c] * k, kRowHeight * k);
-        int align = (c == 0 || c == 3) ? Qt::AlignRight : Qt::AlignLeft;
-        p.drawText(rect, align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                   QString::fromStdString(d.texts[size_t(i)][size_t(c)]));
-      }
+  const int perPage = int((297 - 2 * margin - kHeaderHeight) / kRowHeight);
+  QPdfWriter w(QString::fromStdString(dir + "/direct.pdf"));
+  w.setResolution(300);
+  w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                              QPageLayout::Millimeter));
+  QPainter p(&w);
+  const double k = w.resolution() / 25.4;
+  QFont f("Times New Roman");
+  f.setPointSizeF(8);
+  p.setFont(f);
+  int i = 0;
+  for (q.First(); !q.Eof(); q.Next(), ++i) {
+    const int row = i % perPage;
+    if (row == 0 && i > 0) w.newPage();
+    const double y = margin + kHeaderHeight + row * kRowHeight;
+    const std::string texts[5] = {q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString(),
+                                  rtl::FormatCurr("###,##0.00", q.Fields(3)->AsCurrency()),
+                                  rtl::FormatDateTime("dd/mm/yyyy", q.Fields(4)->AsDateTime())};
+    for (int c = 0; c < 5; ++c) {
+      QRectF rect((margin + kLefts[c]) * k, y * k, kWidths[c] * k, kRowHeight * k);
+      const int align = (c == 0 || c == 3) ? Qt::AlignRight : Qt::AlignLeft;
+      p.drawText(rect, align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                 QString::fromStdString(texts[c]));
     }
-    p.end();
   }
-  state.counters["rows/s"] = benchmark::Counter(double(d.rows) * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  p.end();
+  return i == rows;
 }
 
-BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_DirectPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_LayoutOnly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms, rowsPerSec;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-        std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-        ms[name] = r.GetAdjustedRealTime();
-        auto it = r.counters.find("rows/s");
-        if (it != r.counters.end()) rowsPerSec[name] = it->second;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
+// One call in a child process: its time and its max RSS (MB); time -1 when
+// it failed.
+struct Medida {
+  double ns = -1, rssMb = 0;
 };
+
+Medida NoFilho(const std::function<bool()>& f) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::close(fds[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    Medida m;
+    if (f()) m.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    m.rssMb = voz_bench::MaxRssMb();
+    const bool sent = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Medida m;
+  if (::read(fds[0], &m, sizeof m) != ssize_t(sizeof m)) m = {};
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return m;
+}
+
+std::string TempoMemoria(double ns, double mb) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s, %.0f MB", voz_bench::Duration(ns).c_str(), mb);
+  return b;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  D();  // the rows are built outside the measured runs
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  auto ratio = [&](const char* a, const char* b) {
-    double x = rep.ms[a], y = rep.ms[b];
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
-  std::printf("\nrows: %d\n", D().rows);
-  std::printf("report to PDF:  %.0f rows/s\n", rep.rowsPerSec["BM_ReportToPdf"]);
-  std::printf("direct drawing: %.0f rows/s\n", rep.rowsPerSec["BM_DirectPdf"]);
-  std::printf("report / direct = %.2f  (goal <= 2)\n", ratio("BM_ReportToPdf", "BM_DirectPdf"));
+  const int rows = int(voz_bench::BenchRows(100000));
+  const int big = std::getenv("VOZ_BENCH_BIG_ROWS") ? std::atoi(std::getenv("VOZ_BENCH_BIG_ROWS")) : 1000000;
+  // The tables are built here, before any child: the children only read them.
+  const std::string dir = Tabela(rows), dirBig = Tabela(big);
+  const int rounds = voz_bench::Rounds(5);
+  std::printf("rows: %d, rounds: %d\n", rows, rounds);
+  // Each round: the report and the direct drawing in children of their own.
+  std::vector<double> rssReport, rssDirect;
+  const voz_bench::Pair p = voz_bench::Alternate(
+      rounds,
+      [&] {
+        const Medida m = NoFilho([&] { return ReportToPdf(dir, rows); });
+        rssReport.push_back(m.rssMb);
+        return m.ns;
+      },
+      [&] {
+        const Medida m = NoFilho([&] { return DirectPdf(dir, rows); });
+        rssDirect.push_back(m.rssMb);
+        return m.ns;
+      });
+  voz_bench::Row(std::to_string(rows) + "-row listing to PDF / direct drawing",
+                 TempoMemoria(p.project_ns, voz_bench::Median(rssReport)),
+                 TempoMemoria(p.anchor_ns, voz_bench::Median(rssDirect)), p.ratio, "< 1.5");
+  const Medida m = NoFilho([&] { return ReportToPdf(dirBig, big); });
+  const double rss = voz_bench::Median(rssReport);
+  voz_bench::Row("max RSS of the listing, " + std::to_string(big) + " / " + std::to_string(rows) + " rows",
+                 TempoMemoria(m.ns, m.rssMb), TempoMemoria(p.project_ns, rss),
+                 m.ns > 0 && rss > 0 ? m.rssMb / rss : -1, "< 1.2");
   return 0;
 }
