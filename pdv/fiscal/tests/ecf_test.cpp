@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,9 @@
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/tabpadroes.h"
+#include "platform/bde/table.h"
+#include "platform/paradox/table.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
 #include "platform/ecf/sim/sim_test_api.h"
@@ -256,6 +260,75 @@ TEST_F(Ecf, ReportsAndTheGrandTotalReadThroughTheLibrary) {
   ecf_.LeTotalizadorGeral(gt, "F");
   EXPECT_EQ(gt, 0);
   EXPECT_EQ(dlg.calls().back().text, "Não foi possível ler o totalizador geral da impressora fiscal.");
+}
+
+// The tax models' rates against the printer's table: what is missing is
+// programmed once, in the models' order; a rate the printer lists (a zero
+// rate included) is never programmed again; what cannot fit is refused whole.
+TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
+  ScriptedDialogs dlg;
+  core::TabPadroes = new core::TTabPadroes();
+  {
+    paradox::TableDef def;
+    def.fields = {{"ICM_MTE", paradox::FieldType::Number, 8}, {"ISS_MTE", paradox::FieldType::Number, 8}};
+    paradox::Table::Create(pasta_ + "/TbMted.db", def);
+  }
+  bde::TTable& m = core::TabPadroes->TbMted;
+  m.DatabaseName = pasta_;
+  m.TableName = "TbMted";
+  m.Open();
+  for (auto [icm, iss] : {std::pair{17.0, 0.0}, std::pair{12.0, 5.0}, std::pair{0.0, 0.0}}) {
+    m.Append();
+    m.FieldByName("ICM_MTE")->SetAsFloat(icm);
+    m.FieldByName("ISS_MTE")->SetAsFloat(iss);
+    m.Post();
+  }
+  ASSERT_TRUE(fiscal::CarregaECF());
+  struct Caso {
+    core::TTipoImpressora modelo;
+    const char* impressora;
+    std::vector<ecfsim::Rate> antes;
+    std::vector<std::string> programados;
+  };
+  std::vector<ecfsim::Rate> quinze;
+  for (int i = 1; i <= 15; ++i) quinze.push_back({'T', 100 * i + 1});
+  std::vector<ecfsim::Rate> catorze(quinze.begin(), quinze.end() - 1);
+  catorze.push_back({'T', 1700});
+  const Caso casos[] = {
+      {core::tiBematech_II, kImpressora, {{'T', 1700}}, {"T1200", "S0500", "T0000"}},
+      {core::tiBematech_II, kImpressora, {{'T', 1700}, {'T', 1200}, {'S', 500}, {'T', 0}}, {}},
+      {core::tiNCR_I, "ECFDLL32", {{'T', 1700}, {'T', 0}}, {"T1200"}},  // no ISS on this model
+      {core::tiElgin, "ECF32M", {{'T', 1700}, {'T', 1200}, {'T', 500}, {'T', 0}}, {}},  // kinds unknown
+      {core::tiBematech_II, kImpressora, catorze, {}},  // 14 + 3 missing: refused whole
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.impressora + std::string(" ") + std::to_string(c.antes.size()));
+    ecfsim::test::Reset(c.impressora);
+    ecfsim::test::SetClock(c.impressora, "2026-03-10 10:00:00");
+    ecfsim::test::PreloadRates(c.impressora, c.antes);
+    ecfsim::test::ClearJournal(c.impressora);
+    w_.Ecf.Modelo = c.modelo;
+    const bool cabe = c.antes.size() < 14;
+    if (!cabe) dlg.expect(ModalResult::OK);  // the capacity message
+    EXPECT_EQ(ecf_.InicializaECF(true), cabe);
+    EXPECT_EQ(Estado(c.impressora).rates.size(), c.antes.size() + c.programados.size());
+    // A second first start programs nothing more.
+    if (cabe) {
+      EXPECT_TRUE(ecf_.InicializaECF(true));
+      EXPECT_EQ(Estado(c.impressora).rates.size(), c.antes.size() + c.programados.size());
+    }
+    std::vector<std::string> novos;
+    const auto r = Estado(c.impressora).rates;
+    for (size_t i = c.antes.size(); i < r.size(); ++i) {
+      char t[8];
+      std::snprintf(t, sizeof t, "%c%04d", r[i].kind, r[i].hundredths);
+      novos.push_back(t);
+    }
+    EXPECT_EQ(novos, c.programados);
+  }
+  m.Close();
+  delete core::TabPadroes;
+  core::TabPadroes = nullptr;
 }
 
 }  // namespace
