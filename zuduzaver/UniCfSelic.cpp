@@ -93,19 +93,7 @@ TForCfSelic::TForCfSelic() : TListagemDescrita(kSelic) {
   Report.summary.add<Line>(Box{0, 0.5, Report.bodyWidth(), 0});
 }
 
-bool TForCfSelic::PodeExecutar() {
-  const std::string ano = rtl::Trim(Ed_Ano->text().toStdString());
-  if (ano.empty()) return true;
-  const char* erro = nullptr;
-  if (ano.size() < 4)
-    erro = "Ano tem que ser informado com 4 dígitos!";
-  else if (rtl::StrToInt64Def(ano, 0) == 0)
-    erro = "Ano inválido!";
-  if (!erro) return true;
-  vcl::ShowMessage(erro);
-  Ed_Ano->setFocus();
-  return false;
-}
+bool TForCfSelic::PodeExecutar() { return ConfereAno(Ed_Ano, "Ano tem que ser informado com 4 dígitos!"); }
 
 void TForCfSelic::MontaFiltro(bde::TQuery& q) {
   const std::string mes = rtl::Trim(Ed_Mes->text().toStdString());

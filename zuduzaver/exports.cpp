@@ -10,6 +10,7 @@
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfLisSimp.h"
 #include "zuduzaver/UniCfLisTab.h"
 #include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfIteLF.h"
@@ -145,7 +146,7 @@ ZZ_EXPORT(fListagem_Cnae, zz::MostraForm(zz::ForCfCnae), ZZ_STD)
 ZZ_EXPORT(fListagem_Cae, zz::MostraForm(zz::ForCfCae), ZZ_STD)
 ZZ_EXPORT(fListagem_Selic, zz::MostraForm(zz::ForCfSelic), ZZ_STD)
 ZZ_EXPORT(fListagem_Ufir, zz::MostraForm(zz::ForCfUfir), ZZ_STD)
-ZZ_EXPORT(fListagem_Simples, ZZ_NA("Listagem da Tabela do Simples"), ZZ_STD)
+ZZ_EXPORT(fListagem_Simples, zz::MostraForm(zz::ForCfLisSimp), ZZ_STD)
 ZZ_EXPORT(fListagem_Cor, zz::MostraForm(zz::ForCfCor), ZZ_STD)
 ZZ_EXPORT(fListagem_Cen, zz::MostraForm(zz::ForCfCen), ZZ_STD)
 ZZ_EXPORT(fListagem_Ban, zz::MostraForm(zz::ForCFBan), ZZ_STD)

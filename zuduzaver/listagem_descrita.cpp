@@ -1,9 +1,12 @@
 #include "zuduzaver/listagem_descrita.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/strings.h"
+#include "platform/vcl/dialogs.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 
@@ -42,6 +45,20 @@ void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& n
   }
   // A key that is no number stops the run with the conversion's error.
   for (int i = 0; i < n; ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsInteger(rtl::StrToInt64(chaves[i]));
+}
+
+bool ConfereAno(QLineEdit* ed, const char* curto) {
+  const std::string ano = rtl::Trim(ed->text().toStdString());
+  if (ano.empty()) return true;
+  const char* erro = nullptr;
+  if (ano.size() < 4)
+    erro = curto;
+  else if (rtl::StrToInt64Def(ano, 0) == 0)
+    erro = "Ano inválido!";
+  if (!erro) return true;
+  vcl::ShowMessage(erro);
+  ed->setFocus();
+  return false;
 }
 
 TDescricaoListagem TabelaDeCodigos(TDescricaoListagem d) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
+
 #include "platform/bde/table.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/listing_form.h"
@@ -120,6 +122,11 @@ TDescricaoListagem DescricaoAnexo(const char* classe, const char* curto, const c
 // left open, ProcAntesConsulta once rows were found, FuncAtivacao only, no
 // hourglass, buttons released first, "Número total de Registros:".
 TDescricaoListagem TabelaDeCodigos(TDescricaoListagem d);
+
+// A year typed in `ed`: empty, or four digits that are no zero. Else the
+// message (`curto` when it is short, "Ano inválido!" when it is zero), the
+// focus back on the field, and false.
+bool ConfereAno(QLineEdit* ed, const char* curto);
 
 // The filter on chosen keys, one placeholder per key: with one key
 // `abre` + "= :<nome>1)" ... as `(Campo = :Nome1)`; with more,

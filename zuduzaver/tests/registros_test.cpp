@@ -41,6 +41,7 @@
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfIteLF.h"
+#include "zuduzaver/UniCfLisSimp.h"
 #include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfSelic.h"
@@ -72,6 +73,7 @@ void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
+void fListagem_Simples(ZZ_STANDARD_ARGS);
 void fListagem_Rastreamento(bde::TDataSet* const* EmpresaAtual, bde::TSession* const*, const std::string& CodigoModulo,
                             const std::string& DiretorioDados, const std::string& NomeBanco, zz::TProcTrataErro,
                             zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
@@ -1076,6 +1078,52 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   f->BtClick(1);
   dlg.verify();
   EXPECT_EQ(zz::TituloModulo("AZX"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The Simples table: a block a year, the year bound as typed.
+TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
+  inst.Cria("", {"TbSimp"});
+  inst.InsereVarias("TbSimp", {{{"ano_smp", "2005"}, {"ven_smp", "20"}, {"mf1_smp", "120000"}, {"eii_smp", "7,5"}},
+                               {{"ano_smp", "2004"}, {"ven_smp", "10"}, {"ef19_smp", "2400000"}}});
+  host::ChamaExportPadrao(fListagem_Simples, inst.host);
+  zz::TForCfLisSimp* f = zz::ForCfLisSimp;
+  ASSERT_TRUE(f);
+  struct Caso {
+    const char* ano;
+    const char* mensagem;
+    std::vector<std::string> textos;
+    const char* ausente;
+  } casos[] = {
+      {"", nullptr,
+       {"Armazem Central", "Listagem Tabela de Recolhimento - Simples", "2004", "10", "FAIXA 19", "2.400.000,00", "2005",
+        "20", "MICRO EMPRESA", "120.000,00", "EMPRESA DE PEQUENO PORTE", "ICMS / ISSQN", "7,50", "Total:", "2"},
+       nullptr},
+      {"2004", nullptr, {"2004", "2.400.000,00", "Total:", "1"}, "120.000,00"},
+      {"04", "Ano deve ser informado com 4 dígitos!", {}, nullptr},
+      {"0000", "Ano inválido!", {}, nullptr},
+      {"2003", "Não há tabelas do simples cadastradas!", {}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ano);
+    f->Ed_Ano->setText(c.ano);
+    vcl::testing::ScriptedDialogs dlg;
+    if (c.mensagem) dlg.expect(c.mensagem, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    if (c.mensagem) continue;
+    const auto textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    if (c.ausente) {
+      EXPECT_FALSE(EmOrdem(textos, {c.ausente}));
+    }
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");  // docked in its own form
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
 }
 
 }  // namespace
