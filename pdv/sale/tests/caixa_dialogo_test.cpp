@@ -6,10 +6,14 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "interfaces/tavro.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
@@ -346,6 +350,37 @@ TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
   dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
   EXPECT_FALSE(form->VerificaMudancaDia());
   EXPECT_EQ(w().CaixaAberto, 1);
+}
+
+// A station that dies between the closing row and VOZ.INI: the next start
+// finds the row, asks nothing and closes nothing twice.
+TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
+  Linhas(TbCxp, {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25", "tim_cxp=08:00:00", "ncu_cxp=0",
+                  "vgt_cxp=0"}});
+  core::GravaPdvIni(11, w());
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    venda::AposLinhaFechamento = [] { _exit(9); };
+    Abre(18);
+    ScriptedDialogs dlg;
+    Ok("10/03/2025", "23:59:00", "123");
+    _exit(0);
+  }
+  int estado = 0;
+  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 9) << "the closing did not reach the gate";
+  const std::vector<std::string> linhas{"1|A|10/03/25|08:00:00|7|0|0||", "2|F|10/03/25|23:59:00|7|0|0||"};
+  EXPECT_EQ(LinhasCxp(), linhas);
+  EXPECT_EQ(Chaves(), "10/03/25 aberto 1");
+  // The next start: the day check recognises the closing.
+  int dialogos = 0;
+  core::ExecutaModal = [&](QDialog&) { ++dialogos; };
+  ScriptedDialogs dlg;
+  EXPECT_TRUE(form->VerificaMudancaDia());
+  EXPECT_EQ(dialogos, 0);
+  EXPECT_EQ(Chaves(), "11/03/25 fechado 2");
+  EXPECT_EQ(LinhasCxp(), linhas);
 }
 
 TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
