@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/bde/field.h"
+#include "platform/outside/comum/saida.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
@@ -49,11 +50,7 @@ class Recusa : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string PastaPrograma() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&fGeraXMLNFCE), &info) || !info.dli_fname) return "";
-  return rtl::ExtractFilePath(info.dli_fname);
-}
+std::string PastaPrograma() { return outside::PastaDaBiblioteca(reinterpret_cast<void*>(&fGeraXMLNFCE)); }
 
 std::string Texto(const char* s) { return s ? s : ""; }
 
@@ -142,45 +139,6 @@ bde::TTable& Abre(bde::TTable& t, const std::string& pasta, const char* nome) {
   return t;
 }
 
-// Writes the file whole or not at all: a temporary file, flushed, renamed.
-void GravaArquivo(const std::string& pasta, const std::string& nome, const std::string& texto) {
-  if (!rtl::ForceDirectories(pasta)) throw Recusa("Pasta de saída da NFC-e não pode ser criada: " + pasta);
-  const std::string dir = rtl::ResolvePath(pasta);
-  const std::string tmp = rtl::IncluiBarra(dir) + "." + nome + ".tmp";
-  const std::string fim = rtl::ResolveForCreate(rtl::IncluiBarra(dir) + nome);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw Recusa("Arquivo da NFC-e não pode ser criado: " + tmp);
-  size_t feito = 0;
-  while (feito < texto.size()) {
-    const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw Recusa("Arquivo da NFC-e não pode ser gravado: " + tmp);
-    }
-    feito += static_cast<size_t>(n);
-  }
-  const bool ok = ::fdatasync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), fim.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    throw Recusa("Arquivo da NFC-e não pode ser gravado: " + fim);
-  }
-  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) {
-    ::fsync(d);
-    ::close(d);
-  }
-}
-
-void Portao(const ini::TIniFile& cfg) {
-  const std::string portao = cfg.ReadString("SIMULACAO", "Portao", "");
-  if (portao.empty()) return;
-  const int fd = ::open((portao + ".chegou").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd >= 0) ::close(fd);
-  while (!rtl::FileExists(portao)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgressoNFe progresso,
           void* contexto, const std::string& consumidor, const std::string& pastaEmpresa,
           const std::string& pastaVoz, const std::string& pastaCentral, const std::string& pastaBase) {
@@ -251,11 +209,11 @@ bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgr
     xml += "  <total>" + Numero(static_cast<double>(total) / 10000.0, 4) + "</total>\n";
     xml += "</NFCe>\n";
   }
-  Portao(cfg);
+  outside::EsperaPortao(cfg.ReadString("SIMULACAO", "Portao", ""));
 
   const std::string nome =
       "NFCe-" + Codigo3(empresa) + "-" + std::to_string(numero) + "-" + std::to_string(pedido) + ".xml";
-  GravaArquivo(saida, nome, xml);
+  outside::GravaArquivoInteiro(saida, nome, xml);
 
   passo("NFC-e: registrando a emissão");
   bde::TSession& s = bde::Session();
