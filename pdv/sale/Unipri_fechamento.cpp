@@ -261,7 +261,25 @@ bool TForPri::GravaVenda() {
   recording::TabelasGravacao tabelas = TabelasFechamento();
   recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
-  TImpressaoNotaFiscal propria(DocumentoConsumidor);
+  // The sale screen's invoice component: the company's registries and the
+  // standard tables, the tax situations included.
+  TImpressaoNotaFiscal propria(DocumentoConsumidor, [](fiscal::TCvort& c) {
+    if (core::TTabEmpresa* e = core::TabEmpresa) {
+      c.TbIte = e->Tabela("TbIte");
+      c.TbCla = e->Tabela("TbCla");
+      c.TbGru = e->Tabela("TbGru");
+      c.TbCliFor = e->Tabela("TbCli");
+      c.TbCli2 = e->Tabela("TbCli2");
+      c.TbCond = e->Tabela("TbCond");
+      c.TbTra = e->Tabela("TbTra");
+      c.TbVen = e->Tabela("TbVen");
+    }
+    if (core::TTabPadroes* p = core::TabPadroes) {
+      c.TbMteD = &p->TbMted;
+      c.TbNat = &p->TbNat;
+      c.TbSt = &p->TbSt;
+    }
+  });
   recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&

@@ -1,6 +1,7 @@
 #include "pdv/sale/documento.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "interfaces/nfe.h"
 #include "pdv/core/dados_util.h"
@@ -9,7 +10,10 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
+#include "pdv/core/parametros.h"
+#include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/recording/nfce.h"
+#include "platform/rtl/strings.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
@@ -46,6 +50,52 @@ void Devolve(bde::TTable& nfce, int numero, int pedido) {
     core::RegistraEvento(Nfce(numero, pedido) + " devolvida: não gerada");
   else
     core::RegistraEvento(Nfce(numero, pedido) + " não gerada e não devolvida: " + erro);
+}
+
+// The number and its mark on the pending header, in one short transaction:
+// a kill after it leaves an order whose clean-up knows its invoice.
+int PesquisaNumeroNota(recording::TabelasGravacao& t, int empresa, int serie, int pedido) {
+  core::MostraMensagemNFe(std::string("Pesquisando número de Documento"));
+  int numero = -1;
+  std::string erro;
+  const bool ok = t.TbEmp && t.TbVenPdv && recording::TransacaoCurta(*t.TbEmp, &erro, [&] {
+    numero = recording::ProximoNumeroNota(*t.TbEmp, empresa, serie, &erro);
+    if (numero < 0) throw std::runtime_error(erro);
+    bde::TTable& ven = *t.TbVenPdv;
+    ven.Refresh();
+    if (!ven.Locate("PED_MSA", Inteiro(pedido)))
+      throw std::runtime_error("Pedido " + std::to_string(pedido) + " não encontrado");
+    ven.Edit();
+    ven.FieldByName("NNF_MSA")->SetAsInteger(numero);
+    ven.Post();
+  });
+  core::MostraMensagemNFe(std::string("Aguarde imprimindo nota fiscal"));
+  if (ok) return numero;
+  if (t.TbVenPdv && t.TbVenPdv->State() != bde::TDataSetState::dsBrowse) t.TbVenPdv->Cancel();
+  vcl::MessageDlg("Erro : " + erro, vcl::DlgType::Error, vcl::DlgButtons::OK);
+  return -1;
+}
+
+// Gives the invoice number back while nobody took a later one, and takes
+// its mark off the pending header; the event log says which.
+void DevolveNota(recording::TabelasGravacao& t, int empresa, int serie, int numero, int pedido,
+                 const std::string& nota) {
+  std::string motivo;
+  bool devolvida = false;
+  const bool ok = recording::TransacaoCurta(*t.TbEmp, &motivo, [&] {
+    devolvida = recording::DevolveNumeroNota(*t.TbEmp, empresa, serie, numero, &motivo);
+    bde::TTable& ven = *t.TbVenPdv;
+    ven.Refresh();
+    if (ven.Locate("PED_MSA", Inteiro(pedido))) {
+      ven.Edit();
+      ven.FieldByName("NNF_MSA")->SetAsInteger(0);
+      ven.Post();
+    }
+  });
+  if (ok && devolvida)
+    core::RegistraEvento(nota + " não impressa: devolvida");
+  else
+    core::RegistraEvento(nota + " não impressa e não devolvida, lacuna na numeração: " + motivo);
 }
 
 }  // namespace
@@ -157,8 +207,62 @@ bool TImpressaoNotaFiscal::ImprimeNotaFiscal(core::TWinPdv& w, recording::Tabela
     if (t.TbVenPdv) t.TbVenPdv->Refresh();
     return nfce_;
   }
-  vcl::MessageDlg("Erro na carga da DLL ZERIR.DLL", vcl::DlgType::Error, vcl::DlgButtons::OK);
-  return false;
+  fiscal::TCvort cvort;
+  cvort.StatusImpressora = false;
+  cvort.SetTbCabecalhoName("TbVenPdv.db");
+  cvort.SetTbDetalhesName("TbMspPdv.db");
+  cvort.TbLan = t.TbLanRecPdv;
+  cvort.TbSt = t.TbSt;
+  if (preparaCvort_) preparaCvort_(cvort);
+  return ImprimeNotaVenda(t, w, cvort);
+}
+
+bool ImprimeNotaVenda(recording::TabelasGravacao& t, core::TWinPdv& w, fiscal::TCvort& cvort) {
+  const std::string& modelo = w.Venda.ModeloNota;
+  if (!rtl::Trim(modelo).empty() && !rtl::IsPlainFileName(modelo)) {
+    vcl::MessageDlg("Nome inválido de arquivo de modelo de nota fiscal: " + modelo, vcl::DlgType::Error,
+                    vcl::DlgButtons::OK);
+    return false;
+  }
+  const std::string local = rtl::IncluiBarra(core::ParamGerais.LOCAL);
+  // Refuses a missing file (also the folder itself, for a condition without one).
+  cvort.SetArquivoINI(local + "Reports/" + modelo);
+  const int serie = recording::SerieNotaFiscal(cvort.ArquivoINI());
+  if (serie == 0) {
+    vcl::MessageDlg("NUMERO_MODELO inválido no arquivo " + modelo, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
+  cvort.SetDiretorioEmpresa(rtl::IncluiBarra(core::ParamGerais.path_pdv) + "Tabelas/" + w.Empresa);
+  const int itens = rtl::StrToIntDef(w.EmpresaItens, 0);
+  cvort.SetDiretorioEmpresaCentral(local + "Tabelas/" + (itens >= 1 ? w.EmpresaItens : w.Empresa));
+  cvort.SetNumeroDocumentoOrigem(w.Venda.Pedido);
+  if (t.TbVenPdv) cvort.SetTbCabecalhoName(rtl::ExtractFileName(t.TbVenPdv->TableName));
+  if (t.TbMspPdv) cvort.SetTbDetalhesName(rtl::ExtractFileName(t.TbMspPdv->TableName));
+
+  const int empresa = rtl::StrToIntDef(w.Empresa, 0);
+  const int pedido = w.Venda.Pedido;
+  const int numero = PesquisaNumeroNota(t, empresa, serie, pedido);
+  if (numero <= 0) return false;
+  const std::string nota = "Nota fiscal " + std::to_string(numero) + " série " + std::to_string(serie) +
+                           " do pedido " + std::to_string(pedido);
+  core::RegistraEvento(nota + " tomada");
+  bool impressa = false;
+  try {
+    cvort.SetProximoNumero(numero);
+    impressa = cvort.Imprimir();
+  } catch (...) {
+    DevolveNota(t, empresa, serie, numero, pedido, nota);
+    w.Venda.Documento = 0;
+    throw;
+  }
+  if (!impressa) {
+    DevolveNota(t, empresa, serie, numero, pedido, nota);
+    w.Venda.Documento = 0;
+    return false;
+  }
+  w.Venda.Documento = numero;
+  core::RegistraEvento(nota + " impressa");
+  return true;
 }
 
 }  // namespace venda

@@ -124,7 +124,7 @@ class Instalador {
     }
     CriaPdv();
     verEstru_.reset();
-    CopiaRelatorios(dir);
+    CopiaRelatorios(dir, novosDados);
     LigaProgramas(dir);
     EscreveIni(dir);
     if (o_.impressoraFiscal) LigaImpressora(dir);
@@ -266,12 +266,16 @@ class Instalador {
     t.Close();
   }
 
-  void CopiaRelatorios(const fs::path& dir) {
-    const fs::path origem = fs::path(o_.dados) / "demo" / "Reports";
-    fs::create_directories(dir / "Reports");
+  // The program folder's Reports (the NFC-e settings) and, for new shared
+  // data, its Reports (the invoice model files).
+  void CopiaRelatorios(const fs::path& dir, bool novosDados) {
+    CopiaPasta(fs::path(o_.dados) / "demo" / "Reports", dir / "Reports");
+    if (novosDados) CopiaPasta(fs::path(o_.dados) / "demo" / "dados" / "Reports", fs::path(resumo_.local) / "Reports");
+  }
+  static void CopiaPasta(const fs::path& origem, const fs::path& destino) {
+    fs::create_directories(destino);
     for (const auto& e : fs::directory_iterator(origem))
-      if (e.is_regular_file()) fs::copy_file(e.path(), dir / "Reports" / e.path().filename(),
-                                             fs::copy_options::skip_existing);
+      if (e.is_regular_file()) fs::copy_file(e.path(), destino / e.path().filename(), fs::copy_options::skip_existing);
   }
 
   void LigaProgramas(const fs::path& dir) {

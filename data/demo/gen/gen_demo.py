@@ -91,6 +91,19 @@ def nfce_settings(c):
         fh.write(text)
 
 
+def invoice_model():
+    """Reports\\NotaFiscal.ini of the shared data folder: the invoice model of
+    every payment condition, read by VOZ (the series) and the ZERIR library."""
+    text = ("; Invoice model of the demo payment conditions.\n"
+            "[PROPRIEDADES]\n; invoice series: 1, 2 or 3 (NM1_EMP..NM3_EMP of the company)\nNUMERO_MODELO=1\n\n"
+            "[SIMULACAO]\n; folder of the printed invoices (text files), under this file's folder\n"
+            "PastaSaida=NotasFiscais\n")
+    folder = os.path.join(DATA, "demo", "dados", "Reports")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "NotaFiscal.ini"), "w", encoding="utf-8") as fh:
+        fh.write(text)
+
+
 def standard_tables(g):
     companies = []
     for cod, nome, cen, bairro in ((1, "MERCADO BOA VISTA LTDA", 0, "CENTRO"),
@@ -98,7 +111,9 @@ def standard_tables(g):
         companies.append({
             "cod_emp": cod, "nom_emp": nome, "cen_emp": cen, "niv_emp": 2, "pen_emp": 0, "nm1_emp": 0,
             "nm2_emp": 0, "nm3_emp": 0, "nm4_emp": 1,
-            "cfg_emp": cfg_emp({6: "S", 14: "S", 15: "S", 22: "A", 37: "S", 45: "N", 61: "N", 96: "S"}),
+            # Company 001 issues NFC-e (96 "S"), its branch 002 printed invoices.
+            "cfg_emp": cfg_emp({6: "S", 14: "S", 15: "S", 22: "A", 37: "S", 45: "N", 61: "N",
+                                96: "S" if cod == 1 else "N"}),
             "cdq_emp": 3, "cdv_emp": 2, "pbo_emp": "5.00", "end_emp": "RUA DOS ANDRADAS", "nro_emp": str(1000 + cod),
             "com_emp": "LOJA " + str(cod), "bai_emp": bairro, "cid_emp": "PORTO ALEGRE", "uf_emp": "RS",
             "cep_emp": "90020-00" + str(cod), "fon_emp": g.phone(), "fax_emp": "", "cgc_emp": g.cnpj(),
@@ -106,6 +121,7 @@ def standard_tables(g):
     put("", "TbEmp", companies)
     for c in companies:
         nfce_settings(c)
+    invoice_model()
 
     # Passwords here are demo input only: the installation stores their hash.
     put("", "TbOpr", [
@@ -265,7 +281,7 @@ def people(g):
 def conditions():
     base = {"nat_con": "5.102", "naf_con": "102", "esp_con": "NFCE", "sre_con": "1", "ssr_con": "", "ecp_con": "65",
             "acr_con": "0.00", "des_con": "0.00", "fte_con": "1", "cct_con": "1.1.2.01", "cfn_con": 1, "ban_con": 1,
-            "red_con": 1, "ccu_con": "1", "tra_con": 0, "niv_con": 0, "mnf_con": "", "mdp_con": "", "mft_con": ""}
+            "red_con": 1, "ccu_con": "1", "tra_con": 0, "niv_con": 0, "mnf_con": "NotaFiscal.ini", "mdp_con": "", "mft_con": ""}
     rows = []
     for cod, nome, par, amo, inter, pag, sla, col, his, cfn in (
             (1, "A VISTA", 1, "0", "000", "S", "N", "1", "VENDA A VISTA", 1),

@@ -6,6 +6,8 @@
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/convert.h"
 
 namespace recording {
@@ -118,7 +120,11 @@ void AbandonaAlocacao(bde::TTable& t) noexcept {
 
 }  // namespace
 
-int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
+namespace {
+
+// The company counter `campo` + 1, posted, under the company table's
+// allocation lock (held to the end of the caller's transaction).
+int ProximoNumeroCampo(bde::TTable& tbEmp, int empresa, const char* campo, std::string* erro) {
   try {
     // Only for its lock: the counter is the company row's, not a maximum.
     tbEmp.NextNumber("PEN_EMP");
@@ -129,8 +135,8 @@ int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
       return -1;
     }
     tbEmp.Edit();
-    const int64_t numero = tbEmp.FieldByName("PEN_EMP")->AsInteger() + 1;
-    tbEmp.FieldByName("PEN_EMP")->SetAsInteger(numero);
+    const int64_t numero = tbEmp.FieldByName(campo)->AsInteger() + 1;
+    tbEmp.FieldByName(campo)->SetAsInteger(numero);
     tbEmp.Post();
     return static_cast<int>(numero);
   } catch (const std::exception& e) {
@@ -140,6 +146,46 @@ int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
     if (erro) *erro = e.what();
     return -1;
   }
+}
+
+std::string CampoSerie(int serie) { return "NM" + std::to_string(serie) + "_EMP"; }
+
+}  // namespace
+
+int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro) {
+  return ProximoNumeroCampo(tbEmp, empresa, "PEN_EMP", erro);
+}
+
+int SerieNotaFiscal(const std::string& arquivoModelo) {
+  if (!rtl::FileExists(arquivoModelo)) return 1;
+  const int serie = ini::TIniFile(arquivoModelo).ReadInteger("PROPRIEDADES", "NUMERO_MODELO", 0);
+  return serie >= 1 && serie <= 3 ? serie : 0;
+}
+
+int ProximoNumeroNota(bde::TTable& tbEmp, int empresa, int serie, std::string* erro) {
+  if (serie < 1 || serie > 3) {
+    if (erro) *erro = "Série de nota fiscal inválida: " + std::to_string(serie);
+    return -1;
+  }
+  return ProximoNumeroCampo(tbEmp, empresa, CampoSerie(serie).c_str(), erro);
+}
+
+bool DevolveNumeroNota(bde::TTable& tbEmp, int empresa, int serie, int numero, std::string* erro) {
+  tbEmp.NextNumber("PEN_EMP");  // only for its lock
+  tbEmp.Refresh();
+  if (!tbEmp.Locate("COD_EMP", bde::Variant(static_cast<int64_t>(empresa)))) {
+    if (erro) *erro = "Empresa " + std::to_string(empresa) + " não encontrada";
+    return false;
+  }
+  const std::string campo = CampoSerie(serie);
+  if (tbEmp.FieldByName(campo)->AsInteger() != numero) {
+    if (erro) *erro = "outro número já foi tomado depois dele";
+    return false;
+  }
+  tbEmp.Edit();
+  tbEmp.FieldByName(campo)->SetAsInteger(numero - 1);
+  tbEmp.Post();
+  return true;
 }
 
 }  // namespace recording

@@ -48,4 +48,15 @@ namespace recording {
 // station holds raises, for the caller's step to wait and try again.
 int ProximoNumeroPedido(bde::TTable& tbEmp, int empresa, std::string* erro = nullptr);
 
+// The invoice series of a model file: its NUMERO_MODELO ([PROPRIEDADES]);
+// 1 when the file does not exist; 0 when the key is missing or outside 1-3.
+int SerieNotaFiscal(const std::string& arquivoModelo);
+// The next invoice number of series `serie` (NM1_EMP..NM3_EMP + 1, posted),
+// drawn as ProximoNumeroPedido draws order numbers. -1 as there.
+int ProximoNumeroNota(bde::TTable& tbEmp, int empresa, int serie, std::string* erro = nullptr);
+// Gives invoice number `numero` back (the counter := numero - 1) under the
+// same lock, but only while it is still the last one taken. Raises on a
+// write error; false, with the reason, when it was not given back.
+bool DevolveNumeroNota(bde::TTable& tbEmp, int empresa, int serie, int numero, std::string* erro = nullptr);
+
 }  // namespace recording

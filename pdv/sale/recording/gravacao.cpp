@@ -203,6 +203,8 @@ bool TGravacaoVenda::ConfirmaPedido() {
     ven.Edit();
     ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
     ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+    // The invoice number taken for the printing lives on in the session only.
+    ven.FieldByName("NNF_MSA")->SetAsInteger(0);
     ven.Post();
     if (t_.TbChqRecPdv) MarcaCheques(*t_.TbChqRecPdv, cheques_, "", "");
   };
@@ -307,6 +309,7 @@ void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGra
   ven.Edit();
   ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
   ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+  ven.FieldByName("NNF_MSA")->SetAsInteger(0);
   ven.Post();
   if (t.TbChqRecPdv) MarcaCheques(*t.TbChqRecPdv, ChequesDoPedido(*t.TbChqRecPdv, pedido), "", "");
   if (w.GravacaoLocal != 0 || !t.TbSit || !t.TbIte) return;

@@ -13,28 +13,6 @@ namespace {
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
-// Runs `passo` in a short transaction of its own; false, rolled back and the
-// table out of edit, when it raises.
-bool Transacao(bde::TTable& tb, std::string* erro, const std::function<void()>& passo) {
-  bde::TSession& s = tb.Session();
-  try {
-    s.StartTransaction();
-    passo();
-    s.Commit();
-    return true;
-  } catch (const std::exception& e) {
-    if (erro) *erro = e.what();
-  } catch (...) {
-    if (erro) *erro = "erro desconhecido";
-  }
-  try {
-    if (s.InTransaction()) s.Rollback();
-    if (tb.State() == bde::TDataSetState::dsEdit || tb.State() == bde::TDataSetState::dsInsert) tb.Cancel();
-  } catch (...) {
-  }
-  return false;
-}
-
 void Reserva(bde::TTable& tb, int pedido) {
   tb.FieldByName("PED_NFCE")->SetAsInteger(pedido);
   tb.FieldByName("COS_NFCE")->SetAsInteger(1);
@@ -65,9 +43,31 @@ int PrimeiroLivre(bde::TTable& tb, int candidato) {
 
 }  // namespace
 
+// Runs `passo` in a short transaction of its own; false, rolled back and the
+// table out of edit, when it raises.
+bool TransacaoCurta(bde::TTable& tb, std::string* erro, const std::function<void()>& passo) {
+  bde::TSession& s = tb.Session();
+  try {
+    s.StartTransaction();
+    passo();
+    s.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    if (erro) *erro = e.what();
+  } catch (...) {
+    if (erro) *erro = "erro desconhecido";
+  }
+  try {
+    if (s.InTransaction()) s.Rollback();
+    if (tb.State() == bde::TDataSetState::dsEdit || tb.State() == bde::TDataSetState::dsInsert) tb.Cancel();
+  } catch (...) {
+  }
+  return false;
+}
+
 int ReservaNumeroNFCe(bde::TTable& tb, int proposto, int pedido, std::string* erro) {
   int numero = 0;
-  const bool ok = Transacao(tb, erro, [&] {
+  const bool ok = TransacaoCurta(tb, erro, [&] {
     // The allocation lock orders the stations; it is held to the commit.
     const int64_t codigo = tb.NextNumber("COD_NFCE");
     tb.Refresh();
@@ -99,7 +99,7 @@ int ReservaNumeroNFCe(bde::TTable& tb, int proposto, int pedido, std::string* er
 
 bool DevolveNumeroNFCe(bde::TTable& tb, int numero, int pedido, std::string* erro) {
   bool devolvido = false;
-  const bool ok = Transacao(tb, erro, [&] {
+  const bool ok = TransacaoCurta(tb, erro, [&] {
     tb.NextNumber("COD_NFCE");  // only for its lock
     tb.Refresh();
     tb.SetIndexFieldNames("NUM_NFCE");

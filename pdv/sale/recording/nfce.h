@@ -4,6 +4,7 @@
 // Resposta") in one short transaction under the table's allocation lock,
 // before the library is called, and given back ("Disponivel") when the
 // generation fails; nothing is held while the library runs.
+#include <functional>
 #include <string>
 
 namespace bde {
@@ -15,6 +16,10 @@ namespace recording {
 inline constexpr const char* kNFCeDisponivel = "Disponivel";
 inline constexpr const char* kNFCeAguardando = "Aguardando Resposta";
 inline constexpr const char* kNFCeEmitida = "Emitida";
+
+// Runs `passo` in a short transaction of `tb`'s session; false, rolled back,
+// `tb` out of edit and `erro` set, when it raises.
+bool TransacaoCurta(bde::TTable& tb, std::string* erro, const std::function<void()>& passo);
 
 // Reserves a number for order `pedido`: the lowest free number when there is
 // one, else the first number from `proposto` (at least 1) up that has no

@@ -213,6 +213,7 @@ TEST_F(VozDemo, IniNamesFoldersOfTheInstallationAndEveryTableIsRecorded) {
     EXPECT_TRUE(ini.ValueExists("funcionamento", k)) << k;
   EXPECT_TRUE(fs::is_symlink(raiz_ / "est1" / "VOZ"));
   EXPECT_TRUE(fs::exists(raiz_ / "est1" / "Reports" / "ConfigNFe001.ini"));
+  EXPECT_TRUE(fs::exists(fs::path(local) / "Reports" / "NotaFiscal.ini"));  // the invoice model
   EXPECT_TRUE(rtl::FileExists(pdv + "Tabelas/001/TbTmp001.db"));
   bde::TTable v;
   v.DatabaseName = local + "Tabelas";

@@ -236,3 +236,51 @@ TEST_F(NumeroPedido, TwoProcessesNeverDrawTheSameNumber) {
 }
 
 }  // namespace
+
+#include "platform/ini/inifile.h"
+
+namespace {
+
+TEST_F(NumeroPedido, InvoiceSeriesFromTheModelFile) {
+  const std::string arquivo = inst.dir.path() + "/NotaFiscal.ini";
+  EXPECT_EQ(recording::SerieNotaFiscal(arquivo), 1);  // no file: series 1
+  for (auto [valor, serie] : {std::pair{"2", 2}, std::pair{"3", 3}, std::pair{"0", 0}, std::pair{"4", 0},
+                              std::pair{"", 0}}) {
+    inst.dir.write("NotaFiscal.ini", std::string("[PROPRIEDADES]\r\n") + (*valor ? "NUMERO_MODELO=" : "") + valor +
+                                         "\r\n");
+    EXPECT_EQ(recording::SerieNotaFiscal(arquivo), serie) << valor;
+  }
+}
+
+// An invoice number goes back only while it is the last one taken: two
+// failed printings in a row use one number, a later number taken by
+// another station leaves a gap.
+TEST_F(NumeroPedido, InvoiceNumberGivenBackOnlyWhileItIsTheLast) {
+  auto nm2 = [&] {
+    tb.Refresh();
+    EXPECT_TRUE(tb.Locate("COD_EMP", bde::Variant(int64_t{1})));
+    return tb.FieldByName("NM2_EMP")->AsInteger();
+  };
+  auto toma = [&] {
+    bde::Session().StartTransaction();
+    const int n = recording::ProximoNumeroNota(tb, 1, 2);
+    bde::Session().Commit();
+    return n;
+  };
+  auto devolve = [&](int n) {
+    bde::Session().StartTransaction();
+    std::string erro;
+    const bool ok = recording::DevolveNumeroNota(tb, 1, 2, n, &erro);
+    bde::Session().Commit();
+    return ok;
+  };
+  EXPECT_EQ(toma(), 1);
+  EXPECT_TRUE(devolve(1));
+  EXPECT_EQ(toma(), 1);  // the same number again
+  EXPECT_EQ(toma(), 2);  // another station's
+  EXPECT_FALSE(devolve(1));
+  EXPECT_EQ(nm2(), 2);
+  EXPECT_EQ(recording::ProximoNumeroNota(tb, 1, 4), -1);
+}
+
+}  // namespace

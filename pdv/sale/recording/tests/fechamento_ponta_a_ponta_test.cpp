@@ -401,3 +401,67 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
 }
 
 }  // namespace
+
+namespace {
+
+// The branch (company 002, FILIAL) prints invoices: a failed printing gives
+// its number of series 1 back, and closing the sale again takes it, writes
+// the text document and records the sale.
+TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = InstalaDemo(inst, {"libzerir.so"});
+  const std::string modelo = resumo.local + "Reports/NotaFiscal.ini";
+  auto nm1 = [&] { return Campo(resumo.local + "Tabelas", "TbEmp", "COD_EMP", bde::Variant(int64_t{2}), "NM1_EMP"); };
+  const double antes = nm1();
+  std::vector<int> pedidos;
+  std::vector<bool> abertas;
+  RodaPrograma("FILIAL", "4444", [&](venda::TForPri& tela) {
+    for (int i = 0; i < 2; ++i) {
+      const bool falha = i == 0;
+      ini::TIniFile(modelo).WriteString("SIMULACAO", "Falha", falha ? "1" : "0");
+      if (i == 0) {
+        SempreSim respostas;
+        RegistraTresItens(tela, "3", "4");
+      }
+      Digita(tela.Ed_Codigo, "");
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+      if (falha) {
+        dlg.expect("Impressão da nota fiscal recusada: falha simulada.", ModalResult::OK);
+        dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+      }
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+      Enter(tela.Ed_Recebido);
+      dlg.verify();
+      pedidos.push_back(core::WinPdv->Venda.Pedido);
+      abertas.push_back(core::WinPdv->Venda.Aberta == 1);
+    }
+  });
+  paradox::crashtest::setSkipSync(false);
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(abertas, (std::vector<bool>{true, false}));
+  // n given back by the failure and taken again.
+  EXPECT_EQ(nm1(), antes + 1);
+  const int n = static_cast<int>(antes) + 1;
+  for (auto [numero, pedido] : {std::pair{n, pedidos[1]}}) {
+    const std::string texto = inst.dir.read("prog/dados/Reports/NotasFiscais/NF-" + std::to_string(numero) + "-" +
+                                            std::to_string(pedido) + ".txt");
+    EXPECT_NE(texto.find("Número: " + std::to_string(numero)), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Pedido de origem: " + std::to_string(pedido)), std::string::npos);
+    for (const char* item : {"001.000100001", "001.000100002", "001.000100003"})
+      EXPECT_NE(texto.find(item), std::string::npos) << texto;
+  }
+  const std::string eventos = inst.leProg("Temp/VOZ-eventos.log");
+  const std::string falhou = "Nota fiscal " + std::to_string(n) + " série 1 do pedido " + std::to_string(pedidos[0]);
+  EXPECT_NE(eventos.find(falhou + " tomada"), std::string::npos) << eventos;
+  EXPECT_NE(eventos.find(falhou + " não impressa: devolvida"), std::string::npos) << eventos;
+  EXPECT_NE(eventos.find("Nota fiscal " + std::to_string(n) + " série 1 do pedido " + std::to_string(pedidos[1]) +
+                         " impressa"),
+            std::string::npos);
+  // The three receivables of the printed sale reached the back office.
+  EXPECT_EQ(Conta(resumo.local + "Tabelas/002", "TbLanRec"), 3);
+}
+
+}  // namespace
