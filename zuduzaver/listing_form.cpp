@@ -88,7 +88,7 @@ void TRadioGroup::SetItemIndex(int index) {
 TListingForm::TListingForm(const std::string& className, const std::string& shortName,
                            const std::string& caption, bool salvaPosicao)
     : QWidget(nullptr), shortName_(shortName) {
-  setObjectName(QString::fromStdString("For" + className.substr(className.rfind("For") + 3)));
+  setObjectName(QString::fromStdString("For" + className.substr(className.find("For") + 3)));
   setWindowTitle(QString::fromStdString(caption));
   setAttribute(Qt::WA_DeleteOnClose);
   Query.Name = "Query" + shortName;

@@ -338,6 +338,73 @@ void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
      ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
 
+std::string FuncFormatoDecimal(uint8_t, uint8_t casas) {
+  return casas ? "#,0." + std::string(casas, '0') : "#,0";
+}
+
+bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
+  using DS = bde::TDataSet* const*;
+  using SS = bde::TSession* const*;
+  using Txt = const std::string&;
+  bde::TDataSet* emp = &s.empresa;
+  bde::TDataSet* opr = &s.operador;
+  bde::TDataSet* nada = nullptr;
+  bde::TSession* ses = s.sessao;
+  if (name == "fListagem_Rastreamento") {
+    using F = void(DS, SS, Txt, Txt, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &ses, s.codigoModulo, s.diretorioDados, s.nomeBanco, ProcTrataErro,
+                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTestaData,
+                              FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Juros") {
+    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &opr, &nada, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                              s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Servicos") {
+    using F = void(DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcIconeForm, Txt, zz::TProcTrataErro,
+                   zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, Txt,
+                   zz::TProcCriacaoForm, zz::TFuncFormatoDecimal, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
+                              ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+                              s.diretorioDados, nullptr, FuncFormatoDecimal, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_For") {
+    bde::TDataSet* sit = &s.situacoes;
+    using F = void(DS, DS, DS, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &sit, &emp, &ses, s.codigoModulo, s.nomeBanco, ProcIconeForm, ProcAtivacao,
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Orgaos") {
+    bde::TDataSet* org = &s.orgaos;
+    using F = void(DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&org, &emp, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+                              ProcPrimeiraLetraMaiuscula, ProcRoredez, s.diretorioBase, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Produtos") {
+    bde::TDataSet* pro = &s.produtos;
+    bde::TDataSet* gru = &s.grupos;
+    using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &pro, &gru, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, s.nomeBanco,
+                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                              ProcFechamento);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
   void* sym = dlsym(lib, name.c_str());
   if (!sym) return false;
@@ -352,7 +419,7 @@ bool ChamaExport(void* lib, const std::string& name, Sessao& s) {
     ChamaListagemPlaG(reinterpret_cast<TListagemPlaG*>(sym), s);
   else if (a == Argumentos::Padrao)
     ChamaExportPadrao(reinterpret_cast<zz::TStandardExport>(sym), s);
-  else
+  else if (!ChamaListagemPropria(sym, name, s))
     vcl::MessageDlg(std::string("A \"") + it->titulo + "\" ainda não pode ser chamada por este programa.",
                     vcl::DlgType::Warning, vcl::DlgButtons::OK);
   return true;

@@ -74,6 +74,7 @@ struct Sessao {
   // The charts of accounts, with the calculated field "codigo" (the reduced
   // code as printed) that the account pick list shows.
   bde::TTable plano, planoGerencial;
+  bde::TTable grupos, orgaos;  // opened by the table registry when a form asks
   bool mostraVinculoMatriz = true;
   int numeroArquivoPlano = 1;
   bde::TSession* sessao = &bde::Session();
@@ -85,6 +86,14 @@ struct Sessao {
   // Throws bde::EDatabaseError when a table cannot be opened or a code is absent.
   void Abre(const std::string& base, int codEmpresa, int codOperador);
 };
+
+// "#,0" with `casas` decimals (the thousands flag is always given).
+std::string FuncFormatoDecimal(uint8_t milhar, uint8_t casas);
+
+// Calls an export with an argument list of its own that needs only the
+// session's folders, routines and the tables its form asks for; false for
+// one this host cannot call yet.
+bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s);
 
 // Calls a standard export with the session's objects and the routines above.
 void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s);

@@ -15,6 +15,7 @@
 
 #include "platform/reports/preview.h"
 #include "roredez/binding/ChamaRoredez.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/listing-host/host_routines.h"
 #include "zuduzaver/tests/fixture.h"
 
@@ -138,6 +139,32 @@ size_t Conta(const std::vector<std::string>& t, const std::string& s) {
 // The customer listing on the demo shop, with its own argument list: every
 // customer (two of one name), the sellers' groups, the purchases beside each
 // customer in their own window.
+TEST(ListingHost, ListingsWithTheirOwnArgumentListsOpenTheirFormsOnTheDemo) {
+  QTemporaryDir dir;
+  host::Sessao s;
+  s.Abre(InstalaDemo(dir).local, 1, 1);
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  struct Caso {
+    const char* exportName;
+    const char* form;
+  } casos[] = {{"fListagem_Rastreamento", "ForCfRastreamento"}, {"fListagem_Juros", "ForCfJur"},
+               {"fListagem_Servicos", "ForCFSer"}, {"fListagem_For", "ForCFFor"},
+               {"fListagem_Orgaos", "ForCfOrg"}, {"fListagem_Produtos", "ForCfIteLF"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.exportName);
+    vcl::testing::ScriptedDialogs dlg;  // "não pode ser chamada" would fail here
+    ASSERT_TRUE(host::ChamaExport(lib, c.exportName, s));
+    QWidget* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == c.form && w->isVisible()) form = w;
+    ASSERT_NE(form, nullptr);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(host::FuncFormatoDecimal(1, 2), "#,0.00");
+  EXPECT_EQ(host::FuncFormatoDecimal(1, 0), "#,0");
+}
+
 TEST(ListingHost, TheCustomerListingRunsOnTheDemoShop) {
   static_assert(std::size(kExports) == 50);
   EXPECT_EQ(host::Listagens().size(), std::size(kExports));
