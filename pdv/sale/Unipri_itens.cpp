@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/registros.h"
@@ -20,6 +21,7 @@
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/currency.h"
@@ -325,14 +327,9 @@ bool TForPri::VerificaEstoque() {
     SemEstoque(ite);
     return false;
   }
-  if (!core::AlteraRegistro(sit)) return false;
-  if (!cabe()) {
-    sit.FieldByName("SRE_SIT")->SetAsFloat(Item.Quantidade + sit.FieldByName("SRE_SIT")->AsFloat());
-    // Kept with the line, so exactly this is given back later.
-    Item.Reservado = Item.Quantidade;
-  }
-  sit.Post();
-  sit.FlushBuffers();
+  // Reserved with the line's row, in its transaction (GravaItemTemporario):
+  // a program that ends in between leaves neither.
+  Item.Reservado = cabe() ? 0 : Item.Quantidade;
   return true;
 }
 
@@ -368,12 +365,9 @@ void TForPri::AdicionaItem() {
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
   bde::TTable& ite = *tb.TbIte;
-  // An item that is not added gives back what its stock check reserved.
-  auto devolveReserva = [&] {
-    if (Item.Reservado > 0 && tb.TbSit && DevolveReserva(*tb.TbSit, w.Venda.ItemAtual, Item.Reservado))
-      tb.TbSit->FlushBuffers();
-    Item.Reservado = 0;
-  };
+  // An item that is not added reserves nothing: its reservation goes with
+  // its row.
+  auto devolveReserva = [&] { Item.Reservado = 0; };
   if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == 2) {
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
@@ -445,7 +439,19 @@ bool TForPri::GravaItemTemporario(int status) {
     return true;
   }
   if (rtl::Trim(w.Venda.ItemAtual).empty()) return false;
-  if (!core::IncluiRegistro(*t)) return false;
+  // The line's reservation and its row are written together.
+  bde::TTable* sit = status == 5 && Item.Reservado > 0 ? Tabelas().TbSit : nullptr;
+  bde::TSession& sessao = bde::Session();
+  if (sit) sessao.StartTransaction();
+  auto desfaz = [&] {
+    if (t->State() != bde::TDataSetState::dsBrowse) t->Cancel();
+    if (sit && sit->State() != bde::TDataSetState::dsBrowse) sit->Cancel();
+    if (sit && sessao.InTransaction()) sessao.Rollback();
+  };
+  if (!core::IncluiRegistro(*t)) {
+    desfaz();
+    return false;
+  }
   t->FieldByName("FLG_TMP")->SetAsInteger(w.Modo == 4 ? 1 : 0);
   t->FieldByName("STA_TMP")->SetAsInteger(status);
   if (status == 5) {
@@ -468,11 +474,16 @@ bool TForPri::GravaItemTemporario(int status) {
   }
   try {
     t->Post();
+    if (sit) {
+      if (!ReservaEstoque(*sit, w.Venda.ItemAtual, Item.Reservado)) throw std::runtime_error("Item sem dados de estoque");
+      sessao.Commit();
+    }
   } catch (...) {
-    t->Cancel();
+    desfaz();
     throw;
   }
   t->FlushBuffers();
+  if (sit) sit->FlushBuffers();
   return true;
 }
 

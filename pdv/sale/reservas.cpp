@@ -60,6 +60,17 @@ bool DevolveReserva(bde::TTable& sit, const std::string& item, double quantidade
   return true;
 }
 
+bool ReservaEstoque(bde::TTable& sit, const std::string& item, double quantidade) {
+  if (quantidade <= 0) return true;
+  sit.SetIndexFieldNames("ITE_SIT");
+  sit.Refresh();
+  if (!sit.Locate("ITE_SIT", bde::Variant(item))) return false;
+  sit.Edit();
+  sit.FieldByName("SRE_SIT")->SetAsFloat(sit.FieldByName("SRE_SIT")->AsFloat() + quantidade);
+  sit.Post();
+  return true;
+}
+
 bool EstornaReservaItem(bde::TTable& tmp, bde::TTable& sit) {
   if (tmp.IsEmpty()) return true;
   const bde::TBookmark linha = tmp.GetBookmark();

@@ -24,6 +24,11 @@ double ReservaDaLinha(bde::TDataSet& tbTmpPdv);
 // missing; a locked row raises. Writes in the caller's transaction, if any.
 bool DevolveReserva(bde::TTable& tbSit, const std::string& item, double quantidade);
 
+// Adds `quantidade` to SRE_SIT of the stock row of `item` and posts it.
+// False, with nothing changed, when the row is missing; a locked row raises.
+// Writes in the caller's transaction, if any.
+bool ReservaEstoque(bde::TTable& tbSit, const std::string& item, double quantidade);
+
 // The item cancel: gives back what the current row reserved and zeroes its
 // RES_TMP, both in one transaction (the caller's, or its own).
 bool EstornaReservaItem(bde::TTable& tbTmpPdv, bde::TTable& tbSit);

@@ -14,7 +14,9 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/paradox/env.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -448,13 +450,19 @@ class BaixaDuranteAPergunta : public vcl::DialogService {
   vcl::DialogService* anterior_;
 };
 
-TEST_F(Tela, NoStockLockIsHeldWhileTheStockQuestionIsOnScreen) {
-  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
-  AbreVenda();
+// A sale open, without value fields, in a company that controls its stock and
+// lets the operator leave it negative.
+void VendaComEstoqueNegativo(venda_test::Venda& v) {
+  v.Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  v.AbreVenda();
   std::string cfg(100, 'N');
   cfg[14] = 'S';  // stock control
   cfg[36] = 'S';  // negative stock allowed on request
-  CfgEmpresa(cfg);
+  v.CfgEmpresa(cfg);
+}
+
+TEST_F(Tela, NoStockLockIsHeldWhileTheStockQuestionIsOnScreen) {
+  VendaComEstoqueNegativo(*this);
   form->TrataTeclaFuncao(Qt::Key_F4, true);
   BaixaDuranteAPergunta dlg(TbIte.TableName, TbSit.TableName);
   Item("11");
@@ -545,6 +553,62 @@ TEST_F(Tela, ASaleLeftBehindGivesBackItsReservationsWhenTheNextStarts) {
   EXPECT_TRUE(LinhasTmp().empty());
   EXPECT_DOUBLE_EQ(Reservado("000001"), 2);  // another sale's 2 stay
   EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
+}
+
+// Answers Yes (or OK) to everything.
+class SempreSim : public vcl::DialogService {
+ public:
+  SempreSim() : anterior_(vcl::setDialogs(this)) {}
+  ~SempreSim() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    return vcl::offers(c.buttons, vcl::ModalResult::Yes) ? vcl::ModalResult::Yes : vcl::ModalResult::OK;
+  }
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
+  VendaComEstoqueNegativo(*this);
+  paradox::crashtest::setSkipSync(true);
+  auto vende = [&] {
+    form->TrataTeclaFuncao(Qt::Key_F4, true);
+    Item("11");
+    Digita(form->Ed_Quant, "12");
+    try {
+      form->Ed_UnitKeyPress(form->Ed_Quant);
+    } catch (const std::exception&) {
+      // the write fault, as the frame would show it
+    }
+  };
+  // What the lines hold against what the stock row says they reserve.
+  auto coerente = [&] {
+    double linhas = 0;
+    for (const auto& l : LinhasTmp({venda::kCampoReserva})) linhas += std::stod(l[0]);
+    EXPECT_DOUBLE_EQ(Reservado("000001"), linhas);
+    return linhas;
+  };
+  long total = 0;
+  {
+    SempreSim dlg;
+    const long inicio = paradox::crashtest::writesSoFar();
+    vende();
+    total = paradox::crashtest::writesSoFar() - inicio;
+  }
+  EXPECT_DOUBLE_EQ(coerente(), 12);
+  int sem = 0;
+  for (long n = 1; n <= total; ++n) {
+    SCOPED_TRACE("fault at write " + std::to_string(n));
+    SempreSim dlg;
+    form->GravaItemTemporario(0);  // the next sale: what is left is given back
+    ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
+    paradox::crashtest::failAtWrite(n);
+    vende();
+    paradox::crashtest::failAtWrite(0);
+    if (coerente() == 0) ++sem;
+  }
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_GT(sem, 0) << "no fault ever stopped the line";
 }
 
 TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
