@@ -55,14 +55,18 @@ void SetCommandLimits(std::chrono::milliseconds readings, std::chrono::milliseco
 namespace {
 // The library's folder, made absolute when the library is loaded: a relative load path means the
 // loader's folder at that moment, and the fiscal work folder the library later moves to is another.
+// Links are not resolved: a station folder of links to one build is the station's own folder.
 std::string LoadedFolder() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LoadedFolder), &info) || !info.dli_fname) return "";
-  char resolved[PATH_MAX];
-  if (!realpath(info.dli_fname, resolved)) return "";
-  std::string p = resolved;
+  if (!dladdr(reinterpret_cast<void*>(&LoadedFolder), &info) || !info.dli_fname || !*info.dli_fname) return "";
+  std::string p = info.dli_fname;
+  if (p[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return "";
+    p = std::string(cwd) + "/" + p;
+  }
   const auto slash = p.rfind('/');
-  return slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
+  return p.substr(0, slash == 0 ? 1 : slash);
 }
 const std::string gLoadedFolder = LoadedFolder();
 }  // namespace
