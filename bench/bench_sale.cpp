@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
                                                 ::fdatasync(F().fd) == 0;
                                        }),
                  "< 3");
-  std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
+  if (rep.ns.count("BM_EngineLocate"))
+    std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
   return 0;
 }
