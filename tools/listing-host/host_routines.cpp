@@ -342,6 +342,29 @@ std::string FuncFormatoDecimal(uint8_t, uint8_t casas) {
   return casas ? "#,0." + std::string(casas, '0') : "#,0";
 }
 
+bde::TTable& Sessao::Tabela(const std::string& nome, const std::string& pasta) {
+  auto& t = abertas[nome];
+  if (!t) {
+    t = std::make_unique<bde::TTable>();
+    t->Name = nome;
+    t->DatabaseName = pasta;
+    t->TableName = nome;
+    try {
+      t->Open();
+    } catch (const std::exception&) {
+      // The listing meets a closed table as an empty one.
+    }
+  }
+  return *t;
+}
+
+zz::TDataSource* Sessao::Fonte(const std::string& nome, const std::string& pasta) {
+  auto& f = fontes[nome];
+  if (!f) f = std::make_unique<zz::TDataSource>(zz::TDataSource{&Tabela(nome, pasta)});
+  return f.get();
+}
+
+
 bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
   using DS = bde::TDataSet* const*;
   using SS = bde::TSession* const*;
@@ -350,6 +373,12 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
   bde::TDataSet* opr = &s.operador;
   bde::TDataSet* nada = nullptr;
   bde::TSession* ses = s.sessao;
+  const std::string padrao = s.diretorioBase + "Tabelas";
+  static const std::map<std::string, const char*> anexos{{"fListagem_Beneficios", "TbBen"},
+                                                         {"fListagem_Isentas", "TbIse"},
+                                                         {"fListagem_Outras", "TbOut"},
+                                                         {"fListagem_Paises", "TbPai"},
+                                                         {"fListagem_Transferencias", "TbTrans"}};
   if (name == "fListagem_Rastreamento") {
     using F = void(DS, SS, Txt, Txt, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
@@ -399,6 +428,66 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                               ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, s.nomeBanco,
                               ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
                               ProcFechamento);
+  } else if (auto it = anexos.find(name); it != anexos.end()) {
+    using F = void(DS, SS, Txt, zz::TDataSource*, zz::TProcAntesConsulta, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &ses, s.codigoModulo, s.Fonte(it->second, padrao), ProcAntesConsulta,
+                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                              ProcFechamento);
+  } else if (name == "fListagem_Fnl") {
+    zz::TDataSource* lotes = s.Fonte("TbFnl", s.diretorioDados);
+    using F = void(DS, zz::TDataSource* const*, SS, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &lotes, &ses, s.codigoModulo, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Clas") {
+    bde::TDataSet* cla = &s.Tabela("TbCla", s.nomeBanco);
+    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &opr, &cla, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                              s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Tra") {
+    bde::TDataSet* tra = &s.Tabela("TbTra", s.nomeBanco);
+    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm,
+                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &tra, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                              s.diretorioDados, ProcAtivacao, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Obs") {
+    bde::TDataSet* obs = &s.Tabela("TbObs", s.nomeBanco);
+    using F = void(DS, DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcIconeForm, Txt,
+                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula,
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &obs, &ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta,
+                              ProcIconeForm, s.nomeBanco, ProcTrataErro, ProcGravaErroSQL,
+                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_ModTrib") {
+    bde::TDataSet* mte = &s.Tabela("TbMte", padrao);
+    bde::TDataSet* mted = &s.Tabela("TbMteD", padrao);
+    zz::TDataSource* fonte = s.Fonte("TbMteD", padrao);
+    using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &mte, &mted, &fonte, &ses, s.codigoModulo, ProcAntesConsulta,
+                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Tab") {
+    bde::TDataSet* rec = &s.Tabela("TbRec", padrao);
+    zz::TDataSource* fonte = s.Fonte("TbRec", padrao);
+    using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &rec, &fonte, &ses, s.codigoModulo, s.diretorioDados, ProcIconeForm,
+                              ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else {
     return false;
   }

@@ -4,6 +4,7 @@
 // company and operator it has open, and the loading of libzuduzaver.so by
 // absolute path from the program folder.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ struct Sessao {
   // code as printed) that the account pick list shows.
   bde::TTable plano, planoGerencial;
   bde::TTable grupos, orgaos;  // opened by the table registry when a form asks
+  // Registry tables the host opens itself for a listing (a table that is not
+  // there stays closed), and the data sources over them.
+  std::map<std::string, std::unique_ptr<bde::TTable>> abertas;
+  std::map<std::string, std::unique_ptr<zz::TDataSource>> fontes;
+  bde::TTable& Tabela(const std::string& nome, const std::string& pasta);
+  zz::TDataSource* Fonte(const std::string& nome, const std::string& pasta);
   bool mostraVinculoMatriz = true;
   int numeroArquivoPlano = 1;
   bde::TSession* sessao = &bde::Session();

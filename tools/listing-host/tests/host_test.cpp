@@ -149,7 +149,12 @@ TEST(ListingHost, ListingsWithTheirOwnArgumentListsOpenTheirFormsOnTheDemo) {
     const char* form;
   } casos[] = {{"fListagem_Rastreamento", "ForCfRastreamento"}, {"fListagem_Juros", "ForCfJur"},
                {"fListagem_Servicos", "ForCFSer"}, {"fListagem_For", "ForCFFor"},
-               {"fListagem_Orgaos", "ForCfOrg"}, {"fListagem_Produtos", "ForCfIteLF"}};
+               {"fListagem_Orgaos", "ForCfOrg"}, {"fListagem_Produtos", "ForCfIteLF"},
+               {"fListagem_Beneficios", "ForCfBenef"}, {"fListagem_Isentas", "ForCfIsent"},
+               {"fListagem_Outras", "ForCfOut"}, {"fListagem_Paises", "ForCfPai"},
+               {"fListagem_Transferencias", "ForCfTransf"}, {"fListagem_Fnl", "ForCfFnl"},
+               {"fListagem_Clas", "ForCfCla"}, {"fListagem_Tra", "ForCFTra"}, {"fListagem_Obs", "ForCfObsPadro"},
+               {"fListagem_ModTrib", "ForCfMte"}, {"fListagem_Tab", "ForCfLisTab"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.exportName);
     vcl::testing::ScriptedDialogs dlg;  // "não pode ser chamada" would fail here
