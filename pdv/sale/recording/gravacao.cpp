@@ -263,6 +263,34 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
   if (ven.Locate("PED_MSA", Inteiro(pedido))) ven.Delete();
 }
 
+void DesfechoNotaInterrompida(TabelasGravacao& t, int empresa, int nota, int pedido, bool impressa) {
+  const std::string texto = "Nota fiscal " + std::to_string(nota) + " do pedido " + std::to_string(pedido);
+  if (impressa) {
+    core::RegistraEvento(texto + " impressa, pedido completado após interrupção");
+    return;
+  }
+  // The header does not keep the series: the number goes back only to the
+  // one series whose last number it still is.
+  std::string motivo = "outro número já foi tomado depois dele";
+  bool devolvida = false;
+  if (t.TbEmp) {
+    bde::TTable& emp = *t.TbEmp;
+    std::vector<int> series;
+    emp.Refresh();
+    if (emp.Locate("COD_EMP", Inteiro(empresa)))
+      for (int serie = 1; serie <= 3; ++serie)
+        if (emp.FieldByName("NM" + std::to_string(serie) + "_EMP")->AsInteger() == nota) series.push_back(serie);
+    if (series.size() == 1) {
+      std::exception_ptr erro;
+      EmTransacao(t, erro, [&] { devolvida = DevolveNumeroNota(emp, empresa, series[0], nota, &motivo); });
+    } else if (series.size() > 1) {
+      motivo = "a série não é conhecida";
+    }
+  }
+  core::RegistraEvento(texto + (devolvida ? " não impressa: devolvida após interrupção"
+                                          : " não impressa e não devolvida, lacuna na numeração: " + motivo));
+}
+
 int NFCeEmitidaDoPedido(TabelasGravacao& t, int pedido) {
   if (!t.TbNFCE) return 0;
   bde::TTable& nfce = *t.TbNFCE;
@@ -343,6 +371,7 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
     int pedido;
     DestinoInterrompido destino;
     int nfce;  // the NFC-e issued for it, 0 when none
+    int nota;  // the invoice number taken for it (its own terminal's), 0 when none
   };
   const int proprio = rtl::StrToIntDef(w.Terminal, 0);
   bde::TTable& ven = *t.TbVenPdv;
@@ -364,10 +393,19 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
     int nfce = 0;
     if (destino == DestinoInterrompido::Remove && (nfce = NFCeEmitidaDoPedido(t, pedido)) != 0)
       destino = terminal == proprio ? DestinoInterrompido::Conclui : DestinoInterrompido::Mantem;
-    if (destino != DestinoInterrompido::Mantem) pendentes.push_back({pedido, destino, nfce});
+    // Whether an invoice came out only the operator knows.
+    const int nota = destino == DestinoInterrompido::Conclui && ven.FieldByName("CPF_MSA")->AsInteger() == 0
+                         ? static_cast<int>(ven.FieldByName("NNF_MSA")->AsInteger())
+                         : 0;
+    if (destino != DestinoInterrompido::Mantem) pendentes.push_back({pedido, destino, nfce, nota});
   }
   int feitos = 0;
-  for (const Pendente& p : pendentes) {
+  for (Pendente& p : pendentes) {
+    if (p.nota &&
+        vcl::MessageDlg("A nota fiscal " + std::to_string(p.nota) + " do pedido " + std::to_string(p.pedido) +
+                            " foi impressa?",
+                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+      p.destino = DestinoInterrompido::Remove;
     std::exception_ptr erro;
     const bool ok = EmTransacao(t, erro, [&] {
       // Re-read under the transaction: another station may have got there first.
@@ -385,6 +423,7 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
       continue;
     }
     ++feitos;
+    if (p.nota) DesfechoNotaInterrompida(t, ctx.empresa, p.nota, p.pedido, p.destino == DestinoInterrompido::Conclui);
     if (p.nfce) {
       const std::string texto = "Pedido " + std::to_string(p.pedido) + " completado: a NFC-e " +
                                 std::to_string(p.nfce) + " já havia sido emitida.";

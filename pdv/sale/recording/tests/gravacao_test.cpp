@@ -450,6 +450,7 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       {"own, no document", "001", nullptr, "", false},
       {"own, coupon printed", "001", "CPF_MSA", "L", true},
       {"own, invoice printed", "001", "NNF_MSA", "L", true},
+      {"own, invoice not printed", "001", "NNF_MSA", "", false},
       {"stopped terminal, no document", "007", nullptr, "", false},
       {"stopped terminal, coupon printed", "007", "CPF_MSA", "G", false},
       {"running terminal, no document", "002", nullptr, "G", false},
@@ -491,6 +492,11 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       TbVen.Edit();
       TbVen.FieldByName(c.marca)->SetAsInteger(55);
       TbVen.Post();
+      TbEmp.Refresh();
+      TbEmp.First();
+      TbEmp.Edit();
+      TbEmp.FieldByName("NM1_EMP")->SetAsInteger(55);  // the last invoice number taken
+      TbEmp.Post();
     }
     w.Terminal = "001";
     {
@@ -498,10 +504,20 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       if (nfce && c.baixado)
         dlg.expect("Pedido " + std::to_string(w.Venda.Pedido) + " completado: a NFC-e 12 já havia sido emitida.",
                    ModalResult::OK);
+      // Whether its own terminal's invoice came out, the operator says.
+      if (c.marca && std::string(c.marca) == "NNF_MSA" && std::string(c.dono) == "001")
+        dlg.expect("A nota fiscal 55 do pedido " + std::to_string(w.Venda.Pedido) + " foi impressa?",
+                   *c.situacao ? ModalResult::Yes : ModalResult::No);
       recording::DesfazGravacoesInterrompidas(t, w, ctx);
     }
     const Estado e = Le();
     EXPECT_EQ(Situacoes(TbVen), c.situacao);
+    if (c.marca && std::string(c.marca) == "NNF_MSA") {
+      TbEmp.Refresh();
+      TbEmp.First();
+      // An invoice that did not come out gives its number back.
+      EXPECT_EQ(TbEmp.FieldByName("NM1_EMP")->AsInteger(), *c.situacao ? 55 : 54);
+    }
     EXPECT_EQ(e.itens, *c.situacao ? 3 : 0);
     EXPECT_DOUBLE_EQ(e.lcu_cli, *c.situacao ? 100 + totalVenda : antes.lcu_cli);
     EXPECT_DOUBLE_EQ(e.sfi1, c.baixado ? 7 : 10);
