@@ -183,14 +183,7 @@ double Transfere(Loja& l, int pedidos) {
   return ok && l.tb->t.TbVenPdv->RecordCount() == 0 ? ns / pedidos : -1;
 }
 
-double Sync(int calls) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; ++i) {
-    static const char linha[64] = "1;10/03/2025;30,00;D\n";
-    if (::write(F().fd, linha, sizeof linha) != sizeof linha || ::fdatasync(F().fd) != 0) return -1;
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls;
-}
+double Sync(int calls) { return voz_bench::SyncNs(F().fd, calls); }
 
 }  // namespace
 

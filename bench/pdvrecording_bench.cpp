@@ -1,7 +1,8 @@
-// Recording a sale, printed as a ratio:
+// Recording a sale against one fdatasync of a small file on the same disk,
+// in alternate rounds of one run:
 //   recording of a 50-item sale (header, items with their taxes, three
 //   receivables, the client's credit, then the stock write-off; both steps
-//   made durable) / one fdatasync of a small file on the same disk (goal: < 40)
+//   made durable) / fdatasync (goal: < 40)
 // The sale and its tables are those of the recording's tests, with 50 lines.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -70,20 +71,28 @@ Fixture& F() {
   return f;
 }
 
-void BM_RecordSale50Items(benchmark::State& state) {
+bool GravaVenda() {
   Fixture& f = F();
   gravacao_test::ImpressaoDupla impressao;
   gravacao_test::SempreSim dialogos;
+  return recording::GravaVendaPedido(f.venda.t, f.venda.w, f.venda.ctx, impressao);
+}
+
+// The transfer empties the point of sale's tables after every sale.
+void EsvaziaPdv() {
+  Fixture& f = F();
+  for (bde::TTable* t : {&f.venda.TbVen, &f.venda.TbMsp, &f.venda.TbLan}) {
+    t->Refresh();
+    t->First();
+    while (!t->IsEmpty()) t->Delete();
+  }
+}
+
+void BM_RecordSale50Items(benchmark::State& state) {
   for (auto _ : state) {
-    if (!recording::GravaVendaPedido(f.venda.t, f.venda.w, f.venda.ctx, impressao))
-      state.SkipWithError("recording failed");
-    // The transfer empties the point of sale's tables after every sale.
+    if (!GravaVenda()) state.SkipWithError("recording failed");
     state.PauseTiming();
-    for (bde::TTable* t : {&f.venda.TbVen, &f.venda.TbMsp, &f.venda.TbLan}) {
-      t->Refresh();
-      t->First();
-      while (!t->IsEmpty()) t->Delete();
-    }
+    EsvaziaPdv();
     state.ResumeTiming();
   }
 }
@@ -101,8 +110,7 @@ void BM_FdatasyncQuiet(benchmark::State& state) {
   BM_Fdatasync(state);
 }
 
-// The disk's flush time drifts with whatever else uses it: the yardstick is taken before and after
-// the recordings, and the ratio divides by their mean.
+// Console timings; the table's ratio comes from the alternate rounds in main.
 BENCHMARK(BM_Fdatasync)->Name("BM_FdatasyncBefore")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordSale50Items)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FdatasyncQuiet)->Name("BM_FdatasyncAfter")->Unit(benchmark::kMicrosecond);
@@ -115,10 +123,19 @@ int main(int argc, char** argv) {
   F();  // the tables are built outside the measured runs
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const double venda = rep.ns["BM_RecordSale50Items/min_time:2.000"];
-  const double before = rep.ns["BM_FdatasyncBefore"], after = rep.ns["BM_FdatasyncAfter"];
-  const double sync = before > 0 && after > 0 ? (before + after) / 2 : -1.0;
-  std::printf("\nrecording of a %d-item sale / fdatasync = %.2f  (goal < 40)\n", kItens,
-              venda > 0 && sync > 0 ? venda / sync : -1.0);
+  std::printf("\nsale of %d items\n", kItens);
+  voz_bench::Row("recording of a " + std::to_string(kItens) + "-item sale / fdatasync",
+                 voz_bench::Alternate(
+                     voz_bench::Rounds(11),
+                     [] {
+                       const auto t0 = std::chrono::steady_clock::now();
+                       const bool ok = GravaVenda();
+                       const double ns =
+                           std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+                       EsvaziaPdv();
+                       return ok ? ns : -1.0;
+                     },
+                     [] { return voz_bench::SyncNs(F().fd, 5); }),
+                 "< 40");
   return 0;
 }

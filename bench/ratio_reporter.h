@@ -130,6 +130,16 @@ inline Pair InterleaveFirstRuns(int rounds, const std::function<bool()>& project
   return Alternate(rounds, [&] { return FirstRunNs(project); }, [&] { return FirstRunNs(anchor); });
 }
 
+// The yardstick timed by hand: ns per call of `calls` appends of a 64-byte
+// line, each with its fdatasync; -1 when one failed.
+inline double SyncNs(int fd, int calls) {
+  static const char linha[64] = "1;10/03/2025;30,00;D\n";
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i)
+    if (::write(fd, linha, sizeof linha) != ssize_t(sizeof linha) || ::fdatasync(fd) != 0) return -1;
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls;
+}
+
 // Rounds from VOZ_BENCH_ROUNDS (default `standard`).
 inline int Rounds(int standard) {
   const char* n = std::getenv("VOZ_BENCH_ROUNDS");
