@@ -169,10 +169,19 @@ int main(int argc, char** argv) {
   Grande();
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const double pequena = rep.ns["BM_Desce1000"], grande = rep.ns["BM_DesceGrande"];
   std::printf("\nproducts: 1000 and %u\n", Grande().rows);
-  std::printf("next product shown: %.3f ms (1 000), %.3f ms (%u)\n", pequena / 1e6, grande / 1e6, Grande().rows);
-  std::printf("large / small = %.2f  (goal < 3)\n", pequena > 0 ? grande / pequena : -1.0);
+  voz_bench::Row("next product shown in the browse grid, " + std::to_string(Grande().rows) + " / 1 000 products",
+                 voz_bench::Interleave(
+                     voz_bench::Rounds(11), 20,
+                     [] {
+                       Grande().Desce();
+                       return true;
+                     },
+                     [] {
+                       Pequena().Desce();
+                       return true;
+                     }),
+                 "< 3");
   std::printf("include save: %.1f ms (1 000), %.1f ms (%u), for information\n", Pequena().Inclusao(),
               Grande().Inclusao(), Grande().rows);
   // The forms go before the application object.

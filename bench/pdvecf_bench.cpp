@@ -2,11 +2,12 @@
 // run: the item sent to the simulated printer through the fiscal library
 // (library path, the printer's files on the same disk) and its row written to
 // the terminal's temporary sale table / the same row without a printer
-// (goal: < 3).
+// (goal: < 3), in alternate rounds of one run.
 // VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -95,9 +96,25 @@ Fixture& F() {
   return f;
 }
 
+const venda::ItemFiscal kItem{"001.000100001", "ARROZ BRANCO TIPO 1", "17,00", "UN", 1.5, 2.35, 3.53, 0};
+
+// `n` items on the open coupon (a new one, not timed, every 50), ns per item.
+double ItensComImpressora(int n) {
+  Fixture& f = F();
+  double ns = 0;
+  for (int i = 0; i < n; ++i) {
+    if (f.itens == 0 || f.itens >= 50) f.Cupom();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!fiscal::Impressora().VendeItemECF(kItem)) return -1;
+    f.Linha(++f.itens);
+    ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  return ns / n;
+}
+
 void BM_ItemComImpressora(benchmark::State& state) {
   Fixture& f = F();
-  const venda::ItemFiscal item{"001.000100001", "ARROZ BRANCO TIPO 1", "17,00", "UN", 1.5, 2.35, 3.53, 0};
+  const venda::ItemFiscal& item = kItem;
   for (auto _ : state) {
     if (f.itens == 0 || f.itens >= 50) {
       state.PauseTiming();
@@ -128,9 +145,16 @@ int main(int argc, char** argv) {
   F();
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const double sem1 = rep.ns["BM_ItemSemImpressora"], sem2 = rep.ns["BM_ItemSemImpressora/depois"];
-  const double com = rep.ns["BM_ItemComImpressora"];
-  const double base = sem1 > 0 && sem2 > 0 ? (sem1 + sem2) / 2 : -1;
-  std::printf("\nitem with the printer / item without = %.2f  (goal < 3)\n", base > 0 ? com / base : -1.0);
+  voz_bench::Row("item with the fiscal printer / the same item without",
+                 voz_bench::Alternate(voz_bench::Rounds(11), [] { return ItensComImpressora(20); },
+                                      [] {
+                                        const auto t0 = std::chrono::steady_clock::now();
+                                        for (int i = 0; i < 20; ++i) F().Linha(0);
+                                        return std::chrono::duration<double, std::nano>(
+                                                   std::chrono::steady_clock::now() - t0)
+                                                   .count() /
+                                               20;
+                                      }),
+                 "< 3");
   return 0;
 }
