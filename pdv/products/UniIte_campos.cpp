@@ -29,7 +29,6 @@ namespace produtos {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
-std::string S(const QString& s) { return s.toStdString(); }
 std::string Texto(QLineEdit* e) { return e->text().toStdString(); }
 std::string SemBrancos(const std::string& s) { return rtl::Trim(s); }
 bool SoDigitos(const std::string& s) {

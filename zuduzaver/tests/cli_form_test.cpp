@@ -152,7 +152,9 @@ TEST_F(CliForm, EachModelEnablesItsOptions) {
     EXPECT_EQ(f->Cb_SelVen->isEnabled(), c.vendedor);
     EXPECT_EQ(f->CbListaProd->isEnabled(), c.lista);
     EXPECT_EQ(f->CbListaServ->isEnabled(), c.lista);
-    if (c.label8) EXPECT_EQ(f->Label8->text().toStdString(), c.label8);
+    if (c.label8) {
+      EXPECT_EQ(f->Label8->text().toStdString(), c.label8);
+    }
   }
   // Leaving "Normal" unticks the listing and its selection; coming back
   // enables only the listing.
@@ -257,7 +259,9 @@ TEST_F(CliForm, DateLineEntryAndExitRules) {
     vcl::testing::ScriptedDialogs dlg;
     if (c.msg) dlg.expect(c.msg, vcl::ModalResult::OK);
     Sai(f->*c.sai);
-    if (c.foco) EXPECT_EQ(f->focusWidget(), f->*c.foco);
+    if (c.foco) {
+      EXPECT_EQ(f->focusWidget(), f->*c.foco);
+    }
   }
   // Another window taking the keyboard is no exit from the field.
   f->Ed_Dia1->setText("32");

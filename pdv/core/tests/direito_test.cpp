@@ -154,7 +154,9 @@ TEST_F(Direito, TheOverrideDialog) {
     });
     const size_t antes = LogEventos().size();
     EXPECT_EQ(VerificaAcesso(2, "CAD_ITE"), c.liberado);
-    if (c.mensagens.size() && c.mensagens[0] == "Senha Inválida!") EXPECT_EQ(senhaAposErro, "");
+    if (c.mensagens.size() && c.mensagens[0] == "Senha Inválida!") {
+      EXPECT_EQ(senhaAposErro, "");
+    }
     // The caller's key hook is in force again.
     QWidget w;
     QKeyEvent k(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);

@@ -522,7 +522,9 @@ TEST_F(Login, AnAuthorisationChecksNameAndPasswordAndTheEventLogKeepsWholeLines)
                         Caso{"ANA", "", 0}, Caso{"ANA ", "1234", 0}, Caso{"NINGUEM", "1234", 0}}) {
     padroes->TbOpr.First();
     EXPECT_EQ(AutenticaOperador(c.nome, c.senha), c.codigo != 0) << c.nome << "/" << c.senha;
-    if (c.codigo) EXPECT_EQ(padroes->TbOpr.FieldByName("cod_opr")->AsInteger(), c.codigo);
+    if (c.codigo) {
+      EXPECT_EQ(padroes->TbOpr.FieldByName("cod_opr")->AsInteger(), c.codigo);
+    }
   }
 
   w->Terminal = "003";

@@ -74,7 +74,9 @@ TEST(Tributacao, LibraryFormOfTheItemCodes) {
     SCOPED_TRACE(c.voz);
     std::string r;
     EXPECT_EQ(fiscal::TributacaoBiblioteca(c.voz, r), c.biblioteca != nullptr);
-    if (c.biblioteca) EXPECT_EQ(r, c.biblioteca);
+    if (c.biblioteca) {
+      EXPECT_EQ(r, c.biblioteca);
+    }
   }
 }
 
@@ -138,7 +140,9 @@ TEST_F(Ecf, EveryActivationOfTheDayStartsThePrinter) {
     ecfsim::test::SetClock(impressora, "2026-03-10 10:00:00");
     w_.Ecf.Modelo = modelo;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ecf_.InicializaECF(true)) << i << ::testing::PrintToString(dlg.texts());
-    if (modelo == core::tiNCR_II) EXPECT_EQ(ecfsim::test::ReadState(impressora).day, ecfsim::DayState::Open);
+    if (modelo == core::tiNCR_II) {
+      EXPECT_EQ(ecfsim::test::ReadState(impressora).day, ecfsim::DayState::Open);
+    }
   }
 }
 

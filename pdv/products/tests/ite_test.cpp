@@ -488,7 +488,9 @@ TEST_F(Produtos, FieldRulesOnEnterAndOnLeaving) {
     dlg.verify();
     // A refusal keeps the focus; an accepted value moves on.
     EXPECT_EQ(QApplication::focusWidget() == c.campo, !c.mensagem.empty());
-    if (c.rotulo) EXPECT_EQ(c.rotulo->text().toStdString(), c.nome);
+    if (c.rotulo) {
+      EXPECT_EQ(c.rotulo->text().toStdString(), c.nome);
+    }
   }
   EXPECT_EQ(f.GrupoSubgrupo, "007.0015");
   // Left with the mouse: no check runs (the save repeats them).

@@ -164,8 +164,12 @@ TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
     Ok(c.data, c.hora, "123");
     EXPECT_EQ(f->Concluido(), c.mensagem.empty());
     EXPECT_EQ(LinhasCxp().size(), antes + (c.mensagem.empty() ? 1 : 0));
-    if (c.mensagem == kDataInvalida) EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
-    if (c.mensagem == kHoraInvalida) EXPECT_EQ(QApplication::focusWidget(), f->Ed_Hora);
+    if (c.mensagem == kDataInvalida) {
+      EXPECT_EQ(QApplication::focusWidget(), f->Ed_Data);
+    }
+    if (c.mensagem == kHoraInvalida) {
+      EXPECT_EQ(QApplication::focusWidget(), f->Ed_Hora);
+    }
   }
 }
 
@@ -264,7 +268,9 @@ TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
     const int novo = c.flags.empty() ? 92 : n + 1;
     EXPECT_EQ(w().NumeroCaixa, c.abre ? novo : 5);
     EXPECT_EQ(LinhasCxp().size(), c.flags.size() + 2 + (c.abre ? 1 : 0));
-    if (c.abre) EXPECT_EQ(Chaves(), "11/03/25 aberto " + std::to_string(novo));
+    if (c.abre) {
+      EXPECT_EQ(Chaves(), "11/03/25 aberto " + std::to_string(novo));
+    }
   }
 }
 
