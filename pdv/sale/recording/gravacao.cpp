@@ -469,6 +469,18 @@ bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravac
       gravacao.ConfirmaPedido();
       return true;
     }
+    if (!gravacao.ConfirmaPedido()) {
+      // The sale stays open, but its invoice is out: whoever closes it again
+      // must know which one.
+      if (w.Venda.Documento != 0) {
+        const std::string texto = "A nota fiscal " + std::to_string(w.Venda.Documento) + " do pedido " +
+                                  std::to_string(w.Venda.Pedido) + " foi impressa, mas a venda não foi gravada.";
+        core::RegistraEvento(texto);
+        vcl::MessageDlg(texto, vcl::DlgType::Warning, vcl::DlgButtons::OK);
+      }
+      return false;
+    }
+    return true;
   }
   return gravacao.ConfirmaPedido();
 }

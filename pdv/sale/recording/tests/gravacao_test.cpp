@@ -798,3 +798,32 @@ TEST_F(Gravacao, ReceivedTodayCountsSettledDebitsOfTheOrder) {
 
 }  // namespace
 }  // namespace gravacao_test
+
+namespace gravacao_test {
+namespace {
+
+// The invoice came out but the second step cannot be written: the sale stays
+// open and the operator and the event log are told which invoice it was.
+class ImpressaoQuePerdeOPedido : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+    t.TbVenPdv->Refresh();
+    if (t.TbVenPdv->Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido}))) t.TbVenPdv->Delete();
+    w.Venda.Documento = 77;
+    return true;
+  }
+};
+
+TEST_F(Gravacao, APrintedInvoiceWhoseSaleCannotBeRecordedIsNamed) {
+  ImpressaoQuePerdeOPedido impressao;
+  SempreSim dlg;
+  EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  ASSERT_FALSE(dlg.textos.empty());
+  const std::string texto =
+      "A nota fiscal 77 do pedido " + std::to_string(w.Venda.Pedido) + " foi impressa, mas a venda não foi gravada.";
+  EXPECT_EQ(dlg.textos.back(), texto);
+  EXPECT_NE(inst->leProg("Temp/VOZ-eventos.log").find(texto), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gravacao_test
