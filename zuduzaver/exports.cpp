@@ -46,6 +46,7 @@
 #include "zuduzaver/UniCfLocais.h"
 #include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
@@ -132,7 +133,7 @@ ZZ_EXPORT(fListagem_Ctd, zz::MostraForm(zz::ForCFCtd), ZZ_STD)
 
 // Standard argument list, listing not built yet.
 ZZ_EXPORT(fListagem_QuebTec, zz::MostraForm(zz::ForCfQuebTec), ZZ_STD)
-ZZ_EXPORT(fListagem_Dum, ZZ_NA("Listagem da tabela de descontos de umidade"), ZZ_STD)
+ZZ_EXPORT(fListagem_Dum, zz::MostraForm(zz::ForCfDum), ZZ_STD)
 ZZ_EXPORT(fListagem_Locais, zz::MostraForm(zz::ForCfLocais), ZZ_STD)
 ZZ_EXPORT(fListagem_Proc, zz::MostraForm(zz::ForCfProc), ZZ_STD)
 ZZ_EXPORT(fListagem_SitTrib, zz::MostraForm(zz::ForCFSit), ZZ_STD)

@@ -264,11 +264,11 @@ bool TListingForm::AbreConsulta() {
   if (UsaAmpulheta()) vcl::pushHourglass();
   if (Variante() == TOpenVariant::C) {
     AbreConsultas();
-    return true;
+    return ConsultasProntas();
   }
   try {
     AbreConsultas();
-    return true;
+    return ConsultasProntas();
   } catch (const std::exception& e) {
     Query.Close();
     const std::string form = objectName().toStdString();

@@ -199,6 +199,9 @@ class TListingForm : public QWidget {
   virtual bool Executa() const { return true; }
   // Opens the run's queries (the frame's Query first).
   virtual void AbreConsultas() { Query.Open(); }
+  // False after AbreConsultas: a further query failed and was dealt with;
+  // the run stops there.
+  virtual bool ConsultasProntas() const { return true; }
   // After the failed open's ProcGravaErroSQL(Query): other queries to log.
   virtual void GravaErrosExtras() {}
   // The company name (initial capitals) into the header labels.

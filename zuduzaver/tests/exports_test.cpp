@@ -19,7 +19,13 @@ void fListagem_Emp(ZZ_STANDARD_ARGS);
 void fListagem_Opr(ZZ_STANDARD_ARGS);
 void fListagem_Niv(ZZ_STANDARD_ARGS);
 void fListagem_Ctd(ZZ_STANDARD_ARGS);
-void fListagem_Dum(ZZ_STANDARD_ARGS);
+void fListagem_Demo(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TSession* const*, const std::string&, const std::string&, zz::TProcAntesConsulta,
+                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
+                    int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                    zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Beneficios(bde::TDataSet* const* EmpresaAtual, bde::TSession* const* SessaoAtual,
                           const std::string& CodigoModulo, zz::TDataSource* FonteBeneficios,
                           zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,
@@ -180,11 +186,12 @@ TEST(ExportsNotBuilt, SaysTheListingIsNotAvailableAndChangesOnlyItsOwnSlots) {
   {
     // A listing still to come says so, and opens nothing.
     vcl::testing::ScriptedDialogs dlg;
-    dlg.expect("A \"Listagem da tabela de descontos de umidade\" ainda não está disponível nesta versão.",
-               vcl::ModalResult::OK);
-    Sentinelas<5> s;
-    s.Chama(fListagem_Dum);
+    dlg.expect("A \"Listagem de Demonstrativos\" ainda não está disponível nesta versão.", vcl::ModalResult::OK);
+    fListagem_Demo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, "", "", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                   nullptr, nullptr);
     dlg.verify();
+    zz::Pool() = zz::TPool{};
   }
   // A ten-argument export leaves the other slots as an earlier export left them.
   Sentinelas<4> s;

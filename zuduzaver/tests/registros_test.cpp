@@ -49,6 +49,7 @@
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UniCfSer.h"
 #include "zuduzaver/unicfdep.h"
+#include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
@@ -71,6 +72,7 @@ void fListagem_Cae(ZZ_STANDARD_ARGS);
 void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
+void fListagem_Dum(ZZ_STANDARD_ARGS);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
 void fListagem_Simples(ZZ_STANDARD_ARGS);
@@ -909,6 +911,115 @@ namespace {
 
 // Selic: a line a year, a column a month; the typed month finds its month
 // stored with or without the leading zero.
+// Humidity discount tables: one page a table with its rows by humidity; an
+// empty header table, a missing header or row table each stop the run.
+TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
+  inst.Cria("001", {"TbDumC", "TbIte"});
+  inst.InsereVarias("TbDumC", {{{"cod_dum", "2"}, {"des_dum", "Milho"}},
+                               {{"cod_dum", "1"}, {"des_dum", "Soja úmida"}, {"ite_dum", "001.0001.0001"}}},
+                    "001");
+  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "F1"}, {"nom_ite", "Feijão carioca especial"}}},
+                    "001");
+  const std::string central = inst.host.nomeBanco;
+  struct Caso {
+    const char* nome;
+    bool cabecalhos, detalhes;  // which tables exist
+    std::vector<std::string> guarda;
+  } casos[] = {
+      {"sem detalhes", true, false,
+       {"TrataErro Erro na consulta da tabela de detalhes de descontos de umidade.", "GravaErroSQL QDumD ForCfDum"}},
+      {"completo", true, true, {}},
+      {"sem cabeçalhos", false, true,
+       {"TrataErro Erro na consulta da tabela de cabeçalho de descontos de umidade.", "GravaErroSQL QDum ForCfDum"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.detalhes && !QFile::exists(QString::fromStdString(central + "/TbDumD.db"))) {
+      inst.Cria("001", {"TbDumD"});
+      inst.InsereVarias("TbDumD", {{{"cod_dum", "1"}, {"per_dum", "15,25"}, {"des_dum", "1,75"}},
+                                   {{"cod_dum", "1"}, {"per_dum", "13"}, {"des_dum", "0"}},
+                                   {{"cod_dum", "2"}, {"per_dum", "12"}, {"des_dum", "0,1"}},
+                                   {{"cod_dum", "1"}, {"per_dum", "14,5"}, {"des_dum", "0,5"}}},
+                        "001");
+    }
+    if (!c.cabecalhos) QFile::remove(QString::fromStdString(central + "/TbDumC.db"));
+    host::ChamaExportPadrao(fListagem_Dum, inst.host);
+    zz::TForCfDum* f = zz::ForCfDum;
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle().toStdString(), "Listagem da tabela de descontos de umidade");
+    EXPECT_EQ(f->Bt2->objectName().toStdString(), "BtCfDep2");
+    zz::Pool().ProcTrataErro = TrataErro;
+    zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+    g_guarda.clear();
+    const int antes = host::counters().antesConsulta;
+    vcl::testing::ScriptedDialogs semDialogos;
+    f->BtClick(1);
+    EXPECT_EQ(g_guarda, c.guarda);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    if (!c.guarda.empty()) {
+      EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+      EXPECT_EQ(host::counters().antesConsulta, antes);  // only after both queries
+      zz::LiberaForms();
+      continue;
+    }
+    ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    const reports::Document& doc = f->LastDocument();
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_TRUE(EmOrdem(doc.texts(0), {"Listagem da tabela de descontos de umidade", "Código:", "1", "Descrição:",
+                                       "Soja úmida", "Produto:", "Feijão carioc", "Umidade", "Desconto", "13,000",
+                                       "0,000", "14,500", "0,500", "15,250", "1,750"}));
+    EXPECT_FALSE(EmOrdem(doc.texts(0), {"12,000"}));
+    EXPECT_FALSE(EmOrdem(doc.texts(0), {"Feijão carioca"}));
+    EXPECT_TRUE(EmOrdem(doc.texts(1), {"Código:", "2", "Milho", "12,000", "0,100"}));
+    EXPECT_FALSE(EmOrdem(doc.texts(1), {"13,000"}));
+    EXPECT_FALSE(EmOrdem(doc.allTexts(), {"Total:"}));
+
+    // The queries stay open with the form; an emptied header table says so.
+    zz::LiberaForms();
+    QFile::remove(QString::fromStdString(central + "/TbDumC.db"));
+    inst.Cria("001", {"TbDumC"});
+    host::ChamaExportPadrao(fListagem_Dum, inst.host);
+    ASSERT_TRUE(zz::ForCfDum);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(kSemDados, vcl::ModalResult::OK);
+    zz::ForCfDum->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(zz::ForCfDum->CurrentPage(), "Pg_Config");
+    EXPECT_FALSE(zz::ForCfDum->Query.Active());
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    zz::LiberaForms();
+  }
+}
+
+// The rows of the table the report stands on, sorted by humidity; the rest
+// wait in the spare list. Past the last table, the last one.
+TEST(HumidityDiscountRows, TheCurrentTablesRowsByHumidityTheRestSpare) {
+  zz::TForCfDum f;
+  f.Cabecalhos = {{5, "A", ""}, {7, "B", ""}};
+  f.QtdCabecalhos = 2;
+  f.Sobras = {{7, 14, 0.5}, {5, 20, 2}, {7, 12, 0}, {5, 11, 1}, {7, 13, 0.2}};
+  struct Caso {
+    int posicao;
+    std::vector<double> umidades;
+    size_t sobras;
+  } casos[] = {{0, {11, 20}, 3}, {1, {12, 13, 14}, 2}, {2, {12, 13, 14}, 2}, {0, {11, 20}, 3}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.posicao);
+    f.PipeDumC.posicao = c.posicao;
+    f.SelecionaDetalhes();
+    std::vector<double> u;
+    for (const zz::TDetalhe& d : f.Detalhes) u.push_back(d.umidade);
+    EXPECT_EQ(u, c.umidades);
+    EXPECT_EQ(f.Sobras.size(), c.sobras);
+    EXPECT_EQ(f.QtdDetalhes, int(c.umidades.size()));
+  }
+  f.PipeDumD.open();
+  EXPECT_EQ(f.ValorCampoDetalhe("per_dum").asFloat(), 11);
+  EXPECT_TRUE(f.ValorCampoDetalhe("OUTRO").isNull());
+  zz::TForCfDum::OrdenaLista(f.Detalhes, 0, 1, 1);
+  EXPECT_EQ(f.Detalhes[0].umidade, 20);
+}
+
 TEST_F(RegistrosTest, SelicOneLineAYearWithTheMonthsFoundAsTyped) {
   inst.Cria("", {"TbSelic"});
   inst.InsereVarias("TbSelic", {{{"ano_slc", "2004"}, {"mes_slc", "01"}, {"per_slc", "1,5"}},
