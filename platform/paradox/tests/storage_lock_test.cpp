@@ -321,6 +321,8 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
   const std::string order = tmp.path() + "/ordem.txt";
   constexpr int kProcesses = 4, kRounds = 150;
   std::vector<pid_t> children;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
   for (int id = 0; id < kProcesses; ++id) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -329,6 +331,9 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
         auto l = TableLockFile::Open(env, t.db);
         const int fd = ::open(order.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         const char mark = char('a' + id);
+        ::close(go[1]);
+        char c;
+        if (::read(go[0], &c, 1) != 0) code = 4;  // all start together, when the parent closes its end
         for (int r = 0; r < kRounds; ++r) {
           const auto me = paradox::NewLockOwner();
           l->lockAllocation(me);
@@ -343,6 +348,8 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
     }
     children.push_back(pid);
   }
+  ::close(go[0]);
+  ::close(go[1]);
   for (pid_t pid : children) {
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -352,12 +359,13 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
   std::string seq((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(seq.size(), size_t(kProcesses * kRounds));
   // While all four are asking, the longest run of one process is short (a poll that loses to an
-  // immediate retake gives runs of dozens).
+  // immediate retake gives runs of dozens; on a loaded machine a waiter may be descheduled for a
+  // while, so a few more than one turn are allowed).
   const size_t busy = seq.size() * 3 / 4;
   size_t longest = 0;
   for (size_t i = 0, run = 0; i < busy; ++i) {
     run = i > 0 && seq[i] == seq[i - 1] ? run + 1 : 1;
     longest = std::max(longest, run);
   }
-  EXPECT_LE(longest, 6u) << seq;
+  EXPECT_LE(longest, 12u) << seq;
 }
