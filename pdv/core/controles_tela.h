@@ -55,6 +55,8 @@ class TFundoTela : public QObject {
   void Imagem(const QImage& imagem, int posicao);
 
   Tipo Atual() const { return tipo_; }
+  // The solid colour, or the gradient's start colour.
+  const QColor& Cor() const { return cor1_; }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;

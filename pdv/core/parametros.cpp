@@ -48,7 +48,7 @@ std::string Figura(const std::string& valor) {
 
 }  // namespace
 
-void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& w) {
+void LeAjustesGerais(const ini::TIniFile& ini) {
   auto& p = ParamGerais;
   p.LOCAL = Pasta(ini.ReadString("BD", "LOCAL", ""));
   p.path_pdv = Pasta(ini.ReadString(kFunc, "path_pdv", ""));
@@ -76,7 +76,10 @@ void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& w) {
   p.texto_final = rtl::LowerCase(ini.ReadString("impressao", "texto_final", ""));
   p.imprimir_texto = Curto(ini.ReadString("impressao", "imprimir_texto", "nao"), 3);
   p.imprimir_pedido = Curto(ini.ReadString("impressao", "imprimir_pedido", "sim"), 3);
+}
 
+void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& w) {
+  LeAjustesGerais(ini);
   w.Modo = TextoParaModo(Curto(ini.ReadString(kFunc, "modo", "consulta"), 10));
   w.DataPdv = rtl::StrToDateDef(rtl::Copy(ini.ReadString("gerais", "data_pdv", ""), 1, 10),
                                 rtl::kNoDate);
@@ -118,6 +121,14 @@ bool LePdvIni(TWinPdv& winPdv) {
   LeParametrosLocais(ini);
   AplicaAparencia(winPdv.Modo);
   AjustaTelaModo();
+  return true;
+}
+
+bool RelePdvIni() {
+  if (!rtl::FileExists(ArquivoVozIni())) return false;
+  ini::TIniFile ini(ArquivoVozIni());
+  LeAjustesGerais(ini);
+  LeParametrosLocais(ini);
   return true;
 }
 

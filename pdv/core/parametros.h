@@ -71,6 +71,11 @@ extern bool Termica;
 bool LePdvIni(TWinPdv& winPdv);
 void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& winPdv);
 void LeParametrosLocais(const ini::TIniFile& ini);
+// The working settings alone, without the session values VOZ.INI also holds.
+void LeAjustesGerais(const ini::TIniFile& ini);
+// ParamGerais and ParamLocais read again after a save of the general settings;
+// the session in memory stays as it is. False when there is no VOZ.INI.
+bool RelePdvIni();
 // Writes one group (0 all, 6 mode, 7 printer, 8 general, 11 screen close,
 // 12 sale condition loaded, 13 reset after a sale). Never creates the file.
 void GravaPdvIni(int grupo, const TWinPdv& winPdv);

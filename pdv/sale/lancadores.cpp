@@ -1,6 +1,5 @@
 // The dialogs the sale screen's keys open. Each runs with its dialog code set
-// and gives the keyboard back to the screen when it ends. Dialogs not built
-// yet say so and end as cancelled.
+// and gives the keyboard back to the screen when it ends.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -9,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "pdv/core/UniF6.h"
+#include "pdv/core/UniF8a.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/tela_venda.h"
@@ -24,29 +25,15 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/localiza.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
+#include "platform/bde/table.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
-
-namespace {
-
-// Runs a dialog that does not exist yet under its code: the message, then the
-// code a cancelled dialog leaves.
-int DialogoAusente(core::TWinPdv& w, int codigo) {
-  w.CodigoDialogo = codigo;
-  vcl::MessageDlg(kNaoDisponivel, vcl::DlgType::Information, vcl::DlgButtons::OK);
-  w.CodigoDialogo = -1;
-  const int deixado = w.CodigoDialogo;
-  w.CodigoDialogo = 0;
-  vcl::ProcessMessages();
-  return deixado;
-}
-
-}  // namespace
 
 // TForAutoriza for a purpose, under dialog code 8: its modal result.
 vcl::ModalResult TForPri::Autoriza(int finalidade) {
@@ -101,9 +88,67 @@ void TForPri::AbreAjustesImpressora() {
   vcl::ProcessMessages();
   repaint();
 }
+namespace {
+
+// The registry of a header default: its table and its code and name fields.
+struct Registro {
+  bde::TTable* tabela;
+  const char* codigo;
+  const char* nome;
+};
+
+Registro RegistroPadrao(const std::string& qual) {
+  const TabelasVenda& tb = Tabelas();
+  if (qual == "cliente") return {tb.TbCli, "COD_CLI", "NOM_CLI"};
+  if (qual == "condicao") return {tb.TbCond, "COD_CON", "NOM_CON"};
+  return {tb.TbVen, "COD_VEN", "NOM_VEN"};
+}
+
+}  // namespace
+
 void TForPri::AbreAjustesGerais() {
   if (Autoriza(0) != vcl::ModalResult::Yes) return;
-  DialogoAusente(W(), 8);
+  core::TWinPdv& w = W();
+  w.CodigoDialogo = 8;
+  {
+    core::AmbienteAjustes amb;
+    amb.NomePorCodigo = [](const std::string& qual, int codigo, std::string& nome) {
+      const Registro r = RegistroPadrao(qual);
+      if (!r.tabela || !r.tabela->Locate(r.codigo, bde::Variant(int64_t{codigo}))) return false;
+      nome = r.tabela->FieldByName(r.nome)->AsString();
+      return true;
+    };
+    amb.CodigoPorNome = [](const std::string& qual, const std::string& nome, int& codigo) {
+      const Registro r = RegistroPadrao(qual);
+      if (!r.tabela || !r.tabela->Locate(r.nome, bde::Variant(nome))) return false;
+      codigo = static_cast<int>(r.tabela->FieldByName(r.codigo)->AsInteger());
+      return true;
+    };
+    amb.Localiza = [](const std::string& qual, const std::string& texto, bool selecao, std::string& nome) {
+      const bool achou = qual == "cliente"    ? LocalizaCliente(texto, selecao)
+                         : qual == "condicao" ? LocalizaCondicao(texto, selecao)
+                                              : LocalizaVendedor(texto, selecao);
+      const Registro r = RegistroPadrao(qual);
+      if (!achou || !r.tabela) return false;
+      nome = r.tabela->FieldByName(r.nome)->AsString();
+      return true;
+    };
+    amb.AplicaPadroesVenda = [this] {
+      for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
+        e->setEnabled(true);
+        e->clear();
+      }
+      CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
+      CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
+      for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
+      AplicaPadroesCabecalho();
+    };
+    amb.Repinta = [this] { repaint(); };
+    core::TForF8a f(w, amb, this);
+    core::ExecutaModal(f);
+  }
+  w.CodigoDialogo = 0;
+  vcl::ProcessMessages();
   repaint();
 }
 

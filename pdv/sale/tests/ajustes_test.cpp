@@ -1,0 +1,232 @@
+// The general settings dialog, opened from the sale screen with F8 and the
+// operator's password.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+#include "pdv/core/UniF8a.h"
+#include "pdv/core/controles_tela.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tela_venda.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniAutoriza.h"
+#include "pdv/sale/tests/venda_fixture.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+class Ajustes : public venda_test::Venda {
+ protected:
+  void SetUp() override {
+    Venda::SetUp();
+    CriaOperadores();
+    Prepara("modo=venda\r\n");
+    SessaoDaEmpresa();
+    w().Venda.Aberta = 0;
+  }
+  void TearDown() override {
+    core::ExecutaModal = [](QDialog& d) { d.exec(); };
+    Venda::TearDown();
+  }
+  // F8 on the screen: the password typed in the authorisation, then `passos`
+  // on the settings dialog. False when the settings dialog did not open.
+  bool F8(const std::function<void(core::TForF8a&)>& passos, const char* senha = "123") {
+    bool aberto = false;
+    core::ExecutaModal = [&](QDialog& d) {
+      if (auto* a = dynamic_cast<venda::TForAutoriza*>(&d)) {
+        a->show();
+        QTest::keyClicks(a->Ed_Senha, senha);
+        ScriptedDialogs dlg;
+        if (std::string(senha) != "123") dlg.expect("Operador não encontrado!", ModalResult::OK);
+        a->btOk->click();
+        a->hide();
+      } else if (auto* f = dynamic_cast<core::TForF8a*>(&d)) {
+        EXPECT_EQ(w().CodigoDialogo, 8);
+        aberto = true;
+        f->show();
+        passos(*f);
+        f->hide();
+      } else {
+        ADD_FAILURE() << d.objectName().toStdString();
+      }
+    };
+    form->TrataTeclaFuncao(Qt::Key_F8, false);
+    EXPECT_EQ(w().CodigoDialogo, 0);
+    return aberto;
+  }
+  std::string Ini() { return inst->leProg("VOZ.INI"); }
+  static void Escolhe(QComboBox* cb, const char* texto) { cb->setCurrentIndex(cb->findText(texto)); }
+};
+
+TEST_F(Ajustes, F8WithThePasswordAppliesTheSettingsToTheFileAndTheScreen) {
+  EXPECT_FALSE(F8([](core::TForF8a&) {}, "321"));
+  w().NumeroCaixa = 42;
+  w().Ecf.NumeroSerie = "BE0123";
+  w().Modo = 3;
+  const std::string antes = Ini();
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    EXPECT_EQ(f.windowTitle().toStdString(), "Ajustes Gerais");
+    EXPECT_FALSE(f.LMDBTF8Aplicar->isEnabled());
+    EXPECT_EQ(f.Page_Ajuste->currentIndex(), 0);
+    EXPECT_EQ(Ini(), antes);
+    QTest::keyClicks(f.Propaganda, "Oferta do dia");
+    EXPECT_TRUE(f.LMDBTF8Aplicar->isEnabled());
+    f.Cor_Solida_Fundo->click();
+    Escolhe(f.Cor_Solida, "red");
+    EXPECT_EQ(f.FundoSolido->Atual(), core::TFundoTela::Tipo::Solido);
+    EXPECT_EQ(f.FundoSolido->Cor(), QColor(255, 0, 0));
+    f.LMDBTF8Aplicar->click();
+    EXPECT_FALSE(f.LMDBTF8Aplicar->isEnabled());
+    f.LMDBTF8OK->click();
+    EXPECT_FALSE(f.isVisible());
+  }));
+  const std::string ini = Ini();
+  for (const char* linha : {"propaganda=Oferta do dia", "cor_solido=red", "tipo_fundo=solido", "pega_cliente=",
+                            "cliente_padrao=", "[degrade]", "estilo_solido=solido"})
+    EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
+  core::TTelaVenda* tela = core::TelaVenda();
+  ASSERT_NE(tela, nullptr);
+  EXPECT_TRUE(tela->Propaganda->Linhas().contains("Oferta do dia"));
+  EXPECT_EQ(tela->Fundo->Atual(), core::TFundoTela::Tipo::Solido);
+  EXPECT_EQ(tela->Fundo->Cor(), QColor(255, 0, 0));
+  // The session in memory is not read back from the file.
+  EXPECT_EQ(w().NumeroCaixa, 42);
+  EXPECT_EQ(w().Ecf.NumeroSerie, "BE0123");
+  EXPECT_EQ(w().Modo, 3);
+  // The dialog shows what was saved the next time.
+  EXPECT_TRUE(F8([](core::TForF8a& f) {
+    EXPECT_EQ(f.Propaganda->text().toStdString(), "Oferta do dia");
+    EXPECT_EQ(f.Cor_Solida->currentText().toStdString(), "red");
+    EXPECT_TRUE(f.Cor_Solida_Fundo->isChecked());
+    f.LMDBTF8Cancelar->click();
+  }));
+}
+
+TEST_F(Ajustes, CancelAfterChangesLeavesTheFileAndTheSettingsAlone) {
+  const std::string antes = Ini();
+  const std::string propaganda = core::ParamLocais.propaganda;
+  const int cliente = core::ParamGerais.cliente_padrao;
+  for (bool esc : {false, true}) {
+    EXPECT_TRUE(F8([&](core::TForF8a& f) {
+      QTest::keyClicks(f.Propaganda, "Nada disso");
+      Escolhe(f.Cor_Letra, "yellow");
+      f.Degrade_Fundo->click();
+      f.CheckBox9->setChecked(true);
+      f.Ed_Cliente->setText("LOJA PAULISTA");
+      if (esc)
+        QTest::keyClick(f.Propaganda, Qt::Key_Escape);
+      else
+        f.LMDBTF8Cancelar->click();
+      EXPECT_FALSE(f.isVisible());
+    }));
+    EXPECT_EQ(Ini(), antes);
+    EXPECT_EQ(core::ParamLocais.propaganda, propaganda);
+    EXPECT_EQ(core::ParamGerais.cliente_padrao, cliente);
+    EXPECT_NE(core::ParamGerais.Campos_Valor, "sim");
+  }
+}
+
+TEST_F(Ajustes, DefaultsNeedAnExactNameAndAnEmptiedFieldKeepsTheStoredOne) {
+  struct Caso {
+    const char* cliente;
+    int padrao;
+    int venda;
+  };
+  for (const Caso& c : {Caso{"LOJA", 1, 0}, Caso{"NINGUEM", 1, 0}, Caso{"LOJA PAULISTA", 2, 2}}) {
+    SCOPED_TRACE(c.cliente);
+    core::ParamGerais.cliente_padrao = 1;
+    core::ParamGerais.cnpj_instituicaopagamento = "12345678000190";
+    core::ParamGerais.codigoautorizacao = "777";
+    EXPECT_TRUE(F8([&](core::TForF8a& f) {
+      EXPECT_EQ(f.Ed_Cliente->text().toStdString(), "CONSUMIDOR");
+      EXPECT_EQ(f.Ed_CNPJInstPag->Text(), "12345678000190");
+      f.CheckBox8->setChecked(true);
+      f.Ed_Cliente->setText(c.cliente);
+      f.Ed_CNPJInstPag->clear();
+      f.Ed_CodAutInstPag->setText("  ");
+      f.GravaAjustes();
+      EXPECT_EQ(w().Venda.Cliente, c.venda);
+      EXPECT_EQ(core::ParamGerais.cliente_padrao, c.padrao);
+      EXPECT_EQ(core::ParamGerais.cnpj_instituicaopagamento, "12345678000190");
+      EXPECT_EQ(core::ParamGerais.codigoautorizacao, "777");
+      f.Ed_CodAutInstPag->setText("ab-12 3");
+      f.LMDBTF8OK->click();
+    }));
+    EXPECT_EQ(core::ParamGerais.cliente_padrao, c.padrao);
+    EXPECT_EQ(core::ParamGerais.codigoautorizacao, "123");
+    EXPECT_NE(Ini().find("cliente_padrao=" + std::to_string(c.padrao)), std::string::npos);
+    // The screen's header takes the default at once.
+    EXPECT_EQ(form->Ed_Cli->text().toStdString(), c.padrao == 2 ? "LOJA PAULISTA" : "CONSUMIDOR");
+  }
+}
+
+TEST_F(Ajustes, BitmapsAreTakenInAnyLetterCase) {
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  struct Caso {
+    const char* nome;
+    bool aceito;
+  };
+  for (const Caso& c : {Caso{"logo.bmp", true}, Caso{"LOGO2.BMP", true}, Caso{"Logo3.Bmp", true},
+                        Caso{"logo4.png", false}, Caso{"bmp", false}}) {
+    SCOPED_TRACE(c.nome);
+    const std::string caminho = inst->prog() + c.nome;
+    ASSERT_TRUE(img.save(QString::fromStdString(caminho), "BMP"));
+    EXPECT_EQ(core::NomeBitmap(c.nome), c.aceito);
+    EXPECT_TRUE(F8([&](core::TForF8a& f) {
+      f.LMDFileOpenEdit1->setText(QString::fromStdString(caminho));
+      EXPECT_EQ(!f.LMDImage1->pixmap().isNull(), c.aceito);
+      f.Imagem_Fundo->click();
+      EXPECT_EQ(f.Page_Fundo->currentIndex(), 2);
+      f.Arquivo_Imagem->setText(QString::fromStdString(caminho));
+      EXPECT_EQ(f.FundoImagem->Atual() == core::TFundoTela::Tipo::Imagem, c.aceito);
+      f.LMDBTF8OK->click();
+    }));
+    if (c.aceito) EXPECT_EQ(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
+  }
+}
+
+TEST_F(Ajustes, KeysChainPagesAndBackgroundTabs) {
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(QApplication::focusWidget(), f.Cor_Letra);
+    QTest::keyClick(f.Cor_Letra, Qt::Key_PageUp);
+    EXPECT_EQ(f.Page_Ajuste->currentIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), f.btNovaRoredez);
+    QTest::keyClick(f.btNovaRoredez, Qt::Key_PageDown);
+    EXPECT_EQ(f.Page_Ajuste->currentIndex(), 0);
+    f.Cor_Solida_Fundo->click();
+    QTest::keyClick(f.Cor_Solida_Fundo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.Cor_Solida);
+    QTest::keyClick(f.Cor_Solida, Qt::Key_Left);
+    EXPECT_EQ(f.Page_Fundo->currentIndex(), 2);
+    EXPECT_TRUE(f.Imagem_Fundo->isChecked());
+    QTest::keyClick(f.ComboBox2, Qt::Key_Right);
+    EXPECT_EQ(f.Page_Fundo->currentIndex(), 0);
+    EXPECT_TRUE(f.Cor_Solida_Fundo->isChecked());
+    f.Nenhum_Fundo->click();
+    EXPECT_FALSE(f.Page_Fundo->isEnabled());
+    QTest::keyClick(f.Nenhum_Fundo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.LMDBTF8OK);
+    QTest::keyClick(f.LMDBTF8OK, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+  }));
+  EXPECT_NE(Ini().find("tipo_fundo=nenhum"), std::string::npos);
+}
+
+}  // namespace
