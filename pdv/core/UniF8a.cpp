@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,10 @@ QImage Bitmap(const std::string& nome) {
 }
 
 const char* SimNao(const QCheckBox* c) { return c->isChecked() ? "sim" : "nao"; }
+
+// Entering the condition's field looks its text up, but not the first time in
+// the program's run nor the first time after a default was found by Enter.
+bool condicaoSemBusca = true;
 
 }  // namespace
 
@@ -280,9 +285,14 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TForF8a::PintaImagem);
   connect(Arquivo_Imagem, &QLineEdit::textChanged, this, &TForF8a::PintaImagem);
   connect(LMDFileOpenEdit1, &QLineEdit::textChanged, this, &TForF8a::CarregaLogo);
-  connect(Page_Ajuste, &QTabWidget::currentChanged, this, [this](int) {
-    if (!carregando_) Cor_LetraClick();
+  connect(Page_Ajuste, &QTabWidget::currentChanged, this, [this](int i) {
+    const bool deixouPadrao = pagina_ == 2 && i != 2;
+    pagina_ = i;
+    if (carregando_) return;
+    Cor_LetraClick();
+    if (deixouPadrao) SaiPadrao();
   });
+  Ed_Condicao->installEventFilter(this);
 
   teclas_ = new vcl::KeyRouter(this);
   teclas_->Cancela([this] { LMDBTF8CancelarClick(); });
@@ -347,10 +357,11 @@ void TForF8a::showEvent(QShowEvent* e) {
 
 void TForF8a::FormActivate() {
   CarregaAjustes();
-  LMDBTF8Aplicar->setEnabled(false);
   carregando_ = true;
   Page_Ajuste->setCurrentIndex(0);
+  pagina_ = 0;
   carregando_ = false;
+  LMDBTF8Aplicar->setEnabled(false);
   Cor_Letra->setFocus();
 }
 
@@ -415,6 +426,36 @@ void TForF8a::TrocaFundo(int passo) {
   MarcaFundo(rb);
 }
 
+bool TForF8a::eventFilter(QObject* obj, QEvent* ev) {
+  if (obj == Ed_Condicao && ev->type() == QEvent::FocusIn && isVisible()) EntraCondicao();
+  return QDialog::eventFilter(obj, ev);
+}
+
+void TForF8a::EntraCondicao() {
+  if (condicaoSemBusca) {
+    condicaoSemBusca = false;
+    return;
+  }
+  std::string nome;
+  const std::string texto = S(Ed_Condicao->text());
+  if (!texto.empty() && ambiente_.Localiza) ambiente_.Localiza("condicao", texto, false, nome);
+}
+
+void TForF8a::SaiPadrao() {
+  std::string nome;
+  const auto falha = [&](QLineEdit* e, const char* qual) {
+    const std::string texto = S(e->text());
+    return !texto.empty() && ambiente_.Localiza && !ambiente_.Localiza(qual, texto, false, nome);
+  };
+  if (falha(Ed_Vendedor, "vendedor") && falha(Ed_Condicao, "condicao")) {
+    carregando_ = true;
+    Page_Ajuste->setCurrentWidget(PagePadrao);
+    carregando_ = false;
+    Ed_Vendedor->setFocus();
+    Ed_Vendedor->selectAll();
+  }
+}
+
 bool TForF8a::EnterPadrao(QLineEdit* e, const std::string& qual, QWidget* seguinte) {
   const std::string texto = S(e->text());
   std::string nome;
@@ -426,6 +467,7 @@ bool TForF8a::EnterPadrao(QLineEdit* e, const std::string& qual, QWidget* seguin
     return true;
   }
   if (ambiente_.Localiza && ambiente_.Localiza(qual, texto, true, nome)) {
+    condicaoSemBusca = true;
     e->setText(Q(nome));
     if (seguinte)
       seguinte->setFocus();

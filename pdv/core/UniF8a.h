@@ -83,8 +83,11 @@ class TForF8a : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
+  void SaiPadrao();
+  void EntraCondicao();
   void PintaSolido();
   void PintaDegrade();
   void PintaImagem();
@@ -98,6 +101,7 @@ class TForF8a : public QDialog {
   AmbienteAjustes ambiente_;
   vcl::KeyRouter* teclas_;
   bool carregando_ = false;
+  int pagina_ = 0;
 };
 
 }  // namespace core

@@ -229,4 +229,44 @@ TEST_F(Ajustes, KeysChainPagesAndBackgroundTabs) {
   EXPECT_NE(Ini().find("tipo_fundo=nenhum"), std::string::npos);
 }
 
+// Leaving the defaults' page checks the seller, then the condition; the
+// condition's field looks its text up on entry after the first time.
+TEST_F(Ajustes, TheDefaultsPageChecksWhatWasTyped) {
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    QApplication::setActiveWindow(&f);
+    f.CheckBox3->setChecked(true);
+    f.CheckBox4->setChecked(true);
+    f.Page_Ajuste->setCurrentWidget(f.PagePadrao);
+    f.Ed_Vendedor->setText("NINGUEM");
+    f.Ed_Condicao->setText("NENHUMA");
+    {
+      ScriptedDialogs dlg;
+      dlg.expect("Vendedor não localizado", ModalResult::OK);
+      dlg.expect("Condição não localizada", ModalResult::OK);
+      f.Page_Ajuste->setCurrentIndex(0);
+    }
+    EXPECT_EQ(f.Page_Ajuste->currentWidget(), f.PagePadrao);
+    EXPECT_EQ(QApplication::focusWidget(), f.Ed_Vendedor);
+    EXPECT_EQ(f.Ed_Vendedor->selectedText(), "NINGUEM");
+    // A seller found lets the page go; Enter there shows the row's name.
+    f.Ed_Vendedor->setText("5");
+    {
+      ScriptedDialogs dlg;
+      QTest::keyClick(f.Ed_Vendedor, Qt::Key_Return);
+      EXPECT_EQ(f.Ed_Vendedor->text().toStdString(), "JOAO SILVA");
+      // The first entry after a found default looks nothing up; the next does.
+      f.Ed_Condicao->setFocus();
+      f.Ed_Vendedor->setFocus();
+      dlg.expect("Condição não localizada", ModalResult::OK);
+      f.Ed_Condicao->setFocus();
+    }
+    {
+      ScriptedDialogs dlg;
+      f.Page_Ajuste->setCurrentIndex(1);
+    }
+    EXPECT_EQ(f.Page_Ajuste->currentIndex(), 1);
+    f.LMDBTF8Cancelar->click();
+  }));
+}
+
 }  // namespace
