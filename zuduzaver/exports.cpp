@@ -47,6 +47,7 @@
 #include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfQuebTec.h"
 #include "zuduzaver/unicfdum.h"
+#include "zuduzaver/UniCfProt.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
@@ -210,7 +211,7 @@ ZZ_EXPORT(fListagem_Produtos, zz::MostraForm(zz::ForCfIteLF), EmpresaAtual, TabP
           CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcRoredez, NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Protocolos, ZZ_NA("Listagem de Protocolos"), EmpresaAtual, TabClientes, TabSituacoes,
+ZZ_EXPORT(fListagem_Protocolos, zz::MostraForm(zz::ForCfProt), EmpresaAtual, TabClientes, TabSituacoes,
           SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
           NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,

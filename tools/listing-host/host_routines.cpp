@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QDate>
+#include <QListWidget>
 #include <QString>
 
 #include <algorithm>
@@ -91,6 +92,35 @@ void ProcAbreTabelasForm(const std::string&, zz::TabelaList& list) {
 }
 
 void ProcFechaTabelasForm(const std::string&) {}
+
+namespace {
+std::vector<std::string>& SituacoesClientes() {
+  static std::vector<std::string> nomes;
+  return nomes;
+}
+}  // namespace
+
+void LeSituacoesClientes(bde::TDataSet& situacoes) {
+  std::vector<std::string>& nomes = SituacoesClientes();
+  nomes.clear();
+  if (!situacoes.Active()) return;
+  for (situacoes.First(); !situacoes.Eof(); situacoes.Next())
+    if (situacoes.FieldByName("tip_situa")->AsString() == "C")
+      nomes.push_back(situacoes.FieldByName("nom_situa")->AsString());
+}
+
+void ProcPreencheSituacoes(void*, QListWidget* list, void*, int) {
+  if (!list) return;
+  QStringList marcados;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) marcados << list->item(i)->text();
+  list->clear();
+  for (const std::string& n : SituacoesClientes()) {
+    auto* it = new QListWidgetItem(QString::fromStdString(n), list);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(marcados.contains(it->text()) ? Qt::Checked : Qt::Unchecked);
+  }
+}
 
 void ProcLiberaListaTabelas(zz::TabelaList& list) {
   for (zz::TTabela* t : list) delete t;
@@ -417,6 +447,18 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                    zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&org, &emp, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
                               ProcPrimeiraLetraMaiuscula, ProcRoredez, s.diretorioBase, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Protocolos") {
+    bde::TDataSet* cli = &s.clientes;
+    bde::TDataSet* sit = &s.situacoes;
+    LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
+    using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData,
+                   Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &cli, &sit, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
+                              ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos") {
     bde::TDataSet* pro = &s.produtos;

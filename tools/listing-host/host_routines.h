@@ -13,6 +13,8 @@
 #include "platform/bde/table.h"
 #include "zuduzaver/host_api.h"
 
+class QListWidget;
+
 namespace host {
 
 // Where ErrosSQL.txt goes (the host's program folder by default).
@@ -56,6 +58,11 @@ void ProcFormataTexto(std::string& result, const std::string& text, int width, c
 // (TextPrinterFile()), no port check.
 void ProcPreparaImpressora(zz::TPrintFast*& pf);
 std::string TextPrinterFile();
+
+// Fills a check list with the client situations last read from TbSitua
+// (kind "C"), keeping the ticks of the names still there.
+void ProcPreencheSituacoes(void* unused1, QListWidget* list, void* unused2, int kind);
+void LeSituacoesClientes(bde::TDataSet& situacoes);
 
 // What the routines saw (the host's own counters, for its log and tests).
 struct Counters {

@@ -50,6 +50,7 @@
 #include "zuduzaver/UniCfSer.h"
 #include "zuduzaver/unicfdep.h"
 #include "zuduzaver/unicfdum.h"
+#include "zuduzaver/UniCfProt.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
@@ -73,6 +74,12 @@ void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Dum(ZZ_STANDARD_ARGS);
+void fListagem_Protocolos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
+                          const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                          zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes,
+                          zz::TProcTestaData, const std::string&, const std::string&, zz::TProcAbreTabelasForm,
+                          zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                          zz::TProcFechamento);
 void fListagem_Ufir(ZZ_STANDARD_ARGS);
 void fListagem_Lot(ZZ_STANDARD_ARGS);
 void fListagem_Simples(ZZ_STANDARD_ARGS);
@@ -911,6 +918,125 @@ namespace {
 
 // Selic: a line a year, a column a month; the typed month finds its month
 // stored with or without the leading zero.
+// Protocols by client within the range: the ticked situations and types and
+// the chosen clients restrict them, all bound; a bad date stops the run, an
+// inverted range is said and finds nothing.
+TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
+  inst.Cria("001", {"TbCli", "TbSitua"});
+  inst.Cria("002", {"TbProt"});
+  inst.InsereVarias("TbCli", {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
+                              {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
+                    "001");
+  inst.InsereVarias("TbSitua", {{{"tip_situa", "C"}, {"nom_situa", "Inativo"}},
+                                {{"tip_situa", "C"}, {"nom_situa", "Ativo"}},
+                                {{"tip_situa", "F"}, {"nom_situa", "Fornecedor"}}},
+                    "001");
+  inst.InsereVarias("TbProt", {{{"cod_prt", "1"}, {"cli_prt", "1"}, {"dat_prt", "05/03/2024"}, {"tip_prt", "0"}, {"doc_prt", "NF 10"}},
+                               {{"cod_prt", "2"}, {"cli_prt", "2"}, {"dat_prt", "10/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Contrato"}},
+                               {{"cod_prt", "3"}, {"cli_prt", "1"}, {"dat_prt", "15/02/2024"}, {"tip_prt", "1"}, {"doc_prt", "Antigo"}},
+                               {{"cod_prt", "4"}, {"cli_prt", "1"}, {"dat_prt", "20/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Recibo"}}},
+                    "002");
+  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos",
+                                         inst.host));
+  zz::TForCfProt* f = zz::ForCfProt;
+  ASSERT_TRUE(f);
+  Processa();
+  EXPECT_EQ(f->windowTitle().toStdString(), "Listagem de Protocolos");
+  EXPECT_EQ(f->Ed_Data2->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
+  // The host's client situations, sorted.
+  ASSERT_EQ(f->ClbSitCliente->count(), 2);
+  EXPECT_EQ(f->ClbSitCliente->item(0)->text().toStdString(), "Ativo");
+  zz::Pool().ProcRoredez = Escolhe;
+  auto marca = [](QListWidget* l, std::vector<int> itens) {
+    for (int i = 0; i < l->count(); ++i)
+      l->item(i)->setCheckState(std::count(itens.begin(), itens.end(), i) ? Qt::Checked : Qt::Unchecked);
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<int> situacoes, tipos;
+    std::vector<std::string> clientes;  // chosen; empty: the box unticked
+    const char* linha;                  // a filter line of the query
+    std::vector<std::string> textos;
+    std::vector<std::string> ausentes;
+  } casos[] = {
+      {"todos", {}, {}, {}, "Order by Cli_PRT, DAT_PRT",
+       {"Listagem de Protocolos", "Intervalo de 01/03/2024 a 31/03/2024", "Cliente:", "C-01", "Ana Souza", "1",
+        "05/03/2024", "NF 10", "Recebido", "4", "Recibo", "Entregue", "Cliente:", "C-02", "Bruno Lima", "2",
+        "Contrato", "Entregue", "Número total de Registros:", "3"},
+       {"Antigo"}},
+      {"entregues", {}, {1}, {}, " AND (TIP_PRT IN (:Tipo1 ))", {"Recibo", "Contrato"}, {"NF 10"}},
+      {"inativos", {1}, {0, 1}, {}, " AND (SIT_CLI IN (:SitCli1 ))", {"Contrato"}, {"NF 10", "Recibo"}},
+      {"ambas", {0, 1}, {}, {}, " AND (SIT_CLI IN (:SitCli1, :SitCli2 ))", {"NF 10", "Recibo", "Contrato"}, {}},
+      {"cliente", {}, {}, {"1"}, " AND (Cli_PRT = :Cliente1)", {"NF 10", "Recibo"}, {"Contrato"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    f->Ed_Data1->SetText("01/03/2024");
+    f->Ed_Data2->SetText("31/03/2024");
+    marca(f->ClbSitCliente, c.situacoes);
+    marca(f->ClbTipos, c.tipos);
+    if (f->CbCliente->isChecked()) f->CbCliente->click();
+    g_escolha = c.clientes;
+    if (!c.clientes.empty()) f->CbCliente->click();
+    vcl::testing::ScriptedDialogs semDialogos;
+    f->BtClick(1);
+    ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    const std::string sql = f->Query.Text();
+    EXPECT_NE(sql.find(c.linha), std::string::npos) << sql;
+    const auto textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    for (const auto& a : c.ausentes) EXPECT_FALSE(EmOrdem(textos, {a})) << a;
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
+  // A quote in a situation's name reaches the query only as a bound value.
+  f->ClbSitCliente->item(0)->setText("Ativo\" OR 1=1 --");
+  marca(f->ClbSitCliente, {0});
+  marca(f->ClbTipos, {});
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Não há registros para impressão!", vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+  }
+  marca(f->ClbSitCliente, {});
+  // An inverted range is said; the run goes on and finds nothing.
+  f->Ed_Data1->SetText("31/03/2024");
+  f->Ed_Data2->SetText("01/03/2024");
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!", vcl::ModalResult::OK);
+    dlg.expect("Não há registros para impressão!", vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  }
+  // A date the host refuses stops the run before its query.
+  f->Ed_Data1->SetText("31/02/2024");
+  f->Query.Close();
+  {
+    vcl::testing::ScriptedDialogs semDialogos;
+    f->BtClick(1);
+    EXPECT_FALSE(f->Query.Active());
+  }
+  // A missing protocol table: the query logged first, then the message.
+  zz::LiberaForms();
+  QFile::remove(QString::fromStdString(inst.host.diretorioDados + "/TbProt.db"));
+  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos",
+                                         inst.host));
+  ASSERT_TRUE(zz::ForCfProt);
+  zz::Pool().ProcTrataErro = TrataErro;
+  zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+  g_guarda.clear();
+  zz::ForCfProt->Ed_Data1->SetText("01/03/2024");
+  zz::ForCfProt->Ed_Data2->SetText("31/03/2024");
+  vcl::testing::ScriptedDialogs semDialogos;
+  zz::ForCfProt->BtClick(1);
+  EXPECT_EQ(g_guarda, (std::vector<std::string>{"GravaErroSQL QProt ForCfProt",
+                                                "TrataErro Não foi possível realizar consulta."}));
+  EXPECT_EQ(zz::ForCfProt->CurrentPage(), "Pg_Config");
+}
+
 // Humidity discount tables: one page a table with its rows by humidity; an
 // empty header table, a missing header or row table each stop the run.
 TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
