@@ -197,7 +197,9 @@ TEST_F(Ajustes, BitmapsAreTakenInAnyLetterCase) {
       EXPECT_EQ(f.FundoImagem->Atual() == core::TFundoTela::Tipo::Imagem, c.aceito);
       f.LMDBTF8OK->click();
     }));
-    if (c.aceito) EXPECT_EQ(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
+    if (c.aceito) {
+      EXPECT_EQ(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
+    }
   }
 }
 

@@ -80,7 +80,9 @@ TEST_F(Tela, KeyDispatcherTable) {
         {"ForF1", 1}, {"ForF2", 2}, {"ForF5", 5}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9},
         {"ForIte", 12}};
     EXPECT_TRUE(codigos.count(nome)) << nome;
-    if (codigos.count(nome)) EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
+    if (codigos.count(nome)) {
+      EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;
+    }
     ++abertos[nome];
   };
   for (int codigo : {0, 2, 14})
