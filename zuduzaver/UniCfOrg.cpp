@@ -49,12 +49,8 @@ TForCfOrg::~TForCfOrg() {
 
 // Ticking asks for agencies, added to those chosen before; unticking keeps them.
 void TForCfOrg::CbOrgaosClick() {
-  TPool& P = Pool();
-  if (!CbOrgaos->isChecked() || !P.ProcRoredez) return;
-  bde::TDataSet* orgaos = P.TabOrgaos;
-  bde::TField* chave = orgaos && orgaos->Active() && orgaos->FieldCount() > 0 ? orgaos->Fields(0) : nullptr;
-  P.ProcRoredez("Seleciona Órgãos/Entidades", orgaos, {"cod_org", "nom_org"}, {"Código", "Nome"}, true,
-                OrgaosSelecionados, chave);
+  if (CbOrgaos->isChecked())
+    SelecionaChaves("Seleciona Órgãos/Entidades", Pool().TabOrgaos, {"cod_org", "nom_org"}, OrgaosSelecionados);
 }
 
 void TForCfOrg::MontaFiltro(bde::TQuery& q) {

@@ -48,6 +48,7 @@
 #include "zuduzaver/UniCfQuebTec.h"
 #include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfProt.h"
+#include "zuduzaver/UniCfPPd.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
@@ -216,7 +217,7 @@ ZZ_EXPORT(fListagem_Protocolos, zz::MostraForm(zz::ForCfProt), EmpresaAtual, Tab
           ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
           NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
           ProcFechamento)
-ZZ_EXPORT(fListagem_Processos, ZZ_NA("Listagem de Processos"), EmpresaAtual, TabClientes, TabOrgaos,
+ZZ_EXPORT(fListagem_Processos, zz::MostraForm(zz::ForCfPPd), EmpresaAtual, TabClientes, TabOrgaos,
           TabSituacoes, SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
           NomeBanco, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,

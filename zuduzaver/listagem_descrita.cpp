@@ -26,7 +26,8 @@ std::string Pasta(TBanco banco) {
 std::string ComPastas(const std::string& linha) {
   std::string out = linha;
   for (const auto& [marca, banco] : {std::pair{std::string("{NomeBanco}"), TBanco::NomeBanco},
-                                     std::pair{std::string("{DiretorioDados}"), TBanco::DiretorioDados}})
+                                     std::pair{std::string("{DiretorioDados}"), TBanco::DiretorioDados},
+                                     std::pair{std::string("{Tabelas}"), TBanco::Tabelas}})
     for (size_t at; (at = out.find(marca)) != std::string::npos;) out.replace(at, marca.size(), Pasta(banco));
   return out;
 }
@@ -45,6 +46,14 @@ void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& n
   }
   // A key that is no number stops the run with the conversion's error.
   for (int i = 0; i < n; ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsInteger(rtl::StrToInt64(chaves[i]));
+}
+
+void SelecionaChaves(const char* caption, bde::TDataSet* tabela, const std::vector<std::string>& campos,
+                     rtl::TStringList& lista) {
+  TPool& P = Pool();
+  if (!P.ProcRoredez) return;
+  bde::TField* chave = tabela && tabela->Active() && tabela->FieldCount() > 0 ? tabela->Fields(0) : nullptr;
+  P.ProcRoredez(caption, tabela, campos, {"Código", "Nome"}, true, lista, chave);
 }
 
 bool ConfereAno(QLineEdit* ed, const char* curto) {

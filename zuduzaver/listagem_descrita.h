@@ -35,8 +35,8 @@ struct TDescricaoListagem {
   const char* documento = nullptr;
   const char* consulta = "";  // the query's component name, as the SQL error log shows it
   TBanco banco = TBanco::NomeBanco;
-  // SELECT and FROM lines; "{NomeBanco}" and "{DiretorioDados}" stand for
-  // those folders (table names, not values).
+  // SELECT and FROM lines; "{NomeBanco}", "{DiretorioDados}" and "{Tabelas}"
+  // stand for those folders (table names, not values).
   std::vector<const char*> sql = {};
   std::vector<std::pair<const char*, const char*>> ordens = {};  // caption, ORDER BY line
   int ordemInicial = 0;
@@ -133,6 +133,11 @@ bool ConfereAno(QLineEdit* ed, const char* curto);
 // `abre` + "IN (", ":Nome1, " ... ":NomeN" + `fecha`. Keys bind as integers.
 void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome,
                   const rtl::TStringList& chaves, const std::string& antes, const std::string& fecha);
+
+// The host's selection dialog over `tabela` (key: its first field), several
+// rows allowed; the chosen keys are added to `lista`.
+void SelecionaChaves(const char* caption, bde::TDataSet* tabela, const std::vector<std::string>& campos,
+                     rtl::TStringList& lista);
 
 // A description line with the folders put in.
 std::string ComPastas(const std::string& linha);

@@ -460,6 +460,19 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                               ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
                               ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Processos") {
+    bde::TDataSet* cli = &s.clientes;
+    bde::TDataSet* org = &s.orgaos;
+    bde::TDataSet* sit = &s.situacoes;
+    LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
+    using F = void(DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData,
+                   Txt, Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &cli, &org, &sit, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
+                              ProcTestaData, s.diretorioDados, s.nomeBanco, s.diretorioBase, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos") {
     bde::TDataSet* pro = &s.produtos;
     bde::TDataSet* gru = &s.grupos;

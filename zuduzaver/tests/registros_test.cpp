@@ -51,6 +51,7 @@
 #include "zuduzaver/unicfdep.h"
 #include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfProt.h"
+#include "zuduzaver/UniCfPPd.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
@@ -74,6 +75,12 @@ void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Dum(ZZ_STANDARD_ARGS);
+void fListagem_Processos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                         bde::TSession* const*, const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL,
+                         zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez,
+                         zz::TProcPreencheSituacoes, zz::TProcTestaData, const std::string&, const std::string&,
+                         const std::string&, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                         zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Protocolos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
                           const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
                           zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes,
@@ -918,6 +925,22 @@ namespace {
 
 // Selic: a line a year, a column a month; the typed month finds its month
 // stored with or without the leading zero.
+// A screen run of a client listing: its query holds `linha`, its report the
+// texts in order and none of the absent ones; Esc goes back to the options.
+void ConfereExecucao(zz::TListingForm* f, const char* linha, const std::vector<std::string>& textos,
+                     const std::vector<std::string>& ausentes) {
+  vcl::testing::ScriptedDialogs semDialogos;
+  f->BtClick(1);
+  ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+  const std::string sql = f->Query.Text();
+  EXPECT_NE(sql.find(linha), std::string::npos) << sql;
+  const auto doc = f->LastDocument().allTexts();
+  EXPECT_TRUE(EmOrdem(doc, textos));
+  for (const auto& a : ausentes) EXPECT_FALSE(EmOrdem(doc, {a})) << a;
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+}
+
 // Protocols by client within the range: the ticked situations and types and
 // the chosen clients restrict them, all bound; a bad date stops the run, an
 // inverted range is said and finds nothing.
@@ -978,16 +1001,7 @@ TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
     if (f->CbCliente->isChecked()) f->CbCliente->click();
     g_escolha = c.clientes;
     if (!c.clientes.empty()) f->CbCliente->click();
-    vcl::testing::ScriptedDialogs semDialogos;
-    f->BtClick(1);
-    ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
-    const std::string sql = f->Query.Text();
-    EXPECT_NE(sql.find(c.linha), std::string::npos) << sql;
-    const auto textos = f->LastDocument().allTexts();
-    EXPECT_TRUE(EmOrdem(textos, c.textos));
-    for (const auto& a : c.ausentes) EXPECT_FALSE(EmOrdem(textos, {a})) << a;
-    f->FormKeyDown(Qt::Key_Escape);
-    Processa();
+    ConfereExecucao(f, c.linha, c.textos, c.ausentes);
   }
   // A quote in a situation's name reaches the query only as a bound value.
   f->ClbSitCliente->item(0)->setText("Ativo\" OR 1=1 --");
@@ -1035,6 +1049,71 @@ TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
   EXPECT_EQ(g_guarda, (std::vector<std::string>{"GravaErroSQL QProt ForCfProt",
                                                 "TrataErro Não foi possível realizar consulta."}));
   EXPECT_EQ(zz::ForCfProt->CurrentPage(), "Pg_Config");
+}
+
+// Processes by client or by agency within the opening dates; process
+// situations, chosen clients and agencies restrict them, all bound.
+TEST_F(RegistrosTest, ProcessesByClientOrByAgencyWithTheirSituationsText) {
+  inst.Cria("001", {"TbCli", "TbSitua"});
+  inst.Cria("002", {"TbPPd"});
+  inst.Cria("", {"TbOrg"});
+  inst.InsereVarias("TbCli", {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
+                              {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
+                    "001");
+  inst.InsereVarias("TbOrg", {{{"cod_org", "7"}, {"nom_org", "Receita"}}, {{"cod_org", "3"}, {"nom_org", "Prefeitura"}}});
+  inst.InsereVarias("TbPPd", {{{"cod_ppd", "1"}, {"cli_ppd", "2"}, {"org_ppd", "7"}, {"dat_ppd", "05/03/2024"}, {"sit_ppd", "0"}, {"his_ppd", "Alvará"}},
+                              {{"cod_ppd", "2"}, {"cli_ppd", "1"}, {"org_ppd", "3"}, {"dat_ppd", "10/03/2024"}, {"sit_ppd", "4"}, {"his_ppd", "Certidão"}, {"enc_ppd", "12/03/2024"}},
+                              {{"cod_ppd", "3"}, {"cli_ppd", "1"}, {"org_ppd", "7"}, {"dat_ppd", "15/03/2024"}, {"sit_ppd", "2"}, {"his_ppd", "Registro"}},
+                              {{"cod_ppd", "4"}, {"cli_ppd", "1"}, {"org_ppd", "7"}, {"dat_ppd", "15/01/2024"}, {"sit_ppd", "1"}, {"his_ppd", "Antigo"}}},
+                    "002");
+  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Processos), "fListagem_Processos",
+                                         inst.host));
+  zz::TForCfPPd* f = zz::ForCfPPd;
+  ASSERT_TRUE(f);
+  Processa();
+  EXPECT_EQ(f->windowTitle().toStdString(), "Listagem de Processos");
+  zz::Pool().ProcRoredez = Escolhe;
+  struct Caso {
+    const char* nome;
+    int grupo;
+    std::vector<int> situacoes;
+    std::vector<std::string> clientes, orgaos;
+    const char* linha;
+    std::vector<std::string> textos;
+    std::vector<std::string> ausentes;
+  } casos[] = {
+      {"por cliente", 0, {}, {}, {}, "Order by Cli_PPd, Dat_PPd",
+       {"Listagem de Processos", "Datas de Abertura de 01/03/2024 a 31/03/2024", "Cliente:", "C-01", "Ana Souza", "2",
+        "10/03/2024", "Prefeitura", "Certidão", "12/03/2024", "Encerrado", "3", "Receita", "Registro",
+        "Aguardando retorno do órgão", "Cliente:", "C-02", "Bruno Lima", "1", "Alvará", "Encaminhar ao órgão",
+        "Número total de Registros:", "3"},
+       {"Antigo"}},
+      {"por órgão", 1, {}, {}, {}, "Order by Org_PPd, Dat_PPd",
+       {"Orgão: ", "3", "Prefeitura", "2", "Ana Souza", "Certidão", "Orgão: ", "7", "Receita", "1", "Bruno Lima",
+        "Alvará", "3", "Ana Souza", "Registro", "Número total de Registros:", "3"},
+       {"Antigo"}},
+      {"situações", 0, {0, 4}, {}, {}, " AND (SIT_PPd IN (:SitProc1, :SitProc2 ))", {"Certidão", "Alvará"}, {"Registro"}},
+      {"clientes e órgãos", 0, {}, {"1", "2"}, {"7"}, " AND (Org_PPd = :Orgao1)", {"Registro", "Alvará"}, {"Certidão"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    f->Ed_Data1->SetText("01/03/2024");
+    f->Ed_Data2->SetText("31/03/2024");
+    f->RGGrupos->SetItemIndex(c.grupo);
+    for (int i = 0; i < f->ClbSitProcessos->count(); ++i)
+      f->ClbSitProcessos->item(i)->setCheckState(std::count(c.situacoes.begin(), c.situacoes.end(), i) ? Qt::Checked
+                                                                                                        : Qt::Unchecked);
+    for (auto [caixa, escolha] : {std::pair{f->CbCliente, &c.clientes}, std::pair{f->CbOrgaos, &c.orgaos}}) {
+      if (caixa->isChecked()) caixa->click();
+      g_escolha = *escolha;
+      if (!escolha->empty()) caixa->click();
+    }
+    ConfereExecucao(f, c.linha, c.textos, c.ausentes);
+  }
+  EXPECT_EQ(f->ClientesSelecionados.Count(), 2);
+  // The agencies' line stands after the clients'.
+  const std::string sql = f->Query.Text();
+  EXPECT_LT(sql.find(" AND (Cli_PPd IN ("), sql.find(" AND (Org_PPd = :Orgao1)"));
 }
 
 // Humidity discount tables: one page a table with its rows by humidity; an
