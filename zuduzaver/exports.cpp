@@ -49,6 +49,7 @@
 #include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfProt.h"
 #include "zuduzaver/UniCfPPd.h"
+#include "zuduzaver/UniCFDemo.h"
 #include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UniDeclara.h"
@@ -230,7 +231,7 @@ ZZ_EXPORT(fListagem_Tab, zz::MostraForm(zz::ForCfLisTab), OperadorAtual, Empresa
           TabRecolhimentos, FonteRecolhimentos, SessaoAtual, CodigoModulo, DiretorioDados, ProcIconeForm,
           ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Demo, ZZ_NA("Listagem de Demonstrativos"), EmpresaAtual, TabDreM, TabDreD, TabDelpaM,
+ZZ_EXPORT(fListagem_Demo, zz::MostraForm(zz::ForCfDemo), EmpresaAtual, TabDreM, TabDreD, TabDelpaM,
           TabDelpaD, TabDoarM, TabDoarD, TabDmplM, TabDmplD, TabDvccM, TabDvccD, TabPlano, SessaoAtual,
           CodigoModulo, DiretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTrataErro,
           ProcGravaErroSQL, FuncNivelConta, TipoDemonstrativo, ProcAbreTabelasForm, ProcFechaTabelasForm,

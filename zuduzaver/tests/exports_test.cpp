@@ -19,13 +19,13 @@ void fListagem_Emp(ZZ_STANDARD_ARGS);
 void fListagem_Opr(ZZ_STANDARD_ARGS);
 void fListagem_Niv(ZZ_STANDARD_ARGS);
 void fListagem_Ctd(ZZ_STANDARD_ARGS);
-void fListagem_Demo(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TSession* const*, const std::string&, const std::string&, zz::TProcAntesConsulta,
-                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
-                    int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                    zz::TFuncAtivacao, zz::TProcFechamento);
+using DS = bde::TDataSet* const*;
+void fListagem_Produtos_CM(DS, DS, DS, DS, DS, DS, DS, DS, DS, bde::TSession* const*, const std::string&,
+                           zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                           zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm,
+                           zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, const std::string&, const std::string&, int,
+                           int, int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                           zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Beneficios(bde::TDataSet* const* EmpresaAtual, bde::TSession* const* SessaoAtual,
                           const std::string& CodigoModulo, zz::TDataSource* FonteBeneficios,
                           zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,
@@ -186,10 +186,10 @@ TEST(ExportsNotBuilt, SaysTheListingIsNotAvailableAndChangesOnlyItsOwnSlots) {
   {
     // A listing still to come says so, and opens nothing.
     vcl::testing::ScriptedDialogs dlg;
-    dlg.expect("A \"Listagem de Demonstrativos\" ainda não está disponível nesta versão.", vcl::ModalResult::OK);
-    fListagem_Demo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, "", "", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
-                   nullptr, nullptr);
+    dlg.expect("A \"Listagem de Produtos\" ainda não está disponível nesta versão.", vcl::ModalResult::OK);
+    fListagem_Produtos_CM(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "",
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "", "", 0,
+                          0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
     dlg.verify();
     zz::Pool() = zz::TPool{};
   }

@@ -52,6 +52,7 @@
 #include "zuduzaver/unicfdum.h"
 #include "zuduzaver/UniCfProt.h"
 #include "zuduzaver/UniCfPPd.h"
+#include "zuduzaver/UniCFDemo.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
@@ -75,6 +76,13 @@ void fListagem_Cnae(ZZ_STANDARD_ARGS);
 void fListagem_Locais(ZZ_STANDARD_ARGS);
 void fListagem_QuebTec(ZZ_STANDARD_ARGS);
 void fListagem_Dum(ZZ_STANDARD_ARGS);
+void fListagem_Demo(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                    bde::TSession* const*, const std::string&, const std::string&, zz::TProcAntesConsulta,
+                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
+                    int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                    zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Processos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
                          bde::TSession* const*, const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL,
                          zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez,
@@ -1114,6 +1122,93 @@ TEST_F(RegistrosTest, ProcessesByClientOrByAgencyWithTheirSituationsText) {
   // The agencies' line stands after the clients'.
   const std::string sql = f->Query.Text();
   EXPECT_LT(sql.find(" AND (Cli_PPd IN ("), sql.find(" AND (Org_PPd = :Orgao1)"));
+}
+
+uint8_t NivelPorDigitos(const std::string& codigo) { return uint8_t(codigo.size()); }
+
+// A statement's items indented by level, with their links named from the
+// chart or from the statement's items; the count sums items and links.
+TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
+  inst.Cria("002", {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD"});
+  inst.Cria("001", {"TbPla"});
+  inst.InsereVarias("TbDreM", {{{"cod_drem", "1"}, {"des_drem", "Receitas"}, {"org_drem", "1"}},
+                               {{"cod_drem", "10"}, {"des_drem", "Vendas"}, {"org_drem", "2"}},
+                               {{"cod_drem", "100"}, {"des_drem", "Serviços"}, {"org_drem", "1"}}},
+                    "002");
+  inst.InsereVarias("TbDreD", {{{"cod_dred", "1"}, {"vin_dred", "1.1"}},
+                               {{"cod_dred", "1"}, {"vin_dred", "9.9"}},
+                               {{"cod_dred", "10"}, {"vin_dred", "100"}}},
+                    "002");
+  inst.InsereVarias("TbDelpaD", {{{"cod_delpad", "1"}, {"vin_delpad", "1.1"}}}, "002");
+  inst.InsereVarias("TbPla", {{{"cde_pla", "1.1"}, {"nom_pla", "Caixa"}}}, "001");
+  bde::TTable tabs[6];
+  const char* nomes[6] = {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD", "TbDoarM", "TbDoarD"};
+  for (int i = 0; i < 6; ++i) {
+    tabs[i].DatabaseName = inst.host.diretorioDados;
+    tabs[i].TableName = nomes[i];
+    if (i < 4) tabs[i].Open();
+  }
+  bde::TTable plano;
+  plano.DatabaseName = inst.host.nomeBanco;
+  plano.TableName = "TbPla";
+  plano.Open();
+  bde::TDataSet* ds[12] = {&inst.host.empresa, &tabs[0], &tabs[1], &tabs[2], &tabs[3], &tabs[4], &tabs[5],
+                           nullptr, nullptr, nullptr, nullptr, &plano};
+  bde::TSession* ses = inst.host.sessao;
+  auto abre = [&](int tipo) {
+    fListagem_Demo(&ds[0], &ds[1], &ds[2], &ds[3], &ds[4], &ds[5], &ds[6], &ds[7], &ds[8], &ds[9], &ds[10], &ds[11],
+                   &ses, "AZ", inst.host.diretorioDados, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
+                   TrataErro, GravaErroSQL, NivelPorDigitos, tipo, host::ProcAbreTabelasForm,
+                   host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao,
+                   host::ProcFechamento);
+    Processa();
+    return zz::ForCfDemo;
+  };
+  zz::TForCfDemo* f = abre(0);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->windowTitle().toStdString(), "Listagem do DRE");
+  const std::string b(15, ' ');
+  struct Caso {
+    bool identacao, vinculos;
+    std::vector<std::string> textos;
+    std::vector<std::string> ausentes;
+  } casos[] = {
+      {true, true,
+       {"Listagem de Itens do DRE", "CÓDIGO", "1", "Receitas", b + "Caixa", "1.1", "9.9", "10", "      Vendas",
+        b + "Serviços", "100", "100", "         Serviços", "TOTAIS", "6", "Itens Listados"},
+       {b + "9.9"}},
+      {false, false, {"Receitas", "Vendas", "Serviços", "TOTAIS", "3"}, {"Caixa", "1.1", "      Vendas"}},
+      {false, true, {"Receitas", "Caixa", "1.1", "9.9", "Vendas", "Serviços", "100", "Serviços", "TOTAIS", "6"}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.identacao) + std::to_string(c.vinculos));
+    f->CB_Identacao->setChecked(c.identacao);
+    f->CB_Vinculos->setChecked(c.vinculos);
+    vcl::testing::ScriptedDialogs semDialogos;
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    const auto textos = f->LastDocument().allTexts();
+    EXPECT_TRUE(EmOrdem(textos, c.textos));
+    for (const auto& a : c.ausentes) EXPECT_FALSE(EmOrdem(textos, {a})) << a;
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+  }
+  // An empty item table, links or not; then a statement without tables.
+  f = abre(1);
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Não há registros para imprimir!", vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  }
+  f = abre(2);
+  g_guarda.clear();
+  vcl::testing::ScriptedDialogs semDialogos;
+  f->BtClick(1);
+  EXPECT_EQ(g_guarda, (std::vector<std::string>{"TrataErro Não foi possível fazer consulta aos dados!",
+                                                "GravaErroSQL QDemo ForCfDemo"}));
+  EXPECT_EQ(f->CurrentPage(), "Pg_Config");
 }
 
 // Humidity discount tables: one page a table with its rows by humidity; an
