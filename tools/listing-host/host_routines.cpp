@@ -473,6 +473,22 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                               ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
                               ProcTestaData, s.diretorioDados, s.nomeBanco, s.diretorioBase, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+  } else if (name == "fListagem_Demo") {
+    // The statements are read where the listing queries them: the company's folder.
+    bde::TDataSet* t[10];
+    const char* nomes[10] = {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD", "TbDoarM",
+                             "TbDoarD", "TbDmplM", "TbDmplD", "TbDvccM", "TbDvccD"};
+    for (int i = 0; i < 10; ++i) t[i] = &s.Tabela(nomes[i], s.diretorioDados);
+    bde::TDataSet* pla = &s.plano;
+    using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
+                   int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9], &pla, &ses,
+                              s.codigoModulo, s.diretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+                              ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo,
+                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                              ProcFechamento);
   } else if (name == "fListagem_Produtos") {
     bde::TDataSet* pro = &s.produtos;
     bde::TDataSet* gru = &s.grupos;

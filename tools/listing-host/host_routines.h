@@ -91,6 +91,7 @@ struct Sessao {
   zz::TDataSource* Fonte(const std::string& nome, const std::string& pasta);
   bool mostraVinculoMatriz = true;
   int numeroArquivoPlano = 1;
+  int tipoDemonstrativo = 0;  // 0 DRE, 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC
   bde::TSession* sessao = &bde::Session();
   std::string diretorioBase;   // with its trailing separator
   std::string nomeBanco;       // registries: Tabelas/<central company>, without separator

@@ -1209,6 +1209,13 @@ TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
   EXPECT_EQ(g_guarda, (std::vector<std::string>{"TrataErro Não foi possível fazer consulta aos dados!",
                                                 "GravaErroSQL QDemo ForCfDemo"}));
   EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+
+  // The listing host hands over its statement tables of the company's folder.
+  zz::LiberaForms();
+  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Demo), "fListagem_Demo", inst.host));
+  ASSERT_TRUE(zz::ForCfDemo);
+  zz::ForCfDemo->BtClick(1);
+  EXPECT_TRUE(EmOrdem(zz::ForCfDemo->LastDocument().allTexts(), {"Listagem de Itens do DRE", "Receitas", "Vendas"}));
 }
 
 // Humidity discount tables: one page a table with its rows by humidity; an
