@@ -72,7 +72,8 @@ TForCfDum::TForCfDum()
   g.header.add<Label>(Box{148, 1, 16, 4}, "Produto:").font.bold = true;
   g.header.add<DBText>(Box{165, 1, 32, 4}, "NOM_ITE");
 
-  // Four columns of humidity and discount under their captions.
+  // Humidity and discount under their captions. The platform lays a
+  // sub-report out down one column, so the captions stand over the first.
   const double largura = 44.873 - 2.54;
   g.footer.height = 10;
   auto& sub = g.footer.add<SubReport>(Box{2.54, 1, 4 * largura, 8});
@@ -82,13 +83,10 @@ TForCfDum::TForCfDum()
   r.columns.count = 4;
   r.columns.width = largura;
   r.title.height = 5;
-  for (int k = 0; k < 4; ++k) {
-    auto& u = r.title.add<Label>(Box{k * largura, 0, 18, 4}, "Umidade");
-    auto& d = r.title.add<Label>(Box{k * largura + 20, 0, 18, 4}, "Desconto");
-    for (Label* l : {&u, &d}) {
-      l->font.bold = true;
-      l->align = Align::Right;
-    }
+  for (auto [x, cap] : {std::pair{0.0, "Umidade"}, std::pair{20.0, "Desconto"}}) {
+    auto& l = r.title.add<Label>(Box{x, 0, 18, 4}, cap);
+    l.font.bold = true;
+    l.align = Align::Right;
   }
   r.detail.height = 4.5;
   for (auto [x, campo] : {std::pair{0.0, "PER_DUM"}, std::pair{20.0, "DES_DUM"}}) {
