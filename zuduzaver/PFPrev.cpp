@@ -161,7 +161,8 @@ void TPFPreview::BtZoomClick(int tag) {
 
 void TPFPreview::BtPrinterClick() {
   ini::TIniFile ini(QCoreApplication::applicationDirPath().toStdString() + "/Impressoras.ini");
-  PrintFast1.CaracterEspecial = ini.ReadString("CONFIGURACOES", "CARACTER", "") == "S" ? "S" : "N";
+  const bool especial = ini.ReadString("CONFIGURACOES", "CARACTER", "") == "S";
+  PrintFast1.CaracterEspecial.assign(1, especial ? 'S' : 'N');  // (a literal here trips GCC 12's -Wrestrict)
   if (vcl::MessageDlg("Confirma a impressão?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
       vcl::ModalResult::Yes)
     return;
