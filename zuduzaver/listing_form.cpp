@@ -249,7 +249,7 @@ void TListingForm::MostraVisualizacao() {
   PainelPreview() = Pn_Parent;
 }
 
-// Steps 2 to 5 of the run: the query's lines and its open, in the member's
+// The query's lines and its open, in the member's
 // variant. False when the run stops.
 bool TListingForm::AbreConsulta() {
   TPool& P = Pool();

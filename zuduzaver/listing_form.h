@@ -49,7 +49,7 @@ class TRadioGroup : public QGroupBox {
 
 enum class TDeviceType { Screen, Printer };
 
-// How a failed open is met (step 5 of the run).
+// How a failed open of the listing's query is met.
 enum class TOpenVariant {
   A,   // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
   A2,  // ProcGravaErroSQL(query, form), then ProcTrataErro(message)

@@ -26,7 +26,7 @@ class TForApr : public QWidget {
   QPushButton* BtSen2;    // "&Cancela"
   QLabel* Lb_Versao;
 
-  // Main sequence step 8: the password bar and the operator list, the row
+  // Before the login is shown: the password bar and the operator list, the row
   // whose name equals the network user (ignoring case, last match) selected.
   void PreparaLogin(const std::string& usuarioRede);
 
@@ -37,8 +37,8 @@ class TForApr : public QWidget {
   int Tentativas() const { return tentativas_; }
 
   // What the login hands over to the sale screen; set by the program.
-  static std::function<void()> MostraTelaVenda;   // step 11: show the sale screen
-  static std::function<void()> EntregaTeclado;     // step 13: the sale screen's key hook
+  static std::function<void()> MostraTelaVenda;   // after a good login: show the sale screen
+  static std::function<void()> EntregaTeclado;     // then give it the keyboard hook
   static std::function<void(const std::string&)> PainelEmpresa;  // status panel 0
 
  protected:

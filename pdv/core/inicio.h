@@ -12,7 +12,7 @@ namespace core {
 
 // Temp/VOZ.log under the program folder.
 std::string NomeLogSessao();
-// Step 4: a log left by an unclean end asks TForLiberar how to go on (the log
+// At start-up, after the login form exists: a log left by an unclean end asks TForLiberar how to go on (the log
 // keeps its time); otherwise the log is written with the start time. False
 // when the program is to stop.
 bool PreparaLogSessao();
@@ -29,14 +29,15 @@ extern std::function<void(QDialog&)> ExecutaModal;
 // The parts of the program the main sequence creates that the core services
 // do not own; each may be left empty.
 struct PartesPrograma {
-  // Step 2: the sale screen with its companion dialogs (hidden main form).
+  // The sale screen with its companion dialogs, created hidden before the login.
   std::function<QWidget*()> CriaTelaVenda;
-  // Step 1: the verification library's load-time checks; unset: the
+  // The verification library's load-time checks, before anything else; unset: the
   // library's own.
   std::function<bool()> InicializaVerificacao;
 };
 
-// Steps 1 to 9 (the application object exists). Returns the exit code.
+// The whole start-up, from the verification library's checks to the sale screen's hand-over
+// (the application object exists). Returns the exit code.
 int SequenciaPrincipal(int argc, char** argv, const PartesPrograma& partes);
 
 }  // namespace core

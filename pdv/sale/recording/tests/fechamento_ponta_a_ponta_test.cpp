@@ -30,6 +30,7 @@
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -109,33 +110,7 @@ void Digita(QLineEdit* e, const char* t) {
   Enter(e);
 }
 
-// Runs the program on the installation: `operador` logs in and `naTela`
-// works on the sale screen; then the program ends.
-void RodaPrograma(const std::string& operador, const std::string& senha,
-                  const std::function<void(venda::TForPri&)>& naTela) {
-  QPointer<venda::TForPri> tela;
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  core::TForApr::MostraTelaVenda = [&] {
-    venda::MostraTelaVenda();
-    if (!tela) {
-      ADD_FAILURE() << "no sale screen after the login";
-    } else {
-      naTela(*tela);
-    }
-    core::SolicitaFim();
-  };
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, operador, senha);
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  core::TForApr::MostraTelaVenda = nullptr;
-}
+using venda_test::RodaPrograma;
 
 // Seller 1, condition `condicao`, customer `cliente`, and the three items
 // by bar code.

@@ -22,6 +22,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
@@ -87,20 +88,8 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   double total = 0;
   std::vector<double> parcelas;
   ImpressaoFeita impressao;
-  QPointer<venda::TForPri> tela;
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  core::TForApr::MostraTelaVenda = [&] {
-    venda::MostraTelaVenda();
-    if (!tela) {
-      ADD_FAILURE() << "no sale screen after the login";
-      core::SolicitaFim();
-      return;
-    }
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& t) {
+    venda::TForPri* tela = &t;
     auto enter = [](QWidget* e) {
       QTest::keyClick(e, Qt::Key_Return);
       QCoreApplication::processEvents();
@@ -161,14 +150,7 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
     EXPECT_EQ(pagamento.vezes, 1);
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
     recording::DefineImpressao(nullptr);
-    core::SolicitaFim();
-  };
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  core::TForApr::MostraTelaVenda = nullptr;
+  });
   paradox::crashtest::setSkipSync(false);
 
   ASSERT_EQ(parcelas.size(), 3u);
