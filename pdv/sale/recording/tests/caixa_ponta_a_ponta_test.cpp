@@ -5,21 +5,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
@@ -82,25 +80,7 @@ class CaixaPontaAPonta : public ::testing::Test {
     paradox::crashtest::setSkipSync(false);
   }
   // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
-  void Executa(const std::function<void(venda::TForPri&)>& acao) {
-    static std::string nome = "VOZ";
-    char* argv[] = {nome.data()};
-    core::PartesPrograma partes;
-    QPointer<venda::TForPri> tela;
-    partes.CriaTelaVenda = [&tela]() -> QWidget* {
-      QWidget* w = venda::CriaTelaVenda();
-      tela = qobject_cast<venda::TForPri*>(w);
-      return w;
-    };
-    core::TForApr::MostraTelaVenda = [&] {
-      venda::MostraTelaVenda();
-      if (tela) acao(*tela);
-      core::SolicitaFim();
-    };
-    QTimer digitacao;
-    core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
-    EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  }
+  void Executa(const std::function<void(venda::TForPri&)>& acao) { venda_test::RodaPrograma("ADMIN", "1234", acao); }
   std::string Ini(const char* secao, const char* chave) {
     return ini::TIniFile(resumo.ini).ReadString(secao, chave, "");
   }

@@ -5,9 +5,7 @@
 #include <QComboBox>
 #include <QTableWidget>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,6 @@
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
