@@ -1,7 +1,10 @@
 // The NFC-e library's stand-in, loaded and called as VOZ calls it.
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +18,8 @@
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -234,6 +239,102 @@ TEST_F(NfeStandIn, ConsumerDocumentDrawerAndTefAnswerAsSet) {
   EXPECT_EQ(log.find("123.456.789"), std::string::npos) << "the document is masked in the log";
   for (const char* f : {"fTEFIncluiCPF", "fAbreGaveta", "fRepoNFCE", "fTEFAdministrativo"})
     EXPECT_NE(log.find(std::string(f) + " empresa=1 resultado=falha"), std::string::npos) << f;
+}
+
+// Killed at each of its table writes, the library leaves no "Emitida" row
+// without its whole document, and a number not issued still waits for its
+// order (so no other sale can take it).
+TEST_F(NfeStandIn, KilledAtEachWriteLeavesNoIssuedRowWithoutItsDocument) {
+  int emitidas = 0, esperando = 0;
+  int numero = 1;
+  const long n = storage_test::KillSweep(
+      200, [&] {
+        if (numero > 1) Reserva(numero, 5);
+      },
+      [&] {
+        ScriptedDialogs dlg;
+        if (!Gera(numero, 5)) throw std::runtime_error("not generated");
+      },
+      [&](long, bool) {
+        SCOPED_TRACE(numero);
+        const std::string status = StatusNFCe(numero);
+        const nfce_test::Documento doc = nfce_test::LeDocumento(Xml(numero, 5));
+        if (status == "Emitida") {
+          ++emitidas;
+          EXPECT_TRUE(doc.lido) << "an issued number without its document";
+          auto raiz = doc.raiz;
+          EXPECT_EQ(raiz["numero"], std::to_string(numero));
+          EXPECT_GE(Nm4(), numero + 1);
+        } else {
+          ++esperando;
+          EXPECT_EQ(status, "Aguardando Resposta");
+          // A document written before the kill, if any, is whole.
+          if (fs::exists(Xml(numero, 5))) {
+            EXPECT_TRUE(doc.lido);
+          }
+        }
+        for (const std::string& f : ArquivosSaida()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+        ++numero;
+      });
+  EXPECT_GT(n, 1) << "never killed, or never finished";
+  EXPECT_GT(emitidas, 0);
+  EXPECT_GT(esperando, 0);
+}
+
+// The issue is registered under the company table's allocation lock: while
+// another station's recording holds it (its order number drawn, the company
+// row in edit), the library waits and then succeeds.
+TEST_F(NfeStandIn, WaitsForAnotherStationsRecordingOnTheCompanyRow) {
+  int sinal[2];
+  ASSERT_EQ(pipe(sinal), 0);
+  const std::string tabelas = base + "Tabelas";
+  const pid_t outra = fork();
+  if (outra == 0) {
+    close(sinal[0]);
+    int rc = 1;
+    try {
+      bde::TTable emp;
+      emp.DatabaseName = tabelas;
+      emp.TableName = "TbEmp";
+      emp.Open();
+      bde::Session().StartTransaction();
+      const int64_t pedido = emp.NextNumber("PEN_EMP");
+      emp.Locate("COD_EMP", bde::Variant(int64_t{1}));
+      emp.Edit();
+      emp.FieldByName("PEN_EMP")->SetAsInteger(pedido);
+      emp.Post();
+      char c = 'T';
+      if (write(sinal[1], &c, 1) != 1) _exit(2);
+      usleep(600 * 1000);
+      bde::Session().Commit();
+      rc = 0;
+    } catch (...) {
+    }
+    _exit(rc);
+  }
+  close(sinal[1]);
+  char c = 0;
+  ASSERT_EQ(read(sinal[0], &c, 1), 1);
+  close(sinal[0]);
+  const auto inicio = std::chrono::steady_clock::now();
+  bool gerada = false;
+  {
+    ScriptedDialogs dlg;  // no message: it waited, it did not fail
+    gerada = Gera(1, 5);
+  }
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  int status = 0;
+  waitpid(outra, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(gerada);
+  EXPECT_GE(espera, std::chrono::milliseconds(300)) << "it did not wait for the recording";
+  EXPECT_EQ(StatusNFCe(1), "Emitida");
+  EXPECT_EQ(Nm4(), 2);
+  bde::TTable emp;
+  emp.DatabaseName = tabelas;
+  emp.TableName = "TbEmp";
+  emp.Open();
+  EXPECT_EQ(emp.FieldByName("PEN_EMP")->AsInteger(), 1) << "the recording's number stands";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/child_process.h"
 
@@ -144,6 +146,63 @@ TEST_F(ReservaNFCe, AFailedWriteReservesNothing) {
     }
     EXPECT_FALSE(bde::Session().InTransaction());
     if (r != 0) break;
+  }
+}
+
+// A reservation killed at each of its writes leaves the table as it was, or
+// holding that one reserved row; the next reservation then works on it.
+TEST_F(ReservaNFCe, KilledAtEachWriteLeavesTheTableAsBeforeOrWithTheOneReservation) {
+  const std::string A = kNFCeAguardando;
+  struct Caso {
+    const char* nome;
+    std::vector<Linha> antes;
+    int esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"a free row taken", {{1, 1, kNFCeEmitida}, {2, 0, kNFCeDisponivel}, {3, 3, kNFCeEmitida}}, 2},
+      {"a row appended", {{1, 1, kNFCeEmitida}, {2, 2, kNFCeEmitida}}, 3},
+  };
+  int i = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string outra = pasta + "/k" + std::to_string(++i);
+    std::map<int, std::tuple<int, std::string, int>> antes;
+    int mortos = 0;
+    const long n = storage_test::KillSweep(
+        400,
+        [&] {
+          tb.Close();
+          rtl::ForceDirectories(outra);
+          for (const auto& e : std::filesystem::directory_iterator(outra)) std::filesystem::remove_all(e.path());
+          core_test::CriaDoDicionario("TbNFCE", outra, "", false);
+          tb.TableName = outra + "/TbNFCE.db";
+          tb.Open();
+          codigo = 0;
+          Poe(c.antes);
+          antes = Tabela();
+        },
+        [&] {
+          if (ReservaNumeroNFCe(tb, 1, 77, nullptr) != c.esperado) throw std::runtime_error("wrong number");
+        },
+        [&](long k, bool morto) {
+          SCOPED_TRACE(k);
+          tb.Close();
+          tb.Open();
+          auto depois = Tabela();
+          mortos += morto;
+          if (depois != antes) {
+            auto esperado = antes;
+            esperado[c.esperado] = {77, A, c.esperado};
+            EXPECT_EQ(depois, esperado);
+          } else {
+            EXPECT_TRUE(morto);
+          }
+          // Whatever the kill left, the next station's reservation is sound.
+          const int seguinte = ReservaNumeroNFCe(tb, 1, 88, nullptr);
+          EXPECT_EQ(seguinte, depois == antes ? c.esperado : 4);
+        });
+    EXPECT_GT(n, 1);
+    EXPECT_GT(mortos, 0);
   }
 }
 
