@@ -1,0 +1,65 @@
+#pragma once
+// One table of operations per printer family (prymex/families/*.cpp). The
+// exports keep their checks and messages and call through the table of the
+// selected model's family. A null entry is an operation the family does not
+// offer: the export then sends nothing and leaves the last error as it was.
+#include <cstdint>
+#include <string>
+
+#include "prymex/core.h"
+
+namespace prymex {
+
+// An item as the export has checked it: texts cleaned, its rate found in the table.
+struct ItemVenda {
+  std::string codigo, descricao, aliquota, unidade;  // unidade: two characters, trimmed
+  int pos;        // slot of the rate in the table
+  bool numbered;  // a numbered rate (slots 0-16), not F, I or N
+  char kind;      // kind of the slot: 'T', 'S', 'F', 'I' or 'N'
+  char letter;    // first letter of the rate as given
+  double q, v, d;
+  // The family's register of F, I and N: one of three by the rate's letter.
+  int PorLetra(int f, int i, int n) const { return letter == 'F' ? f : letter == 'I' ? i : n; }
+};
+
+// A numbered item to cancel; n3/n4 the number in three/four digits, v9 the value in cents.
+struct ItemCancelado {
+  std::string numero, codigo, descricao, aliquota;
+  int ocorrencia;
+  std::string n3, n4, v9;
+};
+
+struct Driver {
+  // The coupon.
+  void (*abreCupom)();
+  void (*insereItem)(const ItemVenda& item);
+  void (*descontoOuAcrescimo)(bool desconto, double valor);
+  void (*defineCondicao)(int indice, double valor);  // indice 1-15
+  void (*totaliza)(double valor);
+  // ultimo: the last coupon (cancelaCupomFiscal); otherwise the one open (abortaCupomFiscal).
+  void (*cancela)(bool ultimo, double valor);
+  void (*cancelaItem)(const std::string& centavos);  // the value in cents, at least three digits
+  void (*cancelaDeterminado)(const ItemCancelado& item);
+  void (*fechaCupom)();
+};
+
+// The table of a family; Family::None has every entry null.
+const Driver& DriverOf(Family f);
+// The table of the selected model's family.
+inline const Driver& Drv() { return DriverOf(Fam()); }
+
+// The families' tables, in the order of Family.
+extern const Driver kDriverNcr, kDriverBematech, kDriverSweda, kDriverSchalter, kDriverElgin, kDriverYanco,
+    kDriverCorisco, kDriverUrano, kDriverSigtron, kDriverZanthus, kDriverItautec;
+
+// Pieces several families share.
+// The first line of the advertising text, cleaned ("" when there is none).
+std::string FirstPromo();
+// Name of payment method i (1-15), cleaned; "" outside the slots.
+std::string PayName(int i);
+// Ordinal of a numbered rate among the table's entries of its kind.
+int OrdinalOfKind(int pos);
+// A quantity with no thousandths.
+bool Whole(double q);
+
+}  // namespace prymex

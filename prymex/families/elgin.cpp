@@ -1,0 +1,57 @@
+// Elgin: one maker function per operation; the port is named in cif.ini.
+#include <algorithm>
+
+#include "prymex/driver.h"
+
+namespace prymex {
+
+namespace {
+void AbreCupom() { CallE(St().fn.AbreCupomFiscal); }
+
+void InsereItem(const ItemVenda& it) {
+  // A description longer than 20 goes on up to six lines of 38.
+  std::string desc = removeAcentos(it.descricao);
+  int lines = 0;
+  if (desc.size() > 20) {
+    lines = std::min<int>(6, static_cast<int>((desc.size() + 37) / 38));
+    desc = campoTexto(Copy(desc, 1, lines * 38), lines * 38, "D");
+  } else {
+    desc = campoTexto(desc, 20, "D");
+  }
+  const std::string rate = std::string(1, it.kind) + (it.numbered ? Pic(it.pos, 2) : "00");
+  CallE(St().fn.VendaItem, 0, Pic(Scaled(it.q, 3), 6).c_str(), Pic(Scaled(it.v, 2), 11).c_str(), rate.c_str(), 0,
+        "0000", it.unidade.c_str(), campoZeros(it.codigo, 13).c_str(), static_cast<char>('0' + lines), desc.c_str(),
+        "");
+}
+
+void DescontoOuAcrescimo(bool desconto, double valor) {
+  CallE(St().fn.TotalizarCupom, desconto ? 0 : 64, 38, Pic(Scaled(valor, 2), 15).c_str(), "");
+}
+
+void DefineCondicao(int indice, double valor) {
+  CallE(St().fn.Pagamento, Pic(indice, 2).c_str(), Pic(Scaled(valor, 2), 15).c_str(), 49);
+}
+
+void Cancela(bool, double) { CallE(St().fn.CancelaCupomFiscal); }
+
+void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.CancelamentoItem, it.n3.c_str()); }
+
+void FechaCupom() {
+  const std::string l1 = FirstPromo();
+  CallE(St().fn.FechaCupomFiscal, ("S" + Pic(static_cast<int>(l1.size()), 3)).c_str(), l1.c_str());
+}
+}  // namespace
+
+const Driver kDriverElgin = {
+    .abreCupom = AbreCupom,
+    .insereItem = InsereItem,
+    .descontoOuAcrescimo = DescontoOuAcrescimo,
+    .defineCondicao = DefineCondicao,
+    .totaliza = nullptr,
+    .cancela = Cancela,
+    .cancelaItem = nullptr,
+    .cancelaDeterminado = CancelaDeterminado,
+    .fechaCupom = FechaCupom,
+};
+
+}  // namespace prymex

@@ -1,0 +1,65 @@
+// Sweda: frames ESC "." code fields "}" through EnviaComando, logged in sweda.log.
+#include "prymex/driver.h"
+
+namespace prymex {
+
+namespace {
+// A command whose result becomes the last error.
+void Envia(const std::string& codigo, const std::string& parametros) { SetError(comandoSweda(codigo, parametros)); }
+
+void AbreCupom() {
+  // A refused opening keeps its error: the number query after it would
+  // otherwise report success for a coupon that was never opened.
+  const int r = comandoSweda("17", "");
+  SetError(r);
+  if (r != 0) return;
+  const std::string reply = EnviaSwedaDireto("271");
+  if (reply.size() >= 2 && reply[1] == '+') {
+    St().swedaCoupon = Copy(reply, 14, 4);
+    SetError(0);
+  }
+}
+
+void InsereItem(const ItemVenda& it) {
+  const std::string rate =
+      std::string(1, it.kind) + (it.numbered ? Pic(St().swedaRegister[it.pos], 2) : std::string(" "));
+  Envia("01", campoZeros(it.codigo, 13) + Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.v, 3), 9) +
+                  Pic(Scaled(it.d, 2), 12) + campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
+}
+
+void DescontoOuAcrescimo(bool desconto, double valor) {
+  const int64_t v100 = Scaled(valor, 2);
+  if (desconto) Envia("03", std::string(10, ' ') + Pic(v100, 12) + "S");
+  else Envia("11", "510000" + Pic(v100, 12) + "S");
+}
+
+void DefineCondicao(int indice, double valor) { Envia("10", Pic(indice, 2) + Pic(Scaled(valor, 2), 12)); }
+
+void Totaliza(double) { Envia("10", ""); }
+
+void Cancela(bool, double) { Envia("05", ""); }
+
+void CancelaItem(const std::string&) { Envia("04", ""); }
+
+void CancelaDeterminado(const ItemCancelado& it) { Envia("04", it.n3); }
+
+void FechaCupom() {
+  std::string p = "SN";
+  for (const auto& l : St().promo) p += "0" + campoTexto(San(l), 40, "D");
+  Envia("12", p);
+}
+}  // namespace
+
+const Driver kDriverSweda = {
+    .abreCupom = AbreCupom,
+    .insereItem = InsereItem,
+    .descontoOuAcrescimo = DescontoOuAcrescimo,
+    .defineCondicao = DefineCondicao,
+    .totaliza = Totaliza,
+    .cancela = Cancela,
+    .cancelaItem = CancelaItem,
+    .cancelaDeterminado = CancelaDeterminado,
+    .fechaCupom = FechaCupom,
+};
+
+}  // namespace prymex

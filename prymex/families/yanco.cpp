@@ -1,0 +1,53 @@
+// Yanco: no maker library; commands go through the Y8000 command program's files.
+#include "prymex/driver.h"
+
+namespace prymex {
+
+namespace {
+// A command whose result becomes the last error.
+void Envia(const std::string& codigo, const std::string& parametros) { SetError(comandoYanco(codigo, parametros)); }
+
+// Closing: the first four advertising lines in one block of 4 x 42.
+void FechaComPromo() {
+  const auto& promo = St().promo;
+  std::string block;
+  for (size_t i = 0; i < 4 && i < promo.size(); ++i) block += campoTexto(San(promo[i]), 42, "D");
+  Envia("16", "00" + campoTexto(block, 168, "D"));
+}
+
+void AbreCupom() { Envia("13", "0"); }
+
+void InsereItem(const ItemVenda& it) {
+  const std::string rate = it.numbered ? Pic(it.pos, 2) : (it.kind == 'F' ? "14" : it.kind == 'I' ? "15" : "16");
+  Envia("14", campoZeros(Trim(it.codigo), 13) + campoTexto(it.descricao, 30, "D") + Pic(Scaled(it.v, 3), 9) +
+                  Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.d, 3), 12) + rate + "1");
+}
+
+void DescontoOuAcrescimo(bool desconto, double valor) {
+  Envia("1B", Pic(Scaled(valor, 3), 13) + (desconto ? "00000" : "00002"));
+}
+
+void DefineCondicao(int indice, double valor) { Envia("15", Pic(indice, 2) + Pic(Scaled(valor, 3), 13)); }
+
+void Cancela(bool ultimo, double) { Envia(ultimo ? "1E" : "1D", ""); }
+
+void CancelaItem(const std::string&) { Envia("1A", ""); }
+
+void CancelaDeterminado(const ItemCancelado& it) {
+  Envia("35", it.n3.substr(it.n3.size() - 3) + campoTexto(it.descricao, 22, "D"));
+}
+}  // namespace
+
+const Driver kDriverYanco = {
+    .abreCupom = AbreCupom,
+    .insereItem = InsereItem,
+    .descontoOuAcrescimo = DescontoOuAcrescimo,
+    .defineCondicao = DefineCondicao,
+    .totaliza = nullptr,
+    .cancela = Cancela,
+    .cancelaItem = CancelaItem,
+    .cancelaDeterminado = CancelaDeterminado,
+    .fechaCupom = FechaComPromo,
+};
+
+}  // namespace prymex

@@ -1,0 +1,59 @@
+// Zanthus: numbered functions of ZAPIF with "\field\field\" parameters.
+#include "prymex/driver.h"
+
+namespace prymex {
+
+namespace {
+void AbreCupom() { comandoZanthus(10, ZParams({FirstPromo()})); }
+
+void InsereItem(const ItemVenda& it) {
+  comandoZanthus(12, ZParams({campoZeros(Trim(it.codigo), 11)}));
+  comandoZanthus(13, ZParams({Copy(Trim(it.descricao), 1, 40)}));
+  comandoZanthus(11, ZParams({PicDec(it.v, 1, St().truncMode == 0 ? 2 : 3, true), std::to_string(Scaled(it.q, 3)),
+                              it.unidade, std::to_string(Scaled(it.d, 2)), San(it.aliquota), ""}));
+}
+
+void DescontoOuAcrescimo(bool desconto, double valor) {
+  comandoZanthus(desconto ? 16 : 23,
+                 ZParams({Cp(desconto ? "Desconto" : "Acréscimo"), Pic(Scaled(valor, 2), 3), "", ""}));
+}
+
+void DefineCondicao(int indice, double valor) {
+  comandoZanthus(24, ZParams({Pic(indice, 2), "", Pic(Scaled(valor, 2), 3)}));
+}
+
+void Totaliza(double valor) { comandoZanthus(17, ZParams({"", std::to_string(Scaled(valor, 2))})); }
+
+void Cancela(bool ultimo, double) { comandoZanthus(ultimo ? 2 : 20, ZParams({""})); }
+
+void CancelaItem(const std::string& centavos) {
+  comandoZanthus(18, ZParams({"", centavos, San(St().lastItemRate)}));
+}
+
+void CancelaDeterminado(const ItemCancelado& it) {
+  comandoZanthus(19, ZParams({it.n3, campoZeros(Trim(it.codigo), 11), Copy(Trim(it.descricao), 1, 40), it.v9,
+                              San(it.aliquota)}));
+}
+
+// Closing with the eight advertising lines, empty ones included.
+void FechaCupom() {
+  const auto& promo = St().promo;
+  std::vector<std::string> f{"0"};
+  for (size_t i = 0; i < 8; ++i) f.push_back(i < promo.size() ? San(promo[i]) : "");
+  comandoZanthus(21, ZParams(f));
+}
+}  // namespace
+
+const Driver kDriverZanthus = {
+    .abreCupom = AbreCupom,
+    .insereItem = InsereItem,
+    .descontoOuAcrescimo = DescontoOuAcrescimo,
+    .defineCondicao = DefineCondicao,
+    .totaliza = Totaliza,
+    .cancela = Cancela,
+    .cancelaItem = CancelaItem,
+    .cancelaDeterminado = CancelaDeterminado,
+    .fechaCupom = FechaCupom,
+};
+
+}  // namespace prymex
