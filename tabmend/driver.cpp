@@ -35,6 +35,13 @@ namespace tabmend {
 
 namespace {
 
+namespace hdr = paradox::hdr;
+using paradox::codec::Le16;
+
+// A header taken from a backup copy: one 0x800 unit of a version-5-or-later table.
+constexpr size_t kBackupHeaderSize = 0x800;
+constexpr uint8_t kOldestBackupVersion = 5;
+
 constexpr int kResultException = 39;
 constexpr int kHeaderAfterRepair = 8961;
 
@@ -180,22 +187,24 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
     std::string target = rtl::ResolvePath(rtl::ChangeFileExt(tablePath, ext));
     std::error_code ec;
     if (!fs::exists(source) || fs::equivalent(source, target, ec)) return Refuse(invalid);
-    std::vector<uint8_t> b = ReadStart(source, 2048);
-    if (b.size() < 2048 || b[pxh::FileVersion] < 5)
+    std::vector<uint8_t> b = ReadStart(source, kBackupHeaderSize);
+    if (b.size() < kBackupHeaderSize || b[hdr::FileVersion] < kOldestBackupVersion)
       return Refuse(rtl::Format("Versão do Paradox não suportada (%s)", {source}));
-    if ((b[2] | (b[3] << 8)) != 2048) return Refuse(rtl::Format("Tamanho de cabeçalho inválido (%s)", {source}));
-    if (!In({0, 2, 3, 5, 6, 8}, b[pxh::FileType]))
+    if (Le16(&b[hdr::HeaderSize]) != kBackupHeaderSize)
+      return Refuse(rtl::Format("Tamanho de cabeçalho inválido (%s)", {source}));
+    if (!paradox::IsDataLayout(b[hdr::FileTypeOff]))
       return Refuse(rtl::Format("Arquivo %s não é uma tabela Paradox", {source}));
     // The copy must describe the same table: header size, record size, block
     // size and, when the damaged header still has a field count, the fields.
-    std::vector<uint8_t> t = ReadStart(target, 2048);
-    if (t.size() < 2048 || (t[2] | (t[3] << 8)) != 2048)
+    std::vector<uint8_t> t = ReadStart(target, kBackupHeaderSize);
+    if (t.size() < kBackupHeaderSize || Le16(&t[hdr::HeaderSize]) != kBackupHeaderSize)
       return Refuse(rtl::Format("Tamanho de cabeçalho inválido (%s)", {target}));
-    bool same = b[0] == t[0] && b[1] == t[1] && b[pxh::BlockSizeK] == t[pxh::BlockSizeK];
-    int n = int16_t(t[pxh::FieldCount] | (t[pxh::FieldCount + 1] << 8));
+    bool same = Le16(&b[hdr::RecordSize]) == Le16(&t[hdr::RecordSize]) && b[hdr::MaxTableSize] == t[hdr::MaxTableSize];
+    int n = int16_t(Le16(&t[hdr::NumFields]));
     if (same && n >= 1 && n <= 255) {
-      same = b[pxh::FieldCount] == t[pxh::FieldCount] && b[pxh::FieldCount + 1] == t[pxh::FieldCount + 1] &&
-             std::equal(b.begin() + 0x78, b.begin() + 0x78 + 2 * n, t.begin() + 0x78);
+      const long fieldInfoAt = hdr::kExtensionAt + hdr::kExtensionSize;
+      same = Le16(&b[hdr::NumFields]) == Le16(&t[hdr::NumFields]) &&
+             std::equal(b.begin() + fieldInfoAt, b.begin() + fieldInfoAt + 2 * n, t.begin() + fieldInfoAt);
     }
     if (!same) return Refuse(rtl::Format("A tabela de backup %s não tem a estrutura da tabela", {source}));
     plan.push_back({target, std::move(b), std::move(t)});
@@ -277,8 +286,8 @@ class AsideFiles {
 // The rows a work table holds as its header counts them: the backup is a byte copy of a damaged
 // table, which may not open, yet holds every row.
 uint32_t RowCount(const std::string& path) {
-  std::vector<uint8_t> b = ReadStart(path, 0x0A);
-  return b.size() < 0x0A ? 0 : uint32_t(b[6] | (b[7] << 8) | (b[8] << 16) | (uint32_t(b[9]) << 24));
+  std::vector<uint8_t> b = ReadStart(path, hdr::NumRecords + 4);
+  return b.size() < size_t(hdr::NumRecords + 4) ? 0 : paradox::codec::Le32(&b[hdr::NumRecords]);
 }
 
 // Moves the rebuild's work tables into the run's archive and logs their row counts.
@@ -323,7 +332,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     std::vector<int> codes;
     std::string damagedName, lastError, indexErrorText;
     TCallbackRecord tableRec, rowRec;
-    std::optional<T_PxHeader> hdr;
+    std::optional<T_PxHeader> header;
 
     auto reportStatus = [&](int phase, int state, TCallbackRecord& rec, const std::string& msg, int code) {
       rec.Percent = 100;
@@ -349,28 +358,28 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
 
     FillFromPath(tableRec, tablePath);
     try {
-      hdr.emplace(tablePath);
-      tableRec.RecordCount = rowRec.RecordCount = hdr->RecordCount();
+      header.emplace(tablePath);
+      tableRec.RecordCount = rowRec.RecordCount = header->RecordCount();
     } catch (const EInvalidHeader&) {
-      hdr.reset();
+      header.reset();
     }
     report(0, 0);
-    if (hdr && hdr->VersionCode() < 40) {
+    if (header && header->VersionCode() < 40) {
       report(0, 2, 204,
              "Tabela não pode ser verificada: " + rtl::Format("Versão do Paradox não suportada (%s)", {tablePath}));
       throw EAbort();
     }
     // .VAL stamp
-    if (hdr) {
+    if (header) {
       std::string val = rtl::ResolvePath(rtl::ChangeFileExt(tablePath, ".VAL"));
       std::vector<uint8_t> first = fs::exists(val) ? ReadStart(val, 1) : std::vector<uint8_t>{};
-      if (!first.empty() && first[0] != hdr->ChangeStamp()) {
+      if (!first.empty() && first[0] != header->ChangeStamp()) {
         report(0, 1, 201, "Arquivo .VAL dasatualizado");
         report(1, 0);
         try {
           auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
           fs::copy_file(val, st.archive->folder() + rtl::ExtractFileName(val), fs::copy_options::overwrite_existing);
-          WriteStart(val, {hdr->ChangeStamp()});
+          WriteStart(val, {header->ChangeStamp()});
           report(1, 2, 0, "Arquivo .VAL corrigido");
         } catch (const paradox::EParadox& e) {
           report(1, 2, EngineCode(e), "Arquivo .VAL não corrigido: " + std::string(e.what()));
@@ -386,7 +395,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     int result = 0;
     if (st.progressCb) st.rbld->Util().RegisterCallback(st.progressCb, 0);
     try {
-      if (hdr) {
+      if (header) {
         result = st.rbld->Verify(tablePath, status);
       } else {
         result = 0;
@@ -412,7 +421,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
       tableSound = false;
     } else if (status != 0) {
       tableSound = false;
-      if (hdr) {
+      if (header) {
         for (const VerifyRow& row : st.rbld->ReadVerifyTable()) {
           rowRec.Drive = row.Drive;
           rowRec.Directory = row.Directory;
@@ -473,7 +482,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
       }
       try {
         if (!codes.empty() && std::all_of(codes.begin(), codes.end(), PackOnly)) {
-          result = PackTable(tablePath, hdr ? hdr->RecordCount() : 0, st.progressCb, 3);
+          result = PackTable(tablePath, header ? header->RecordCount() : 0, st.progressCb, 3);
         } else {
           if (memo) throw std::runtime_error("Não foi possível reconstruir campo do tipo memo formatado");
           if (!damagedName.empty())
@@ -491,22 +500,22 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
             result = st.rbld->Rebuild(tablePath);
             ArchiveWorkTables(st);
             if (result == 0) aside.commit();
-            if (result == 0 && hdr) {
+            if (result == 0 && header) {
               // Only onto a rebuilt header of the same layout.
               try {
                 T_PxHeader now(tablePath);
-                std::vector<uint8_t> raw = ReadStart(tablePath, 4);
-                const bool sameLayout = now.VersionCode() == hdr->VersionCode() && now.VersionCode() != 65535 &&
-                                        now.fieldNames == hdr->fieldNames && raw.size() == 4 &&
-                                        now.EndOffset() <= (raw[2] | (raw[3] << 8)) &&
-                                        now.auxArea.size() == hdr->auxArea.size() &&
-                                        now.fieldNumbers.size() == hdr->fieldNumbers.size();
+                std::vector<uint8_t> raw = ReadStart(tablePath, hdr::HeaderSize + 2);
+                const bool sameLayout = now.VersionCode() == header->VersionCode() && now.VersionCode() != 65535 &&
+                                        now.fieldNames == header->fieldNames && raw.size() == size_t(hdr::HeaderSize + 2) &&
+                                        now.EndOffset() <= Le16(&raw[hdr::HeaderSize]) &&
+                                        now.auxArea.size() == header->auxArea.size() &&
+                                        now.fieldNumbers.size() == header->fieldNumbers.size();
                 if (sameLayout) {
                   auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
-                  if (hdr->HasAuxPasswords())
-                    hdr->Write(tablePath, {HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
+                  if (header->HasAuxPasswords())
+                    header->Write(tablePath, {HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
                   else
-                    hdr->Write(tablePath, {HeaderPart::FieldNumbers});
+                    header->Write(tablePath, {HeaderPart::FieldNumbers});
                 } else {
                   WriteLog("Cabeçalho reconstruído difere do original: números de campo não regravados");
                 }
@@ -526,10 +535,10 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
         lastError = e.what();
       }
       try {
-        hdr.emplace(tablePath);
-        tableRec.RecordCount = rowRec.RecordCount = hdr->RecordCount();
+        header.emplace(tablePath);
+        tableRec.RecordCount = rowRec.RecordCount = header->RecordCount();
       } catch (const EInvalidHeader&) {
-        hdr.reset();
+        header.reset();
         result = kHeaderAfterRepair;
       }
       tableSound = result == 0;
@@ -572,7 +581,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
             }
             reportProgress(0, "");
           }
-          const uint32_t counter = t->header().u32(pxh::AutoInc);
+          const uint32_t counter = t->header().u32(hdr::AutoInc);
           if (counter < max) {
             report(0, 1, 202, "Gerador de auto-incremento corrompido");
             report(1, 0);
@@ -632,7 +641,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     // Pack
     if (verified && tableSound && status != 0) {
       report(2, 0);
-      int rc = PackTable(tablePath, hdr ? hdr->RecordCount() : 0, st.progressCb, 3);
+      int rc = PackTable(tablePath, header ? header->RecordCount() : 0, st.progressCb, 3);
       if (rc == 0) report(2, 2);
       else report(2, 2, rc, "Não foi possível compactar tabela: " + GetBDEErrorText(rc));
       if (rc == tutil::kErrCancelled && StopRequested()) throw EAbort();

@@ -46,21 +46,6 @@ std::vector<uint8_t> BlockFile::readHeader() {
   return b;
 }
 
-// Wide tables have headers of several 0x800 units; the size is at 0x02.
-std::vector<uint8_t> ReadHeaderBytes(File& f) {
-  std::vector<uint8_t> b(0x800);
-  size_t n = f.read(0, b.data(), b.size());
-  b.resize(n);
-  if (n >= 4) {
-    uint16_t hs = Le16(&b[2]);
-    if (hs > 0x800) {
-      b.resize(hs);
-      b.resize(f.read(0, b.data(), hs));
-    }
-  }
-  return b;
-}
-
 void WriteChanged(WriteTx& tx, const std::string& path, uint64_t off, const uint8_t* before, const uint8_t* now,
                   size_t n) {
   if (!before) {

@@ -17,9 +17,6 @@ namespace paradox {
 class WriteTx;
 class TableLockFile;
 
-// The whole header of a table or index file, however many 0x800 units it takes.
-std::vector<uint8_t> ReadHeaderBytes(File& f);
-
 // Writes `now` (n bytes at off) where the file holds `before`: only the range from the first to
 // the last byte that differ, so a journal keeps and hashes what changed and not whole blocks.
 // Without `before` (n bytes too) all of it.

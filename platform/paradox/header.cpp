@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 
@@ -21,9 +22,17 @@ uint16_t VersionCode(uint8_t v) {
   return 65535;
 }
 
-static bool DataLayout(uint8_t t) { return t == 0 || t == 2 || t == 3 || t == 5 || t == 6 || t == 8; }
+bool IsDataLayout(uint8_t t) {
+  return t == kKeyedDb || t == kUnkeyedDb || t == kSecondaryNonInc || t == kSecondaryInc || t == kSecondaryNonIncG ||
+         t == kSecondaryIncG;
+}
 
-bool TableHeader::isDataFile() const { return DataLayout(fileType); }
+uint16_t AuxPasswordAreaSize(uint8_t aux, int fieldCount) {
+  if (aux == 0) return 0;
+  return uint16_t(((aux * (fieldCount + 24) - 1) / 256 + 1) * 256 + fieldCount);
+}
+
+bool TableHeader::isDataFile() const { return IsDataLayout(fileType); }
 bool TableHeader::hasExtension() const { return isDataFile() && VersionCode(fileVersion) >= 40; }
 bool TableHeader::encrypted() const {
   uint32_t e = u32(hdr::Encryption1);
@@ -60,6 +69,20 @@ struct Reader {
   size_t pos;
   void need(size_t n) {
     if (pos + n > b.size()) Invalid("truncated");
+  }
+  void skip(size_t n) {
+    need(n);
+    pos += n;
+  }
+  std::vector<uint8_t> bytes(size_t n) {
+    need(n);
+    pos += n;
+    return {b.begin() + long(pos - n), b.begin() + long(pos)};
+  }
+  uint16_t u16() {
+    need(2);
+    pos += 2;
+    return Le16(&b[pos - 2]);
   }
   std::string cstring() {
     std::string s;
@@ -98,7 +121,7 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
   if (vc == 65535) Invalid("unknown file version");
   if (h.encrypted()) throw EEncryptedTable("encrypted table");
 
-  const bool data = DataLayout(h.fileType);
+  const bool data = IsDataLayout(h.fileType);
   const bool ext = data && vc >= 40;
   if (ext) h.codePage = Le16(&bytes[hdr::CodePage]);
   Reader r{h.raw, size_t(ext ? 0x78 : 0x58)};
@@ -113,7 +136,7 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
     sum += f.storedBytes();
     h.fields.push_back(f);
   }
-  int tableNameLen = vc >= 70 ? 261 : 79;
+  int tableNameLen = TableNameAreaSize(vc);
   r.need(4);
   r.pos += 4;
   if (data) {
@@ -127,12 +150,7 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
   r.pos += tableNameLen;
   if (data) {
     for (auto& f : h.fields) f.name = r.cstring();
-    uint8_t aux = h.raw[hdr::AuxPasswords];
-    if (aux) {
-      uint16_t auxSize = uint16_t(((aux * (nf + 24) - 1) / 256 + 1) * 256 + nf);
-      r.need(auxSize);
-      r.pos += auxSize;
-    }
+    r.skip(AuxPasswordAreaSize(h.raw[hdr::AuxPasswords], nf));
     if (vc >= 40) {
       uint16_t limit = Le16(&h.raw[hdr::HiFieldId]);
       size_t numOff = 0x58 + Le16(&h.raw[hdr::FieldNumbersOff]);
@@ -182,7 +200,7 @@ TableHeader TableHeader::Build(uint8_t fileType, const std::vector<FieldDesc>& f
   h.sortOrderName = sortOrderName;
   h.tableName = tableName;
   h.indexName = indexName;
-  const bool data = DataLayout(fileType);
+  const bool data = IsDataLayout(fileType);
   const int nf = int(fields.size());
   int recSize = 0;
   for (auto& f : fields) recSize += f.storedBytes();
@@ -275,57 +293,70 @@ TableHeader TableHeader::Build(uint8_t fileType, const std::vector<FieldDesc>& f
   return h;
 }
 
-std::string CheckHeaderReadingRules(const std::vector<uint8_t>& f) {
-  size_t pos = 0;
-  auto need = [&](size_t n) { return pos + n <= f.size(); };
-  if (!need(88)) return "short fixed part";
-  uint8_t v = f[0x39];
-  uint16_t vc = VersionCode(v);
-  int nf = int16_t(Le16(&f[0x21]));
-  if (nf < 1 || nf > 255) return "field count out of range";
-  pos = 88;
-  if (vc != 65535) {
-    uint16_t limit = 0;
-    if (vc >= 40) {
-      if (!need(32)) return "short extension";
-      limit = Le16(&f[0x58 + 0x0C]);
-      if (!(uint16_t(nf) < limit)) return "field count not below the field-number limit";
-      pos += 32;
-    }
-    if (!need(size_t(nf) * 2)) return "short field information";
-    pos += size_t(nf) * 2;
-    if (!need(4 + size_t(nf) * 4)) return "short pointer area";
-    pos += 4 + size_t(nf) * 4;
-    size_t tn = vc < 70 ? 79 : 261;
-    if (!need(tn)) return "short table name";
-    pos += tn;
-    auto readName = [&]() -> bool {
-      for (int i = 0; i < 256; ++i) {
-        if (!need(1)) return false;
-        if (f[pos++] == 0) return true;
-      }
-      return false;
-    };
-    for (int i = 0; i < nf; ++i)
-      if (!readName()) return "field name without terminator";
-    uint8_t a = f[0x3D];
-    if (a > 0) {
-      uint16_t aux = uint16_t(((a * (nf + 24) - 1) / 256 + 1) * 256 + nf);
-      if (!need(aux)) return "short auxiliary-password area";
-      pos += aux;
-    }
-    if (vc >= 40) {
-      if (pos != size_t(0x58 + Le16(&f[0x58 + 0x0E]))) return "field numbers not where announced";
-      if (!need(size_t(nf) * 2)) return "short field numbers";
-      for (int i = 0; i < nf; ++i) {
-        if (!(Le16(&f[pos]) < limit)) return "field number not below the limit";
-        pos += 2;
-      }
-      if (pos != size_t(0x58 + Le16(&f[0x58 + 0x16]))) return "sort-order name not where announced";
-      if (!readName()) return "sort-order name without terminator";
+// Wide tables have headers of several 0x800 units; the size is at 0x02.
+std::vector<uint8_t> ReadHeaderBytes(File& f) {
+  std::vector<uint8_t> b(0x800);
+  size_t n = f.read(0, b.data(), b.size());
+  b.resize(n);
+  if (n >= 4) {
+    uint16_t hs = Le16(&b[hdr::HeaderSize]);
+    if (hs > 0x800) {
+      b.resize(hs);
+      b.resize(f.read(0, b.data(), hs));
     }
   }
-  if (pos != Le16(&f[0x51])) return "description does not end at the announced offset";
+  return b;
+}
+
+TableHeader ReadTableHeader(Env& env, const std::string& path) {
+  return TableHeader::Parse(ReadHeaderBytes(*env.open(path, false, true)));
+}
+
+HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& f) {
+  HeaderDescription d;
+  Reader r{f, 0};
+  if (f.size() < size_t(hdr::kFixedSize)) Invalid("short fixed part");
+  d.fixed = r.bytes(hdr::kFixedSize);
+  const uint16_t vc = VersionCode(f[hdr::FileVersion]);
+  if (vc != 65535) {
+    const int nf = int16_t(Le16(&f[hdr::NumFields]));
+    if (nf < 1 || nf > 255) Invalid("field count out of range");
+    uint16_t limit = 0;
+    if (vc >= 40) {
+      d.extension = r.bytes(hdr::kExtensionSize);
+      limit = Le16(&f[hdr::HiFieldId]);
+      if (nf >= limit) Invalid("field count not below the field-number limit");
+    }
+    d.fieldInfo = r.bytes(size_t(nf) * 2);
+    r.skip(4 + size_t(nf) * 4);  // pointers, not kept
+    d.tableName = r.bytes(size_t(TableNameAreaSize(vc)));
+    for (int i = 0; i < nf; ++i) d.fieldNames.push_back(r.cstring());
+    d.auxArea = r.bytes(AuxPasswordAreaSize(f[hdr::AuxPasswords], nf));
+    if (vc >= 40) {
+      if (r.pos != size_t(hdr::kExtensionAt) + Le16(&f[hdr::FieldNumbersOff])) Invalid("field numbers not where announced");
+      for (int i = 0; i < nf; ++i) {
+        uint16_t n = r.u16();
+        if (n >= limit) Invalid("field number not below the limit");
+        d.fieldNumbers.push_back(n);
+      }
+      if (r.pos != size_t(hdr::kExtensionAt) + Le16(&f[hdr::SortOrderNameOff]))
+        Invalid("sort-order name not where announced");
+      d.sortOrder = r.cstring();
+    }
+  }
+  if (r.pos != Le16(&f[hdr::RealHeaderSize])) Invalid("description does not end at the announced offset");
+  return d;
+}
+
+std::string CheckHeaderReadingRules(const std::vector<uint8_t>& f) {
+  if (f.size() < size_t(hdr::kFixedSize)) return "short fixed part";
+  const int nf = int16_t(Le16(&f[hdr::NumFields]));
+  if (nf < 1 || nf > 255) return "field count out of range";
+  try {
+    ReadHeaderDescription(f);
+  } catch (const EInvalidHeader& e) {
+    return e.what();
+  }
   return "";
 }
 

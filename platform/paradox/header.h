@@ -35,11 +35,19 @@ constexpr int RecordSize = 0x00, HeaderSize = 0x02, FileTypeOff = 0x04, MaxTable
               UpdateTime = 0x60, HiFieldId = 0x64, FieldNumbersOff = 0x66, CodePage = 0x6A,
               SortOrderNameOff = 0x6E;
 constexpr int kFixedSize = 0x58;
+constexpr int kExtensionAt = kFixedSize;  // version 4 and later: 0x20 bytes after the fixed part
 constexpr int kExtensionSize = 0x20;
 }  // namespace hdr
 
 // Version code of a file version byte: 30, 35, 40, 50, 70 or 65535.
 uint16_t VersionCode(uint8_t fileVersion);
+// .DB and .Xnn files carry field names (and from version 4 the extension); .PX and .Ynn do not.
+bool IsDataLayout(uint8_t fileType);
+// Size of the table-name area by version code.
+inline int TableNameAreaSize(uint16_t versionCode) { return versionCode < 70 ? 79 : 261; }
+// Size of the auxiliary-password area for `aux` (the byte at AuxPasswords) and `fieldCount`,
+// computed in 16 bits as the format's writers do, so a large value wraps.
+uint16_t AuxPasswordAreaSize(uint8_t aux, int fieldCount);
 
 struct TableHeader {
   std::vector<uint8_t> raw;  // the whole header block (headerSize bytes)
@@ -97,8 +105,35 @@ bool SortOrderIsBinary(uint8_t sortOrder, const std::string& name);
 // Block size chosen for a new table by its record size (2 KiB..32 KiB).
 int ChooseBlockSize(int recordSize);
 
+class File;
+class Env;
+
+// The whole header of a table or index file, however many 0x800 units it takes.
+std::vector<uint8_t> ReadHeaderBytes(File& f);
+// The header of the file at path, read through env and parsed.
+TableHeader ReadTableHeader(Env& env, const std::string& path);
+
+// The description read part by part the way the table utility reads it: each part starts where
+// the one before ends, field numbers and sort-order name exactly where the extension announces
+// them, and the last part ends at the offset stored at RealHeaderSize. Stricter than Parse,
+// which finds the parts by their announced offsets. An unknown version (code 65535) holds the
+// fixed part only.
+struct HeaderDescription {
+  std::vector<uint8_t> fixed;      // hdr::kFixedSize bytes
+  std::vector<uint8_t> extension;  // hdr::kExtensionSize bytes, or empty below version code 40
+  std::vector<uint8_t> fieldInfo;  // 2 bytes per field
+  std::vector<uint8_t> tableName;  // the whole name area
+  std::vector<std::string> fieldNames;
+  std::vector<uint8_t> auxArea;
+  std::vector<uint16_t> fieldNumbers;
+  std::string sortOrder;
+};
+// Reads the description from the start of a file; throws EInvalidHeader with the reason.
+HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& fileStart);
+
 // The header check the table utility applies to a table file: returns "" when
-// the bytes pass, else the reason. (Same rules as reading the header for repair.)
+// the bytes pass, else the reason. (The description's rules, and a field count
+// of 1 to 255 whatever the version.)
 std::string CheckHeaderReadingRules(const std::vector<uint8_t>& fileStart);
 
 }  // namespace paradox

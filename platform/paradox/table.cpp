@@ -134,8 +134,7 @@ void TableImpl::openFiles() {
   db = std::make_unique<BlockFile>(*env, path);
   db->setHeldWrites(locks.get());
   {
-    auto f = env->open(path, false, true);
-    TableHeader h = TableHeader::Parse(ReadHeaderBytes(*f));
+    TableHeader h = ReadTableHeader(*env, path);
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
       throw EInvalidHeader("invalid header: not a table file: " + path);
     int kl = 0;
@@ -188,7 +187,7 @@ void TableImpl::loadSecondaries() {
     SecondaryIndex s;
     s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
     s.x->setHeldWrites(locks.get());
-    TableHeader xh = TableHeader::Parse(ReadHeaderBytes(*env->open(s.x->path(), false, true)));
+    TableHeader xh = ReadTableHeader(*env, s.x->path());
     int pk = schema->keyFields;
     int nsec = int(xh.fields.size()) - pk - 1;
     if (nsec < 1 || nsec > 16) throw ECorruptTable("secondary index of unexpected shape: " + n);

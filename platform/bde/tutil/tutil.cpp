@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/bde/tutil/codes.h"
+#include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/header.h"
@@ -220,14 +221,14 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     std::vector<uint8_t> start = FileStart(db, 0x800);
     paradox::TableHeader h;
     bool headerOk = false;
-    if (start.size() < 0x58 || (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
+    if (start.size() < size_t(paradox::hdr::kFixedSize) || (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
                                 start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
       add(db, finding::NotParadox);
     } else if (int k = start[paradox::hdr::MaxTableSize]; k < 1 || k > 32) {
       add(db, finding::BadBlockSize);
     } else {
       try {
-        h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+        h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
         headerOk = true;
         if (h.encrypted()) add(db, finding::Encrypted);
       } catch (const paradox::EParadox& e) {
@@ -307,9 +308,7 @@ int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* f
   if (!fs::exists(db)) return kErrNotFound;
   paradox::TableHeader h;
   try {
-    std::vector<uint8_t> start = FileStart(db, 0x800);
-    if (start.size() < 4) return kErrInvalidHeader;
-    h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+    h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -335,9 +334,7 @@ int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath
   const std::string db = DbPath(tablePath);
   paradox::TableHeader h;
   try {
-    std::vector<uint8_t> start = FileStart(db, 0x800);
-    if (start.size() < 4) return kErrInvalidHeader;
-    h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+    h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -370,11 +367,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
   const std::string db = DbPath(tablePath);
   if (!fs::exists(db)) return kErrNotFound;
   try {
-    std::vector<uint8_t> start = FileStart(db, 0x800);
-    if (start.size() < 4) return kErrInvalidHeader;
     paradox::TableHeader h;
     try {
-      h = paradox::TableHeader::Parse(FileStart(db, paradox::codec::Le16(&start[2])));
+      h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
     } catch (const paradox::EParadox& e) {
       return e.code() == paradox::ErrorCode::EncryptedTable ? kErrEncrypted : kErrInvalidHeader;
     }
