@@ -29,11 +29,26 @@ function(voz_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
 
-# voz_library(NAME SHARED|STATIC SOURCES ... LIBS ...): a library of ours,
+# voz_library(NAME SHARED|STATIC|OBJECT SOURCES ... LIBS ... [MOC]): a library of ours,
 # with its folder's parent on the include path so code says #include "platform/rtl/x.h".
+# MOC: some of its classes declare Q_OBJECT.
 function(voz_library name kind)
-  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(L "MOC" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} ${kind} ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${L_LIBS} PUBLIC ${L_PUBLIC_LIBS})
+  if(L_MOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+# voz_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in build/bench,
+# run by scripts/bench, finding the program folder's libraries.
+function(voz_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+                                           BUILD_RPATH "${VOZ_BIN_DIR}" INSTALL_RPATH "${VOZ_BIN_DIR}")
 endfunction()

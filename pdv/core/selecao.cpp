@@ -5,11 +5,7 @@
 
 namespace core {
 
-#ifdef VOZ_COM_RORDEZ
 SelecaoFn Selecao = ::ChamaRoredez;
-#else
-SelecaoFn Selecao;
-#endif
 
 std::string EscolheUmaLinha(const std::string& titulo, bde::TDataSet& dados, const std::vector<std::string>& campos,
                             const std::vector<std::string>& titulos) {

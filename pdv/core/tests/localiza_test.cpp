@@ -24,9 +24,7 @@
 #include "platform/vcl/key_filter.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
-#ifdef VOZ_COM_RORDEZ
 #include "roredez/binding/ChamaRoredez.h"
-#endif
 
 namespace {
 
@@ -166,7 +164,6 @@ TEST_F(Localiza, ClosedTablesFindNothingAndOpenNoPickList) {
   EXPECT_TRUE(pick.pedidos.empty());
 }
 
-#ifdef VOZ_COM_RORDEZ
 TEST_F(Localiza, WithoutTheSelectionLibraryThePickSaysSoAndFindsNothing) {
   roredez::binding::ForgetLibraryForTests();
   roredez::binding::SetLibraryFolder(inst.dir.path());  // no library there
@@ -177,7 +174,6 @@ TEST_F(Localiza, WithoutTheSelectionLibraryThePickSaysSoAndFindsNothing) {
   EXPECT_FALSE(padroes.LocalizaNoivos("Z"));  // tries to load again
   roredez::binding::SetLibraryFolder("");
 }
-#endif
 
 // ---- the find dialog ----
 

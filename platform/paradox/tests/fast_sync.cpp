@@ -1,6 +1,6 @@
-// These tests check behaviour, not durability: the engine skips fdatasync
-// (the page cache holds what each test reads back, also across the forked
-// processes of the contention tests).
+// Linked into tests that check behaviour, not durability: the engine skips
+// fdatasync (the page cache holds what each test reads back, also across the
+// forked processes of the contention tests, and survives SIGKILL).
 #include <gtest/gtest.h>
 
 #include "platform/paradox/env.h"
