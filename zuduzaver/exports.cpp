@@ -1,11 +1,10 @@
 // The fifty listing exports. Each stores its arguments into the pool slots
 // its list names (the others keep their values), prepares TabPadroes, and
-// opens its form; a listing whose form is not built yet says so.
+// opens its form.
 #include <QApplication>
 
 #include "platform/bde/dataset.h"
 #include "platform/rtl/strings.h"
-#include "platform/vcl/dialogs.h"
 #include "zuduzaver/UniCFCtd.h"
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
@@ -14,6 +13,7 @@
 #include "zuduzaver/UniCfLisTab.h"
 #include "zuduzaver/UniCfRastreamento.h"
 #include "zuduzaver/UniCfIteLF.h"
+#include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfMte.h"
 #include "zuduzaver/UniCfOrg.h"
@@ -87,11 +87,6 @@ void Termina() {
   PreparaTabPadroes();
 }
 
-void Indisponivel(const char* titulo) {
-  vcl::MessageDlg(std::string("A \"") + titulo + "\" ainda não está disponível nesta versão.",
-                  vcl::DlgType::Warning, vcl::DlgButtons::OK);
-}
-
 }  // namespace
 }  // namespace zz
 
@@ -126,15 +121,13 @@ void Indisponivel(const char* titulo) {
       ProcTestaData, DiretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, \
       FuncAtivacao, ProcFechamento
 
-#define ZZ_NA(titulo) zz::Indisponivel(titulo)
-
 // Built listings.
 ZZ_EXPORT(fListagem_Emp, zz::MostraForm(zz::ForCfEmp), ZZ_STD)
 ZZ_EXPORT(fListagem_Opr, zz::MostraForm(zz::ForCfOpr), ZZ_STD)
 ZZ_EXPORT(fListagem_Niv, zz::MostraForm(zz::ForCfNiv), ZZ_STD)
 ZZ_EXPORT(fListagem_Ctd, zz::MostraForm(zz::ForCFCtd), ZZ_STD)
 
-// Standard argument list, listing not built yet.
+// Standard argument list.
 ZZ_EXPORT(fListagem_QuebTec, zz::MostraForm(zz::ForCfQuebTec), ZZ_STD)
 ZZ_EXPORT(fListagem_Dum, zz::MostraForm(zz::ForCfDum), ZZ_STD)
 ZZ_EXPORT(fListagem_Locais, zz::MostraForm(zz::ForCfLocais), ZZ_STD)
@@ -158,7 +151,7 @@ ZZ_EXPORT(fListagem_Lot, zz::MostraForm(zz::ForCFLot), ZZ_STD)
 ZZ_EXPORT(fListagem_His, zz::MostraForm(zz::ForCfHis), ZZ_STD)
 ZZ_EXPORT(fListagem_ReD, zz::MostraForm(zz::ForCfRed), ZZ_STD)
 
-// Own argument lists, listing not built yet.
+// Own argument lists.
 ZZ_EXPORT(fListagem_Rastreamento, zz::MostraForm(zz::ForCfRastreamento), EmpresaAtual, SessaoAtual,
           CodigoModulo, DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
           ProcPrimeiraLetraMaiuscula, ProcTestaData, FuncAtivacao, ProcFechamento)
@@ -180,7 +173,7 @@ ZZ_EXPORT(fListagem_Servicos, zz::MostraForm(zz::ForCFSer), OperadorAtual, Empre
           CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL,
           ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioDados, ProcCriacaoForm, FuncFormatoDecimal,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Produtos_CM, ZZ_NA("Listagem de Produtos"), EmpresaAtual, OperadorAtual, TabGrupos,
+ZZ_EXPORT(fListagem_Produtos_CM, zz::MostraForm(zz::ForCfItem), EmpresaAtual, OperadorAtual, TabGrupos,
           TabModelosTributarios, TabTitulos, TabProdutos, TabEstoques, TabMarcas, TabModelos, SessaoAtual,
           CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, NomeBanco,

@@ -245,13 +245,19 @@ void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s) {
      FuncAtivacao, ProcFechamento);
 }
 
+namespace {
+// The price titles' row: TbTit of the company folder.
+void AbreTitulos(Sessao& s) {
+  if (s.titulos.Active()) return;
+  s.titulos.Name = "TbTit";
+  s.titulos.DatabaseName = s.diretorioDados;
+  s.titulos.TableName = "TbTit";
+  s.titulos.Open();
+}
+}  // namespace
+
 void ChamaListagemCli(TExportCli fn, Sessao& s) {
-  if (!s.titulos.Active()) {
-    s.titulos.Name = "TbTit";
-    s.titulos.DatabaseName = s.diretorioDados;
-    s.titulos.TableName = "TbTit";
-    s.titulos.Open();
-  }
+  AbreTitulos(s);
   bde::TDataSet* operador = &s.operador;
   bde::TDataSet* empresa = &s.empresa;
   bde::TDataSet* titulos = &s.titulos;
@@ -489,6 +495,41 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                               ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo,
                               ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
                               ProcFechamento);
+  } else if (name == "fListagem_Produtos_CM") {
+    AbreTitulos(s);
+    for (auto [q, campo] : {std::pair{&s.marcas, "MAR_ITE"}, std::pair{&s.modelos, "MOD_ITE"}})
+      if (!q->Active()) {
+        q->DatabaseName = s.nomeBanco;
+        q->SQL.Clear();
+        q->SQL.Add(std::string("SELECT DISTINCT ") + campo + " FROM TBITE WHERE " + campo + " <> '' ORDER BY 1");
+        try {
+          q->Open();
+        } catch (const std::exception&) {
+          // No products: no brands or models to tick.
+        }
+      }
+    bde::TDataSet* gru = &s.grupos;
+    bde::TDataSet* mte = &s.Tabela("TbMte", padrao);
+    bde::TDataSet* tit = &s.titulos;
+    bde::TDataSet* pro = &s.produtos;
+    bde::TDataSet* est = &s.Tabela("TbSit", s.diretorioDados);
+    bde::TDataSet* mar = &s.marcas;
+    bde::TDataSet* mod = &s.modelos;
+    // Stock columns, decimals of values and of quantities: the company's settings.
+    const std::string cfg = s.empresa.FieldByName("cfg_emp")->AsString();
+    const int saldos = cfg.size() >= 14 && cfg[13] == 'S';
+    const int casasValores = int(s.empresa.FieldByName("cdv_emp")->AsInteger());
+    const int casasQuantidades = int(s.empresa.FieldByName("cdq_emp")->AsInteger());
+    using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao,
+                   zz::TProcIconeForm, zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, Txt, Txt, int, int, int,
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                   zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &ses, s.codigoModulo,
+                              ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+                              ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, nullptr, s.nomeBanco,
+                              s.diretorioDados, saldos, casasValores, casasQuantidades, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos") {
     bde::TDataSet* pro = &s.produtos;
     bde::TDataSet* gru = &s.grupos;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bde/query.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "zuduzaver/host_api.h"
@@ -83,6 +84,8 @@ struct Sessao {
   // code as printed) that the account pick list shows.
   bde::TTable plano, planoGerencial;
   bde::TTable grupos, orgaos;  // opened by the table registry when a form asks
+  // The distinct brands and models of the products.
+  bde::TQuery marcas, modelos;
   // Registry tables the host opens itself for a listing (a table that is not
   // there stays closed), and the data sources over them.
   std::map<std::string, std::unique_ptr<bde::TTable>> abertas;

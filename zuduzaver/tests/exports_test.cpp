@@ -9,6 +9,7 @@
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "zuduzaver/UniCFCtd.h"
 #include "zuduzaver/UniCfEmp.h"
+#include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
@@ -182,15 +183,17 @@ TEST(ExportsLifecycle, ModuleCodeIsCutClosingCallsProcFechamentoOnceAndTheNextCa
   zz::Pool() = zz::TPool{};
 }
 
-TEST(ExportsNotBuilt, SaysTheListingIsNotAvailableAndChangesOnlyItsOwnSlots) {
+TEST(ExportsBuilt, TheLastListingOpensItsFormAndAnExportChangesOnlyItsOwnSlots) {
   {
-    // A listing still to come says so, and opens nothing.
+    // No listing answers "ainda não está disponível" any more: no dialog.
     vcl::testing::ScriptedDialogs dlg;
-    dlg.expect("A \"Listagem de Produtos\" ainda não está disponível nesta versão.", vcl::ModalResult::OK);
     fListagem_Produtos_CM(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "",
                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "", "", 0,
                           0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
     dlg.verify();
+    ASSERT_NE(zz::ForCfItem, nullptr);
+    EXPECT_EQ(zz::ForCfItem->objectName().toStdString(), "ForCfItem");
+    zz::LiberaForms();
     zz::Pool() = zz::TPool{};
   }
   // A ten-argument export leaves the other slots as an earlier export left them.

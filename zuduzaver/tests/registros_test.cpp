@@ -41,6 +41,7 @@
 #include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
 #include "zuduzaver/UniCfIteLF.h"
+#include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniCfLisSimp.h"
 #include "zuduzaver/UniCfLot.h"
 #include "zuduzaver/UniCfRastreamento.h"
@@ -1542,6 +1543,322 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
     f->FormKeyDown(Qt::Key_Escape);
     Processa();
   }
+}
+
+}  // namespace
+
+extern "C" void fListagem_Produtos_CM(
+    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
+    const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+    zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm, zz::TFuncFormatoDecimal,
+    zz::TProcCriacaoForm, const std::string&, const std::string&, int, int, int, zz::TProcAbreTabelasForm,
+    zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+
+namespace {
+
+int g_criacoes = 0;
+void Criacao() { ++g_criacoes; }
+
+// The product listing's registries: products, groups and classifications in
+// the central folder, stock and prices, titles and the input rows in the
+// company's, kit rows in the central folder, tax models in Tabelas.
+class ProdutosTest : public RegistrosTest {
+ protected:
+  void SetUp() override {
+    RegistrosTest::SetUp();
+    inst.Cria("001", {"TbIte", "TbGru", "TbCla", "TbCit"});
+    inst.Cria("002", {"TbSit", "TbTit", "TbCit"});
+    inst.Cria("", {"TbMte"});
+    inst.InsereVarias("TbIte",
+                      {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "12A"}, {"nom_ite", "Parafuso"}, {"mar_ite", "O'HARA"},
+                        {"mod_ite", "M1"}, {"tip_ite", "1"}, {"cla_ite", "1"}, {"mte_ite", "1"}, {"cus_ite", "2,5"},
+                        {"bru_ite", "1,5"}, {"cho_ite", "A"}, {"cve_ite", "03"}, {"ncm_ite", "73181500"}},
+                       {{"cdi_ite", "001.0002.0001"}, {"cdr_ite", "ABC"}, {"nom_ite", "Arruela"},
+                        {"mar_ite", "SUL \"DOURADO\""}, {"mod_ite", "M2"}, {"tip_ite", "2"}, {"mte_ite", "9"}},
+                       {{"cdi_ite", "002.0001.0001"}, {"cdr_ite", "3"}, {"nom_ite", "Cimento"}, {"mar_ite", "NOM_ITE"}},
+                       {{"cdi_ite", "002.0001.0002"}, {"cdr_ite", "4"}, {"nom_ite", "Pintura"}, {"tip_ite", "3"}},
+                       {{"cdi_ite", "002.0000.0001"}, {"cdr_ite", "5"}, {"nom_ite", "Tijolo"}, {"mar_ite", "NOM_ITE"},
+                        {"tip_ite", "1"}},
+                       {{"cdi_ite", "003.0005.0001"}, {"cdr_ite", "6"}, {"nom_ite", "Telha"}, {"mar_ite", "TELHAS"},
+                        {"tip_ite", "1"}}},
+                      "001");
+    inst.InsereVarias("TbGru", {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
+                                {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
+                                {{"cod_gru", "002.0000"}, {"nom_gru", "Construção"}}},
+                      "001");
+    inst.InsereVarias("TbCla", {{{"cod_cla", "1"}, {"num_cla", "7318.15.00"}}}, "001");
+    inst.InsereVarias("TbCit", {{{"num_cit", "1"}, {"cip_cit", "001.0002.0001"}, {"cif_cit", "001.0001.0001"}, {"qtd_cit", "2"}}},
+                      "001");
+    inst.InsereVarias("TbSit", {{{"ite_sit", "001.0001.0001"}, {"vl1_sit", "10"}, {"vl3_sit", "30"}, {"sfi_sit", "10"},
+                                 {"sre_sit", "3"}, {"spe_sit", "1"}, {"des_sit", "5"}},
+                                {{"ite_sit", "001.0002.0001"}, {"sre_sit", "2"}}},
+                      "002");
+    inst.InsereVarias("TbTit", {{{"cod_tit", "1"}, {"p01_tit", "Varejo"}}}, "002");
+    inst.InsereVarias("TbMte", {{{"cod_mte", "1"}, {"nom_mte", "Tributado"}}});
+    for (auto [t, nome, pasta] : {std::tuple{&estoques, "TbSit", "002"}, std::tuple{&titulos, "TbTit", "002"}}) {
+      t->DatabaseName = inst.tabelas + "/" + pasta;
+      t->TableName = nome;
+      t->Open();
+    }
+    mte.DatabaseName = inst.tabelas;
+    mte.TableName = "TbMte";
+    mte.Open();
+    for (auto [q, campo] : {std::pair{&marcas, "MAR_ITE"}, std::pair{&modelos, "MOD_ITE"}}) {
+      q->DatabaseName = inst.host.nomeBanco;
+      q->SQL.Add(std::string("SELECT DISTINCT ") + campo + " FROM TBITE WHERE " + campo + " <> '' ORDER BY 1");
+      q->Open();
+    }
+    g_escolha.clear();
+    g_criacoes = 0;
+  }
+  // cfg_emp of the company the host has open.
+  void Configuracao(const std::string& cfg) {
+    inst.host.empresa.Edit();
+    inst.host.empresa.FieldByName("cfg_emp")->SetAsString(cfg);
+    inst.host.empresa.Post();
+  }
+  zz::TForCfItem* Chama() {
+    bde::TDataSet* emp = &inst.host.empresa;
+    bde::TDataSet* opr = &inst.host.operador;
+    bde::TDataSet *gru = &grupos, *mt = &mte, *tit = &titulos, *pro = &produtos, *est = &estoques, *mar = &marcas,
+                  *mod = &modelos;
+    bde::TSession* ses = inst.host.sessao;
+    fListagem_Produtos_CM(&emp, &opr, &gru, &mt, &tit, &pro, &est, &mar, &mod, &ses, "AZ", host::ProcTrataErro,
+                          host::ProcGravaErroSQL, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula, Escolhe,
+                          host::ProcAtivacao, host::ProcIconeForm, host::FuncFormatoDecimal, Criacao,
+                          inst.host.nomeBanco, inst.host.diretorioDados, 0, 3, 3, host::ProcAbreTabelasForm,
+                          host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao,
+                          host::ProcFechamento);
+    return zz::ForCfItem;
+  }
+  // A run on the screen; the docked preview's texts.
+  std::vector<std::string> Visualiza(zz::TForCfItem* f) {
+    vcl::testing::ScriptedDialogs semDialogos;
+    QTest::mouseClick(f->Bt1, Qt::LeftButton);
+    Processa();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    EXPECT_NE(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    std::vector<std::string> textos = f->LastDocument().allTexts();
+    f->FormKeyDown(Qt::Key_Escape);
+    Processa();
+    return textos;
+  }
+  bde::TTable produtos, grupos, titulos, mte, estoques;
+  bde::TQuery marcas, modelos;
+};
+
+TEST_F(ProdutosTest, TheNormalModelWithPricesStockKitsAndInputsOfEachProduct) {
+  Configuracao("NNNNNNNNNNNNNS");
+  zz::TForCfItem* f = Chama();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->objectName().toStdString(), "ForCfItem");
+  EXPECT_EQ(f->windowTitle().toStdString(), "Listagem de Produtos");
+  EXPECT_EQ(f->Bt1->objectName().toStdString(), "BtCfItem1");
+  EXPECT_EQ(f->Bt2->text().toStdString(), "&Impressora");
+  EXPECT_EQ(g_criacoes, 1);
+  EXPECT_EQ(host::counters().antesConsulta, 1);
+  const std::string nb = inst.host.nomeBanco;
+  EXPECT_EQ(host::counters().tabelasAbertas,
+            (std::vector<std::string>{"TbSit@" + nb, "TbIte@" + nb, "TbGru@" + nb, "TbTit@" + nb, "TbMte@Tabelas"}));
+  EXPECT_TRUE(f->ExibeSaldos);
+
+  // Services and products without a type never; reduced codes with letters
+  // sort first in the numeric order ("ABC" as 0, "12A" as 12).
+  f->Rg_Ordem->SetItemIndex(2);
+  auto textos = Visualiza(f);
+  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Produtos", "Varejo", "Preço2", "Preço3", "Físico",
+                               "Reservado", "ABC", "Arruela", "SUL \"DOURADO\"", "-2,00", "Composição do Produto",
+                               "12A", "Parafuso", "2,00", "5", "Tijolo", "0,00", "6", "Telha", "12A", "Parafuso",
+                               "O'HARA", "Tributado", "2,500", "10,000", "30,000", "7318.15.00", "7,00", "1,00",
+                               "10,00", "3,00", "Número de produtos total", "4"}));
+  for (const char* nunca : {"Cimento", "Pintura", "Relatorio de Insumos", "Grupo"}) EXPECT_FALSE(EmOrdem(textos, {nunca})) << nunca;
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), "Composição do Produto"), 1);
+
+  // Each product shows its own inputs only; the group captions with the grouping.
+  f->Cb_Insumos->setChecked(true);
+  f->Cb_LisCom->setChecked(false);
+  f->CB_AgruparGrupo->setChecked(true);
+  inst.InsereVarias("TbCit", {{{"num_cit", "1"}, {"cip_cit", "001.0001.0001"}, {"cif_cit", "002.0000.0001"},
+                               {"qtd_cit", "3"}, {"tip_cit", "S"}},
+                              {{"num_cit", "2"}, {"cip_cit", "001.0001.0001"}, {"cif_cit", "003.0005.0001"},
+                               {"qtd_cit", "1"}, {"tip_cit", "N"}}},
+                    "002");
+  f->Rg_Ordem->SetItemIndex(0);
+  textos = Visualiza(f);
+  EXPECT_TRUE(EmOrdem(textos, {"Grupo", "SubGrupo", "Parafuso", "Relatorio de Insumos", "002.0000.0001", "Tijolo",
+                               "3,00", "Arruela", "Tijolo", "Telha", "Número de produtos total", "4"}));
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), "Relatorio de Insumos"), 1);
+  EXPECT_FALSE(EmOrdem(textos, {"Composição do Produto"}));
+  EXPECT_TRUE(f->QInsumo.Text().find("FROM (\"" + inst.host.nomeBanco + "\\TBITE.db\" ITE LEFT JOIN") !=
+              std::string::npos);
+
+  // With inputs somewhere but no product: no warning, an empty report.
+  g_escolha = {"999.9999.9999"};
+  f->Cb_SelItem->click();
+  textos = Visualiza(f);
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Produtos", "Número de produtos total", "0"}));
+
+  // The printer, routed to a PDF.
+  f->Cb_SelItem->click();
+  const std::string pdf = inst.base + "produtos.pdf";
+  zz::SetPrinterChooser([pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  });
+  QTest::mouseClick(f->Bt2, Qt::LeftButton);
+  EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  EXPECT_TRUE(EmOrdem(Linhas(reports::testing::ReadPdfText(pdf)), {"Listagem de Produtos", "Número de produtos total"}));
+
+  // Without "S" at position 14 the physical and reserved stock are hidden.
+  zz::LiberaForms();
+  Configuracao("NNNNNNNNNNNNNNN");
+  f = Chama();
+  EXPECT_FALSE(f->ExibeSaldos);
+  textos = Visualiza(f);
+  EXPECT_FALSE(EmOrdem(textos, {"Físico"}));
+  EXPECT_FALSE(EmOrdem(textos, {"Reservado"}));
+  EXPECT_TRUE(EmOrdem(textos, {"Disponível", "Pendente"}));
+}
+
+// No product and no input anywhere: the warning, nothing printed.
+TEST_F(ProdutosTest, NothingFoundGivesTheWarningAndAFailedQueryItsLog) {
+  zz::TForCfItem* f = Chama();
+  ASSERT_TRUE(f);
+  g_escolha = {"999.9999.9999"};
+  f->Cb_SelItem->click();
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(kNenhum, vcl::ModalResult::OK);
+    f->BtClick(1);
+    dlg.verify();
+    EXPECT_EQ(dlg.calls().at(0).type, vcl::DlgType::Warning);
+  }
+  EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  zz::Pool().ProcTrataErro = TrataErro;
+  zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+  struct Caso {
+    const char* pasta;
+    const char* tabela;
+    std::vector<std::string> guarda;
+  } casos[] = {
+      {"002", "TbCit.db",
+       {"GravaErroSQL QInsumo ForCfItem", "TrataErro Não foi possível realizar consulta de insumos SQL."}},
+      {"002", "TbSit.db", {"GravaErroSQL QProd ForCfItem", "TrataErro Não foi possível realizar consulta."}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tabela);
+    const QString arq = QString::fromStdString(inst.tabelas + "/" + c.pasta + "/" + c.tabela);
+    ASSERT_TRUE(QFile::rename(arq, arq + ".x"));
+    g_guarda.clear();
+    vcl::testing::ScriptedDialogs semDialogos;
+    f->BtClick(1);
+    EXPECT_EQ(g_guarda, c.guarda);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    ASSERT_TRUE(QFile::rename(arq + ".x", arq));
+  }
+  // The kit table: reported without a log, nothing printed.
+  zz::LiberaForms();
+  const QString kit = QString::fromStdString(inst.tabelas + "/001/TbCit.db");
+  ASSERT_TRUE(QFile::rename(kit, kit + ".x"));
+  f = Chama();
+  zz::Pool().ProcTrataErro = TrataErro;
+  zz::Pool().ProcGravaErroSQL = GravaErroSQL;
+  g_guarda.clear();
+  f->BtClick(1);
+  EXPECT_EQ(g_guarda, std::vector<std::string>{
+                          "TrataErro Não foi possível abrir tabela de relacionamento de produtos compostos!"});
+  EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+  ASSERT_TRUE(QFile::rename(kit + ".x", kit));
+}
+
+// Every chosen value a parameter: products, groups and subgroups, brands.
+TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksGoAtActivation) {
+  // The pick list adds to the keys chosen before: a new form for each case.
+  struct Caso {
+    QCheckBox* zz::TForCfItem::*caixa;  // nullptr: the brands ticked
+    std::vector<std::string> escolha;
+    std::vector<std::string> linhas;
+    std::vector<std::string> produtos;
+  } casos[] = {
+      {&zz::TForCfItem::Cb_SelItem, {"001.0001.0001"}, {" AND ( ITE.CDI_ITE = :Produto1)"}, {"Parafuso"}},
+      {&zz::TForCfItem::Cb_SelItem,
+       {"001.0001.0001", "002.0000.0001", "003.0005.0001"},
+       {" AND ( ITE.CDI_ITE IN (", ":Produto1, ", ":Produto2, ", ":Produto3 ) )"},
+       {"Parafuso", "Telha", "Tijolo"}},
+      {&zz::TForCfItem::Cb_SelGru,
+       {"001.0000", "003.0005"},
+       {" AND (", "(SUBSTRING(ITE.CDI_ITE FROM 1 FOR 3) = :Grupo1)", " OR ",
+        "(SUBSTRING(ITE.CDI_ITE FROM 1 FOR 8) = :Grupo2)", ")"},
+       {"Arruela", "Parafuso", "Telha"}},
+      {nullptr, {"NOM_ITE", "O'HARA", "SUL \"DOURADO\""}, {" AND ( ITE.MAR_ITE IN (:Marca1, :Marca2, :Marca3 ) )"},
+       {"Arruela", "Parafuso", "Tijolo"}},
+  };
+  const std::vector<std::string> todos = {"Arruela", "Parafuso", "Telha", "Tijolo"};
+  zz::TForCfItem* f = nullptr;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linhas.at(0));
+    zz::LiberaForms();
+    f = Chama();
+    ASSERT_TRUE(f);
+    f->FormActivate();
+    f->Cb_LisCom->setChecked(false);
+    g_escolha = c.escolha;
+    if (c.caixa) {
+      (f->*c.caixa)->click();
+      EXPECT_TRUE((f->*c.caixa)->isChecked());
+    } else {
+      for (const std::string& m : c.escolha) {
+        auto achados = f->ClbMarca->findItems(QString::fromStdString(m), Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1);
+        achados[0]->setCheckState(Qt::Checked);
+      }
+      EXPECT_EQ(f->QtdMarcas, 3);
+    }
+    const auto textos = Visualiza(f);
+    std::vector<std::string> sql;
+    for (int i = 0; i < f->QProd.SQL.Count(); ++i) sql.push_back(f->QProd.SQL[i]);
+    EXPECT_TRUE(EmOrdem(sql, c.linhas)) << f->QProd.Text();
+    for (const std::string& p : todos)
+      EXPECT_EQ(EmOrdem(textos, {p}), std::count(c.produtos.begin(), c.produtos.end(), p) == 1) << p;
+    EXPECT_TRUE(EmOrdem(textos, {"Número de produtos total", std::to_string(c.produtos.size())}));
+  }
+  // Coming back to the form clears the ticks and the brand condition.
+  f->FormActivate();
+  EXPECT_EQ(f->QtdMarcas, 0);
+  for (int i = 0; i < f->ClbMarca->count(); ++i) EXPECT_EQ(f->ClbMarca->item(i)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f->ClbModelo->count(), 2);
+  EXPECT_TRUE(EmOrdem(Visualiza(f), {"Número de produtos total", "4"}));
+  EXPECT_EQ(f->QProd.Text().find(":Marca"), std::string::npos);
+}
+
+// The card with group names and quantities, the simplified list shaded.
+TEST_F(ProdutosTest, TheCardAndTheSimplifiedModels) {
+  Configuracao("NNNNNNNNNNNNNS");
+  zz::TForCfItem* f = Chama();
+  ASSERT_TRUE(f);
+  f->Rg_Tipo->SetItemIndex(1);
+  auto textos = Visualiza(f);
+  EXPECT_EQ(f->LastDocument().pages.at(0).width, 210);
+  EXPECT_TRUE(EmOrdem(textos, {"Ficha de Produtos", "CÓDIGO REDUZIDO", "ABC", "GRUPO", "SUBGRUPO", "001.0000",
+                               "Ferragens", "001.0002", "EST. FÍSICO", "-2,000", "12A", "Parafuso", "001.0000",
+                               "Ferragens", "001.0001", "Parafusos", "Tributado", "7318.15.00", "5,00", "A03",
+                               "10,000", "3,000", "1,000", "7,000", "CUSTO", "Varejo", "Preço2", "Preço3", "2,500",
+                               "10,000", "30,000", "6", "Telha", "003.0000", "003.0005", "TELHAS",
+                               "Número de produtos", "4"}));
+  EXPECT_FALSE(EmOrdem(textos, {"Armazem Central"}));  // its company label is never filled
+
+  f->Rg_Tipo->SetItemIndex(2);
+  textos = Visualiza(f);
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Produtos", "Cód. Reduzido", "NCM", "Arruela", "Parafuso", "O'HARA",
+                               "7318.15.00", "73181500", "Telha", "Tijolo"}));
+  std::vector<reports::Rgb> fundos;
+  for (const auto& it : f->LastDocument().pages.at(0).items)
+    if (it.kind == reports::ItemKind::Rect && it.fill != reports::kNone) fundos.push_back(it.fill);
+  EXPECT_EQ(fundos, (std::vector<reports::Rgb>{0xFFB4B4B4, 0xFFFFFFFF, 0xFFB4B4B4, 0xFFFFFFFF}));
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ TEST(ListingHost, ListingsWithTheirOwnArgumentListsOpenTheirFormsOnTheDemo) {
                {"fListagem_Outras", "ForCfOut"}, {"fListagem_Paises", "ForCfPai"},
                {"fListagem_Transferencias", "ForCfTransf"}, {"fListagem_Fnl", "ForCfFnl"},
                {"fListagem_Clas", "ForCfCla"}, {"fListagem_Tra", "ForCFTra"}, {"fListagem_Obs", "ForCfObsPadro"},
-               {"fListagem_ModTrib", "ForCfMte"}, {"fListagem_Tab", "ForCfLisTab"}};
+               {"fListagem_ModTrib", "ForCfMte"}, {"fListagem_Tab", "ForCfLisTab"},
+               {"fListagem_Produtos_CM", "ForCfItem"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.exportName);
     vcl::testing::ScriptedDialogs dlg;  // "não pode ser chamada" would fail here
