@@ -1,5 +1,8 @@
 #include "prymex/driver.h"
 
+#include <ctime>
+#include <iterator>
+
 namespace prymex {
 
 namespace {
@@ -27,5 +30,20 @@ int OrdinalOfKind(int pos) {
 }
 
 bool Whole(double q) { return Scaled(q, 3) % 1000 == 0; }
+
+long long Numero(const std::string& t) {
+  long long n = 0;
+  if (!ToInt(t, n)) throw std::invalid_argument("numero");
+  return n;
+}
+
+std::string Hoje(const char* formato) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char b[16];
+  strftime(b, sizeof b, formato, &t);
+  return b;
+}
 
 }  // namespace prymex

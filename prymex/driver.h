@@ -29,6 +29,14 @@ struct ItemCancelado {
   std::string n3, n4, v9;
 };
 
+// A cheque as the export has cleaned it; d6 the date's "ddmmyy" from "ddmmyyyy".
+struct Cheque {
+  int banco;
+  double valor;
+  int64_t v100;
+  std::string favorecido, cidade, data, d6;
+};
+
 struct Driver {
   // The coupon.
   void (*abreCupom)();
@@ -41,6 +49,21 @@ struct Driver {
   void (*cancelaItem)(const std::string& centavos);  // the value in cents, at least three digits
   void (*cancelaDeterminado)(const ItemCancelado& item);
   void (*fechaCupom)();
+
+  // The fiscal day and its reports. leituraMemoria gets the numbers as given, leituraImpressa cleaned.
+  void (*iniciaDia)(const std::string& operador);
+  void (*reducaoZ)();
+  void (*leituraX)();
+  void (*leituraXSerial)(char* retorno);
+  void (*leituraMemoria)(const std::string& inicio, const std::string& fim);
+  void (*leituraImpressa)(const std::string& inicio, const std::string& fim);
+  void (*fechaRelatorio)();
+  void (*truncamento)(uint8_t modo);
+
+  // Paper, drawer and cheque.
+  void (*avancaLinha)(int32_t linhas);
+  void (*abreGaveta)();
+  void (*imprimeCheque)(const Cheque& cheque);
 };
 
 // The table of a family; Family::None has every entry null.
@@ -61,5 +84,9 @@ std::string PayName(int i);
 int OrdinalOfKind(int pos);
 // A quantity with no thousandths.
 bool Whole(double q);
+// A whole number given as text; std::invalid_argument when it is not one.
+long long Numero(const std::string& t);
+// Today's date or time in the strftime format.
+std::string Hoje(const char* formato);
 
 }  // namespace prymex

@@ -1,5 +1,7 @@
 // Corisco: ESC code parameters sent as the platform's counted strings; the
 // library sells nothing through it, the printer keeps its own coupon.
+#include <ctime>
+
 #include "prymex/driver.h"
 
 namespace prymex {
@@ -14,6 +16,53 @@ void Cancela(bool ultimo, double) { Envia("0C", ultimo ? "D" : "C"); }
 
 // Nothing to send: the item was never sold through the library.
 void CancelaDeterminado(const ItemCancelado&) { SetError(0); }
+
+// "dd/mm/yyyy" from a reply holding yyyy at 2-5, mm at 6-7 and dd at 8-9.
+std::string DataDaResposta(const std::string& resposta) {
+  return Copy(resposta, 8, 2) + "/" + Copy(resposta, 6, 2) + "/" + Copy(resposta, 2, 4);
+}
+
+// Days since an epoch of a "dd/mm/yyyy" date; false when it is not one.
+bool DiaDe(const std::string& ddmmyyyy, long& days) {
+  long long d, m, y;
+  if (ddmmyyyy.size() < 10 || !ToInt(ddmmyyyy.substr(0, 2), d) || !ToInt(ddmmyyyy.substr(3, 2), m) ||
+      !ToInt(ddmmyyyy.substr(6, 4), y) || m < 1 || m > 12 || d < 1 || d > 31)
+    return false;
+  std::tm t{};
+  t.tm_mday = static_cast<int>(d);
+  t.tm_mon = static_cast<int>(m - 1);
+  t.tm_year = static_cast<int>(y - 1900);
+  t.tm_hour = 12;
+  days = static_cast<long>(timegm(&t) / 86400);
+  return true;
+}
+
+// Day start: when the printer's date is a day or more past its last
+// movement, the day is opened on it (and an open day closed first).
+void IniciaDia(const std::string&) {
+  const auto& s = St();
+  atualizaCondicaoPagamentoImpl();
+  Envia("E", "");
+  if (s.lastReply.rfind("0", 0) != 0) return;
+  Envia("2P", "");
+  if (s.lastReply.rfind("1", 0) != 0) return;
+  Envia("4T", "24");
+  const std::string a = DataDaResposta(s.lastReply);
+  Envia("4D", "");
+  const std::string b = s.lastReply.size() >= 2 ? s.lastReply.substr(1, s.lastReply.size() - 2) : "";
+  long da = 0, db = 0;
+  if (DiaDe(a, da) && DiaDe(b, db) && db >= da + 1) {
+    Envia("3p", "1");
+    Envia("2Y", "");
+    if (s.lastReply.rfind("1", 0) == 0) Envia("1A", "");
+  }
+}
+
+void ReducaoZ() { Envia("1F", "}"); }
+
+void LeituraX() { Envia("1X", "}"); }
+
+void AbreGaveta() { Envia("K", ""); }
 }  // namespace
 
 const Driver kDriverCorisco = {
@@ -26,6 +75,17 @@ const Driver kDriverCorisco = {
     .cancelaItem = nullptr,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = nullptr,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = nullptr,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = nullptr,
 };
 
 }  // namespace prymex

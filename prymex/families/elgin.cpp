@@ -40,6 +40,18 @@ void FechaCupom() {
   const std::string l1 = FirstPromo();
   CallE(St().fn.FechaCupomFiscal, ("S" + Pic(static_cast<int>(l1.size()), 3)).c_str(), l1.c_str());
 }
+
+// The Z runs between opening and closing the port file's connection.
+void ReducaoZ() {
+  auto& fn = St().fn;
+  if (!Call(fn.OpenCif)) return;
+  CallE(fn.ReducaoZ, 48);
+  if (fn.CloseCif) fn.CloseCif();
+}
+
+void LeituraX() { CallE(St().fn.LeituraX, St().managerial == 0 ? '0' : '1'); }
+
+void AbreGaveta() { CallE(St().fn.AbrirGaveta, 48, 12, 48); }
 }  // namespace
 
 const Driver kDriverElgin = {
@@ -52,6 +64,17 @@ const Driver kDriverElgin = {
     .cancelaItem = nullptr,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = nullptr,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = nullptr,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = nullptr,
 };
 
 }  // namespace prymex

@@ -15,6 +15,12 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
 void Cancela(bool, double) { CallE(St().fn.E4CanCup); }
 
 void FechaCupom() { CallE(St().fn.E4FimCup); }
+
+void ReducaoZ() { CallE(St().fn.E4RedZ, 0, Hoje("%H%M").c_str()); }
+
+void LeituraX() { CallE(St().fn.E4IniCup, 4); }
+
+void AbreGaveta() { CallE(St().fn.E4OpenGv); }
 }  // namespace
 
 const Driver kDriverItautec = {
@@ -27,6 +33,17 @@ const Driver kDriverItautec = {
     .cancelaItem = nullptr,
     .cancelaDeterminado = nullptr,
     .fechaCupom = FechaCupom,
+    .iniciaDia = nullptr,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = nullptr,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = nullptr,
 };
 
 }  // namespace prymex

@@ -1,4 +1,7 @@
 // NCR: commands through _IF_SendCmd, the fields separated by '\'.
+#include <cstring>
+
+#include "prymex/extenso.h"
 #include "prymex/driver.h"
 
 namespace prymex {
@@ -45,6 +48,74 @@ void CancelaDeterminado(const ItemCancelado& it) {
 }
 
 void FechaCupom() { Envia("190\\" + campoTexto(FirstPromo(), 40, "D")); }
+
+void IniciaDia(const std::string& op) {
+  const auto& s = St();
+  const std::string D = std::to_string(s.dst);
+  if (Is("NCR_I")) return Envia("01" + D + "\\" + op);
+  atualizaCondicaoPagamentoImpl();
+  Envia("01" + D + "\\" + op + "\\" + std::to_string(s.managerial));
+}
+
+void ReducaoZ() { Envia(Is("NCR_I") ? "09" : "09" + std::to_string(St().managerial)); }
+
+void LeituraX() {
+  if (Is("NCR_I")) return Envia("70");
+  if (auto r = Ncr("700")) {
+    SetError(*r);
+    if (*r == 0) Envia("190");
+  }
+}
+
+void LeituraXSerial(char* retorno) {
+  WriteFile("leituraX.fis", "");
+  char reply[kBuf] = {};
+  auto r = Call(St().fn.IF_SendCmd, "38", reply, kBuf);
+  if (!r) return;
+  SetError(*r);
+  WriteFile("leituraX.fis", std::string(reply, strnlen(reply, kBuf)) + "\r\n");
+  if (retorno) memcpy(retorno, reply, kBuf);
+}
+
+// One command per reduction, each answer a line of memory.fis, up to the first that starts with 255.
+void LeituraMemoria(const std::string& ini, const std::string& fim) {
+  auto& fn = St().fn;
+  const long long a = Numero(ini), b = Numero(fim);
+  WriteFile("memory.fis", "");
+  if (!fn.IF_SendCmd) return SetError(kFunctionMissing);
+  for (long long n = a; n <= b; ++n) {
+    char reply[kBuf] = {};
+    SetError(fn.IF_SendCmd(("46" + Pic(n, 4)).c_str(), reply, kBuf));
+    AppendLine("memory.fis", std::string(reply, strnlen(reply, kBuf)));
+    if (static_cast<unsigned char>(reply[0]) == 255) break;
+  }
+}
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) {
+  Envia("66" + completaZeros(ini, 4) + "\\" + completaZeros(fim, 4));
+}
+
+void FechaRelatorio() {
+  if (Is("NCR_II")) fechaCupomFiscalImpl();
+}
+
+void AbreGaveta() { Envia("21"); }
+
+// NCR_I prints the amount in words too, on two lines of up to 64.
+void ImprimeCheque(const Cheque& c) {
+  std::string cmd = "2070\\67\\" + Pic(c.v100, 3) + "\\";
+  if (Is("NCR_I")) {
+    TExtensoX x;
+    x.ValorPorExtenso(PicDec(c.valor, 1, 2));
+    std::string a = x.Extenso, b;
+    if (a.size() > 64) {
+      const size_t sp = a.substr(0, 64).rfind(' ');
+      if (sp != std::string::npos) b = a.substr(sp + 1), a.resize(sp + 1);
+    }
+    cmd += a + "\\" + b + "\\";
+  }
+  Envia(cmd + c.favorecido + "\\" + c.d6 + "\\");
+}
 }  // namespace
 
 const Driver kDriverNcr = {
@@ -57,6 +128,17 @@ const Driver kDriverNcr = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = LeituraXSerial,
+    .leituraMemoria = LeituraMemoria,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = FechaRelatorio,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = ImprimeCheque,
 };
 
 }  // namespace prymex

@@ -61,6 +61,39 @@ void FechaCupom() {
   for (const auto& l : St().promo) imprimeTextoNaoFiscalImpl(l);
   CallE(St().fn.ecfFimTrans, SText(""));
 }
+
+void IniciaDia(const std::string&) { atualizaCondicaoPagamentoImpl(); }
+
+void ReducaoZ() {
+  auto& s = St();
+  if (s.managerial == 0) CallE(s.fn.ecfReducaoZ, SText(""));
+  else CallE(s.fn.ecfRZGerencial, SText(""));
+}
+
+void LeituraX() {
+  auto& s = St();
+  if (s.managerial == 0) CallE(s.fn.ecfLeituraX, SText(""));
+  else CallE(s.fn.ecfLXGerencial, SText(""));
+}
+
+// Fiscal memory by reduction numbers: modo 4 into memory.fis, 2 printed.
+void MemoriaFiscal(int modo, const std::string& ini, const std::string& fim) {
+  CallE(St().fn.ecfLeitMemFisc, modo, SText(""), SText(""), static_cast<int>(Numero(ini)),
+        static_cast<int>(Numero(fim)), SText("memory.fis"));
+}
+
+void LeituraMemoria(const std::string& ini, const std::string& fim) { MemoriaFiscal(4, ini, fim); }
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) { MemoriaFiscal(2, ini, fim); }
+
+void AvancaLinha(int32_t linhas) { CallE(St().fn.ecfLineFeed, 1, static_cast<int>(linhas)); }
+
+void AbreGaveta() { CallE(St().fn.ecfAbreGaveta); }
+
+void ImprimeCheque(const Cheque& c) {
+  CallE(St().fn.ecfImpCheque, static_cast<unsigned short>(c.banco), SText(Pic(c.v100, 3)), SText(c.favorecido),
+        SText(c.cidade), SText(c.d6), SText(""));
+}
 }  // namespace
 
 const Driver kDriverSchalter = {
@@ -73,6 +106,17 @@ const Driver kDriverSchalter = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = LeituraMemoria,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = AvancaLinha,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = ImprimeCheque,
 };
 
 }  // namespace prymex

@@ -3,6 +3,10 @@
 
 namespace prymex {
 
+namespace {
+void LeituraX() { CallE(St().fn.DAR_LeituraX, 0); }
+}  // namespace
+
 const Driver kDriverSigtron = {
     .abreCupom = nullptr,
     .insereItem = nullptr,
@@ -13,6 +17,17 @@ const Driver kDriverSigtron = {
     .cancelaItem = nullptr,
     .cancelaDeterminado = nullptr,
     .fechaCupom = nullptr,
+    .iniciaDia = nullptr,
+    .reducaoZ = nullptr,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = nullptr,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = nullptr,
+    .imprimeCheque = nullptr,
 };
 
 }  // namespace prymex

@@ -48,6 +48,35 @@ void FechaCupom() {
   for (const auto& l : St().promo) p += "0" + campoTexto(San(l), 40, "D");
   Envia("12", p);
 }
+
+void IniciaDia(const std::string&) { Envia("36", St().dst == 1 ? "S" : "N"); }
+
+// A refused Z is sent again with today's date.
+void ReducaoZ() {
+  const std::string l = St().managerial != 0 ? "S" : "N";
+  int r = comandoSweda("14", l);
+  if (r != 0) r = comandoSweda("14", l + Hoje("%d%m%y"));
+  SetError(r);
+}
+
+void LeituraX() { Envia("13", St().managerial == 0 ? "N" : "S"); }
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) {
+  Envia("15", completaZeros(ini, 4) + completaZeros(fim, 4));
+}
+
+void FechaRelatorio() { Envia("08", ")"); }
+
+void AvancaLinha(int32_t linhas) { Envia("08", "9" + std::to_string(linhas)); }
+
+void AbreGaveta() {
+  Envia("42", "");
+  Envia("21", "");
+}
+
+void ImprimeCheque(const Cheque& c) {
+  Envia("24", Pic(c.banco, 3) + Pic(c.v100, 12) + std::string(121, ' ') + "4" + c.data);
+}
 }  // namespace
 
 const Driver kDriverSweda = {
@@ -60,6 +89,17 @@ const Driver kDriverSweda = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = FechaRelatorio,
+    .truncamento = nullptr,
+    .avancaLinha = AvancaLinha,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = ImprimeCheque,
 };
 
 }  // namespace prymex

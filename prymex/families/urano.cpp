@@ -35,6 +35,28 @@ void CancelaItem(const std::string&) { CallE(St().fn.ecf_CancelaItem, SText(""))
 void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.ecf_CancelaItem, SText(it.n3)); }
 
 void FechaCupom() { CallE(St().fn.ecf_FechaCupom, SText("")); }
+
+void IniciaDia(const std::string&) {
+  atualizaCondicaoPagamentoImpl();
+  // The maker library offers no daylight-saving entry the library could
+  // call; report it rather than call an unresolved function.
+  if (St().dst != 0) SetError(kFunctionMissing);
+}
+
+void ReducaoZ() { CallE(St().fn.ecf_Relatorio_XZ, SText("1")); }
+
+void LeituraX() { CallE(St().fn.ecf_Relatorio_XZ, SText(St().managerial == 0 ? "0" : "2")); }
+
+// Fiscal memory by reductions: tipo "3" into memory.fis, "1" printed.
+void LeECF(const char* tipo, const std::string& ini, const std::string& fim) {
+  CallE(St().fn.ecf_LeECF, SText(tipo), SText(ini), SText(fim), SText("3"), SText("memory.fis"));
+}
+
+void LeituraMemoria(const std::string& ini, const std::string& fim) { LeECF("3", ini, fim); }
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) { LeECF("1", ini, fim); }
+
+void AbreGaveta() { CallE(St().fn.ecf_AbreGaveta); }
 }  // namespace
 
 const Driver kDriverUrano = {
@@ -47,6 +69,17 @@ const Driver kDriverUrano = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = LeituraMemoria,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = nullptr,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = nullptr,
 };
 
 }  // namespace prymex

@@ -36,6 +36,27 @@ void CancelaItem(const std::string&) { Envia("1A", ""); }
 void CancelaDeterminado(const ItemCancelado& it) {
   Envia("35", it.n3.substr(it.n3.size() - 3) + campoTexto(it.descricao, 22, "D"));
 }
+
+void IniciaDia(const std::string&) {
+  const auto& s = St();
+  atualizaCondicaoPagamentoImpl();
+  comandoYanco("08", std::to_string(s.dst));
+  Envia("12", std::to_string(1 - s.managerial));
+}
+
+void ReducaoZ() { Envia("22", std::to_string(1 - St().managerial)); }
+
+void LeituraX() { Envia("24", std::to_string(1 - St().managerial)); }
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) {
+  Envia("28", "000000000000" + completaZeros(ini, 4) + completaZeros(fim, 4) + "1");
+}
+
+void FechaRelatorio() { Envia("2C", ""); }
+
+void AbreGaveta() { Envia("26", ""); }
+
+void ImprimeCheque(const Cheque& c) { Envia("33", Pic(c.banco, 3) + c.d6 + Pic(c.v100, 11)); }
 }  // namespace
 
 const Driver kDriverYanco = {
@@ -48,6 +69,17 @@ const Driver kDriverYanco = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaComPromo,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = nullptr,
+    .leituraMemoria = nullptr,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = FechaRelatorio,
+    .truncamento = nullptr,
+    .avancaLinha = nullptr,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = ImprimeCheque,
 };
 
 }  // namespace prymex

@@ -1,4 +1,8 @@
 // Zanthus: numbered functions of ZAPIF with "\field\field\" parameters.
+#include <unistd.h>
+
+#include <cstring>
+
 #include "prymex/driver.h"
 
 namespace prymex {
@@ -42,6 +46,50 @@ void FechaCupom() {
   for (size_t i = 0; i < 8; ++i) f.push_back(i < promo.size() ? San(promo[i]) : "");
   comandoZanthus(21, ZParams(f));
 }
+
+void IniciaDia(const std::string&) {
+  const auto& s = St();
+  atualizaCondicaoPagamentoImpl();
+  comandoZanthus(90, ZParams({"", s.dst == 1 ? "S" : "N"}));
+  comandoZanthus(1, ZParams({std::to_string(s.managerial)}));
+}
+
+void ReducaoZ() { comandoZanthus(9, ZParams({std::to_string(St().managerial)})); }
+
+void LeituraX() { comandoZanthus(70, ZParams({std::to_string(St().managerial)})); }
+
+void LeituraXSerial(char* retorno) {
+  auto& fn = St().fn;
+  WriteFile("leituraX.fis", "");
+  if (!fn.ZAPIF) return SetError(kFunctionMissing);
+  char reply[1024] = {}, e[1024] = {}, x[1024] = {};
+  fn.ZAPIF(48, "", reply, 1024, e, x);
+  WriteFile("leituraX.fis", std::string(reply, strnlen(reply, sizeof reply)) + "\r\n");
+  if (retorno) memcpy(retorno, reply, kBuf);
+}
+
+void LeituraMemoria(const std::string& ini, const std::string& fim) {
+  unlink(WorkPath("memory.fis").c_str());
+  comandoZanthus(53, ZParams({"memory.fis", completaZeros(San(ini), 8), completaZeros(San(fim), 8)}));
+}
+
+void LeituraImpressa(const std::string& ini, const std::string& fim) {
+  comandoZanthus(71, ZParams({completaZeros(ini, 8), completaZeros(fim, 8)}));
+}
+
+void FechaRelatorio() { fechaCupomFiscalImpl(); }
+
+void AvancaLinha(int32_t) {
+  const auto r = comandoZanthus(6, "\\1\\");
+  if (St().fn.ZAPIF) SetError(r.result);
+}
+
+void AbreGaveta() { comandoZanthus(3, "2"); }
+
+void ImprimeCheque(const Cheque& c) {
+  comandoZanthus(27, ZParams({std::to_string(c.banco), Pic(c.v100, 3), c.favorecido, c.cidade, c.data, "", "", "REAL",
+                              "REAIS"}));
+}
 }  // namespace
 
 const Driver kDriverZanthus = {
@@ -54,6 +102,17 @@ const Driver kDriverZanthus = {
     .cancelaItem = CancelaItem,
     .cancelaDeterminado = CancelaDeterminado,
     .fechaCupom = FechaCupom,
+    .iniciaDia = IniciaDia,
+    .reducaoZ = ReducaoZ,
+    .leituraX = LeituraX,
+    .leituraXSerial = LeituraXSerial,
+    .leituraMemoria = LeituraMemoria,
+    .leituraImpressa = LeituraImpressa,
+    .fechaRelatorio = FechaRelatorio,
+    .truncamento = nullptr,
+    .avancaLinha = AvancaLinha,
+    .abreGaveta = AbreGaveta,
+    .imprimeCheque = ImprimeCheque,
 };
 
 }  // namespace prymex
