@@ -9,11 +9,23 @@
 
 namespace tabmend {
 
+// The phase of a run a status record reports, and where in it.
+enum ReportPhase : uint8_t { kPhaseVerification = 0, kPhaseRepair = 1, kPhasePack = 2, kPhaseOrphans = 3 };
+enum ReportState : uint8_t { kStateBegin = 0, kStateMessage = 1, kStateEnd = 2 };
+
+// Client data of the progress callback: whose progress a buffer holds.
+enum ProgressClient : uint32_t {
+  kProgressVerify = 0,   // the utility's verification (its 268-byte buffer)
+  kProgressRebuild = 1,  // the utility's rebuild
+  kProgressDriver = 2,   // the driver's own descriptor; also the status callback's client data
+  kProgressPack = 3,     // the pack's buffer
+};
+
 // Status record handed to the status callback.
 struct TCallbackRecord {
   uint16_t Percent = 0;
-  uint8_t Phase = 0;  // 0 verification, 1 repair, 2 pack, 3 orphan detection
-  uint8_t State = 0;  // 0 begin, 1 message, 2 end
+  uint8_t Phase = 0;  // ReportPhase
+  uint8_t State = 0;  // ReportState
   int32_t RecordCount = -1;
   std::string Drive, Directory, TableName, Extension;
   uint16_t Code = 0;
@@ -22,9 +34,11 @@ struct TCallbackRecord {
 };
 
 // The driver's own progress descriptor: int16 percent + 128-byte message.
-constexpr size_t kProgressDescSize = 130;
-// The pack's buffer: the descriptor + the record count (int32 at 130).
-constexpr size_t kPackBufferSize = 134;
+constexpr size_t kProgressMessageAt = 2, kProgressMessageSize = 128;
+constexpr size_t kProgressDescSize = kProgressMessageAt + kProgressMessageSize;
+// The pack's buffer: the descriptor + the record count (int32 right after it).
+constexpr size_t kPackRecordCountAt = kProgressDescSize;
+constexpr size_t kPackBufferSize = kPackRecordCountAt + 4;
 
 int32_t ProgressCallback(int32_t cbType, uint32_t clientData, void* info);
 int32_t StatusCallback(int32_t cbType, uint32_t clientData, void* record);

@@ -42,8 +42,16 @@ using paradox::codec::Le16;
 constexpr size_t kBackupHeaderSize = 0x800;
 constexpr uint8_t kOldestBackupVersion = 5;
 
-constexpr int kResultException = 39;
-constexpr int kHeaderAfterRepair = 8961;
+// Codes the driver reports beside the engine's and the utility's.
+enum DriverCode : int {
+  kNoCode = 0,
+  kException = 39,  // an exception where the engine would give a result
+  kIrreparable = 200,
+  kStaleValStamp = 201,
+  kAutoIncCounterLow = 202,
+  kOrphansFound = 203,
+  kUnsupportedVersion = 204,
+};
 
 struct Module {
   std::string logDir, logName;
@@ -52,11 +60,6 @@ struct Module {
   TPendingOrphans pending;
   bool logFailureShown = false;
 } gM;
-
-bool In(std::initializer_list<int> set, int code) { return std::find(set.begin(), set.end(), code) != set.end(); }
-bool Irreparable(int c) { return In({1, 8, 14, 18, 63, 77, 78, 79, 80, 81, 82, 83, 84, 95}, c); }
-bool PackOnly(int c) { return In({28, 30, 37, 55}, c); }
-bool IndexHeaderCode(int c) { return c < 72 && In({2, 4, 5, 6, 9, 11, 12, 19, 21, 29, 45, 57, 58, 64, 68, 69}, c); }
 
 
 // The log keeps the Windows stations' form: Windows-1252 text, CR LF line ends.
@@ -86,6 +89,9 @@ int EngineCode(const paradox::EParadox& e) {
 }
 
 // Per-run archive beside the log: what a repair removed or replaced stays there.
+// The most recent runs of a table are kept.
+constexpr size_t kRunsKept = 10;
+
 class Archive {
  public:
   Archive(std::string logDir, std::string table) : logDir_(std::move(logDir)), table_(std::move(table)) {}
@@ -104,8 +110,7 @@ class Archive {
     fs::create_directories(base / name);
     folder_ = (base / name).string() + "/";
     runs.push_back(name);
-    // the ten most recent runs of a table are kept
-    for (size_t i = 0; i + 10 < runs.size(); ++i) fs::remove_all(base / runs[i]);
+    for (size_t i = 0; i + kRunsKept < runs.size(); ++i) fs::remove_all(base / runs[i]);
     return folder_;
   }
 
@@ -118,7 +123,6 @@ struct DriverState {
   bool tableRestored = false, indexRestored = false;
   std::unique_ptr<TZelIniFile> rules;
   std::unique_ptr<TRbldClass1> rbld;
-  std::vector<std::string> indexExtensions;
   tutil::TUCallbackFn progressCb = nullptr;
   tutil::TUCallbackFn statusCb = nullptr;
   void (*headerCb)(const std::string&, const std::string&, std::string&) = nullptr;
@@ -159,7 +163,10 @@ struct ExclusiveHold {
   ExclusiveHold& operator=(const ExclusiveHold&) = delete;
 };
 
-bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, const std::string& errorText, int mode) {
+// Replaces the headers of the table's files with the given extensions by those of a backup copy
+// in a folder the operator names; all or none. False when declined or refused.
+bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, const std::string& errorText,
+                             const std::vector<std::string>& extensions) {
   std::string folder = st.backupFolder;
   if (folder.empty()) {
     if (!st.headerCb) return false;
@@ -176,13 +183,12 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
   } catch (const paradox::EParadox&) {
     return Refuse("Tabela em uso por outra estação: " + tablePath);
   }
-  std::vector<std::string> exts = mode == 0 ? std::vector<std::string>{".DB"} : st.indexExtensions;
   struct Planned {
     std::string target;
     std::vector<uint8_t> fresh, damaged;
   };
   std::vector<Planned> plan;
-  for (const std::string& ext : exts) {
+  for (const std::string& ext : extensions) {
     std::string source = rtl::ResolvePath(rtl::ChangeFileExt(base, ext));
     std::string target = rtl::ResolvePath(rtl::ChangeFileExt(tablePath, ext));
     std::error_code ec;
@@ -307,346 +313,438 @@ void ArchiveWorkTables(DriverState& st) {
   }
 }
 
-// The driver. True when the table is sound at the end.
-bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
-  if (tablePath.empty()) throw std::runtime_error("Não há nenhuma tabela Paradox na base de dados selecionada");
-  st.indexExtensions.clear();
-  st.backupFolder.clear();
-  gM.pending.ClearAll();
-  gM.pending.generation = 1;
-  const std::string folder = rtl::ExtractFilePath(tablePath);
-  const std::string ocheck = AddBackslash(folder) + "OCHECK.INI";
-  if (rtl::FileExists(ocheck)) st.rules = std::make_unique<TZelIniFile>(rtl::ResolvePath(ocheck));
-  st.rbld = std::make_unique<TRbldClass1>(gM.privateFolder);
-  st.tableRestored = st.indexRestored = false;
-  {
-    std::string n = rtl::ExtractFileName(tablePath);
-    st.archive = std::make_unique<Archive>(gM.logDir, n.substr(0, n.size() - rtl::ExtractFileExt(n).size()));
+// ---------------------------------------------------------------- one pass
+
+// What one pass knows; a restart begins with a fresh one.
+class Pass {
+ public:
+  Pass(DriverState& st, const std::string& tablePath) : st(st), tablePath(tablePath) {
+    FillFromPath(tableRec, tablePath);
   }
 
-  for (;;) {  // the pass
-    st.indexExtensions.clear();
-    std::vector<std::string> toEmpty;
-    bool verified = true, tableSound = true, repairable = true, memo = false;
-    int status = 0;
-    std::vector<int> codes;
-    std::string damagedName, lastError, indexErrorText;
-    TCallbackRecord tableRec, rowRec;
-    std::optional<T_PxHeader> header;
-
-    auto reportStatus = [&](int phase, int state, TCallbackRecord& rec, const std::string& msg, int code) {
-      rec.Percent = 100;
-      rec.Phase = uint8_t(phase);
-      rec.State = uint8_t(state);
-      rec.Code = uint16_t(code);
-      rec.Message = msg;
-      WriteLog(msg);  // the log does not depend on the window
-      if (st.statusCb && st.statusCb(tutil::kCbGenProgress, 2, &rec) == tutil::kCbAbort) throw EAbort();
-    };
-    auto report = [&](int phase, int state, int code = 0, const std::string& msg = "") {
-      reportStatus(phase, state, tableRec, msg, code);
-    };
-    auto reportProgress = [&](int percent, const std::string& msg) {
-      WriteLog(msg);
-      if (!st.progressCb) return;
-      uint8_t desc[kProgressDescSize] = {};
-      desc[0] = uint8_t(percent);
-      desc[1] = uint8_t(uint16_t(percent) >> 8);
-      std::memcpy(desc + 2, msg.data(), std::min<size_t>(msg.size(), 127));
-      if (st.progressCb(tutil::kCbGenProgress, 2, desc) == tutil::kCbAbort) throw EAbort();
-    };
-
-    FillFromPath(tableRec, tablePath);
+  // The header as the table file holds it now, or none when it is invalid.
+  void readHeader() {
     try {
       header.emplace(tablePath);
       tableRec.RecordCount = rowRec.RecordCount = header->RecordCount();
     } catch (const EInvalidHeader&) {
       header.reset();
     }
-    report(0, 0);
-    if (header && header->VersionCode() < 40) {
-      report(0, 2, 204,
-             "Tabela não pode ser verificada: " + rtl::Format("Versão do Paradox não suportada (%s)", {tablePath}));
-      throw EAbort();
-    }
-    // .VAL stamp
-    if (header) {
-      std::string val = rtl::ResolvePath(rtl::ChangeFileExt(tablePath, ".VAL"));
-      std::vector<uint8_t> first = fs::exists(val) ? ReadStart(val, 1) : std::vector<uint8_t>{};
-      if (!first.empty() && first[0] != header->ChangeStamp()) {
-        report(0, 1, 201, "Arquivo .VAL dasatualizado");
-        report(1, 0);
-        try {
-          auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
-          fs::copy_file(val, st.archive->folder() + rtl::ExtractFileName(val), fs::copy_options::overwrite_existing);
-          WriteStart(val, {header->ChangeStamp()});
-          report(1, 2, 0, "Arquivo .VAL corrigido");
-        } catch (const paradox::EParadox& e) {
-          report(1, 2, EngineCode(e), "Arquivo .VAL não corrigido: " + std::string(e.what()));
-        } catch (const EAbort&) {
-          throw;
-        } catch (const std::exception& e) {
-          report(1, 2, tutil::kErrIO, "Arquivo .VAL não corrigido: " + std::string(e.what()));
-        }
-      }
-    }
-    report(0, 0);
-    // Verification
-    int result = 0;
-    if (st.progressCb) st.rbld->Util().RegisterCallback(st.progressCb, 0);
-    try {
-      if (header) {
-        result = st.rbld->Verify(tablePath, status);
-      } else {
-        result = 0;
-        status = 1;
-      }
-    } catch (const EAbort&) {
-      st.rbld->Util().UnregisterCallback(0);
-      throw;
-    } catch (const std::exception& e) {
-      result = kResultException;
-      lastError = e.what();
-      WriteLog(lastError);
-    }
-    if (st.progressCb) st.rbld->Util().UnregisterCallback(0);
-    verified = result == 0;
-    if (verified) {
-      report(0, 2);
-    } else {
-      if (lastError.empty()) lastError = GetBDEErrorText(result);
-      report(0, 2, result, "Tabela não pode ser verificada: " + lastError);
-    }
-    if (!verified) {
-      tableSound = false;
-    } else if (status != 0) {
-      tableSound = false;
-      if (header) {
-        for (const VerifyRow& row : st.rbld->ReadVerifyTable()) {
-          rowRec.Drive = row.Drive;
-          rowRec.Directory = row.Directory;
-          rowRec.TableName = row.TableName;
-          rowRec.Extension = row.Extension;
-          rowRec.Date = row.Date;
-          rowRec.Time = row.Time;
-          const int code = row.Code;
-          if (code == 96) {
-            memo = true;
-            continue;
-          }
-          const std::string& ext = row.Extension;
-          if (ext.size() >= 2 && (ext[1] == 'X' || ext[1] == 'x')) {
-            std::string suffix = ext.substr(2);
-            if (suffix.size() < 2 || suffix[1] < '0' || suffix[1] > 'F') {
-              damagedName = row.TableName + row.Extension;
-              continue;
-            }
-          }
-          if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
-          if (code == 15) toEmpty.push_back(rtl::ChangeFileExt(tablePath, ".PX"));
-          if (code == 16 && ext.size() >= 2) {
-            std::string y = ext;
-            y[1] = ext[1] == 'x' ? 'y' : 'Y';
-            toEmpty.push_back(rtl::ChangeFileExt(tablePath, y));
-          }
-          if (ext.size() >= 2 && std::toupper(static_cast<unsigned char>(ext[1])) == 'X' && IndexHeaderCode(code)) {
-            st.indexExtensions.push_back(ext);
-            indexErrorText = row.Message;
-          }
-          reportStatus(0, 1, rowRec, row.Message, code);
-        }
-      } else {
-        rowRec = tableRec;
-        codes.push_back(21);
-        reportStatus(0, 1, rowRec, GetTUtilString(21), 21);
-      }
-      if (codes.empty()) tableSound = true;
-    }
-    repairable = std::none_of(codes.begin(), codes.end(), Irreparable);
+  }
+  int32_t headerRecordCount() const { return header ? header->RecordCount() : 0; }
 
-    // Repair
-    if (verified && !tableSound) {
-      report(1, 0);
-      lastError.clear();
-      if (!st.indexExtensions.empty()) {
-        if (!st.indexRestored && RestoreHeaderFromBackup(st, tablePath, indexErrorText, 1)) {
-          report(1, 2, 0, "Cabeçalho da tabela substituído com sucesso");
-          st.indexRestored = true;
-          continue;
-        }
-        repairable = false;
-      }
-      if (!repairable) {
-        report(0, 1, 200, "Erros irreparáveis encontrados. Recupere do backup");
-        throw EAbort();
-      }
-      try {
-        if (!codes.empty() && std::all_of(codes.begin(), codes.end(), PackOnly)) {
-          result = PackTable(tablePath, header ? header->RecordCount() : 0, st.progressCb, 3);
-        } else {
-          if (memo) throw std::runtime_error("Não foi possível reconstruir campo do tipo memo formatado");
-          if (!damagedName.empty())
-            throw std::runtime_error(rtl::Format(
-                "Não foi possível reconstruir arquivo %s danificado - remova-os %0:s e execute a aplicação novamente.",
-                {damagedName}));
-          if (st.progressCb) st.rbld->Util().RegisterCallback(st.progressCb, 1);
-          try {
-            AsideFiles aside;
-            if (!toEmpty.empty()) {
-              // set aside only while nobody else has the table open
-              auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
-              for (const std::string& f : toEmpty) aside.add(f);
-            }
-            result = st.rbld->Rebuild(tablePath);
-            ArchiveWorkTables(st);
-            if (result == 0) aside.commit();
-            if (result == 0 && header) {
-              // Only onto a rebuilt header of the same layout.
-              try {
-                T_PxHeader now(tablePath);
-                std::vector<uint8_t> raw = ReadStart(tablePath, hdr::HeaderSize + 2);
-                const bool sameLayout = now.VersionCode() == header->VersionCode() && now.VersionCode() != 65535 &&
-                                        now.fieldNames == header->fieldNames && raw.size() == size_t(hdr::HeaderSize + 2) &&
-                                        now.EndOffset() <= Le16(&raw[hdr::HeaderSize]) &&
-                                        now.auxArea.size() == header->auxArea.size() &&
-                                        now.fieldNumbers.size() == header->fieldNumbers.size();
-                if (sameLayout) {
-                  auto hold = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
-                  if (header->HasAuxPasswords())
-                    header->Write(tablePath, {HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
-                  else
-                    header->Write(tablePath, {HeaderPart::FieldNumbers});
-                } else {
-                  WriteLog("Cabeçalho reconstruído difere do original: números de campo não regravados");
-                }
-              } catch (const EInvalidHeader&) {
-              }
-            }
-          } catch (...) {
-            if (st.progressCb) st.rbld->Util().UnregisterCallback(1);
-            throw;
-          }
-          if (st.progressCb) st.rbld->Util().UnregisterCallback(1);
-        }
-      } catch (const EAbort&) {
-        throw;
-      } catch (const std::exception& e) {
-        result = kResultException;
-        lastError = e.what();
-      }
-      try {
-        header.emplace(tablePath);
-        tableRec.RecordCount = rowRec.RecordCount = header->RecordCount();
-      } catch (const EInvalidHeader&) {
-        header.reset();
-        result = kHeaderAfterRepair;
-      }
-      tableSound = result == 0;
-      if (tableSound && !codes.empty()) report(1, 2, 0, "Erros corrigidos");
-      if (!tableSound) {
-        if (lastError.empty()) lastError = GetBDEErrorText(result);
-        report(1, 2, result, "Tabela não pode ser reparada: " + lastError);
-        if ((result == 8961 || result == 10038) && !st.tableRestored &&
-            RestoreHeaderFromBackup(st, tablePath, lastError, 0)) {
-          report(1, 2, 0, "Cabeçalho da tabela substituído com sucesso");
-          st.tableRestored = true;
-          continue;
-        }
-      }
-    }
+  // A status report on the given record; the log does not depend on the window.
+  void reportStatus(ReportPhase phase, ReportState state, TCallbackRecord& rec, const std::string& msg, int code) {
+    rec.Percent = 100;
+    rec.Phase = phase;
+    rec.State = state;
+    rec.Code = uint16_t(code);
+    rec.Message = msg;
+    WriteLog(msg);
+    if (st.statusCb && st.statusCb(tutil::kCbGenProgress, kProgressDriver, &rec) == tutil::kCbAbort) throw EAbort();
+  }
+  void report(ReportPhase phase, ReportState state, int code = kNoCode, const std::string& msg = "") {
+    reportStatus(phase, state, tableRec, msg, code);
+  }
+  void reportProgress(int percent, const std::string& msg) {
+    WriteLog(msg);
+    if (!st.progressCb) return;
+    uint8_t desc[kProgressDescSize] = {};
+    desc[0] = uint8_t(percent);
+    desc[1] = uint8_t(uint16_t(percent) >> 8);
+    std::memcpy(desc + kProgressMessageAt, msg.data(), std::min<size_t>(msg.size(), kProgressMessageSize - 1));
+    if (st.progressCb(tutil::kCbGenProgress, kProgressDriver, desc) == tutil::kCbAbort) throw EAbort();
+  }
 
-    // Auto-increment counter
-    if (verified && tableSound) {
-      report(0, 0);
-      try {
-        auto t = paradox::Table::Open(tablePath, paradox::OpenMode::Exclusive);
-        const uint32_t n = t->recordCount();
-        const int field = n >= 1 ? t->autoIncField() : -1;
-        if (field >= 0) {
-          int64_t max = 0;
-          int order = -1;
-          for (int o = 0; o < t->orderCount() && order < 0; ++o)
-            if (!t->order(o).fields.empty() && t->order(o).fields[0] == field) order = o;
-          if (order >= 0) {
-            max = t->readRow(order, t->order(order).descending ? 0 : n - 1).getInt(field);
-          } else {
-            max = t->readRow(0, 0).getInt(field);
-            std::vector<paradox::Record> rows;
-            for (uint32_t i = 0; i < n; i += 256) {
-              t->readRows(0, i, 256, rows);
-              for (size_t j = 0; j < rows.size(); ++j) {
-                reportProgress(int(std::lround((i + j) * 100.0 / n)), "");
-                max = std::max(max, rows[j].getInt(field));
-              }
-            }
-            reportProgress(0, "");
-          }
-          const uint32_t counter = t->header().u32(hdr::AutoInc);
-          if (counter < max) {
-            report(0, 1, 202, "Gerador de auto-incremento corrompido");
-            report(1, 0);
-            t->setAutoIncCounter(uint32_t(max));  // under the exclusive hold, through the journal
-            t->flush();
-            report(1, 2, 0, "Gerador de auto-incremento corrigido");
-          }
-        }
-        t.reset();
-        report(0, 2);
-      } catch (const paradox::EParadox& e) {
-        tableSound = false;
-        report(0, 2, EngineCode(e), "Não foi possível abrir tabela: " + std::string(e.what()));
-      } catch (const EAbort&) {
-        throw;
-      } catch (const std::exception& e) {
-        tableSound = false;
-        report(0, 2, kResultException, "Não se consegue abrir tabela: " + std::string(e.what()));
-      }
-    }
+  DriverState& st;
+  const std::string& tablePath;
+  std::optional<T_PxHeader> header;
+  TCallbackRecord tableRec, rowRec;
+  int status = 0;  // findings of the utility's verification; 0 when it found nothing
+  std::vector<int> codes;  // finding codes reported, each once
+  std::vector<std::string> indexExtensions;  // indexes whose header a backup copy may replace
+  std::string indexErrorText;                // the message of the last such finding
+  std::vector<std::string> toEmpty;          // index files emptied before a rebuild
+  std::string damagedName;                   // an index file whose name is no index's
+  bool formattedMemo = false;                // a formatted memo a rebuild cannot keep
+  std::string lastError;
+};
 
-    // Orphans
-    if (verified && tableSound && st.rules) {
-      std::string section = rtl::ChangeFileExt(tablePath, "");
-      if (section.size() && section.back() == '.') section.pop_back();
-      std::string ruleSection = section;
-      if (st.rules->ReadString(ruleSection, "MASTER1", "").empty()) {
-        std::string alt = section;
-        std::replace(alt.begin(), alt.end(), '/', '\\');
-        ruleSection = st.rules->ReadString(alt, "MASTER1", "").empty() ? rtl::ExtractFileName(section) : alt;
-      }
-      if (!st.rules->ReadString(ruleSection, "MASTER1", "").empty()) {
-        try {
-          report(3, 0);
-          std::string name = rtl::ExtractFileName(section);
-          OrphanResult r = DetectOrphans(
-              folder, ruleSection == section ? section : ruleSection, *st.rules, gM.pending,
-              [](const std::string& q) {
-                return vcl::MessageDlg(q, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes;
-              },
-              [&](int p) { reportProgress(p, ""); }, st.archive->folder() + name + "_ORF.DB");
-          if (r.found >= 1) {
-            report(3, 1, 203, rtl::Format("Tabela contém registros órfãos (total %d)", {r.found}));
-            std::string second = r.removed == 0         ? std::string("Não se consegue remover registros órfãos")
-                                 : r.removed == r.found ? std::string("Registros órfãos removidos com sucesso")
-                                                        : rtl::Format("%d registros órfãos removidos. Alguns órfãos não foram removidos.", {r.removed});
-            report(3, 1, 203, second);
-            if (!r.copiedTo.empty()) WriteLog("Registros órfãos copiados para " + r.copiedTo);
-          }
-          report(3, 2);
-        } catch (const paradox::EParadox& e) {
-          report(3, 2, EngineCode(e), "Não se consegue detectar órfãos: " + std::string(e.what()));
-        }
-      }
-    }
+// Runs body with the progress callback registered for client; unregistered however it ends.
+template <class Body>
+int WithProgress(DriverState& st, ProgressClient client, Body&& body) {
+  if (st.progressCb) st.rbld->Util().RegisterCallback(st.progressCb, client);
+  int result;
+  try {
+    result = body();
+  } catch (...) {
+    if (st.progressCb) st.rbld->Util().UnregisterCallback(client);
+    throw;
+  }
+  if (st.progressCb) st.rbld->Util().UnregisterCallback(client);
+  return result;
+}
 
-    // Pack
-    if (verified && tableSound && status != 0) {
-      report(2, 0);
-      int rc = PackTable(tablePath, header ? header->RecordCount() : 0, st.progressCb, 3);
-      if (rc == 0) report(2, 2);
-      else report(2, 2, rc, "Não foi possível compactar tabela: " + GetBDEErrorText(rc));
-      if (rc == tutil::kErrCancelled && StopRequested()) throw EAbort();
+// Tables older than this are not checked at all (an unknown version is not older).
+constexpr uint16_t kOldestCheckedVersionCode = 40;
+
+void RefuseOldVersion(Pass& p) {
+  if (!p.header || p.header->VersionCode() >= kOldestCheckedVersionCode) return;
+  p.report(kPhaseVerification, kStateEnd, kUnsupportedVersion,
+           "Tabela não pode ser verificada: " + rtl::Format("Versão do Paradox não suportada (%s)", {p.tablePath}));
+  throw EAbort();
+}
+
+enum class StampCheck { Current, Corrected, NotCorrected };
+
+// The .VAL file's first byte must be the header's change stamp.
+StampCheck CheckValStamp(Pass& p) {
+  if (!p.header) return StampCheck::Current;
+  const std::string val = rtl::ResolvePath(rtl::ChangeFileExt(p.tablePath, ".VAL"));
+  std::vector<uint8_t> first = fs::exists(val) ? ReadStart(val, 1) : std::vector<uint8_t>{};
+  if (first.empty() || first[0] == p.header->ChangeStamp()) return StampCheck::Current;
+  p.report(kPhaseVerification, kStateMessage, kStaleValStamp, "Arquivo .VAL dasatualizado");
+  p.report(kPhaseRepair, kStateBegin);
+  try {
+    auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
+    fs::copy_file(val, p.st.archive->folder() + rtl::ExtractFileName(val), fs::copy_options::overwrite_existing);
+    WriteStart(val, {p.header->ChangeStamp()});
+    p.report(kPhaseRepair, kStateEnd, kNoCode, "Arquivo .VAL corrigido");
+    return StampCheck::Corrected;
+  } catch (const paradox::EParadox& e) {
+    p.report(kPhaseRepair, kStateEnd, EngineCode(e), "Arquivo .VAL não corrigido: " + std::string(e.what()));
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    p.report(kPhaseRepair, kStateEnd, tutil::kErrIO, "Arquivo .VAL não corrigido: " + std::string(e.what()));
+  }
+  return StampCheck::NotCorrected;
+}
+
+bool IsIndexExtension(const std::string& ext) {
+  return ext.size() >= 2 && std::toupper(static_cast<unsigned char>(ext[1])) == 'X';
+}
+
+// Takes in the rows of the utility's findings table: what to repair, what to empty, what blocks a rebuild.
+void TakeFindings(Pass& p) {
+  if (!p.header) {
+    p.rowRec = p.tableRec;
+    p.codes.push_back(tutil::finding::TableHeader);
+    p.reportStatus(kPhaseVerification, kStateMessage, p.rowRec, GetTUtilString(tutil::str::kUnreadableHeader),
+                   tutil::finding::TableHeader);
+    return;
+  }
+  for (const VerifyRow& row : p.st.rbld->ReadVerifyTable()) {
+    p.rowRec.Drive = row.Drive;
+    p.rowRec.Directory = row.Directory;
+    p.rowRec.TableName = row.TableName;
+    p.rowRec.Extension = row.Extension;
+    p.rowRec.Date = row.Date;
+    p.rowRec.Time = row.Time;
+    const int code = row.Code;
+    if (code == tutil::finding::FormattedMemo) {
+      p.formattedMemo = true;
+      continue;
     }
-    return verified && tableSound;
+    const std::string& ext = row.Extension;
+    if (IsIndexExtension(ext)) {
+      std::string suffix = ext.substr(2);
+      if (suffix.size() < 2 || suffix[1] < '0' || suffix[1] > 'F') {
+        p.damagedName = row.TableName + row.Extension;
+        continue;
+      }
+    }
+    if (std::find(p.codes.begin(), p.codes.end(), code) == p.codes.end()) p.codes.push_back(code);
+    if (code == tutil::finding::PrimaryIndex) p.toEmpty.push_back(rtl::ChangeFileExt(p.tablePath, ".PX"));
+    if (code == tutil::finding::SecondaryIndex && ext.size() >= 2) {
+      std::string y = ext;
+      y[1] = ext[1] == 'x' ? 'y' : 'Y';
+      p.toEmpty.push_back(rtl::ChangeFileExt(p.tablePath, y));
+    }
+    if (IsIndexExtension(ext) && tutil::IsIndexHeaderFinding(code)) {
+      p.indexExtensions.push_back(ext);
+      p.indexErrorText = row.Message;
+    }
+    p.reportStatus(kPhaseVerification, kStateMessage, p.rowRec, row.Message, code);
+  }
+}
+
+enum class Verification { Failed, Sound, Damaged };
+
+Verification VerifyTable(Pass& p) {
+  p.report(kPhaseVerification, kStateBegin);
+  int result = 0;
+  try {
+    result = WithProgress(p.st, kProgressVerify, [&] {
+      if (!p.header) {
+        p.status = 1;
+        return 0;
+      }
+      return p.st.rbld->Verify(p.tablePath, p.status);
+    });
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    result = kException;
+    p.lastError = e.what();
+    WriteLog(p.lastError);
+  }
+  if (result != 0) {
+    if (p.lastError.empty()) p.lastError = GetBDEErrorText(result);
+    p.report(kPhaseVerification, kStateEnd, result, "Tabela não pode ser verificada: " + p.lastError);
+    return Verification::Failed;
+  }
+  p.report(kPhaseVerification, kStateEnd);
+  if (p.status == 0) return Verification::Sound;
+  TakeFindings(p);
+  return p.codes.empty() ? Verification::Sound : Verification::Damaged;
+}
+
+// The field numbers (and with auxiliary passwords their area and the sort-order name) of the
+// header read before the rebuild, written back onto a rebuilt header of the same layout only.
+void RestoreFieldNumbers(Pass& p) {
+  try {
+    T_PxHeader now(p.tablePath);
+    const T_PxHeader& before = *p.header;
+    std::vector<uint8_t> raw = ReadStart(p.tablePath, hdr::HeaderSize + 2);
+    const bool sameLayout = now.VersionCode() == before.VersionCode() && now.VersionCode() != paradox::kUnknownVersion &&
+                            now.fieldNames == before.fieldNames && raw.size() == size_t(hdr::HeaderSize + 2) &&
+                            now.EndOffset() <= Le16(&raw[hdr::HeaderSize]) &&
+                            now.auxArea.size() == before.auxArea.size() &&
+                            now.fieldNumbers.size() == before.fieldNumbers.size();
+    if (!sameLayout) {
+      WriteLog("Cabeçalho reconstruído difere do original: números de campo não regravados");
+      return;
+    }
+    auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
+    if (before.HasAuxPasswords())
+      before.Write(p.tablePath, {HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
+    else
+      before.Write(p.tablePath, {HeaderPart::FieldNumbers});
+  } catch (const EInvalidHeader&) {
+  }
+}
+
+// The utility's rebuild, with the damaged index files emptied first.
+int Rebuild(Pass& p) {
+  if (p.formattedMemo) throw std::runtime_error("Não foi possível reconstruir campo do tipo memo formatado");
+  if (!p.damagedName.empty())
+    throw std::runtime_error(rtl::Format(
+        "Não foi possível reconstruir arquivo %s danificado - remova-os %0:s e execute a aplicação novamente.",
+        {p.damagedName}));
+  return WithProgress(p.st, kProgressRebuild, [&] {
+    AsideFiles aside;
+    if (!p.toEmpty.empty()) {
+      // set aside only while nobody else has the table open
+      auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
+      for (const std::string& f : p.toEmpty) aside.add(f);
+    }
+    const int result = p.st.rbld->Rebuild(p.tablePath);
+    ArchiveWorkTables(p.st);
+    if (result == 0) aside.commit();
+    if (result == 0 && p.header) RestoreFieldNumbers(p);
+    return result;
+  });
+}
+
+// A pack when that is the whole repair, else a rebuild; any failure is the result.
+int RebuildOrPack(Pass& p) {
+  try {
+    if (!p.codes.empty() && std::all_of(p.codes.begin(), p.codes.end(), tutil::IsPackOnly))
+      return PackTable(p.tablePath, p.headerRecordCount(), p.st.progressCb, kProgressPack);
+    return Rebuild(p);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    p.lastError = e.what();
+    return kException;
+  }
+}
+
+enum class Repair { Repaired, Failed, RestartPass };
+
+Repair RepairTable(Pass& p) {
+  DriverState& st = p.st;
+  p.report(kPhaseRepair, kStateBegin);
+  p.lastError.clear();
+  bool repairable = std::none_of(p.codes.begin(), p.codes.end(), tutil::IsIrreparable);
+  if (!p.indexExtensions.empty()) {
+    if (!st.indexRestored && RestoreHeaderFromBackup(st, p.tablePath, p.indexErrorText, p.indexExtensions)) {
+      p.report(kPhaseRepair, kStateEnd, kNoCode, "Cabeçalho da tabela substituído com sucesso");
+      st.indexRestored = true;
+      return Repair::RestartPass;
+    }
+    repairable = false;
+  }
+  if (!repairable) {
+    p.report(kPhaseVerification, kStateMessage, kIrreparable, "Erros irreparáveis encontrados. Recupere do backup");
+    throw EAbort();
+  }
+  int result = RebuildOrPack(p);
+  p.readHeader();
+  if (!p.header) result = tutil::kErrInvalidHeader;
+  if (result == 0) {
+    if (!p.codes.empty()) p.report(kPhaseRepair, kStateEnd, kNoCode, "Erros corrigidos");
+    return Repair::Repaired;
+  }
+  if (p.lastError.empty()) p.lastError = GetBDEErrorText(result);
+  p.report(kPhaseRepair, kStateEnd, result, "Tabela não pode ser reparada: " + p.lastError);
+  const bool headerAtFault = result == tutil::kErrInvalidHeader || result == tutil::kErrNoStructure;
+  if (headerAtFault && !st.tableRestored && RestoreHeaderFromBackup(st, p.tablePath, p.lastError, {".DB"})) {
+    p.report(kPhaseRepair, kStateEnd, kNoCode, "Cabeçalho da tabela substituído com sucesso");
+    st.tableRestored = true;
+    return Repair::RestartPass;
+  }
+  return Repair::Failed;
+}
+
+// The largest value of the auto-increment field: through an index that leads with it, else by a walk.
+int64_t LargestAutoIncValue(Pass& p, paradox::Table& t, int field) {
+  const uint32_t n = t.recordCount();
+  for (int o = 0; o < t.orderCount(); ++o)
+    if (!t.order(o).fields.empty() && t.order(o).fields[0] == field)
+      return t.readRow(o, t.order(o).descending ? 0 : n - 1).getInt(field);
+  int64_t max = t.readRow(0, 0).getInt(field);
+  std::vector<paradox::Record> rows;
+  for (uint32_t i = 0; i < n; i += 256) {
+    t.readRows(0, i, 256, rows);
+    for (size_t j = 0; j < rows.size(); ++j) {
+      p.reportProgress(int(std::lround((i + j) * 100.0 / n)), "");
+      max = std::max(max, rows[j].getInt(field));
+    }
+  }
+  p.reportProgress(0, "");
+  return max;
+}
+
+enum class AutoIncCheck { Checked, Corrected, TableUnusable };
+
+// The header's auto-increment counter must not be below the field's largest value.
+AutoIncCheck CheckAutoIncrement(Pass& p) {
+  p.report(kPhaseVerification, kStateBegin);
+  AutoIncCheck outcome = AutoIncCheck::Checked;
+  try {
+    auto t = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
+    const int field = t->recordCount() >= 1 ? t->autoIncField() : -1;
+    if (field >= 0) {
+      const int64_t max = LargestAutoIncValue(p, *t, field);
+      if (t->header().u32(hdr::AutoInc) < max) {
+        p.report(kPhaseVerification, kStateMessage, kAutoIncCounterLow, "Gerador de auto-incremento corrompido");
+        p.report(kPhaseRepair, kStateBegin);
+        t->setAutoIncCounter(uint32_t(max));  // under the exclusive hold, through the journal
+        t->flush();
+        p.report(kPhaseRepair, kStateEnd, kNoCode, "Gerador de auto-incremento corrigido");
+        outcome = AutoIncCheck::Corrected;
+      }
+    }
+    t.reset();
+    p.report(kPhaseVerification, kStateEnd);
+  } catch (const paradox::EParadox& e) {
+    p.report(kPhaseVerification, kStateEnd, EngineCode(e), "Não foi possível abrir tabela: " + std::string(e.what()));
+    return AutoIncCheck::TableUnusable;
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    p.report(kPhaseVerification, kStateEnd, kException, "Não se consegue abrir tabela: " + std::string(e.what()));
+    return AutoIncCheck::TableUnusable;
+  }
+  return outcome;
+}
+
+// The section of OCHECK.INI that holds the table's rules: its path without extension, with
+// backslashes, or its bare name.
+std::string RuleSection(const TZelIniFile& rules, const std::string& section) {
+  if (!rules.ReadString(section, "MASTER1", "").empty()) return section;
+  std::string alt = section;
+  std::replace(alt.begin(), alt.end(), '/', '\\');
+  return rules.ReadString(alt, "MASTER1", "").empty() ? rtl::ExtractFileName(section) : alt;
+}
+
+enum class OrphanCheck { NoRules, Checked, Failed };
+
+OrphanCheck CheckOrphans(Pass& p) {
+  DriverState& st = p.st;
+  if (!st.rules) return OrphanCheck::NoRules;
+  std::string section = rtl::ChangeFileExt(p.tablePath, "");
+  if (section.size() && section.back() == '.') section.pop_back();
+  const std::string ruleSection = RuleSection(*st.rules, section);
+  if (st.rules->ReadString(ruleSection, "MASTER1", "").empty()) return OrphanCheck::NoRules;
+  try {
+    p.report(kPhaseOrphans, kStateBegin);
+    const std::string name = rtl::ExtractFileName(section);
+    OrphanResult r = DetectOrphans(
+        rtl::ExtractFilePath(p.tablePath), ruleSection, *st.rules, gM.pending,
+        [](const std::string& q) {
+          return vcl::MessageDlg(q, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes;
+        },
+        [&](int percent) { p.reportProgress(percent, ""); }, st.archive->folder() + name + "_ORF.DB");
+    if (r.found >= 1) {
+      p.report(kPhaseOrphans, kStateMessage, kOrphansFound,
+               rtl::Format("Tabela contém registros órfãos (total %d)", {r.found}));
+      std::string second = r.removed == 0         ? std::string("Não se consegue remover registros órfãos")
+                           : r.removed == r.found ? std::string("Registros órfãos removidos com sucesso")
+                                                  : rtl::Format("%d registros órfãos removidos. Alguns órfãos não foram removidos.", {r.removed});
+      p.report(kPhaseOrphans, kStateMessage, kOrphansFound, second);
+      if (!r.copiedTo.empty()) WriteLog("Registros órfãos copiados para " + r.copiedTo);
+    }
+    p.report(kPhaseOrphans, kStateEnd);
+    return OrphanCheck::Checked;
+  } catch (const paradox::EParadox& e) {
+    p.report(kPhaseOrphans, kStateEnd, EngineCode(e), "Não se consegue detectar órfãos: " + std::string(e.what()));
+    return OrphanCheck::Failed;
+  }
+}
+
+enum class FinalPack { Packed, Failed };
+
+// After findings, a last pack; a table whose only findings were pack-only is thus packed twice.
+FinalPack PackAfterFindings(Pass& p) {
+  p.report(kPhasePack, kStateBegin);
+  const int rc = PackTable(p.tablePath, p.headerRecordCount(), p.st.progressCb, kProgressPack);
+  if (rc == 0) {
+    p.report(kPhasePack, kStateEnd);
+    return FinalPack::Packed;
+  }
+  p.report(kPhasePack, kStateEnd, rc, "Não foi possível compactar tabela: " + GetBDEErrorText(rc));
+  if (rc == tutil::kErrCancelled && StopRequested()) throw EAbort();
+  return FinalPack::Failed;
+}
+
+// What survives a restart of the pass: the rules, the utility, the archive and the restored flags.
+void PrepareRun(DriverState& st, const std::string& tablePath) {
+  if (tablePath.empty()) throw std::runtime_error("Não há nenhuma tabela Paradox na base de dados selecionada");
+  st.backupFolder.clear();
+  gM.pending.ClearAll();
+  gM.pending.generation = 1;
+  const std::string ocheck = AddBackslash(rtl::ExtractFilePath(tablePath)) + "OCHECK.INI";
+  if (rtl::FileExists(ocheck)) st.rules = std::make_unique<TZelIniFile>(rtl::ResolvePath(ocheck));
+  st.rbld = std::make_unique<TRbldClass1>(gM.privateFolder);
+  st.tableRestored = st.indexRestored = false;
+  const std::string n = rtl::ExtractFileName(tablePath);
+  st.archive = std::make_unique<Archive>(gM.logDir, n.substr(0, n.size() - rtl::ExtractFileExt(n).size()));
+}
+
+// The driver: the phases of a pass, in order; a header restored from a backup copy starts the
+// pass again. True when the table is sound at the end.
+bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
+  PrepareRun(st, tablePath);
+  for (;;) {
+    Pass p(st, tablePath);
+    p.readHeader();
+    p.report(kPhaseVerification, kStateBegin);
+    RefuseOldVersion(p);
+    CheckValStamp(p);
+    const Verification verified = VerifyTable(p);
+    if (verified == Verification::Failed) return false;
+    if (verified == Verification::Damaged) {
+      const Repair repaired = RepairTable(p);
+      if (repaired == Repair::RestartPass) continue;
+      if (repaired == Repair::Failed) return false;
+    }
+    if (CheckAutoIncrement(p) == AutoIncCheck::TableUnusable) return false;
+    CheckOrphans(p);
+    if (p.status != 0) PackAfterFindings(p);
+    return true;
   }
 }
 

@@ -126,12 +126,12 @@ ProgressShown DecodeProgress(uint32_t clientData, const uint8_t* info) {
   ProgressShown s;
   s.value = I16(info);
   switch (clientData) {
-    case 0: {
+    case kProgressVerify: {
       uint8_t kind = info[tutil::cbbuf::kObjectKind];
-      if (kind == 2) {
+      if (kind == tutil::cbbuf::kObjectTableData) {
         s.statusSet = true;
         s.status = "Dados da Tabela";
-      } else if (kind == 6) {
+      } else if (kind == tutil::cbbuf::kObjectIndex) {
         uint16_t w = uint16_t(info[tutil::cbbuf::kIndexWord] | (info[tutil::cbbuf::kIndexWord + 1] << 8));
         s.statusSet = true;
         s.status = "Índice " + std::to_string(int(int8_t(w >> 8)) + 1);
@@ -140,12 +140,13 @@ ProgressShown DecodeProgress(uint32_t clientData, const uint8_t* info) {
       }
       break;
     }
-    case 1:
+    case kProgressRebuild:
       s.statusSet = true;
       s.status.clear();
       break;
-    case 3: {
-      std::string msg(reinterpret_cast<const char*>(info + 2), strnlen(reinterpret_cast<const char*>(info + 2), 128));
+    case kProgressPack: {
+      const char* text = reinterpret_cast<const char*>(info + kProgressMessageAt);
+      std::string msg(text, strnlen(text, kProgressMessageSize));
       if (msg.find("Reading") != std::string::npos) {
         s.statusSet = true, s.status = "lendo registros";
       } else if (msg.find("Writing") != std::string::npos) {
@@ -157,8 +158,8 @@ ProgressShown DecodeProgress(uint32_t clientData, const uint8_t* info) {
         if (n >= 0) {
           s.statusSet = true;
           s.status = "concatenando registros";
-          int32_t count = int32_t(uint32_t(info[130]) | (uint32_t(info[131]) << 8) | (uint32_t(info[132]) << 16) |
-                                  (uint32_t(info[133]) << 24));
+          const uint8_t* c = info + kPackRecordCountAt;
+          int32_t count = int32_t(uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (uint32_t(c[3]) << 24));
           s.value = count > 0 ? int(std::lround(double(n) * 100.0 / count)) : int(n);
         } else {
           s.value = -1;
@@ -200,15 +201,15 @@ int32_t StatusCallback(int32_t, uint32_t, void* record) {
         gForm->lbTableName->setText(QString::fromStdString(name));
       }
     }
-    if (r->State == 0 && gForm) {
+    if (r->State == kStateBegin && gForm) {
       switch (r->Phase) {
-        case 0: gForm->lbStatus->setText("Verificando..."); break;
-        case 1: gForm->lbStatus->setText("Reconstruindo..."); break;
-        case 2:
+        case kPhaseVerification: gForm->lbStatus->setText("Verificando..."); break;
+        case kPhaseRepair: gForm->lbStatus->setText("Reconstruindo..."); break;
+        case kPhasePack:
           gForm->lbStatus->setText("concatenando registros");
           gForm->Progress->setValue(0);
           break;
-        case 3: gForm->lbStatus->setText(QString::fromUtf8("Detectando órfãos...")); break;
+        case kPhaseOrphans: gForm->lbStatus->setText(QString::fromUtf8("Detectando órfãos...")); break;
         default: break;
       }
     }

@@ -108,7 +108,7 @@ void T_PxHeader::Write(const std::string& path, const HeaderParts& parts) const 
   // 2. extension
   if (has(P::Extension) && !extension.empty()) {
     out.write(extension.data(), extension.size());
-  } else if (vc >= 40 && !extension.empty() && (has(P::AuxArea) || has(P::FieldNumbers))) {
+  } else if (vc >= paradox::kExtendedVersion && !extension.empty() && (has(P::AuxArea) || has(P::FieldNumbers))) {
     // In the extension: the field-number limit goes with the field numbers, the offsets of the
     // field numbers and of the sort-order name with the auxiliary-password area before them.
     auto put = [&](int off) {
@@ -121,7 +121,7 @@ void T_PxHeader::Write(const std::string& path, const HeaderParts& parts) const 
       put(hdr::SortOrderNameOff);
     }
     out.skipTo(hdr::kExtensionAt + hdr::kExtensionSize);
-  } else if (vc >= 40) {
+  } else if (vc >= paradox::kExtendedVersion) {
     out.skip(hdr::kExtensionSize);
   }
   if (!laterThan(P::Extension)) return out.sync();
@@ -147,7 +147,7 @@ void T_PxHeader::Write(const std::string& path, const HeaderParts& parts) const 
   }
   if (!laterThan(P::FieldNumbers)) return out.sync();
   // 8. sort-order name
-  if (has(P::SortOrder) && vc >= 40) out.write(sortOrder.c_str(), sortOrder.size() + 1);
+  if (has(P::SortOrder) && vc >= paradox::kExtendedVersion) out.write(sortOrder.c_str(), sortOrder.size() + 1);
   out.sync();
 }
 

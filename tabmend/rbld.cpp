@@ -6,6 +6,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/table.h"
 #include "platform/rtl/datetime.h"
+#include "tabmend/callbacks.h"
 
 namespace tabmend {
 
@@ -89,8 +90,9 @@ std::vector<VerifyRow> TRbldClass1::ReadVerifyTable() {
     if (i < 0) throw EDBEngineError(tutil::kErrEngine, "Campo não encontrado: " + GetTUtilString(id));
     return i;
   };
-  const int drive = col(512), dir = col(513), name = col(514), ext = col(515), code = col(516), msg = col(518),
-            date = col(519), time = col(520);
+  namespace str = tutil::str;
+  const int drive = col(str::kDrive), dir = col(str::kFolder), name = col(str::kTable), ext = col(str::kExtension),
+            code = col(str::kCode), msg = col(str::kMessage), date = col(str::kDate), time = col(str::kTime);
   const uint32_t n = t->recordCount();
   for (uint32_t i = 0; i < n; ++i) {
     paradox::Record r = t->readRow(0, i);
@@ -109,14 +111,14 @@ std::vector<VerifyRow> TRbldClass1::ReadVerifyTable() {
 }
 
 int PackTable(const std::string& tablePath, int32_t recordCount, tutil::TUCallbackFn cb, uint32_t clientData) {
-  uint8_t buffer[134] = {};
-  for (int i = 0; i < 4; ++i) buffer[130 + i] = uint8_t(uint32_t(recordCount) >> (8 * i));
+  uint8_t buffer[kPackBufferSize] = {};
+  for (size_t i = 0; i < 4; ++i) buffer[kPackRecordCountAt + i] = uint8_t(uint32_t(recordCount) >> (8 * i));
   if (cb) {
     int rc = tutil::TURegisterCallback(tutil::kCbGenProgress, clientData, buffer, sizeof buffer, cb);
     if (rc != 0) throw EDBEngineError(rc, GetBDEErrorText(rc));
   }
   int rc = tutil::TUPackTable(tablePath);
-  if (cb) tutil::TURegisterCallback(tutil::kCbGenProgress, 3, buffer, sizeof buffer, nullptr);
+  if (cb) tutil::TURegisterCallback(tutil::kCbGenProgress, clientData, buffer, sizeof buffer, nullptr);
   return rc;
 }
 

@@ -19,7 +19,7 @@ uint16_t VersionCode(uint8_t v) {
   if (v <= 9) return 40;
   if (v <= 11) return 50;
   if (v == 12) return 70;
-  return 65535;
+  return kUnknownVersion;
 }
 
 bool IsDataLayout(uint8_t t) {
@@ -33,7 +33,7 @@ uint16_t AuxPasswordAreaSize(uint8_t aux, int fieldCount) {
 }
 
 bool TableHeader::isDataFile() const { return IsDataLayout(fileType); }
-bool TableHeader::hasExtension() const { return isDataFile() && VersionCode(fileVersion) >= 40; }
+bool TableHeader::hasExtension() const { return isDataFile() && VersionCode(fileVersion) >= kExtendedVersion; }
 bool TableHeader::encrypted() const {
   uint32_t e = u32(hdr::Encryption1);
   if (e == 0xFF00FF00u && hasExtension()) return u32(hdr::Encryption2) != 0;
@@ -118,11 +118,11 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
   if (h.keyFields < 0 || h.keyFields > nf) Invalid("key field count");
   h.sortOrder = bytes[hdr::SortOrder];
   uint16_t vc = VersionCode(h.fileVersion);
-  if (vc == 65535) Invalid("unknown file version");
+  if (vc == kUnknownVersion) Invalid("unknown file version");
   if (h.encrypted()) throw EEncryptedTable("encrypted table");
 
   const bool data = IsDataLayout(h.fileType);
-  const bool ext = data && vc >= 40;
+  const bool ext = data && vc >= kExtendedVersion;
   if (ext) h.codePage = Le16(&bytes[hdr::CodePage]);
   Reader r{h.raw, size_t(ext ? 0x78 : 0x58)};
   r.need(size_t(nf) * 2);
@@ -151,7 +151,7 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
   if (data) {
     for (auto& f : h.fields) f.name = r.cstring();
     r.skip(AuxPasswordAreaSize(h.raw[hdr::AuxPasswords], nf));
-    if (vc >= 40) {
+    if (vc >= kExtendedVersion) {
       uint16_t limit = Le16(&h.raw[hdr::HiFieldId]);
       size_t numOff = 0x58 + Le16(&h.raw[hdr::FieldNumbersOff]);
       if (numOff <= h.raw.size()) r.pos = numOff;
@@ -318,11 +318,11 @@ HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& f) {
   if (f.size() < size_t(hdr::kFixedSize)) Invalid("short fixed part");
   d.fixed = r.bytes(hdr::kFixedSize);
   const uint16_t vc = VersionCode(f[hdr::FileVersion]);
-  if (vc != 65535) {
+  if (vc != kUnknownVersion) {
     const int nf = int16_t(Le16(&f[hdr::NumFields]));
     if (nf < 1 || nf > 255) Invalid("field count out of range");
     uint16_t limit = 0;
-    if (vc >= 40) {
+    if (vc >= kExtendedVersion) {
       d.extension = r.bytes(hdr::kExtensionSize);
       limit = Le16(&f[hdr::HiFieldId]);
       if (nf >= limit) Invalid("field count not below the field-number limit");
@@ -332,7 +332,7 @@ HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& f) {
     d.tableName = r.bytes(size_t(TableNameAreaSize(vc)));
     for (int i = 0; i < nf; ++i) d.fieldNames.push_back(r.cstring());
     d.auxArea = r.bytes(AuxPasswordAreaSize(f[hdr::AuxPasswords], nf));
-    if (vc >= 40) {
+    if (vc >= kExtendedVersion) {
       if (r.pos != size_t(hdr::kExtensionAt) + Le16(&f[hdr::FieldNumbersOff])) Invalid("field numbers not where announced");
       for (int i = 0; i < nf; ++i) {
         uint16_t n = r.u16();

@@ -39,8 +39,11 @@ constexpr int kExtensionAt = kFixedSize;  // version 4 and later: 0x20 bytes aft
 constexpr int kExtensionSize = 0x20;
 }  // namespace hdr
 
-// Version code of a file version byte: 30, 35, 40, 50, 70 or 65535.
+// Version code of a file version byte: 30, 35, 40, 50, 70 or kUnknownVersion.
 uint16_t VersionCode(uint8_t fileVersion);
+constexpr uint16_t kUnknownVersion = 65535;
+// From version 4 on, .DB and .Xnn files carry the extension (code page, field numbers, sort order).
+constexpr uint16_t kExtendedVersion = 40;
 // .DB and .Xnn files carry field names (and from version 4 the extension); .PX and .Ynn do not.
 bool IsDataLayout(uint8_t fileType);
 // Size of the table-name area by version code.

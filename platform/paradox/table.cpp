@@ -1116,7 +1116,7 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
   try {
     t.db->load(true);
   } catch (const EParadox& e) {
-    out.push_back({21, e.what(), t.path});
+    out.push_back({Problem::kUnreadable, e.what(), t.path});
     t.stale = true;
     return out;
   }
@@ -1128,7 +1128,7 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
     std::string rec(reinterpret_cast<const char*>(t.db->recordAt(t.db->posOfRow(row))), size_t(t.db->recordSize()));
     if (kl) {
       if (row > 0 && std::memcmp(prev.data(), rec.data(), kl) >= 0) {
-        out.push_back({31, "Chaves fora de ordem ou repetidas no registro " + std::to_string(row + 1), t.path});
+        out.push_back({Problem::kKeyOrder, "Chaves fora de ordem ou repetidas no registro " + std::to_string(row + 1), t.path});
         break;
       }
       prev = rec;
@@ -1139,20 +1139,20 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
       const uint8_t* fp = reinterpret_cast<const uint8_t*>(rec.data()) + t.schema->offsets[size_t(i)];
       if (codec::Le32(fp + f.size - 10) == 0) continue;
       std::string why = t.mb->check(fp, f);
-      if (!why.empty()) out.push_back({32, why, t.mb->path()});
+      if (!why.empty()) out.push_back({Problem::kBlob, why, t.mb->path()});
     }
   }
   if (kl) {
     std::string why = t.px->verify(*t.db, keyFieldCount());
-    if (!why.empty()) out.push_back({15, why, t.px->path()});
+    if (!why.empty()) out.push_back({Problem::kPrimaryIndex, why, t.px->path()});
   } else if (t.keylessWithIndex) {
-    out.push_back({15, "Cabeçalho sem chave primária, mas a tabela tem índice primário", t.px->path()});
+    out.push_back({Problem::kPrimaryIndex, "Cabeçalho sem chave primária, mas a tabela tem índice primário", t.px->path()});
   }
   for (auto& s : t.secs) {
     try {
       s.x->load(true);
     } catch (const EParadox& e) {
-      out.push_back({16, e.what(), s.x->path()});
+      out.push_back({Problem::kSecondaryIndex, e.what(), s.x->path()});
       continue;
     }
     std::vector<std::string> want;
@@ -1162,17 +1162,17 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
     bool same = s.x->count() == n;
     for (uint32_t row = 0; same && row < n; ++row)
       same = std::memcmp(s.x->recordAt(s.x->posOfRow(row)), want[row].data(), size_t(s.keyLen)) == 0;
-    if (!same) out.push_back({16, "Índice secundário difere da tabela", s.x->path()});
+    if (!same) out.push_back({Problem::kSecondaryIndex, "Índice secundário difere da tabela", s.x->path()});
     const size_t secLen = size_t(s.keyLen) - kl;
     if (s.def.unique)
       for (size_t i = 1; i < want.size(); ++i)
         if (s.x->compareKeys(reinterpret_cast<const uint8_t*>(want[i - 1].data()),
                              reinterpret_cast<const uint8_t*>(want[i].data()), secLen) == 0) {
-          out.push_back({16, "Valores repetidos em índice único", s.x->path()});
+          out.push_back({Problem::kSecondaryIndex, "Valores repetidos em índice único", s.x->path()});
           break;
         }
     std::string why = s.y->verify(*s.x, int(s.x->header().fields.size()) - 1);
-    if (!why.empty()) out.push_back({16, why, s.y->path()});
+    if (!why.empty()) out.push_back({Problem::kSecondaryIndex, why, s.y->path()});
   }
   t.px->forget();
   return out;

@@ -192,10 +192,16 @@ class Table {
 
   // ---- table utility ----
   // Checks header, block chain, record counts, key order, .PX, secondary indexes and
-  // blobs. Codes: 15 primary index damaged, 16 secondary index damaged, 21 header or
-  // block chain unreadable, 31 keys out of order or repeated, 32 blob unreadable.
+  // blobs. The codes are the table utility's finding codes for the same damage.
   // An empty list means the table is sound. The callback may cancel (errc::Cancelled).
   struct Problem {
+    enum Code : int {
+      kPrimaryIndex = 15,    // .PX damaged
+      kSecondaryIndex = 16,  // .Xnn/.Ynn damaged
+      kUnreadable = 21,      // header or block chain unreadable
+      kKeyOrder = 31,        // keys out of order or repeated
+      kBlob = 32,            // a blob value unreadable
+    };
     int code;
     std::string text;
     std::string file;

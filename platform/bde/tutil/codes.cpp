@@ -1,5 +1,8 @@
 #include "platform/bde/tutil/codes.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace tutil {
 
 std::string ErrorText(int code) {
@@ -35,6 +38,22 @@ std::string FindingText(int code) {
     case FormattedMemo: return "Campo memo formatado ilegível";
     default: return "";
   }
+}
+
+namespace {
+bool In(std::initializer_list<int> set, int code) { return std::find(set.begin(), set.end(), code) != set.end(); }
+}  // namespace
+
+bool IsIrreparable(int code) {
+  using namespace finding;
+  return In({NotParadox, Encrypted, BadBlockSize, 18, 63, 77, 78, 79, 80, 81, 82, 83, 84, 95}, code);
+}
+
+bool IsPackOnly(int code) { return In({finding::FreeBlocks, 30, 37, 55}, code); }
+
+bool IsIndexHeaderFinding(int code) {
+  using namespace finding;
+  return code < 72 && In({IndexHeader, 4, 5, 6, 9, 11, 12, 19, TableHeader, 29, 45, 57, 58, 64, 68, 69}, code);
 }
 
 }  // namespace tutil

@@ -38,4 +38,10 @@ constexpr int FormattedMemo = 96;      // a formatted memo value cannot be read
 
 std::string FindingText(int code);
 
+// Classes of finding codes by what a repair can do with them. They cover the utility's whole
+// catalogue, so some members are codes this utility never writes.
+bool IsIrreparable(int code);        // recover the table from a backup
+bool IsPackOnly(int code);           // packing the table is the whole repair
+bool IsIndexHeaderFinding(int code);  // an index header that a backup copy may replace
+
 }  // namespace tutil

@@ -116,11 +116,11 @@ void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& f
   std::string p = rtl::ResolveForCreate(verifyTable);
   if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
   paradox::TableDef def;
-  def.fields = {{TUGetString(512), FieldType::Alpha, 4},   {TUGetString(513), FieldType::Alpha, 255},
-                {TUGetString(514), FieldType::Alpha, 128}, {TUGetString(515), FieldType::Alpha, 16},
-                {TUGetString(516), FieldType::Long, 4},    {TUGetString(517), FieldType::Short, 2},
-                {TUGetString(518), FieldType::Alpha, 255}, {TUGetString(519), FieldType::Date, 4},
-                {TUGetString(520), FieldType::Time, 4}};
+  def.fields = {{TUGetString(str::kDrive), FieldType::Alpha, 4},      {TUGetString(str::kFolder), FieldType::Alpha, 255},
+                {TUGetString(str::kTable), FieldType::Alpha, 128},     {TUGetString(str::kExtension), FieldType::Alpha, 16},
+                {TUGetString(str::kCode), FieldType::Long, 4},         {TUGetString(str::kSeverity), FieldType::Short, 2},
+                {TUGetString(str::kMessage), FieldType::Alpha, 255},   {TUGetString(str::kDate), FieldType::Date, 4},
+                {TUGetString(str::kTime), FieldType::Time, 4}};
   paradox::Table::Create(p, def);
   auto t = paradox::Table::Open(p, paradox::OpenMode::Exclusive);
   std::time_t now = std::time(nullptr);
@@ -247,7 +247,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
       }
       Report([&](uint8_t* b, size_t len) {
         PutI16(b, len, cbbuf::kPercent, 0);
-        if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = 6;
+        if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = cbbuf::kObjectIndex;
         PutI16(b, len, cbbuf::kIndexWord, int16_t(uint16_t((indexNo - 1) << 8)));
       });
       std::vector<uint8_t> xs = FileStart(f, 0x800);
@@ -271,19 +271,19 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
         for (int i = 0; i < t->fieldCount(); ++i)
           hasFmtMemo = hasFmtMemo || t->field(i).type == paradox::FieldType::FmtMemo;
         auto base = db.substr(0, db.size() - 3);
-        for (const auto& p : t->verify(UtilityProgress(2, 0))) {
+        for (const auto& p : t->verify(UtilityProgress(cbbuf::kObjectTableData, 0))) {
           std::string file = p.file.empty() ? db : p.file;
           std::string fext = Upper(rtl::ExtractFileExt(file));
           switch (p.code) {
-            case 15: add(base + ".PX", finding::PrimaryIndex); break;
-            case 16:
+            case paradox::Table::Problem::kPrimaryIndex: add(base + ".PX", finding::PrimaryIndex); break;
+            case paradox::Table::Problem::kSecondaryIndex:
               // the row names the .Xnn; the driver empties its .Ynn twin
               if (fext.size() == 4 && fext[1] == 'Y') file = file.substr(0, file.size() - 3) + (file[file.size() - 3] == 'y' ? "x" : "X") + file.substr(file.size() - 2);
               add(file, finding::SecondaryIndex);
               break;
-            case 21: add(db, finding::BlockChain); break;
-            case 31: add(db, finding::KeyOrder); break;
-            case 32: add(db, hasFmtMemo ? finding::FormattedMemo : finding::BlobDamaged); break;
+            case paradox::Table::Problem::kUnreadable: add(db, finding::BlockChain); break;
+            case paradox::Table::Problem::kKeyOrder: add(db, finding::KeyOrder); break;
+            case paradox::Table::Problem::kBlob: add(db, hasFmtMemo ? finding::FormattedMemo : finding::BlobDamaged); break;
             default: found.push_back({file, finding::BlockChain, p.text}); break;
           }
         }
@@ -393,8 +393,8 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       std::string p = rtl::ResolveForCreate(*w);
       if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
     }
-    paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(2, 0));
-    paradox::RebuildResult r = paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(2, 0));
+    paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(cbbuf::kObjectTableData, 0));
+    paradox::RebuildResult r = paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
     // The slots of blocks whose header was damaged go to the problem table as they stand (their
     // blob values, in the old .MB, stay in the backup), so nothing the rebuild drops is lost.
     {
@@ -465,16 +465,16 @@ int TUPackTable(const std::string& tablePath) {
 
 std::string TUGetString(int id) {
   switch (id) {
-    case 21: return "Cabeçalho da tabela corrompido ou ilegível";
-    case 512: return "Unidade";
-    case 513: return "Pasta";
-    case 514: return "Tabela";
-    case 515: return "Extensao";
-    case 516: return "Codigo";
-    case 517: return "Gravidade";
-    case 518: return "Mensagem";
-    case 519: return "Data";
-    case 520: return "Hora";
+    case str::kUnreadableHeader: return "Cabeçalho da tabela corrompido ou ilegível";
+    case str::kDrive: return "Unidade";
+    case str::kFolder: return "Pasta";
+    case str::kTable: return "Tabela";
+    case str::kExtension: return "Extensao";
+    case str::kCode: return "Codigo";
+    case str::kSeverity: return "Gravidade";
+    case str::kMessage: return "Mensagem";
+    case str::kDate: return "Data";
+    case str::kTime: return "Hora";
     default: return "";
   }
 }

@@ -19,7 +19,7 @@ int TUInit(hTUses* handle);
 int TUExit(hTUses handle);
 
 // Verifies the table. status := number of findings written to verifyTable
-// (created anew: one row per finding, fields named by TUGetString(512..520)).
+// (created anew: one row per finding, fields named by TUGetString(str::kDrive..kTime)).
 // A table another station uses exclusively gives kErrTableInUse.
 int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string& driverType,
                   const std::string& verifyTable, const char* password, int options, int* status);
@@ -68,14 +68,20 @@ int TURegisterCallback(int cbType, uint32_t clientData, void* buffer, size_t buf
 namespace cbbuf {
 constexpr size_t kUtilitySize = 268;   // verify / rebuild
 constexpr size_t kPercent = 0;         // int16
-constexpr size_t kObjectKind = 263;    // uint8: 2 table data, 6 index
+constexpr size_t kObjectKind = 263;    // uint8: kObjectTableData or kObjectIndex
+constexpr uint8_t kObjectTableData = 2, kObjectIndex = 6;
 constexpr size_t kIndexWord = 266;     // uint16: high byte + 1 = index number
 constexpr size_t kPackSize = 130;      // pack: int16 percent, 128-byte message
 constexpr size_t kPackMessage = 2;
 }  // namespace cbbuf
 
-// String resources: 21 the text of an unreadable header, 512..520 the field
-// names of the findings table. "" for an unknown identifier.
+// String resources: the text of an unreadable header and the field names of
+// the findings table. "" for an unknown identifier.
+namespace str {
+constexpr int kUnreadableHeader = 21;
+constexpr int kDrive = 512, kFolder = 513, kTable = 514, kExtension = 515, kCode = 516, kSeverity = 517,
+              kMessage = 518, kDate = 519, kTime = 520;
+}  // namespace str
 std::string TUGetString(int id);
 
 // The files of one table: the exact base name with one of the table's known
