@@ -80,118 +80,195 @@ void TPendingOrphans::AddRecord(const std::string& table, const std::vector<std:
   items_.push_back({table, key, generation});
 }
 
-OrphanResult DetectOrphans(const std::string& folder, const std::string& section, const TZelIniFile& rules,
-                           TPendingOrphans& pending, const std::function<bool(const std::string&)>& ask,
-                           const std::function<void(int)>& progress, const std::string& archiveTable) {
-  OrphanResult res;
-  std::vector<Rule> ruleList;
+namespace {
+
+// The rules MASTERn / MFIELDSn / DFIELDSn of the section, up to the first incomplete one.
+std::vector<Rule> ReadRules(const TZelIniFile& rules, const std::string& section) {
+  std::vector<Rule> out;
   for (int n = 1;; ++n) {
     Rule r;
     r.master = rules.ReadString(section, "MASTER" + std::to_string(n), "");
     r.mfields = rules.ReadString(section, "MFIELDS" + std::to_string(n), "");
     r.dfields = rules.ReadString(section, "DFIELDS" + std::to_string(n), "");
-    if (r.master.empty() || r.mfields.empty() || r.dfields.empty()) break;
+    if (r.master.empty() || r.mfields.empty() || r.dfields.empty()) return out;
     r.master = rtl::ChangeFileExt(r.master, ".DB");
-    ruleList.push_back(std::move(r));
+    out.push_back(std::move(r));
   }
-  if (ruleList.empty()) return res;
+}
 
-  const std::string detailPath = section + ".DB";
-  std::unique_ptr<paradox::Table> detail = paradox::Table::Open(detailPath, paradox::OpenMode::Exclusive);
-  const std::string detailId = Identity(detail->path());
-  if (detail->recordCount() == 0) {
-    progress(0);
-    return res;
+std::vector<int> PrimaryKey(paradox::Table& t) {
+  for (const auto& ix : t.indexes())
+    if (ix.primary) return ix.fields;
+  return {};
+}
+
+// The detail table under check, opened alone.
+struct Detail {
+  std::unique_ptr<paradox::Table> table;
+  std::string id;        // identity of its file, as the pending list names tables
+  std::vector<int> key;  // primary key fields
+};
+
+// Opens the rule's master (the detail itself when the rule names it) and finds its columns; a
+// rule that names a missing table or field is invalid.
+void BindRule(Rule& r, const std::string& folder, const std::string& section, Detail& detail) {
+  auto invalid = [&] { RaiseInvalidRule(section, r.master, r.mfields, r.dfields); };
+  auto mlist = SplitString(r.mfields, ';'), dlist = SplitString(r.dfields, ';');
+  if (mlist.empty() || mlist.size() != dlist.size()) invalid();
+  if (!rtl::IsPlainFileName(r.master)) invalid();
+  const std::string masterPath = AddBackslash(folder) + r.master;
+  r.identity = Identity(masterPath);
+  if (r.identity == detail.id) {
+    r.table = nullptr;  // the detail table itself
+  } else {
+    try {
+      r.table = paradox::Table::Open(masterPath, paradox::OpenMode::ReadOnly);
+    } catch (const paradox::EParadox&) {
+      invalid();
+    }
   }
-  std::vector<int> key;
-  for (const auto& ix : detail->indexes())
-    if (ix.primary) {
-      key = ix.fields;
-      break;
-    }
-  if (key.empty()) throw std::runtime_error(rtl::Format("Orphans detection/removal requires primary index (table %s)", {section}));
-
-  for (Rule& r : ruleList) {
-    auto mlist = SplitString(r.mfields, ';'), dlist = SplitString(r.dfields, ';');
-    if (mlist.empty() || mlist.size() != dlist.size()) RaiseInvalidRule(section, r.master, r.mfields, r.dfields);
-    if (!rtl::IsPlainFileName(r.master)) RaiseInvalidRule(section, r.master, r.mfields, r.dfields);
-    const std::string masterPath = AddBackslash(folder) + r.master;
-    r.identity = Identity(masterPath);
-    if (r.identity == detailId) {
-      r.table = nullptr;  // the detail table itself
-    } else {
-      try {
-        r.table = paradox::Table::Open(masterPath, paradox::OpenMode::ReadOnly);
-      } catch (const paradox::EParadox&) {
-        RaiseInvalidRule(section, r.master, r.mfields, r.dfields);
-      }
-    }
-    paradox::Table& m = r.table ? *r.table : *detail;
-    for (const auto& f : mlist) {
-      int i = m.fieldIndex(f);
-      if (i < 0) RaiseInvalidRule(section, r.master, r.mfields, r.dfields);
-      r.masterCols.push_back(i);
-    }
-    for (const auto& f : dlist) {
-      int i = detail->fieldIndex(f);
-      if (i < 0) RaiseInvalidRule(section, r.master, r.mfields, r.dfields);
-      r.detailCols.push_back(i);
-    }
-    for (const auto& ix : m.indexes())
-      if (ix.primary) r.masterKey = ix.fields;
+  paradox::Table& m = r.table ? *r.table : *detail.table;
+  for (const auto& f : mlist) {
+    int i = m.fieldIndex(f);
+    if (i < 0) invalid();
+    r.masterCols.push_back(i);
   }
+  for (const auto& f : dlist) {
+    int i = detail.table->fieldIndex(f);
+    if (i < 0) invalid();
+    r.detailCols.push_back(i);
+  }
+  r.masterKey = PrimaryKey(m);
+}
 
-  // Count first: walk until no new orphan appears, so a record whose master is
-  // itself an orphan is found whatever the order of the rows.
-  auto loadMasters = [&](Rule& r) {
-    r.keyOf.clear();
-    paradox::Table& m = r.table ? *r.table : *detail;
-    const uint32_t n = m.recordCount();
-    std::vector<paradox::Record> rows;
-    for (uint32_t i = 0; i < n; i += 256) {
-      m.readRows(0, i, 256, rows);
-      for (const auto& row : rows) r.keyOf[Joined(Values(row, r.masterCols))] = Values(row, r.masterKey);
-    }
-  };
-  for (Rule& r : ruleList) loadMasters(r);
+// Every master row's looked-up values, with the master's primary key.
+void LoadMasterKeys(Rule& r, paradox::Table& detail) {
+  r.keyOf.clear();
+  paradox::Table& m = r.table ? *r.table : detail;
+  const uint32_t n = m.recordCount();
+  std::vector<paradox::Record> rows;
+  for (uint32_t i = 0; i < n; i += 256) {
+    m.readRows(0, i, 256, rows);
+    for (const auto& row : rows) r.keyOf[Joined(Values(row, r.masterCols))] = Values(row, r.masterKey);
+  }
+}
 
+// Whether the row names, by some rule, a master that is missing, pending as an orphan, or (for a
+// rule on the detail itself) found orphan in this run.
+bool NamesMissingMaster(const paradox::Record& row, const std::vector<Rule>& rules, const Detail& detail,
+                        const TPendingOrphans& pending, const std::set<std::string>& orphanKeys) {
+  for (const Rule& r : rules) {
+    std::vector<std::string> looked = Values(row, r.detailCols);
+    bool blank = true;
+    for (const auto& v : looked) blank = blank && v.empty();
+    if (blank) continue;  // no master named: not an orphan
+    auto it = r.keyOf.find(Joined(looked));
+    if (it == r.keyOf.end()) return true;
+    if (pending.Contains(r.identity, it->second) ||
+        (r.identity == detail.id && orphanKeys.count(Joined(it->second))))
+      return true;
+  }
+  return false;
+}
+
+// Walks the detail until no new orphan appears, so a record whose master is itself an orphan
+// is found whatever the order of the rows. Orphans counted by an earlier check are left out.
+std::vector<paradox::Record> FindOrphans(const Detail& detail, const std::vector<Rule>& rules,
+                                         const TPendingOrphans& pending, const std::function<void(int)>& progress) {
   std::vector<paradox::Record> orphans;
   std::set<std::string> orphanKeys;  // detail primary keys found orphan in this run
-  const uint32_t count = detail->recordCount();
+  const uint32_t count = detail.table->recordCount();
   for (bool grew = true; grew;) {
     grew = false;
     std::vector<paradox::Record> rows;
     for (uint32_t i = 0; i < count; i += 256) {
-      detail->readRows(0, i, 256, rows);
+      detail.table->readRows(0, i, 256, rows);
       for (size_t j = 0; j < rows.size(); ++j) {
         progress(count ? int(std::lround((i + j) * 100.0 / count)) : 100);
         const paradox::Record& row = rows[j];
-        std::vector<std::string> dkey = Values(row, key);
+        std::vector<std::string> dkey = Values(row, detail.key);
         if (orphanKeys.count(Joined(dkey))) continue;
-        bool orphan = false;
-        for (const Rule& r : ruleList) {
-          std::vector<std::string> looked = Values(row, r.detailCols);
-          bool blank = true;
-          for (const auto& v : looked) blank = blank && v.empty();
-          if (blank) continue;  // no master named: not an orphan
-          auto it = r.keyOf.find(Joined(looked));
-          if (it == r.keyOf.end()) {
-            orphan = true;
-          } else {
-            const std::string& mid = r.identity;
-            if (pending.Contains(mid, it->second) || (mid == detailId && orphanKeys.count(Joined(it->second))))
-              orphan = true;
-          }
-          if (orphan) break;
-        }
-        if (!orphan) continue;
-        if (pending.Contains(detailId, dkey)) continue;  // counted by an earlier check
+        if (!NamesMissingMaster(row, rules, detail, pending, orphanKeys)) continue;
+        if (pending.Contains(detail.id, dkey)) continue;  // counted by an earlier check
         orphanKeys.insert(Joined(dkey));
         orphans.push_back(row);
         grew = true;
       }
     }
   }
+  return orphans;
+}
+
+// A copy of every orphan, blobs included, in a table of the detail's fields.
+void CopyOrphans(paradox::Table& detail, const std::vector<paradox::Record>& orphans, const std::string& archiveTable) {
+  paradox::TableDef def;
+  for (int i = 0; i < detail.fieldCount(); ++i) {
+    const auto& f = detail.field(i);
+    def.fields.push_back({f.name, f.type, f.size});
+  }
+  if (paradox::Table::Exists(archiveTable)) paradox::Table::Drop(archiveTable);
+  paradox::Table::Create(archiveTable, def);
+  auto copy = paradox::Table::Open(archiveTable, paradox::OpenMode::Exclusive);
+  for (const auto& o : orphans) {
+    paradox::Record c = copy->newRecord();
+    for (int i = 0; i < detail.fieldCount(); ++i) {
+      const auto& f = detail.field(i);
+      if (!f.isBlob()) {
+        std::memcpy(c.mutableFieldData(i), o.fieldData(i), size_t(f.storedBytes()));
+      } else if (!o.isNull(i)) {
+        if (f.type == paradox::FieldType::Memo || f.type == paradox::FieldType::FmtMemo)
+          c.setString(i, o.getString(i));
+        else
+          c.setBytes(i, detail.readBlob(o, i));
+      }
+    }
+    copy->insert(c);
+  }
+  copy->flush();
+}
+
+// Deletes the orphans when the operator agreed; those not deleted stay pending. The count deleted.
+int RemoveOrphans(Detail& detail, const std::vector<paradox::Record>& orphans, bool remove, TPendingOrphans& pending) {
+  int removed = 0;
+  for (const auto& o : orphans) {
+    bool deleted = false;
+    if (remove) {
+      try {
+        detail.table->remove(o);
+        deleted = true;
+        ++removed;
+      } catch (const paradox::EParadox&) {
+      }
+    }
+    if (!deleted) pending.AddRecord(detail.id, Values(o, detail.key));
+  }
+  if (removed) detail.table->flush();
+  return removed;
+}
+
+}  // namespace
+
+OrphanResult DetectOrphans(const std::string& folder, const std::string& section, const TZelIniFile& rules,
+                           TPendingOrphans& pending, const std::function<bool(const std::string&)>& ask,
+                           const std::function<void(int)>& progress, const std::string& archiveTable) {
+  OrphanResult res;
+  std::vector<Rule> ruleList = ReadRules(rules, section);
+  if (ruleList.empty()) return res;
+
+  Detail detail;
+  detail.table = paradox::Table::Open(section + ".DB", paradox::OpenMode::Exclusive);
+  detail.id = Identity(detail.table->path());
+  if (detail.table->recordCount() == 0) {
+    progress(0);
+    return res;
+  }
+  detail.key = PrimaryKey(*detail.table);
+  if (detail.key.empty())
+    throw std::runtime_error(rtl::Format("Orphans detection/removal requires primary index (table %s)", {section}));
+  for (Rule& r : ruleList) BindRule(r, folder, section, detail);
+  for (Rule& r : ruleList) LoadMasterKeys(r, *detail.table);
+
+  const std::vector<paradox::Record> orphans = FindOrphans(detail, ruleList, pending, progress);
   res.found = int(orphans.size());
   if (res.found == 0) {
     progress(0);
@@ -199,48 +276,10 @@ OrphanResult DetectOrphans(const std::string& folder, const std::string& section
   }
   const bool yes = ask(rtl::Format("Encontrados registros órfãos na tabela %s. Remover todos os registros órfãos?", {section}));
   if (yes) {
-    // A copy of every orphan before any is deleted.
-    paradox::TableDef def;
-    for (int i = 0; i < detail->fieldCount(); ++i) {
-      const auto& f = detail->field(i);
-      def.fields.push_back({f.name, f.type, f.size});
-    }
-    if (paradox::Table::Exists(archiveTable)) paradox::Table::Drop(archiveTable);
-    paradox::Table::Create(archiveTable, def);
-    {
-      auto copy = paradox::Table::Open(archiveTable, paradox::OpenMode::Exclusive);
-      for (const auto& o : orphans) {
-        paradox::Record c = copy->newRecord();
-        for (int i = 0; i < detail->fieldCount(); ++i) {
-          const auto& f = detail->field(i);
-          if (!f.isBlob()) {
-            std::memcpy(c.mutableFieldData(i), o.fieldData(i), size_t(f.storedBytes()));
-          } else if (!o.isNull(i)) {
-            if (f.type == paradox::FieldType::Memo || f.type == paradox::FieldType::FmtMemo)
-              c.setString(i, o.getString(i));
-            else
-              c.setBytes(i, detail->readBlob(o, i));
-          }
-        }
-        copy->insert(c);
-      }
-      copy->flush();
-    }
+    CopyOrphans(*detail.table, orphans, archiveTable);  // before any is deleted
     res.copiedTo = archiveTable;
   }
-  for (const auto& o : orphans) {
-    bool deleted = false;
-    if (yes) {
-      try {
-        detail->remove(o);
-        deleted = true;
-        ++res.removed;
-      } catch (const paradox::EParadox&) {
-      }
-    }
-    if (!deleted) pending.AddRecord(detailId, Values(o, key));
-  }
-  if (res.removed) detail->flush();
+  res.removed = RemoveOrphans(detail, orphans, yes, pending);
   progress(0);
   return res;
 }
