@@ -46,4 +46,24 @@ std::string Hoje(const char* formato) {
   return b;
 }
 
+void Tabela::Poe(char kind, const std::string& digits) {
+  auto& s = St();
+  if (pos > 16) return;
+  s.rates[pos] = {kind, digits};
+  s.rateCount = static_cast<uint8_t>(pos);
+  ++pos;
+}
+
+void ParseLetraEValor(const std::string& t, Tabela& tabela) {
+  for (size_t i = 0; i + 5 <= t.size() && (t[i] == 'T' || t[i] == 'S'); i += 5) tabela.Poe(t[i], t.substr(i + 1, 4));
+}
+
+std::string Padded15(const std::string* names, int last) {
+  std::string p;
+  for (int i = 1; i <= last; ++i) p += campoTexto(San(names[i]), 15, "D");
+  return p;
+}
+
+void AliquotasExcedidas() { ShowError("Erro ao cadastrar tributo. Número de alíquotas excedido."); }
+
 }  // namespace prymex

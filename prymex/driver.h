@@ -5,6 +5,7 @@
 // offer: the export then sends nothing and leaves the last error as it was.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "prymex/core.h"
 
@@ -37,7 +38,19 @@ struct Cheque {
   std::string favorecido, cidade, data, d6;
 };
 
+// Fills the rate table from a reading, slot after slot.
+struct Tabela {
+  int pos;  // the next slot
+  // Past slot 16 nothing more is kept.
+  void Poe(char kind, const std::string& digits);
+};
+
 struct Driver {
+  // The rate table starts at slot 0 (otherwise at 1).
+  bool aliquotaZero;
+  // A rate the table has already is sent to the printer again.
+  bool recadastraAliquota;
+
   // The coupon.
   void (*abreCupom)();
   void (*insereItem)(const ItemVenda& item);
@@ -64,6 +77,22 @@ struct Driver {
   void (*avancaLinha)(int32_t linhas);
   void (*abreGaveta)();
   void (*imprimeCheque)(const Cheque& cheque);
+
+  // Rates, and the names of payment methods and voucher types.
+  std::string (*lerTributos)();
+  void (*parseTributos)(const std::string& texto, Tabela& tabela);  // null: the table is left as it is
+  void (*cadastraTributo)(const std::string& aliquota, char kind, const std::string& digits);
+  void (*atualizaTipoCNF)();
+  void (*atualizaCondicaoPagamento)();
+
+  // Vouchers and free text, every text cleaned. linhas: at least one.
+  void (*imprimeTexto)(const std::string& texto);
+  void (*emiteCNF)(const std::string& texto, int tipo, double valor, int64_t v100);
+  void (*emiteVinculado)(int condicao, const std::vector<std::string>& linhas);
+  // The step-wise linked voucher.
+  void (*abreVinculado)(int indice);
+  void (*linhaVinculado)(const std::string& linha);
+  void (*fechaVinculado)();
 };
 
 // The table of a family; Family::None has every entry null.
@@ -88,5 +117,10 @@ bool Whole(double q);
 long long Numero(const std::string& t);
 // Today's date or time in the strftime format.
 std::string Hoje(const char* formato);
+// Rate readings of one letter and four digits an entry ("T1700S0500").
+void ParseLetraEValor(const std::string& t, Tabela& tabela);
+// Names of slots 1..last, each padded to 15.
+std::string Padded15(const std::string* names, int last);
+void AliquotasExcedidas();
 
 }  // namespace prymex

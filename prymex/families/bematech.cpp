@@ -105,9 +105,112 @@ void ImprimeCheque(const Cheque& c) {
   Envia("57", {Pic(c.banco, 3), Pic(c.v100, 14), c.favorecido, c.cidade, Copy(D, 1, 2), NomeDoMes(Copy(D, 3, 2)),
                Copy(D, 5, 4), ""});
 }
+
+// Flag word from Le_Variaveis' first two bytes; BEMATECH_II3 gives it high byte first, bits reversed.
+uint16_t FlagWord(const unsigned char* b, bool ii3) {
+  if (!ii3) return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  const uint16_t w = static_cast<uint16_t>((b[0] << 8) | b[1]);
+  uint16_t r = 0;
+  for (int k = 0; k < 16; ++k)
+    if (w & (1u << k)) r |= static_cast<uint16_t>(1u << (15 - k));
+  return r;
+}
+
+// Which rates are services (a prefix), then the rate values.
+std::string LerTributos() {
+  auto r = Bema("35", {"29"});
+  if (!r) return {};
+  SetError(*r);
+  if (*r != 0) return {};
+  std::string prefix;
+  if (Is("BEMATECH_IIM")) {
+    auto l = FirstLine("mp20fi.ret");
+    if (!l) return "Erro ao ler arquivo";
+    WriteFile("tavro.log", *l + "\r\n");
+    unsigned char b0 = l->size() > 0 ? (*l)[0] : 0, b1 = l->size() > 1 ? (*l)[1] : 0;
+    prefix = byteEmBits(b0) + byteEmBits(b1);
+    for (auto& c : prefix) c = c == '0' ? 'T' : 'S';
+  } else {
+    unsigned char vars[kBuf] = {};
+    if (!Call(St().fn.Le_Variaveis, reinterpret_cast<char*>(vars))) return {};
+    prefix = Pic(FlagWord(vars, Is("BEMATECH_II3")), 5);
+  }
+  auto r2 = Bema("26");
+  if (!r2) return {};
+  SetError(*r2);
+  if (*r2 != 0) return {};
+  auto values = FirstLine("mp20fi.ret");
+  if (!values) return "Erro ao ler arquivo";
+  if (Is("BEMATECH_IIM")) AppendLine("tavro.log", *values);
+  return prefix + *values;
+}
+
+void ParseTributos(const std::string& t, Tabela& tabela) {
+  long long n = 0;
+  if (Is("BEMATECH_IIM")) {
+    if (t.size() < 18 || !ToInt(t.substr(16, 2), n)) return;
+    for (int i = 0; i < n && i < 16 && 18 + 4 * i + 4 <= static_cast<int>(t.size()); ++i)
+      tabela.Poe(t[i], t.substr(18 + 4 * i, 4));
+  } else {
+    long long word = 0;
+    if (t.size() < 7 || !ToInt(t.substr(0, 5), word) || !ToInt(t.substr(5, 2), n)) return;
+    for (int i = 1; i <= n && i <= 16 && 7 + 4 * i <= static_cast<int>(t.size()); ++i)
+      tabela.Poe((word >> (i - 1)) & 1 ? 'S' : 'T', t.substr(7 + 4 * (i - 1), 4));
+  }
+}
+
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  auto& s = St();
+  if (s.rateCount >= 16) return AliquotasExcedidas();
+  s.rates[s.rateCount + 1] = {kind, digits};
+  if (!Is("BEMATECH_I")) return Envia("07", {digits, kind == 'S' ? "1" : "0"});
+  // BEMATECH_I takes the value alone, then the service flags of all sixteen.
+  auto r = Bema("07", {digits});
+  if (!r) return;
+  SetError(*r);
+  std::string flags;
+  for (int p = 1; p <= 16; ++p) flags += s.rates[p].kind == 'S' ? '1' : '0';
+  Envia("38", {flags});
+}
+
+void AtualizaTipoCNF() {
+  const auto& s = St();
+  for (int i = 1; i <= 10; ++i)
+    if (!s.cnfNames[i].empty()) Envia("40", {std::to_string(i), San(s.cnfNames[i])});
+}
+
+void ImprimeTexto(const std::string& t) { Envia("20", {t + "\n\r"}); }
+
+void EmiteCNF(const std::string& texto, int, double, int64_t v100) {
+  std::vector<std::string> f{texto, Pic(v100, 14)};
+  if (ModelName().rfind("BEMATECH_II", 0) == 0) f.push_back(FirstPromo());
+  auto r = Bema("25", f);
+  if (!r) return;
+  SetError(*r);
+  if (*r == 0) Envia("21");
+}
+
+void AbreVinculado(int indice) { Envia("66", {campoTexto(PayName(indice), 16, "D")}); }
+
+void LinhaVinculado(const std::string& linha) { Envia("67", {San(linha)}); }
+
+void FechaVinculado() { Envia("21"); }
+
+// Opened, its lines, closed; a refusal stops the rest.
+void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  const auto& s = St();
+  AbreVinculado(condicao);
+  for (const auto& l : linhas) {
+    if (s.lastError != 0) break;
+    Envia("67", {l});
+  }
+  if (s.lastError == 0) FechaVinculado();
+}
 }  // namespace
 
 const Driver kDriverBematech = {
+    .aliquotaZero = false,
+    .recadastraAliquota = true,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -128,6 +231,17 @@ const Driver kDriverBematech = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseTributos,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = nullptr,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = AbreVinculado,
+    .linhaVinculado = LinhaVinculado,
+    .fechaVinculado = FechaVinculado,
 };
 
 }  // namespace prymex

@@ -63,9 +63,45 @@ void ReducaoZ() { Envia("1F", "}"); }
 void LeituraX() { Envia("1X", "}"); }
 
 void AbreGaveta() { Envia("K", ""); }
+
+// Taxed rates L01-L20 (a refusal skips one), then service rates L01-L10 (a refusal ends them).
+std::string LerTributos() {
+  const auto& s = St();
+  std::string t;
+  for (int n = 1; n <= 20; ++n) {
+    const int r = comandoCorisco("3I", "L" + Pic(n, 2));
+    SetError(r);
+    if (r != 0) continue;
+    if (s.lastReply.size() < 3) break;
+    t += "T" + s.lastReply.substr(1, s.lastReply.size() - 2);
+  }
+  for (int n = 1; n <= 10; ++n) {
+    const int r = comandoCorisco("3i", "L" + Pic(n, 2));
+    SetError(r);
+    if (r != 0) break;
+    if (s.lastReply.size() > 2) t += "S" + s.lastReply.substr(1, s.lastReply.size() - 2);
+  }
+  return t;
+}
+
+// Slots 0-9: cleared, then each name entered.
+void Nomes(const std::string& code, const std::string* names) {
+  for (int r = 0; r <= 9; ++r) {
+    Envia(code, "C" + std::to_string(r));
+    Envia(code, "E" + std::to_string(r) + San(names[r]) + "\r");
+  }
+}
+
+void AtualizaTipoCNF() { Nomes("3N", St().cnfNames); }
+
+void AtualizaCondicaoPagamento() { Nomes("3P", St().payNames); }
+
+void ImprimeTexto(const std::string& t) { Envia("0L", t); }
 }  // namespace
 
 const Driver kDriverCorisco = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = nullptr,
     .descontoOuAcrescimo = nullptr,
@@ -86,6 +122,17 @@ const Driver kDriverCorisco = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = nullptr,
+    .lerTributos = LerTributos,
+    .parseTributos = nullptr,
+    .cadastraTributo = nullptr,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = nullptr,
+    .emiteVinculado = nullptr,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -1,5 +1,6 @@
 // Elgin: one maker function per operation; the port is named in cif.ini.
 #include <algorithm>
+#include <cstring>
 
 #include "prymex/driver.h"
 
@@ -52,9 +53,28 @@ void ReducaoZ() {
 void LeituraX() { CallE(St().fn.LeituraX, St().managerial == 0 ? '0' : '1'); }
 
 void AbreGaveta() { CallE(St().fn.AbrirGaveta, 48, 12, 48); }
+
+// Registers 16-30, each a taxed rate of four digits.
+std::string LerTributos() {
+  auto& fn = St().fn;
+  std::string t;
+  for (int reg = 16; reg <= 30; ++reg) {
+    if (!CallE(fn.EcfPar, Pic(reg, 2).c_str())) break;
+    char buf[kBuf] = {};
+    if (!Call(fn.ObtemRetorno, buf)) break;
+    t += "T" + std::string(buf, strnlen(buf, 4));
+  }
+  return t;
+}
+
+void AtualizaCondicaoPagamento() {
+  for (int i = 1; i <= 15; ++i) CallE(St().fn.ProgramaLegenda, Pic(i, 2).c_str(), PayName(i).c_str());
+}
 }  // namespace
 
 const Driver kDriverElgin = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -75,6 +95,17 @@ const Driver kDriverElgin = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = nullptr,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseLetraEValor,
+    .cadastraTributo = nullptr,
+    .atualizaTipoCNF = nullptr,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = nullptr,
+    .emiteCNF = nullptr,
+    .emiteVinculado = nullptr,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -1,4 +1,6 @@
 // Itautec (and its emulator): the E4 functions; items are not sold through the library.
+#include <cstring>
+
 #include "prymex/driver.h"
 
 namespace prymex {
@@ -21,9 +23,25 @@ void ReducaoZ() { CallE(St().fn.E4RedZ, 0, Hoje("%H%M").c_str()); }
 void LeituraX() { CallE(St().fn.E4IniCup, 4); }
 
 void AbreGaveta() { CallE(St().fn.E4OpenGv); }
+
+// Areas 20-39; the reading is kept in bematech.log, the library's table keeps nothing of it.
+std::string LerTributos() {
+  std::string t;
+  for (int k = 20; k <= 39; ++k) {
+    char buf[kBuf] = {};
+    if (!CallE(St().fn.E4ValAtu, k, buf)) break;
+    t += std::string(buf, strnlen(buf, kBuf));
+  }
+  WriteFile("bematech.log", t + "\r\n");
+  return t;
+}
+
+void ImprimeTexto(const std::string& t) { CallE(St().fn.E4Print, Copy(t, 1, 48).c_str()); }
 }  // namespace
 
 const Driver kDriverItautec = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = nullptr,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -44,6 +62,17 @@ const Driver kDriverItautec = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = nullptr,
+    .lerTributos = LerTributos,
+    .parseTributos = nullptr,
+    .cadastraTributo = nullptr,
+    .atualizaTipoCNF = nullptr,
+    .atualizaCondicaoPagamento = nullptr,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = nullptr,
+    .emiteVinculado = nullptr,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -32,9 +32,12 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
   Envia((desconto ? "13" : "24") + Pic(Scaled(valor, 2), 3));
 }
 
-void DefineCondicao(int indice, double valor) {
-  Envia("25" + (Is("NCR_I") ? PayName(indice) : Pic(indice, 2)) + "\\" + Pic(Scaled(valor, 2), 3));
+// Payment of method `indice` (NCR_I names it); the voucher pays the same way.
+void Paga(int indice, int64_t v100) {
+  Envia("25" + (Is("NCR_I") ? PayName(indice) : Pic(indice, 2)) + "\\" + Pic(v100, 3));
 }
+
+void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
 
 void Totaliza(double valor) { Envia("14" + std::to_string(Scaled(valor, 2))); }
 
@@ -116,9 +119,82 @@ void ImprimeCheque(const Cheque& c) {
   }
   Envia(cmd + c.favorecido + "\\" + c.d6 + "\\");
 }
+
+std::string LerTributos() {
+  std::string reply, t;
+  if (auto r = Ncr("40", &reply)) SetError(*r), t = reply;
+  return t;
+}
+
+// Entries separated by '\': a letter and four digits each.
+void ParseTributos(const std::string& t, Tabela& tabela) {
+  size_t b = 0;
+  while (b <= t.size()) {
+    size_t e = t.find('\\', b);
+    if (e == std::string::npos) e = t.size();
+    const std::string f = t.substr(b, e - b);
+    if (f.size() >= 5 && (f[0] == 'T' || f[0] == 'S')) tabela.Poe(f[0], f.substr(1, 4));
+    b = e + 1;
+  }
+}
+
+// The nine slots are sent whole, then which of them are in use.
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  auto& s = St();
+  if (Is("NCR_I") && kind != 'T') {
+    ShowError("Erro ao cadastrar tributo. Aliquota não suportada pela impressora.");
+    return;
+  }
+  if (s.rateCount >= 9) return AliquotasExcedidas();
+  s.rateCount++;
+  s.rates[s.rateCount] = {kind, digits};
+  std::string c = "94";
+  for (int p = 1; p <= 9; ++p) {
+    const auto& e = s.rates[p];
+    const std::string d = e.digits.empty() ? "0000" : e.digits;
+    c += (p > 1 ? "\\" : "") + (Is("NCR_II") ? std::string(1, e.kind == ' ' ? 'T' : e.kind) + d : d);
+  }
+  auto r = Ncr(c);
+  if (!r) return;
+  SetError(*r);
+  Envia("98" + std::string(s.rateCount + 9, '1') + std::string(9 - s.rateCount, '0') + "0000000001110000");
+}
+
+// Names of slots 1..last joined by '\'.
+std::string Joined(const std::string* names, int last) {
+  std::string c;
+  for (int i = 1; i <= last; ++i) c += (i > 1 ? "\\" : "") + San(names[i]);
+  return c;
+}
+
+void AtualizaTipoCNF() { Envia("85" + Joined(St().cnfNames, 10)); }
+
+void AtualizaCondicaoPagamento() {
+  if (Is("NCR_II")) Envia("88" + Joined(St().payNames, 15));
+}
+
+void ImprimeTexto(const std::string& t) {
+  if (Is("NCR_II")) Envia("08" + campoTexto(t, 40, "D"));
+}
+
+void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  Envia("04" + texto);
+  Envia("08Valor...\\" + Pic(v100, 3));
+  Paga(tipo, v100);
+  Envia("190");
+}
+
+void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  Envia("04X0");
+  for (const auto& l : linhas) Envia("08" + l);
+  Envia("08" + PayName(condicao));
+  Envia("190");
+}
 }  // namespace
 
 const Driver kDriverNcr = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -139,6 +215,17 @@ const Driver kDriverNcr = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseTributos,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -94,9 +94,71 @@ void ImprimeCheque(const Cheque& c) {
   CallE(St().fn.ecfImpCheque, static_cast<unsigned short>(c.banco), SText(Pic(c.v100, 3)), SText(c.favorecido),
         SText(c.cidade), SText(c.d6), SText(""));
 }
+
+// Slots 0-15, the ones in use marked 'T' or 'S' in their second character.
+std::string LerTributos() {
+  auto& fn = St().fn;
+  if (!fn.ecfStatusAliquotas) {
+    SetError(kFunctionMissing);
+    return {};
+  }
+  std::string t;
+  for (int i = 0; i <= 15; ++i) {
+    const char* p = fn.ecfStatusAliquotas(i);
+    const std::string a = p ? std::string(p) : std::string();
+    if (a.size() >= 2 && (a[1] == 'T' || a[1] == 'S')) t += Copy(a, 2, 3) + Copy(a, 6, 2);
+  }
+  return t;
+}
+
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  auto& s = St();
+  const int p = s.rateCount + 1;
+  if (p > 15) return AliquotasExcedidas();
+  s.rateCount = static_cast<uint8_t>(p);
+  s.rates[p] = {kind, digits};
+  if (SchalterVersion() == '3') CallE(s.fn.ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
+  else CallE(s.fn.ecfCargaTabAliq, p, SText(digits));
+}
+
+void AtualizaTipoCNF() {
+  const auto& s = St();
+  for (int i = 1; i <= 10; ++i)
+    if (!s.cnfNames[i].empty())
+      CallE(s.fn.ecfProgNFComprov, SText(Pic(i, 2)), SText(San(s.cnfNames[i])), SText("N"), SText("N"), SText("N"),
+            SText("S"), SText("N"), SText("0"));
+}
+
+void AtualizaCondicaoPagamento() {
+  const auto& s = St();
+  for (int i = 1; i <= 15; ++i)
+    if (!s.payNames[i].empty()) CallE(s.fn.ecfPayPatterns, SText(Pic(i, 2)), San(s.payNames[i]).c_str());
+}
+
+void ImprimeTexto(const std::string& t) { CallE(St().fn.ecfImpLinha, SText(t)); }
+
+// A non-fiscal coupon of one line whose register is the voucher's number.
+void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  auto& fn = St().fn;
+  const long long registro = Numero(texto);
+  CallE(fn.ecfImpCab, 31);
+  CallE(fn.ecfInicCupomNFiscal, 1);
+  CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)),
+        static_cast<int>(registro));
+  Paga(tipo, v100);
+  FechaCupom();
+}
+
+// Linked to the coupon before the one the printer counts now.
+void EmiteVinculado(int condicao, const std::vector<std::string>&) {
+  const long long coupon = Numero(obtemNumeroCupomImpl());
+  CallE(St().fn.ecfInicCNFVinculado, SText(std::to_string(coupon - 1)), SText(Pic(condicao, 2)), SText("12345"));
+}
 }  // namespace
 
 const Driver kDriverSchalter = {
+    .aliquotaZero = true,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -117,6 +179,17 @@ const Driver kDriverSchalter = {
     .avancaLinha = AvancaLinha,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseLetraEValor,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

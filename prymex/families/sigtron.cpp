@@ -1,13 +1,29 @@
 // Sigtron: the DAR functions; the library reaches only the port, the rates and the X reading.
+#include <cstring>
+
 #include "prymex/driver.h"
 
 namespace prymex {
 
 namespace {
 void LeituraX() { CallE(St().fn.DAR_LeituraX, 0); }
+
+// The reading goes to sigtron.log only; the library's table keeps nothing of it.
+std::string LerTributos() {
+  auto& fn = St().fn;
+  auto r = CallE(fn.DAR_LeAliquotas, 0);
+  if (r && *r == 0 && fn.DAR_Resposta) {
+    char buf[kBuf] = {};
+    fn.DAR_Resposta(buf, kBuf);
+    WriteFile("sigtron.log", std::string(buf, strnlen(buf, kBuf)));
+  }
+  return {};
+}
 }  // namespace
 
 const Driver kDriverSigtron = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = nullptr,
     .insereItem = nullptr,
     .descontoOuAcrescimo = nullptr,
@@ -28,6 +44,17 @@ const Driver kDriverSigtron = {
     .avancaLinha = nullptr,
     .abreGaveta = nullptr,
     .imprimeCheque = nullptr,
+    .lerTributos = LerTributos,
+    .parseTributos = nullptr,
+    .cadastraTributo = nullptr,
+    .atualizaTipoCNF = nullptr,
+    .atualizaCondicaoPagamento = nullptr,
+    .imprimeTexto = nullptr,
+    .emiteCNF = nullptr,
+    .emiteVinculado = nullptr,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -77,9 +77,56 @@ void AbreGaveta() {
 void ImprimeCheque(const Cheque& c) {
   Envia("24", Pic(c.banco, 3) + Pic(c.v100, 12) + std::string(121, ' ') + "4" + c.data);
 }
+
+std::string LerTributos() {
+  std::string t = Trim(Copy(EnviaSwedaDireto("293"), 49, 28));
+  t += Trim(Copy(EnviaSwedaDireto("294"), 8, 49));
+  return t;
+}
+
+// Entries of seven: the letter, the printer's register (two digits), the value.
+void ParseTributos(const std::string& t, Tabela& tabela) {
+  for (size_t i = 0; i + 7 <= t.size(); i += 7) {
+    long long reg = 0;
+    ToInt(t.substr(i + 1, 2), reg);
+    if (tabela.pos <= 16) St().swedaRegister[tabela.pos] = static_cast<uint8_t>(reg);
+    tabela.Poe(t[i], t.substr(i + 3, 4));
+  }
+}
+
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  const auto& s = St();
+  if (s.rateCount >= 16) return AliquotasExcedidas();
+  Envia("33", std::string(1, kind) + Pic(s.rateCount + 1, 2) + digits);
+}
+
+void AtualizaTipoCNF() { Envia("38", Padded15(St().cnfNames, 10)); }
+
+void AtualizaCondicaoPagamento() { Envia("39", Padded15(St().payNames, 10)); }
+
+void ImprimeTexto(const std::string& t) { Envia("08", "0" + campoTexto(t, 40, "D")); }
+
+// The end of a voucher, with the first advertising line.
+void FechaNaoFiscal() { Envia("12", "NN0" + campoTexto(FirstPromo(), 40, "D")); }
+
+void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  Envia("19", campoZeros(texto, 2));
+  Envia("07", campoZeros(texto, 2) + Pic(v100, 12) + "}");
+  Envia("10", Pic(tipo, 2) + Pic(v100, 12) + "}");
+  FechaNaoFiscal();
+}
+
+// Linked to the coupon read when it was opened.
+void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  Envia("19", "00" + St().swedaCoupon + Pic(condicao, 2) + (Is("SWEDA_IE") ? "00" : ""));
+  for (const auto& l : linhas) Envia("08", "0" + l);
+  FechaNaoFiscal();
+}
 }  // namespace
 
 const Driver kDriverSweda = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -100,6 +147,17 @@ const Driver kDriverSweda = {
     .avancaLinha = AvancaLinha,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseTributos,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

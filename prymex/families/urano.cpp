@@ -1,4 +1,6 @@
 // Urano: one maker function per operation, every argument a short text.
+#include <cstring>
+
 #include "prymex/driver.h"
 
 namespace prymex {
@@ -57,9 +59,53 @@ void LeituraMemoria(const std::string& ini, const std::string& fim) { LeECF("3",
 void LeituraImpressa(const std::string& ini, const std::string& fim) { LeECF("1", ini, fim); }
 
 void AbreGaveta() { CallE(St().fn.ecf_AbreGaveta); }
+
+// Registers 34-40; a taxed rate where the register answers 33.
+std::string LerTributos() {
+  std::string t;
+  for (int reg = 34; reg <= 40; ++reg) {
+    char buf[kBuf] = {};
+    auto r = CallE(St().fn.ecf_LeRegistrador, SText(std::to_string(reg)), buf);
+    if (!r) break;
+    if (*r == 33) t += "T" + std::string(buf, strnlen(buf, 4));
+  }
+  return t;
+}
+
+// The seven rate registers are loaded again whole.
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  auto& s = St();
+  if (s.rateCount >= 16) return AliquotasExcedidas();
+  s.rateCount++;
+  s.rates[s.rateCount] = {kind, digits};
+  for (int p = 1; p <= 7; ++p) CallE(s.fn.ecf_CargaAliquota, SText(Pic(p - 1, 2)), SText(s.rates[p].digits));
+}
+
+void AtualizaTipoCNF() {
+  const auto& s = St();
+  for (int i = 1; i <= 10; ++i)
+    if (!s.cnfNames[i].empty())
+      CallE(s.fn.ecf_CargaNaoVinculado, SText(Pic(i, 2)), SText(campoTexto(San(s.cnfNames[i]), 30, "D")));
+}
+
+void AtualizaCondicaoPagamento() {
+  for (int i = 1; i <= 10; ++i) CallE(St().fn.ecf_FormaPagamento, SText(Pic(i, 2)), SText(PayName(i)));
+}
+
+void ImprimeTexto(const std::string& t) { CallE(St().fn.ecf_LinhasLivres, SText(t)); }
+
+void EmiteCNF(const std::string& texto, int, double, int64_t v100) {
+  CallE(St().fn.ecf_EmiteNaoVinculado, SText(texto), SText(Cp("Comprovante não fiscal")), SText(Pic(v100, 3)));
+}
+
+void EmiteVinculado(int condicao, const std::vector<std::string>&) {
+  CallE(St().fn.ecf_EmiteVinculado, SText(obtemNumeroCupomImpl()), SText(Pic(condicao, 2)));
+}
 }  // namespace
 
 const Driver kDriverUrano = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -80,6 +126,17 @@ const Driver kDriverUrano = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = nullptr,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseLetraEValor,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -57,9 +57,51 @@ void FechaRelatorio() { Envia("2C", ""); }
 void AbreGaveta() { Envia("26", ""); }
 
 void ImprimeCheque(const Cheque& c) { Envia("33", Pic(c.banco, 3) + c.d6 + Pic(c.v100, 11)); }
+
+// "54" is the printer's "no data".
+std::string LerTributos() {
+  auto& s = St();
+  s.yancoData.clear();
+  Envia("2E", "");
+  return s.yancoData == "54" ? std::string() : s.yancoData;
+}
+
+// The thirteen slots are sent whole.
+void CadastraTributo(const std::string&, char kind, const std::string& digits) {
+  auto& s = St();
+  if (s.rateCount >= 13) return AliquotasExcedidas();
+  s.rateCount++;
+  s.rates[s.rateCount] = {kind, digits};
+  std::string p;
+  for (int i = 1; i <= 13; ++i) p += std::string(1, s.rates[i].kind) + s.rates[i].digits;
+  Envia("04", San(p));
+}
+
+void AtualizaTipoCNF() {
+  const auto& s = St();
+  for (int i = 1; i <= 10; ++i)
+    if (!s.cnfNames[i].empty()) Envia("10", std::to_string(i % 10) + campoTexto(San(s.cnfNames[i]), 15, "D"));
+}
+
+void AtualizaCondicaoPagamento() { Envia("0E", Padded15(St().payNames, 15)); }
+
+void ImprimeTexto(const std::string& t) { Envia("2A", "0" + campoTexto(t, 40, "D")); }
+
+void EmiteCNF(const std::string& texto, int tipo, double valor, int64_t) {
+  Envia("29", campoZeros(texto, 2) + Pic(tipo, 2) + Pic(Scaled(valor, 3), 13));
+}
+
+// The first line goes with the opening; the others as lines of 42.
+void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  Envia("13", std::to_string(condicao));
+  for (size_t i = 1; i < linhas.size(); ++i) Envia("2B", "0" + campoTexto(linhas[i], 42, "D"));
+  FechaComPromo();
+}
 }  // namespace
 
 const Driver kDriverYanco = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -80,6 +122,17 @@ const Driver kDriverYanco = {
     .avancaLinha = nullptr,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseLetraEValor,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex

@@ -90,9 +90,113 @@ void ImprimeCheque(const Cheque& c) {
   comandoZanthus(27, ZParams({std::to_string(c.banco), Pic(c.v100, 3), c.favorecido, c.cidade, c.data, "", "", "REAL",
                               "REAIS"}));
 }
+
+// The taxed rates (49), then the service ones (46).
+std::string LerTributos() {
+  auto& fn = St().fn;
+  if (!fn.ZAPIF) {
+    SetError(kFunctionMissing);
+    return {};
+  }
+  char a[1024] = {}, e[1024] = {}, x[1024] = {};
+  fn.ZAPIF(49, "", a, 200, e, x);
+  std::string first(a, strnlen(a, kBuf));
+  char b[1024] = {};
+  memset(e, 0, sizeof e);
+  fn.ZAPIF(46, "", b, 200, e, x);
+  std::string second(b, strnlen(b, kBuf));
+  std::string t = first + second;
+  if (t.empty()) {
+    t = "Erro ao acessar impressora";
+    SetError(-1);
+  }
+  return t;
+}
+
+// Entries "\Tnn1700" / "\Snn0500" or "\IC..." / "\IS...", each up to the next '\'.
+void ParseTributos(const std::string& t, Tabela& tabela) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == '\\') ++i;
+  if (i >= t.size()) return;
+  const bool icForm = t[i] == 'I';
+  if (!icForm && t[i] != 'T' && t[i] != 'S') return;
+  while (i < t.size()) {
+    if (icForm) {
+      const bool ic = t.compare(i, 2, "IC") == 0;
+      const size_t d = i + (ic ? 6 : 5);
+      if (d + 4 > t.size()) break;
+      tabela.Poe(ic ? 'T' : 'S', t.substr(d, 4));
+      i = d + 4;
+    } else {
+      if (i + 8 > t.size()) break;
+      tabela.Poe(t[i] == 'T' ? 'T' : 'S', t.substr(i + 4, 4));
+      i += 8;
+    }
+    // Whatever follows up to the next entry belongs to this one.
+    while (i < t.size() && t[i] != '\\') ++i;
+    while (i < t.size() && t[i] == '\\') ++i;
+  }
+}
+
+// The printer numbers the rate itself: the table is read again.
+void CadastraTributo(const std::string& aliquota, char, const std::string& digits) {
+  comandoZanthus(91, ZParams({San(aliquota), San(digits)}));
+  avaliarTributosImpl();
+}
+
+void AtualizaTipoCNF() {
+  const auto& s = St();
+  for (int i = 1; i <= 10; ++i)
+    if (!s.cnfNames[i].empty()) comandoZanthus(93, ZParams({Pic(i, 2), San(s.cnfNames[i]), "+"}));
+}
+
+void AtualizaCondicaoPagamento() {
+  for (int i = 1; i <= 15; ++i) comandoZanthus(92, ZParams({Pic(i, 2), PayName(i)}));
+}
+
+void ImprimeTexto(const std::string& t) { comandoZanthus(8, ZParams({"0", t, ""})); }
+
+// The end of a voucher, with the first advertising line.
+void FechaNaoFiscal() { comandoZanthus(21, "\\0\\" + FirstPromo() + std::string(9, '\\')); }
+
+void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  comandoZanthus(4, ZParams({texto}));
+  comandoZanthus(26, "\\0\\\\" + Pic(v100, 3) + "\\");
+  comandoZanthus(17, "\\\\" + Pic(v100, 3) + "\\");
+  comandoZanthus(24, "\\" + Pic(tipo, 2) + "\\\\" + Pic(v100, 3) + "\\");
+  FechaNaoFiscal();
+}
+
+// Printed as free lines of the printer's width (its sixth field of function 55, 42 when it says none).
+void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  const auto w = comandoZanthus(55, "\\\\", 150);  // no fields
+  int width = 42;
+  size_t p = 0;
+  int slashes = 0;
+  while (p < w.text.size() && slashes < 5)
+    if (w.text[p++] == '\\') ++slashes;
+  if (slashes == 5) {
+    const size_t e = w.text.find('\\', p);
+    long long n = 0;
+    if (ToInt(w.text.substr(p, e == std::string::npos ? std::string::npos : e - p), n) && n > 0)
+      width = static_cast<int>(n);
+  }
+  std::vector<std::string> pieces;
+  for (const auto& l : linhas)
+    for (size_t i = 0; i < l.size(); i += static_cast<size_t>(width)) pieces.push_back(Trim(l.substr(i, width)));
+  comandoZanthus(4, "\\00\\");
+  comandoZanthus(6, "\\1\\");
+  comandoZanthus(8, "\\0\\Forma de pagamento: " + PayName(condicao) + "\\\\");
+  for (const auto& piece : pieces)
+    if (!piece.empty()) comandoZanthus(8, "\\0\\" + piece + "\\\\");
+  comandoZanthus(6, "\\1\\");
+  FechaNaoFiscal();
+}
 }  // namespace
 
 const Driver kDriverZanthus = {
+    .aliquotaZero = false,
+    .recadastraAliquota = false,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -113,6 +217,17 @@ const Driver kDriverZanthus = {
     .avancaLinha = AvancaLinha,
     .abreGaveta = AbreGaveta,
     .imprimeCheque = ImprimeCheque,
+    .lerTributos = LerTributos,
+    .parseTributos = ParseTributos,
+    .cadastraTributo = CadastraTributo,
+    .atualizaTipoCNF = AtualizaTipoCNF,
+    .atualizaCondicaoPagamento = AtualizaCondicaoPagamento,
+    .imprimeTexto = ImprimeTexto,
+    .emiteCNF = EmiteCNF,
+    .emiteVinculado = EmiteVinculado,
+    .abreVinculado = nullptr,
+    .linhaVinculado = nullptr,
+    .fechaVinculado = nullptr,
 };
 
 }  // namespace prymex
