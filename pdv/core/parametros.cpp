@@ -132,14 +132,28 @@ bool RelePdvIni() {
   return true;
 }
 
-void PortaBematech(const std::string& porta, std::string& resultado) {
+namespace {
+
+// One key of Sistema in the BEMAFI32.ini beside the program: a blank text
+// only reads it.
+void ChaveBematech(const char* chave, const std::string& texto, std::string& resultado) {
   ini::TIniFile ini(PastaPrograma() + "BEMAFI32.ini");
-  if (rtl::Trim(porta).empty()) {
-    resultado = ini.ReadString("Sistema", "Porta", "");
+  if (rtl::Trim(texto).empty()) {
+    resultado = ini.ReadString("Sistema", chave, "");
     return;
   }
-  ini.WriteString("Sistema", "Porta", rtl::UpperCase(rtl::Trim(porta)));
-  resultado = rtl::UpperCase(rtl::Trim(porta));
+  ini.WriteString("Sistema", chave, texto);
+  resultado = texto;
+}
+
+}  // namespace
+
+void PortaBematech(const std::string& porta, std::string& resultado) {
+  ChaveBematech("Porta", rtl::UpperCase(rtl::Trim(porta)), resultado);
+}
+
+void CaminhoBematech(const std::string& caminho, std::string& resultado) {
+  ChaveBematech("Path", caminho, resultado);
 }
 
 void GravaPdvIni(int grupo, const TWinPdv& w) {

@@ -83,5 +83,7 @@ void GravaPdvIni(int grupo, const TWinPdv& winPdv);
 // BEMAFI32.ini beside the program, Sistema/Porta: a non-blank port is written
 // trimmed and in capitals; a blank one reads the key into `resultado`.
 void PortaBematech(const std::string& porta, std::string& resultado);
+// The same file's Sistema/Path (the folder of Retorno.txt), written untrimmed.
+void CaminhoBematech(const std::string& caminho, std::string& resultado);
 
 }  // namespace core

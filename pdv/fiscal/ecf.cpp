@@ -20,7 +20,9 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/vocabulario.h"
+#include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
+#include "interfaces/bemafi32.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/paths.h"
@@ -98,6 +100,13 @@ struct Ligacao {
 void* modulo = nullptr;
 Entradas e;
 std::string pastaTrabalho;
+
+// The direct library: its last return, judged by VerificaRetornoBematech.
+int ultimoRetorno = 1;
+int Retorno(int codigo) { return ultimoRetorno = codigo; }
+bool Direto() { return core::Termica; }
+// Each path's own check after a step.
+bool Falhou() { return Direto() ? VerificaRetornoBematech() : VerificaErroECF(); }
 
 // The slots in binding order.
 std::vector<Ligacao> Ligacoes() {
@@ -231,6 +240,8 @@ bool CarregaECF() {
   std::error_code ec;
   pastaTrabalho = std::filesystem::absolute(PastaFiscal(), ec).lexically_normal().string();
   setenv("VOZ_ECF_DIR", pastaTrabalho.c_str(), 1);
+  // The direct library reads the same BEMAFI32.ini that VOZ writes.
+  setenv("VOZ_PASTA_PROGRAMA", core::PastaPrograma().c_str(), 1);
   modulo = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!modulo) {
     Mensagem("");
@@ -274,6 +285,43 @@ bool VerificaErroECF() {
   return true;
 }
 
+bool VerificaRetornoBematech() {
+  struct Mensagem {
+    int codigo;
+    const char* texto;
+    bool erro;
+  };
+  static const Mensagem tabela[] = {
+      {0, "Erro de Comunicação !", true},
+      {-1, "Erro de Execução na Função. Verifique!", true},
+      {-2, "Parâmetro Inválido !", true},
+      {-3, "Alíquota não programada !", false},
+      {-4, "Arquivo BEMAFI32.INI não encontrado. Verifique!", false},
+      {-5, "Erro ao Abrir a Porta de Comunicação", true},
+      {-6, "Impressora Desligada ou Desconectada", false},
+      {-7, "Banco Não Cadastrado no Arquivo BEMAFI32.ini", false},
+      {-8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", true},
+      {-18, "Não foi possível abrir arquivo INTPOS.001 !", false},
+      {-19, "Parâmetro diferentes !", false},
+      {-20, "Transação cancelada pelo Operador !", false},
+      {-21, "A Transação não foi aprovada !", false},
+      {-22, "Não foi possível terminal a Impressão !", false},
+      {-23, "Não foi possível terminal a Operação !", false},
+      {-24, "Forma de pagamento não programada.", false},
+      {-25, "Totalizador não fiscal não programado.", false},
+      {-26, "Transação já Efetuada !", false},
+      {-28, "Não há Informações para serem Impressas !", false},
+  };
+  if (ultimoRetorno == 1) return false;
+  for (const Mensagem& m : tabela)
+    if (m.codigo == ultimoRetorno)
+      vcl::MessageDlg(m.texto, m.erro ? vcl::DlgType::Error : vcl::DlgType::Information, vcl::DlgButtons::OK);
+  return true;
+}
+
+int UltimoRetornoBematech() { return ultimoRetorno; }
+void DefineRetornoBematech(int codigo) { ultimoRetorno = codigo; }
+
 bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido) {
   auto digitos = [](const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -304,19 +352,26 @@ bool TImpressoraECF::Carregada() const { return Ligada(); }
 bool TImpressoraECF::InicializaECF(bool configura) {
   if (!modulo) return NaoAtiva();
   core::TWinPdv& w = W();
-  const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
-  if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
-    VerificaErroECF();
-    return false;
+  if (Direto()) {
+    std::string porta;
+    if (!rtl::Trim(core::ParamGerais.porta_ecf).empty()) core::PortaBematech(core::ParamGerais.porta_ecf, porta);
+    w.Ecf.NumeroSerie = NumeroSerieECF();
+    if (VerificaRetornoBematech()) return false;
+  } else {
+    const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
+    if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
+      VerificaErroECF();
+      return false;
+    }
+    e.definePortaSerial(static_cast<uint8_t>(core::NumeroPorta(core::ParamGerais.porta_ecf)));
+    if (VerificaErroECF()) return false;
+    // The printer rounds each line as the sale does.
+    e.truncarArredondar(1);
+    if (VerificaErroECF()) return false;
+    w.Ecf.NumeroImpressora = NumeroImpressoraECF();
+    w.Ecf.NumeroSerie = NumeroSerieECF();
+    if (VerificaErroECF()) return false;
   }
-  e.definePortaSerial(static_cast<uint8_t>(core::NumeroPorta(core::ParamGerais.porta_ecf)));
-  if (VerificaErroECF()) return false;
-  // The printer rounds each line as the sale does.
-  e.truncarArredondar(1);
-  if (VerificaErroECF()) return false;
-  w.Ecf.NumeroImpressora = NumeroImpressoraECF();
-  w.Ecf.NumeroSerie = NumeroSerieECF();
-  if (VerificaErroECF()) return false;
 
   bool iniciado = false;
   if (core::TabEmpresa) {
@@ -340,19 +395,27 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     if (configura) {
       ConfiguraCondicoesECF();
       ConfiguraTiposCNFECF();
-      e.atualizaTipoCNF();
-      e.avaliarTributos();
+      if (!Direto()) {
+        e.atualizaTipoCNF();
+        e.avaliarTributos();
+      }
     }
     return true;
   }
-  e.horarioDeVerao(core::ParamGerais.HorarioVerao ? 1 : 0);
-  if (VerificaErroECF()) return false;
+  if (!Direto()) {
+    e.horarioDeVerao(core::ParamGerais.HorarioVerao ? 1 : 0);
+    if (VerificaErroECF()) return false;
+  } else if (core::ParamGerais.HorarioVerao) {
+    Retorno(Bematech_FI_ProgramaHorarioVerao());
+    if (VerificaRetornoBematech()) return false;
+  }
   ConfiguraCondicoesECF();
-  if (VerificaErroECF()) return false;
+  if (Falhou()) return false;
   ConfiguraTiposCNFECF();
-  if (VerificaErroECF()) return false;
-  if (!SincronizaAliquotasECF() || VerificaErroECF()) return false;
-  e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
+  if (Falhou()) return false;
+  if (!SincronizaAliquotasECF() || Falhou()) return false;
+  // The direct printer has no day-opening command.
+  if (!Direto()) e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
   return !VerificaErroECF();
 }
 
@@ -370,14 +433,28 @@ bool TImpressoraECF::ConfiguraTiposCNFECF() {
 
 bool TImpressoraECF::SincronizaAliquotasECF() {
   const core::TTipoImpressora modelo = W().Ecf.Modelo;
-  e.consultarTributosStr();
-  const std::string texto = Texto(e.consultarTributosStr());
-  // Every rate the printer lists holds a position, a zero rate included.
+  std::string texto;
+  if (Direto()) {
+    // Room for all 16 positions: four digits and a separator each.
+    char lista[81];
+    std::memset(lista, ' ', 80);
+    lista[80] = '\0';
+    Retorno(Bematech_FI_RetornoAliquotas(lista));
+    if (VerificaRetornoBematech()) return false;
+    texto = Texto(lista);
+  } else {
+    e.consultarTributosStr();
+    texto = Texto(e.consultarTributosStr());
+  }
+  // Every rate the printer lists holds a position, a zero rate included. The
+  // direct printer's entries are digits then a separator, with no kind.
+  const size_t deslocamento = Direto() ? 0 : 1;
   std::vector<TAliquota> presentes;
   for (size_t i = 0; i + 5 <= texto.size(); i += 5) {
-    const std::string d = texto.substr(i + 1, 4);
+    const std::string d = texto.substr(i + deslocamento, 4);
     if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    presentes.push_back({texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ', std::stoi(d)});
+    const char tipo = Direto() ? 'T' : texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ';
+    presentes.push_back({tipo, std::stoi(d)});
   }
   std::vector<TAliquota> desejadas;
   auto deseja = [&](char tipo, double taxa) {
@@ -393,7 +470,8 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
     }
   }
   // These readings give every rate as ICMS: an ISS rate is known by value.
-  const bool semTipo = modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
+  const bool semTipo =
+      Direto() || modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
   std::vector<TAliquota> faltam;
   for (const TAliquota& a : desejadas) {
     const bool ha = std::any_of(presentes.begin(), presentes.end(), [&](const TAliquota& p) {
@@ -410,8 +488,14 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
   }
   for (const TAliquota& a : faltam) {
     if (a.Tipo == 'S' && modelo == core::tiNCR_I) continue;
-    const std::string t = std::string(1, a.Tipo) + rtl::FormatFloat("0000", a.Centesimos);
-    e.cadastraTributo(t.c_str());
+    const std::string digitos = rtl::FormatFloat("0000", a.Centesimos);
+    if (Direto()) {
+      const std::string taxa = digitos.substr(0, 2) + "," + digitos.substr(2);
+      Retorno(Bematech_FI_ProgramaAliquota(taxa.c_str(), a.Tipo == 'S' ? 1 : 0));
+      if (VerificaRetornoBematech()) return false;
+    } else {
+      e.cadastraTributo((std::string(1, a.Tipo) + digitos).c_str());
+    }
   }
   return true;
 }
@@ -420,21 +504,47 @@ bool TImpressoraECF::AbreCupomECF() {
   if (!modulo) return NaoAtiva();
   W().Ecf.ItensCupom = 0;
   W().Ecf.ItensCancelados = 0;
+  descontoDireto_ = 0;
   e.limpaInformePublicitario();
-  e.abreCupomFiscal();
+  if (!Direto()) {
+    e.abreCupomFiscal();
+    return !VerificaErroECF();
+  }
+  const venda::ConsumidorECF& c = Consumidor;
+  const std::string nome = rtl::Copy(c.Nome, 1, 30);
+  const std::string endereco =
+      rtl::Copy(core::RetiraAcentos(c.Endereco) + " " + c.Numero + " " + c.Cidade + " " + c.UF, 1, 80);
+  DocumentoCupom = !rtl::Trim(c.Documento).empty() ? rtl::Trim(c.Documento)
+                   : !rtl::Trim(c.CGC).empty()     ? c.CGC
+                                                   : c.CPF;
+  Retorno(Bematech_FI_AbreCupomMFD(Cp(DocumentoCupom).c_str(), Cp(nome).c_str(), Cp(endereco).c_str()));
+  Consumidor.Documento.clear();
+  if (VerificaRetornoBematech()) return false;
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
   if (!modulo) return NaoAtiva();
   std::string aliquota;
-  if (!TributacaoBiblioteca(item.Tributacao, aliquota)) {
+  if (!Direto() && !TributacaoBiblioteca(item.Tributacao, aliquota)) {
     vcl::MessageDlg("Código de tributação inválido: " + item.Tributacao, vcl::DlgType::Error, vcl::DlgButtons::OK);
     return false;
   }
-  Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
-  e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario, item.Desconto);
-  if (VerificaErroECF()) return false;
+  if (Direto()) {
+    // The sale's own tax code; quantity with up to four decimals.
+    const std::string quantidade = rtl::CurrToStr(rtl::Currency::FromDouble(item.Quantidade));
+    const std::string preco = rtl::FormatCurr("#,##.00", rtl::Currency::FromDouble(item.Unitario));
+    const std::string desconto = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(item.Desconto));
+    Retorno(Bematech_FI_VendeItem(Cp(item.Codigo).c_str(), Cp(rtl::Copy(item.Nome, 1, 29)).c_str(),
+                                  Cp(item.Tributacao).c_str(), "I", quantidade.c_str(), 2, preco.c_str(), "$",
+                                  desconto.c_str()));
+    if (VerificaRetornoBematech()) return false;
+  } else {
+    Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
+    e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario,
+                      item.Desconto);
+    if (VerificaErroECF()) return false;
+  }
   ++W().Ecf.ItensCupom;
   return true;
 }
@@ -443,6 +553,12 @@ bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string
                                     const std::string& Descricao, const std::string& Aliquota, int Ocorrencia,
                                     double Valor) {
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    Retorno(Bematech_FI_CancelaItemGenerico(Cp(Numero).c_str()));
+    if (VerificaRetornoBematech()) return false;
+    ++W().Ecf.ItensCancelados;
+    return true;
+  }
   std::string aliquota;
   if (!TributacaoBiblioteca(Aliquota, aliquota)) {
     vcl::MessageDlg("Código de tributação inválido: " + Aliquota, vcl::DlgType::Error, vcl::DlgButtons::OK);
@@ -458,6 +574,9 @@ bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string
 bool TImpressoraECF::CancelaCupomECF(double valor) {
   if (!modulo) return NaoAtiva();
   const core::TWinPdv& w = W();
+  // The direct printer cancels the open coupon, or else the last one; the
+  // library's abort would never reach it.
+  if (Direto()) return CancelaDireto();
   // An open sale's coupon is aborted on every model: closing it would record
   // as sold a coupon the sale records as cancelled.
   if (w.Ecf.Ativa == 1 && w.Venda.Aberta == 1)
@@ -467,32 +586,62 @@ bool TImpressoraECF::CancelaCupomECF(double valor) {
   return !VerificaErroECF();
 }
 
+bool TImpressoraECF::CancelaDireto() {
+  const venda::ConsumidorECF& c = Consumidor;
+  const std::string endereco = core::RetiraAcentos(c.Endereco) + " " + c.Numero;
+  Retorno(Bematech_FI_CancelaCupomMFD(Cp(DocumentoCupom).c_str(), Cp(c.Nome).c_str(), Cp(endereco).c_str()));
+  return !VerificaRetornoBematech();
+}
+
 bool TImpressoraECF::AbortaCupomECF() {
   if (!modulo) return NaoAtiva();
+  if (Direto()) return CancelaDireto();
   e.abortaCupomFiscal();
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::DescontoSubtotalECF(double valor) {
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    // Sent with the total, as one step of the direct printer.
+    descontoDireto_ = valor;
+    return true;
+  }
   e.insereDesconto(valor);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::TotalizaCupomECF(double total) {
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    const std::string desconto = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(descontoDireto_));
+    Retorno(Bematech_FI_TotalizaCupomMFD(desconto.c_str()));
+    if (VerificaRetornoBematech()) return false;
+    descontoDireto_ = 0;
+    return true;
+  }
   e.totalizaCupomFiscal(total);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::PagamentoCupomECF(venda::PagamentoECF forma, double valor) {
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    static const char* const nomes[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
+    const std::string v = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(valor));
+    Retorno(Bematech_FI_PagamentoCupomMFD(nomes[static_cast<int>(forma) - 1], v.c_str()));
+    return !VerificaRetornoBematech();
+  }
   e.defineCondicaoPagamento(static_cast<uint8_t>(forma), valor);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::FechaCupomECF(bool avisa) {
   if (!modulo) return avisa ? NaoAtiva() : false;
+  if (Direto()) {
+    Retorno(Bematech_FI_FechaCupomMFD());
+    return avisa ? !VerificaRetornoBematech() : ultimoRetorno == 1;
+  }
   e.fechaCupomFiscal();
   if (!avisa) return e.codigoUltimoErro() == 0;
   return !VerificaErroECF();
@@ -500,6 +649,12 @@ bool TImpressoraECF::FechaCupomECF(bool avisa) {
 
 int TImpressoraECF::NumeroCupomECF() {
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    char numero[] = "      ";
+    Retorno(Bematech_FI_NumeroCupom(numero));
+    if (VerificaRetornoBematech()) return 0;
+    return Inteiro(numero);
+  }
   const std::string t = Texto(e.obtemNumeroCupom());
   if (VerificaErroECF()) return 0;
   return Inteiro(t);
@@ -507,6 +662,14 @@ int TImpressoraECF::NumeroCupomECF() {
 
 std::string TImpressoraECF::NumeroSerieECF() {
   if (!modulo) return NaoAtiva(), std::string();
+  if (Direto()) {
+    // The caller judges the return.
+    char serie[21];
+    std::memset(serie, ' ', 20);
+    serie[20] = '\0';
+    Retorno(Bematech_FI_NumeroSerieMFD(serie));
+    return rtl::Trim(Texto(serie));
+  }
   const std::string t = rtl::Trim(Texto(e.obtemNumeroSerie()));
   if (VerificaErroECF()) return {};
   return t;
@@ -524,6 +687,10 @@ bool TImpressoraECF::EmiteLeituraX() {
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return false;
   if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    Retorno(Bematech_FI_LeituraX());
+    return !VerificaRetornoBematech();
+  }
   e.leituraX();
   return !VerificaErroECF();
 }
@@ -536,6 +703,11 @@ void TImpressoraECF::EmiteReducaoZ() {
     NaoAtiva();
     return;
   }
+  if (Direto()) {
+    Retorno(Bematech_FI_ReducaoZ(nullptr, nullptr));
+    VerificaRetornoBematech();
+    return;
+  }
   e.reducaoZ();
   VerificaErroECF();
 }
@@ -545,6 +717,10 @@ void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {
   if (!modulo) {
     vcl::MessageDlg("Não foi possível executar leitura X na impressora fiscal.\r\nECF não está ativa!",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return;
+  }
+  if (Direto()) {
+    LeRetornoBematech(total);
     return;
   }
   // Families that answer in a file leave the buffer empty; an earlier
@@ -567,7 +743,31 @@ void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {
   }
 }
 
+// The direct printer's serial X reading, whose total is in Retorno.txt of
+// BEMAFI32.ini's Path; an earlier reading's file is never taken.
+void TImpressoraECF::LeRetornoBematech(double& total) {
+  std::string pasta;
+  core::CaminhoBematech("", pasta);
+  const std::filesystem::path arquivo = std::filesystem::path(pasta) / "Retorno.txt";
+  std::error_code ec;
+  std::filesystem::remove(arquivo, ec);
+  Retorno(Bematech_FI_LeituraXSerial());
+  if (VerificaRetornoBematech() || !std::filesystem::exists(arquivo, ec)) return;
+  std::ifstream f(arquivo, std::ios::binary);
+  if (!f) {
+    vcl::MessageDlg("Erro na leitura X.\r\nNão foi possível abrir arquivo gravado pela impressora!",
+                    vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return;
+  }
+  if (!TotalDoTexto(rtl::Cp1252ToUtf8(std::string(std::istreambuf_iterator<char>(f), {})), total)) total = 0;
+}
+
 void TImpressoraECF::FechaPortaECF() {
+  if (Direto()) {
+    Retorno(Bematech_FI_FechaPortaSerial());
+    VerificaRetornoBematech();
+    return;
+  }
   if (modulo) e.fechaPortaSerial();
 }
 

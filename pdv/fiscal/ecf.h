@@ -18,6 +18,12 @@ bool Ligada();
 // The library's last error in a box; True when there was one.
 bool VerificaErroECF();
 
+// The direct library's last return in a box (its message, when the code has
+// one); True when it is not success (1).
+bool VerificaRetornoBematech();
+int UltimoRetornoBematech();
+void DefineRetornoBematech(int codigo);
+
 // The item's tax code in the library's form ("17,00" gives "T1700", "FF"
 // gives "F"); false for a code the library cannot take.
 bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido);
@@ -34,6 +40,7 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   bool Carregada() const override;
   bool InicializaECF(bool configura) override;
   bool AbreCupomECF() override;
+  void DefineConsumidorECF(const venda::ConsumidorECF& consumidor) override { Consumidor = consumidor; }
   bool VendeItemECF(const venda::ItemFiscal& item) override;
   bool CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
                       const std::string& Aliquota, int Ocorrencia, double Valor) override;
@@ -55,6 +62,17 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   bool ConfiguraCondicoesECF();
   bool ConfiguraTiposCNFECF();
   bool SincronizaAliquotasECF();
+
+  // The direct path's customer, and the document its last coupon opened with
+  // (sent again by the cancel).
+  venda::ConsumidorECF Consumidor;
+  std::string DocumentoCupom;
+
+ private:
+  bool CancelaDireto();
+  void LeRetornoBematech(double& total);
+  // The direct library totals with the subtotal discount in one call.
+  double descontoDireto_ = 0;
 };
 
 // The program's printer.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdv/sale/fiscal.h"
 #include "platform/vcl/dialogs.h"
 
 namespace recording {
@@ -199,6 +200,8 @@ class TForPri : public QWidget {
   void AcertaCupomAnotado();
   recording::ContextoGravacao ContextoFechamento();
   bool AbreCupomVenda();
+  // The sale's customer as the direct printer names it on the coupon.
+  ConsumidorECF ConsumidorCupom();
 
   // Controls.
   QLineEdit *Ed_Vend, *Ed_Cond, *Ed_Cli;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
@@ -66,6 +67,23 @@ int TForPri::NumeroCupomAnotado() {
   return ini.ReadInteger(kSecao, kNumero, 0);
 }
 
+ConsumidorECF TForPri::ConsumidorCupom() {
+  ConsumidorECF c;
+  c.Documento = DocumentoConsumidor;
+  bde::TTable* cli = Tabelas().TbCli;
+  if (cli && cli->Active() && cli->Locate("COD_CLI", bde::Variant(int64_t{W().Venda.Cliente}))) {
+    auto campo = [cli](const char* nome) { return cli->FieldByName(nome)->AsString(); };
+    c.Nome = campo("NOM_CLI");
+    c.Endereco = campo("END_CLI");
+    c.Numero = campo("NUM_CLI");
+    c.Cidade = campo("CID_CLI");
+    c.UF = campo("UF_CLI");
+    c.CGC = campo("CGC_CLI");
+    c.CPF = campo("CPF_CLI");
+  }
+  return c;
+}
+
 bool TForPri::AbreCupomVenda() {
   // A close still owed to the previous coupon goes first: the printer opens
   // no coupon while another is open.
@@ -73,7 +91,11 @@ bool TForPri::AbreCupomVenda() {
   if (pendente) Fiscal().FechaCupomECF(false);
   PassosCupom = 0;
   NumeroCupom = 0;
-  if (!Fiscal().AbreCupomECF()) return false;
+  Fiscal().DefineConsumidorECF(ConsumidorCupom());
+  const bool aberto = Fiscal().AbreCupomECF();
+  // The direct printer took the typed document, opened or not.
+  if (core::Termica) DocumentoConsumidor.clear();
+  if (!aberto) return false;
   NumeroCupom = Fiscal().NumeroCupomECF();
   AnotaCupom("A");
   return true;

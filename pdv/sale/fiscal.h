@@ -11,6 +11,12 @@ struct ItemFiscal {
   double Quantidade = 0, Unitario = 0, Total = 0, Desconto = 0;
 };
 
+// The customer a coupon of the direct printer names: the typed CPF/CNPJ of
+// the sale (may be blank) and the customer's registry fields.
+struct ConsumidorECF {
+  std::string Documento, Nome, Endereco, Numero, Cidade, UF, CGC, CPF;
+};
+
 // The payment slots of the printer's payment-name table, in its order.
 enum class PagamentoECF { Dinheiro = 1, Cheque = 2, Cartao = 3, Convenio = 4 };
 
@@ -21,6 +27,8 @@ class ImpressoraFiscal {
   virtual bool Carregada() const = 0;
   virtual bool InicializaECF(bool inicioDia) = 0;
   virtual bool AbreCupomECF() = 0;
+  // The customer of the coupons opened from now on.
+  virtual void DefineConsumidorECF(const ConsumidorECF& consumidor) { (void)consumidor; }
   // Registers an item; each success counts one more item on the coupon.
   virtual bool VendeItemECF(const ItemFiscal& item) = 0;
   // Cancels item `Numero` of the open coupon (the number the printer gave it);

@@ -45,6 +45,11 @@ class Ecf : public ::testing::Test {
   }
   void TearDown() override {
     fiscal::LiberaECF();
+    if (core::TabPadroes) {
+      core::TabPadroes->TbMted.Close();
+      delete core::TabPadroes;
+      core::TabPadroes = nullptr;
+    }
     core::WinPdv = nullptr;
     core::DefinePastaPrograma(pastaProgramaAnterior_);
     std::filesystem::remove_all(pasta_);
@@ -55,6 +60,24 @@ class Ecf : public ::testing::Test {
     for (const auto& e : ecfsim::test::ReadJournal(kImpressora))
       if (e.function == funcao) r.push_back(e.args.empty() ? "" : e.args[0]);
     return r;
+  }
+
+  // The tax models (ICMS 17, ISS 0), (12, 5), (0, 0).
+  void CriaModelosTributarios() {
+    core::TabPadroes = new core::TTabPadroes();
+    paradox::TableDef def;
+    def.fields = {{"ICM_MTE", paradox::FieldType::Number, 8}, {"ISS_MTE", paradox::FieldType::Number, 8}};
+    paradox::Table::Create(pasta_ + "/TbMted.db", def);
+    bde::TTable& m = core::TabPadroes->TbMted;
+    m.DatabaseName = pasta_;
+    m.TableName = "TbMted";
+    m.Open();
+    for (auto [icm, iss] : {std::pair{17.0, 0.0}, std::pair{12.0, 5.0}, std::pair{0.0, 0.0}}) {
+      m.Append();
+      m.FieldByName("ICM_MTE")->SetAsFloat(icm);
+      m.FieldByName("ISS_MTE")->SetAsFloat(iss);
+      m.Post();
+    }
   }
 
   std::string pasta_;
@@ -271,22 +294,7 @@ TEST_F(Ecf, ReportsAndTheGrandTotalReadThroughTheLibrary) {
 // rate included) is never programmed again; what cannot fit is refused whole.
 TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
   ScriptedDialogs dlg;
-  core::TabPadroes = new core::TTabPadroes();
-  {
-    paradox::TableDef def;
-    def.fields = {{"ICM_MTE", paradox::FieldType::Number, 8}, {"ISS_MTE", paradox::FieldType::Number, 8}};
-    paradox::Table::Create(pasta_ + "/TbMted.db", def);
-  }
-  bde::TTable& m = core::TabPadroes->TbMted;
-  m.DatabaseName = pasta_;
-  m.TableName = "TbMted";
-  m.Open();
-  for (auto [icm, iss] : {std::pair{17.0, 0.0}, std::pair{12.0, 5.0}, std::pair{0.0, 0.0}}) {
-    m.Append();
-    m.FieldByName("ICM_MTE")->SetAsFloat(icm);
-    m.FieldByName("ISS_MTE")->SetAsFloat(iss);
-    m.Post();
-  }
+  CriaModelosTributarios();
   ASSERT_TRUE(fiscal::CarregaECF());
   struct Caso {
     core::TTipoImpressora modelo;
@@ -330,9 +338,220 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
     }
     EXPECT_EQ(novos, c.programados);
   }
-  m.Close();
-  delete core::TabPadroes;
-  core::TabPadroes = nullptr;
+}
+
+// The direct library's return codes as the operator sees them: 19 with a
+// message, and every code but 1 a failure.
+TEST(Bematech, ReturnCodesAndTheirMessages) {
+  struct Caso {
+    int codigo;
+    const char* texto;  // nullptr: no message
+    vcl::DlgType tipo;
+  };
+  using vcl::DlgType;
+  const Caso casos[] = {
+      {1, nullptr, DlgType::Information},
+      {0, "Erro de Comunicação !", DlgType::Error},
+      {-1, "Erro de Execução na Função. Verifique!", DlgType::Error},
+      {-2, "Parâmetro Inválido !", DlgType::Error},
+      {-3, "Alíquota não programada !", DlgType::Information},
+      {-4, "Arquivo BEMAFI32.INI não encontrado. Verifique!", DlgType::Information},
+      {-5, "Erro ao Abrir a Porta de Comunicação", DlgType::Error},
+      {-6, "Impressora Desligada ou Desconectada", DlgType::Information},
+      {-7, "Banco Não Cadastrado no Arquivo BEMAFI32.ini", DlgType::Information},
+      {-8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", DlgType::Error},
+      {-9, nullptr, DlgType::Information},
+      {-17, nullptr, DlgType::Information},
+      {-18, "Não foi possível abrir arquivo INTPOS.001 !", DlgType::Information},
+      {-19, "Parâmetro diferentes !", DlgType::Information},
+      {-20, "Transação cancelada pelo Operador !", DlgType::Information},
+      {-21, "A Transação não foi aprovada !", DlgType::Information},
+      {-22, "Não foi possível terminal a Impressão !", DlgType::Information},
+      {-23, "Não foi possível terminal a Operação !", DlgType::Information},
+      {-24, "Forma de pagamento não programada.", DlgType::Information},
+      {-25, "Totalizador não fiscal não programado.", DlgType::Information},
+      {-26, "Transação já Efetuada !", DlgType::Information},
+      {-27, nullptr, DlgType::Information},
+      {-28, "Não há Informações para serem Impressas !", DlgType::Information},
+      {-29, nullptr, DlgType::Information},
+      {2, nullptr, DlgType::Information},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    ScriptedDialogs dlg;
+    if (c.texto) dlg.expect(c.texto, c.tipo, vcl::DlgButtons::OK, ModalResult::OK);
+    fiscal::DefineRetornoBematech(c.codigo);
+    EXPECT_EQ(fiscal::VerificaRetornoBematech(), c.codigo != 1);
+    EXPECT_EQ(dlg.calls().size(), c.texto ? 1u : 0u);
+  }
+  fiscal::DefineRetornoBematech(1);
+}
+
+// Termica "SIM": every operation goes to the direct library, with the
+// sale's own tax codes and its texts as the direct printer reads them.
+class EcfDireto : public Ecf {
+ protected:
+  static constexpr const char* kDireta = "BEMAFI32";
+  void SetUp() override {
+    Ecf::SetUp();
+    ASSERT_TRUE(fiscal::CarregaECF());
+    // BEMAFI32.ini in a program folder of the test's own.
+    core::DefinePastaPrograma(pasta_);
+    setenv("VOZ_PASTA_PROGRAMA", pasta_.c_str(), 1);
+    core::Termica = true;
+    ecfsim::test::Reset(kDireta);
+    ecfsim::test::SetClock(kDireta, "2026-03-10 10:00:00");
+  }
+  void TearDown() override {
+    fiscal::LiberaECF();
+    core::Termica = false;
+    unsetenv("VOZ_PASTA_PROGRAMA");
+    Ecf::TearDown();
+  }
+  std::vector<std::vector<std::string>> Diretas(const std::string& funcao) {
+    std::vector<std::vector<std::string>> r;
+    for (const auto& e : ecfsim::test::ReadJournal(kDireta))
+      if (e.function == funcao) r.push_back(e.args);
+    return r;
+  }
+};
+
+TEST_F(EcfDireto, DayStartsWithTheSettingsFileAndTheRatesOnce) {
+  ScriptedDialogs dlg;
+  // No port to write and no BEMAFI32.ini: the library's own answer.
+  core::ParamGerais.porta_ecf = "";
+  dlg.expect("Arquivo BEMAFI32.INI não encontrado. Verifique!", ModalResult::OK);
+  EXPECT_FALSE(ecf_.InicializaECF(true));
+  core::ParamGerais.porta_ecf = " com2 ";
+  CriaModelosTributarios();
+  ecfsim::test::PreloadRates(kDireta, {{'T', 1700}});
+  for (bool verao : {false, true}) {
+    core::ParamGerais.HorarioVerao = verao;
+    EXPECT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  }
+  core::ParamGerais.HorarioVerao = false;
+  EXPECT_EQ(w_.Ecf.NumeroSerie, Estado(kDireta).serial);
+  std::string porta;
+  core::PortaBematech("", porta);
+  EXPECT_EQ(porta, "COM2");
+  // Programmed once: the printer's listing has no kind, so the ISS rate
+  // counts as present by its value at the second start.
+  const std::vector<std::vector<std::string>> programadas = {{"12,00", "0"}, {"05,00", "1"}, {"00,00", "0"}};
+  EXPECT_EQ(Diretas("Bematech_FI_ProgramaAliquota"), programadas);
+  EXPECT_EQ(Diretas("Bematech_FI_ProgramaHorarioVerao").size(), 1u);
+  EXPECT_TRUE(Estado().rates.empty());  // nothing reached the library's printer
+  EXPECT_TRUE(Chamadas("iniciaDia").empty());
+}
+
+TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
+  ScriptedDialogs dlg;
+  ecfsim::test::PreloadRates(kDireta, {{'T', 1700}, {'S', 500}});
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  venda::ConsumidorECF c;
+  c.Documento = " 12345678909 ";
+  c.Nome = "MARIA DA CONCEIÇÃO DOS SANTOS PEREIRA";
+  c.Endereco = "AVENIDA SÃO JOÃO";
+  c.Numero = "10";
+  c.Cidade = "SANTOS";
+  c.UF = "SP";
+  c.CPF = "999";
+  ecf_.DefineConsumidorECF(c);
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  EXPECT_EQ(Diretas("Bematech_FI_AbreCupomMFD").at(0),
+            (std::vector<std::string>{"12345678909", "MARIA DA CONCEI\xC7\xC3O DOS SANTOS ", "AVENIDA SAO JOAO 10 SANTOS SP"}));
+  EXPECT_EQ(ecf_.NumeroCupomECF(), Estado(kDireta).coo);
+  const venda::ItemFiscal itens[] = {{"000001", "ARROZ TIPO 1 PACOTE DE CINCO QUILOS", "17,00", "UN", 1, 10, 10, 1},
+                                     {"000002", "FEIJAO", "FF", "UN", 1, 5, 5, 0},
+                                     {"000003", "SERVICO", "S0500", "UN", 1, 4, 4, 0},
+                                     {"000004", "QUEIJO", "17,00", "KG", 1.5, 2.35, 3.53, 0}};
+  for (const auto& i : itens) ASSERT_TRUE(ecf_.VendeItemECF(i)) << i.Nome;
+  EXPECT_EQ(w_.Ecf.ItensCupom, 4);
+  const auto vendas = Diretas("Bematech_FI_VendeItem");
+  EXPECT_EQ(vendas[0], (std::vector<std::string>{"000001", "ARROZ TIPO 1 PACOTE DE CINCO ", "17,00", "I", "1", "2",
+                                                 "10,00", "$", "1,00"}));
+  EXPECT_EQ(vendas[3][4], "1,5");
+  // A refused item: the direct library's message, no count.
+  ecfsim::test::RefuseItems(kDireta, 1);
+  dlg.expect("Erro de Execução na Função. Verifique!", ModalResult::OK);
+  EXPECT_FALSE(ecf_.VendeItemECF(itens[0]));
+  EXPECT_EQ(w_.Ecf.ItensCupom, 4);
+
+  EXPECT_TRUE(ecf_.CancelaItemECF("2", "000002", "FEIJAO", "FF", 1, 5));
+  EXPECT_EQ(w_.Ecf.ItensCancelados, 1);
+  // The item discount is on the coupon already; a subtotal discount goes
+  // with the total, and a refused total is sent whole again.
+  EXPECT_TRUE(ecf_.DescontoSubtotalECF(0.53));
+  ecfsim::test::FailNext(kDireta, 1, ecfsim::Err::NoPaper);
+  dlg.expect(ModalResult::OK);
+  EXPECT_FALSE(ecf_.TotalizaCupomECF(16));
+  EXPECT_TRUE(ecf_.TotalizaCupomECF(16));
+  EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, 100));
+  EXPECT_TRUE(ecf_.FechaCupomECF());
+  EXPECT_EQ(Diretas("Bematech_FI_TotalizaCupomMFD").back(), std::vector<std::string>{"0,53"});
+  EXPECT_EQ(Diretas("Bematech_FI_PagamentoCupomMFD").back(), (std::vector<std::string>{"DINHEIRO", "100,00"}));
+  ecfsim::State s = Estado(kDireta);
+  EXPECT_TRUE(s.last_coupon.closed);
+  EXPECT_TRUE(s.last_coupon.items[1].cancelled);
+  EXPECT_EQ(s.last_coupon.items[3].total_cents, 353);
+  EXPECT_EQ(s.last_coupon.Net(), 900 + 400 + 353 - 53);
+  // A close sent again is refused without a message.
+  EXPECT_FALSE(ecf_.FechaCupomECF(false));
+
+  // The abandon cancels on the direct printer with the coupon's document;
+  // the library's abort is never sent.
+  c.Documento.clear();
+  c.CGC = "  ";
+  ecf_.DefineConsumidorECF(c);
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  EXPECT_EQ(Diretas("Bematech_FI_AbreCupomMFD").back().at(0), "999");  // no typed document, blank CNPJ
+  ASSERT_TRUE(ecf_.VendeItemECF(itens[1]));
+  w_.Ecf.Ativa = 1;
+  w_.Venda.Aberta = 1;
+  EXPECT_TRUE(ecf_.CancelaCupomECF(5));
+  EXPECT_EQ(Diretas("Bematech_FI_CancelaCupomMFD").back(),
+            (std::vector<std::string>{"999", "MARIA DA CONCEI\xC7\xC3O DOS SANTOS PEREIRA", "AVENIDA SAO JOAO 10"}));
+  EXPECT_TRUE(Estado(kDireta).last_coupon.cancelled);
+  EXPECT_TRUE(Chamadas("abortaCupomFiscal").empty());
+  EXPECT_TRUE(ecfsim::test::ReadJournal(kImpressora).empty());
+}
+
+TEST_F(EcfDireto, ReportsAndTheGrandTotalFromRetorno) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  const std::string retorno = pasta_ + "/ret";
+  std::filesystem::create_directories(retorno);
+  std::string lido;
+  core::CaminhoBematech(retorno, lido);
+  core::CaminhoBematech("  ", lido);
+  EXPECT_EQ(lido, retorno);
+  ecfsim::test::Modify(kDireta, [](ecfsim::State& s) { s.grand_total = 1234567; });
+  // An earlier reading's file is never taken for this one.
+  std::ofstream(retorno + "/Retorno.txt") << "TOTALIZADOR GERAL 000000000001\n";
+  double gt = 0;
+  ecf_.LeTotalizadorGeral(gt, "A");
+  EXPECT_DOUBLE_EQ(gt, 12345.67);
+  EXPECT_TRUE(dlg.calls().empty());
+  // The file cannot be written: the library's code, total 0.
+  core::CaminhoBematech(pasta_ + "/nao_existe", lido);
+  dlg.expect("Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", ModalResult::OK);
+  ecf_.LeTotalizadorGeral(gt, "F");
+  EXPECT_EQ(gt, 0);
+
+  dlg.expect("Confirma a impressão da \"Leitura X\" ?", ModalResult::Yes);
+  EXPECT_TRUE(ecf_.EmiteLeituraX());
+  dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+  ecf_.EmiteReducaoZ();
+  EXPECT_EQ(Estado(kDireta).reductions.size(), 1u);
+  dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+  dlg.expect("Erro de Execução na Função. Verifique!", ModalResult::OK);
+  ecf_.EmiteReducaoZ();
+  EXPECT_EQ(Estado(kDireta).reductions.size(), 1u);
+  // Offline: its own message.
+  ecfsim::test::SetOffline(kDireta, true);
+  dlg.expect("Impressora Desligada ou Desconectada", ModalResult::OK);
+  ecf_.FechaPortaECF();
+  dlg.expect("Impressora Desligada ou Desconectada", ModalResult::OK);
+  EXPECT_EQ(ecf_.NumeroCupomECF(), 0);
 }
 
 }  // namespace
