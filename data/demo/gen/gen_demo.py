@@ -404,6 +404,111 @@ def listing_rows(customers, items):
     return extra, purchases, accounts, managerial
 
 
+def registry_listing_rows(items):
+    """Rows of the registry listings' tables: kits and inputs, accounts and
+    registries, index and tax tables, the fiscal return attachments, processes
+    and protocols, batches, storage and the statements. Fixed values, so the
+    rows above do not change."""
+    goods = [it for it in items if it["tip_ite"] == "1"]
+    central = {
+        # Two kits and one product made with two inputs ("S").
+        "TbCit": [{"num_cit": n, "cip_cit": p, "cif_cit": c, "qtd_cit": q, "tip_cit": t}
+                  for n, (p, c, q, t) in enumerate((
+                      (goods[0], goods[1], "2.00", "N"), (goods[0], goods[2], "1.00", "N"),
+                      (goods[5], goods[6], "3.00", "N"), (goods[10], goods[11], "0.50", "S"),
+                      (goods[10], goods[12], "0.25", "S")), 1)
+                  for p, c in [(p["cdi_ite"], c["cdi_ite"])]],
+        "TbPro": [{"cod_pro": c, "nom_pro": n, "prd_pro": goods[c]["cdi_ite"], "ass_opr": 0} for c, n in (
+            (1, "CONFERÊNCIA DE VALIDADE NA ENTRADA"), (2, "REPOSIÇÃO DE GÔNDOLA"), (3, "INVENTÁRIO MENSAL"))],
+        "TbCor": [{"cod_cor": c, "nom_cor": n, "r_d_cor": rd} for c, n, rd in (
+            (1, "VENDAS DA LOJA", "R"), (2, "ENERGIA ELÉTRICA", "D"), (3, "FOLHA DE PAGAMENTO", "D"),
+            (4, "SERVIÇOS PRESTADOS", "R"))],
+        "TbObs": [{"cod_obs": c, "desc_obs": d, "obs_obs": o} for c, d, o in (
+            (1, "TROCA", "Trocas somente com a nota fiscal, em até 30 dias."),
+            (2, "ENTREGA", "Entrega em até 48 horas na região metropolitana."),
+            (3, "GARANTIA", "Garantia do fabricante conforme o manual do produto."))],
+        "TbQuebTec": [{"cod_qbt": c, "des_qbt": d, "per_qbt": pc, "int_qbt": i, "ite_qbt": goods[k]["cdi_ite"]}
+                      for c, d, pc, i, k in ((1, "QUEBRA DE GRÃOS", "0.50", 30, 0), (2, "PERDA DE HORTIFRUTI", "2.00", 7, 3),
+                                             (3, "EVAPORAÇÃO", "0.20", 90, 8))],
+        # Table 1 with its rows out of order, table 2 with none, an orphan row of table 9.
+        "TbDumC": [{"cod_dum": c, "des_dum": d, "ite_dum": goods[k]["cdi_ite"]} for c, d, k in (
+            (1, "SOJA EM GRÃO", 0), (2, "MILHO EM GRÃO", 1), (3, "TRIGO", 2))],
+        "TbDumD": [{"cod_dum": c, "per_dum": u, "des_dum": d} for c, u, d in (
+            (1, "15.000", "2.500"), (1, "13.000", "0.000"), (1, "14.500", "1.750"), (1, "14.000", "1.000"),
+            (3, "13.500", "0.500"), (3, "16.000", "3.000"), (9, "20.000", "9.000"))],
+        "TbDreM": [{"cod_drem": c, "des_drem": d, "org_drem": o} for c, d, o in (
+            (1, "RECEITA BRUTA", 1), (2, "VENDAS DE MERCADORIAS", 1), (3, "PRESTAÇÃO DE SERVIÇOS", 1),
+            (4, "DEDUÇÕES DA RECEITA", 2), (5, "LUCRO BRUTO", 2))],
+        "TbDreD": [{"cod_dred": c, "vin_dred": v} for c, v in (
+            (2, "3.1.01"), (3, "3.1.02"), (4, "2.1.03"), (5, "2"), (5, "4"), (5, "9.9.99"))],
+    }
+    company = {
+        "TbPPd": [{"cod_ppd": c, "cli_ppd": cli, "org_ppd": org, "dat_ppd": d, "sit_ppd": s, "his_ppd": h,
+                   "enc_ppd": e} for c, cli, org, d, s, h, e in (
+            (1, 2, 1, "2025-02-03", 0, "PEDIDO DE ALVARÁ DE FUNCIONAMENTO", ""),
+            (2, 2, 2, "2025-03-10", 1, "RESTITUIÇÃO DE ICMS", ""),
+            (3, 5, 1, "2025-04-22", 4, "RENOVAÇÃO DE LICENÇA SANITÁRIA", "2025-06-30"),
+            (4, 8, 3, "2025-05-15", 2, "PARCELAMENTO DE DÉBITOS", ""))],
+        "TbProt": [{"cod_prt": c, "cli_prt": cli, "dat_prt": d, "tip_prt": t, "doc_prt": doc, "his_prt": h,
+                    "ent_prt": en, "rec_prt": r} for c, cli, d, t, doc, h, en, r in (
+            (1, 2, "2025-02-04", 0, "NF 1234", "DOCUMENTOS FISCAIS DE JANEIRO", "ADMIN", "CONTADOR"),
+            (2, 5, "2025-03-12", 1, "GUIA DARF", "GUIA DE RECOLHIMENTO", "GERENTE", "CLIENTE"),
+            (3, 2, "2025-04-01", 0, "CONTRATO", "CONTRATO SOCIAL ALTERADO", "ADMIN", "JUNTA COMERCIAL"))],
+        "TbLctAlt": [{"num_lct": n, "dat_lct": d, "cfd_lct": cd_, "cfc_lct": cc, "val_lct": v, "chd_lct": 1,
+                      "hvd_lct": h, "tip_lct": t, "opr_lct": "ADMIN", "lot_lct": "1", "orl_lct": o}
+                     for n, d, cd_, cc, v, h, t, o in (
+            (1, "2025-01-15", "1.1.01", "3.1.01", "1500.00", "VENDAS DO DIA", "a", "AZ0001"),
+            (2, "2025-01-20", "4.1.01", "1.1.02", "320.45", "CONTA DE ENERGIA", "e", "AZ0002"),
+            (3, "2025-02-05", "2.1.01", "1.1.02", "2100.00", "PAGAMENTO DE FORNECEDOR", "E", "AZ0003"),
+            (4, "2025-02-07", "1.1.02", "1.1.01", "800.00", "DEPÓSITO", "a", "CX0001"))],
+        "TbCtl": [{"num_lot": n, "ini_lot": i, "fim_lot": f, "deb_lot": db, "cre_lot": cr, "sta_lot": "F"}
+                  for n, i, f, db, cr in ((1, "2025-01-01", "2025-01-31", "4820.45", "4820.45"),
+                                          (2, "2025-02-01", "2025-02-28", "2900.00", "2900.00"))],
+        "TbTot": [{"cod_tot": 1, "deb_tot": "7720.45", "cre_tot": "7720.45"}],
+        "TbFnl": [{"num_fnl": n, "ini_fnl": i, "fim_fnl": f} for n, i, f in (
+            (1, "2025-01-01", "2025-01-31"), (2, "2025-02-01", "2025-02-28"))],
+    }
+    months = {2024: [1, 2, 3, 5, 6, 9, 12], 2025: [1, 2, 3, 4, 7, 8]}
+    standard = {
+        "TbJur": [{"cod_jur": c, "nom_jur": n, "mul_jur": m, "jur_jur": j} for c, n, m, j in (
+            (1, "PADRÃO", "2.00", "1.00"), (2, "CLIENTES ESPECIAIS", "0.00", "0.50"), (3, "ATRASO LONGO", "2.00", "3.00"))],
+        "TbOrg": [{"cod_org": c, "nom_org": n, "end_org": e, "nro_org": nr, "bai_org": "CENTRO", "cid_org": "PORTO ALEGRE",
+                   "uf_org": "RS", "cep_org": cep, "fon_org": f, "con_org": ""} for c, n, e, nr, cep, f in (
+            (1, "PREFEITURA MUNICIPAL DE PORTO ALEGRE", "PRAÇA MONTEVIDÉU", "10", "90010-170", "(51) 3289-1000"),
+            (2, "SECRETARIA DA FAZENDA DO RS", "AV. MAUÁ", "1155", "90030-080", "(51) 3214-5000"),
+            (3, "RECEITA FEDERAL DO BRASIL", "AV. LOUREIRO DA SILVA", "445", "90010-420", "(51) 3455-2000"))],
+        "TbUfir": [{"dat_ufi": f"2000-{m:02d}-01", "val_ufi": f"{0.9 + m / 100:.4f}"} for m in range(1, 13)],
+        "TbUpf": [{"dat_upf": f"2025-{m:02d}-01", "val_upf": f"{25.5 + m / 10:.4f}"} for m in range(1, 13)],
+        "TbSelic": [{"ano_slc": str(y), "mes_slc": f"{m:02d}", "per_slc": f"{0.8 + m / 100:.2f}", "ass_opr": 0}
+                    for y, ms in months.items() for m in ms],
+        "TbSimp": [{"ano_smp": "2025", "ven_smp": 20, "mul_smp": "2.00", "vmr_smp": "10.00", "mf1_smp": "120000.00",
+                    "mf2_smp": "240000.00"}],
+        "TbDep": [{"ano_dep": 2025, "ind_dep": 1, "min_dep": "50.00", "dec_dep": "DECRETO 46.137", "psi_dep": "0.00"}],
+        "TbFde": [{"ano_fde": 2025, "num_fde": n, "ini_fde": i, "fim_fde": f, "des_fde": d, "fun_fde": 0}
+                  for n, i, f, d in ((1, "0.00", "100000.00", "50.00"), (2, "100000.01", "240000.00", "30.00"))],
+        "TbCae": [{"cod_cae": c, "nom_cae": n} for c, n in (
+            ("5211-7", "COMÉRCIO VAREJISTA DE MERCADORIAS EM GERAL"), ("5212-5", "COMÉRCIO VAREJISTA DE ALIMENTOS"))],
+        "TbCnae": [{"cod_cna": c, "nom_cna": n} for c, n in (
+            ("4711-3/02", "COMÉRCIO VAREJISTA DE MERCADORIAS - SUPERMERCADOS"),
+            ("4712-1/00", "COMÉRCIO VAREJISTA DE MERCADORIAS - MINIMERCADOS"),
+            ("4721-1/02", "PADARIA E CONFEITARIA"))],
+        "TbRec": [{"num_rec": n, "nom_rec": nm, "cod_rec": c, "tip_rec": t, "bas_rec": b, "ctc_rec": ct,
+                   "con_rec": "0.00", "mul_rec": "0.33"} for n, nm, c, t, b, ct in (
+            (1, "ICMS NORMAL", "0221", "M", "F", 0), (2, "ICMS SUBSTITUIÇÃO", "0223", "M", "F", 1),
+            (3, "ISSQN", "1701", "M", "B", 0))],
+        "TbBen": [{"cod_ben": c, "des_ben": d} for c, d in ((1, "CRÉDITO PRESUMIDO"), (2, "REDUÇÃO DE BASE DE CÁLCULO"))],
+        "TbIse": [{"cod_ise": c, "des_ise": d} for c, d in ((1, "HORTIFRUTIGRANJEIROS"), (2, "LIVROS E JORNAIS"))],
+        "TbOut": [{"cod_out": c, "des_out": d} for c, d in ((1, "SUSPENSÃO"), (2, "DIFERIMENTO"))],
+        "TbPai": [{"cod_pai": c, "nom_pai": n, "sig_pai": s} for c, n, s in (
+            (1058, "BRASIL", "BRA"), (639, "ARGENTINA", "ARG"), (8451, "URUGUAI", "URY"))],
+        "TbTrans": [{"cod_tra": c, "des_tra": d, "tip_tra": t} for c, d, t in (
+            (1, "TRANSFERÊNCIA DE SALDO CREDOR", "C"), (2, "TRANSFERÊNCIA DE SALDO DEVEDOR", "D"))],
+        "TbLocais": [{"cod_loc": c, "nom_loc": n} for c, n in (
+            (1, "DEPÓSITO CENTRAL"), (2, "CÂMARA FRIA"), (3, "SALÃO DE VENDAS"))],
+    }
+    return central, company, standard
+
+
 def main():
     g = Gen()
     standard_tables(g)
@@ -420,6 +525,13 @@ def main():
         put("001", table, rows)
     company_rows("001", g, items)
     company_rows("002", g, items)
+    central, company, standard = registry_listing_rows(items)
+    for table, rows in central.items():
+        put("001", table, rows)
+    for table, rows in company.items():
+        put("001", table, rows)
+    for table, rows in standard.items():
+        put("", table, rows)
     print(f"{len(items)} products, {len(customers)} customers")
 
 

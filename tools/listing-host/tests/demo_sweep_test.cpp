@@ -1,0 +1,130 @@
+// Every registry listing on a demo installation (company 001, operator 1),
+// through the loaded library and the host's own argument lists: the form
+// found, its report previewed docked with the company's name, the preview's
+// pages written to a PDF, and no message on the way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+#include "platform/reports/preview.h"
+#include "platform/reports/tests/pdf_text.h"
+#include "platform/vcl/mask_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/host_routines.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+QWidget* FormNova(const std::set<QWidget*>& antes) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("zz::TListingForm") && !antes.count(w)) return w;
+  return nullptr;
+}
+
+QPushButton* BotaoComTag(QWidget* form, int tag) {
+  for (QPushButton* b : form->findChildren<QPushButton*>())
+    if (b->property("Tag").toInt() == tag) return b;
+  return nullptr;
+}
+
+bool Contem(const std::vector<std::string>& textos, const std::string& t) {
+  return std::find(textos.begin(), textos.end(), t) != textos.end();
+}
+
+TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
+  QTemporaryDir dir;
+  demo::Opcoes o;
+  o.pasta = dir.path().toStdString() + "/estacao";
+  o.programas = VOZ_BIN_DIR;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  host::Sessao s;
+  s.Abre(demo::Instala(o).local, 1, 1);
+  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  // The listings of other subjects: companies, operators, access levels,
+  // accountants, customers and the charts of accounts.
+  const std::set<std::string> outras = {"fListagem_Emp", "fListagem_Opr", "fListagem_Niv", "fListagem_Ctd",
+                                        "fListagem_Cli", "fListagem_Pla", "fListagem_PlaG"};
+  // The listings that print no company name.
+  const std::set<std::string> semEmpresa = {"fListagem_Proc",       "fListagem_Selic",      "fListagem_Beneficios",
+                                            "fListagem_Isentas",    "fListagem_Outras",     "fListagem_Paises",
+                                            "fListagem_Transferencias", "fListagem_ReD",
+                                            "fListagem_Fnl"};
+  // The hand-written forms leave pictures of their options and preview.
+  const std::set<std::string> fotos = {"fListagem_Produtos_CM", "fListagem_Demo", "fListagem_Processos",
+                                       "fListagem_Protocolos", "fListagem_Selic", "fListagem_Dum"};
+  // What the user types before "Visualizar": the demo's rows lie in these periods.
+  const std::map<std::string, std::vector<std::pair<const char*, const char*>>> digita = {
+      {"fListagem_Descontos", {{"Ed_Ano", "2025"}}},
+      {"fListagem_Ufir", {{"Ed_DtIni", "01/01/2000"}, {"Ed_DtFin", "31/12/2000"}}},
+      {"fListagem_Upf", {{"Ed_DtIni", "01/01/2025"}, {"Ed_DtFin", "31/12/2025"}}},
+      {"fListagem_Rastreamento", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
+      {"fListagem_Processos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
+      {"fListagem_Protocolos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}}};
+  const QString pastaFotos = QDir::currentPath() + "/Testing/Temporary/screenshots";
+  QDir().mkpath(pastaFotos);
+  int varridas = 0;
+  for (const host::Listagem& l : host::Listagens()) {
+    if (outras.count(l.exportName)) continue;
+    SCOPED_TRACE(l.exportName);
+    ++varridas;
+    vcl::testing::ScriptedDialogs semDialogos;  // any message fails the listing
+    std::set<QWidget*> antes;
+    for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
+    ASSERT_TRUE(host::ChamaExport(lib, l.exportName, s));
+    QWidget* form = FormNova(antes);
+    ASSERT_NE(form, nullptr);
+    QPushButton* visualizar = BotaoComTag(form, 1);
+    ASSERT_NE(visualizar, nullptr);
+    QEvent ativa(QEvent::WindowActivate);
+    QApplication::sendEvent(form, &ativa);
+    if (auto it = digita.find(l.exportName); it != digita.end())
+      for (auto [nome, texto] : it->second) {
+        auto* ed = form->findChild<vcl::TMaskEdit*>(nome);
+        ASSERT_NE(ed, nullptr) << nome;
+        ed->SetText(texto);
+      }
+    if (fotos.count(l.exportName)) form->grab().save(pastaFotos + "/" + l.exportName + "-opcoes.png");
+    visualizar->click();  // a mouse click would activate the form again, and the dates go back
+    auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+    EXPECT_NE(pv, nullptr);
+    if (!pv) {
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      continue;
+    }
+    if (fotos.count(l.exportName)) form->grab().save(pastaFotos + "/" + l.exportName + "-previa.png");
+    const auto textos = pv->document().allTexts();
+    EXPECT_GT(pv->document().pages.size(), 0u);
+    EXPECT_EQ(Contem(textos, "Mercado Boa Vista Ltda"), !semEmpresa.count(l.exportName));
+
+    // The preview's pages on a printer writing a PDF.
+    const std::string pdf = dir.path().toStdString() + "/" + l.exportName + ".pdf";
+    pv->choosePrinter = [pdf](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(QString::fromStdString(pdf));
+      return true;
+    };
+    pv->BtPrinterClick();
+    const auto lido = reports::testing::ReadPdfText(pdf);
+    EXPECT_EQ(lido.pages.size(), pv->document().pages.size());
+    if (!textos.empty() && !lido.pages.empty()) {
+      EXPECT_NE(lido.pages[0].find(pv->document().texts(0).front()), std::string::npos);
+    }
+    const int fechamentos = host::counters().fechamento;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host::counters().fechamento, fechamentos + 1);
+    semDialogos.verify();
+  }
+  EXPECT_EQ(varridas, 43);
+}
+
+}  // namespace
