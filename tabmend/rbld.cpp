@@ -103,7 +103,7 @@ std::vector<VerifyRow> TRbldClass1::ReadVerifyTable() {
     v.Extension = r.getString(ext);
     v.Code = int(r.getInt(code) & 0xFF);
     v.Message = r.getString(msg);
-    if (!r.isNull(date)) v.Date = double(r.getDate(date) - paradox::kDelphiEpochDays);
+    if (!r.isNull(date)) v.Date = double(r.getDate(date) - paradox::kDateTimeEpochDays);
     if (!r.isNull(time)) v.Time = r.getTime(time) / 86400000.0;
     rows.push_back(std::move(v));
   }

@@ -16,7 +16,7 @@ const TDescricaoListagem kCFBan{
     .consulta = "QueryBan",
     .sql = {"SELECT *", "FROM TBBAN"},
     .ordens = {{"Códigos", "ORDER BY COD_BAN"}, {"Alfabética", "ORDER BY NOM_BAN"}},
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .botaoImprime = "&Imprimir",
     .soltura = TSoltura::Antes,
     .colunas = {{{0, 14, "Código", "COD_BAN", true}, {16, 16, "Nº Banco", "NUM_BAN"},

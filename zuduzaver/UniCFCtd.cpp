@@ -37,7 +37,7 @@ std::string TForCFCtd::LinhaOrdem(int index) {
   }
 }
 
-TOpenVariant TForCFCtd::Variante() const { return TOpenVariant::C; }
+TOpenVariant TForCFCtd::Variante() const { return TOpenVariant::Unguarded; }
 std::string TForCFCtd::MensagemErro() const { return {}; }
 
 void TForCFCtd::MontaRelatorio() {

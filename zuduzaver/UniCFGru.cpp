@@ -17,7 +17,7 @@ const TDescricaoListagem kGru{
     .ordens = {{"Alfabética", ""}, {"Códigos", ""}},
     .ordemInicial = 1,
     // The form guards its opens itself: a failed group query leaves no rows.
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .vazio = TVazio::Aviso,
     .mensagemVazio = "Não há grupos cadastrados para a impressão!",
     .fechaVazio = false,

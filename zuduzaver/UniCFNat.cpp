@@ -17,7 +17,7 @@ const TDescricaoListagem kCfNat{
     .banco = TBanco::Tabelas,
     .sql = {"SELECT *", "FROM TBNAT"},
     .ordens = {{"Alfabética", "ORDER BY NOM_NAT"}, {"Códigos", "ORDER BY COD_NAT"}},
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .botaoImprime = "&Imprimir",
     .colunas = {{{0, 20, "Código", "COD_NAT", true}, {24, 120, "Nome", "NOM_NAT"}}},
 };

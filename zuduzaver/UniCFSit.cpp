@@ -17,7 +17,7 @@ const TDescricaoListagem kCFSit{
     .banco = TBanco::Tabelas,
     .sql = {"SELECT * FROM TBST"},
     .ordens = {{"Códigos", "ORDER BY COD_ST"}, {"Alfabética", "ORDER BY NOM_ST"}},
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .vazio = TVazio::Nenhum,
     .ativacaoCompleta = false,
     .soltura = TSoltura::Depois,

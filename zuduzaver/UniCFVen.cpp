@@ -20,7 +20,7 @@ const TDescricaoListagem kCFVen{
             "      \"{NomeBanco}\\TBFOR\" FORN ON VEND.FOR_VEN = FORN.COD_FOR) LEFT JOIN",
             "      \"{NomeBanco}\\TBHIS\" HIS  ON VEND.CON_VEN = HIS.COD_HIS"},
     .ordens = {{"Alfabética", "Order By VEND.NOM_VEN"}, {"Códigos", "Order By VEND.COD_VEN"}},
-    .variante = TOpenVariant::L,
+    .variante = TOpenVariant::MessageThenOwnLog,
     .mensagemErro = "Não foi possível realizar consulta.",
     .pastaErros = TBanco::NomeBanco,
     .vazio = TVazio::Aviso,

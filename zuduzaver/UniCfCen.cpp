@@ -19,7 +19,7 @@ const TDescricaoListagem kCfCen{
             "                 LEFT JOIN TBHIS HIS ON CEN.HIS_CEN = HIS.COD_HIS"},
     .ordens = {{"Códigos", "ORDER BY COD_CEN"}, {"Alfabética", "ORDER BY NOM_CEN"}},
     .ordemInicial = 1,
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .botaoImprime = "&Imprimir",
     .soltura = TSoltura::Antes,
     .colunas = {{{0, 14, "Código", "COD_CEN", true}, {16, 60, "Descrição", "NOM_CEN"},

@@ -26,7 +26,7 @@ const TDescricaoListagem kCfCond{
             "        \"{NomeBanco}\\TBBAN.db\"   BAN ON COND.BAN_CON = BAN.COD_BAN) LEFT JOIN",
             "        \"{NomeBanco}\\TBCEN.db\"   CEN ON COND.CCU_CON = CEN.COD_CEN"},
     .ordens = {{"Códigos", "Order By COND.COD_CON"}, {"Alfabética", "Order By COND.NOM_CON"}},
-    .variante = TOpenVariant::A2,
+    .variante = TOpenVariant::LogThenMessage,
     .mensagemErro = "Não foi possível realizar consulta.",
     .vazio = TVazio::Aviso,
     .mensagemVazio = "Nenhum registro foi avaliado nestas condições para a impressão!",

@@ -31,7 +31,7 @@ std::string TForCfEmp::LinhaOrdem(int index) {
   }
 }
 
-TOpenVariant TForCfEmp::Variante() const { return TOpenVariant::A; }
+TOpenVariant TForCfEmp::Variante() const { return TOpenVariant::MessageThenLog; }
 std::string TForCfEmp::MensagemErro() const { return "Erro na consulta aos dados!"; }
 
 void TForCfEmp::MontaRelatorio() {

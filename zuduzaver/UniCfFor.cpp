@@ -21,7 +21,7 @@ const TDescricaoListagem kFor{
     .documento = "Report_Normal",
     .consulta = "QueryFor",
     .ordens = {{"Alfabética", "ORDER BY NOM_FOR"}, {"Códigos", "ORDER BY COD_FOR"}, {"Municípios", "ORDER BY CID_FOR"}},
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .soltura = TSoltura::Antes,
     .paisagem = true,
     .colunas = {{{0, 14, "Código", "COD_FOR", true}, {16, 70, "Nome", "NOM_FOR"}, {88, 70, "Endereço", "END_FOR"},

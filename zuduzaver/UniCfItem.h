@@ -73,7 +73,7 @@ class TForCfItem : public TListingForm {
   std::string QueryDatabaseName() override { return {}; }
   void MontaSQL(bde::TQuery& q) override;
   std::string LinhaOrdem(int index) override;
-  TOpenVariant Variante() const override { return TOpenVariant::A2; }
+  TOpenVariant Variante() const override { return TOpenVariant::LogThenMessage; }
   std::string MensagemErro() const override { return "Não foi possível realizar consulta."; }
   std::string MensagemVazio() const override {
     return "Nenhum registro foi avaliado nestas condições para a impressão!";

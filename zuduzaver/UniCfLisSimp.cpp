@@ -27,7 +27,7 @@ const TDescricaoListagem kLisSimp{
     .consulta = "QSimp",
     .banco = TBanco::Tabelas,
     .sql = {"SELECT * FROM TBSIMP"},
-    .variante = TOpenVariant::A2,
+    .variante = TOpenVariant::LogThenMessage,
     .mensagemErro = "Erro no abertura da tabela do simples!",
     .vazio = TVazio::Aviso,
     .mensagemVazio = "Não há tabelas do simples cadastradas!",

@@ -59,7 +59,7 @@ void TForCfNiv::MontaSQL(bde::TQuery& q) {
 
 std::string TForCfNiv::LinhaOrdem(int) { return "ORDER BY COD_NIV, DES_MOD"; }
 
-TOpenVariant TForCfNiv::Variante() const { return TOpenVariant::C; }
+TOpenVariant TForCfNiv::Variante() const { return TOpenVariant::Unguarded; }
 std::string TForCfNiv::MensagemErro() const { return {}; }
 
 void TForCfNiv::MontaRelatorio() {

@@ -39,7 +39,7 @@ std::string TForCfOpr::LinhaOrdem(int index) {
   }
 }
 
-TOpenVariant TForCfOpr::Variante() const { return TOpenVariant::B; }
+TOpenVariant TForCfOpr::Variante() const { return TOpenVariant::MessageOnly; }
 std::string TForCfOpr::MensagemErro() const { return "Não foi possível abrir consulta!"; }
 
 void TForCfOpr::MontaRelatorio() {

@@ -53,7 +53,7 @@ class TPlanoBase : public TListingForm {
   std::string QueryDatabaseName() override { return {}; }
   void MontaSQL(bde::TQuery&) override {}
   std::string LinhaOrdem(int) override { return {}; }
-  TOpenVariant Variante() const override { return TOpenVariant::B; }
+  TOpenVariant Variante() const override { return TOpenVariant::MessageOnly; }
   reports::RowSource* Fonte() override { return PipePlano.get(); }
   void ApagaArquivo();
   void MontaRelatorio(const std::string& titulo);

@@ -24,7 +24,7 @@ const TDescricaoListagem kSelic{
     .consulta = "QSelic",
     .banco = TBanco::Tabelas,
     .sql = {"SELECT * ", "FROM TBSELIC", "WHERE ( PER_SLC <> 0 )"},
-    .variante = TOpenVariant::A2,
+    .variante = TOpenVariant::LogThenMessage,
     .mensagemErro = "Não foi possível consultar tabela de selic!",
     .mensagemVazio = "Não há selic cadastrada!",
     .fechaVazio = false,

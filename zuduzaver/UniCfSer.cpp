@@ -24,7 +24,7 @@ const TDescricaoListagem kSer{
     .ordens = {{"Alfabética", "Order By NOM_ITE"},
                {"Códigos", "Order By CDR_ITE"},
                {"Grupos/Subgrupos", "Order By GRUPO, SUBGRUPO, NOM_ITE"}},
-    .variante = TOpenVariant::L,
+    .variante = TOpenVariant::MessageThenOwnLog,
     .mensagemErro = "Não foi possível realizar consulta.",
     .pastaErros = TBanco::DiretorioDados,
     .vazio = TVazio::Aviso,

@@ -51,7 +51,7 @@ class TForCfCli : public TListingForm {
   std::string QueryDatabaseName() override;
   void MontaSQL(bde::TQuery& q) override;
   std::string LinhaOrdem(int) override { return {}; }
-  TOpenVariant Variante() const override { return TOpenVariant::A; }
+  TOpenVariant Variante() const override { return TOpenVariant::MessageThenLog; }
   std::string MensagemErro() const override { return "Não foi possível abrir consulta de dados!"; }
   bool ResetBotoesAntes() const override { return true; }
   bool Executa() const override { return consulta_.forma != FormaCli::Nenhuma; }

@@ -43,7 +43,7 @@ TDescricaoListagem DescricaoClientes(TDescricaoListagem d) {
   // The code tables' run, over full paths and with the query logged first.
   d = TabelaDeCodigos(d);
   d.banco = TBanco::Nenhum;
-  d.variante = TOpenVariant::A2;
+  d.variante = TOpenVariant::LogThenMessage;
   d.mensagemErro = "Não foi possível realizar consulta.";
   d.paisagem = true;
   d.margemInferior = 7;

@@ -41,7 +41,7 @@ struct TDescricaoListagem {
   std::vector<std::pair<const char*, const char*>> ordens = {};  // caption, ORDER BY line
   int ordemInicial = 0;
   const char* tituloOrdem = "Ordem";
-  TOpenVariant variante = TOpenVariant::A;
+  TOpenVariant variante = TOpenVariant::MessageThenLog;
   const char* mensagemErro = "";
   TBanco pastaErros = TBanco::Nenhum;  // variant L
   TVazio vazio = TVazio::Mensagem;

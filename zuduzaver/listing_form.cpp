@@ -262,7 +262,7 @@ bool TListingForm::AbreConsulta() {
   if (!Executa()) return false;
 
   if (UsaAmpulheta()) vcl::pushHourglass();
-  if (Variante() == TOpenVariant::C) {
+  if (Variante() == TOpenVariant::Unguarded) {
     AbreConsultas();
     return ConsultasProntas();
   }
@@ -272,17 +272,17 @@ bool TListingForm::AbreConsulta() {
   } catch (const std::exception& e) {
     Query.Close();
     const std::string form = objectName().toStdString();
-    const bool grava = (Variante() == TOpenVariant::A || Variante() == TOpenVariant::A2) && P.ProcGravaErroSQL;
-    if (grava && Variante() == TOpenVariant::A2) {
+    const bool grava = (Variante() == TOpenVariant::MessageThenLog || Variante() == TOpenVariant::LogThenMessage) && P.ProcGravaErroSQL;
+    if (grava && Variante() == TOpenVariant::LogThenMessage) {
       P.ProcGravaErroSQL(Query, form);
       GravaErrosExtras();
     }
     if (P.ProcTrataErro) P.ProcTrataErro(MensagemErro(), e);
-    if (grava && Variante() == TOpenVariant::A) {
+    if (grava && Variante() == TOpenVariant::MessageThenLog) {
       P.ProcGravaErroSQL(Query, form);
       GravaErrosExtras();
     }
-    if (Variante() == TOpenVariant::L) GravaErrosSQL();
+    if (Variante() == TOpenVariant::MessageThenOwnLog) GravaErrosSQL();
   }
   return false;
 }

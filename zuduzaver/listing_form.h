@@ -51,11 +51,11 @@ enum class TDeviceType { Screen, Printer };
 
 // How a failed open of the listing's query is met.
 enum class TOpenVariant {
-  A,   // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
-  A2,  // ProcGravaErroSQL(query, form), then ProcTrataErro(message)
-  B,   // ProcTrataErro(message) only
-  C,   // no guard: the application's error box shows the error's own text
-  L,   // ProcTrataErro(message), then the form's own ErrosSQL.txt
+  MessageThenLog,     // ProcTrataErro(message), then ProcGravaErroSQL(query, form)
+  LogThenMessage,     // ProcGravaErroSQL(query, form), then ProcTrataErro(message)
+  MessageOnly,        // ProcTrataErro(message) only
+  Unguarded,          // no guard: the application's error box shows the error's own text
+  MessageThenOwnLog,  // ProcTrataErro(message), then the form's own ErrosSQL.txt
 };
 
 // When the run calls ProcAntesConsulta.

@@ -23,7 +23,7 @@ const TDescricaoListagem kDep{
     .consulta = "QueryDep",
     .banco = TBanco::Tabelas,
     .sql = {"SELECT *", "FROM TBDEP DEP LEFT JOIN", "     TBFDE FDE ON (DEP.ANO_DEP = FDE.ANO_FDE)"},
-    .variante = TOpenVariant::C,
+    .variante = TOpenVariant::Unguarded,
     .ativacaoCompleta = false,
     .alturaCabecalho = 30,
     .colunas = {{{0, 12, "Nº", "NUM_FDE", true}, {14, 35, "De", "INI_FDE", true, "###,##0.00"},

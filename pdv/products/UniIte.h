@@ -110,7 +110,7 @@ class TForIte : public QDialog {
   std::vector<std::unique_ptr<TFor>> Fornecedores;
   std::vector<std::unique_ptr<TFilho>> Componentes;
 
-  // ---- commands (Part of the form's own handlers) ----
+  // ---- commands (the form's own handlers) ----
   void FormActivate();
   void BtIte1Click();  // include
   void BtIte2Click();  // alter

@@ -210,11 +210,11 @@ Variant ValueOf(const Record& r, int i) {
     case FieldType::Logical:
       return r.getBool(i);
     case FieldType::Date:
-      return static_cast<double>(r.getDate(i) - paradox::kDelphiEpochDays);
+      return static_cast<double>(r.getDate(i) - paradox::kDateTimeEpochDays);
     case FieldType::Time:
       return r.getTime(i) / kMsPerDay;
     case FieldType::Timestamp:
-      return r.getTimestamp(i) / kMsPerDay - paradox::kDelphiEpochDays;
+      return r.getTimestamp(i) / kMsPerDay - paradox::kDateTimeEpochDays;
     default:
       return r.getBytes(i);
   }
@@ -262,7 +262,7 @@ void TTable::fromRow(const Row& row, Record& r) const {
         r.setBool(i, std::get<bool>(f.Convert(v)));
         break;
       case FieldType::Date:
-        r.setDate(i, static_cast<int32_t>(std::floor(std::get<double>(f.Convert(v)))) + paradox::kDelphiEpochDays);
+        r.setDate(i, static_cast<int32_t>(std::floor(std::get<double>(f.Convert(v)))) + paradox::kDateTimeEpochDays);
         break;
       case FieldType::Time: {
         double d = std::get<double>(f.Convert(v));
@@ -270,7 +270,7 @@ void TTable::fromRow(const Row& row, Record& r) const {
         break;
       }
       case FieldType::Timestamp:
-        r.setTimestamp(i, std::round((std::get<double>(f.Convert(v)) + paradox::kDelphiEpochDays) * kMsPerDay));
+        r.setTimestamp(i, std::round((std::get<double>(f.Convert(v)) + paradox::kDateTimeEpochDays) * kMsPerDay));
         break;
       default:
         r.setBytes(i, std::get<std::string>(v));

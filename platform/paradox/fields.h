@@ -124,6 +124,6 @@ std::string Utf8ToCodePage(uint16_t codePage, std::string_view utf8);
 int32_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int32_t days, int* year, int* month, int* day);
 // TDateTime (days since 1899-12-30) <-> Paradox day number.
-constexpr int32_t kDelphiEpochDays = 693594;  // Paradox day number of 1899-12-30
+constexpr int32_t kDateTimeEpochDays = 693594;  // the day number of 1899-12-30, the date-time epoch
 
 }  // namespace paradox

@@ -173,7 +173,7 @@ TEST_F(PlaTest, OrderingsOfTheAnalyticNeighbours) {
   v = {{1, "", "1", "ATIVO", ""}, {7, "", "1.01.001", "CAIXA", ""}, {3, "", "1.01.002", "BANCOS", ""},
        {9, "", "1.01.003", "X", ""}};
   zz::OrdenaAnaliticas(v, 2);
-  EXPECT_EQ(v[1].CodigoReduzido, 7);  // the Part's rule: 1.01.002 does not begin with 1.01.001
+  EXPECT_EQ(v[1].CodigoReduzido, 7);  // compared only with codes that begin with its own: 1.01.002 does not begin with 1.01.001
   // The managerial chart sorts each run of analytic neighbours fully.
   std::vector<C> g = {{1, "", "1.01.001", "C", ""}, {2, "", "1.01.002", "B", ""}, {3, "", "1.01.003", "A", ""}};
   zz::OrdenaAnaliticasG(g, 1);

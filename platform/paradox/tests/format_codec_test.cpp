@@ -74,7 +74,7 @@ TEST(FormatCodec, BcdRoundTripsAndRounds) {
 TEST(FormatCodec, CalendarMatchesKnownDays) {
   EXPECT_EQ(DaysFromCivil(1, 1, 1), 1);
   EXPECT_EQ(DaysFromCivil(1996, 5, 4), 728783);
-  EXPECT_EQ(DaysFromCivil(1899, 12, 30), kDelphiEpochDays);
+  EXPECT_EQ(DaysFromCivil(1899, 12, 30), kDateTimeEpochDays);
   for (int32_t d : {1, 36160, 693594, 738000, 3652059}) {
     int y, m, dd;
     CivilFromDays(d, &y, &m, &dd);
