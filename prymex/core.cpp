@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "platform/rtl/codepage.h"
+#include "prymex/driver.h"
 #include "prymex/prymex_host.h"
 
 namespace prymex {
@@ -102,20 +103,13 @@ void NoModel(const std::string& prefixUtf8) {
 }
 
 std::string SanFor(Family f, std::string_view text) {
+  const char delimiter = DriverOf(f).delimitador;
   std::string r;
   r.reserve(text.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) continue;  // ESC, CR, LF and the other controls
-    bool delimiter = false;
-    switch (f) {
-      case Family::NCR:
-      case Family::Zanthus: delimiter = c == '\\'; break;
-      case Family::Bematech: delimiter = c == '|'; break;
-      case Family::Sweda: delimiter = c == '}'; break;
-      default: break;
-    }
-    r += delimiter ? ' ' : c;
+    r += delimiter != 0 && c == delimiter ? ' ' : c;
   }
   return r;
 }

@@ -4,6 +4,7 @@
 // selected model's family. A null entry is an operation the family does not
 // offer: the export then sends nothing and leaves the last error as it was.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,21 @@ struct Tabela {
 };
 
 struct Driver {
+  // The family's field delimiter in its frames, replaced by a blank in data texts (0: none).
+  char delimitador;
+  // Native codes of the common messages (null: the row of the library's own codes).
+  const int16_t* codigos;
   // The rate table starts at slot 0 (otherwise at 1).
   bool aliquotaZero;
   // A rate the table has already is sent to the printer again.
   bool recadastraAliquota;
+
+  // Selection and port. aoSelecionar runs once the maker library is loaded.
+  void (*aoSelecionar)();
+  void (*definePorta)(uint8_t porta);
+  void (*fechaPorta)();
+  // The last error's text (null: the common message of the native code).
+  std::string (*textoDoErro)();
 
   // The coupon.
   void (*abreCupom)();
@@ -93,6 +105,13 @@ struct Driver {
   void (*abreVinculado)(int indice);
   void (*linhaVinculado)(const std::string& linha);
   void (*fechaVinculado)();
+
+  // Queries; the text is the export's result.
+  std::string (*numeroCupom)();
+  std::string (*numeroImpressora)();
+  std::string (*numeroSerie)();
+  std::string (*leVariavel)(const std::string& nome);
+  std::string (*lerStatus)();
 };
 
 // The table of a family; Family::None has every entry null.
@@ -122,5 +141,22 @@ void ParseLetraEValor(const std::string& t, Tabela& tabela);
 // Names of slots 1..last, each padded to 15.
 std::string Padded15(const std::string* names, int last);
 void AliquotasExcedidas();
+// A zero-terminated answer area.
+inline std::string Area(const char* a, size_t n = kBuf) { return std::string(a, strnlen(a, n)); }
+// Text of the last error (Windows-1252).
+std::string TextoDoErro();
+
+// The status as a list of texts.
+struct Lista {
+  std::string t;
+  void add(const char* utf8) { t += " | " + Cp(utf8); }
+  // Leading separator removed; nothing flagged gives "Status OK" when asked.
+  std::string fecha(bool statusOk) {
+    if (t.empty() && statusOk) t = " | Status OK";
+    return t.size() >= 3 ? t.substr(3) : t;
+  }
+};
+// The answer has character c at 1-based position pos1.
+inline bool At(const std::string& s, size_t pos1, char c) { return s.size() >= pos1 && s[pos1 - 1] == c; }
 
 }  // namespace prymex

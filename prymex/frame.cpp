@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include "platform/rtl/codepage.h"
+#include "prymex/driver.h"
 #include "prymex/guard.h"
 #include "prymex/prymex.h"
 #include "prymex/prymex_host.h"
@@ -42,7 +43,7 @@ extern "C" int32_t inicializaImpressora(const char* Modelo) {
       return;
     }
     ResolveMakers(s.handle, FamilyOf(m.name), s.fn);
-    if (FamilyOf(m.name) == Family::Sweda) WriteFile("sweda.log", "");
+    if (auto op = Drv().aoSelecionar) op();
     result = 0;
   });
   return result;
@@ -74,11 +75,7 @@ std::string TextoDoErro() {
     // With no model there is no row to look the code up in.
     return Cp(s.lastError == 0 ? "Sem erro" : kCommonMessages[0]);
   }
-  if (Fam() == Family::Sweda) return s.lastReply;
-  if (Fam() == Family::Urano) {
-    const std::string t = MensagemUrano(s.lastError);
-    return Cp(t.empty() ? kCommonMessages[0] : t);
-  }
+  if (auto op = Drv().textoDoErro) return op();
   const int pos = posicaoCodigo(s.lastError, NativeRow(s.model), kCommonCount - 1);
   return Cp(kCommonMessages[pos < 0 ? 0 : pos]);
 }
@@ -102,78 +99,16 @@ extern "C" void definePortaSerial(uint8_t Porta) {
       ShowError("Impressora não suportada ou não inicializada.");
       return;
     }
-    auto& fn = s.fn;
-    const std::string n = std::to_string(Porta);
-    switch (Fam()) {
-      case Family::NCR: CallE(fn.IF_SetCommPort, static_cast<int>(Porta)); break;
-      case Family::Bematech:
-        if (Call(fn.IniPortaStr, ("COM" + n).c_str())) SetError(0);
-        break;
-      case Family::Sigtron: {
-        std::string line = "COM" + n + ":9600,n,8,1";
-        if (line.size() > 33) line.resize(33);
-        WriteFile("sigtron.log", line);
-        if (auto r = CallE(fn.DAR_AbreSerial, line.c_str())) WriteFile("sigtron.log", line + std::to_string(*r));
-        break;
-      }
-      case Family::Sweda:
-        if (auto r = Call(fn.AbrePorta, static_cast<int>(Porta), 5)) {
-          SetError(*r ? 0 : 1);
-          s.lastReply = *r ? "Sem erro" : Cp("Falha na comunicação ou acesso à porta serial");
-        }
-        break;
-      case Family::Schalter:
-        if (auto r = Call(fn.ChangePort, Porta - 1)) {
-          SetError(*r == Porta - 1 ? 0 : 1);
-          if (*r != Porta - 1) s.lastReply = Cp("Falha na comunicação ou acesso à porta serial");
-        }
-        break;
-      case Family::Elgin:
-        WriteFile("cif.ini", "[PORT]\r\n\r\nCOM = " + n + "\r\n");
-        CallE(fn.OpenCif);
-        break;
-      case Family::Zanthus: {
-        const std::string suffix = ModelName().substr(8);
-        comandoZanthus(0, ZParams({n, suffix, Porta < 10 ? "N" : "S"}));
-        break;
-      }
-      case Family::Urano: CallE(fn.ecf_InicializaDLL, SText("COM" + n)); break;
-      case Family::Corisco:
-        if (Porta == 0) s.port = 5;
-        CallE(fn.eAbrePorta, s.port - 1, 3, 0);
-        break;
-      case Family::Itautec:
-        CallE(fn.E4Open, static_cast<int>(Porta), ModelName().find("EMULADOR") != std::string::npos ? 2 : 1);
-        break;
-      default: break;
-    }
+    if (auto op = Drv().definePorta) op(Porta);
   });
 }
 
 extern "C" void fechaPortaSerial() {
   Guard([] {
-    auto& s = St();
     if (!HasModel()) {
       ShowError("Fecha Porta Serial. Impressora não suportada ou não inicializada.");
       return;
     }
-    auto& fn = s.fn;
-    switch (Fam()) {
-      case Family::Bematech:
-        if (auto r = Call(fn.FechaPorta_MP20FI32)) SetError(*r == 1 ? 0 : *r);
-        break;
-      case Family::Sweda:
-        if (auto r = Call(fn.FechaPorta_SERSWEDA, static_cast<int>(s.port))) {
-          SetError(*r ? 0 : 1);
-          s.lastReply = *r ? "Sem erro" : Cp("Falha na comunicação ou acesso à porta serial");
-        }
-        break;
-      case Family::Sigtron: CallE(fn.DAR_FechaSerial); break;
-      case Family::Elgin: CallE(fn.CloseCif); break;
-      case Family::Urano: CallE(fn.ecf_FinalizaDLL); break;
-      case Family::Corisco: CallE(fn.eFechaPorta); break;
-      case Family::Itautec: CallE(fn.E4Close); break;
-      default: break;
-    }
+    if (auto op = Drv().fechaPorta) op();
   });
 }

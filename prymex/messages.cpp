@@ -1,5 +1,7 @@
 #include "prymex/messages.h"
 
+#include "prymex/driver.h"
+
 namespace prymex {
 
 const char* const kCommonMessages[kCommonCount] = {
@@ -43,30 +45,14 @@ const char* const kCommonMessages[kCommonCount] = {
 
 namespace {
 constexpr int16_t N = kNone;
-// One row per group of equal rows.
-constexpr int16_t kNcr[kCommonCount] = {N,  34, 35, 36, 37, 38, 39, 41, 42, 45, 47, 48, 51, 57, 58, 0,  65, 66,
-                                        68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 85, 87, 89, 92, -1, N};
-constexpr int16_t kBema[kCommonCount] = {N, N, N, N, N, N, N, N, N, N, N, 32766, N, N, N, 0, N, N,
-                                         N, N, N, N, N, N, N, N, N, N, N, N, N,     N, N, N, N, N};
+// The row of the library's own codes, for the families whose table has none.
 constexpr int16_t kShared[kCommonCount] = {N, N, N, N, N, N, N, N, N, N, N, 32766, N, N, N, N, N, N,
                                            N, N, N, N, N, N, N, N, N, N, N, N, N,     N, N, N, N, N};
-constexpr int16_t kSchalter[kCommonCount] = {N,  81,  114, 70, N, 137, 2,  N,  97, 127, 133, 94,  N,   114, 74, 0, 87, 102,
-                                             91, 95,  N,   N,  152, N, N,  N,  69, N,   104, 84,  105, N,   65, 113, 4, N};
-constexpr int16_t kYanco[kCommonCount] = {N, 10, 17, 36, 41, 38, 57, 62, N,  N,  52, 34, 47, 49, N, 0, 31, N,
-                                          N, N,  N,  N,  30, N,  N,  20, 41, N,  32, 63, 35, 44, 43, 50, 3, 54};
-constexpr int16_t kZanthus[kCommonCount] = {N, 11, N, 2, N, N, 27, 5, N, N, 18, 31, N, N, N, 0,  N,  N,
-                                            25, N, N, N, N, N, N,  N, N, 30, N, 13, 3, 9, N, 16, 12, 1};
 }  // namespace
 
 const int16_t* NativeRow(int model) {
-  switch (FamilyOf(kModels[model].name)) {
-    case Family::NCR: return kNcr;
-    case Family::Bematech: return kBema;
-    case Family::Schalter: return kSchalter;
-    case Family::Yanco: return kYanco;
-    case Family::Zanthus: return kZanthus;
-    default: return kShared;
-  }
+  const int16_t* row = DriverOf(FamilyOf(kModels[model].name)).codigos;
+  return row ? row : kShared;
 }
 
 int16_t RateMissingCode(int model) { return NativeRow(model)[11]; }

@@ -1,5 +1,7 @@
 // Bematech: frames ESC "|" code ("|" field)* "|" ESC through FormataTX; the
 // answers of the queries come in the work folder's mp20fi.ret.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "prymex/driver.h"
@@ -7,6 +9,11 @@
 namespace prymex {
 
 namespace {
+// Native codes of the common messages.
+constexpr int16_t N = kNone;
+constexpr int16_t kCodigos[kCommonCount] = {N, N, N, N, N, N, N, N, N, N, N, 32766, N, N, N, 0, N, N,
+                                            N, N, N, N, N, N, N, N, N, N, N, N, N,     N, N, N, N, N};
+
 // A frame whose answer code becomes the last error.
 void Envia(const std::string& code, const std::vector<std::string>& fields = {}) {
   if (auto r = Bema(code, fields)) SetError(*r);
@@ -206,11 +213,69 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   }
   if (s.lastError == 0) FechaVinculado();
 }
+
+void DefinePorta(uint8_t porta) {
+  if (Call(St().fn.IniPortaStr, ("COM" + std::to_string(porta)).c_str())) SetError(0);
+}
+
+// The maker answers 1 for a port closed.
+void FechaPorta() {
+  if (auto r = Call(St().fn.FechaPorta_MP20FI32)) SetError(*r == 1 ? 0 : *r);
+}
+
+std::string NumeroCupom() {
+  if (access(WorkPath("mp20fi.ret").c_str(), F_OK) != 0) WriteFile("mp20fi.ret", "");
+  auto r = Bema("30");
+  if (!r) return {};
+  SetError(*r);
+  if (*r != 0) return {};
+  auto l = FirstLine("mp20fi.ret");
+  return l && ehNumero(*l) ? *l : std::string();
+}
+
+std::string NumeroImpressora() {
+  auto r = Bema("35", {"14"});
+  if (!r) return {};
+  SetError(*r);
+  if (*r != 0) return {};
+  auto l = FirstLine("mp20fi.ret");
+  return l && ehNumero(*l) ? *l : std::string("Erro ao obter numero");
+}
+
+std::string LeVariavel(const std::string& nome) {
+  auto& fn = St().fn;
+  // The name is the command and its field ("35|0"); only ESC would break the frame.
+  std::string n;
+  for (char c : nome)
+    if (static_cast<unsigned char>(c) >= 0x20) n += c;
+  if (!Call(fn.FormataTX, (std::string(1, ESC) + "|" + n + "|" + std::string(1, ESC)).c_str())) return {};
+  char a[kBuf] = {};
+  if (!Call(fn.Le_Variaveis, a)) return {};
+  return Area(a);
+}
+
+std::string NumeroSerie() { return LeVariavel("35|0"); }
+
+std::string LerStatus() {
+  WriteFile("status.ret", "");
+  auto r = Bema("19");
+  if (!r) return {};
+  SetError(*r);
+  if (*r != 0) return "Erro ao acessar impressora";
+  auto line = FirstLine("status.ret");
+  return line ? *line : std::string("Erro ao ler arquivo");
+}
 }  // namespace
 
 const Driver kDriverBematech = {
+    .delimitador = '|',
+    .codigos = kCodigos,
     .aliquotaZero = false,
     .recadastraAliquota = true,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -242,6 +307,11 @@ const Driver kDriverBematech = {
     .abreVinculado = AbreVinculado,
     .linhaVinculado = LinhaVinculado,
     .fechaVinculado = FechaVinculado,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = NumeroSerie,
+    .leVariavel = LeVariavel,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

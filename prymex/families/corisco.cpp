@@ -97,11 +97,26 @@ void AtualizaTipoCNF() { Nomes("3N", St().cnfNames); }
 void AtualizaCondicaoPagamento() { Nomes("3P", St().payNames); }
 
 void ImprimeTexto(const std::string& t) { Envia("0L", t); }
+
+// Port 0 is taken as port 5; the maker counts ports from 0.
+void DefinePorta(uint8_t porta) {
+  auto& s = St();
+  if (porta == 0) s.port = 5;
+  CallE(s.fn.eAbrePorta, s.port - 1, 3, 0);
+}
+
+void FechaPorta() { CallE(St().fn.eFechaPorta); }
 }  // namespace
 
 const Driver kDriverCorisco = {
+    .delimitador = 0,
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = nullptr,
     .descontoOuAcrescimo = nullptr,
@@ -133,6 +148,11 @@ const Driver kDriverCorisco = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = nullptr,
+    .numeroImpressora = nullptr,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = nullptr,
 };
 
 }  // namespace prymex

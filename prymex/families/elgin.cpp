@@ -70,11 +70,40 @@ std::string LerTributos() {
 void AtualizaCondicaoPagamento() {
   for (int i = 1; i <= 15; ++i) CallE(St().fn.ProgramaLegenda, Pic(i, 2).c_str(), PayName(i).c_str());
 }
+
+// The maker reads the port from cif.ini when it opens.
+void DefinePorta(uint8_t porta) {
+  WriteFile("cif.ini", "[PORT]\r\n\r\nCOM = " + std::to_string(porta) + "\r\n");
+  CallE(St().fn.OpenCif);
+}
+
+void FechaPorta() { CallE(St().fn.CloseCif); }
+
+std::string LerStatus() {
+  char a[kBuf] = {};
+  if (!CallE(St().fn.TransStatus, 0, a)) return {};
+  const std::string t = Area(a);
+  Lista l;
+  if (At(t, 5, '1')) l.add("Intervenção técnica");
+  if (At(t, 23, '1')) l.add("Gaveta aberta");
+  if (At(t, 8, '1')) l.add("Cupom fiscal aberto");
+  if (At(t, 12, '1')) l.add("Cupom totalizado e não finalizado");
+  if (At(t, 3, '1')) l.add("Necessita redução Z");
+  if (At(t, 29, '1')) l.add("Impressora sem papel");
+  if (At(t, 21, '1')) l.add("Impressora com erro");
+  return l.fecha(true);
+}
 }  // namespace
 
 const Driver kDriverElgin = {
+    .delimitador = 0,
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -106,6 +135,11 @@ const Driver kDriverElgin = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = nullptr,
+    .numeroImpressora = nullptr,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

@@ -37,11 +37,37 @@ std::string LerTributos() {
 }
 
 void ImprimeTexto(const std::string& t) { CallE(St().fn.E4Print, Copy(t, 1, 48).c_str()); }
+
+// The emulator is told apart by the maker's second argument.
+void DefinePorta(uint8_t porta) {
+  CallE(St().fn.E4Open, static_cast<int>(porta), ModelName().find("EMULADOR") != std::string::npos ? 2 : 1);
+}
+
+void FechaPorta() { CallE(St().fn.E4Close); }
+
+// Information areas: 0 the serial number, 6 the printer number.
+std::string Informacao(int k) {
+  static char a[7][kBuf];
+  for (auto& x : a) x[0] = 0;
+  return CallE(St().fn.E4InfECF, a[0], a[1], a[2], a[3], a[4], a[5], a[6], static_cast<unsigned char>(0))
+             ? Area(a[k])
+             : std::string();
+}
+
+std::string NumeroImpressora() { return Informacao(6); }
+
+std::string NumeroSerie() { return Informacao(0); }
 }  // namespace
 
 const Driver kDriverItautec = {
+    .delimitador = 0,
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = nullptr,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -73,6 +99,11 @@ const Driver kDriverItautec = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = nullptr,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = NumeroSerie,
+    .leVariavel = nullptr,
+    .lerStatus = nullptr,
 };
 
 }  // namespace prymex

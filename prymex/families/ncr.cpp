@@ -1,12 +1,17 @@
 // NCR: commands through _IF_SendCmd, the fields separated by '\'.
 #include <cstring>
 
-#include "prymex/extenso.h"
 #include "prymex/driver.h"
+#include "prymex/extenso.h"
 
 namespace prymex {
 
 namespace {
+// Native codes of the common messages.
+constexpr int16_t N = kNone;
+constexpr int16_t kCodigos[kCommonCount] = {N,  34, 35, 36, 37, 38, 39, 41, 42, 45, 47, 48, 51, 57, 58, 0,  65, 66,
+                                            68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 85, 87, 89, 92, -1, N};
+
 // A command whose answer code becomes the last error.
 void Envia(const std::string& command) {
   if (auto r = Ncr(command)) SetError(*r);
@@ -190,11 +195,41 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   Envia("08" + PayName(condicao));
   Envia("190");
 }
+
+void DefinePorta(uint8_t porta) { CallE(St().fn.IF_SetCommPort, static_cast<int>(porta)); }
+
+// A query: the code of the answer is the last error; a part of the reply when 0.
+std::string NcrPart(const char* code, size_t pos1, size_t count) {
+  std::string reply;
+  auto r = Ncr(code, &reply);
+  if (!r) return {};
+  SetError(*r);
+  return *r == 0 ? Copy(reply, pos1, count) : std::string();
+}
+
+std::string NumeroCupom() { return NcrPart("30", 2, 6); }
+
+std::string NumeroImpressora() { return NcrPart("37", 6, 4); }
+
+// The status is the printer's number as it answers it.
+std::string LerStatus() {
+  std::string reply;
+  auto r = Ncr("31", &reply);
+  if (!r) return {};
+  SetError(*r);
+  return *r == 0 && ehNumero(reply) ? reply : std::string();
+}
 }  // namespace
 
 const Driver kDriverNcr = {
+    .delimitador = '\\',
+    .codigos = kCodigos,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = nullptr,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -226,6 +261,11 @@ const Driver kDriverNcr = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

@@ -5,6 +5,11 @@
 namespace prymex {
 
 namespace {
+// Native codes of the common messages.
+constexpr int16_t N = kNone;
+constexpr int16_t kCodigos[kCommonCount] = {N,  81,  114, 70, N, 137, 2,  N,  97, 127, 133, 94,  N,   114, 74, 0, 87, 102,
+                                            91, 95,  N,   N,  152, N, N,  N,  69, N,   104, 84,  105, N,   65, 113, 4, N};
+
 const unsigned char kCancelFlags[2] = {1, 0};
 
 void AbreCupom() { CallE(St().fn.ecfImpCab, 31); }
@@ -154,11 +159,61 @@ void EmiteVinculado(int condicao, const std::vector<std::string>&) {
   const long long coupon = Numero(obtemNumeroCupomImpl());
   CallE(St().fn.ecfInicCNFVinculado, SText(std::to_string(coupon - 1)), SText(Pic(condicao, 2)), SText("12345"));
 }
+
+// The maker counts ports from 0 and answers the port it opened.
+void DefinePorta(uint8_t porta) {
+  auto& s = St();
+  if (auto r = Call(s.fn.ChangePort, porta - 1)) {
+    SetError(*r == porta - 1 ? 0 : 1);
+    if (*r != porta - 1) s.lastReply = Cp("Falha na comunicação ou acesso à porta serial");
+  }
+}
+
+std::string NumeroCupom() {
+  auto r = Call(St().fn.ecfStatusCupom, 0);
+  return r && *r ? Copy(*r, 6, 6) : std::string();
+}
+
+std::string NumeroImpressora() {
+  char a[kBuf] = {};
+  if (!Call(St().fn.ecfStatusEquipo, a)) return {};
+  const std::string t = Area(a);
+  return t.rfind("Err", 0) == 0 ? std::string() : Copy(t, 31, 9);
+}
+
+std::string LerStatus() {
+  auto r = Call(St().fn.ecfStatusImp);
+  if (!r || !*r) return {};
+  const std::string t = *r;
+  long long n = 0;
+  if (!ToInt(Copy(t, 3, 3), n)) return {};
+  Lista l;
+  static const std::pair<int, const char*> kStates[] = {
+      {0, "Impressora livre"},        {65, "Em venda"},
+      {83, "Memória não inicializada"}, {84, "Erro na memória fiscal"},
+      {85, "Perda de memória RAM"},    {90, "Cupom fiscal aberto"},
+      {99, "Em intervenção técnica"},  {100, "Em período de venda"},
+      {109, "Erro irrecuperável"},     {113, "Necessita redução Z"},
+      {115, "Redução Z já realizada"}, {122, "Relatório não fiscal"},
+      {123, "Em pagamento"},           {124, "Em linha comercial"}};
+  for (const auto& [k, text] : kStates)
+    if (k == n) l.add(text);
+  if (At(t, 6, '1')) l.add("Impressora sem papel");
+  if (At(t, 7, '0')) l.add("Aguardando autenticação");
+  if (At(t, 8, '0')) l.add("Gaveta aberta");
+  return l.fecha(false);
+}
 }  // namespace
 
 const Driver kDriverSchalter = {
+    .delimitador = 0,
+    .codigos = kCodigos,
     .aliquotaZero = true,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = nullptr,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -190,6 +245,11 @@ const Driver kDriverSchalter = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

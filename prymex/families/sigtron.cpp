@@ -19,11 +19,27 @@ std::string LerTributos() {
   }
   return {};
 }
+
+// The port line, then the line with the maker's answer, in sigtron.log.
+void DefinePorta(uint8_t porta) {
+  std::string line = "COM" + std::to_string(porta) + ":9600,n,8,1";
+  if (line.size() > 33) line.resize(33);
+  WriteFile("sigtron.log", line);
+  if (auto r = CallE(St().fn.DAR_AbreSerial, line.c_str())) WriteFile("sigtron.log", line + std::to_string(*r));
+}
+
+void FechaPorta() { CallE(St().fn.DAR_FechaSerial); }
 }  // namespace
 
 const Driver kDriverSigtron = {
+    .delimitador = 0,
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = nullptr,
     .abreCupom = nullptr,
     .insereItem = nullptr,
     .descontoOuAcrescimo = nullptr,
@@ -55,6 +71,11 @@ const Driver kDriverSigtron = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = nullptr,
+    .numeroImpressora = nullptr,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = nullptr,
 };
 
 }  // namespace prymex

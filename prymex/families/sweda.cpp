@@ -122,11 +122,90 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   for (const auto& l : linhas) Envia("08", "0" + l);
   FechaNaoFiscal();
 }
+
+void AoSelecionar() { WriteFile("sweda.log", ""); }
+
+// Opening and closing the port answer true or false; the text is the error's.
+void Porta(bool ok) {
+  SetError(ok ? 0 : 1);
+  St().lastReply = ok ? "Sem erro" : Cp("Falha na comunicação ou acesso à porta serial");
+}
+
+void DefinePorta(uint8_t porta) {
+  if (auto r = Call(St().fn.AbrePorta, static_cast<int>(porta), 5)) Porta(*r);
+}
+
+void FechaPorta() {
+  auto& s = St();
+  if (auto r = Call(s.fn.FechaPorta_SERSWEDA, static_cast<int>(s.port))) Porta(*r);
+}
+
+// The printer's own text of its last answer.
+std::string TextoDaImpressora() { return St().lastReply; }
+
+// The direct frames of the queries need EnviaComando; without it the error says so.
+bool SemEnviaComando() {
+  if (St().fn.EnviaComando) return false;
+  SetError(kFunctionMissing);
+  return true;
+}
+
+// A query answered with '+' in its second character is good.
+std::string Consulta(const std::string& body, bool& ok) {
+  const std::string reply = EnviaSwedaDireto(body);
+  ok = reply.size() >= 2 && reply[1] == '+';
+  SetError(ok ? 0 : -1);
+  return reply;
+}
+
+std::string NumeroCupom() {
+  if (SemEnviaComando()) return {};
+  bool ok = false;
+  const std::string reply = Consulta("271", ok);
+  return ok ? Copy(reply, 121, 4) : std::string();
+}
+
+std::string NumeroImpressora() {
+  if (SemEnviaComando()) return {};
+  bool ok = false;
+  const std::string reply = Consulta("273", ok);
+  return ok ? Copy(reply, 4, 3) : reply;
+}
+
+std::string NumeroSerie() { return SemEnviaComando() ? std::string() : EnviaSwedaDireto("273"); }
+
+std::string LerStatus() {
+  if (SemEnviaComando()) return {};
+  Lista l;
+  const std::string a = EnviaSwedaDireto("22"), b = EnviaSwedaDireto("23"), c = EnviaSwedaDireto("28");
+  // A printer that answers nothing is not "Status OK".
+  if (a.empty() || b.empty() || c.empty()) l.add("Impressora não responde");
+  if (At(a, 3, '0')) l.add("Gaveta aberta");
+  auto any = [&](char ch) { return At(b, 4, ch) || At(b, 5, ch) || At(b, 6, ch); };
+  if (any('1')) l.add("Impressora off-line");
+  if (any('6')) l.add("Timeout de recepção");
+  if (any('2')) l.add("Timeout de transmissão");
+  if (At(b, 4, '5')) l.add("Sem documento para autenticar");
+  if (At(b, 5, '5')) l.add("Sem folha solta presente");
+  if (At(b, 6, '5')) l.add("Impressora sem papel");
+  if (At(c, 10, 'P')) l.add("Transação pendente");
+  else if (At(c, 10, 'E')) l.add("Erro no ultimo comando");
+  if (At(c, 20, 'F')) l.add("Necessita redução Z");
+  if (At(c, 45, '@')) l.add("Erro na impressora");
+  if (At(c, 56, 'S')) l.add("Horário de verão configurado");
+  return l.fecha(true);
+}
 }  // namespace
 
 const Driver kDriverSweda = {
+    .delimitador = '}',
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = AoSelecionar,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = TextoDaImpressora,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -158,6 +237,11 @@ const Driver kDriverSweda = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = NumeroSerie,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

@@ -101,11 +101,57 @@ void EmiteCNF(const std::string& texto, int, double, int64_t v100) {
 void EmiteVinculado(int condicao, const std::vector<std::string>&) {
   CallE(St().fn.ecf_EmiteVinculado, SText(obtemNumeroCupomImpl()), SText(Pic(condicao, 2)));
 }
+
+void DefinePorta(uint8_t porta) { CallE(St().fn.ecf_InicializaDLL, SText("COM" + std::to_string(porta))); }
+
+void FechaPorta() { CallE(St().fn.ecf_FinalizaDLL); }
+
+// Urano's own table of texts, by the code's low byte.
+std::string TextoDaTabela() {
+  const std::string t = MensagemUrano(St().lastError);
+  return Cp(t.empty() ? kCommonMessages[0] : t);
+}
+
+// A register read into an answer area.
+std::string Registrador(const char* reg) {
+  char a[kBuf] = {};
+  return CallE(St().fn.ecf_LeRegistrador, SText(reg), a) ? Area(a) : std::string();
+}
+
+std::string NumeroCupom() { return Registrador("18"); }
+
+std::string NumeroImpressora() { return Registrador("025"); }
+
+std::string LerStatus() {
+  auto& fn = St().fn;
+  auto r = Call(fn.ecf_EstadoImpressora);
+  if (!r) return {};
+  Lista l;
+  static const std::pair<int, const char*> kStates[] = {
+      {117, "Em intervenção técnica"}, {118, "Em período de venda"}, {119, "Em venda de item"},
+      {120, "Em pagamento"},          {121, "Em comercial"},        {124, "Dia fechado"},
+      {126, "Em relatorio gerencial"}};
+  for (const auto& [k, text] : kStates)
+    if (k == *r) l.add(text);
+  static const char* const kSensors[] = {"Impressora sem papel", "Impressora com pouco papel",
+                                         "Necessita autenticação", "Gaveta aberta"};
+  for (int i = 0; i < 4; ++i) {
+    auto v = Call(fn.ecf_LeSensor, SText(std::to_string(i)));
+    if (v && *v == 49) l.add(kSensors[i]);
+  }
+  return l.t;  // the Urano list keeps its leading separator
+}
 }  // namespace
 
 const Driver kDriverUrano = {
+    .delimitador = 0,
+    .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = FechaPorta,
+    .textoDoErro = TextoDaTabela,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -137,6 +183,11 @@ const Driver kDriverUrano = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = nullptr,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

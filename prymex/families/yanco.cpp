@@ -4,6 +4,11 @@
 namespace prymex {
 
 namespace {
+// Native codes of the common messages.
+constexpr int16_t N = kNone;
+constexpr int16_t kCodigos[kCommonCount] = {N, 10, 17, 36, 41, 38, 57, 62, N,  N,  52, 34, 47, 49, N, 0, 31, N,
+                                            N, N,  N,  N,  30, N,  N,  20, 41, N,  32, 63, 35, 44, 43, 50, 3, 54};
+
 // A command whose result becomes the last error.
 void Envia(const std::string& codigo, const std::string& parametros) { SetError(comandoYanco(codigo, parametros)); }
 
@@ -97,11 +102,52 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   for (size_t i = 1; i < linhas.size(); ++i) Envia("2B", "0" + campoTexto(linhas[i], 42, "D"));
   FechaComPromo();
 }
+
+// The last four digits of the answer.
+std::string NumeroCupom() {
+  Envia("2EC", "");
+  const std::string& d = St().yancoData;
+  const long p = static_cast<long>(d.size()) - 4;
+  return Copy(d, static_cast<size_t>(p < 1 ? 1 : p), 4);
+}
+
+std::string NumeroImpressora() {
+  Envia("34", "076");
+  const std::string& d = St().yancoData;
+  return d == "54" ? std::string() : d;
+}
+
+std::string NumeroSerie() {
+  Envia("34", "079");
+  return St().yancoData;
+}
+
+std::string LerStatus() {
+  Envia("25", "");
+  const std::string d = St().yancoData;
+  if (!At(d, 2, '\\')) return TextoDoErro();
+  Lista l;
+  if (At(d, 1, '1')) l.add("Erro de inicialização");
+  if (At(d, 1, '4')) l.add("Erro de escrita na memória fiscal");
+  if (At(d, 3, '0')) l.add("Inativo");
+  if (At(d, 3, '4')) l.add("Intervenção");
+  if (d.size() >= 5 && d[4] != '0') l.add("Falha física da impressora");
+  if (At(d, 7, '0')) l.add("Gaveta aberta");
+  if (At(d, 9, '1')) l.add("Impressora sem papel");
+  if (At(d, 11, '2')) l.add("Cupom fiscal aberto");
+  return l.fecha(true);
+}
 }  // namespace
 
 const Driver kDriverYanco = {
+    .delimitador = 0,
+    .codigos = kCodigos,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = nullptr,
+    .fechaPorta = nullptr,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -133,6 +179,11 @@ const Driver kDriverYanco = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = NumeroSerie,
+    .leVariavel = nullptr,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex

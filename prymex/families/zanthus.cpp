@@ -8,6 +8,18 @@
 namespace prymex {
 
 namespace {
+// Native codes of the common messages.
+constexpr int16_t N = kNone;
+constexpr int16_t kCodigos[kCommonCount] = {N,  11, N, 2, N, N, 27, 5, N, N, 18, 31, N, N, N, 0,  N,  N,
+                                            25, N,  N, N, N, N, N,  N, N, 30, N, 13, 3, 9, N, 16, 12, 1};
+
+// The direct calls need ZAPIF; without it the error says so.
+bool SemZapif() {
+  if (St().fn.ZAPIF) return false;
+  SetError(kFunctionMissing);
+  return true;
+}
+
 void AbreCupom() { comandoZanthus(10, ZParams({FirstPromo()})); }
 
 void InsereItem(const ItemVenda& it) {
@@ -59,11 +71,10 @@ void ReducaoZ() { comandoZanthus(9, ZParams({std::to_string(St().managerial)}));
 void LeituraX() { comandoZanthus(70, ZParams({std::to_string(St().managerial)})); }
 
 void LeituraXSerial(char* retorno) {
-  auto& fn = St().fn;
   WriteFile("leituraX.fis", "");
-  if (!fn.ZAPIF) return SetError(kFunctionMissing);
+  if (SemZapif()) return;
   char reply[1024] = {}, e[1024] = {}, x[1024] = {};
-  fn.ZAPIF(48, "", reply, 1024, e, x);
+  St().fn.ZAPIF(48, "", reply, 1024, e, x);
   WriteFile("leituraX.fis", std::string(reply, strnlen(reply, sizeof reply)) + "\r\n");
   if (retorno) memcpy(retorno, reply, kBuf);
 }
@@ -93,11 +104,8 @@ void ImprimeCheque(const Cheque& c) {
 
 // The taxed rates (49), then the service ones (46).
 std::string LerTributos() {
+  if (SemZapif()) return {};
   auto& fn = St().fn;
-  if (!fn.ZAPIF) {
-    SetError(kFunctionMissing);
-    return {};
-  }
   char a[1024] = {}, e[1024] = {}, x[1024] = {};
   fn.ZAPIF(49, "", a, 200, e, x);
   std::string first(a, strnlen(a, kBuf));
@@ -192,11 +200,68 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   comandoZanthus(6, "\\1\\");
   FechaNaoFiscal();
 }
+
+// The model's name after "ZANTHUS_" tells the maker which printer it drives.
+void DefinePorta(uint8_t porta) {
+  comandoZanthus(0, ZParams({std::to_string(porta), ModelName().substr(8), porta < 10 ? "N" : "S"}));
+}
+
+// A function of ZAPIF called directly; its answer area is the result.
+std::string Zapif(int funcao, const std::string& params, int tamanho) {
+  char a[1024] = {}, e[1024] = {}, x[1024] = {};
+  St().fn.ZAPIF(funcao, params.c_str(), a, tamanho, e, x);
+  return Area(a);
+}
+
+// The number between the first two '\' of function 57's answer.
+std::string NumeroCupom() {
+  if (SemZapif()) return {};
+  const std::string t = Zapif(57, "", 64);
+  const size_t b1 = t.find('\\');
+  const size_t b2 = b1 == std::string::npos ? b1 : t.find('\\', b1 + 1);
+  return b2 == std::string::npos ? std::string() : t.substr(b1 + 1, b2 - b1 - 1);
+}
+
+std::string NumeroImpressora() {
+  if (SemZapif()) return {};
+  return Copy(Zapif(52, "", 16), 2, 8);
+}
+
+// The name is the function's number, then '|' and its parameters.
+std::string LeVariavel(const std::string& nome) {
+  const size_t bar = nome.find('|');
+  long long f = 0;
+  if (!ToInt(nome.substr(0, bar), f)) return {};
+  if (SemZapif()) return {};
+  return Zapif(static_cast<int>(f), bar == std::string::npos ? std::string() : nome.substr(bar + 1), 1024);
+}
+
+std::string LerStatus() {
+  if (SemZapif()) return {};
+  const std::string t = Zapif(41, ZParams(std::vector<std::string>(16, "1")), 40);
+  Lista l;
+  if (t.empty()) l.add("Impressora não responde");
+  if (At(t, 4, '1')) l.add("Intervenção técnica");
+  if (At(t, 6, '1')) l.add("Gaveta aberta");
+  if (At(t, 8, '0')) l.add("Dia não iniciado");
+  if (At(t, 10, '1')) l.add("Cupom fiscal aberto");
+  if (At(t, 12, '1')) l.add("Cupom totalizado e não finalizado");
+  if (At(t, 14, '1')) l.add("Necessita redução Z");
+  if (At(t, 20, '0')) l.add("Impressora sem papel");
+  if (At(t, 22, '1')) l.add("Impressora com erro");
+  return l.fecha(true);
+}
 }  // namespace
 
 const Driver kDriverZanthus = {
+    .delimitador = '\\',
+    .codigos = kCodigos,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .aoSelecionar = nullptr,
+    .definePorta = DefinePorta,
+    .fechaPorta = nullptr,
+    .textoDoErro = nullptr,
     .abreCupom = AbreCupom,
     .insereItem = InsereItem,
     .descontoOuAcrescimo = DescontoOuAcrescimo,
@@ -228,6 +293,11 @@ const Driver kDriverZanthus = {
     .abreVinculado = nullptr,
     .linhaVinculado = nullptr,
     .fechaVinculado = nullptr,
+    .numeroCupom = NumeroCupom,
+    .numeroImpressora = NumeroImpressora,
+    .numeroSerie = nullptr,
+    .leVariavel = LeVariavel,
+    .lerStatus = LerStatus,
 };
 
 }  // namespace prymex
