@@ -1072,6 +1072,7 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
     if (pendingBytes_ > kMaxPending) applyPending();
     return;
   }
+  if (f.cutPending) applyPending();
   flushJournal();
   f.file->write(off, data, n);
   f.diskSize = std::max<uint64_t>(f.diskSize, off + n);
@@ -1102,22 +1103,54 @@ static std::map<uint64_t, std::string> Coalesce(const std::vector<WriteTxPending
 }
 
 void WriteTx::applyPending() {
-  if (pendingBytes_ == 0) return;
+  if (!holding()) return;
   // One journal sync covers the before-images of everything held back.
   flushJournal();
   for (auto& [p, f] : files_) {
-    if (f.pending.empty()) continue;
+    if (f.pending.empty() && !f.cutPending) continue;
+    uint64_t end = f.diskSize;
+    if (f.cutPending) {
+      f.file->truncate(f.cutTo);
+      end = f.cutTo;
+    }
     for (auto& [off, data] : Coalesce(f.pending)) {
       f.file->write(off, data.data(), data.size());
-      f.diskSize = std::max<uint64_t>(f.diskSize, off + data.size());
+      end = std::max<uint64_t>(end, off + data.size());
     }
+    if (f.cutPending && end < f.diskSize) f.file->truncate(f.diskSize);
+    f.diskSize = std::max(end, f.diskSize);
+    f.cutPending = false;
     f.pending.clear();
   }
   pendingBytes_ = 0;
+  pendingCuts_ = false;
 }
 
 void WriteTx::truncate(const std::string& path, uint64_t size) {
   TFile& f = fileFor(path);
+  if (defer_) {
+    // Held back like the writes: the file keeps its bytes (the before-images are read from it)
+    // until the journal covering them is synced.
+    if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
+    touched_ = true;
+    f.dirty = true;
+    for (auto it = f.pending.begin(); it != f.pending.end();) {
+      if (it->off >= size) {
+        pendingBytes_ -= it->data.size();
+        it = f.pending.erase(it);
+        continue;
+      }
+      if (it->off + it->data.size() > size) {
+        pendingBytes_ -= it->off + it->data.size() - size;
+        it->data.resize(size - it->off);
+      }
+      ++it;
+    }
+    f.cutTo = std::min(f.cutPending ? f.cutTo : f.diskSize, size);
+    f.cutPending = pendingCuts_ = true;
+    f.diskSize = size;
+    return;
+  }
   applyPending();
   if (size < f.originalSize) journalRange(f, size, f.originalSize - size);
   flushJournal();
@@ -1171,8 +1204,12 @@ static bool Covered(const std::vector<WriteTxPending>& pending, uint64_t off, si
 }
 
 size_t WriteTx::readFile(TFile& f, uint64_t off, void* buf, size_t n) {
-  if (f.pending.empty()) return f.file->read(off, buf, n);
-  size_t got = Covered(f.pending, off, n) ? 0 : f.file->read(off, buf, n);
+  if (f.pending.empty() && !f.cutPending) return f.file->read(off, buf, n);
+  // Past a held-back cut the file's bytes are gone.
+  const uint64_t onDisk = f.cutPending ? f.cutTo : UINT64_MAX;
+  size_t got = Covered(f.pending, off, n) || off >= onDisk
+                   ? 0
+                   : f.file->read(off, buf, size_t(std::min<uint64_t>(n, onDisk - off)));
   // Writes held back lie over the file, in their order; a gap they leave past its end reads as zeros.
   auto* out = static_cast<char*>(buf);
   const uint64_t end = sizeOf(f);
@@ -1195,7 +1232,7 @@ uint64_t WriteTx::size(const std::string& path) {
 }
 
 uint64_t WriteTx::sizeOf(TFile& f) {
-  uint64_t n = f.diskSize;
+  uint64_t n = f.diskSize;  // with a held-back cut: the size it leaves
   for (auto& w : f.pending) n = std::max<uint64_t>(n, w.off + w.data.size());
   return n;
 }
@@ -1294,6 +1331,7 @@ void WriteTx::removeJournal() { spendJournal(); }
 void WriteTx::rollbackFiles() {
   files_.clear();
   pendingBytes_ = 0;
+  pendingCuts_ = false;
   if (journal_) {
     journal_.reset();
     // Appended to a log: only this write's group is undone; the log's earlier ones stand.
@@ -1306,6 +1344,7 @@ void WriteTx::finishFromLog() {
   journal_.reset();
   files_.clear();
   pendingBytes_ = 0;
+  pendingCuts_ = false;
   Recover(env_, journalPath_, kNoGroup);
   locks_->advanceChangeSequence();
 }
@@ -1314,6 +1353,7 @@ void WriteTx::release() {
   if (locks_->heldWrites == this) locks_->heldWrites = nullptr;
   files_.clear();
   pendingBytes_ = 0;
+  pendingCuts_ = false;
   journal_.reset();
   if (readersOut_) locks_->unlockReadersOut(owner_);
   if (writeHeld_) locks_->unlockWrite(owner_);
@@ -1328,7 +1368,7 @@ void WriteTx::commit() {
     // sync covers them all; the readers of this process read through them meanwhile. A file
     // made here gets its bytes now, for whoever opens it.
     if (created_) applyPending();
-    else if (pendingBytes_ > 0) locks_->heldWrites = this;
+    else if (holding()) locks_->heldWrites = this;
     return;
   }
   if (journal_ && !touched_) {

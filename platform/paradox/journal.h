@@ -126,6 +126,10 @@ class WriteTx {
     std::map<uint64_t, uint64_t> written;  // ranges this write changed, start -> end
     bool dirty = false;                    // written, truncated or created: synced at commit
     std::vector<WriteTxPending> pending;  // held-back writes, in order
+    // A held-back truncation: the file is cut to cutTo, then gets the held-back writes, then is
+    // sized to diskSize (which says the size the write left it at).
+    bool cutPending = false;
+    uint64_t cutTo = 0;
   };
   void applyPending();
   // After its group is synced, a write whose files could not take it is finished from the log.
@@ -179,6 +183,8 @@ class WriteTx {
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
+  bool pendingCuts_ = false;
+  bool holding() const { return pendingBytes_ > 0 || pendingCuts_; }
   // Ranges whose before-images are not in the journal yet (held-back writes: the files still
   // hold them).
   struct HeldRange {

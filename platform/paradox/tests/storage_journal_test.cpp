@@ -117,6 +117,47 @@ TEST_F(JournalTest, HeldBackWritesAreReadBackAndReachTheFilesAtCommit) {
   EXPECT_EQ(db.substr(7000), "END");
 }
 
+// A cut held back with the writes: read back, and landed at commit, exactly as one made at once.
+TEST_F(JournalTest, HeldBackCutsReadAndLandAsImmediateOnes) {
+  struct Op {
+    char kind;  // 'w'rite or 't'runcate
+    uint64_t off;
+    size_t n;
+  };
+  const std::vector<std::vector<Op>> cases = {
+      {{'t', 1000, 0}},                                // cut only
+      {{'w', 900, 300}, {'t', 1000, 0}},               // a write straddling the cut is cut with it
+      {{'t', 500, 0}, {'w', 800, 50}},                 // a write past the cut: the gap is zeros
+      {{'t', 500, 0}, {'t', 3000, 0}, {'w', 100, 10}},  // cut, then grown back
+      {{'w', 7000, 20}, {'t', 7010, 0}, {'t', 200, 0}, {'w', 150, 100}},
+      {{'t', 0, 0}, {'w', 0, 10}},
+  };
+  const std::string data(400, 'W');
+  for (size_t c = 0; c < cases.size(); ++c) {
+    std::string seen[2], final[2];
+    for (bool defer : {false, true}) {
+      MakeOld(env, t);
+      auto locks = paradox::TableLockFile::Open(env, t.db);
+      paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
+      w.deferWrites(defer);
+      for (const Op& op : cases[c]) {
+        if (op.kind == 'w')
+          w.write(t.db, op.off, data.data(), op.n);
+        else
+          w.truncate(t.db, op.off);
+        std::string all(w.size(t.db), '\0');
+        all.resize(w.read(t.db, 0, all.data(), all.size()));
+        seen[defer] += all + "|";
+      }
+      if (defer) EXPECT_TRUE(Take(env, t.files()) == oldState) << "case " << c << ": nothing reached the table yet";
+      w.commit();
+      final[defer] = env.contents(t.db);
+    }
+    EXPECT_EQ(seen[1], seen[0]) << "case " << c;
+    EXPECT_EQ(final[1], final[0]) << "case " << c;
+  }
+}
+
 TEST_F(JournalTest, OneFileUnderTwoSpellingsRollsBackToItsFirstState) {
   auto locks = paradox::TableLockFile::Open(env, t.db);
   paradox::WriteTx w(env, locks, t.db, paradox::NewLockOwner());
