@@ -72,8 +72,8 @@ TForCfDum::TForCfDum()
   g.header.add<Label>(Box{148, 1, 16, 4}, "Produto:").font.bold = true;
   g.header.add<DBText>(Box{165, 1, 32, 4}, "NOM_ITE");
 
-  // Humidity and discount under their captions. The platform lays a
-  // sub-report out down one column, so the captions stand over the first.
+  // Humidity and discount pairs in four columns, the captions over each; a
+  // table without rows keeps its captions over an empty block.
   const double largura = 44.873 - 2.54;
   g.footer.height = 10;
   auto& sub = g.footer.add<SubReport>(Box{2.54, 1, 4 * largura, 8});
@@ -82,9 +82,9 @@ TForCfDum::TForCfDum()
   r.source = &PipeDumD;
   r.columns.count = 4;
   r.columns.width = largura;
-  r.title.height = 5;
+  r.pageHeader.height = 5;
   for (auto [x, cap] : {std::pair{0.0, "Umidade"}, std::pair{20.0, "Desconto"}}) {
-    auto& l = r.title.add<Label>(Box{x, 0, 18, 4}, cap);
+    auto& l = r.pageHeader.add<Label>(Box{x, 0, 18, 4}, cap);
     l.font.bold = true;
     l.align = Align::Right;
   }

@@ -20,10 +20,27 @@ constexpr double kEps = 1e-6;
 constexpr char kPageNoMark = '\x01';
 constexpr char kPageCountMark = '\x02';
 
+// Where a block cut between `from` and `to` goes on with `items` (of
+// `height`) at the top of its rest: the captions of a sub-report's columns.
+struct RepeatZone {
+  double from = 0, to = 0;
+  double height = 0;
+  std::vector<DrawItem> items;
+};
+
+void Shift(std::vector<RepeatZone>& zones, double dx, double dy) {
+  for (RepeatZone& z : zones) {
+    z.from += dy;
+    z.to += dy;
+    for (DrawItem& it : z.items) it.x += dx;
+  }
+}
+
 // One printed band: items relative to its top-left corner.
 struct Block {
   double height = 0;
   std::vector<DrawItem> items;
+  std::vector<RepeatZone> zones;
   bool splittable = false;    // may break between its lines
   bool keepWithNext = false;  // a group header stays with what follows
   bool column = false;        // flows in the newspaper columns
@@ -66,10 +83,11 @@ class Engine {
     double height;       // as printed
     double actualTop = 0;
     std::vector<DrawItem> items;  // relative to the element's top-left
+    std::vector<RepeatZone> zones;
   };
 
   double layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
-                        bool& splittable);
+                        bool& splittable, std::vector<RepeatZone>* zones = nullptr);
   bool layoutPiece(Piece& p, bool& splittable);
   void layoutText(TextElement& t, const std::string& text, Piece& p);
   std::string textOf(Element& e);
@@ -192,10 +210,87 @@ class StackSink : public Sink {
       it.y += height;
       items.push_back(std::move(it));
     }
+    Shift(b.zones, 0, height);
+    for (RepeatZone& z : b.zones) zones.push_back(std::move(z));
     height += b.height;
   }
   double height = 0;
   std::vector<DrawItem> items;
+  std::vector<RepeatZone> zones;
+};
+
+// A sub-report in columns: its page header is the captions over each column;
+// then its rows fill a line across the columns and the lines go down. A line
+// is never cut; a block cut between lines goes on with the captions again.
+// Bands that are not in the columns (title, summary) take the whole width.
+class ColumnSink : public StackSink {
+ public:
+  ColumnSink(const Report& r, std::optional<Block> captions) : captions_(std::move(captions)) {
+    n_ = std::max(1, r.columns.count);
+    step_ = (r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n_ - 1)) / n_) +
+            r.columns.gap;
+  }
+  void place(Block b) override {
+    if (!b.column) {
+      endLine();
+      if (inColumns_) closeColumns();
+      StackSink::place(std::move(b));
+      return;
+    }
+    if (!inColumns_) openColumns();
+    line_.push_back(std::move(b));
+    if (int(line_.size()) == n_) endLine();
+  }
+  void finish() {
+    endLine();
+    if (!inColumns_ && !shown_) openColumns();  // no rows: the captions over an empty block
+    if (inColumns_) closeColumns();
+  }
+
+ private:
+  void openColumns() {
+    inColumns_ = shown_ = true;
+    if (captions_) StackSink::place(Across(*captions_));
+    zoneFrom_ = height;
+  }
+  void closeColumns() {
+    inColumns_ = false;
+    if (captions_ && height > zoneFrom_) {
+      Block head = Across(*captions_);
+      zones.push_back(RepeatZone{zoneFrom_, height, head.height, std::move(head.items)});
+    }
+  }
+  // The block repeated over every column.
+  Block Across(const Block& b) const {
+    Block out;
+    out.height = b.height;
+    for (int k = 0; k < n_; ++k)
+      for (DrawItem it : b.items) {
+        it.x += k * step_;
+        out.items.push_back(std::move(it));
+      }
+    return out;
+  }
+  void endLine() {
+    if (line_.empty()) return;
+    Block linha;
+    for (size_t k = 0; k < line_.size(); ++k) {
+      linha.height = std::max(linha.height, line_[k].height);
+      for (DrawItem& it : line_[k].items) {
+        it.x += double(k) * step_;
+        linha.items.push_back(std::move(it));
+      }
+    }
+    line_.clear();
+    StackSink::place(std::move(linha));
+  }
+
+  std::optional<Block> captions_;
+  int n_ = 1;
+  double step_ = 0;
+  bool inColumns_ = false, shown_ = false;
+  double zoneFrom_ = 0;
+  std::vector<Block> line_;
 };
 
 void Engine::layoutSubReport(SubReport& s, Piece& p) {
@@ -205,10 +300,20 @@ void Engine::layoutSubReport(SubReport& s, Piece& p) {
   if (!s.parameter.empty())
     child.source->setParameter(s.parameter, fieldValue(&s, current_, s.masterField.empty() ? s.parameter
                                                                                           : s.masterField));
+  if (child.columns.count > 1) {
+    ColumnSink cols(child, renderBand(child.pageHeader));
+    generate(child, cols, false);
+    cols.finish();
+    p.height = cols.height;
+    p.items = std::move(cols.items);
+    p.zones = std::move(cols.zones);
+    return;
+  }
   StackSink stack;
   generate(child, stack, true);
   p.height = stack.height;
   p.items = std::move(stack.items);
+  p.zones = std::move(stack.zones);
 }
 
 bool Engine::layoutPiece(Piece& p, bool& splittable) {
@@ -268,7 +373,7 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
     case ElementKind::Region: {
       auto& r = static_cast<Region&>(e);
       std::vector<DrawItem> inner;
-      p.height = layoutElements(r, r.box.height, false, inner, splittable);
+      p.height = layoutElements(r, r.box.height, false, inner, splittable, &p.zones);
       if (r.fill != kNone || r.penWidth > 0) {
         DrawItem bg;
         bg.kind = ItemKind::Rect;
@@ -294,7 +399,7 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
 // vertical space no visible element shares; an element that grows (or a
 // sub-report that shrinks) moves whatever lies below it by as much.
 double Engine::layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
-                              bool& splittable) {
+                              bool& splittable, std::vector<RepeatZone>* zones) {
   std::vector<Piece> pieces;
   std::vector<std::pair<double, double>> hidden, shown;
   for (auto& up : els.items) {
@@ -305,7 +410,7 @@ double Engine::layoutElements(Elements& els, double designHeight, bool autoHeigh
       continue;
     }
     shown.push_back({top, bottom});
-    pieces.push_back(Piece{&e, top, bottom, e.box.height, 0, {}});
+    pieces.push_back(Piece{&e, top, bottom, e.box.height, 0, {}, {}});
   }
   // Dead space: hidden spans not covered by a visible element's span.
   std::vector<std::pair<double, double>> dead;
@@ -371,12 +476,16 @@ double Engine::layoutElements(Elements& els, double designHeight, bool autoHeigh
   else
     height = std::max(designHeight, height + std::max(0.0, growth));
 
-  for (Piece& p : pieces)
+  for (Piece& p : pieces) {
     for (DrawItem& it : p.items) {
       it.x += p.e->box.left;
       it.y += p.actualTop;
       out.push_back(std::move(it));
     }
+    if (!zones) continue;
+    Shift(p.zones, p.e->box.left, p.actualTop);
+    for (RepeatZone& z : p.zones) zones->push_back(std::move(z));
+  }
   return height;
 }
 
@@ -385,7 +494,7 @@ std::optional<Block> Engine::renderBand(Band& b) {
   if (!b.visible) return std::nullopt;
   Block blk;
   bool split = false;
-  blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split);
+  blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split, &blk.zones);
   blk.splittable = split && !b.keepTogether;
   return blk;
 }
@@ -680,17 +789,31 @@ class Paginator : public Sink {
   static void splitAt(Block& b, double cut, Block& first) {
     first.height = cut;
     first.column = b.column;
-    std::vector<DrawItem> rest;
+    // A cut inside a repeat zone: the rest begins with the zone's captions.
+    const RepeatZone* zone = nullptr;
+    for (const RepeatZone& z : b.zones)
+      if (z.from < cut - kEps && z.to > cut + kEps) zone = &z;
+    const double head = zone ? zone->height : 0;
+    std::vector<DrawItem> rest = zone ? zone->items : std::vector<DrawItem>{};
     for (DrawItem& it : b.items) {
       if (Top(it) < cut - kEps) {
         first.items.push_back(std::move(it));
       } else {
-        it.y -= cut;
+        it.y += head - cut;
         rest.push_back(std::move(it));
       }
     }
+    std::vector<RepeatZone> zones;
+    for (RepeatZone& z : b.zones) {
+      if (z.to <= cut + kEps) continue;
+      const bool cutHere = &z == zone;
+      z.from = cutHere ? head : z.from + head - cut;
+      z.to += head - cut;
+      zones.push_back(std::move(z));
+    }
+    b.zones = std::move(zones);
     b.items = std::move(rest);
-    b.height = std::max(0.0, b.height - cut);
+    b.height = std::max(0.0, b.height - cut) + head;
   }
 
   void putOne(Block b) {

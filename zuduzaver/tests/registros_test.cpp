@@ -1224,7 +1224,8 @@ TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
 TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
   inst.Cria("001", {"TbDumC", "TbIte"});
   inst.InsereVarias("TbDumC", {{{"cod_dum", "2"}, {"des_dum", "Milho"}},
-                               {{"cod_dum", "1"}, {"des_dum", "Soja úmida"}, {"ite_dum", "001.0001.0001"}}},
+                               {{"cod_dum", "1"}, {"des_dum", "Soja úmida"}, {"ite_dum", "001.0001.0001"}},
+                               {{"cod_dum", "3"}, {"des_dum", "Trigo"}}},
                     "001");
   inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "F1"}, {"nom_ite", "Feijão carioca especial"}}},
                     "001");
@@ -1272,7 +1273,7 @@ TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
     }
     ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
     const reports::Document& doc = f->LastDocument();
-    ASSERT_EQ(doc.pages.size(), 2u);
+    ASSERT_EQ(doc.pages.size(), 3u);
     EXPECT_TRUE(EmOrdem(doc.texts(0), {"Listagem da tabela de descontos de umidade", "Código:", "1", "Descrição:",
                                        "Soja úmida", "Produto:", "Feijão carioc", "Umidade", "Desconto", "13,000",
                                        "0,000", "14,500", "0,500", "15,250", "1,750"}));
@@ -1281,6 +1282,25 @@ TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
     EXPECT_TRUE(EmOrdem(doc.texts(1), {"Código:", "2", "Milho", "12,000", "0,100"}));
     EXPECT_FALSE(EmOrdem(doc.texts(1), {"13,000"}));
     EXPECT_FALSE(EmOrdem(doc.allTexts(), {"Total:"}));
+    // The pairs across four columns, the captions over each; a table without
+    // rows keeps its captions over an empty block.
+    auto conta = [&doc](size_t pg, const std::string& t) {
+      const auto textos = doc.texts(pg);
+      return std::count(textos.begin(), textos.end(), t);
+    };
+    for (size_t pg : {0u, 1u, 2u}) {
+      EXPECT_EQ(conta(pg, "Umidade"), 4) << pg;
+      EXPECT_EQ(conta(pg, "Desconto"), 4) << pg;
+    }
+    EXPECT_TRUE(EmOrdem(doc.texts(2), {"Código:", "3", "Trigo", "Umidade", "Desconto"}));
+    EXPECT_FALSE(EmOrdem(doc.texts(2), {"0,000"}));
+    auto x = [&doc](const std::string& t) {
+      for (const auto& it : doc.pages[0].items)
+        if (it.text == t) return it.x;
+      return -1.0;
+    };
+    EXPECT_NEAR(x("14,500") - x("13,000"), 44.873 - 2.54, 1e-6);
+    EXPECT_NEAR(x("15,250") - x("13,000"), 2 * (44.873 - 2.54), 1e-6);
 
     // The queries stay open with the form; an emptied header table says so.
     zz::LiberaForms();

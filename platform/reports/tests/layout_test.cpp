@@ -337,6 +337,89 @@ TEST(LayoutSubReports, LongDetailListsContinueOnTheNextPages) {
   for (size_t p = 1; p < 3; ++p) EXPECT_NEAR(d.pages[p].items[1].y, 6.35 + 10, 1e-6) << p;
 }
 
+// A sub-report in four columns: its page header over each column, its rows
+// across a line and the lines down; a list that goes over the page break
+// takes the captions again, and no line is cut.
+TEST(LayoutSubReports, ColumnsInsideASubReportWithTheirCaptionsOverEachColumn) {
+  MemorySource tabelas({"COD", "NOME"}, {Row{0, "T0"}, Row{1, "T1"}, Row{9, "T9"}, Row{200, "T200"}});
+  MemorySource valores({"COD", "V"});
+  for (int n : {1, 9, 200})
+    for (int i = 0; i < n; ++i) valores.addRow(Row{n, "v" + std::to_string(n) + "-" + std::to_string(i)});
+  valores.setFilter([](const Row& row, const MemorySource& s) { return row[0] == *s.parameter("COD"); });
+  Report r;
+  BasicReport(r, tabelas);
+  r.detail.items.clear();
+  r.detail.height = 6;
+  r.detail.add<DBText>(Box{0, 0, 50, 5}, "NOME");
+  auto& sub = r.detail.add<SubReport>(Box{2, 5, 170, 1});
+  sub.masterField = "COD";
+  sub.parameter = "COD";
+  Report& c = sub.child();
+  c.source = &valores;
+  c.columns.count = 4;
+  c.columns.width = 40;
+  c.columns.gap = 2;
+  c.pageHeader.height = 5;
+  c.pageHeader.add<Label>(Box{0, 0, 20, 4}, "Umidade");
+  c.detail.height = 6;
+  c.detail.add<DBText>(Box{0, 1, 38, 4}, "V");
+  Document d = LayoutReport(r);
+
+  auto itens = [&d](const std::string& prefixo) {
+    std::vector<std::pair<int, DrawItem>> out;
+    for (size_t p = 0; p < d.pages.size(); ++p)
+      for (const DrawItem& it : d.pages[p].items)
+        if (it.kind == ItemKind::Text && it.text.rfind(prefixo, 0) == 0) out.push_back({int(p), it});
+    return out;
+  };
+  const double x0 = 6.35 + 2;
+  // Four captions, side by side, on the line under each table's name: an
+  // empty table keeps its block of captions.
+  const auto captions = itens("Umidade");
+  for (const char* nome : {"T0", "T1", "T9"}) {
+    SCOPED_TRACE(nome);
+    const DrawItem* t = FindText(d, 0, nome);
+    ASSERT_NE(t, nullptr);
+    int achados = 0;
+    for (const auto& [pg, it] : captions)
+      if (pg == 0 && std::abs(it.y - (t->y + 5)) < 1e-6) {
+        EXPECT_NEAR(it.x, x0 + 42 * achados, 1e-6);
+        ++achados;
+      }
+    EXPECT_EQ(achados, 4);
+  }
+  // Across, then down.
+  const auto nove = itens("v9-");
+  ASSERT_EQ(nove.size(), 9u);
+  for (size_t i = 0; i < 9; ++i) {
+    EXPECT_NEAR(nove[i].second.x, x0 + 42 * double(i % 4), 1e-6) << i;
+    EXPECT_NEAR(nove[i].second.y, nove[0].second.y + 6 * double(i / 4), 1e-6) << i;
+  }
+  EXPECT_EQ(itens("v1-").size(), 1u);
+  // 200 rows in 50 lines of 6 mm over the page break, each line whole on its page,
+  // the captions again at the top of the continuation.
+  const auto todos = itens("v200-");
+  ASSERT_EQ(todos.size(), 200u);
+  for (size_t i = 0; i < 200; ++i) {
+    EXPECT_EQ(todos[i].second.text, "v200-" + std::to_string(i));
+    EXPECT_EQ(todos[i].first, todos[i - i % 4].first) << i;
+    EXPECT_NEAR(todos[i].second.y, todos[i - i % 4].second.y, 1e-6) << i;
+  }
+  const int ultima = todos.back().first;
+  ASSERT_GT(ultima, todos.front().first);
+  for (int pg = todos.front().first + 1; pg <= ultima; ++pg) {
+    SCOPED_TRACE(pg);
+    double primeira = 1e9;
+    for (const auto& [p, it] : todos)
+      if (p == pg) primeira = std::min(primeira, it.y);
+    int acima = 0;
+    for (const auto& [p, it] : captions)
+      if (p == pg && std::abs(it.y + 5 - primeira) < 1e-6) ++acima;
+    EXPECT_EQ(acima, 4);
+    EXPECT_NEAR(primeira, 6.35 + 10 + 5, 1e-6);  // right under the page header and the captions
+  }
+}
+
 TEST(LayoutRegions, HiddenRegionsCollapseUnlessSomethingVisibleSharesTheirSpace) {
   struct Case {
     bool showFirst, showSecond, besideSecond;
