@@ -37,6 +37,7 @@ ColType ColTypeOf(FieldType t) {
 struct VTab {
   sqlite3_vtab base{};
   std::unique_ptr<paradox::Table> table;
+  std::shared_ptr<const paradox::Schema> schema;
 };
 
 // One step of a plan: a constraint's operator on the k-th field of the order.
@@ -45,12 +46,15 @@ struct Step {
   int key;  // position of the field in the order's fields
 };
 
+// Rows are kept as their stored bytes, side by side: a cursor reads many rows
+// and decodes only the fields SQLite asks for.
 struct Cursor {
   sqlite3_vtab_cursor base{};
   int order = 0;
   uint32_t row = 0, count = 0;
-  std::vector<Record> batch;
-  uint32_t batchFrom = 0;
+  size_t size = 0;  // bytes of a row
+  std::vector<uint8_t> batch;
+  uint32_t batchFrom = 0, batchRows = 0;
   uint32_t ahead = 1;  // rows per read: a look-up reads one, a scan reads more and more
   // Bounds on the order's fields, as stored bytes (which compare like the values).
   int eqFields = 0;
@@ -64,8 +68,12 @@ struct Cursor {
   // transient index; the rows are read in batches under the read lock, as a scan.
   uint32_t lookups = 0;
   int bulkOrder = -1;
-  std::vector<Record> all;
+  std::vector<uint8_t> all;
+  uint32_t allRows = 0;
   Record key;  // reused by every look-up
+  // The row whose fields SQLite reads, for the record's decoders; `viewOf` the bytes it holds.
+  Record view;
+  const uint8_t* viewOf = nullptr;
   // The read lock, held from the first look-up until SQLite closes the cursor (the end of
   // the statement's run), so its reads cost no system call each.
   std::unique_ptr<paradox::Table::ReadScope> scope;
@@ -122,6 +130,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   ddl += ")";
   int rc = sqlite3_declare_vtab(db, ddl.c_str());
   if (rc != SQLITE_OK) return rc;
+  tab->schema = tab->table->schema();
   *out = &tab.release()->base;
   return SQLITE_OK;
 }
@@ -266,25 +275,29 @@ std::string FieldBytes(const Record& r, int field) {
   return std::string(reinterpret_cast<const char*>(r.fieldData(field)), f.storedBytes());
 }
 
-const Record* Current(Cursor* c, paradox::Table& t) {
-  if (c->bulkOrder >= 0 && c->bulkOrder == c->order) return c->row < c->all.size() ? &c->all[c->row] : nullptr;
-  if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batch.size()) {
-    t.readRows(c->order, c->row, c->ahead, c->batch);
+// The stored bytes of the cursor's row; null past the end.
+const uint8_t* Current(Cursor* c, paradox::Table& t) {
+  if (c->bulkOrder >= 0 && c->bulkOrder == c->order)
+    return c->row < c->allRows ? c->all.data() + size_t(c->row) * c->size : nullptr;
+  if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batchRows) {
+    c->batch.clear();
+    c->viewOf = nullptr;  // the buffer is filled again
+    c->batchRows = t.readRowBytes(c->order, c->row, c->ahead, c->batch);
     c->ahead = std::min<uint32_t>(c->ahead * 4, 256);
     c->batchFrom = c->row;
-    if (c->batch.empty()) return nullptr;
+    if (c->batchRows == 0) return nullptr;
   }
-  return &c->batch[c->row - c->batchFrom];
+  return c->batch.data() + size_t(c->row - c->batchFrom) * c->size;
 }
 
 // Stops the scan at the first row past the bounds.
-void CheckBounds(Cursor* c, paradox::Table& t) {
+void CheckBounds(Cursor* c, paradox::Table& t, const paradox::Schema& schema) {
   if (c->row >= c->count) {
     c->done = true;
     return;
   }
   if (c->eqFields == 0 && c->upperField < 0) return;
-  const Record* r = Current(c, t);
+  const uint8_t* r = Current(c, t);
   if (!r) {
     c->done = true;
     return;
@@ -292,16 +305,17 @@ void CheckBounds(Cursor* c, paradox::Table& t) {
   const auto& fields = t.order(c->order).fields;
   size_t at = 0;
   for (int k = 0; k < c->eqFields; ++k) {
-    size_t n = r->schema().fields[fields[k]].storedBytes();
-    if (std::memcmp(r->fieldData(fields[k]), c->eqKey.data() + at, n) != 0) {
+    const int f = fields[k];
+    size_t n = schema.fields[f].storedBytes();
+    if (std::memcmp(r + schema.offsets[f], c->eqKey.data() + at, n) != 0) {
       c->done = true;
       return;
     }
     at += n;
   }
   if (c->upperField >= 0) {
-    size_t n = r->schema().fields[c->upperField].storedBytes();
-    int cmp = std::memcmp(r->fieldData(c->upperField), c->upper.data(), n);
+    size_t n = schema.fields[c->upperField].storedBytes();
+    int cmp = std::memcmp(r + schema.offsets[c->upperField], c->upper.data(), n);
     if (cmp > 0 || (cmp == 0 && !c->upperInclusive)) c->done = true;
   }
 }
@@ -309,9 +323,13 @@ void CheckBounds(Cursor* c, paradox::Table& t) {
 int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
   Cursor* c = Cur(cc);
   paradox::Table& t = *Tab(cc->pVtab)->table;
+  const paradox::Schema& schema = *Tab(cc->pVtab)->schema;
   try {
     if (!c->scope) c->scope = std::make_unique<paradox::Table::ReadScope>(t);
+    c->size = size_t(schema.recordSize);
     c->batch.clear();
+    c->batchRows = 0;
+    c->viewOf = nullptr;
     c->batchFrom = 0;
     c->ahead = 1;
     c->done = false;
@@ -320,8 +338,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
     c->upperField = -1;
     c->order = 0;
     c->row = 0;
-    c->count = c->bulkOrder >= 0 && c->bulkOrder == idxNum ? static_cast<uint32_t>(c->all.size())
-                                                           : t.recordCount();
+    c->count = c->bulkOrder >= 0 && c->bulkOrder == idxNum ? c->allRows : t.recordCount();
     if (idxNum >= 0) {
       const auto& fields = t.order(idxNum).fields;
       if (!c->key.schemaPtr()) c->key = t.newRecord();
@@ -354,26 +371,28 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
         c->order = idxNum;
         if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum) {
           c->all.clear();
-          std::vector<Record> part;
+          c->all.reserve(size_t(c->count) * c->size);
+          c->allRows = 0;
           for (uint32_t from = 0; from < c->count; from += 4096) {
-            t.readRows(idxNum, from, 4096, part);
-            if (part.empty()) break;
-            for (auto& r : part) c->all.push_back(std::move(r));
+            const uint32_t got = t.readRowBytes(idxNum, from, 4096, c->all);
+            c->allRows += got;
+            if (got == 0) break;
           }
-          c->count = static_cast<uint32_t>(c->all.size());
+          c->count = c->allRows;
           c->bulkOrder = idxNum;
           c->flatFields = 0;
         }
         if (seekFields && c->bulkOrder == idxNum) {
           if (c->flatFields != seekFields) {
             c->keyLen = 0;
-            for (int f = 0; f < seekFields; ++f) c->keyLen += c->key.schema().fields[fields[f]].storedBytes();
+            for (int f = 0; f < seekFields; ++f) c->keyLen += schema.fields[fields[f]].storedBytes();
             c->flat.resize(c->keyLen * c->count);
             for (uint32_t i = 0; i < c->count; ++i) {
               uint8_t* out = c->flat.data() + i * c->keyLen;
+              const uint8_t* row = c->all.data() + size_t(i) * c->size;
               for (int f = 0; f < seekFields; ++f) {
-                size_t n = c->all[i].schema().fields[fields[f]].storedBytes();
-                std::memcpy(out, c->all[i].fieldData(fields[f]), n);
+                size_t n = schema.fields[fields[f]].storedBytes();
+                std::memcpy(out, row + schema.offsets[fields[f]], n);
                 out += n;
               }
             }
@@ -408,7 +427,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
         if (c->bulkOrder >= 0) c->count = t.recordCount();  // a scan of order 0 from the table
       }
     }
-    CheckBounds(c, t);
+    CheckBounds(c, t, schema);
   } catch (const std::exception& e) {
     return Fail(cc->pVtab, e.what());
   }
@@ -419,7 +438,7 @@ int Next(sqlite3_vtab_cursor* cc) {
   Cursor* c = Cur(cc);
   try {
     ++c->row;
-    CheckBounds(c, *Tab(cc->pVtab)->table);
+    CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
   } catch (const std::exception& e) {
     return Fail(cc->pVtab, e.what());
   }
@@ -447,8 +466,47 @@ void ResultTime(sqlite3_context* ctx, int64_t msOfDay, const char* prefix) {
 int Column(sqlite3_vtab_cursor* cc, sqlite3_context* ctx, int i) {
   Cursor* c = Cur(cc);
   try {
-    const Record* r = Current(c, *Tab(cc->pVtab)->table);
-    if (!r || r->isNull(i)) {
+    paradox::Table& t = *Tab(cc->pVtab)->table;
+    const uint8_t* bytes = Current(c, t);
+    if (!bytes) {
+      sqlite3_result_null(ctx);
+      return SQLITE_OK;
+    }
+    // The common kinds straight from the stored bytes; the rest through the record's decoders.
+    const paradox::Schema& schema = *Tab(cc->pVtab)->schema;
+    const paradox::FieldDesc& f = schema.fields[i];
+    const uint8_t* p = bytes + schema.offsets[i];
+    switch (f.type) {
+      case FieldType::Alpha: {
+        size_t n = 0;
+        bool ascii = true;
+        for (; n < size_t(f.size) && p[n]; ++n) ascii = ascii && p[n] < 0x80;
+        if (n == 0) {
+          if (paradox::codec::IsBlank(p, size_t(f.storedBytes()))) sqlite3_result_null(ctx);
+          else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+          return SQLITE_OK;
+        }
+        if (!ascii) break;  // the code page's own letters
+        sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), static_cast<int>(n), SQLITE_TRANSIENT);
+        return SQLITE_OK;
+      }
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+      case FieldType::Number: case FieldType::Money:
+        if (paradox::codec::IsBlank(p, size_t(f.storedBytes()))) sqlite3_result_null(ctx);
+        else if (f.type == FieldType::Short) sqlite3_result_int64(ctx, paradox::codec::GetShort(p));
+        else if (f.type == FieldType::Number || f.type == FieldType::Money)
+          sqlite3_result_double(ctx, paradox::codec::GetDouble(p));
+        else sqlite3_result_int64(ctx, paradox::codec::GetLong(p));
+        return SQLITE_OK;
+      default: break;
+    }
+    if (c->viewOf != bytes) {
+      if (!c->view.schemaPtr()) c->view = t.newRecord();
+      std::memcpy(c->view.mutableData().data(), bytes, c->size);
+      c->viewOf = bytes;
+    }
+    const Record* r = &c->view;
+    if (r->isNull(i)) {
       sqlite3_result_null(ctx);
       return SQLITE_OK;
     }

@@ -88,6 +88,26 @@ TFieldType FieldTypeOf(sql::ColType t) {
   }
 }
 
+// Kinds of the packed values.
+constexpr char kNull = 0, kInteger = 1, kFloat = 2, kText = 3;
+
+template <class T>
+void PackNumber(std::vector<char>& out, char kind, T v) {
+  const size_t at = out.size();
+  out.resize(at + 1 + sizeof v);
+  out[at] = kind;
+  std::memcpy(out.data() + at + 1, &v, sizeof v);
+}
+
+void PackText(std::vector<char>& out, const char* text, size_t n) {
+  const size_t at = out.size();
+  const uint32_t len = static_cast<uint32_t>(n);
+  out.resize(at + 1 + sizeof len + n);
+  out[at] = kText;
+  std::memcpy(out.data() + at + 1, &len, sizeof len);
+  if (n) std::memcpy(out.data() + at + 1 + sizeof len, text, n);
+}
+
 Variant DateValue(const std::string& text) {
   int y, m, d, h = 0, n = 0, s = 0;
   rtl::TDateTime date = 0, time = 0;
@@ -237,47 +257,62 @@ void TQuery::run(bool wantRows) {
     Bind(st, static_cast<int>(i + 1), value, type);
   }
 
-  rows_.clear();
+  packed_.clear();
+  rowAt_.clear();
   int columns = sqlite3_column_count(st);
   std::vector<sql::ColType> declared(columns);
   std::vector<std::string> names(columns);
+  std::vector<bool> dates(columns);
   for (int c = 0; c < columns; ++c) {
     declared[c] = sql::FromDeclType(sqlite3_column_decltype(st, c));
     names[c] = sqlite3_column_name(st, c);
+    dates[c] = IsDateTimeType(FieldTypeOf(declared[c]));
   }
   std::vector<bool> sawReal(columns), sawText(columns), sawBlob(columns);
   std::vector<int> maxLen(columns, 1);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (!wantRows) continue;
-    Row row(columns);
+    rowAt_.push_back(packed_.size());
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: row[c] = static_cast<int64_t>(sqlite3_column_int64(st, c)); break;
+        case SQLITE_INTEGER: PackNumber(packed_, kInteger, static_cast<int64_t>(sqlite3_column_int64(st, c))); break;
         case SQLITE_FLOAT:
-          row[c] = sqlite3_column_double(st, c);
+          PackNumber(packed_, kFloat, sqlite3_column_double(st, c));
           sawReal[c] = true;
           break;
         case SQLITE_TEXT: {
-          std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-          maxLen[c] = std::max(maxLen[c], rtl::Length(s));
+          // The text's bytes as they stand (UTF-8), without the copy that adds a terminator.
+          const char* text = static_cast<const char*>(sqlite3_column_blob(st, c));
+          const int bytes = sqlite3_column_bytes(st, c);
+          if (!text) text = "";  // an empty text has no bytes
           sawText[c] = true;
-          row[c] = std::move(s);
+          if (dates[c]) {  // dates travel as ISO texts
+            const Variant v = DateValue(std::string(text, static_cast<size_t>(bytes)));
+            if (auto* d = std::get_if<double>(&v)) {
+              PackNumber(packed_, kFloat, *d);
+              break;
+            }
+          }
+          // A text is never longer in characters than in bytes.
+          if (bytes > maxLen[c]) maxLen[c] = std::max(maxLen[c], rtl::Length(std::string_view(text, size_t(bytes))));
+          PackText(packed_, text, static_cast<size_t>(bytes));
           break;
         }
         case SQLITE_BLOB:
-          row[c] = std::string(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+          PackText(packed_, static_cast<const char*>(sqlite3_column_blob(st, c)),
+                   static_cast<size_t>(sqlite3_column_bytes(st, c)));
           sawBlob[c] = true;
           break;
-        default: break;
+        default: packed_.push_back(kNull); break;
       }
     }
-    rows_.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
   if (!wantRows) return;
 
   ClearFields();
+  widen_.assign(static_cast<size_t>(columns), 0);
   for (int c = 0; c < columns; ++c) {
     TFieldType type = FieldTypeOf(declared[c]);
     if (type == TFieldType::ftUnknown)
@@ -286,22 +321,46 @@ void TQuery::run(bool wantRows) {
              : sawReal[c] ? TFieldType::ftFloat
                           : TFieldType::ftInteger;
     AddField(names[c], type, type == TFieldType::ftString ? maxLen[c] : 0);
-    for (auto& row : rows_) {
-      Variant& v = row[c];
-      if (IsDateTimeType(type)) {
-        if (auto* s = std::get_if<std::string>(&v)) v = DateValue(*s);
-      } else if ((type == TFieldType::ftFloat || type == TFieldType::ftCurrency)) {
-        if (auto* i = std::get_if<int64_t>(&v)) v = static_cast<double>(*i);
-      } else if (type == TFieldType::ftBoolean) {
-        if (auto* i = std::get_if<int64_t>(&v)) v = *i != 0;
-      }
+    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency) widen_[c] = 1;
+    else if (type == TFieldType::ftBoolean) widen_[c] = 2;
+  }
+}
+
+void TQuery::InternalReadRow(int64_t pos, Row& out) {
+  const char* p = packed_.data() + rowAt_[static_cast<size_t>(pos)];
+  out.resize(widen_.size());
+  for (size_t c = 0; c < widen_.size(); ++c) {
+    const char kind = *p++;
+    if (kind == kNull) {
+      out[c] = std::monostate();
+    } else if (kind == kInteger) {
+      int64_t i;
+      std::memcpy(&i, p, sizeof i);
+      p += sizeof i;
+      if (widen_[c] == 1) out[c] = static_cast<double>(i);
+      else if (widen_[c] == 2) out[c] = i != 0;
+      else out[c] = i;
+    } else if (kind == kFloat) {
+      double d;
+      std::memcpy(&d, p, sizeof d);
+      p += sizeof d;
+      out[c] = d;
+    } else {
+      uint32_t n;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      if (auto* s = std::get_if<std::string>(&out[c])) s->assign(p, n);
+      else out[c].emplace<std::string>(p, n);
+      p += n;
     }
   }
 }
 
 void TQuery::prepare(const std::string& original) {
   engine_ = std::make_unique<Engine>();
-  if (sqlite3_open_v2(":memory:", &engine_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  // The connection is this query's alone, used by its thread: no locking per call.
+  if (sqlite3_open_v2(":memory:", &engine_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     throw ESqlError("SQLite não abriu", original);
   sql::PrepareConnection(engine_->db);
   engine_->module = std::make_unique<sql::ParadoxModule>(engine_->db);
@@ -355,7 +414,8 @@ void TQuery::InternalOpen() {
 }
 
 void TQuery::InternalClose() {
-  rows_.clear();
+  std::vector<char>().swap(packed_);
+  std::vector<size_t>().swap(rowAt_);
   if (!keepEngine_) engine_.reset();  // releases the tables
   session_->UnregisterDataSet(this);
 }
@@ -391,7 +451,7 @@ int64_t TQuery::InternalFindBookmark(const TBookmark& b) {
   if (b.size() != sizeof(int64_t)) return -1;
   int64_t pos;
   std::memcpy(&pos, b.data(), sizeof pos);
-  return pos >= 0 && pos < static_cast<int64_t>(rows_.size()) ? pos : -1;
+  return pos >= 0 && pos < static_cast<int64_t>(rowAt_.size()) ? pos : -1;
 }
 
 int64_t TQuery::InternalInsert(Row&) { Error("Cannot modify a read-only dataset"); }

@@ -69,8 +69,8 @@ class TQuery : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  int64_t InternalRecordCount() override { return static_cast<int64_t>(rows_.size()); }
-  void InternalReadRow(int64_t pos, Row& out) override { out = rows_[static_cast<size_t>(pos)]; }
+  int64_t InternalRecordCount() override { return static_cast<int64_t>(rowAt_.size()); }
+  void InternalReadRow(int64_t pos, Row& out) override;
   TBookmark InternalBookmark(int64_t pos, const Row& row) override;
   int64_t InternalFindBookmark(const TBookmark& b) override;
   int64_t InternalInsert(Row& row) override;
@@ -88,7 +88,13 @@ class TQuery : public TDataSet {
   std::vector<TParam> params_;
   std::string parsedText_;
   std::string translated_;
-  std::vector<Row> rows_;
+  // The answer packed value after value, row after row (a kind byte, then 8 bytes
+  // for a number or a length and the bytes for a text), so a big answer costs its
+  // bytes and no allocation per value; rowAt_ holds where each row starts.
+  std::vector<char> packed_;
+  std::vector<size_t> rowAt_;
+  // Per column: whole numbers read as floats (1) or as booleans (2).
+  std::vector<uint8_t> widen_;
   TDataSet* master_ = nullptr;
   int masterObserver_ = 0;
   std::weak_ptr<const void> masterLifetime_;

@@ -321,17 +321,27 @@ uint32_t TableImpl::findPrimaryRow(const uint8_t* rec) {
   return UINT32_MAX;
 }
 
-Record TableImpl::readRowLocked(int order, uint32_t k) {
+uint32_t TableImpl::copyRowLocked(int order, uint32_t k, uint8_t* out) {
   if (order < 0 || order >= int(orders.size())) Fail(errc::NotFound, "Índice inexistente");
   if (k >= db->count()) Fail(errc::NotFound, "Registro além do fim da tabela");
-  if (order == 0) return makeRecord(db->recordAt(db->posOfRow(k)), k);
-  SecondaryIndex& s = secs[size_t(order - 1)];
-  if (k >= s.x->count()) throw ECorruptTable("secondary index shorter than the table: " + s.x->path());
-  std::string xr(reinterpret_cast<const char*>(s.x->recordAt(s.x->posOfRow(k))), size_t(s.x->recordSize()));
-  size_t secLen = size_t(s.keyLen) - size_t(schema->keySize());
-  uint32_t row = findPrimaryRow(reinterpret_cast<const uint8_t*>(xr.data() + secLen));
-  if (row == UINT32_MAX) throw ECorruptTable("secondary index points at a missing record: " + s.x->path());
-  return makeRecord(db->recordAt(db->posOfRow(row)), row);
+  uint32_t row = k;
+  if (order != 0) {
+    SecondaryIndex& s = secs[size_t(order - 1)];
+    if (k >= s.x->count()) throw ECorruptTable("secondary index shorter than the table: " + s.x->path());
+    std::string xr(reinterpret_cast<const char*>(s.x->recordAt(s.x->posOfRow(k))), size_t(s.x->recordSize()));
+    size_t secLen = size_t(s.keyLen) - size_t(schema->keySize());
+    row = findPrimaryRow(reinterpret_cast<const uint8_t*>(xr.data() + secLen));
+    if (row == UINT32_MAX) throw ECorruptTable("secondary index points at a missing record: " + s.x->path());
+  }
+  std::memcpy(out, db->recordAt(db->posOfRow(row)), size_t(schema->recordSize));
+  return row;
+}
+
+Record TableImpl::readRowLocked(int order, uint32_t k) {
+  Record r(schema);
+  r.setRecNo(copyRowLocked(order, k, r.mutableData().data()));
+  r.setBlobSource(mb);
+  return r;
 }
 
 void TableImpl::checkWritable() const {
@@ -599,6 +609,18 @@ void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& 
     out.clear();
     uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
     for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
+  });
+}
+
+uint32_t Table::readRowBytes(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out) {
+  const size_t start = out.size(), size = size_t(impl_->schema->recordSize);
+  return Reading(*impl_, [&] {
+    out.resize(start);  // a read served from memory that missed runs again
+    const uint32_t end = std::min<uint32_t>(impl_->db->count(), from + std::min<uint32_t>(n, UINT32_MAX - from));
+    if (end <= from) return uint32_t(0);
+    out.resize(start + size_t(end - from) * size);
+    for (uint32_t k = from; k < end; ++k) impl_->copyRowLocked(order, k, out.data() + start + size_t(k - from) * size);
+    return end - from;
   });
 }
 

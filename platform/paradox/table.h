@@ -142,6 +142,9 @@ class Table {
   Record readRow(int order, uint32_t k);
   // Rows from..from+n-1 of an order under one read lock (fewer at the end): for scans.
   void readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out);
+  // The stored bytes of the same rows appended to `out` side by side (schema()->recordSize
+  // each), without a Record per row: for scans that decode a few fields. Returns the rows added.
+  uint32_t readRowBytes(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out);
   // Row number in `order` of the record `r` (by its primary key, or its record
   // number when unkeyed); -1 when it is no longer there.
   int64_t rowOf(int order, const Record& r);

@@ -86,6 +86,9 @@ class TableImpl {
 
   Record makeRecord(const uint8_t* bytes, int64_t recNo) const;
   Record readRowLocked(int order, uint32_t k);
+  // Copies the stored bytes of row k of an order to `out` (recordSize bytes); returns its
+  // row number in order 0.
+  uint32_t copyRowLocked(int order, uint32_t k, uint8_t* out);
   std::string secondaryRecord(const SecondaryIndex& s, const uint8_t* rec, uint16_t hint) const;
   uint32_t findPrimaryRow(const uint8_t* rec);  // keyed: row of the key; UINT32_MAX when absent
   // EKeyViolation when a unique secondary index already holds rec's values (oldRec: the record

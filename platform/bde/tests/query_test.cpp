@@ -326,5 +326,55 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1").substr(0, 4), "202/");  // 100..103 and 200..399 in runs
 }
 
+TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
+  // More rows than a scan reads at once and than the look-ups before a join reads its inner table whole.
+  testing::MakeTable(empresa + "/Tipos.db",
+                     {{"COD", FieldType::Long, 4}, {"NOME", FieldType::Alpha, 20}, {"CURTO", FieldType::Short, 2},
+                      {"QTD", FieldType::Number, 8}, {"PRECO", FieldType::Money, 8}, {"DIA", FieldType::Date, 4},
+                      {"HORA", FieldType::Time, 4}, {"QUANDO", FieldType::Timestamp, 8},
+                      {"ATIVO", FieldType::Logical, 1}, {"OBS", FieldType::Memo, 11}},
+                     1);
+  auto t = Table(empresa, "Tipos");
+  const int rows = 300;
+  for (int i = 0; i < rows; ++i) {
+    t->Append();
+    t->FieldByName("COD")->SetAsInteger(i);
+    if (i % 5) t->FieldByName("NOME")->SetAsString(i % 3 ? "Item " + std::to_string(i) : "Ação " + std::to_string(i));
+    if (i % 7) {  // every seventh row blank but for its key
+      t->FieldByName("CURTO")->SetAsInteger(i % 2 ? -i : i);
+      t->FieldByName("QTD")->SetAsFloat(i * -0.25);
+      t->FieldByName("PRECO")->SetAsFloat(i * 1.5);
+      t->FieldByName("DIA")->SetAsDateTime(D(2024, 1, 1) + i);
+      t->FieldByName("HORA")->SetAsDateTime(rtl::EncodeTime(i % 24, i % 60, 0, 0));
+      t->FieldByName("QUANDO")->SetAsDateTime(D(2023, 5, 1) + i + rtl::EncodeTime(10, 30, 15, 0));
+      t->FieldByName("ATIVO")->SetAsBoolean(i % 2 == 0);
+      t->FieldByName("OBS")->SetAsString(i % 2 ? std::string(40, 'x') + "ç" : "curta");
+    }
+    t->Post();
+  }
+  const char* names[] = {"COD", "NOME", "CURTO", "QTD", "PRECO", "DIA", "HORA", "QUANDO", "ATIVO", "OBS"};
+  auto same = [&](TQuery& q, const std::string& what) {
+    ASSERT_EQ(q.RecordCount(), rows) << what;
+    t->First();
+    for (q.First(); !q.Eof(); q.Next(), t->Next()) {
+      for (const char* n : names) {
+        ASSERT_EQ(q.FieldByName(n)->IsNull(), t->FieldByName(n)->IsNull()) << what << " " << n << " " << q.RecNo();
+        ASSERT_EQ(q.FieldByName(n)->AsString(), t->FieldByName(n)->AsString()) << what << " " << n << " " << q.RecNo();
+      }
+    }
+  };
+  TQuery scan;
+  scan.DatabaseName = empresa;
+  scan.SQL.Add("SELECT * FROM TIPOS ORDER BY COD");
+  scan.Open();
+  same(scan, "scan");
+  TQuery join;  // every column from the inner table of a join, looked up by its key
+  join.DatabaseName = empresa;
+  join.SQL.Add("SELECT B.* FROM TIPOS A JOIN TIPOS B ON B.COD = A.COD ORDER BY A.COD");
+  join.Open();
+  EXPECT_NE(join.QueryPlan().find("INDEX 0:E0"), std::string::npos) << join.QueryPlan();
+  same(join, "join");
+}
+
 }  // namespace
 }  // namespace bde
