@@ -374,6 +374,8 @@ void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
      ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
 
+void ProcCriacaoForm() { ++counters().criacoes; }
+
 std::string FuncFormatoDecimal(uint8_t, uint8_t casas) {
   return casas ? "#,0." + std::string(casas, '0') : "#,0";
 }
@@ -436,7 +438,7 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                    zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&opr, &emp, &ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
                               ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              s.diretorioDados, nullptr, FuncFormatoDecimal, ProcAbreTabelasForm,
+                              s.diretorioDados, ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_For") {
     bde::TDataSet* sit = &s.situacoes;
@@ -485,6 +487,11 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
     const char* nomes[10] = {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD", "TbDoarM",
                              "TbDoarD", "TbDmplM", "TbDmplD", "TbDvccM", "TbDvccD"};
     for (int i = 0; i < 10; ++i) t[i] = &s.Tabela(nomes[i], s.diretorioDados);
+    try {
+      AbrePlano(s.plano, "TbPla", s);  // the links are named from the chart
+    } catch (const std::exception&) {
+      // No chart: the links go unnamed.
+    }
     bde::TDataSet* pla = &s.plano;
     using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
@@ -527,7 +534,7 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                    zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&emp, &opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &ses, s.codigoModulo,
                               ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, nullptr, s.nomeBanco,
+                              ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
                               s.diretorioDados, saldos, casasValores, casasQuantidades, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos") {

@@ -67,7 +67,7 @@ void LeSituacoesClientes(bde::TDataSet& situacoes);
 
 // What the routines saw (the host's own counters, for its log and tests).
 struct Counters {
-  int antesConsulta = 0, trataErro = 0, gravaErroSQL = 0, fechamento = 0, ativacao = 0;
+  int antesConsulta = 0, trataErro = 0, gravaErroSQL = 0, fechamento = 0, ativacao = 0, criacoes = 0;
   std::vector<std::string> perguntasProdutos;  // texts FuncProdutosServicos was asked
   std::vector<std::string> tabelasAbertas;     // "TbCli@folder" per registry request, in order
   std::string lastError, lastErrorWhat;
@@ -104,6 +104,9 @@ struct Sessao {
   // Throws bde::EDatabaseError when a table cannot be opened or a code is absent.
   void Abre(const std::string& base, int codEmpresa, int codOperador);
 };
+
+// Called once when a form that asks for it is made; the host only counts it.
+void ProcCriacaoForm();
 
 // "#,0" with `casas` decimals (the thousands flag is always given).
 std::string FuncFormatoDecimal(uint8_t milhar, uint8_t casas);

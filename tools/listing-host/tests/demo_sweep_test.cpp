@@ -78,7 +78,10 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     vcl::testing::ScriptedDialogs semDialogos;  // any message fails the listing
     std::set<QWidget*> antes;
     for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
+    const int criacoes = host::counters().criacoes;
     ASSERT_TRUE(host::ChamaExport(lib, l.exportName, s));
+    const bool criacao = l.exportName == std::string("fListagem_Produtos_CM") || l.exportName == std::string("fListagem_Servicos");
+    EXPECT_EQ(host::counters().criacoes, criacoes + (criacao ? 1 : 0));
     QWidget* form = FormNova(antes);
     ASSERT_NE(form, nullptr);
     QPushButton* visualizar = BotaoComTag(form, 1);
@@ -104,6 +107,13 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     const auto textos = pv->document().allTexts();
     EXPECT_GT(pv->document().pages.size(), 0u);
     EXPECT_EQ(Contem(textos, "Mercado Boa Vista Ltda"), !semEmpresa.count(l.exportName));
+    if (l.exportName == std::string("fListagem_Demo")) {
+      for (const char* t : {"RECEITA BRUTA", "VENDAS DE MERCADORIAS", "3.1.01"}) EXPECT_TRUE(Contem(textos, t)) << t;
+    }
+    if (l.exportName == std::string("fListagem_Produtos_CM")) {
+      for (const char* t : {"Listagem de Produtos", "Composição do Produto", "VAREJO", "Número de produtos total"})
+        EXPECT_TRUE(Contem(textos, t)) << t;
+    }
 
     // The preview's pages on a printer writing a PDF.
     const std::string pdf = dir.path().toStdString() + "/" + l.exportName + ".pdf";
