@@ -790,14 +790,16 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks) {
   return v.live && !v.applied;
 }
 
-void CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
+bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
   const std::string jp = JournalPathFor(tablePath);
   // A writer of this process at work (a transaction of this thread, say) owns the journal.
-  if (!JournalIsLive(env, jp) || locks.writeHeldHere()) return;
+  if (!JournalIsLive(env, jp) || locks.writeHeldHere()) return false;
   const LockOwner owner = NewLockOwner();
   locks.lockWrite(owner);
   const WriteHeld held{locks, owner};
-  if (JournalIsLive(env, jp)) Settle(env, locks, owner, jp);
+  if (!JournalIsLive(env, jp)) return false;
+  Settle(env, locks, owner, jp);
+  return true;
 }
 
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) {

@@ -208,8 +208,9 @@ void RecoverJournal(Env& env, const std::string& journalPath, bool forceRollback
 bool JournalNeedsRecovery(Env& env, TableLockFile& locks);
 
 // Waits for the table's write lock (up to LockWait()) and settles its journal: the table files hold
-// every committed write and are synced, and no journal is left.
-void CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
+// every committed write and are synced, and no journal is left. True when there was a journal to
+// settle (every file it named is synced then).
+bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
 
 // What the last recovery of that journal (a lock file's path) had to leave aside because the journal
 // was damaged, or "" when nothing; taken once.

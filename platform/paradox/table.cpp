@@ -841,7 +841,9 @@ void Table::emptyTable() {
 void Table::flush() {
   // Every write is durable once committed (its journal is synced); this makes the table files
   // themselves hold it, for whoever copies, renames or replaces them next.
-  CheckpointJournal(*impl_->env, *impl_->locks, impl_->path);
+  // A journal settled here had its files synced (and every write before it spent its own
+  // journal only once its files were synced); without one the files are synced as they are.
+  if (CheckpointJournal(*impl_->env, *impl_->locks, impl_->path)) return;
   for (const std::string& p : {impl_->path, impl_->px->path(), impl_->mb->path()}) {
     if (!impl_->env->exists(p)) continue;
     auto f = impl_->env->open(p, false, false);
