@@ -1,0 +1,411 @@
+// The sale's document through the program's own printing (the NFC-e and the
+// invoice stand-ins) on the recording's tables: the recording killed at each
+// point of the document road, two stations printing invoices at once, and
+// the printing's refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pdv/core/eventos.h"
+#include "pdv/core/nfe.h"
+#include "pdv/core/parametros.h"
+#include "pdv/core/sessao.h"
+#include "pdv/sale/documento.h"
+#include "pdv/sale/recording/nfce.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "platform/bde/field.h"
+#include "platform/bde/session.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/nfce_xml.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gravacao_test::Estado;
+using gravacao_test::SempreSim;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// The recording's installation with what the document needs: the two
+// libraries in the program folder, the company's NFC-e settings, the
+// invoice model file under LOCAL's Reports, and the registries the invoice
+// component checks.
+class Documento : public gravacao_test::Gravacao {
+ public:
+  void SetUp() override {
+    Gravacao::SetUp();
+    registros.clear();
+    prog = inst->prog();
+    rtl::ForceDirectories(prog);
+    for (const char* lib : {"libnfe.so", "libzerir.so"}) Liga(lib, lib);
+    ConfigNFe("");
+    Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n");
+    core::ParamGerais.LOCAL = inst->dados();
+    core::ParamGerais.path_pdv = inst->pdv();
+    core::CaminhoBase = inst->dados();
+    core::DiretorioEmpresa = empresa;
+    core::DiretorioCentral = central;
+    for (const char* tabela : {"TbCla", "TbCli2", "TbNat", "TbCond", "TbTra"}) {
+      core_test::CriaDoDicionario(tabela, central, "", false);
+      auto t = std::make_unique<bde::TTable>();
+      t->DatabaseName = central;
+      t->TableName = tabela;
+      registros.push_back(std::move(t));
+    }
+    AbreRegistros();
+    EmiteNFCe(true);
+    w.Venda.ModeloNota = "NotaFiscal.ini";
+  }
+  void TearDown() override {
+    core::LiberaNFE();
+    for (auto& t : registros) t->Close();
+    Gravacao::TearDown();
+  }
+  void AbreRegistros() {
+    for (auto& t : registros) {
+      t->Close();
+      t->Open();
+    }
+  }
+
+  // `nome` in the program folder, a link to the build's `lib`.
+  void Liga(const std::string& nome, const std::string& lib) {
+    fs::remove(prog + nome);
+    fs::create_symlink(std::string(VOZ_BIN_DIR) + "/" + lib, prog + nome);
+  }
+  void ConfigNFe(const std::string& simulacao) {
+    inst->escreveProg("Reports/ConfigNFe001.ini", "[NFCE]\r\nPastaSaida=NFCe\\001\r\n[SIMULACAO]\r\n" + simulacao);
+  }
+  std::string ArquivoModelo() const { return inst->dados() + "Reports/NotaFiscal.ini"; }
+  void Modelo(const std::string& texto) {
+    rtl::ForceDirectories(inst->dados() + "Reports");
+    inst->dir.write("dados/Reports/NotaFiscal.ini", texto + "[SIMULACAO]\r\nPastaSaida=NotasFiscais\r\n");
+  }
+  // Character 96 of cfg_emp: the company issues NFC-e.
+  void EmiteNFCe(bool sim) {
+    TbEmp.Refresh();
+    TbEmp.First();
+    std::string cfg = TbEmp.FieldByName("CFG_EMP")->AsString();
+    cfg.resize(100, 'N');
+    cfg[95] = sim ? 'S' : 'N';
+    TbEmp.Edit();
+    TbEmp.FieldByName("CFG_EMP")->SetAsString(cfg);
+    TbEmp.FieldByName("NM4_EMP")->SetAsInteger(1);
+    TbEmp.Post();
+  }
+  int64_t Empresa(const char* campo) {
+    TbEmp.Refresh();
+    TbEmp.First();
+    return TbEmp.FieldByName(campo)->AsInteger();
+  }
+  // The program's printing, with the invoice component given the registries.
+  venda::TImpressaoNotaFiscal Impressao() {
+    return venda::TImpressaoNotaFiscal("", [this](fiscal::TCvort& c) {
+      c.TbIte = &TbIte;
+      c.TbCliFor = &TbCli;
+      c.TbCla = registros[0].get();
+      c.TbCli2 = registros[1].get();
+      c.TbNat = registros[2].get();
+      c.TbCond = registros[3].get();
+      c.TbTra = registros[4].get();
+    });
+  }
+  bool Grava() {
+    venda::TImpressaoNotaFiscal impressao = Impressao();
+    return recording::GravaVendaPedido(t, w, ctx, impressao);
+  }
+  // number -> (order, status) of TbNFCE
+  std::map<int, std::pair<int, std::string>> NFCe() {
+    std::map<int, std::pair<int, std::string>> r;
+    TbNFCE.Refresh();
+    for (TbNFCE.First(); !TbNFCE.Eof(); TbNFCE.Next())
+      r[static_cast<int>(TbNFCE.FieldByName("NUM_NFCE")->AsInteger())] = {
+          static_cast<int>(TbNFCE.FieldByName("PED_NFCE")->AsInteger()), TbNFCE.FieldByName("STA_NFCE")->AsString()};
+    return r;
+  }
+  // The files of an output folder whose name holds `parte`.
+  std::vector<std::string> Saidas(const std::string& pasta, const std::string& parte = "") {
+    std::vector<std::string> r;
+    if (fs::exists(pasta))
+      for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().find(parte) != std::string::npos) r.push_back(e.path().filename());
+    return r;
+  }
+  std::vector<std::string> XmlsDoPedido(int pedido) {
+    return Saidas(prog + "NFCe/001", "-" + std::to_string(pedido) + ".xml");
+  }
+  std::vector<std::string> NotasDoPedido(int pedido) {
+    return Saidas(inst->dados() + "Reports/NotasFiscais", "-" + std::to_string(pedido) + ".txt");
+  }
+  // Headers as "order:status" in order number order.
+  std::vector<std::string> Cabecalhos() {
+    std::vector<std::string> r;
+    TbVen.Refresh();
+    for (TbVen.First(); !TbVen.Eof(); TbVen.Next())
+      r.push_back(std::to_string(TbVen.FieldByName("PED_MSA")->AsInteger()) + ":" +
+                  TbVen.FieldByName("STA_MSA")->AsString());
+    return r;
+  }
+  // BAI_MSP of the order's item rows, in row order ("SSS").
+  std::string Baixas(int pedido) {
+    std::string r;
+    TbMsp.Refresh();
+    for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next())
+      if (TbMsp.FieldByName("PED_MSP")->AsInteger() == pedido) r += TbMsp.FieldByName("BAI_MSP")->AsString();
+    return r;
+  }
+  std::string Eventos() { return inst->leProg("Temp/VOZ-eventos.log"); }
+
+  std::string prog;
+  std::vector<std::unique_ptr<bde::TTable>> registros;
+};
+
+// The writes of one recording through `impressao`, split where the printing
+// starts and ends: [1, antes] are the first step's, (antes, depois] the
+// document's, (depois, total] the second step's.
+struct Marcas {
+  long antes = 0, depois = 0, total = 0;
+};
+
+class Medida : public recording::ImpressaoDocumento {
+ public:
+  Medida(recording::ImpressaoDocumento& real, long inicio) : real_(real), inicio_(inicio) {}
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+    marcas.antes = paradox::crashtest::writesSoFar() - inicio_;
+    const bool r = real_.ImprimeNotaFiscal(w, t);
+    marcas.depois = paradox::crashtest::writesSoFar() - inicio_;
+    return r;
+  }
+  bool EmitiuNFCe() const override { return real_.EmitiuNFCe(); }
+  Marcas marcas;
+
+ private:
+  recording::ImpressaoDocumento& real_;
+  long inicio_;
+};
+
+// Kill points: around both steps' edges and every write of the document.
+std::vector<long> PontosDeMorte(const Marcas& m) {
+  std::set<long> p = {1, m.antes / 2, m.antes, m.total - 1, m.total};
+  for (long n = m.antes + 1; n <= m.depois + 1; ++n) p.insert(n);
+  p.insert((m.depois + m.total) / 2);
+  p.erase(0);
+  return {p.begin(), p.end()};
+}
+
+Marcas MedeGravacao(Documento& d) {
+  venda::TImpressaoNotaFiscal real = d.Impressao();
+  const long inicio = paradox::crashtest::writesSoFar();
+  Medida medida(real, inicio);
+  SempreSim dlg;
+  EXPECT_TRUE(recording::GravaVendaPedido(d.t, d.w, d.ctx, medida));
+  medida.marcas.total = paradox::crashtest::writesSoFar() - inicio;
+  return medida.marcas;
+}
+
+// What a station killed in the middle of a recording left, by the road's
+// stages.
+enum class Etapa { Nada, Gravando, Reservada, Emitida, Lancada };
+const char* Nome(Etapa e) {
+  switch (e) {
+    case Etapa::Nada: return "nothing";
+    case Etapa::Gravando: return "first step";
+    case Etapa::Reservada: return "number taken";
+    case Etapa::Emitida: return "document out";
+    case Etapa::Lancada: return "recorded";
+  }
+  return "?";
+}
+
+// The recording on the company's road (NFC-e or invoice) killed at each
+// point of PontosDeMorte, each time on fresh tables; `confere` then looks at
+// what the kill left and runs the restart.
+void MataEmCadaPonto(Documento& d, bool nfce, const std::function<void(bool morto)>& confere) {
+  paradox::crashtest::setSkipSync(true);
+  d.EmiteNFCe(nfce);
+  const Marcas m = MedeGravacao(d);
+  ASSERT_GT(m.depois, m.antes);
+  for (long n : PontosDeMorte(m)) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    d.TearDown();
+    d.SetUp();
+    d.EmiteNFCe(nfce);
+    d.Fecha();
+    const bool morto = storage_test::KilledAt(n, [&] {
+      d.Abre();
+      d.AbreRegistros();
+      SempreSim dlg;
+      if (!d.Grava()) throw std::runtime_error("not recorded");
+    });
+    d.Abre();
+    d.AbreRegistros();
+    confere(morto);
+  }
+  paradox::crashtest::setSkipSync(false);
+}
+
+TEST_F(Documento, AnNFCeRecordingKilledAtEachPointIsCompletedOrUndoneAtTheRestart) {
+  const Estado antes = Le();
+  std::map<Etapa, int> vistas;
+  MataEmCadaPonto(*this, true, [&](bool morto) {
+    const Estado e = Le();
+    const int pedido = 1;
+    const auto nfce = NFCe();
+    Etapa etapa = Etapa::Nada;
+    if (e.status == "L") etapa = Etapa::Lancada;
+    else if (nfce.count(1) && nfce.at(1).second == recording::kNFCeEmitida) etapa = Etapa::Emitida;
+    else if (nfce.count(1)) etapa = Etapa::Reservada;
+    else if (e.status == "G") etapa = Etapa::Gravando;
+    SCOPED_TRACE(Nome(etapa));
+    ++vistas[etapa];
+    if (!morto) {
+      EXPECT_EQ(etapa, Etapa::Lancada);
+    }
+    if (etapa == Etapa::Nada) {
+      Estado semNumero = e;
+      semNumero.pen_emp = antes.pen_emp;
+      EXPECT_EQ(semNumero, antes);
+    }
+    if (etapa != Etapa::Nada && etapa != Etapa::Lancada) {
+      EXPECT_EQ(e.status, "G");
+    }
+    if (etapa == Etapa::Reservada) {
+      EXPECT_EQ(nfce.at(1), std::make_pair(pedido, std::string(recording::kNFCeAguardando)));
+    }
+
+    // The restart: the next sale's recording first deals with this one.
+    PreparaVenda(2);
+    w.Venda.ModeloNota = "NotaFiscal.ini";
+    SempreSim dlg;
+    ASSERT_TRUE(Grava());
+    const auto depois = NFCe();
+    const std::vector<std::string> cabecalhos = Cabecalhos();
+    const int proximo = w.Venda.Pedido;
+    if (etapa == Etapa::Emitida || etapa == Etapa::Lancada) {
+      // The sale stands once, with its one document and its stock written off.
+      EXPECT_EQ(cabecalhos, (std::vector<std::string>{"1:L", std::to_string(proximo) + ":L"}));
+      EXPECT_EQ(Baixas(pedido), "SSN");  // the service has no stock
+      EXPECT_EQ(XmlsDoPedido(pedido).size(), 1u);
+      EXPECT_EQ(depois.at(1), std::make_pair(pedido, std::string(recording::kNFCeEmitida)));
+      EXPECT_EQ(depois.at(2), std::make_pair(proximo, std::string(recording::kNFCeEmitida)));
+      EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + 2 * totalVenda);
+      EXPECT_DOUBLE_EQ(Le().sfi1, 4);
+      if (etapa == Etapa::Emitida) {
+        EXPECT_NE(std::find_if(dlg.textos.begin(), dlg.textos.end(),
+                               [](const std::string& t) { return t.find("já havia sido emitida") != std::string::npos; }),
+                  dlg.textos.end());
+      }
+    } else {
+      // Undone: only the new sale, its credit and stock once.
+      EXPECT_EQ(cabecalhos, std::vector<std::string>{std::to_string(proximo) + ":L"});
+      if (proximo != pedido) {
+        EXPECT_EQ(Baixas(pedido), "");
+      }
+      EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + totalVenda);
+      EXPECT_DOUBLE_EQ(Le().sfi1, 7);
+      if (etapa == Etapa::Reservada) {
+        // The reserved number is never given to another sale.
+        EXPECT_EQ(depois.at(1), std::make_pair(pedido, std::string(recording::kNFCeAguardando)));
+        EXPECT_EQ(depois.at(2), std::make_pair(proximo, std::string(recording::kNFCeEmitida)));
+      } else {
+        EXPECT_EQ(depois.at(1), std::make_pair(proximo, std::string(recording::kNFCeEmitida)));
+      }
+    }
+  });
+  for (Etapa e : {Etapa::Nada, Etapa::Gravando, Etapa::Reservada, Etapa::Emitida, Etapa::Lancada})
+    EXPECT_GT(vistas[e], 0) << Nome(e) << " never reached";
+}
+
+// Answers Yes (or OK) to everything but the clean-up's question whether an
+// invoice came out, which it answers as told; keeps the texts.
+class Operador : public vcl::DialogService {
+ public:
+  explicit Operador(bool impressa) : impressa_(impressa), anterior_(vcl::setDialogs(this)) {}
+  ~Operador() override { vcl::setDialogs(anterior_); }
+  ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    if (c.text.find("foi impressa?") != std::string::npos) return impressa_ ? ModalResult::Yes : ModalResult::No;
+    return vcl::offers(c.buttons, ModalResult::Yes) ? ModalResult::Yes : ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  bool impressa_;
+  vcl::DialogService* anterior_;
+};
+
+TEST_F(Documento, AnInvoiceRecordingKilledAtEachPointIsSettledByTheOperatorAtTheRestart) {
+  std::map<Etapa, int> vistas;
+  const int pedido = 1;
+  MataEmCadaPonto(*this, false, [&](bool morto) {
+    const Estado e = Le();
+    TbVen.Refresh();
+    const int nota = e.status == "G" ? static_cast<int>(TbVen.FieldByName("NNF_MSA")->AsInteger()) : 0;
+    const bool impressa = !NotasDoPedido(pedido).empty();
+    Etapa etapa = Etapa::Nada;
+    if (e.status == "L") etapa = Etapa::Lancada;
+    else if (nota && impressa) etapa = Etapa::Emitida;
+    else if (nota) etapa = Etapa::Reservada;
+    else if (e.status == "G") etapa = Etapa::Gravando;
+    SCOPED_TRACE(Nome(etapa));
+    ++vistas[etapa];
+    if (!morto) {
+      EXPECT_EQ(etapa, Etapa::Lancada);
+    }
+    if (nota) {
+      EXPECT_EQ(nota, 1);
+      EXPECT_EQ(Empresa("NM1_EMP"), 1);
+    }
+
+    // The restart: the operator says whether the invoice came out, as the
+    // paper (here its file) shows.
+    PreparaVenda(2);
+    w.Venda.ModeloNota = "NotaFiscal.ini";
+    Operador dlg(impressa);
+    ASSERT_TRUE(Grava());
+    const int proximo = w.Venda.Pedido;
+    const bool perguntou = std::any_of(dlg.textos.begin(), dlg.textos.end(), [](const std::string& t) {
+      return t == "A nota fiscal 1 do pedido 1 foi impressa?";
+    });
+    EXPECT_EQ(perguntou, etapa == Etapa::Reservada || etapa == Etapa::Emitida);
+    if (etapa == Etapa::Emitida || etapa == Etapa::Lancada) {
+      EXPECT_EQ(Cabecalhos(), (std::vector<std::string>{"1:L", std::to_string(proximo) + ":L"}));
+      EXPECT_EQ(Baixas(pedido), "SSN");  // the service has no stock
+      EXPECT_EQ(NotasDoPedido(pedido), std::vector<std::string>{"NF-1-1.txt"});
+      EXPECT_EQ(NotasDoPedido(proximo), std::vector<std::string>{"NF-2-" + std::to_string(proximo) + ".txt"});
+      EXPECT_EQ(Empresa("NM1_EMP"), 2);
+      EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + 2 * totalVenda);
+      if (etapa == Etapa::Emitida) {
+        EXPECT_NE(Eventos().find("Nota fiscal 1 do pedido 1 impressa, pedido completado"), std::string::npos);
+      }
+    } else {
+      // Undone; the number went back and the next sale's invoice takes it.
+      EXPECT_EQ(Cabecalhos(), std::vector<std::string>{std::to_string(proximo) + ":L"});
+      EXPECT_EQ(NotasDoPedido(proximo), std::vector<std::string>{"NF-1-" + std::to_string(proximo) + ".txt"});
+      EXPECT_EQ(Empresa("NM1_EMP"), 1);
+      EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + totalVenda);
+      EXPECT_DOUBLE_EQ(Le().sfi1, 7);
+      if (etapa == Etapa::Reservada) {
+        EXPECT_NE(Eventos().find("Nota fiscal 1 do pedido 1 não impressa: devolvida após interrupção"),
+                  std::string::npos);
+      }
+    }
+  });
+  for (Etapa e : {Etapa::Nada, Etapa::Gravando, Etapa::Reservada, Etapa::Emitida, Etapa::Lancada})
+    EXPECT_GT(vistas[e], 0) << Nome(e) << " never reached";
+}
+
+}  // namespace
