@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/recording/nfce.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -234,7 +236,6 @@ const char* Nome(Etapa e) {
 // point of PontosDeMorte, each time on fresh tables; `confere` then looks at
 // what the kill left and runs the restart.
 void MataEmCadaPonto(Documento& d, bool nfce, const std::function<void(bool morto)>& confere) {
-  paradox::crashtest::setSkipSync(true);
   d.EmiteNFCe(nfce);
   const Marcas m = MedeGravacao(d);
   ASSERT_GT(m.depois, m.antes);
@@ -254,7 +255,6 @@ void MataEmCadaPonto(Documento& d, bool nfce, const std::function<void(bool mort
     d.AbreRegistros();
     confere(morto);
   }
-  paradox::crashtest::setSkipSync(false);
 }
 
 TEST_F(Documento, AnNFCeRecordingKilledAtEachPointIsCompletedOrUndoneAtTheRestart) {
@@ -406,6 +406,220 @@ TEST_F(Documento, AnInvoiceRecordingKilledAtEachPointIsSettledByTheOperatorAtThe
   });
   for (Etapa e : {Etapa::Nada, Etapa::Gravando, Etapa::Reservada, Etapa::Emitida, Etapa::Lancada})
     EXPECT_GT(vistas[e], 0) << Nome(e) << " never reached";
+}
+
+// A failed or refused printing leaves no row of the sale, the sale open, the
+// receivables unfiltered, and the number as the table says.
+TEST_F(Documento, RefusedOrFailedPrintingsLeaveNothingAndTheirNumbersAsTheyWere) {
+  struct Caso {
+    const char* nome;
+    bool nfce;
+    std::function<void(Documento&)> prepara;
+    std::string mensagem;  // the start of a text shown
+    const char* nfce1;     // status of NFC-e 1 afterwards ("" = no row)
+    bool notaTomada;       // the event log says invoice 1 was taken (and given back)
+  };
+  const std::vector<Caso> casos = {
+      {"NFC-e settings missing", true, [](Documento& d) { fs::remove(d.prog + "Reports/ConfigNFe001.ini"); },
+       "Arquivo de Configuraçoes da NFe nao encontrado", "", false},
+      {"NFC-e library fails", true, [](Documento& d) { d.ConfigNFe("Falha_fGeraXMLNFCE=1\r\n"); },
+       "NFC-e não gerada: falha simulada.", recording::kNFCeDisponivel, false},
+      {"function missing", true, [](Documento& d) { d.Liga("libnfe.so", "libzerir.so"); },
+       "Erro na carga da função fGeraXMLNFCE", recording::kNFCeDisponivel, false},
+      {"backup running", true, [](Documento& d) { d.inst->dir.write("dados/Tabelas/001/Trava.bkp", ""); },
+       "Backup está sendo processado. Acesso não disponível!", "", false},
+      {"model name ../x.ini", false, [](Documento& d) { d.w.Venda.ModeloNota = "../x.ini"; },
+       "Nome inválido de arquivo de modelo de nota fiscal: ../x.ini", "", false},
+      {"model name a/x.ini", false, [](Documento& d) { d.w.Venda.ModeloNota = "a/x.ini"; },
+       "Nome inválido de arquivo de modelo de nota fiscal: a/x.ini", "", false},
+      {"condition without model file", false, [](Documento& d) { d.w.Venda.ModeloNota = ""; }, "Arquivo : ", "",
+       false},
+      {"NUMERO_MODELO 0", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=0\r\n"); },
+       "NUMERO_MODELO inválido no arquivo NotaFiscal.ini", "", false},
+      {"NUMERO_MODELO 4", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=4\r\n"); },
+       "NUMERO_MODELO inválido no arquivo NotaFiscal.ini", "", false},
+      {"NUMERO_MODELO absent", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\n"); },
+       "NUMERO_MODELO inválido no arquivo NotaFiscal.ini", "", false},
+      {"libzerir.so missing", false, [](Documento& d) { fs::remove(d.prog + "libzerir.so"); },
+       "Erro na carga da DLL ZERIR.DLL", "", true},
+      {"invoice library fails", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nFalha=1\r\n"); },
+       "Impressão da nota fiscal recusada: falha simulada.", "", true},
+      {"a table of the component closed", false, [](Documento& d) { d.registros[0]->Close(); },
+       " Tabela de Classificações Fiscais não está aberta!", "", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    EmiteNFCe(c.nfce);
+    const Estado antes = Le();
+    c.prepara(*this);
+    TbLan.SetFilter("PED_LAN = 0");
+    TbLan.SetFiltered(true);
+    SempreSim dlg;
+    EXPECT_FALSE(Grava());
+    EXPECT_NE(std::find_if(dlg.textos.begin(), dlg.textos.end(),
+                           [&](const std::string& t) { return t.rfind(c.mensagem, 0) == 0; }),
+              dlg.textos.end())
+        << ::testing::PrintToString(dlg.textos);
+    Estado e = Le();
+    e.pen_emp = antes.pen_emp;
+    EXPECT_EQ(e, antes);
+    EXPECT_EQ(w.Venda.Aberta, 1);
+    EXPECT_FALSE(TbLan.Filtered()) << "the receivables keep a filter";
+    const auto nfce = NFCe();
+    if (*c.nfce1) {
+      ASSERT_EQ(nfce.count(1), 1u);
+      EXPECT_EQ(nfce.at(1), std::make_pair(0, std::string(c.nfce1)));
+    } else {
+      EXPECT_TRUE(nfce.empty());
+    }
+    EXPECT_EQ(Empresa("NM1_EMP"), 0);
+    const std::string eventos = fs::exists(prog + "Temp/VOZ-eventos.log") ? Eventos() : "";
+    EXPECT_EQ(eventos.find("Nota fiscal 1 série 1 do pedido 1 tomada") != std::string::npos, c.notaTomada);
+    EXPECT_EQ(eventos.find("Nota fiscal 1 série 1 do pedido 1 não impressa: devolvida") != std::string::npos,
+              c.notaTomada);
+    EXPECT_TRUE(NotasDoPedido(1).empty());
+    EXPECT_TRUE(XmlsDoPedido(1).empty());
+  }
+}
+
+// The reservation's write fails: "Erro : " and the reason, nothing reserved,
+// the library never called.
+TEST_F(Documento, AFailedReservationCallsNoLibrary) {
+  class FalhaNaReserva : public recording::ImpressaoDocumento {
+   public:
+    explicit FalhaNaReserva(recording::ImpressaoDocumento& real) : real_(real) {}
+    bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+      paradox::crashtest::failAtWrite(1);
+      const bool r = real_.ImprimeNotaFiscal(w, t);
+      paradox::crashtest::failAtWrite(0);
+      return r;
+    }
+    recording::ImpressaoDocumento& real_;
+  };
+  const Estado antes = Le();
+  venda::TImpressaoNotaFiscal real = Impressao();
+  FalhaNaReserva impressao(real);
+  SempreSim dlg;
+  EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  ASSERT_FALSE(dlg.textos.empty());
+  EXPECT_EQ(dlg.textos[1].rfind("Erro : ", 0), 0u) << ::testing::PrintToString(dlg.textos);
+  Estado e = Le();
+  e.pen_emp = antes.pen_emp;
+  EXPECT_EQ(e, antes);
+  EXPECT_TRUE(NFCe().empty());
+  EXPECT_FALSE(fs::exists(prog + "Temp/nfe.log")) << "the library was called";
+}
+
+// Two sales through the real library: it is loaded and freed for each, and
+// the document carries the recorded total after the condition's discount,
+// not the sum of the lines.
+TEST_F(Documento, EachNFCeLoadsAndFreesTheLibraryAndCarriesTheRecordedTotal) {
+  for (int venda = 1; venda <= 2; ++venda) {
+    SCOPED_TRACE(venda);
+    if (venda == 2) PreparaVenda(2);
+    w.Venda.Total = 88.2;  // 98 in lines, 10 % off by the condition
+    SempreSim dlg;
+    ASSERT_TRUE(Grava());
+    EXPECT_EQ(core::HandleNFE, nullptr) << "the library stays loaded";
+    ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido})));
+    EXPECT_DOUBLE_EQ(TbVen.FieldByName("TOT_MSA")->AsFloat(), 88.2);
+    const std::string xml = prog + "NFCe/001/NFCe-001-" + std::to_string(venda) + "-" +
+                            std::to_string(w.Venda.Pedido) + ".xml";
+    nfce_test::Documento doc = nfce_test::LeDocumento(xml);
+    ASSERT_TRUE(doc.lido) << xml;
+    EXPECT_DOUBLE_EQ(std::stod(doc.raiz["total"]), 88.2);
+  }
+  const std::string log = inst->leProg("Temp/nfe.log");
+  size_t chamadas = 0;
+  for (size_t p = log.find("fGeraXMLNFCE"); p != std::string::npos; p = log.find("fGeraXMLNFCE", p + 1)) ++chamadas;
+  EXPECT_EQ(chamadas, 2u);
+}
+
+// Character 96 "S" without the NFC-e library prints the invoice; a company
+// whose items are "000" takes its own folder as the central one.
+TEST_F(Documento, WithoutTheNFCeLibraryTheInvoiceIsPrinted) {
+  fs::remove(prog + "libnfe.so");
+  SempreSim dlg;
+  ASSERT_TRUE(Grava());
+  EXPECT_EQ(NotasDoPedido(w.Venda.Pedido), std::vector<std::string>{"NF-1-1.txt"});
+  EXPECT_EQ(w.Venda.Documento, 1);
+  EXPECT_TRUE(NFCe().empty());
+
+  // Items "000": the company's own folder is the central one, not "000".
+  PreparaVenda(2);
+  w.Venda.ModeloNota = "NotaFiscal.ini";
+  w.EmpresaItens = "000";
+  ASSERT_TRUE(Grava());
+  EXPECT_EQ(NotasDoPedido(w.Venda.Pedido).size(), 1u);
+  // The same settings on a component of our own, to read them back.
+  fiscal::TCvort cvort;
+  cvort.StatusImpressora = false;
+  try {
+    venda::ImprimeNotaVenda(t, w, cvort);
+  } catch (const std::exception&) {
+    // the registries are not set on this one: only the folders matter
+  }
+  EXPECT_EQ(rtl::ExcluiBarra(cvort.DiretorioEmpresaCentral()), inst->dados() + "Tabelas/001");
+}
+
+// Two stations print invoices at once: every number of the series is used
+// once, none skipped, each by one order.
+TEST_F(Documento, TwoStationsPrintingInvoicesAtOnceUseEachNumberOnce) {
+  constexpr int kVendas = 200;
+  EmiteNFCe(false);
+  CriaTerminal("002");
+  Fecha();
+  for (auto& r : registros) r->Close();
+  auto estacao = [&](const char* terminal) {
+    return [this, terminal] {
+      this->terminal = terminal;
+      // Waits for the other station's locks in short steps.
+      core::DefineDelay([](int) { usleep(5 * 1000); });
+      Abre();
+      AbreRegistros();
+      SempreSim dlg;
+      for (int i = 0; i < kVendas; ++i) {
+        PreparaVenda(2);
+        w.Venda.ModeloNota = "NotaFiscal.ini";
+        if (!Grava()) {
+          std::fprintf(stderr, "station %s, sale %d: %s\n", terminal, i,
+                       ::testing::PrintToString(dlg.textos).c_str());
+          _exit(1);
+        }
+      }
+      _exit(0);
+    };
+  };
+  std::vector<pid_t> filhos;
+  for (const char* terminal : {"001", "002"}) {
+    const pid_t pid = fork();
+    if (pid == 0) estacao(terminal)();
+    filhos.push_back(pid);
+  }
+  for (pid_t pid : filhos) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  terminal = "001";
+  Abre();
+  EXPECT_EQ(Empresa("NM1_EMP"), 2 * kVendas);
+  std::map<int, int> pedidoDaNota;
+  for (const std::string& f : Saidas(inst->dados() + "Reports/NotasFiscais", ".txt")) {
+    int nota = 0, pedido = 0;
+    ASSERT_EQ(std::sscanf(f.c_str(), "NF-%d-%d.txt", &nota, &pedido), 2) << f;
+    EXPECT_EQ(pedidoDaNota.count(nota), 0u) << "invoice " << nota << " printed twice";
+    pedidoDaNota[nota] = pedido;
+  }
+  ASSERT_EQ(pedidoDaNota.size(), static_cast<size_t>(2 * kVendas));
+  EXPECT_EQ(pedidoDaNota.begin()->first, 1);
+  EXPECT_EQ(pedidoDaNota.rbegin()->first, 2 * kVendas);
+  std::set<int> pedidos;
+  for (const auto& [nota, pedido] : pedidoDaNota) pedidos.insert(pedido);
+  EXPECT_EQ(pedidos.size(), static_cast<size_t>(2 * kVendas));
+  EXPECT_EQ(Le().cabecalhos, 2 * kVendas);
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ std::string Nfce(int numero, int pedido) {
   return "NFC-e " + std::to_string(numero) + " do pedido " + std::to_string(pedido);
 }
 
+// The pending header of `pedido`, in edit; a try the lock made run again
+// may have left it in edit.
+bde::TTable& EditaCabecalho(bde::TTable& ven, int pedido) {
+  if (ven.State() != bde::TDataSetState::dsBrowse) ven.Cancel();
+  ven.Refresh();
+  if (!ven.Locate("PED_MSA", Inteiro(pedido)))
+    throw std::runtime_error("Pedido " + std::to_string(pedido) + " não encontrado");
+  ven.Edit();
+  return ven;
+}
+
 // Gives the number back; the event log says what became of it.
 void Devolve(bde::TTable& nfce, int numero, int pedido) {
   std::string erro;
@@ -61,11 +72,7 @@ int PesquisaNumeroNota(recording::TabelasGravacao& t, int empresa, int serie, in
   const bool ok = t.TbEmp && t.TbVenPdv && recording::TransacaoCurta(*t.TbEmp, &erro, [&] {
     numero = recording::ProximoNumeroNota(*t.TbEmp, empresa, serie, &erro);
     if (numero < 0) throw std::runtime_error(erro);
-    bde::TTable& ven = *t.TbVenPdv;
-    ven.Refresh();
-    if (!ven.Locate("PED_MSA", Inteiro(pedido)))
-      throw std::runtime_error("Pedido " + std::to_string(pedido) + " não encontrado");
-    ven.Edit();
+    bde::TTable& ven = EditaCabecalho(*t.TbVenPdv, pedido);
     ven.FieldByName("NNF_MSA")->SetAsInteger(numero);
     ven.Post();
   });
@@ -85,6 +92,7 @@ void DevolveNota(recording::TabelasGravacao& t, int empresa, int serie, int nume
   const bool ok = recording::TransacaoCurta(*t.TbEmp, &motivo, [&] {
     devolvida = recording::DevolveNumeroNota(*t.TbEmp, empresa, serie, numero, &motivo);
     bde::TTable& ven = *t.TbVenPdv;
+    if (ven.State() != bde::TDataSetState::dsBrowse) ven.Cancel();
     ven.Refresh();
     if (ven.Locate("PED_MSA", Inteiro(pedido))) {
       ven.Edit();
@@ -92,6 +100,7 @@ void DevolveNota(recording::TabelasGravacao& t, int empresa, int serie, int nume
       ven.Post();
     }
   });
+  if (!ok && t.TbVenPdv->State() != bde::TDataSetState::dsBrowse) t.TbVenPdv->Cancel();
   if (ok && devolvida)
     core::RegistraEvento(nota + " não impressa: devolvida");
   else

@@ -50,40 +50,18 @@ void CancelaEdicoes(TabelasGravacao& t) {
   }
 }
 
-// Runs `passo` in one transaction of the session. Any exception rolls it
-// back and comes out in `erro`; nothing is shown here, since the transaction
-// may still hold locks. A record held by another station makes it wait and
-// try the whole step again, a bounded number of times, saying so on the
-// status line of `ctx`.
+// Runs `passo` in one transaction of the session, waiting for a record held
+// by another station as TransacaoRepetida does, saying so on the status line
+// of `ctx`. Nothing is shown here, since the transaction may still hold locks.
 bool EmTransacao(TabelasGravacao& t, std::exception_ptr& erro, const std::function<void()>& passo,
                  const ContextoGravacao* ctx = nullptr) {
-  bde::TSession& s = bde::Session();
-  for (int tentativa = 1;; ++tentativa) {
-    bool travado = false;
-    try {
-      s.StartTransaction();
-      passo();
-      s.Commit();
-      if (tentativa > 1 && ctx) ctx->Status("");
-      return true;
-    } catch (const std::exception& e) {
-      erro = std::current_exception();
-      travado = ErroDeTrava(e);
-    } catch (...) {
-      erro = std::current_exception();
-    }
-    try {
-      if (s.InTransaction()) s.Rollback();
-    } catch (...) {
-    }
-    CancelaEdicoes(t);
-    if (!travado || tentativa >= kTentativasTrava) {
-      if (tentativa > 1 && ctx) ctx->Status("");
-      return false;
-    }
+  bool esperou = false;
+  const bool ok = TransacaoRepetida(bde::Session(), erro, passo, [&] { CancelaEdicoes(t); }, [&] {
+    esperou = true;
     if (ctx) ctx->Status(kAguardandoRegistro);
-    core::Delay(kEsperaTravaMs);
-  }
+  });
+  if (esperou && ctx) ctx->Status("");
+  return ok;
 }
 
 void MostraErro(const std::exception_ptr& erro) {
@@ -210,8 +188,11 @@ bool TGravacaoVenda::ConfirmaPedido() {
   };
   std::exception_ptr erro;
   if (EmTransacao(t_, erro, [&] {
+        // The company row is read before the header is written (see BaixaItensVendidos).
+        DadosEmpresa empresa;
+        if (t_.TbEmp) LeEmpresa(*t_.TbEmp, ctx_.empresa, empresa);
         marcaLancado();
-        BaixaItensVendidos(t_, w_, ctx_);
+        BaixaItensVendidos(t_, w_, ctx_, &empresa);
         if ((w_.Modo == kModoConsulta || w_.Modo == kModoCaixa) && t_.TbLcp) EscreveMovimentoCaixa(*t_.TbLcp, w_);
       }, &ctx_)) {
     ctx_.Status("");
@@ -331,6 +312,8 @@ namespace {
 // stopped: the header becomes "L" and its items' stock is written off from
 // the item rows (the terminal's lines may be gone by now).
 void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx, int pedido) {
+  DadosEmpresa empresa;  // read before any write, as the second step does
+  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
   bde::TTable& ven = *t.TbVenPdv;
   ven.Refresh();
   if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
@@ -341,8 +324,6 @@ void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGra
   ven.Post();
   if (t.TbChqRecPdv) MarcaCheques(*t.TbChqRecPdv, ChequesDoPedido(*t.TbChqRecPdv, pedido), "", "");
   if (w.GravacaoLocal != 0 || !t.TbSit || !t.TbIte) return;
-  DadosEmpresa empresa;
-  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
   bde::TTable& msp = *t.TbMspPdv;
   msp.Refresh();
   msp.SetIndexFieldNames("PED_MSP");
@@ -487,6 +468,32 @@ bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravac
 
 bool ErroDeTrava(const std::exception& e) {
   return dynamic_cast<const bde::ERecordLocked*>(&e) || dynamic_cast<const bde::ETableLocked*>(&e);
+}
+
+bool TransacaoRepetida(bde::TSession& s, std::exception_ptr& erro, const std::function<void()>& passo,
+                       const std::function<void()>& desfaz, const std::function<void()>& aguarda) {
+  for (int tentativa = 1;; ++tentativa) {
+    bool travado = false;
+    try {
+      s.StartTransaction();
+      passo();
+      s.Commit();
+      return true;
+    } catch (const std::exception& e) {
+      erro = std::current_exception();
+      travado = ErroDeTrava(e);
+    } catch (...) {
+      erro = std::current_exception();
+    }
+    try {
+      if (s.InTransaction()) s.Rollback();
+    } catch (...) {
+    }
+    if (desfaz) desfaz();
+    if (!travado || tentativa >= kTentativasTrava) return false;
+    if (aguarda) aguarda();
+    core::Delay(kEsperaTravaMs);
+  }
 }
 
 namespace {

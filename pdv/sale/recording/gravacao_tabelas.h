@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 
 namespace bde {
+class TSession;
 class TTable;
 }
 
@@ -76,6 +77,11 @@ inline constexpr int kEsperaTravaMs = 200;
 inline constexpr const char* kAguardandoRegistro = "Aguardando registro em uso por outra estação...";
 // The error is such a lock conflict.
 bool ErroDeTrava(const std::exception& e);
+// Runs `passo` in one transaction of `sessao`. Any exception rolls it back,
+// runs `desfaz` (rows left in edit) and comes out in `erro`; on a lock
+// conflict `aguarda` is told, and the whole step runs again after a wait.
+bool TransacaoRepetida(bde::TSession& sessao, std::exception_ptr& erro, const std::function<void()>& passo,
+                       const std::function<void()>& desfaz, const std::function<void()>& aguarda = nullptr);
 
 // Re-reads the company row `empresa` of TbEmp. False when it is missing.
 bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados);

@@ -260,12 +260,16 @@ bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std
   return true;
 }
 
-bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
+                        const DadosEmpresa* lida) {
   if (w.GravacaoLocal != 0) return true;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
   DadosEmpresa empresa;
-  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  if (lida)
+    empresa = *lida;
+  else if (t.TbEmp)
+    LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
 
   // The order's rows by key, in the order they were written.
   struct Linha {

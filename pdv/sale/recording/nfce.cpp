@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "pdv/sale/recording/gravacao_tabelas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -44,23 +45,23 @@ int PrimeiroLivre(bde::TTable& tb, int candidato) {
 }  // namespace
 
 // Runs `passo` in a short transaction of its own; false, rolled back and the
-// table out of edit, when it raises.
+// table out of edit, when it raises. A table or row another station is
+// writing for a moment is waited for, as the recording waits for it.
 bool TransacaoCurta(bde::TTable& tb, std::string* erro, const std::function<void()>& passo) {
-  bde::TSession& s = tb.Session();
-  try {
-    s.StartTransaction();
-    passo();
-    s.Commit();
+  std::exception_ptr falha;
+  if (TransacaoRepetida(tb.Session(), falha, passo, [&] {
+        try {
+          if (tb.State() == bde::TDataSetState::dsEdit || tb.State() == bde::TDataSetState::dsInsert) tb.Cancel();
+        } catch (...) {
+        }
+      }))
     return true;
+  try {
+    std::rethrow_exception(falha);
   } catch (const std::exception& e) {
     if (erro) *erro = e.what();
   } catch (...) {
     if (erro) *erro = "erro desconhecido";
-  }
-  try {
-    if (s.InTransaction()) s.Rollback();
-    if (tb.State() == bde::TDataSetState::dsEdit || tb.State() == bde::TDataSetState::dsInsert) tb.Cancel();
-  } catch (...) {
   }
   return false;
 }
