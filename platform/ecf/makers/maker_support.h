@@ -51,6 +51,23 @@ int Op(const char* printer, const char* function, const std::vector<std::string>
   });
 }
 
+// An entry of a stand-in's table of commands: the code, whether it is a reading (answered even
+// with a document open) and the handler that runs it.
+template <typename Code, typename Handler>
+struct CommandEntry {
+  Code code;
+  bool reads;
+  Handler run;
+};
+
+// The entry of `code` in a stand-in's table of commands; null for a code it does not know.
+template <typename Entry, size_t N, typename Code>
+const Entry* FindCommand(const Entry (&table)[N], const Code& code) {
+  for (const Entry& e : table)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
 inline std::string Short(const unsigned char* p) { return ecfsim::FromShort(p); }
 inline std::string Text(const char* p) { return ecfsim::FromC(p); }
 
