@@ -3,6 +3,7 @@
 // point of the document road, two stations printing invoices at once, and
 // the printing's refusals.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -620,6 +621,88 @@ TEST_F(Documento, TwoStationsPrintingInvoicesAtOnceUseEachNumberOnce) {
   for (const auto& [nota, pedido] : pedidoDaNota) pedidos.insert(pedido);
   EXPECT_EQ(pedidos.size(), static_cast<size_t>(2 * kVendas));
   EXPECT_EQ(Le().cabecalhos, 2 * kVendas);
+}
+
+// Station A holds invoice n at the printer (the stand-in's gate); station B
+// records and prints meanwhile, at once, and takes n + 1. Then A's printing
+// fails, or A is killed there: n is not given back, and the event log names
+// the gap.
+TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBackLate) {
+  enum class FimA { Falha, Morte };
+  for (FimA fim : {FimA::Falha, FimA::Morte}) {
+    SCOPED_TRACE(fim == FimA::Falha ? "A fails" : "A killed");
+    TearDown();
+    SetUp();
+    EmiteNFCe(false);
+    const std::string portao = inst->dir.path() + "/portao";
+    inst->dir.write("dados/Reports/NotaFiscalA.ini",
+                    "[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nPastaSaida=SaidaA\r\nPortao=" + portao + "\r\n");
+    CriaTerminal("002");
+    Fecha();
+    for (auto& r : registros) r->Close();
+    const pid_t a = fork();
+    if (a == 0) {
+      Abre();
+      AbreRegistros();
+      w.Venda.ModeloNota = "NotaFiscalA.ini";
+      SempreSim dlg;
+      _exit(Grava() ? 0 : 1);
+    }
+    while (!fs::exists(portao + ".chegou")) usleep(2000);
+
+    // B: a whole sale, its order number and invoice with no wait.
+    terminal = "002";
+    Abre();
+    AbreRegistros();
+    PreparaVenda(2);
+    w.Venda.ModeloNota = "NotaFiscal.ini";
+    std::vector<std::string> status;
+    ctx.status = [&](const std::string& texto) { status.push_back(texto); };
+    {
+      SempreSim dlg;
+      ASSERT_TRUE(Grava());
+    }
+    EXPECT_EQ(std::count(status.begin(), status.end(), recording::kAguardandoRegistro), 0)
+        << "B waited for A";
+    const int pedidoB = w.Venda.Pedido;
+    EXPECT_EQ(pedidoB, 2);
+    EXPECT_EQ(w.Venda.Documento, 2);
+    EXPECT_EQ(NotasDoPedido(pedidoB), std::vector<std::string>{"NF-2-2.txt"});
+
+    int estado = 0;
+    if (fim == FimA::Falha) {
+      inst->dir.write("dados/Reports/SaidaA", "");  // A's output folder cannot be made
+      inst->dir.write("portao", "");
+      waitpid(a, &estado, 0);
+      EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 1) << "A's printing did not fail";
+    } else {
+      kill(a, SIGKILL);
+      waitpid(a, &estado, 0);
+      // A starts again and records its next sale: asked about invoice 1, No.
+      Fecha();
+      for (auto& r : registros) r->Close();
+      terminal = "001";
+      Abre();
+      AbreRegistros();
+      PreparaVenda(2);
+      w.Venda.ModeloNota = "NotaFiscal.ini";
+      Operador dlg(false);
+      ASSERT_TRUE(Grava());
+      EXPECT_NE(std::find(dlg.textos.begin(), dlg.textos.end(), "A nota fiscal 1 do pedido 1 foi impressa?"),
+                dlg.textos.end());
+      EXPECT_EQ(w.Venda.Documento, 3);
+    }
+    const std::string eventos = Eventos();
+    EXPECT_NE(eventos.find("Nota fiscal 1 série 1 do pedido 1 tomada"), std::string::npos) << eventos;
+    EXPECT_NE(eventos.find(" do pedido 1 não impressa e não devolvida, lacuna na numeração"), std::string::npos)
+        << eventos;
+    EXPECT_EQ(Empresa("NM1_EMP"), fim == FimA::Falha ? 2 : 3);
+    // A's order is gone; B's stands.
+    const std::vector<std::string> cab = Cabecalhos();
+    EXPECT_EQ(std::count(cab.begin(), cab.end(), "1:G") + std::count(cab.begin(), cab.end(), "1:L"), 0);
+    EXPECT_NE(std::find(cab.begin(), cab.end(), "2:L"), cab.end());
+    terminal = "001";
+  }
 }
 
 }  // namespace
