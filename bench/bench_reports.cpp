@@ -3,7 +3,8 @@
 // and both under the allocator settings the report engine writes with; each
 // side runs in a process of its own (alternate rounds), so its max RSS is
 // its own:
-//   100 000-row listing: definition -> layout -> PDF / direct drawing (goal: < 1.5)
+//   100 000-row listing: definition -> layout -> PDF, each page written as it is
+//   laid out / direct drawing (goal: < 1.5)
 //   max RSS of the listing at VOZ_BENCH_BIG_ROWS rows (default 1 000 000) /
 //   at 100 000 rows (goal: < 1.2)
 // VOZ_BENCH_ROWS changes the row count; the tables are kept in
@@ -124,9 +125,8 @@ bool ReportToPdf(const std::string& dir, int rows) {
   zz::DataSetSource src(&q);
   Report r;
   Define(r, &src);
-  Document doc = LayoutReport(r);
-  WritePdf(doc, dir + "/report.pdf");
-  return !doc.pages.empty() && q.RecordCount() == rows;
+  WriteReportPdf(r, dir + "/report.pdf");
+  return q.RecordCount() == rows;
 }
 
 // The same texts at the same places, straight onto the PDF writer.

@@ -609,9 +609,39 @@ void Engine::generate(Report& r, Sink& sink, bool emptyPrintsNothing) {
 
 // ---- pages
 
+// A page footer that prints the same whenever it is laid out: no handler and
+// nothing read from the rows, the totals or the page count.
+bool FixedElements(const Elements& els) {
+  for (const auto& up : els.items) {
+    const Element& e = *up;
+    if (e.kind == ElementKind::Label || e.kind == ElementKind::SysVar) {
+      if (static_cast<const TextElement&>(e).onGetText) return false;
+      if (e.kind == ElementKind::SysVar) {
+        const SysVarKind v = static_cast<const SysVar&>(e).var;
+        if (v == SysVarKind::PageNofM || v == SysVarKind::PageCount || v == SysVarKind::RecordNo) return false;
+      }
+    } else if (e.kind == ElementKind::Image) {
+      if (!static_cast<const Image&>(e).field.empty()) return false;
+    } else if (e.kind == ElementKind::CheckBox) {
+      if (!static_cast<const CheckBox&>(e).field.empty()) return false;
+    } else if (e.kind == ElementKind::Region) {
+      if (!FixedElements(static_cast<const Region&>(e))) return false;
+    } else if (e.kind != ElementKind::Line && e.kind != ElementKind::Shape) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class Paginator : public Sink {
  public:
-  Paginator(Engine& e, Report& r, Document& doc) : e_(e), r_(r), doc_(doc) {
+  // With `out`, each page goes there once nothing can change it any more and
+  // leaves `doc`: when the page footer is fixed, as soon as the next page
+  // starts, unless it prints the page count (that page and every later one
+  // wait for the end).
+  Paginator(Engine& e, Report& r, Document& doc, const std::function<void(Page&)>* out = nullptr)
+      : e_(e), r_(r), doc_(doc), out_(out) {
+    streaming_ = out_ && !r.pageFooter.beforePrint && FixedElements(r.pageFooter);
     footerH_ = r.pageFooter.visible ? r.pageFooter.height : 0;
     int n = std::max(1, r.columns.count);
     colW_ = r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n - 1)) / n;
@@ -657,22 +687,19 @@ class Paginator : public Sink {
     keepBuf_.clear();
     putUnit(std::move(unit));
 
-    size_t count = doc_.pages.size();
-    for (size_t i = 0; i < count; ++i) {
-      if (i + 1 == count && !r_.pageFooter.printOnLastPage) continue;
-      std::optional<Block> f = e_.renderBand(r_.pageFooter);
-      if (!f || footerH_ <= 0) continue;
-      emitOn(doc_.pages[i], *f, r_.page.marginLeft, doc_.pages[i].height - r_.page.marginBottom - footerH_);
+    const size_t count = handed_ + doc_.pages.size();
+    for (size_t i = 0; i < doc_.pages.size(); ++i) {
+      if (handed_ + i + 1 == count && !r_.pageFooter.printOnLastPage) continue;
+      putFooter(doc_.pages[i]);
     }
-    for (size_t i = 0; i < count; ++i)
-      for (DrawItem& it : doc_.pages[i].items) {
-        if (it.kind != ItemKind::Text) continue;
-        if (it.text.find(kPageNoMark) == std::string::npos && it.text.find(kPageCountMark) == std::string::npos)
-          continue;
-        it.text = rtl::StringReplace(it.text, std::string(1, kPageNoMark), std::to_string(i + 1));
-        it.text = rtl::StringReplace(it.text, std::string(1, kPageCountMark), std::to_string(count));
-      }
+    for (size_t i = 0; i < doc_.pages.size(); ++i) number(doc_.pages[i], handed_ + i + 1, count);
+    if (!out_) return;
+    for (Page& pg : doc_.pages) (*out_)(pg);
+    handed_ = count;
+    doc_.pages.clear();
   }
+
+  size_t pageCount() const { return handed_ + doc_.pages.size(); }
 
  private:
   bool columnsOn() const { return r_.columns.count > 1; }
@@ -681,12 +708,46 @@ class Paginator : public Sink {
     if (doc_.pages.empty()) startPage();
   }
 
+  void putFooter(Page& page) {
+    std::optional<Block> f = e_.renderBand(r_.pageFooter);
+    if (!f || footerH_ <= 0) return;
+    emitOn(page, *f, r_.page.marginLeft, page.height - r_.page.marginBottom - footerH_);
+  }
+
+  // Page numbers in place of their marks (the count is 0 while unknown).
+  static void number(Page& page, size_t n, size_t count) {
+    for (DrawItem& it : page.items) {
+      if (it.kind != ItemKind::Text) continue;
+      if (it.text.find(kPageNoMark) == std::string::npos && it.text.find(kPageCountMark) == std::string::npos)
+        continue;
+      it.text = rtl::StringReplace(it.text, std::string(1, kPageNoMark), std::to_string(n));
+      if (count) it.text = rtl::StringReplace(it.text, std::string(1, kPageCountMark), std::to_string(count));
+    }
+  }
+
+  // The page before a new one is complete: out it goes, unless it must wait for the count.
+  void handOver() {
+    if (!streaming_ || doc_.pages.size() != 1) return;
+    Page& page = doc_.pages.back();
+    for (const DrawItem& it : page.items)
+      if (it.kind == ItemKind::Text && it.text.find(kPageCountMark) != std::string::npos) {
+        streaming_ = false;
+        return;
+      }
+    putFooter(page);
+    number(page, handed_ + 1, 0);
+    (*out_)(page);
+    ++handed_;
+    doc_.pages.clear();
+  }
+
   void startPage() {
+    handOver();
     Page pg;
     pg.width = r_.page.width();
     pg.height = r_.page.height();
     doc_.pages.push_back(std::move(pg));
-    r_.pageNo = static_cast<int>(doc_.pages.size());
+    r_.pageNo = static_cast<int>(pageCount());
     y_ = r_.page.marginTop;
     inColumns_ = false;
     pageHasBody_ = false;
@@ -854,6 +915,9 @@ class Paginator : public Sink {
   Engine& e_;
   Report& r_;
   Document& doc_;
+  const std::function<void(Page&)>* out_;
+  bool streaming_ = false;
+  size_t handed_ = 0;  // pages already given to out_
   double footerH_ = 0, colW_ = 0;
   double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
   bool inColumns_ = false;
@@ -864,23 +928,39 @@ class Paginator : public Sink {
   std::vector<Block> pending_, keepBuf_;
 };
 
-}  // namespace
-
-Document LayoutReport(Report& report) {
-  Document doc;
+// Lays the report out: every page into `keep`, or each page to `page` as it is done.
+int Lay(Report& report, const std::function<void(Page&)>* page, Document* keep) {
   rtl::TDateTime printDate = report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate;
   int passes = std::clamp(report.passes, 1, 2);
+  const std::function<void(Page&)> drop = [](Page&) {};  // the first of two passes prints nothing
+  size_t count = 0;
+  Document doc;
   for (report.pass = 1; report.pass <= passes; ++report.pass) {
     doc = Document{};
     doc.name = report.documentName;
     Engine engine(printDate);
-    Paginator pages(engine, report, doc);
+    const bool last = report.pass == passes;
+    Paginator pages(engine, report, doc, !last || !page ? (keep ? nullptr : &drop) : page);
     engine.generate(report, pages);
     pages.finish();
+    count = pages.pageCount();
   }
   report.pass = 0;
   report.pageNo = 0;
+  if (keep) *keep = std::move(doc);
+  return static_cast<int>(count);
+}
+
+}  // namespace
+
+Document LayoutReport(Report& report) {
+  Document doc;
+  Lay(report, nullptr, &doc);
   return doc;
+}
+
+int LayoutReport(Report& report, const std::function<void(Page&)>& page) {
+  return Lay(report, &page, nullptr);
 }
 
 }  // namespace reports

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/reports/errors.h"
+#include "platform/reports/layout.h"
 
 namespace reports {
 
@@ -175,31 +176,64 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
   p.end();
 }
 
-void WritePdf(const Document& doc, const std::string& path) {
-  QString file = QString::fromStdString(path);
-  {
-    HeapKeptWhileWriting heap;
-    QPdfWriter w(file);
-    w.setResolution(300);
-    w.setTitle(QString::fromStdString(doc.name));
-    w.setCreator(QStringLiteral("VOZ"));
-    Page blank;
-    const Page& firstPage = doc.pages.empty() ? blank : doc.pages[0];
-    w.setPageLayout(LayoutOf(firstPage));
-    QPainter p;
-    if (!p.begin(&w)) throw EReportError("Não foi possível gravar o arquivo PDF " + path);
-    double k = w.resolution() / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-      if (i > 0) {
-        w.setPageLayout(LayoutOf(doc.pages[i]));
-        w.newPage();
-      }
-      PaintPage(p, doc.pages[i], k);
-    }
-    if (!p.end()) throw EReportError("Não foi possível gravar o arquivo PDF " + path);
+struct PdfPages::Impl {
+  QString file;
+  std::string path;
+  HeapKeptWhileWriting heap;
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+  bool started = false, finished = false;
+  explicit Impl(const std::string& p)
+      : file(QString::fromStdString(p)), path(p), writer(std::make_unique<QPdfWriter>(file)) {}
+  [[noreturn]] void fail() { throw EReportError("Não foi possível gravar o arquivo PDF " + path); }
+  void begin(const Page& page) {
+    writer->setPageLayout(LayoutOf(page));
+    if (!painter.begin(writer.get())) fail();
+    started = true;
   }
-  if (!QFile::exists(file) || QFile(file).size() == 0)
-    throw EReportError("Não foi possível gravar o arquivo PDF " + path);
+};
+
+PdfPages::PdfPages(const std::string& path, const std::string& title) : d_(std::make_unique<Impl>(path)) {
+  d_->writer->setResolution(300);
+  d_->writer->setTitle(QString::fromStdString(title));
+  d_->writer->setCreator(QStringLiteral("VOZ"));
+}
+
+PdfPages::~PdfPages() {
+  if (d_->finished) return;
+  if (d_->painter.isActive()) d_->painter.end();
+  d_->writer.reset();
+  QFile::remove(d_->file);
+}
+
+void PdfPages::add(const Page& page) {
+  if (!d_->started) {
+    d_->begin(page);
+  } else {
+    d_->writer->setPageLayout(LayoutOf(page));
+    d_->writer->newPage();
+  }
+  PaintPage(d_->painter, page, d_->writer->resolution() / 25.4);
+}
+
+void PdfPages::finish() {
+  if (!d_->started) d_->begin(Page{});
+  if (!d_->painter.end()) d_->fail();
+  d_->writer.reset();  // closes the file
+  if (!QFile::exists(d_->file) || QFile(d_->file).size() == 0) d_->fail();
+  d_->finished = true;
+}
+
+void WritePdf(const Document& doc, const std::string& path) {
+  PdfPages pdf(path, doc.name);
+  for (const Page& page : doc.pages) pdf.add(page);
+  pdf.finish();
+}
+
+void WriteReportPdf(Report& report, const std::string& path) {
+  PdfPages pdf(path, report.documentName);
+  LayoutReport(report, [&](Page& page) { pdf.add(page); });
+  pdf.finish();
 }
 
 }  // namespace reports

@@ -2,6 +2,7 @@
 // Paints the page list: on a widget (preview, any zoom), a printer, or a PDF
 // file. Coordinates go from millimetres to device pixels here; font sizes are
 // adjusted so text has its size in points on paper whatever the device.
+#include <memory>
 #include <string>
 
 #include "platform/reports/document.h"
@@ -22,5 +23,27 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int
 
 // A PDF file (deflate-compressed); throws EReportError when it cannot be written.
 void WritePdf(const Document& doc, const std::string& path);
+
+// A PDF file written a page at a time, so that a long report need not keep its
+// pages. Throws EReportError when the file cannot be written; a file left
+// unfinished (destroyed before finish()) is removed.
+class PdfPages {
+ public:
+  PdfPages(const std::string& path, const std::string& title);
+  ~PdfPages();
+  PdfPages(const PdfPages&) = delete;
+  PdfPages& operator=(const PdfPages&) = delete;
+  void add(const Page& page);
+  void finish();  // a document without pages gets one blank page
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+class Report;
+// Lays `report` out straight into a PDF file, each page written as it is done
+// (see LayoutReport); throws as LayoutReport and WritePdf do, leaving no file.
+void WriteReportPdf(Report& report, const std::string& path);
 
 }  // namespace reports

@@ -2,6 +2,8 @@
 // collapsing regions, columns, formats.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QImage>
 
@@ -198,6 +200,70 @@ TEST(LayoutPages, PageNofMAndAFooterThatSkipsTheLastPage) {
     EXPECT_TRUE(Contains(t, "Página " + std::to_string(p + 1) + " de 3")) << p;
     EXPECT_TRUE(Contains(t, "09/03/2026"));
     EXPECT_EQ(Contains(t, "rodapé"), p < 2) << p;
+  }
+}
+
+TEST(LayoutPages, PagesHandedOverAsTheyAreDoneAreThePagesKept) {
+  // Each case: a report of 200 rows (four pages or so) and whether its pages
+  // can go before the rows end.
+  struct Case {
+    const char* name;
+    std::function<void(Report&)> shape;
+    bool early;
+  };
+  const std::vector<Case> cases = {
+      {"fixed footer, page numbers",
+       [](Report& r) {
+         r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNoDesc);
+         r.pageFooter.height = 5;
+         r.pageFooter.printOnLastPage = false;
+         r.pageFooter.add<Line>(Box{0, 0, 190, 0});
+         r.pageFooter.add<SysVar>(Box{0, 1, 40, 4}, SysVarKind::PageNo);
+       },
+       true},
+      {"two passes", [](Report& r) { r.passes = 2; }, true},
+      {"page n of m", [](Report& r) { r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM); }, false},
+      {"a total in the footer",
+       [](Report& r) {
+         r.pageFooter.height = 5;
+         r.pageFooter.add<Calc>(Box{0, 0, 40, 5}, CalcKind::Count);
+       },
+       false},
+      {"a footer handler",
+       [](Report& r) {
+         r.pageFooter.height = 5;
+         r.pageFooter.add<Label>(Box{0, 0, 40, 5}, "fim");
+         r.pageFooter.beforePrint = [] {};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i) rows.push_back(Row{"r" + std::to_string(i)});
+    MemorySource src({"NOME"}, rows);
+    int read = 0;
+    auto make = [&](Report& r) {
+      BasicReport(r, src);
+      r.detail.beforePrint = [&] { ++read; };
+      c.shape(r);
+    };
+    Report kept;
+    make(kept);
+    const Document whole = LayoutReport(kept);
+    ASSERT_GE(whole.pages.size(), 3u) << c.name;
+
+    Report streamed;
+    make(streamed);
+    read = 0;
+    std::vector<Page> pages;
+    int readAtFirst = -1;
+    const int count = LayoutReport(streamed, [&](Page& p) {
+      if (pages.empty()) readAtFirst = read;
+      pages.push_back(p);
+    });
+    EXPECT_EQ(count, static_cast<int>(whole.pages.size())) << c.name;
+    EXPECT_TRUE(pages == whole.pages) << c.name;
+    EXPECT_EQ(readAtFirst < read, c.early) << c.name << ": " << readAtFirst << " of " << read;
   }
 }
 

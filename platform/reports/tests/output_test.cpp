@@ -65,6 +65,42 @@ TEST(Pdf, PrinterInPdfModeGivesTheSamePages) {
   std::remove(path.c_str());
 }
 
+TEST(Pdf, AReportWrittenAsItIsLaidOutGivesTheSamePagesAndNoFileWhenItFails) {
+  MemorySource src({"COD", "NOME"});
+  for (int i = 1; i <= 150; ++i) src.addRow({i, "Cliente " + std::to_string(i)});
+  auto make = [&](Report& r) {
+    r.documentName = "Report_Cli";
+    r.source = &src;
+    r.pageHeader.height = 12;
+    r.pageHeader.add<SysVar>(Box{150, 6, 40, 5}, SysVarKind::PageNoDesc);
+    r.detail.height = 5;
+    r.detail.add<DBText>(Box{20, 0, 80, 5}, "NOME");
+  };
+  Report a, b;
+  make(a);
+  make(b);
+  const std::string kept = Temp("kept.pdf"), streamed = Temp("streamed.pdf");
+  WritePdf(LayoutReport(a), kept);
+  WriteReportPdf(b, streamed);
+  const testing::PdfText one = testing::ReadPdfText(kept), other = testing::ReadPdfText(streamed);
+  ASSERT_EQ(one.pages.size(), 3u);
+  EXPECT_EQ(one.pages, other.pages);
+  EXPECT_NE(other.pages[2].find("Página 3"), std::string::npos) << other.pages[2];
+  EXPECT_NE(other.pages[2].find("Cliente 150"), std::string::npos);
+
+  // A handler that fails on the last page: the pages written so far go away with the file.
+  Report c;
+  make(c);
+  c.pageHeader.beforePrint = [&] {
+    if (c.pageNo == 3) throw std::runtime_error("falhou");
+  };
+  const std::string failed = Temp("failed.pdf");
+  EXPECT_THROW(WriteReportPdf(c, failed), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(failed)));
+  std::remove(kept.c_str());
+  std::remove(streamed.c_str());
+}
+
 TEST(Pdf, UnwritablePlaceIsAnError) {
   EXPECT_THROW(WritePdf(Listing(1), "/nonexistent-folder/x.pdf"), EReportError);
 }
