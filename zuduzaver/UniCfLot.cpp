@@ -8,6 +8,7 @@
 #include "platform/rtl/convert.h"
 #include "platform/vcl/mask_edit.h"
 #include "zuduzaver/listagem_periodo.h"
+#include "zuduzaver/teclas_datas.h"
 
 namespace zz {
 
@@ -74,6 +75,16 @@ TForCFLot::TForCFLot() : TListagemDescrita(kLot) {
   grade->addWidget(Ed_Inicial, 1, 0);
   grade->addWidget(Ed_Final, 1, 1);
   configLayout_->insertWidget(0, periodo);
+  // Each edit checks its own date when the focus leaves it.
+  auto* teclas = new TTeclasDatas(this);
+  for (vcl::TMaskEdit* ed : {Ed_Inicial, Ed_Final}) {
+    teclas->EnterProximo(ed);
+    teclas->UpAnterior(ed);
+    teclas->AoSair(ed, [ed] {
+      TProcTestaData testa = Pool().ProcTestaData;
+      if (ed->Text() != kSemData && testa && !testa(ed->Text())) ed->setFocus();
+    });
+  }
   auto& listados = Report.summary.add<reports::Label>(reports::Box{40, 1.5, 40, 4}, "Lote(s) Listado(s)");
   listados.font.bold = true;
 }

@@ -31,6 +31,7 @@ const TDescricaoListagem kPPd = DescricaoClientes({
 const TIntervaloClientes kIntervalo{
     "Datas de Abertura ",
     "Há um erro no intervalo da Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!",
+    "Há um erro no intervalo de Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!",
     "Datas de Abertura de ", "Cli_PPd"};
 
 const char* const kSituacoes[] = {"Encaminhar ao órgão", "Incompleto (falta documentos)",
@@ -47,6 +48,7 @@ TForCfPPd::TForCfPPd() : TListagemClientes(kPPd, kIntervalo) {
   CbOrgaos = new QCheckBox("Órgãos", Pg_Config);
   CbOrgaos->setObjectName("CbOrgaos");
   selecionar_->addWidget(CbOrgaos);
+  for (QWidget* w : std::initializer_list<QWidget*>{ClbSitProcessos, CbOrgaos}) TeclasDeLista(w);
   connect(CbOrgaos, &QCheckBox::clicked, this, [this] { CbOrgaosClick(); });
   RGGrupos = new TRadioGroup("Agrupar por", {"Clientes", "Órgãos"}, 2, Pg_Config);
   RGGrupos->setObjectName("RGGrupos");

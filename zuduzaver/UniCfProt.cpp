@@ -28,8 +28,8 @@ const TDescricaoListagem kProt = DescricaoClientes({
 });
 
 const TIntervaloClientes kIntervalo{
-    "Intervalo", "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!", "Intervalo de ",
-    "Cli_PRT"};
+    "Intervalo", "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!",
+    "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!", "Intervalo de ", "Cli_PRT"};
 }  // namespace
 
 TForCfProt::TForCfProt() : TListagemClientes(kProt, kIntervalo) {

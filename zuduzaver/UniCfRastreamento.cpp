@@ -1,5 +1,7 @@
 #include "zuduzaver/UniCfRastreamento.h"
 
+#include "zuduzaver/teclas_datas.h"
+
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -70,6 +72,13 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
   grade->addWidget(new QLabel("a", datas), 1, 1);
   grade->addWidget(Ed_Data2, 1, 2);
   configLayout_->insertWidget(0, datas);
+  auto* teclas = new TTeclasDatas(this);
+  teclas->EnterSeValida(Ed_Data1);
+  teclas->EnterProximo(Ed_Data2);
+  teclas->UpAnterior(Ed_Data2);
+  teclas->AoSair(Ed_Data2, [this] {
+    ConfereDatas(Ed_Data1, Ed_Data2, "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!", Ed_Data2);
+  });
 
   // The module's title between the title and the period.
   const double w = Report.bodyWidth();

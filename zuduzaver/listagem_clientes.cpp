@@ -1,5 +1,7 @@
 #include "zuduzaver/listagem_clientes.h"
 
+#include "zuduzaver/teclas_datas.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +86,19 @@ TListagemClientes::TListagemClientes(const TDescricaoListagem& d, const TInterva
   configLayout_->insertWidget(0, datas);
   configLayout_->insertLayout(1, listas_);
   configLayout_->insertWidget(2, sel);
+
+  teclas_ = new TTeclasDatas(this);
+  teclas_->EnterSeValida(Ed_Data1);
+  for (auto [ed, dias] : {std::pair{Ed_Data1, 30}, std::pair{Ed_Data2, 0}})
+    teclas_->AoEntrar(ed, [ed, dias] { DataPadrao(ed, dias); });
+  for (QWidget* w : std::initializer_list<QWidget*>{Ed_Data2, ClbSitCliente, CbCliente}) TeclasDeLista(w);
+  teclas_->AoSair(Ed_Data2, [this] { ConfereDatas(Ed_Data1, Ed_Data2, i_.mensagemSaida, Ed_Data2); });
+}
+
+// Enter moves on and Up goes back, inside a check list too.
+void TListagemClientes::TeclasDeLista(QWidget* w) {
+  teclas_->EnterProximo(w);
+  teclas_->UpAnterior(w);
 }
 
 TListagemClientes::~TListagemClientes() {
@@ -91,9 +106,8 @@ TListagemClientes::~TListagemClientes() {
 }
 
 void TListagemClientes::AposAtivacao() {
-  const rtl::TDateTime hoje = rtl::Date();
-  for (auto [ed, dia] : {std::pair{Ed_Data1, hoje - 30}, std::pair{Ed_Data2, hoje}})
-    if (ed->Text().empty() || ed->Text() == kDataVazia) ed->SetText(rtl::FormatDateTime("dd/mm/yyyy", dia));
+  DataPadrao(Ed_Data1, 30);
+  DataPadrao(Ed_Data2, 0);
   TPool& P = Pool();
   if (P.ProcPreencheSituacoes) P.ProcPreencheSituacoes(nullptr, ClbSitCliente, nullptr, 1);
 }

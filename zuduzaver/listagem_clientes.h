@@ -20,6 +20,8 @@ class TMaskEdit;
 
 namespace zz {
 
+class TTeclasDatas;
+
 // The ticked items of a check list, in list order.
 std::vector<int> ItensMarcados(const QListWidget* lista);
 // A check list of fixed items, none ticked.
@@ -32,7 +34,8 @@ TDescricaoListagem DescricaoClientes(TDescricaoListagem d);
 
 struct TIntervaloClientes {
   const char* tituloDatas;        // the date group's caption
-  const char* mensagemIntervalo;  // first date after the second
+  const char* mensagemIntervalo;  // first date after the second, at the run
+  const char* mensagemSaida;      // the same on leaving the second date
   const char* periodo;            // before the dates under the title
   const char* campoCliente;       // the client key of the filter line
 };
@@ -62,6 +65,8 @@ class TListagemClientes : public TListagemDescrita {
   static void FiltroLista(bde::TQuery& q, const std::string& campo, const std::string& nome,
                           const std::vector<std::string>& valores, bool inteiros);
   // The lists' row (the situations first) and the selection group.
+  void TeclasDeLista(QWidget* w);
+  TTeclasDatas* teclas_;
   QHBoxLayout* listas_;
   QVBoxLayout* selecionar_;
   std::string periodo_;  // the text under the title

@@ -9,17 +9,9 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/mask_edit.h"
+#include "zuduzaver/teclas_datas.h"
 
 namespace zz {
-
-namespace {
-const char* const kVazia = "  /  /    ";
-
-bool SemData(const vcl::TMaskEdit* ed) {
-  const std::string t = ed->Text();
-  return t.empty() || t == kVazia;
-}
-}  // namespace
 
 vcl::TMaskEdit* CriaEditData(const char* nome, QWidget* pai) {
   auto* ed = new vcl::TMaskEdit(pai);
@@ -38,13 +30,29 @@ TListagemPeriodo::TListagemPeriodo(const TDescricaoListagem& d, const TPeriodo& 
   linha->addWidget(Ed_DtFin);
   linha->addStretch();
   configLayout_->insertLayout(0, linha);
+
+  auto* teclas = new TTeclasDatas(this);
+  for (auto [ed, dias] : {std::pair{Ed_DtIni, 30}, std::pair{Ed_DtFin, 0}}) {
+    teclas->EnterProximo(ed);
+    teclas->AoEntrar(ed, [ed, dias] { DataPadrao(ed, dias); });
+  }
+  teclas->UpAnterior(Ed_DtFin);
+  teclas->AoSair(Ed_DtIni, [this] {
+    rtl::TDateTime d;
+    if (rtl::TryStrToDate(Ed_DtIni->Text(), d)) return;
+    vcl::ShowMessage("Data inválida!");
+    Ed_DtIni->setFocus();
+  });
+  teclas->AoSair(Ed_DtFin, [this] {
+    ConfereDatas(Ed_DtIni, Ed_DtFin, "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!",
+                 Ed_DtFin);
+  });
 }
 
 void TListagemPeriodo::AposAtivacao() {
   // Only the fields left empty: what the user typed stays.
-  const rtl::TDateTime hoje = rtl::Date();
-  if (SemData(Ed_DtIni)) Ed_DtIni->SetText(rtl::FormatDateTime("dd/mm/yyyy", hoje - 30));
-  if (SemData(Ed_DtFin)) Ed_DtFin->SetText(rtl::FormatDateTime("dd/mm/yyyy", hoje));
+  DataPadrao(Ed_DtIni, 30);
+  DataPadrao(Ed_DtFin, 0);
 }
 
 bool TListagemPeriodo::PodeExecutar() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
@@ -701,7 +702,7 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     {
       vcl::testing::ScriptedDialogs dlg;
       dlg.expect(vcl::ModalResult::OK);
-      QTest::mouseClick(f->Bt1, Qt::LeftButton);
+      f->BtClick(1);  // a click would leave the field first, and its check would speak
       dlg.verify();
       ASSERT_EQ(dlg.calls().size(), 1u);
       EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
@@ -1879,6 +1880,90 @@ TEST_F(ProdutosTest, TheCardAndTheSimplifiedModels) {
   for (const auto& it : f->LastDocument().pages.at(0).items)
     if (it.kind == reports::ItemKind::Rect && it.fill != reports::kNone) fundos.push_back(it.fill);
   EXPECT_EQ(fundos, (std::vector<reports::Rgb>{0xFFB4B4B4, 0xFFFFFFFF, 0xFFB4B4B4, 0xFFFFFFFF}));
+}
+
+}  // namespace
+
+namespace {
+
+// The date edits of the index, batch, changed-entry, protocol and process
+// listings: Enter moves on (only past a date the host accepts), Up goes
+// back, and leaving the last date checks it and puts the focus back.
+TEST_F(RegistrosTest, DateEditsEnterUpAndTheChecksOnLeaving) {
+  inst.Cria("001", {"TbCli", "TbSitua"});
+  inst.Cria("", {"TbOrg"});
+  auto padrao = [this](zz::TStandardExport fn) { host::ChamaExportPadrao(fn, inst.host); };
+  auto propria = [this](auto* fn, const char* nome) {
+    host::ChamaListagemPropria(reinterpret_cast<void*>(fn), nome, inst.host);
+  };
+  const char* const kDatas = "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!";
+  struct Caso {
+    const char* nome;
+    std::function<zz::TListingForm*()> abre;
+    const char* ed1;
+    const char* ed2;
+    const char* saidaInvalida;  // leaving the first edit with no date; nullptr: silent
+    const char* texto2;         // a second date that its check refuses
+    const char* mensagem;       // what it says then; nullptr: the host's check alone
+  } casos[] = {
+      {"Ufir", [&] { padrao(fListagem_Ufir); return zz::ForCfUfir; }, "Ed_DtIni", "Ed_DtFin", "Data inválida!",
+       "01/02/2024", "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!"},
+      {"Upf", [&] { padrao(fListagem_Upf); return zz::ForCfUpf; }, "Ed_DtIni", "Ed_DtFin", "Data inválida!",
+       "31/02/2024", "Data inválida!"},
+      {"Lot", [&] { padrao(fListagem_Lot); return zz::ForCFLot; }, "Ed_Inicial", "Ed_Final", nullptr, "31/02/2024",
+       nullptr},
+      {"Rastreamento", [&] { propria(fListagem_Rastreamento, "fListagem_Rastreamento"); return zz::ForCfRastreamento; },
+       "Ed_Data1", "Ed_Data2", nullptr, "01/02/2024", kDatas},
+      {"Prot", [&] { propria(fListagem_Protocolos, "fListagem_Protocolos"); return zz::ForCfProt; }, "Ed_Data1",
+       "Ed_Data2", nullptr, "01/02/2024", kDatas},
+      {"PPd", [&] { propria(fListagem_Processos, "fListagem_Processos"); return zz::ForCfPPd; }, "Ed_Data1",
+       "Ed_Data2", nullptr, "01/02/2024",
+       "Há um erro no intervalo de Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zz::TListingForm* f = c.abre();
+    ASSERT_TRUE(f);
+    QApplication::setActiveWindow(f);
+    Processa();
+    auto* ed1 = f->findChild<vcl::TMaskEdit*>(c.ed1);
+    auto* ed2 = f->findChild<vcl::TMaskEdit*>(c.ed2);
+    ASSERT_TRUE(ed1 && ed2);
+    ed1->SetText("01/03/2024");
+    ed2->SetText("31/03/2024");
+
+    // Enter past a date the host refuses: the focus stays.
+    ed1->setFocus();
+    ed1->SetText("31/02/2024");
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      if (c.saidaInvalida) dlg.expect(c.saidaInvalida, vcl::ModalResult::OK);
+      QTest::keyClick(ed1, Qt::Key_Return);
+      dlg.verify();
+    }
+    EXPECT_EQ(f->focusWidget(), ed1);
+    // A good date: Enter moves on, Up on the second date comes back.
+    ed1->SetText("01/03/2024");
+    {
+      vcl::testing::ScriptedDialogs semDialogos;
+      QTest::keyClick(ed1, Qt::Key_Return);
+      EXPECT_EQ(f->focusWidget(), ed2);
+      QTest::keyClick(ed2, Qt::Key_Up);
+      EXPECT_EQ(f->focusWidget(), ed1);
+    }
+    // Leaving the second date with what its check refuses.
+    ed2->setFocus();
+    ed2->SetText(c.texto2);
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      if (c.mensagem) dlg.expect(c.mensagem, vcl::ModalResult::OK);
+      QTest::keyClick(ed2, Qt::Key_Tab);
+      dlg.verify();
+    }
+    EXPECT_EQ(f->focusWidget(), ed2);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    zz::LiberaForms();
+  }
 }
 
 }  // namespace

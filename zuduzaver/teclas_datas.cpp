@@ -1,0 +1,93 @@
+#include "zuduzaver/teclas_datas.h"
+
+#include <QFocusEvent>
+#include <QWidget>
+
+#include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
+#include "platform/vcl/mask_edit.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/listing_form.h"
+
+namespace zz {
+
+TTeclasDatas::TTeclasDatas(TListingForm* form) : QObject(form), teclas_(new vcl::KeyRouter(form)) {
+  teclas_->Cancela([form] { form->FormKeyDown(Qt::Key_Escape); });
+}
+
+void TTeclasDatas::EnterProximo(QWidget* w) {
+  teclas_->Caso(w->objectName().toStdString(), Qt::Key_Return, [this] {
+    teclas_->Proximo();
+    return true;
+  });
+}
+
+void TTeclasDatas::EnterSeValida(vcl::TMaskEdit* ed) {
+  teclas_->Caso(ed->objectName().toStdString(), Qt::Key_Return, [this, ed] {
+    TProcTestaData testa = Pool().ProcTestaData;
+    if (!testa || testa(ed->Text())) teclas_->Proximo();
+    return true;
+  });
+}
+
+void TTeclasDatas::UpAnterior(QWidget* w) {
+  teclas_->Caso(w->objectName().toStdString(), Qt::Key_Up, [this] {
+    teclas_->Anterior();
+    return true;
+  });
+}
+
+void TTeclasDatas::AoSair(QWidget* w, std::function<void()> confere) {
+  saidas_[w] = std::move(confere);
+  w->installEventFilter(this);
+}
+
+void TTeclasDatas::AoEntrar(QWidget* w, std::function<void()> prepara) {
+  entradas_[w] = std::move(prepara);
+  w->installEventFilter(this);
+}
+
+bool TTeclasDatas::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    if (auto it = entradas_.find(watched); it != entradas_.end()) it->second();
+  } else if (e->type() == QEvent::FocusOut && !conferindo_) {
+    // The user's own move to another control (Tab, Enter, Up, a click); not
+    // a switch of window, a menu or the form putting the focus somewhere.
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    auto it = saidas_.find(watched);
+    if (it != saidas_.end() &&
+        (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)) {
+      conferindo_ = true;
+      it->second();
+      conferindo_ = false;
+    }
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+bool SemData(const vcl::TMaskEdit* ed) {
+  const std::string t = ed->Text();
+  return t.empty() || t == "  /  /    ";
+}
+
+void DataPadrao(vcl::TMaskEdit* ed, int dias) {
+  if (SemData(ed)) ed->SetText(rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - dias));
+}
+
+bool ConfereDatas(vcl::TMaskEdit* ed1, vcl::TMaskEdit* ed2, const char* invertido, vcl::TMaskEdit* volta) {
+  rtl::TDateTime d1, d2;
+  const char* erro = nullptr;
+  if (!rtl::TryStrToDate(ed1->Text(), d1) || !rtl::TryStrToDate(ed2->Text(), d2))
+    erro = "Data inválida!";
+  else if (d1 > d2)
+    erro = invertido;
+  if (!erro) return true;
+  vcl::ShowMessage(erro);
+  volta->setFocus();
+  return false;
+}
+
+}  // namespace zz

@@ -1,0 +1,57 @@
+#pragma once
+// The keys and exit checks of a listing's date edits, through the platform's
+// key router: Enter moves to the next control (on a date edit that the host
+// must accept first, only then), Up to the previous one, and leaving an edit
+// for another control of the form runs its check, which may put the focus
+// back. Esc stays the frame's.
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vcl {
+class KeyRouter;
+class TMaskEdit;
+}  // namespace vcl
+
+namespace zz {
+
+class TListingForm;
+
+class TTeclasDatas : public QObject {
+ public:
+  explicit TTeclasDatas(TListingForm* form);
+
+  // Enter on `w`: the key is swallowed and the focus moves on.
+  void EnterProximo(QWidget* w);
+  // Enter on `ed`: swallowed; the focus moves on only when ProcTestaData
+  // accepts the text.
+  void EnterSeValida(vcl::TMaskEdit* ed);
+  // Up on `w`: swallowed, the focus goes to the previous control (also in a
+  // check list, instead of the previous item).
+  void UpAnterior(QWidget* w);
+  // The user leaving `w` for another control of the form runs `confere`.
+  void AoSair(QWidget* w, std::function<void()> confere);
+  // Entering `w` runs `prepara` (an empty date field gets its default).
+  void AoEntrar(QWidget* w, std::function<void()> prepara);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  vcl::KeyRouter* teclas_;
+  std::map<QObject*, std::function<void()>> saidas_, entradas_;
+  bool conferindo_ = false;
+};
+
+// An empty date edit ("  /  /    " or nothing) gets today less `dias`.
+bool SemData(const vcl::TMaskEdit* ed);
+void DataPadrao(vcl::TMaskEdit* ed, int dias);
+
+// "Data inválida!" when either text is no date, `invertido` when the first
+// is after the second; each puts the focus back on `volta`. True when both
+// dates stand.
+bool ConfereDatas(vcl::TMaskEdit* ed1, vcl::TMaskEdit* ed2, const char* invertido, vcl::TMaskEdit* volta);
+
+}  // namespace zz
