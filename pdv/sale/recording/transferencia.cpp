@@ -110,16 +110,26 @@ void Desfaz(const TabelasTransferencia& t) noexcept {
   }
 }
 
-// Runs `move` for the items in order, kLote to a transaction. `quebra(i)`
-// tells that item i must start a transaction of its own (it takes a lock
-// other work takes first). On a failure the items of the failed transaction
-// before the failing one are moved again and committed; the error is shown
-// and false returned.
-template <class T>
-bool EmLotes(const TabelasTransferencia& t, const std::vector<T>& itens,
-             const std::function<void(const T&)>& move, const std::function<bool(const T&)>& quebra) {
+// What one transfer moves, in this order: order headers (with their items
+// and receivables), receivables without an order, cheques.
+struct Movimento {
+  enum Tipo { Pedido, Lancamento, Cheque } tipo;
+  int64_t numero;   // PED_MSA, NUM_LAN or LAN_CHQ
+  int64_t flag = 0;  // FLG_MSA of an order
+};
+constexpr size_t kNenhum = static_cast<size_t>(-1);
+
+// Moves the items from `de` on in order, kLote to a transaction: one commit
+// for whatever a transfer after a sale carries. `quebra(i)` tells that item i
+// must start a transaction of its own (it takes a lock other work takes
+// first). Returns kNenhum when all moved; else the error is shown, the items
+// of the failed transaction before the failing one are moved again and
+// committed, and the failing item's index is returned.
+size_t EmLotes(const TabelasTransferencia& t, const std::vector<Movimento>& itens, size_t de,
+               const std::function<void(const Movimento&)>& move,
+               const std::function<bool(const Movimento&)>& quebra) {
   bde::TSession& sessao = t.TbVenPdv->Session();
-  size_t i = 0;
+  size_t i = de;
   int esperas = 0;
   while (i < itens.size()) {
     const size_t inicio = i;
@@ -155,10 +165,10 @@ bool EmLotes(const TabelasTransferencia& t, const std::vector<T>& itens,
         }
       }
       core::TrataErro("Não foi possível gravar registro!", std::runtime_error(erro));
-      return false;
+      return i;
     }
   }
-  return true;
+  return kNenhum;
 }
 
 // Keeps a table's order and gives it back.
@@ -450,9 +460,11 @@ int TransfereItensCancelados(const TabelasTransferencia& t, int pedidoPdv, int p
   return static_cast<int>(lista.size());
 }
 
-bool TransferePedidos(const TabelasTransferencia& t) {
-  core::MostraStatus("");
-  std::vector<Cabecalho> cabecalhos;
+namespace {
+
+// The lists of what each pass moves, read before anything moves. False, with
+// the error shown, when the pass cannot run.
+bool ListaPedidos(const TabelasTransferencia& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbVenPdv, *t.TbVenda);
     VerificaEstrutura(*t.TbMspPdv, *t.TbMsp);
@@ -461,86 +473,119 @@ bool TransferePedidos(const TabelasTransferencia& t) {
     t.TbVenPdv->Refresh();
     for (t.TbVenPdv->First(); !t.TbVenPdv->Eof(); t.TbVenPdv->Next())
       if (S(*t.TbVenPdv, "STA_MSA") != kStatusGravacaoPendente)
-        cabecalhos.push_back({I(*t.TbVenPdv, "PED_MSA"), I(*t.TbVenPdv, "FLG_MSA")});
+        out.push_back({Movimento::Pedido, I(*t.TbVenPdv, "PED_MSA"), I(*t.TbVenPdv, "FLG_MSA")});
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
   }
-  // A renumbered order takes the company row's allocation lock, which the
-  // recording takes before its other tables: it starts a transaction of its own.
-  const bool ok = EmLotes<Cabecalho>(
-      t, cabecalhos, [&](const Cabecalho& c) { MovePedido(t, c); },
-      [](const Cabecalho& c) { return c.flag == 2; });
-  core::MostraStatus("");
-  return ok;
+  return true;
 }
 
-bool TransfereLancamentos(const TabelasTransferencia& t) {
-  core::MostraStatus("");
-  std::vector<int64_t> numeros;
+// Receivables of an order still here move with it (the orders pass stopped
+// before it, or it is being recorded).
+bool ListaLancamentos(const TabelasTransferencia& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbLanRecPdv, *t.TbLanRec);
-    // Receivables of an order still here move with it (the orders pass stopped
-    // before it, or it is being recorded).
     t.TbVenPdv->Refresh();
     t.TbLanRecPdv->Refresh();
     Ordem o(*t.TbLanRecPdv, "NUM_LAN");
     for (t.TbLanRecPdv->First(); !t.TbLanRecPdv->Eof(); t.TbLanRecPdv->Next())
       if (!t.TbVenPdv->Locate("PED_MSA", V(I(*t.TbLanRecPdv, "PED_LAN"))))
-        numeros.push_back(I(*t.TbLanRecPdv, "NUM_LAN"));
+        out.push_back({Movimento::Lancamento, I(*t.TbLanRecPdv, "NUM_LAN")});
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
   }
-  const bool ok = EmLotes<int64_t>(
-      t, numeros,
-      [&](const int64_t& n) {
-        if (Trava(*t.TbLanRecPdv, "NUM_LAN", n)) MoveLancamento(t, I(*t.TbLanRecPdv, "PED_LAN"));
-      },
-      [](const int64_t&) { return false; });
-  core::MostraStatus("");
-  return ok;
+  return true;
 }
 
-bool TransfereCheques(const TabelasTransferencia& t) {
-  core::MostraStatus("");
-  std::vector<int64_t> numeros;
+bool ListaCheques(const TabelasTransferencia& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbChqRecPdv, *t.TbChqRec);
     t.TbChqRecPdv->Refresh();
     for (t.TbChqRecPdv->First(); !t.TbChqRecPdv->Eof(); t.TbChqRecPdv->Next())
-      numeros.push_back(I(*t.TbChqRecPdv, "LAN_CHQ"));
+      out.push_back({Movimento::Cheque, I(*t.TbChqRecPdv, "LAN_CHQ")});
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
   }
+  return true;
+}
+
+void MoveCheque(const TabelasTransferencia& t, int64_t n) {
   TTable& chq = *t.TbChqRecPdv;
-  const bool ok = EmLotes<int64_t>(
-      t, numeros,
-      [&](const int64_t& n) {
-        if (!Trava(chq, "LAN_CHQ", n)) return;
-        // A cheque of an unfinished recording waits for it (and goes with it
-        // when that recording is taken back).
-        if (S(chq, "SIT_CHQ") == kStatusGravacaoPendente) return;
-        core::MostraStatus("Verificando cheque " + S(chq, "LAN_CHQ"));
-        if (S(chq, "SIT_CHQ") != "S") {
-          core::MostraStatus("Repassando cheque " + S(chq, "LAN_CHQ"));
-          TTable& bo = *t.TbChqRec;
-          bo.Append();
-          try {
-            bo.FieldByName("LAN_CHQ")->SetAsInteger(bo.NextNumber("LAN_CHQ"));
-            CopiaPorNome(chq, bo, "LAN_CHQ");
-            bo.Post();
-          } catch (...) {
-            bo.Cancel();
-            throw;
-          }
-        }
-        chq.Delete();
-      },
-      [](const int64_t&) { return false; });
+  if (!Trava(chq, "LAN_CHQ", n)) return;
+  // A cheque of an unfinished recording waits for it (and goes with it when
+  // that recording is taken back).
+  if (S(chq, "SIT_CHQ") == kStatusGravacaoPendente) return;
+  core::MostraStatus("Verificando cheque " + S(chq, "LAN_CHQ"));
+  if (S(chq, "SIT_CHQ") != "S") {
+    core::MostraStatus("Repassando cheque " + S(chq, "LAN_CHQ"));
+    TTable& bo = *t.TbChqRec;
+    bo.Append();
+    try {
+      bo.FieldByName("LAN_CHQ")->SetAsInteger(bo.NextNumber("LAN_CHQ"));
+      CopiaPorNome(chq, bo, "LAN_CHQ");
+      bo.Post();
+    } catch (...) {
+      bo.Cancel();
+      throw;
+    }
+  }
+  chq.Delete();
+}
+
+void Move(const TabelasTransferencia& t, const Movimento& m) {
+  switch (m.tipo) {
+    case Movimento::Pedido:
+      MovePedido(t, {m.numero, m.flag});
+      break;
+    case Movimento::Lancamento:
+      if (Trava(*t.TbLanRecPdv, "NUM_LAN", m.numero)) MoveLancamento(t, I(*t.TbLanRecPdv, "PED_LAN"));
+      break;
+    case Movimento::Cheque:
+      MoveCheque(t, m.numero);
+      break;
+  }
+}
+
+// Moves the lists in one run of transactions. A failing order stops the run
+// (the receivables and cheques wait with it); a failing receivable stops the
+// receivables, and the cheques still move. False when an order failed.
+bool Move(const TabelasTransferencia& t, const std::vector<Movimento>& itens) {
+  // A renumbered order takes the company row's allocation lock, which the
+  // recording takes before its other tables: it starts a transaction of its own.
+  auto quebra = [](const Movimento& m) { return m.tipo == Movimento::Pedido && m.flag == 2; };
+  bool ok = true;
+  for (size_t de = 0; de < itens.size();) {
+    const size_t falhou = EmLotes(t, itens, de, [&](const Movimento& m) { Move(t, m); }, quebra);
+    if (falhou == kNenhum) break;
+    if (itens[falhou].tipo == Movimento::Pedido) ok = false;
+    if (itens[falhou].tipo != Movimento::Lancamento) break;
+    for (de = falhou; de < itens.size() && itens[de].tipo == Movimento::Lancamento;) ++de;
+  }
   core::MostraStatus("");
   return ok;
+}
+
+}  // namespace
+
+bool TransferePedidos(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<Movimento> itens;
+  return ListaPedidos(t, itens) && Move(t, itens);
+}
+
+bool TransfereLancamentos(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<Movimento> itens;
+  return ListaLancamentos(t, itens) && Move(t, itens);
+}
+
+bool TransfereCheques(const TabelasTransferencia& t) {
+  core::MostraStatus("");
+  std::vector<Movimento> itens;
+  return ListaCheques(t, itens) && Move(t, itens);
 }
 
 bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasTransferencia& t) {
@@ -568,10 +613,17 @@ bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t) {
     if (t.TbVenPdv->Session().InTransaction())
       throw std::logic_error("transferência chamada dentro de uma transação");
     const bool dadosOk = w.Modo == kModoPedido || VerificaDadosFinanceiros(w, t);
-    const bool ok = TransferePedidos(t);
+    // The three passes in one run, so that what a transfer after a sale
+    // carries (its order, its receivables, its cheques) commits at once.
+    core::MostraStatus("");
+    std::vector<Movimento> itens;
+    bool ok = ListaPedidos(t, itens);
     if (ok) {
-      TransfereLancamentos(t);
-      TransfereCheques(t);
+      ListaLancamentos(t, itens);
+      ListaCheques(t, itens);
+      ok = Move(t, itens);
+    }
+    if (ok) {
       if (!dadosOk && core::ParamGerais.Tela_financeiro == "nao")
         vcl::MessageDlg(
             "Existem Pedidos sem dados Financeiros.\r\n"

@@ -9,10 +9,12 @@
 // transaction of the dataset layer with its items, its receivables and the
 // client's credit (copies written, point-of-sale rows deleted, commit), so an
 // order is either wholly in the back office or wholly still here. Receivables
-// without an order and cheques move the same way, row by row. Several rows
-// share one transaction to keep the flushes down; when one fails the rows
-// before it are moved again in a transaction of their own, so only the
-// failing row and those after it wait for the next transfer.
+// without an order and cheques move the same way, row by row. The rows of the
+// three passes share transactions (up to a batch each) to keep the flushes
+// down: what a transfer after a sale carries commits at once. When one fails
+// the rows before it are moved again in a transaction of their own, so only
+// the failing row and those after it wait for the next transfer (after a
+// failing receivable the cheques still move).
 //
 // Numbers of back-office rows (NUM_MSP, NUM_LAN, LAN_CHQ) come from the
 // table's allocation lock, held until the transaction commits; a renumbered

@@ -290,6 +290,38 @@ TEST_F(Transferencia, AFailingOrderStopsThePassAndWaitsWithTheOrdersAfterIt) {
   EXPECT_EQ(F("TbVenda", "OBS_MSA"), "back office's own");
 }
 
+// What a transfer after a sale carries (its order, a receivable left without
+// an order, a cheque) commits in one transaction; a receivable that fails
+// stops the receivables after it, and the cheques still move.
+TEST_F(Transferencia, OneTransactionForAllItMovesAndChequesMoveAfterFailingReceivables) {
+  Pedido(21, 1, "L");
+  Item(1, 21, "A");
+  Receber(1, 21, "30");
+  Receber(2, 98, "5");  // without order
+  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111"}});
+  bde::TSession& sessao = tb["TbVenPdv"].Session();
+  const uint64_t antes = sessao.TransactionGeneration();
+  EXPECT_TRUE(recording::TransfereRetaguarda(w, tb.t));
+  EXPECT_EQ(sessao.TransactionGeneration() - antes, 1u);
+  EXPECT_TRUE(tb.Linhas("TbVenPdv").empty());
+  EXPECT_TRUE(tb.Linhas("TbLanRecPdv").empty());
+  EXPECT_TRUE(tb.Linhas("TbChqRecPdv").empty());
+  EXPECT_EQ(tb.Linhas("TbLanRec").size(), 2u);
+  EXPECT_EQ(tb.Linhas("TbChqRec").size(), 1u);
+
+  Receber(3, 97, "5");
+  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=2", "NUM_CHQ=222"}});
+  tb["TbLanRec"].Close();  // the receivables' table went away: their pass stops
+  ScriptedDialogs dlg;
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                          vcl::ModalResult::OK});
+  EXPECT_TRUE(recording::TransfereRetaguarda(w, tb.t)) << "no order failed";
+  EXPECT_EQ(dlg.calls().size(), 1u);
+  EXPECT_EQ(tb.Linhas("TbLanRecPdv").size(), 1u);
+  EXPECT_TRUE(tb.Linhas("TbChqRecPdv").empty()) << "the cheque moved all the same";
+  EXPECT_EQ(tb.Linhas("TbChqRec").size(), 2u);
+}
+
 TEST_F(Transferencia, AnErrorIsShownAndNeverEscapesToTheSale) {
   Pedido(60, 1, "L");
   tb["TbVenda"].Close();  // the back office went away under the transfer
