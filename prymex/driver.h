@@ -140,6 +140,7 @@ std::string Hoje(const char* formato);
 void ParseLetraEValor(const std::string& t, Tabela& tabela);
 // Names of slots 1..last, each padded to 15.
 std::string Padded15(const std::string* names, int last);
+// The box of a rate table that has no free slot.
 void AliquotasExcedidas();
 // A zero-terminated answer area.
 inline std::string Area(const char* a, size_t n = kBuf) { return std::string(a, strnlen(a, n)); }
