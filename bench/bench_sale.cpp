@@ -1,9 +1,10 @@
-// Item entry of the sale screen among 100 000 products, against one fdatasync
-// of a small file on the same disk in alternate rounds of one run:
-//   bar code look-up (code, stock row), the stock reservation on the stock
-//   row and the item's row written to the terminal's temporary sale table,
-//   each made durable as the screen does today (goal: < 3)
-// and the engine's raw Locate of the bar code beside it.
+// Item entry of the sale screen, against one fdatasync of a small file on the
+// same disk in alternate rounds of one run (goal: < 3):
+//   bar code look-up (code, stock row), the stock check under the row's lock,
+//   then the item's row in the terminal's temporary sale table and its stock
+//   reservation written together in one transaction, as the screen does
+// among 100 000 products and in a new shop's catalogue of 100, and the
+// engine's raw Locate of the bar code beside it.
 // VOZ_BENCH_ROWS changes the product count; VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "bench/ratio_reporter.h"
 #include "bench/tabela_paradox.h"
 #include "pdv/sale/localiza.h"
+#include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/table.h"
 
@@ -40,14 +44,15 @@ std::string Codigo(uint32_t i) {
 
 struct Fixture {
   std::string dir;
-  uint32_t rows = 100000;
+  uint32_t rows;
   bde::TTable ite, sit, tmp;
   venda::TabelasVenda tabelas;
   int fd = -1;
 
-  Fixture() {
-    rows = voz_bench::BenchRows(rows);
-    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("sale") : voz_bench::CacheDir("sale2", rows);
+  explicit Fixture(uint32_t produtos) : rows(produtos) {
+    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("sale") + "/" + std::to_string(rows)
+                                       : voz_bench::CacheDir("sale2", rows);
+    std::filesystem::create_directories(dir);
     Make("TBITE",
          {{"CDI_ITE", FieldType::Alpha, 13},
           {"CDR_ITE", FieldType::Alpha, 6},
@@ -72,7 +77,7 @@ struct Fixture {
     if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
     paradox::TableDef def;
     def.fields = {{"STA_TMP", FieldType::Short, 2}, {"ITE_TMP", FieldType::Alpha, 13}, {"VUN_TMP", FieldType::Number, 8},
-                  {"QTD_TMP", FieldType::Number, 8}};
+                  {"QTD_TMP", FieldType::Number, 8}, {venda::kCampoReserva, FieldType::Number, 8}};
     Table::Create(tmpPath, def);
     for (auto [t, nome] : {std::pair{&ite, "TBITE"}, std::pair{&sit, "TBSIT"}, std::pair{&tmp, "TBTMPPDV"}}) {
       t->DatabaseName = dir;
@@ -82,7 +87,6 @@ struct Fixture {
     tabelas.TbIte = &ite;
     tabelas.TbSit = &sit;
     tabelas.TbTmpPdv = &tmp;
-    venda::DefineTabelas(&tabelas);
     fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   }
   ~Fixture() {
@@ -98,38 +102,56 @@ struct Fixture {
 };
 
 Fixture& F() {
-  static Fixture f;
+  static Fixture f(voz_bench::BenchRows(100000));
+  return f;
+}
+
+// A new shop: few products, everything it writes starts empty.
+Fixture& Nova() {
+  static Fixture f(100);
   return f;
 }
 
 // What Enter on a bar code costs the screen beyond its widgets: the look-up
-// through the registry order and the item's row made durable.
-bool ItemBarCode() {
-  Fixture& f = F();
+// through the registry order, the stock check under the row's lock (short
+// stock the operator accepted), then the line's row and its reservation in
+// one transaction, one durable write.
+bool ItemBarCode(Fixture& f) {
+  venda::DefineTabelas(&f.tabelas);
   static uint32_t i = 0;
   i = (i + 7919) % f.rows;
   bool estoque = false;
   if (!venda::LocalizaProduto(BarCode(i), false, estoque) || !estoque) return false;
   const std::string codigo = f.ite.FieldByName("CDI_ITE")->AsString();
-  // The reservation on the stock row, durable before the line is.
   if (!f.sit.Locate("ITE_SIT", bde::Variant(codigo))) return false;
   f.sit.Edit();
-  f.sit.FieldByName("SRE_SIT")->SetAsFloat(f.sit.FieldByName("SRE_SIT")->AsFloat() + 1);
-  f.sit.Post();
-  f.sit.FlushBuffers();
-  f.tmp.Append();
-  f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
-  f.tmp.FieldByName("ITE_TMP")->SetAsString(codigo);
-  f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
-  f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
-  f.tmp.Post();
-  f.tmp.FlushBuffers();
+  const bool cabe = f.sit.FieldByName("SRE_SIT")->AsFloat() + 1 <= f.sit.FieldByName("SFI_SIT")->AsFloat();
+  f.sit.Cancel();
+  benchmark::DoNotOptimize(cabe);
+  bde::TSession& sessao = bde::Session();
+  sessao.StartTransaction();
+  try {
+    f.tmp.Append();
+    f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
+    f.tmp.FieldByName("ITE_TMP")->SetAsString(codigo);
+    f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
+    f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
+    f.tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(1);
+    f.tmp.Post();
+    if (!venda::ReservaEstoque(f.sit, codigo, 1)) throw std::runtime_error("no stock row");
+    sessao.Commit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "item entry: %s\n", e.what());
+    if (f.tmp.State() != bde::TDataSetState::dsBrowse) f.tmp.Cancel();
+    if (sessao.InTransaction()) sessao.Rollback();
+    return false;
+  }
   return true;
 }
 
 void BM_ItemBarCode(benchmark::State& state) {
   for (auto _ : state)
-    if (!ItemBarCode()) state.SkipWithError("not found");
+    if (!ItemBarCode(F())) state.SkipWithError("not found");
 }
 
 void BM_EngineLocate(benchmark::State& state) {
@@ -152,18 +174,21 @@ BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  F();  // build the fixture outside the measured runs
+  F();  // build the fixtures outside the measured runs
+  Nova();
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nproducts: %u\n", F().rows);
-  voz_bench::Row("item by bar code with stock reservation, " + std::to_string(F().rows) + " products / fdatasync",
-                 voz_bench::Interleave(voz_bench::Rounds(11), 20, ItemBarCode,
-                                       [] {
-                                         static const char linha[64] = "5;001.000000001;5.50;1\n";
-                                         return ::write(F().fd, linha, sizeof linha) == sizeof linha &&
-                                                ::fdatasync(F().fd) == 0;
-                                       }),
-                 "< 3");
+  for (Fixture* f : {&Nova(), &F()}) {
+    voz_bench::Row("item by bar code with stock reservation, " + std::to_string(f->rows) + " products / fdatasync",
+                   voz_bench::Interleave(voz_bench::Rounds(11), 20, [f] { return ItemBarCode(*f); },
+                                         [f] {
+                                           static const char linha[64] = "5;001.000000001;5.50;1\n";
+                                           return ::write(f->fd, linha, sizeof linha) == sizeof linha &&
+                                                  ::fdatasync(f->fd) == 0;
+                                         }),
+                   "< 3");
+  }
   if (rep.ns.count("BM_EngineLocate"))
     std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
   return 0;
