@@ -1,0 +1,199 @@
+// Receiving a recalled order at the cash desk: killed at each write and run
+// again, two stations closing the same order at once. Either way the order
+// is received once: its receivables and cash-book rows once, the stock of
+// its items written off once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pdv/sale/recording/recebimento_pedido.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "platform/bde/field.h"
+#include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace gravacao_test {
+namespace {
+
+constexpr int kPeriodo = 3;
+
+// An order recorded in mode "pedido", recalled into the sale of mode
+// "caixa": its rows in the terminal's table as the recall writes them, its
+// first item row already written off by the order's own recording and the
+// others not (taken while the stock could not be written).
+class Recebimento : public Gravacao {
+ public:
+  void SetUp() override {
+    Gravacao::SetUp();
+    PreparaVenda(3);
+    {
+      ImpressaoDupla impressao;
+      SempreSim dlg;
+      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    }
+    pedido = w.Venda.Pedido;
+    TbMsp.Refresh();
+    TbMsp.SetIndexFieldNames("PED_MSP");
+    bool primeira = true;
+    linhas.clear();
+    for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next()) {
+      TbMsp.Edit();
+      TbMsp.FieldByName("BAI_MSP")->SetAsString(primeira ? "S" : "N");
+      TbMsp.Post();
+      primeira = false;
+      linhas.push_back({"sta_tmp=8", "flg_tmp=1", "ite_tmp=" + TbMsp.FieldByName("COD_MSP")->AsString(),
+                        "qtd_tmp=" + TbMsp.FieldByName("QTD_MSP")->AsString()});
+    }
+    Fecha();
+    Recuperadas(terminal);
+    Abre();
+    Recupera();
+  }
+  // The terminal's table holding the recalled rows only.
+  void Recuperadas(const std::string& codigo) {
+    bde::TTable tmp;
+    tmp.DatabaseName = pdv;
+    tmp.TableName = "TbTmp" + codigo;
+    tmp.Exclusive = true;
+    tmp.Open();
+    tmp.EmptyTable();
+    tmp.Close();
+    inst->Linhas(pdv + "/TbTmp" + codigo + ".db", linhas);
+  }
+  // The sale of mode "caixa" on the recalled order, on condition 3.
+  void Recupera() {
+    PreparaVenda(4);
+    w.Venda.Pedido = pedido;
+    w.NumeroCaixa = kPeriodo;
+  }
+  bool Recebe() {
+    SempreSim dlg;
+    return recording::RecebePedido(t, w, ctx);
+  }
+  // What receiving changes.
+  struct Rastro {
+    int lancamentos = 0, caixa = 0;
+    std::string baixas;
+    double sfi1 = 0, sfi2 = 0;
+    bool operator==(const Rastro&) const = default;
+  };
+  Rastro Le2() {
+    Rastro r;
+    TbLan.Refresh();
+    for (TbLan.First(); !TbLan.Eof(); TbLan.Next()) r.lancamentos += TbLan.FieldByName("PED_LAN")->AsInteger() == pedido;
+    TbLcp.Refresh();
+    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next()) r.caixa += TbLcp.FieldByName("PED_LCP")->AsInteger() == pedido;
+    TbMsp.Refresh();
+    for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next()) r.baixas += TbMsp.FieldByName("BAI_MSP")->AsString();
+    const Estado e = Le();
+    r.sfi1 = e.sfi1;
+    r.sfi2 = e.sfi2;
+    return r;
+  }
+  int pedido = 0;
+  std::vector<std::vector<std::string>> linhas;
+};
+
+std::ostream& operator<<(std::ostream& os, const Recebimento::Rastro& r) {
+  return os << "{lan " << r.lancamentos << ", caixa " << r.caixa << ", baixas " << r.baixas << ", sfi1 " << r.sfi1
+            << ", sfi2 " << r.sfi2 << "}";
+}
+
+TEST_F(Recebimento, KilledAtEachWriteAndRunAgainTheOrderIsReceivedOnce) {
+  const Rastro antes = Le2();
+  ASSERT_TRUE(Recebe());
+  const Rastro recebido = Le2();
+  // The plan's three receivables; the write-off of the rows not yet written
+  // off only (item 001's first row was).
+  EXPECT_EQ(recebido.lancamentos, 3);
+  EXPECT_EQ(recebido.baixas, "SSN") << "the service has no stock";
+  EXPECT_DOUBLE_EQ(recebido.sfi1, antes.sfi1);
+  EXPECT_DOUBLE_EQ(recebido.sfi2, antes.sfi2 - 1);
+
+  int nada = 0, tudo = 0;
+  const long n = storage_test::KillSweep(
+      500,
+      [&] {
+        TearDown();
+        SetUp();
+        Fecha();
+      },
+      [&] {
+        Abre();
+        Recupera();
+        if (!Recebe()) throw std::runtime_error("not received");
+      },
+      [&](long, bool) {
+        Abre();
+        Recupera();
+        const Rastro r = Le2();
+        if (r == antes) {
+          ++nada;
+        } else if (r == recebido) {
+          ++tudo;
+        } else {
+          ADD_FAILURE() << "half received: " << r;
+        }
+        // The station starts again and closes the sale once more.
+        const bool outra = Recebe();
+        EXPECT_EQ(outra, r == antes);
+        EXPECT_EQ(Le2(), recebido);
+        Fecha();
+      });
+  EXPECT_GT(n, 1);
+  EXPECT_GT(nada, 0);
+  EXPECT_GT(tudo, 0);
+  Abre();
+}
+
+// Two stations close the same recalled order at once: one receives it, the
+// other is refused and writes nothing.
+TEST_F(Recebimento, TwoStationsClosingOneOrderReceiveItOnce) {
+  const Rastro antes = Le2();
+  Fecha();
+  CriaTerminal("002");
+  Recuperadas("002");
+  int partida[2];
+  ASSERT_EQ(pipe(partida), 0);
+  std::vector<pid_t> filhos;
+  for (const char* estacao : {"001", "002"}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(partida[1]);
+      terminal = estacao;
+      Abre();
+      Recupera();
+      w.Terminal = estacao;
+      char c;
+      if (read(partida[0], &c, 1) != 0) _exit(3);  // both start when the pipe closes
+      _exit(Recebe() ? 0 : 1);
+    }
+    filhos.push_back(pid);
+  }
+  close(partida[0]);
+  usleep(100 * 1000);
+  close(partida[1]);
+  int recebidos = 0, recusados = 0;
+  for (pid_t pid : filhos) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    recebidos += WEXITSTATUS(st) == 0;
+    recusados += WEXITSTATUS(st) == 1;
+  }
+  EXPECT_EQ(recebidos, 1);
+  EXPECT_EQ(recusados, 1);
+  terminal = "001";
+  Abre();
+  const Rastro r = Le2();
+  EXPECT_EQ(r.lancamentos, 3);
+  EXPECT_EQ(r.baixas, "SSN");
+  EXPECT_DOUBLE_EQ(r.sfi2, antes.sfi2 - 1);
+}
+
+}  // namespace
+}  // namespace gravacao_test
