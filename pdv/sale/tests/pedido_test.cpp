@@ -335,4 +335,49 @@ TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithou
   EXPECT_EQ(TbLcp.RecordCount(), 1);
 }
 
+// Abandoning a recalled sale leaves the order as it was: not received, its
+// header and rows untouched, and it can be recalled again.
+TEST_F(RecebeCaixa, AnAbandonedRecallLeavesTheOrderRecallable) {
+  auto linhasPedido = [&] {
+    std::vector<std::string> r;
+    TbVenPdv.Refresh();
+    TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+    r.push_back(TbVenPdv.FieldByName("STA_MSA")->AsString());
+    TbMspPdv.Refresh();
+    for (TbMspPdv.First(); !TbMspPdv.Eof(); TbMspPdv.Next())
+      if (TbMspPdv.FieldByName("PED_MSP")->AsInteger() == 10)
+        r.push_back(TbMspPdv.FieldByName("COD_MSP")->AsString() + "|" + TbMspPdv.FieldByName("BAI_MSP")->AsString());
+    return r;
+  };
+  const std::vector<std::string> antes = linhasPedido();
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
+    EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(linhasPedido(), antes);
+  TbLanRecPdv.Refresh();
+  EXPECT_EQ(TbLanRecPdv.RecordCount(), 1);  // order 14's only
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 0);
+  // Recalled again, and received this time.
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(LinhasTmp({"STA_TMP", "ITE_TMP"}),
+            (std::vector<std::vector<std::string>>{{"8", "000001"}, {"8", "000002"}}));
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    Fecha(dlg);
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 1);
+}
+
 }  // namespace
