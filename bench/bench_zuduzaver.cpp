@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_setup.h"
+#include "bench/desenho_pdf.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/utility.h"
 #include "platform/reports/document.h"
@@ -103,53 +104,6 @@ struct Loja {
   }
 };
 
-// The texts of the listing's pages drawn where the report put them.
-struct Desenho {
-  struct Texto {
-    QRectF box;
-    int align;
-    QString text;
-    bool bold;
-  };
-  std::vector<std::vector<Texto>> paginas;
-  explicit Desenho(const reports::Document& d) {
-    const double k = 300 / 25.4;
-    for (const reports::Page& p : d.pages) {
-      paginas.emplace_back();
-      for (const reports::DrawItem& it : p.items)
-        if (it.kind == reports::ItemKind::Text)
-          paginas.back().push_back({QRectF(it.x * k, it.y * k, it.w * k, it.h * k),
-                                    it.align == reports::Align::Right ? int(Qt::AlignRight) : int(Qt::AlignLeft),
-                                    QString::fromStdString(it.text), it.font.bold});
-    }
-  }
-  void escreve(const std::string& path) const {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 128 << 20);
-    {
-      QPdfWriter w(QString::fromStdString(path));
-      w.setResolution(300);
-      w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
-                                  QPageLayout::Millimeter));
-      QPainter p(&w);
-      QFont normal("Times New Roman"), negrito("Times New Roman");
-      normal.setPointSizeF(8);
-      negrito.setPointSizeF(8);
-      negrito.setBold(true);
-      for (size_t i = 0; i < paginas.size(); ++i) {
-        if (i) w.newPage();
-        for (const Texto& t : paginas[i]) {
-          p.setFont(t.bold ? negrito : normal);
-          p.drawText(t.box, t.align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, t.text);
-        }
-      }
-    }
-    mallopt(M_TOP_PAD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 128 << 10);
-    malloc_trim(0);
-  }
-};
-
 double Segundos(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
@@ -185,6 +139,8 @@ void Fecha() {
 }
 
 }  // namespace
+
+using voz_bench::Desenho;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
