@@ -28,6 +28,7 @@
 #include "platform/paradox/env.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -66,14 +67,7 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   // The page cache outlives this process; what is checked is content.
   paradox::crashtest::setSkipSync(true);
   core_test::Instalacao inst;
-  const std::string bin = inst.dir.path() + "/bin";
-  inst.dir.write("bin/VOZ", "");
-  inst.dir.write("bin/libpdox.so", "");
-  demo::Opcoes o;
-  o.pasta = inst.dir.path() + "/prog";
-  o.programas = bin;
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  const demo::Resumo resumo = demo::Instala(o);
+  const demo::Resumo resumo = venda_test::InstalaDemo(inst, {}, "");
   ASSERT_TRUE(resumo.falhas.empty());
 
   std::vector<std::string> linhas;

@@ -32,6 +32,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -41,16 +42,7 @@ namespace {
 class Demo {
  public:
   explicit Demo(const char* modo = "venda") {
-    inst.dir.write("bin/VOZ", "");
-    inst.dir.write("bin/libpdox.so", "");
-    demo::Opcoes o;
-    o.pasta = inst.dir.path() + "/prog";
-    o.programas = inst.dir.path() + "/bin";
-    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-    resumo = demo::Instala(o);
-    EXPECT_TRUE(resumo.falhas.empty());
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "modo", modo);
+    resumo = venda_test::InstalaDemo(inst, {}, modo);
   }
 
   int Executa(const std::function<void(venda::TForPri&)>& opera) {

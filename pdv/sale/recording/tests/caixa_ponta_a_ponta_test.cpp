@@ -64,13 +64,7 @@ class CaixaPontaAPonta : public ::testing::Test {
  protected:
   void SetUp() override {
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-    inst.dir.write("bin/VOZ", "");
-    inst.dir.write("bin/libpdox.so", "");
-    demo::Opcoes o;
-    o.pasta = inst.dir.path() + "/prog";
-    o.programas = inst.dir.path() + "/bin";
-    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-    resumo = demo::Instala(o);
+    resumo = venda_test::InstalaDemo(inst, {}, "");
     ASSERT_TRUE(resumo.falhas.empty());
     pdv = resumo.pathPdv + "Tabelas/001";
   }

@@ -80,24 +80,7 @@ struct Rastro {
   int aberta = 0;
 };
 
-// A demo installation in mode "venda", its program folder linking
-// `bibliotecas` of the build (and empty stand-ins of the program and Pdox).
-demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<std::string>& bibliotecas = {}) {
-  inst.dir.write("bin/VOZ", "");
-  inst.dir.write("bin/libpdox.so", "");
-  for (const std::string& b : bibliotecas)
-    std::filesystem::create_symlink(std::string(VOZ_BIN_DIR) + "/" + b, inst.dir.path() + "/bin/" + b);
-  demo::Opcoes o;
-  o.pasta = inst.dir.path() + "/prog";
-  o.programas = inst.dir.path() + "/bin";
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  const demo::Resumo resumo = demo::Instala(o);
-  EXPECT_TRUE(resumo.falhas.empty());
-  ini::TIniFile ini(resumo.ini);
-  ini.WriteString("funcionamento", "modo", "venda");
-  ini.WriteString("funcionamento", "usar_ecf", "nao");
-  return resumo;
-}
+using venda_test::InstalaDemo;
 
 void Enter(QLineEdit* e) {
   QTest::keyClick(e, Qt::Key_Return);

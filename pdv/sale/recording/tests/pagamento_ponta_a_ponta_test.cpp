@@ -66,18 +66,8 @@ double Credito(const std::string& pasta) {
 TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   paradox::crashtest::setSkipSync(true);  // content is checked, not durability
   core_test::Instalacao inst;
-  inst.dir.write("bin/VOZ", "");
-  inst.dir.write("bin/libpdox.so", "");
-  demo::Opcoes o;
-  o.pasta = inst.dir.path() + "/prog";
-  o.programas = inst.dir.path() + "/bin";
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  const demo::Resumo resumo = demo::Instala(o);
+  const demo::Resumo resumo = venda_test::InstalaDemo(inst);
   ASSERT_TRUE(resumo.falhas.empty());
-  {
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "modo", "venda");
-  }
   const std::string empresa = resumo.local + "Tabelas/001";
   const std::string pdv = resumo.pathPdv + "Tabelas/001";
   const double creditoAntes = Credito(empresa);

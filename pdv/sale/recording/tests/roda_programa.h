@@ -1,21 +1,50 @@
 #pragma once
-// Runs VOZ through its real start-up on an installation made for the test:
-// `operador` logs in, `naTela` works on the sale screen, then the program ends.
+// The whole program for end-to-end tests: a demo installation made by the
+// demo installer, and VOZ run through its real start-up on it: `operador`
+// logs in, `naTela` works on the sale screen, then the program ends.
 #include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/tests/fixture.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/sale_entry.h"
+#include "platform/ini/inifile.h"
+#include "tools/voz-demo/installer.h"
 
 namespace venda_test {
+
+// A demo installation in the test's folder: the program folder "prog" links
+// `bibliotecas` of the build (and holds empty stand-ins of the program and
+// Pdox). With `modo`, VOZ.INI starts in that mode without the fiscal printer.
+inline demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<std::string>& bibliotecas = {},
+                                const std::string& modo = "venda") {
+  inst.dir.write("bin/VOZ", "");
+  inst.dir.write("bin/libpdox.so", "");
+  for (const std::string& b : bibliotecas)
+    std::filesystem::create_symlink(std::string(VOZ_BIN_DIR) + "/" + b, inst.dir.path() + "/bin/" + b);
+  demo::Opcoes o;
+  o.pasta = inst.dir.path() + "/prog";
+  o.programas = inst.dir.path() + "/bin";
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  const demo::Resumo resumo = demo::Instala(o);
+  EXPECT_TRUE(resumo.falhas.empty());
+  if (!modo.empty()) {
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "modo", modo);
+    ini.WriteString("funcionamento", "usar_ecf", "nao");
+  }
+  return resumo;
+}
 
 inline void RodaPrograma(const std::string& operador, const std::string& senha,
                          const std::function<void(venda::TForPri&)>& naTela) {

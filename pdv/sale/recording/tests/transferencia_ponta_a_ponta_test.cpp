@@ -31,6 +31,7 @@
 #include "platform/paradox/env.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -72,13 +73,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
  protected:
   void SetUp() override {
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-    inst.dir.write("bin/VOZ", "");
-    inst.dir.write("bin/libpdox.so", "");
-    demo::Opcoes o;
-    o.pasta = inst.dir.path() + "/prog";
-    o.programas = inst.dir.path() + "/bin";
-    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-    resumo = demo::Instala(o);
+    resumo = venda_test::InstalaDemo(inst, {}, "");
     ASSERT_TRUE(resumo.falhas.empty());
     recording::DefineImpressao(&impressao);
   }
@@ -96,22 +91,10 @@ class PontaAPontaRetaguarda : public ::testing::Test {
       ini::TIniFile ini(resumo.ini);
       ini.WriteString("funcionamento", "modo", v.modo);
     }
-    static std::string nome = "VOZ";
-    char* argv[] = {nome.data()};
-    core::PartesPrograma partes;
-    QPointer<venda::TForPri> tela;
-    partes.CriaTelaVenda = [&tela]() -> QWidget* {
-      QWidget* w = venda::CriaTelaVenda();
-      tela = qobject_cast<venda::TForPri*>(w);
-      return w;
-    };
-    core::TForApr::MostraTelaVenda = [&] {
-      venda::MostraTelaVenda();
-      if (!tela) {
-        ADD_FAILURE() << "no sale screen after the login";
-        core::SolicitaFim();
-        return;
-      }
+    ScriptedDialogs dlg;
+    for (const auto& r : respostas) dlg.expect(r, ModalResult::Yes);
+    venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& f) {
+      venda::TForPri* tela = &f;
       auto digita = [](QLineEdit* e, const char* t) {
         e->clear();
         QTest::keyClicks(e, QString::fromUtf8(t));
@@ -150,13 +133,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
       // left to move and doubles nothing.
       vendasAposFechar = static_cast<int>(Linhas(Empresa(), "TbVenda", {}).size());
       transferiu = recording::TransfereRetaguarda(*core::WinPdv);
-      core::SolicitaFim();
-    };
-    QTimer digitacao;
-    core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
-    ScriptedDialogs dlg;
-    for (const auto& r : respostas) dlg.expect(r, ModalResult::Yes);
-    EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+    });
     EXPECT_EQ(dlg.texts(), respostas);
   }
 
