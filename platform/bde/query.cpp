@@ -88,26 +88,6 @@ TFieldType FieldTypeOf(sql::ColType t) {
   }
 }
 
-// Kinds of the packed values.
-constexpr char kNull = 0, kInteger = 1, kFloat = 2, kText = 3;
-
-template <class T>
-void PackNumber(std::vector<char>& out, char kind, T v) {
-  const size_t at = out.size();
-  out.resize(at + 1 + sizeof v);
-  out[at] = kind;
-  std::memcpy(out.data() + at + 1, &v, sizeof v);
-}
-
-void PackText(std::vector<char>& out, const char* text, size_t n) {
-  const size_t at = out.size();
-  const uint32_t len = static_cast<uint32_t>(n);
-  out.resize(at + 1 + sizeof len + n);
-  out[at] = kText;
-  std::memcpy(out.data() + at + 1, &len, sizeof len);
-  if (n) std::memcpy(out.data() + at + 1 + sizeof len, text, n);
-}
-
 Variant DateValue(const std::string& text) {
   int y, m, d, h = 0, n = 0, s = 0;
   rtl::TDateTime date = 0, time = 0;
@@ -257,9 +237,8 @@ void TQuery::run(bool wantRows) {
     Bind(st, static_cast<int>(i + 1), value, type);
   }
 
-  packed_.clear();
-  rowAt_.clear();
   int columns = sqlite3_column_count(st);
+  rows_.clear(static_cast<size_t>(columns));
   std::vector<sql::ColType> declared(columns);
   std::vector<std::string> names(columns);
   std::vector<bool> dates(columns);
@@ -273,12 +252,12 @@ void TQuery::run(bool wantRows) {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (!wantRows) continue;
-    rowAt_.push_back(packed_.size());
+    rows_.beginRow();
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: PackNumber(packed_, kInteger, static_cast<int64_t>(sqlite3_column_int64(st, c))); break;
+        case SQLITE_INTEGER: rows_.addInteger(sqlite3_column_int64(st, c)); break;
         case SQLITE_FLOAT:
-          PackNumber(packed_, kFloat, sqlite3_column_double(st, c));
+          rows_.addFloat(sqlite3_column_double(st, c));
           sawReal[c] = true;
           break;
         case SQLITE_TEXT: {
@@ -290,21 +269,21 @@ void TQuery::run(bool wantRows) {
           if (dates[c]) {  // dates travel as ISO texts
             const Variant v = DateValue(std::string(text, static_cast<size_t>(bytes)));
             if (auto* d = std::get_if<double>(&v)) {
-              PackNumber(packed_, kFloat, *d);
+              rows_.addFloat(*d);
               break;
             }
           }
           // A text is never longer in characters than in bytes.
           if (bytes > maxLen[c]) maxLen[c] = std::max(maxLen[c], rtl::Length(std::string_view(text, size_t(bytes))));
-          PackText(packed_, text, static_cast<size_t>(bytes));
+          rows_.addText(text, static_cast<size_t>(bytes));
           break;
         }
         case SQLITE_BLOB:
-          PackText(packed_, static_cast<const char*>(sqlite3_column_blob(st, c)),
-                   static_cast<size_t>(sqlite3_column_bytes(st, c)));
+          rows_.addText(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                        static_cast<size_t>(sqlite3_column_bytes(st, c)));
           sawBlob[c] = true;
           break;
-        default: packed_.push_back(kNull); break;
+        default: rows_.addNull(); break;
       }
     }
   }
@@ -326,35 +305,7 @@ void TQuery::run(bool wantRows) {
   }
 }
 
-void TQuery::InternalReadRow(int64_t pos, Row& out) {
-  const char* p = packed_.data() + rowAt_[static_cast<size_t>(pos)];
-  out.resize(widen_.size());
-  for (size_t c = 0; c < widen_.size(); ++c) {
-    const char kind = *p++;
-    if (kind == kNull) {
-      out[c] = std::monostate();
-    } else if (kind == kInteger) {
-      int64_t i;
-      std::memcpy(&i, p, sizeof i);
-      p += sizeof i;
-      if (widen_[c] == 1) out[c] = static_cast<double>(i);
-      else if (widen_[c] == 2) out[c] = i != 0;
-      else out[c] = i;
-    } else if (kind == kFloat) {
-      double d;
-      std::memcpy(&d, p, sizeof d);
-      p += sizeof d;
-      out[c] = d;
-    } else {
-      uint32_t n;
-      std::memcpy(&n, p, sizeof n);
-      p += sizeof n;
-      if (auto* s = std::get_if<std::string>(&out[c])) s->assign(p, n);
-      else out[c].emplace<std::string>(p, n);
-      p += n;
-    }
-  }
-}
+void TQuery::InternalReadRow(int64_t pos, Row& out) { rows_.read(static_cast<size_t>(pos), widen_, out); }
 
 void TQuery::prepare(const std::string& original) {
   engine_ = std::make_unique<Engine>();
@@ -414,8 +365,7 @@ void TQuery::InternalOpen() {
 }
 
 void TQuery::InternalClose() {
-  std::vector<char>().swap(packed_);
-  std::vector<size_t>().swap(rowAt_);
+  rows_.clear(0);
   if (!keepEngine_) engine_.reset();  // releases the tables
   session_->UnregisterDataSet(this);
 }
@@ -451,7 +401,7 @@ int64_t TQuery::InternalFindBookmark(const TBookmark& b) {
   if (b.size() != sizeof(int64_t)) return -1;
   int64_t pos;
   std::memcpy(&pos, b.data(), sizeof pos);
-  return pos >= 0 && pos < static_cast<int64_t>(rowAt_.size()) ? pos : -1;
+  return pos >= 0 && pos < static_cast<int64_t>(rows_.rows()) ? pos : -1;
 }
 
 int64_t TQuery::InternalInsert(Row&) { Error("Cannot modify a read-only dataset"); }

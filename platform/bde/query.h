@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bde/dataset.h"
+#include "platform/bde/packed_rows.h"
 #include "platform/rtl/stringlist.h"
 
 namespace bde {
@@ -69,7 +70,7 @@ class TQuery : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  int64_t InternalRecordCount() override { return static_cast<int64_t>(rowAt_.size()); }
+  int64_t InternalRecordCount() override { return static_cast<int64_t>(rows_.rows()); }
   void InternalReadRow(int64_t pos, Row& out) override;
   TBookmark InternalBookmark(int64_t pos, const Row& row) override;
   int64_t InternalFindBookmark(const TBookmark& b) override;
@@ -88,11 +89,7 @@ class TQuery : public TDataSet {
   std::vector<TParam> params_;
   std::string parsedText_;
   std::string translated_;
-  // The answer packed value after value, row after row (a kind byte, then 8 bytes
-  // for a number or a length and the bytes for a text), so a big answer costs its
-  // bytes and no allocation per value; rowAt_ holds where each row starts.
-  std::vector<char> packed_;
-  std::vector<size_t> rowAt_;
+  PackedRows rows_;  // the answer
   // Per column: whole numbers read as floats (1) or as booleans (2).
   std::vector<uint8_t> widen_;
   TDataSet* master_ = nullptr;
