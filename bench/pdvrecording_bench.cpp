@@ -3,6 +3,9 @@
 //   recording of a 50-item sale (header, items with their taxes, three
 //   receivables, the client's credit, then the stock write-off; both steps
 //   made durable) / fdatasync (goal: < 40)
+//   gift-list recording of the same sale, its 50 lines given to 5 couples
+//   (bonus, list quantities, gifts outside the lists joining them, the
+//   deliveries) / the recording of the sale (goal: < 1)
 // The sale and its tables are those of the recording's tests, with 50 lines.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,15 +18,19 @@
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
 
 namespace {
 
 constexpr int kItens = 50;
+constexpr int kNoivos = 5;
 
 // The recording tests' fixture, outside a test run.
 class Venda : public gravacao_test::Gravacao {
@@ -35,6 +42,8 @@ struct Fixture {
   Venda venda;
   std::string dir;
   int fd = -1;
+  bde::TTable noivos, lnv, lnvD, ent, entD;
+  recording::TabelasPresentes presentes;
 
   Fixture() {
     dir = voz_bench::BenchDir("gravacao");
@@ -53,14 +62,48 @@ struct Fixture {
       tmp.FieldByName("VTO_TMP")->SetAsFloat(10 + i);
       tmp.FieldByName("MTE_TMP")->SetAsInteger(1);
       tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(0);
+      // Each couple's gifts: on its list (every other one delivered at
+      // once) or outside it.
+      tmp.FieldByName("NOI_TMP")->SetAsInteger(1 + i % kNoivos);
+      tmp.FieldByName("SIN_TMP")->SetAsString(i % 4 == 3 ? "S" : "N");
+      tmp.FieldByName("ENT_TMP")->SetAsString(i % 2 ? "S" : "N");
       tmp.Post();
       total += 10 + i;
     }
     venda.w.Venda.Total = total;
+    CriaListas();
     fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  }
+  // Five couples, each with a list of the two goods; the bonus rate 5 %.
+  void CriaListas() {
+    const std::string& pasta = venda.central;
+    struct {
+      bde::TTable* t;
+      const char* nome;
+    } tabelas[] = {{&noivos, "TbNoivos"}, {&lnv, "TbLnv"}, {&lnvD, "TbLnvD"}, {&ent, "TbEnt"}, {&entD, "TbEntD"}};
+    for (auto& e : tabelas) {
+      core_test::CriaDoDicionario(e.nome, pasta, "", false);
+      e.t->DatabaseName = pasta;
+      e.t->TableName = e.nome;
+      e.t->Open();
+    }
+    for (int c = 1; c <= kNoivos; ++c) {
+      core_test::AcrescentaLinhas(noivos, {{"cod_noi=" + std::to_string(c), "noa_noi=NOIVA", "noo_noi=NOIVO"}});
+      core_test::AcrescentaLinhas(lnv, {{"cod_lnc=" + std::to_string(c), "noi_lnc=" + std::to_string(c)}});
+      for (const char* item : {"001", "002"})
+        core_test::AcrescentaLinhas(lnvD, {{"num_lnv=" + std::to_string(lnvD.RecordCount() + 1),
+                                            "con_lnv=" + std::to_string(c), std::string("ite_lnv=") + item,
+                                            "qtv_lnv=0", "qtd_lnv=1000"}});
+    }
+    venda.TbEmp.First();
+    venda.TbEmp.Edit();
+    venda.TbEmp.FieldByName("PBO_EMP")->SetAsFloat(5);
+    venda.TbEmp.Post();
+    presentes = {&venda.TbTmp, &venda.TbEmp, &noivos, &lnv, &lnvD, &ent, &entD};
   }
   ~Fixture() {
     if (fd >= 0) ::close(fd);
+    for (bde::TTable* t : {&noivos, &lnv, &lnvD, &ent, &entD}) t->Close();
     venda.TearDown();
     voz_bench::RemoveBenchDir(dir);
   }
@@ -123,19 +166,35 @@ int main(int argc, char** argv) {
   F();  // the tables are built outside the measured runs
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
+  auto gravaNs = [] {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = GravaVenda();
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    EsvaziaPdv();
+    return ok ? ns : -1.0;
+  };
   std::printf("\nsale of %d items\n", kItens);
   voz_bench::Row("recording of a " + std::to_string(kItens) + "-item sale / fdatasync",
+                 voz_bench::Alternate(voz_bench::Rounds(11), gravaNs, [] { return voz_bench::SyncNs(F().fd, 5); }),
+                 "< 40");
+  std::printf("\ngift-list sale of %d lines over %d couples\n", kItens, kNoivos);
+  voz_bench::Row("gift-list recording of a " + std::to_string(kItens) + "-line sale / its recording",
                  voz_bench::Alternate(
                      voz_bench::Rounds(11),
                      [] {
+                       bde::TTable& entregas = F().entD;
+                       entregas.Refresh();
+                       const int antes = entregas.RecordCount();
                        const auto t0 = std::chrono::steady_clock::now();
-                       const bool ok = GravaVenda();
+                       gravacao_test::SempreSim dialogos;
+                       const bool ok = recording::GravaPresentesVenda(F().presentes, rtl::Date());
                        const double ns =
                            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-                       EsvaziaPdv();
-                       return ok ? ns : -1.0;
+                       entregas.Refresh();
+                       // Written: every other line delivered at once.
+                       return ok && entregas.RecordCount() == antes + kItens / 2 ? ns : -1.0;
                      },
-                     [] { return voz_bench::SyncNs(F().fd, 5); }),
-                 "< 40");
+                     gravaNs),
+                 "< 1");
   return 0;
 }
