@@ -9,6 +9,7 @@
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/transaction.h"
 #include "platform/rtl/files.h"
@@ -36,6 +37,24 @@ void TSession::SetPrivateDir(const std::string& folder) {
 void TSession::SetNetFileDir(const std::string& folder) {
   if (active_) throw EDatabaseError("Cannot change the network directory of an active session");
   netFileDir_ = folder;
+}
+
+void TSession::SetEnv(paradox::Env* env) {
+  if (!dataSets_.empty()) throw EDatabaseError("Cannot change the file layer of a session with open datasets");
+  if (env == env_) return;
+  DropTransaction();
+  env_ = env;
+}
+
+paradox::Env& TSession::Env() const { return env_ ? *env_ : *paradox::Env::Default(); }
+
+void TSession::DropTransaction() {
+  if (!tx_) return;
+  try {
+    if (tx_->active()) tx_->rollback();
+  } catch (...) {
+  }
+  tx_.reset();
 }
 
 void TSession::Open() {
@@ -70,13 +89,7 @@ void TSession::Close() {
       // closing the session cannot fail; an unsaved edit is lost as on the platform
     }
   }
-  if (tx_) {
-    try {
-      if (tx_->active()) tx_->rollback();
-    } catch (...) {
-    }
-    tx_.reset();
-  }
+  DropTransaction();
   locks_.clear();
   active_ = false;
 }
@@ -92,7 +105,7 @@ std::string TSession::NetUserName() const {
 void TSession::StartTransaction() {
   if (InTransaction()) throw EDatabaseError("A transaction is already active");
   // One for the session's life: it keeps its super-journals for the next transactions.
-  if (!tx_) tx_ = std::make_unique<paradox::Transaction>();
+  if (!tx_) tx_ = std::make_unique<paradox::Transaction>(Env());
   tx_->begin();
   ++generation_;
 }

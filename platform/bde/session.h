@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace paradox {
+class Env;
 class Transaction;
 }
 
@@ -30,6 +31,12 @@ class TSession {
   const std::string& PrivateDir() const { return privateDir_; }
   void SetNetFileDir(const std::string& folder);
   const std::string& NetFileDir() const { return netFileDir_; }
+
+  // The file layer the session's tables and transactions go through: Env::Default() unless set
+  // (null sets it back). Changed only while no dataset of the session is open (EDatabaseError
+  // otherwise); an open transaction is rolled back.
+  void SetEnv(paradox::Env* env);
+  paradox::Env& Env() const;
 
   // Opens: the private folder must exist; its lock files are created and
   // locked (EDatabaseError "Directory is busy" when another session holds them).
@@ -64,9 +71,11 @@ class TSession {
  private:
   struct LockFile;
   void EndTransaction();
+  void DropTransaction();  // rolls back an open one, never throws
   std::string privateDir_, netFileDir_, userName_;
   bool active_ = false;
   std::vector<std::unique_ptr<LockFile>> locks_;
+  paradox::Env* env_ = nullptr;  // null: Env::Default()
   std::unique_ptr<paradox::Transaction> tx_;
   uint64_t generation_ = 0;
   std::vector<TDataSet*> dataSets_;

@@ -86,7 +86,8 @@ void TIndexDefs::Update() {
   std::unique_ptr<paradox::Table> temp;
   paradox::Table* table = t.EngineTable();
   if (!table) {
-    temp = EngineCall([&] { return paradox::Table::Open(t.TablePath(), paradox::OpenMode::ReadOnly); });
+    temp = EngineCall(
+        [&] { return paradox::Table::Open(t.TablePath(), paradox::OpenMode::ReadOnly, &t.Session().Env()); });
     table = temp.get();
   }
   items_.clear();
@@ -120,10 +121,11 @@ std::string TTable::TablePath() const {
   std::string path = full || DatabaseName.empty() ? name : rtl::IncluiBarra(DatabaseName) + name;
   path = rtl::NativePath(path);
   if (rtl::ExtractFileExt(path).empty()) path += ".db";
-  return rtl::ResolvePath(path);
+  paradox::Env& env = session_->Env();
+  return &env == paradox::Env::Default() ? rtl::ResolvePath(path) : env.resolve(path);
 }
 
-bool TTable::Exists() const { return paradox::Table::Exists(TablePath()); }
+bool TTable::Exists() const { return paradox::Table::Exists(TablePath(), &session_->Env()); }
 
 void TTable::InternalOpen() {
   if (TableName.empty()) Error("Table name is missing");
@@ -131,7 +133,7 @@ void TTable::InternalOpen() {
   auto mode = Exclusive ? paradox::OpenMode::Exclusive
                         : ReadOnly ? paradox::OpenMode::ReadOnly : paradox::OpenMode::Shared;
   try {
-    table_ = paradox::Table::Open(path, mode);
+    table_ = paradox::Table::Open(path, mode, &session_->Env());
   } catch (const paradox::EParadox& e) {
     if (e.code() == paradox::ErrorCode::EncryptedTable && session_->OnPassword) session_->OnPassword(*session_);
     ThrowEngineError(e);

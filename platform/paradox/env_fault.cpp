@@ -31,7 +31,8 @@ struct FaultEnv::State {
   std::map<const Node*, std::vector<FaultLock>> locks;
   std::set<std::string> readOnlyDirs;
   long generation = 0;
-  long writes = 0, failWriteAt = 0;
+  long writes = 0, failWriteAt = 0, failWritesFrom = 0, fullAt = 0;
+  bool everyChange = false, struck = false;
   long syncs = 0, failSyncAt = 0;
   long mutations = 0, powerLossAfter = 0;
   bool powerLost = false;
@@ -48,7 +49,22 @@ struct FaultEnv::State {
   // A mutating call is made; the power goes right after the chosen one.
   void mutated() {
     ++mutations;
-    if (powerLossAfter > 0 && mutations >= powerLossAfter) powerLost = true;
+    if (powerLossAfter > 0 && mutations >= powerLossAfter) powerLost = struck = true;
+  }
+  // Before a counted change (a File::write, or with everyChange any change): the armed write fault
+  // strikes it, or the disk fills up at it.
+  void beforeChange(const std::string& path, bool fileWrite) {
+    if (!fileWrite && !everyChange) return;
+    if (failWriteAt <= 0 && failWritesFrom <= 0 && fullAt <= 0) return;
+    const long n = ++writes;
+    if (n == failWriteAt || (failWritesFrom > 0 && n >= failWritesFrom)) {
+      struck = true;
+      throw EIOError("write " + path, EIO);
+    }
+    if (n == fullAt) {
+      struck = true;
+      capacity = used();
+    }
   }
   long long used() const {
     long long n = 0;
@@ -104,7 +120,7 @@ class FaultFile final : public File {
     s_->check(gen_);
     if (readOnly_) throw EIOError("write to a read-only file " + path_, EBADF);
     s_->checkWritable(path_);
-    if (s_->failWriteAt > 0 && ++s_->writes == s_->failWriteAt) throw EIOError("write " + path_, EIO);
+    s_->beforeChange(path_, true);
     std::string& d = node_->data;
     if (s_->capacity >= 0 && off + n > d.size() &&
         s_->used() + static_cast<long long>(off + n - d.size()) > s_->capacity)
@@ -124,6 +140,7 @@ class FaultFile final : public File {
     std::lock_guard<std::mutex> g(s_->mu);
     s_->check(gen_);
     s_->checkWritable(path_);
+    s_->beforeChange(path_, false);
     if (s_->capacity >= 0 && n > node_->data.size() &&
         s_->used() + static_cast<long long>(n - node_->data.size()) > s_->capacity)
       throw EIOError("truncate " + path_ + ": disk full", ENOSPC);
@@ -134,7 +151,10 @@ class FaultFile final : public File {
   void sync() override {
     std::lock_guard<std::mutex> g(s_->mu);
     s_->check(gen_);
-    if (s_->failSyncAt > 0 && ++s_->syncs == s_->failSyncAt) throw EIOError("sync " + path_, EIO);
+    if (s_->failSyncAt > 0 && ++s_->syncs == s_->failSyncAt) {
+      s_->struck = true;
+      throw EIOError("sync " + path_, EIO);
+    }
     node_->synced = node_->data;
     s_->mutated();
   }
@@ -205,6 +225,7 @@ void FaultEnv::remove(const std::string& path) {
   state_->check();
   const std::string p = state_->find(path);
   state_->checkWritable(p);
+  state_->beforeChange(p, false);
   if (state_->current.erase(p)) state_->mutated();
 }
 
@@ -214,6 +235,7 @@ void FaultEnv::rename(const std::string& from, const std::string& to) {
   const std::string f = state_->find(from), t = state_->find(to);
   state_->checkWritable(f);
   state_->checkWritable(t);
+  state_->beforeChange(f, false);
   auto it = state_->current.find(f);
   if (it == state_->current.end()) throw EIOError("rename " + f + ": not found", ENOENT);
   auto node = it->second;
@@ -225,7 +247,10 @@ void FaultEnv::rename(const std::string& from, const std::string& to) {
 void FaultEnv::syncDir(const std::string& dir) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->check();
-  if (state_->failSyncAt > 0 && ++state_->syncs == state_->failSyncAt) throw EIOError("sync folder " + dir, EIO);
+  if (state_->failSyncAt > 0 && ++state_->syncs == state_->failSyncAt) {
+    state_->struck = true;
+    throw EIOError("sync folder " + dir, EIO);
+  }
   for (auto it = state_->durable.begin(); it != state_->durable.end();)
     it = DirName(it->first) == dir ? state_->durable.erase(it) : std::next(it);
   for (auto& [p, node] : state_->current)
@@ -250,12 +275,38 @@ std::string FaultEnv::resolve(const std::string& path) {
 void FaultEnv::failWriteAt(long n) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->writes = 0;
+  state_->struck = false;
   state_->failWriteAt = n;
+}
+
+void FaultEnv::failWritesFrom(long n) {
+  std::lock_guard<std::mutex> g(state_->mu);
+  state_->writes = 0;
+  state_->struck = false;
+  state_->failWritesFrom = n;
+}
+
+void FaultEnv::fillDiskAt(long n) {
+  std::lock_guard<std::mutex> g(state_->mu);
+  state_->writes = 0;
+  state_->struck = false;
+  state_->fullAt = n;
+}
+
+void FaultEnv::countEveryChange(bool on) {
+  std::lock_guard<std::mutex> g(state_->mu);
+  state_->everyChange = on;
+}
+
+bool FaultEnv::faultStruck() const {
+  std::lock_guard<std::mutex> g(state_->mu);
+  return state_->struck;
 }
 
 void FaultEnv::failSyncAt(long n) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->syncs = 0;
+  state_->struck = false;
   state_->failSyncAt = n;
 }
 
@@ -275,6 +326,7 @@ void FaultEnv::setReadOnlyDir(const std::string& dir, bool readOnly) {
 void FaultEnv::powerLossAfter(long n) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->mutations = 0;
+  state_->struck = false;
   state_->powerLossAfter = n;
 }
 
@@ -325,7 +377,7 @@ void FaultEnv::restart(uint64_t seed) {
   state_->locks.clear();
   ++state_->generation;
   state_->powerLost = false;
-  state_->powerLossAfter = state_->failWriteAt = state_->failSyncAt = 0;
+  state_->powerLossAfter = state_->failWriteAt = state_->failWritesFrom = state_->fullAt = state_->failSyncAt = 0;
   state_->capacity = -1;
   state_->readOnlyDirs.clear();
 }

@@ -31,6 +31,16 @@ class FaultEnv : public Env {
 
   // The n-th File::write from now fails with EIO (0 = off).
   void failWriteAt(long n);
+  // The n-th File::write from now and every later one fail with EIO (0 = off): a disk gone bad.
+  void failWritesFrom(long n);
+  // The disk is full from the n-th File::write from now on: that write and every later one that
+  // would grow the files fail with ENOSPC (0 = off).
+  void fillDiskAt(long n);
+  // The three above count (and strike) every change of a file or folder entry (write, truncate,
+  // remove, rename), as crashtest::failAtWrite does, instead of File::write only.
+  void countEveryChange(bool on);
+  // True once the armed write or sync fault has been reached, or the power lost.
+  bool faultStruck() const;
   // The n-th File::sync/syncDir from now fails with EIO (0 = off).
   void failSyncAt(long n);
   // Writes that would grow the total of all files past this many bytes fail with ENOSPC (-1 = off).

@@ -1,6 +1,7 @@
-// Crash safety of the journal: the writer dies at its N-th write (SIGKILL, page cache kept) or the
-// machine loses power after its N-th write (FaultEnv, unsynced data dropped), for every N until the
-// operation completes. After recovery every file holds exactly the old or exactly the new state.
+// Crash safety of the journal: the writer dies at its N-th write (SIGKILL, page cache kept), or
+// its N-th write fails, or the disk fills up there, or the machine loses power after it (FaultEnv,
+// unsynced data dropped), for every N until the operation completes. After recovery every file
+// holds exactly the old or exactly the new state.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
 #include "platform/rtl/tests/temp_dir.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/paradox/tests/storage_fixture.h"
 
@@ -107,51 +109,47 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
   EXPECT_TRUE(Leftovers(env, t1.dir, ".vozsuper").empty());
 }
 
-// Power loss: FaultEnv drops every write and folder change not synced. Sweeps the point of the
-// loss over every write of the operation; after restart the state is old or new, and new once the
-// operation returned.
-template <typename Op>
-void PowerLossSweep(const std::vector<std::string>& files, const std::function<void(Env&)>& makeOld,
-                    const std::vector<Table>& tables, Op op) {
-  paradox::FaultEnv env;
-  makeOld(env);
-  const Snapshot oldState = Take(env, files);
-  op(env);
-  const Snapshot newState = Take(env, files);
+// Every write of the operation fails in turn, once or from there on, or the disk fills up there,
+// or the power goes after it (FaultEnv drops every write and folder change not synced, or keeps a
+// different part of it for each restart seed): after recovery the state is old or new, and new
+// once the operation returned.
+void AllOrNothingSweep(const std::vector<std::string>& files, const std::function<void(Env&)>& makeOld,
+                    const std::vector<Table>& tables, const std::function<void(Env&)>& op) {
+  Snapshot oldState, newState;
+  {
+    paradox::FaultEnv env;
+    makeOld(env);
+    oldState = Take(env, files);
+    op(env);
+    newState = Take(env, files);
+  }
   ASSERT_FALSE(oldState == newState);
   int sawOld = 0, sawNew = 0;
-  long n = 1;
-  bool completed = false;
-  for (; n < kMaxSweep && !completed; ++n) {
-    // Seed 0 drops everything unsynced; the others keep a different part of it each.
-    for (uint64_t seed = 0; seed < 6; ++seed) {
-      paradox::FaultEnv e;
-      makeOld(e);
-      e.powerLossAfter(n);
-      try {
-        op(e);
-        completed = !e.powerLost();
-      } catch (const paradox::EParadox&) {
-        ASSERT_TRUE(e.powerLost()) << n;
-      }
-      e.restart(seed);
-      for (auto& t : tables) Recover(e, t);
-      const Snapshot now = Take(e, files);
-      ASSERT_TRUE(now == oldState || now == newState)
-          << "power lost after step " << n << " seed " << seed << ": " << Describe(now);
-      for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t)) << n;
-      (now == oldState ? sawOld : sawNew)++;
-      ASSERT_TRUE(!completed || now == newState) << "a completed write must survive the power loss";
-    }
-  }
-  ASSERT_LT(n, kMaxSweep);
+  fault_sweep::Run({
+      .prepare = makeOld,
+      .body = op,
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            for (auto& t : tables) Recover(e, t);
+            const Snapshot now = Take(e, files);
+            ASSERT_TRUE(fault_sweep::OldOrNew(trial, now == oldState, now == newState)) << Describe(now);
+            // (One that returned past a write fault may keep its journal as the table's log.)
+            if (trial.fault == fault_sweep::Fault::PowerLoss || !trial.returned) {
+              for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
+            }
+            (now == oldState ? sawOld : sawNew)++;
+          },
+      // Seed 0 drops everything unsynced; the others keep a different part of it each.
+      .seeds = {0, 1, 2, 3, 4, 5},
+      .maxWrites = kMaxSweep,
+  });
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
 }
 
 TEST_P(StorageCrash, PowerLossDuringSingleTableWrite) {
   const Table t("/dados", "Vendas");
-  PowerLossSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t},
+  AllOrNothingSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t},
                  [&](Env& e) { StandaloneWrite(e, t, 'N', GetParam()); });
 }
 
@@ -159,7 +157,7 @@ TEST_P(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   auto files = t1.files();
   for (auto& f : t2.files()) files.push_back(f);
-  PowerLossSweep(
+  AllOrNothingSweep(
       files,
       [&](Env& e) {
         MakeOld(e, t1);
@@ -207,11 +205,12 @@ size_t Which(const std::vector<Snapshot>& states, const Snapshot& now) {
 
 namespace {
 
-// Runs ops one after another with the power lost after each step in turn (keeping a different
-// part of what was not synced for each seed): after restart and recovery the files hold the state
-// after some whole number of operations, at least those that returned.
+// Runs ops one after another with every fault of the sweep at each write in turn (keeping a
+// different part of what was not synced for each restart seed): after recovery the files hold the
+// state after some whole number of operations: those that returned, and after a power loss
+// perhaps the one it met.
 // processEnds: what the process drops when it ends (before every restart).
-void PowerLossOverOperations(const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
+void FaultsOverOperations(const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
                              const std::vector<std::function<void(Env&)>>& ops,
                              const std::function<void()>& processEnds = [] {}) {
   std::vector<std::string> files;
@@ -235,33 +234,38 @@ void PowerLossOverOperations(const std::vector<Table>& tables, const std::functi
     ASSERT_EQ(Which(states, Take(env, files)), ops.size()) << "what returned survives";
   }
   std::vector<int> seen(states.size() + 1);
-  bool completed = false;
-  for (long n = 1; n < kMaxSweep && !completed; ++n) {
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-      paradox::FaultEnv e;
-      makeOld(e);
-      e.powerLossAfter(n);
-      size_t returned = 0;
-      try {
-        for (auto& op : ops) {
-          op(e);
-          if (!e.powerLost()) ++returned;  // one that met the loss at its very end may go
-        }
-        completed = !e.powerLost();
-      } catch (const paradox::EParadox&) {
-        ASSERT_TRUE(e.powerLost()) << n;
-      }
-      processEnds();
-      e.restart(seed);
-      recover(e);
-      const size_t at = Which(states, Take(e, files));
-      ASSERT_LT(at, states.size()) << "power lost after step " << n << " seed " << seed;
-      ASSERT_GE(at, returned) << "an operation that returned was lost (step " << n << ")";
-      for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
-      seen[at]++;
-    }
-  }
-  ASSERT_TRUE(completed);
+  size_t returned = 0;
+  fault_sweep::Run({
+      .prepare = makeOld,
+      .body =
+          [&](paradox::FaultEnv& e) {
+            returned = 0;
+            try {
+              for (auto& op : ops) {
+                op(e);
+                if (!e.powerLost()) ++returned;  // one that met the loss at its very end may go
+              }
+            } catch (...) {
+              processEnds();
+              throw;
+            }
+            processEnds();
+          },
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            recover(e);
+            const size_t at = Which(states, Take(e, files));
+            ASSERT_LT(at, states.size());
+            ASSERT_TRUE(fault_sweep::WholeOperations(trial, at, returned))
+                << at << " operations stand, " << returned << " returned";
+            if (trial.fault == fault_sweep::Fault::PowerLoss) {
+              for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
+            }
+            seen[at]++;
+          },
+      .seeds = {0, 1, 2, 3},
+      .maxWrites = kMaxSweep,
+  });
   for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
 }
 
@@ -276,7 +280,7 @@ TEST_P(StorageCrash, PowerLossDuringALogOfSmallWrites) {
   }
   std::vector<std::function<void(Env&)>> ops;
   for (int k = 1; k <= kLogWrites; ++k) ops.push_back([&, k](Env& e) { SmallWrite(e, t, k, GetParam()); });
-  PowerLossOverOperations({t}, [&](Env& e) { MakeOld(e, t); }, ops);
+  FaultsOverOperations({t}, [&](Env& e) { MakeOld(e, t); }, ops);
 }
 
 TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
@@ -314,27 +318,28 @@ TEST_P(StorageCrash, AFailedWriteOnTheLogUndoesOnlyItself) {
     paradox::FaultEnv env;
     states = LogStates(env, t, GetParam());
   }
-  bool completed = false;
-  for (long n = 1; n < kMaxSweep && !completed; ++n) {
-    paradox::FaultEnv e;
-    MakeOld(e, t);
-    SmallWrite(e, t, 1, GetParam());
-    e.failWriteAt(n);
-    bool failed = false;
-    try {
-      SmallWrite(e, t, 2, GetParam());
-    } catch (const paradox::EParadox&) {
-      failed = true;
-    }
-    e.failWriteAt(0);
-    completed = !failed;
-    ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
-    // Whatever was left unsynced, the first write survives a power loss after the failed one.
-    e.restart();
-    Recover(e, t);
-    ASSERT_EQ(Which(states, Take(e, t.files())), failed ? 1u : 2u) << "fault at write " << n;
-  }
-  ASSERT_TRUE(completed);
+  using fault_sweep::Fault;
+  fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            MakeOld(e, t);
+            SmallWrite(e, t, 1, GetParam());
+          },
+      .body = [&](paradox::FaultEnv& e) { SmallWrite(e, t, 2, GetParam()); },
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            // A rollback that could not write either is finished by the next opener.
+            if (trial.fault != Fault::TransientWrite) Recover(e, t);
+            const size_t at = Which(states, Take(e, t.files()));
+            ASSERT_TRUE(fault_sweep::WholeOperations(trial, at, trial.returned ? 2 : 1)) << at;
+            // Whatever was left unsynced, the first write survives a power loss after the failed one.
+            e.restart();
+            Recover(e, t);
+            ASSERT_EQ(Which(states, Take(e, t.files())), at);
+          },
+      .faults = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull},
+      .maxWrites = kMaxSweep,
+  });
 }
 
 // One transaction object commits one transaction after another through the super-journals it keeps
@@ -348,7 +353,7 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsThroughKeptSuperJournals) {
     if (!tx) tx = std::make_unique<paradox::Transaction>(e);
     return tx.get();
   };
-  PowerLossOverOperations(
+  FaultsOverOperations(
       {t1, t2},
       [&](Env& e) {
         MakeOld(e, t1);
@@ -371,7 +376,7 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsThroughKeptSuperJournals) {
 TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   const bool defer = GetParam();
-  PowerLossOverOperations(
+  FaultsOverOperations(
       {t1, t2},
       [&](Env& e) {
         MakeOld(e, t1);

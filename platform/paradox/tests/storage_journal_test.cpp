@@ -7,10 +7,12 @@
 
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_fixture.h"
 
 using namespace storage_test;
 using paradox::EIOError;
+using paradox::Env;
 using paradox::FaultEnv;
 
 namespace {
@@ -168,34 +170,28 @@ TEST_F(JournalTest, OneFileUnderTwoSpellingsRollsBackToItsFirstState) {
   EXPECT_TRUE(Take(env, t.files()) == oldState);
 }
 
+// Every write of the operation fails in turn, once or from there on, or the disk fills up there,
+// or the power goes; every sync fails once in turn. The error is the fault's, and after recovery
+// the files hold the old content, or the new once the write returned.
 TEST_F(JournalTest, FailedWriteOrSyncLeavesOldContent) {
-  // Every write and every sync of the operation fails once, in turn.
-  for (bool syncs : {false, true}) {
-    int failures = 0;
-    for (long n = 1; n < 200; ++n) {
-      env.failWriteAt(0);
-      env.failSyncAt(0);
-      MakeOld(env, t);
-      if (syncs)
-        env.failSyncAt(n);
-      else
-        env.failWriteAt(n);
-      try {
-        StandaloneWrite(env, t, 'N');
-      } catch (const EIOError& e) {
-        ++failures;
-        EXPECT_EQ(e.sysError(), EIO);
-        // A failed rollback leaves its journal for the next opener.
-        Recover(env, t);
-        EXPECT_TRUE(Take(env, t.files()) == oldState) << (syncs ? "sync " : "write ") << n;
-        EXPECT_TRUE(clean()) << n;
-        continue;
-      }
-      EXPECT_TRUE(Take(env, t.files()) == newState) << n;
-      break;
-    }
-    EXPECT_GT(failures, 3);
-  }
+  using fault_sweep::Fault;
+  const auto tallies = fault_sweep::Run({
+      .prepare = [&](FaultEnv& e) { MakeOld(e, t); },
+      .body = [&](FaultEnv& e) { StandaloneWrite(e, t, 'N'); },
+      .check =
+          [&](FaultEnv& e, const fault_sweep::Trial& trial) {
+            if (!trial.returned && trial.fault != Fault::PowerLoss) {
+              EXPECT_EQ(trial.sysError, trial.fault == Fault::DiskFull ? ENOSPC : EIO);
+            }
+            // A failed rollback leaves its journal for the next opener.
+            Recover(e, t);
+            const Snapshot now = Take(e, t.files());
+            EXPECT_TRUE(fault_sweep::OldOrNew(trial, now == oldState, now == newState));
+            EXPECT_FALSE(LiveJournal(e, t));
+          },
+      .faults = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull, Fault::PowerLoss, Fault::FailedSync},
+  });
+  for (const auto& [fault, tally] : tallies) EXPECT_GT(tally.failed, 3) << fault_sweep::Name(fault);
 }
 
 TEST_F(JournalTest, FullDiskAndReadOnlyFolderAreTypedErrorsAndChangeNothing) {
@@ -360,43 +356,63 @@ TEST(JournalTransaction, OrphanSuperJournalsGoButALivingOneStays) {
 // transaction committed just before it stands, nothing of the failed one
 // is left behind, and no lock it took outlives it.
 TEST(JournalTransaction, AFaultAtAnyWriteOfTheNextTransactionUndoesOnlyThatOne) {
-  FaultEnv env;
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   auto files = t1.files();
   for (auto& f : t2.files()) files.push_back(f);
-  auto l1 = paradox::TableLockFile::Open(env, t1.db), l2 = paradox::TableLockFile::Open(env, t2.db);
-  auto leftovers = [&] {
-    return Leftovers(env, t1.dir, ".vozsuper").size() + Leftovers(env, t2.dir, ".vozsuper").size() +
-           size_t(LiveJournal(env, t1)) + size_t(LiveJournal(env, t2));
+  auto makeCommitted = [&](Env& e) {
+    MakeOld(e, t1);
+    MakeOld(e, t2);
+    TwoTableTransaction(e, t1, t2, 'A');
+  };
+  Snapshot committed, next;
+  {
+    FaultEnv ref;
+    makeCommitted(ref);
+    committed = Take(ref, files);
+    TwoTableTransaction(ref, t1, t2, 'K');
+    next = Take(ref, files);
+  }
+  // The lock files stay open through each trial, as in a program.
+  std::shared_ptr<paradox::TableLockFile> l1, l2;
+  auto leftovers = [&](Env& e) {
+    return Leftovers(e, t1.dir, ".vozsuper").size() + Leftovers(e, t2.dir, ".vozsuper").size() +
+           size_t(LiveJournal(e, t1)) + size_t(LiveJournal(e, t2));
   };
   const auto wait = paradox::LockWait();
   paradox::SetLockWait(std::chrono::milliseconds(100));
-  int failures = 0;
-  for (long n = 1; n < 300; ++n) {
-    MakeOld(env, t1);
-    MakeOld(env, t2);
-    TwoTableTransaction(env, t1, t2, 'A');
-    const Snapshot committed = Take(env, files);
-    env.failWriteAt(n);
-    try {
-      TwoTableTransaction(env, t1, t2, 'K');
-    } catch (const EIOError&) {
-      ++failures;
-      env.failWriteAt(0);
-      Recover(env, t1);
-      Recover(env, t2);
-      EXPECT_TRUE(Take(env, files) == committed) << "write " << n;
-      EXPECT_EQ(leftovers(), 0u) << "write " << n;
-      // Later writers of both tables get their locks at once.
-      EXPECT_NO_THROW(StandaloneWrite(env, t1, 'C')) << "write " << n;
-      EXPECT_NO_THROW(StandaloneWrite(env, t2, 'C')) << "write " << n;
-      continue;
-    }
-    env.failWriteAt(0);
-    break;
-  }
+  const auto tallies = fault_sweep::Run({
+      .prepare =
+          [&](FaultEnv& e) {
+            l1 = paradox::TableLockFile::Open(e, t1.db);
+            l2 = paradox::TableLockFile::Open(e, t2.db);
+            makeCommitted(e);
+          },
+      .body = [&](FaultEnv& e) { TwoTableTransaction(e, t1, t2, 'K'); },
+      .check =
+          [&](FaultEnv& e, const fault_sweep::Trial& trial) {
+            if (trial.fault == fault_sweep::Fault::PowerLoss) {
+              // The process went with the power.
+              l1.reset();
+              l2.reset();
+            }
+            Recover(e, t1);
+            Recover(e, t2);
+            const Snapshot now = Take(e, files);
+            EXPECT_TRUE(fault_sweep::OldOrNew(trial, now == committed, now == next));
+            // A failed one leaves nothing behind. (One that returned may keep its journal as the
+            // tables' log; a power loss may leave a super-journal for the next transaction.)
+            if (!trial.returned && trial.fault != fault_sweep::Fault::PowerLoss) {
+              EXPECT_EQ(leftovers(e), 0u);
+            }
+            // Later writers of both tables get their locks at once.
+            EXPECT_NO_THROW(StandaloneWrite(e, t1, 'C'));
+            EXPECT_NO_THROW(StandaloneWrite(e, t2, 'C'));
+            l1.reset();
+            l2.reset();
+          },
+  });
   paradox::SetLockWait(wait);
-  EXPECT_GT(failures, 5);
+  for (const auto& [fault, tally] : tallies) EXPECT_GT(tally.failed, 5) << fault_sweep::Name(fault);
 }
 
 // Only file systems known to be on this machine's disks get the local fast paths; network,

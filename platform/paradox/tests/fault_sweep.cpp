@@ -1,0 +1,126 @@
+#include "platform/paradox/tests/fault_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/paradox/errors.h"
+
+namespace fault_sweep {
+
+const char* Name(Fault f) {
+  switch (f) {
+    case Fault::TransientWrite: return "transient write error";
+    case Fault::PersistentWrite: return "persistent write error";
+    case Fault::DiskFull: return "full disk";
+    case Fault::PowerLoss: return "power loss";
+    case Fault::FailedSync: return "failed sync";
+  }
+  return "?";
+}
+
+std::string Trial::name() const {
+  std::string s = std::string(Name(fault)) + " at write " + std::to_string(at);
+  if (fault == Fault::PowerLoss) s += " (restart seed " + std::to_string(seed) + ")";
+  return s;
+}
+
+bool OldOrNew(const Trial& trial, bool isOld, bool isNew) {
+  if (trial.fault == Fault::PowerLoss) return isNew || (isOld && !trial.completed());
+  if ((trial.fault == Fault::PersistentWrite || trial.fault == Fault::DiskFull) && !trial.returned)
+    return isOld || isNew;
+  return trial.returned ? isNew : isOld;
+}
+
+bool WholeOperations(const Trial& trial, size_t standing, size_t returned) {
+  return standing == returned || (standing == returned + 1 && OldOrNew(trial, false, true));
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+void Load(paradox::FaultEnv& env, const std::map<std::string, std::string>& files) {
+  for (const auto& [path, data] : files) env.setContents(path, data);
+}
+
+namespace {
+
+void Arm(paradox::FaultEnv& env, Fault f, long n) {
+  switch (f) {
+    case Fault::TransientWrite: env.failWriteAt(n); break;
+    case Fault::PersistentWrite: env.failWritesFrom(n); break;
+    case Fault::DiskFull: env.fillDiskAt(n); break;
+    case Fault::PowerLoss: env.powerLossAfter(n); break;
+    case Fault::FailedSync: env.failSyncAt(n); break;
+  }
+}
+
+void Disarm(paradox::FaultEnv& env) {
+  env.failWriteAt(0);
+  env.failWritesFrom(0);
+  env.fillDiskAt(0);
+  env.setCapacity(-1);
+  env.failSyncAt(0);
+}
+
+}  // namespace
+
+std::map<Fault, Tally> Run(const Sweep& sweep) {
+  std::map<Fault, Tally> tallies;
+  const bool failedBefore = ::testing::Test::HasFailure();
+  for (Fault fault : sweep.faults) {
+    Tally& tally = tallies[fault];
+    const std::vector<uint64_t> seeds = fault == Fault::PowerLoss ? sweep.seeds : std::vector<uint64_t>{0};
+    bool reached = true;
+    long n = 1;
+    for (; reached && n <= sweep.maxWrites; ++n) {
+      reached = false;
+      for (uint64_t seed : seeds) {
+        paradox::FaultEnv env;
+        env.countEveryChange(sweep.everyChange);
+        sweep.prepare(env);
+        Trial trial;
+        trial.fault = fault;
+        trial.at = n;
+        trial.seed = seed;
+        Arm(env, fault, n);
+        try {
+          sweep.body(env);
+          trial.returned = true;
+        } catch (const paradox::EIOError& e) {
+          trial.error = e.what();
+          trial.sysError = e.sysError();
+        } catch (const std::exception& e) {
+          trial.error = e.what();
+        }
+        trial.struck = env.faultStruck();
+        reached = reached || trial.struck;
+        if (fault == Fault::PowerLoss)
+          env.restart(seed);
+        else
+          Disarm(env);
+        ++tally.trials;
+        if (!trial.returned) ++tally.failed;
+        {
+          SCOPED_TRACE(trial.name() + (trial.returned ? "" : ", failed: " + trial.error));
+          sweep.check(env, trial);
+        }
+        if (!failedBefore && ::testing::Test::HasFailure()) return tallies;
+      }
+    }
+    if (reached) ADD_FAILURE() << Name(fault) << ": the operation made more than " << sweep.maxWrites << " writes";
+  }
+  return tallies;
+}
+
+}  // namespace fault_sweep

@@ -1,0 +1,81 @@
+// One fault sweep for the tests of every layer: for each kind of fault and each write n of an
+// operation, a fresh in-memory file system (FaultEnv) is prepared, the operation runs with the
+// fault striking its n-th write, and a check judges what the files hold afterwards. A kind's sweep
+// ends at the first n the operation's writes no longer reach. (A SIGKILL at each write, which the
+// in-memory layer cannot do, is storage_crash_harness.h's KillSweep.)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/paradox/env_fault.h"
+
+namespace fault_sweep {
+
+enum class Fault {
+  TransientWrite,   // the n-th write fails once
+  PersistentWrite,  // the n-th write and every later one fail
+  DiskFull,         // the disk is full from the n-th write on
+  PowerLoss,        // the power goes after the n-th change; the machine restarts
+  FailedSync,       // the n-th sync fails once
+};
+const char* Name(Fault f);
+
+inline const std::vector<Fault> kEveryFault = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull,
+                                               Fault::PowerLoss};
+
+struct Trial {
+  Fault fault = Fault::TransientWrite;
+  long at = 0;        // the write (change after which the power goes, sync) the fault strikes
+  uint64_t seed = 0;  // power loss: what of the unsynced data the restart keeps (0: none of it)
+  bool struck = false;    // the operation reached the fault
+  bool returned = false;  // the operation returned; otherwise it threw `error`
+  std::string error;
+  int sysError = 0;  // errno of the EIOError it threw (0: another error)
+  // Returned untouched by the fault (a power loss at the very last change may still take it).
+  bool completed() const { return returned && !struck; }
+  std::string name() const;
+};
+
+// Whether an all-or-nothing operation left what it may after the trial (and recovery): the state
+// after it once it returned, the state before it when it failed. Either one when a power loss, a
+// persistent write error or a full disk failed it: they may strike past its commit point, where the
+// journal finishes the write for the next opener (the writer cannot write it to the end itself).
+bool OldOrNew(const Trial& trial, bool isOld, bool isNew);
+// The same for the count of operations that stand after a run of them: `returned` returned.
+bool WholeOperations(const Trial& trial, size_t standing, size_t returned);
+
+struct Sweep {
+  // Builds the state before the operation on the fresh file system.
+  std::function<void(paradox::FaultEnv&)> prepare;
+  // The operation; an exception from it ends it (it is the fault's doing, or the check's to judge).
+  std::function<void(paradox::FaultEnv&)> body;
+  // Runs once the fault is cleared (after the restart, for a power loss); asserts with gtest.
+  // Must drop whatever of the trial still holds files of env.
+  std::function<void(paradox::FaultEnv&, const Trial&)> check;
+  std::vector<Fault> faults = kEveryFault;
+  // Power loss: one trial per seed at each point (FaultEnv::restart).
+  std::vector<uint64_t> seeds = {0};
+  // Writes counted as crashtest::failAtWrite counts them (writes, truncations, removals, renames)
+  // instead of File::write only.
+  bool everyChange = false;
+  long maxWrites = 400;
+};
+
+struct Tally {
+  int trials = 0;
+  int failed = 0;  // the operation threw
+};
+
+// Runs the sweep; stops at the first trial whose check fails. Fails the test when a kind's sweep
+// passes maxWrites.
+std::map<Fault, Tally> Run(const Sweep& sweep);
+
+// The files under folder on the real disk, by path, to load into each trial's file system.
+std::map<std::string, std::string> ReadTree(const std::string& folder);
+void Load(paradox::FaultEnv& env, const std::map<std::string, std::string>& files);
+
+}  // namespace fault_sweep
