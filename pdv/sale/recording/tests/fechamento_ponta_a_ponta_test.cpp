@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/voz-demo/installer.h"
 
@@ -420,6 +422,131 @@ TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
             std::string::npos);
   // The three receivables of the printed sale reached the back office.
   EXPECT_EQ(Conta(resumo.local + "Tabelas/002", "TbLanRec"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// One line of a gift-list sale as the operator types it: the bar code, the
+// couple (empty for none), delivered now, the quantity.
+struct Presente {
+  const char* cdb;
+  const char* casal;
+  const char* entrega;
+  const char* quantidade;
+};
+
+void RegistraPresente(venda::TForPri& tela, const Presente& p) {
+  Digita(tela.Ed_Codigo, p.cdb);
+  for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto})
+    if (e->isEnabled()) Enter(e);
+  Digita(tela.Ed_Noivos, p.casal);
+  tela.Ed_Entrega->setText(p.entrega);
+  Enter(tela.Ed_Entrega);
+  Digita(tela.Ed_Quant, p.quantidade);
+}
+
+// TbLnvD of the company as "list;item;sold;asked" in line order.
+std::vector<std::string> ItensDasListas(const std::string& empresa) {
+  bde::TTable t;
+  t.DatabaseName = empresa;
+  t.TableName = "TbLnvD";
+  t.Open();
+  t.SetIndexFieldNames("NUM_LNV");
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next())
+    r.push_back(t.FieldByName("CON_LNV")->AsString() + ";" + t.FieldByName("ITE_LNV")->AsString() + ";" +
+                t.FieldByName("QTV_LNV")->AsString() + ";" + t.FieldByName("QTD_LNV")->AsString());
+  return r;
+}
+
+// A sale with the gift list on (the marker in the data folder): a line with
+// no couple, three for the couple with a list (delivered now, more than it
+// asked for, outside its list) and one for the couple without one. The sale
+// recorded, each couple's bonus, list and deliveries are written once; a
+// second sale adds only its own.
+TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = InstalaDemo(inst);
+  inst.dir.write("prog/dados/libnuptora.so", "");
+  const std::string empresa = resumo.local + "Tabelas/001";
+  ASSERT_EQ(rtl::IncluiBarra(resumo.local), inst.dir.path() + "/prog/dados/");
+  const std::vector<Presente> primeira = {{"7890285000047", "", "N", "1"},
+                                          {"7890011000013", "1", "S", "1"},
+                                          {"7890559000025", "1", "N", "3"},
+                                          {"7890833000055", "1", "N", "1"},
+                                          {"7890148000061", "2", "N", "1"}};
+  const std::vector<Presente> segunda = {{"7890148000061", "2", "N", "2"}};
+  std::vector<std::vector<std::string>> perguntas;
+  std::vector<int> pedidos;
+  ImpressaoFeita impressao;
+  RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    ASSERT_NE(tela.Ed_Noivos, nullptr) << "the gift list is off";
+    for (const auto* venda : {&primeira, &segunda}) {
+      SempreSim respostas;
+      Digita(tela.Ed_Vend, "1");
+      Digita(tela.Ed_Cond, "3");
+      Digita(tela.Ed_Cli, "4");
+      for (const Presente& p : *venda) RegistraPresente(tela, p);
+      Digita(tela.Ed_Codigo, "");
+      recording::DefineImpressao(&impressao);
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+      Enter(tela.Ed_Recebido);
+      recording::DefineImpressao(nullptr);
+      perguntas.push_back(respostas.textos);
+      pedidos.push_back(core::WinPdv->Venda.Aberta == 0 ? core::WinPdv->Venda.Pedido : -1);
+    }
+  });
+  paradox::crashtest::setSkipSync(false);
+  ASSERT_EQ(pedidos.size(), 2u);
+  ASSERT_GT(pedidos[0], 0) << ::testing::PrintToString(perguntas[0]);
+  ASSERT_GT(pedidos[1], 0) << ::testing::PrintToString(perguntas[1]);
+  // The questions of the first sale: the quantity above the list, then an
+  // item outside the list of each couple.
+  auto conta = [&](const std::string& inicio) {
+    return std::count_if(perguntas[0].begin(), perguntas[0].end(),
+                         [&](const std::string& t) { return t.rfind(inicio, 0) == 0; });
+  };
+  EXPECT_EQ(conta("A quantidade informada no pedido é maior"), 1) << ::testing::PrintToString(perguntas[0]);
+  EXPECT_EQ(conta("Não foram encontrados presentes relacionados"), 2) << ::testing::PrintToString(perguntas[0]);
+
+  // Each couple's lines of the first sale, from the back office.
+  std::map<int, double> linhas;  // couple -> sum of its lines
+  {
+    bde::TTable msp;
+    msp.DatabaseName = empresa;
+    msp.TableName = "TbMsp";
+    msp.Open();
+    std::map<std::string, double> porItem;
+    for (msp.First(); !msp.Eof(); msp.Next()) {
+      const double bruto = msp.FieldByName("QTD_MSP")->AsFloat() * msp.FieldByName("VLR_MSP")->AsFloat();
+      porItem[msp.FieldByName("COD_MSP")->AsString() + "/" + msp.FieldByName("PED_MSP")->AsString()] +=
+          bruto * (1 - msp.FieldByName("DES_MSP")->AsFloat() / 100);
+    }
+    const std::string p1 = "/" + std::to_string(pedidos[0]), p2 = "/" + std::to_string(pedidos[1]);
+    linhas[1] = porItem["001.000100001" + p1] + porItem["001.000100002" + p1] + porItem["001.000100005" + p1];
+    linhas[2] = porItem["001.000100006" + p1] + porItem["001.000100006" + p2];
+  }
+  // 5 % of each couple's lines, once; the second sale adds couple 2's own.
+  for (int casal : {1, 2}) {
+    SCOPED_TRACE(casal);
+    EXPECT_NEAR(Campo(empresa, "TbNoivos", "COD_NOI", bde::Variant(int64_t{casal}), "BTO_NOI"), 0.05 * linhas[casal],
+                0.011);
+  }
+  // Sold quantities on the list, the one answered Yes asked anew; the gifts
+  // outside a list joined it asked for 0, couple 2 with a new list, where the
+  // second sale's 2 more than asked was answered Yes too.
+  ASSERT_EQ(perguntas[1].size(), 3u) << ::testing::PrintToString(perguntas[1]);
+  EXPECT_EQ(perguntas[1][0].rfind("A quantidade informada no pedido é maior", 0), 0u);
+  EXPECT_EQ(ItensDasListas(empresa),
+            (std::vector<std::string>{"1;001.000100001;1;2", "1;001.000100002;3;3", "1;001.000100003;0;2",
+                                      "1;001.000100005;1;0", "2;001.000100006;3;3"}));
+  EXPECT_EQ(Conta(empresa, "TbLnv"), 2);
+  EXPECT_EQ(Conta(empresa, "TbEnt"), 1);
+  EXPECT_EQ(Conta(empresa, "TbEntD"), 1);
+  EXPECT_EQ(Campo(empresa, "TbEntD", "ITE_END", bde::Variant(std::string("001.000100001")), "QTD_END"), 1);
 }
 
 }  // namespace
