@@ -43,6 +43,7 @@ class Record {
 
   const Schema& schema() const { return *schema_; }
   std::shared_ptr<const Schema> schemaPtr() const { return schema_; }
+  bool hasSchema(const Schema* s) const { return schema_.get() == s; }
   int fieldCount() const { return int(schema_->fields.size()); }
   int fieldIndex(std::string_view name) const;  // throws EParadox when absent
 

@@ -604,22 +604,77 @@ Record Table::readRow(int order, uint32_t k) {
   return Reading(*impl_, [&] { return impl_->readRowLocked(order, k); });
 }
 
+namespace {
+
+// Rows from..end-1 of order 0 a block at a time (one look-up of each block, not one
+// per row): f(row, stored bytes). f reads no other block.
+template <class F>
+void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
+  BlockFile& db = *t.db;
+  const size_t size = size_t(t.schema->recordSize);
+  for (uint32_t k = from; k < end;) {
+    const RecPos pos = db.posOfRow(k);
+    const uint32_t run = std::min(end - k, db.countAt(pos.chainIdx) - uint32_t(pos.slot));
+    db.recordAt(RecPos{pos.chainIdx, pos.slot + int(run) - 1});  // the block still holds the run
+    const uint8_t* p = db.recordAt(pos);
+    for (uint32_t i = 0; i < run; ++i) f(k + i, p + size_t(i) * size);
+    k += run;
+  }
+}
+
+uint32_t EndOf(TableImpl& t, uint32_t from, uint32_t n) {
+  return std::max(from, std::min<uint32_t>(t.db->count(), from + std::min<uint32_t>(n, UINT32_MAX - from)));
+}
+
+}  // namespace
+
 void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& out) {
   Reading(*impl_, [&] {
-    out.clear();
-    uint32_t end = std::min<uint32_t>(impl_->db->count(), from + n);
-    for (uint32_t k = from; k < end; ++k) out.push_back(impl_->readRowLocked(order, k));
+    TableImpl& t = *impl_;
+    const uint32_t end = EndOf(t, from, n);
+    // The records already in `out` are filled again: a scan reading batch after batch
+    // allocates nothing per row.
+    out.resize(end - from);
+    auto fresh = [&](Record& r) -> uint8_t* {
+      if (!r.hasSchema(t.schema.get())) r = Record(t.schema);
+      r.clearPendingBlobs();
+      r.setBlobSource(t.mb);
+      return r.mutableData().data();
+    };
+    const size_t size = size_t(t.schema->recordSize);
+    try {
+      if (order == 0) {
+        EachStoredRow(t, from, end, [&](uint32_t k, const uint8_t* bytes) {
+          Record& r = out[k - from];
+          std::memcpy(fresh(r), bytes, size);
+          r.setRecNo(k);
+        });
+        return;
+      }
+      for (uint32_t k = from; k < end; ++k) {
+        Record& r = out[k - from];
+        r.setRecNo(t.copyRowLocked(order, k, fresh(r)));
+      }
+    } catch (...) {
+      out.clear();  // no half-read batch
+      throw;
+    }
   });
 }
 
 uint32_t Table::readRowBytes(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out) {
   const size_t start = out.size(), size = size_t(impl_->schema->recordSize);
   return Reading(*impl_, [&] {
-    out.resize(start);  // a read served from memory that missed runs again
-    const uint32_t end = std::min<uint32_t>(impl_->db->count(), from + std::min<uint32_t>(n, UINT32_MAX - from));
-    if (end <= from) return uint32_t(0);
-    out.resize(start + size_t(end - from) * size);
-    for (uint32_t k = from; k < end; ++k) impl_->copyRowLocked(order, k, out.data() + start + size_t(k - from) * size);
+    TableImpl& t = *impl_;
+    const uint32_t end = EndOf(t, from, n);
+    out.resize(start + size_t(end - from) * size);  // a read served from memory that missed runs again
+    uint8_t* at = out.data() + start;
+    if (order == 0)
+      EachStoredRow(t, from, end, [&](uint32_t k, const uint8_t* bytes) {
+        std::memcpy(at + size_t(k - from) * size, bytes, size);
+      });
+    else
+      for (uint32_t k = from; k < end; ++k) t.copyRowLocked(order, k, at + size_t(k - from) * size);
     return end - from;
   });
 }

@@ -147,6 +147,49 @@ TEST_F(TableTest, KeyedRandomInsertsComeBackInKeyOrderAcrossBlockSplits) {
   for (uint32_t i = 0; i < 750; ++i) EXPECT_EQ(t->readRow(0, i).getInt(0), int64_t(2 * i + 1) * 3 - 2000);
 }
 
+TEST_F(TableTest, BatchesReadIntoTheSameVectorAreEachTheirOwnRows) {
+  std::string p = path("BATCH.DB");
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 30}, {"Obs", FieldType::Memo, 10}};
+  d.keyFields = 1;
+  d.blockSize = 2048;  // many blocks, so batches start and end inside them
+  Table::Create(p, d);
+  auto t = Table::Open(p);
+  for (int i = 0; i < 700; ++i) {
+    Record r = t->newRecord();
+    r.setInt(0, i * 3 % 700);
+    r.setString(1, "nome " + std::to_string(699 - i));
+    r.setString(2, i % 3 ? "" : std::string(200, char('a' + i % 26)));  // some memos live in the .MB
+    t->insert(r);
+  }
+  IndexDef byName;
+  byName.fields = {1};
+  t->addIndex(byName);
+  // A vector holding another table's records, then the same vector batch after batch.
+  std::vector<Record> rows(5, Record(Schema::Make({{"X", FieldType::Short, 2}}, 0)));
+  for (int order : {0, 1}) {
+    for (uint32_t from : {0u, 95u, 330u, 690u, 700u}) {
+      t->readRows(order, from, 97, rows);
+      ASSERT_EQ(rows.size(), std::min<size_t>(97, 700 - from)) << order << " " << from;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const Record one = t->readRow(order, from + uint32_t(i));
+        ASSERT_EQ(rows[i].data(), one.data()) << order << " " << from + i;
+        ASSERT_EQ(rows[i].recNo(), one.recNo());
+        ASSERT_EQ(rows[i].getString(2), one.getString(2));
+      }
+      std::vector<uint8_t> bytes(3, 0xEE);  // appended after what is there
+      ASSERT_EQ(t->readRowBytes(order, from, 97, bytes), rows.size());
+      ASSERT_EQ(bytes.size(), 3 + rows.size() * size_t(t->schema()->recordSize));
+      for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_TRUE(std::equal(rows[i].data().begin(), rows[i].data().end(),
+                               bytes.begin() + 3 + std::ptrdiff_t(i * rows[i].data().size())));
+      if (!rows.empty()) rows[0].setString(2, "mudado");  // a change in the vector is gone at the next read
+    }
+  }
+  t->readRows(0, 0, 3, rows);
+  EXPECT_EQ(rows[0].getString(2), t->readRow(0, 0).getString(2));
+}
+
 TEST_F(TableTest, UpdateWithKeyChangeMovesTheRecordAndSeekFindsIt) {
   std::string p = path("MOVE.DB");
   TableDef d;
