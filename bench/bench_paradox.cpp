@@ -44,7 +44,7 @@ struct Fixture {
 
   Fixture() {
     rows = voz_bench::BenchRows(1000000u);
-    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("paradox") : voz_bench::CacheDir("paradox", rows);
+    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("paradox") : voz_bench::CacheDir("paradox2", rows);
     std::string tmpl = "/tmp/voz-bench-paradox-work-XXXXXX";
     work = ::mkdtemp(tmpl.data());
     table = dir + "/PRODUTO.DB";

@@ -51,7 +51,7 @@ struct Fixture {
 
   explicit Fixture(uint32_t produtos) : rows(produtos) {
     dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("sale") + "/" + std::to_string(rows)
-                                       : voz_bench::CacheDir("sale2", rows);
+                                       : voz_bench::CacheDir("sale3", rows);
     std::filesystem::create_directories(dir);
     Make("TBITE",
          {{"CDI_ITE", FieldType::Alpha, 13},

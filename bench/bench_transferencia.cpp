@@ -96,7 +96,7 @@ void Carrega(const std::string& pasta, const std::string& tabela, uint32_t n,
 // The year: orders numbered 1..n/5, their items (five each) and one
 // receivable each, in the order a shop's numbers grow. Built once per size.
 std::string Ano(uint32_t itens) {
-  const std::string dir = voz_bench::CacheDir("transferencia", itens);
+  const std::string dir = voz_bench::CacheDir("transferencia2", itens);
   if (fs::exists(dir + "/pronto")) return dir;
   fs::remove_all(dir);
   Loja l;

@@ -181,7 +181,8 @@ inline double MaxRssMb() {
 }
 
 // Where the big fixtures are kept between runs: VOZ_BENCH_CACHE, else the
-// build folder's bench-data (scripts/bench sets it); the caller keys it by size.
+// build folder's bench-data (scripts/bench sets it); the caller keys it by size,
+// and numbers its name anew when the engine lays the built tables out otherwise.
 inline std::string CacheDir(const std::string& name, uint64_t size) {
   const char* c = std::getenv("VOZ_BENCH_CACHE");
   std::string d = std::string(c ? c : "/tmp/voz-bench-cache") + "/" + name + "-" + std::to_string(size);

@@ -458,10 +458,13 @@ uint32_t BlockFile::append(WriteTx& tx, const uint8_t* rec) {
 }
 
 void BlockFile::appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs) {
-  const int rs = h_.recordSize, cap = capacity();
+  // An eighth of each block stays free (as B-trees leave fill-factor room): inserts between the
+  // keys of a loaded or packed table fill it before any block splits, so the index keeps its
+  // shape and only the entries of the blocks that changed are written.
+  const int rs = h_.recordSize, cap = capacity(), fill = cap >= 8 ? cap - cap / 8 : cap;
   size_t i = 0;
   auto put = [&](std::vector<uint8_t>& b, int& c) {
-    while (c < cap && i < recs.size()) {
+    while (c < fill && i < recs.size()) {
       std::memcpy(b.data() + 6 + size_t(c) * rs, recs[i++], size_t(rs));
       ++c;
     }
@@ -479,7 +482,7 @@ void BlockFile::appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs)
   // number the new blocks first so each is written once with its links
   const size_t left = recs.size() - i;
   std::vector<uint16_t> nums;
-  for (size_t k = 0; k < (left + size_t(cap) - 1) / size_t(cap); ++k) nums.push_back(allocBlock(tx, false));
+  for (size_t k = 0; k < (left + size_t(fill) - 1) / size_t(fill); ++k) nums.push_back(allocBlock(tx, false));
   if (!chain_.empty()) {
     SetLe16(&last[0], nums.empty() ? Le16(&last[0]) : nums[0]);
     putBlock(tx, chain_.back(), std::move(last));

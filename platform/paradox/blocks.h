@@ -110,8 +110,9 @@ class BlockFile {
   // (compared over keyLen bytes) and `unique`.
   uint32_t insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique = true);
   uint32_t append(WriteTx& tx, const uint8_t* rec);
-  // Appends many records after the last one, filling blocks and writing each block
-  // and the header once (loads, rebuilds and packs). Records must already be in order.
+  // Appends many records after the last one, filling blocks to seven eighths (room for
+  // inserts) and writing each block and the header once (loads, rebuilds and packs). Records
+  // must already be in order.
   void appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs);
   void replace(WriteTx& tx, uint32_t row, const uint8_t* rec);  // same place
   void erase(WriteTx& tx, uint32_t row);

@@ -152,27 +152,67 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   noteSource(data, keyFields, fileType);
 }
 
-// The index of one level whose blocks kept their places (only counts and first keys changed, as
-// in most inserts and deletes): the entries that changed are written over, nothing is rebuilt.
+// An index whose data blocks kept their places (only counts and first keys changed, as in most
+// inserts and deletes): the layout build() makes is the same, so the entries that changed, and
+// above them the entries of the upper levels that sum or name them, are written over; nothing
+// is rebuilt.
 bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType) {
   const size_t n = data.chainLength();
   if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType || built_.blocks.size() != n ||
-      n == 0 || image_[hdr::NumIndexLevels] != 1)
+      n == 0)
     return false;
   const size_t hs = codec::Le16(&image_[2]);
   const int es = codec::Le16(&image_[0]);
   const int bs = data.blockSize();
-  if (es <= 6 || size_t(bs) <= 6 || image_.size() != hs + size_t(bs) || n > size_t((bs - 6) / es)) return false;
+  if (es <= 6 || size_t(bs) <= 6 || size_t(bs) < size_t(es) + 6) return false;
+  const size_t cap = size_t((bs - 6) / es);
+  // Blocks of each level, as build() lays them out: level 1 first, the root last.
+  std::vector<size_t> perLevel;
+  size_t total = 0;
+  for (size_t m = n;;) {
+    const size_t b = (m + cap - 1) / cap;
+    perLevel.push_back(b);
+    total += b;
+    if (b == 1) break;
+    m = b;
+  }
+  if (image_[hdr::NumIndexLevels] != perLevel.size() || image_.size() != hs + total * size_t(bs)) return false;
   for (size_t i = 0; i < n; ++i)
     if (built_.blocks[i] != data.blockAt(i)) return false;
   const int keyLen = es - 6;
+  std::vector<uint8_t> entry(static_cast<size_t>(es));
+  // Entry k of the level whose blocks start after `before` blocks.
+  auto put = [&](size_t before, size_t k, const std::string& key, uint16_t block, uint32_t count) {
+    const size_t off = hs + (before + k / cap) * size_t(bs) + 6 + (k % cap) * size_t(es);
+    PutEntry(entry.data(), key, keyLen, block, count);
+    if (std::memcmp(image_.data() + off, entry.data(), entry.size()) == 0) return;
+    std::memcpy(image_.data() + off, entry.data(), entry.size());
+    tx.write(path_, off, entry.data(), entry.size());
+  };
+  std::vector<size_t> changed;
   for (size_t i = 0; i < n; ++i) {
     if (built_.counts[i] == data.countAt(i) && built_.keys[i] == data.firstKeyAt(i)) continue;
-    uint8_t* p = image_.data() + hs + 6 + i * size_t(es);
-    PutEntry(p, data.firstKeyAt(i), keyLen, data.blockAt(i), data.countAt(i));
-    tx.write(path_, hs + 6 + i * size_t(es), p, size_t(es));
+    put(0, i, data.firstKeyAt(i), data.blockAt(i), data.countAt(i));
     built_.counts[i] = data.countAt(i);
     built_.keys[i] = data.firstKeyAt(i);
+    changed.push_back(i);
+  }
+  // Entry k of level L+1 names block k of level L and covers the data blocks [k*span, (k+1)*span).
+  size_t span = 1, below = 0;
+  for (size_t level = 1; level < perLevel.size() && !changed.empty(); ++level) {
+    span *= cap;
+    std::vector<size_t> up;
+    for (size_t i : changed)
+      if (up.empty() || up.back() != i / span) up.push_back(i / span);
+    for (size_t k : up) {
+      uint32_t sum = 0;
+      for (size_t i = k * span; i < std::min(n, (k + 1) * span); ++i) sum += data.countAt(i);
+      put(below + perLevel[level - 1], k, data.firstKeyAt(k * span).substr(0, size_t(keyLen)),
+          uint16_t(below + k + 1), sum);
+    }
+    below += perLevel[level - 1];
+    changed.clear();
+    for (size_t k : up) changed.push_back(k * span);
   }
   const uint8_t change = data.header().u8(hdr::ChangeCount);
   if (image_[hdr::ChangeCount] != change) {

@@ -45,7 +45,8 @@ void RebuildIndexes(Table& t, ProgressFn progress = nullptr);
 // Replaces every row by `rows` (in key order when keyed; EKeyViolation for a repeated
 // key): the bulk load behind restructures and benchmarks. Blob fields load blank.
 void ReplaceRows(Table& t, std::vector<Record> rows, ProgressFn progress = nullptr);
-// Packs: full blocks, no free blocks, blobs rewritten without the space of old values.
+// Packs: blocks filled to seven eighths (room for inserts), no free blocks, blobs rewritten
+// without the space of old values.
 void PackTable(Table& t, ProgressFn progress = nullptr);
 
 }  // namespace paradox

@@ -1,6 +1,7 @@
 // Salvage, rebuild and pack: a damaged chain or repeated keys come back as a sound
 // table; pack shrinks the files and keeps every row and blob; cancelling changes nothing.
 #include <fstream>
+#include <map>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
@@ -126,6 +127,67 @@ TEST_F(TableTest, PackShrinksTheFilesAndKeepsRowsAndBlobs) {
   t.reset();
   auto shared = Table::Open(p);
   EXPECT_THROW(PackTable(*shared), EParadox);  // needs exclusive use
+}
+
+// A load or pack leaves room in every block: inserts between the keys split no block, so neither
+// the data file nor its indexes grow, and the indexes (one level, or several over many blocks)
+// stay exactly as a rebuild would make them.
+TEST_F(TableTest, ALoadedTableTakesInsertsBetweenItsKeysWithoutSplitting) {
+  auto Nome = [](int i, const char* mais) {
+    char b[16];
+    std::snprintf(b, sizeof b, "nome %06d", i);
+    return b + std::string(mais);
+  };
+  struct Case {
+    int blockSize;
+    int rows;  // loaded with the even keys below 2 * rows
+  };
+  for (Case c : {Case{2048, 300}, Case{1024, 3000}}) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const std::string p = path("LINHAS.DB"), px = path("LINHAS.PX");
+    TableDef d;
+    d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 50}};
+    d.keyFields = 1;
+    d.blockSize = c.blockSize;
+    Table::Create(p, d);
+    auto t = Table::Open(p, OpenMode::Exclusive);
+    IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+    std::vector<Record> rows;
+    for (int i = 0; i < c.rows; ++i) {
+      Record r = t->newRecord();
+      r.setInt(0, 2 * i);
+      r.setString(1, Nome(i, ""));
+      rows.push_back(std::move(r));
+    }
+    ReplaceRows(*t, std::move(rows));
+    std::map<std::string, uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) sizes[e.path().string()] = e.file_size();
+    const int perBlock = (c.blockSize - 6) / 54;
+    std::vector<int> added;
+    for (int k = 1; k < 2 * c.rows; k += 2 * perBlock) {  // one key into every block
+      Record r = t->newRecord();
+      r.setInt(0, k);
+      r.setString(1, Nome(k / 2, "+"));  // between the names too
+      t->insert(r);
+      added.push_back(k);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().extension() != ".vozlock") EXPECT_EQ(e.file_size(), sizes[e.path().string()]) << e.path();
+    EXPECT_TRUE(t->verify().empty()) << c.blockSize;
+    t.reset();
+    auto again = Table::Open(p);  // its blocks as the index lists them
+    EXPECT_EQ(again->recordCount(), uint32_t(c.rows) + added.size());
+    for (int k : added) {
+      Record key = again->newRecord();
+      key.setInt(0, k);
+      Record r;
+      ASSERT_GE(again->seekRecord(0, key, 1, SeekMode::Exact, &r), 0) << k;
+      EXPECT_EQ(r.getString(1), Nome(k / 2, "+"));
+    }
+  }
 }
 
 TEST_F(TableTest, ShortBlobsShareBlocksAndLongOnesGetTheirOwn) {
