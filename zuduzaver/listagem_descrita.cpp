@@ -120,25 +120,20 @@ TListagemDescrita::TListagemDescrita(const TDescricaoListagem& d)
   Report.page.landscape = d.paisagem;
   Report.page.marginBottom = d.margemInferior;
   const double linhas = 4.0 * double(d.colunas.size());
+  // In newspaper columns the captions stand over each column.
+  const bool jornal = d.colunasRelatorio > 1;
+  if (jornal) {
+    Report.columns.count = d.colunasRelatorio;
+    Report.columns.width = d.larguraColuna;
+    Report.columns.header.height = linhas + 0.5;
+  }
   if (d.titulo) {
-    MontaCabecalho(d.titulo, d.alturaCabecalho > 0 ? d.alturaCabecalho : 19.5 + linhas, d.empresa);
-    MontaColunas(d.colunas);
+    MontaCabecalho(d.titulo, d.alturaCabecalho > 0 ? d.alturaCabecalho : 19.5 + (jornal ? 0 : linhas), d.empresa);
+    MontaColunas(Report, d.colunas, jornal ? 0 : 18, jornal ? &Report.columns.header : nullptr);
   } else {
     Report.pageHeader.height = linhas + 2;
     Report.pageHeader.beforePrint = [this] { CabecalhoBeforePrint(); };
     MontaColunas(d.colunas, 1);
-  }
-  if (d.colunasRelatorio > 1) {
-    // The captions stand again over each further column.
-    Report.columns.count = d.colunasRelatorio;
-    Report.columns.width = d.larguraColuna;
-    const double largura = d.larguraColuna > 0 ? d.larguraColuna : Report.bodyWidth() / d.colunasRelatorio;
-    for (int k = 1; k < d.colunasRelatorio; ++k)
-      for (const TColuna& c : d.colunas.at(0)) {
-        auto& cap = Report.pageHeader.add<reports::Label>(reports::Box{c.x + k * largura, 18, c.w, 4}, c.caption);
-        cap.font.bold = true;
-        if (c.right) cap.align = reports::Align::Right;
-      }
   }
   Report.detail.height = d.alturaDetalhe > 0 ? d.alturaDetalhe : linhas + 1;
   if (d.rodape != TRodape::Nenhum) {

@@ -438,11 +438,13 @@ bool TListingForm::eventFilter(QObject* watched, QEvent* e) {
 
 namespace zz {
 
-void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo) {
+void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo,
+                                reports::Band* legendas) {
   using namespace reports;
+  Band& faixa = legendas ? *legendas : r.pageHeader;
   for (size_t l = 0; l < linhas.size(); ++l)
     for (const Coluna& c : linhas[l]) {
-      auto& cap = r.pageHeader.add<Label>(Box{c.x, topo + 4.0 * double(l), c.w, 4}, c.caption);
+      auto& cap = faixa.add<Label>(Box{c.x, topo + 4.0 * double(l), c.w, 4}, c.caption);
       cap.font.bold = true;
       auto& f = r.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
       if (c.right) cap.align = f.align = Align::Right;

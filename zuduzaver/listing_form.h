@@ -171,12 +171,13 @@ class TListingForm : public QWidget {
   // The same into another report of the form; answers its company label.
   reports::Label* MontaCabecalho(reports::Report& r, const std::string& title, double headerHeight);
   // The columns: captions in the page header (one caption row per detail
-  // row, from `topo` mm) and fields in the detail.
+  // row, from `topo` mm), or in `legendas`, and fields in the detail.
   using Coluna = TColuna;
   void MontaColunas(const std::vector<std::vector<Coluna>>& linhas, double topo = 18) {
     MontaColunas(Report, linhas, topo);
   }
-  void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo = 18);
+  void MontaColunas(reports::Report& r, const std::vector<std::vector<Coluna>>& linhas, double topo = 18,
+                    reports::Band* legendas = nullptr);
   // The detail's text of a field (its format set at the run).
   reports::DBText* CampoDetalhe(const std::string& field);
   // Own names of the three buttons (BtVisualizar...), Tags kept.

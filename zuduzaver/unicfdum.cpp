@@ -82,9 +82,9 @@ TForCfDum::TForCfDum()
   r.source = &PipeDumD;
   r.columns.count = 4;
   r.columns.width = largura;
-  r.pageHeader.height = 5;
+  r.columns.header.height = 5;
   for (auto [x, cap] : {std::pair{0.0, "Umidade"}, std::pair{20.0, "Desconto"}}) {
-    auto& l = r.pageHeader.add<Label>(Box{x, 0, 18, 4}, cap);
+    auto& l = r.columns.header.add<Label>(Box{x, 0, 18, 4}, cap);
     l.font.bold = true;
     l.align = Align::Right;
   }

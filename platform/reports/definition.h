@@ -276,11 +276,13 @@ struct PageSetup {
 };
 
 // Newspaper columns: detail rows and group bands fill a column down, then the
-// next one across; title and summary take the whole width.
+// next one across; title and summary take the whole width. `header` (column
+// captions) stands over every column where the columns begin on a page.
 struct Columns {
   int count = 1;
   double width = 0;  // 0 = the width shared out evenly
   double gap = 0;
+  Band header;
 };
 
 class Report {

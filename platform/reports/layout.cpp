@@ -219,7 +219,7 @@ class StackSink : public Sink {
   std::vector<RepeatZone> zones;
 };
 
-// A sub-report in columns: its page header is the captions over each column;
+// A sub-report in columns: its column header (the captions) over each column,
 // then its rows fill a line across the columns and the lines go down. A line
 // is never cut; a block cut between lines goes on with the captions again.
 // Bands that are not in the columns (title, summary) take the whole width.
@@ -301,7 +301,7 @@ void Engine::layoutSubReport(SubReport& s, Piece& p) {
     child.source->setParameter(s.parameter, fieldValue(&s, current_, s.masterField.empty() ? s.parameter
                                                                                           : s.masterField));
   if (child.columns.count > 1) {
-    ColumnSink cols(child, renderBand(child.pageHeader));
+    ColumnSink cols(child, renderBand(child.columns.header));
     generate(child, cols, false);
     cols.finish();
     p.height = cols.height;
@@ -762,12 +762,22 @@ class Paginator : public Sink {
       throw EReportError("O cabeçalho e o rodapé do relatório não deixam espaço para o corpo da página");
   }
 
+  // The columns begin here: their captions over each one, then the rows.
+  void openColumns() {
+    inColumns_ = true;
+    col_ = 0;
+    if (std::optional<Block> h = e_.renderBand(r_.columns.header)) {
+      for (int k = 0; k < r_.columns.count; ++k)
+        emitOn(doc_.pages.back(), *h, r_.page.marginLeft + k * (colW_ + r_.columns.gap), y_);
+      y_ += h->height;
+    }
+    colTop_ = colBottom_ = y_;
+  }
+
   void setFlow(bool column) {
     bool wantColumns = column && columnsOn();
     if (wantColumns && !inColumns_) {
-      inColumns_ = true;
-      col_ = 0;
-      colTop_ = colBottom_ = y_;
+      openColumns();
     } else if (!wantColumns && inColumns_) {
       inColumns_ = false;
       y_ = std::max(y_, colBottom_);
@@ -788,11 +798,7 @@ class Paginator : public Sink {
     }
     bool cols = inColumns_;
     startPage();
-    if (cols) {
-      inColumns_ = true;
-      col_ = 0;
-      colTop_ = colBottom_ = y_;
-    }
+    if (cols) openColumns();
   }
 
   void emitOn(Page& page, const Block& b, double x, double y) {

@@ -403,7 +403,43 @@ TEST(LayoutSubReports, LongDetailListsContinueOnTheNextPages) {
   for (size_t p = 1; p < 3; ++p) EXPECT_NEAR(d.pages[p].items[1].y, 6.35 + 10, 1e-6) << p;
 }
 
-// A sub-report in four columns: its page header over each column, its rows
+// Captions over each newspaper column: where the columns begin under the
+// title, and at the top of the columns of every later page.
+TEST(LayoutColumns, TheColumnHeaderStandsOverEveryColumnOnEveryPage) {
+  MemorySource src({"NOME"});
+  for (int i = 0; i < 300; ++i) src.addRow(Row{"n" + std::to_string(i)});
+  Report r;
+  BasicReport(r, src);
+  r.title.height = 20;
+  r.title.add<Label>(Box{0, 0, 50, 5}, "TITULO");
+  r.columns.count = 3;
+  r.columns.gap = 3;
+  r.columns.header.height = 6;
+  r.columns.header.add<Label>(Box{0, 0, 30, 5}, "Nome");
+  r.detail.items.clear();
+  r.detail.add<DBText>(Box{0, 0, 50, 5}, "NOME");
+  Document d = LayoutReport(r);
+  ASSERT_GE(d.pages.size(), 2u);
+  const double largura = (210 - 2 * 6.35 - 2 * 3) / 3;
+  for (size_t p = 0; p < d.pages.size(); ++p) {
+    SCOPED_TRACE(p);
+    std::vector<const DrawItem*> nomes;
+    double primeira = 1e9;
+    for (const DrawItem& it : d.pages[p].items) {
+      if (it.text == "Nome") nomes.push_back(&it);
+      if (it.text.rfind("n", 0) == 0 && it.text != "Nome") primeira = std::min(primeira, it.y);
+    }
+    ASSERT_EQ(nomes.size(), 3u);
+    const double topo = p == 0 ? 6.35 + 10 + 20 : 6.35 + 10;  // under the title on the first page
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(nomes[k]->x, 6.35 + double(k) * (largura + 3), 1e-6);
+      EXPECT_NEAR(nomes[k]->y, topo, 1e-6);
+    }
+    EXPECT_NEAR(primeira, topo + 6, 1e-6);
+  }
+}
+
+// A sub-report in four columns: its column captions over each column, its rows
 // across a line and the lines down; a list that goes over the page break
 // takes the captions again, and no line is cut.
 TEST(LayoutSubReports, ColumnsInsideASubReportWithTheirCaptionsOverEachColumn) {
@@ -425,8 +461,8 @@ TEST(LayoutSubReports, ColumnsInsideASubReportWithTheirCaptionsOverEachColumn) {
   c.columns.count = 4;
   c.columns.width = 40;
   c.columns.gap = 2;
-  c.pageHeader.height = 5;
-  c.pageHeader.add<Label>(Box{0, 0, 20, 4}, "Umidade");
+  c.columns.header.height = 5;
+  c.columns.header.add<Label>(Box{0, 0, 20, 4}, "Umidade");
   c.detail.height = 6;
   c.detail.add<DBText>(Box{0, 1, 38, 4}, "V");
   Document d = LayoutReport(r);
