@@ -151,7 +151,9 @@ TEST_F(JournalTest, HeldBackCutsReadAndLandAsImmediateOnes) {
         all.resize(w.read(t.db, 0, all.data(), all.size()));
         seen[defer] += all + "|";
       }
-      if (defer) EXPECT_TRUE(Take(env, t.files()) == oldState) << "case " << c << ": nothing reached the table yet";
+      if (defer) {
+        EXPECT_TRUE(Take(env, t.files()) == oldState) << "case " << c << ": nothing reached the table yet";
+      }
       w.commit();
       final[defer] = env.contents(t.db);
     }
