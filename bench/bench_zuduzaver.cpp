@@ -1,7 +1,8 @@
 // The customer listing through its own form, query, report and two passes to
 // a PDF file, against drawing the same texts at the same places straight onto
 // a QPdfWriter (texts formatted beforehand, WritePdf's resolution and heap
-// settings), in the same run, alternating, median of three:
+// settings), in alternate rounds of the same run (VOZ_BENCH_ROUNDS, default
+// three), the median of the per-round ratios in scripts/bench's table:
 //   model "Normal", plain shape, 100 000 customers          goal: within 2.5x
 //   the same model listing each customer's products and services (10 000
 //   customers, one of each), against the plain shape          goal: within 3x
@@ -26,6 +27,7 @@
 
 #include "bench/bench_setup.h"
 #include "bench/desenho_pdf.h"
+#include "bench/ratio_reporter.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/utility.h"
 #include "platform/reports/document.h"
@@ -104,15 +106,10 @@ struct Loja {
   }
 };
 
-double Segundos(const std::function<void()>& f) {
+double Ns(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The form's run to a PDF through the printer.
@@ -146,22 +143,20 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const uint32_t n = voz_bench::BenchRows(100000);
+  const int rounds = voz_bench::Rounds(3);
   {
     Loja loja(n, false);
     zz::TForCfCli* f = Abre(loja);
     const std::string pdf = loja.inst.base + "clientes.pdf", direto = loja.inst.base + "direto.pdf";
-    std::vector<double> form, yard;
-    size_t paginas = 0;
-    for (int k = 0; k < 3; ++k) {
-      form.push_back(Segundos([&] { Roda(f, pdf); }));
-      const Desenho d(f->LastDocument());
-      paginas = d.paginas.size();
-      yard.push_back(Segundos([&] { d.escreve(direto); }));
-    }
-    const double a = Mediana(form), b = Mediana(yard);
+    Roda(f, pdf);  // the pages the direct drawing draws
+    const Desenho d(f->LastDocument());
+    const voz_bench::Pair p = voz_bench::Alternate(
+        rounds, [&] { return Ns([&] { Roda(f, pdf); }); }, [&] { return Ns([&] { d.escreve(direto); }); });
     std::printf("customer listing, Normal, %u customers, %zu pages: form %.2f s (%.0f customers/s), "
-                "direct drawing %.2f s: ratio %.2f (goal <= 2.5)\n",
-                n, paginas, a, n / a, b, a / b);
+                "direct drawing %.2f s\n",
+                n, d.paginas.size(), p.project_ns / 1e9, n / (p.project_ns / 1e9), p.anchor_ns / 1e9);
+    voz_bench::Row("customer listing Normal, " + std::to_string(n) + " customers, to PDF / direct drawing", p,
+                   "< 2.5");
     Fecha();
   }
   {
@@ -169,19 +164,18 @@ int main(int argc, char** argv) {
     Loja loja(m, true);
     zz::TForCfCli* f = Abre(loja);
     const std::string pdf = loja.inst.base + "itens.pdf";
-    std::vector<double> itens, simples;
-    for (int k = 0; k < 3; ++k) {
-      f->CbListaProd->setChecked(true);
-      f->CbListaServ->setChecked(true);
-      itens.push_back(Segundos([&] { Roda(f, pdf); }));
-      f->CbListaProd->setChecked(false);
-      f->CbListaServ->setChecked(false);
-      simples.push_back(Segundos([&] { Roda(f, pdf); }));
-    }
-    const double a = Mediana(itens), b = Mediana(simples);
+    auto roda = [&](bool itens) {
+      f->CbListaProd->setChecked(itens);
+      f->CbListaServ->setChecked(itens);
+      return Ns([&] { Roda(f, pdf); });
+    };
+    const voz_bench::Pair p = voz_bench::Alternate(rounds, [&] { return roda(true); }, [&] { return roda(false); });
     std::printf("customer listing, Normal with products and services, %u customers: %.2f s (%.0f customers/s), "
-                "plain %.2f s: ratio %.2f (goal <= 3)\n",
-                m, a, m / a, b, a / b);
+                "plain %.2f s\n",
+                m, p.project_ns / 1e9, m / (p.project_ns / 1e9), p.anchor_ns / 1e9);
+    voz_bench::Row("customer listing with products and services, " + std::to_string(m) +
+                       " customers / the plain listing",
+                   p, "< 3");
     Fecha();
   }
   return 0;
