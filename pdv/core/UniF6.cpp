@@ -76,13 +76,16 @@ void TForF6::showEvent(QShowEvent* e) {
 }
 
 void TForF6::FormActivate() {
-  QRadioButton* atual = w_.Modo == 1 ? rbConsulta : w_.Modo == 3 ? rbPedido : w_.Modo == 4 ? rbCaixa : rbVendaDireta;
+  QRadioButton* atual = w_.Modo == modoConsulta ? rbConsulta
+                        : w_.Modo == modoPedido ? rbPedido
+                        : w_.Modo == modoCaixa  ? rbCaixa
+                                                : rbVendaDireta;
   for (QRadioButton* rb : {rbVendaDireta, rbPedido, rbConsulta, rbCaixa}) {
     rb->setAutoExclusive(false);
     rb->setChecked(false);
     rb->setAutoExclusive(true);
   }
-  if (w_.Modo >= 1 && w_.Modo <= 4) {
+  if (w_.Modo >= modoConsulta && w_.Modo <= modoCaixa) {
     atual->setChecked(true);
     atual->setFocus();
   }
@@ -120,16 +123,16 @@ bool TForF6::AplicaModo() {
   int modo = 0;
   if (rbVendaDireta->isChecked()) {
     nome = "Venda";
-    modo = 2;
+    modo = modoVenda;
   } else if (rbCaixa->isChecked()) {
     nome = "Caixa";
-    modo = 4;
+    modo = modoCaixa;
   } else if (rbConsulta->isChecked()) {
     nome = "Consulta";
-    modo = 1;
+    modo = modoConsulta;
   } else if (rbPedido->isChecked()) {
     nome = "Pedido";
-    modo = 3;
+    modo = modoPedido;
   }
   std::string minusculo = nome;
   for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -137,7 +140,7 @@ bool TForF6::AplicaModo() {
   try {
     FechaTabelasForm(std::to_string(w_.Modo));
     w_.Modo = modo;
-    if (modo == 1) {
+    if (modo == modoConsulta) {
       if (ambiente_.LiberaECF) ambiente_.LiberaECF();
     } else if (CarregaECF) {
       CarregaECF();

@@ -169,10 +169,10 @@ bool TTabEmpresa::TabEmpresaCreate() {
   }
   try {
     const int modo = WinPdv ? WinPdv->Modo : 0;
-    if (modo == 1) {
+    if (modo == modoConsulta) {
       AbreTabelasEstoque();
-    } else if (modo >= 2 && modo <= 4) {
-      if ((modo == 2 || modo == 4) && WinPdv->CaixaAberto == 1 && !CarregaECF()) {
+    } else if (modo >= modoVenda && modo <= modoCaixa) {
+      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto == 1 && !CarregaECF()) {
         SolicitaFim();
         return false;
       }

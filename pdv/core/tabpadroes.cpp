@@ -269,7 +269,7 @@ void TTabPadroes::TabPadroesCreate() {
   }
   for (bde::TTable* t : {&TbOprLog, &TbOprLog1, &TbEmp, &TbMte, &TbMted, &TbSt, &TbNiv})
     if (!abre(*t, true)) return;
-  if (WinPdv && (WinPdv->Modo == 2 || WinPdv->Modo == 4))
+  if (WinPdv && (WinPdv->Modo == modoVenda || WinPdv->Modo == modoCaixa))
     if (!abre(TbNat, false)) return;
   MostraStatus("");
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pdv/core/winpdv.h"
 #include "platform/rtl/strings.h"
 
 namespace core {
@@ -96,16 +97,16 @@ int NumeroPorta(const std::string& texto) {
 
 int TextoParaModo(const std::string& texto) {
   const std::string t = rtl::LowerCase(texto);
-  if (t == "consulta") return 1;
-  if (t == "venda") return 2;
-  if (t == "pedido") return 3;
-  return 4;
+  if (t == "consulta") return modoConsulta;
+  if (t == "venda") return modoVenda;
+  if (t == "pedido") return modoPedido;
+  return modoCaixa;
 }
 
 std::string ModoParaTexto(int modo) {
   static const char* const nomes[] = {"Consulta", "Venda", "Pedido", "Caixa"};
-  if (modo < 1 || modo > 4) modo = 4;
-  return rtl::LowerCase(nomes[modo - 1]);
+  if (modo < modoConsulta || modo > modoCaixa) modo = modoCaixa;
+  return rtl::LowerCase(nomes[modo - modoConsulta]);
 }
 
 }  // namespace core

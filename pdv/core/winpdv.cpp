@@ -27,7 +27,7 @@ void InicializaWinPdv(TWinPdv& w, const AmbienteInicializacao& ambiente) {
   if (ambiente.LimpaListaItens) ambiente.LimpaListaItens();
   if (ambiente.ReposicionaOperador) ambiente.ReposicionaOperador();
   w.Operador = OperadorLogado.Codigo;
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = dlgNenhum;
   w.DataHoje = rtl::Date();
   w.Venda.Aberta = 0;
   w.Ecf.Ativa = 0;

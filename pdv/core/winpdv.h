@@ -101,10 +101,40 @@ struct recVenda {
 template <class T>
 using TListaPagamentos = std::vector<std::unique_ptr<T>>;
 
+// What has the keyboard of the sale screen (TWinPdv::CodigoDialogo). Every
+// dialog sets its code while open and dlgNenhum again; the key hook dispatches
+// keys only under dlgNenhum. The values are kept in VOZ's own numbering.
+enum TCodigoDialogo : int {
+  dlgCancelado = -1,           // the dialog was cancelled; read by its opener
+  dlgNenhum = 0,               // nothing open
+  dlgAjuda = 1,                // help (F1)
+  dlgListaItens = 2,           // the item list has the focus: Delete cancels an item
+  dlgDocumentos = 5,           // non-fiscal documents (F5)
+  dlgModoOperacao = 6,         // operation mode (F6)
+  dlgConfigImpressora = 7,     // printer settings (F7)
+  dlgAutorizacao = 8,          // an authorization (F3, F8, F11)
+  dlgCaixa = 9,                // cash register opening or closing (F9)
+  dlgCabecalho = 11,           // the header is being copied into the sale
+  dlgCadastroProdutos = 12,    // product registration (F12)
+  dlgRecuperaPedido = 12,      // the order dialog recalls an order typed
+  dlgValoresItem = 14,         // the current item's value fields are edited
+  dlgParcelas = 15,            // installment plan of the closing sale
+  dlgNumeroVenda = 16,         // the order dialog shows the number just recorded
+  dlgFechamentoForcado = 18,   // forced closing of an unclosed day
+};
+
+// Operation mode (TWinPdv::Modo), 1 to 4 once VOZ.INI has been read.
+enum TModoOperacao : int {
+  modoConsulta = 1,  // price enquiry
+  modoVenda = 2,     // direct sale
+  modoPedido = 3,    // order entry
+  modoCaixa = 4,     // cash desk
+};
+
 class TWinPdv {
  public:
-  int CodigoDialogo = 0;
-  int Modo = 0;
+  int CodigoDialogo = dlgNenhum;  // TCodigoDialogo
+  int Modo = 0;                   // TModoOperacao; 0 until VOZ.INI is read
   int GravacaoLocal = 0;
   TDateTime DataHoje = 0;
   TDateTime DataPdv = 0;

@@ -148,7 +148,7 @@ void TForF9::FormActivate() {
     AtivaECF();
   setWindowTitle(w_.CaixaAberto == 1 ? kFechamento : kAbertura);
   Grupo_ModoClick();
-  if (w_.CodigoDialogo == 18) {
+  if (w_.CodigoDialogo == core::dlgFechamentoForcado) {
     Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataPdv));
     Ed_Hora->SetText("23:59:00");
   } else {
@@ -174,7 +174,7 @@ void TForF9::btDadosClick() {
 }
 
 void TForF9::btCancelarClick() {
-  w_.CodigoDialogo = -1;
+  w_.CodigoDialogo = core::dlgCancelado;
   QDialog::reject();
   FormClose();
 }
@@ -183,7 +183,7 @@ void TForF9::reject() { btCancelarClick(); }
 
 void TForF9::closeEvent(QCloseEvent* e) {
   // Closed any other way than by a finished operation: cancelled.
-  if (!concluido_) w_.CodigoDialogo = -1;
+  if (!concluido_) w_.CodigoDialogo = core::dlgCancelado;
   QDialog::closeEvent(e);
   FormClose();
 }

@@ -155,7 +155,7 @@ void TForInicVenda::btOkClick() {
 }
 
 void TForInicVenda::btCancelaClick() {
-  w_.CodigoDialogo = -1;
+  w_.CodigoDialogo = core::dlgCancelado;
   reject();
 }
 

@@ -254,7 +254,7 @@ bool TForPagto::Executa() {
   if (!FormActivate()) return false;
   const int r = exec();
   ativado_ = false;
-  return r == QDialog::Accepted && w_.CodigoDialogo != -1;
+  return r == QDialog::Accepted && w_.CodigoDialogo != core::dlgCancelado;
 }
 
 bool TForPagto::FormActivate() {
@@ -277,7 +277,7 @@ bool TForPagto::FormActivate() {
 
 void TForPagto::done(int r) {
   // The close box and Esc of the window cancel as Cancelar does.
-  if (r == QDialog::Rejected) w_.CodigoDialogo = -1;
+  if (r == QDialog::Rejected) w_.CodigoDialogo = core::dlgCancelado;
   QDialog::done(r);
 }
 
@@ -854,7 +854,7 @@ void TForPagto::btCancelarClick() {
     VoltaGrade();
     return;
   }
-  w_.CodigoDialogo = -1;
+  w_.CodigoDialogo = core::dlgCancelado;
   reject();
 }
 

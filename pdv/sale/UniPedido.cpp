@@ -27,7 +27,6 @@ namespace venda {
 
 namespace {
 
-constexpr int kModoPedido = 3;
 constexpr int kItemPedido = 8;  // STA_TMP of a recalled order's item
 const char* const kInvalido = "Número do pedido inválido";
 
@@ -85,8 +84,8 @@ void TForPedido::FormActivate() {
   if (ativado_) return;
   ativado_ = true;
   core::TWinPdv& w = *core::WinPdv;
-  if (w.CodigoDialogo == 16) {
-    if (w.Modo == kModoPedido) {
+  if (w.CodigoDialogo == core::dlgNumeroVenda) {
+    if (w.Modo == core::modoPedido) {
       setWindowTitle("Pedido");
       edPedido->setText(QString::number(w.Venda.Pedido));
     } else {
@@ -110,7 +109,7 @@ void TForPedido::FormActivate() {
 
 void TForPedido::btOkClick() {
   core::TWinPdv& w = *core::WinPdv;
-  if (w.CodigoDialogo == 12) {
+  if (w.CodigoDialogo == core::dlgRecuperaPedido) {
     int numero = 0;
     if (!rtl::TryStrToInt(rtl::Trim(edPedido->text().toStdString()), numero)) numero = 0;
     if (RecuperaPedido(numero)) accept();
@@ -121,7 +120,7 @@ void TForPedido::btOkClick() {
 }
 
 void TForPedido::btCancelarClick() {
-  core::WinPdv->CodigoDialogo = -1;
+  core::WinPdv->CodigoDialogo = core::dlgCancelado;
   reject();
 }
 

@@ -216,7 +216,7 @@ void TForPri::AjustaTelaModo() {
                                                     Ed_Tot, LbTot})
     c->hide();
   // The mode caption is the appearance's (AplicaAparencia), not the layout's.
-  if (w.Modo == 1) {
+  if (w.Modo == core::modoConsulta) {
     Ed_Unit->show();
     LbUnit->show();
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
@@ -224,7 +224,7 @@ void TForPri::AjustaTelaModo() {
       e->setEnabled(false);
     }
     w.Venda.Vendedor = w.Venda.Condicao = w.Venda.Cliente = 0;
-  } else if (w.Modo == 4) {
+  } else if (w.Modo == core::modoCaixa) {
     LbCodigo->setText("Pedido");
   } else {
     for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant,
@@ -251,7 +251,9 @@ bool TForPri::FormActivate() {
     amb.TbMspPdv = core::TabEmpresa->Tabela("TbMspPdv");
   }
   core::InicializaWinPdv(w, amb);
-  if (core::ParamGerais.usar_ecf == "sim" && w.Modo != 1 && w.Modo != 3 && w.CaixaAberto == 1) AtivaECF();
+  if (core::ParamGerais.usar_ecf == "sim" && w.Modo != core::modoConsulta && w.Modo != core::modoPedido &&
+      w.CaixaAberto == 1)
+    AtivaECF();
   if (!VerificaMudancaDia()) {
     // The interrupted sale was not restored yet: VOZ.INI stays as it was.
     semGrupo11_ = true;
@@ -267,14 +269,14 @@ bool TForPri::FormActivate() {
   AbreTabelasVenda();
   if (w.Venda.Aberta != 1) {
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
-      e->setEnabled(w.Modo != 1);
+      e->setEnabled(w.Modo != core::modoConsulta);
       e->clear();
     }
     CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
   }
   CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
   for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
-  if (w.Venda.Aberta != 1 && w.Modo != 1) AplicaPadroesCabecalho();
+  if (w.Venda.Aberta != 1 && w.Modo != core::modoConsulta) AplicaPadroesCabecalho();
   ReiniciaTela();
   return true;
 }
@@ -317,7 +319,7 @@ void TForPri::InstalaGanchoTeclado() {
 }
 
 bool TForPri::ProcessaMensagem(QObject* receiver, QKeyEvent* event) {
-  if (event->type() != QEvent::KeyPress || !core::WinPdv || W().CodigoDialogo != 0) return false;
+  if (event->type() != QEvent::KeyPress || !core::WinPdv || W().CodigoDialogo != core::dlgNenhum) return false;
   if (QApplication::activeModalWidget()) return false;
   auto* alvo = qobject_cast<QWidget*>(receiver);
   if (!alvo || alvo->window() != this) return false;
@@ -331,7 +333,7 @@ bool TForPri::ProcessaMensagem(QObject* receiver, QKeyEvent* event) {
 
 int TForPri::TrataTeclaFuncao(int key, bool) {
   core::TWinPdv& w = W();
-  if (w.CodigoDialogo == 0) {
+  if (w.CodigoDialogo == core::dlgNenhum) {
     switch (key) {
       case Qt::Key_Escape:
         if (PermiteOperacao(w, 0) && AbandonaVenda()) {
@@ -392,7 +394,7 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
       Ed_Quant->setEnabled(true);
       return 0;
     case Qt::Key_Delete:
-      if (w.CodigoDialogo != 2 || !PermiteOperacao(w, 2)) return key;
+      if (w.CodigoDialogo != core::dlgListaItens || !PermiteOperacao(w, 2)) return key;
       AbreCancelamentoItem();
       return 0;
     case Qt::Key_Escape:
@@ -400,7 +402,7 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
       w.Venda.ItemAtual.clear();
       w.Venda.ModeloTributario = 0;
       Ed_PainelInferior->clear();
-      w.CodigoDialogo = 0;
+      w.CodigoDialogo = core::dlgNenhum;
       ReiniciaTela();
       return 0;
     default:
@@ -418,7 +420,7 @@ void TForPri::Foca(QLineEdit* e) {
 
 void TForPri::ReiniciaTela() {
   core::TWinPdv& w = W();
-  if (w.Modo != 1) {
+  if (w.Modo != core::modoConsulta) {
     Ed_Codigo->clear();
     if (ListaPresentes) LimpaNoivos();
   }

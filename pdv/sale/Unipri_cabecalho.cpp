@@ -94,7 +94,7 @@ void TForPri::Ed_CliKeyPress(int key) {
       w.Venda.Historico = static_cast<int>(Tabelas().TbCond->FieldByName("CFN_CON")->AsInteger());
     else
       w.Venda.Historico = 0;
-    if (w.Modo == 2 || w.Modo == 3) {
+    if (w.Modo == core::modoVenda || w.Modo == core::modoPedido) {
       IniciaVenda();
       for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
     }
@@ -107,16 +107,16 @@ void TForPri::Ed_CliKeyPress(int key) {
 
 bool TForPri::CopiaCabecalhoVenda() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 11;
+  w.CodigoDialogo = core::dlgCabecalho;
   for (auto [tela, venda] : {std::pair<int, int*>{CodigoVendedor, &w.Venda.Vendedor},
                              {CodigoCliente, &w.Venda.Cliente}, {CodigoCondicao, &w.Venda.Condicao}}) {
     if (tela != 0)
       *venda = tela;
     else
-      w.CodigoDialogo = -1;
+      w.CodigoDialogo = core::dlgCancelado;
   }
-  const bool ok = w.CodigoDialogo != -1;
-  w.CodigoDialogo = 0;
+  const bool ok = w.CodigoDialogo != core::dlgCancelado;
+  w.CodigoDialogo = core::dlgNenhum;
   return ok;
 }
 
@@ -142,7 +142,7 @@ bool TForPri::IniciaVenda() {
     }
     return false;
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   CarregaCondicaoVenda();
   w.Venda.Aberta = 1;
@@ -150,7 +150,7 @@ bool TForPri::IniciaVenda() {
   AtualizaTotalItem(false);
   GravaItemTemporario(0);
   CupomAberto = false;
-  if (w.Ecf.EmUso == 1 && w.Modo == 2 && AbreCupomVenda()) {
+  if (w.Ecf.EmUso == 1 && w.Modo == core::modoVenda && AbreCupomVenda()) {
     w.Ecf.Ativa = 1;
     CupomAberto = true;
   }

@@ -32,7 +32,6 @@ namespace venda {
 
 namespace {
 
-constexpr int kModoPedido = 3;
 
 // The tables of the recording: a test's own set, else the sale screen's with
 // the company module's point-of-sale tables.
@@ -138,7 +137,7 @@ void TForPri::FechaVenda() {
   }
   w.Venda.Total = total;
   double desconto = 0, acrescimo = 0;
-  if (w.Modo == kModoPedido || core::ParamGerais.Tela_financeiro == "sim") {
+  if (w.Modo == core::modoPedido || core::ParamGerais.Tela_financeiro == "sim") {
     w.Venda.RecebidoDinheiro = core::TextoParaValor(Ed_Recebido->text().toStdString()).ToDouble();
     w.Venda.Troco = core::TextoParaValor(Ed_Troco->text().toStdString()).ToDouble();
   } else if (!MontaPlanoPagamento(desconto, acrescimo)) {
@@ -180,7 +179,7 @@ bool TForPri::EhPedidoRecuperado() {
   const core::TWinPdv& w = W();
   // Rows of a recalled order, whatever this run remembers: a sale restored
   // after a restart is received too, never recorded as a new order.
-  if (w.Modo != 4 || w.Venda.Pedido <= 0) return false;
+  if (w.Modo != core::modoCaixa || w.Venda.Pedido <= 0) return false;
   bde::TTable* tmp = Tabelas().TbTmpPdv;
   return tmp && tmp->Locate("STA_TMP", bde::Variant(int64_t{8}));
 }
@@ -191,10 +190,10 @@ bool TForPri::RecuperaPedidoCaixa() {
   w.LiberaPagamentos();
   GravaItemTemporario(0);
   PedidoImpresso = false;
-  w.CodigoDialogo = 12;
+  w.CodigoDialogo = core::dlgRecuperaPedido;
   TForPedido pedido(*this, this);
-  const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != -1;
-  w.CodigoDialogo = 0;
+  const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != core::dlgCancelado;
+  w.CodigoDialogo = core::dlgNenhum;
   if (!ok) {
     w.Venda.Aberta = 0;
     return false;
@@ -236,7 +235,7 @@ bool TForPri::GeraNFCe() {
 
 bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 15;
+  w.CodigoDialogo = core::dlgParcelas;
   bool ok = false;
   desconto = acrescimo = 0;
   if (w.Parcelas) {
@@ -245,8 +244,8 @@ bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
     desconto = pagto.Desconto.ToDouble();
     acrescimo = pagto.Acrescimo.ToDouble();
   }
-  if (w.CodigoDialogo == -1) ok = false;
-  w.CodigoDialogo = 0;
+  if (w.CodigoDialogo == core::dlgCancelado) ok = false;
+  w.CodigoDialogo = core::dlgNenhum;
   repaint();
   return ok;
 }
@@ -284,7 +283,7 @@ bool TForPri::GravaVenda() {
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
-    if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto && w.Modo != kModoPedido) {
+    if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto && w.Modo != core::modoPedido) {
       bool fechado = false;
       recording::CupomVenda cupom;
       cupom.numero = NumeroCupom;

@@ -77,8 +77,8 @@ void TForPri::AtualizaTotalItem(bool calcula) {
 void TForPri::Ed_CodigoKeyPress() {
   const core::TWinPdv& w = W();
   // In mode "caixa" the code field takes an order's number.
-  if (w.Modo == 4 && w.Venda.Aberta != 1 && LinhasItens() == 0 && !(w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1) &&
-      !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+  if (w.Modo == core::modoCaixa && w.Venda.Aberta != 1 && LinhasItens() == 0 &&
+      !(w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1) && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
     RecuperaPedidoCaixa();
     return;
   }
@@ -89,23 +89,23 @@ void TForPri::Ed_CodigoKeyPress() {
 
 void TForPri::EntraCodigo() {
   core::TWinPdv& w = W();
-  if (w.CodigoDialogo == 0 && w.Modo != 1 && w.Modo != 4) {
+  if (w.CodigoDialogo == core::dlgNenhum && w.Modo != core::modoConsulta && w.Modo != core::modoCaixa) {
     Ed_Codigo->clear();
     Ed_PainelInferior->clear();
     AtualizaTotalItem(false);
   }
   Ed_Codigo->selectAll();
-  if (w.CodigoDialogo == 14) w.CodigoDialogo = 0;
+  if (w.CodigoDialogo == core::dlgValoresItem) w.CodigoDialogo = core::dlgNenhum;
   RepeteCodigo = true;
 }
 
 void TForPri::Ed_UnitEnter() {
   core::TWinPdv& w = W();
-  if (w.CodigoDialogo == 14 && RepeteCodigo && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+  if (w.CodigoDialogo == core::dlgValoresItem && RepeteCodigo && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
     // The code is looked up again and its values start afresh. Cleared first,
     // as the look-up ends with the focus here again.
     RepeteCodigo = false;
-    w.CodigoDialogo = 0;
+    w.CodigoDialogo = core::dlgNenhum;
     TrataCodigoItem();
   }
   Ed_Unit->selectAll();
@@ -119,7 +119,7 @@ void TForPri::TrataCodigoItem() {
     Foca(Ed_Recebido);
   };
   if (rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
-    if (w.Modo == 1) {
+    if (w.Modo == core::modoConsulta) {
       LimpaTelaConsulta();
     } else if (temLinhas) {
       fechamento();
@@ -132,17 +132,17 @@ void TForPri::TrataCodigoItem() {
     }
     return;
   }
-  if (w.Modo == 4 && temLinhas) {
+  if (w.Modo == core::modoCaixa && temLinhas) {
     fechamento();
     return;
   }
   if (!ConfirmaCodigoItem()) return;
-  if (w.Modo == 1) {
+  if (w.Modo == core::modoConsulta) {
     ReiniciaTela();
     return;
   }
   if (CamposValorAtivos) {
-    w.CodigoDialogo = 14;
+    w.CodigoDialogo = core::dlgValoresItem;
     for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant})
       if (e->isEnabled()) {
         Foca(e);
@@ -169,8 +169,8 @@ void TForPri::TrataCodigoItem() {
 
 bool TForPri::ConfirmaCodigoItem() {
   core::TWinPdv& w = W();
-  if (w.CodigoDialogo == 0) return !Ed_Codigo->text().isEmpty() && LocalizaItem();
-  if (w.CodigoDialogo == 14) ReiniciaTela();
+  if (w.CodigoDialogo == core::dlgNenhum) return !Ed_Codigo->text().isEmpty() && LocalizaItem();
+  if (w.CodigoDialogo == core::dlgValoresItem) ReiniciaTela();
   return true;
 }
 
@@ -219,7 +219,7 @@ bool TForPri::LocalizaTributacaoUF(int modelo) {
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
   std::string uf;
-  if (w.Modo == 1 || w.Venda.Cliente < 1) {
+  if (w.Modo == core::modoConsulta || w.Venda.Cliente < 1) {
     if (tb.ReposicionaEmpresa && tb.ReposicionaEmpresa() && tb.TbEmp) uf = tb.TbEmp->FieldByName("UF_EMP")->AsString();
   } else if (tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente}))) {
     uf = tb.TbCli->FieldByName("UF_CLI")->AsString();
@@ -368,7 +368,7 @@ void TForPri::AdicionaItem() {
   // An item that is not added reserves nothing: its reservation goes with
   // its row.
   auto devolveReserva = [&] { Item.Reservado = 0; };
-  if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == 2) {
+  if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == core::modoVenda) {
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
                  ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};
@@ -452,7 +452,7 @@ bool TForPri::GravaItemTemporario(int status) {
     desfaz();
     return false;
   }
-  t->FieldByName("FLG_TMP")->SetAsInteger(w.Modo == 4 ? 1 : 0);
+  t->FieldByName("FLG_TMP")->SetAsInteger(w.Modo == core::modoCaixa ? 1 : 0);
   t->FieldByName("STA_TMP")->SetAsInteger(status);
   if (status == 5) {
     t->FieldByName("ITE_TMP")->SetAsString(w.Venda.ItemAtual);
@@ -526,8 +526,9 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == Ed_Noivos) OnEnterNoivas();
     // A value field entered with no item being edited gives the focus back;
     // deferred, as moving the focus inside a focus change is not safe.
-    const bool semItem = w.CodigoDialogo == 0;
-    if ((obj == Ed_Unit && semItem) || ((obj == Ed_Quant || obj == Ed_Desconto) && (semItem || w.Modo == 1)))
+    const bool semItem = w.CodigoDialogo == core::dlgNenhum;
+    if ((obj == Ed_Unit && semItem) ||
+        ((obj == Ed_Quant || obj == Ed_Desconto) && (semItem || w.Modo == core::modoConsulta)))
       QTimer::singleShot(0, this, [this, obj] {
         if (obj == Ed_Unit)
           Foca(Ed_Codigo);

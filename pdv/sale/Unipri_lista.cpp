@@ -34,12 +34,12 @@ bool Zanthus(core::TTipoImpressora m) { return m >= core::tiZanthus_2e && m <= c
 
 void TForPri::LMDListBox1Enter() {
   core::TWinPdv& w = W();
-  if (LinhasItens() == 0 || w.Modo == 1) {
+  if (LinhasItens() == 0 || w.Modo == core::modoConsulta) {
     QTimer::singleShot(0, this, [this] { Foca(Ed_Codigo); });
     return;
   }
   // The item cancel dialog works on the row chosen here (see Delete).
-  w.CodigoDialogo = 2;
+  w.CodigoDialogo = core::dlgListaItens;
   listaPreparada_ = true;
   QTreeWidgetItem* primeira = LMDListBox1->topLevelItem(0);
   if (LMDListBox1->currentItem() != primeira) {
@@ -62,7 +62,7 @@ void TForPri::LMDListBox1Exit() {
     Ed_Codigo->clear();
     Ed_PainelInferior->clear();
   }
-  if (w.CodigoDialogo == 2) w.CodigoDialogo = 0;
+  if (w.CodigoDialogo == core::dlgListaItens) w.CodigoDialogo = core::dlgNenhum;
   QTimer::singleShot(0, this, [this] { ReiniciaTela(); });
 }
 
@@ -223,14 +223,14 @@ bool TForPri::AbandonaVenda() {
   }
   CupomAberto = false;
   w.Venda.Aberta = 0;
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   LMDListBox1->clear();
   LMDListBox1->repaint();
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(true);
   CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
   for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
-  if (w.Modo == 2 || w.Modo == 3) {
+  if (w.Modo == core::modoVenda || w.Modo == core::modoPedido) {
     const TabelasVenda& tb = Tabelas();
     if (w.GravacaoLocal == 0 && tb.TbTmpPdv && tb.TbSit) {
       try {
@@ -243,7 +243,7 @@ bool TForPri::AbandonaVenda() {
     }
     GravaItemTemporario(0);
     Foca(Ed_Cli);
-  } else if (w.Modo == 4) {
+  } else if (w.Modo == core::modoCaixa) {
     AjustaTelaModo();
   }
   Ed_PainelInferior->clear();

@@ -96,7 +96,7 @@ void TForPri::AbreTabelasVenda() {
 void TForPri::MostraControlesNoivos() {
   if (!Ed_Noivos) return;
   const int modo = W().Modo;
-  const bool visivel = modo == 2 || modo == 3;
+  const bool visivel = modo == core::modoVenda || modo == core::modoPedido;
   for (QWidget* c : {static_cast<QWidget*>(Ed_Noivos), static_cast<QWidget*>(Ed_Entrega),
                      static_cast<QWidget*>(findChild<QLabel*>("LbEd_Noivos")),
                      static_cast<QWidget*>(findChild<QLabel*>("LbEd_Entrega"))})

@@ -54,7 +54,7 @@ bool TForPri::VerificaMudancaDia() {
     GravaChavesCaixa(w);
     return true;
   }
-  if (w.Modo == 1 || w.Modo == 3) return true;
+  if (w.Modo == core::modoConsulta || w.Modo == core::modoPedido) return true;
 
   bool fechado = false;
   int periodo = w.NumeroCaixa;
@@ -182,10 +182,10 @@ bool TForPri::RecuperaVendaSalva() {
 
 void TForPri::VerificaModoLocal() {
   core::TWinPdv& w = W();
-  if (w.GravacaoLocal == 1 && w.Modo == 2 && w.Ecf.Ativa == 0) {
+  if (w.GravacaoLocal == 1 && w.Modo == core::modoVenda && w.Ecf.Ativa == 0) {
     vcl::ShowMessage("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com "
                      "ECF\r\nMudando para modo de uso PEDIDO.");
-    w.Modo = 3;
+    w.Modo = core::modoPedido;
     LbModo->setText("Pedido");
   }
 }

@@ -38,7 +38,7 @@ namespace venda {
 // TForAutoriza for a purpose, under dialog code 8: its modal result.
 vcl::ModalResult TForPri::Autoriza(int finalidade) {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 8;
+  w.CodigoDialogo = core::dlgAutorizacao;
   vcl::ModalResult r;
   {
     TForAutoriza f(w, QApplication::activeWindow());
@@ -46,7 +46,7 @@ vcl::ModalResult TForPri::Autoriza(int finalidade) {
     core::ExecutaModal(f);
     r = f.Resultado();
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
   return r;
@@ -54,12 +54,12 @@ vcl::ModalResult TForPri::Autoriza(int finalidade) {
 
 void TForPri::MostraAjuda() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 1;
+  w.CodigoDialogo = core::dlgAjuda;
   {
     TForF1 f(QApplication::activeWindow());
     core::ExecutaModal(f);
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
 }
@@ -67,24 +67,24 @@ void TForPri::MostraAjuda() {
 void TForPri::AbreTEFAdministrativo() { Autoriza(2); }
 void TForPri::AbreDocumentosNaoFiscais() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 5;
+  w.CodigoDialogo = core::dlgDocumentos;
   {
     TForF5 f(w, QApplication::activeWindow());
     core::ExecutaModal(f);
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
 }
 
 void TForPri::AbreAjustesImpressora() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 7;
+  w.CodigoDialogo = core::dlgConfigImpressora;
   {
     TForF7 f(QApplication::activeWindow());
     core::ExecutaModal(f);
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
 }
@@ -109,7 +109,7 @@ Registro RegistroPadrao(const std::string& qual) {
 void TForPri::AbreAjustesGerais() {
   if (Autoriza(0) != vcl::ModalResult::Yes) return;
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 8;
+  w.CodigoDialogo = core::dlgAutorizacao;
   {
     core::AmbienteAjustes amb;
     amb.NomePorCodigo = [](const std::string& qual, int codigo, std::string& nome) {
@@ -147,7 +147,7 @@ void TForPri::AbreAjustesGerais() {
     core::TForF8a f(w, amb, this);
     core::ExecutaModal(f);
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
 }
@@ -161,12 +161,12 @@ void TForPri::AbreCancelamentoItem() {
     TForF2 f(*this, QApplication::activeWindow());
     core::ExecutaModal(f);
   }
-  w.CodigoDialogo = 2;
+  w.CodigoDialogo = core::dlgListaItens;
   vcl::ProcessMessages();
   repaint();
   // The last line gone: the list has nothing left to hold the keyboard for.
   if (LinhasItens() == 0) {
-    w.CodigoDialogo = 0;
+    w.CodigoDialogo = core::dlgNenhum;
     Foca(Ed_Codigo);
   }
 }
@@ -187,7 +187,7 @@ std::string TForPri::IncluiCPFNFe() { return venda::IncluiCPFNFe(Tabelas().TbEmp
 
 void TForPri::AbreCadastroProdutos() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 12;
+  w.CodigoDialogo = core::dlgCadastroProdutos;
   {
     produtos::TForIte ite(QApplication::activeWindow());
     if (core::ExecutaModal)
@@ -195,20 +195,20 @@ void TForPri::AbreCadastroProdutos() {
     else
       ite.exec();
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
 }
 
 void TForPri::AbreModoOperacao() {
   core::TWinPdv& w = W();
-  w.CodigoDialogo = 6;
+  w.CodigoDialogo = core::dlgModoOperacao;
   bool aplicado = false;
   {
     core::AmbienteModo amb;
     amb.AbreGrupos = [](int modo) {
       recording::AbreGrupoEstoque(modo);
-      if (modo == 1) return;
+      if (modo == core::modoConsulta) return;
       recording::AbreGrupoPdv(modo);
       recording::AbreGrupoRegistros(modo);
     };
@@ -225,7 +225,7 @@ void TForPri::AbreModoOperacao() {
     core::ExecutaModal(f);
     aplicado = f.ModoAplicado();
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
   // The screen starts over in the new mode, as after the login.
@@ -247,7 +247,7 @@ bool TForPri::AbreFechaCaixa(int codigo) {
     core::ExecutaModal(f);
     feito = f.Concluido();
   }
-  w.CodigoDialogo = 0;
+  w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
   return feito;

@@ -27,24 +27,24 @@ bool PermiteOperacao(const core::TWinPdv& w, int codigo) {
     case 13:
       return true;
     case 2:
-      if (m == 1 || m == 4) return Recusa(kModo);
+      if (m == core::modoConsulta || m == core::modoCaixa) return Recusa(kModo);
       return aberta ? true : Recusa("Não há Venda/Pedido aberto(a) !!!");
     case 3:
-      return (m == 2 || m == 4) ? true : Recusa(kModo);
+      return (m == core::modoVenda || m == core::modoCaixa) ? true : Recusa(kModo);
     case 4:
-      return m == 1 ? Recusa(kModo) : true;
+      return m == core::modoConsulta ? Recusa(kModo) : true;
     case 5:
-      if (m == 1 || m == 3) return Recusa(kModo);
+      if (m == core::modoConsulta || m == core::modoPedido) return Recusa(kModo);
       return aberta ? Recusa("Uma venda está em andamento!") : true;
     case 6:
     case 7:
     case 8:
       return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
     case 9:
-      if (m == 1 || m == 3) return Recusa(kModo);
+      if (m == core::modoConsulta || m == core::modoPedido) return Recusa(kModo);
       return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
     case 10:
-      if (m == 1 || m == 3) return Recusa(kModo);
+      if (m == core::modoConsulta || m == core::modoPedido) return Recusa(kModo);
       return aberta ? Recusa("Existe Venda em aberto !!!") : true;
     default:
       return false;

@@ -85,7 +85,7 @@ TEST(VozIni, MissingKeysReadAsTheirDefaults) {
   EXPECT_EQ(l.cor_fim, 0u);
   EXPECT_EQ(l.estilo_degrade, 0);
   EXPECT_EQ(l.estilo_imagem, 3);  // "tile" is no word of the table: tiled
-  EXPECT_EQ(w.Modo, 1);
+  EXPECT_EQ(w.Modo, modoConsulta);
   EXPECT_EQ(w.DataPdv, rtl::kNoDate);
   EXPECT_EQ(w.CaixaAberto, 0);
   EXPECT_EQ(w.NumeroCaixa, 0);
@@ -139,7 +139,7 @@ TEST(VozIni, HandWrittenFileWithOtherCaseAndCrLfReadsTheSame) {
     EXPECT_EQ(ParamGerais.LOCAL, "/srv/Voz/Dados/");  // letter case of paths kept
     EXPECT_EQ(ParamGerais.cnpj_instituicaopagamento, "12.345.678/0001-95");
     EXPECT_EQ(ParamLocais.propaganda, "Ofertas da Semana");
-    EXPECT_EQ(w.Modo, 3);
+    EXPECT_EQ(w.Modo, modoPedido);
     EXPECT_EQ(w.DataPdv, rtl::EncodeDate(2026, 3, 5));
     EXPECT_EQ(w.Terminal, "007");
     EXPECT_EQ(w.Ecf.Modelo, tiSweda);
@@ -174,7 +174,7 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   EXPECT_EQ(ParamGerais.usar_ecf, "sim");
   EXPECT_EQ(ParamGerais.porta_ecf, "com1234567");
   EXPECT_EQ(ParamGerais.codigoautorizacao, "12345678901234567890");
-  EXPECT_EQ(w.Modo, 2);
+  EXPECT_EQ(w.Modo, modoVenda);
   EXPECT_EQ(w.Terminal, "123");
   EXPECT_EQ(w.NumeroCaixa, 0);
   EXPECT_EQ(ParamLocais.cor_letra, 192u | (192u << 8) | (192u << 16));
@@ -192,9 +192,9 @@ TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
   ScriptedDialogs dlg;
   dlg.expect("Arquivo VOZ.INI não localizado", vcl::ModalResult::OK);
   TWinPdv w;
-  w.Modo = 3;
+  w.Modo = modoPedido;
   EXPECT_FALSE(LePdvIni(w));
-  EXPECT_EQ(w.Modo, 3);
+  EXPECT_EQ(w.Modo, modoPedido);
   GravaPdvIni(0, w);
   EXPECT_FALSE(rtl::FileExists(inst.prog() + "VOZ.INI"));
   EXPECT_FALSE(rtl::FileExists(inst.prog() + "BEMAFI32.ini"));
@@ -206,7 +206,7 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
       "VOZ.INI", "[funcionamento]\nporta_ecf=com2\nmodo=venda\nextra=mantido\n[Minha]\nchave=1\n");
   TWinPdv w;
   ASSERT_TRUE(LePdvIni(w));
-  w.Modo = 4;
+  w.Modo = modoCaixa;
   w.CaixaAberto = 1;
   w.NumeroCaixa = 9;
   w.Terminal = "005";

@@ -63,7 +63,7 @@ TEST(TWinPdv, InicializaPreparesTheSessionAndNewLists) {
   OperadorLogado.Codigo = 7;
   TWinPdv w;
   w.LiberaPagamentos();  // no lists yet: nothing happens
-  w.CodigoDialogo = 14;
+  w.CodigoDialogo = dlgValoresItem;
   w.Venda.Aberta = 1;
   w.Ecf = {1, 1, 1, 33, "ABC", tiSweda, 2};
   AmbienteInicializacao amb;
@@ -72,7 +72,7 @@ TEST(TWinPdv, InicializaPreparesTheSessionAndNewLists) {
   rtl::ResetClock();
   EXPECT_EQ(listaLimpa, 1);
   EXPECT_EQ(w.Operador, 7);
-  EXPECT_EQ(w.CodigoDialogo, 0);
+  EXPECT_EQ(w.CodigoDialogo, dlgNenhum);
   EXPECT_EQ(w.DataHoje, rtl::EncodeDate(2026, 5, 4));
   EXPECT_EQ(w.Venda.Aberta, 0);
   EXPECT_EQ(w.Ecf.Ativa + w.Ecf.Encerrada + w.Ecf.EmUso + w.Ecf.NumeroImpressora, 0);

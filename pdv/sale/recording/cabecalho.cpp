@@ -12,13 +12,9 @@
 
 namespace recording {
 
-namespace {
-constexpr int kModoVenda = 2;
-}
-
 int FlagTransferencia(bool tabelasLocais, int modo, bool ecfAtiva) {
   if (!tabelasLocais) return 1;
-  return (modo == kModoVenda && ecfAtiva) ? 3 : 2;
+  return (modo == core::modoVenda && ecfAtiva) ? 3 : 2;
 }
 
 void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const DadosCabecalho& d) {

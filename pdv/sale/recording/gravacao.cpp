@@ -25,9 +25,6 @@ namespace recording {
 
 namespace {
 
-constexpr int kModoConsulta = 1;
-constexpr int kModoPedido = 3;
-constexpr int kModoCaixa = 4;
 const char* const kErroGravacao = "Não foi possível gravar registro!";
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
@@ -158,7 +155,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
     if (!cabecalho) throw std::runtime_error("Número do pedido não obtido: " + motivoNumero);
 
     GravaItensVenda(t_, w_, ctx_);
-    if (w_.Modo != kModoPedido) {
+    if (w_.Modo != core::modoPedido) {
       if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
       if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
       if (status == kStatusGravando && t_.TbChqRecPdv)
@@ -193,7 +190,8 @@ bool TGravacaoVenda::ConfirmaPedido() {
         if (t_.TbEmp) LeEmpresa(*t_.TbEmp, ctx_.empresa, empresa);
         marcaLancado();
         BaixaItensVendidos(t_, w_, ctx_, &empresa);
-        if ((w_.Modo == kModoConsulta || w_.Modo == kModoCaixa) && t_.TbLcp) EscreveMovimentoCaixa(*t_.TbLcp, w_);
+        if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp)
+          EscreveMovimentoCaixa(*t_.TbLcp, w_);
       }, &ctx_)) {
     ctx_.Status("");
     return true;
@@ -425,7 +423,7 @@ bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravac
     cupom->fecha();
     return gravacao.ConfirmaPedido();
   }
-  const bool documento = w.Modo != kModoPedido && w.Ecf.EmUso == 0;
+  const bool documento = w.Modo != core::modoPedido && w.Ecf.EmUso == 0;
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;
   if (documento) {

@@ -18,8 +18,6 @@ namespace recording {
 
 namespace {
 
-constexpr int kModoVenda = 2;
-constexpr int kModoCaixa = 4;
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 bde::Variant Texto(const std::string& v) { return bde::Variant(v); }
@@ -31,7 +29,7 @@ int64_t I(bde::TDataSet& t, const char* campo) { return t.FieldByName(campo)->As
 // The state whose tax model row applies: the client's, or the company's in
 // price enquiry or without a client.
 std::string UfDaVenda(TabelasGravacao& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
-  if (w.Modo != 1 && w.Venda.Cliente >= 1 && t.TbCli &&
+  if (w.Modo != core::modoConsulta && w.Venda.Cliente >= 1 && t.TbCli &&
       t.TbCli->Locate("COD_CLI", Inteiro(w.Venda.Cliente)))
     return S(*t.TbCli, "UF_CLI");
   return empresa.uf_emp;
@@ -58,7 +56,7 @@ bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados) {
 bool LinhaDeItem(bde::TDataSet& tmp, int modo) {
   const int64_t sta = I(tmp, "STA_TMP");
   if (sta != 5 && sta != 8) return false;
-  return modo != kModoCaixa || I(tmp, "FLG_TMP") != 0;
+  return modo != core::modoCaixa || I(tmp, "FLG_TMP") != 0;
 }
 
 void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
@@ -139,7 +137,7 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
     if (!LinhaDeItem(tmp, w.Modo)) continue;
 
     std::string baixa = "N", reserva = "N";
-    if (locais || w.Modo != kModoVenda) {
+    if (locais || w.Modo != core::modoVenda) {
       reserva = locais ? "L" : "S";
     } else {
       const int64_t sta = I(tmp, "STA_TMP");

@@ -28,7 +28,6 @@ namespace recording {
 
 namespace {
 
-constexpr int kModoPedido = 3;
 // Rows moved per transaction: one commit's flushes shared by many rows,
 // while the write locks stay short.
 constexpr size_t kLote = 32;
@@ -612,7 +611,7 @@ bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t) {
   try {
     if (t.TbVenPdv->Session().InTransaction())
       throw std::logic_error("transferência chamada dentro de uma transação");
-    const bool dadosOk = w.Modo == kModoPedido || VerificaDadosFinanceiros(w, t);
+    const bool dadosOk = w.Modo == core::modoPedido || VerificaDadosFinanceiros(w, t);
     // The three passes in one run, so that what a transfer after a sale
     // carries (its order, its receivables, its cheques) commits at once.
     core::MostraStatus("");

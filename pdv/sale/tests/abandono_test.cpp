@@ -137,7 +137,7 @@ TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
   TbEmp.First();
   EXPECT_EQ(TbEmp.FieldByName("pen_emp")->AsInteger(), 71);
   EXPECT_EQ(w().Venda.Aberta, 0);
-  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
   EXPECT_TRUE(LinhasTmp().empty());
   EXPECT_EQ(form->LinhasItens(), 0);
   EXPECT_TRUE(form->Ed_Vend->isEnabled() && form->Ed_Cond->isEnabled() && form->Ed_Cli->isEnabled());

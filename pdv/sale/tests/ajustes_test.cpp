@@ -56,7 +56,7 @@ class Ajustes : public venda_test::Venda {
         a->btOk->click();
         a->hide();
       } else if (auto* f = dynamic_cast<core::TForF8a*>(&d)) {
-        EXPECT_EQ(w().CodigoDialogo, 8);
+        EXPECT_EQ(w().CodigoDialogo, core::dlgAutorizacao);
         aberto = true;
         f->show();
         passos(*f);
@@ -66,7 +66,7 @@ class Ajustes : public venda_test::Venda {
       }
     };
     form->TrataTeclaFuncao(Qt::Key_F8, false);
-    EXPECT_EQ(w().CodigoDialogo, 0);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
     return aberto;
   }
   std::string Ini() { return inst->leProg("VOZ.INI"); }
@@ -77,7 +77,7 @@ TEST_F(Ajustes, F8WithThePasswordAppliesTheSettingsToTheFileAndTheScreen) {
   EXPECT_FALSE(F8([](core::TForF8a&) {}, "321"));
   w().NumeroCaixa = 42;
   w().Ecf.NumeroSerie = "BE0123";
-  w().Modo = 3;
+  w().Modo = core::modoPedido;
   const std::string antes = Ini();
   EXPECT_TRUE(F8([&](core::TForF8a& f) {
     EXPECT_EQ(f.windowTitle().toStdString(), "Ajustes Gerais");
@@ -107,7 +107,7 @@ TEST_F(Ajustes, F8WithThePasswordAppliesTheSettingsToTheFileAndTheScreen) {
   // The session in memory is not read back from the file.
   EXPECT_EQ(w().NumeroCaixa, 42);
   EXPECT_EQ(w().Ecf.NumeroSerie, "BE0123");
-  EXPECT_EQ(w().Modo, 3);
+  EXPECT_EQ(w().Modo, core::modoPedido);
   // The dialog shows what was saved the next time.
   EXPECT_TRUE(F8([](core::TForF8a& f) {
     EXPECT_EQ(f.Propaganda->text().toStdString(), "Oferta do dia");

@@ -202,7 +202,7 @@ TEST_F(Caixa, AClosingIsDoneOrNotDone) {
   EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|10/03/25|23:59:00|9|0|0||"}));
   EXPECT_EQ(w().CaixaAberto, 0);
   EXPECT_EQ(w().NumeroCaixa, 1);
-  EXPECT_EQ(w().CodigoDialogo, 18);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgFechamentoForcado);
   EXPECT_EQ(Chaves(), "10/03/25 fechado 1");
   const std::string log = inst->leProg("Temp/VOZ-eventos.log");
   EXPECT_NE(log.find("Fechamento de Caixa - autorizado por GERENTE - operador CAIXA"), std::string::npos) << log;
@@ -321,12 +321,12 @@ TEST_F(Caixa, KeysByControlName) {
   QTest::keyClick(f->Ed_Hora, Qt::Key_Escape);
   EXPECT_FALSE(f->isVisible());
   EXPECT_FALSE(f->Concluido());
-  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
   // So does the close box.
   Abre(18);
   f->close();
   EXPECT_FALSE(f->isVisible());
-  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
 }
 
 // A closing whose row was written by a run that stopped before VOZ.INI is not
@@ -401,7 +401,7 @@ TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
   };
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
   EXPECT_EQ(abertos, 1);
-  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
   w().Venda.Aberta = 1;
   ScriptedDialogs dlg;
   dlg.expect("Existe Venda/Pedido em aberto !!!", ModalResult::OK);

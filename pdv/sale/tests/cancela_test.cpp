@@ -72,7 +72,7 @@ class Cancela : public venda_test::Venda {
     for (const char* c : {"000001", "000002", "000003"}) Item(c);
     ASSERT_EQ(form->LinhasItens(), 3);
     form->LMDListBox1Enter();
-    ASSERT_EQ(w().CodigoDialogo, 2);
+    ASSERT_EQ(w().CodigoDialogo, core::dlgListaItens);
   }
   // Delete in the list: the dialog, driven by `acao` once shown.
   void Delete(const std::function<void(venda::TForF2&)>& acao) {
@@ -130,7 +130,7 @@ TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
   EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "3"}));
   EXPECT_DOUBLE_EQ(w().Venda.ItensCancelados, total1);
   EXPECT_DOUBLE_EQ(Reservado("000001"), 4);
-  EXPECT_EQ(w().CodigoDialogo, 2);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgListaItens);
   {
     // A number typed over the proposed one moves the selection to its line.
     ScriptedDialogs dlg;
@@ -221,7 +221,7 @@ TEST_F(Cancela, TheOnlyLiveLineGoneClearsTheCodeAndTheMessageLine) {
   EXPECT_EQ(form->LinhasItens(), 0);
   EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
   EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "");
-  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
 }
 
 TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {

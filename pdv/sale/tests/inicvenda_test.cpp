@@ -99,7 +99,7 @@ TEST_F(InicVenda, CancelAndUp) {
   QTest::keyClick(f->Ed_Condicao, Qt::Key_Up);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Ed_Vendedor));
   QTest::keyClick(f->Ed_Vendedor, Qt::Key_Escape);
-  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
   EXPECT_EQ(f->result(), QDialog::Rejected);
 }
 

@@ -54,7 +54,7 @@ TEST_F(Lista, ArrowsShowEachLineAndMoveTheTableRow) {
 
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F2, false), 0);
   QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->LMDListBox1));
-  EXPECT_EQ(w().CodigoDialogo, 2);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgListaItens);
   struct Passo {
     int tecla;
     std::vector<std::string> campos;
@@ -71,7 +71,7 @@ TEST_F(Lista, ArrowsShowEachLineAndMoveTheTableRow) {
     if (p.tecla) QTest::keyClick(form->LMDListBox1, static_cast<Qt::Key>(p.tecla));
     EXPECT_EQ(Campos(), p.campos) << p.item;
     EXPECT_EQ(ItemSobCursor(), p.item);
-    EXPECT_EQ(w().CodigoDialogo, 2);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgListaItens);
   }
   EXPECT_DOUBLE_EQ(form->Item.Quantidade, 1);
   QTest::keyClick(form->LMDListBox1, Qt::Key_Up);
@@ -81,7 +81,7 @@ TEST_F(Lista, ArrowsShowEachLineAndMoveTheTableRow) {
   for (Qt::Key saida : {Qt::Key_Return, Qt::Key_Escape}) {
     QTest::keyClick(form->LMDListBox1, saida);
     QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->Ed_Codigo));
-    EXPECT_EQ(w().CodigoDialogo, 0);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
     EXPECT_EQ(Campos(), (std::vector<std::string>{"", "0,00", "0,00", "0,00", "0,00", ""}));
     EXPECT_TRUE(form->LMDListBox1->selectedItems().isEmpty());
     form->TrataTeclaFuncao(Qt::Key_F2, false);
@@ -97,7 +97,7 @@ TEST_F(Lista, EmptyListGivesTheKeyboardBack) {
   Ativa();
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F2, false), 0);
   QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->Ed_Codigo));
-  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
 }
 
 TEST_F(Lista, ChangeFollowsTheAmountReceived) {
@@ -147,7 +147,7 @@ TEST_F(Lista, ReenteringTheUnitPriceLooksTheCodeUpAgain) {
   form->Ed_Unit->setFocus(Qt::MouseFocusReason);
   QTRY_COMPARE(Texto(form->Ed_Unit), std::string("5,50"));
   EXPECT_EQ(Foco(), static_cast<QWidget*>(form->Ed_Unit));
-  EXPECT_EQ(w().CodigoDialogo, 14);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem);
   EXPECT_EQ(Texto(form->Ed_Codigo), "7891000200207");
   EXPECT_FALSE(form->RepeteCodigo);
   EXPECT_TRUE(dlg.calls().empty());

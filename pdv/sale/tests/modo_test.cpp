@@ -108,7 +108,7 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
 
 TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
   w().CaixaAberto = 0;
-  w().Modo = 2;
+  w().Modo = core::modoVenda;
   core::GravaPdvIni(6, w());
   const std::string antes = inst->leProg("VOZ.INI");
   Abre();
@@ -125,7 +125,7 @@ TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
   QTest::keyClick(f->rbPedido, Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), f->btAplicar);
   QTest::keyClick(f->btAplicar, Qt::Key_Return);
-  EXPECT_EQ(w().Modo, 3);
+  EXPECT_EQ(w().Modo, core::modoPedido);
   EXPECT_EQ(QApplication::focusWidget(), f->btOk);
   QTest::keyClick(f->btOk, Qt::Key_Return);
   EXPECT_FALSE(f->isVisible());
@@ -142,7 +142,7 @@ TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
   EXPECT_TRUE(f->btAplicar->isEnabled() && f->btCancelar->isEnabled());
   QTest::keyClick(f->rbCaixa, Qt::Key_Escape);
   EXPECT_FALSE(f->isVisible());
-  EXPECT_EQ(w().Modo, 3);
+  EXPECT_EQ(w().Modo, core::modoPedido);
 }
 
 // A table error while the groups are swapped ends the program.

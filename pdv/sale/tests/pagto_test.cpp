@@ -83,7 +83,7 @@ class Pagto : public ::testing::Test {
     w.Venda.Condicao = condicao;
     w.Venda.Total = total;
     w.Venda.Cliente = cliente;
-    w.CodigoDialogo = 15;
+    w.CodigoDialogo = core::dlgParcelas;
     auto f = std::make_unique<TForPagto>(w);
     EXPECT_TRUE(f->FormActivate());
     return f;
@@ -420,9 +420,9 @@ TEST_F(Pagto, KeysAndCancel) {
   Abre(*f, 0, TForPagto::cDinheiro);
   Enter(f->btCancelar);
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
-  EXPECT_EQ(w.CodigoDialogo, 15);
+  EXPECT_EQ(w.CodigoDialogo, core::dlgParcelas);
   Tecla(f->sgParcelas, Qt::Key_Escape);
-  EXPECT_EQ(w.CodigoDialogo, -1);
+  EXPECT_EQ(w.CodigoDialogo, core::dlgCancelado);
   EXPECT_EQ(f->result(), QDialog::Rejected);
 }
 

@@ -67,7 +67,7 @@ class Pedido : public venda_test::Venda {
     // Both cursors on the other order.
     TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{11}));
     TbMspPdv.Locate("PED_MSP", bde::Variant(int64_t{11}));
-    w().CodigoDialogo = 12;
+    w().CodigoDialogo = core::dlgRecuperaPedido;
     f = std::make_unique<TForPedido>(*form);
   }
   void TearDown() override {
@@ -155,7 +155,7 @@ TEST_F(Pedido, CancelLeavesNoSale) {
   form->Ed_Codigo->setText("10");
   f->show();
   QTest::keyClick(f->edPedido, Qt::Key_Escape);
-  EXPECT_EQ(w().CodigoDialogo, -1);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
   EXPECT_EQ(f->result(), QDialog::Rejected);
   EXPECT_TRUE(LinhasTmp().empty());
 }
@@ -172,7 +172,7 @@ TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
     w().Ecf.Ativa = w().Ecf.EmUso = c.ecf;
     w().Venda.Pedido = 10;
     w().Venda.Documento = 77;
-    w().CodigoDialogo = 16;
+    w().CodigoDialogo = core::dlgNumeroVenda;
     TForPedido d(*form);
     d.FormActivate();
     EXPECT_EQ(d.windowTitle().toStdString(), c.titulo);

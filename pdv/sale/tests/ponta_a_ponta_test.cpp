@@ -132,7 +132,7 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     };
     for (const Item& it : {Item{"7890011000013", nullptr, "1"}, Item{"7890559000025", "1,00", "2"}}) {
       digita(tela->Ed_Codigo, it.cdb);
-      EXPECT_EQ(core::WinPdv->CodigoDialogo, 14) << it.cdb;
+      EXPECT_EQ(core::WinPdv->CodigoDialogo, core::dlgValoresItem) << it.cdb;
       unitarios.push_back(tela->Ed_Unit->text().toStdString());
       for (auto [e, t] : {std::pair{tela->Ed_Unit, (const char*)nullptr}, std::pair{tela->Ed_Desconto, it.desconto},
                           std::pair{tela->Ed_Quant, it.quantidade}}) {
@@ -142,7 +142,7 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
         else
           enter(e);
       }
-      EXPECT_EQ(core::WinPdv->CodigoDialogo, 0) << it.cdb;
+      EXPECT_EQ(core::WinPdv->CodigoDialogo, core::dlgNenhum) << it.cdb;
     }
     for (int i = 0; i < tela->LinhasItens(); ++i) linhas.push_back(tela->LinhaItem(i));
     // Enter on an empty code shows the total.

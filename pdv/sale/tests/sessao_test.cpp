@@ -91,7 +91,7 @@ TEST_F(Sessao, DayChangeCheck) {
     EXPECT_EQ(form->VerificaMudancaDia(), c.resultado);
     EXPECT_EQ(w().DataPdv, c.diaDepois);
     EXPECT_EQ(w().CaixaAberto, c.caixaDepois);
-    EXPECT_EQ(w().CodigoDialogo, 0);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(Sessao, LocalModeWithoutPrinterSellsAsOrders) {
              "Mudando para modo de uso PEDIDO.",
              ModalResult::OK);
   form->VerificaModoLocal();
-  EXPECT_EQ(w().Modo, 3);
+  EXPECT_EQ(w().Modo, core::modoPedido);
   EXPECT_EQ(form->LbModo->text().toStdString(), "Pedido");
   EXPECT_NE(inst->leProg("VOZ.INI").find("modo=venda"), std::string::npos);
 }

@@ -110,7 +110,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
           // Launchers give the keyboard back; so does the list while it is empty.
           if (codigo == 0 || k == Qt::Key_Escape) {
-            EXPECT_EQ(w().CodigoDialogo, 0);
+            EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
           }
           if (k == Qt::Key_F4 && !volta) {
             EXPECT_TRUE(form->Ed_Quant->isEnabled() && form->Ed_Desconto->isEnabled());
@@ -135,10 +135,10 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
   }
   {
     // A code other than 0: the hook leaves the key alone.
-    w().CodigoDialogo = 8;
+    w().CodigoDialogo = core::dlgAutorizacao;
     ScriptedDialogs dlg;
     QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
-    w().CodigoDialogo = 0;
+    w().CodigoDialogo = core::dlgNenhum;
     EXPECT_EQ(ajudas, 1);
   }
   {
@@ -214,7 +214,7 @@ TEST_F(Tela, MissingHeaderFieldsAreReportedInOrder) {
     dlg.expect(c.mensagem, ModalResult::OK);
     EXPECT_FALSE(form->IniciaVenda());
     EXPECT_EQ(w().Venda.Aberta, 0);
-    EXPECT_EQ(w().CodigoDialogo, 0);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
   }
 }
 
@@ -326,7 +326,7 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
   EXPECT_FALSE(form->Ed_Unit->isEnabled());
   ScriptedDialogs dlg;
   Item("7891000100103");
-  EXPECT_EQ(w().CodigoDialogo, 14);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem);
   struct Caso {
     QLineEdit* campo;
     std::string texto, mensagem;
@@ -367,9 +367,9 @@ TEST_F(Tela, EscapeDuringValueEditingDropsTheItem) {
   AbreVenda();
   ScriptedDialogs dlg;
   Item("22");
-  EXPECT_EQ(w().CodigoDialogo, 14);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem);
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
-  EXPECT_EQ(w().CodigoDialogo, 0);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
   EXPECT_EQ(w().Venda.ItemAtual, "");
   EXPECT_EQ(form->Ed_Unit->text().toStdString(), "0,00");
   EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "");
@@ -751,7 +751,7 @@ TEST_F(Tela, ValueFieldsWithoutAnItemGiveTheFocusBack) {
   // While an item is being edited the field keeps it.
   ScriptedDialogs dlg;
   Item("22");
-  ASSERT_EQ(w().CodigoDialogo, 14);
+  ASSERT_EQ(w().CodigoDialogo, core::dlgValoresItem);
   form->Ed_Quant->setFocus();
   QTest::qWait(20);
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->Ed_Quant));

@@ -33,7 +33,7 @@ class Grupos : public ::testing::Test {
     w.Empresa = "001";
     w.EmpresaItens = "000";
     w.Terminal = "012";
-    w.Modo = 2;
+    w.Modo = core::modoVenda;
     core::WinPdv = &w;
     pastaNaoGravavel.clear();
     core::SondaGravavel = GravavelMenos;
@@ -177,7 +177,7 @@ TEST_F(Grupos, TransferThroughTheDataModulesOpensAndClosesTheBackOfficeSet) {
     }
     te[t].Post();
   }
-  w.Modo = 3;
+  w.Modo = core::modoPedido;
   EXPECT_TRUE(recording::TransfereRetaguarda(w));
   EXPECT_FALSE(te["TbVenda"].Active());  // the set was closed again
   EXPECT_TRUE(te["TbVenPdv"].IsEmpty());

@@ -71,7 +71,7 @@ class Copias {
 
 class TransferenciaInterrompida : public ::testing::Test {
  protected:
-  void SetUp() override { w.Modo = 3; }
+  void SetUp() override { w.Modo = core::modoPedido; }
   core::TWinPdv w;
   vcl::testing::ScriptedDialogs dlg;
 };
@@ -154,7 +154,7 @@ TEST(TransferenciaConcorrente, TwoProcessesRecordAndTransferOnOneFolder) {
     sessao.Open();
     Tabelas tb(pdv, emp, pad, &sessao, false);
     core::TWinPdv w;
-    w.Modo = 3;
+    w.Modo = core::modoPedido;
     int falhas = 0;
     for (int i = 0; i < kPedidos; ++i) {
       sessao.StartTransaction();
@@ -199,7 +199,7 @@ TEST(TransferenciaConcorrente, TwoProcessesRecordAndTransferOnOneFolder) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "transfers that failed, or the child's error";
   }
   core::TWinPdv w;
-  w.Modo = 3;
+  w.Modo = core::modoPedido;
   Tabelas tb(pdv, emp, pad, nullptr, false);
   ASSERT_TRUE(recording::TransfereRetaguarda(w, tb.t));
   std::set<int64_t> pedidos, itens, lancamentos;

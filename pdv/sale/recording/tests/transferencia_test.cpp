@@ -22,7 +22,7 @@ class Transferencia : public ::testing::Test {
   void SetUp() override {
     tb.Insere("TbEmp", {{"COD_EMP=1", "PEN_EMP=500"}});
     tb.Insere("TbCli", {{"COD_CLI=7", "LCM_CLI=1000", "LCU_CLI=100"}, {"COD_CLI=8", "LCM_CLI=0", "LCU_CLI=5"}});
-    w.Modo = 3;  // "pedido": no financial pre-check
+    w.Modo = core::modoPedido;  // "pedido": no financial pre-check
     w.DataPdv = 45726;
   }
   // A header with `campos` over the defaults.
@@ -247,7 +247,7 @@ TEST_F(Transferencia, LocalModeRefusesAndMovesNothing) {
 }
 
 TEST_F(Transferencia, MissingFinancialDataIsWarnedOutsideOrderMode) {
-  w.Modo = 2;
+  w.Modo = core::modoVenda;
   core::ParamGerais.Tela_financeiro = "nao";
   Pedido(50, 1, "L");
   Receber(1, 50, "30");
