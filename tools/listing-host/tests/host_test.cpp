@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <fstream>
@@ -314,6 +315,41 @@ TEST(ListingHost, CustomersChosenInThePickListAreTheOnesListed) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "JULIANA COSTA ROCHA"), 0);
   form->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+namespace {
+
+// The client situations of TbSitua (kind "C") into a check list: the ticks
+// of the names still there stay, the rest go with their items.
+TEST(ListingHost, TheSituationsRoutineFillsTheClientSituationsKeepingTheirTicks) {
+  zz::testing::Instalacao inst(std::vector<std::string>{});
+  inst.Cria("001", {"TbSitua"});
+  inst.InsereVarias("TbSitua", {{{"tip_situa", "C"}, {"nom_situa", "NORMAL"}},
+                                {{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
+                                {{"tip_situa", "C"}, {"nom_situa", "INADIMPLENTE"}}},
+                    "001");
+  bde::TTable situacoes;
+  situacoes.DatabaseName = inst.tabelas + "/001";
+  situacoes.TableName = "TbSitua";
+  situacoes.Open();
+  host::LeSituacoesClientes(situacoes);
+  QListWidget lista;
+  for (const char* n : {"NORMAL", "ANTIGA"}) {
+    auto* it = new QListWidgetItem(n, &lista);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(Qt::Checked);
+  }
+  host::ProcPreencheSituacoes(nullptr, &lista, nullptr, 1);
+  ASSERT_EQ(lista.count(), 2);
+  auto marca = [&lista](const char* nome) {
+    const auto achados = lista.findItems(nome, Qt::MatchExactly);
+    return achados.size() == 1 ? achados[0]->checkState() : Qt::PartiallyChecked;
+  };
+  EXPECT_EQ(marca("NORMAL"), Qt::Checked);
+  EXPECT_EQ(marca("INADIMPLENTE"), Qt::Unchecked);
+  host::ProcPreencheSituacoes(nullptr, nullptr, nullptr, 1);  // no list: nothing to do
 }
 
 }  // namespace
