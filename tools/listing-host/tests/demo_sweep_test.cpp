@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +130,28 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     if (!textos.empty() && !lido.pages.empty()) {
       EXPECT_NE(lido.pages[0].find(pv->document().texts(0).front()), std::string::npos);
     }
+    // Esc goes back to the options; every other order (and model) previews too.
+    auto* paginas = form->findChild<QStackedWidget*>("Paginas");
+    ASSERT_NE(paginas, nullptr);
+    auto volta = [&] {
+      QTest::keyClick(form, Qt::Key_Escape);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(paginas->currentWidget()->objectName().toStdString(), "Pg_Config");
+    };
+    volta();
+    for (const char* grupo : {"Rg_Ordem", "Rg_Tipo"})
+      if (QWidget* g = form->findChild<QWidget*>(grupo))
+        for (QRadioButton* opcao : g->findChildren<QRadioButton*>()) {
+          SCOPED_TRACE(opcao->text().toStdString());
+          opcao->click();
+          visualizar->click();
+          auto* outra = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+          EXPECT_NE(outra, nullptr);
+          if (outra) {
+            EXPECT_GT(outra->document().pages.size(), 0u);
+          }
+          volta();
+        }
     const int fechamentos = host::counters().fechamento;
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
