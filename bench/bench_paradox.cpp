@@ -1,6 +1,7 @@
 // The table engine against its peers, each pair taken in alternate rounds of one run:
 //   sequential scan, table opened in the measured part: pxlib / engine (goal >= 10)
 //   sequential scan, both kept open: engine / SQLite (goal < 1.3)
+//   (both scans at 10 000 and 100 000 rows too, on tables of their own)
 //   keyed look-up: engine / SQLite's indexed look-up (goal < 1.5)
 //   one durable insert into an empty table and into a table holding a shop's
 //   year (keys between existing keys) / one fdatasync (goal < 3)
@@ -26,6 +27,7 @@ extern "C" {
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/paradox/fields.h"
 #include "platform/paradox/table.h"
@@ -34,6 +36,66 @@ extern "C" {
 using namespace paradox;
 
 namespace {
+
+std::string Name(uint32_t i) { return "Produto " + std::to_string(i * 2654435761u % 100000000u); }
+
+TableDef ProductDef() {
+  TableDef def;
+  def.fields = {{"Codigo", FieldType::Long, 4},
+                {"Descricao", FieldType::Alpha, 20},
+                {"Preco", FieldType::Number, 8},
+                {"Cadastro", FieldType::Date, 4}};
+  def.keyFields = 1;
+  return def;
+}
+
+// The scanned table of `rows` products and the same rows in SQLite, made once.
+void BuildScanTables(const std::string& table, const std::string& sqliteDb, uint32_t rows, sqlite3** out) {
+  if (!Table::Exists(table)) {
+    Table::Create(table, ProductDef());
+    auto ex = Table::Open(table, OpenMode::Exclusive);
+    std::vector<Record> recs;
+    recs.reserve(rows);
+    for (uint32_t i = 0; i < rows; ++i) {
+      Record r = ex->newRecord();
+      r.setInt(0, int64_t(i) * 3);
+      r.setString(1, Name(i));
+      r.setDouble(2, i * 0.25);
+      r.setDate(3, DaysFromCivil(2020, 1, 1) + int32_t(i % 3000));
+      recs.push_back(std::move(r));
+    }
+    ReplaceRows(*ex, std::move(recs));
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(sqliteDb.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "CREATE TABLE IF NOT EXISTS produto(codigo INTEGER PRIMARY KEY, descricao TEXT, preco REAL, "
+               "cadastro INTEGER)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* cnt;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM produto", -1, &cnt, nullptr);
+  sqlite3_step(cnt);
+  bool filled = sqlite3_column_int64(cnt, 0) == rows;
+  sqlite3_finalize(cnt);
+  if (!filled) {
+    sqlite3_exec(db, "DELETE FROM produto; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins;
+    sqlite3_prepare_v2(db, "INSERT INTO produto VALUES(?,?,?,?)", -1, &ins, nullptr);
+    for (uint32_t i = 0; i < rows; ++i) {
+      std::string nm = Name(i);
+      sqlite3_bind_int64(ins, 1, int64_t(i) * 3);
+      sqlite3_bind_text(ins, 2, nm.c_str(), int(nm.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(ins, 3, i * 0.25);
+      sqlite3_bind_int64(ins, 4, DaysFromCivil(2020, 1, 1) + int32_t(i % 3000));
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  *out = db;
+}
 
 struct Fixture {
   std::string dir, work;
@@ -63,59 +125,10 @@ struct Fixture {
     std::filesystem::remove_all(work);
   }
 
-  static std::string Name(uint32_t i) { return "Produto " + std::to_string(i * 2654435761u % 100000000u); }
-
   void Build() {
-    TableDef def;
-    def.fields = {{"Codigo", FieldType::Long, 4},
-                  {"Descricao", FieldType::Alpha, 20},
-                  {"Preco", FieldType::Number, 8},
-                  {"Cadastro", FieldType::Date, 4}};
-    def.keyFields = 1;
-    if (!Table::Exists(table)) {
-      Table::Create(table, def);
-      auto ex = Table::Open(table, OpenMode::Exclusive);
-      std::vector<Record> recs;
-      recs.reserve(rows);
-      for (uint32_t i = 0; i < rows; ++i) {
-        Record r = ex->newRecord();
-        r.setInt(0, int64_t(i) * 3);
-        r.setString(1, Name(i));
-        r.setDouble(2, i * 0.25);
-        r.setDate(3, DaysFromCivil(2020, 1, 1) + int32_t(i % 3000));
-        recs.push_back(std::move(r));
-      }
-      ReplaceRows(*ex, std::move(recs));
-    }
+    BuildScanTables(table, sqliteDb, rows, &db);
     t = Table::Open(table, OpenMode::ReadOnly);
-    sqlite3_open(sqliteDb.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS produto(codigo INTEGER PRIMARY KEY, descricao TEXT, preco REAL, "
-                 "cadastro INTEGER)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* cnt;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM produto", -1, &cnt, nullptr);
-    sqlite3_step(cnt);
-    bool filled = sqlite3_column_int64(cnt, 0) == rows;
-    sqlite3_finalize(cnt);
-    if (!filled) {
-      sqlite3_exec(db, "DELETE FROM produto; BEGIN", nullptr, nullptr, nullptr);
-      sqlite3_stmt* ins;
-      sqlite3_prepare_v2(db, "INSERT INTO produto VALUES(?,?,?,?)", -1, &ins, nullptr);
-      for (uint32_t i = 0; i < rows; ++i) {
-        std::string nm = Name(i);
-        sqlite3_bind_int64(ins, 1, int64_t(i) * 3);
-        sqlite3_bind_text(ins, 2, nm.c_str(), int(nm.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(ins, 3, i * 0.25);
-        sqlite3_bind_int64(ins, 4, DaysFromCivil(2020, 1, 1) + int32_t(i % 3000));
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-      }
-      sqlite3_finalize(ins);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (!Table::Exists(insertTable)) Table::Create(insertTable, def);
+    if (!Table::Exists(insertTable)) Table::Create(insertTable, ProductDef());
   }
 };
 
@@ -124,7 +137,7 @@ Fixture& F() {
   return f;
 }
 
-bool ScanEngine(Table& t) {
+bool ScanEngine(Table& t, uint32_t expected) {
   std::vector<Record> rows;
   int64_t sum = 0;
   size_t chars = 0;
@@ -139,25 +152,24 @@ bool ScanEngine(Table& t) {
     }
   }
   benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
-  return n == F().rows;
+  return n == expected;
 }
 
 // pxlib opens its file on every scan, so the engine's side does too.
-bool ScanEngineFresh() {
-  auto t = Table::Open(F().table, OpenMode::ReadOnly);
-  return ScanEngine(*t);
+bool ScanEngineFresh(const std::string& table, uint32_t expected) {
+  auto t = Table::Open(table, OpenMode::ReadOnly);
+  return ScanEngine(*t, expected);
 }
 
 void BM_ScanEngine(benchmark::State& state) {
   for (auto _ : state)
-    if (!ScanEngineFresh()) state.SkipWithError("scan failed");
+    if (!ScanEngineFresh(F().table, F().rows)) state.SkipWithError("scan failed");
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
 }
 
 void PxQuiet(pxdoc_t*, int, const char*, void*) {}
 
-bool ScanPxlib() {
-  const std::string& path = F().table;
+bool ScanPxlib(const std::string& path, uint32_t expected) {
   {
     pxdoc_t* doc = PX_new2(PxQuiet, nullptr, nullptr, nullptr);
     PX_open_file(doc, path.c_str());
@@ -187,13 +199,13 @@ bool ScanPxlib() {
     PX_close(doc);
     PX_delete(doc);
     benchmark::DoNotOptimize(sum + int64_t(chars) + int64_t(total));
-    return n == int(F().rows);
+    return n == int(expected);
   }
 }
 
 void BM_ScanPxlib(benchmark::State& state) {
   for (auto _ : state)
-    if (!ScanPxlib()) state.SkipWithError("scan failed");
+    if (!ScanPxlib(F().table, F().rows)) state.SkipWithError("scan failed");
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
 }
 
@@ -215,14 +227,14 @@ bool ScanSqlite(sqlite3_stmt* st) {
   return true;
 }
 
-sqlite3_stmt* ScanStatement() {
+sqlite3_stmt* ScanStatement(sqlite3* db) {
   sqlite3_stmt* st;
-  sqlite3_prepare_v2(F().db, "SELECT codigo, descricao, preco, cadastro FROM produto", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT codigo, descricao, preco, cadastro FROM produto", -1, &st, nullptr);
   return st;
 }
 
 void BM_ScanSqlite(benchmark::State& state) {
-  sqlite3_stmt* st = ScanStatement();
+  sqlite3_stmt* st = ScanStatement(F().db);
   for (auto _ : state) ScanSqlite(st);
   sqlite3_finalize(st);
   state.SetItemsProcessed(int64_t(state.iterations()) * F().rows);
@@ -348,16 +360,33 @@ int main(int argc, char** argv) {
   std::printf("\nrows: %u, rounds: %d\n", F().rows, rounds);
   using voz_bench::Interleave;
   using voz_bench::Row;
-  {
-    auto p = Interleave(rounds, 1, ScanPxlib, ScanEngineFresh);  // pxlib first: the ratio is the speed-up
-    Row("scan " + n + " rows, opened each time: engine vs pxlib (speed-up)", voz_bench::Duration(p.anchor_ns),
+  // The scans at a small shop's sizes too: their goals hold at every size up to the fixture's.
+  std::vector<uint32_t> sizes;
+  for (uint32_t size : {10000u, 100000u})
+    if (size < F().rows) sizes.push_back(size);
+  sizes.push_back(F().rows);
+  for (uint32_t size : sizes) {
+    std::string table = F().table;
+    sqlite3* db = F().db;
+    std::unique_ptr<Table> open;
+    if (size != F().rows) {
+      const std::string dir = voz_bench::CacheDir("paradox-scan", size);
+      table = dir + "/PRODUTO.DB";
+      BuildScanTables(table, dir + "/produto.sqlite", size, &db);
+      open = Table::Open(table, OpenMode::ReadOnly);
+    }
+    Table& kept = open ? *open : *F().t;
+    const std::string rows = std::to_string(size);
+    // pxlib first: the ratio is the speed-up
+    auto p = Interleave(
+        rounds, 1, [&] { return ScanPxlib(table, size); }, [&] { return ScanEngineFresh(table, size); });
+    Row("scan " + rows + " rows, opened each time: engine vs pxlib (speed-up)", voz_bench::Duration(p.anchor_ns),
         voz_bench::Duration(p.project_ns), p.ratio, ">= 10");
-  }
-  {
-    sqlite3_stmt* st = ScanStatement();
-    Row("scan " + n + " rows, kept open: engine / SQLite",
-        Interleave(rounds, 1, [] { return ScanEngine(*F().t); }, [st] { return ScanSqlite(st); }), "< 1.3");
+    sqlite3_stmt* st = ScanStatement(db);
+    Row("scan " + rows + " rows, kept open: engine / SQLite",
+        Interleave(rounds, 1, [&] { return ScanEngine(kept, size); }, [st] { return ScanSqlite(st); }), "< 1.3");
     sqlite3_finalize(st);
+    if (db != F().db) sqlite3_close(db);
   }
   {
     sqlite3_stmt* st;
