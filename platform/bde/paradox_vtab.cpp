@@ -82,6 +82,12 @@ struct Cursor {
   size_t keyLen = 0;
   std::vector<uint8_t> flat;
   std::vector<uint64_t> flat64;  // the same keys as big-endian numbers when they fit 8 bytes
+  // Equality look-ups on those numbers: the first row of each key, by hash (open addressing).
+  struct Slot {
+    uint64_t key;
+    uint32_t row;  // UINT32_MAX: empty
+  };
+  std::vector<Slot> hash;
 };
 
 // Stored keys compare as their bytes; up to 8 bytes, as this big-endian number.
@@ -92,6 +98,22 @@ uint64_t KeyNumber(const uint8_t* p, size_t n) {
 }
 
 constexpr uint32_t kLookupsBeforeBulk = 64;
+
+size_t HashOf(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+
+// The first row of every key of the sorted `keys`.
+std::vector<Cursor::Slot> HashKeys(const std::vector<uint64_t>& keys) {
+  size_t size = 16;
+  while (size < keys.size() * 2) size *= 2;
+  std::vector<Cursor::Slot> slots(size, Cursor::Slot{0, UINT32_MAX});
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && keys[i] == keys[i - 1]) continue;
+    size_t h = HashOf(keys[i], size - 1);
+    while (slots[h].row != UINT32_MAX) h = (h + 1) & (size - 1);
+    slots[h] = {keys[i], i};
+  }
+  return slots;
+}
 
 VTab* Tab(sqlite3_vtab* v) { return reinterpret_cast<VTab*>(v); }
 Cursor* Cur(sqlite3_vtab_cursor* c) { return reinterpret_cast<Cursor*>(c); }
@@ -397,6 +419,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
               }
             }
             c->flat64.clear();
+            c->hash.clear();
             if (c->keyLen <= 8) {
               c->flat64.resize(c->count);
               for (uint32_t i = 0; i < c->count; ++i) c->flat64[i] = KeyNumber(c->flat.data() + i * c->keyLen, c->keyLen);
@@ -405,7 +428,15 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
           }
           std::string want;
           for (int f = 0; f < seekFields; ++f) want += FieldBytes(key, fields[f]);
-          if (!c->flat64.empty() || c->count == 0) {
+          if (!c->flat64.empty() && seekFields == c->eqFields) {
+            // Only rows equal to the key matter: where the first one stands, else past the end.
+            if (c->hash.empty()) c->hash = HashKeys(c->flat64);
+            const uint64_t w = KeyNumber(reinterpret_cast<const uint8_t*>(want.data()), c->keyLen);
+            const size_t mask = c->hash.size() - 1;
+            size_t h = HashOf(w, mask);
+            while (c->hash[h].row != UINT32_MAX && c->hash[h].key != w) h = (h + 1) & mask;
+            c->row = c->hash[h].row != UINT32_MAX ? c->hash[h].row : c->count;
+          } else if (!c->flat64.empty() || c->count == 0) {
             uint64_t w = KeyNumber(reinterpret_cast<const uint8_t*>(want.data()), c->keyLen);
             c->row = static_cast<uint32_t>(std::lower_bound(c->flat64.begin(), c->flat64.end(), w) - c->flat64.begin());
           } else {
