@@ -1,10 +1,11 @@
 // Number allocation between processes and transactions across folders,
-// including a writer killed at each of its writes.
+// including a writer killed, or meeting a write fault, at each of its writes.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "platform/bde/errors.h"
@@ -12,6 +13,8 @@
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
 #include "table_fixture.h"
 
 namespace bde {
@@ -19,8 +22,8 @@ namespace {
 
 using paradox::FieldType;
 
-std::unique_ptr<TTable> OpenTable(const std::string& folder, const std::string& name) {
-  auto t = std::make_unique<TTable>();
+std::unique_ptr<TTable> OpenTable(const std::string& folder, const std::string& name, TSession* session = nullptr) {
+  auto t = std::make_unique<TTable>(session);
   t->DatabaseName = folder;
   t->TableName = name;
   t->Open();
@@ -91,16 +94,22 @@ class TwoFolders : public ::testing::Test {
   void SetUp() override {
     pdv = a.path();
     central = b.path();
+    MakeTables();
+  }
+
+  void MakeTables() {
     testing::MakeTable(pdv + "/TbVenPdv.db", {{"PED", FieldType::Long, 4}, {"TOT", FieldType::Money, 8}}, 1);
     testing::MakeTable(pdv + "/TbMspPdv.db",
                        {{"PED", FieldType::Long, 4}, {"ITE", FieldType::Long, 4}, {"QTD", FieldType::Number, 8}}, 2);
     testing::MakeTable(central + "/TbCxp.db", {{"NUM", FieldType::Long, 4}, {"PED", FieldType::Long, 4}}, 1);
   }
 
-  // One sale: header, two items and the cash row, in one transaction.
-  void RecordSale(int ped) {
-    auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
-    Session().StartTransaction();
+  // One sale: header, two items and the cash row, in one transaction of the session.
+  void RecordSale(int ped, TSession* session = nullptr) {
+    TSession& s = session ? *session : Session();
+    auto ven = OpenTable(pdv, "TbVenPdv", &s), msp = OpenTable(pdv, "TbMspPdv", &s),
+         cxp = OpenTable(central, "TbCxp", &s);
+    s.StartTransaction();
     try {
       ven->Append();
       ven->FieldByName("PED")->SetAsInteger(ped);
@@ -117,16 +126,17 @@ class TwoFolders : public ::testing::Test {
       cxp->FieldByName("NUM")->SetAsInteger(cxp->NextNumber("NUM"));
       cxp->FieldByName("PED")->SetAsInteger(ped);
       cxp->Post();
-      Session().Commit();
+      s.Commit();
     } catch (...) {
       for (auto* t : {ven.get(), msp.get(), cxp.get()}) t->Cancel();
-      if (Session().InTransaction()) Session().Rollback();
+      if (s.InTransaction()) s.Rollback();
       throw;
     }
   }
 
-  std::vector<int> Counts() {
-    auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
+  std::vector<int> Counts(TSession* session = nullptr) {
+    auto ven = OpenTable(pdv, "TbVenPdv", session), msp = OpenTable(pdv, "TbMspPdv", session),
+         cxp = OpenTable(central, "TbCxp", session);
     return {ven->RecordCount(), msp->RecordCount(), cxp->RecordCount()};
   }
 
@@ -222,69 +232,78 @@ TEST_F(TwoFolders, TheAllocationLockAloneLastsUntilTheTransactionEnds) {
 }
 
 TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
-  RecordSale(1);
+  const std::vector<int> one{1, 2, 1}, two{2, 4, 2};
   int killedBefore = 0;
-  bool done = false;
-  for (long n = 1; n < 400 && !done; ++n) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      paradox::crashtest::setSkipSync(true);  // the page cache survives SIGKILL
-      paradox::crashtest::killAtWrite(n);
-      try {
-        RecordSale(2);
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::vector<int> c = Counts();  // opening recovers what the killed writer left
-    if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
-      EXPECT_EQ(c, (std::vector<int>{2, 4, 2}));
-      done = true;
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-      ASSERT_TRUE(c == (std::vector<int>{1, 2, 1}) || c == (std::vector<int>{2, 4, 2})) << "killed at write " << n;
-      if (c[0] == 1) ++killedBefore;
-      if (c[0] == 2) done = true;  // killed after the commit point
-    }
-  }
-  EXPECT_TRUE(done);
+  const long last = storage_test::KillSweep(
+      400,
+      [&] {
+        // The tables with the first sale, afresh.
+        for (const auto& dir : {pdv, central})
+          for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+        MakeTables();
+        RecordSale(1);
+      },
+      [&] { RecordSale(2); },
+      [&](long n, bool killed) {
+        const std::vector<int> c = Counts();  // opening recovers what the killed writer left
+        ASSERT_TRUE(c == one || c == two) << "killed at write " << n;
+        ASSERT_TRUE(killed || c == two);
+        if (c == one) ++killedBefore;
+      });
+  EXPECT_GT(last, 0);
   EXPECT_GT(killedBefore, 5);
 }
 
-// A write fault at any write of a transaction (a table joining it included) takes back that
-// transaction only: the one committed before it keeps its rows, and no lock of the failed one
-// outlives it, so the next sale records at once. The tables stay open throughout, as in a program.
+// A fault at any write of a transaction (a table joining it included) takes back that transaction
+// only: the one committed before it keeps its rows, and no lock of the failed one outlives it, so
+// the next sale records at once. The tables stay open throughout, as in a program. (A persistent
+// error, a full disk or a power loss may strike past the commit point: then the sale stands whole.)
 TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
   paradox::SetLockWait(std::chrono::milliseconds(100));
-  auto ven = OpenTable(pdv, "TbVenPdv"), msp = OpenTable(pdv, "TbMspPdv"), cxp = OpenTable(central, "TbCxp");
-  RecordSale(1);
-  int sales = 1, failures = 0;
-  for (long n = 1; n < 400; ++n) {
-    paradox::crashtest::failAtWrite(n);
-    bool failed = false;
-    try {
-      RecordSale(100 + static_cast<int>(n));
-    } catch (const std::exception&) {
-      failed = true;
-    }
-    paradox::crashtest::failAtWrite(0);
-    if (!failed) {
-      EXPECT_EQ(Counts(), (std::vector<int>{sales + 1, 2 * (sales + 1), sales + 1}));
-      break;
-    }
-    ++failures;
-    ASSERT_FALSE(Session().InTransaction()) << "write " << n;
-    ASSERT_EQ(Counts(), (std::vector<int>{sales, 2 * sales, sales})) << "write " << n;
-    ASSERT_NO_THROW(RecordSale(1000 + static_cast<int>(n))) << "write " << n;
-    ++sales;
-  }
+  std::map<std::string, std::string> disk = fault_sweep::ReadTree(pdv);
+  disk.merge(fault_sweep::ReadTree(central));
+  const std::vector<int> one{1, 2, 1}, two{2, 4, 2}, three{3, 6, 3};
+  std::unique_ptr<TSession> session;
+  std::vector<std::unique_ptr<TTable>> open;
+  auto ends = [&] {
+    open.clear();
+    session.reset();
+  };
+  const auto tallies = fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            fault_sweep::Load(e, disk);
+            session = std::make_unique<TSession>();
+            session->SetEnv(&e);
+            for (auto [folder, name] : {std::pair{pdv, "TbVenPdv"}, {pdv, "TbMspPdv"}, {central, "TbCxp"}})
+              open.push_back(OpenTable(folder, name, session.get()));
+            RecordSale(1, session.get());
+          },
+      .body = [&](paradox::FaultEnv&) { RecordSale(2, session.get()); },
+      .processDies = ends,
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            if (!session) {
+              session = std::make_unique<TSession>();
+              session->SetEnv(&e);
+            }
+            ASSERT_FALSE(session->InTransaction());
+            const std::vector<int> c = Counts(session.get());
+            ASSERT_TRUE(fault_sweep::OldOrNew(trial, c == one, c == two)) << c[0] << " sales";
+            ASSERT_NO_THROW(RecordSale(3, session.get()));
+            ASSERT_EQ(Counts(session.get()), c == one ? two : three);
+            ends();
+          },
+      // Counted as the crash switch counts them: writes, truncations, removals and renames.
+      .everyChange = true,
+  });
+  ends();
   paradox::SetLockWait(paradox::kDefaultLockWait);
-  EXPECT_GT(failures, 5);  // the sweep went through the writes of the transaction
+  // (The sale fits in the blocks the first one took: a full disk does not fail it.)
+  for (auto fault : {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite,
+                     fault_sweep::Fault::PowerLoss})
+    EXPECT_GT(tallies.at(fault).failed, 5) << fault_sweep::Name(fault);
+  EXPECT_GT(tallies.at(fault_sweep::Fault::DiskFull).trials, 5);
 }
 
 }  // namespace

@@ -105,10 +105,12 @@ std::map<Fault, Tally> Run(const Sweep& sweep) {
         }
         trial.struck = env.faultStruck();
         reached = reached || trial.struck;
-        if (fault == Fault::PowerLoss)
+        if (fault == Fault::PowerLoss) {
+          if (sweep.processDies) sweep.processDies();
           env.restart(seed);
-        else
+        } else {
           Disarm(env);
+        }
         ++tally.trials;
         if (!trial.returned) ++tally.failed;
         {

@@ -53,6 +53,9 @@ struct Sweep {
   std::function<void(paradox::FaultEnv&)> prepare;
   // The operation; an exception from it ends it (it is the fault's doing, or the check's to judge).
   std::function<void(paradox::FaultEnv&)> body;
+  // A power loss ends the process too: drops what it held (open tables, sessions, transactions)
+  // before the restart, while every call on the files still fails.
+  std::function<void()> processDies;
   // Runs once the fault is cleared (after the restart, for a power loss); asserts with gtest.
   // Must drop whatever of the trial still holds files of env.
   std::function<void(paradox::FaultEnv&, const Trial&)> check;

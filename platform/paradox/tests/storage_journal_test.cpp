@@ -390,13 +390,13 @@ TEST(JournalTransaction, AFaultAtAnyWriteOfTheNextTransactionUndoesOnlyThatOne) 
             makeCommitted(e);
           },
       .body = [&](FaultEnv& e) { TwoTableTransaction(e, t1, t2, 'K'); },
+      .processDies =
+          [&] {
+            l1.reset();
+            l2.reset();
+          },
       .check =
           [&](FaultEnv& e, const fault_sweep::Trial& trial) {
-            if (trial.fault == fault_sweep::Fault::PowerLoss) {
-              // The process went with the power.
-              l1.reset();
-              l2.reset();
-            }
             Recover(e, t1);
             Recover(e, t2);
             const Snapshot now = Take(e, files);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/itens_venda.h"
@@ -19,7 +21,9 @@
 #include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
+#include "platform/bde/session.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
@@ -638,76 +642,124 @@ TEST_F(Gravacao, NoOrderNumberNoRecording) {
   EXPECT_EQ(impressao.chamadas, 0);
 }
 
+// What the tables hold once the first step, or both, are recorded.
+Estado PrimeiraEtapa(const Estado& antes, double totalVenda) {
+  Estado e = antes;
+  e.cabecalhos = 1;
+  e.status = "G";
+  e.itens = 3;
+  e.lancamentos = 3;
+  e.pen_emp = 1;
+  e.lcu_cli = 100 + totalVenda;
+  return e;
+}
+Estado Completa(const Estado& antes, double totalVenda) {
+  Estado e = PrimeiraEtapa(antes, totalVenda);
+  e.status = "L";
+  e.sfi1 = 7;
+  e.sre1 = 0;
+  e.sfi2 = 4;
+  return e;
+}
+
+// A fault at any write of the recording, on the in-memory file layer: a write error once or from
+// there on, a full disk, or a power loss. A recording that fails tells the operator and leaves no
+// row and the sale open; one that returns stands whole (its stock may wait). A lasting error or a
+// power loss may leave the first step alone: the next recording takes it back.
 TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-  const Estado antes = Le();
-  // The writes of both steps, counted on a clean run.
-  long total = 0;
-  {
-    ImpressaoDupla impressao;
-    SempreSim dlg;
-    const long inicio = paradox::crashtest::writesSoFar();
-    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-    total = paradox::crashtest::writesSoFar() - inicio;
-  }
-  int falhas = 0;
-  for (long n = 1; n <= total; ++n) {
-    // Fresh tables for every try.
-    TearDown();
-    SetUp();
-    SCOPED_TRACE("fault at write " + std::to_string(n));
-    ImpressaoDupla impressao;
-    SempreSim dlg;
-    paradox::crashtest::failAtWrite(n);
-    const bool gravou = recording::GravaVendaPedido(t, w, ctx, impressao);
-    paradox::crashtest::failAtWrite(0);
-    if (n == 1) {
-      EXPECT_FALSE(gravou) << "the first write is the first step's";
-    }
-    // What the files hold, as the next opener sees it.
+  using fault_sweep::Fault;
+  const Estado antes = Le(), primeira = PrimeiraEtapa(antes, totalVenda), completa = Completa(antes, totalVenda);
+  Fecha();
+  std::map<std::string, std::string> disco = fault_sweep::ReadTree(inst->dados());
+  disco.merge(fault_sweep::ReadTree(inst->pdv()));
+  std::optional<ImpressaoDupla> impressao;
+  std::optional<SempreSim> dlg;
+  bool gravou = false;
+  // The tables go with the process; the session lets go of the trial's file layer.
+  auto encerra = [&] {
     Fecha();
-    Abre();
-    const Estado e = Le();
-    if (gravou) {
-      // A fault the engine could do without, or one in the second step: the
-      // sale stands whole (its stock may wait).
-      EXPECT_EQ(impressao.chamadas, 1);
-      EXPECT_EQ(e.status, "L") << e;
-      EXPECT_EQ(e.itens, 3) << e;
-      EXPECT_EQ(e.lancamentos, 3) << e;
-      EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
-      continue;
-    }
-    ++falhas;
-    // The operator was told, and nothing of the sale is left.
-    EXPECT_TRUE(std::any_of(dlg.textos.begin(), dlg.textos.end(), [](const std::string& t) {
-      return t.rfind("Não foi possível gravar registro!", 0) == 0;
-    }));
-    Estado semNumero = e;
-    semNumero.pen_emp = antes.pen_emp;
-    EXPECT_EQ(semNumero, antes);
-    EXPECT_EQ(w.Venda.Aberta, 1);
-  }
-  paradox::crashtest::setSkipSync(false);
+    bde::Session().SetEnv(nullptr);
+  };
+  int falhas = 0, soPrimeira = 0;
+  fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            fault_sweep::Load(e, disco);
+            bde::Session().SetEnv(&e);
+            PreparaVenda(2);
+            Abre();
+            impressao.emplace();
+            dlg.emplace();
+          },
+      .body = [&](paradox::FaultEnv&) { gravou = recording::GravaVendaPedido(t, w, ctx, *impressao); },
+      .processDies = encerra,
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            // What the files hold, as the next opener sees it.
+            Fecha();
+            bde::Session().SetEnv(&e);
+            Abre();
+            const Estado agora = Le();
+            if (trial.at == 1 && trial.fault == Fault::TransientWrite) {
+              EXPECT_FALSE(gravou) << "the first write is the first step's";
+            }
+            // A first step that stands alone: the next recording finds it unfinished and takes it back.
+            auto tomaDeVolta = [&] {
+              ++soPrimeira;
+              EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
+              Estado desfeito = Le();
+              desfeito.pen_emp = antes.pen_emp;
+              EXPECT_EQ(desfeito, antes);
+            };
+            if (trial.fault == Fault::PowerLoss) {
+              if (agora == primeira) {
+                tomaDeVolta();
+              } else {
+                EXPECT_TRUE(agora == antes || agora == completa) << "half-recorded: " << agora;
+                EXPECT_TRUE(agora == completa || !trial.completed()) << agora;
+              }
+            } else if (gravou) {
+              // A fault the engine could do without, or one in the second step: the sale stands
+              // whole (its stock may wait).
+              EXPECT_EQ(impressao->chamadas, 1);
+              EXPECT_EQ(agora.status, "L") << agora;
+              EXPECT_EQ(agora.itens, 3) << agora;
+              EXPECT_EQ(agora.lancamentos, 3) << agora;
+              EXPECT_DOUBLE_EQ(agora.lcu_cli, 100 + totalVenda);
+            } else {
+              ++falhas;
+              // The operator was told, and nothing of the sale is left.
+              EXPECT_TRUE(std::any_of(dlg->textos.begin(), dlg->textos.end(), [](const std::string& t) {
+                return t.rfind("Não foi possível gravar registro!", 0) == 0;
+              }));
+              EXPECT_EQ(w.Venda.Aberta, 1);
+              if (agora == primeira && trial.fault != Fault::TransientWrite) {
+                // The error lasted past the first step's commit point, into its undo.
+                tomaDeVolta();
+              } else {
+                Estado semNumero = agora;
+                semNumero.pen_emp = antes.pen_emp;
+                EXPECT_EQ(semNumero, antes);
+              }
+            }
+            dlg.reset();
+            impressao.reset();
+            encerra();
+          },
+      // Counted as the crash switch counts them: writes, truncations, removals and renames.
+      .everyChange = true,
+      .maxWrites = 3000,
+  });
   // Faults past the first step's commit point are finished from its log: only those before fail.
   EXPECT_GT(falhas, 0);
+  EXPECT_GT(soPrimeira, 0);
+  encerra();  // also when a check stopped the sweep
+  Abre();
 }
 
 TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
-  const Estado antes = Le();
+  const Estado antes = Le(), primeira = PrimeiraEtapa(antes, totalVenda), completa = Completa(antes, totalVenda);
   Fecha();
-  Estado primeira = antes, completa = antes;
-  primeira.cabecalhos = 1;
-  primeira.status = "G";
-  primeira.itens = 3;
-  primeira.lancamentos = 3;
-  primeira.pen_emp = 1;
-  primeira.lcu_cli = 100 + totalVenda;
-  completa = primeira;
-  completa.status = "L";
-  completa.sfi1 = 7;
-  completa.sre1 = 0;
-  completa.sfi2 = 4;
 
   int nada = 0, meio = 0, tudo = 0;
   const long n = storage_test::KillSweep(
