@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/bde/errors.h"
+#include "platform/bde/field.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/env_fault.h"
+#include "platform/paradox/table.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "table_fixture.h"
@@ -58,6 +61,39 @@ TEST(Session, SeveralSessionsFoldersAndClosing) {
   bad.SetPrivateDir(a / "nao-existe");
   EXPECT_THROW(bad.Open(), EDatabaseError);
   EXPECT_FALSE(bad.Active());
+}
+
+// A session's tables and transactions go through the file layer it names, and only that one.
+TEST(Session, TablesGoThroughTheSessionsFileLayer) {
+  paradox::FaultEnv mem;
+  paradox::TableDef def;
+  def.fields = {{"COD", paradox::FieldType::Long, 4}};
+  def.keyFields = 1;
+  paradox::Table::Create("/dados/TbMem.db", def, &mem);
+  TSession s;
+  s.SetEnv(&mem);
+  TTable t(&s);
+  t.DatabaseName = "/DADOS";
+  t.TableName = "tbmem";
+  EXPECT_TRUE(t.Exists());
+  t.Open();
+  EXPECT_THROW(s.SetEnv(nullptr), EDatabaseError);  // not under an open table
+  s.StartTransaction();
+  t.Append();
+  t.FieldByName("COD")->SetAsInteger(7);
+  t.Post();
+  s.Commit();
+  t.Close();
+  EXPECT_NE(mem.contents("/dados/TbMem.db").size(), 0u);
+  auto back = paradox::Table::Open("/dados/TbMem.db", paradox::OpenMode::ReadOnly, &mem);
+  EXPECT_EQ(back->recordCount(), 1u);
+  // The default session does not see it.
+  TTable other;
+  other.DatabaseName = "/dados";
+  other.TableName = "TbMem";
+  EXPECT_FALSE(other.Exists());
+  s.SetEnv(nullptr);
+  EXPECT_FALSE(t.Exists());
 }
 
 }  // namespace
