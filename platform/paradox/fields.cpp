@@ -43,8 +43,6 @@ int FixedSize(FieldType t) {
   }
 }
 
-int FieldDesc::storedBytes() const { return type == FieldType::BCD ? 17 : size; }
-bool FieldDesc::isBlob() const { return IsBlobType(type); }
 
 static const struct {
   FieldType t;

@@ -2,6 +2,7 @@
 // Field types of a Paradox table and the codecs of their stored values.
 // Stored values are big-endian with the sign bit flipped, so that comparing
 // the bytes gives the order of the values; all-zero bytes are a blank value.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,8 +39,12 @@ struct FieldDesc {
   FieldType type = FieldType::Alpha;
   int size = 0;
 
-  int storedBytes() const;  // bytes in the record (17 for BCD)
-  bool isBlob() const;
+  // Inline: every field of every row read asks.
+  int storedBytes() const { return type == FieldType::BCD ? 17 : size; }  // bytes in the record
+  bool isBlob() const {
+    return type == FieldType::Memo || type == FieldType::Blob || type == FieldType::FmtMemo ||
+           type == FieldType::OLE || type == FieldType::Graphic;
+  }
 };
 
 bool IsKnownFieldType(uint8_t code);
@@ -74,8 +79,9 @@ int32_t GetLong(const uint8_t* p);
 // Doubles (N, $, @): positive values set the top bit, negative ones invert every byte.
 void PutDouble(uint8_t* p, double v);
 inline double GetDouble(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+  uint64_t u;
+  std::memcpy(&u, p, 8);
+  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap64(u);  // stored big-endian
   if (u >> 63)
     u &= ~(uint64_t(1) << 63);
   else

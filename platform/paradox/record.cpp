@@ -57,11 +57,7 @@ int Record::fieldIndex(std::string_view name) const {
   return i;
 }
 
-const FieldDesc& Record::fd(int i) const {
-  if (!schema_ || i < 0 || i >= int(schema_->fields.size()))
-    Fail(errc::NotFound, "Número de campo inválido: " + std::to_string(i));
-  return schema_->fields[size_t(i)];
-}
+void Record::BadField(int i) { Fail(errc::NotFound, "Número de campo inválido: " + std::to_string(i)); }
 
 bool Record::isNull(int i) const {
   const auto& f = fd(i);

@@ -94,7 +94,11 @@ class Record {
   void setBlobSource(std::shared_ptr<BlobSource> s) { blobSource_ = std::move(s); }
 
  private:
-  const FieldDesc& fd(int i) const;
+  const FieldDesc& fd(int i) const {
+    if (!schema_ || i < 0 || size_t(i) >= schema_->fields.size()) BadField(i);
+    return schema_->fields[size_t(i)];
+  }
+  [[noreturn]] static void BadField(int i);
   std::string blobValue(int i) const;  // code-page / raw bytes of a blob field
   void setBlobRaw(int i, std::string raw);
   std::string Encode(const FieldDesc& f, std::string_view utf8) const;  // to the code page

@@ -634,7 +634,10 @@ void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& 
     const uint32_t end = EndOf(t, from, n);
     // The records already in `out` are filled again: a scan reading batch after batch
     // allocates nothing per row.
-    out.resize(end - from);
+    const size_t count = end - from;
+    if (out.size() > count) out.resize(count);
+    out.reserve(count);
+    while (out.size() < count) out.emplace_back(t.schema);
     auto fresh = [&](Record& r) -> uint8_t* {
       if (!r.hasSchema(t.schema.get())) r = Record(t.schema);
       r.clearPendingBlobs();
