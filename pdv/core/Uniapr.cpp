@@ -162,43 +162,38 @@ void TForApr::SenhaIncorreta() {
   }
 }
 
-void TForApr::BtSen1Click() {
-  if (!Barra_Senha->isVisible() || !TabPadroes) return;
-  ReposicionaEmpresa();
-  if (rtl::FileExists(DiretorioDados + "Tabelas/trava.bkp")) {
-    vcl::MessageDlg("Arquivos Padrões em processo de Backup! Acesso negado.",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
-    // Nothing was written yet: the next start is a clean one.
-    ApagaLogSessao();
-    Fecha();
-    EncerraProcesso(1);
-    return;
-  }
-  const std::string nome = Texto(Ed_Nome->currentText());
-  if (!LocalizaOperador(nome, Texto(Ed_Senha->text()))) {
-    SenhaIncorreta();
-    return;
-  }
-  bde::TTable& opr = TabPadroes->TbOpr;
-  const int empresa = static_cast<int>(opr.FieldByName("emp_opr")->AsInteger());
+bool TForApr::BackupGeralEmAndamento() {
+  if (!rtl::FileExists(DiretorioDados + "Tabelas/trava.bkp")) return false;
+  vcl::MessageDlg("Arquivos Padrões em processo de Backup! Acesso negado.", vcl::DlgType::Information,
+                  vcl::DlgButtons::OK);
+  // Nothing was written yet: the next start is a clean one.
+  ApagaLogSessao();
+  Fecha();
+  EncerraProcesso(1);
+  return true;
+}
+
+bool TForApr::EmpresaPermitida(int empresa, int nivel, bool& achou) {
   if (empresa == 0) {
     vcl::MessageDlg("Não existe empresa selecionada para este operador.\r\n"
                     "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
+    return false;
   }
-  const int nivel = static_cast<int>(opr.FieldByName("niv_opr")->AsInteger());
   bde::TTable& emp = TabPadroes->TbEmp;
   emp.SetIndexFieldNames("cod_emp");
-  const bool achou = emp.Locate("cod_emp", bde::Variant(int64_t{empresa}));
+  achou = emp.Locate("cod_emp", bde::Variant(int64_t{empresa}));
   // A company the operator's level does not reach refuses the login before
   // anything is locked or opened.
   if (achou && emp.FieldByName("niv_emp")->AsInteger() < nivel) {
     vcl::MessageDlg("Operador com Nível não permitido para acessar esta empresa, Selecione outra empresa!",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
+    return false;
   }
-  const int codigo = static_cast<int>(opr.FieldByName("cod_opr")->AsInteger());
+  return true;
+}
+
+bool TForApr::ReservaOperador(int codigo) {
   bde::TTable& log = TabPadroes->TbOprLog1;
   log.Refresh();
   if (!log.Locate("cod_opr;sis_opr", {bde::Variant(int64_t{codigo}), bde::Variant(std::string("VOZ"))})) {
@@ -210,14 +205,105 @@ void TForApr::BtSen1Click() {
   try {
     log.Edit();  // held for the whole session: one login per operator
   } catch (const bde::EDatabaseError&) {
-    vcl::MessageDlg("Operador já está logado! Acesso negado.", vcl::DlgType::Information,
-                    vcl::DlgButtons::OK);
+    vcl::MessageDlg("Operador já está logado! Acesso negado.", vcl::DlgType::Information, vcl::DlgButtons::OK);
     Ed_Senha->clear();
     Ed_Nome->setFocus();
-    return;
+    return false;
   }
   log.FlushBuffers();
   TabPadroes->TbOprLog.Refresh();
+  return true;
+}
+
+TForApr::AberturaEmpresa TForApr::AbreEmpresa(int empresa, bool achou) {
+  if (!achou) {
+    vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return AberturaEmpresa::Indisponivel;
+  }
+  bde::TTable& emp = TabPadroes->TbEmp;
+  const int central = static_cast<int>(emp.FieldByName("cen_emp")->AsInteger());
+  const std::string pastaEmpresa = DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", empresa);
+  const std::string pastaCentral =
+      central > 0 ? DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", central) : pastaEmpresa;
+  rtl::ForceDirectories(pastaEmpresa);
+  if (central > 0) rtl::ForceDirectories(pastaCentral);
+  if (!rtl::DirectoryExists(pastaEmpresa)) return AberturaEmpresa::Indisponivel;
+  if (rtl::FileExists(pastaEmpresa + "/trava.bkp")) {
+    vcl::MessageDlg("A empresa selecionada está em processo de backup!\r\n"
+                    "Empresa temporariamente não disponível.",
+                    vcl::DlgType::Warning, vcl::DlgButtons::OK);
+    return AberturaEmpresa::Indisponivel;
+  }
+  EmpresaAtual = empresa;
+  EmpresaCentral = central > 0 ? central : empresa;
+  DiretorioEmpresa = pastaEmpresa;
+  DiretorioCentral = pastaCentral;
+  if (PainelEmpresa) PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
+  delete TabEmpresa;
+  bool disponivel = false;
+  try {
+    auto* modulo = new TTabEmpresa;
+    disponivel = modulo->TabEmpresaCreate();
+  } catch (const std::exception& e) {
+    // Shown, and the form comes back for another try.
+    vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    delete TabEmpresa;
+    return FimSolicitado() ? AberturaEmpresa::Encerrar : AberturaEmpresa::Falhou;
+  }
+  if (disponivel) return AberturaEmpresa::Aberta;
+  return FimSolicitado() ? AberturaEmpresa::Encerrar : AberturaEmpresa::Indisponivel;
+}
+
+void TForApr::DevolveLogin(int codigo, bool tiraEmpresaDoOperador) {
+  EmpresaAtual = EmpresaCentral = 0;
+  DiretorioEmpresa.clear();
+  DiretorioCentral.clear();
+  bde::TTable& opr = TabPadroes->TbOpr;
+  try {
+    if (tiraEmpresaDoOperador && opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) {
+      opr.Edit();
+      opr.FieldByName("emp_opr")->SetAsInteger(0);
+      opr.Post();
+      opr.FlushBuffers();
+    }
+  } catch (const bde::EDatabaseError&) {
+    opr.Cancel();
+  }
+  TabPadroes->TbOprLog1.Cancel();
+  OperadorLogado = {};
+  Ed_Senha->clear();
+  Barra_Senha->show();
+}
+
+bool TForApr::ConcluiVerificacao() {
+  if (ModoVerificacao == 0) return true;
+  TForVerResult resultado;
+  ExecutaModal(resultado);
+  if (ModoVerificacao == 2) {
+    SolicitaFim();
+    return false;
+  }
+  ModoVerificacao = 0;
+  return true;
+}
+
+void TForApr::BtSen1Click() {
+  if (!Barra_Senha->isVisible() || !TabPadroes) return;
+  ReposicionaEmpresa();
+  if (BackupGeralEmAndamento()) return;
+  const std::string nome = Texto(Ed_Nome->currentText());
+  if (!LocalizaOperador(nome, Texto(Ed_Senha->text()))) {
+    SenhaIncorreta();
+    return;
+  }
+  bde::TTable& opr = TabPadroes->TbOpr;
+  const int empresa = static_cast<int>(opr.FieldByName("emp_opr")->AsInteger());
+  const int nivel = static_cast<int>(opr.FieldByName("niv_opr")->AsInteger());
+  bool achou = false;
+  if (!EmpresaPermitida(empresa, nivel, achou)) return;
+  const int codigo = static_cast<int>(opr.FieldByName("cod_opr")->AsInteger());
+  if (!ReservaOperador(codigo)) return;
 
   OperadorLogado.Nome = nome;
   OperadorLogado.Senha = opr.FieldByName("sen_opr")->AsString();
@@ -227,78 +313,22 @@ void TForApr::BtSen1Click() {
   DiretorioEmpresa.clear();
   DiretorioCentral.clear();
 
-  bool disponivel = false;
-  bool falhou = false;  // an error, not the company: the operator keeps it
-  if (!achou) {
-    vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
-  } else {
-    const int central = static_cast<int>(emp.FieldByName("cen_emp")->AsInteger());
-    const std::string pastaEmpresa = DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", empresa);
-    const std::string pastaCentral =
-        central > 0 ? DiretorioDados + "Tabelas/" + rtl::FormatFloat("000", central) : pastaEmpresa;
-    rtl::ForceDirectories(pastaEmpresa);
-    if (central > 0) rtl::ForceDirectories(pastaCentral);
-    if (rtl::DirectoryExists(pastaEmpresa)) {
-      if (rtl::FileExists(pastaEmpresa + "/trava.bkp")) {
-        vcl::MessageDlg("A empresa selecionada está em processo de backup!\r\n"
-                        "Empresa temporariamente não disponível.",
-                        vcl::DlgType::Warning, vcl::DlgButtons::OK);
-      } else {
-        EmpresaAtual = empresa;
-        EmpresaCentral = central > 0 ? central : empresa;
-        DiretorioEmpresa = pastaEmpresa;
-        DiretorioCentral = pastaCentral;
-        if (PainelEmpresa)
-          PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
-        delete TabEmpresa;
-        try {
-          auto* modulo = new TTabEmpresa;
-          disponivel = modulo->TabEmpresaCreate();
-        } catch (const std::exception& e) {
-          // Shown, and the form comes back below for another try.
-          vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
-          delete TabEmpresa;
-          falhou = true;
-        }
-        if (!disponivel && FimSolicitado()) {
-          Fecha();
-          return;
-        }
-      }
-    }
-  }
-  if (!disponivel) {
-    // The company is not available: the login form stays open, with the
-    // operator log's lock given back.
-    EmpresaAtual = EmpresaCentral = 0;
-    DiretorioEmpresa.clear();
-    DiretorioCentral.clear();
-    try {
-      if (!falhou && opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) {
-        opr.Edit();
-        opr.FieldByName("emp_opr")->SetAsInteger(0);
-        opr.Post();
-        opr.FlushBuffers();
-      }
-    } catch (const bde::EDatabaseError&) {
-      opr.Cancel();
-    }
-    log.Cancel();
-    OperadorLogado = {};
-    Ed_Senha->clear();
-    Barra_Senha->show();
-    return;
-  }
-  if (ModoVerificacao != 0) {
-    TForVerResult resultado;
-    ExecutaModal(resultado);
-    if (ModoVerificacao == 2) {
-      SolicitaFim();
+  switch (AbreEmpresa(empresa, achou)) {
+    case AberturaEmpresa::Aberta:
+      break;
+    case AberturaEmpresa::Encerrar:
+      Fecha();
       return;
-    }
-    ModoVerificacao = 0;
+    case AberturaEmpresa::Indisponivel:
+      // The login form stays open, with the operator log's lock given back.
+      DevolveLogin(codigo, true);
+      return;
+    case AberturaEmpresa::Falhou:
+      // An error, not the company: the operator keeps it.
+      DevolveLogin(codigo, false);
+      return;
   }
+  if (!ConcluiVerificacao()) return;
   opr.FlushBuffers();
   MostraStatus("");
   if (MostraTelaVenda) MostraTelaVenda();

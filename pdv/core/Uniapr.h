@@ -47,8 +47,16 @@ class TForApr : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The steps of the login, in their order.
+  enum class AberturaEmpresa { Aberta, Indisponivel, Falhou, Encerrar };
+  bool BackupGeralEmAndamento();  // the standard tables' backup: the program ends
   bool LocalizaOperador(const std::string& nome, const std::string& senha);
   void SenhaIncorreta();
+  bool EmpresaPermitida(int empresa, int nivel, bool& achou);
+  bool ReservaOperador(int codigo);  // the operator log's row, locked for the session
+  AberturaEmpresa AbreEmpresa(int empresa, bool achou);
+  void DevolveLogin(int codigo, bool tiraEmpresaDoOperador);
+  bool ConcluiVerificacao();  // false: the program ends
   void Fecha();
   int tentativas_ = 1;
   bool ativado_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "pdv/fiscal/Arredondamento.h"
@@ -17,7 +18,6 @@
 namespace recording {
 
 namespace {
-
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 bde::Variant Texto(const std::string& v) { return bde::Variant(v); }
@@ -59,57 +59,75 @@ bool LinhaDeItem(bde::TDataSet& tmp, int modo) {
   return modo != core::modoCaixa || I(tmp, "FLG_TMP") != 0;
 }
 
-void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
-  DadosEmpresa empresa;
-  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
-  bde::TTable& tmp = *t.TbTmpPdv;
-  bde::TTable& msp = *t.TbMspPdv;
+namespace {
 
-  // Taxes first: every line gets its share and its taxes.
-  const std::string uf = UfDaVenda(t, w, empresa);
-  if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
-  // A sale repeats its goods, tax models and situations: each is looked up once.
+// A sale repeats its goods, tax models and situations: each is looked up once.
+class ConsultasVenda {
+ public:
   struct Item {
     bool achou = false;
     bool servico = false;
     std::string naf;
   };
-  std::map<std::string, Item> itens;
-  auto dadosItem = [&](const std::string& codigo) -> const Item& {
-    auto it = itens.find(codigo);
-    if (it == itens.end()) {
+
+  // `uf`: the state whose tax model rows apply.
+  ConsultasVenda(TabelasGravacao& t, std::string uf) : t_(t), uf_(std::move(uf)) {}
+
+  const Item& DadosItem(const std::string& codigo) {
+    auto it = itens_.find(codigo);
+    if (it == itens_.end()) {
       Item i;
-      i.achou = LocalizaItem(t, codigo);
+      i.achou = LocalizaItem(t_, codigo);
       if (i.achou) {
-        i.servico = S(*t.TbIte, "TIP_ITE") == "3";
-        i.naf = S(*t.TbIte, "NAF_ITE");
+        i.servico = S(*t_.TbIte, "TIP_ITE") == "3";
+        i.naf = S(*t_.TbIte, "NAF_ITE");
       }
-      it = itens.emplace(codigo, std::move(i)).first;
+      it = itens_.emplace(codigo, std::move(i)).first;
     }
     return it->second;
-  };
-  std::map<int, std::optional<ModeloTributario>> modelos;
+  }
+
+  std::optional<ModeloTributario> Modelo(int modelo) {
+    if (!t_.TbMted) return std::nullopt;
+    auto it = modelos_.find(modelo);
+    if (it != modelos_.end()) return it->second;
+    if (!rtl::SameText(t_.TbMted->IndexFieldNames(), "COD_MTE;UF_MTE")) t_.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
+    std::optional<ModeloTributario> m;
+    if (t_.TbMted->Locate("COD_MTE;UF_MTE", {Inteiro(modelo), Texto(uf_)})) m = LeModeloTributario(*t_.TbMted);
+    modelos_.emplace(modelo, m);
+    return m;
+  }
+
+  // The legal code of a situation ("" and not found: not in the table).
+  const std::optional<std::string>& CodigoLegal(const std::string& situacao) {
+    auto it = situacoes_.find(situacao);
+    if (it == situacoes_.end()) {
+      std::optional<std::string> lg;
+      if (t_.TbSt && t_.TbSt->Locate("COD_ST", Texto(situacao))) lg = rtl::Trim(S(*t_.TbSt, "LG_ST"));
+      it = situacoes_.emplace(situacao, std::move(lg)).first;
+    }
+    return it->second;
+  }
+
+ private:
+  TabelasGravacao& t_;
+  const std::string uf_;
+  std::map<std::string, Item> itens_;
+  std::map<int, std::optional<ModeloTributario>> modelos_;
+  std::map<std::string, std::optional<std::string>> situacoes_;
+};
+
+// Every line of the temporary table gets its share and its taxes.
+void CalculaImpostosVenda(TabelasGravacao& t, ConsultasVenda& consultas) {
+  if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
   const fiscal::TArredondamento arredondamento;
   CalculaImpostosItens(
-      tmp, [&](const std::string& item) { return dadosItem(item).servico; },
-      [&](int modelo) -> std::optional<ModeloTributario> {
-        if (!t.TbMted) return std::nullopt;
-        auto it = modelos.find(modelo);
-        if (it != modelos.end()) return it->second;
-        if (!rtl::SameText(t.TbMted->IndexFieldNames(), "COD_MTE;UF_MTE"))
-          t.TbMted->SetIndexFieldNames("COD_MTE;UF_MTE");
-        std::optional<ModeloTributario> m;
-        if (t.TbMted->Locate("COD_MTE;UF_MTE", {Inteiro(modelo), Texto(uf)})) m = LeModeloTributario(*t.TbMted);
-        modelos.emplace(modelo, m);
-        return m;
-      },
-      arredondamento);
+      *t.TbTmpPdv, [&](const std::string& item) { return consultas.DadosItem(item).servico; },
+      [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento);
+}
 
-  msp.SetIndexFieldNames("NUM_MSP");
-  ctx.Status("");
-  const bool locais = w.GravacaoLocal != 0;
-
-  // The destination of the items, for their own CFOP.
+// The destination of the items, for their own CFOP.
+DestinoItem DestinoDaVenda(TabelasGravacao& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
   DestinoItem destino;
   destino.CfopPorItem = empresa.Flag(45);
   destino.UfEmpresa = empresa.uf_emp;
@@ -117,108 +135,149 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
     destino.PaisCliente = rtl::Trim(S(*t.TbCli, "PAI_CLI"));
     destino.UfCliente = rtl::Trim(S(*t.TbCli, "UF_CLI"));
   }
-  if (t.TbSt) t.TbSt->SetIndexFieldNames("COD_ST");
-  // The legal code of each situation ("" and not found: not in the table).
-  std::map<std::string, std::optional<std::string>> situacoes;
-  auto codigoLegal = [&](const std::string& situacao) -> const std::optional<std::string>& {
-    auto it = situacoes.find(situacao);
-    if (it == situacoes.end()) {
-      std::optional<std::string> lg;
-      if (t.TbSt && t.TbSt->Locate("COD_ST", Texto(situacao))) lg = rtl::Trim(S(*t.TbSt, "LG_ST"));
-      it = situacoes.emplace(situacao, std::move(lg)).first;
-    }
-    return it->second;
-  };
+  return destino;
+}
 
+// BAI_MSP and RSV_MSP of a new line: the LOCAL tables and the modes other than
+// "venda" reserve; a direct sale writes the stock off later.
+struct MarcasEstoque {
+  std::string baixa = "N";
+  std::string reserva = "N";
+};
+MarcasEstoque MarcasEstoqueLinha(bde::TDataSet& tmp, const core::TWinPdv& w) {
+  MarcasEstoque m;
+  const bool locais = w.GravacaoLocal != 0;
+  if (locais || w.Modo != core::modoVenda) {
+    m.reserva = locais ? "L" : "S";
+  } else {
+    const int64_t sta = I(tmp, "STA_TMP");
+    if (sta == 1 || sta == 3 || sta == 4 || sta == 5) m.baixa = "S";
+  }
+  return m;
+}
+
+// Writes fields of the new TbMspPDV row, mostly from the temporary row.
+struct LinhaItem {
+  bde::TTable& msp;
+  bde::TDataSet& tmp;
+  void Valor(const char* campo, double v) { msp.FieldByName(campo)->SetAsFloat(v); }
+  void Copia(const char* campo, const char* origem) { Valor(campo, F(tmp, origem)); }
+  void CopiaTexto(const char* campo, const char* origem) { msp.FieldByName(campo)->SetAsString(S(tmp, origem)); }
+};
+
+// Number, order, item, quantity, price and discount.
+void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item) {
+  bde::TTable& msp = l.msp;
+  const int64_t numero = msp.NextNumber("NUM_MSP");
+  msp.FieldByName("NUM_MSP")->SetAsInteger(numero);
+  msp.FieldByName("PED_MSP")->SetAsInteger(w.Venda.Pedido);
+  msp.FieldByName("COD_MSP")->SetAsString(item);
+  msp.FieldByName("OBS_MSP")->SetAsString("");
+  const double qtd = F(l.tmp, "QTD_TMP"), vun = F(l.tmp, "VUN_TMP"), vde = F(l.tmp, "VDE_TMP");
+  l.Valor("QTD_MSP", qtd);
+  l.Valor("VLR_MSP", vun);
+  msp.FieldByName("NOI_MSP")->SetAsInteger(I(l.tmp, "NOI_TMP"));
+  l.CopiaTexto("ENT_MSP", "ENT_TMP");
+  // A discount is kept as a percentage of the line; a line worth nothing
+  // has none to give.
+  l.Valor("DES_MSP", vde > 0 && vun * qtd > 0 ? vde * 100 / (vun * qtd) : 0);
+}
+
+// The taxes the computation left on the temporary row; a service pays ISS in
+// place of ICMS and IPI.
+void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
+  if (servico) {
+    for (const char* campo : {"ICM_MSP", "IPI_MSP", "VIC_MSP", "VIP_MSP", "BIC_MSP"}) l.Valor(campo, 0);
+    l.Copia("ISS_MSP", "PIC_TMP");
+    l.Copia("VIS_MSP", "ICM_TMP");
+    l.Copia("DIF_MSP", "DIF_TMP");
+  } else {
+    l.Copia("ICM_MSP", "PIC_TMP");
+    l.Copia("IPI_MSP", "PIP_TMP");
+    l.Copia("VIC_MSP", "ICM_TMP");
+    l.Copia("VIP_MSP", "IPI_TMP");
+    l.Copia("BIC_MSP", "BIC_TMP");
+    l.Valor("ISS_MSP", 0);
+    l.Valor("VIS_MSP", 0);
+  }
+  l.Copia("AFC_MSP", "AFC_TMP");
+  l.Copia("ASU_MSP", "PIS_TMP");
+  l.Copia("RED_MSP", "RED_TMP");
+  l.Copia("ISU_MSP", "VST_TMP");
+  l.Copia("BSU_MSP", "BST_TMP");
+  l.CopiaTexto("SIT_MSP", "SIT_TMP");
+  l.CopiaTexto("SPI_MSP", "SPI_TMP");
+  l.Copia("BPIS_MSP", "BPIS_TMP");
+  l.Copia("PPIS_MSP", "PPIS_TMP");
+  l.Copia("VPIS_MSP", "VPIS_TMP");
+  l.CopiaTexto("SCO_MSP", "SCO_TMP");
+  l.Copia("BCOF_MSP", "BCOF_TMP");
+  l.Copia("PCOF_MSP", "PCOF_TMP");
+  l.Copia("VCOF_MSP", "VCOF_TMP");
+  l.msp.FieldByName("BAI_MSP")->SetAsString(marcas.baixa);
+  l.msp.FieldByName("RSV_MSP")->SetAsString(marcas.reserva);
+  l.Copia("IIC_MSP", "VIC_TMP");
+  l.Copia("IIP_MSP", "VII_TMP");
+  l.Copia("OIC_MSP", "VOC_TMP");
+  l.Copia("OIP_MSP", "VOI_TMP");
+  l.Copia("BIP_MSP", "BIP_TMP");
+  l.Copia("PRO_MSP", "PRO_TMP");
+}
+
+// Retained substitution for situations 41 and 60; a situation that is not in
+// the table leaves the three fields empty.
+void PreencheSubstituicaoRetida(LinhaItem& l, TabelasGravacao& t, ConsultasVenda& consultas,
+                                const std::string& item) {
+  const std::optional<std::string>& legal = consultas.CodigoLegal(S(l.tmp, "SIT_TMP"));
+  if (!legal) return;
+  rtl::Currency base, icms, icmsSubst;
+  const std::string& lg = *legal;
+  if ((lg == "41" || lg == "60") && t.BuscaBaseSubstituicao)
+    t.BuscaBaseSubstituicao(item, F(l.tmp, "QTD_TMP"), base, icms, icmsSubst);
+  l.Valor("VBCSTRET_MSP", base.ToDouble());
+  l.Valor("VICMSSUBSTITUTO_MSP", icms.ToDouble());
+  l.Valor("VICMSSTRET_MSP", icmsSubst.ToDouble());
+}
+
+// Appends the TbMspPDV row of the temporary row the table stands on.
+void GravaLinhaItem(TabelasGravacao& t, const core::TWinPdv& w, ConsultasVenda& consultas,
+                    const DestinoItem& destino, const std::string& item) {
+  bde::TTable& msp = *t.TbMspPdv;
+  LinhaItem l{msp, *t.TbTmpPdv};
+  const MarcasEstoque marcas = MarcasEstoqueLinha(l.tmp, w);
+  const ConsultasVenda::Item& dados = consultas.DadosItem(item);
+  msp.Append();
+  try {
+    PreencheItem(l, w, item);
+    PreencheImpostos(l, dados.servico, marcas);
+    PreencheSubstituicaoRetida(l, t, consultas, item);
+    msp.FieldByName("NAT_MSP")->SetAsString(NaturezaItem(destino, dados.naf, w.Venda.Cfop));
+    msp.Post();
+  } catch (...) {
+    msp.Cancel();
+    throw;
+  }
+}
+
+}  // namespace
+
+void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+  DadosEmpresa empresa;
+  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  ConsultasVenda consultas(t, UfDaVenda(t, w, empresa));
+  CalculaImpostosVenda(t, consultas);
+
+  t.TbMspPdv->SetIndexFieldNames("NUM_MSP");
+  ctx.Status("");
+  const DestinoItem destino = DestinoDaVenda(t, w, empresa);
+  if (t.TbSt) t.TbSt->SetIndexFieldNames("COD_ST");
+
+  bde::TTable& tmp = *t.TbTmpPdv;
   tmp.Refresh();
   for (tmp.First(); !tmp.Eof(); tmp.Next()) {
     const std::string item = S(tmp, "ITE_TMP");
     ctx.Status("Gravando Itens Vendidos " + item);
-    if (!LinhaDeItem(tmp, w.Modo)) continue;
-
-    std::string baixa = "N", reserva = "N";
-    if (locais || w.Modo != core::modoVenda) {
-      reserva = locais ? "L" : "S";
-    } else {
-      const int64_t sta = I(tmp, "STA_TMP");
-      if (sta == 1 || sta == 3 || sta == 4 || sta == 5) baixa = "S";
-    }
-
-    const Item& dados = dadosItem(item);
-    const bool servico = dados.servico;
-    const std::string& naf = dados.naf;
-
-    msp.Append();
-    try {
-      auto n = [&](const char* campo, double v) { msp.FieldByName(campo)->SetAsFloat(v); };
-      auto copia = [&](const char* campo, const char* origem) { n(campo, F(tmp, origem)); };
-      const int64_t numero = msp.NextNumber("NUM_MSP");
-      msp.FieldByName("NUM_MSP")->SetAsInteger(numero);
-      msp.FieldByName("PED_MSP")->SetAsInteger(w.Venda.Pedido);
-      msp.FieldByName("COD_MSP")->SetAsString(item);
-      msp.FieldByName("OBS_MSP")->SetAsString("");
-      const double qtd = F(tmp, "QTD_TMP"), vun = F(tmp, "VUN_TMP"), vde = F(tmp, "VDE_TMP");
-      n("QTD_MSP", qtd);
-      n("VLR_MSP", vun);
-      msp.FieldByName("NOI_MSP")->SetAsInteger(I(tmp, "NOI_TMP"));
-      msp.FieldByName("ENT_MSP")->SetAsString(S(tmp, "ENT_TMP"));
-      // A discount is kept as a percentage of the line; a line worth nothing
-      // has none to give.
-      n("DES_MSP", vde > 0 && vun * qtd > 0 ? vde * 100 / (vun * qtd) : 0);
-      if (servico) {
-        for (const char* campo : {"ICM_MSP", "IPI_MSP", "VIC_MSP", "VIP_MSP", "BIC_MSP"}) n(campo, 0);
-        copia("ISS_MSP", "PIC_TMP");
-        copia("VIS_MSP", "ICM_TMP");
-        copia("DIF_MSP", "DIF_TMP");
-      } else {
-        copia("ICM_MSP", "PIC_TMP");
-        copia("IPI_MSP", "PIP_TMP");
-        copia("VIC_MSP", "ICM_TMP");
-        copia("VIP_MSP", "IPI_TMP");
-        copia("BIC_MSP", "BIC_TMP");
-        n("ISS_MSP", 0);
-        n("VIS_MSP", 0);
-      }
-      copia("AFC_MSP", "AFC_TMP");
-      copia("ASU_MSP", "PIS_TMP");
-      copia("RED_MSP", "RED_TMP");
-      copia("ISU_MSP", "VST_TMP");
-      copia("BSU_MSP", "BST_TMP");
-      msp.FieldByName("SIT_MSP")->SetAsString(S(tmp, "SIT_TMP"));
-      msp.FieldByName("SPI_MSP")->SetAsString(S(tmp, "SPI_TMP"));
-      copia("BPIS_MSP", "BPIS_TMP");
-      copia("PPIS_MSP", "PPIS_TMP");
-      copia("VPIS_MSP", "VPIS_TMP");
-      msp.FieldByName("SCO_MSP")->SetAsString(S(tmp, "SCO_TMP"));
-      copia("BCOF_MSP", "BCOF_TMP");
-      copia("PCOF_MSP", "PCOF_TMP");
-      copia("VCOF_MSP", "VCOF_TMP");
-      msp.FieldByName("BAI_MSP")->SetAsString(baixa);
-      msp.FieldByName("RSV_MSP")->SetAsString(reserva);
-      copia("IIC_MSP", "VIC_TMP");
-      copia("IIP_MSP", "VII_TMP");
-      copia("OIC_MSP", "VOC_TMP");
-      copia("OIP_MSP", "VOI_TMP");
-      copia("BIP_MSP", "BIP_TMP");
-      copia("PRO_MSP", "PRO_TMP");
-
-      // Retained substitution for situations 41 and 60; a situation that is
-      // not in the table leaves the three fields empty.
-      if (const std::optional<std::string>& legal = codigoLegal(S(tmp, "SIT_TMP"))) {
-        rtl::Currency base, icms, icmsSubst;
-        const std::string& lg = *legal;
-        if ((lg == "41" || lg == "60") && t.BuscaBaseSubstituicao)
-          t.BuscaBaseSubstituicao(item, qtd, base, icms, icmsSubst);
-        n("VBCSTRET_MSP", base.ToDouble());
-        n("VICMSSUBSTITUTO_MSP", icms.ToDouble());
-        n("VICMSSTRET_MSP", icmsSubst.ToDouble());
-      }
-      msp.FieldByName("NAT_MSP")->SetAsString(NaturezaItem(destino, naf, w.Venda.Cfop));
-      msp.Post();
-    } catch (...) {
-      msp.Cancel();
-      throw;
-    }
+    if (LinhaDeItem(tmp, w.Modo)) GravaLinhaItem(t, w, consultas, destino, item);
   }
   ctx.Status("");
 }
