@@ -61,7 +61,7 @@ void PackedRows::spill() {
     std::error_code ec;
     std::string name = (std::filesystem::temp_directory_path(ec) / "vozqXXXXXX").string();
     if (ec) name = "/tmp/vozqXXXXXX";
-    fd_ = ::mkstemp(name.data());
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);  // not left open in a program this one starts
     if (fd_ < 0) FileFailed("arquivo temporário");
     ::unlink(name.c_str());  // gone with the descriptor
   }
