@@ -47,14 +47,7 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-class ImpressaoFeita : public recording::ImpressaoDocumento {
- public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
-    ++vezes;
-    return true;
-  }
-  int vezes = 0;
-};
+using venda_test::ImpressaoFeita;
 
 int Conta(const std::string& pasta, const char* tabela) {
   bde::TTable t;
@@ -227,20 +220,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
   EXPECT_NEAR(soma, total, 0.005);
 }
 
-// Answers Yes (or OK) to every dialog and keeps the texts.
-class SempreSim : public vcl::DialogService {
- public:
-  SempreSim() : anterior_(vcl::setDialogs(this)) {}
-  ~SempreSim() override { vcl::setDialogs(anterior_); }
-  ModalResult show(const vcl::DialogCall& c) override {
-    textos.push_back(c.text);
-    return vcl::offers(c.buttons, ModalResult::Yes) ? ModalResult::Yes : ModalResult::OK;
-  }
-  std::vector<std::string> textos;
-
- private:
-  vcl::DialogService* anterior_;
-};
+using venda_test::SempreSim;
 
 // The sale of company 001 gets its NFC-e from the library in the program
 // folder: the consumer's CPF comes from the library, the number from the

@@ -14,6 +14,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/tests/sempre_sim.h"
 #include "platform/bde/table.h"
 #include "platform/vcl/dialogs.h"
 
@@ -34,21 +35,7 @@ class ImpressaoDupla : public recording::ImpressaoDocumento {
   bool EmitiuNFCe() const override { return nfce && resposta; }
 };
 
-// Answers Yes (or OK) to every dialog and keeps the texts: for runs where a
-// fault may or may not show its error.
-class SempreSim : public vcl::DialogService {
- public:
-  SempreSim() : anterior_(vcl::setDialogs(this)) {}
-  ~SempreSim() override { vcl::setDialogs(anterior_); }
-  vcl::ModalResult show(const vcl::DialogCall& c) override {
-    textos.push_back(c.text);
-    return vcl::offers(c.buttons, vcl::ModalResult::Yes) ? vcl::ModalResult::Yes : vcl::ModalResult::OK;
-  }
-  std::vector<std::string> textos;
-
- private:
-  vcl::DialogService* anterior_;
-};
+using venda_test::SempreSim;
 
 // What the tables hold, in the few numbers a recording changes.
 struct Estado {

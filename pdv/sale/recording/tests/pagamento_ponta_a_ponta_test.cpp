@@ -34,25 +34,9 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-class ImpressaoFeita : public recording::ImpressaoDocumento {
- public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return true; }
-};
+using venda_test::ImpressaoFeita;
 
-std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, const std::vector<const char*>& campos) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
-  std::vector<std::string> r;
-  for (t.First(); !t.Eof(); t.Next()) {
-    std::string l;
-    for (const char* c : campos) l += (l.empty() ? "" : ";") + t.FieldByName(c)->AsString();
-    r.push_back(l);
-  }
-  std::sort(r.begin(), r.end());
-  return r;
-}
+using venda_test::LinhasTabela;
 
 double Credito(const std::string& pasta) {
   bde::TTable t;
@@ -144,9 +128,9 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   // In the back office: the three amounts paid at the sale as pairs (cash
   // with PIX), the two installments to receive, one cheque; the customer's
   // credit charged once by the two installments; no cash-book row.
-  EXPECT_EQ(Linhas(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 8u);
+  EXPECT_EQ(LinhasTabela(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 8u);
   std::vector<std::string> pagos;
-  for (const std::string& l : Linhas(empresa, "TbLanRec", {"BAI_LAN", "VAL_LAN", "D_C_LAN"}))
+  for (const std::string& l : LinhasTabela(empresa, "TbLanRec", {"BAI_LAN", "VAL_LAN", "D_C_LAN"}))
     if (l[0] == 'S') pagos.push_back(l);
   EXPECT_EQ(pagos, (std::vector<std::string>{"S;10;C", "S;10;D", "S;15;C", "S;15;D", "S;5;C", "S;5;D"}));
   {
@@ -159,10 +143,10 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
       if (t.FieldByName("BAI_LAN")->AsString() == "N") aReceber += t.FieldByName("VAL_LAN")->AsFloat();
     EXPECT_NEAR(aReceber, parcelas[1] + parcelas[2], 0.005);
   }
-  EXPECT_EQ(Linhas(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;10;1"});
+  EXPECT_EQ(LinhasTabela(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;10;1"});
   EXPECT_NEAR(Credito(empresa), creditoAntes + parcelas[1] + parcelas[2], 0.005);
-  EXPECT_TRUE(Linhas(pdv, "TbLcp", {"VLR_LCP"}).empty());
-  EXPECT_TRUE(Linhas(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());
+  EXPECT_TRUE(LinhasTabela(pdv, "TbLcp", {"VLR_LCP"}).empty());
+  EXPECT_TRUE(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());
   EXPECT_GT(total, 0);
 }
 

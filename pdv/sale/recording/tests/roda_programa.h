@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,14 +15,50 @@
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/programa.h"
 #include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/sale_entry.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/ini/inifile.h"
 #include "tools/voz-demo/installer.h"
 
 namespace venda_test {
+
+// The document road's double: prints nothing, says it did, counts.
+class ImpressaoFeita : public recording::ImpressaoDocumento {
+ public:
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
+    ++vezes;
+    return true;
+  }
+  int vezes = 0;
+};
+
+// The rows of a table as "f1;f2;..." of the fields asked, sorted; with
+// `filtro`, only the rows whose field `filtro` reads `valor`.
+inline std::vector<std::string> LinhasTabela(const std::string& pasta, const char* tabela,
+                                             const std::vector<const char*>& campos, const char* filtro = nullptr,
+                                             const std::string& valor = "") {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next()) {
+    if (filtro && t.FieldByName(filtro)->AsString() != valor) continue;
+    std::string l;
+    for (const char* c : campos) l += (l.empty() ? "" : ";") + t.FieldByName(c)->AsString();
+    r.push_back(l);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
 
 // A demo installation in the test's folder: the program folder "prog" links
 // `bibliotecas` of the build (and holds empty stand-ins of the program and
@@ -48,6 +85,8 @@ inline demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<s
 
 inline void RodaPrograma(const std::string& operador, const std::string& senha,
                          const std::function<void(venda::TForPri&)>& naTela) {
+  // A new start, as a new process: the previous run's end request is gone.
+  core::LimpaFimSolicitado();
   QPointer<venda::TForPri> tela;
   core::PartesPrograma partes;
   partes.CriaTelaVenda = [&tela]() -> QWidget* {
@@ -59,9 +98,13 @@ inline void RodaPrograma(const std::string& operador, const std::string& senha,
     venda::MostraTelaVenda();
     if (!tela) {
       ADD_FAILURE() << "no sale screen after the login";
-    } else {
-      naTela(*tela);
+      core::SolicitaFim();
+      return;
     }
+    naTela(*tela);
+    // Closed as the program closes it when the operator leaves, so that the
+    // next start is a clean one.
+    if (tela) tela->FormClose();
     core::SolicitaFim();
   };
   QTimer digitacao;

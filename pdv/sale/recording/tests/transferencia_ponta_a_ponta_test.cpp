@@ -39,14 +39,7 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-class ImpressaoFeita : public recording::ImpressaoDocumento {
- public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
-    ++vezes;
-    return true;
-  }
-  int vezes = 0;
-};
+using venda_test::ImpressaoFeita;
 
 // Rows of a table as "FIELD=value" texts of the fields asked.
 std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, std::vector<const char*> campos) {

@@ -1,0 +1,244 @@
+// An order taken while the back office cannot be written (LOCAL mode: the
+// station works on its local copy of the registries), recalled in mode
+// "Caixa" still offline, paid in the payment dialog with a cheque, a card and
+// cash, its document printed by a test double; then, with the back office
+// back, the transfer carries it once.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pdv/core/tabpadroes.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/UniPedido.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
+#include "platform/vcl/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vcl::ModalResult;
+
+using venda_test::ImpressaoFeita;
+using Respostas = venda_test::SempreSim;
+
+// The back office's folder cannot be written; everything else can.
+std::string gRetaguarda;
+bool Gravavel(const std::string& pasta) {
+  return rtl::DirectoryExists(pasta) && rtl::IncluiBarra(pasta).rfind(gRetaguarda, 0) != 0;
+}
+
+void Enter(QWidget* e) {
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+void Digita(QLineEdit* e, const std::string& t) {
+  e->clear();
+  QTest::keyClicks(e, QString::fromStdString(t));
+  Enter(e);
+}
+
+using venda_test::LinhasTabela;
+
+class PedidoPontaAPonta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    resumo = venda_test::InstalaDemo(inst, {}, "pedido");
+    empresa = resumo.local + "Tabelas/001";
+    pdv = resumo.pathPdv + "Tabelas/001";
+    // The station's local table set: a copy of the registries beside its own
+    // point-of-sale tables.
+    for (const auto& e : fs::recursive_directory_iterator(resumo.local + "Tabelas")) {
+      const fs::path destino = resumo.pathPdv + "Tabelas/" + fs::relative(e.path(), resumo.local + "Tabelas").string();
+      if (e.is_directory()) fs::create_directories(destino);
+      else if (!fs::exists(destino)) fs::copy_file(e.path(), destino);
+    }
+    anterior = core::SondaGravavel;
+    gRetaguarda = rtl::IncluiBarra(resumo.local);
+    core::SondaGravavel = Gravavel;
+    recording::DefineImpressao(&impressao);
+  }
+  void TearDown() override {
+    core::SondaGravavel = anterior;
+    recording::DefineImpressao(nullptr);
+    paradox::crashtest::setSkipSync(false);
+  }
+  // The till open today, for mode "Caixa".
+  void AbreCaixa() {
+    bde::TTable t;
+    t.DatabaseName = pdv;
+    t.TableName = "TbCxp";
+    t.Open();
+    t.Append();
+    t.FieldByName("NOP_CXP")->SetAsInteger(1);
+    t.FieldByName("FLG_CXP")->SetAsString("A");
+    t.FieldByName("DTA_CXP")->SetAsDateTime(rtl::Date());
+    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
+    t.FieldByName("OPE_CXP")->SetAsInteger(1);
+    t.Post();
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "modo", "caixa");
+    ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date()));
+    ini.WriteString("gerais", "modo_caixa", "aberto");
+    ini.WriteString("gerais", "numero_caixa", "1");
+  }
+  // The order number typed in "Pedido" and Enter; the dialog's OK.
+  void Recupera(venda::TForPri& tela, int pedido) {
+    QTimer ok;
+    ok.setInterval(5);
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+      if (auto* d = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) {
+        ok.stop();
+        Enter(d->edPedido);
+        if (d->isVisible()) QTest::keyClick(d->edPedido, Qt::Key_Escape);
+      }
+    });
+    ok.start();
+    Digita(tela.Ed_Codigo, std::to_string(pedido));
+  }
+
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+  std::string empresa, pdv;
+  bool (*anterior)(const std::string&) = nullptr;
+  ImpressaoFeita impressao;
+};
+
+TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTransferredOnce) {
+  // 1. Mode "Pedido", offline: an order of two items, condition 1, customer 4.
+  int pedido = 0, local = -1;
+  Respostas pedidoFeito;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    local = core::WinPdv->GravacaoLocal;
+    Digita(tela.Ed_Vend, "1");
+    Digita(tela.Ed_Cond, "1");
+    Digita(tela.Ed_Cli, "4");
+    for (const char* cdb : {"7890011000013", "7890559000025"}) {
+      Digita(tela.Ed_Codigo, cdb);
+      for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
+        if (!e->isEnabled()) continue;
+        if (e == tela.Ed_Quant)
+          Digita(e, "3");
+        else
+          Enter(e);
+      }
+    }
+    Digita(tela.Ed_Codigo, "");
+    Enter(tela.Ed_Recebido);
+    pedido = core::WinPdv->Venda.Aberta == 0 ? core::WinPdv->Venda.Pedido : 0;
+  });
+  ASSERT_EQ(local, 1) << "not in LOCAL mode";
+  ASSERT_GT(pedido, 0) << ::testing::PrintToString(pedidoFeito.textos);
+  EXPECT_TRUE(pedidoFeito.Disse("Processo de transferência dos dados do VOZ para o Vuzavudov"));
+  const std::string n = std::to_string(pedido);
+  EXPECT_EQ(LinhasTabela(pdv, "TbVenPDV", {"PED_MSA", "STA_MSA", "FLG_MSA"}), std::vector<std::string>{n + ";L;2"});
+
+  // 2-6. Mode "Caixa", still offline: recalled, paid and printed.
+  AbreCaixa();
+  double total = 0;
+  std::vector<std::vector<std::string>> tmp;
+  std::string linha, painel, cliente;
+  bool gravou = false, recusado = false;
+  Respostas caixa;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    Recupera(tela, pedido);
+    if (core::WinPdv->Venda.Aberta != 1) return;
+    painel = tela.Ed_PainelInferior->text().toStdString();
+    cliente = tela.slCliente->text().toStdString();
+    linha = tela.LinhaItem(0);
+    EXPECT_FALSE(tela.Ed_Vend->isEnabled());
+    total = core::WinPdv->Venda.Total;
+    Digita(tela.Ed_Codigo, "");
+    venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+      auto abre = [&](int coluna) {
+        p.sgParcelas->setCurrentCell(0, coluna);
+        Enter(p.sgParcelas);
+      };
+      auto valor = [&](QLineEdit* e, const std::string& t) {
+        e->setText(QString::fromStdString(t));
+        Enter(e);
+      };
+      abre(venda::TForPagto::cCheque);
+      valor(p.edValorRecCheque, "30,00");
+      valor(p.edBanco, "1");
+      p.edNumeroChq->setText("850123");
+      valor(p.edVencChq, "10/01/2031");
+      Enter(p.btOk);
+      abre(venda::TForPagto::cCartao);
+      p.rbDebito->setChecked(true);
+      p.Cb_BandeiraCart->setCurrentIndex(1);  // "02 - Mastercard"
+      valor(p.edValorRecCCredito, "20,00");
+      p.Ed_CodAutorizacao->setText("A1B2");
+      Enter(p.btOk);
+      abre(venda::TForPagto::cDinheiro);
+      valor(p.edValorRecDinh, venda::FormataValor(total - 40));
+      Enter(p.btOk);
+      Enter(p.btOk);  // the grid
+    });
+    Enter(tela.Ed_Recebido);
+    gravou = core::WinPdv->Venda.Aberta == 0;
+    // 7. Received: the number typed again is refused.
+    Respostas deNovo;
+    Recupera(tela, pedido);
+    recusado = deNovo.Disse("Pedido " + n + " já foi recebido.");
+  });
+  ASSERT_TRUE(gravou) << ::testing::PrintToString(caixa.textos);
+  EXPECT_TRUE(recusado);
+  EXPECT_EQ(painel, "Pedido : " + n + " Total : " + venda::FormataValor(total));
+  EXPECT_EQ(cliente.rfind("Cliente : ", 0), 0u);
+  EXPECT_EQ(impressao.vezes, 1);
+  // Still the one header; the cash book: cash net of the change, the cheque
+  // and the card, all of the order.
+  EXPECT_EQ(LinhasTabela(pdv, "TbVenPDV", {"PED_MSA", "STA_MSA"}), std::vector<std::string>{n + ";L"});
+  const std::vector<std::string> lcp = LinhasTabela(pdv, "TbLcp", {"FPG_LCP", "VLR_LCP", "TIP_LCP", "D_C_LCP"}, "PED_LCP", n);
+  ASSERT_EQ(lcp.size(), 3u) << ::testing::PrintToString(lcp);
+  EXPECT_EQ(lcp[0], "1;" + venda::FormataValor(total - 50) + ";9;C");
+  EXPECT_EQ(lcp[1].substr(0, 2), "2;");
+  EXPECT_EQ(lcp[2].substr(0, 2), "4;");
+  // Three pairs of receivables, one cheque.
+  EXPECT_EQ(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}, "PED_LAN", n).size(), 6u);
+  EXPECT_EQ(LinhasTabela(pdv, "TbChqRecPDV", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;30;1"});
+
+  // 8. The back office writable again: the transfer carries the order once.
+  core::SondaGravavel = anterior;
+  bool transferiu = false;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri&) {
+    Respostas r;
+    transferiu = recording::TransfereRetaguarda(*core::WinPdv);
+  });
+  EXPECT_TRUE(transferiu);
+  EXPECT_TRUE(LinhasTabela(pdv, "TbVenPDV", {"PED_MSA"}).empty());
+  EXPECT_TRUE(LinhasTabela(pdv, "TbMspPDV", {"PED_MSP"}).empty());
+  EXPECT_TRUE(LinhasTabela(pdv, "TbLanRecPDV", {"PED_LAN"}).empty());
+  const std::vector<std::string> vendas = LinhasTabela(empresa, "TbVenda", {"PED_MSA"});
+  ASSERT_EQ(vendas.size(), 1u);
+  EXPECT_EQ(LinhasTabela(empresa, "TbMsp", {"COD_MSP"}, "PED_MSP", vendas[0]).size(), 2u);
+  EXPECT_EQ(LinhasTabela(empresa, "TbLanRec", {"VAL_LAN"}, "PED_LAN", vendas[0]).size(), 6u);
+  EXPECT_EQ(LinhasTabela(empresa, "TbChqRec", {"NUM_CHQ"}), std::vector<std::string>{"850123"});
+}
+
+}  // namespace
