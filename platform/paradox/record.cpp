@@ -124,7 +124,9 @@ std::string Record::getString(int i) const {
   switch (f.type) {
     case FieldType::Alpha: {
       size_t n = 0;
-      while (n < size_t(f.size) && p[n]) ++n;
+      bool ascii = true;  // the same in every code page: no conversion
+      for (; n < size_t(f.size) && p[n]; ++n) ascii = ascii && p[n] < 0x80;
+      if (ascii) return std::string(reinterpret_cast<const char*>(p), n);
       return CodePageToUtf8(schema_->codePage, std::string_view(reinterpret_cast<const char*>(p), n));
     }
     case FieldType::Memo:
