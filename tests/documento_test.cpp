@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,32 @@ TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBac
     EXPECT_NE(std::find(cab.begin(), cab.end(), "2:L"), cab.end());
     terminal = "001";
   }
+}
+
+// Printing fails twice in a row with nobody printing meanwhile: both use the
+// same number, given back each time, and the next printing takes it.
+TEST_F(Documento, FailedPrintingsInARowUseOneNumber) {
+  EmiteNFCe(false);
+  Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nFalha=1\r\n");
+  for (int i = 0; i < 2; ++i) {
+    SempreSim dlg;
+    EXPECT_FALSE(Grava());
+    EXPECT_EQ(Empresa("NM1_EMP"), 0);
+  }
+  Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n");
+  SempreSim dlg;
+  ASSERT_TRUE(Grava());
+  EXPECT_EQ(w.Venda.Documento, 1);
+  EXPECT_EQ(Empresa("NM1_EMP"), 1);
+  const std::string eventos = Eventos();
+  size_t tomadas = 0;
+  std::istringstream linhas(eventos);
+  for (std::string l; std::getline(linhas, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    tomadas += l.find("Nota fiscal 1 série 1 do pedido ") != std::string::npos && l.size() >= 7 &&
+               l.compare(l.size() - 7, 7, " tomada") == 0;
+  }
+  EXPECT_EQ(tomadas, 3u) << eventos;
 }
 
 }  // namespace
