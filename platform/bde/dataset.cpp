@@ -559,6 +559,15 @@ int64_t TDataSet::LocatePos(const std::vector<int>& fields, const Row& values, T
   return -1;
 }
 
+// The row of the values: through an index that holds the fields when there
+// is one, else by a scan of the visible rows.
+int64_t TDataSet::FindPos(const std::vector<int>& fields, const Row& values, TLocateOptions options) {
+  int64_t pos = UsesVirtual(fields) ? -2 : InternalLocate(fields, values, options);
+  if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
+  if (pos == -2) pos = LocatePos(fields, values, options);
+  return pos;
+}
+
 bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& values, TLocateOptions options) {
   CheckBrowseMode();
   std::vector<int> fields = ParseFieldList(fieldList);
@@ -572,9 +581,7 @@ bool TDataSet::Locate(std::string_view fieldList, const std::vector<Variant>& va
   bool found = false;
   Recounting([&](bool) {
     InternalSync();
-    int64_t pos = UsesVirtual(fields) ? -2 : InternalLocate(fields, converted, options);
-    if (pos >= 0 && IndexOf(pos) < 0) pos = -2;  // found outside the filter: scan the visible rows
-    if (pos == -2) pos = LocatePos(fields, converted, options);
+    int64_t pos = FindPos(fields, converted, options);
     found = pos >= 0;
     if (found) LoadAt(pos);
   });
@@ -601,7 +608,7 @@ std::vector<Variant> TDataSet::Lookup(std::string_view keyFields, const std::vec
   bool found = false;
   Recounting([&](bool) {
     InternalSync();
-    int64_t pos = LocatePos(fields, converted, 0);
+    int64_t pos = FindPos(fields, converted, 0);
     found = pos >= 0;
     if (found) ReadRow(pos, row);
   });

@@ -228,6 +228,7 @@ class TDataSet {
   void WriteField(int index, Variant v);  // from TField setters
   void CheckRequired();
   int64_t LocatePos(const std::vector<int>& fields, const Row& values, TLocateOptions options);
+  int64_t FindPos(const std::vector<int>& fields, const Row& values, TLocateOptions options);
   void StartKeyState(bool keep);
   int LoadKey(const std::vector<Variant>& values);  // SetKey + the values; returns their count
   bool SeekKey(int keyFields, bool nearest);

@@ -135,6 +135,12 @@ TEST_F(TableTest, FilterAndRange) {
   t.SetFiltered(true);
   EXPECT_EQ(Ints(t, "COD_CLI"), (std::vector<int>{1, 3, 4, 5}));
   EXPECT_FALSE(t.Locate("COD_CLI", int64_t{2}));
+  // A look-up by the key sees only the visible rows and leaves the cursor.
+  EXPECT_TRUE(t.Lookup("COD_CLI", {int64_t{2}}, "COD_CLI").empty());
+  t.First();
+  EXPECT_EQ(t.Lookup("COD_CLI", {int64_t{5}}, "COD_CLI;CID_CLI"),
+            (std::vector<Variant>{int64_t{5}, std::string("Santos")}));
+  EXPECT_EQ(t.FieldByName("COD_CLI")->AsInteger(), 1);
   t.SetFiltered(false);
   t.SetIndexFieldNames("CID_CLI;NOM_CLI");
   t.SetRange({std::string("Campinas")}, {std::string("Campinas")});
