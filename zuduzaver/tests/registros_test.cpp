@@ -1967,3 +1967,39 @@ TEST_F(RegistrosTest, DateEditsEnterUpAndTheChecksOnLeaving) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys of "Composição dos Kits" and "Produtos": Enter on, Up back, Page
+// Down "Visualizar", Esc "Sair"; each key swallowed.
+TEST_F(ProdutosTest, TheCheckBoxKeysMoveRunAndClose) {
+  zz::TForCfItem* f = Chama();
+  ASSERT_TRUE(f);
+  QApplication::setActiveWindow(f);
+  Processa();
+  f->Cb_LisCom->setFocus();
+  const bool marcado = f->Cb_LisCom->isChecked();
+  QTest::keyClick(f->Cb_LisCom, Qt::Key_Return);
+  EXPECT_NE(f->focusWidget(), f->Cb_LisCom);
+  EXPECT_EQ(f->Cb_LisCom->isChecked(), marcado);
+  f->Cb_SelItem->setFocus();
+  QTest::keyClick(f->Cb_SelItem, Qt::Key_Up);
+  EXPECT_NE(f->focusWidget(), f->Cb_SelItem);
+  EXPECT_FALSE(f->Cb_SelItem->isChecked());
+  {
+    vcl::testing::ScriptedDialogs semDialogos;
+    QTest::keyClick(f->Cb_SelItem, Qt::Key_PageDown);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Listagem de Produtos", "Número de produtos total"}));
+  }
+  f->FormKeyDown(Qt::Key_Escape);
+  Processa();
+  QPointer<zz::TForCfItem> g = f;
+  const int fechamentos = host::counters().fechamento;
+  QTest::keyClick(f->Cb_LisCom, Qt::Key_Escape);
+  Processa();
+  EXPECT_TRUE(g.isNull());
+  EXPECT_EQ(host::counters().fechamento, fechamentos + 1);
+}
+
+}  // namespace
