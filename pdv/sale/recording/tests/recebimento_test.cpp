@@ -195,5 +195,73 @@ TEST_F(Recebimento, TwoStationsClosingOneOrderReceiveItOnce) {
   EXPECT_DOUBLE_EQ(r.sfi2, antes.sfi2 - 1);
 }
 
+// A sale closed with what the payment dialog took (a cheque among the
+// payments), killed at every seventh write and recorded again after the
+// restart: all of a step or nothing, the cheque with its sale only, and
+// never a sale twice.
+TEST_F(Gravacao, ASalePaidWithAChequeKilledAndRecordedAgainStandsOnce) {
+  Fecha();
+  auto prepara = [&] {
+    TearDown();
+    SetUp();
+    auto cheque = core::CriaCheque();
+    cheque->Valor = rtl::Currency::FromDouble(30);
+    cheque->Numero = 77;
+    w.Cheques->push_back(std::move(cheque));
+  };
+  auto chequeMarcado = [&] {
+    TbChq.Refresh();
+    TbChq.First();
+    return !TbChq.Eof() && TbChq.FieldByName("SIT_CHQ")->AsString() == "G";
+  };
+  int nada = 0, meio = 0, tudo = 0;
+  bool terminou = false;
+  for (long n = 1; n < 3000 && !terminou; n += 7) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    prepara();
+    const Estado antes = Le();
+    Fecha();
+    terminou = !storage_test::KilledAt(n, [&] {
+      Abre();
+      ImpressaoDupla impressao;
+      SempreSim dlg;
+      if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
+    });
+    Abre();
+    const Estado e = Le();
+    if (e.cabecalhos == 0) {
+      ++nada;
+      EXPECT_EQ(e.cheques, 0);
+    } else if (e.status == "G") {
+      ++meio;
+      EXPECT_EQ(e.cheques, 1);
+      EXPECT_TRUE(chequeMarcado()) << "the unfinished recording's mark";
+    } else {
+      ++tudo;
+      EXPECT_EQ(e.status, "L");
+      EXPECT_EQ(e.cheques, 1);
+      EXPECT_FALSE(chequeMarcado());
+    }
+    // The restart: the sale, still open on the screen, is recorded again.
+    const bool gravada = e.status == "L";
+    if (!gravada) {
+      ImpressaoDupla impressao;
+      SempreSim dlg;
+      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    }
+    const Estado depois = Le();
+    EXPECT_EQ(depois.cabecalhos, 1) << depois;
+    EXPECT_EQ(depois.status, "L");
+    EXPECT_EQ(depois.cheques, 1);
+    EXPECT_EQ(depois.lancamentos, 3);
+    EXPECT_DOUBLE_EQ(depois.lcu_cli, antes.lcu_cli + totalVenda);
+    EXPECT_FALSE(chequeMarcado());
+  }
+  EXPECT_TRUE(terminou);
+  EXPECT_GT(nada, 0);
+  EXPECT_GT(meio, 0);
+  EXPECT_GT(tudo, 0);
+}
+
 }  // namespace
 }  // namespace gravacao_test
