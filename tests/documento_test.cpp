@@ -2,6 +2,9 @@
 // invoice stand-ins) on the recording's tables: the recording killed at each
 // point of the document road, two stations printing invoices at once, and
 // the printing's refusals.
+#include <QLineEdit>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/recording/nfce.h"
@@ -730,6 +734,45 @@ TEST_F(Documento, FailedPrintingsInARowUseOneNumber) {
                l.compare(l.size() - 7, 7, " tomada") == 0;
   }
   EXPECT_EQ(tomadas, 3u) << eventos;
+}
+
+// The bottom line while the invoice prints: the number search, then the
+// printing; emptied at the end, also when the component's error escapes.
+TEST_F(Documento, TheBottomLineSaysWhatPrintingDoesAndIsEmptiedAfterAnError) {
+  EmiteNFCe(false);
+  QWidget tela;
+  QLineEdit linha(&tela);
+  core::ControlesTelaVenda c;
+  c.Tela = &tela;
+  c.LinhaMensagem = &linha;
+  core::RegistraTelaVenda(c);
+  std::vector<std::string> textos;
+  QObject::connect(&linha, &QLineEdit::textChanged, [&](const QString& t) {
+    if (!t.isEmpty()) textos.push_back(t.toStdString());
+  });
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    bool gravada;
+  };
+  const std::vector<Caso> casos = {
+      {"printed", [] {}, true},
+      {"the component's error", [&] { registros[0]->Close(); }, false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PreparaVenda(2);
+    w.Venda.ModeloNota = "NotaFiscal.ini";
+    caso.prepara();
+    textos.clear();
+    SempreSim dlg;
+    EXPECT_EQ(Grava(), caso.gravada);
+    ASSERT_GE(textos.size(), 3u) << ::testing::PrintToString(textos);
+    EXPECT_EQ(textos[0], "Aguarde imprimindo nota fiscal");
+    EXPECT_EQ(textos[1], "Pesquisando número de Documento");
+    EXPECT_EQ(textos[2], "Aguarde imprimindo nota fiscal");
+    EXPECT_TRUE(linha.text().isEmpty());
+  }
 }
 
 }  // namespace
