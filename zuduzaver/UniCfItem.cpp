@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "platform/rtl/strings.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/listagem_descrita.h"
+#include "zuduzaver/teclas_campos.h"
 
 namespace zz {
 
@@ -157,7 +157,15 @@ TForCfItem::TForCfItem()
   connect(ClbModelo, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
     if (!ClbModelo->signalsBlocked()) ClbModeloClickCheck(ClbModelo->row(it));
   });
-  for (QCheckBox* c : {Cb_LisCom, Cb_SelItem}) c->installEventFilter(this);
+  // Up: the previous control; Page Down: "&Visualizar"; Enter: the next
+  // control; Esc: "&Sair".
+  auto* teclas = new TTeclasCampos(this);
+  for (QCheckBox* c : {Cb_LisCom, Cb_SelItem}) {
+    teclas->UpAnterior(c);
+    teclas->EnterProximo(c);
+    teclas->Tecla(c, Qt::Key_PageDown, [this] { Bt1->click(); });
+    teclas->Tecla(c, Qt::Key_Escape, [this] { Bt3->click(); });
+  }
 
   MontaNormal();
   MontaFicha();
@@ -631,23 +639,6 @@ reports::Report& TForCfItem::RelatorioAtual() {
     case 2: return ppListItensSimp;
     default: return Report;
   }
-}
-
-// Up: the previous control; Page Down: "&Visualizar"; Enter: the next
-// control; Esc: "&Sair".
-bool TForCfItem::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && (watched == Cb_LisCom || watched == Cb_SelItem)) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    switch (k->key()) {
-      case Qt::Key_Up: focusNextPrevChild(false); return true;
-      case Qt::Key_PageDown: Bt1->click(); return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: focusNextPrevChild(true); return true;
-      case Qt::Key_Escape: Bt3->click(); return true;
-      default: break;
-    }
-  }
-  return TListingForm::eventFilter(watched, e);
 }
 
 }  // namespace zz

@@ -87,7 +87,6 @@ class TForCfItem : public TListingForm {
   void PreparaImpressao() override;
   reports::Report& RelatorioAtual() override;
   void AposAtivacao() override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void RegistraTabelas();

@@ -8,7 +8,7 @@
 #include "platform/rtl/convert.h"
 #include "platform/vcl/mask_edit.h"
 #include "zuduzaver/listagem_periodo.h"
-#include "zuduzaver/teclas_datas.h"
+#include "zuduzaver/teclas_campos.h"
 
 namespace zz {
 
@@ -76,7 +76,7 @@ TForCFLot::TForCFLot() : TListagemDescrita(kLot) {
   grade->addWidget(Ed_Final, 1, 1);
   configLayout_->insertWidget(0, periodo);
   // Each edit checks its own date when the focus leaves it.
-  auto* teclas = new TTeclasDatas(this);
+  auto* teclas = new TTeclasCampos(this);
   for (vcl::TMaskEdit* ed : {Ed_Inicial, Ed_Final}) {
     teclas->EnterProximo(ed);
     teclas->UpAnterior(ed);

@@ -1,6 +1,6 @@
 #include "zuduzaver/UniCfRastreamento.h"
 
-#include "zuduzaver/teclas_datas.h"
+#include "zuduzaver/teclas_campos.h"
 
 #include <QGroupBox>
 #include <QGridLayout>
@@ -72,7 +72,7 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
   grade->addWidget(new QLabel("a", datas), 1, 1);
   grade->addWidget(Ed_Data2, 1, 2);
   configLayout_->insertWidget(0, datas);
-  auto* teclas = new TTeclasDatas(this);
+  auto* teclas = new TTeclasCampos(this);
   teclas->EnterSeValida(Ed_Data1);
   teclas->EnterProximo(Ed_Data2);
   teclas->UpAnterior(Ed_Data2);

@@ -1,6 +1,6 @@
 #include "zuduzaver/listagem_clientes.h"
 
-#include "zuduzaver/teclas_datas.h"
+#include "zuduzaver/teclas_campos.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -87,7 +87,7 @@ TListagemClientes::TListagemClientes(const TDescricaoListagem& d, const TInterva
   configLayout_->insertLayout(1, listas_);
   configLayout_->insertWidget(2, sel);
 
-  teclas_ = new TTeclasDatas(this);
+  teclas_ = new TTeclasCampos(this);
   teclas_->EnterSeValida(Ed_Data1);
   for (auto [ed, dias] : {std::pair{Ed_Data1, 30}, std::pair{Ed_Data2, 0}})
     teclas_->AoEntrar(ed, [ed, dias] { DataPadrao(ed, dias); });

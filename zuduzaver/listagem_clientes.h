@@ -20,7 +20,7 @@ class TMaskEdit;
 
 namespace zz {
 
-class TTeclasDatas;
+class TTeclasCampos;
 
 // The ticked items of a check list, in list order.
 std::vector<int> ItensMarcados(const QListWidget* lista);
@@ -66,7 +66,7 @@ class TListagemClientes : public TListagemDescrita {
                           const std::vector<std::string>& valores, bool inteiros);
   // The lists' row (the situations first) and the selection group.
   void TeclasDeLista(QWidget* w);
-  TTeclasDatas* teclas_;
+  TTeclasCampos* teclas_;
   QHBoxLayout* listas_;
   QVBoxLayout* selecionar_;
   std::string periodo_;  // the text under the title

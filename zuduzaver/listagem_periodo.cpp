@@ -9,7 +9,7 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/mask_edit.h"
-#include "zuduzaver/teclas_datas.h"
+#include "zuduzaver/teclas_campos.h"
 
 namespace zz {
 
@@ -31,7 +31,7 @@ TListagemPeriodo::TListagemPeriodo(const TDescricaoListagem& d, const TPeriodo& 
   linha->addStretch();
   configLayout_->insertLayout(0, linha);
 
-  auto* teclas = new TTeclasDatas(this);
+  auto* teclas = new TTeclasCampos(this);
   for (auto [ed, dias] : {std::pair{Ed_DtIni, 30}, std::pair{Ed_DtFin, 0}}) {
     teclas->EnterProximo(ed);
     teclas->AoEntrar(ed, [ed, dias] { DataPadrao(ed, dias); });

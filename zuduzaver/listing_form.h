@@ -127,6 +127,8 @@ class TListingForm : public QWidget {
   virtual void FormActivate();
   bool FormKeyDown(int key);
   void Pn_ParentEnter();
+  // The focus to the next (or previous) control, as Tab (or Shift+Tab) moves it.
+  void MudaControle(bool adiante) { focusNextPrevChild(adiante); }
 
  protected:
   // ---- what a member supplies ----

@@ -1964,6 +1964,28 @@ TEST_F(RegistrosTest, DateEditsEnterUpAndTheChecksOnLeaving) {
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
     zz::LiberaForms();
   }
+
+  // Two of these forms open at once each keep their own keys, whichever
+  // opened last and whichever closes first.
+  padrao(fListagem_Ufir);
+  padrao(fListagem_Upf);
+  for (zz::TListagemPeriodo* f : {static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir),
+                                  static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf)}) {
+    QApplication::setActiveWindow(f);
+    Processa();
+    f->Ed_DtIni->setFocus();
+    QTest::keyClick(f->Ed_DtIni, Qt::Key_Return);
+    EXPECT_EQ(f->focusWidget(), f->Ed_DtFin) << f->objectName().toStdString();
+  }
+  zz::ForCfUfir->close();
+  Processa();
+  zz::TListagemPeriodo* upf = zz::ForCfUpf;
+  QApplication::setActiveWindow(upf);
+  Processa();
+  upf->Ed_DtFin->setFocus();
+  QTest::keyClick(upf->Ed_DtFin, Qt::Key_Up);
+  EXPECT_EQ(upf->focusWidget(), upf->Ed_DtIni);
+  zz::LiberaForms();
 }
 
 }  // namespace

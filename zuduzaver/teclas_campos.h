@@ -1,9 +1,11 @@
 #pragma once
-// The keys and exit checks of a listing's date edits, through the platform's
-// key router: Enter moves to the next control (on a date edit that the host
-// must accept first, only then), Up to the previous one, and leaving an edit
-// for another control of the form runs its check, which may put the focus
-// back. Esc stays the frame's.
+// The keys and exit checks of a listing's fields, its date edits above all:
+// Enter moves to the next
+// control (on a date edit that the host must accept first, only then), Up to
+// the previous one, and leaving an edit for another control of the form runs
+// its check, which may put the focus back. Esc stays the frame's. The keys
+// are taken on the controls themselves, not through an application-wide
+// hook: several listings are open at once, each with its own keys.
 #include <QObject>
 
 #include <functional>
@@ -11,7 +13,6 @@
 #include <string>
 
 namespace vcl {
-class KeyRouter;
 class TMaskEdit;
 }  // namespace vcl
 
@@ -19,10 +20,12 @@ namespace zz {
 
 class TListingForm;
 
-class TTeclasDatas : public QObject {
+class TTeclasCampos : public QObject {
  public:
-  explicit TTeclasDatas(TListingForm* form);
+  explicit TTeclasCampos(TListingForm* form);
 
+  // `key` on `w` runs `acao`; the key is swallowed.
+  void Tecla(QWidget* w, int key, std::function<void()> acao);
   // Enter on `w`: the key is swallowed and the focus moves on.
   void EnterProximo(QWidget* w);
   // Enter on `ed`: swallowed; the focus moves on only when ProcTestaData
@@ -40,7 +43,8 @@ class TTeclasDatas : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  vcl::KeyRouter* teclas_;
+  TListingForm* form_;
+  std::map<std::pair<QObject*, int>, std::function<void()>> teclas_;
   std::map<QObject*, std::function<void()>> saidas_, entradas_;
   bool conferindo_ = false;
 };

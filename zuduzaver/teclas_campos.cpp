@@ -1,57 +1,60 @@
-#include "zuduzaver/teclas_datas.h"
+#include "zuduzaver/teclas_campos.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/dialogs.h"
-#include "platform/vcl/key_router.h"
 #include "platform/vcl/mask_edit.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/listing_form.h"
 
 namespace zz {
 
-TTeclasDatas::TTeclasDatas(TListingForm* form) : QObject(form), teclas_(new vcl::KeyRouter(form)) {
-  teclas_->Cancela([form] { form->FormKeyDown(Qt::Key_Escape); });
+TTeclasCampos::TTeclasCampos(TListingForm* form) : QObject(form), form_(form) {}
+
+void TTeclasCampos::Tecla(QWidget* w, int key, std::function<void()> acao) {
+  teclas_[{w, key}] = std::move(acao);
+  w->installEventFilter(this);
 }
 
-void TTeclasDatas::EnterProximo(QWidget* w) {
-  teclas_->Caso(w->objectName().toStdString(), Qt::Key_Return, [this] {
-    teclas_->Proximo();
-    return true;
-  });
+void TTeclasCampos::EnterProximo(QWidget* w) {
+  Tecla(w, Qt::Key_Return, [this] { form_->MudaControle(true); });
 }
 
-void TTeclasDatas::EnterSeValida(vcl::TMaskEdit* ed) {
-  teclas_->Caso(ed->objectName().toStdString(), Qt::Key_Return, [this, ed] {
+void TTeclasCampos::EnterSeValida(vcl::TMaskEdit* ed) {
+  Tecla(ed, Qt::Key_Return, [this, ed] {
     TProcTestaData testa = Pool().ProcTestaData;
-    if (!testa || testa(ed->Text())) teclas_->Proximo();
-    return true;
+    if (!testa || testa(ed->Text())) form_->MudaControle(true);
   });
 }
 
-void TTeclasDatas::UpAnterior(QWidget* w) {
-  teclas_->Caso(w->objectName().toStdString(), Qt::Key_Up, [this] {
-    teclas_->Anterior();
-    return true;
-  });
+void TTeclasCampos::UpAnterior(QWidget* w) {
+  Tecla(w, Qt::Key_Up, [this] { form_->MudaControle(false); });
 }
 
-void TTeclasDatas::AoSair(QWidget* w, std::function<void()> confere) {
+void TTeclasCampos::AoSair(QWidget* w, std::function<void()> confere) {
   saidas_[w] = std::move(confere);
   w->installEventFilter(this);
 }
 
-void TTeclasDatas::AoEntrar(QWidget* w, std::function<void()> prepara) {
+void TTeclasCampos::AoEntrar(QWidget* w, std::function<void()> prepara) {
   entradas_[w] = std::move(prepara);
   w->installEventFilter(this);
 }
 
-bool TTeclasDatas::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusIn) {
+bool TTeclasCampos::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    auto it = teclas_.find({watched, key == Qt::Key_Enter ? int(Qt::Key_Return) : key});
+    if (it != teclas_.end()) {
+      it->second();
+      return true;  // swallowed
+    }
+  } else if (e->type() == QEvent::FocusIn) {
     if (auto it = entradas_.find(watched); it != entradas_.end()) it->second();
   } else if (e->type() == QEvent::FocusOut && !conferindo_) {
     // The user's own move to another control (Tab, Enter, Up, a click); not
