@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -70,6 +71,23 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
       {"fListagem_Rastreamento", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
       {"fListagem_Processos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
       {"fListagem_Protocolos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}}};
+  // Listings of one whole registry: the summary counts the demo's rows.
+  const std::map<std::string, const char*> registro = {
+      {"fListagem_Proc", "001/TbPro"},      {"fListagem_His", "001/TbHis"},       {"fListagem_Cor", "001/TbCor"},
+      {"fListagem_Obs", "001/TbObs"},       {"fListagem_Ban", "001/TbBan"},       {"fListagem_Cen", "001/TbCen"},
+      {"fListagem_ReD", "001/TbRed"},       {"fListagem_Cae", "TbCae"},           {"fListagem_Cnae", "TbCnae"},
+      {"fListagem_Locais", "TbLocais"},     {"fListagem_QuebTec", "001/TbQuebTec"}, {"fListagem_Orgaos", "TbOrg"},
+      {"fListagem_Naturezas", "TbNat"},     {"fListagem_Cond", "001/TbCond"},     {"fListagem_Ven", "001/TbVen"},
+      {"fListagem_Tra", "001/TbTra"},       {"fListagem_Clas", "001/TbCla"},      {"fListagem_Paises", "TbPai"},
+      {"fListagem_Beneficios", "TbBen"},    {"fListagem_Isentas", "TbIse"},       {"fListagem_Outras", "TbOut"},
+      {"fListagem_Transferencias", "TbTrans"}, {"fListagem_SitTrib", "TbSt"},     {"fListagem_Juros", "TbJur"}};
+  auto linhasDemo = [](const std::string& tabela) {
+    std::ifstream in(std::string(VOZ_SOURCE_DIR) + "/data/demo/Tabelas/" + tabela + ".txt");
+    int n = -1;  // the header
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) ++n;
+    return n;
+  };
   const QString pastaFotos = QDir::currentPath() + "/Testing/Temporary/screenshots";
   QDir().mkpath(pastaFotos);
   int varridas = 0;
@@ -109,6 +127,13 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     const auto textos = pv->document().allTexts();
     EXPECT_GT(pv->document().pages.size(), 0u);
     EXPECT_EQ(Contem(textos, "Mercado Boa Vista Ltda"), !semEmpresa.count(l.exportName));
+    if (auto it = registro.find(l.exportName); it != registro.end()) {
+      const int n = linhasDemo(it->second);
+      EXPECT_GT(n, 0) << it->second;
+      const size_t fim = std::min<size_t>(textos.size(), 3);
+      EXPECT_NE(std::find(textos.end() - long(fim), textos.end(), std::to_string(n)), textos.end())
+          << it->second << " " << n;
+    }
     if (l.exportName == std::string("fListagem_Demo")) {
       for (const char* t : {"RECEITA BRUTA", "VENDAS DE MERCADORIAS", "3.1.01"}) EXPECT_TRUE(Contem(textos, t)) << t;
     }
