@@ -18,6 +18,7 @@
 #include "pdv/core/autorizacao.h"
 #include "pdv/core/caminhos.h"
 #include "pdv/core/dados_util.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
@@ -35,9 +36,6 @@
 namespace core {
 
 TForApr* ForApr = nullptr;
-std::function<void()> TForApr::MostraTelaVenda;
-std::function<void()> TForApr::EntregaTeclado;
-std::function<void(const std::string&)> TForApr::PainelEmpresa;
 
 namespace {
 void StatusNoLogin(const std::string& texto) {
@@ -100,13 +98,13 @@ TForApr::TForApr(QWidget* parent) : QWidget(parent) {
   Ed_Nome->installEventFilter(this);
   Ed_Senha->installEventFilter(this);
   ForApr = this;
-  MostraStatusLogin = StatusNoLogin;
+  Ganchos.MostraStatusLogin = StatusNoLogin;
 }
 
 TForApr::~TForApr() {
   if (ForApr == this) {
     ForApr = nullptr;
-    MostraStatusLogin = nullptr;
+    Ganchos.MostraStatusLogin = nullptr;
   }
 }
 
@@ -239,7 +237,8 @@ TForApr::AberturaEmpresa TForApr::AbreEmpresa(int empresa, bool achou) {
   EmpresaCentral = central > 0 ? central : empresa;
   DiretorioEmpresa = pastaEmpresa;
   DiretorioCentral = pastaCentral;
-  if (PainelEmpresa) PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
+  if (Ganchos.PainelEmpresa)
+    Ganchos.PainelEmpresa(rtl::FormatFloat("000", empresa) + " - " + emp.FieldByName("Nom_Emp")->AsString());
   delete TabEmpresa;
   bool disponivel = false;
   try {
@@ -331,7 +330,7 @@ void TForApr::BtSen1Click() {
   if (!ConcluiVerificacao()) return;
   opr.FlushBuffers();
   MostraStatus("");
-  if (MostraTelaVenda) MostraTelaVenda();
+  if (Ganchos.MostraTelaVenda) Ganchos.MostraTelaVenda();
   Fecha();
 }
 
@@ -368,7 +367,7 @@ void TForApr::closeEvent(QCloseEvent* e) {
     return;
   }
   vcl::KeyFilter::remove();
-  if (EntregaTeclado) EntregaTeclado();
+  if (Ganchos.EntregaTeclado) Ganchos.EntregaTeclado();
   e->accept();
 }
 

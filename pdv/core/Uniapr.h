@@ -2,7 +2,6 @@
 // TForApr: the login. A borderless splash with a status bar; behind it the
 // password bar with the operator list and the password field.
 #include <QWidget>
-#include <functional>
 #include <string>
 
 class QComboBox;
@@ -35,11 +34,6 @@ class TForApr : public QWidget {
   void BtSen2Click();
   void BarraClick();
   int Tentativas() const { return tentativas_; }
-
-  // What the login hands over to the sale screen; set by the program.
-  static std::function<void()> MostraTelaVenda;   // after a good login: show the sale screen
-  static std::function<void()> EntregaTeclado;     // then give it the keyboard hook
-  static std::function<void(const std::string&)> PainelEmpresa;  // status panel 0
 
  protected:
   bool eventFilter(QObject* alvo, QEvent* e) override;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/utilitarios.h"
@@ -16,8 +17,6 @@
 namespace core {
 
 namespace {
-void Sai(int codigo) { std::exit(codigo); }
-
 // A folder of the settings as a native path; a drive letter or network name
 // is refused with its message (empty result).
 std::string PastaNativa(const std::string& valor) {
@@ -30,7 +29,12 @@ std::string PastaNativa(const std::string& valor) {
 }
 }  // namespace
 
-void (*EncerraProcesso)(int) = Sai;
+void EncerraProcesso(int codigo) {
+  if (Ganchos.EncerraProcesso)
+    Ganchos.EncerraProcesso(codigo);
+  else
+    std::exit(codigo);
+}
 
 bool LeCaminhoBase() {
   std::string base;

@@ -21,7 +21,7 @@ std::string DiretorioPrivado();
 bool IniciaSessaoBanco();
 void EncerraSessaoBanco();
 
-// How the process ends "at once"; tests replace it.
-extern void (*EncerraProcesso)(int codigo);
+// How the process ends "at once": Ganchos.EncerraProcesso when set.
+void EncerraProcesso(int codigo);
 
 }  // namespace core

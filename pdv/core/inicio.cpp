@@ -8,6 +8,7 @@
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/sessao.h"
@@ -107,8 +108,8 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
     LePdvIni(*WinPdv);
   }
   // Until the sale screen exists, a login ends the run after saying so.
-  if (!partes.CriaTelaVenda && !TForApr::MostraTelaVenda) {
-    TForApr::MostraTelaVenda = [] {
+  if (!partes.CriaTelaVenda && !Ganchos.MostraTelaVenda) {
+    Ganchos.MostraTelaVenda = [] {
       vcl::ShowMessage("Acesso liberado para " + OperadorLogado.Nome +
                        ".\r\nA tela de venda ainda não está disponível nesta versão do VOZ.");
       ApagaLogSessao();

@@ -1,11 +1,9 @@
 #include "pdv/core/status.h"
 
+#include "pdv/core/ganchos.h"
 #include "platform/vcl/application.h"
 
 namespace core {
-
-void (*MostraStatusTelaVenda)(const std::string&) = nullptr;
-void (*MostraStatusLogin)(const std::string&) = nullptr;
 
 namespace {
 std::string ultimo;
@@ -15,10 +13,10 @@ const std::string& UltimoStatus() { return ultimo; }
 
 void MostraStatus(const std::string& texto) {
   ultimo = texto;
-  if (MostraStatusLogin)
-    MostraStatusLogin(texto);
-  else if (MostraStatusTelaVenda)
-    MostraStatusTelaVenda(texto);
+  if (Ganchos.MostraStatusLogin)
+    Ganchos.MostraStatusLogin(texto);
+  else if (Ganchos.MostraStatusTelaVenda)
+    Ganchos.MostraStatusTelaVenda(texto);
   vcl::ProcessMessages();
 }
 

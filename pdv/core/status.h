@@ -5,11 +5,8 @@
 
 namespace core {
 
+// The text goes to Ganchos.MostraStatusLogin, else to MostraStatusTelaVenda.
 void MostraStatus(const std::string& texto);
-// Where the text goes while no login form exists (set by the sale screen).
-extern void (*MostraStatusTelaVenda)(const std::string& texto);
-// Where the text goes while the login form exists (set by it).
-extern void (*MostraStatusLogin)(const std::string& texto);
 // The last status text shown (tests, and the login's close rule).
 const std::string& UltimoStatus();
 

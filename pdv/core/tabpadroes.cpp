@@ -11,6 +11,7 @@
 #include "pdv/core/dados_util.h"
 #include "pdv/core/dicionario.h"
 #include "pdv/core/estrutura.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/pdox_calls.h"
 #include "pdv/core/programa.h"
@@ -82,9 +83,9 @@ void Fim(const std::string& mensagem, const std::exception& e) {
 
 }  // namespace
 
-bool (*SondaGravavel)(const std::string&) = SondaReal;
-
-bool TestaDiretorioGravavel(const std::string& pasta) { return SondaGravavel(pasta); }
+bool TestaDiretorioGravavel(const std::string& pasta) {
+  return Ganchos.SondaGravavel ? Ganchos.SondaGravavel(pasta) : SondaReal(pasta);
+}
 
 std::string PalavraOperadorPadrao() {
   return ini::TIniFile(ArquivoIniPrograma()).ReadString("CONFIG", "OPERADOR_PADRAO", "MASTER");

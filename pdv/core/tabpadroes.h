@@ -50,8 +50,7 @@ extern std::string VersaoPrograma;
 // deleted. The probe's name is unique to this process and created
 // exclusively, so stations starting at once do not meet.
 bool TestaDiretorioGravavel(const std::string& pasta);
-// The probe itself; tests replace it (they may run as root).
-extern bool (*SondaGravavel)(const std::string& pasta);
+// The probe itself is Ganchos.SondaGravavel when set.
 
 // The default operator's word (name and password) when the operator table is
 // empty: program INI CONFIG/OPERADOR_PADRAO.

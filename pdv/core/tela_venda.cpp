@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "pdv/core/controles_tela.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/status.h"
 #include "pdv/core/vocabulario.h"
@@ -103,13 +104,13 @@ TTelaVenda::TTelaVenda(const ControlesTelaVenda& c) : QObject(c.Tela), Controles
     c.Barra->addWidget(Painel2, 1);
   }
   registrada = this;
-  MostraStatusTelaVenda = StatusNaTela;
+  Ganchos.MostraStatusTelaVenda = StatusNaTela;
 }
 
 TTelaVenda::~TTelaVenda() {
   if (registrada == this) {
     registrada = nullptr;
-    if (MostraStatusTelaVenda == StatusNaTela) MostraStatusTelaVenda = nullptr;
+    if (Ganchos.MostraStatusTelaVenda == StatusNaTela) Ganchos.MostraStatusTelaVenda = nullptr;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/sale/Unipri.h"
 
 namespace venda {
@@ -33,8 +33,8 @@ void EntregaTeclado() {
 }
 
 void LigaAoLogin() {
-  core::TForApr::MostraTelaVenda = MostraTelaVenda;
-  core::TForApr::EntregaTeclado = EntregaTeclado;
+  core::Ganchos.MostraTelaVenda = MostraTelaVenda;
+  core::Ganchos.EntregaTeclado = EntregaTeclado;
 }
 
 }  // namespace venda

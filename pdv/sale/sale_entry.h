@@ -8,10 +8,10 @@ namespace venda {
 // to end. For core::PartesPrograma::CriaTelaVenda.
 QWidget* CriaTelaVenda();
 // After the login: shows the screen maximised, hands it the key hook and runs
-// its activation. For core::TForApr::MostraTelaVenda.
+// its activation. For core::Ganchos.MostraTelaVenda.
 void MostraTelaVenda();
 // Once the login form has closed (taking its own key hook with it): the sale
-// screen's key hook again. For core::TForApr::EntregaTeclado.
+// screen's key hook again. For core::Ganchos.EntregaTeclado.
 void EntregaTeclado();
 // Hands the login both routines above, as the program runs them.
 void LigaAoLogin();

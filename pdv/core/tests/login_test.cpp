@@ -20,6 +20,7 @@
 #include "pdv/core/autorizacao.h"
 #include "pdv/core/caminhos.h"
 #include "pdv/core/eventos.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/registro_tabelas.h"
@@ -67,7 +68,6 @@ class Login : public ::testing::Test {
     LiberaRegistroTabelas();
     padroes.reset();
     WinPdv = nullptr;
-    EncerraProcesso = saida;
     CarregaECF = carregaEcf;
     vcl::KeyFilter::remove();
   }
@@ -131,7 +131,6 @@ class Login : public ::testing::Test {
   std::unique_ptr<TTabPadroes> padroes;
   std::unique_ptr<TForApr> form;
   bool primeira = true;
-  void (*saida)(int) = EncerraProcesso;
   std::function<bool()> carregaEcf = CarregaECF;
 };
 
@@ -184,12 +183,12 @@ TEST_F(Login, ALevelTheCompanyDoesNotAllowRefusesTheLogin) {
 
 TEST_F(Login, ASuccessfulLoginHoldsTheOperatorLogAndOpensTheModesGroups) {
   int telaVenda = 0;
-  TForApr::MostraTelaVenda = [&] { ++telaVenda; };
+  Ganchos.MostraTelaVenda = [&] { ++telaVenda; };
   {
     ScriptedDialogs dlg;
     Entra("ANA", "1234");
   }
-  TForApr::MostraTelaVenda = nullptr;
+  Ganchos.MostraTelaVenda = nullptr;
   EXPECT_EQ(telaVenda, 1);
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(FimSolicitado());
@@ -325,7 +324,7 @@ TEST_F(Login, ABackupOfTheStandardTablesEndsAtOnceWithCode1) {
   ASSERT_TRUE(PreparaLogSessao());
   inst.dir.write("dados/Tabelas/trava.bkp", "");
   static int codigo = -1;
-  EncerraProcesso = [](int c) { codigo = c; };
+  Ganchos.EncerraProcesso = [](int c) { codigo = c; };
   ScriptedDialogs dlg;
   dlg.expect("Arquivos Padrões em processo de Backup! Acesso negado.", vcl::DlgType::Information,
              vcl::DlgButtons::OK, ModalResult::OK);
@@ -419,14 +418,14 @@ TEST_F(Login, VerificationResultsAreShownAfterTheLoginAndModeTwoEnds) {
     EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
   };
   int telaVenda = 0;
-  TForApr::MostraTelaVenda = [&] { ++telaVenda; };
+  Ganchos.MostraTelaVenda = [&] { ++telaVenda; };
   ModoVerificacao = 2;
   {
     ScriptedDialogs dlg;
     Entra("ANA", "1234");
   }
   ExecutaModal = [](QDialog& d) { d.exec(); };
-  TForApr::MostraTelaVenda = nullptr;
+  Ganchos.MostraTelaVenda = nullptr;
   ModoVerificacao = 0;
   EXPECT_EQ(memo, "Início do processo de verificação da tabela: x\nOK");
   EXPECT_FALSE(rtl::FileExists(inst.dados() + "VOIntDb.Log"));

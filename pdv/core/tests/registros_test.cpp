@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "pdv/core/dados_util.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/tests/tabelas_fixture.h"
@@ -142,7 +143,7 @@ TEST(NFE, SettingsFileAndVozFolderHandedToTheLibrary) {
   EXPECT_EQ(ArquivoConfigNFe(7), PastaPrograma() + "Reports/ConfigNFe007.ini");
   const std::string pdv = inst.dir.path() + "/pdv/";
   rtl::ForceDirectories(pdv);
-  auto* const sonda = SondaGravavel;
+  TGuardaGanchos ganchos;
   const std::string antes = ParamGerais.path_pdv;
   struct Caso {
     std::string path_pdv;
@@ -154,11 +155,10 @@ TEST(NFE, SettingsFileAndVozFolderHandedToTheLibrary) {
                         Caso{pdv, false, ""},  // never the root of the file system
                         Caso{"", true, ""}}) {
     ParamGerais.path_pdv = c.path_pdv;
-    SondaGravavel = c.gravavel ? +[](const std::string& p) { return rtl::DirectoryExists(p); }
+    Ganchos.SondaGravavel = c.gravavel ? +[](const std::string& p) { return rtl::DirectoryExists(p); }
                                : +[](const std::string&) { return false; };
     EXPECT_EQ(PastaTabelasVOZ("001"), c.esperado) << c.path_pdv << " " << c.gravavel;
   }
-  SondaGravavel = sonda;
   ParamGerais.path_pdv = antes;
 }
 

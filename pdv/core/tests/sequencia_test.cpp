@@ -12,6 +12,7 @@
 #include "interfaces/tavro.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/caminhos.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
@@ -49,10 +50,10 @@ TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
   dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
                                           ModalResult::OK});
   static int saida = -1;
-  auto* anterior = EncerraProcesso;
-  EncerraProcesso = [](int c) { saida = c; };
-  EXPECT_EQ(Executa({}), 0);
-  EncerraProcesso = anterior;
+  {
+    TGuardaGanchos ganchos([](TGanchos& g) { g.EncerraProcesso = [](int c) { saida = c; }; });
+    EXPECT_EQ(Executa({}), 0);
+  }
   EXPECT_EQ(saida, 1);
   EXPECT_TRUE(FimSolicitado());
   EXPECT_EQ(ForApr, nullptr);
@@ -140,7 +141,7 @@ TEST(Sequencia, TheDemoOperatorLogsInOnAFreshInstallation) {
                                        "niv_opr=0", "emp_opr=1"}});
   inst.Linhas(tabelas + "/TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO", "niv_emp=0", "cfg_emp=N"}});
   std::string entrou;
-  TForApr::MostraTelaVenda = [&] {
+  Ganchos.MostraTelaVenda = [&] {
     entrou = OperadorLogado.Nome + "/" + std::to_string(EmpresaAtual) + "/" +
              std::to_string(TabEmpresa && (*TabEmpresa)["TbVenPdv"].Active());
     SolicitaFim();
@@ -163,7 +164,7 @@ TEST(Sequencia, TheDemoOperatorLogsInOnAFreshInstallation) {
     ScriptedDialogs dlg;
     EXPECT_EQ(Executa({}), 0);
   }
-  TForApr::MostraTelaVenda = nullptr;
+  Ganchos.MostraTelaVenda = nullptr;
   EXPECT_EQ(entrou, "ADMIN/1/1");
   EXPECT_EQ(WinPdv, nullptr);
   EXPECT_EQ(TabPadroes, nullptr);

@@ -8,6 +8,7 @@
 
 #include "pdv/core/caminhos.h"
 #include "pdv/core/dicionario.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/pdox_calls.h"
 #include "pdv/core/tabpadroes.h"
 #include "platform/bde/session.h"
@@ -156,12 +157,10 @@ PdoxFalso::~PdoxFalso() { atual = nullptr; }
 
 namespace {
 bool SempreGravavel(const std::string& pasta) { return rtl::DirectoryExists(pasta); }
-bool (*sondaReal)(const std::string&) = nullptr;
 }  // namespace
 
-InstalacaoTabelas::InstalacaoTabelas(int versao) {
-  if (!sondaReal) sondaReal = core::SondaGravavel;
-  core::SondaGravavel = SempreGravavel;
+InstalacaoTabelas::InstalacaoTabelas(int versao)
+    : ganchos([](core::TGanchos& g) { g.SondaGravavel = SempreGravavel; }) {
   rtl::ForceDirectories(dados() + "Tabelas");
   rtl::ForceDirectories(pdv() + "Tabelas");
   rtl::ForceDirectories(prog() + "Tabelas");
@@ -182,10 +181,7 @@ InstalacaoTabelas::InstalacaoTabelas(int versao) {
   core::CaminhoBase = prog();
 }
 
-InstalacaoTabelas::~InstalacaoTabelas() {
-  core::SondaGravavel = sondaReal;
-  core::VersaoDicionario = 0;
-}
+InstalacaoTabelas::~InstalacaoTabelas() { core::VersaoDicionario = 0; }
 
 void InstalacaoTabelas::EscreveVozIni(const std::string& extra) {
   escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + dados() + "\r\n[funcionamento]\r\npath_pdv=" + pdv() +

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tests/fixture.h"
 
 namespace bde {
@@ -45,7 +46,8 @@ struct PdoxFalso {
 
 // An installation: program folder prog/, shared data folder dados/ with
 // Tabelas (dictionary at `versao`, empty standard tables unless told), the
-// point of sale's folder pdv/. VOZ.INI names both.
+// point of sale's folder pdv/. VOZ.INI names both. The program's hooks are
+// put back as they were when it goes; every folder counts as writable.
 class InstalacaoTabelas : public Instalacao {
  public:
   explicit InstalacaoTabelas(int versao = 1);
@@ -56,6 +58,7 @@ class InstalacaoTabelas : public Instalacao {
   // list of field=value texts.
   void Linhas(const std::string& arquivo, const std::vector<std::vector<std::string>>& linhas);
   void EscreveVozIni(const std::string& extra = "");
+  core::TGuardaGanchos ganchos;
   PdoxFalso pdox;
 };
 

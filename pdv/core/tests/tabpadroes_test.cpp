@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdv/core/dicionario.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
@@ -97,7 +98,7 @@ bool NadaGravavel(const std::string&) { return false; }
 TEST_F(Padroes, ASharedFolderThatCannotBeWrittenMeansLocalMode) {
   for (const char* t : {"TbStr", "TbStrD"}) core_test::CriaDoDicionario(t, inst.pdv() + "Tabelas", "", false);
   inst.Linhas(inst.pdv() + "Tabelas/TbStr.db", {{"tab_str=TBOPR", "ord_str=0", "nom_str=Operadores", "ver_str=4"}});
-  SondaGravavel = SoPdvGravavel;
+  Ganchos.SondaGravavel = SoPdvGravavel;
   ScriptedDialogs dlg;
   dlg.expect(kAvisoOperador, ModalResult::OK);
   TTabPadroes m;
@@ -112,7 +113,7 @@ TEST_F(Padroes, ASharedFolderThatCannotBeWrittenMeansLocalMode) {
 
 TEST_F(Padroes, NoWritableFolderOrNoDictionaryEndsTheProgram) {
   {
-    SondaGravavel = NadaGravavel;
+    Ganchos.SondaGravavel = NadaGravavel;
     ScriptedDialogs dlg;
     dlg.expect("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + inst.pdv(),
                vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
@@ -122,7 +123,7 @@ TEST_F(Padroes, NoWritableFolderOrNoDictionaryEndsTheProgram) {
     EXPECT_FALSE(m.TbStr.Active());
   }
   LimpaFimSolicitado();
-  SondaGravavel = [](const std::string& p) { return rtl::DirectoryExists(p); };
+  Ganchos.SondaGravavel = [](const std::string& p) { return rtl::DirectoryExists(p); };
   rtl::DeleteFile(inst.dados() + "Tabelas/TbStr.db");
   ScriptedDialogs dlg;
   dlg.expect("Não foi possível localizar Dicionário de Dados em " + inst.dados() +

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/tabempresa.h"
@@ -120,13 +121,14 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
     std::vector<std::string> dialogos;
   } recusa;
   QPointer<venda::TForPri> tela;
+  core::TGuardaGanchos ganchos;
   core::PartesPrograma partes;
   partes.CriaTelaVenda = [&tela]() -> QWidget* {
     QWidget* w = venda::CriaTelaVenda();
     tela = qobject_cast<venda::TForPri*>(w);
     return w;
   };
-  core::TForApr::MostraTelaVenda = [&] {
+  core::Ganchos.MostraTelaVenda = [&] {
     venda::MostraTelaVenda();
     if (!tela) {
       ADD_FAILURE() << "no sale screen after the login";
@@ -195,7 +197,6 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   static std::string nome = "VOZ";
   char* argv[] = {nome.data()};
   EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  core::TForApr::MostraTelaVenda = nullptr;
   core::CarregaECF = carrega;
   venda::DefineFiscal(nullptr);
   std::filesystem::current_path(antes);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/entra_no_login.h"
@@ -62,10 +63,11 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   ASSERT_TRUE(demo::Instala(o).falhas.empty());
 
   QPointer<venda::TForPri> tela;
+  core::TGuardaGanchos ganchos;
   venda::LigaAoLogin();
-  const auto mostra = core::TForApr::MostraTelaVenda;
+  const auto mostra = core::Ganchos.MostraTelaVenda;
   std::function<void()> opera;
-  core::TForApr::MostraTelaVenda = [&] {
+  core::Ganchos.MostraTelaVenda = [&] {
     mostra();
     QTimer::singleShot(0, [&] { opera(); });
   };
@@ -170,8 +172,6 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     EXPECT_EQ(Executa(tela), 0);
   }
   core::ExecutaModal = modal;
-  core::TForApr::MostraTelaVenda = nullptr;
-  core::TForApr::EntregaTeclado = nullptr;
   paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(linhas, 258);

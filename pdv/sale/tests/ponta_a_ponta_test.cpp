@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
@@ -79,10 +80,11 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   QPointer<venda::TForPri> tela;
   // The program's own wiring; the operator starts typing once the login form
   // has closed, as at the desk.
+  core::TGuardaGanchos ganchos;
   venda::LigaAoLogin();
-  const auto mostra = core::TForApr::MostraTelaVenda;
+  const auto mostra = core::Ganchos.MostraTelaVenda;
   std::function<void()> opera;
-  core::TForApr::MostraTelaVenda = [&] {
+  core::Ganchos.MostraTelaVenda = [&] {
     mostra();
     QTimer::singleShot(0, [&] { opera(); });
   };
@@ -160,8 +162,6 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
   }
   EXPECT_EQ(ajudas, 1);
-  core::TForApr::MostraTelaVenda = nullptr;
-  core::TForApr::EntregaTeclado = nullptr;
   paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(operador, "ADMIN");

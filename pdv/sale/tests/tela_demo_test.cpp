@@ -14,6 +14,7 @@
 #include <string>
 
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -48,13 +49,14 @@ class Demo {
   int Executa(const std::function<void(venda::TForPri&)>& opera) {
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     QPointer<venda::TForPri> tela;
+    core::TGuardaGanchos ganchos;
     core::PartesPrograma partes;
     partes.CriaTelaVenda = [&tela]() -> QWidget* {
       QWidget* w = venda::CriaTelaVenda();
       tela = qobject_cast<venda::TForPri*>(w);
       return w;
     };
-    core::TForApr::MostraTelaVenda = [&] {
+    core::Ganchos.MostraTelaVenda = [&] {
       venda::MostraTelaVenda();
       QTimer::singleShot(0, [&] {
         if (tela)
@@ -69,7 +71,6 @@ class Demo {
     static std::string nome = "VOZ";
     char* argv[] = {nome.data()};
     const int rc = core::SequenciaPrincipal(1, argv, partes);
-    core::TForApr::MostraTelaVenda = nullptr;
     paradox::crashtest::setSkipSync(false);
     return rc;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
@@ -69,7 +70,7 @@ class CaixaPontaAPonta : public ::testing::Test {
     pdv = resumo.pathPdv + "Tabelas/001";
   }
   void TearDown() override {
-    core::TForApr::MostraTelaVenda = nullptr;
+    core::Ganchos.MostraTelaVenda = nullptr;
     core::ExecutaModal = [](QDialog& d) { d.exec(); };
     paradox::crashtest::setSkipSync(false);
   }

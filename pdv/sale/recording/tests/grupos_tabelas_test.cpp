@@ -36,7 +36,7 @@ class Grupos : public ::testing::Test {
     w.Modo = core::modoVenda;
     core::WinPdv = &w;
     pastaNaoGravavel.clear();
-    core::SondaGravavel = GravavelMenos;
+    core::Ganchos.SondaGravavel = GravavelMenos;
   }
   void TearDown() override {
     core::WinPdv = nullptr;
@@ -116,7 +116,7 @@ TEST_F(Grupos, UnwritableFoldersAreRefusedWithTheirMessages) {
   dlg.expect("Não foi possível abrir as tabelas do VOZ no caminho: \r\n" + inst.pdv(), vcl::DlgType::Information,
              vcl::DlgButtons::OK, vcl::ModalResult::OK);
   EXPECT_FALSE(recording::AbreGrupoPdv(2));
-  core::SondaGravavel = [](const std::string&) { return false; };
+  core::Ganchos.SondaGravavel = [](const std::string&) { return false; };
   dlg.expect("Não foi possível abrir as tabelas do VOZ no caminho: \r\n" + inst.dados() + " ou \r\n" + inst.pdv(),
              vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
   EXPECT_FALSE(recording::AbreGrupoRegistros(2));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPedido.h"
@@ -77,13 +78,11 @@ class PedidoPontaAPonta : public ::testing::Test {
       if (e.is_directory()) fs::create_directories(destino);
       else if (!fs::exists(destino)) fs::copy_file(e.path(), destino);
     }
-    anterior = core::SondaGravavel;
     gRetaguarda = rtl::IncluiBarra(resumo.local);
-    core::SondaGravavel = Gravavel;
+    core::Ganchos.SondaGravavel = Gravavel;
     recording::DefineImpressao(&impressao);
   }
   void TearDown() override {
-    core::SondaGravavel = anterior;
     recording::DefineImpressao(nullptr);
     paradox::crashtest::setSkipSync(false);
   }
@@ -124,7 +123,7 @@ class PedidoPontaAPonta : public ::testing::Test {
   core_test::Instalacao inst;
   demo::Resumo resumo;
   std::string empresa, pdv;
-  bool (*anterior)(const std::string&) = nullptr;
+  core::TGuardaGanchos ganchos;
   ImpressaoFeita impressao;
 };
 
@@ -224,7 +223,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   EXPECT_EQ(LinhasTabela(pdv, "TbChqRecPDV", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;30;1"});
 
   // 8. The back office writable again: the transfer carries the order once.
-  core::SondaGravavel = anterior;
+  core::Ganchos.SondaGravavel = nullptr;  // the real probe
   bool transferiu = false;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri&) {
     Respostas r;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/tests/entra_no_login.h"
@@ -87,6 +88,7 @@ inline void RodaPrograma(const std::string& operador, const std::string& senha,
                          const std::function<void(venda::TForPri&)>& naTela) {
   // A new start, as a new process: the previous run's end request is gone.
   core::LimpaFimSolicitado();
+  core::TGuardaGanchos ganchos;
   QPointer<venda::TForPri> tela;
   core::PartesPrograma partes;
   partes.CriaTelaVenda = [&tela]() -> QWidget* {
@@ -94,7 +96,7 @@ inline void RodaPrograma(const std::string& operador, const std::string& senha,
     tela = qobject_cast<venda::TForPri*>(w);
     return w;
   };
-  core::TForApr::MostraTelaVenda = [&] {
+  core::Ganchos.MostraTelaVenda = [&] {
     venda::MostraTelaVenda();
     if (!tela) {
       ADD_FAILURE() << "no sale screen after the login";
@@ -112,7 +114,6 @@ inline void RodaPrograma(const std::string& operador, const std::string& senha,
   static std::string nome = "VOZ";
   char* argv[] = {nome.data()};
   EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
-  core::TForApr::MostraTelaVenda = nullptr;
 }
 
 }  // namespace venda_test

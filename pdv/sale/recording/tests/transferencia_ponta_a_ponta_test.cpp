@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
@@ -72,7 +73,7 @@ class PontaAPontaRetaguarda : public ::testing::Test {
   }
   void TearDown() override {
     recording::DefineImpressao(nullptr);
-    core::TForApr::MostraTelaVenda = nullptr;
+    core::Ganchos.MostraTelaVenda = nullptr;
     paradox::crashtest::setSkipSync(false);
   }
   std::string Empresa() const { return resumo.local + "Tabelas/001"; }

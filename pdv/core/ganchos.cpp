@@ -1,0 +1,7 @@
+#include "pdv/core/ganchos.h"
+
+namespace core {
+
+TGanchos Ganchos;
+
+}  // namespace core
