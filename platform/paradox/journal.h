@@ -96,7 +96,7 @@ class WriteTx {
   // Standalone: puts every file back and releases the locks. In a transaction: rolls the whole
   // transaction back.
   void rollback();
-  bool changed() const { return touched_; }
+  bool changed() const { return stage_ == Stage::Changed; }
   bool inTransaction() const { return tx_ != nullptr; }
   const std::string& tablePath() const { return tablePath_; }
   const std::string& journalPath() const { return journalPath_; }
@@ -171,20 +171,27 @@ class WriteTx {
   std::string journalBuf_;  // records not written yet: they end at journalEnd_
   void writeJournalBuffer();
   uint64_t salt_ = 0;
-  bool journalDirty_ = false;
-  bool touched_ = false;
-  bool created_ = false;
-  bool ended_ = false;
-  bool writeHeld_ = false;
-  bool readersOut_ = false;
-  bool advancePending_ = true;
-  bool append_ = false;     // this write goes on the end of the table's log
+  uint64_t syncedEnd_ = 0;  // the journal is on disk up to here; records past it wait for a sync
+  bool journalDirty() const { return journalEnd_ != syncedEnd_; }
+  // Where the write stands. Locked: the write lock is held, nothing journaled yet. Journaling:
+  // readers of other processes are kept out and the journal is open. Changed: a table file was
+  // (or, held back, will be) changed. Ended: committed or rolled back, every lock released.
+  // Only enter() moves between them, taking and releasing the locks each one holds.
+  enum class Stage { Locked, Journaling, Changed, Ended };
+  Stage stage_ = Stage::Locked;
+  void enter(Stage next);
+  bool ended() const { return stage_ == Stage::Ended; }
+  // Whether this write's group starts a journal of its own or goes on the end of the table's log.
+  enum class JournalKind { Own, OnLog };
+  JournalKind kind_ = JournalKind::Own;
+  bool onLog() const { return kind_ == JournalKind::OnLog; }
+  bool created_ = false;          // it made a file (which a redo after a restart would not find)
+  bool advancePending_ = true;    // the statement's first change advances the change sequence
   uint64_t logStart_ = 0;   // where this write's group starts in the log
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
-  bool pendingCuts_ = false;
-  bool holding() const { return pendingBytes_ > 0 || pendingCuts_; }
+  bool holding() const;
   // Ranges whose before-images are not in the journal yet (held-back writes: the files still
   // hold them).
   struct HeldRange {

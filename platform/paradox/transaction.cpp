@@ -76,7 +76,7 @@ void Transaction::commit() {
     for (size_t i = 0; i < members_.size(); ++i) {
       WriteTx& w = *members_[i].tx;
       if (!w.journal_) continue;
-      redo[i] = w.touched_ && w.redoable();
+      redo[i] = w.changed() && w.redoable();
       if (!redo[i]) w.applyPending();
       wrote = true;
     }
@@ -124,7 +124,7 @@ void Transaction::commit() {
           continue;
         }
         w.keepAsLog();
-      } else if (w.append_ && w.journal_) {
+      } else if (w.onLog() && w.journal_) {
         // Its earlier groups' files were never synced: the log goes once they are.
         w.journal_.reset();
         w.syncLogAndSpend();

@@ -1,0 +1,155 @@
+#include "platform/paradox/checkpointer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <pthread.h>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/journal_recovery.h"
+#include "platform/paradox/journal_state.h"
+
+namespace paradox::journal {
+namespace {
+
+// A log is checkpointed this long after its last write, so the table files do not stay unsynced.
+constexpr auto kCheckpointDelay = std::chrono::milliseconds(250);
+
+struct Checkpoints {
+  std::mutex mu;
+  std::condition_variable cv;
+  // Not owned: a table whose last user went is opened again when due (the process-wide lock object
+  // must go with its last user, or it would outlive a removal of its file).
+  struct Due {
+    std::weak_ptr<TableLockFile> locks;
+    std::string tablePath;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::string, Due> due;  // by lock file
+  std::thread worker;
+  bool stop = false;
+};
+Checkpoints* gCheckpoints = nullptr;  // one per process; a forked child starts its own
+std::mutex gCheckpointsMu;
+
+void CheckpointNow(TableLockFile& locks) {
+  Env& env = locks.env();
+  const LockOwner owner = NewLockOwner();
+  if (!locks.tryLockWrite(owner)) throw ETableLocked("busy");
+  const WriteHeld held{locks, owner};
+  if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path());
+}
+
+void CheckpointDue(const Checkpoints::Due& d) {
+  if (std::shared_ptr<TableLockFile> locks = d.locks.lock()) {
+    CheckpointNow(*locks);
+    return;
+  }
+  // Nobody here uses the table any more: its lock file is opened on its own (never created: a
+  // table removed since has nothing left to sync) and its write region taken as any writer does.
+  Env& env = *Env::Default();
+  const std::string path = TableLockFile::PathFor(d.tablePath);
+  std::unique_ptr<File> f;
+  try {
+    f = env.open(path, false, false);
+  } catch (const ETableNotFound&) {
+    return;
+  }
+  if (!f->tryLock(TableLockFile::kWriteRegion, 1, true)) throw ETableLocked("busy");
+  unsigned char buf[kViewBytes];
+  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, path);
+  f->unlock(TableLockFile::kWriteRegion, 1);
+}
+
+void CheckpointLoop(Checkpoints* c) {
+  std::unique_lock<std::mutex> lk(c->mu);
+  while (!c->stop) {
+    if (c->due.empty()) {
+      c->cv.wait(lk);
+      continue;
+    }
+    auto next = c->due.begin();
+    for (auto it = c->due.begin(); it != c->due.end(); ++it)
+      if (it->second.at < next->second.at) next = it;
+    if (next->second.at > std::chrono::steady_clock::now()) {
+      c->cv.wait_until(lk, next->second.at);
+      continue;
+    }
+    const std::string key = next->first;
+    Checkpoints::Due d = std::move(next->second);
+    c->due.erase(next);
+    lk.unlock();
+    bool again = false;
+    try {
+      CheckpointDue(d);
+    } catch (const ETableLocked&) {
+      again = true;  // a writer is at work; it reschedules, or this tries again
+    } catch (...) {
+      // Left for the next writer, reader or restart: the log stays recoverable.
+    }
+    lk.lock();
+    if (again && !c->stop) {
+      d.at = std::chrono::steady_clock::now() + kCheckpointDelay;
+      c->due.try_emplace(key, std::move(d));
+    }
+  }
+}
+
+// At exit, every log still waiting is checkpointed, so a clean exit leaves none behind.
+void StopCheckpoints() {
+  Checkpoints* c;
+  {
+    std::lock_guard<std::mutex> g(gCheckpointsMu);
+    c = gCheckpoints;
+  }
+  if (!c) return;
+  {
+    std::lock_guard<std::mutex> g(c->mu);
+    c->stop = true;
+  }
+  c->cv.notify_all();
+  if (c->worker.joinable()) c->worker.join();
+  for (auto& [path, d] : c->due) {
+    try {
+      CheckpointDue(d);
+    } catch (...) {
+    }
+  }
+  c->due.clear();
+}
+
+
+}  // namespace
+
+void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(StopCheckpoints);
+    ::pthread_atfork([] { gCheckpointsMu.lock(); }, [] { gCheckpointsMu.unlock(); },
+                     [] {
+                       // The worker is not in the child; its tables' logs are the parent's to settle.
+                       new (&gCheckpointsMu) std::mutex;
+                       gCheckpoints = nullptr;
+                     });
+  });
+  std::lock_guard<std::mutex> g(gCheckpointsMu);
+  if (!gCheckpoints) {
+    gCheckpoints = new Checkpoints;  // never freed: the worker may outlive static destructors
+    gCheckpoints->worker = std::thread(CheckpointLoop, gCheckpoints);
+  }
+  Checkpoints* c = gCheckpoints;
+  {
+    std::lock_guard<std::mutex> cg(c->mu);
+    if (c->stop) return;
+    c->due[locks->path()] = Checkpoints::Due{locks, tablePath, std::chrono::steady_clock::now() + kCheckpointDelay};
+  }
+  c->cv.notify_all();
+}
+
+
+}  // namespace paradox::journal
