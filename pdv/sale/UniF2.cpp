@@ -183,26 +183,7 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
     aceitoPelaImpressora_ = seq;
   }
   const double total = tmp.FieldByName("VTO_TMP")->AsFloat();
-  bde::TSession& s = bde::Session();
-  try {
-    s.StartTransaction();
-    if (bde::TTable* sit = Tabelas().TbSit) EstornaReservaItem(tmp, *sit);
-    tmp.Locate("SEQ_TMP", bde::Variant(seq));
-    tmp.Edit();
-    tmp.FieldByName("STA_TMP")->SetAsInteger(6);
-    tmp.Post();
-    s.Commit();
-  } catch (const std::exception& e) {
-    try {
-      if (tmp.State() != bde::TDataSetState::dsBrowse) tmp.Cancel();
-      if (s.InTransaction()) s.Rollback();
-      tmp.Refresh();
-    } catch (...) {
-    }
-    core::TrataErro("Não foi possível cancelar o item!", e);
-    return false;
-  }
-  tmp.FlushBuffers();
+  if (!CancelaLinhaVenda(tmp, Tabelas().TbSit, seq)) return false;
   aceitoPelaImpressora_ = -1;
   w.Venda.ItensCancelados += total;
   return true;

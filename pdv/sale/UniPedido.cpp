@@ -190,6 +190,16 @@ bool TForPedido::RecuperaPedido(int n) {
   const int listaAntes = tela_.LinhasItens();
   double total = 0;
   bool ok = true;
+  // The sale's coupon opens before the first item; one this recall opened
+  // is aborted when it stops part-way, so the next try opens a new one.
+  bool abriuCupom = false;
+  if (impressora && !tela_.CupomAberto) {
+    if (!tela_.AbreCupomVenda()) {
+      w.Venda.Pedido = 0;
+      return false;
+    }
+    tela_.CupomAberto = abriuCupom = true;
+  }
   msp->Refresh();
   msp->SetIndexFieldNames("PED_MSP");
   msp->SetRange({Inteiro(n)}, {Inteiro(n)});
@@ -206,10 +216,11 @@ bool TForPedido::RecuperaPedido(int n) {
       w.Venda.ItemAtual = rtl::Copy(item, 1, 13);
       w.Venda.ModeloTributario = achou ? static_cast<int>(ite.FieldByName("MTC_ITE")->AsInteger()) : 0;
       int numeroCupom = 0;
+      const std::string tributacao = impressora ? tela_.CodigoTributacaoItem().substr(0, 5) : std::string();
       if (impressora) {
         ItemFiscal f{achou ? ite.FieldByName("CDI_ITE")->AsString() : item,
                      achou ? ite.FieldByName("NOM_ITE")->AsString() : std::string(),
-                     tela_.CodigoTributacaoItem().substr(0, 5),
+                     tributacao,
                      achou ? ite.FieldByName("UNI_ITE")->AsString() : std::string(),
                      qtd, vlr, linha, desconto};
         if (!Fiscal().VendeItemECF(f)) {
@@ -228,6 +239,7 @@ bool TForPedido::RecuperaPedido(int n) {
       tmp->FieldByName("VTO_TMP")->SetAsFloat(linha);
       tmp->FieldByName("MTE_TMP")->SetAsInteger(w.Venda.ModeloTributario);
       if (numeroCupom > 0) tmp->FieldByName("NIC_TMP")->SetAsInteger(numeroCupom);
+      tmp->FieldByName("TTR_TMP")->SetAsString(tributacao);
       tmp->Post();
       const int64_t seq = tmp->FieldByName("SEQ_TMP")->AsInteger();
       linhas.push_back(seq);
@@ -247,6 +259,10 @@ bool TForPedido::RecuperaPedido(int n) {
     for (int64_t seq : linhas)
       if (tmp->Locate("SEQ_TMP", Inteiro(seq))) tmp->Delete();
     while (tela_.LinhasItens() > listaAntes) delete tela_.LMDListBox1->takeTopLevelItem(tela_.LinhasItens() - 1);
+    if (abriuCupom && Fiscal().AbortaCupomECF()) {
+      tela_.AnotaCupom("");
+      tela_.CupomAberto = false;
+    }
     w.Venda.Total = 0;
     w.Venda.DescontoItens = 0;
     return false;

@@ -140,8 +140,21 @@ class TForPri : public QWidget {
   // instead of recorded; printed but not yet written, its writes are retried.
   bool RecuperaPedidoCaixa();
   bool EhPedidoRecuperado();
+  // The recalled order has receivables or this period's cash-book rows.
+  bool PedidoJaRecebido();
   bool RecebePedidoRecuperado();
+  // Its document (or coupon) is out; kept in VOZ.INI until its writes
+  // stand, so a restart never prints it again.
   bool PedidoImpresso = false;
+  void AnotaPedidoImpresso(bool impresso);
+  // The payments of the close were taken in this run (not after a restart).
+  bool PagamentoTomado = false;
+  // The coupon of the previous run was closed at this activation.
+  bool CupomFechadoNaRetomada = false;
+  // The noted coupon's order was found at this activation: its sale is over.
+  bool VendaConcluidaNaRetomada = false;
+  // The recalled order's coupon closed; its note is cleared once the writes stand.
+  bool CupomFechado = false;
   // After a sale stands: the gift list, the screen, the transfer.
   void ConcluiFechamento();
   // The gift list of the sale just recorded, once.
@@ -202,6 +215,11 @@ class TForPri : public QWidget {
   bool AbreCupomVenda();
   // The sale's customer as the direct printer names it on the coupon.
   ConsumidorECF ConsumidorCupom();
+  // A sale restored after a restart, once its old coupon was settled: a new
+  // coupon with its live lines sent again (a line refused now is cancelled).
+  void CupomDaVendaRestaurada();
+  // What the printer is sent for the line of the current row.
+  ItemFiscal ItemFiscalDaLinha(bde::TTable& t);
 
   // Controls.
   QLineEdit *Ed_Vend, *Ed_Cond, *Ed_Cli;

@@ -1,6 +1,7 @@
 // The fiscal coupon of the sale: its opening with the VOZ.INI note, and its
 // payment before the recording.
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <functional>
 #include <vector>
 
@@ -9,9 +10,12 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/formato.h"
+#include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
@@ -149,6 +153,59 @@ bool TForPri::PagaCupom() {
     PassosCupom = static_cast<int>(i) + 1;
   }
   return true;
+}
+
+void TForPri::CupomDaVendaRestaurada() {
+  core::TWinPdv& w = W();
+  const TabelasVenda& tb = Tabelas();
+  if (w.Ecf.EmUso != 1 || w.Ecf.Ativa != 1 || w.Venda.Aberta != 1 || !tb.TbTmpPdv) return;
+  if (w.Modo != core::modoVenda && !(w.Modo == core::modoCaixa && EhPedidoRecuperado())) return;
+  if (!AbreCupomVenda()) return;
+  CupomAberto = true;
+  bde::TTable& t = *tb.TbTmpPdv;
+  std::vector<int64_t> vivas;
+  for (t.First(); !t.Eof(); t.Next())
+    if (LinhaViva(t)) vivas.push_back(t.FieldByName("SEQ_TMP")->AsInteger());
+  // The live lines again, in their order; each takes its new number.
+  for (int64_t seq : vivas) {
+    if (!t.Locate("SEQ_TMP", bde::Variant(seq))) continue;
+    ItemFiscal f = ItemFiscalDaLinha(t);
+    if (Fiscal().VendeItemECF(f)) {
+      t.Edit();
+      t.FieldByName("NIC_TMP")->SetAsInteger(w.Ecf.ItensCupom);
+      t.FieldByName("TTR_TMP")->SetAsString(f.Tributacao);
+      t.Post();
+      t.FlushBuffers();
+      continue;
+    }
+    // Refused now (its error was shown): the line is cancelled from the sale.
+    if (!CancelaLinhaVenda(t, tb.TbSit, seq)) continue;
+    w.Venda.Total -= f.Total;
+    w.Venda.ItensCancelados += f.Total;
+    for (int i = 0; i < LinhasItens(); ++i)
+      if (SequenciaLinha(i) == seq) delete LMDListBox1->takeTopLevelItem(i);
+  }
+  Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
+}
+
+ItemFiscal TForPri::ItemFiscalDaLinha(bde::TTable& t) {
+  core::TWinPdv& w = W();
+  bde::TTable* ite = Tabelas().TbIte;
+  const std::string codigo = t.FieldByName("ITE_TMP")->AsString();
+  const bool achou = ite && ite->Locate("CDI_ITE", bde::Variant(codigo));
+  std::string tributacao = rtl::Trim(t.FieldByName("TTR_TMP")->AsString());
+  if (tributacao.empty() && achou) {
+    w.Venda.ModeloTributario = static_cast<int>(t.FieldByName("MTE_TMP")->AsInteger());
+    tributacao = CodigoTributacaoItem().substr(0, 5);
+  }
+  return {achou ? ite->FieldByName("CDI_ITE")->AsString() : codigo,
+          achou ? ite->FieldByName("NOM_ITE")->AsString() : std::string(),
+          tributacao,
+          achou ? ite->FieldByName("UNI_ITE")->AsString() : std::string(),
+          t.FieldByName("QTD_TMP")->AsFloat(),
+          t.FieldByName("VUN_TMP")->AsFloat(),
+          t.FieldByName("VTO_TMP")->AsFloat(),
+          t.FieldByName("VDE_TMP")->AsFloat()};
 }
 
 }  // namespace venda

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
@@ -81,6 +82,7 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
 
 void TForPri::AcertaCupomAnotado() {
   core::TWinPdv& w = W();
+  VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
   const std::string estado = EstadoCupomAnotado();
   if (estado.empty()) return;
   NumeroCupom = NumeroCupomAnotado();
@@ -90,6 +92,8 @@ void TForPri::AcertaCupomAnotado() {
   const bool achou = NumeroCupom > 0 && ven.Locate("CPF_MSA;NSF_MSA", {bde::Variant(int64_t{NumeroCupom}),
                                                                        bde::Variant(w.Ecf.NumeroSerie)});
   const std::string status = achou ? ven.FieldByName("STA_MSA")->AsString() : std::string();
+  // Its sale was recorded or abandoned before the stop: it is not restored.
+  VendaConcluidaNaRetomada = achou;
   if (status == "C") {
     AnotaCupom("");
     return;
@@ -98,6 +102,7 @@ void TForPri::AcertaCupomAnotado() {
     // The coupon may have closed before the stop: a refusal is not shown,
     // and the note waits for the next opening to prove it closed.
     const bool fechou = Fiscal().FechaCupomECF(false);
+    CupomFechadoNaRetomada = !achou;
     if (status == recording::kStatusGravando) {
       recording::TabelasGravacao tabelas = TabelasFechamento();
       if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ContextoFechamento());
@@ -113,10 +118,18 @@ void TForPri::AcertaCupomAnotado() {
                   vcl::DlgType::Information, vcl::DlgButtons::OK);
 }
 
+void TForPri::AnotaPedidoImpresso(bool impresso) {
+  ini::TIniFile ini(core::ArquivoVozIni());
+  if (impresso)
+    ini.WriteInteger("salvo", "impresso", 1);
+  else
+    ini.DeleteKey("salvo", "impresso");
+}
+
 void TForPri::FechaVenda() {
   core::TWinPdv& w = W();
   if (w.Venda.Aberta != 1) return;
-  if (PedidoImpresso && EhPedidoRecuperado()) {
+  if (PedidoImpresso && PagamentoTomado && EhPedidoRecuperado()) {
     // Its document is out and its payments taken: only the writes are retried.
     if (RecebePedidoRecuperado())
       ConcluiFechamento();
@@ -148,6 +161,7 @@ void TForPri::FechaVenda() {
   w.Venda.Acrescimo = acrescimo;
   w.Venda.Total = ArredondaValor(15, 2, total - desconto);
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
+  PagamentoTomado = true;
 
   if (EhPedidoRecuperado()) {
     if (!RecebePedidoRecuperado()) {
@@ -171,7 +185,8 @@ void TForPri::ConcluiFechamento() {
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
   w.Venda.Aberta = 0;
-  PedidoImpresso = false;
+  if (PedidoImpresso) AnotaPedidoImpresso(false);
+  PedidoImpresso = PagamentoTomado = false;
   recording::TransfereRetaguarda(w);
 }
 
@@ -204,6 +219,11 @@ bool TForPri::RecuperaPedidoCaixa() {
   return true;
 }
 
+bool TForPri::PedidoJaRecebido() {
+  recording::TabelasGravacao tabelas = TabelasFechamento();
+  return recording::PedidoRecebido(tabelas, W().Venda.Pedido, W().NumeroCaixa);
+}
+
 bool TForPri::RecebePedidoRecuperado() {
   core::TWinPdv& w = W();
   recording::TabelasGravacao tabelas = TabelasFechamento();
@@ -211,7 +231,17 @@ bool TForPri::RecebePedidoRecuperado() {
     vcl::ShowMessage("Tabelas de venda não disponíveis");
     return false;
   }
-  if (!PedidoImpresso) {
+  const bool cupom = w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto;
+  if (!PedidoImpresso && cupom) {
+    // The coupon is paid and closed before the order's writes; a refused
+    // close stays noted and is sent again before the next coupon.
+    if (!PagaCupom()) return false;
+    AnotaCupom("F");
+    if (Fiscal().FechaCupomECF()) CupomFechado = true;
+    CupomAberto = false;
+    PedidoImpresso = true;
+    AnotaPedidoImpresso(true);
+  } else if (!PedidoImpresso) {
     if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
         vcl::ModalResult::Yes)
       return false;
@@ -219,10 +249,15 @@ bool TForPri::RecebePedidoRecuperado() {
     recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
     if (!(dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas)) return false;
     PedidoImpresso = true;
+    AnotaPedidoImpresso(true);
   }
   PromocaoVisivel(false);
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
   const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento());
+  if (ok && CupomFechado) {
+    AnotaCupom("");
+    CupomFechado = false;
+  }
   Ed_PainelInferior->clear();
   PromocaoVisivel(true);
   return ok;

@@ -78,7 +78,7 @@ void TForPri::Ed_CodigoKeyPress() {
   const core::TWinPdv& w = W();
   // In mode "caixa" the code field takes an order's number.
   if (w.Modo == core::modoCaixa && w.Venda.Aberta != 1 && LinhasItens() == 0 &&
-      !(w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1) && !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
+      !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
     RecuperaPedidoCaixa();
     return;
   }

@@ -125,6 +125,11 @@ bool TForPri::RecuperaVendaSalva() {
   if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
   ini::TIniFile ini(arquivo);
   if (ini.ReadInteger("salvo", "venda", 0) != 1) return true;
+  if (VendaConcluidaNaRetomada) {
+    // Recorded (or abandoned) under its coupon before the stop: never again.
+    core::GravaPdvIni(13, w);
+    return true;
+  }
 
   // GravacaoLocal stays as start-up found the shared folder: the saved value
   // says where the tables were then, not where they can be written now.
@@ -133,6 +138,16 @@ bool TForPri::RecuperaVendaSalva() {
   w.Venda.Cliente = ini.ReadInteger("salvo", "cliente", 0);
   w.Venda.Condicao = ini.ReadInteger("salvo", "condicao", 0);
   w.Venda.Pedido = ini.ReadInteger("salvo", "pedido", 0);
+  if (EhPedidoRecuperado() && PedidoJaRecebido()) {
+    // A recalled order whose writes stood before the stop: the sale is over.
+    w.Venda.Pedido = 0;
+    core::GravaPdvIni(13, w);
+    AnotaPedidoImpresso(false);
+    return true;
+  }
+  // Its coupon or document out, a recalled order is never printed again.
+  PagamentoTomado = false;
+  PedidoImpresso = EhPedidoRecuperado() && (ini.ReadInteger("salvo", "impresso", 0) == 1 || CupomFechadoNaRetomada);
   w.Venda.Total = 0;
   w.Venda.ItensCancelados = 0;
   w.Venda.Aberta = 1;
@@ -177,6 +192,7 @@ bool TForPri::RecuperaVendaSalva() {
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   ReiniciaTela();
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
+  if (!PedidoImpresso) CupomDaVendaRestaurada();
   return true;
 }
 

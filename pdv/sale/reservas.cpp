@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdv/core/tavro_calls.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -90,6 +91,31 @@ bool EstornaReservasVenda(bde::TTable& tmp, bde::TTable& sit) {
     return true;
   });
   return todas;
+}
+
+bool CancelaLinhaVenda(bde::TTable& tmp, bde::TTable* sit, int64_t seq) {
+  if (!tmp.Locate("SEQ_TMP", bde::Variant(seq))) return false;
+  bde::TSession& s = bde::Session();
+  try {
+    s.StartTransaction();
+    if (sit) EstornaReservaItem(tmp, *sit);
+    tmp.Locate("SEQ_TMP", bde::Variant(seq));
+    tmp.Edit();
+    tmp.FieldByName("STA_TMP")->SetAsInteger(6);
+    tmp.Post();
+    s.Commit();
+  } catch (const std::exception& e) {
+    try {
+      if (tmp.State() != bde::TDataSetState::dsBrowse) tmp.Cancel();
+      if (s.InTransaction()) s.Rollback();
+      tmp.Refresh();
+    } catch (...) {
+    }
+    core::TrataErro("Não foi possível cancelar o item!", e);
+    return false;
+  }
+  tmp.FlushBuffers();
+  return true;
 }
 
 }  // namespace venda

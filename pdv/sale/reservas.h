@@ -4,6 +4,7 @@
 // and the same quantity is kept on the line's row of the temporary sale table
 // (column RES_TMP). Cancelling the line, abandoning the sale or writing the
 // stock off gives back exactly what the line reserved, never more.
+#include <cstdint>
 #include <string>
 
 namespace bde {
@@ -32,6 +33,11 @@ bool ReservaEstoque(bde::TTable& tbSit, const std::string& item, double quantida
 // The item cancel: gives back what the current row reserved and zeroes its
 // RES_TMP, both in one transaction (the caller's, or its own).
 bool EstornaReservaItem(bde::TTable& tbTmpPdv, bde::TTable& tbSit);
+
+// Cancels the line of row `seq`: what it reserved goes back and its status
+// becomes 6, in one transaction. False, with the error shown and nothing
+// changed, when it fails.
+bool CancelaLinhaVenda(bde::TTable& tbTmpPdv, bde::TTable* tbSit, int64_t seq);
 
 // The abandon: the same for every row of the temporary table, in one
 // transaction (the caller's, or its own). Rows already given back hold 0.

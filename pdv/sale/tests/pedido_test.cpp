@@ -24,15 +24,25 @@ using venda::TForPedido;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-// Takes items until the one numbered `recusa` (from 1).
+// Opens coupons unless told, and takes items until the one numbered
+// `recusa` (from 1).
 class ImpressoraTeste : public venda::SemImpressora {
  public:
+  bool AbreCupomECF() override {
+    if (!abre) return false;
+    ++aberturas;
+    core::WinPdv->Ecf.ItensCupom = 0;
+    return true;
+  }
+  bool AbortaCupomECF() override { return ++abortos > 0; }
   bool VendeItemECF(const venda::ItemFiscal& item) override {
     if (++chamadas == recusa) return false;
     itens.push_back(item);
     ++core::WinPdv->Ecf.ItensCupom;
     return true;
   }
+  bool abre = true;
+  int aberturas = 0, abortos = 0;
   int recusa = 0, chamadas = 0;
   std::vector<venda::ItemFiscal> itens;
 };
@@ -93,6 +103,7 @@ TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
   venda::DefineFiscal(&ecf);
   w().Ecf.Ativa = w().Ecf.EmUso = 1;
   ASSERT_TRUE(Recupera("10"));
+  EXPECT_EQ(ecf.aberturas, 1);  // the sale's coupon, before the first item
   EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
   EXPECT_EQ(LinhasTmp({"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP", "VTO_TMP", "NIC_TMP"}),
             (std::vector<std::vector<std::string>>{{"8", "1", "000001", "20", "3", "6", "54", "1"},
@@ -144,8 +155,18 @@ TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
   EXPECT_TRUE(LinhasTmp().empty());
   EXPECT_EQ(form->LinhasItens(), 0);
   EXPECT_DOUBLE_EQ(w().Venda.Total, 0);
+  // The coupon holding the first two is aborted; a coupon that does not
+  // open ends the recall with nothing sent.
+  EXPECT_EQ(ecf.abortos, 1);
+  ecf.abre = false;
   ecf.recusa = 0;
+  ecf.itens.clear();
+  EXPECT_FALSE(Recupera("15"));
+  EXPECT_TRUE(ecf.itens.empty());
+  EXPECT_TRUE(LinhasTmp().empty());
+  ecf.abre = true;
   EXPECT_TRUE(Recupera("15"));
+  EXPECT_EQ(ecf.aberturas, 2);
   EXPECT_EQ(LinhasTmp().size(), 3u);
   EXPECT_EQ(form->LinhasItens(), 3);
   EXPECT_DOUBLE_EQ(w().Venda.Total, 6);

@@ -1,0 +1,413 @@
+// The coupon's close stopped at each point: a child process runs VOZ on the
+// demo installation with its simulated printer and dies (SIGKILL) at a
+// printer call or at the n-th table write after the payment; a new run on the
+// same installation settles what was left. Whatever the point, the sale ends
+// on exactly one closed coupon and one "L" order, nothing recorded twice.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniliberar.h"
+#include "pdv/core/inicio.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// Where the child dies: before or after the `vez`-th call of `chamada`, or,
+// with `escrita` > 0, at that table write counted from the last payment.
+struct Ponto {
+  std::string chamada;
+  int vez = 1;
+  bool antes = false;
+  long escrita = 0;
+};
+
+// The program's printer, with a stop at one point.
+class Parada : public venda::ImpressoraFiscal {
+ public:
+  Parada(venda::ImpressoraFiscal& i, Ponto p) : i_(i), p_(std::move(p)) {}
+  bool Carregada() const override { return i_.Carregada(); }
+  bool InicializaECF(bool c) override { return i_.InicializaECF(c); }
+  bool AbreCupomECF() override { return Em("AbreCupomECF", [&] { return i_.AbreCupomECF(); }); }
+  void DefineConsumidorECF(const venda::ConsumidorECF& c) override { i_.DefineConsumidorECF(c); }
+  bool VendeItemECF(const venda::ItemFiscal& item) override {
+    return Em("VendeItemECF", [&] { return i_.VendeItemECF(item); });
+  }
+  bool CancelaItemECF(const std::string& n, const std::string& c, const std::string& d, const std::string& a, int o,
+                      double v) override {
+    return i_.CancelaItemECF(n, c, d, a, o, v);
+  }
+  bool CancelaCupomECF(double v) override { return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); }); }
+  bool AbortaCupomECF() override { return i_.AbortaCupomECF(); }
+  bool DescontoSubtotalECF(double v) override {
+    return Em("DescontoSubtotalECF", [&] { return i_.DescontoSubtotalECF(v); });
+  }
+  bool TotalizaCupomECF(double t) override { return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); }); }
+  bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
+    const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
+    if (ok && p_.escrita > 0) paradox::crashtest::killAtWrite(p_.escrita);
+    return ok;
+  }
+  bool FechaCupomECF(bool avisa) override { return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); }); }
+  int NumeroCupomECF() override { return i_.NumeroCupomECF(); }
+  std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }
+  int NumeroImpressoraECF() override { return i_.NumeroImpressoraECF(); }
+  bool EmiteLeituraX() override { return i_.EmiteLeituraX(); }
+  void EmiteReducaoZ() override { i_.EmiteReducaoZ(); }
+  void LeTotalizadorGeral(double& t, const std::string& m) override { i_.LeTotalizadorGeral(t, m); }
+  void FechaPortaECF() override { i_.FechaPortaECF(); }
+  void LiberaECF() override { i_.LiberaECF(); }
+
+ private:
+  template <typename F>
+  bool Em(const char* nome, F&& chamada) {
+    const bool esta = p_.escrita == 0 && p_.chamada == nome && ++vezes_ == p_.vez;
+    if (esta && p_.antes) raise(SIGKILL);
+    const bool r = chamada();
+    if (esta) raise(SIGKILL);
+    return r;
+  }
+  venda::ImpressoraFiscal& i_;
+  Ponto p_;
+  int vezes_ = 0;
+};
+
+std::string Le(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int LinhasComecando(const std::string& texto, const std::string& inicio) {
+  int n = 0;
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(inicio, 0) == 0) ++n;
+  return n;
+}
+
+void Digita(QLineEdit* e, const char* t) {
+  e->clear();
+  QTest::keyClicks(e, QString::fromUtf8(t));
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+// The total, 100,00 received, Yes: the close.
+void Fecha(venda::TForPri& tela) {
+  Digita(tela.Ed_Codigo, "");
+  Digita(tela.Ed_Recebido, "100,00");
+}
+
+class CupomParada : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    paradox::crashtest::setSkipSync(true);  // the page cache survives SIGKILL
+    base_ = new core_test::Instalacao;
+    pasta_ = base_->dir.path() + "/inst";
+    modelo_ = base_->dir.path() + "/modelo";
+    demo::Opcoes o;
+    o.pasta = pasta_ + "/prog";
+    o.programas = VOZ_PASTA_BIBLIOTECAS;
+    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+    o.impressoraFiscal = true;
+    resumo_ = demo::Instala(o);
+    ASSERT_TRUE(resumo_.falhas.empty());
+    ini::TIniFile ini(resumo_.ini);
+    ini.WriteString("funcionamento", "Tela_financeiro", "sim");
+    ini.WriteString("funcionamento", "Campos_Valor", "sim");
+    fs::copy(pasta_, modelo_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    core::CarregaECF = fiscal::CarregaECF;
+    venda::LigaAoLogin();
+  }
+  static void TearDownTestSuite() {
+    venda::DefineFiscal(nullptr);
+    paradox::crashtest::setSkipSync(false);
+    delete base_;
+  }
+  // The installation as made, before each case.
+  void SetUp() override {
+    fs::remove_all(pasta_);
+    fs::copy(modelo_, pasta_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+
+  // One run of VOZ on the installation (a fresh start of the program's state).
+  static void Executa(const std::function<void(venda::TForPri&)>& naTela) {
+    core_test::Instalacao inicio;
+    core::DefinePastaPrograma(pasta_ + "/prog");
+    venda_test::RodaPrograma("ADMIN", "1234", naTela);
+  }
+
+  // A sale of two items closed with 100,00 in a child that stops at `p`;
+  // true when it was stopped there.
+  static bool VendeAteParar(const Ponto& p) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+      Parada parada(fiscal::Impressora(), p);
+      venda::DefineFiscal(&parada);
+      vcl::testing::ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      Executa([](venda::TForPri& tela) {
+        Digita(tela.Ed_Vend, "1");
+        Digita(tela.Ed_Cond, "1");
+        Digita(tela.Ed_Cli, "4");
+        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+        Fecha(tela);
+      });
+      _exit(0);
+    }
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+  }
+
+  struct Pedidos {
+    int L = 0, G = 0, C = 0, itensL = 0;
+  };
+  // The orders of both folders (the point of sale's and, once transferred,
+  // the back office's) and the items of the "L" ones.
+  static Pedidos Conta() {
+    Pedidos r;
+    const std::pair<std::string, std::string> pastas[] = {{resumo_.pathPdv + "Tabelas/001", "PDV"},
+                                                          {resumo_.local + "Tabelas/001", ""}};
+    for (const auto& [pasta, sufixo] : pastas) {
+      bde::TTable ven, msp;
+      ven.DatabaseName = msp.DatabaseName = pasta;
+      ven.TableName = "TbVen" + std::string(sufixo.empty() ? "da" : "PDV");
+      msp.TableName = "TbMsp" + sufixo;
+      ven.Open();
+      msp.Open();
+      for (ven.First(); !ven.Eof(); ven.Next()) {
+        const std::string s = ven.FieldByName("STA_MSA")->AsString();
+        (s == "L" ? r.L : s == "G" ? r.G : r.C)++;
+        if (s != "L") continue;
+        const int64_t pedido = ven.FieldByName("PED_MSA")->AsInteger();
+        for (msp.First(); !msp.Eof(); msp.Next())
+          if (msp.FieldByName("PED_MSP")->AsInteger() == pedido) ++r.itensL;
+      }
+    }
+    return r;
+  }
+  static std::string Rolo() { return Le(pasta_ + "/prog/ECF/MP20FI32.roll"); }
+
+  // The next start after the stop: what it settles, then the restored sale
+  // closed again. `settled` says what the activation did.
+  struct Retomada {
+    bool restaurada = false, cupomNovo = false;
+    int linhas = -1;
+    std::string nic;  // the lines' numbers on the coupon
+    std::vector<std::string> dialogos;
+  };
+  // Runs `corpo` in a child (a process that has painted cannot fork a GUI
+  // child safely: the painter's worker threads are not copied). Its exit
+  // code (1 after a failed check) and the text it returned.
+  static std::pair<int, std::string> EmFilho(const std::function<std::string()>& corpo) {
+    int canal[2];
+    EXPECT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    if (filho == 0) {
+      close(canal[0]);
+      const std::string msg = corpo();
+      if (write(canal[1], msg.data(), msg.size()) < 0) _exit(3);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    close(canal[1]);
+    std::string msg;
+    char b[512];
+    for (ssize_t n; (n = read(canal[0], b, sizeof b)) > 0;) msg.append(b, static_cast<size_t>(n));
+    close(canal[0]);
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, msg};
+  }
+
+  // The next start after the stop: what it settles and, when it restores the
+  // sale, the sale closed.
+  static Retomada Retoma(bool restaura = false) {
+    const bool gravada = Conta().L + Conta().G > 0;
+    const bool anotada = !ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "").empty();
+    const auto [saida, msg] = EmFilho([&] {
+      Retomada r;
+      venda::DefineFiscal(&fiscal::Impressora());
+      // The stopped run's session log: go on without a table check.
+      core::ExecutaModal = [](QDialog& d) {
+        auto* f = dynamic_cast<core::TForLiberar*>(&d);
+        if (!f) return (void)d.exec();
+        d.show();
+        f->Rd_Liberar->button(2)->setChecked(true);
+        QTest::mouseClick(f->btOk, Qt::LeftButton);
+      };
+      ScriptedDialogs dlg;
+      if (!gravada && anotada)
+        dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
+      if (restaura) dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      Executa([&](venda::TForPri& tela) {
+        r.restaurada = core::WinPdv->Venda.Aberta == 1;
+        r.cupomNovo = tela.CupomAberto;
+        r.linhas = tela.LinhasItens();
+        if (bde::TTable* t = venda::Tabelas().TbTmpPdv)
+          for (t->First(); !t->Eof(); t->Next())
+            if (t->FieldByName("NIC_TMP")->AsInteger() > 0)
+              r.nic += (r.nic.empty() ? "" : " ") + t->FieldByName("NIC_TMP")->AsString();
+        if (r.restaurada) Fecha(tela);
+      });
+      std::string msg = std::to_string(r.restaurada) + std::to_string(r.cupomNovo) + std::to_string(r.linhas) + r.nic;
+      for (const std::string& d : dlg.texts()) msg += "\n" + d;
+      return msg;
+    });
+    EXPECT_EQ(saida, 0) << "the next start failed: " << msg;
+    Retomada r;
+    std::istringstream in(msg);
+    std::string l;
+    std::getline(in, l);
+    if (l.size() < 3) return r;
+    r.restaurada = l[0] == '1';
+    r.cupomNovo = l[1] == '1';
+    r.linhas = l[2] - '0';
+    r.nic = l.substr(3);
+    while (std::getline(in, l))
+      if (!l.empty()) r.dialogos.push_back(l);
+    return r;
+  }
+
+  static core_test::Instalacao* base_;
+  static std::string pasta_, modelo_;
+  static demo::Resumo resumo_;
+};
+
+core_test::Instalacao* CupomParada::base_ = nullptr;
+std::string CupomParada::pasta_, CupomParada::modelo_;
+demo::Resumo CupomParada::resumo_;
+
+// Stopped before the recording's first step committed: the coupon is aborted
+// once, a "C" header keeps its number, the operator is told, and nothing of
+// the sale is recorded (a sale open at a stop is not restored).
+TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
+  const Ponto pontos[] = {{"VendeItemECF", 1, true},  // the coupon open, no item yet
+                          {"VendeItemECF", 2, false},  // the printer took the second, its row not written
+                          {"TotalizaCupomECF", 1, false},
+                          {"PagamentoCupomECF", 1, false}};
+  for (const Ponto& p : pontos) {
+    SCOPED_TRACE(p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
+    SetUp();
+    ASSERT_TRUE(VendeAteParar(p));
+    const Retomada r = Retoma();
+    EXPECT_FALSE(r.restaurada);
+    EXPECT_EQ(r.dialogos, std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
+    const Pedidos n = Conta();
+    EXPECT_EQ(n.L + n.G, 0);
+    EXPECT_EQ(n.C, 1);
+    // A second start finds nothing more to settle.
+    EXPECT_TRUE(Retoma().dialogos.empty());
+    EXPECT_EQ(LinhasComecando(Rolo(), "CUPOM CANCELADO"), 1);
+  }
+}
+
+// A sale left open when VOZ ended is restored at the next start: its old
+// coupon is aborted and its lines go on a new coupon with new numbers, which
+// the sale then closes.
+TEST_F(CupomParada, ARestoredSaleGetsANewCouponWithItsLines) {
+  const int saida = EmFilho([] {
+    venda::DefineFiscal(&fiscal::Impressora());
+    ScriptedDialogs nenhum;
+    Executa([](venda::TForPri& tela) {
+      Digita(tela.Ed_Vend, "1");
+      Digita(tela.Ed_Cond, "1");
+      Digita(tela.Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+    });
+    return std::string();
+  }).first;
+  ASSERT_EQ(saida, 0);
+  ASSERT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "A");
+  // As the sale screen leaves VOZ.INI when it closes with the sale open.
+  ini::TIniFile(resumo_.ini).WriteInteger("salvo", "venda", 1);
+  const Retomada r = Retoma(true);
+  EXPECT_TRUE(r.restaurada);
+  EXPECT_TRUE(r.cupomNovo);
+  EXPECT_EQ(r.linhas, 2);
+  EXPECT_EQ(r.nic, "1 2");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+  EXPECT_NE(rolo.find("CUPOM FISCAL  COO:000002"), std::string::npos) << rolo;
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.L, 1);
+  EXPECT_EQ(n.itensL, 2);
+  EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+// Stopped at each table write from the payment on (the recording's first
+// step, its commit, the close, the second step and its commit). Before the
+// first step committed the coupon is aborted as above; after it, the next
+// start closes the coupon and completes the order: one closed coupon, one
+// "L" order with its items, no cancellation and no message. The sweep ends
+// at the second step's commit (the transfer after it is not the coupon's).
+TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) {
+  bool lancada = false;
+  int gravadas = 0;
+  for (long n = 1; n < 200 && !lancada; ++n) {
+    SCOPED_TRACE("escrita " + std::to_string(n));
+    SetUp();
+    ASSERT_TRUE(VendeAteParar({"", 1, false, n}));
+    const Pedidos antes = Conta();
+    lancada = antes.L > 0;
+    const bool gravada = antes.L + antes.G > 0;
+    gravadas += gravada;
+    const Retomada r = Retoma();
+    const std::string rolo = Rolo();
+    const Pedidos depois = Conta();
+    EXPECT_FALSE(r.restaurada);
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), gravada ? 1 : 0) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), gravada ? 0 : 1) << rolo;
+    EXPECT_EQ(depois.L, gravada ? 1 : 0);
+    EXPECT_EQ(depois.G, 0);
+    EXPECT_EQ(depois.itensL, gravada ? 2 : 0);
+    if (gravada) {
+      EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+    } else {
+      EXPECT_EQ(depois.C, 1);
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(lancada);
+  EXPECT_GT(gravadas, 2);  // the close and the second step were reached
+}
+
+}  // namespace
