@@ -185,11 +185,11 @@ bool TGravacaoVenda::ConfirmaPedido() {
   };
   std::exception_ptr erro;
   if (EmTransacao(t_, erro, [&] {
-        // The company row is read before the header is written (see BaixaItensVendidos).
+        // The company row is read before the header is written.
         DadosEmpresa empresa;
-        if (t_.TbEmp) LeEmpresa(*t_.TbEmp, ctx_.empresa, empresa);
+        const ContextoGravacao c = ComEmpresaLida(t_, ctx_, empresa);
         marcaLancado();
-        BaixaItensVendidos(t_, w_, ctx_, &empresa);
+        BaixaItensVendidos(t_, w_, c);
         if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp)
           EscreveMovimentoCaixa(*t_.TbLcp, w_);
       }, &ctx_)) {

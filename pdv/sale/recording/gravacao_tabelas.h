@@ -44,6 +44,8 @@ struct TabelasGravacao {
       BuscaBaseSubstituicao;
 };
 
+struct DadosEmpresa;
+
 struct ContextoGravacao {
   int empresa = 0;             // COD_EMP of the logged company
   rtl::TDateTime agora = 0;    // the workstation's date and time
@@ -57,6 +59,11 @@ struct ContextoGravacao {
   // could bring the open sale back after a restart (the saved sale of
   // VOZ.INI) is let go first, so a sale is never restored once recorded.
   std::function<void()> antesSegundaEtapa;
+  // The company row as read before the transaction wrote anything. A step
+  // that writes other tables first sets it: the company table is read under
+  // a lock that another station drawing a number holds while it waits for
+  // those tables, and reading it then would wait for each other.
+  const DadosEmpresa* empresaLida = nullptr;
 };
 
 // The company's settings the recording reads (after re-reading its row).
@@ -85,5 +92,9 @@ bool TransacaoRepetida(bde::TSession& sessao, std::exception_ptr& erro, const st
 
 // Re-reads the company row `empresa` of TbEmp. False when it is missing.
 bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados);
+// The company row of a step: ctx.empresaLida when set, else read anew.
+DadosEmpresa EmpresaDaGravacao(TabelasGravacao& t, const ContextoGravacao& ctx);
+// A copy of `ctx` whose company row is `lida`, read now (before any write).
+ContextoGravacao ComEmpresaLida(TabelasGravacao& t, const ContextoGravacao& ctx, DadosEmpresa& lida);
 
 }  // namespace recording

@@ -53,6 +53,20 @@ bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados) {
   return true;
 }
 
+DadosEmpresa EmpresaDaGravacao(TabelasGravacao& t, const ContextoGravacao& ctx) {
+  if (ctx.empresaLida) return *ctx.empresaLida;
+  DadosEmpresa dados;
+  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, dados);
+  return dados;
+}
+
+ContextoGravacao ComEmpresaLida(TabelasGravacao& t, const ContextoGravacao& ctx, DadosEmpresa& lida) {
+  lida = EmpresaDaGravacao(t, ctx);
+  ContextoGravacao c = ctx;
+  c.empresaLida = &lida;
+  return c;
+}
+
 bool LinhaDeItem(bde::TDataSet& tmp, int modo) {
   const int64_t sta = I(tmp, "STA_TMP");
   if (sta != 5 && sta != 8) return false;
@@ -317,16 +331,11 @@ bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std
   return true;
 }
 
-bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
-                        const DadosEmpresa* lida) {
+bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
   if (w.GravacaoLocal != 0) return true;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
-  DadosEmpresa empresa;
-  if (lida)
-    empresa = *lida;
-  else if (t.TbEmp)
-    LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
 
   // The order's rows by key, in the order they were written.
   struct Linha {

@@ -24,12 +24,8 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
 
 // Writes off the stock of the order's items and records the flags on their
 // rows. With the LOCAL tables nothing is done (the flags already say "L") and
-// the result is true. False when the order has no item rows. `empresa`, when
-// given, is the company row read before the transaction wrote anything: the
-// company table is read under a lock that another station's number drawing
-// holds while it waits for the tables this transaction writes.
-bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
-                        const DadosEmpresa* empresa = nullptr);
+// the result is true. False when the order has no item rows.
+bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // One item: SFI_SIT less the quantity; the reservation this line made
 // (`reservado`) is released, never more than is reserved. False with both

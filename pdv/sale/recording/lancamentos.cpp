@@ -99,8 +99,7 @@ std::string FinalCartao(const std::string& numero) {
 // cash, each as a pair of rows.
 void GravaRecebidosNaVenda(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                            const core::TParcelas& p, int documento) {
-  DadosEmpresa empresa;
-  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
   const std::string baixa = empresa.Caractere(22);
   const rtl::TDateTime vencimento = Vencimento(p);
   if (w.Cheques)

@@ -26,8 +26,7 @@ void BaixaItensPendentes(TabelasGravacao& t, const core::TWinPdv& w, const Conte
   if (w.GravacaoLocal != 0 || !t.TbMspPdv || !t.TbTmpPdv) return;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
-  DadosEmpresa empresa;
-  if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
+  const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
   std::vector<bde::TBookmark> linhas;
   msp.Refresh();
   msp.SetIndexFieldNames("PED_MSP");
@@ -75,6 +74,9 @@ bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& 
   bde::TSession& s = ven.Session();
   try {
     s.StartTransaction();
+    // The company row before anything is written (see ContextoGravacao).
+    DadosEmpresa lida;
+    const ContextoGravacao c = ComEmpresaLida(t, ctx, lida);
     ven.Refresh();
     ven.SetIndexFieldNames("PED_MSA");
     if (!ven.Locate("PED_MSA", Inteiro(n))) throw std::runtime_error("Pedido " + std::to_string(n) + " não encontrado");
@@ -82,10 +84,10 @@ bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& 
     // order, and the second finds it received.
     ven.Edit();
     if (PedidoRecebido(t, n, w.NumeroCaixa)) throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
-    BaixaItensPendentes(t, w, ctx);
+    BaixaItensPendentes(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
-    if (w.Parcelas) GravaLancamentosLocais(t, w, ctx, *w.Parcelas, w.Venda.Documento);
-    if (w.Cheques) GravaChequesLocais(t, w, ctx, *w.Cheques, nullptr);
+    if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
+    if (w.Cheques) GravaChequesLocais(t, w, c, *w.Cheques, nullptr);
     ven.Post();
     s.Commit();
     ctx.Status("");

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "platform/bde/field.h"
@@ -261,6 +263,72 @@ TEST_F(Gravacao, ASalePaidWithAChequeKilledAndRecordedAgainStandsOnce) {
   EXPECT_GT(nada, 0);
   EXPECT_GT(meio, 0);
   EXPECT_GT(tudo, 0);
+}
+
+// One station receives recalled orders paid in cash at the desk while
+// another records sales: neither waits for the other's lock until the
+// engine gives up, and every order and sale is written once.
+TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
+  constexpr int kVezes = 12;
+  std::vector<int> pedidos{pedido};
+  for (int i = 1; i < kVezes; ++i) {
+    PreparaVenda(3);
+    ImpressaoDupla impressao;
+    SempreSim dlg;
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    pedidos.push_back(w.Venda.Pedido);
+  }
+  Fecha();
+  CriaTerminal("002");
+  int partida[2];
+  ASSERT_EQ(pipe(partida), 0);
+  auto estacao = [&](const char* codigo, bool recebe) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    close(partida[1]);
+    core::DefineDelay([](int) { usleep(5 * 1000); });
+    terminal = codigo;
+    Abre();
+    char c;
+    if (read(partida[0], &c, 1) != 0) _exit(3);
+    for (int i = 0; i < kVezes; ++i) {
+      SempreSim dlg;
+      bool ok;
+      if (recebe) {
+        // Condition 1's single installment, settled at the desk in cash.
+        Recupera();
+        w.Venda.Pedido = pedidos[i];
+        for (auto& p : *w.Parcelas) p->Baixa = "S";
+        w.Venda.RecebidoDinheiro = totalVenda;
+        ok = recording::RecebePedido(t, w, ctx);
+      } else {
+        PreparaVenda(2);
+        w.Terminal = codigo;
+        ImpressaoDupla impressao;
+        ok = recording::GravaVendaPedido(t, w, ctx, impressao);
+      }
+      if (!ok) {
+        std::fprintf(stderr, "station %s, %d: %s\n", codigo, i, ::testing::PrintToString(dlg.textos).c_str());
+        _exit(1);
+      }
+    }
+    _exit(0);
+  };
+  const std::vector<pid_t> filhos = {estacao("001", true), estacao("002", false)};
+  close(partida[0]);
+  close(partida[1]);
+  for (pid_t pid : filhos) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  terminal = "001";
+  Abre();
+  for (int p : pedidos) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(recording::PedidoRecebido(t, p, kPeriodo));
+  }
+  EXPECT_EQ(Le().cabecalhos, 2 * kVezes);
 }
 
 }  // namespace
