@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
+#include "platform/ecf/sim/sim_test_api.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
@@ -47,11 +49,15 @@ using vcl::testing::ScriptedDialogs;
 
 // Where the child dies: before or after the `vez`-th call of `chamada`, or,
 // with `escrita` > 0, at that table write counted from the last payment.
+// What happens there instead: the process dies, the printer refuses the
+// call, the printer takes it but its answer is lost, or the table write fails.
+enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita };
 struct Ponto {
   std::string chamada;
   int vez = 1;
   bool antes = false;
   long escrita = 0;
+  Acao acao = Acao::Morre;
 };
 
 // The program's printer, with a stop at one point.
@@ -77,7 +83,8 @@ class Parada : public venda::ImpressoraFiscal {
   bool TotalizaCupomECF(double t) override { return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); }); }
   bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
-    if (ok && p_.escrita > 0) paradox::crashtest::killAtWrite(p_.escrita);
+    if (ok && p_.escrita > 0 && p_.acao == Acao::Morre) paradox::crashtest::killAtWrite(p_.escrita);
+    if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtWrite(p_.escrita);
     return ok;
   }
   bool FechaCupomECF(bool avisa) override { return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); }); }
@@ -94,10 +101,11 @@ class Parada : public venda::ImpressoraFiscal {
   template <typename F>
   bool Em(const char* nome, F&& chamada) {
     const bool esta = p_.escrita == 0 && p_.chamada == nome && ++vezes_ == p_.vez;
-    if (esta && p_.antes) raise(SIGKILL);
+    if (esta && p_.acao == Acao::Recusa) ecfsim::test::FailNext("MP20FI32", 1, ecfsim::Err::NoPaper);
+    if (esta && p_.acao == Acao::Morre && p_.antes) raise(SIGKILL);
     const bool r = chamada();
-    if (esta) raise(SIGKILL);
-    return r;
+    if (esta && p_.acao == Acao::Morre) raise(SIGKILL);
+    return esta && p_.acao == Acao::PerdeResposta ? false : r;
   }
   venda::ImpressoraFiscal& i_;
   Ponto p_;
@@ -242,6 +250,7 @@ class CupomParada : public ::testing::Test {
       close(canal[0]);
       const std::string msg = corpo();
       if (write(canal[1], msg.data(), msg.size()) < 0) _exit(3);
+      std::fflush(stdout);
       _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     close(canal[1]);
@@ -408,6 +417,72 @@ TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) 
   }
   EXPECT_TRUE(lancada);
   EXPECT_GT(gravadas, 2);  // the close and the second step were reached
+}
+
+// The closing failure table: a printer step refused, the recording's first
+// step failing on a write, the close refused, and the close whose answer was
+// lost. The sale is closed again (or the next one started); in the end one
+// closed coupon, each payment once, one "L" order.
+TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
+  struct Caso {
+    Ponto ponto;
+    bool gravada;  // the order stands after the failed try
+    std::string mensagem;  // the first text after the printer's or engine's error
+  } casos[] = {
+      {{"TotalizaCupomECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
+      {{"PagamentoCupomECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
+      {{"", 1, false, 3, Acao::FalhaEscrita}, false, "A venda não foi gravada e continua aberta."},
+      {{"FechaCupomECF", 1, false, 0, Acao::Recusa}, true, ""},
+      {{"FechaCupomECF", 1, false, 0, Acao::PerdeResposta}, true, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ponto.chamada + (c.ponto.acao == Acao::FalhaEscrita ? "escrita" : ""));
+    SetUp();
+    const auto [saida, msg] = EmFilho([&] {
+      Parada parada(fiscal::Impressora(), c.ponto);
+      venda::DefineFiscal(&parada);
+      std::string r;
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      if (c.ponto.acao != Acao::PerdeResposta) dlg.expect(ModalResult::OK);  // the error
+      if (!c.gravada) {
+        dlg.expect(c.mensagem, ModalResult::OK);
+        dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      }
+      Executa([&](venda::TForPri& tela) {
+        Digita(tela.Ed_Vend, "1");
+        Digita(tela.Ed_Cond, "1");
+        Digita(tela.Ed_Cli, "4");
+        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+        Fecha(tela);
+        const Pedidos n = Conta();
+        r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(n.L + n.G);
+        r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
+        if (core::WinPdv->Venda.Aberta == 1) {
+          Fecha(tela);  // closed again, the fault gone
+        } else {
+          // The next sale's start sends the close still owed first.
+          Digita(tela.Ed_Vend, "1");
+          Digita(tela.Ed_Cond, "1");
+          Digita(tela.Ed_Cli, "4");
+        }
+        r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    // After the try: the sale open with nothing recorded and the note "A", or
+    // the order recorded with the note "F"; after it: no note, or the next
+    // sale's coupon "A".
+    EXPECT_EQ(msg, c.gravada ? "01FA" : "10A-");
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO "), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+    const Pedidos n = Conta();
+    EXPECT_EQ(n.L, 1);
+    EXPECT_EQ(n.itensL, 2);
+  }
 }
 
 }  // namespace
