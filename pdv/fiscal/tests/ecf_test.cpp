@@ -13,7 +13,10 @@
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/tabelas_fixture.h"
+#include "platform/rtl/datetime.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/table.h"
 #include "pdv/core/winpdv.h"
@@ -139,6 +142,23 @@ TEST_F(Ecf, MissingLibraryAndUnboundCallsAreRefusedWithTheirMessages) {
   double total = 5;
   ecf_.LeTotalizadorGeral(total, "A");
   EXPECT_EQ(total, 0);
+}
+
+// A library without the last entry point is refused after binding the
+// others, freed, and the next load tries again.
+TEST_F(Ecf, ALibraryWithoutTruncarArredondarIsRefusedAndFreed) {
+  ScriptedDialogs dlg;
+  std::filesystem::copy_file(VOZ_PRYMEX_INCOMPLETA, pasta_ + "/libprymex.so");
+  core::DefinePastaPrograma(pasta_);
+  dlg.expect("Erro na carga da função truncarArredondar\r\nda biblioteca PRYMEX.DLL", vcl::DlgType::Error,
+             vcl::DlgButtons::OK, ModalResult::OK);
+  EXPECT_FALSE(fiscal::CarregaECF());
+  EXPECT_FALSE(fiscal::Ligada());
+  dlg.expect("ECF não ativa!", ModalResult::OK);
+  EXPECT_FALSE(ecf_.AbreCupomECF());  // nothing half-bound is called
+  core::DefinePastaPrograma(VOZ_PASTA_BIBLIOTECAS);
+  EXPECT_TRUE(fiscal::CarregaECF());
+  EXPECT_TRUE(fiscal::Ligada());
 }
 
 TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
@@ -338,6 +358,46 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
     }
     EXPECT_EQ(novos, c.programados);
   }
+}
+
+// The till's rows for today and this printer: an opening makes the day
+// started, a closing with status "S" a closed day:
+// refused with its message, the port closed and the library finalised.
+TEST_F(Ecf, ATillRowOfTodayMakesALaterStartAndAClosedDayIsRefused) {
+  ScriptedDialogs dlg;
+  core::TabEmpresa = new core::TTabEmpresa();
+  core_test::CriaDoDicionario("TbCxp", pasta_, "", false);
+  bde::TTable& cxp = (*core::TabEmpresa)["TbCxp"];
+  cxp.DatabaseName = pasta_;
+  cxp.TableName = "TbCxp";
+  cxp.Open();
+  w_.DataHoje = rtl::EncodeDate(2026, 3, 10);
+  ASSERT_TRUE(fiscal::CarregaECF());
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  auto linha = [&](int nop, const char* flag, const char* status) {
+    cxp.Append();
+    cxp.FieldByName("NOP_CXP")->SetAsInteger(nop);
+    cxp.FieldByName("DTA_CXP")->SetAsDateTime(w_.DataHoje);
+    cxp.FieldByName("MAQ_CXP")->SetAsString(w_.Ecf.NumeroSerie);
+    cxp.FieldByName("FLG_CXP")->SetAsString(flag);
+    cxp.FieldByName("STA_CXP")->SetAsString(status);
+    cxp.Post();
+  };
+  linha(1, "A", "N");
+  ecfsim::test::ClearJournal(kImpressora);
+  EXPECT_TRUE(ecf_.InicializaECF(true));
+  EXPECT_EQ(w_.Ecf.Encerrada, 0);
+  EXPECT_TRUE(Chamadas("FechaPorta").empty());
+  linha(2, "F", "S");
+  ecfsim::test::ClearJournal(kImpressora);
+  dlg.expect("ECF já foi encerrada para este dia!", vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  EXPECT_FALSE(ecf_.InicializaECF(true));
+  EXPECT_EQ(w_.Ecf.Encerrada, 1);
+  EXPECT_EQ(w_.Ecf.Ativa, 0);
+  EXPECT_EQ(Chamadas("FechaPorta").size(), 1u);
+  cxp.Close();
+  delete core::TabEmpresa;
+  core::TabEmpresa = nullptr;
 }
 
 // The direct library's return codes as the operator sees them: 19 with a

@@ -1,0 +1,50 @@
+// A fiscal library that lacks truncarArredondar: the 45 other names only,
+// for the binding's refusal. Never called.
+
+extern "C" {
+void abortaCupomFiscal() {}
+void abreCupomFiscal() {}
+void abreGaveta() {}
+void addLinhaCNFVinculado() {}
+void atualizaTipoCNF() {}
+void avancaLinha() {}
+void avaliarTributos() {}
+void cadastraTributo() {}
+void cancelaCupomFiscal() {}
+void cancelaDeterminadoItem() {}
+void cancelaItemVenda() {}
+void configuraCondicaoPagamento() {}
+void configuraTipoCNF() {}
+void codigoUltimoErro() {}
+void consultarTributosStr() {}
+void defineCondicaoPagamento() {}
+void definePortaSerial() {}
+void emiteCNF() {}
+void emiteCNFVinculado() {}
+void fechaCupomFiscal() {}
+void fechaPortaSerial() {}
+void fechaRelatorioGerencial() {}
+void finalizaImpressora() {}
+void horarioDeVerao() {}
+void imprimeCheque() {}
+void imprimeTextoNaoFiscal() {}
+void informePublicitario() {}
+void iniciaDia() {}
+void inicializaImpressora() {}
+void insereAcrescimo() {}
+void insereDesconto() {}
+void insereItemVenda() {}
+void leituraMemoriaFiscal() {}
+void leituraImpressaMemoriaFiscal() {}
+void leituraX() {}
+void leituraXSerial() {}
+void lerStatus() {}
+void limpaInformePublicitario() {}
+void obtemErro() {}
+void obtemNumeroCupom() {}
+void obtemNumeroImpressora() {}
+void obtemNumeroSerie() {}
+void reducaoZ() {}
+void relatorioGerencial() {}
+void totalizaCupomFiscal() {}
+}
