@@ -139,6 +139,7 @@ Fixture& F() {
 
 bool ScanEngine(Table& t, uint32_t expected) {
   std::vector<Record> rows;
+  std::string text;  // each row's text read into the same buffer
   int64_t sum = 0;
   size_t chars = 0;
   double total = 0;
@@ -147,7 +148,8 @@ bool ScanEngine(Table& t, uint32_t expected) {
     t.readRows(0, from, 4096, rows);
     for (const Record& r : rows) {
       sum += r.getInt(0) + r.getDate(3);
-      chars += r.getString(1).size();
+      r.getString(1, text);
+      chars += text.size();
       total += r.getDouble(2);
     }
   }

@@ -118,16 +118,45 @@ void Record::setBlobRaw(int i, std::string raw) {
   pendingBlobs_[i] = std::move(raw);
 }
 
+// The stored text of an alpha field (up to its first NUL) and whether it is plain ASCII,
+// which reads the same in every code page. A word at a time: every row of a scan asks.
+static std::string_view AlphaBytes(const uint8_t* p, size_t size, bool* ascii) {
+  const void* nul = std::memchr(p, 0, size);
+  const size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - p) : size;
+  uint64_t high = 0;
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    high |= w;
+  }
+  high &= 0x8080808080808080ull;
+  for (; k < n; ++k) high |= p[k] & 0x80u;
+  *ascii = high == 0;
+  return std::string_view(reinterpret_cast<const char*>(p), n);
+}
+
+void Record::getString(int i, std::string& out) const {
+  const auto& f = fd(i);
+  if (f.type != FieldType::Alpha) {
+    out = getString(i);
+    return;
+  }
+  bool ascii;
+  const std::string_view s = AlphaBytes(fieldData(i), size_t(f.size), &ascii);
+  if (ascii) out.assign(s);
+  else out = CodePageToUtf8(schema_->codePage, s);
+}
+
 std::string Record::getString(int i) const {
   const auto& f = fd(i);
   const uint8_t* p = fieldData(i);
   switch (f.type) {
     case FieldType::Alpha: {
-      size_t n = 0;
-      bool ascii = true;  // the same in every code page: no conversion
-      for (; n < size_t(f.size) && p[n]; ++n) ascii = ascii && p[n] < 0x80;
-      if (ascii) return std::string(reinterpret_cast<const char*>(p), n);
-      return CodePageToUtf8(schema_->codePage, std::string_view(reinterpret_cast<const char*>(p), n));
+      bool ascii;
+      const std::string_view s = AlphaBytes(p, size_t(f.size), &ascii);
+      if (ascii) return std::string(s);
+      return CodePageToUtf8(schema_->codePage, s);
     }
     case FieldType::Memo:
     case FieldType::FmtMemo:

@@ -54,6 +54,9 @@ class Record {
   // Typed getters: a blank field gives 0 / "" / false. Each throws EParadox when
   // the field's type does not support the conversion.
   std::string getString(int i) const;  // A, M, F (UTF-8); #; other types formatted
+  // The same into `out`, reusing its storage: a scan reads a field's text row after
+  // row without allocating.
+  void getString(int i, std::string& out) const;
   int64_t getInt(int i) const;         // S, I, +, L, D (day number), T (ms)
   double getDouble(int i) const;       // N, $, S, I, +, #, @ (ms)
   bool getBool(int i) const;           // L

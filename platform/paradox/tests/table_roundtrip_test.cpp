@@ -190,6 +190,27 @@ TEST_F(TableTest, BatchesReadIntoTheSameVectorAreEachTheirOwnRows) {
   EXPECT_EQ(rows[0].getString(2), t->readRow(0, 0).getString(2));
 }
 
+// Text read into a reused buffer is the text getString returns, whatever the buffer held.
+TEST(RecordText, ReadIntoABufferGivesTheSameTextAsGetString) {
+  for (uint16_t cp : {1252, 850}) {
+    Record r(Schema::Make({{"Nome", FieldType::Alpha, 20}, {"Preco", FieldType::Money, 8}}, 0, cp));
+    r.setDouble(1, 12.5);
+    std::string buf(40, '#');
+    for (std::string text : {"", "Café", "abcdefgh", "Produto 12345678", "abcdefghij0123456789", "ação e pão",
+                             "12345678901234567é"}) {
+      r.setString(0, text);
+      r.getString(0, buf);
+      EXPECT_EQ(buf, text) << cp;
+      EXPECT_EQ(buf, r.getString(0)) << cp;
+      r.getString(1, buf);
+      EXPECT_EQ(buf, "12.5");
+    }
+    r.clear(0);
+    r.getString(0, buf);
+    EXPECT_EQ(buf, "");
+  }
+}
+
 TEST_F(TableTest, UpdateWithKeyChangeMovesTheRecordAndSeekFindsIt) {
   std::string p = path("MOVE.DB");
   TableDef d;
