@@ -240,6 +240,10 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
     ini.WriteInteger("salvo", "modo_pdv", 0);
     ini.WriteString("gerais", "numero_caixa", std::to_string(w.NumeroCaixa));
   }
+  if (em({11, 12, 13})) {
+    // The order a recording of the saved sale made: named by the recording only.
+    ini.WriteInteger("salvo", "gravado", 0);
+  }
   if (em({11, 12})) {
     ini.WriteInteger("salvo", "venda", w.Venda.Aberta);
     ini.WriteInteger("salvo", "arquivo", w.GravacaoLocal);

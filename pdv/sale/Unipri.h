@@ -273,4 +273,8 @@ class TForPri : public QWidget {
   bool criouWinPdv_ = false;
 };
 
+// VOZ.INI's saved sale names `pedido`, the order its recording is making
+// (only while a sale is saved; 0 clears a name left by a failed recording).
+void MarcaPedidoDaVendaSalva(int pedido);
+
 }  // namespace venda

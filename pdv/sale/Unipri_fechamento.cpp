@@ -77,6 +77,9 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   // A program that ends between the second step and the cleared screen must
   // not restore (and record again) the sale it has just recorded.
   ctx.antesSegundaEtapa = [this] { core::GravaPdvIni(13, W()); };
+  // A saved sale names the order its recording makes, before that order is
+  // committed: a restart that finds the order recorded does not restore it.
+  ctx.aoNumerarPedido = [](int pedido) { MarcaPedidoDaVendaSalva(pedido); };
   return ctx;
 }
 
@@ -338,6 +341,8 @@ bool TForPri::GravaVenda() {
     vcl::ShowMessage("Tabelas de venda não disponíveis");
   }
 
+  // Nothing of a recording that failed was kept: its number names nothing.
+  if (!ok) MarcaPedidoDaVendaSalva(0);
   if (Tabelas().TbCond) Tabelas().TbCond->SetIndexFieldNames("COD_CON");
   Ed_PainelInferior->clear();
   PromocaoVisivel(true);

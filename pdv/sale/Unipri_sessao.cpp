@@ -14,6 +14,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
@@ -114,6 +115,32 @@ bool TForPri::VerificaMudancaDia() {
   return true;
 }
 
+namespace {
+
+// The saved sale's recording committed before the program ended: its order
+// is recorded, or interrupted with a document the clean-up completes.
+bool VendaSalvaGravada(ini::TIniFile& ini, bde::TTable* ven) {
+  const int pedido = ini.ReadInteger("salvo", "gravado", 0);
+  if (pedido <= 0 || !ven || !ven->Active()) return false;
+  ven->Refresh();
+  if (!ven->Locate("PED_MSA", bde::Variant(int64_t{pedido}))) return false;
+  // The same sale: the header carries the saved client, seller and condition.
+  for (auto [campo, chave] : {std::pair{"CLI_MSA", "cliente"}, {"VEN_MSA", "vendedor"}, {"CON_MSA", "condicao"}})
+    if (ven->FieldByName(campo)->AsInteger() != ini.ReadInteger("salvo", chave, 0)) return false;
+  const std::string status = ven->FieldByName("STA_MSA")->AsString();
+  if (status == recording::kStatusLancado) return true;
+  return status == recording::kStatusGravando &&
+         recording::DestinoGravacaoInterrompida(*ven, true) == recording::DestinoInterrompido::Conclui;
+}
+
+}  // namespace
+
+void MarcaPedidoDaVendaSalva(int pedido) {
+  ini::TIniFile ini(core::ArquivoVozIni());
+  if (pedido > 0 ? ini.ReadInteger("salvo", "venda", 0) != 1 : ini.ReadInteger("salvo", "gravado", 0) == 0) return;
+  ini.WriteInteger("salvo", "gravado", pedido);
+}
+
 bool TForPri::RecuperaVendaSalva() {
   core::TWinPdv& w = W();
   const std::string arquivo = core::ArquivoVozIni();
@@ -125,8 +152,9 @@ bool TForPri::RecuperaVendaSalva() {
   if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
   ini::TIniFile ini(arquivo);
   if (ini.ReadInteger("salvo", "venda", 0) != 1) return true;
-  if (VendaConcluidaNaRetomada) {
-    // Recorded (or abandoned) under its coupon before the stop: never again.
+  if (VendaConcluidaNaRetomada || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
+    // Recorded (or abandoned under its coupon) before the program ended:
+    // let go, so it is never recorded twice.
     core::GravaPdvIni(13, w);
     return true;
   }

@@ -131,6 +131,9 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
   std::exception_ptr erro;
   const bool ok = EmTransacao(t_, erro, [&] {
     cheques_.clear();
+    // Read before anything is written, for the write-off below.
+    DadosEmpresa empresa;
+    const ContextoGravacao c = status == kStatusLancado ? ComEmpresaLida(t_, ctx_, empresa) : ctx_;
     // The number is drawn inside the transaction: its lock on the company
     // row lasts until the sale is written, and a rollback gives it back.
     ctx_.Status("Pesquisando número de Documento");
@@ -153,6 +156,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
     });
     ctx_.Status("");
     if (!cabecalho) throw std::runtime_error("Número do pedido não obtido: " + motivoNumero);
+    if (ctx_.aoNumerarPedido) ctx_.aoNumerarPedido(w_.Venda.Pedido);
 
     GravaItensVenda(t_, w_, ctx_);
     if (w_.Modo != core::modoPedido) {
@@ -161,7 +165,10 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
       if (status == kStatusGravando && t_.TbChqRecPdv)
         MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
     }
+    baixado_ = status == kStatusLancado;
+    if (baixado_) BaixaSegundaEtapa(c);
   }, &ctx_);
+  if (!ok) baixado_ = false;
   ctx_.Status("");
   if (!ok) MostraErro(erro);
   return ok;
@@ -183,15 +190,14 @@ bool TGravacaoVenda::ConfirmaPedido() {
     ven.Post();
     if (t_.TbChqRecPdv) MarcaCheques(*t_.TbChqRecPdv, cheques_, "", "");
   };
+  if (baixado_) return true;
   std::exception_ptr erro;
   if (EmTransacao(t_, erro, [&] {
         // The company row is read before the header is written.
         DadosEmpresa empresa;
         const ContextoGravacao c = ComEmpresaLida(t_, ctx_, empresa);
         marcaLancado();
-        BaixaItensVendidos(t_, w_, c);
-        if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp)
-          EscreveMovimentoCaixa(*t_.TbLcp, w_);
+        BaixaSegundaEtapa(c);
       }, &ctx_)) {
     ctx_.Status("");
     return true;
@@ -204,6 +210,12 @@ bool TGravacaoVenda::ConfirmaPedido() {
   if (EmTransacao(t_, erroStatus, marcaLancado, &ctx_)) return true;
   MostraErro(erroStatus);
   return false;
+}
+
+void TGravacaoVenda::BaixaSegundaEtapa(const ContextoGravacao& c) {
+  BaixaItensVendidos(t_, w_, c);
+  if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp)
+    EscreveMovimentoCaixa(*t_.TbLcp, w_);
 }
 
 bool TGravacaoVenda::RemovePedido() {

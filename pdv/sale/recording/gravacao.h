@@ -50,6 +50,8 @@ class TGravacaoVenda {
   // The first step under `status` ("G" or "L"). False, with nothing left of
   // it, when a number cannot be had or a write fails; the error was shown.
   // `documento` is the sale's document number (the coupon's), 0 for none.
+  // Under "L" (nothing goes out between the steps) the stock is written off
+  // in the same transaction, so a recorded sale never lacks its write-off.
   bool GravaPrimeiraEtapa(const std::string& status, int documento = 0);
   // The second step. False when even the header's status could not be set
   // (the error was shown).
@@ -59,11 +61,15 @@ class TGravacaoVenda {
   bool RemovePedido();
 
  private:
+  // The stock written off, and the cash-book row of the modes that keep one.
+  // `c` carries the company row read before the transaction wrote.
+  void BaixaSegundaEtapa(const ContextoGravacao& c);
   TabelasGravacao& t_;
   core::TWinPdv& w_;
   ContextoGravacao ctx_;
   std::string status_;
   std::vector<int64_t> cheques_;
+  bool baixado_ = false;  // the second step's writes went with the first
 };
 
 // Every row of order `pedido` in the point of sale's tables (header, items,

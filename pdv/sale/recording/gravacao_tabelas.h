@@ -64,6 +64,10 @@ struct ContextoGravacao {
   // a lock that another station drawing a number holds while it waits for
   // those tables, and reading it then would wait for each other.
   const DadosEmpresa* empresaLida = nullptr;
+  // Run inside the first step's transaction once the order has its number,
+  // before anything of it is committed: the saved sale can then name the
+  // order that, once committed, holds it.
+  std::function<void(int pedido)> aoNumerarPedido;
 };
 
 // The company's settings the recording reads (after re-reading its row).

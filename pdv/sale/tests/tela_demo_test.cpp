@@ -4,16 +4,21 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/Uniliberar.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
@@ -27,11 +32,16 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "pdv/sale/reservas.h"
+#include "pdv/sale/tabelas_venda.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "pdv/sale/recording/tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
@@ -47,6 +57,8 @@ class Demo {
   }
 
   int Executa(const std::function<void(venda::TForPri&)>& opera) {
+    core::LimpaFimSolicitado();  // each run starts as a new process would
+    core::OperadorLogado = {};
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     QPointer<venda::TForPri> tela;
     core::TGuardaGanchos ganchos;
@@ -78,6 +90,30 @@ class Demo {
   core_test::Instalacao inst;
   demo::Resumo resumo;
 };
+
+using gravacao_test::SempreSim;  // an operator who answers Yes to go on
+
+// Typed into an edit, then Enter; an empty text keeps what the edit shows.
+void Digita(QLineEdit* e, const char* t) {
+  if (*t) e->clear();
+  QTest::keyClicks(e, QString::fromUtf8(t));
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+// The header of the demo's sale typed in, when the sale is not open yet.
+void AbreVenda(venda::TForPri& tela) {
+  if (tela.Ed_Vend->isEnabled()) Digita(tela.Ed_Vend, "1");
+  if (tela.Ed_Cond->isEnabled()) Digita(tela.Ed_Cond, "1");
+  if (tela.Ed_Cli->isEnabled()) Digita(tela.Ed_Cli, "4");
+}
+
+// The demo's rice, `quantidade` of it, on a line of the open sale.
+void VendeArroz(venda::TForPri& tela, const char* quantidade) {
+  Digita(tela.Ed_Codigo, "7890011000013");
+  for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant})
+    if (e->isEnabled()) Digita(e, e == tela.Ed_Quant ? quantidade : "");
+}
 
 TEST(TelaDemo, ActivationGivesTheSessionItsTablesAndRepositionsTheOperator) {
   Demo demo;
@@ -150,20 +186,9 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
   int salvo = -99, antes = -99;
   ImpressaoFeita impressao;
   EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
-    auto digita = [](QLineEdit* e, const char* t) {
-      // An empty text keeps what the edit shows.
-      if (*t) e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
     vcl::testing::ScriptedDialogs dlg;
-    digita(tela.Ed_Vend, "1");
-    digita(tela.Ed_Cond, "1");
-    digita(tela.Ed_Cli, "4");
-    digita(tela.Ed_Codigo, "7890011000013");
-    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant})
-      if (e->isEnabled()) digita(e, e == tela.Ed_Quant ? "1" : "");
+    AbreVenda(tela);
+    VendeArroz(tela, "1");
     ASSERT_EQ(tela.LinhasItens(), 1);
     // The open sale saved as a restart finds it.
     core::GravaPdvIni(11, *core::WinPdv);
@@ -178,6 +203,195 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
   EXPECT_EQ(antes, 1);
   EXPECT_TRUE(gravou);
   EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
+}
+
+// A run that ended without closing its session (killed, or ended by the
+// test) is followed by the question of the next start: the operator enters;
+// the tables recover on their own as they open.
+struct VerificaEEntra {
+  VerificaEEntra() {
+    core::ExecutaModal = [](QDialog& d) {
+      d.show();
+      if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
+        liberar->Rd_Liberar->button(2)->setChecked(true);
+        liberar->btOk->click();
+      } else {
+        d.accept();
+      }
+    };
+  }
+  ~VerificaEEntra() {
+    core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  }
+};
+
+// Rows of a table of the installation, each as its fields' texts joined by "|".
+std::vector<std::string> LinhasDe(const std::string& pasta, const char* tabela, std::vector<const char*> campos) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  std::vector<std::string> r;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string l;
+    for (const char* c : campos) l += (l.empty() ? "" : "|") + t.FieldByName(c)->AsString();
+    r.push_back(l);
+  }
+  return r;
+}
+
+// A sale restored at the start and closed, killed at each write of its
+// recording; the next start restores it only when nothing of it was recorded,
+// and closing it then records it. Either way, one order. Every run of the
+// program is a process of its own, forked from a test process that never drew
+// a window (a fork inherits no thread of Qt's drawing pool).
+// A column of the stock row of the demo's rice.
+double Estoque(const std::string& empresa, const char* campo) {
+  const std::string item = "001.000100001";
+  for (const std::string& l : LinhasDe(empresa, "TbSit", {"ITE_SIT", campo}))
+    if (l.rfind(item + "|", 0) == 0) return std::stod(l.substr(item.size() + 1));
+  ADD_FAILURE() << "no stock row for " << item;
+  return -1;
+}
+
+// Runs of the program killed at each write of a step, each on the
+// installation as it was before the first: `passo` runs on the sale screen
+// of a run whose step is to be killed at write `n` (`mata(n)` arms it), then
+// `depois(n)` looks at what the run left. Every run of the program is a
+// process of its own, forked from a test process that never drew a window (a
+// fork inherits no thread of Qt's drawing pool). Returns the first write the
+// step finished before.
+long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std::function<void()>& mata)>& passo,
+                 const std::function<void(long n)>& depois) {
+  namespace fs = std::filesystem;
+  const std::string raiz = demo.inst.dir.path(), modelo = raiz + ".modelo";
+  fs::remove_all(modelo);
+  fs::copy(raiz, modelo, fs::copy_options::recursive);
+  long escrita = 0;
+  const long fim = storage_test::KillSweep(
+      400,
+      [&] {
+        ++escrita;
+        fs::remove_all(raiz);
+        fs::copy(modelo, raiz, fs::copy_options::recursive);
+      },
+      [&] {
+        alarm(60);  // a run that hangs fails instead of holding the suite
+        paradox::crashtest::killAtWrite(0);  // the start-up's writes are not counted
+        demo.Executa([&](venda::TForPri& tela) {
+          passo(tela, [&] { paradox::crashtest::killAtWrite(escrita); });
+          _exit(0);
+        });
+        _exit(7);
+      },
+      [&](long n, bool) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        depois(n);
+      });
+  fs::remove_all(modelo);
+  return fim;
+}
+
+// The program run again in a process of its own; `naTela` answers what its
+// exit code is to say (0 to 255).
+int Reinicia(Demo& demo, const std::function<int(venda::TForPri&)>& naTela) {
+  int rc = 200;
+  const int saida = rtl_test::RunInChild([&] {
+    alarm(60);
+    SempreSim sim;
+    demo.Executa([&](venda::TForPri& tela) { rc = naTela(tela); });
+    _exit(rc);
+    return false;
+  });
+  return saida;
+}
+
+// A sale restored at the start and closed, killed at each write of its
+// recording; the next start restores it only when nothing of it was recorded,
+// and closing it then records it. Either way, one order, written off once.
+TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
+  Demo demo("pedido");
+  VerificaEEntra verifica;
+  const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
+  const double saldoAntes = Estoque(empresa, "SFI_SIT");
+  // A sale of one line left open when the program ended: saved for the next start.
+  ASSERT_EQ(Reinicia(demo, [](venda::TForPri& tela) {
+    vcl::testing::ScriptedDialogs dlg;
+    AbreVenda(tela);
+    VendeArroz(tela, "2");
+    core::GravaPdvIni(11, *core::WinPdv);  // as the screen's close saves it
+    return tela.LinhasItens() == 1 ? 0 : 1;
+  }), 0);
+  ASSERT_EQ(ini::TIniFile(demo.resumo.ini).ReadInteger("salvo", "venda", 0), 1);
+
+  int restaurada = 0;
+  const long n = VarreMortes(
+      demo,
+      [](venda::TForPri& tela, const std::function<void()>& mata) {
+        if (tela.LinhasItens() != 1) _exit(5);  // not restored
+        mata();
+        if (!tela.GravaVenda()) _exit(6);
+      },
+      [&](long) {
+        // The next start; a restored sale is closed again.
+        const int rc = Reinicia(demo, [](venda::TForPri& tela) {
+          if (tela.LinhasItens() == 0) return 0;
+          return tela.GravaVenda() ? 3 : 4;
+        });
+        ASSERT_TRUE(rc == 0 || rc == 3) << rc;
+        if (rc == 3) ++restaurada;
+        EXPECT_EQ(LinhasDe(pdv, "TbVenPDV", {"PED_MSA", "STA_MSA"}), std::vector<std::string>{"1|L"});
+        EXPECT_EQ(LinhasDe(pdv, "TbMspPDV", {"PED_MSP"}), std::vector<std::string>{"1"});
+        EXPECT_NE(ini::TIniFile(demo.resumo.ini).ReadInteger("salvo", "venda", 0), 1);
+        EXPECT_DOUBLE_EQ(Estoque(empresa, "SFI_SIT"), saldoAntes - 2) << "the stock written off once";
+      });
+  EXPECT_GT(n, 1) << "the recording never completed";
+  EXPECT_GT(restaurada, 0);
+}
+
+// Item entry killed at each write of a line: the reservation always equals
+// what the lines hold, and the next sale started gives back what the dead
+// sale's lines held, whatever the next start had to check.
+TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
+  Demo demo("pedido");
+  VerificaEEntra verifica;
+  const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
+  const double saldo = Estoque(empresa, "SFI_SIT"), reserva = Estoque(empresa, "SRE_SIT");
+  int soPrimeira = 0;
+  const long n = VarreMortes(
+      demo,
+      [](venda::TForPri& tela, const std::function<void()>& mata) {
+        // Both lines short of the stock of 10: the operator lets them reserve.
+        SempreSim sim;
+        AbreVenda(tela);
+        VendeArroz(tela, "12");
+        mata();
+        VendeArroz(tela, "3");
+        if (tela.LinhasItens() != 2) _exit(6);
+      },
+      [&](long) {
+        // The next start reads what the dead sale's lines hold in the
+        // terminal's table (the program's own, opened exclusively), then
+        // starts a sale: 100 more when a line is left after that.
+        const double sre = Estoque(empresa, "SRE_SIT");
+        const int rc = Reinicia(demo, [](venda::TForPri& tela) {
+          bde::TTable& tmp = *venda::Tabelas().TbTmpPdv;
+          double linhas = 0;
+          for (tmp.First(); !tmp.Eof(); tmp.Next()) linhas += venda::ReservaDaLinha(tmp);
+          AbreVenda(tela);
+          tmp.Refresh();
+          return static_cast<int>(linhas) + (tmp.IsEmpty() && core::WinPdv->Venda.Aberta == 1 ? 0 : 100);
+        });
+        const int linhas = rc % 100;
+        EXPECT_LT(rc, 100) << "the dead sale's lines outlived the next sale's start";
+        EXPECT_DOUBLE_EQ(sre - reserva, linhas) << "the reservation differs from what the lines hold";
+        EXPECT_TRUE(linhas == 12 || linhas == 15) << linhas;
+        if (linhas == 12) ++soPrimeira;
+        EXPECT_DOUBLE_EQ(Estoque(empresa, "SRE_SIT"), reserva);
+        EXPECT_DOUBLE_EQ(Estoque(empresa, "SFI_SIT"), saldo) << "nothing written off";
+      });
+  EXPECT_GT(n, 1) << "the item entry never completed";
+  EXPECT_GT(soPrimeira, 0);
 }
 
 }  // namespace
