@@ -1,8 +1,13 @@
-// Item entry with the fiscal printer in use, printed as a ratio in the same
-// run: the item sent to the simulated printer through the fiscal library
-// (library path, the printer's files on the same disk) and its row written to
-// the terminal's temporary sale table / the same row without a printer
-// (goal: < 3), in alternate rounds of one run.
+// Item entry and the closing with the fiscal printer in use, printed as
+// ratios in the same run, in alternate rounds:
+//   the item sent to the simulated printer through the fiscal library
+//   (library path, the printer's files on the same disk) and its row written
+//   to the terminal's temporary sale table / the same row without a printer
+//   (goal: < 3);
+//   the closing of a 50-item sale with the printer (total and payment on the
+//   coupon, the recording's two steps, the close between them and the
+//   VOZ.INI notes) / the recording of the same sale without a printer, as
+//   bench_gravacao records it (goal: <= 2).
 // VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,6 +18,7 @@
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
+#include "bench/venda_bench.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
@@ -20,7 +26,10 @@
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/paradox/table.h"
+#include "platform/ini/inifile.h"
 #include "platform/vcl/dialogs.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
 
 namespace {
 
@@ -96,6 +105,79 @@ Fixture& F() {
   return f;
 }
 
+// The recording tests' fixture, outside a test run, with a 50-item sale.
+class VendaGravada : public gravacao_test::Gravacao {
+ public:
+  void TestBody() override {}
+};
+
+constexpr int kItens = 50;
+
+struct Fechamento {
+  VendaGravada venda;
+  std::string ini;
+  Fechamento() {
+    // The item rounds' coupon is left open: aborted first.
+    if (F().itens > 0 && !fiscal::Impressora().AbortaCupomECF()) std::abort();
+    F().itens = 0;
+    venda.SetUp();
+    ini = F().dir + "/VOZ.INI";
+    venda.w.Venda.Total = voz_bench::LinhasDeVenda(
+        venda.TbTmp, kItens, [](bde::TTable& tmp, int i) { tmp.FieldByName("NIC_TMP")->SetAsInteger(i + 1); });
+    venda.w.Ecf.Modelo = core::tiBematech_II;
+  }
+  // The transfer empties the point of sale's tables after every sale.
+  void EsvaziaPdv() {
+    for (bde::TTable* t : {&venda.TbVen, &venda.TbMsp, &venda.TbLan}) {
+      t->Refresh();
+      t->First();
+      while (!t->IsEmpty()) t->Delete();
+    }
+  }
+  // As the sale screen notes the coupon: one replace of VOZ.INI.
+  void Anota(const char* estado) {
+    ini::TIniFile(ini).WriteStrings({{"salvo", "cupom_ecf", *estado ? "1" : ""}, {"salvo", "estado_ecf", estado}});
+  }
+  // The closing with the printer: its coupon opened and its items sent
+  // first, not timed. Nanoseconds, or -1 when it failed.
+  double ComImpressora() {
+    auto& p = fiscal::Impressora();
+    core::WinPdv = &venda.w;
+    if (!p.AbreCupomECF()) return -1;
+    for (int i = 0; i < kItens; ++i)
+      if (!p.VendeItemECF({i % 2 ? "002" : "001", "ITEM", "17,00", "UN", 1, 10.0 + i, 10.0 + i, 0})) return -1;
+    Anota("A");
+    const double total = venda.w.Venda.Total;
+    recording::CupomVenda cupom;
+    cupom.numero = p.NumeroCupomECF();
+    cupom.paga = [&] {
+      return p.TotalizaCupomECF(total) && p.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, total);
+    };
+    bool fechado = false;
+    cupom.fecha = [&] {
+      Anota("F");
+      fechado = p.FechaCupomECF();
+    };
+    gravacao_test::ImpressaoDupla impressao;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao, &cupom);
+    if (fechado) Anota("");
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    core::WinPdv = &F().w;
+    EsvaziaPdv();
+    return ok && fechado ? ns : -1;
+  }
+  double SemImpressora() {
+    gravacao_test::ImpressaoDupla impressao;
+    gravacao_test::SempreSim dialogos;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao);
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    EsvaziaPdv();
+    return ok ? ns : -1;
+  }
+};
+
 const venda::ItemFiscal kItem{"001.000100001", "ARROZ BRANCO TIPO 1", "17,00", "UN", 1.5, 2.35, 3.53, 0};
 
 // `n` items on the open coupon (a new one, not timed, every 50), ns per item.
@@ -156,5 +238,12 @@ int main(int argc, char** argv) {
                                                20;
                                       }),
                  "< 3");
+  Fechamento fechamento;
+  std::printf("\nclosing of a %d-item sale\n", kItens);
+  voz_bench::Row("closing of a " + std::to_string(kItens) + "-item sale with the printer / its recording without",
+                 voz_bench::Alternate(voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); },
+                                      [&] { return fechamento.SemImpressora(); }),
+                 "<= 2");
+  fechamento.venda.TearDown();
   return 0;
 }

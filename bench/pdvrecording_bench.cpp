@@ -18,6 +18,7 @@
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
+#include "bench/venda_bench.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -49,28 +50,14 @@ struct Fixture {
     dir = voz_bench::BenchDir("gravacao");
     venda.SetUp();
     // Fifty lines of the two goods, each with its taxes to compute.
-    bde::TTable& tmp = venda.TbTmp;
-    tmp.EmptyTable();
-    double total = 0;
-    for (int i = 0; i < kItens; ++i) {
-      tmp.Append();
-      tmp.FieldByName("STA_TMP")->SetAsInteger(5);
-      tmp.FieldByName("ITE_TMP")->SetAsString(i % 2 ? "002" : "001");
-      tmp.FieldByName("VUN_TMP")->SetAsFloat(10 + i);
-      tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
-      tmp.FieldByName("VDE_TMP")->SetAsFloat(0);
-      tmp.FieldByName("VTO_TMP")->SetAsFloat(10 + i);
-      tmp.FieldByName("MTE_TMP")->SetAsInteger(1);
+    venda.w.Venda.Total = voz_bench::LinhasDeVenda(venda.TbTmp, kItens, [](bde::TTable& tmp, int i) {
       tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(0);
       // Each couple's gifts: on its list (every other one delivered at
       // once) or outside it.
       tmp.FieldByName("NOI_TMP")->SetAsInteger(1 + i % kNoivos);
       tmp.FieldByName("SIN_TMP")->SetAsString(i % 4 == 3 ? "S" : "N");
       tmp.FieldByName("ENT_TMP")->SetAsString(i % 2 ? "S" : "N");
-      tmp.Post();
-      total += 10 + i;
-    }
-    venda.w.Venda.Total = total;
+    });
     CriaListas();
     fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   }

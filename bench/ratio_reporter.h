@@ -162,6 +162,7 @@ inline void Row(const std::string& measure, const std::string& project, const st
   bool met = false;
   if (ratio >= 0) {
     if (goal.rfind(">=", 0) == 0) met = ratio >= std::atof(goal.c_str() + 2);
+    else if (goal.rfind("<=", 0) == 0) met = ratio <= std::atof(goal.c_str() + 2);
     else if (goal.rfind("<", 0) == 0) met = ratio < std::atof(goal.c_str() + 1);
   }
   std::printf("@@|%s|%s|%s|%.2f|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, goal.c_str(),

@@ -51,14 +51,11 @@ bool LinhaViva(bde::TTable& t) {
 }  // namespace
 
 void TForPri::AnotaCupom(const std::string& estado) {
-  ini::TIniFile ini(core::ArquivoVozIni());
-  if (estado.empty()) {
-    ini.DeleteKey(kSecao, kEstado);
-    ini.DeleteKey(kSecao, kNumero);
-    return;
-  }
-  ini.WriteInteger(kSecao, kNumero, NumeroCupom);
-  ini.WriteString(kSecao, kEstado, estado);
+  // Number and state in one replace of the file: a stop never leaves one
+  // without the other. Both empty: no note.
+  ini::TIniFile(core::ArquivoVozIni())
+      .WriteStrings({{kSecao, kNumero, estado.empty() ? std::string() : std::to_string(NumeroCupom)},
+                     {kSecao, kEstado, estado}});
 }
 
 std::string TForPri::EstadoCupomAnotado() {

@@ -472,9 +472,9 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
     });
     EXPECT_EQ(saida, 0) << msg;
     // After the try: the sale open with nothing recorded and the note "A", or
-    // the order recorded with the note "F"; after it: no note, or the next
+    // the order recorded with the note "F"; after it: no note (empty), or the next
     // sale's coupon "A".
-    EXPECT_EQ(msg, c.gravada ? "01FA" : "10A-");
+    EXPECT_EQ(msg, c.gravada ? "01FA" : "10A");
     const std::string rolo = Rolo();
     EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
     EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO "), 1) << rolo;
