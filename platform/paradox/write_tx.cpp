@@ -243,11 +243,16 @@ void WriteTx::writeJournalBuffer() {
   if (journalEnd_ > journalSize_ && !tx_) {
     // Room ahead for the next writes of a log: a sync that also has to record a new file size
     // costs a second write to the disk.
+    // Only room: failing (a full disk), the write goes on without it. Thrown, it would fail a
+    // group whose records are all written, which the next opener would then redo.
     constexpr uint64_t kStep = 256 * 1024;
     const uint64_t to = (journalEnd_ + kStep - 1) / kStep * kStep;
     const std::string zeros(to - journalEnd_, '\0');
-    journal_->write(journalEnd_, zeros.data(), zeros.size());
-    journalSize_ = to;
+    try {
+      journal_->write(journalEnd_, zeros.data(), zeros.size());
+      journalSize_ = to;
+    } catch (const EParadox&) {
+    }
   }
 }
 
@@ -622,12 +627,12 @@ void WriteTx::commit() {
         rollback();
         throw;
       }
-      // The group is synced: the write stands, and the log finishes it.
+      // The group is synced: the write stands, and the log finishes it. When even that cannot
+      // write, the journal stays hot (its state slot does not vouch for it): the next reader or
+      // writer, of this process too, redoes it before using the files, and meets the error then.
       try {
         finishFromLog();
-      } catch (...) {
-        release();
-        throw;
+      } catch (const EParadox&) {
       }
       release();
       return;

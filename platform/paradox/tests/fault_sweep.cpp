@@ -30,8 +30,6 @@ std::string Trial::name() const {
 
 bool OldOrNew(const Trial& trial, bool isOld, bool isNew) {
   if (trial.fault == Fault::PowerLoss) return isNew || (isOld && !trial.completed());
-  if ((trial.fault == Fault::PersistentWrite || trial.fault == Fault::DiskFull) && !trial.returned)
-    return isOld || isNew;
   return trial.returned ? isNew : isOld;
 }
 

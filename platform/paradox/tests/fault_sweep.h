@@ -41,9 +41,8 @@ struct Trial {
 };
 
 // Whether an all-or-nothing operation left what it may after the trial (and recovery): the state
-// after it once it returned, the state before it when it failed. Either one when a power loss, a
-// persistent write error or a full disk failed it: they may strike past its commit point, where the
-// journal finishes the write for the next opener (the writer cannot write it to the end itself).
+// after it once it returned, the state before it when it failed. A power loss may also take one
+// that returned at its very last change, or keep one it failed past its commit point.
 bool OldOrNew(const Trial& trial, bool isOld, bool isNew);
 // The same for the count of operations that stand after a run of them: `returned` returned.
 bool WholeOperations(const Trial& trial, size_t standing, size_t returned);

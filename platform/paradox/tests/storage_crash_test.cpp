@@ -138,6 +138,12 @@ void AllOrNothingSweep(const std::vector<std::string>& files, const std::functio
               for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
             }
             (now == oldState ? sawOld : sawNew)++;
+            // A fresh start (nothing unsynced kept) sees what this process saw.
+            if (trial.fault != fault_sweep::Fault::PowerLoss) {
+              e.restart();
+              for (auto& t : tables) Recover(e, t);
+              ASSERT_TRUE(Take(e, files) == now) << "after a restart: " << Describe(Take(e, files));
+            }
           },
       // Seed 0 drops everything unsynced; the others keep a different part of it each.
       .seeds = {0, 1, 2, 3, 4, 5},
@@ -260,6 +266,11 @@ void FaultsOverOperations(const std::vector<Table>& tables, const std::function<
                 << at << " operations stand, " << returned << " returned";
             if (trial.fault == fault_sweep::Fault::PowerLoss) {
               for (auto& t : tables) ASSERT_FALSE(LiveJournal(e, t));
+            } else {
+              // A fresh start (nothing unsynced kept) sees what this process saw.
+              e.restart();
+              recover(e);
+              ASSERT_EQ(Which(states, Take(e, files)), at) << "after a restart";
             }
             seen[at]++;
           },
