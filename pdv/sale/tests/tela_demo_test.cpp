@@ -30,6 +30,10 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/datetime.h"
+#include "pdv/sale/UniF9.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -240,11 +244,6 @@ std::vector<std::string> LinhasDe(const std::string& pasta, const char* tabela, 
   return r;
 }
 
-// A sale restored at the start and closed, killed at each write of its
-// recording; the next start restores it only when nothing of it was recorded,
-// and closing it then records it. Either way, one order. Every run of the
-// program is a process of its own, forked from a test process that never drew
-// a window (a fork inherits no thread of Qt's drawing pool).
 // A column of the stock row of the demo's rice.
 double Estoque(const std::string& empresa, const char* campo) {
   const std::string item = "001.000100001";
@@ -257,12 +256,14 @@ double Estoque(const std::string& empresa, const char* campo) {
 // Runs of the program killed at each write of a step, each on the
 // installation as it was before the first: `passo` runs on the sale screen
 // of a run whose step is to be killed at write `n` (`mata(n)` arms it), then
-// `depois(n)` looks at what the run left. Every run of the program is a
+// `depois(n)` looks at what the run left; `antes`, when given, is handed
+// `mata` before the program starts, for a step of the start-up. Every run of the program is a
 // process of its own, forked from a test process that never drew a window (a
 // fork inherits no thread of Qt's drawing pool). Returns the first write the
 // step finished before.
 long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std::function<void()>& mata)>& passo,
-                 const std::function<void(long n)>& depois) {
+                 const std::function<void(long n)>& depois,
+                 const std::function<void(const std::function<void()>& mata)>& antes = nullptr) {
   namespace fs = std::filesystem;
   const std::string raiz = demo.inst.dir.path(), modelo = raiz + ".modelo";
   fs::remove_all(modelo);
@@ -278,8 +279,11 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
       [&] {
         alarm(60);  // a run that hangs fails instead of holding the suite
         paradox::crashtest::killAtWrite(0);  // the start-up's writes are not counted
+        const std::function<void()> mata = [&] { paradox::crashtest::killAtWrite(escrita); };
+        if (antes) antes(mata);
+        SempreSim sim;
         demo.Executa([&](venda::TForPri& tela) {
-          passo(tela, [&] { paradox::crashtest::killAtWrite(escrita); });
+          passo(tela, mata);
           _exit(0);
         });
         _exit(7);
@@ -362,7 +366,6 @@ TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
       demo,
       [](venda::TForPri& tela, const std::function<void()>& mata) {
         // Both lines short of the stock of 10: the operator lets them reserve.
-        SempreSim sim;
         AbreVenda(tela);
         VendeArroz(tela, "12");
         mata();
@@ -392,6 +395,93 @@ TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
       });
   EXPECT_GT(n, 1) << "the item entry never completed";
   EXPECT_GT(soPrimeira, 0);
+}
+
+// The forced closing of a day left open, killed at each write it makes (the
+// transfer's and the closing row's) and started again: the day is closed
+// once, with one "F" row, the order in the back office once, and VOZ.INI on
+// today with the till closed. Killed after the row, the next start asks nothing.
+TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
+  Demo demo("venda");
+  VerificaEEntra verifica;
+  const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  // Yesterday: the till opened, one order recorded and not transferred, and
+  // the program ended with the day open.
+  ASSERT_EQ(Reinicia(demo, [&](venda::TForPri& tela) {
+    AbreVenda(tela);
+    VendeArroz(tela, "2");
+    ImpressaoFeita impressao;
+    recording::DefineImpressao(&impressao);
+    if (!tela.GravaVenda()) return 1;
+    recording::DefineImpressao(nullptr);
+    bde::TTable& cxp = *venda::Tabelas().TbCxp;
+    cxp.Append();
+    cxp.FieldByName("NOP_CXP")->SetAsInteger(1);
+    cxp.FieldByName("FLG_CXP")->SetAsString("A");
+    cxp.FieldByName("DTA_CXP")->SetAsDateTime(ontem);
+    cxp.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
+    cxp.FieldByName("OPE_CXP")->SetAsInteger(1);
+    cxp.Post();
+    ini::TIniFile(demo.resumo.ini)
+        .WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
+                       {"gerais", "modo_caixa", "aberto"},
+                       {"gerais", "numero_caixa", "1"}});
+    return 0;
+  }), 0);
+  ASSERT_EQ(LinhasDe(pdv, "TbVenPDV", {"PED_MSA"}).size(), 1u);
+  // The closing dialog: ADMIN's password and Enter through its fields;
+  // `aoFechar` runs as it opens.
+  static std::function<void()> aoFechar;
+  static bool perguntou = false;
+  core::ExecutaModal = [](QDialog& d) {
+    d.show();
+    if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
+      liberar->Rd_Liberar->button(2)->setChecked(true);
+      liberar->btOk->click();
+      return;
+    }
+    auto* f = dynamic_cast<venda::TForF9*>(&d);
+    if (!f) return d.accept();
+    perguntou = true;
+    if (aoFechar) aoFechar();
+    QApplication::setActiveWindow(f);
+    f->Ed_Senha->setFocus();
+    QTest::keyClicks(f->Ed_Senha, "1234");
+    for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (f->isVisible()) f->close();  // counts as Cancel
+  };
+  auto fechamentos = [&] {
+    int n = 0;
+    for (const std::string& l : LinhasDe(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP"})) n += l == "F|" + d1;
+    return n;
+  };
+  int semPergunta = 0;
+  const long n = VarreMortes(
+      demo, [](venda::TForPri&, const std::function<void()>&) {},
+      [&](long) {
+        const bool linhaGravada = fechamentos() == 1;
+        perguntou = false;
+        aoFechar = nullptr;
+        const int rc = Reinicia(demo, [](venda::TForPri&) { return perguntou ? 1 : 0; });
+        ASSERT_TRUE(rc == 0 || rc == 1) << rc;
+        if (linhaGravada) {
+          EXPECT_EQ(rc, 0) << "a closing already written was asked again";
+          ++semPergunta;
+        }
+        EXPECT_EQ(fechamentos(), 1);
+        EXPECT_EQ(LinhasDe(empresa, "TbVenda", {"PED_MSA"}).size(), 1u) << "the order in the back office once";
+        EXPECT_EQ(LinhasDe(empresa, "TbMsp", {"PED_MSP"}).size(), 1u);
+        EXPECT_TRUE(LinhasDe(pdv, "TbVenPDV", {"PED_MSA"}).empty());
+        ini::TIniFile ini(demo.resumo.ini);
+        EXPECT_EQ(ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", ""),
+                  d0 + " fechado");
+      },
+      [](const std::function<void()>& mata) { aoFechar = mata; });
+  core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  EXPECT_GT(n, 1) << "the closing never completed";
+  EXPECT_GT(semPergunta, 0);
 }
 
 }  // namespace
