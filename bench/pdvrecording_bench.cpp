@@ -19,7 +19,6 @@
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
 #include "bench/venda_bench.h"
-#include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/reservas.h"
@@ -43,8 +42,6 @@ struct Fixture {
   Venda venda;
   std::string dir;
   int fd = -1;
-  bde::TTable noivos, lnv, lnvD, ent, entD;
-  recording::TabelasPresentes presentes;
 
   Fixture() {
     dir = voz_bench::BenchDir("gravacao");
@@ -58,39 +55,11 @@ struct Fixture {
       tmp.FieldByName("SIN_TMP")->SetAsString(i % 4 == 3 ? "S" : "N");
       tmp.FieldByName("ENT_TMP")->SetAsString(i % 2 ? "S" : "N");
     });
-    CriaListas();
+    venda.CriaListasPresentes(kNoivos);
     fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-  }
-  // Five couples, each with a list of the two goods; the bonus rate 5 %.
-  void CriaListas() {
-    const std::string& pasta = venda.central;
-    struct {
-      bde::TTable* t;
-      const char* nome;
-    } tabelas[] = {{&noivos, "TbNoivos"}, {&lnv, "TbLnv"}, {&lnvD, "TbLnvD"}, {&ent, "TbEnt"}, {&entD, "TbEntD"}};
-    for (auto& e : tabelas) {
-      core_test::CriaDoDicionario(e.nome, pasta, "", false);
-      e.t->DatabaseName = pasta;
-      e.t->TableName = e.nome;
-      e.t->Open();
-    }
-    for (int c = 1; c <= kNoivos; ++c) {
-      core_test::AcrescentaLinhas(noivos, {{"cod_noi=" + std::to_string(c), "noa_noi=NOIVA", "noo_noi=NOIVO"}});
-      core_test::AcrescentaLinhas(lnv, {{"cod_lnc=" + std::to_string(c), "noi_lnc=" + std::to_string(c)}});
-      for (const char* item : {"001", "002"})
-        core_test::AcrescentaLinhas(lnvD, {{"num_lnv=" + std::to_string(lnvD.RecordCount() + 1),
-                                            "con_lnv=" + std::to_string(c), std::string("ite_lnv=") + item,
-                                            "qtv_lnv=0", "qtd_lnv=1000"}});
-    }
-    venda.TbEmp.First();
-    venda.TbEmp.Edit();
-    venda.TbEmp.FieldByName("PBO_EMP")->SetAsFloat(5);
-    venda.TbEmp.Post();
-    presentes = {&venda.TbTmp, &venda.TbEmp, &noivos, &lnv, &lnvD, &ent, &entD};
   }
   ~Fixture() {
     if (fd >= 0) ::close(fd);
-    for (bde::TTable* t : {&noivos, &lnv, &lnvD, &ent, &entD}) t->Close();
     venda.TearDown();
     voz_bench::RemoveBenchDir(dir);
   }
@@ -169,12 +138,12 @@ int main(int argc, char** argv) {
                  voz_bench::Alternate(
                      voz_bench::Rounds(11),
                      [] {
-                       bde::TTable& entregas = F().entD;
+                       bde::TTable& entregas = F().venda.TbEntD;
                        entregas.Refresh();
                        const int antes = entregas.RecordCount();
                        const auto t0 = std::chrono::steady_clock::now();
                        gravacao_test::SempreSim dialogos;
-                       const bool ok = recording::GravaPresentesVenda(F().presentes, rtl::Date());
+                       const bool ok = recording::GravaPresentesVenda(F().venda.presentes, rtl::Date());
                        const double ns =
                            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
                        entregas.Refresh();

@@ -107,8 +107,28 @@ void Gravacao::CriaTerminal(const std::string& codigo) {
                 {"sta_tmp=5", "ite_tmp=003", "vun_tmp=50", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=50", "mte_tmp=2"}});
 }
 
+void Gravacao::CriaListasPresentes(int casais) {
+  for (const char* nome : {"TbNoivos", "TbLnv", "TbLnvD", "TbEnt", "TbEntD"})
+    core_test::CriaDoDicionario(nome, central, "", false);
+  presentes = {&TbTmp, &TbEmp, &TbNoivos, &TbLnv, &TbLnvD, &TbEnt, &TbEntD};
+  Abre();
+  for (int c = 1; c <= casais; ++c) {
+    const std::string n = std::to_string(c);
+    core_test::AcrescentaLinhas(TbNoivos, {{"cod_noi=" + n, "noa_noi=NOIVA " + n, "noo_noi=NOIVO " + n}});
+    core_test::AcrescentaLinhas(TbLnv, {{"cod_lnc=" + n, "noi_lnc=" + n}});
+    for (const char* item : {"001", "002"})
+      core_test::AcrescentaLinhas(TbLnvD, {{"num_lnv=" + std::to_string(TbLnvD.RecordCount() + 1), "con_lnv=" + n,
+                                            std::string("ite_lnv=") + item, "qtv_lnv=0", "qtd_lnv=1000"}});
+  }
+  TbEmp.First();
+  TbEmp.Edit();
+  TbEmp.FieldByName("PBO_EMP")->SetAsFloat(5);
+  TbEmp.Post();
+}
+
 void Gravacao::TearDown() {
   Fecha();
+  presentes = {};
   recording::DefineTabelasGravacao(nullptr);
 }
 
@@ -131,6 +151,14 @@ void Gravacao::Abre() {
     e.t->Exclusive = e.t == &TbTmp;
     e.t->Open();
   }
+  if (presentes.TbNoivos)
+    for (auto [tb, nome] : {std::pair{&TbNoivos, "TbNoivos"}, {&TbLnv, "TbLnv"}, {&TbLnvD, "TbLnvD"},
+                            {&TbEnt, "TbEnt"}, {&TbEntD, "TbEntD"}}) {
+      tb->Close();
+      tb->DatabaseName = central;
+      tb->TableName = nome;
+      tb->Open();
+    }
   t = {};
   t.TbEmp = &TbEmp;
   t.TbMted = &TbMted;
@@ -155,7 +183,8 @@ void Gravacao::Abre() {
 }
 
 void Gravacao::Fecha() {
-  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit, &TbNFCE})
+  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit, &TbNFCE,
+                          &TbNoivos, &TbLnv, &TbLnvD, &TbEnt, &TbEntD})
     tb->Close();
 }
 

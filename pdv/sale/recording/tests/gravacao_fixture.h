@@ -14,6 +14,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
 #include "platform/bde/table.h"
 #include "platform/vcl/dialogs.h"
@@ -61,10 +62,15 @@ class Gravacao : public ::testing::Test {
   void PreparaVenda(int modo);
   // The temporary table of another terminal, with the same lines.
   void CriaTerminal(const std::string& terminal);
+  // Gift lists: `casais` couples, each with a list of items 001 and 002
+  // (1 000 asked, none sold), the bonus rate 5 %; `presentes` points at them.
+  void CriaListasPresentes(int casais);
 
   std::string padrao, pdv, central, empresa;
   std::string terminal = "001";  // this station's; Abre opens its table
   bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit, TbNFCE;
+  bde::TTable TbNoivos, TbLnv, TbLnvD, TbEnt, TbEntD;
+  recording::TabelasPresentes presentes;  // set by CriaListasPresentes
   recording::TabelasGravacao t;
   recording::ContextoGravacao ctx;
   core::TWinPdv w;
