@@ -122,11 +122,13 @@ void TForPri::AcertaCupomAnotado() {
 }
 
 void TForPri::AnotaPedidoImpresso(bool impresso) {
-  ini::TIniFile ini(core::ArquivoVozIni());
-  if (impresso)
-    ini.WriteInteger("salvo", "impresso", 1);
-  else
-    ini.DeleteKey("salvo", "impresso");
+  if (!impresso) {
+    ini::TIniFile(core::ArquivoVozIni()).DeleteKey("salvo", "impresso");
+    return;
+  }
+  // The open sale saved with it: the next start restores it as printed.
+  core::GravaPdvIni(12, W());
+  ini::TIniFile(core::ArquivoVozIni()).WriteInteger("salvo", "impresso", 1);
 }
 
 void TForPri::FechaVenda() {
@@ -239,6 +241,9 @@ bool TForPri::RecebePedidoRecuperado() {
     // The coupon is paid and closed before the order's writes; a refused
     // close stays noted and is sent again before the next coupon.
     if (!PagaCupom()) return false;
+    // From here a restart restores the sale (VOZ.INI's saved sale), so the
+    // order is received once its coupon is out, never recalled again.
+    core::GravaPdvIni(12, w);
     AnotaCupom("F");
     if (Fiscal().FechaCupomECF()) CupomFechado = true;
     CupomAberto = false;

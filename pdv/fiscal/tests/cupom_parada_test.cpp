@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,8 +28,10 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tests/fixture.h"
+#include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
+#include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
@@ -482,6 +485,78 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
     const Pedidos n = Conta();
     EXPECT_EQ(n.L, 1);
     EXPECT_EQ(n.itensL, 2);
+  }
+}
+
+// An order taken earlier, recalled at the cash desk with the printer in use:
+// its coupon opens before the first item and is paid and closed at the
+// close, then the order is received. Stopped right after the close, the next
+// start restores it as printed and receives it without a second coupon.
+TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
+  for (bool para : {false, true}) {
+    SCOPED_TRACE(para ? "parada depois do fechamento" : "sem parada");
+    SetUp();
+    {
+      const std::string pdv = resumo_.pathPdv + "Tabelas/001";
+      bde::TTable ven, msp;
+      ven.DatabaseName = msp.DatabaseName = pdv;
+      ven.TableName = "TbVenPDV";
+      msp.TableName = "TbMspPDV";
+      ven.Open();
+      msp.Open();
+      core_test::AcrescentaLinhas(ven, {{"ped_msa=500", "sta_msa=L", "ven_msa=1", "con_msa=1", "cli_msa=4"}});
+      core_test::AcrescentaLinhas(msp, {{"num_msp=1", "ped_msp=500", "cod_msp=001.000100001", "vlr_msp=10",
+                                         "qtd_msp=2", "des_msp=0"},
+                                        {"num_msp=2", "ped_msp=500", "cod_msp=001.000100002", "vlr_msp=5",
+                                         "qtd_msp=1", "des_msp=10"}});
+      ini::TIniFile(resumo_.ini).WriteString("funcionamento", "modo", "caixa");
+    }
+    const Ponto ponto = para ? Ponto{"FechaCupomECF", 1, false} : Ponto{"nenhum"};
+    const auto [saida, msg] = EmFilho([&] {
+      Parada parada(fiscal::Impressora(), ponto);
+      venda::DefineFiscal(&parada);
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        QTimer::singleShot(0, [] {
+          if (auto* f = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) f->btOkClick();
+        });
+        Digita(tela.Ed_Codigo, "500");
+        r = std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
+        Fecha(tela);
+        r += std::to_string(core::WinPdv->Venda.Aberta);
+      });
+      return r;
+    });
+    if (para) {
+      EXPECT_EQ(saida, -1);  // killed
+      const Retomada r = Retoma(true);
+      EXPECT_TRUE(r.restaurada);
+      EXPECT_FALSE(r.cupomNovo);
+      EXPECT_EQ(r.linhas, 2);
+      EXPECT_TRUE(r.dialogos.empty() || r.dialogos == std::vector<std::string>{"Confirma fechar a venda?"})
+          << ::testing::PrintToString(r.dialogos);
+    } else {
+      EXPECT_EQ(saida, 0);
+      EXPECT_EQ(msg, "120");  // the coupon open with the two items; then closed
+    }
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL 24,50"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
+    // Received once: one cash-book row of the order, for the coupon's total.
+    bde::TTable lcp;
+    lcp.DatabaseName = resumo_.pathPdv + "Tabelas/001";
+    lcp.TableName = "TbLcp";
+    lcp.Open();
+    std::vector<double> recebido;
+    for (lcp.First(); !lcp.Eof(); lcp.Next())
+      if (lcp.FieldByName("PED_LCP")->AsInteger() == 500) recebido.push_back(lcp.FieldByName("VLR_LCP")->AsFloat());
+    EXPECT_EQ(recebido, std::vector<double>{24.5});
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
+    // Received: the order cannot be recalled again.
+    EXPECT_NE(ini::TIniFile(resumo_.ini).ReadInteger("salvo", "venda", 0), 1);
   }
 }
 
