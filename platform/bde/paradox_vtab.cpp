@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/bde/errors.h"
@@ -88,6 +90,17 @@ struct Cursor {
     uint32_t row;  // UINT32_MAX: empty
   };
   std::vector<Slot> hash;
+  // Equality on fields no order holds: a scan that skips other keys the first time;
+  // from the second look-up on, every row of order 0 in `all`, its rows chained by key.
+  std::vector<int> keyFields;  // of this filter; empty: no such equality
+  std::string want, rowKey;
+  bool chained = false;
+  uint32_t keyRuns = 0;
+  std::vector<int> chainFields;  // fields of the chains built
+  std::vector<uint32_t> chainNext;  // the next row of the same key; UINT32_MAX: none
+  std::vector<Slot> chainHeads;     // key's hash -> first row of the key
+  std::string keys;                 // every row's key, side by side
+  std::vector<uint32_t> keyAt;      // where each row's key starts in `keys`
 };
 
 // Stored keys compare as their bytes; up to 8 bytes, as this big-endian number.
@@ -98,6 +111,7 @@ uint64_t KeyNumber(const uint8_t* p, size_t n) {
 }
 
 constexpr uint32_t kLookupsBeforeBulk = 64;
+constexpr int kKeyPlan = -2;  // equality on fields no order holds
 
 size_t HashOf(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
@@ -173,6 +187,54 @@ bool Usable(FieldType t, bool range) {
   }
 }
 
+// Kinds whose values SQLite sees can serve as a key: text as SQLite reads it, numbers as doubles.
+bool KeyKind(FieldType t) {
+  switch (t) {
+    case FieldType::Alpha: case FieldType::Date: case FieldType::Short: case FieldType::Long:
+    case FieldType::AutoInc: case FieldType::Number: case FieldType::Money: case FieldType::Logical:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TextKey(FieldType t) { return t == FieldType::Alpha || t == FieldType::Date; }
+
+// No order serves: equalities on other fields are looked up by their values' hash
+// (plan "H" and the field numbers); otherwise a scan.
+int KeyPlan(paradox::Table& t, sqlite3_index_info* info, double rows) {
+  std::vector<int> fields, use;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 || !KeyKind(t.field(c.iColumn).type)) continue;
+    const char* coll = sqlite3_vtab_collation(info, i);
+    if (coll && sqlite3_stricmp(coll, "BINARY") != 0) continue;
+    if (std::find(fields.begin(), fields.end(), c.iColumn) != fields.end()) continue;
+    fields.push_back(c.iColumn);
+    use.push_back(i);
+  }
+  if (fields.empty()) {
+    info->idxNum = -1;
+    info->estimatedCost = rows * 2;
+    info->estimatedRows = static_cast<sqlite3_int64>(rows);
+    return SQLITE_OK;
+  }
+  std::string plan = "H";
+  for (size_t k = 0; k < fields.size(); ++k) {
+    info->aConstraintUsage[use[k]].argvIndex = static_cast<int>(k) + 1;
+    info->aConstraintUsage[use[k]].omit = 0;
+    plan += (k ? "," : "") + std::to_string(fields[k]);
+  }
+  info->idxNum = kKeyPlan;
+  info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+  info->needToFreeIdxStr = 1;
+  // Dearer than an order's look-up of the same fields: the first run scans, the second builds the hash.
+  const double found = std::max(1.0, rows / std::pow(10.0, 2.0 * static_cast<double>(fields.size())));
+  info->estimatedRows = static_cast<sqlite3_int64>(found);
+  info->estimatedCost = found + 20;
+  return SQLITE_OK;
+}
+
 int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
   paradox::Table& t = *Tab(v)->table;
   double rows = std::max<double>(1, t.recordCount());
@@ -202,12 +264,7 @@ int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
                  has(def.fields[eq], false, true);
     if (eq * 2 + range > bestEq * 2 + bestRange) bestOrder = o, bestEq = eq, bestRange = range;
   }
-  if (bestOrder < 0) {
-    info->idxNum = -1;
-    info->estimatedCost = rows * 2;
-    info->estimatedRows = static_cast<sqlite3_int64>(rows);
-    return SQLITE_OK;
-  }
+  if (bestOrder < 0) return KeyPlan(t, info, rows);
   const auto& def = t.order(bestOrder);
   std::string plan;
   int argv = 0;
@@ -342,6 +399,186 @@ void CheckBounds(Cursor* c, paradox::Table& t, const paradox::Schema& schema) {
   }
 }
 
+// Every row of an order into `all`, for the rest of the statement.
+void LoadAll(Cursor* c, paradox::Table& t, int order) {
+  c->all.clear();
+  c->all.reserve(size_t(c->count) * c->size);
+  c->allRows = 0;
+  for (uint32_t from = 0; from < c->count; from += 4096) {
+    const uint32_t got = t.readRowBytes(order, from, 4096, c->all);
+    c->allRows += got;
+    if (got == 0) break;
+  }
+  c->count = c->allRows;
+  c->bulkOrder = order;
+  c->flatFields = 0;
+  c->chainFields.clear();
+}
+
+void DateText(int32_t days, char (&buf)[32]) {
+  int y, m, d;
+  paradox::CivilFromDays(days, &y, &m, &d);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+}
+
+void AppendText(std::string& key, const char* p, size_t n) {
+  const auto len = static_cast<uint32_t>(n);
+  key.append(reinterpret_cast<const char*>(&len), sizeof len);
+  key.append(p, n);
+}
+
+void AppendNumber(std::string& key, double v) {
+  if (v == 0) v = 0;  // -0 equals 0
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The key of a row's fields, from the values xColumn gives SQLite; false when one is NULL
+// (it equals nothing).
+bool RowKey(const paradox::Schema& schema, const uint8_t* row, const std::vector<int>& fields, std::string& key) {
+  key.clear();
+  for (int i : fields) {
+    const paradox::FieldDesc& f = schema.fields[i];
+    const uint8_t* p = row + schema.offsets[i];
+    const bool blank = paradox::codec::IsBlank(p, size_t(f.storedBytes()));
+    switch (f.type) {
+      case FieldType::Alpha: {
+        size_t n = 0;
+        bool ascii = true;
+        for (; n < size_t(f.size) && p[n]; ++n) ascii = ascii && p[n] < 0x80;
+        if (n == 0 && blank) return false;
+        if (ascii) {
+          AppendText(key, reinterpret_cast<const char*>(p), n);
+        } else {
+          const std::string text =
+              paradox::CodePageToUtf8(schema.codePage, std::string_view(reinterpret_cast<const char*>(p), n));
+          AppendText(key, text.data(), text.size());
+        }
+        break;
+      }
+      case FieldType::Date: {
+        if (blank) return false;
+        char buf[32];
+        DateText(paradox::codec::GetLong(p), buf);
+        AppendText(key, buf, std::strlen(buf));
+        break;
+      }
+      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Logical:
+        if (blank) return false;
+        AppendNumber(key, f.type == FieldType::Short     ? paradox::codec::GetShort(p)
+                          : f.type == FieldType::Logical ? (paradox::codec::GetLogical(p) ? 1 : 0)
+                                                         : paradox::codec::GetLong(p));
+        break;
+      default: {  // Number, Money
+        const double d = paradox::codec::GetDouble(p);
+        if (blank || std::isnan(d)) return false;
+        AppendNumber(key, d);
+      }
+    }
+  }
+  return true;
+}
+
+// The key SQLite's value would have in a field; false when the kinds differ
+// (SQLite's own comparison decides, over a scan).
+bool ValueKey(FieldType t, sqlite3_value* v, std::string& key) {
+  const int type = sqlite3_value_type(v);
+  if (TextKey(t)) {
+    if (type != SQLITE_TEXT) return false;
+    AppendText(key, reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+    return true;
+  }
+  if (type == SQLITE_INTEGER) AppendNumber(key, static_cast<double>(sqlite3_value_int64(v)));
+  else if (type == SQLITE_FLOAT) AppendNumber(key, sqlite3_value_double(v));
+  else return false;
+  return true;
+}
+
+uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+std::string_view KeyOfRow(const Cursor* c, uint32_t row) {
+  return std::string_view(c->keys).substr(c->keyAt[row], c->keyAt[row + 1] - c->keyAt[row]);
+}
+
+// The slot of a key in `chainHeads`: its first row's, else an empty one.
+Cursor::Slot& HeadOf(Cursor* c, std::string_view key) {
+  const uint64_t h = KeyHash(key);
+  const size_t mask = c->chainHeads.size() - 1;
+  size_t at = h & mask;
+  while (c->chainHeads[at].row != UINT32_MAX && (c->chainHeads[at].key != h || KeyOfRow(c, c->chainHeads[at].row) != key))
+    at = (at + 1) & mask;
+  c->chainHeads[at].key = h;
+  return c->chainHeads[at];
+}
+
+// Chains the rows of `all` (order 0) by their key over `fields`, in row order.
+void BuildChains(Cursor* c, const paradox::Schema& schema, const std::vector<int>& fields) {
+  c->keys.clear();
+  c->keyAt.assign(size_t(c->count) + 1, 0);
+  c->chainNext.assign(c->count, UINT32_MAX);
+  std::vector<uint8_t> hasKey(c->count, 0);
+  for (uint32_t i = 0; i < c->count; ++i) {
+    hasKey[i] = RowKey(schema, c->all.data() + size_t(i) * c->size, fields, c->rowKey);
+    if (hasKey[i]) c->keys += c->rowKey;
+    c->keyAt[i + 1] = static_cast<uint32_t>(c->keys.size());
+  }
+  size_t size = 16;
+  while (size < size_t(c->count) * 2) size *= 2;
+  c->chainHeads.assign(size, Cursor::Slot{0, UINT32_MAX});
+  for (uint32_t i = c->count; i-- > 0;) {  // backwards, so each chain runs in row order
+    if (!hasKey[i]) continue;
+    Cursor::Slot& head = HeadOf(c, KeyOfRow(c, i));
+    c->chainNext[i] = head.row;
+    head.row = i;
+  }
+  c->chainFields = fields;
+}
+
+// From `c->row` on, the first row with the wanted key (the first run's scan).
+void SkipToKey(Cursor* c, paradox::Table& t, const paradox::Schema& schema) {
+  for (;; ++c->row) {
+    const uint8_t* r = c->row < c->count ? Current(c, t) : nullptr;
+    if (!r) {
+      c->done = true;
+      return;
+    }
+    if (RowKey(schema, r, c->keyFields, c->rowKey) && c->rowKey == c->want) return;
+  }
+}
+
+// Equality on fields no order holds; the plan is "H" and the field numbers.
+void FilterByKey(Cursor* c, paradox::Table& t, const paradox::Schema& schema, const char* idxStr, int argc,
+                 sqlite3_value** argv) {
+  std::vector<int> fields;
+  for (const char* p = idxStr && *idxStr == 'H' ? idxStr + 1 : ""; *p; ++p) {
+    fields.push_back(static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10)));
+    if (!*p) break;
+  }
+  c->order = 0;
+  c->count = c->bulkOrder == 0 ? c->allRows : t.recordCount();
+  c->want.clear();
+  if (static_cast<int>(fields.size()) != argc) fields.clear();
+  for (int a = 0; a < static_cast<int>(fields.size()); ++a) {
+    if (sqlite3_value_type(argv[a]) == SQLITE_NULL) {  // nothing compares equal to NULL
+      c->done = true;
+      return;
+    }
+    if (!ValueKey(schema.fields[fields[a]].type, argv[a], c->want)) {
+      CheckBounds(c, t, schema);  // a plain scan
+      return;
+    }
+  }
+  if (fields.empty()) return CheckBounds(c, t, schema);
+  c->keyFields = fields;
+  if (c->chainFields != fields && ++c->keyRuns > 1) {
+    if (c->bulkOrder != 0) LoadAll(c, t, 0);
+    BuildChains(c, schema, fields);
+  }
+  if (c->chainFields != fields) return SkipToKey(c, t, schema);
+  c->chained = true;
+  c->row = HeadOf(c, c->want).row;
+  c->done = c->row == UINT32_MAX;
+}
+
 int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
   Cursor* c = Cur(cc);
   paradox::Table& t = *Tab(cc->pVtab)->table;
@@ -360,6 +597,12 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
     c->upperField = -1;
     c->order = 0;
     c->row = 0;
+    c->keyFields.clear();
+    c->chained = false;
+    if (idxNum == kKeyPlan) {
+      FilterByKey(c, t, schema, idxStr, argc, argv);
+      return SQLITE_OK;
+    }
     c->count = c->bulkOrder >= 0 && c->bulkOrder == idxNum ? c->allRows : t.recordCount();
     if (idxNum >= 0) {
       const auto& fields = t.order(idxNum).fields;
@@ -391,19 +634,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
       }
       if (usable) {
         c->order = idxNum;
-        if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum) {
-          c->all.clear();
-          c->all.reserve(size_t(c->count) * c->size);
-          c->allRows = 0;
-          for (uint32_t from = 0; from < c->count; from += 4096) {
-            const uint32_t got = t.readRowBytes(idxNum, from, 4096, c->all);
-            c->allRows += got;
-            if (got == 0) break;
-          }
-          c->count = c->allRows;
-          c->bulkOrder = idxNum;
-          c->flatFields = 0;
-        }
+        if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum) LoadAll(c, t, idxNum);
         if (seekFields && c->bulkOrder == idxNum) {
           if (c->flatFields != seekFields) {
             c->keyLen = 0;
@@ -468,8 +699,14 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
 int Next(sqlite3_vtab_cursor* cc) {
   Cursor* c = Cur(cc);
   try {
+    if (c->chained) {
+      c->row = c->chainNext[c->row];
+      c->done = c->row == UINT32_MAX;
+      return SQLITE_OK;
+    }
     ++c->row;
-    CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
+    if (!c->keyFields.empty()) SkipToKey(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
+    else CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
   } catch (const std::exception& e) {
     return Fail(cc->pVtab, e.what());
   }
@@ -479,10 +716,8 @@ int Next(sqlite3_vtab_cursor* cc) {
 int Eof(sqlite3_vtab_cursor* cc) { return Cur(cc)->done ? 1 : 0; }
 
 void ResultDate(sqlite3_context* ctx, int32_t days) {
-  int y, m, d;
-  paradox::CivilFromDays(days, &y, &m, &d);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  DateText(days, buf);
   sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
 }
 

@@ -306,7 +306,7 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
 
   // A join looks the inner table up by its key.
   TQuery j;
-  j.SQL.Add("SELECT COUNT(*) FROM \"" + empresa + "/TbMep\" M JOIN \"" + central + "/TbIte\" I ON I.CDI_ITE = M.COD_MEP");
+  j.SQL.Add("SELECT COUNT(*) FROM \"" + empresa + "/TbMep\" M CROSS JOIN \"" + central + "/TbIte\" I ON I.CDI_ITE = M.COD_MEP");
   j.Open();
   EXPECT_EQ(j.Fields(0)->AsInteger(), 4);
   EXPECT_NE(j.QueryPlan().find("INDEX 0:E0"), std::string::npos) << j.QueryPlan();
@@ -324,6 +324,83 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
             join("+N.PED_MEP = M.PED_MEP AND +N.COD_MEP = M.COD_MEP"));
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1"), join("+N.PED_MEP = M.PED_MEP + 1"));
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1").substr(0, 4), "202/");  // 100..103 and 200..399 in runs
+}
+
+TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
+  testing::MakeTable(empresa + "/Chaves.db",
+                     {{"COD", FieldType::Long, 4}, {"NOME", FieldType::Alpha, 12}, {"CURTO", FieldType::Short, 2},
+                      {"QTD", FieldType::Number, 8}, {"DIA", FieldType::Date, 4}, {"ATIVO", FieldType::Logical, 1},
+                      {"PAI", FieldType::Alpha, 12}},
+                     1);
+  auto t = Table(empresa, "Chaves");
+  // More rows than the look-ups before an order is read whole; repeated values, blanks, the code page's letters.
+  for (int i = 0; i < 300; ++i) {
+    t->Append();
+    t->FieldByName("COD")->SetAsInteger(i);
+    const std::string nome = i % 4 == 0 ? "Ação " + std::to_string(i % 20) : "Item " + std::to_string(i % 30);
+    if (i % 11) t->FieldByName("NOME")->SetAsString(i % 5 == 1 ? "item " + std::to_string(i % 30) : nome);
+    if (i % 13) t->FieldByName("PAI")->SetAsString(i % 3 ? "Item " + std::to_string(i % 7) : "Ação " + std::to_string(i % 20));
+    if (i % 7) {
+      t->FieldByName("CURTO")->SetAsInteger(i % 9 - 4);
+      t->FieldByName("QTD")->SetAsFloat(i % 12 == 0 ? -0.0 : i % 6 == 0 ? 0.0 : (i % 6) * -0.5);
+      t->FieldByName("DIA")->SetAsDateTime(D(2024, 1, 1) + i % 10);
+      t->FieldByName("ATIVO")->SetAsBoolean(i % 2 == 0);
+    }
+    t->Post();
+  }
+  t->Close();
+  auto rows = [&](const std::string& sql, std::string* plan) {
+    TQuery q;
+    q.DatabaseName = empresa;
+    q.SQL.Add(sql);
+    q.Open();
+    if (plan) *plan = q.QueryPlan();
+    std::string out;
+    for (; !q.Eof(); q.Next()) {
+      for (int c = 0; c < q.FieldCount(); ++c) out += (q.Fields(c)->IsNull() ? "~" : q.Fields(c)->AsString()) + ",";
+      out += ";";
+    }
+    return out;
+  };
+  // Each query, then the same with '+' on the looked-up columns, which leaves them to SQLite's own comparison.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SELECT COD FROM CHAVES WHERE NOME = 'Item 3'", "SELECT COD FROM CHAVES WHERE +NOME = 'Item 3'"},
+      {"SELECT COD FROM CHAVES WHERE NOME = 'Ação 4'", "SELECT COD FROM CHAVES WHERE +NOME = 'Ação 4'"},
+      {"SELECT COD FROM CHAVES WHERE NOME = 'ITEM 3'", "SELECT COD FROM CHAVES WHERE +NOME = 'ITEM 3'"},
+      {"SELECT COD FROM CHAVES WHERE NOME = ''", "SELECT COD FROM CHAVES WHERE +NOME = ''"},
+      {"SELECT COD FROM CHAVES WHERE NOME = NULL", "SELECT COD FROM CHAVES WHERE +NOME = NULL"},
+      {"SELECT COD FROM CHAVES WHERE CURTO = -2", "SELECT COD FROM CHAVES WHERE +CURTO = -2"},
+      {"SELECT COD FROM CHAVES WHERE CURTO = 3.0", "SELECT COD FROM CHAVES WHERE +CURTO = 3.0"},
+      {"SELECT COD FROM CHAVES WHERE CURTO = '3'", "SELECT COD FROM CHAVES WHERE +CURTO = 3"},
+      {"SELECT COD FROM CHAVES WHERE QTD = 0", "SELECT COD FROM CHAVES WHERE +QTD = 0"},
+      {"SELECT COD FROM CHAVES WHERE QTD = -1.5", "SELECT COD FROM CHAVES WHERE +QTD = -1.5"},
+      {"SELECT COD FROM CHAVES WHERE DIA = '2024-01-05'", "SELECT COD FROM CHAVES WHERE +DIA = '2024-01-05'"},
+      {"SELECT COD FROM CHAVES WHERE ATIVO = 1 AND NOME = 'Item 2'",
+       "SELECT COD FROM CHAVES WHERE +ATIVO = 1 AND +NOME = 'Item 2'"},
+      {"SELECT COD FROM CHAVES WHERE NOME IN ('Item 1', 'Ação 8', 'nada')",
+       "SELECT COD FROM CHAVES WHERE +NOME IN ('Item 1', 'Ação 8', 'nada')"},
+      // Many look-ups of the inner table: the first scans, the rest go through the hash.
+      {"SELECT A.COD, B.COD FROM CHAVES A LEFT JOIN CHAVES B ON B.NOME = A.PAI ORDER BY 1, 2",
+       "SELECT A.COD, B.COD FROM CHAVES A LEFT JOIN CHAVES B ON +B.NOME = +A.PAI ORDER BY 1, 2"},
+      {"SELECT A.COD, B.COD, B.DIA FROM CHAVES A LEFT JOIN CHAVES B ON B.NOME = A.PAI WHERE B.ATIVO = 1 ORDER BY 1, 2",
+       "SELECT A.COD, B.COD, B.DIA FROM CHAVES A LEFT JOIN CHAVES B ON +B.NOME = +A.PAI WHERE +B.ATIVO = 1 "
+       "ORDER BY 1, 2"},
+      {"SELECT A.COD, B.COD FROM CHAVES A LEFT JOIN CHAVES B ON B.CURTO = A.COD - 150 AND B.NOME = A.PAI ORDER BY 1, 2",
+       "SELECT A.COD, B.COD FROM CHAVES A LEFT JOIN CHAVES B ON +B.CURTO = +A.COD - 150 AND +B.NOME = +A.PAI "
+       "ORDER BY 1, 2"},
+      {"SELECT A.COD, (SELECT COUNT(*) FROM CHAVES B WHERE B.QTD = A.QTD) FROM CHAVES A",
+       "SELECT A.COD, (SELECT COUNT(*) FROM CHAVES B WHERE +B.QTD = A.QTD) FROM CHAVES A"},
+  };
+  for (const auto& [keyed, scan] : cases) {
+    std::string plan, scanPlan;
+    const std::string got = rows(keyed, &plan);
+    EXPECT_EQ(got, rows(scan, &scanPlan)) << keyed << "\n" << plan;
+    EXPECT_NE(plan.find(":H"), std::string::npos) << keyed << "\n" << plan;
+    EXPECT_EQ(scanPlan.find(":H"), std::string::npos) << scan << "\n" << scanPlan;
+  }
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM CHAVES WHERE NOME = 'Ação 4'", nullptr), "13,;");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM CHAVES A JOIN CHAVES B ON B.NOME = A.PAI", nullptr),
+            rows("SELECT COUNT(*) FROM CHAVES A, CHAVES B WHERE +B.NOME = +A.PAI", nullptr));
 }
 
 TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
