@@ -54,7 +54,7 @@ struct Sweep {
   std::function<void(paradox::FaultEnv&)> body;
   // A power loss ends the process too: drops what it held (open tables, sessions, transactions)
   // before the restart, while every call on the files still fails.
-  std::function<void()> processDies;
+  std::function<void()> processDies = {};
   // Runs once the fault is cleared (after the restart, for a power loss); asserts with gtest.
   // Must drop whatever of the trial still holds files of env.
   std::function<void(paradox::FaultEnv&, const Trial&)> check;

@@ -134,7 +134,7 @@ TEST_F(TableTest, PackShrinksTheFilesAndKeepsRowsAndBlobs) {
 // stay exactly as a rebuild would make them.
 TEST_F(TableTest, ALoadedTableTakesInsertsBetweenItsKeysWithoutSplitting) {
   auto Nome = [](int i, const char* mais) {
-    char b[16];
+    char b[24];
     std::snprintf(b, sizeof b, "nome %06d", i);
     return b + std::string(mais);
   };
@@ -174,8 +174,11 @@ TEST_F(TableTest, ALoadedTableTakesInsertsBetweenItsKeysWithoutSplitting) {
       t->insert(r);
       added.push_back(k);
     }
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      if (e.path().extension() != ".vozlock") EXPECT_EQ(e.file_size(), sizes[e.path().string()]) << e.path();
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      if (e.path().extension() != ".vozlock") {
+        EXPECT_EQ(e.file_size(), sizes[e.path().string()]) << e.path();
+      }
+    }
     EXPECT_TRUE(t->verify().empty()) << c.blockSize;
     t.reset();
     auto again = Table::Open(p);  // its blocks as the index lists them
