@@ -32,6 +32,7 @@
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/grid/DBGrid3D.h"
+#include "pdv/sale/recording/tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -53,14 +54,7 @@ int Executa(QPointer<venda::TForPri>& tela) {
 TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   paradox::crashtest::setSkipSync(true);
   core_test::Instalacao inst;
-  const std::string bin = inst.dir.path() + "/bin";
-  inst.dir.write("bin/VOZ", "");
-  inst.dir.write("bin/libpdox.so", "");
-  demo::Opcoes o;
-  o.pasta = inst.dir.path() + "/prog";
-  o.programas = bin;
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  ASSERT_TRUE(demo::Instala(o).falhas.empty());
+  ASSERT_TRUE(venda_test::InstalaDemo(inst, {}, "").falhas.empty());
 
   QPointer<venda::TForPri> tela;
   core::TGuardaGanchos ganchos;
