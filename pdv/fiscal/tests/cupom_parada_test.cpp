@@ -560,4 +560,38 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
   }
 }
 
+// Termica "SIM": the same sale through the direct library, its coupon on
+// that printer's roll and the order under its number; the library path's
+// printer is never sent a coupon.
+TEST_F(CupomParada, ASaleOnTheDirectPathClosesItsCouponThere) {
+  ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Termica", "SIM");
+  const auto [saida, msg] = EmFilho([] {
+    venda::DefineFiscal(&fiscal::Impressora());
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      r = std::to_string(core::WinPdv->Ecf.Ativa);
+      Digita(tela.Ed_Vend, "1");
+      Digita(tela.Ed_Cond, "1");
+      Digita(tela.Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      r += std::to_string(core::WinPdv->Ecf.ItensCupom);
+      Fecha(tela);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "120");
+  const std::string rolo = Le(pasta_ + "/prog/ECF/BEMAFI32.roll");
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO 100,00"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(Rolo(), "CUPOM FISCAL"), 0);
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.L, 1);
+  EXPECT_EQ(n.itensL, 2);
+  EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
 }  // namespace
