@@ -16,7 +16,9 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "platform/bde/collation.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/mask_edit.h"
@@ -36,6 +38,52 @@ QPushButton* BotaoComTag(QWidget* form, int tag) {
   for (QPushButton* b : form->findChildren<QPushButton*>())
     if (b->property("Tag").toInt() == tag) return b;
   return nullptr;
+}
+
+// The rows of a demo table, its header first.
+std::vector<std::vector<std::string>> TabelaDemo(const std::string& tabela) {
+  std::ifstream in(std::string(VOZ_SOURCE_DIR) + "/data/demo/Tabelas/" + tabela + ".txt");
+  std::vector<std::vector<std::string>> linhas;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty()) continue;
+    std::vector<std::string>& campos = linhas.emplace_back();
+    std::stringstream ss(l);
+    for (std::string c; std::getline(ss, c, ';');) campos.push_back(c);
+    if (!l.empty() && l.back() == ';') campos.emplace_back();
+  }
+  return linhas;
+}
+
+bool Numero(const std::string& s, double* v) {
+  char* fim = nullptr;
+  *v = std::strtod(s.c_str(), &fim);
+  return !s.empty() && fim == s.c_str() + s.size();
+}
+
+// The codes (first field) of the demo rows that come first when sorted by `campo`:
+// numbers by value, texts as a Brazilian user sorts them.
+std::set<std::string> PrimeirosPor(const std::vector<std::vector<std::string>>& linhas, const std::string& campo) {
+  std::set<std::string> codigos;
+  if (linhas.size() < 2) return codigos;
+  const auto& cab = linhas[0];
+  const size_t k = size_t(std::find(cab.begin(), cab.end(), campo) - cab.begin());
+  if (k == cab.size()) return codigos;
+  auto valor = [k](const std::vector<std::string>& l) { return k < l.size() ? l[k] : std::string(); };
+  bool numeros = true;
+  double v;
+  for (size_t i = 1; i < linhas.size(); ++i) numeros = numeros && Numero(valor(linhas[i]), &v);
+  auto compara = [&](const std::string& a, const std::string& b) {
+    if (!numeros) return bde::ComparePortuguese(a, b);
+    double x, y;
+    Numero(a, &x), Numero(b, &y);
+    return x < y ? -1 : x > y ? 1 : 0;
+  };
+  std::string menor = valor(linhas[1]);
+  for (size_t i = 2; i < linhas.size(); ++i)
+    if (compara(valor(linhas[i]), menor) < 0) menor = valor(linhas[i]);
+  for (size_t i = 1; i < linhas.size(); ++i)
+    if (compara(valor(linhas[i]), menor) == 0) codigos.insert(linhas[i][0]);
+  return codigos;
 }
 
 bool Contem(const std::vector<std::string>& textos, const std::string& t) {
@@ -81,6 +129,12 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
       {"fListagem_Tra", "001/TbTra"},       {"fListagem_Clas", "001/TbCla"},      {"fListagem_Paises", "TbPai"},
       {"fListagem_Beneficios", "TbBen"},    {"fListagem_Isentas", "TbIse"},       {"fListagem_Outras", "TbOut"},
       {"fListagem_Transferencias", "TbTrans"}, {"fListagem_SitTrib", "TbSt"},     {"fListagem_Juros", "TbJur"}};
+  // The field each order sorts by, where it is not the code ("Códigos") or the name or description
+  // ("Alfabética", "Descrição").
+  const std::map<std::string, const char*> campoDaOrdem = {
+      {"fListagem_Clas|Números", "num_cla"},        {"fListagem_Cor|Receita/Despesa", "r_d_cor"},
+      {"fListagem_ReD|Débito/Crédito", "d_c_red"}, {"fListagem_ReD|Entrada/Saída", "e_s_red"},
+      {"fListagem_Proc|Produto", "prd_pro"}};
   auto linhasDemo = [](const std::string& tabela) {
     std::ifstream in(std::string(VOZ_SOURCE_DIR) + "/data/demo/Tabelas/" + tabela + ".txt");
     int n = -1;  // the header
@@ -174,6 +228,27 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
           EXPECT_NE(outra, nullptr);
           if (outra) {
             EXPECT_GT(outra->document().pages.size(), 0u);
+          }
+          if (auto it = registro.find(l.exportName); outra && it != registro.end()) {
+            // The first row of the page is the demo's first row by that order.
+            const auto linhas = TabelaDemo(it->second);
+            ASSERT_GT(linhas.size(), 1u) << it->second;
+            const std::string rotulo = opcao->text().toStdString();
+            std::string campo;
+            if (auto c = campoDaOrdem.find(std::string(l.exportName) + "|" + rotulo); c != campoDaOrdem.end()) campo = c->second;
+            else if (rotulo.rfind("Códig", 0) == 0) campo = linhas[0][0];
+            else if (rotulo == "Alfabética" || rotulo == "Descrição")
+              for (const std::string& c : linhas[0])
+                if (campo.empty() && (c.rfind("nom_", 0) == 0 || c.rfind("des", 0) == 0)) campo = c;
+            const std::set<std::string> primeiros = PrimeirosPor(linhas, campo);
+            ASSERT_FALSE(primeiros.empty()) << "which field sorts \"" << rotulo << "\"?";
+            std::set<std::string> codigos;
+            for (size_t i = 1; i < linhas.size(); ++i) codigos.insert(linhas[i][0]);
+            const auto textos0 = outra->document().texts(0);
+            const auto primeiro =
+                std::find_if(textos0.begin(), textos0.end(), [&](const std::string& t) { return codigos.count(t) > 0; });
+            ASSERT_NE(primeiro, textos0.end());
+            EXPECT_TRUE(primeiros.count(*primeiro)) << campo << ": " << *primeiro << " first, not " << *primeiros.begin();
           }
           volta();
         }
