@@ -46,24 +46,7 @@ void CheckpointNow(TableLockFile& locks) {
 }
 
 void CheckpointDue(const Checkpoints::Due& d) {
-  if (std::shared_ptr<TableLockFile> locks = d.locks.lock()) {
-    CheckpointNow(*locks);
-    return;
-  }
-  // Nobody here uses the table any more: its lock file is opened on its own (never created: a
-  // table removed since has nothing left to sync) and its write region taken as any writer does.
-  Env& env = *Env::Default();
-  const std::string path = TableLockFile::PathFor(d.tablePath);
-  std::unique_ptr<File> f;
-  try {
-    f = env.open(path, false, false);
-  } catch (const ETableNotFound&) {
-    return;
-  }
-  if (!f->tryLock(TableLockFile::kWriteRegion, 1, true)) throw ETableLocked("busy");
-  unsigned char buf[kViewBytes];
-  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, path);
-  f->unlock(TableLockFile::kWriteRegion, 1);
+  CheckpointIfIdle(*Env::Default(), d.locks, TableLockFile::PathFor(d.tablePath));
 }
 
 void CheckpointLoop(Checkpoints* c) {
@@ -125,6 +108,25 @@ void StopCheckpoints() {
 
 
 }  // namespace
+
+void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath) {
+  if (std::shared_ptr<TableLockFile> locks = weak.lock()) {
+    CheckpointNow(*locks);
+    return;
+  }
+  // Nobody here uses the table any more: its lock file is opened on its own (never created: a
+  // table removed since has nothing left to sync) and its write region taken as any writer does.
+  std::unique_ptr<File> f;
+  try {
+    f = env.open(lockPath, false, false);
+  } catch (const ETableNotFound&) {
+    return;
+  }
+  if (!f->tryLock(TableLockFile::kWriteRegion, 1, true)) throw ETableLocked("busy");
+  unsigned char buf[kViewBytes];
+  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, lockPath);
+  f->unlock(TableLockFile::kWriteRegion, 1);
+}
 
 void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath) {
   static std::once_flag once;

@@ -5,11 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
 
 namespace paradox::journal {
 
 // The table's log is checkpointed a short while from now (again later while a writer holds it).
 void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath);
+
+// Syncs the table's log into its files and spends it, unless a writer holds the table (then
+// ETableLocked) or the log needs recovery (left for its next opener). lockPath: its lock file.
+void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& locks, const std::string& lockPath);
 
 }  // namespace paradox::journal

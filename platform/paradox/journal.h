@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,6 +138,19 @@ class WriteTx {
   size_t readFile(TFile& f, uint64_t off, void* buf, size_t n);
   uint64_t sizeOf(TFile& f);
   void appendChecks(bool redo);
+  // The check (and the after-images of a redo group) as records made by put, hashed with salt.
+  using RecordSink = std::function<void(uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n)>;
+  void writeChecks(bool redo, uint64_t salt, const RecordSink& put);
+  // A transaction member that can commit through its super-journal's log: small changes all held
+  // back, nothing of its journal written yet (so no table byte changed either).
+  bool loggable();
+  // Whether the table's log ends naming the super-journal (superRel: from the journal's folder)
+  // from transaction tx or earlier on; nameLog makes it so (one sync of the journal, unless it
+  // does already).
+  bool pointsTo(const std::string& superRel, uint64_t tx);
+  void nameLog(const std::string& superRel, uint64_t tx);
+  // This member's redo group for the super-journal's log.
+  std::string superGroup(uint64_t salt, const std::string& superDir, uint64_t tx);
   // True when this write can commit as a redo group of the table's log (one journal sync, the
   // table files synced later by a checkpoint).
   bool redoable();

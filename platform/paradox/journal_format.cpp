@@ -21,6 +21,27 @@ uint64_t Checksum(uint64_t salt, std::string_view bytes) {
   return h.value();
 }
 
+void AppendRecord(std::string& buf, uint64_t salt, uint8_t type, uint32_t index, uint64_t value, const void* data,
+                  uint32_t n) {
+  const size_t at = buf.size();
+  buf.push_back(static_cast<char>(type));
+  Put32(buf, index);
+  Put64(buf, value);
+  Put32(buf, n);
+  buf.append(static_cast<const char*>(data), n);
+  const uint64_t sum = Checksum(salt, std::string_view(buf).substr(at));
+  Put64(buf, sum);
+}
+
+std::string JournalHeader(uint64_t salt, const std::string& superRel) {
+  std::string head(kMagic, 8);
+  Put64(head, salt);
+  Put32(head, static_cast<uint32_t>(superRel.size()));
+  head += superRel;
+  Put64(head, Checksum(salt, head));
+  return head;
+}
+
 
 std::string Against(const std::string& dir, const std::string& rel) {
   if (!rel.empty() && rel[0] == '/') return rel;
@@ -28,18 +49,18 @@ std::string Against(const std::string& dir, const std::string& rel) {
 }
 
 // The journal region of the file (empty when there is none).
-std::string ReadJournalRegion(Env& env, const std::string& journalPath) {
+std::string ReadJournalRegion(Env& env, const std::string& journalPath, uint64_t at) {
   auto f = env.open(journalPath, false, true);
   const uint64_t size = f->size();
-  if (size <= kJournalOffset) return {};
-  std::string all(size - kJournalOffset, '\0');
-  all.resize(f->read(kJournalOffset, all.data(), all.size()));
+  if (size <= at) return {};
+  std::string all(size - at, '\0');
+  all.resize(f->read(at, all.data(), all.size()));
   return all;
 }
 
-ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
+ParsedJournal ParseJournal(Env& env, const std::string& journalPath, uint64_t at0) {
   ParsedJournal out;
-  const std::string all = ReadJournalRegion(env, journalPath);
+  const std::string all = ReadJournalRegion(env, journalPath, at0);
   auto p = reinterpret_cast<const unsigned char*>(all.data());
   const size_t n = all.size();
   if (n < 8 + 8 + 4 || !IsJournalMagic(p)) return out;
@@ -58,7 +79,7 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
   // starts (n when the region ends cleanly).
   auto parse = [&](size_t pos, std::vector<Group>& groups) {
     Group g;
-    g.start = kJournalOffset + pos;
+    g.start = at0 + pos;
     bool any = false;
     while (pos + kRecordHead + 8 <= n) {
       const uint8_t type = p[pos];
@@ -77,6 +98,16 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
         g.pages.push_back({index, value, std::move(data)});
       } else if (type == kAfter) {
         g.afters.push_back({index, value, std::move(data)});
+      } else if (type == kExternal) {
+        g.external = Against(dir, data);
+        g.externalFrom = value;
+      } else if (type == kGroupOf) {
+        g.member = Against(dir, data);
+        g.memberTx = value;
+      } else if (type == kCommit) {
+        out.committed.insert(value);
+        any = false;
+        g.start = at0 + pos;
       } else if (type == kGroupSuper) {
         SuperRef ref = ParseSuperRef(Against(dir, data));
         g.superPath = std::move(ref.path);
@@ -90,7 +121,7 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
         any = false;
         if (!groups.back().checked) return n;
         g = Group();
-        g.start = kJournalOffset + pos;
+        g.start = at0 + pos;
       } else {
         pos = at;
         break;
@@ -110,7 +141,7 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath) {
     parse(q + kRecordHead + 8, later);
     if (later.empty()) break;
     out.damaged = true;
-    out.damagedAt = kJournalOffset + bad;
+    out.damagedAt = at0 + bad;
     out.later = std::move(later);
     break;
   }
@@ -206,7 +237,7 @@ bool JournalIsLive(Env& env, const std::string& journalPath, const std::string& 
   }
   // A transaction's group may also lie on the end of a log.
   for (auto& g : ParseJournal(env, journalPath).groups)
-    if (g.superPath == want) return true;
+    if (g.superPath == want || g.external == want) return true;
   return false;
 }
 

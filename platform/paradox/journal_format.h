@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@
 //     kGroupSuper: the group is a transaction's (data = its super-journal, as in the header)
 //     kCheckEnd: every changed file has its kCheck (value = their number; file index 1 when the
 //             group carries the after-images of all it wrote)
+//     kExternal: the table's next redo groups lie in a super-journal's log (data = its path, value =
+//             the first of its transactions they belong to); a group of its own
+// A super-journal's log (from kSuperLogOffset in it) has the same header and records; each group
+// starts with kGroupOf (data = the table journal it belongs to, value = the transaction), and a
+// transaction committed once its kCommit record (value = the transaction) follows its groups.
 // One write is one group of records ending with kCheckEnd. A journal holds one group, or (a log)
 // several redo groups of standalone writes one after another, each synced before its table files
 // were written and none of them synced in the table yet.
@@ -48,6 +54,11 @@ inline constexpr uint8_t kCheck = 4;
 inline constexpr uint8_t kCheckEnd = 5;
 inline constexpr uint8_t kAfter = 6;
 inline constexpr uint8_t kGroupSuper = 7;  // first record of a transaction's group on the end of a log
+inline constexpr uint8_t kExternal = 8;
+inline constexpr uint8_t kGroupOf = 9;
+inline constexpr uint8_t kCommit = 10;
+// Where a super-journal's log starts (its commit slots and its list of journals come first).
+inline constexpr uint64_t kSuperLogOffset = 64 * 1024;
 inline constexpr uint64_t kChunk = 64 * 1024;
 inline constexpr size_t kRecordHead = 1 + 4 + 8 + 4;
 
@@ -97,6 +108,12 @@ struct RangeHash {
 
 uint64_t Checksum(uint64_t salt, std::string_view bytes);
 
+// Appends one record, checksummed with salt, to buf.
+void AppendRecord(std::string& buf, uint64_t salt, uint8_t type, uint32_t index, uint64_t value, const void* data,
+                  uint32_t n);
+// A journal's header: magic, salt, the super-journal it names (relative), checksum.
+std::string JournalHeader(uint64_t salt, const std::string& superRel);
+
 // rel against the journal's folder dir (an absolute rel stays as it is).
 std::string Against(const std::string& dir, const std::string& rel);
 
@@ -122,6 +139,11 @@ struct Group {
   bool redo = false;     // ... and it carries the after-images of everything written
   std::string superPath;  // the super-journal of the transaction that wrote it, if any
   uint64_t superTx = 0;   // ... and that transaction's number in it (0: an older journal's)
+  std::string external;   // kExternal: the super-journal whose log holds the next groups
+  uint64_t externalFrom = 0;
+  std::string member;     // in a super-journal's log: the table journal the group belongs to
+  uint64_t memberTx = 0;  // ... and its transaction
+  bool fromSuper = false;  // taken from a super-journal's log: committed, only ever redone
 };
 struct ParsedJournal {
   bool valid = false;
@@ -134,12 +156,14 @@ struct ParsedJournal {
   bool damaged = false;
   uint64_t damagedAt = 0;
   std::vector<Group> later;
+  std::set<uint64_t> committed;  // a super-journal's log: the transactions with their kCommit
 };
 
 
 // The journal region of the file (empty when there is none).
-std::string ReadJournalRegion(Env& env, const std::string& journalPath);
-ParsedJournal ParseJournal(Env& env, const std::string& journalPath);
+std::string ReadJournalRegion(Env& env, const std::string& journalPath, uint64_t at = kJournalOffset);
+// The journal that starts at `at` in the file (a super-journal's log: kSuperLogOffset).
+ParsedJournal ParseJournal(Env& env, const std::string& journalPath, uint64_t at = kJournalOffset);
 // Clears the journal's mark, so nobody takes it for a live one; synced when asked.
 void SpendJournal(Env& env, const std::string& journalPath, bool sync);
 // True when every file the group checks holds exactly what the write left in it.

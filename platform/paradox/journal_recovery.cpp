@@ -14,6 +14,8 @@ namespace paradox {
 namespace journal {
 namespace {
 
+constexpr uint64_t kFromSuper = ~0ull - 2;  // the start of a group taken from a super-journal's log
+
 // Table files of a recovery, each opened once; missing ones are left alone.
 class FileSet {
  public:
@@ -127,12 +129,60 @@ void NoteRecovery(const std::string& journalPath, const std::string& text) {
   Notes()[journalPath] = text;
 }
 
+// Each kExternal group followed by the committed groups of this table that the super-journal's
+// log holds from its transaction on (up to the next kExternal naming the same super-journal, where
+// a later run of them starts).
+void ExpandExternals(Env& env, const std::string& journalPath, std::vector<Group>& groups) {
+  bool any = false;
+  for (auto& g : groups) any = any || !g.external.empty();
+  if (!any) return;
+  const std::string self = NormalizePath(journalPath);
+  std::map<std::string, ParsedJournal> logs;
+  std::vector<Group> out;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    Group g = std::move(groups[i]);
+    const std::string ext = g.external;
+    const uint64_t from = g.externalFrom;
+    out.push_back(std::move(g));
+    if (ext.empty()) continue;
+    uint64_t until = UINT64_MAX;
+    for (size_t k = i + 1; k < groups.size(); ++k)
+      if (groups[k].external == ext) {
+        until = groups[k].externalFrom;
+        break;
+      }
+    auto it = logs.find(ext);
+    if (it == logs.end()) {
+      ParsedJournal log;
+      // Gone: its owner removed it once no journal named it (nothing of it is left to redo).
+      if (env.existsExact(ext)) log = ParseJournal(env, ext, kSuperLogOffset);
+      it = logs.emplace(ext, std::move(log)).first;
+    }
+    if (!it->second.valid) continue;
+    for (auto& sg : it->second.groups) {
+      if (!sg.checked || !sg.redo || sg.member != self || sg.memberTx < from || sg.memberTx >= until) continue;
+      if (!it->second.committed.count(sg.memberTx)) continue;
+      Group copy = sg;
+      copy.fromSuper = true;
+      copy.start = kFromSuper;
+      out.push_back(std::move(copy));
+    }
+  }
+  groups = std::move(out);
+}
+
+ParsedJournal ParseWithExternals(Env& env, const std::string& journalPath) {
+  ParsedJournal j = ParseJournal(env, journalPath);
+  ExpandExternals(env, journalPath, j.groups);
+  ExpandExternals(env, journalPath, j.later);
+  return j;
+}
 
 }  // namespace
 
 void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   if (!env.existsExact(journalPath)) return;
-  ParsedJournal j = ParseJournal(env, journalPath);
+  ParsedJournal j = ParseWithExternals(env, journalPath);
   const std::string dir = DirName(journalPath);
   if (!j.valid) {
     // The header never reached the disk, so neither did any change.
@@ -162,6 +212,7 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
   // committed, whether or not its super-journal (made at commit) exists.
   auto undone = [&](size_t i) {
     const Group& g = j.groups[i];
+    if (g.fromSuper) return false;  // committed: its table files were not touched before that
     return superLive[i] || (!g.superPath.empty() && !g.checked && j.version >= 3) || g.start == rollBackFrom ||
            (i + 1 == j.groups.size() && rollBackFrom == kLastGroup);
   };
@@ -182,6 +233,7 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
     const Group& g = j.groups[i];
     const bool last = i + 1 == j.groups.size();
     if (superLive[i]) liveSupers.push_back(g.superPath);
+    if (!g.external.empty()) liveSupers.push_back(g.external);
     if (undone(i) || (last && !g.redo && !lastStands)) {
       Undo(g, files, sizes);
     } else if (g.redo) {
@@ -202,7 +254,7 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
 
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.
 void SyncAndSpend(Env& env, const std::string& journalPath) {
-  ParsedJournal j = ParseJournal(env, journalPath);
+  ParsedJournal j = ParseWithExternals(env, journalPath);
   FileSet files(env);
   files.syncAll(j, DirName(journalPath));
   SpendJournal(env, journalPath, true);

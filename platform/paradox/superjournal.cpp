@@ -8,7 +8,9 @@
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/fields.h"
+#include "platform/paradox/checkpointer.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/journal_format.h"
 
 namespace paradox {
 namespace {
@@ -19,6 +21,8 @@ constexpr uint64_t kSlotSalt = 0x7375706572;
 constexpr uint64_t kListOffset = 2 * kSlotSize;
 constexpr char kListHead[] = "VOZSUPER2\n";
 constexpr char kOldHead[] = "VOZSUPER1\n";
+// A log that reaches this takes no more transactions: the next ones start another super-journal.
+constexpr uint64_t kLogMax = 4 << 20;
 
 std::atomic<uint64_t> gSuperCounter{0};
 
@@ -96,6 +100,10 @@ std::vector<std::string> SuperListedJournals(Env& env, const std::string& superP
   } else {
     return {};  // nothing written yet: no journal can name it
   }
+  // The list ends where the log starts, or before, at the first unwritten byte.
+  text.resize(std::min<size_t>(text.size(), journal::kSuperLogOffset));
+  const size_t unwritten = text.find('\0', start);
+  if (unwritten != std::string::npos) text.resize(unwritten);
   std::vector<std::string> out;
   const std::string dir = DirName(superPath);
   // A torn last line names a journal whose group never got its check.
@@ -138,6 +146,18 @@ bool SuperJournal::ownedHere() const { return pid_ == ::getpid(); }
 
 SuperJournal::~SuperJournal() {
   if (!file_ || !ownedHere()) return;
+  if (!pointed_.empty()) {
+    // Tables whose journals name the log: checkpointed now where nobody is writing them, so that
+    // the file goes with them; one still naming it keeps it, and whoever settles that table later
+    // (or the next owner of a super-journal here) removes it.
+    for (auto& [journalPath, locks] : pointed_) {
+      try {
+        journal::CheckpointIfIdle(env_, locks, journalPath);
+      } catch (...) {
+      }
+    }
+    retired_ = true;
+  }
   if (retired_) {
     // Kept only while a journal still names it.
     file_.reset();
@@ -180,12 +200,50 @@ void SuperJournal::prepare() {
   if (made_ && unwritten_.empty()) return;
   std::string lines;
   for (auto& rel : unwritten_) lines += rel + "\n";
+  if (listEnd_ + lines.size() > journal::kSuperLogOffset) throw EIOError("super-journal list full: " + path_);
   file_->write(listEnd_, lines.data(), lines.size());
   file_->sync();
   if (!made_) env_.syncDir(DirName(path_));
   made_ = true;
   listEnd_ += lines.size();
   unwritten_.clear();
+}
+
+uint64_t SuperJournal::logSalt() {
+  if (logEnd_ == 0 && logSalt_ == 0) logSalt_ = NewSalt();
+  return logSalt_;
+}
+
+bool SuperJournal::logHasRoom() const { return !retired_ && logEnd_ < journal::kSuperLogOffset + kLogMax; }
+
+void SuperJournal::commitLog(const std::string& groups, uint64_t tx) {
+  if (retired_ || !file_) throw EIOError("super-journal retired: " + path_);
+  std::string bytes;
+  uint64_t at = logEnd_;
+  if (logEnd_ == 0) {
+    bytes = journal::JournalHeader(logSalt(), "");
+    at = journal::kSuperLogOffset;
+  }
+  bytes += groups;
+  journal::AppendRecord(bytes, logSalt_, journal::kCommit, 0, tx, nullptr, 0);
+  file_->write(at, bytes.data(), bytes.size());
+  try {
+    file_->sync();
+  } catch (...) {
+    // Not known to be on disk: the commit record goes, so that nobody here redoes the transaction
+    // its caller is told failed.
+    const std::string zeros(24, '\0');
+    try {
+      file_->write(at + bytes.size() - zeros.size(), zeros.data(), zeros.size());
+    } catch (...) {
+    }
+    throw;
+  }
+  logEnd_ = at + bytes.size();
+}
+
+void SuperJournal::pointedBy(const std::string& journalPath, std::weak_ptr<TableLockFile> locks) {
+  pointed_[journalPath] = std::move(locks);
 }
 
 void SuperJournal::commit(uint64_t tx) {

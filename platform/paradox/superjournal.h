@@ -10,17 +10,23 @@
 // its owner removes it only when all of its transactions are settled. Writing the slot and syncing
 // it is the commit point.
 //
+// A transaction whose every table's changes are small commits through the log (from 64 KiB on, in
+// the journal format): one redo group per table, then a commit record, written and synced at once,
+// is the commit point, and each table's own journal only names the log (once, while it stays).
+//
 // Older super-journals ("VOZSUPER1\n" and the list, named without "#n") lived only while their
 // transaction committed: deleting them was the commit point.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/paradox/env.h"
+#include "platform/paradox/lockfile.h"
 
 namespace paradox {
 
@@ -73,6 +79,16 @@ class SuperJournal {
   // False in a forked child: the file is its parent's.
   bool ownedHere() const;
 
+  // The log: the salt its records are checked with, whether it has room for a transaction more,
+  // and the commit of transaction tx through it (its tables' groups, then the commit record, one
+  // write and one sync). After a failure the log takes no more: retire() follows.
+  uint64_t logSalt();
+  bool logHasRoom() const;
+  void commitLog(const std::string& groups, uint64_t tx);
+  // A table whose journal names the log: its log is checkpointed when this one goes, so that the
+  // file can go with it.
+  void pointedBy(const std::string& journalPath, std::weak_ptr<TableLockFile> locks);
+
  private:
   Env& env_;
   std::string path_;
@@ -84,6 +100,9 @@ class SuperJournal {
   const int pid_;
   bool made_ = false;  // the file and its folder entry are on disk
   bool retired_ = false;
+  uint64_t logSalt_ = 0;
+  uint64_t logEnd_ = 0;  // 0 until its header is written
+  std::map<std::string, std::weak_ptr<TableLockFile>> pointed_;
 };
 
 }  // namespace paradox

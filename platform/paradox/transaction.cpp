@@ -67,6 +67,7 @@ void Transaction::keepUntilEnd(std::shared_ptr<void> held) {
 
 void Transaction::commit() {
   if (!active_) throw EParadox(ErrorCode::IO, "no active transaction");
+  if (commitThroughLog()) return;
   // A member whose changes are small ends its journal with their after-images: once that is
   // synced, its tables need no sync before the commit point (a checkpoint syncs them later).
   // Its writes are still held back: the table files get them past the commit point.
@@ -135,6 +136,60 @@ void Transaction::commit() {
     }
   }
   releaseAll();
+}
+
+bool Transaction::commitThroughLog() {
+  // Every member that wrote must have small changes, all still held back; and the log room.
+  bool wrote = false;
+  for (auto& m : members_) {
+    WriteTx& w = *m.tx;
+    if (!w.journal_) continue;
+    if (!w.loggable()) return false;
+    wrote = true;
+  }
+  if (!wrote || !super_->logHasRoom()) return false;
+  try {
+    // The list names every member before any journal names the log.
+    super_->prepare();
+    const std::string superDir = DirName(superPath_);
+    const uint64_t salt = super_->logSalt();
+    std::string groups;
+    for (auto& m : members_) {
+      WriteTx& w = *m.tx;
+      if (!w.journal_) continue;
+      // Each table's journal names the log, on disk, before the commit: a table whose journal
+      // did not would miss its part of a transaction that committed.
+      const std::string rel = RelativePath(DirName(w.journalPath()), superPath_);
+      w.nameLog(rel, superTx_);
+      super_->pointedBy(w.journalPath(), m.locks);
+      groups += w.superGroup(salt, superDir, superTx_);
+    }
+    // The commit point: every group and the commit record, one write and one sync.
+    super_->commitLog(groups, superTx_);
+  } catch (...) {
+    // The log may hold the transaction or part of it: it takes no more, and each member's journal
+    // is settled without it (its table files never got this transaction's writes).
+    super_->retire();
+    rollback();
+    throw;
+  }
+  if (!super_->logHasRoom()) super_->retire();
+  for (auto& m : members_) {
+    WriteTx& w = *m.tx;
+    if (!w.journal_) continue;
+    try {
+      try {
+        w.applyPending();
+      } catch (const EParadox&) {
+        w.finishFromLog();  // the log holds every write
+        continue;
+      }
+      w.keepAsLog();
+    } catch (const EParadox&) {
+    }
+  }
+  releaseAll();
+  return true;
 }
 
 void Transaction::rollback() {

@@ -54,6 +54,9 @@ class Transaction {
     std::unique_ptr<WriteTx> tx;
   };
   void releaseAll();
+  // Commits through the super-journal's log when every member can (one sync in all, besides the
+  // first naming of the log in a table's journal); false when it cannot, having done nothing.
+  bool commitThroughLog();
 
   Env& env_;
   LockOwner owner_;

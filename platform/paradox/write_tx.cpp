@@ -120,11 +120,7 @@ void WriteTx::start() {
     if (tx_) appendRecord(kGroupSuper, 0, 0, superRel_.data(), static_cast<uint32_t>(superRel_.size()));
   } else if (!journal_) {
     salt_ = NewSalt();
-    std::string head(kMagic, 8);
-    Put64(head, salt_);
-    Put32(head, static_cast<uint32_t>(superRel_.size()));
-    head += superRel_;
-    Put64(head, Checksum(salt_, head));
+    const std::string head = JournalHeader(salt_, superRel_);
     journal_ = env_.open(journalPath_, false, false);
     journalSize_ = journal_->size();
     journalBuf_ = head;
@@ -156,13 +152,7 @@ void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const v
   // Kept until the journal is synced, then written in one piece: the table changes they describe
   // all wait for that sync. Made in place at the end of that buffer.
   const size_t at = journalBuf_.size();
-  journalBuf_.push_back(static_cast<char>(type));
-  Put32(journalBuf_, index);
-  Put64(journalBuf_, value);
-  Put32(journalBuf_, n);
-  journalBuf_.append(static_cast<const char*>(data), n);
-  const uint64_t sum = Checksum(salt_, std::string_view(journalBuf_).substr(at));
-  Put64(journalBuf_, sum);
+  AppendRecord(journalBuf_, salt_, type, index, value, data, n);
   const size_t size = journalBuf_.size() - at;
   journalEnd_ += size;
   if (journalBuf_.size() > kChunk * 16) writeJournalBuffer();
@@ -455,6 +445,12 @@ uint64_t WriteTx::sizeOf(TFile& f) {
 }
 
 void WriteTx::appendChecks(bool redo) {
+  writeChecks(redo, salt_, [this](uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
+    appendRecord(type, index, value, data, n);
+  });
+}
+
+void WriteTx::writeChecks(bool redo, uint64_t salt, const RecordSink& appendRecord) {
   uint64_t n = 0;
   std::string buf;
   for (auto& [p, f] : files_) {
@@ -467,7 +463,7 @@ void WriteTx::appendChecks(bool redo) {
     for (auto [s, e] : f.written) {
       e = std::min(e, final);
       if (s >= e) continue;
-      RangeHash h(salt_);
+      RangeHash h(salt);
       auto in = held.upper_bound(s);
       const bool whole = in != held.begin() && std::prev(in)->first + std::prev(in)->second.size() >= e;
       const std::string* from = whole ? &std::prev(in)->second : nullptr;
@@ -496,6 +492,69 @@ void WriteTx::appendChecks(bool redo) {
     ++n;
   }
   appendRecord(kCheckEnd, redo ? 1 : 0, n, nullptr, 0);
+}
+
+bool WriteTx::loggable() {
+  if (stage_ != Stage::Changed || !redoable()) return false;
+  // Nothing of the journal reached the file (its buffer starts where the journal or the log
+  // ends) and nothing was synced: every change is still held back.
+  const uint64_t base = onLog() ? logStart_ : kJournalOffset;
+  return journal_ && syncedEnd_ == (onLog() ? logStart_ : 0) && journalEnd_ - journalBuf_.size() == base;
+}
+
+static std::string PointerGroup(uint64_t salt, const std::string& superRel, uint64_t tx) {
+  std::string g;
+  AppendRecord(g, salt, kExternal, 0, tx, superRel.data(), static_cast<uint32_t>(superRel.size()));
+  AppendRecord(g, salt, kCheckEnd, 1, 0, nullptr, 0);
+  return g;
+}
+
+bool WriteTx::pointsTo(const std::string& superRel, uint64_t tx) {
+  if (!onLog()) return false;
+  const size_t n = PointerGroup(0, superRel, 0).size();
+  if (logStart_ < kJournalOffset + n) return false;
+  std::string tail(n, '\0');
+  if (journal_->read(logStart_ - n, tail.data(), n) != n) return false;
+  const uint64_t from = Get64(reinterpret_cast<const unsigned char*>(tail.data()) + 5);
+  return from <= tx && tail == PointerGroup(salt_, superRel, from);
+}
+
+void WriteTx::nameLog(const std::string& superRel, uint64_t tx) {
+  // What this write put in its journal buffer (a transaction's first record) never goes there, and
+  // no before-image is needed: no table byte changes before the commit, and the log redoes it.
+  journalBuf_.clear();
+  heldPages_.clear();
+  if (pointsTo(superRel, tx)) {
+    journalEnd_ = logStart_;
+    return;
+  }
+  std::string bytes;
+  uint64_t at = logStart_;
+  if (!onLog()) {
+    salt_ = NewSalt();
+    bytes = JournalHeader(salt_, "");
+    at = kJournalOffset;
+  }
+  bytes += PointerGroup(salt_, superRel, tx);
+  journal_->write(at, bytes.data(), bytes.size());
+  journal_->sync();
+  // From here the log ends with it: this write's state names that end.
+  kind_ = JournalKind::OnLog;
+  logStart_ = journalEnd_ = syncedEnd_ = at + bytes.size();
+}
+
+std::string WriteTx::superGroup(uint64_t salt, const std::string& superDir, uint64_t tx) {
+  std::string g;
+  const std::string me = RelativePath(superDir, journalPath_);
+  AppendRecord(g, salt, kGroupOf, 0, tx, me.data(), static_cast<uint32_t>(me.size()));
+  for (auto& [p, f] : files_) {
+    const std::string rel = RelativePath(superDir, f.file->path());
+    AppendRecord(g, salt, kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));
+  }
+  writeChecks(true, salt, [&](uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
+    AppendRecord(g, salt, type, index, value, data, n);
+  });
+  return g;
 }
 
 bool WriteTx::redoable() {

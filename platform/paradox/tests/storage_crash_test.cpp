@@ -4,6 +4,7 @@
 // holds exactly the old or exactly the new state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -381,6 +382,125 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsThroughKeptSuperJournals) {
       [&] { tx.reset(); });
 }
 
+// Small transactions of one transaction object over two and three tables in two folders commit
+// through the super-journal's log: the first names the log in each table's journal, the next ones
+// only write and sync the log. A standalone write between them goes on the end of one table's log,
+// and the next transaction names the log there again.
+namespace {
+
+void SmallTransactionOver(Env& env, const std::vector<const Table*>& tables, int k, bool defer,
+                          paradox::Transaction& tx) {
+  tx.begin();
+  const std::string rec(40, static_cast<char>('a' + k)), head(8, static_cast<char>('K' + k));
+  for (const Table* t : tables) {
+    paradox::TableWrite w(env, paradox::TableLockFile::Open(env, t->db), t->db, paradox::NewLockOwner(), &tx);
+    w->deferWrites(defer);
+    w->write(t->db, 2048 + 40 * k, rec.data(), rec.size());
+    w->write(t->db, 0, head.data(), head.size());
+    w->write(t->px, 100 * k, head.data(), head.size());
+    w.commit();
+  }
+  tx.commit();
+}
+
+struct ThroughTheLog {
+  Table t1{"/dados/loja", "Produtos"}, t2{"/dados/pdv", "TbVenPdv"}, t3{"/dados/pdv", "Clientes"};
+  std::vector<Table> tables() const { return {t1, t2, t3}; }
+  void makeOld(Env& e) const {
+    for (auto& t : tables()) MakeOld(e, t);
+  }
+  std::vector<std::function<void(Env&)>> ops(bool defer, const std::function<paradox::Transaction&(Env&)>& tx) const {
+    return {
+        [=, this](Env& e) { SmallTransactionOver(e, {&t1, &t2, &t3}, 1, defer, tx(e)); },
+        [=, this](Env& e) { SmallTransactionOver(e, {&t2, &t1}, 2, defer, tx(e)); },
+        [=, this](Env& e) { SmallTransactionOver(e, {&t1, &t2, &t3}, 3, defer, tx(e)); },
+        [=, this](Env& e) { SmallWrite(e, t3, 4, defer); },
+        [=, this](Env& e) { SmallTransactionOver(e, {&t3, &t1}, 5, defer, tx(e)); },
+    };
+  }
+};
+
+}  // namespace
+
+TEST_P(StorageCrash, FaultsDuringTransactionsThroughTheSuperJournalsLog) {
+  const ThroughTheLog s;
+  std::unique_ptr<paradox::Transaction> tx;
+  FaultsOverOperations(
+      s.tables(), [&](Env& e) { s.makeOld(e); },
+      s.ops(GetParam(),
+            [&](Env& e) -> paradox::Transaction& {
+              if (!tx) tx = std::make_unique<paradox::Transaction>(e);
+              return *tx;
+            }),
+      [&] { tx.reset(); });
+}
+
+TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  tmp.write("loja/x", "");
+  tmp.write("pdv/x", "");
+  ThroughTheLog s;
+  s.t1 = Table(tmp / "loja", "Produtos");
+  s.t2 = Table(tmp / "pdv", "TbVenPdv");
+  s.t3 = Table(tmp / "pdv", "Clientes");
+  std::vector<std::string> files;
+  for (auto& t : s.tables())
+    for (auto& f : t.files()) files.push_back(f);
+  std::unique_ptr<paradox::Transaction> tx;
+  const auto ops = s.ops(GetParam(), [&](Env& e) -> paradox::Transaction& {
+    if (!tx) tx = std::make_unique<paradox::Transaction>(e);
+    return *tx;
+  });
+  auto run = [&] {
+    for (auto& op : ops) op(env);
+    tx.reset();
+  };
+  // Each run starts from the old files with no journal or super-journal of an earlier run (whose
+  // logs a killed run leaves for a checkpoint that never came).
+  auto fresh = [&] {
+    for (auto& t : s.tables()) {
+      const std::string lock = paradox::JournalPathFor(t.db);
+      if (env.exists(lock)) env.remove(lock);
+    }
+    for (auto* dir : {&s.t1.dir, &s.t2.dir})
+      for (auto& name : Leftovers(env, *dir, ".vozsuper")) env.remove(*dir + "/" + name);
+    s.makeOld(env);
+  };
+  std::vector<Snapshot> states;
+  fresh();
+  states.push_back(Take(env, files));
+  for (auto& op : ops) {
+    op(env);
+    states.push_back(Take(env, files));
+  }
+  tx.reset();
+  std::vector<int> seen(states.size());
+  const long last = KillSweep(
+      kMaxSweep * 3, fresh, run,
+      [&](long n, bool killed) {
+        // Any table may be the first one a station opens afterwards.
+        auto order = s.tables();
+        std::rotate(order.begin(), order.begin() + n % 3, order.end());
+        for (auto& t : order) Recover(env, t);
+        const Snapshot now = Take(env, files);
+        size_t at = 0;
+        while (at < states.size() && !(states[at] == now)) ++at;
+        ASSERT_LT(at, states.size()) << "kill at write " << n << ": " << Describe(now);
+        ASSERT_TRUE(killed || at + 1 == states.size()) << "every committed transaction is there";
+        for (auto& t : s.tables()) {
+          auto locks = paradox::TableLockFile::Open(env, t.db);
+          ASSERT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << n;
+        }
+        seen[at]++;
+      });
+  ASSERT_GT(last, 0);
+  for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
+  // A finished run leaves no super-journal: its tables were checkpointed when it went.
+  EXPECT_TRUE(Leftovers(env, s.t1.dir, ".vozsuper").empty());
+  EXPECT_TRUE(Leftovers(env, s.t2.dir, ".vozsuper").empty());
+}
+
 // Transactions and standalone writes over two folders, each going on the end of the logs the
 // earlier ones left: a power loss anywhere keeps what returned, and the tables show the state after
 // some whole number of operations.
@@ -410,3 +530,4 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
           },
       });
 }
+

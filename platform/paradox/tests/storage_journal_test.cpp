@@ -417,6 +417,43 @@ TEST(JournalTransaction, AFaultAtAnyWriteOfTheNextTransactionUndoesOnlyThatOne) 
   for (const auto& [fault, tally] : tallies) EXPECT_GT(tally.failed, 5) << fault_sweep::Name(fault);
 }
 
+// A transaction object's small transactions commit through its super-journal's log: once the
+// first has named the log in each table's journal, a transaction syncs only the log, and that sync
+// is its commit point.
+TEST(JournalTransaction, ATransactionThroughTheLogSyncsOnlyTheLog) {
+  FaultEnv env;
+  const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  MakeOld(env, t1);
+  MakeOld(env, t2);
+  auto tx = std::make_unique<paradox::Transaction>(env);
+  SmallTransaction(env, t1, t2, 1, true, tx.get());
+  env.failSyncAt(2);
+  EXPECT_NO_THROW(SmallTransaction(env, t1, t2, 2, true, tx.get())) << "one sync";
+  env.failSyncAt(0);
+  const Snapshot second = Take(env, files);
+
+  env.failSyncAt(1);
+  EXPECT_THROW(SmallTransaction(env, t1, t2, 3, true, tx.get()), paradox::EParadox);
+  env.failSyncAt(0);
+  Recover(env, t1);
+  Recover(env, t2);
+  EXPECT_TRUE(Take(env, files) == second) << "a failed commit point leaves nothing of its transaction";
+
+  // The next one goes through another super-journal, and what committed is durable.
+  SmallTransaction(env, t1, t2, 4, true, tx.get());
+  const Snapshot fourth = Take(env, files);
+  EXPECT_FALSE(fourth == second);
+  env.restart();
+  tx.reset();
+  Recover(env, t1);
+  Recover(env, t2);
+  EXPECT_TRUE(Take(env, files) == fourth);
+  EXPECT_FALSE(LiveJournal(env, t1));
+  EXPECT_FALSE(LiveJournal(env, t2));
+}
+
 // Only file systems known to be on this machine's disks get the local fast paths; network,
 // cluster and unknown ones are shared.
 TEST(LocalFolders, KnownLocalFileSystemsOnly) {
