@@ -18,6 +18,7 @@
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
@@ -441,6 +442,151 @@ TEST_F(Gravacao, TheRecordingOfAStationThatStoppedIsTakenBackByAnother) {
   EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda);
   TbVen.First();
   EXPECT_EQ(I(TbVen, "PED_MSA"), 2);
+}
+
+// The back office beside the fixture's tables (in the company's folder), and
+// the transfer's view of both.
+struct Retaguarda {
+  static void Cria(Gravacao& g) {
+    for (const char* e : {"TbVenda", "TbMsp", "TbCan", "TbCanD", "TbLanRec", "TbChqRec"})
+      core_test::CriaDoDicionario(e, g.empresa, "", false);
+  }
+  explicit Retaguarda(Gravacao& g) {
+    bde::TTable* tabelas[] = {&venda, &msp, &can, &canD, &lanRec, &chqRec};
+    const char* nomes[] = {"TbVenda", "TbMsp", "TbCan", "TbCanD", "TbLanRec", "TbChqRec"};
+    for (int i = 0; i < 6; ++i) {
+      tabelas[i]->DatabaseName = g.empresa;
+      tabelas[i]->TableName = nomes[i];
+      tabelas[i]->Open();
+    }
+    t = {&g.TbVen, &g.TbMsp, &g.TbLan, &g.TbChq, &venda, &msp, &can, &canD, &lanRec, &chqRec, &g.TbCli, &g.TbEmp, 1};
+  }
+  // Rows of a back-office table.
+  static int Conta(bde::TTable& tb) {
+    tb.Refresh();
+    return tb.RecordCount();
+  }
+  bool Transfere() {
+    core::TWinPdv w;
+    w.Modo = 3;
+    SempreSim dlg;
+    const bool ok = recording::TransfereRetaguarda(w, t);
+    if (!dlg.textos.empty()) ADD_FAILURE() << "the transfer said: " << dlg.textos[0];
+    return ok;
+  }
+  bde::TTable venda, msp, can, canD, lanRec, chqRec;
+  recording::TabelasTransferencia t;
+};
+
+TEST_F(Gravacao, ATransferLeavesTheChequeOfAnUnfinishedRecordingAndMovesItOnceFinished) {
+  Retaguarda::Cria(*this);
+  CriaTerminal("002");
+  Fecha();
+  // Station A (terminal 001) has recorded its first step, with a cheque, and
+  // waits; this process transfers as terminal 002.
+  EstacaoA a = IniciaEstacaoA(*this, FimA::Conclui);
+  terminal = "002";
+  Abre();
+  {
+    Retaguarda r(*this);
+    EXPECT_TRUE(r.Transfere());
+    EXPECT_EQ(Situacoes(TbVen), "G");
+    EXPECT_EQ(Le().cheques, 1) << "the unfinished recording's cheque stays with it";
+    EXPECT_EQ(Retaguarda::Conta(r.chqRec), 0);
+    EXPECT_EQ(Retaguarda::Conta(r.venda), 0);
+  }
+  Fecha();
+  EXPECT_EQ(TerminaEstacaoA(a), 0);
+  Abre();
+  Retaguarda r(*this);
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    EXPECT_TRUE(r.Transfere());
+    // The order, its items, receivables and cheque moved once.
+    EXPECT_EQ(Retaguarda::Conta(r.venda), 1);
+    EXPECT_EQ(Retaguarda::Conta(r.msp), 3);
+    EXPECT_EQ(Retaguarda::Conta(r.lanRec), 3);
+    ASSERT_EQ(Retaguarda::Conta(r.chqRec), 1);
+    r.chqRec.First();
+    EXPECT_EQ(I(r.chqRec, "NUM_CHQ"), 77);
+    const Estado e = Le();
+    EXPECT_EQ(e.cabecalhos + e.itens + e.lancamentos + e.cheques, 0) << e;
+    EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + totalVenda) << "the credit charged once";
+  }
+}
+
+// One station records sales while another transfers, on one folder: neither
+// fails on the other's locks, and every sale is in the back office once, with
+// its stock written off and its credit charged once.
+TEST_F(Gravacao, OneStationRecordsWhileAnotherTransfersAndNothingIsLostOrDoubled) {
+  constexpr int kVendas = 20;
+  Retaguarda::Cria(*this);
+  for (auto [item, sfi] : {std::pair{"001", 100}, {"002", 100}}) {
+    ASSERT_TRUE(TbSit.Locate("ITE_SIT", bde::Variant(std::string(item))));
+    TbSit.Edit();
+    TbSit.FieldByName("SFI_SIT")->SetAsInteger(sfi);
+    TbSit.Post();
+  }
+  TbCli.Locate("COD_CLI", bde::Variant(int64_t{7}));
+  TbCli.Edit();
+  TbCli.FieldByName("LCM_CLI")->SetAsInteger(100000);
+  TbCli.Post();
+  CriaTerminal("002");
+  Fecha();
+  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  auto processo = [&](const char* estacao, const std::function<int()>& corpo) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(120);  // a deadlock fails the test instead of holding it
+      int rc = 99;
+      try {
+        terminal = estacao;
+        Abre();
+        rc = corpo();
+      } catch (...) {
+      }
+      _exit(rc);
+    }
+    return pid;
+  };
+  const pid_t grava = processo("001", [&] {
+    for (int i = 0; i < kVendas; ++i) {
+      PreparaVenda(2);
+      ImpressaoDupla impressao;
+      SempreSim dlg;
+      if (!recording::GravaVendaPedido(t, w, ctx, impressao)) return 10 + i;
+    }
+    return 0;
+  });
+  const pid_t transfere = processo("002", [&] {
+    Retaguarda r(*this);
+    int falhas = 0;
+    for (int i = 0; i < 2 * kVendas; ++i) falhas += r.Transfere() ? 0 : 1;
+    return falhas;
+  });
+  for (auto [pid, quem] : {std::pair{grava, "recording"}, {transfere, "transfer"}}) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << quem << ": " << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+  }
+  core::DefineDelay(nullptr);
+  Abre();
+  Retaguarda r(*this);
+  EXPECT_TRUE(r.Transfere());
+  std::vector<int64_t> pedidos;
+  for (r.venda.First(); !r.venda.Eof(); r.venda.Next()) pedidos.push_back(I(r.venda, "PED_MSA"));
+  std::vector<int64_t> esperados;
+  for (int i = 1; i <= kVendas; ++i) esperados.push_back(i);
+  EXPECT_EQ(pedidos, esperados);
+  EXPECT_EQ(Retaguarda::Conta(r.msp), 3 * kVendas);
+  EXPECT_EQ(Retaguarda::Conta(r.lanRec), 3 * kVendas);
+  const Estado e = Le();
+  EXPECT_EQ(e.cabecalhos + e.itens + e.lancamentos, 0) << e;
+  EXPECT_DOUBLE_EQ(e.lcu_cli, 100 + kVendas * totalVenda);
+  EXPECT_DOUBLE_EQ(e.sfi1, 100 - 3 * kVendas);
+  EXPECT_DOUBLE_EQ(e.sfi2, 100 - kVendas);
+  EXPECT_DOUBLE_EQ(e.sre1, 0);
 }
 
 TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTerminal) {
