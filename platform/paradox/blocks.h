@@ -99,6 +99,9 @@ class BlockFile {
   RecPos posOfRow(uint32_t row) const;  // row < count()
   const uint8_t* recordAt(const RecPos& p);
   const std::vector<uint8_t>& block(uint16_t blockNo);  // cached block bytes
+  // Reads the chain's blocks from position idx on that lie one after another in the file and
+  // are not cached yet, up to `most`, with one read: a scan's next blocks for one system call.
+  void readAhead(size_t idx, size_t most);
   // Key search over the leading `len` bytes (len <= keyLen): first row whose
   // prefix is >= key (lower) or > key (upper).
   uint32_t lowerBound(const uint8_t* key, size_t len) { return bound(key, len, false); }
@@ -157,6 +160,7 @@ class BlockFile {
   std::vector<uint32_t> prefix_;  // prefix_[i] = rows before chain_[i]; back() = total
   std::vector<std::string> firstKeys_;
   std::unordered_map<uint16_t, std::vector<uint8_t>> cache_;
+  std::vector<uint8_t> ahead_;  // readAhead's run, kept for the next one
   std::vector<uint16_t> freeList_;
   std::string indexPath_;
 };

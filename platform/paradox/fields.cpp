@@ -99,15 +99,10 @@ void PutShort(uint8_t* p, int16_t v) {
   p[0] = uint8_t(u >> 8);
   p[1] = uint8_t(u);
 }
-int16_t GetShort(const uint8_t* p) { return int16_t(uint16_t((p[0] << 8) | p[1]) ^ 0x8000u); }
 
 void PutLong(uint8_t* p, int32_t v) {
   uint32_t u = uint32_t(v) ^ 0x80000000u;
   for (int i = 3; i >= 0; --i, u >>= 8) p[i] = uint8_t(u);
-}
-int32_t GetLong(const uint8_t* p) {
-  uint32_t u = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-  return int32_t(u ^ 0x80000000u);
 }
 
 void PutDouble(uint8_t* p, double v) {

@@ -73,9 +73,12 @@ inline bool IsBlank(const uint8_t* p, size_t n) {
 }
 
 void PutShort(uint8_t* p, int16_t v);
-int16_t GetShort(const uint8_t* p);
+inline int16_t GetShort(const uint8_t* p) { return int16_t(uint16_t((p[0] << 8) | p[1]) ^ 0x8000u); }
 void PutLong(uint8_t* p, int32_t v);
-int32_t GetLong(const uint8_t* p);
+inline int32_t GetLong(const uint8_t* p) {
+  const uint32_t u = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  return int32_t(u ^ 0x80000000u);
+}
 // Doubles (N, $, @): positive values set the top bit, negative ones invert every byte.
 void PutDouble(uint8_t* p, double v);
 inline double GetDouble(const uint8_t* p) {

@@ -121,18 +121,17 @@ void Record::setBlobRaw(int i, std::string raw) {
 // The stored text of an alpha field (up to its first NUL) and whether it is plain ASCII,
 // which reads the same in every code page. A word at a time: every row of a scan asks.
 static std::string_view AlphaBytes(const uint8_t* p, size_t size, bool* ascii) {
-  const void* nul = std::memchr(p, 0, size);
-  const size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - p) : size;
+  constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   uint64_t high = 0;
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
+  size_t n = 0;
+  for (; n + 8 <= size; n += 8) {
     uint64_t w;
-    std::memcpy(&w, p + k, 8);
+    std::memcpy(&w, p + n, 8);
+    if ((w - kLow) & ~w & kHigh) break;  // a NUL in this word
     high |= w;
   }
-  high &= 0x8080808080808080ull;
-  for (; k < n; ++k) high |= p[k] & 0x80u;
-  *ascii = high == 0;
+  for (; n < size && p[n]; ++n) high |= p[n];
+  *ascii = (high & kHigh) == 0;
   return std::string_view(reinterpret_cast<const char*>(p), n);
 }
 
@@ -234,15 +233,18 @@ bool Record::getBool(int i) const {
   return !isNull(i) && GetLogical(fieldData(i));
 }
 
+// A blank long field reads as 0 (dates and times are never blobs).
+static int32_t LongOrZero(const uint8_t* p) { return IsBlank(p, 4) ? 0 : GetLong(p); }
+
 int32_t Record::getDate(int i) const {
   const auto& f = fd(i);
   if (f.type != FieldType::Date) WrongType(f, "data");
-  return isNull(i) ? 0 : GetLong(fieldData(i));
+  return LongOrZero(fieldData(i));
 }
 int32_t Record::getTime(int i) const {
   const auto& f = fd(i);
   if (f.type != FieldType::Time) WrongType(f, "hora");
-  return isNull(i) ? 0 : GetLong(fieldData(i));
+  return LongOrZero(fieldData(i));
 }
 double Record::getTimestamp(int i) const {
   const auto& f = fd(i);

@@ -614,6 +614,7 @@ void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
   const size_t size = size_t(t.schema->recordSize);
   for (uint32_t k = from; k < end;) {
     const RecPos pos = db.posOfRow(k);
+    if (end - k > uint32_t(db.countAt(pos.chainIdx))) db.readAhead(pos.chainIdx, 16);
     const uint32_t run = std::min(end - k, db.countAt(pos.chainIdx) - uint32_t(pos.slot));
     db.recordAt(RecPos{pos.chainIdx, pos.slot + int(run) - 1});  // the block still holds the run
     const uint8_t* p = db.recordAt(pos);
