@@ -137,6 +137,10 @@ Fixture& F() {
   return f;
 }
 
+// Rows a read brings, as the dataset layer reads a table in sequence: the batch's
+// records are filled again by every read after the first.
+constexpr uint32_t kBatch = 256;
+
 bool ScanEngine(Table& t, uint32_t expected) {
   std::vector<Record> rows;
   std::string text;  // each row's text read into the same buffer
@@ -144,8 +148,8 @@ bool ScanEngine(Table& t, uint32_t expected) {
   size_t chars = 0;
   double total = 0;
   const uint32_t n = t.recordCount();
-  for (uint32_t from = 0; from < n; from += 4096) {
-    t.readRows(0, from, 4096, rows);
+  for (uint32_t from = 0; from < n; from += kBatch) {
+    t.readRows(0, from, kBatch, rows);
     for (const Record& r : rows) {
       sum += r.getInt(0) + r.getDate(3);
       r.getString(1, text);
