@@ -13,7 +13,9 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF5.h"
+#include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/paradox/env.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"
@@ -173,6 +175,54 @@ TEST_F(Documentos, AmountsOnEnterAndOnOkAndNoPaymentsWithTheDirectPrinter) {
   venda::TForF5 direto(w());
   direto.show();
   EXPECT_FALSE(direto.rbPagamentos->isVisible());
+}
+
+// The writer failing at each write a movement makes: the movement is
+// recorded whole with its drawer, or nothing is recorded, no drawer opens,
+// the operator is told and the dialog stays for another try.
+TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  long total = 0;
+  {
+    venda::TForF5 f(w());
+    f.show();
+    ScriptedDialogs dlg;
+    const long antes = paradox::crashtest::writesSoFar();
+    Movimento(f, f.rbSangria, "50,00", "TROCO");
+    total = paradox::crashtest::writesSoFar() - antes;
+    ASSERT_FALSE(f.isVisible());
+  }
+  ASSERT_GT(total, 0);
+  int falhas = 0;
+  for (long n = 1; n <= total; ++n) {
+    SCOPED_TRACE("fault at write " + std::to_string(n));
+    const std::vector<std::string> linhas = Lcp();
+    const int gavetas = Gavetas();
+    venda::TForF5 f(w());
+    f.show();
+    gravacao_test::SempreSim dlg;
+    paradox::crashtest::failAtWrite(n);
+    Movimento(f, f.rbSangria, "50,00", "TROCO");
+    paradox::crashtest::failAtWrite(0);
+    const std::vector<std::string> depois = Lcp();
+    if (!f.isVisible()) {
+      // Done despite the fault: one more row, one more drawer.
+      EXPECT_EQ(depois.size(), linhas.size() + 1);
+      EXPECT_EQ(depois.back(), "5|D|1|50|TROCO|12|0|0|0|0|");
+      EXPECT_EQ(Gavetas(), gavetas + 1);
+      continue;
+    }
+    ++falhas;
+    EXPECT_EQ(depois, linhas) << "nothing half-written";
+    EXPECT_EQ(Gavetas(), gavetas) << "no drawer for a movement not recorded";
+    EXPECT_FALSE(dlg.textos.empty()) << "the operator was not told";
+    // The next OK, with the writer sound again, records it.
+    Movimento(f, f.rbSangria, "50,00", "TROCO");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Lcp().size(), linhas.size() + 1);
+  }
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_GT(falhas, 0);
 }
 
 }  // namespace
