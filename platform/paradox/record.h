@@ -95,6 +95,7 @@ class Record {
   int64_t recNo() const { return recNo_; }
   void setRecNo(int64_t n) { recNo_ = n; }
   void setBlobSource(std::shared_ptr<BlobSource> s) { blobSource_ = std::move(s); }
+  bool hasBlobSource(const BlobSource* s) const { return blobSource_.get() == s; }
 
  private:
   const FieldDesc& fd(int i) const {

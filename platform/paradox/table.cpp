@@ -642,7 +642,7 @@ void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& 
     auto fresh = [&](Record& r) -> uint8_t* {
       if (!r.hasSchema(t.schema.get())) r = Record(t.schema);
       r.clearPendingBlobs();
-      r.setBlobSource(t.mb);
+      if (!r.hasBlobSource(t.mb.get())) r.setBlobSource(t.mb);  // no count changes row after row
       return r.mutableData().data();
     };
     const size_t size = size_t(t.schema->recordSize);
