@@ -812,16 +812,21 @@ void TDataSet::Post() {
   InternalReleaseEdit();
   visibleValid_ = false;
   modified_ = false;
-  Recounting([&](bool again) {
-    if (again) pos = cur_;  // re-synced on the posted row
-    int64_t n = InternalRecordCount();
-    if (n == 0) {
-      LoadEmpty();
-    } else {
-      LoadAt(std::clamp<int64_t>(pos, 0, n - 1));  // a row posted outside a range shows its neighbour
-      bof_ = eof_ = false;
-    }
-  });
+  try {
+    Recounting([&](bool again) {
+      if (again) pos = cur_;  // re-synced on the posted row
+      int64_t n = InternalRecordCount();
+      if (n == 0) {
+        LoadEmpty();
+      } else {
+        LoadAt(std::clamp<int64_t>(pos, 0, n - 1));  // a row posted outside a range shows its neighbour
+        bof_ = eof_ = false;
+      }
+    });
+  } catch (const EDatabaseError&) {
+    // Posted all the same: the row stands, and the buffer shows it. The next move counts again
+    // and meets the error of a disk that failed just now.
+  }
   SetState(TDataSetState::dsBrowse);
   DataEvent(TDataEvent::deDataSetChange);
   if (AfterPost) AfterPost(*this);

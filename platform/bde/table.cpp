@@ -595,7 +595,18 @@ int64_t TTable::InternalInsert(Row& row) {
   });
   st_->dropCache();
   st_->current = r;  // what the dataset re-finds should it count again
-  return countAndFind(r);
+  return findPosted(r, -1);
+}
+
+int64_t TTable::findPosted(const Record& r, int64_t fallback) {
+  // The row is stored once the engine returned: a disk that fails the read placing the cursor
+  // on it does not take that back (the next read meets the error).
+  try {
+    const int64_t p = countAndFind(r);
+    return p >= 0 ? p : fallback;
+  } catch (const EDatabaseError&) {
+    return fallback;
+  }
 }
 
 int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
@@ -607,8 +618,7 @@ int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
   });
   st_->dropCache();
   st_->current = r;
-  int64_t p = countAndFind(r);
-  return p >= 0 ? p : pos;
+  return findPosted(r, pos);
 }
 
 void TTable::InternalDelete(int64_t pos, const Row&) {

@@ -121,6 +121,7 @@ class TTable : public TDataSet {
   const paradox::Record& recordAt(int64_t pos);  // row pos of the current order (range applied)
   int64_t positionOf(const paradox::Record& r);   // -1 when gone or outside the range
   int64_t countAndFind(const paradox::Record& r);  // computeRange, then positionOf, under one read lock
+  int64_t findPosted(const paradox::Record& r, int64_t fallback);  // fallback when it cannot be read
   void toRow(const paradox::Record& r, Row& out) const;
   void fromRow(const Row& row, paradox::Record& r) const;
   paradox::Record keyRecord(const Row& key, const std::vector<int>& fields, int count) const;

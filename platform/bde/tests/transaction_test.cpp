@@ -256,8 +256,8 @@ TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
 
 // A fault at any write of a transaction (a table joining it included) takes back that transaction
 // only: the one committed before it keeps its rows, and no lock of the failed one outlives it, so
-// the next sale records at once. The tables stay open throughout, as in a program. (A persistent
-// error, a full disk or a power loss may strike past the commit point: then the sale stands whole.)
+// the next sale records at once. The tables stay open throughout, as in a program. (A power loss
+// may strike past the commit point: then the sale stands whole.) A fresh start sees the same.
 TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
   paradox::SetLockWait(std::chrono::milliseconds(100));
   std::map<std::string, std::string> disk = fault_sweep::ReadTree(pdv);
@@ -292,6 +292,13 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
             ASSERT_TRUE(fault_sweep::OldOrNew(trial, c == one, c == two)) << c[0] << " sales";
             ASSERT_NO_THROW(RecordSale(3, session.get()));
             ASSERT_EQ(Counts(session.get()), c == one ? two : three);
+            if (trial.fault != fault_sweep::Fault::PowerLoss) {
+              ends();
+              e.restart();
+              session = std::make_unique<TSession>();
+              session->SetEnv(&e);
+              ASSERT_EQ(Counts(session.get()), c == one ? two : three) << "after a restart";
+            }
             ends();
           },
       // Counted as the crash switch counts them: writes, truncations, removals and renames.
@@ -304,6 +311,81 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
                      fault_sweep::Fault::PowerLoss})
     EXPECT_GT(tallies.at(fault).failed, 5) << fault_sweep::Name(fault);
   EXPECT_GT(tallies.at(fault_sweep::Fault::DiskFull).trials, 5);
+}
+
+// One Post (its writes held back to its commit) meeting a write fault at any write: the sale stands
+// exactly when Post returned, for the table this process keeps open and for a fresh start alike,
+// so a caller that posts a failed sale again records it once.
+TEST_F(TwoFolders, APostStandsExactlyWhenItReturned) {
+  const std::map<std::string, std::string> disk = fault_sweep::ReadTree(pdv);
+  std::unique_ptr<TSession> session;
+  std::unique_ptr<TTable> ven;
+  auto opens = [&](paradox::FaultEnv& e) {
+    session = std::make_unique<TSession>();
+    session->SetEnv(&e);
+    ven = OpenTable(pdv, "TbVenPdv", session.get());
+  };
+  auto ends = [&] {
+    ven.reset();
+    session.reset();
+  };
+  auto post = [&](int ped) {
+    ven->Append();
+    ven->FieldByName("PED")->SetAsInteger(ped);
+    ven->FieldByName("TOT")->SetAsFloat(10.5);
+    ven->Post();
+  };
+  int pastCommit = 0;  // returned though the error struck: past the commit point
+  bool nextFailed = false;
+  const auto tallies = fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            fault_sweep::Load(e, disk);
+            opens(e);
+            post(1);
+          },
+      .body =
+          [&](paradox::FaultEnv& e) {
+            post(2);
+            nextFailed = false;
+            if (e.faultStruck()) {
+              // What it holds in memory may serve a read; opening the table again goes to the disk.
+              try {
+                OpenTable(pdv, "TbVenPdv", session.get());
+              } catch (const EDatabaseError&) {
+                nextFailed = true;
+              }
+            }
+          },
+      .processDies = ends,
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            if (!ven) opens(e);
+            ven->Cancel();
+            if (trial.returned && trial.struck && trial.fault == fault_sweep::Fault::PersistentWrite) {
+              ++pastCommit;
+              EXPECT_TRUE(nextFailed) << "the next use of the disk meets the error";
+            }
+            const int n = ven->RecordCount();
+            ASSERT_TRUE(fault_sweep::OldOrNew(trial, n == 1, n == 2)) << n << " sales";
+            if (n == 1) ASSERT_NO_THROW(post(2));  // the caller records the failed sale again
+            ASSERT_EQ(ven->RecordCount(), 2);
+            if (trial.fault != fault_sweep::Fault::PowerLoss) {
+              ends();
+              e.restart();
+              opens(e);
+              ASSERT_EQ(ven->RecordCount(), 2) << "after a restart";
+            }
+            ends();
+          },
+      .everyChange = true,
+  });
+  ends();
+  // (The sale fits in the block the first one took: a full disk does not fail it.)
+  for (auto fault : {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite,
+                     fault_sweep::Fault::PowerLoss})
+    EXPECT_GT(tallies.at(fault).failed, 0) << fault_sweep::Name(fault);
+  EXPECT_GT(pastCommit, 0);
 }
 
 }  // namespace
