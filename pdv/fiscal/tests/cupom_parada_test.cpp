@@ -63,10 +63,12 @@ struct Ponto {
   Acao acao = Acao::Morre;
 };
 
-// The program's printer, with a stop at one point.
+// The program's printer, with a stop at one point. `simulador` is the
+// simulated printer behind it (the library's, or the direct one's).
 class Parada : public venda::ImpressoraFiscal {
  public:
-  Parada(venda::ImpressoraFiscal& i, Ponto p) : i_(i), p_(std::move(p)) {}
+  Parada(venda::ImpressoraFiscal& i, Ponto p, std::string simulador = "MP20FI32")
+      : i_(i), p_(std::move(p)), simulador_(std::move(simulador)) {}
   bool Carregada() const override { return i_.Carregada(); }
   bool InicializaECF(bool c) override { return i_.InicializaECF(c); }
   bool AbreCupomECF() override { return Em("AbreCupomECF", [&] { return i_.AbreCupomECF(); }); }
@@ -104,7 +106,7 @@ class Parada : public venda::ImpressoraFiscal {
   template <typename F>
   bool Em(const char* nome, F&& chamada) {
     const bool esta = p_.escrita == 0 && p_.chamada == nome && ++vezes_ == p_.vez;
-    if (esta && p_.acao == Acao::Recusa) ecfsim::test::FailNext("MP20FI32", 1, ecfsim::Err::NoPaper);
+    if (esta && p_.acao == Acao::Recusa) ecfsim::test::FailNext(simulador_, 1, ecfsim::Err::NoPaper);
     if (esta && p_.acao == Acao::Morre && p_.antes) raise(SIGKILL);
     const bool r = chamada();
     if (esta && p_.acao == Acao::Morre) raise(SIGKILL);
@@ -112,6 +114,7 @@ class Parada : public venda::ImpressoraFiscal {
   }
   venda::ImpressoraFiscal& i_;
   Ponto p_;
+  std::string simulador_;
   int vezes_ = 0;
 };
 
@@ -137,10 +140,10 @@ void Digita(QLineEdit* e, const char* t) {
   QCoreApplication::processEvents();
 }
 
-// The total, 100,00 received, Yes: the close.
-void Fecha(venda::TForPri& tela) {
+// The total, the amount received (100,00 unless told), Yes: the close.
+void Fecha(venda::TForPri& tela, const char* recebido = "100,00") {
   Digita(tela.Ed_Codigo, "");
-  Digita(tela.Ed_Recebido, "100,00");
+  Digita(tela.Ed_Recebido, recebido);
 }
 
 class CupomParada : public ::testing::Test {
@@ -233,6 +236,14 @@ class CupomParada : public ::testing::Test {
     return r;
   }
   static std::string Rolo() { return Le(pasta_ + "/prog/ECF/MP20FI32.roll"); }
+  // The credit customer 4 has used.
+  static double Credito() {
+    bde::TTable cli;
+    cli.DatabaseName = resumo_.local + "Tabelas/001";
+    cli.TableName = "TbCli";
+    cli.Open();
+    return cli.Locate("COD_CLI", bde::Variant(int64_t{4})) ? cli.FieldByName("LCU_CLI")->AsFloat() : -1;
+  }
 
   // The next start after the stop: what it settles, then the restored sale
   // closed again. `settled` says what the activation did.
@@ -422,69 +433,88 @@ TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) 
   EXPECT_GT(gravadas, 2);  // the close and the second step were reached
 }
 
-// The closing failure table: a printer step refused, the recording's first
-// step failing on a write, the close refused, and the close whose answer was
-// lost. The sale is closed again (or the next one started); in the end one
-// closed coupon, each payment once, one "L" order.
+// The closing failure table, on the library's printer and on the direct
+// one: a printer step refused (the subtotal discount, the total, either
+// payment), the recording's first step failing on a write, the close
+// refused, and the close whose answer was lost. The sale (a line discount of
+// 1,00, 10,00 in cash and the rest on account) is closed again, or the next
+// one started; in the end one closed coupon, each payment once, one "L"
+// order.
 TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
   struct Caso {
     Ponto ponto;
     bool gravada;  // the order stands after the failed try
     std::string mensagem;  // the first text after the printer's or engine's error
   } casos[] = {
+      {{"DescontoSubtotalECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
       {{"TotalizaCupomECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
       {{"PagamentoCupomECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
+      {{"PagamentoCupomECF", 2, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
       {{"", 1, false, 3, Acao::FalhaEscrita}, false, "A venda não foi gravada e continua aberta."},
       {{"FechaCupomECF", 1, false, 0, Acao::Recusa}, true, ""},
       {{"FechaCupomECF", 1, false, 0, Acao::PerdeResposta}, true, ""},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.ponto.chamada + (c.ponto.acao == Acao::FalhaEscrita ? "escrita" : ""));
-    SetUp();
-    const auto [saida, msg] = EmFilho([&] {
-      Parada parada(fiscal::Impressora(), c.ponto);
-      venda::DefineFiscal(&parada);
-      std::string r;
-      ScriptedDialogs dlg;
-      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-      if (c.ponto.acao != Acao::PerdeResposta) dlg.expect(ModalResult::OK);  // the error
-      if (!c.gravada) {
-        dlg.expect(c.mensagem, ModalResult::OK);
+  for (const bool direta : {false, true}) {
+    const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(simulador + " " + c.ponto.chamada + " " + std::to_string(c.ponto.vez) +
+                   (c.ponto.acao == Acao::FalhaEscrita ? " escrita" : ""));
+      SetUp();
+      if (direta) ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Termica", "SIM");
+      const auto [saida, msg] = EmFilho([&] {
+        Parada parada(fiscal::Impressora(), c.ponto, simulador);
+        venda::DefineFiscal(&parada);
+        std::string r;
+        ScriptedDialogs dlg;
         dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-      }
-      Executa([&](venda::TForPri& tela) {
-        Digita(tela.Ed_Vend, "1");
-        Digita(tela.Ed_Cond, "1");
-        Digita(tela.Ed_Cli, "4");
-        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-        Fecha(tela);
-        const Pedidos n = Conta();
-        r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(n.L + n.G);
-        r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
-        if (core::WinPdv->Venda.Aberta == 1) {
-          Fecha(tela);  // closed again, the fault gone
-        } else {
-          // The next sale's start sends the close still owed first.
+        if (c.ponto.acao != Acao::PerdeResposta) dlg.expect(ModalResult::OK);  // the error
+        if (!c.gravada) {
+          dlg.expect(c.mensagem, ModalResult::OK);
+          dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+        }
+        const double credito = Credito();
+        Executa([&](venda::TForPri& tela) {
           Digita(tela.Ed_Vend, "1");
           Digita(tela.Ed_Cond, "1");
           Digita(tela.Ed_Cli, "4");
-        }
-        r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
+          tela.TrataTeclaFuncao(Qt::Key_F4, true);
+          Digita(tela.Ed_Codigo, "7890011000013");
+          Digita(tela.Ed_Desconto, "1,00");
+          Digita(tela.Ed_Quant, "1");
+          Digita(tela.Ed_Codigo, "7890559000025");
+          Fecha(tela, "10,00");
+          const Pedidos n = Conta();
+          r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(n.L + n.G);
+          r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
+          if (!c.gravada && Credito() != credito) r += " credito mudou";
+          if (core::WinPdv->Venda.Aberta == 1) {
+            Fecha(tela, "10,00");  // closed again, the fault gone
+          } else {
+            // The next sale's start sends the close still owed first.
+            Digita(tela.Ed_Vend, "1");
+            Digita(tela.Ed_Cond, "1");
+            Digita(tela.Ed_Cli, "4");
+          }
+          r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
+        });
+        return r;
       });
-      return r;
-    });
-    EXPECT_EQ(saida, 0) << msg;
-    // After the try: the sale open with nothing recorded and the note "A", or
-    // the order recorded with the note "F"; after it: no note (empty), or the next
-    // sale's coupon "A".
-    EXPECT_EQ(msg, c.gravada ? "01FA" : "10A");
-    const std::string rolo = Rolo();
-    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
-    EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO "), 1) << rolo;
-    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
-    const Pedidos n = Conta();
-    EXPECT_EQ(n.L, 1);
-    EXPECT_EQ(n.itensL, 2);
+      EXPECT_EQ(saida, 0) << msg;
+      // After the try: the sale open with nothing recorded and the note "A",
+      // or the order recorded with the note "F"; after it: no note (empty),
+      // or the next sale's coupon "A".
+      EXPECT_EQ(msg, c.gravada ? "01FA" : "10A");
+      const std::string rolo = Le(pasta_ + "/prog/ECF/" + simulador + ".roll");
+      EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO 10,00"), 1) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "CONVENIO "), 1) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+      // The line discount went to the subtotal, once.
+      EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 1,00"), 1) << rolo;
+      const Pedidos n = Conta();
+      EXPECT_EQ(n.L, 1);
+      EXPECT_EQ(n.itensL, 2);
+    }
   }
 }
 
