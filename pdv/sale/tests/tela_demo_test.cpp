@@ -33,6 +33,7 @@
 #include "platform/vcl/password_edit.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/datetime.h"
+#include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "pdv/sale/recording/impressao_documento.h"
@@ -211,17 +212,24 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
 
 // A run that ended without closing its session (killed, or ended by the
 // test) is followed by the question of the next start: the operator enters;
-// the tables recover on their own as they open.
+// the tables recover on their own as they open. True when `d` was that
+// question.
+bool EntraSemVerificar(QDialog& d) {
+  auto* liberar = dynamic_cast<core::TForLiberar*>(&d);
+  if (!liberar) return false;
+  liberar->show();
+  liberar->Rd_Liberar->button(2)->setChecked(true);
+  liberar->btOk->click();
+  return true;
+}
+
+// The question answered so in every run; any other modal form is accepted.
 struct VerificaEEntra {
   VerificaEEntra() {
     core::ExecutaModal = [](QDialog& d) {
+      if (EntraSemVerificar(d)) return;
       d.show();
-      if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
-        liberar->Rd_Liberar->button(2)->setChecked(true);
-        liberar->btOk->click();
-      } else {
-        d.accept();
-      }
+      d.accept();
     };
   }
   ~VerificaEEntra() {
@@ -436,12 +444,8 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
   static std::function<void()> aoFechar;
   static bool perguntou = false;
   core::ExecutaModal = [](QDialog& d) {
+    if (EntraSemVerificar(d)) return;
     d.show();
-    if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
-      liberar->Rd_Liberar->button(2)->setChecked(true);
-      liberar->btOk->click();
-      return;
-    }
     auto* f = dynamic_cast<venda::TForF9*>(&d);
     if (!f) return d.accept();
     perguntou = true;
@@ -482,6 +486,68 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
   core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_GT(n, 1) << "the closing never completed";
   EXPECT_GT(semPergunta, 0);
+}
+
+// An item cancel on a restored sale, killed at each write it makes (the
+// line's status and its reservation given back, together) and started again:
+// the restored sale shows the line cancelled or not, under the numbers it
+// had, and the reservation is what the live lines hold.
+TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
+  Demo demo("pedido");
+  const std::string empresa = demo.resumo.local + "Tabelas/001";
+  const double reserva = Estoque(empresa, "SRE_SIT");
+  // Three lines, each short of the stock of 10 and reserving, left open.
+  static std::function<void()> aoCancelar;
+  core::ExecutaModal = [](QDialog& d) {
+    if (EntraSemVerificar(d)) return;
+    d.show();
+    auto* f = dynamic_cast<venda::TForF2*>(&d);
+    if (!f) return d.accept();
+    if (aoCancelar) aoCancelar();
+    f->Ed_Senha->setText("1234");
+    f->Ed_Numero->setText("2");
+    f->BtOk->click();
+    if (f->isVisible()) f->close();
+  };
+  ASSERT_EQ(Reinicia(demo, [](venda::TForPri& tela) {
+    AbreVenda(tela);
+    for (const char* q : {"12", "3", "4"}) VendeArroz(tela, q);
+    core::GravaPdvIni(11, *core::WinPdv);
+    return tela.LinhasItens() == 3 ? 0 : 1;
+  }), 0);
+  ASSERT_DOUBLE_EQ(Estoque(empresa, "SRE_SIT"), reserva + 19);
+  // What a start shows: 1 when line 2 is gone and 1 and 3 stay, 0 when all
+  // three stay; 100 more when the reservation differs from the live lines'.
+  auto mostra = [reserva](venda::TForPri& tela) {
+    std::string numeros;
+    for (int i = 0; i < tela.LinhasItens(); ++i) numeros += tela.LMDListBox1->topLevelItem(i)->text(0).toStdString();
+    bde::TTable& tmp = *venda::Tabelas().TbTmpPdv;
+    double linhas = 0;
+    for (tmp.First(); !tmp.Eof(); tmp.Next()) linhas += venda::ReservaDaLinha(tmp);
+    bde::TTable& sit = *venda::Tabelas().TbSit;
+    sit.Refresh();
+    sit.Locate("ITE_SIT", bde::Variant(std::string("001.000100001")));
+    const bool coerente = sit.FieldByName("SRE_SIT")->AsFloat() == reserva + linhas;
+    return (numeros == "13" ? 1 : numeros == "123" ? 0 : 50) + (coerente ? 0 : 100);
+  };
+  int canceladas = 0;
+  const long n = VarreMortes(
+      demo,
+      [](venda::TForPri& tela, const std::function<void()>& mata) {
+        if (tela.LinhasItens() != 3) _exit(5);  // not restored
+        aoCancelar = mata;
+        tela.LMDListBox1Enter();
+        tela.TrataTeclaFuncao(Qt::Key_Delete, false);
+        if (tela.LinhasItens() != 2) _exit(6);
+      },
+      [&](long) {
+        const int rc = Reinicia(demo, mostra);
+        EXPECT_TRUE(rc == 0 || rc == 1) << rc << ": 50, other lines shown; 100, the reservation differs";
+        canceladas += rc == 1;
+      });
+  core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  EXPECT_GT(n, 1) << "the cancel never completed";
+  EXPECT_GT(canceladas, 0);
 }
 
 }  // namespace
