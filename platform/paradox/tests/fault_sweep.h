@@ -25,7 +25,7 @@ enum class Fault {
 const char* Name(Fault f);
 
 inline const std::vector<Fault> kEveryFault = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull,
-                                               Fault::PowerLoss};
+                                               Fault::FailedSync, Fault::PowerLoss};
 
 struct Trial {
   Fault fault = Fault::TransientWrite;

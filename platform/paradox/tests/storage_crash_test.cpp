@@ -112,8 +112,9 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
 
 // Every write of the operation fails in turn, once or from there on, or the disk fills up there,
 // or the power goes after it (FaultEnv drops every write and folder change not synced, or keeps a
-// different part of it for each restart seed): after recovery the state is old or new, and new
-// once the operation returned.
+// different part of it for each restart seed), or each sync fails once: after recovery the state
+// is new exactly when the operation returned (a power loss may also keep one that failed), in
+// this process and after a restart alike.
 void AllOrNothingSweep(const std::vector<std::string>& files, const std::function<void(Env&)>& makeOld,
                     const std::vector<Table>& tables, const std::function<void(Env&)>& op) {
   Snapshot oldState, newState;
@@ -349,7 +350,7 @@ TEST_P(StorageCrash, AFailedWriteOnTheLogUndoesOnlyItself) {
             Recover(e, t);
             ASSERT_EQ(Which(states, Take(e, t.files())), at);
           },
-      .faults = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull},
+      .faults = {Fault::TransientWrite, Fault::PersistentWrite, Fault::DiskFull, Fault::FailedSync},
       .maxWrites = kMaxSweep,
   });
 }
