@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,9 @@
 #include <vector>
 
 #include "pdv/core/Uniliberar.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/tests/tabelas_fixture.h"
@@ -41,6 +44,8 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/voz-demo/installer.h"
 
@@ -587,6 +592,60 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
     // Received: the order cannot be recalled again.
     EXPECT_NE(ini::TIniFile(resumo_.ini).ReadInteger("salvo", "venda", 0), 1);
+  }
+}
+
+// A station that cannot write the back office's shared folder works on its
+// own folder (LOCAL mode), which holds its copies of the dictionary, the
+// standard tables and the registries. With the VOZ day yesterday and the printer in
+// use (its day of yesterday still open), the activation offers the Z: Yes
+// leaves the printer a Z of yesterday, and the VOZ day stays yesterday (the
+// day is closed only on the back office's tables).
+TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
+  const std::time_t agora = std::time(nullptr) - 24 * 3600;
+  std::tm t{};
+  localtime_r(&agora, &t);
+  const int ontem = (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+  for (const bool direta : {false, true}) {
+    const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
+    SCOPED_TRACE(simulador);
+    SetUp();
+    fs::copy(resumo_.local + "Tabelas", resumo_.pathPdv + "Tabelas",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+    {
+      ini::TIniFile ini(resumo_.ini);
+      ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date() - 1));
+      if (direta) ini.WriteString("funcionamento", "Termica", "SIM");
+    }
+    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+    ecfsim::test::Modify(simulador, [&](ecfsim::State& s) {
+      s.day = ecfsim::DayState::Open;
+      s.day_date = ontem;
+      s.today.gross = 1000;
+    });
+    const auto [saida, msg] = EmFilho([&] {
+      venda::DefineFiscal(&fiscal::Impressora());
+      // The share is read-only for this station (the tests run as root, to
+      // whom no folder is read-only).
+      core::Ganchos.SondaGravavel = [](const std::string& pasta) {
+        return pasta != core::ParamGerais.LOCAL && fs::is_directory(pasta);
+      };
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+      std::string r;
+      Executa([&](venda::TForPri&) {
+        const core::TWinPdv& w = *core::WinPdv;
+        r = std::to_string(w.GravacaoLocal) + std::to_string(w.Ecf.Ativa) + std::to_string(w.Ecf.Encerrada) + " " +
+            rtl::DateToStr(w.DataPdv);
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, "111 " + rtl::DateToStr(rtl::Date() - 1));
+    const ecfsim::State s = ecfsim::test::ReadState(simulador);
+    ASSERT_EQ(s.reductions.size(), 1u);
+    EXPECT_EQ(s.reductions[0].date, ontem);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("gerais", "data_pdv", ""), rtl::DateToStr(rtl::Date() - 1));
   }
 }
 
