@@ -37,16 +37,18 @@ struct Checkpoints {
 Checkpoints* gCheckpoints = nullptr;  // one per process; a forked child starts its own
 std::mutex gCheckpointsMu;
 
-void CheckpointNow(TableLockFile& locks) {
+void CheckpointNow(TableLockFile& locks, bool keepNaming) {
   Env& env = locks.env();
   const LockOwner owner = NewLockOwner();
   if (!locks.tryLockWrite(owner)) throw ETableLocked("busy");
   const WriteHeld held{locks, owner};
-  if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path());
+  if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path(), keepNaming);
 }
 
-void CheckpointDue(const Checkpoints::Due& d) {
-  CheckpointIfIdle(*Env::Default(), d.locks, TableLockFile::PathFor(d.tablePath));
+void CheckpointDue(const Checkpoints::Due& d, bool keepNaming = true) {
+  // A table committed to through a living super-journal's log keeps naming it (synced here, in
+  // the background), so that the next transaction through it syncs nothing but that log.
+  CheckpointIfIdle(*Env::Default(), d.locks, TableLockFile::PathFor(d.tablePath), keepNaming);
 }
 
 void CheckpointLoop(Checkpoints* c) {
@@ -99,7 +101,7 @@ void StopCheckpoints() {
   if (c->worker.joinable()) c->worker.join();
   for (auto& [path, d] : c->due) {
     try {
-      CheckpointDue(d);
+      CheckpointDue(d, false);  // a clean exit leaves no log behind
     } catch (...) {
     }
   }
@@ -109,9 +111,10 @@ void StopCheckpoints() {
 
 }  // namespace
 
-void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath) {
+void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath,
+                      bool keepNaming) {
   if (std::shared_ptr<TableLockFile> locks = weak.lock()) {
-    CheckpointNow(*locks);
+    CheckpointNow(*locks, keepNaming);
     return;
   }
   // Nobody here uses the table any more: its lock file is opened on its own (never created: a
@@ -124,7 +127,7 @@ void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const 
   }
   if (!f->tryLock(TableLockFile::kWriteRegion, 1, true)) throw ETableLocked("busy");
   unsigned char buf[kViewBytes];
-  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, lockPath);
+  if (ViewOf(env, buf, f->read(kStateOffset, buf, sizeof buf)).applied) SyncAndSpend(env, lockPath, keepNaming);
   f->unlock(TableLockFile::kWriteRegion, 1);
 }
 

@@ -15,6 +15,8 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
 
 // Syncs the table's log into its files and spends it, unless a writer holds the table (then
 // ETableLocked) or the log needs recovery (left for its next opener). lockPath: its lock file.
-void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& locks, const std::string& lockPath);
+// keepNaming: as SyncAndSpend's.
+void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& locks, const std::string& lockPath,
+                      bool keepNaming = false);
 
 }  // namespace paradox::journal

@@ -33,6 +33,13 @@ void AppendRecord(std::string& buf, uint64_t salt, uint8_t type, uint32_t index,
   Put64(buf, sum);
 }
 
+std::string PointerGroup(uint64_t salt, const std::string& superRel, uint64_t tx) {
+  std::string g;
+  AppendRecord(g, salt, kExternal, 0, tx, superRel.data(), static_cast<uint32_t>(superRel.size()));
+  AppendRecord(g, salt, kCheckEnd, 1, 0, nullptr, 0);
+  return g;
+}
+
 std::string JournalHeader(uint64_t salt, const std::string& superRel) {
   std::string head(kMagic, 8);
   Put64(head, salt);

@@ -111,6 +111,9 @@ uint64_t Checksum(uint64_t salt, std::string_view bytes);
 // Appends one record, checksummed with salt, to buf.
 void AppendRecord(std::string& buf, uint64_t salt, uint8_t type, uint32_t index, uint64_t value, const void* data,
                   uint32_t n);
+// The group that names a super-journal's log (superRel: from the journal's folder) from
+// transaction tx on.
+std::string PointerGroup(uint64_t salt, const std::string& superRel, uint64_t tx);
 // A journal's header: magic, salt, the super-journal it names (relative), checksum.
 std::string JournalHeader(uint64_t salt, const std::string& superRel);
 

@@ -178,6 +178,34 @@ ParsedJournal ParseWithExternals(Env& env, const std::string& journalPath) {
   return j;
 }
 
+// A log that ends naming a super-journal whose owner lives starts again as that naming alone,
+// from the owner's next transaction on (the files just synced hold every earlier one), so that the
+// owner's next commit need not name its log here again. True when it did.
+bool NameLogAgain(Env& env, const std::string& journalPath, const ParsedJournal& j) {
+  const Group* last = nullptr;
+  for (auto& g : j.groups)
+    if (!g.fromSuper) last = &g;
+  if (!last || last->external.empty() || !env.existsExact(last->external)) return false;
+  {
+    auto s = env.open(last->external, false, true);
+    if (s->tryLock(kSuperAlive, 1, false)) {
+      s->unlock(kSuperAlive, 1);
+      return false;  // its owner is gone: the log is spent, and the file goes with it
+    }
+  }
+  const ParsedJournal log = ParseJournal(env, last->external, kSuperLogOffset);
+  const uint64_t from = log.committed.empty() ? last->externalFrom : *log.committed.rbegin() + 1;
+  const uint64_t salt = NewSalt();
+  const std::string bytes =
+      JournalHeader(salt, "") + PointerGroup(salt, RelativePath(DirName(journalPath), last->external), from);
+  auto f = env.open(journalPath, false, false);
+  f->write(kJournalOffset, bytes.data(), bytes.size());
+  f->sync();
+  const std::string st = EncodeState(salt, kJournalOffset + bytes.size(), BootHash(env));
+  f->write(kStateOffset, st.data(), st.size());
+  return true;
+}
+
 }  // namespace
 
 void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
@@ -253,10 +281,11 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom) {
 }
 
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.
-void SyncAndSpend(Env& env, const std::string& journalPath) {
+void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming) {
   ParsedJournal j = ParseWithExternals(env, journalPath);
   FileSet files(env);
   files.syncAll(j, DirName(journalPath));
+  if (keepNaming && NameLogAgain(env, journalPath, j)) return;
   SpendJournal(env, journalPath, true);
 }
 

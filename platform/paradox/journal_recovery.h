@@ -20,7 +20,8 @@ constexpr uint64_t kLastGroup = ~0ull - 1;  // recovery undoes the last group wh
 // says so and is undone otherwise.
 void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom);
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.
-void SyncAndSpend(Env& env, const std::string& journalPath);
+// keepNaming: a log that ends naming the log of a living super-journal keeps that naming alone.
+void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming = false);
 // Settles a live journal; the caller holds the write lock.
 void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& journalPath);
 

@@ -502,13 +502,6 @@ bool WriteTx::loggable() {
   return journal_ && syncedEnd_ == (onLog() ? logStart_ : 0) && journalEnd_ - journalBuf_.size() == base;
 }
 
-static std::string PointerGroup(uint64_t salt, const std::string& superRel, uint64_t tx) {
-  std::string g;
-  AppendRecord(g, salt, kExternal, 0, tx, superRel.data(), static_cast<uint32_t>(superRel.size()));
-  AppendRecord(g, salt, kCheckEnd, 1, 0, nullptr, 0);
-  return g;
-}
-
 bool WriteTx::pointsTo(const std::string& superRel, uint64_t tx) {
   if (!onLog()) return false;
   const size_t n = PointerGroup(0, superRel, 0).size();

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/paradox/env_fault.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/fault_sweep.h"
+#include "platform/rtl/tests/temp_dir.h"
 #include "platform/paradox/tests/storage_fixture.h"
 
 using namespace storage_test;
@@ -452,6 +455,52 @@ TEST(JournalTransaction, ATransactionThroughTheLogSyncsOnlyTheLog) {
   EXPECT_TRUE(Take(env, files) == fourth);
   EXPECT_FALSE(LiveJournal(env, t1));
   EXPECT_FALSE(LiveJournal(env, t2));
+}
+
+// On the real disks the checkpoint that syncs a table's files some time after a transaction keeps
+// its journal naming the living super-journal's log, so that the next transaction through it
+// writes nothing in the tables' journals; once the transaction object goes, nothing is left.
+TEST(JournalTransaction, ACheckpointKeepsTheTablesNamingALivingLog) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  tmp.write("loja/x", "");
+  tmp.write("pdv/x", "");
+  const Table t1(tmp / "loja", "Produtos"), t2(tmp / "pdv", "TbVenPdv");
+  auto files = t1.files();
+  for (auto& f : t2.files()) files.push_back(f);
+  MakeOld(env, t1);
+  MakeOld(env, t2);
+  auto journalRegion = [&](const Table& t) {
+    auto f = env.open(paradox::JournalPathFor(t.db), false, true);
+    std::string s(1024, '\0');
+    s.resize(f->read(paradox::kJournalOffset, s.data(), s.size()));
+    return s;
+  };
+  auto needsRecovery = [&](const Table& t) {
+    return paradox::JournalNeedsRecovery(env, *paradox::TableLockFile::Open(env, t.db));
+  };
+  auto tx = std::make_unique<paradox::Transaction>(env);
+  SmallTransaction(env, t1, t2, 1, true, tx.get());
+  // The checkpoint comes a moment after the last write.
+  const std::string before1 = journalRegion(t1), before2 = journalRegion(t2);
+  for (int i = 0; i < 100 && journalRegion(t1) == before1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && journalRegion(t2) == before2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(journalRegion(t1), before1) << "checkpointed";
+  EXPECT_TRUE(LiveJournal(env, t1) && LiveJournal(env, t2)) << "still naming the log";
+  EXPECT_FALSE(needsRecovery(t1) || needsRecovery(t2));
+  const std::string named1 = journalRegion(t1), named2 = journalRegion(t2);
+  SmallTransaction(env, t1, t2, 2, true, tx.get());
+  EXPECT_EQ(journalRegion(t1), named1);
+  EXPECT_EQ(journalRegion(t2), named2);
+  const Snapshot second = Take(env, files);
+  // A station opening the tables now reads the second transaction.
+  Recover(env, t1);
+  Recover(env, t2);
+  EXPECT_TRUE(Take(env, files) == second);
+  tx.reset();
+  EXPECT_FALSE(LiveJournal(env, t1) || LiveJournal(env, t2));
+  EXPECT_TRUE(Leftovers(env, t1.dir, ".vozsuper").empty());
+  EXPECT_TRUE(Take(env, files) == second);
 }
 
 // Only file systems known to be on this machine's disks get the local fast paths; network,
