@@ -189,6 +189,23 @@ TEST_F(Ecf, EveryActivationOfTheDayStartsThePrinter) {
   }
 }
 
+// The library keeps the daylight-saving flag it was last given and the day
+// start puts the printer on it. With HorarioVerao false every start sends
+// the flag 0: after a start in summer time (the printer switched on), the
+// next one switches the printer back.
+TEST_F(Ecf, HorarioVeraoIsSentAtEveryStartAlsoWhenFalse) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  const bool veroes[] = {true, false, false};
+  for (bool verao : veroes) {
+    SCOPED_TRACE(verao);
+    core::ParamGerais.HorarioVerao = verao;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    EXPECT_EQ(Estado().daylight_saving, verao);
+  }
+  core::ParamGerais.HorarioVerao = false;
+}
+
 TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   ScriptedDialogs dlg;
   ASSERT_TRUE(fiscal::CarregaECF());
