@@ -368,7 +368,9 @@ TEST_F(TwoFolders, APostStandsExactlyWhenItReturned) {
             }
             const int n = ven->RecordCount();
             ASSERT_TRUE(fault_sweep::OldOrNew(trial, n == 1, n == 2)) << n << " sales";
-            if (n == 1) ASSERT_NO_THROW(post(2));  // the caller records the failed sale again
+            if (n == 1) {
+              ASSERT_NO_THROW(post(2));  // the caller records the failed sale again
+            }
             ASSERT_EQ(ven->RecordCount(), 2);
             if (trial.fault != fault_sweep::Fault::PowerLoss) {
               ends();
