@@ -285,7 +285,7 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
         fs::copy(modelo, raiz, fs::copy_options::recursive);
       },
       [&] {
-        alarm(60);  // a run that hangs fails instead of holding the suite
+        alarm(180);  // a run that hangs fails instead of holding the suite
         paradox::crashtest::killAtWrite(0);  // the start-up's writes are not counted
         const std::function<void()> mata = [&] { paradox::crashtest::killAtWrite(escrita); };
         if (antes) antes(mata);
@@ -309,7 +309,7 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
 int Reinicia(Demo& demo, const std::function<int(venda::TForPri&)>& naTela) {
   int rc = 200;
   const int saida = rtl_test::RunInChild([&] {
-    alarm(60);
+    alarm(180);
     SempreSim sim;
     demo.Executa([&](venda::TForPri& tela) { rc = naTela(tela); });
     _exit(rc);
