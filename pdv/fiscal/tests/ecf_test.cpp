@@ -215,7 +215,7 @@ TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   EXPECT_FALSE(s.truncate);  // the printer rounds as the sale does
   EXPECT_EQ(w_.Ecf.NumeroSerie, s.serial);
   // No model table here: nothing wanted beyond what the printer holds.
-  EXPECT_TRUE(Chamadas("cadastraTributo").empty());
+  EXPECT_EQ(s.rates.size(), 2u);
 
   const int coo = s.coo;
   ASSERT_TRUE(ecf_.AbreCupomECF());
@@ -517,7 +517,7 @@ TEST_F(EcfDireto, DayStartsWithTheSettingsFileAndTheRatesOnce) {
   EXPECT_EQ(Diretas("Bematech_FI_ProgramaAliquota"), programadas);
   EXPECT_EQ(Diretas("Bematech_FI_ProgramaHorarioVerao").size(), 1u);
   EXPECT_TRUE(Estado().rates.empty());  // nothing reached the library's printer
-  EXPECT_TRUE(Chamadas("iniciaDia").empty());
+  EXPECT_TRUE(ecfsim::test::ReadJournal(kImpressora).empty());  // nor was the library started
 }
 
 TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
