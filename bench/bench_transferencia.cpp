@@ -63,6 +63,9 @@ struct Loja {
 
   // One recorded sale at the point of sale, as the recording leaves it.
   void Venda() {
+    // Recorded as the recording does: one transaction of the session the transfer uses.
+    bde::TSession& s = tb->t.TbVenPdv->Session();
+    s.StartTransaction();
     const std::string ped = std::to_string(pedido), cli = std::to_string(1 + (pedido * 7919) % kClientes);
     tb->Insere("TbVenPdv", {{"PED_MSA=" + ped, "FLG_MSA=1", "STA_MSA=L", "CLI_MSA=" + cli, "TOT_MSA=90",
                              "DAT_MSA=10/03/2025", "NAT_MSA=5.102"}});
@@ -74,6 +77,7 @@ struct Loja {
       tb->Insere("TbLanRecPdv", {{"NUM_LAN=" + std::to_string(lanc++), "PED_LAN=" + ped, "CCF_LAN=" + cli,
                                   "VAL_LAN=30", "D_C_LAN=D", "BAI_LAN=N", "DUP_LAN=" + std::to_string(d),
                                   pedido % 2 ? "ASS_OPR=65535" : "ASS_OPR=0"}});
+    s.Commit();
     ++pedido;
   }
 };
