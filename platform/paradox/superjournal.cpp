@@ -216,6 +216,8 @@ uint64_t SuperJournal::logSalt() {
 
 bool SuperJournal::logHasRoom() const { return !retired_ && logEnd_ < journal::kSuperLogOffset + kLogMax; }
 
+bool SuperJournal::listHasRoom() const { return listEnd_ + 16 * 1024 <= journal::kSuperLogOffset; }
+
 void SuperJournal::commitLog(const std::string& groups, uint64_t tx) {
   if (retired_ || !file_) throw EIOError("super-journal retired: " + path_);
   std::string bytes;

@@ -84,6 +84,8 @@ class SuperJournal {
   // write and one sync). After a failure the log takes no more: retire() follows.
   uint64_t logSalt();
   bool logHasRoom() const;
+  // Whether its list has room for the journals of another transaction's tables.
+  bool listHasRoom() const;
   void commitLog(const std::string& groups, uint64_t tx);
   // A table whose journal names the log: its log is checkpointed when this one goes, so that the
   // file can go with it.

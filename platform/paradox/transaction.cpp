@@ -41,7 +41,7 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
     // The tables' journals name it from their first record; it is made at the first commit.
     const std::string dir = DirName(stored);
     auto& s = supers_[dir];
-    if (!s || s->retired() || !s->ownedHere()) s = std::make_unique<SuperJournal>(env_, dir);
+    if (!s || s->retired() || !s->ownedHere() || !s->listHasRoom()) s = std::make_unique<SuperJournal>(env_, dir);
     super_ = s.get();
     superTx_ = super_->next();
     superPath_ = super_->path();
