@@ -2,6 +2,7 @@
 // start-up, login and screens: a day left open is closed first, F9 opens and
 // closes the till, and F6 turns the station to orders, which are recorded.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "pdv/sale/recording/tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/Uniliberar.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
@@ -76,6 +78,27 @@ class CaixaPontaAPonta : public ::testing::Test {
   }
   // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
   void Executa(const std::function<void(venda::TForPri&)>& acao) { venda_test::RodaPrograma("ADMIN", "1234", acao); }
+  // ADMIN opened the till yesterday (period 1) and the day was never closed.
+  void DiaAbertoOntem() {
+    const rtl::TDateTime ontem = rtl::Date() - 1;
+    Linha(pdv, "TbCxp", {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", rtl::DateToStr(ontem)},
+                         {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
+                      {"gerais", "modo_caixa", "aberto"},
+                      {"gerais", "numero_caixa", "1"}});
+  }
+  // One row appended, its fields given as texts.
+  static void Linha(const std::string& pasta, const char* tabela,
+                    const std::vector<std::pair<const char*, std::string>>& campos) {
+    bde::TTable t;
+    t.DatabaseName = pasta;
+    t.TableName = tabela;
+    t.Open();
+    t.Append();
+    for (const auto& [campo, valor] : campos) t.FieldByName(campo)->SetAsString(valor);
+    t.Post();
+  }
   std::string Ini(const char* secao, const char* chave) {
     return ini::TIniFile(resumo.ini).ReadString(secao, chave, "");
   }
@@ -98,23 +121,7 @@ void Senha1234(QDialog& d) {
 
 TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
   const rtl::TDateTime ontem = rtl::Date() - 1;
-  {
-    bde::TTable t;
-    t.DatabaseName = pdv;
-    t.TableName = "TbCxp";
-    t.Open();
-    t.Append();
-    t.FieldByName("NOP_CXP")->SetAsInteger(1);
-    t.FieldByName("FLG_CXP")->SetAsString("A");
-    t.FieldByName("DTA_CXP")->SetAsDateTime(ontem);
-    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
-    t.FieldByName("OPE_CXP")->SetAsInteger(1);
-    t.Post();
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
-                      {"gerais", "modo_caixa", "aberto"},
-                      {"gerais", "numero_caixa", "1"}});
-  }
+  DiaAbertoOntem();
   core::ExecutaModal = Senha1234;
   std::vector<std::string> depoisDoDia, depoisDaAbertura;
   std::string iniDepoisDoDia, iniDepoisDaAbertura;
@@ -191,6 +198,59 @@ TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
   const std::string empresa = resumo.local + "Tabelas/001";
   EXPECT_EQ(Conta(empresa, "TbVenda") + Conta(pdv, "TbVenPDV"), 1);
   EXPECT_EQ(Conta(empresa, "TbMsp") + Conta(pdv, "TbMspPDV"), 1);
+}
+
+// The forced closing end to end on a day with an order not transferred and
+// an interrupted sale saved: the day is closed once, the order moved once,
+// VOZ.INI on today with the till closed, and then the interrupted sale
+// comes back on the screen.
+TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBack) {
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  const std::string empresa = resumo.local + "Tabelas/001";
+  Executa([](venda::TForPri&) {});  // a first day: the terminal's table made
+  DiaAbertoOntem();
+  // Yesterday's order, recorded and not transferred.
+  Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
+                          {"TOT_MSA", "28,29"}, {"DAT_MSA", rtl::DateToStr(ontem)}});
+  Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
+                          {"VLR_MSP", "28,29"}});
+  Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
+                             {"D_C_LAN", "D"}, {"DAT_LAN", rtl::DateToStr(ontem)}});
+  // A sale of two lines interrupted and saved for the next start.
+  for (const char* item : {"001.000100001", "001.000100002"})
+    Linha(pdv, "TbTmp001", {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"},
+                            {"VTO_TMP", "10"}});
+  ini::TIniFile(resumo.ini).WriteStrings({{"salvo", "venda", "1"}, {"salvo", "vendedor", "1"},
+                                          {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
+  int dialogos = 0;
+  core::ExecutaModal = [&](QDialog& d) {
+    if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
+      // The first run ended without closing its session: enter.
+      liberar->Rd_Liberar->button(2)->setChecked(true);
+      return liberar->btOk->click();
+    }
+    dialogos += dynamic_cast<venda::TForF9*>(&d) != nullptr;
+    Senha1234(d);
+  };
+  int linhas = -1;
+  std::string iniDepois;
+  ScriptedDialogs dlg;
+  dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
+  Executa([&](venda::TForPri& tela) {
+    linhas = tela.LinhasItens();
+    iniDepois = Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa");
+  });
+  EXPECT_EQ(dlg.calls().size(), 1u);
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_EQ(LinhasCxp(pdv), (std::vector<std::string>{"A|" + d1 + "|08:00:00|1", "F|" + d1 + "|23:59:00|1"}));
+  EXPECT_EQ(Conta(empresa, "TbVenda"), 1);
+  EXPECT_EQ(Conta(empresa, "TbMsp"), 1);
+  EXPECT_EQ(Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"), 0);
+  EXPECT_EQ(iniDepois, d0 + " fechado");
+  EXPECT_EQ(linhas, 2) << "the interrupted sale restored after the closing";
+  const std::string log = inst.leProg("Temp/VOZ-eventos.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace
