@@ -219,19 +219,22 @@ const std::vector<uint8_t>& BlockFile::block(uint16_t n) {
   return cache_.emplace(n, std::move(b)).first->second;
 }
 
-void BlockFile::readAhead(size_t idx, size_t most) {
-  if (cacheOnly_ || idx >= chain_.size()) return;
+size_t BlockFile::readAhead(size_t idx, size_t most) {
+  if (cacheOnly_ || idx >= chain_.size()) return 0;
   const uint32_t first = chain_[idx];
   size_t k = 0;
   while (k < most && idx + k < chain_.size() && chain_[idx + k] == first + k && !cache_.count(uint16_t(first + k)))
     ++k;
   const size_t size = size_t(h_.blockSize);
-  if (k < 2 || (cache_.size() + k) * size > (size_t(8) << 20)) return;  // block() reads it alone
+  if (k < 2) return 0;
   ahead_.resize(k * size);
-  if (readAt(blockOffset(uint16_t(first)), ahead_.data(), ahead_.size()) != ahead_.size()) return;  // block() reports it
-  for (size_t j = 0; j < k; ++j)
-    cache_.emplace(uint16_t(first + j), std::vector<uint8_t>(ahead_.begin() + std::ptrdiff_t(j * size),
-                                                             ahead_.begin() + std::ptrdiff_t((j + 1) * size)));
+  if (readAt(blockOffset(uint16_t(first)), ahead_.data(), ahead_.size()) != ahead_.size()) return 0;  // block() reports it
+  // a block holding fewer records than the chain says goes through block(), which reports it
+  for (size_t j = 0; j < k; ++j) {
+    const int16_t last = int16_t(Le16(aheadBlock(j) + 4));
+    if (last / h_.recordSize + 1 < int(counts_[idx + j])) return j;
+  }
+  return k;
 }
 
 RecPos BlockFile::posOfRow(uint32_t row) const {

@@ -100,8 +100,11 @@ class BlockFile {
   const uint8_t* recordAt(const RecPos& p);
   const std::vector<uint8_t>& block(uint16_t blockNo);  // cached block bytes
   // Reads the chain's blocks from position idx on that lie one after another in the file and
-  // are not cached yet, up to `most`, with one read: a scan's next blocks for one system call.
-  void readAhead(size_t idx, size_t most);
+  // are not cached, up to `most`, with one read into a buffer kept for the next call: a scan's
+  // next blocks for one system call, and no cache entry for blocks it reads once. Returns how
+  // many (0: none worth it, read them through block()); the j-th is at aheadBlock(j).
+  size_t readAhead(size_t idx, size_t most);
+  const uint8_t* aheadBlock(size_t j) const { return ahead_.data() + j * size_t(h_.blockSize); }
   // Key search over the leading `len` bytes (len <= keyLen): first row whose
   // prefix is >= key (lower) or > key (upper).
   uint32_t lowerBound(const uint8_t* key, size_t len) { return bound(key, len, false); }

@@ -614,7 +614,18 @@ void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
   const size_t size = size_t(t.schema->recordSize);
   for (uint32_t k = from; k < end;) {
     const RecPos pos = db.posOfRow(k);
-    if (end - k > uint32_t(db.countAt(pos.chainIdx))) db.readAhead(pos.chainIdx, 16);
+    if (end - k > db.countAt(pos.chainIdx)) {
+      // the next blocks with one read, straight from its buffer
+      const size_t got = db.readAhead(pos.chainIdx, 16);
+      for (size_t j = 0; j < got && k < end; ++j) {
+        const uint32_t slot = j ? 0 : uint32_t(pos.slot);
+        const uint32_t run = std::min(end - k, db.countAt(pos.chainIdx + j) - slot);
+        const uint8_t* p = db.aheadBlock(j) + 6 + size_t(slot) * size;
+        for (uint32_t i = 0; i < run; ++i) f(k + i, p + size_t(i) * size);
+        k += run;
+      }
+      if (got) continue;
+    }
     const uint32_t run = std::min(end - k, db.countAt(pos.chainIdx) - uint32_t(pos.slot));
     db.recordAt(RecPos{pos.chainIdx, pos.slot + int(run) - 1});  // the block still holds the run
     const uint8_t* p = db.recordAt(pos);
