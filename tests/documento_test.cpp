@@ -191,7 +191,7 @@ struct Marcas {
 class Medida : public recording::ImpressaoDocumento {
  public:
   Medida(recording::ImpressaoDocumento& real, long inicio) : real_(real), inicio_(inicio) {}
-  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override {
     marcas.antes = paradox::crashtest::writesSoFar() - inicio_;
     const bool r = real_.ImprimeNotaFiscal(w, t);
     marcas.depois = paradox::crashtest::writesSoFar() - inicio_;
@@ -496,7 +496,7 @@ TEST_F(Documento, AFailedReservationCallsNoLibrary) {
   class FalhaNaReserva : public recording::ImpressaoDocumento {
    public:
     explicit FalhaNaReserva(recording::ImpressaoDocumento& real) : real_(real) {}
-    bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+    bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override {
       paradox::crashtest::failAtWrite(1);
       const bool r = real_.ImprimeNotaFiscal(w, t);
       paradox::crashtest::failAtWrite(0);

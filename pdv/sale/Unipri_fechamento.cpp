@@ -34,32 +34,10 @@ namespace venda {
 namespace {
 
 
-// The tables of the recording: a test's own set, else the sale screen's with
-// the company module's point-of-sale tables.
-recording::TabelasGravacao TabelasFechamento() {
-  if (const recording::TabelasGravacao* definidas = recording::TabelasDefinidas()) return *definidas;
-  const TabelasVenda& v = Tabelas();
-  recording::TabelasGravacao t;
-  t.TbEmp = v.TbEmp;
-  t.TbMted = v.TbMted;
-  t.TbTmpPdv = v.TbTmpPdv;
-  t.TbIte = v.TbIte;
-  t.TbCli = v.TbCli;
-  t.TbSit = v.TbSit;
-  if (core::TabPadroes) t.TbSt = &core::TabPadroes->TbSt;
-  if (core::TTabEmpresa* e = core::TabEmpresa) {
-    t.TbVenPdv = e->Tabela("TbVenPdv");
-    t.TbMspPdv = e->Tabela("TbMspPdv");
-    t.TbLanRecPdv = e->Tabela("TbLanRecPdv");
-    t.TbChqRecPdv = e->Tabela("TbChqRecPdv");
-    t.TbNFCE = e->Tabela("TbNFCE");
-    t.TbLcp = e->Tabela("TbLcp");
-    t.BuscaBaseSubstituicao = [e](const std::string& item, double qtd, rtl::Currency& base,
-                                  rtl::Currency& icms, rtl::Currency& icmsSubst) {
-      e->BuscaBaseSubstituicao(item, base, icms, icmsSubst, qtd);
-    };
-  }
-  return t;
+// The tables of the recording: a test's own set, else the sale screen's.
+recording::TabelasVenda TabelasFechamento() {
+  if (const recording::TabelasVenda* definidas = recording::TabelasDefinidas()) return *definidas;
+  return Tabelas();
 }
 
 }  // namespace
@@ -107,7 +85,7 @@ void TForPri::AcertaCupomAnotado() {
     const bool fechou = Fiscal().FechaCupomECF(false);
     CupomFechadoNaRetomada = !achou;
     if (status == recording::kStatusGravando) {
-      recording::TabelasGravacao tabelas = TabelasFechamento();
+      recording::TabelasVenda tabelas = TabelasFechamento();
       if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ContextoFechamento());
     }
     if (fechou) AnotaCupom("");
@@ -225,13 +203,13 @@ bool TForPri::RecuperaPedidoCaixa() {
 }
 
 bool TForPri::PedidoJaRecebido() {
-  recording::TabelasGravacao tabelas = TabelasFechamento();
+  recording::TabelasVenda tabelas = TabelasFechamento();
   return recording::PedidoRecebido(tabelas, W().Venda.Pedido, W().NumeroCaixa);
 }
 
 bool TForPri::RecebePedidoRecuperado() {
   core::TWinPdv& w = W();
-  recording::TabelasGravacao tabelas = TabelasFechamento();
+  recording::TabelasVenda tabelas = TabelasFechamento();
   if (!tabelas.TbVenPdv || !tabelas.TbMspPdv || !tabelas.TbLanRecPdv || !tabelas.TbChqRecPdv) {
     vcl::ShowMessage("Tabelas de venda não disponíveis");
     return false;
@@ -272,7 +250,7 @@ bool TForPri::RecebePedidoRecuperado() {
 }
 
 bool TForPri::GeraNFCe() {
-  recording::TabelasGravacao tabelas = TabelasFechamento();
+  recording::TabelasVenda tabelas = TabelasFechamento();
   return venda::GeraNFCe(tabelas, W(), DocumentoConsumidor);
 }
 
@@ -300,7 +278,7 @@ bool TForPri::GravaVenda() {
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
   repaint();
 
-  recording::TabelasGravacao tabelas = TabelasFechamento();
+  recording::TabelasVenda tabelas = TabelasFechamento();
   recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
   // The sale screen's invoice component: the company's registries and the

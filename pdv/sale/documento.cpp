@@ -65,7 +65,7 @@ void Devolve(bde::TTable& nfce, int numero, int pedido) {
 
 // The number and its mark on the pending header, in one short transaction:
 // a kill after it leaves an order whose clean-up knows its invoice.
-int PesquisaNumeroNota(recording::TabelasGravacao& t, int empresa, int serie, int pedido) {
+int PesquisaNumeroNota(recording::TabelasVenda& t, int empresa, int serie, int pedido) {
   core::MostraMensagemNFe(std::string("Pesquisando número de Documento"));
   int numero = -1;
   std::string erro;
@@ -85,7 +85,7 @@ int PesquisaNumeroNota(recording::TabelasGravacao& t, int empresa, int serie, in
 
 // Gives the invoice number back while nobody took a later one, and takes
 // its mark off the pending header; the event log says which.
-void DevolveNota(recording::TabelasGravacao& t, int empresa, int serie, int numero, int pedido,
+void DevolveNota(recording::TabelasVenda& t, int empresa, int serie, int numero, int pedido,
                  const std::string& nota) {
   std::string motivo;
   bool devolvida = false;
@@ -109,7 +109,7 @@ void DevolveNota(recording::TabelasGravacao& t, int empresa, int serie, int nume
 
 }  // namespace
 
-bool GeraNFCe(recording::TabelasGravacao& t, core::TWinPdv& w, const std::string& consumidor) {
+bool GeraNFCe(recording::TabelasVenda& t, core::TWinPdv& w, const std::string& consumidor) {
   const int empresa = rtl::StrToIntDef(w.Empresa, 0);
   if (!rtl::FileExists(core::ArquivoConfigNFe(empresa))) {
     Informa("Arquivo de Configuraçoes da NFe nao encontrado");
@@ -190,7 +190,7 @@ std::string IncluiCPFNFe(bde::TTable* tbEmp, const core::TWinPdv& w) {
   }
 }
 
-bool TImpressaoNotaFiscal::ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) {
+bool TImpressaoNotaFiscal::ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) {
   nfce_ = false;
   core::MostraMensagemNFe(std::string("Aguarde imprimindo nota fiscal"));
   // Whatever happens, the bottom line is emptied and the receivables lose
@@ -226,7 +226,7 @@ bool TImpressaoNotaFiscal::ImprimeNotaFiscal(core::TWinPdv& w, recording::Tabela
   return ImprimeNotaVenda(t, w, cvort);
 }
 
-bool ImprimeNotaVenda(recording::TabelasGravacao& t, core::TWinPdv& w, fiscal::TCvort& cvort) {
+bool ImprimeNotaVenda(recording::TabelasVenda& t, core::TWinPdv& w, fiscal::TCvort& cvort) {
   const std::string& modelo = w.Venda.ModeloNota;
   if (!rtl::Trim(modelo).empty() && !rtl::IsPlainFileName(modelo)) {
     vcl::MessageDlg("Nome inválido de arquivo de modelo de nota fiscal: " + modelo, vcl::DlgType::Error,

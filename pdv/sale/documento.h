@@ -18,7 +18,7 @@ namespace venda {
 // document `consumidor`: a number reserved, the library called, the number
 // given back when the library does not produce the document. True when it
 // did.
-bool GeraNFCe(recording::TabelasGravacao& t, core::TWinPdv& w, const std::string& consumidor);
+bool GeraNFCe(recording::TabelasVenda& t, core::TWinPdv& w, const std::string& consumidor);
 
 // The consumer's CPF or CNPJ from the library; empty on any failure (the
 // loader's own messages and a missing function's are shown).
@@ -29,7 +29,7 @@ std::string IncluiCPFNFe(bde::TTable* tbEmp, const core::TWinPdv& w);
 // pending header) in a short transaction, the component run with nothing
 // held, the number given back when it fails while it is still the last one
 // taken. The component's refusals raise EStandardError after the give-back.
-bool ImprimeNotaVenda(recording::TabelasGravacao& t, core::TWinPdv& w, fiscal::TCvort& cvort);
+bool ImprimeNotaVenda(recording::TabelasVenda& t, core::TWinPdv& w, fiscal::TCvort& cvort);
 
 // The program's printing of the sale's document. `preparaCvort` sets the
 // sale screen's tables on the invoice component.
@@ -38,7 +38,7 @@ class TImpressaoNotaFiscal : public recording::ImpressaoDocumento {
   explicit TImpressaoNotaFiscal(std::string consumidor,
                                 std::function<void(fiscal::TCvort&)> preparaCvort = nullptr)
       : consumidor_(std::move(consumidor)), preparaCvort_(std::move(preparaCvort)) {}
-  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override;
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override;
   bool EmitiuNFCe() const override { return nfce_; }
 
  private:

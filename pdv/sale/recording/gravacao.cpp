@@ -29,13 +29,13 @@ const char* const kErroGravacao = "Não foi possível gravar registro!";
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
-std::vector<bde::TTable*> Todas(TabelasGravacao& t) {
+std::vector<bde::TTable*> Todas(TabelasVenda& t) {
   return {t.TbEmp, t.TbMted, t.TbSt, t.TbTmpPdv, t.TbVenPdv, t.TbMspPdv,
           t.TbLanRecPdv, t.TbChqRecPdv, t.TbIte, t.TbCli, t.TbSit};
 }
 
 // After a rollback no table is left half-way through a row.
-void CancelaEdicoes(TabelasGravacao& t) {
+void CancelaEdicoes(TabelasVenda& t) {
   for (bde::TTable* tb : Todas(t)) {
     if (!tb) continue;
     try {
@@ -50,7 +50,7 @@ void CancelaEdicoes(TabelasGravacao& t) {
 // Runs `passo` in one transaction of the session, waiting for a record held
 // by another station as TransacaoRepetida does, saying so on the status line
 // of `ctx`. Nothing is shown here, since the transaction may still hold locks.
-bool EmTransacao(TabelasGravacao& t, std::exception_ptr& erro, const std::function<void()>& passo,
+bool EmTransacao(TabelasVenda& t, std::exception_ptr& erro, const std::function<void()>& passo,
                  const ContextoGravacao* ctx = nullptr) {
   bool esperou = false;
   const bool ok = TransacaoRepetida(bde::Session(), erro, passo, [&] { CancelaEdicoes(t); }, [&] {
@@ -123,7 +123,7 @@ std::vector<int64_t> ChequesDoPedido(bde::TTable& chq, int pedido) {
 
 }  // namespace
 
-TGravacaoVenda::TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx)
+TGravacaoVenda::TGravacaoVenda(TabelasVenda& t, core::TWinPdv& w, ContextoGravacao ctx)
     : t_(t), w_(w), ctx_(std::move(ctx)) {}
 
 bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento) {
@@ -227,7 +227,7 @@ bool TGravacaoVenda::RemovePedido() {
   return ok;
 }
 
-void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int64_t>& cheques) {
+void RemoveRegistrosPedido(TabelasVenda& t, int pedido, const std::vector<int64_t>& cheques) {
   // Receivables first: what they charged to a client's credit goes back.
   ExcluiFaixa(*t.TbLanRecPdv, "PED_LAN", pedido, [&](bde::TTable& lan) {
     if (lan.FieldByName("ASS_OPR")->AsInteger() != kCreditoCobrado || !t.TbCli) return;
@@ -254,7 +254,7 @@ void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int
   if (ven.Locate("PED_MSA", Inteiro(pedido))) ven.Delete();
 }
 
-void DesfechoNotaInterrompida(TabelasGravacao& t, int empresa, int nota, int pedido, bool impressa) {
+void DesfechoNotaInterrompida(TabelasVenda& t, int empresa, int nota, int pedido, bool impressa) {
   const std::string texto = "Nota fiscal " + std::to_string(nota) + " do pedido " + std::to_string(pedido);
   if (impressa) {
     core::RegistraEvento(texto + " impressa, pedido completado após interrupção");
@@ -282,7 +282,7 @@ void DesfechoNotaInterrompida(TabelasGravacao& t, int empresa, int nota, int ped
                                           : " não impressa e não devolvida, lacuna na numeração: " + motivo));
 }
 
-int NFCeEmitidaDoPedido(TabelasGravacao& t, int pedido) {
+int NFCeEmitidaDoPedido(TabelasVenda& t, int pedido) {
   if (!t.TbNFCE) return 0;
   bde::TTable& nfce = *t.TbNFCE;
   nfce.Refresh();
@@ -321,7 +321,7 @@ namespace {
 // The second step for an order whose document went out before its station
 // stopped: the header becomes "L" and its items' stock is written off from
 // the item rows (the terminal's lines may be gone by now).
-void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx, int pedido) {
+void ConcluiPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx, int pedido) {
   DadosEmpresa empresa;  // read before any write, as the second step does
   if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
   bde::TTable& ven = *t.TbVenPdv;
@@ -357,7 +357,7 @@ void ConcluiPedido(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGra
 
 }  // namespace
 
-int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
   struct Pendente {
     int pedido;
     DestinoInterrompido destino;
@@ -425,7 +425,7 @@ int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, con
   return feitos;
 }
 
-bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                       ImpressaoDocumento& impressao, CupomVenda* cupom) {
   DesfazGravacoesInterrompidas(t, w, ctx);
   if (cupom) {
@@ -507,10 +507,10 @@ bool TransacaoRepetida(bde::TSession& s, std::exception_ptr& erro, const std::fu
 }
 
 namespace {
-const TabelasGravacao* gDefinidas = nullptr;
+const TabelasVenda* gDefinidas = nullptr;
 }
 
-const TabelasGravacao* TabelasDefinidas() { return gDefinidas; }
-void DefineTabelasGravacao(const TabelasGravacao* tabelas) { gDefinidas = tabelas; }
+const TabelasVenda* TabelasDefinidas() { return gDefinidas; }
+void DefineTabelasGravacao(const TabelasVenda* tabelas) { gDefinidas = tabelas; }
 
 }  // namespace recording

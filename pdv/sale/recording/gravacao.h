@@ -45,7 +45,7 @@ struct CupomVenda {
 
 class TGravacaoVenda {
  public:
-  TGravacaoVenda(TabelasGravacao& t, core::TWinPdv& w, ContextoGravacao ctx);
+  TGravacaoVenda(TabelasVenda& t, core::TWinPdv& w, ContextoGravacao ctx);
 
   // The first step under `status` ("G" or "L"). False, with nothing left of
   // it, when a number cannot be had or a write fails; the error was shown.
@@ -64,7 +64,7 @@ class TGravacaoVenda {
   // The stock written off, and the cash-book row of the modes that keep one.
   // `c` carries the company row read before the transaction wrote.
   void BaixaSegundaEtapa(const ContextoGravacao& c);
-  TabelasGravacao& t_;
+  TabelasVenda& t_;
   core::TWinPdv& w_;
   ContextoGravacao ctx_;
   std::string status_;
@@ -75,7 +75,7 @@ class TGravacaoVenda {
 // Every row of order `pedido` in the point of sale's tables (header, items,
 // receivables, and the cheques numbered in `cheques`) removed, and the credit
 // charged by its receivables given back, in one transaction. Raises.
-void RemoveRegistrosPedido(TabelasGravacao& t, int pedido, const std::vector<int64_t>& cheques);
+void RemoveRegistrosPedido(TabelasVenda& t, int pedido, const std::vector<int64_t>& cheques);
 
 // What becomes of an interrupted order a station may touch.
 enum class DestinoInterrompido {
@@ -92,7 +92,7 @@ DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio);
 
 // The NFC-e issued for order `pedido` (TbNFCE "Emitida"); 0 when none. Such
 // an order is completed by its own terminal like one with a document mark.
-int NFCeEmitidaDoPedido(TabelasGravacao& t, int pedido);
+int NFCeEmitidaDoPedido(TabelasVenda& t, int pedido);
 
 // The terminal that wrote a "G" header (current row of `ven`).
 int TerminalDoPedido(bde::TTable& ven);
@@ -105,18 +105,18 @@ bool TerminalEmExecucao(const std::string& pasta, int terminal);
 // Takes care of the orders whose recording never finished, of this terminal
 // (`w.Terminal`) or of terminals not running, by the rule above; the number
 // removed or completed.
-int DesfazGravacoesInterrompidas(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
+int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // GravaVenda of the sale screen, modes 2 and 3: true when the sale stands.
 // In direct sale without the fiscal printer in use, asks "Pronto para
 // imprimir a Nota Fiscal?" and prints through `impressao`.
 // With `cupom`, the coupon is paid, the sale recorded and the coupon closed.
-bool GravaVendaPedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                       ImpressaoDocumento& impressao, CupomVenda* cupom = nullptr);
 
 // The tables a test set for the sale screen's recording; null: the screen
 // takes those of the data modules.
-const TabelasGravacao* TabelasDefinidas();
-void DefineTabelasGravacao(const TabelasGravacao* tabelas);
+const TabelasVenda* TabelasDefinidas();
+void DefineTabelasGravacao(const TabelasVenda* tabelas);
 
 }  // namespace recording

@@ -1,11 +1,11 @@
 #pragma once
-// The tables a recorded sale touches and what the recording reads besides
-// the session object. The sale screen fills them from the data modules;
-// tests point them at their own tables.
+// What the recording of a sale reads besides its tables (TabelasVenda) and
+// the session object.
 #include <exception>
 #include <functional>
 #include <string>
 
+#include "pdv/sale/recording/tabelas_venda.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 
@@ -15,34 +15,6 @@ class TTable;
 }
 
 namespace recording {
-
-struct TabelasGravacao {
-  // Standard tables: the company row (numbers, cfg_emp, uf_emp), the tax
-  // models by state, the tax situations.
-  bde::TTable* TbEmp = nullptr;
-  bde::TTable* TbMted = nullptr;
-  bde::TTable* TbSt = nullptr;
-  // The point of sale's folder.
-  bde::TTable* TbTmpPdv = nullptr;
-  bde::TTable* TbVenPdv = nullptr;
-  bde::TTable* TbMspPdv = nullptr;
-  bde::TTable* TbLanRecPdv = nullptr;
-  bde::TTable* TbChqRecPdv = nullptr;
-  // The company's NFC-e numbers (company folder); unset: no NFC-e.
-  bde::TTable* TbNFCE = nullptr;
-  // The cash book: a sale closed in modes 1 and 4 writes its cash rows with
-  // the stock write-off. Unset: none written.
-  bde::TTable* TbLcp = nullptr;
-  // Registries (central company) and the company's stock.
-  bde::TTable* TbIte = nullptr;
-  bde::TTable* TbCli = nullptr;
-  bde::TTable* TbSit = nullptr;
-  // Retained substitution of the item's latest purchase, times the quantity:
-  // base, the substitute's ICMS, the retained ICMS-ST. Unset: zeros.
-  std::function<void(const std::string& item, double quantidade, rtl::Currency& base,
-                     rtl::Currency& icms, rtl::Currency& icmsSubst)>
-      BuscaBaseSubstituicao;
-};
 
 struct DadosEmpresa;
 
@@ -97,8 +69,8 @@ bool TransacaoRepetida(bde::TSession& sessao, std::exception_ptr& erro, const st
 // Re-reads the company row `empresa` of TbEmp. False when it is missing.
 bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados);
 // The company row of a step: ctx.empresaLida when set, else read anew.
-DadosEmpresa EmpresaDaGravacao(TabelasGravacao& t, const ContextoGravacao& ctx);
+DadosEmpresa EmpresaDaGravacao(TabelasVenda& t, const ContextoGravacao& ctx);
 // A copy of `ctx` whose company row is `lida`, read now (before any write).
-ContextoGravacao ComEmpresaLida(TabelasGravacao& t, const ContextoGravacao& ctx, DadosEmpresa& lida);
+ContextoGravacao ComEmpresaLida(TabelasVenda& t, const ContextoGravacao& ctx, DadosEmpresa& lida);
 
 }  // namespace recording

@@ -13,7 +13,7 @@ class ImpressaoDocumento {
   // Prints the document of the recorded sale of `w`, whose rows are in `t`;
   // false when it was not printed (the printer showed its own message). A
   // number it took is given back before it answers false or raises.
-  virtual bool ImprimeNotaFiscal(core::TWinPdv& w, TabelasGravacao& t) = 0;
+  virtual bool ImprimeNotaFiscal(core::TWinPdv& w, TabelasVenda& t) = 0;
   // After a printing that succeeded: the document was an NFC-e, issued and
   // final, so the sale closes even when its second step cannot be written.
   virtual bool EmitiuNFCe() const { return false; }

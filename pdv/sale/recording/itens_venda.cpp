@@ -28,14 +28,14 @@ int64_t I(bde::TDataSet& t, const char* campo) { return t.FieldByName(campo)->As
 
 // The state whose tax model row applies: the client's, or the company's in
 // price enquiry or without a client.
-std::string UfDaVenda(TabelasGravacao& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
+std::string UfDaVenda(TabelasVenda& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
   if (w.Modo != core::modoConsulta && w.Venda.Cliente >= 1 && t.TbCli &&
       t.TbCli->Locate("COD_CLI", Inteiro(w.Venda.Cliente)))
     return S(*t.TbCli, "UF_CLI");
   return empresa.uf_emp;
 }
 
-bool LocalizaItem(TabelasGravacao& t, const std::string& item) {
+bool LocalizaItem(TabelasVenda& t, const std::string& item) {
   return t.TbIte && t.TbIte->Locate("CDI_ITE", Texto(item));
 }
 
@@ -53,14 +53,14 @@ bool LeEmpresa(bde::TTable& tbEmp, int empresa, DadosEmpresa& dados) {
   return true;
 }
 
-DadosEmpresa EmpresaDaGravacao(TabelasGravacao& t, const ContextoGravacao& ctx) {
+DadosEmpresa EmpresaDaGravacao(TabelasVenda& t, const ContextoGravacao& ctx) {
   if (ctx.empresaLida) return *ctx.empresaLida;
   DadosEmpresa dados;
   if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, dados);
   return dados;
 }
 
-ContextoGravacao ComEmpresaLida(TabelasGravacao& t, const ContextoGravacao& ctx, DadosEmpresa& lida) {
+ContextoGravacao ComEmpresaLida(TabelasVenda& t, const ContextoGravacao& ctx, DadosEmpresa& lida) {
   lida = EmpresaDaGravacao(t, ctx);
   ContextoGravacao c = ctx;
   c.empresaLida = &lida;
@@ -85,7 +85,7 @@ class ConsultasVenda {
   };
 
   // `uf`: the state whose tax model rows apply.
-  ConsultasVenda(TabelasGravacao& t, std::string uf) : t_(t), uf_(std::move(uf)) {}
+  ConsultasVenda(TabelasVenda& t, std::string uf) : t_(t), uf_(std::move(uf)) {}
 
   const Item& DadosItem(const std::string& codigo) {
     auto it = itens_.find(codigo);
@@ -124,7 +124,7 @@ class ConsultasVenda {
   }
 
  private:
-  TabelasGravacao& t_;
+  TabelasVenda& t_;
   const std::string uf_;
   std::map<std::string, Item> itens_;
   std::map<int, std::optional<ModeloTributario>> modelos_;
@@ -132,7 +132,7 @@ class ConsultasVenda {
 };
 
 // Every line of the temporary table gets its share and its taxes.
-void CalculaImpostosVenda(TabelasGravacao& t, ConsultasVenda& consultas) {
+void CalculaImpostosVenda(TabelasVenda& t, ConsultasVenda& consultas) {
   if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
   const fiscal::TArredondamento arredondamento;
   CalculaImpostosItens(
@@ -141,7 +141,7 @@ void CalculaImpostosVenda(TabelasGravacao& t, ConsultasVenda& consultas) {
 }
 
 // The destination of the items, for their own CFOP.
-DestinoItem DestinoDaVenda(TabelasGravacao& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
+DestinoItem DestinoDaVenda(TabelasVenda& t, const core::TWinPdv& w, const DadosEmpresa& empresa) {
   DestinoItem destino;
   destino.CfopPorItem = empresa.Flag(45);
   destino.UfEmpresa = empresa.uf_emp;
@@ -240,7 +240,7 @@ void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
 
 // Retained substitution for situations 41 and 60; a situation that is not in
 // the table leaves the three fields empty.
-void PreencheSubstituicaoRetida(LinhaItem& l, TabelasGravacao& t, ConsultasVenda& consultas,
+void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& consultas,
                                 const std::string& item) {
   const std::optional<std::string>& legal = consultas.CodigoLegal(S(l.tmp, "SIT_TMP"));
   if (!legal) return;
@@ -254,7 +254,7 @@ void PreencheSubstituicaoRetida(LinhaItem& l, TabelasGravacao& t, ConsultasVenda
 }
 
 // Appends the TbMspPDV row of the temporary row the table stands on.
-void GravaLinhaItem(TabelasGravacao& t, const core::TWinPdv& w, ConsultasVenda& consultas,
+void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas,
                     const DestinoItem& destino, const std::string& item) {
   bde::TTable& msp = *t.TbMspPdv;
   LinhaItem l{msp, *t.TbTmpPdv};
@@ -275,7 +275,7 @@ void GravaLinhaItem(TabelasGravacao& t, const core::TWinPdv& w, ConsultasVenda& 
 
 }  // namespace
 
-void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
   DadosEmpresa empresa;
   if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
   ConsultasVenda consultas(t, UfDaVenda(t, w, empresa));
@@ -296,7 +296,7 @@ void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoG
   ctx.Status("");
 }
 
-bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std::string& item,
+bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item,
                       std::string& baixa, std::string& reserva, double quantidade, double reservado) {
   if (!empresa.Flag(15)) return false;
   bde::TTable& ite = *t.TbIte;
@@ -331,7 +331,7 @@ bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std
   return true;
 }
 
-bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
   if (w.GravacaoLocal != 0) return true;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;

@@ -20,18 +20,18 @@ bool LinhaDeItem(bde::TDataSet& tbTmpPdv, int modo);
 
 // Runs the per-line tax computation, then appends one TbMspPDV row per item
 // line of TbTmpPdv under the sale's order number. Raises on a failed write.
-void GravaItensVenda(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
+void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // Writes off the stock of the order's items and records the flags on their
 // rows. With the LOCAL tables nothing is done (the flags already say "L") and
 // the result is true. False when the order has no item rows.
-bool BaixaItensVendidos(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
+bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // One item: SFI_SIT less the quantity; the reservation this line made
 // (`reservado`) is released, never more than is reserved. False with both
 // flags "N" when the item or its stock row is missing or locked; false with
 // the flags unchanged when stock is not controlled.
-bool BaixaEstoqueItem(TabelasGravacao& t, const DadosEmpresa& empresa, const std::string& item,
+bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item,
                       std::string& baixa, std::string& reserva, double quantidade, double reservado);
 
 }  // namespace recording

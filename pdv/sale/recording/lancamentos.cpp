@@ -27,7 +27,7 @@ struct Lancamento {
 };
 
 // Appends a receivable row of the sale for the installment `p`.
-void GravaLancamento(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+void GravaLancamento(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                      const core::TParcelas& p, int documento, const Lancamento& l) {
   bde::TTable& lan = *t.TbLanRecPdv;
   lan.Append();
@@ -71,7 +71,7 @@ std::string Oposto(const std::string& dc) { return dc == "D" ? "C" : "D"; }
 // A pair of rows for one amount received at the sale: the installment's
 // debit or credit and situation, then the opposite with the company's
 // settled situation (character 22 of cfg_emp).
-void GravaPar(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
+void GravaPar(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
               int documento, const std::string& situacaoBaixa, Lancamento l) {
   l.debitoCredito = p.DebitoCredito;
   l.situacao = p.Situacao;
@@ -97,7 +97,7 @@ std::string FinalCartao(const std::string& numero) {
 
 // Everything received at the sale: cheques, cards, the agreement amount and
 // cash, each as a pair of rows.
-void GravaRecebidosNaVenda(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                            const core::TParcelas& p, int documento) {
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
   const std::string baixa = empresa.Caractere(22);
@@ -129,7 +129,7 @@ void GravaRecebidosNaVenda(TabelasGravacao& t, core::TWinPdv& w, const ContextoG
 
 }  // namespace
 
-bool AtualizaLimiteCliente(TabelasGravacao& t, const core::TWinPdv& w, double valor) {
+bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor) {
   if (w.Venda.Cliente == 0 || w.GravacaoLocal != 0 || !t.TbCli) return false;
   bde::TTable& cli = *t.TbCli;
   cli.SetIndexFieldNames("COD_CLI");
@@ -155,7 +155,7 @@ bool AtualizaLimiteCliente(TabelasGravacao& t, const core::TWinPdv& w, double va
   return true;
 }
 
-bool GravaLancamentoParcela(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaLancamentoParcela(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                             const core::TParcelas& p, int documento) {
   Lancamento l;
   l.vencimento = Vencimento(p);
@@ -167,7 +167,7 @@ bool GravaLancamentoParcela(TabelasGravacao& t, core::TWinPdv& w, const Contexto
   return true;
 }
 
-bool GravaLancamentosLocais(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaLancamentosLocais(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                             const core::TListaPagamentos<core::TParcelas>& parcelas, int documento) {
   t.TbLanRecPdv->SetIndexFieldNames("NUM_LAN");
   ctx.Status("Gravando Lançamentos Locais...");
@@ -186,7 +186,7 @@ bool GravaLancamentosLocais(TabelasGravacao& t, core::TWinPdv& w, const Contexto
   return true;
 }
 
-bool GravaChequesLocais(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaChequesLocais(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
                         const core::TListaPagamentos<core::TCheque>& cheques, std::vector<int64_t>* numeros) {
   bde::TTable& chq = *t.TbChqRecPdv;
   chq.SetIndexFieldNames("LAN_CHQ");
@@ -213,7 +213,7 @@ bool GravaChequesLocais(TabelasGravacao& t, const core::TWinPdv& w, const Contex
   return true;
 }
 
-double ValorRecebidoPedido(TabelasGravacao& t, const core::TWinPdv& w, rtl::TDateTime hoje) {
+double ValorRecebidoPedido(TabelasVenda& t, const core::TWinPdv& w, rtl::TDateTime hoje) {
   bde::TTable& lan = *t.TbLanRecPdv;
   lan.Refresh();
   lan.SetIndexFieldNames("PED_LAN");

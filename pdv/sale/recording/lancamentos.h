@@ -18,21 +18,21 @@ inline constexpr int kCreditoCobrado = 65535;
 // One row per installment to be received later; for the installments paid
 // at the sale, a pair of rows per cheque, card, agreement amount and cash
 // amount of the sale (written once for the sale). `documento` goes to NF_LAN.
-bool GravaLancamentosLocais(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaLancamentosLocais(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                             const core::TListaPagamentos<core::TParcelas>& parcelas, int documento);
 // One installment row; the client's credit is charged with its value.
-bool GravaLancamentoParcela(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaLancamentoParcela(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
                             const core::TParcelas& parcela, int documento);
 // Raises the sale client's used credit by `valor` when the client has a
 // credit limit and the tables are not the LOCAL ones. True when charged.
-bool AtualizaLimiteCliente(TabelasGravacao& t, const core::TWinPdv& w, double valor);
+bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor);
 // One row per received cheque. The numbers given go to `numeros` (the rows
 // carry no order number).
-bool GravaChequesLocais(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
+bool GravaChequesLocais(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
                         const core::TListaPagamentos<core::TCheque>& cheques,
                         std::vector<int64_t>* numeros = nullptr);
 // What was received today at the sale for the current order: settled debit
 // rows dated `hoje`, each and the total rounded to cents.
-double ValorRecebidoPedido(TabelasGravacao& t, const core::TWinPdv& w, rtl::TDateTime hoje);
+double ValorRecebidoPedido(TabelasVenda& t, const core::TWinPdv& w, rtl::TDateTime hoje);
 
 }  // namespace recording

@@ -22,7 +22,7 @@ bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
 // The order's item rows not yet written off, paired in order with the
 // recalled rows of the temporary table.
-void BaixaItensPendentes(TabelasGravacao& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+void BaixaItensPendentes(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
   if (w.GravacaoLocal != 0 || !t.TbMspPdv || !t.TbTmpPdv) return;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
@@ -56,7 +56,7 @@ void BaixaItensPendentes(TabelasGravacao& t, const core::TWinPdv& w, const Conte
 
 }  // namespace
 
-bool PedidoRecebido(TabelasGravacao& t, int pedido, int periodo) {
+bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
   if (t.TbLanRecPdv) {
     t.TbLanRecPdv->Refresh();
     if (t.TbLanRecPdv->Locate("PED_LAN", Inteiro(pedido))) return true;
@@ -68,7 +68,7 @@ bool PedidoRecebido(TabelasGravacao& t, int pedido, int periodo) {
   return false;
 }
 
-bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx) {
+bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx) {
   const int n = w.Venda.Pedido;
   bde::TTable& ven = *t.TbVenPdv;
   bde::TSession& s = ven.Session();

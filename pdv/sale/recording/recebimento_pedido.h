@@ -10,11 +10,11 @@ namespace recording {
 
 // True when order `pedido` has receivables, or cash-book rows of period
 // `periodo`: it was received.
-bool PedidoRecebido(TabelasGravacao& t, int pedido, int periodo);
+bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 
 // Receives the sale's order (w.Venda.Pedido) under its header's record lock.
 // False, with nothing written and the reason shown, when the header is gone,
 // the order was received meanwhile, or a write fails.
-bool RecebePedido(TabelasGravacao& t, core::TWinPdv& w, const ContextoGravacao& ctx);
+bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx);
 
 }  // namespace recording

@@ -81,7 +81,7 @@ void CopiaPorNome(const TTable& origem, TTable& destino, const char* exceto) {
 // ---- transactions ----
 
 // The tables a failed transaction may have left in edit or insert state.
-std::vector<TTable*> Todas(const TabelasTransferencia& t) {
+std::vector<TTable*> Todas(const TabelasVenda& t) {
   std::vector<TTable*> r;
   for (TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbVenda, t.TbMsp, t.TbCan,
                     t.TbCanD, t.TbLanRec, t.TbChqRec, t.TbCli, t.TbEmp})
@@ -89,7 +89,7 @@ std::vector<TTable*> Todas(const TabelasTransferencia& t) {
   return r;
 }
 
-void Desfaz(const TabelasTransferencia& t) noexcept {
+void Desfaz(const TabelasVenda& t) noexcept {
   for (TTable* x : Todas(t)) {
     try {
       if (x->State() == bde::TDataSetState::dsEdit || x->State() == bde::TDataSetState::dsInsert) x->Cancel();
@@ -124,7 +124,7 @@ constexpr size_t kNenhum = static_cast<size_t>(-1);
 // first). Returns kNenhum when all moved; else the error is shown, the items
 // of the failed transaction before the failing one are moved again and
 // committed, and the failing item's index is returned.
-size_t EmLotes(const TabelasTransferencia& t, const std::vector<Movimento>& itens, size_t de,
+size_t EmLotes(const TabelasVenda& t, const std::vector<Movimento>& itens, size_t de,
                const std::function<void(const Movimento&)>& move,
                const std::function<bool(const Movimento&)>& quebra) {
   bde::TSession& sessao = t.TbVenPdv->Session();
@@ -213,7 +213,7 @@ bool Trava(TTable& t, const char* campo, int64_t valor) {
 
 // Raises the client's used credit by the receivable, unless the recording
 // charged it already (ASS_OPR 65535), it is settled or has no client.
-void CobraCredito(const TabelasTransferencia& t, const TTable& lan) {
+void CobraCredito(const TabelasVenda& t, const TTable& lan) {
   if (I(lan, "ASS_OPR") == 65535 || S(lan, "BAI_LAN") == "S" || I(lan, "CCF_LAN") <= 0) return;
   if (!t.TbCli) return;
   if (!t.TbCli->Locate("COD_CLI", V(I(lan, "CCF_LAN")))) return;
@@ -225,7 +225,7 @@ void CobraCredito(const TabelasTransferencia& t, const TTable& lan) {
 
 // The current receivable of the point of sale copied to the back office (its
 // order now `pedido`) with the client's credit, then deleted.
-void MoveLancamento(const TabelasTransferencia& t, int64_t pedido) {
+void MoveLancamento(const TabelasVenda& t, int64_t pedido) {
   TTable& lan = *t.TbLanRecPdv;
   core::MostraStatus("Verificando Lançamento " + S(lan, "NUM_LAN"));
   if (S(lan, "D_C_LAN") != "S") {
@@ -262,7 +262,7 @@ struct TICM {
   Currency aliquota, vic, bic, iic, oic;
 };
 
-void MovePedido(const TabelasTransferencia& t, const Cabecalho& c) {
+void MovePedido(const TabelasVenda& t, const Cabecalho& c) {
   TTable& ven = *t.TbVenPdv;
   if (!Trava(ven, "PED_MSA", c.pedido)) return;
   const std::string ped = S(ven, "PED_MSA");
@@ -339,7 +339,7 @@ void FlagsEstoque(const std::string& bai, const std::string& rsv, int documento,
   }
 }
 
-void TransfereItensPedido(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
                           int documento) {
   TTable& msp = *t.TbMspPdv;
   TTable& bo = *t.TbMsp;
@@ -364,7 +364,7 @@ void TransfereItensPedido(const TabelasTransferencia& t, int pedidoPdv, int pedi
   }
 }
 
-int TransfereItensCancelados(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
                              int documento, TotaisCancelados& totais) {
   TTable& ven = *t.TbVenPdv;
   TTable& msp = *t.TbMspPdv;
@@ -463,7 +463,7 @@ namespace {
 
 // The lists of what each pass moves, read before anything moves. False, with
 // the error shown, when the pass cannot run.
-bool ListaPedidos(const TabelasTransferencia& t, std::vector<Movimento>& out) {
+bool ListaPedidos(const TabelasVenda& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbVenPdv, *t.TbVenda);
     VerificaEstrutura(*t.TbMspPdv, *t.TbMsp);
@@ -482,7 +482,7 @@ bool ListaPedidos(const TabelasTransferencia& t, std::vector<Movimento>& out) {
 
 // Receivables of an order still here move with it (the orders pass stopped
 // before it, or it is being recorded).
-bool ListaLancamentos(const TabelasTransferencia& t, std::vector<Movimento>& out) {
+bool ListaLancamentos(const TabelasVenda& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbLanRecPdv, *t.TbLanRec);
     t.TbVenPdv->Refresh();
@@ -498,7 +498,7 @@ bool ListaLancamentos(const TabelasTransferencia& t, std::vector<Movimento>& out
   return true;
 }
 
-bool ListaCheques(const TabelasTransferencia& t, std::vector<Movimento>& out) {
+bool ListaCheques(const TabelasVenda& t, std::vector<Movimento>& out) {
   try {
     VerificaEstrutura(*t.TbChqRecPdv, *t.TbChqRec);
     t.TbChqRecPdv->Refresh();
@@ -511,7 +511,7 @@ bool ListaCheques(const TabelasTransferencia& t, std::vector<Movimento>& out) {
   return true;
 }
 
-void MoveCheque(const TabelasTransferencia& t, int64_t n) {
+void MoveCheque(const TabelasVenda& t, int64_t n) {
   TTable& chq = *t.TbChqRecPdv;
   if (!Trava(chq, "LAN_CHQ", n)) return;
   // A cheque of an unfinished recording waits for it (and goes with it when
@@ -534,7 +534,7 @@ void MoveCheque(const TabelasTransferencia& t, int64_t n) {
   chq.Delete();
 }
 
-void Move(const TabelasTransferencia& t, const Movimento& m) {
+void Move(const TabelasVenda& t, const Movimento& m) {
   switch (m.tipo) {
     case Movimento::Pedido:
       MovePedido(t, {m.numero, m.flag});
@@ -551,7 +551,7 @@ void Move(const TabelasTransferencia& t, const Movimento& m) {
 // Moves the lists in one run of transactions. A failing order stops the run
 // (the receivables and cheques wait with it); a failing receivable stops the
 // receivables, and the cheques still move. False when an order failed.
-bool Move(const TabelasTransferencia& t, const std::vector<Movimento>& itens) {
+bool Move(const TabelasVenda& t, const std::vector<Movimento>& itens) {
   // A renumbered order takes the company row's allocation lock, which the
   // recording takes before its other tables: it starts a transaction of its own.
   auto quebra = [](const Movimento& m) { return m.tipo == Movimento::Pedido && m.flag == 2; };
@@ -569,25 +569,25 @@ bool Move(const TabelasTransferencia& t, const std::vector<Movimento>& itens) {
 
 }  // namespace
 
-bool TransferePedidos(const TabelasTransferencia& t) {
+bool TransferePedidos(const TabelasVenda& t) {
   core::MostraStatus("");
   std::vector<Movimento> itens;
   return ListaPedidos(t, itens) && Move(t, itens);
 }
 
-bool TransfereLancamentos(const TabelasTransferencia& t) {
+bool TransfereLancamentos(const TabelasVenda& t) {
   core::MostraStatus("");
   std::vector<Movimento> itens;
   return ListaLancamentos(t, itens) && Move(t, itens);
 }
 
-bool TransfereCheques(const TabelasTransferencia& t) {
+bool TransfereCheques(const TabelasVenda& t) {
   core::MostraStatus("");
   std::vector<Movimento> itens;
   return ListaCheques(t, itens) && Move(t, itens);
 }
 
-bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasTransferencia& t) {
+bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasVenda& t) {
   TTable& ven = *t.TbVenPdv;
   TTable& lan = *t.TbLanRecPdv;
   const double dia = std::floor(w.DataPdv);
@@ -603,7 +603,7 @@ bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasTransferencia
   return true;
 }
 
-bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t) {
+bool TransfereRetaguarda(core::TWinPdv& w, const TabelasVenda& t) {
   if (w.GravacaoLocal != 0) {
     RecusaModoLocal();
     return false;
@@ -636,29 +636,6 @@ bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t) {
     core::TrataErro("Não foi possível gravar registro!", e);
     return false;
   }
-}
-
-TabelasTransferencia TabelasDosModulos() {
-  TabelasTransferencia t;
-  if (core::TabEmpresa) {
-    auto* m = core::TabEmpresa;
-    t.TbVenPdv = m->Tabela("TbVenPdv");
-    t.TbMspPdv = m->Tabela("TbMspPdv");
-    t.TbLanRecPdv = m->Tabela("TbLanRecPdv");
-    t.TbChqRecPdv = m->Tabela("TbChqRecPdv");
-    t.TbVenda = m->Tabela("TbVenda");
-    t.TbMsp = m->Tabela("TbMsp");
-    t.TbCan = m->Tabela("TbCan");
-    t.TbCanD = m->Tabela("TbCanD");
-    t.TbLanRec = m->Tabela("TbLanRec");
-    t.TbChqRec = m->Tabela("TbChqRec");
-    t.TbCli = m->Tabela("TbCli");
-  }
-  if (core::TabPadroes) {
-    t.TbEmp = &core::TabPadroes->TbEmp;
-  }
-  t.empresa = core::EmpresaAtual;
-  return t;
 }
 
 bool TransfereRetaguarda(core::TWinPdv& w) {

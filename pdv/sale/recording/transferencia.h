@@ -35,6 +35,7 @@
 #include <string>
 
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/tabelas_venda.h"
 #include "platform/rtl/currency.h"
 
 namespace bde {
@@ -46,46 +47,23 @@ namespace recording {
 // STA_MSA of a header whose recording has not finished (see gravacao.h).
 inline constexpr const char* kStatusGravacaoPendente = "G";
 
-struct TabelasTransferencia {
-  // The point of sale's tables.
-  bde::TTable* TbVenPdv = nullptr;
-  bde::TTable* TbMspPdv = nullptr;
-  bde::TTable* TbLanRecPdv = nullptr;
-  bde::TTable* TbChqRecPdv = nullptr;
-  // The back-office set (receivables and cheques: TbLanRec or TbLanRecCom,
-  // TbChqRec or TbChqRecCom, as AbreTabelasRetaguarda chose).
-  bde::TTable* TbVenda = nullptr;
-  bde::TTable* TbMsp = nullptr;
-  bde::TTable* TbCan = nullptr;
-  bde::TTable* TbCanD = nullptr;
-  bde::TTable* TbLanRec = nullptr;
-  bde::TTable* TbChqRec = nullptr;
-  // Clients (credit used) and the company row (numbers of renumbered orders).
-  bde::TTable* TbCli = nullptr;
-  bde::TTable* TbEmp = nullptr;
-  int empresa = 0;  // COD_EMP of the logged company
-};
-
-// The tables of the data modules (TTabEmpresa, TTabPadroes).
-TabelasTransferencia TabelasDosModulos();
-
 // The whole transfer on the data modules' tables: refuses in LOCAL mode with
 // its message, opens the back-office set ("Vuzavudov"), runs the passes,
 // closes the set. True when the orders were transferred. Never raises: an
 // error is shown and gives false. Must be called with no transaction open.
 bool TransfereRetaguarda(core::TWinPdv& w);
 // The same over tables the caller opened (the back-office set included).
-bool TransfereRetaguarda(core::TWinPdv& w, const TabelasTransferencia& t);
+bool TransfereRetaguarda(core::TWinPdv& w, const TabelasVenda& t);
 
 // The passes. Each shows its own error and returns false; rows not moved wait
 // for the next transfer.
-bool TransferePedidos(const TabelasTransferencia& t);
-bool TransfereLancamentos(const TabelasTransferencia& t);
-bool TransfereCheques(const TabelasTransferencia& t);
+bool TransferePedidos(const TabelasVenda& t);
+bool TransfereLancamentos(const TabelasVenda& t);
+bool TransfereCheques(const TabelasVenda& t);
 
 // True when every header dated the VOZ day (cancelled coupons and headers
 // still being recorded aside) has at least one receivable.
-bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasTransferencia& t);
+bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasVenda& t);
 
 // Totals of a cancelled coupon's items, summed into its TbCan row.
 struct TotaisCancelados {
@@ -95,13 +73,13 @@ struct TotaisCancelados {
 // Inside the caller's transaction (they raise on a failed write):
 // the items of point-of-sale order `pedidoPdv` to TbMsp under `pedidoRetaguarda`,
 // stock flags set by the document number `documento`;
-void TransfereItensPedido(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
                           int documento);
 // a cancelled coupon (the current TbVenPdv row): its TbCan row first, then
 // one TbCanD row per ICMS rate of its items (rates equal to four decimals,
 // in order of first appearance), the items deleted; `totais` gets the six
 // sums. Returns the TbCanD rows written.
-int TransfereItensCancelados(const TabelasTransferencia& t, int pedidoPdv, int pedidoRetaguarda,
+int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
                              int documento, TotaisCancelados& totais);
 
 // BAI_MSP and RSV_MSP of a back-office item from the point-of-sale row's

@@ -206,7 +206,7 @@ TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
 
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return ++vezes > falhas; }
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override { return ++vezes > falhas; }
   int vezes = 0, falhas = 0;
 };
 
@@ -279,7 +279,7 @@ class RecebeCaixa : public Pedido {
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
   }
   bde::TTable TbChqRecPdv;
-  recording::TabelasGravacao gravacao;
+  recording::TabelasVenda gravacao;
   ImpressaoFeita impressao;
 };
 

@@ -182,7 +182,7 @@ TEST(TelaDemo, TheScreenIsMaximisedAndTheProductColumnIsTheWidest) {
 
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override { return true; }
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override { return true; }
 };
 
 TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {

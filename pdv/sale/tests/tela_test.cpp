@@ -433,7 +433,7 @@ class BaixaDuranteAPergunta : public vcl::DialogService {
       sit.TableName = empresa_;
       ite.Open();
       sit.Open();
-      recording::TabelasGravacao t;
+      recording::TabelasVenda t;
       t.TbIte = &ite;
       t.TbSit = &sit;
       recording::DadosEmpresa empresa;

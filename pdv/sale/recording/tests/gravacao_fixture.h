@@ -28,7 +28,7 @@ class ImpressaoDupla : public recording::ImpressaoDocumento {
   std::string recusa;  // not empty: raised as the component's refusal
   bool nfce = false;   // the document printed is an NFC-e
   int chamadas = 0;
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override {
     ++chamadas;
     if (!recusa.empty()) throw std::runtime_error(recusa);
     return resposta;
@@ -71,7 +71,7 @@ class Gravacao : public ::testing::Test {
   bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit, TbNFCE;
   bde::TTable TbNoivos, TbLnv, TbLnvD, TbEnt, TbEntD;
   recording::TabelasPresentes presentes;  // set by CriaListasPresentes
-  recording::TabelasGravacao t;
+  recording::TabelasVenda t;
   recording::ContextoGravacao ctx;
   core::TWinPdv w;
   std::unique_ptr<core_test::InstalacaoTabelas> inst;

@@ -459,7 +459,20 @@ struct Retaguarda {
       tabelas[i]->TableName = nomes[i];
       tabelas[i]->Open();
     }
-    t = {&g.TbVen, &g.TbMsp, &g.TbLan, &g.TbChq, &venda, &msp, &can, &canD, &lanRec, &chqRec, &g.TbCli, &g.TbEmp, 1};
+    t = {};
+    t.TbVenPdv = &g.TbVen;
+    t.TbMspPdv = &g.TbMsp;
+    t.TbLanRecPdv = &g.TbLan;
+    t.TbChqRecPdv = &g.TbChq;
+    t.TbVenda = &venda;
+    t.TbMsp = &msp;
+    t.TbCan = &can;
+    t.TbCanD = &canD;
+    t.TbLanRec = &lanRec;
+    t.TbChqRec = &chqRec;
+    t.TbCli = &g.TbCli;
+    t.TbEmp = &g.TbEmp;
+    t.empresa = 1;
   }
   // Rows of a back-office table.
   static int Conta(bde::TTable& tb) {
@@ -475,7 +488,7 @@ struct Retaguarda {
     return ok;
   }
   bde::TTable venda, msp, can, canD, lanRec, chqRec;
-  recording::TabelasTransferencia t;
+  recording::TabelasVenda t;
 };
 
 TEST_F(Gravacao, ATransferLeavesTheChequeOfAnUnfinishedRecordingAndMovesItOnceFinished) {
@@ -1004,7 +1017,7 @@ namespace {
 // open and the operator and the event log are told which invoice it was.
 class ImpressaoQuePerdeOPedido : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasGravacao& t) override {
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override {
     t.TbVenPdv->Refresh();
     if (t.TbVenPdv->Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido}))) t.TbVenPdv->Delete();
     w.Venda.Documento = 77;

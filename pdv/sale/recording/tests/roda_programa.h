@@ -34,7 +34,7 @@ namespace venda_test {
 // The document road's double: prints nothing, says it did, counts.
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasGravacao&) override {
+  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override {
     ++vezes;
     return true;
   }

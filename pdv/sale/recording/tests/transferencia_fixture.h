@@ -22,7 +22,7 @@ class Tabelas {
   // Creates the tables (once per folder set) and opens them in `sessao`.
   Tabelas(const std::string& pdv, const std::string& empresa, const std::string& padrao,
           bde::TSession* sessao = nullptr, bool cria = true);
-  recording::TabelasTransferencia t;
+  recording::TabelasVenda t;
   std::map<std::string, std::unique_ptr<bde::TTable>> abertas;
   bde::TTable& operator[](const std::string& nome) { return *abertas.at(nome); }
   void Insere(const std::string& nome, const std::vector<Linha>& linhas);
