@@ -124,6 +124,7 @@ class Instalador {
     }
     CriaPdv();
     verEstru_.reset();
+    CopiaLocal();
     CopiaRelatorios(dir, novosDados);
     LigaProgramas(dir);
     EscreveIni(dir);
@@ -217,6 +218,24 @@ class Instalador {
       for (const auto& e : dic_.tabelas)
         if (Contem(e.pastas, "pos"))
           Cria(e, pasta, Upper(e.nome) == "TBTMPPDV" ? "TbTmp" + terminal_ : "");
+    }
+  }
+
+  // A station that cannot write the shared folder works on its own folder
+  // (LOCAL mode): its copies of the dictionary, the standard tables and the
+  // registries, beside its own point-of-sale tables, which are kept.
+  void CopiaLocal() {
+    const fs::path origem = Tabelas(), destino = fs::path(resumo_.pathPdv) / "Tabelas";
+    for (const auto& e : fs::recursive_directory_iterator(origem)) {
+      const fs::path alvo = destino / fs::relative(e.path(), origem);
+      if (e.is_directory()) {
+        fs::create_directories(alvo);
+        continue;
+      }
+      // Lock files belong to the folder they lock.
+      const std::string ext = Upper(e.path().extension().string());
+      if (ext == ".LCK" || ext == ".VOZLOCK" || ext == ".VOZSUPER") continue;
+      fs::copy_file(e.path(), alvo, fs::copy_options::skip_existing);
     }
   }
 

@@ -597,8 +597,9 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
 
 // A station that cannot write the back office's shared folder works on its
 // own folder (LOCAL mode), which holds its copies of the dictionary, the
-// standard tables and the registries. With the VOZ day yesterday and the printer in
-// use (its day of yesterday still open), the activation offers the Z: Yes
+// standard tables and the registries (the demo installs them). With the VOZ
+// day yesterday and the printer in use (its day of yesterday still open), the
+// activation offers the Z: Yes
 // leaves the printer a Z of yesterday, and the VOZ day stays yesterday (the
 // day is closed only on the back office's tables).
 TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
@@ -610,8 +611,6 @@ TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
     const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
     SCOPED_TRACE(simulador);
     SetUp();
-    fs::copy(resumo_.local + "Tabelas", resumo_.pathPdv + "Tabelas",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
     {
       ini::TIniFile ini(resumo_.ini);
       ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date() - 1));

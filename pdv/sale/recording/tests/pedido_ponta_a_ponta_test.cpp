@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using vcl::ModalResult;
 
 using venda_test::ImpressaoFeita;
@@ -71,13 +69,6 @@ class PedidoPontaAPonta : public ::testing::Test {
     resumo = venda_test::InstalaDemo(inst, {}, "pedido");
     empresa = resumo.local + "Tabelas/001";
     pdv = resumo.pathPdv + "Tabelas/001";
-    // The station's local table set: a copy of the registries beside its own
-    // point-of-sale tables.
-    for (const auto& e : fs::recursive_directory_iterator(resumo.local + "Tabelas")) {
-      const fs::path destino = resumo.pathPdv + "Tabelas/" + fs::relative(e.path(), resumo.local + "Tabelas").string();
-      if (e.is_directory()) fs::create_directories(destino);
-      else if (!fs::exists(destino)) fs::copy_file(e.path(), destino);
-    }
     gRetaguarda = rtl::IncluiBarra(resumo.local);
     core::Ganchos.SondaGravavel = Gravavel;
     recording::DefineImpressao(&impressao);
