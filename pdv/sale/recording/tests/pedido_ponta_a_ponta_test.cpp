@@ -147,14 +147,18 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   const std::string n = std::to_string(pedido);
   EXPECT_EQ(LinhasTabela(pdv, "TbVenPDV", {"PED_MSA", "STA_MSA", "FLG_MSA"}), std::vector<std::string>{n + ";L;2"});
 
-  // 2-6. Mode "Caixa", still offline: recalled, paid and printed.
+  // 2-6. Mode "Caixa", still offline: recalled, paid and printed. The gift
+  // list on, its fields stay hidden in this mode.
   AbreCaixa();
+  inst.dir.write("prog/dados/libnuptora.so", "");
   double total = 0;
   std::vector<std::vector<std::string>> tmp;
   std::string linha, painel, cliente;
-  bool gravou = false, recusado = false;
+  bool gravou = false, recusado = false, noivosOcultos = false;
+  std::string salvo;
   Respostas caixa;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    noivosOcultos = tela.Ed_Noivos && tela.Ed_Noivos->isHidden() && tela.Ed_Entrega->isHidden();
     Recupera(tela, pedido);
     if (core::WinPdv->Venda.Aberta != 1) return;
     painel = tela.Ed_PainelInferior->text().toStdString();
@@ -191,6 +195,11 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
     });
     Enter(tela.Ed_Recebido);
     gravou = core::WinPdv->Venda.Aberta == 0;
+    {
+      ini::TIniFile ini(resumo.ini);
+      salvo = ini.ReadString("salvo", "venda", "") + ";" + ini.ReadString("salvo", "pedido", "") + ";" +
+              ini.ReadString("salvo", "impresso", "");
+    }
     // 7. Received: the number typed again is refused.
     Respostas deNovo;
     Recupera(tela, pedido);
@@ -198,17 +207,24 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   });
   ASSERT_TRUE(gravou) << ::testing::PrintToString(caixa.textos);
   EXPECT_TRUE(recusado);
+  EXPECT_TRUE(noivosOcultos);
+  // The received sale is no longer saved to be restored.
+  EXPECT_EQ(salvo, "-1;0;");
   EXPECT_EQ(painel, "Pedido : " + n + " Total : " + venda::FormataValor(total));
   EXPECT_EQ(cliente.rfind("Cliente : ", 0), 0u);
   EXPECT_EQ(impressao.vezes, 1);
   // Still the one header; the cash book: cash net of the change, the cheque
   // and the card, all of the order.
   EXPECT_EQ(LinhasTabela(pdv, "TbVenPDV", {"PED_MSA", "STA_MSA"}), std::vector<std::string>{n + ";L"});
-  const std::vector<std::string> lcp = LinhasTabela(pdv, "TbLcp", {"FPG_LCP", "VLR_LCP", "TIP_LCP", "D_C_LCP"}, "PED_LCP", n);
+  // Each row a credit of type 9 of the order, its customer 4, condition 1
+  // and the till's period 1.
+  const std::vector<std::string> lcp = LinhasTabela(
+      pdv, "TbLcp", {"FPG_LCP", "VLR_LCP", "TIP_LCP", "D_C_LCP", "PED_LCP", "CLI_LCP", "CPG_LCP", "NOP_LCP"});
   ASSERT_EQ(lcp.size(), 3u) << ::testing::PrintToString(lcp);
-  EXPECT_EQ(lcp[0], "1;" + venda::FormataValor(total - 50) + ";9;C");
-  EXPECT_EQ(lcp[1].substr(0, 2), "2;");
-  EXPECT_EQ(lcp[2].substr(0, 2), "4;");
+  const std::string campos = ";9;C;" + n + ";4;1;1";
+  EXPECT_EQ(lcp[0], "1;" + venda::FormataValor(total - 50) + campos);
+  EXPECT_EQ(lcp[1], "2;30" + campos);
+  EXPECT_EQ(lcp[2], "4;20" + campos);
   // Three pairs of receivables, one cheque.
   EXPECT_EQ(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}, "PED_LAN", n).size(), 6u);
   EXPECT_EQ(LinhasTabela(pdv, "TbChqRecPDV", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;30;1"});
