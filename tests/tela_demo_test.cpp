@@ -48,7 +48,7 @@
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"

@@ -19,7 +19,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/impressao_documento.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"

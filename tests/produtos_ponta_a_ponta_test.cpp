@@ -32,7 +32,7 @@
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/grid/DBGrid3D.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pdv/core/ganchos.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"

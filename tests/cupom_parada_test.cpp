@@ -36,7 +36,7 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"

@@ -32,7 +32,7 @@
 #include "platform/paradox/env.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
