@@ -60,7 +60,7 @@ struct TabelasVenda {
   // base, the substitute's ICMS, the retained ICMS-ST. Unset: zeros.
   std::function<void(const std::string& item, double quantidade, rtl::Currency& base, rtl::Currency& icms,
                      rtl::Currency& icmsSubst)>
-      BuscaBaseSubstituicao;
+      BuscaBaseSubstituicao = nullptr;
   // The back-office set of the transfer (receivables and cheques: TbLanRec or
   // TbLanRecCom, TbChqRec or TbChqRecCom, as AbreTabelasRetaguarda chose).
   bde::TTable* TbVenda = nullptr;
