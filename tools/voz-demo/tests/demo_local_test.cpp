@@ -16,7 +16,7 @@
 #include "pdv/core/ganchos.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
-#include "pdv/sale/recording/tests/roda_programa.h"
+#include "tests/roda_programa.h"
 #include "platform/paradox/env.h"
 #include "platform/rtl/paths.h"
 
