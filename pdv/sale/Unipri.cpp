@@ -23,6 +23,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
+#include "platform/bde/query.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"

@@ -3,6 +3,7 @@
 // the item entry, the item list and the totals, with the key dispatcher.
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pdv/sale/fiscal.h"
@@ -22,6 +23,7 @@ class QKeyEvent;
 
 namespace bde {
 class TTable;
+class TQuery;
 }
 namespace core {
 class TWinPdv;
@@ -247,6 +249,8 @@ class TForPri : public QWidget {
   // The order recall fills the screen as item entry does.
   friend class TForPedido;
   core::TWinPdv& W() const;
+  // The list check, prepared once: each item only binds its values again.
+  std::unique_ptr<bde::TQuery> consultaLista_;
   void MostraValoresItem();
   void Foca(QLineEdit* e);
   // The code field entered: a new item starts unless one is being edited.

@@ -183,15 +183,21 @@ bool TForPri::VerificaListaPresentes(QLineEdit* edit) {
   if (CodigoNoivos <= 0) return true;
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
-  bde::TQuery q;
+  if (!consultaLista_) {
+    consultaLista_ = std::make_unique<bde::TQuery>();
+    bde::TQuery& q = *consultaLista_;
+    // The item by its internal code, as the lists keep it; both values bound.
+    q.SQL.Add("Select num_lnv, qtd_lnv, qtv_lnv");
+    q.SQL.Add("from TBLNVD inner join TBLNV on cod_lnc = con_lnv");
+    q.SQL.Add("where ite_lnv = :item");
+    q.SQL.Add("and noi_lnc = :noivos");
+    // The first row of an item listed twice, as the recording reads it.
+    q.SQL.Add("order by num_lnv");
+    q.Prepare();
+  }
+  bde::TQuery& q = *consultaLista_;
+  q.Close();
   q.DatabaseName = rtl::ExcluiBarra(tb.PastaCentral);
-  // The item by its internal code, as the lists keep it; both values bound.
-  q.SQL.Add("Select num_lnv, qtd_lnv, qtv_lnv");
-  q.SQL.Add("from TBLNVD inner join TBLNV on cod_lnc = con_lnv");
-  q.SQL.Add("where ite_lnv = :item");
-  q.SQL.Add("and noi_lnc = :noivos");
-  // The first row of an item listed twice, as the recording reads it.
-  q.SQL.Add("order by num_lnv");
   try {
     q.ParamByName("item")->SetAsString(w.Venda.ItemAtual);
     q.ParamByName("noivos")->SetAsInteger(CodigoNoivos);

@@ -366,8 +366,14 @@ void TQuery::InternalOpen() {
 
 void TQuery::InternalClose() {
   rows_.clear(0);
-  if (!keepEngine_) engine_.reset();  // releases the tables
+  if (!keepEngine_ && !prepared_) engine_.reset();  // releases the tables
   session_->UnregisterDataSet(this);
+}
+
+void TQuery::UnPrepare() {
+  if (Active()) Close();
+  prepared_ = false;
+  engine_.reset();
 }
 
 void TQuery::ExecSQL() {

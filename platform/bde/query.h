@@ -62,6 +62,13 @@ class TQuery : public TDataSet {
   TDataSet* DataSource() const { return master_; }
 
   void ExecSQL();  // a statement that returns no rows
+  // Keeps the connection, its tables and the prepared text across Close, so
+  // an Open of the same text in the same folder only binds the parameters
+  // again (each run still reads the tables as they are then). Until
+  // UnPrepare the tables stay open, as an open TTable holds them.
+  void Prepare() { prepared_ = true; }
+  void UnPrepare();
+  bool Prepared() const { return prepared_; }
   const std::string& TranslatedSQL() const { return translated_; }
   // SQLite's plan for the open query's text (one line per step), for diagnostics.
   std::string QueryPlan();
@@ -96,6 +103,7 @@ class TQuery : public TDataSet {
   int masterObserver_ = 0;
   std::weak_ptr<const void> masterLifetime_;
   bool keepEngine_ = false;  // a master's move re-runs the kept statement
+  bool prepared_ = false;
 };
 
 }  // namespace bde

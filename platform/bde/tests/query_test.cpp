@@ -453,5 +453,55 @@ TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
   same(join, "join");
 }
 
+
+TEST_F(QueryTest, PreparedQueryRunsAgainWithNewValuesAndSeesWritesMadeBetween) {
+  TQuery q;
+  q.DatabaseName = empresa;
+  q.SQL.Add("SELECT QTD_MEP FROM TBMEP WHERE PED_MEP = :ped ORDER BY QTD_MEP");
+  q.Prepare();
+  auto quantidades = [&](int ped) {
+    q.Close();
+    q.ParamByName("ped")->SetAsInteger(ped);
+    q.Open();
+    std::vector<double> r;
+    for (q.First(); !q.Eof(); q.Next()) r.push_back(q.FieldByName("QTD_MEP")->AsFloat());
+    return r;
+  };
+  EXPECT_EQ(quantidades(100), std::vector<double>{10});
+  EXPECT_EQ(quantidades(101), std::vector<double>{4});
+  auto mep = Table(empresa, "TbMep");
+  mep->Append();
+  mep->FieldByName("PED_MEP")->SetAsInteger(101);
+  mep->FieldByName("COD_MEP")->SetAsString("001.000100002");
+  mep->FieldByName("QTD_MEP")->SetAsFloat(7);
+  mep->Post();
+  mep->Close();
+  EXPECT_EQ(quantidades(101), (std::vector<double>{4, 7}));
+  // Another text or folder is translated again.
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("SELECT COUNT(*) AS N FROM TBMEP WHERE PED_MEP = :ped");
+  q.ParamByName("ped")->SetAsInteger(101);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N")->AsInteger(), 2);
+  q.Close();
+  q.DatabaseName = central;
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  // Prepared, the tables stay open as a TTable holds them; UnPrepare lets them go.
+  q.DatabaseName = empresa;
+  q.SQL.Clear();
+  q.SQL.Add("SELECT QTD_MEP FROM TBMEP WHERE PED_MEP = :ped ORDER BY QTD_MEP");
+  EXPECT_EQ(quantidades(101), (std::vector<double>{4, 7}));
+  q.Close();
+  TTable exclusiva;
+  exclusiva.DatabaseName = empresa;
+  exclusiva.TableName = "TbMep";
+  exclusiva.Exclusive = true;
+  EXPECT_THROW(exclusiva.Open(), ETableLocked);
+  q.UnPrepare();
+  EXPECT_FALSE(q.Prepared());
+  EXPECT_NO_THROW(exclusiva.Open());
+}
+
 }  // namespace
 }  // namespace bde
