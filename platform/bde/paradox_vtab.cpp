@@ -167,6 +167,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   int rc = sqlite3_declare_vtab(db, ddl.c_str());
   if (rc != SQLITE_OK) return rc;
   tab->schema = tab->table->schema();
+  module->Connected(argv[3], *tab->schema);
   *out = &tab.release()->base;
   return SQLITE_OK;
 }
@@ -870,12 +871,16 @@ TableRef ParadoxModule::Attach(const std::string& path) {
     paths_.erase(name);
     throw EDatabaseError(message + ": " + path);
   }
-  TableRef ref;
+  TableRef ref = std::move(connected_);
   ref.sqliteName = name;
-  auto t = paradox::Table::Open(path, paradox::OpenMode::ReadOnly);
-  for (int i = 0; i < t->fieldCount(); ++i) ref.columns.push_back({t->field(i).name, ColTypeOf(t->field(i).type)});
   byPath_[path] = ref;
   return ref;
+}
+
+void ParadoxModule::Connected(const std::string&, const paradox::Schema& schema) {
+  // The columns as the table just opened for SQLite has them: no second open.
+  connected_.columns.clear();
+  for (const auto& f : schema.fields) connected_.columns.push_back({f.name, ColTypeOf(f.type)});
 }
 
 }  // namespace bde::sql

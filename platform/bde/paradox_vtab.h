@@ -10,6 +10,9 @@
 #include "platform/bde/sql_translate.h"
 
 struct sqlite3;
+namespace paradox {
+struct Schema;
+}
 
 namespace bde::sql {
 
@@ -26,12 +29,15 @@ class ParadoxModule {
 
   // Read by the module when SQLite creates a table: the path behind a name.
   const std::string* PathOf(const std::string& name) const;
+  // Told by the module when SQLite opened a table: its columns for Attach.
+  void Connected(const std::string& name, const paradox::Schema& schema);
 
  private:
   sqlite3* db_;
   std::map<std::string, TableRef> byPath_;
   std::map<std::string, std::string> paths_;
   int next_ = 1;
+  TableRef connected_;
 };
 
 }  // namespace bde::sql
