@@ -303,7 +303,7 @@ class CupomParada : public ::testing::Test {
         dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
       if (restaura) dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       Executa([&](venda::TForPri& tela) {
-        r.restaurada = core::WinPdv->Venda.Aberta == 1;
+        r.restaurada = core::WinPdv->Venda.Aberta;
         r.cupomNovo = tela.CupomAberto;
         r.linhas = tela.LinhasItens();
         if (bde::TTable* t = venda::Tabelas().TbTmpPdv)
@@ -492,7 +492,7 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
           r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(n.L + n.G);
           r += ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-");
           if (!c.gravada && Credito() != credito) r += " credito mudou";
-          if (core::WinPdv->Venda.Aberta == 1) {
+          if (core::WinPdv->Venda.Aberta) {
             Fecha(tela, "10,00");  // closed again, the fault gone
           } else {
             // The next sale's start sends the close still owed first.

@@ -274,7 +274,7 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
       dlg.verify();
       Venda v;
       v.pedido = core::WinPdv->Venda.Pedido;
-      v.aberta = core::WinPdv->Venda.Aberta == 1;
+      v.aberta = core::WinPdv->Venda.Aberta;
       auto inicio = std::find(linha.begin(), linha.end(), "Aguarde imprimindo nota fiscal");
       v.linha.assign(inicio, inicio + std::min<long>(4, linha.end() - inicio));
       EXPECT_TRUE(tela.Ed_PainelInferior->text().isEmpty());
@@ -376,7 +376,7 @@ TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
       Enter(tela.Ed_Recebido);
       dlg.verify();
       pedidos.push_back(core::WinPdv->Venda.Pedido);
-      abertas.push_back(core::WinPdv->Venda.Aberta == 1);
+      abertas.push_back(core::WinPdv->Venda.Aberta);
     }
   });
   paradox::crashtest::setSkipSync(false);
@@ -476,7 +476,7 @@ TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
       Enter(tela.Ed_Recebido);
       recording::DefineImpressao(nullptr);
       perguntas.push_back(respostas.textos);
-      pedidos.push_back(core::WinPdv->Venda.Aberta == 0 ? core::WinPdv->Venda.Pedido : -1);
+      pedidos.push_back(!core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : -1);
     }
   });
   paradox::crashtest::setSkipSync(false);

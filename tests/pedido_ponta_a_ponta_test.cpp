@@ -139,7 +139,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
     }
     Digita(tela.Ed_Codigo, "");
     Enter(tela.Ed_Recebido);
-    pedido = core::WinPdv->Venda.Aberta == 0 ? core::WinPdv->Venda.Pedido : 0;
+    pedido = !core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : 0;
   });
   ASSERT_EQ(local, 1) << "not in LOCAL mode";
   ASSERT_GT(pedido, 0) << ::testing::PrintToString(pedidoFeito.textos);
@@ -160,7 +160,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
     noivosOcultos = tela.Ed_Noivos && tela.Ed_Noivos->isHidden() && tela.Ed_Entrega->isHidden();
     Recupera(tela, pedido);
-    if (core::WinPdv->Venda.Aberta != 1) return;
+    if (!core::WinPdv->Venda.Aberta) return;
     painel = tela.Ed_PainelInferior->text().toStdString();
     cliente = tela.slCliente->text().toStdString();
     linha = tela.LinhaItem(0);
@@ -194,7 +194,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
       Enter(p.btOk);  // the grid
     });
     Enter(tela.Ed_Recebido);
-    gravou = core::WinPdv->Venda.Aberta == 0;
+    gravou = !core::WinPdv->Venda.Aberta;
     {
       ini::TIniFile ini(resumo.ini);
       salvo = ini.ReadString("salvo", "venda", "") + ";" + ini.ReadString("salvo", "pedido", "") + ";" +

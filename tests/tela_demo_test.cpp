@@ -391,7 +391,7 @@ TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
           for (tmp.First(); !tmp.Eof(); tmp.Next()) linhas += venda::ReservaDaLinha(tmp);
           AbreVenda(tela);
           tmp.Refresh();
-          return static_cast<int>(linhas) + (tmp.IsEmpty() && core::WinPdv->Venda.Aberta == 1 ? 0 : 100);
+          return static_cast<int>(linhas) + (tmp.IsEmpty() && core::WinPdv->Venda.Aberta ? 0 : 100);
         });
         const int linhas = rc % 100;
         EXPECT_LT(rc, 100) << "the dead sale's lines outlived the next sale's start";

@@ -103,15 +103,15 @@ void TForF6::btNovaRoredezClick() {
 }
 
 bool TForF6::PermiteMudarModo(const std::string& nome) {
-  if (w_.GravacaoLocal != 0) {
-    if (nome == "venda" && w_.Ecf.Ativa != 1) {
+  if (w_.GravacaoLocal) {
+    if (nome == "venda" && !w_.Ecf.Ativa) {
       vcl::ShowMessage("Modo LOCAL de gravação dos dados só permite modo de venda\r\ncom a Impressora Fiscal ativa");
       return false;
     }
     return true;
   }
   if (nome.empty()) return false;
-  if (w_.CaixaAberto != 0) {
+  if (w_.CaixaAberto) {
     vcl::ShowMessage(nome == "caixa" ? "Caixa deve estar fechada" : "Caixa deve estar fechado");
     return false;
   }

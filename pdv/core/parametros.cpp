@@ -225,7 +225,7 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
                     w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv));
   }
   if (em({0, 6, 11})) {
-    ini.WriteString("gerais", "modo_caixa", w.CaixaAberto == 1 ? "aberto" : "fechado");
+    ini.WriteString("gerais", "modo_caixa", w.CaixaAberto ? "aberto" : "fechado");
     ini.WriteString("gerais", "numero_caixa", std::to_string(w.NumeroCaixa));
     ini.WriteInteger("gerais", "terminal", rtl::StrToInt(w.Terminal));
     ini.WriteInteger("gerais", "subtotal", w.Subtotal);

@@ -172,7 +172,7 @@ bool TTabEmpresa::TabEmpresaCreate() {
     if (modo == modoConsulta) {
       AbreTabelasEstoque();
     } else if (modo >= modoVenda && modo <= modoCaixa) {
-      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto == 1 && !CarregaECF()) {
+      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto && !CarregaECF()) {
         SolicitaFim();
         return false;
       }

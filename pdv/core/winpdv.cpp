@@ -29,10 +29,10 @@ void InicializaWinPdv(TWinPdv& w, const AmbienteInicializacao& ambiente) {
   w.Operador = OperadorLogado.Codigo;
   w.CodigoDialogo = dlgNenhum;
   w.DataHoje = rtl::Date();
-  w.Venda.Aberta = 0;
-  w.Ecf.Ativa = 0;
-  w.Ecf.Encerrada = 0;
-  w.Ecf.EmUso = 0;
+  w.Venda.Aberta = false;
+  w.Ecf.Ativa = false;
+  w.Ecf.Encerrada = false;
+  w.Ecf.EmUso = false;
   w.Ecf.NumeroImpressora = 0;
   w.Ecf.NumeroSerie.clear();
   w.TbVenPdv = ambiente.TbVenPdv;

@@ -57,9 +57,9 @@ struct TMeioPagamentoTEF {
 };
 
 struct recEcf {
-  int Ativa = 0;
-  int Encerrada = 0;
-  int EmUso = 0;
+  bool Ativa = false;
+  bool Encerrada = false;
+  bool EmUso = false;
   int NumeroImpressora = 0;
   std::string NumeroSerie;
   TTipoImpressora Modelo = tiNCR_I;
@@ -69,7 +69,7 @@ struct recEcf {
 
 // Money of the sale in double, as the sale code keeps it.
 struct recVenda {
-  int Aberta = 0;
+  bool Aberta = false;
   int Vendedor = 0;
   int Condicao = 0;
   int Transportadora = 0;
@@ -135,10 +135,10 @@ class TWinPdv {
  public:
   int CodigoDialogo = dlgNenhum;  // TCodigoDialogo
   int Modo = 0;                   // TModoOperacao; 0 until VOZ.INI is read
-  int GravacaoLocal = 0;
+  bool GravacaoLocal = false;
   TDateTime DataHoje = 0;
   TDateTime DataPdv = 0;
-  int CaixaAberto = 0;
+  bool CaixaAberto = false;
   int NumeroCaixa = 0;
   std::string Empresa;       // [3]
   std::string EmpresaItens;  // [3]

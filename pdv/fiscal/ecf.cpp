@@ -382,8 +382,8 @@ bool TImpressoraECF::InicializaECF(bool configura) {
       iniciado = cxp->Locate("dta_cxp;maq_cxp;flg_cxp", {hoje, serie, bde::Variant(std::string("A"))});
       if (iniciado && cxp->Locate("dta_cxp;maq_cxp;flg_cxp;sta_cxp",
                                   {hoje, serie, bde::Variant(std::string("F")), bde::Variant(std::string("S"))})) {
-        w.Ecf.Encerrada = 1;
-        w.Ecf.Ativa = 0;
+        w.Ecf.Encerrada = true;
+        w.Ecf.Ativa = false;
         vcl::MessageDlg("ECF já foi encerrada para este dia!", vcl::DlgType::Information, vcl::DlgButtons::OK);
         FechaPortaECF();
         e.finalizaImpressora();
@@ -579,7 +579,7 @@ bool TImpressoraECF::CancelaCupomECF(double valor) {
   if (Direto()) return CancelaDireto();
   // An open sale's coupon is aborted on every model: closing it would record
   // as sold a coupon the sale records as cancelled.
-  if (w.Ecf.Ativa == 1 && w.Venda.Aberta == 1)
+  if (w.Ecf.Ativa && w.Venda.Aberta)
     e.abortaCupomFiscal();
   else
     e.cancelaCupomFiscal(valor);

@@ -175,7 +175,7 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
   if (!tmp.Locate("SEQ_TMP", bde::Variant(seq))) return false;
   const int cupom = static_cast<int>(tmp.FieldByName("NIC_TMP")->AsInteger());
   // The coupon first, by the item's own number there; a refusal changes nothing.
-  if (w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1 && cupom > 0 && aceitoPelaImpressora_ != seq) {
+  if (w.Ecf.Ativa && w.Ecf.EmUso && cupom > 0 && aceitoPelaImpressora_ != seq) {
     if (!Fiscal().CancelaItemECF(std::to_string(cupom), tmp.FieldByName("ITE_TMP")->AsString(),
                                  linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1,
                                  tmp.FieldByName("VTO_TMP")->AsFloat()))

@@ -57,7 +57,7 @@ void GravaChavesCaixa(const core::TWinPdv& w) {
   try {
     ini::TIniFile(arquivo).WriteStrings(
         {{"gerais", "data_pdv", w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv)},
-         {"gerais", "modo_caixa", w.CaixaAberto == 1 ? "aberto" : "fechado"},
+         {"gerais", "modo_caixa", w.CaixaAberto ? "aberto" : "fechado"},
          {"gerais", "numero_caixa", std::to_string(w.NumeroCaixa)}});
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar o VOZ.INI", e);
@@ -143,10 +143,10 @@ void TForF9::showEvent(QShowEvent* e) {
 }
 
 void TForF9::FormActivate() {
-  if (w_.CaixaAberto != 1 && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && core::CarregaECF &&
+  if (!w_.CaixaAberto && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && core::CarregaECF &&
       core::CarregaECF() && AtivaECF)
     AtivaECF();
-  setWindowTitle(w_.CaixaAberto == 1 ? kFechamento : kAbertura);
+  setWindowTitle(w_.CaixaAberto ? kFechamento : kAbertura);
   Grupo_ModoClick();
   if (w_.CodigoDialogo == core::dlgFechamentoForcado) {
     Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataPdv));
@@ -159,12 +159,12 @@ void TForF9::FormActivate() {
   Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
   Ed_Senha->clear();
   Ed_Numero->setText(QString::fromStdString(w_.Ecf.NumeroSerie));
-  Ed_Numero->setReadOnly(w_.Ecf.EmUso == 1);
+  Ed_Numero->setReadOnly(w_.Ecf.EmUso);
   for (QPushButton* b : {btOk, btDados, btCancelar}) b->setEnabled(true);
   Ed_Data->setFocus();
 }
 
-void TForF9::Grupo_ModoClick() { Grupo_Modo->SetItemIndex(w_.CaixaAberto == 1 ? 1 : 0); }
+void TForF9::Grupo_ModoClick() { Grupo_Modo->SetItemIndex(w_.CaixaAberto ? 1 : 0); }
 
 void TForF9::btDadosClick() {
   for (QPushButton* b : {btOk, btDados, btCancelar}) b->setEnabled(true);
@@ -191,7 +191,7 @@ void TForF9::closeEvent(QCloseEvent* e) {
 void TForF9::FormClose() {
   if (fechado_) return;
   fechado_ = true;
-  if (w_.CaixaAberto != 1 && w_.Ecf.EmUso == 1) w_.Ecf.Ativa = 0;
+  if (!w_.CaixaAberto && w_.Ecf.EmUso) w_.Ecf.Ativa = false;
 }
 
 bool TForF9::DataValida() const {
@@ -246,7 +246,7 @@ void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
 }
 
 bool TForF9::Fechamento() {
-  if (w_.CaixaAberto != 1) {
+  if (!w_.CaixaAberto) {
     vcl::ShowMessage("Caixa já está fechado!");
     return false;
   }
@@ -254,7 +254,7 @@ bool TForF9::Fechamento() {
   if (!Autentica(operador)) return false;
   if (!TransfereNoFechamento(w_)) return false;
   recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
-  if (w_.Ecf.EmUso == 1) {
+  if (w_.Ecf.EmUso) {
     // The printer works before the row is written: no lock is held meanwhile.
     double total = 0;
     Fiscal().LeTotalizadorGeral(total, "F");
@@ -270,7 +270,7 @@ bool TForF9::Fechamento() {
 }
 
 bool TForF9::Abertura() {
-  if (w_.CaixaAberto == 1) {
+  if (w_.CaixaAberto) {
     vcl::ShowMessage("Caixa já está aberto!");
     return false;
   }
@@ -304,14 +304,14 @@ bool TForF9::Abertura() {
   int64_t operador = 0;
   if (!Autentica(operador)) return false;
   recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
-  if (w_.Ecf.EmUso == 1) {
+  if (w_.Ecf.EmUso) {
     Fiscal().LeTotalizadorGeral(d.totalGeral, "A");
     d.cupom = Fiscal().NumeroCupomECF();
   }
   int periodo = 0;
   if (!recording::GravaCaixa(t, w_, d, "A", periodo)) return false;
   // Without a printer the serial typed here names the machine of the next rows.
-  if (w_.Ecf.EmUso != 1) w_.Ecf.NumeroSerie = Texto(Ed_Numero);
+  if (!w_.Ecf.EmUso) w_.Ecf.NumeroSerie = Texto(Ed_Numero);
   Termina(periodo, kAbertura, true);
   return true;
 }

@@ -89,7 +89,7 @@ void TForPedido::FormActivate() {
       setWindowTitle("Pedido");
       edPedido->setText(QString::number(w.Venda.Pedido));
     } else {
-      setWindowTitle(QString::fromUtf8(w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1 ? "Número do Cupom Fiscal"
+      setWindowTitle(QString::fromUtf8(w.Ecf.Ativa && w.Ecf.EmUso ? "Número do Cupom Fiscal"
                                                                              : "Número da Nota"));
       edPedido->setText(QString::number(w.Venda.Documento));
     }
@@ -185,7 +185,7 @@ bool TForPedido::RecuperaPedido(int n) {
 
   bde::TTable& ite = *tb.TbIte;
   ite.SetIndexFieldNames("CDI_ITE");
-  const bool impressora = w.Ecf.Ativa == 1 && w.Ecf.EmUso == 1;
+  const bool impressora = w.Ecf.Ativa && w.Ecf.EmUso;
   std::vector<int64_t> linhas;  // this recall's rows, removed if it stops part-way
   const int listaAntes = tela_.LinhasItens();
   double total = 0;

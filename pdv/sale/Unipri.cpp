@@ -231,7 +231,7 @@ void TForPri::AjustaTelaModo() {
     for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant,
                                                       LbQuant, Ed_Tot, LbTot})
       c->show();
-    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(w.Venda.Aberta != 1);
+    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(!w.Venda.Aberta);
   }
   MostraControlesNoivos();
 }
@@ -254,7 +254,7 @@ bool TForPri::FormActivate() {
   core::InicializaWinPdv(w, amb);
   VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
   if (core::ParamGerais.usar_ecf == "sim" && w.Modo != core::modoConsulta && w.Modo != core::modoPedido &&
-      w.CaixaAberto == 1)
+      w.CaixaAberto)
     AtivaECF();
   if (!VerificaMudancaDia()) {
     // The interrupted sale was not restored yet: VOZ.INI stays as it was.
@@ -269,7 +269,7 @@ bool TForPri::FormActivate() {
   VerificaModoLocal();
   LMDSimpleLabel11->setText(QString::fromStdString("Operador : " + core::OperadorLogado.Nome));
   AbreTabelasVenda();
-  if (w.Venda.Aberta != 1) {
+  if (!w.Venda.Aberta) {
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) {
       e->setEnabled(w.Modo != core::modoConsulta);
       e->clear();
@@ -278,7 +278,7 @@ bool TForPri::FormActivate() {
   }
   CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
   for (QLineEdit* e : {Ed_Unit, Ed_Desconto, Ed_Quant}) e->setEnabled(CamposValorAtivos);
-  if (w.Venda.Aberta != 1 && w.Modo != core::modoConsulta) AplicaPadroesCabecalho();
+  if (!w.Venda.Aberta && w.Modo != core::modoConsulta) AplicaPadroesCabecalho();
   ReiniciaTela();
   return true;
 }
@@ -339,7 +339,7 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
     switch (key) {
       case Qt::Key_Escape:
         if (PermiteOperacao(w, 0) && AbandonaVenda()) {
-          if (w.Venda.Aberta == 1)
+          if (w.Venda.Aberta)
             ReiniciaTela();
           else if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation,
                                    vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)

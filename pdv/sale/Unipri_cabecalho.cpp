@@ -98,7 +98,7 @@ void TForPri::Ed_CliKeyPress(int key) {
       IniciaVenda();
       for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
     }
-  } else if (key == Qt::Key_Escape && w.Venda.Aberta != 1) {
+  } else if (key == Qt::Key_Escape && !w.Venda.Aberta) {
     if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) ==
         vcl::ModalResult::Yes)
       Fecha();
@@ -123,7 +123,7 @@ bool TForPri::CopiaCabecalhoVenda() {
 bool TForPri::IniciaVenda() {
   core::TWinPdv& w = W();
   if (!PermiteOperacao(w, 13)) return false;
-  if (w.Venda.Aberta == 1) {
+  if (w.Venda.Aberta) {
     GravaItemTemporario(1);
     return true;
   }
@@ -145,13 +145,13 @@ bool TForPri::IniciaVenda() {
   w.CodigoDialogo = core::dlgNenhum;
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   CarregaCondicaoVenda();
-  w.Venda.Aberta = 1;
+  w.Venda.Aberta = true;
   ReiniciaTela();
   AtualizaTotalItem(false);
   GravaItemTemporario(0);
   CupomAberto = false;
-  if (w.Ecf.EmUso == 1 && w.Modo == core::modoVenda && AbreCupomVenda()) {
-    w.Ecf.Ativa = 1;
+  if (w.Ecf.EmUso && w.Modo == core::modoVenda && AbreCupomVenda()) {
+    w.Ecf.Ativa = true;
     CupomAberto = true;
   }
   return true;

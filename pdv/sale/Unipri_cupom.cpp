@@ -155,7 +155,7 @@ bool TForPri::PagaCupom() {
 void TForPri::CupomDaVendaRestaurada() {
   core::TWinPdv& w = W();
   const TabelasVenda& tb = Tabelas();
-  if (w.Ecf.EmUso != 1 || w.Ecf.Ativa != 1 || w.Venda.Aberta != 1 || !tb.TbTmpPdv) return;
+  if (!w.Ecf.EmUso || !w.Ecf.Ativa || !w.Venda.Aberta || !tb.TbTmpPdv) return;
   if (w.Modo != core::modoVenda && !(w.Modo == core::modoCaixa && EhPedidoRecuperado())) return;
   if (!AbreCupomVenda()) return;
   CupomAberto = true;

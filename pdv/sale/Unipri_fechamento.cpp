@@ -111,7 +111,7 @@ void TForPri::AnotaPedidoImpresso(bool impresso) {
 
 void TForPri::FechaVenda() {
   core::TWinPdv& w = W();
-  if (w.Venda.Aberta != 1) return;
+  if (!w.Venda.Aberta) return;
   if (PedidoImpresso && PagamentoTomado && EhPedidoRecuperado()) {
     // Its document is out and its payments taken: only the writes are retried.
     if (RecebePedidoRecuperado())
@@ -167,7 +167,7 @@ void TForPri::ConcluiFechamento() {
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
-  w.Venda.Aberta = 0;
+  w.Venda.Aberta = false;
   if (PedidoImpresso) AnotaPedidoImpresso(false);
   PedidoImpresso = PagamentoTomado = false;
   recording::TransfereRetaguarda(w);
@@ -193,10 +193,10 @@ bool TForPri::RecuperaPedidoCaixa() {
   const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != core::dlgCancelado;
   w.CodigoDialogo = core::dlgNenhum;
   if (!ok) {
-    w.Venda.Aberta = 0;
+    w.Venda.Aberta = false;
     return false;
   }
-  w.Venda.Aberta = 1;
+  w.Venda.Aberta = true;
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   Foca(Ed_Codigo);
   return true;
@@ -214,7 +214,7 @@ bool TForPri::RecebePedidoRecuperado() {
     vcl::ShowMessage("Tabelas de venda não disponíveis");
     return false;
   }
-  const bool cupom = w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto;
+  const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto;
   if (!PedidoImpresso && cupom) {
     // The coupon is paid and closed before the order's writes; a refused
     // close stays noted and is sent again before the next coupon.
@@ -304,7 +304,7 @@ bool TForPri::GravaVenda() {
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
-    if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && CupomAberto && w.Modo != core::modoPedido) {
+    if (w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto && w.Modo != core::modoPedido) {
       bool fechado = false;
       recording::CupomVenda cupom;
       cupom.numero = NumeroCupom;

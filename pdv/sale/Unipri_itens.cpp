@@ -77,7 +77,7 @@ void TForPri::AtualizaTotalItem(bool calcula) {
 void TForPri::Ed_CodigoKeyPress() {
   const core::TWinPdv& w = W();
   // In mode "caixa" the code field takes an order's number.
-  if (w.Modo == core::modoCaixa && w.Venda.Aberta != 1 && LinhasItens() == 0 &&
+  if (w.Modo == core::modoCaixa && !w.Venda.Aberta && LinhasItens() == 0 &&
       !rtl::Trim(Ed_Codigo->text().toStdString()).empty()) {
     RecuperaPedidoCaixa();
     return;
@@ -124,7 +124,7 @@ void TForPri::TrataCodigoItem() {
     } else if (temLinhas) {
       fechamento();
     } else if (AbandonaVenda()) {
-      if (w.Venda.Aberta == 1)
+      if (w.Venda.Aberta)
         ReiniciaTela();
       else if (vcl::MessageDlg("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation,
                                vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
@@ -292,7 +292,7 @@ bool TForPri::VerificaEstoque() {
     vcl::ShowMessage("Quantidade não deve ser ZERO");
     return false;
   }
-  if (w.GravacaoLocal != 0) return true;
+  if (w.GravacaoLocal) return true;
   bde::TTable& sit = *tb.TbSit;
   bde::TTable& ite = *tb.TbIte;
   sit.SetIndexFieldNames("ITE_SIT");
@@ -368,7 +368,7 @@ void TForPri::AdicionaItem() {
   // An item that is not added reserves nothing: its reservation goes with
   // its row.
   auto devolveReserva = [&] { Item.Reservado = 0; };
-  if (w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1 && w.Modo == core::modoVenda) {
+  if (w.Ecf.EmUso && w.Ecf.Ativa && w.Modo == core::modoVenda) {
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
                  ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};

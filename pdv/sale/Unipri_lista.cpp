@@ -181,7 +181,7 @@ bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
       w.Venda.Total = total;
       Ed_PainelInferior->setText("Gravando Dados de Venda...");
       recording::DadosCabecalho d{"C", rtl::Now(), w.NumeroCaixa,
-                                  recording::FlagTransferencia(w.GravacaoLocal != 0, w.Modo, w.Ecf.Ativa == 1)};
+                                  recording::FlagTransferencia(w.GravacaoLocal, w.Modo, w.Ecf.Ativa)};
       gravou = recording::GravaCabecalhoVenda(*tb.TbVenPdv, w, d, proximo);
     }
     if (gravou)
@@ -201,16 +201,16 @@ bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
 
 bool TForPri::AbandonaVenda() {
   core::TWinPdv& w = W();
-  const bool ecf = w.Ecf.EmUso == 1 && w.Ecf.Ativa == 1;
+  const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;
   // Only a coupon that is really open and still empty holds the sale: a
   // coupon that never opened must not keep the terminal in the sale.
-  if (w.Venda.Aberta == 1 && ecf && CupomAberto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
+  if (w.Venda.Aberta && ecf && CupomAberto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
     vcl::MessageDlg("Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
                     "cupom!",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
-  if (w.Venda.Aberta != 1) return true;
+  if (!w.Venda.Aberta) return true;
   if (vcl::MessageDlg("Abandonar rotina de venda que está em andamento ?", vcl::DlgType::Confirmation,
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return true;
@@ -222,7 +222,7 @@ bool TForPri::AbandonaVenda() {
     AnotaCupom("");
   }
   CupomAberto = false;
-  w.Venda.Aberta = 0;
+  w.Venda.Aberta = false;
   w.CodigoDialogo = core::dlgNenhum;
   LMDListBox1->clear();
   LMDListBox1->repaint();
@@ -232,7 +232,7 @@ bool TForPri::AbandonaVenda() {
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
   if (w.Modo == core::modoVenda || w.Modo == core::modoPedido) {
     const TabelasVenda& tb = Tabelas();
-    if (w.GravacaoLocal == 0 && tb.TbTmpPdv && tb.TbSit) {
+    if (!w.GravacaoLocal && tb.TbTmpPdv && tb.TbSit) {
       try {
         if (!EstornaReservasVenda(*tb.TbTmpPdv, *tb.TbSit))
           vcl::ShowMessage("Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"

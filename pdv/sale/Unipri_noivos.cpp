@@ -171,7 +171,7 @@ void TForPri::Ed_EntregaKeyDown(int key) {
   }
   if (key != Qt::Key_Escape) return;
   if (AbandonaVenda()) {
-    if (W().Venda.Aberta == 1)
+    if (W().Venda.Aberta)
       ReiniciaTela();
     else
       Fecha();

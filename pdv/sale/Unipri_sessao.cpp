@@ -29,8 +29,8 @@ namespace venda {
 void TForPri::AtivaECF() {
   core::TWinPdv& w = W();
   if (Fiscal().InicializaECF(true)) {
-    w.Ecf.EmUso = 1;
-    w.Ecf.Ativa = 1;
+    w.Ecf.EmUso = true;
+    w.Ecf.Ativa = true;
     AcertaCupomAnotado();
   } else {
     w.Ecf.NumeroImpressora = 0;
@@ -42,15 +42,15 @@ void TForPri::AtivaECF() {
 bool TForPri::VerificaMudancaDia() {
   core::TWinPdv& w = W();
   if (w.DataHoje == w.DataPdv) return true;
-  if (w.GravacaoLocal != 0) {
-    if (w.Ecf.EmUso == 1) {
+  if (w.GravacaoLocal) {
+    if (w.Ecf.EmUso) {
       if (Fiscal().Carregada()) Fiscal().EmiteReducaoZ();
-      w.Ecf.Encerrada = 1;
-      w.Ecf.Ativa = 1;
+      w.Ecf.Encerrada = true;
+      w.Ecf.Ativa = true;
     }
     return true;
   }
-  if (w.CaixaAberto != 1) {
+  if (!w.CaixaAberto) {
     w.DataPdv = w.DataHoje;
     GravaChavesCaixa(w);
     return true;
@@ -92,7 +92,7 @@ bool TForPri::VerificaMudancaDia() {
   }
   if (fechado) {
     w.DataPdv = w.DataHoje;
-    w.CaixaAberto = 0;
+    w.CaixaAberto = false;
     w.NumeroCaixa = periodo;
     GravaChavesCaixa(w);
     return true;
@@ -102,15 +102,15 @@ bool TForPri::VerificaMudancaDia() {
   const rtl::TDateTime diaFechado = w.DataPdv;
   w.DataPdv = w.DataHoje;
   GravaChavesCaixa(w);
-  if (w.Ecf.EmUso == 1) {
+  if (w.Ecf.EmUso) {
     if (Fiscal().Carregada() &&
         vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
                             rtl::FormatDateTime("dd/mm/yyyy", diaFechado) + "\r\npoderá ser emitida agora.\r\n"
                             "Deseja emití-la?",
                         vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
       Fiscal().EmiteReducaoZ();
-    w.Ecf.Encerrada = 1;
-    w.Ecf.Ativa = 1;
+    w.Ecf.Encerrada = true;
+    w.Ecf.Ativa = true;
   }
   return true;
 }
@@ -178,8 +178,8 @@ bool TForPri::RecuperaVendaSalva() {
   PedidoImpresso = EhPedidoRecuperado() && (ini.ReadInteger("salvo", "impresso", 0) == 1 || CupomFechadoNaRetomada);
   w.Venda.Total = 0;
   w.Venda.ItensCancelados = 0;
-  w.Venda.Aberta = 1;
-  w.CaixaAberto = 1;
+  w.Venda.Aberta = true;
+  w.CaixaAberto = true;
   CodigoVendedor = w.Venda.Vendedor;
   CodigoCliente = w.Venda.Cliente;
   CodigoCondicao = w.Venda.Condicao;
@@ -226,7 +226,7 @@ bool TForPri::RecuperaVendaSalva() {
 
 void TForPri::VerificaModoLocal() {
   core::TWinPdv& w = W();
-  if (w.GravacaoLocal == 1 && w.Modo == core::modoVenda && w.Ecf.Ativa == 0) {
+  if (w.GravacaoLocal && w.Modo == core::modoVenda && !w.Ecf.Ativa) {
     vcl::ShowMessage("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com "
                      "ECF\r\nMudando para modo de uso PEDIDO.");
     w.Modo = core::modoPedido;

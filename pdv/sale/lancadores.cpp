@@ -234,7 +234,7 @@ void TForPri::AbreModoOperacao() {
 
 bool TForPri::AbreFechaCaixa(int codigo) {
   core::TWinPdv& w = W();
-  if (w.GravacaoLocal != 0 && w.CaixaAberto == 1) {
+  if (w.GravacaoLocal && w.CaixaAberto) {
     vcl::MessageDlg("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL",
                     vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
     return false;

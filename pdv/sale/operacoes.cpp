@@ -19,7 +19,7 @@ bool Recusa(const std::string& texto) {
 
 bool PermiteOperacao(const core::TWinPdv& w, int codigo) {
   const int m = w.Modo;
-  const bool aberta = w.Venda.Aberta == 1;
+  const bool aberta = w.Venda.Aberta;
   const char* kModo = "Não disponivel neste modo de operação !!!";
   switch (codigo) {
     case 0:

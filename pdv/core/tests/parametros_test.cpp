@@ -207,7 +207,7 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   TWinPdv w;
   ASSERT_TRUE(LePdvIni(w));
   w.Modo = modoCaixa;
-  w.CaixaAberto = 1;
+  w.CaixaAberto = true;
   w.NumeroCaixa = 9;
   w.Terminal = "005";
   w.DataPdv = rtl::EncodeDate(2026, 12, 1);
@@ -233,12 +233,12 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   ASSERT_TRUE(LePdvIni(relido));
   EXPECT_EQ(relido.DataPdv, rtl::kNoDate);
 
-  w.Venda.Aberta = 0;
+  w.Venda.Aberta = false;
   w.Venda.Pedido = 77;
   w.Venda.Vendedor = 3;
   w.Venda.Condicao = 2;
   w.Venda.Cliente = 1;
-  w.GravacaoLocal = 1;
+  w.GravacaoLocal = true;
   GravaPdvIni(12, w);
   EXPECT_EQ(ini.ReadString("salvo", "pedido", ""), "77");
   EXPECT_EQ(ini.ReadString("salvo", "arquivo", ""), "1");

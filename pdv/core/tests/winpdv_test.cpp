@@ -41,7 +41,7 @@ TEST(ParteTexto, PartsCountFromOneAndStopAtTheLast) {
 
 TEST(TWinPdv, LimpaDadosVendaKeepsOpenFlagAndSurcharge) {
   TWinPdv w;
-  w.Venda.Aberta = 1;
+  w.Venda.Aberta = true;
   w.Venda.Acrescimo = 2.5;
   w.Venda.Total = 10;
   w.Venda.Cliente = 4;
@@ -64,7 +64,7 @@ TEST(TWinPdv, InicializaPreparesTheSessionAndNewLists) {
   TWinPdv w;
   w.LiberaPagamentos();  // no lists yet: nothing happens
   w.CodigoDialogo = dlgValoresItem;
-  w.Venda.Aberta = 1;
+  w.Venda.Aberta = true;
   w.Ecf = {1, 1, 1, 33, "ABC", tiSweda, 2};
   AmbienteInicializacao amb;
   amb.LimpaListaItens = [] { ++listaLimpa; };

@@ -254,8 +254,8 @@ TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   EXPECT_FALSE(ecf_.CancelaItemECF("7", "000001", "ARROZ", "17,00", 1, 10));
   EXPECT_EQ(w_.Ecf.ItensCancelados, 0);
   // The sale's abandon aborts its open coupon.
-  w_.Ecf.Ativa = 1;
-  w_.Venda.Aberta = 1;
+  w_.Ecf.Ativa = true;
+  w_.Venda.Aberta = true;
   EXPECT_TRUE(ecf_.CancelaCupomECF(10));
   s = Estado();
   EXPECT_TRUE(s.last_coupon.cancelled);
@@ -582,8 +582,8 @@ TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
   ASSERT_TRUE(ecf_.AbreCupomECF());
   EXPECT_EQ(Diretas("Bematech_FI_AbreCupomMFD").back().at(0), "999");  // no typed document, blank CNPJ
   ASSERT_TRUE(ecf_.VendeItemECF(itens[1]));
-  w_.Ecf.Ativa = 1;
-  w_.Venda.Aberta = 1;
+  w_.Ecf.Ativa = true;
+  w_.Venda.Aberta = true;
   EXPECT_TRUE(ecf_.CancelaCupomECF(5));
   EXPECT_EQ(Diretas("Bematech_FI_CancelaCupomMFD").back(),
             (std::vector<std::string>{"999", "MARIA DA CONCEI\xC7\xC3O DOS SANTOS PEREIRA", "AVENIDA SAO JOAO 10"}));

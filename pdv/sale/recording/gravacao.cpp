@@ -149,7 +149,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
     d.status = status;
     d.agora = ctx_.agora;
     d.periodo = ctx_.periodo;
-    d.flag = FlagTransferencia(w_.GravacaoLocal != 0, w_.Modo, w_.Ecf.Ativa != 0);
+    d.flag = FlagTransferencia(w_.GravacaoLocal, w_.Modo, w_.Ecf.Ativa);
     std::string motivoNumero;
     const bool cabecalho = GravaCabecalhoVenda(*t_.TbVenPdv, w_, d, [&] {
       return ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivoNumero);
@@ -333,7 +333,7 @@ void ConcluiPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravac
   ven.FieldByName("NNF_MSA")->SetAsInteger(0);
   ven.Post();
   if (t.TbChqRecPdv) MarcaCheques(*t.TbChqRecPdv, ChequesDoPedido(*t.TbChqRecPdv, pedido), "", "");
-  if (w.GravacaoLocal != 0 || !t.TbSit || !t.TbIte) return;
+  if (w.GravacaoLocal || !t.TbSit || !t.TbIte) return;
   bde::TTable& msp = *t.TbMspPdv;
   msp.Refresh();
   msp.SetIndexFieldNames("PED_MSP");
@@ -435,7 +435,7 @@ bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao&
     cupom->fecha();
     return gravacao.ConfirmaPedido();
   }
-  const bool documento = w.Modo != core::modoPedido && w.Ecf.EmUso == 0;
+  const bool documento = w.Modo != core::modoPedido && !w.Ecf.EmUso;
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;
   if (documento) {

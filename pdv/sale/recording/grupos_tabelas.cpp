@@ -67,7 +67,7 @@ const char* const kSemTabelasVoz = "Não foi possível abrir as tabelas do VOZ n
 
 // In LOCAL mode start-up took the data from path_pdv: the stock and the
 // dictionary are there, not under the unwritable LOCAL.
-bool ModoLocal() { return core::WinPdv && core::WinPdv->GravacaoLocal == 1 && !core::DiretorioDados.empty(); }
+bool ModoLocal() { return core::WinPdv && core::WinPdv->GravacaoLocal && !core::DiretorioDados.empty(); }
 
 PastasGrupos CalculaPastas() {
   const auto& g = core::ParamGerais;

@@ -160,7 +160,7 @@ struct MarcasEstoque {
 };
 MarcasEstoque MarcasEstoqueLinha(bde::TDataSet& tmp, const core::TWinPdv& w) {
   MarcasEstoque m;
-  const bool locais = w.GravacaoLocal != 0;
+  const bool locais = w.GravacaoLocal;
   if (locais || w.Modo != core::modoVenda) {
     m.reserva = locais ? "L" : "S";
   } else {
@@ -332,7 +332,7 @@ bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::s
 }
 
 bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
-  if (w.GravacaoLocal != 0) return true;
+  if (w.GravacaoLocal) return true;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);

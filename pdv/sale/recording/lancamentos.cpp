@@ -130,7 +130,7 @@ void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGrav
 }  // namespace
 
 bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor) {
-  if (w.Venda.Cliente == 0 || w.GravacaoLocal != 0 || !t.TbCli) return false;
+  if (w.Venda.Cliente == 0 || w.GravacaoLocal || !t.TbCli) return false;
   bde::TTable& cli = *t.TbCli;
   cli.SetIndexFieldNames("COD_CLI");
   cli.Refresh();

@@ -23,7 +23,7 @@ bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 // The order's item rows not yet written off, paired in order with the
 // recalled rows of the temporary table.
 void BaixaItensPendentes(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
-  if (w.GravacaoLocal != 0 || !t.TbMspPdv || !t.TbTmpPdv) return;
+  if (w.GravacaoLocal || !t.TbMspPdv || !t.TbTmpPdv) return;
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);

@@ -604,7 +604,7 @@ bool VerificaDadosFinanceiros(const core::TWinPdv& w, const TabelasVenda& t) {
 }
 
 bool TransfereRetaguarda(core::TWinPdv& w, const TabelasVenda& t) {
-  if (w.GravacaoLocal != 0) {
+  if (w.GravacaoLocal) {
     RecusaModoLocal();
     return false;
   }
@@ -639,7 +639,7 @@ bool TransfereRetaguarda(core::TWinPdv& w, const TabelasVenda& t) {
 }
 
 bool TransfereRetaguarda(core::TWinPdv& w) {
-  if (w.GravacaoLocal != 0) {
+  if (w.GravacaoLocal) {
     RecusaModoLocal();
     return false;
   }

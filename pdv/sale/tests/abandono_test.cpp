@@ -70,7 +70,7 @@ class Abandono : public venda_test::Venda {
   void ComImpressora(core::TTipoImpressora modelo) {
     venda::DefineFiscal(&ecf);
     Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
-    w().Ecf.EmUso = w().Ecf.Ativa = 1;
+    w().Ecf.EmUso = w().Ecf.Ativa = true;
     w().Ecf.Modelo = modelo;
     w().Ecf.NumeroImpressora = 3;
     w().Ecf.NumeroSerie = "BE0123456789";

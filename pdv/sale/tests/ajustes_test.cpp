@@ -37,7 +37,7 @@ class Ajustes : public venda_test::Venda {
     CriaOperadores();
     Prepara("modo=venda\r\n");
     SessaoDaEmpresa();
-    w().Venda.Aberta = 0;
+    w().Venda.Aberta = false;
   }
   void TearDown() override {
     core::ExecutaModal = [](QDialog& d) { d.exec(); };

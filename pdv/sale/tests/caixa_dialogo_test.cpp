@@ -156,7 +156,7 @@ TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.data) + " " + c.hora);
-    w().CaixaAberto = 1;
+    w().CaixaAberto = true;
     const size_t antes = LinhasCxp().size();
     Abre(9);
     ScriptedDialogs dlg;
@@ -215,9 +215,9 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
     ImpressoraX ecf;
     ecf.imprimeX = imprime;
     venda::DefineFiscal(&ecf);
-    w().Ecf.EmUso = 1;
+    w().Ecf.EmUso = true;
     w().Ecf.NumeroSerie = "SIM0001";
-    w().CaixaAberto = 1;
+    w().CaixaAberto = true;
     Abre(18);
     EXPECT_TRUE(f->Ed_Numero->isReadOnly());
     ScriptedDialogs dlg;
@@ -254,7 +254,7 @@ TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
     // Another operator's opening and this operator's of another day count for nothing.
     Linhas(TbCxp, {{"nop_cxp=90", "ope_cxp=9", "flg_cxp=A", "dta_cxp=" + rtl::DateToStr(w().DataHoje)},
                    {"nop_cxp=91", "ope_cxp=7", "flg_cxp=A", "dta_cxp=" + rtl::DateToStr(w().DataHoje - 1)}});
-    w().CaixaAberto = 0;
+    w().CaixaAberto = false;
     w().NumeroCaixa = 5;
     Abre(9);
     EXPECT_EQ(f->windowTitle().toStdString(), "Abertura de Caixa");
@@ -275,7 +275,7 @@ TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
 }
 
 TEST_F(Caixa, WithoutAPrinterTheTypedSerialNamesTheFollowingRows) {
-  w().CaixaAberto = 0;
+  w().CaixaAberto = false;
   w().DataPdv = w().DataHoje;
   w().Ecf.NumeroSerie = "ANTIGA";
   Abre(9);
@@ -315,7 +315,7 @@ TEST_F(Caixa, KeysByControlName) {
   EXPECT_TRUE(f->Concluido());
   EXPECT_EQ(LinhasCxp().size(), 1u);
   // Esc cancels.
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   Abre(18);
   ASSERT_TRUE(vcl::KeyFilter::installed());
   QTest::keyClick(f->Ed_Hora, Qt::Key_Escape);
@@ -334,7 +334,7 @@ TEST_F(Caixa, KeysByControlName) {
 TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
   Linhas(TbCxp, {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25"},
                  {"nop_cxp=2", "ope_cxp=7", "flg_cxp=F", "dta_cxp=10/03/25"}});
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   w().NumeroCaixa = 1;
   {
     ScriptedDialogs dlg;
@@ -346,7 +346,7 @@ TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
   EXPECT_EQ(Chaves(), "11/03/25 fechado 2");
   // The period already past that closing: the day is still open, and asked.
   w().DataPdv = rtl::EncodeDate(2025, 3, 10);
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   w().NumeroCaixa = 2;
   core::ExecutaModal = [](QDialog& d) {
     d.show();
@@ -391,7 +391,7 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
 
 TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
   w().DataPdv = w().DataHoje;
-  w().CaixaAberto = 0;
+  w().CaixaAberto = false;
   int abertos = 0;
   core::ExecutaModal = [&](QDialog& d) {
     ++abertos;
@@ -402,7 +402,7 @@ TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
   EXPECT_EQ(abertos, 1);
   EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
-  w().Venda.Aberta = 1;
+  w().Venda.Aberta = true;
   ScriptedDialogs dlg;
   dlg.expect("Existe Venda/Pedido em aberto !!!", ModalResult::OK);
   EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);

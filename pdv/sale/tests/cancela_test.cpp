@@ -228,8 +228,8 @@ TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {
   ImpressoraCancela ecf;
   venda::DefineFiscal(&ecf);
   antesDosItens = [this] {
-    w().Ecf.EmUso = 1;
-    w().Ecf.Ativa = 1;
+    w().Ecf.EmUso = true;
+    w().Ecf.Ativa = true;
   };
   TresItens(2);
   EXPECT_EQ(LinhasTmp({"NIC_TMP"}), (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"3"}}));

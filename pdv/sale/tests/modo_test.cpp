@@ -107,7 +107,7 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
 }
 
 TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
-  w().CaixaAberto = 0;
+  w().CaixaAberto = false;
   w().Modo = core::modoVenda;
   core::GravaPdvIni(6, w());
   const std::string antes = inst->leProg("VOZ.INI");
@@ -132,7 +132,7 @@ TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
   EXPECT_TRUE(f->ModoAplicado());
   EXPECT_EQ(ModoIni(), "pedido");
   // OK refused: the dialog stays; Esc leaves.
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   Abre();
   f->rbCaixa->click();
   ScriptedDialogs dlg;
@@ -147,7 +147,7 @@ TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
 
 // A table error while the groups are swapped ends the program.
 TEST_F(Modo, AnErrorWhileSwappingTheGroupsEndsTheProgram) {
-  w().CaixaAberto = 0;
+  w().CaixaAberto = false;
   amb.AbreGrupos = [](int) { throw std::runtime_error("TbSit"); };
   Abre();
   f->rbPedido->click();

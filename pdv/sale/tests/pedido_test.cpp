@@ -101,7 +101,7 @@ class Pedido : public venda_test::Venda {
 TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
   ImpressoraTeste ecf;
   venda::DefineFiscal(&ecf);
-  w().Ecf.Ativa = w().Ecf.EmUso = 1;
+  w().Ecf.Ativa = w().Ecf.EmUso = true;
   ASSERT_TRUE(Recupera("10"));
   EXPECT_EQ(ecf.aberturas, 1);  // the sale's coupon, before the first item
   EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
@@ -150,7 +150,7 @@ TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
   ImpressoraTeste ecf;
   ecf.recusa = 3;
   venda::DefineFiscal(&ecf);
-  w().Ecf.Ativa = w().Ecf.EmUso = 1;
+  w().Ecf.Ativa = w().Ecf.EmUso = true;
   EXPECT_FALSE(Recupera("15"));
   EXPECT_TRUE(LinhasTmp().empty());
   EXPECT_EQ(form->LinhasItens(), 0);

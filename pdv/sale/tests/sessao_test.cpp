@@ -100,8 +100,8 @@ TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
   ImpressoraFalsa ecf;
   venda::DefineFiscal(&ecf);
   w().DataPdv = w().DataHoje - 1;
-  w().GravacaoLocal = 1;
-  w().Ecf.EmUso = 1;
+  w().GravacaoLocal = true;
+  w().Ecf.EmUso = true;
   ScriptedDialogs dlg;
   EXPECT_TRUE(form->VerificaMudancaDia());
   EXPECT_EQ(ecf.reducoes, 1);
@@ -179,7 +179,7 @@ TEST_F(Sessao, NothingToRestore) {
 
 TEST_F(Sessao, LocalModeWithoutPrinterSellsAsOrders) {
   Prepara("modo=venda\r\n");
-  w().GravacaoLocal = 1;
+  w().GravacaoLocal = true;
   ScriptedDialogs dlg;
   dlg.expect("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com ECF\r\n"
              "Mudando para modo de uso PEDIDO.",
@@ -231,7 +231,7 @@ TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) 
   EXPECT_EQ(w().DataPdv, rtl::Date());
   // An open register left from an earlier day, with no closing: the screen closes.
   w().DataPdv = rtl::Date() - 3;
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   core::GravaPdvIni(0, w());
   inst->EscreveVozIni("modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n[gerais]\r\nmodo_caixa=aberto\r\n"
                       "data_pdv=" + rtl::DateToStr(rtl::Date() - 3) + "\r\n");

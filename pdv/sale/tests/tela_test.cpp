@@ -143,13 +143,13 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
   }
   {
     // Ed_Codigo dispatches by itself: a refused F5 shows its message once.
-    w().Venda.Aberta = 1;
+    w().Venda.Aberta = true;
     ScriptedDialogs dlg;
     dlg.expect("Uma venda está em andamento!", ModalResult::OK);
     QTest::keyClick(form->Ed_Codigo, Qt::Key_F5);
   }
   // Esc asks before the program ends; No keeps it.
-  w().Venda.Aberta = 0;
+  w().Venda.Aberta = false;
   ScriptedDialogs dlg;
   dlg.expect("Deseja realmente abandonar o VOZ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::No);
   QTest::keyClick(form->Ed_Vend, Qt::Key_Escape);

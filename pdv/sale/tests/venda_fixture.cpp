@@ -123,7 +123,7 @@ void Venda::Prepara(const std::string& extra, int modo) {
   ASSERT_TRUE(form->FormCreate());
   w().Modo = modo;
   w().DataHoje = w().DataPdv = rtl::Date();
-  w().CaixaAberto = 1;
+  w().CaixaAberto = true;
   form->AjustaTelaModo();
   form->CamposValorAtivos = core::ParamGerais.Campos_Valor != "sim";
   for (QLineEdit* e : {form->Ed_Unit, form->Ed_Desconto, form->Ed_Quant}) e->setEnabled(form->CamposValorAtivos);

@@ -221,7 +221,7 @@ void Gravacao::PreparaVenda(int modo) {
   w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
   w.Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
   w.MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
-  w.Venda.Aberta = 1;
+  w.Venda.Aberta = true;
   w.Venda.Cliente = 7;
   w.Venda.Condicao = 3;
   w.Venda.Vendedor = 5;

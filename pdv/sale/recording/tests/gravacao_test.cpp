@@ -283,7 +283,7 @@ TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
 }
 
 TEST_F(Gravacao, LocalTablesRecordWithoutStockOrCredit) {
-  w.GravacaoLocal = 1;
+  w.GravacaoLocal = true;
   ImpressaoDupla impressao;
   {
     ScriptedDialogs dlg;
@@ -691,8 +691,8 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
 // With a fiscal coupon: paid first, recorded "G" with its number, closed, then
 // "L"; a refused payment records nothing.
 TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
-  w.Ecf.EmUso = 1;
-  w.Ecf.Ativa = 1;
+  w.Ecf.EmUso = true;
+  w.Ecf.Ativa = true;
   const Estado antes = Le();
   ImpressaoDupla impressao;
   std::vector<std::string> passos;

@@ -129,7 +129,7 @@ TEST_F(Grupos, UnwritableFoldersAreRefusedWithTheirMessages) {
 TEST_F(Grupos, LocalModeOpensTheStockWhereStartUpFoundTheData) {
   pastaNaoGravavel = inst.dados();
   core::DiretorioDados = inst.pdv();
-  w.GravacaoLocal = 1;
+  w.GravacaoLocal = true;
   Cria(inst.pdv() + "Tabelas/001", "TbSit");
   Cria(inst.pdv() + "Tabelas/001", "TbIte");
   const auto p = recording::CalculaPastas();

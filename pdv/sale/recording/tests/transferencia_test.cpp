@@ -233,7 +233,7 @@ TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileTheirRecordingIsUnfinished) {
 
 TEST_F(Transferencia, LocalModeRefusesAndMovesNothing) {
   Pedido(40, 2, "L");
-  w.GravacaoLocal = 1;
+  w.GravacaoLocal = true;
   ScriptedDialogs dlg;
   dlg.expect(
       "Processo de transferência dos dados do VOZ para o Vuzavudov\r\n\r\n"
