@@ -281,7 +281,7 @@ TEST_F(NfeStandIn, KilledAtEachWriteLeavesNoIssuedRowWithoutItsDocument) {
   EXPECT_GT(esperando, 0);
 }
 
-// The issue is registered under the company table's allocation lock: while
+// The NFC-e is issued under the company table's allocation lock: while
 // another station's recording holds it (its order number drawn, the company
 // row in edit), the library waits and then succeeds.
 TEST_F(NfeStandIn, WaitsForAnotherStationsRecordingOnTheCompanyRow) {
