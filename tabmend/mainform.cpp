@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <memory>
 
 #include "platform/rtl/format.h"
@@ -264,7 +266,18 @@ bool CheckBDEVersion(const tutil::Version& tu, const tutil::Version& db, const s
 
 }  // namespace tabmend
 
+// The work tables (VERIFY.DB, BACKUP.DB...) have fixed names: each process
+// gets a folder of its own, or two stations run from one program folder (or
+// a start after a killed one) verify in each other's work tables. A folder
+// of the same number was left by a dead process and is emptied.
+static std::string PastaDeTrabalhoDoProcesso(const std::string& program) {
+  const std::string pasta = rtl::ExtractFilePath(program) + "Temp/tabmend/" + std::to_string(::getpid());
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
+  return pasta;
+}
+
 bool TabmendInicializa() {
   const std::string program = QCoreApplication::applicationFilePath().toStdString();
-  return tabmend::StartLibrary(rtl::ChangeFileExt(program, ".INI"), rtl::ExtractFilePath(program) + "Temp/tabmend");
+  return tabmend::StartLibrary(rtl::ChangeFileExt(program, ".INI"), PastaDeTrabalhoDoProcesso(program));
 }

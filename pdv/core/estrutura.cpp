@@ -72,11 +72,19 @@ Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& ef
 
 }  // namespace
 
+bool VerificaArquivoTabela(const std::string& tabela, const std::string& raiz) {
+  if (ModoVerificacao == 0 || CheckTable(tabela, raiz, "VOZ")) return true;
+  vcl::MessageDlg("Não foi possível verificar a tabela " + tabela + ".\r\nVeja o registro da verificação em " +
+                      raiz + ".\r\nNão será possível prosseguir!",
+                  vcl::DlgType::Error, vcl::DlgButtons::OK);
+  return false;
+}
+
 bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& estruturaDada,
                              const std::string& pasta, const std::string& raiz) {
   std::string tabela = tabelaDada, estrutura = estruturaDada;
   rtl::ForceDirectories(pasta);
-  if (ModoVerificacao != 0 && !CheckTable(IncluiBarra(pasta) + tabela, raiz, "VOZ")) return false;
+  if (!VerificaArquivoTabela(IncluiBarra(pasta) + tabela, raiz)) return false;
   const bool gemea = rtl::UpperCase(tabela).ends_with("_X");
   if (gemea) {
     tabela.resize(tabela.size() - 2);

@@ -13,6 +13,11 @@ namespace core {
 bool VerificaEstruturaTabela(const std::string& tabela, const std::string& estrutura,
                              const std::string& pasta, const std::string& raiz);
 
+// The verification of a table file in verification mode. False: the table
+// could not be verified or repaired, and the operator was told which before
+// the program ends.
+bool VerificaArquivoTabela(const std::string& tabela, const std::string& raiz);
+
 // The TbVerEstru key of a file: the folder in upper case with a trailing
 // separator, then the name in upper case and ".DB".
 std::string ChaveVerEstru(const std::string& pasta, const std::string& nomeEfetivo);

@@ -179,7 +179,7 @@ void TTabPadroes::TabPadroesCreate() {
       return;
     }
     d.t->DatabaseName = tabelas;
-    if (ModoVerificacao != 0 && !CheckTable(tabelas + "/" + d.arquivo, dados, "VOZ")) {
+    if (!VerificaArquivoTabela(tabelas + "/" + d.arquivo, dados)) {
       SolicitaFim();
       return;
     }
@@ -217,7 +217,7 @@ void TTabPadroes::TabPadroesCreate() {
     return;
   }
   TbVerEstru.DatabaseName = tabelas;
-  if (ModoVerificacao != 0 && !CheckTable(tabelas + "/TbVerEstru.db", dados, "VOZ")) {
+  if (!VerificaArquivoTabela(tabelas + "/TbVerEstru.db", dados)) {
     SolicitaFim();
     return;
   }

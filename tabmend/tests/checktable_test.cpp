@@ -578,3 +578,25 @@ TEST_F(CheckTableTest, AHeaderIsNotReplacedWhileAnotherStationHasTheTable) {
   ::kill(station, SIGKILL);
   ::waitpid(station, nullptr, 0);
 }
+
+// Two programs started from one folder verify at once (two stations after a
+// power cut): each works in tables of its own, so both verify every time.
+TEST_F(CheckTableTest, TwoProgramsFromOneFolderVerifyAtTheSameTime) {
+  MakeClientes("TbCliA.db", 300);
+  MakeClientes("TbCliB.db", 300);
+  pid_t filhos[2];
+  for (int i = 0; i < 2; ++i) {
+    filhos[i] = ::fork();
+    if (filhos[i] == 0) {
+      if (!TabmendInicializa()) ::_exit(3);
+      for (int n = 0; n < 15; ++n)
+        if (!check(i == 0 ? "TbCliA" : "TbCliB")) ::_exit(4);
+      ::_exit(0);
+    }
+  }
+  for (pid_t f : filhos) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(f, &status, 0), f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
