@@ -5,10 +5,14 @@
 #include <QFileDialog>
 #include <QFont>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 
 #include "platform/rtl/format.h"
@@ -267,13 +271,35 @@ bool CheckBDEVersion(const tutil::Version& tu, const tutil::Version& db, const s
 }  // namespace tabmend
 
 // The work tables (VERIFY.DB, BACKUP.DB...) have fixed names: each process
-// gets a folder of its own, or two stations run from one program folder (or
-// a start after a killed one) verify in each other's work tables. A folder
-// of the same number was left by a dead process and is emptied.
+// gets a folder of its own, named by machine and process, or two stations
+// run from one program folder (or a start after a killed one) verify in each
+// other's work tables. The folder goes when the process ends; those that dead
+// processes of this machine left are removed at the next start, another
+// machine's are left to it.
 static std::string PastaDeTrabalhoDoProcesso(const std::string& program) {
-  const std::string pasta = rtl::ExtractFilePath(program) + "Temp/tabmend/" + std::to_string(::getpid());
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string base = rtl::ExtractFilePath(program) + "Temp/tabmend/";
+  const std::string prefixo = std::string(host) + "-";
   std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+    const std::string nome = e.path().filename().string();
+    if (nome.rfind(prefixo, 0) != 0) continue;
+    char* fim = nullptr;
+    const long pid = std::strtol(nome.c_str() + prefixo.size(), &fim, 10);
+    if (pid <= 0 || *fim != '\0') continue;
+    std::error_code ignorado;
+    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH) std::filesystem::remove_all(e.path(), ignorado);
+  }
+  const std::string pasta = base + prefixo + std::to_string(::getpid());
   std::filesystem::remove_all(pasta, ec);
+  static const struct RemoveAoTerminar {
+    std::string pasta;
+    ~RemoveAoTerminar() {
+      std::error_code e;
+      std::filesystem::remove_all(pasta, e);
+    }
+  } remove{pasta};
   return pasta;
 }
 
