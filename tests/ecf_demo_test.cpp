@@ -35,6 +35,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -120,21 +121,9 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
     size_t pedidos = 99;
     std::vector<std::string> dialogos;
   } recusa;
-  QPointer<venda::TForPri> tela;
-  core::TGuardaGanchos ganchos;
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  core::Ganchos.MostraTelaVenda = [&] {
-    venda::MostraTelaVenda();
-    if (!tela) {
-      ADD_FAILURE() << "no sale screen after the login";
-      core::SolicitaFim();
-      return;
-    }
+  ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& aberta) {
+    venda::TForPri* const tela = &aberta;
     ativa = core::WinPdv->Ecf.Ativa;
     auto enter = [](QLineEdit* e) {
       QTest::keyClick(e, Qt::Key_Return);
@@ -189,14 +178,7 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
       digita(tela->Ed_Recebido, "50,00");
       recusa.depois = core::WinPdv->Venda.Aberta;
     }
-    core::SolicitaFim();
-  };
-  ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  EXPECT_EQ(core::SequenciaPrincipal(1, argv, partes), 0);
+  });
   core::CarregaECF = carrega;
   venda::DefineFiscal(nullptr);
   std::filesystem::current_path(antes);
