@@ -1,0 +1,157 @@
+// The forced closing of a day left open on the demo with its simulated fiscal
+// printer, through the real start-up and login: the X reading asked before the
+// closing row (its coupon number and the grand total go into the row when it
+// is printed), the order moved once, then the Z of the day closed is offered.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/Uniliberar.h"
+#include "pdv/core/ganchos.h"
+#include "pdv/core/tabempresa.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/fiscal/ecf.h"
+#include "pdv/sale/UniF9.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/sale_entry.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/env.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/password_edit.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/roda_programa.h"
+#include "tools/voz-demo/installer.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+void Linha(const std::string& pasta, const char* tabela,
+           const std::vector<std::pair<const char*, std::string>>& campos) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  t.Append();
+  for (const auto& [campo, valor] : campos) t.FieldByName(campo)->SetAsString(valor);
+  t.Post();
+}
+
+int Conta(const std::string& pasta, const char* tabela) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  return t.RecordCount();
+}
+
+// The till dialog answered with the password and Enter through its fields;
+// the first run's session, left open, is entered.
+void Senha1234(QDialog& d) {
+  if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
+    liberar->Rd_Liberar->button(2)->setChecked(true);
+    return liberar->btOk->click();
+  }
+  auto* f = dynamic_cast<venda::TForF9*>(&d);
+  if (!f) return (void)d.exec();
+  f->show();
+  QApplication::setActiveWindow(f);
+  f->Ed_Senha->setFocus();
+  QTest::keyClicks(f->Ed_Senha, "1234");
+  for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// The X reading printed or declined: one "F" row with the coupon number and
+// the grand total, or with 0 and 0; either way the order moved once, VOZ.INI
+// on today, and the Z of yesterday offered.
+TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  for (const bool imprime : {true, false}) {
+    SCOPED_TRACE(imprime ? "X printed" : "X declined");
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    core_test::Instalacao inst;
+    demo::Opcoes o;
+    o.pasta = inst.dir.path() + "/prog";
+    o.programas = VOZ_PASTA_BIBLIOTECAS;
+    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+    o.impressoraFiscal = true;
+    const demo::Resumo resumo = demo::Instala(o);
+    ASSERT_TRUE(resumo.falhas.empty());
+    const std::string pdv = resumo.pathPdv + "Tabelas/001", empresa = resumo.local + "Tabelas/001";
+    ecfsim::test::UseFolder(o.pasta + "/ECF");
+    ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
+      s.grand_total = 1234567;
+      s.coo = 41;
+    });
+    venda::DefineFiscal(&fiscal::Impressora());
+    const auto carrega = core::CarregaECF;
+    core::CarregaECF = fiscal::CarregaECF;
+    venda::LigaAoLogin();
+    core::ExecutaModal = Senha1234;
+
+    {
+      ScriptedDialogs nenhum;  // a box here fails the test instead of waiting for a click
+      venda_test::RodaPrograma("ADMIN", "1234", [](venda::TForPri&) {});  // a first day: the terminal's table made
+    }
+    Linha(pdv, "TbCxp", {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", rtl::DateToStr(ontem)},
+                         {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
+    ini::TIniFile(resumo.ini).WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
+                                            {"gerais", "modo_caixa", "aberto"},
+                                            {"gerais", "numero_caixa", "1"}});
+    Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
+                            {"TOT_MSA", "28,29"}, {"DAT_MSA", rtl::DateToStr(ontem)}});
+    Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
+                            {"VLR_MSP", "28,29"}});
+    Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
+                               {"D_C_LAN", "D"}, {"DAT_LAN", rtl::DateToStr(ontem)}});
+
+    std::string iniDepois;
+    ScriptedDialogs dlg;
+    dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
+    dlg.expect("Confirma a impressão da \"Leitura X\" ?", imprime ? ModalResult::Yes : ModalResult::No);
+    dlg.expect(ModalResult::No);  // the Z
+    venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri&) {
+      ini::TIniFile ini(resumo.ini);
+      iniDepois = ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", "");
+    });
+    core::ExecutaModal = [](QDialog& d) { d.exec(); };
+    core::CarregaECF = carrega;
+    venda::DefineFiscal(nullptr);
+    paradox::crashtest::setSkipSync(false);
+
+    const std::string cupom = imprime ? "41" : "0";
+    EXPECT_EQ(venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "NCU_CXP", "VGT_CXP"}, "FLG_CXP",
+                                       "F"),
+              std::vector<std::string>{"F;" + d1 + ";23:59:00;" + cupom + ";" + (imprime ? "12345,67" : "0")});
+    const std::string rolo = ecfsim::test::ReadRoll("MP20FI32");
+    EXPECT_EQ(rolo.find("LEITURA X") != std::string::npos, imprime) << rolo;
+    EXPECT_EQ(rolo.find("REDUCAO Z"), std::string::npos) << rolo;
+    EXPECT_EQ(Conta(empresa, "TbVenda"), 1);
+    EXPECT_EQ(Conta(empresa, "TbMsp"), 1);
+    EXPECT_EQ(Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"), 0);
+    EXPECT_EQ(iniDepois, d0 + " fechado");
+    const auto textos = dlg.texts();
+    ASSERT_EQ(textos.size(), 3u) << ::testing::PrintToString(textos);
+    EXPECT_EQ(textos[2], "Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
+                             rtl::FormatDateTime("dd/mm/yyyy", ontem) +
+                             "\r\npoderá ser emitida agora.\r\nDeseja emití-la?");
+  }
+}
+
+}  // namespace
