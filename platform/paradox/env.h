@@ -113,6 +113,9 @@ bool skipSync();
 // The n-th mutating call from now through Env::Default() fails with EIO instead of being made, as
 // FaultEnv::failWriteAt does in memory (0 = off); once, so a rollback after it can run.
 void failAtWrite(long n);
+// As failAtWrite, counting only the calling thread's calls: the background checkpoints of other
+// threads neither take the fault nor move the count.
+void failAtOwnWrite(long n);
 }  // namespace crashtest
 
 }  // namespace paradox

@@ -25,6 +25,8 @@ std::atomic<long> gKillAt{0};
 std::atomic<long> gWrites{0};
 std::atomic<bool> gSkipSync{false};
 std::atomic<long> gFailAt{0};  // value of gWrites whose call fails; 0 = none
+thread_local long tWrites = 0;  // this thread's mutating calls
+thread_local long tFailAt = 0;  // value of tWrites whose call fails; 0 = none
 
 void ReadSwitchesOnce() {
   static const bool done = [] {
@@ -41,7 +43,9 @@ void BeforeMutation() {
   const long at = gKillAt.load();
   if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
   long fail = gFailAt.load();
-  if (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0))
+  const bool own = tFailAt > 0 && ++tWrites == tFailAt;
+  if (own) tFailAt = 0;
+  if (own || (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)))
     throw EIOError("injected write fault: " + std::string(std::strerror(EIO)), EIO);
 }
 
@@ -252,6 +256,10 @@ void setSkipSync(bool on) {
   gSkipSync = on;
 }
 void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }
+void failAtOwnWrite(long n) {
+  tWrites = 0;
+  tFailAt = n > 0 ? n : 0;
+}
 bool skipSync() {
   ReadSwitchesOnce();
   return gSkipSync.load();
