@@ -88,6 +88,19 @@ class CaixaPontaAPonta : public ::testing::Test {
                       {"gerais", "modo_caixa", "aberto"},
                       {"gerais", "numero_caixa", "1"}});
   }
+  // A first day run (the terminal's table made), then DiaAbertoOntem with an
+  // order of yesterday, recorded with its receivable and not transferred.
+  void DiaComPedidoOntem() {
+    const std::string ontem = rtl::DateToStr(rtl::Date() - 1);
+    Executa([](venda::TForPri&) {});
+    DiaAbertoOntem();
+    Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
+                            {"TOT_MSA", "28,29"}, {"DAT_MSA", ontem}});
+    Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
+                            {"VLR_MSP", "28,29"}});
+    Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
+                               {"D_C_LAN", "D"}, {"DAT_LAN", ontem}});
+  }
   // One row appended, its fields given as texts.
   static void Linha(const std::string& pasta, const char* tabela,
                     const std::vector<std::pair<const char*, std::string>>& campos) {
@@ -117,6 +130,15 @@ void Senha1234(QDialog& d) {
   f->Ed_Senha->setFocus();
   QTest::keyClicks(f->Ed_Senha, "1234");
   for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// The first run ended without closing its session: the next one enters.
+bool EntraNaSessao(QDialog& d) {
+  auto* liberar = dynamic_cast<core::TForLiberar*>(&d);
+  if (!liberar) return false;
+  liberar->Rd_Liberar->button(2)->setChecked(true);
+  liberar->btOk->click();
+  return true;
 }
 
 TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
@@ -208,15 +230,7 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   const rtl::TDateTime ontem = rtl::Date() - 1;
   const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
   const std::string empresa = resumo.local + "Tabelas/001";
-  Executa([](venda::TForPri&) {});  // a first day: the terminal's table made
-  DiaAbertoOntem();
-  // Yesterday's order, recorded and not transferred.
-  Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
-                          {"TOT_MSA", "28,29"}, {"DAT_MSA", rtl::DateToStr(ontem)}});
-  Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
-                          {"VLR_MSP", "28,29"}});
-  Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
-                             {"D_C_LAN", "D"}, {"DAT_LAN", rtl::DateToStr(ontem)}});
+  DiaComPedidoOntem();
   // A sale of two lines interrupted and saved for the next start.
   for (const char* item : {"001.000100001", "001.000100002"})
     Linha(pdv, "TbTmp001", {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"},
@@ -225,11 +239,7 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
                                           {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
   int dialogos = 0;
   core::ExecutaModal = [&](QDialog& d) {
-    if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
-      // The first run ended without closing its session: enter.
-      liberar->Rd_Liberar->button(2)->setChecked(true);
-      return liberar->btOk->click();
-    }
+    if (EntraNaSessao(d)) return;
     dialogos += dynamic_cast<venda::TForF9*>(&d) != nullptr;
     Senha1234(d);
   };
@@ -252,5 +262,98 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   const std::string log = inst.leProg("Temp/VOZ-eventos.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
+
+// A forced closing whose first OK fails is not done: its message, the
+// dialog stays, no "F" row, the order where the failure left it and VOZ.INI
+// byte for byte as it was. OK again closes the day once.
+struct OkQueFalha {
+  const char* caso;
+  const char* senha;                             // typed for the first OK
+  enum { Nenhuma, Transferencia, Linha } falha;  // whose first write fails
+  const char* mensagem;
+  int pedidosNaRetaguarda;  // after the first OK
+};
+
+void PrintTo(const OkQueFalha& c, std::ostream* os) { *os << c.caso; }
+
+class FechamentoQueFalha : public CaixaPontaAPonta, public ::testing::WithParamInterface<OkQueFalha> {};
+
+TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
+  const OkQueFalha& c = GetParam();
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", rtl::Date() - 1),
+                    d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  const std::string empresa = resumo.local + "Tabelas/001";
+  DiaComPedidoOntem();
+  const auto transfere = venda::TransfereNoFechamento;
+  int transferencias = 0;
+  venda::TransfereNoFechamento = [&](core::TWinPdv& w) {
+    const bool ok = transfere(w);
+    if (++transferencias == 1 && c.falha == OkQueFalha::Linha) paradox::crashtest::failAtOwnWrite(1);
+    return ok;
+  };
+  struct Estado {
+    bool aberto = false;
+    std::vector<std::string> fechamentos;
+    int pedidos = -1, pedidosPdv = -1;
+    std::string ini;
+  };
+  Estado antes, depois, fim;
+  auto estado = [&](QDialog& d) {
+    return Estado{d.isVisible(),
+                  venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "OPE_CXP"}, "FLG_CXP", "F"),
+                  Conta(empresa, "TbVenda") + Conta(empresa, "TbMsp"), Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"),
+                  inst.leProg("VOZ.INI")};
+  };
+  core::ExecutaModal = [&](QDialog& d) {
+    if (EntraNaSessao(d)) return;
+    auto* f = dynamic_cast<venda::TForF9*>(&d);
+    if (!f) return (void)d.exec();
+    f->show();
+    QApplication::setActiveWindow(f);
+    antes = estado(d);
+    auto ok = [&](const char* senha) {
+      f->Ed_Senha->clear();
+      QTest::keyClicks(f->Ed_Senha, senha);
+      f->btOk->click();
+    };
+    // Only this thread's writes count: the storage's background work takes no fault.
+    if (c.falha == OkQueFalha::Transferencia) paradox::crashtest::failAtOwnWrite(1);
+    ok(c.senha);
+    paradox::crashtest::failAtOwnWrite(0);
+    depois = estado(d);
+    ok("1234");
+    fim = estado(d);
+    if (f->isVisible()) f->close();
+  };
+  ScriptedDialogs dlg;
+  dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
+  dlg.expect(c.mensagem, ModalResult::OK);
+  Executa([](venda::TForPri&) {});
+  venda::TransfereNoFechamento = transfere;
+  paradox::crashtest::failAtOwnWrite(0);
+
+  EXPECT_TRUE(depois.aberto);
+  EXPECT_TRUE(depois.fechamentos.empty());
+  EXPECT_EQ(depois.pedidos, 2 * c.pedidosNaRetaguarda);
+  EXPECT_EQ(depois.pedidosPdv, 2 * (1 - c.pedidosNaRetaguarda));
+  EXPECT_EQ(depois.ini, antes.ini);
+  EXPECT_FALSE(fim.aberto);
+  EXPECT_EQ(fim.fechamentos, std::vector<std::string>{"F;" + d1 + ";23:59:00;1"});
+  EXPECT_EQ(fim.pedidos, 2) << "the order and its item in the back office once";
+  EXPECT_EQ(fim.pedidosPdv, 0);
+  EXPECT_EQ(Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa"),
+            d0 + " fechado 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FechamentoQueFalha,
+    ::testing::Values(
+        OkQueFalha{"WrongPasswordThenTheRightOne", "9999", OkQueFalha::Nenhuma, "Operador não encontrado!", 0},
+        OkQueFalha{"FaultAtTheTransfersFirstWrite", "1234", OkQueFalha::Transferencia,
+                   "Não foi possível abrir tabelas para o form  Vuzavudov\r\ninjected write fault: Input/output error",
+                   0},
+        OkQueFalha{"FaultAtTheRowsWrite", "1234", OkQueFalha::Linha,
+                   "Não foi possível gravar registro!\r\ninjected write fault: Input/output error", 1}),
+    [](const ::testing::TestParamInfo<OkQueFalha>& i) { return std::string(i.param.caso); });
 
 }  // namespace

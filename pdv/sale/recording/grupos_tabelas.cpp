@@ -36,15 +36,17 @@ bde::TTable* Componente(const char* nome) {
 
 // Hands the group to the registry under `form`; an error clears the message
 // line and passes on.
-void Abre(const std::string& form, const std::vector<Entrada>& grupo, bool limpa) {
+// False when a table did not open (the registry showed why).
+bool Abre(const std::string& form, const std::vector<Entrada>& grupo, bool limpa) {
   core::TListaTabelas pedidos;
   for (const auto& e : grupo) {
     bde::TTable* t = Componente(e.componente);
     if (!t) throw std::runtime_error(std::string("Tabela sem componente: ") + e.componente);
     pedidos.push_back(std::make_unique<core::TTabela>(core::TTabela{t, e.arquivo, rtl::ExcluiBarra(e.pasta)}));
   }
+  bool ok = false;
   try {
-    core::AbreTabelasForm(form, pedidos);
+    ok = core::AbreTabelasForm(form, pedidos);
   } catch (...) {
     core::LiberaListaTabelas(pedidos);
     if (LimpaLinhaMensagem) LimpaLinhaMensagem();
@@ -52,6 +54,7 @@ void Abre(const std::string& form, const std::vector<Entrada>& grupo, bool limpa
   }
   core::LiberaListaTabelas(pedidos);
   if (limpa && LimpaLinhaMensagem) LimpaLinhaMensagem();
+  return ok;
 }
 
 std::string Empresa() { return core::WinPdv ? core::WinPdv->Empresa : std::string("000"); }
@@ -142,16 +145,16 @@ bool AbreTabelasRetaguarda() {
   if (core::TabPadroes && core::TabPadroes->TbEmp.Active())
     cfg = core::TabPadroes->TbEmp.FieldByName("cfg_emp")->AsString();
   const bool com = rtl::Copy(cfg, 61, 1) == "S";
-  Abre(kFormRetaguarda,
-       {{"TbVenda", "TbVenda", p.empresa},
-        {"TbMPag", "TbMPag", p.empresa},
-        {"TbCan", "TbCan", p.empresa},
-        {"TbMsp", "TbMsp", p.empresa},
-        {"TbCanD", "TbCanD", p.empresa},
-        {"TbLanRec", com ? "TbLanRecCom" : "TbLanRec", p.empresa},
-        {"TbChqRec", com ? "TbChqRecCom" : "TbChqRec", p.empresa}},
-       false);
-  return true;
+  // A transfer must not run on a set that opened in part.
+  return Abre(kFormRetaguarda,
+              {{"TbVenda", "TbVenda", p.empresa},
+               {"TbMPag", "TbMPag", p.empresa},
+               {"TbCan", "TbCan", p.empresa},
+               {"TbMsp", "TbMsp", p.empresa},
+               {"TbCanD", "TbCanD", p.empresa},
+               {"TbLanRec", com ? "TbLanRecCom" : "TbLanRec", p.empresa},
+               {"TbChqRec", com ? "TbChqRecCom" : "TbChqRec", p.empresa}},
+              false);
 }
 
 }  // namespace recording

@@ -645,8 +645,8 @@ bool TransfereRetaguarda(core::TWinPdv& w) {
   }
   bool ok = false;
   try {
-    if (!AbreTabelasRetaguarda()) return false;
-    ok = TransfereRetaguarda(w, TabelasDosModulos());
+    // What opened of a set that failed is closed below as well.
+    ok = AbreTabelasRetaguarda() && TransfereRetaguarda(w, TabelasDosModulos());
   } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
     ok = false;
