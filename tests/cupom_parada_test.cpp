@@ -94,7 +94,7 @@ class Parada : public venda::ImpressoraFiscal {
   bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
     if (ok && p_.escrita > 0 && p_.acao == Acao::Morre) paradox::crashtest::killAtWrite(p_.escrita);
-    if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtWrite(p_.escrita);
+    if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtOwnWrite(p_.escrita);
     return ok;
   }
   bool FechaCupomECF(bool avisa) override { return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); }); }

@@ -497,9 +497,9 @@ TEST_F(Documento, AFailedReservationCallsNoLibrary) {
    public:
     explicit FalhaNaReserva(recording::ImpressaoDocumento& real) : real_(real) {}
     bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override {
-      paradox::crashtest::failAtWrite(1);
+      paradox::crashtest::failAtOwnWrite(1);
       const bool r = real_.ImprimeNotaFiscal(w, t);
-      paradox::crashtest::failAtWrite(0);
+      paradox::crashtest::failAtOwnWrite(0);
       return r;
     }
     recording::ImpressaoDocumento& real_;

@@ -57,7 +57,7 @@ class Produtos : public ::testing::Test {
     form.reset();
     core::ExecutaModal = modal;
     core::Selecao = selecao;
-    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::failAtOwnWrite(0);
     paradox::crashtest::setSkipSync(false);
   }
   // A forked child never paints: the parent's painting threads are not in it.
@@ -268,9 +268,9 @@ TEST_F(Produtos, AFailedWriteLeavesNoRowAndTheFormAsTyped) {
     prepara();
     ScriptedDialogs dlg;
     dlg.expect(vcl::ModalResult::OK);  // the failure's message, whatever the step
-    paradox::crashtest::failAtWrite(n);
+    paradox::crashtest::failAtOwnWrite(n);
     f.GravaProduto();
-    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::failAtOwnWrite(0);
     if (dlg.pending() == 1) {
       // No failure: every write was made (the scripted answer goes unused).
       vcl::ShowMessage("fim");

@@ -201,9 +201,9 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
     venda::TForF5 f(w());
     f.show();
     gravacao_test::SempreSim dlg;
-    paradox::crashtest::failAtWrite(n);
+    paradox::crashtest::failAtOwnWrite(n);
     Movimento(f, f.rbSangria, "50,00", "TROCO");
-    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::failAtOwnWrite(0);
     const std::vector<std::string> depois = Lcp();
     if (!f.isVisible()) {
       // Done despite the fault: one more row, one more drawer.

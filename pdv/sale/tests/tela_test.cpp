@@ -604,9 +604,9 @@ TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
     SempreSim dlg;
     form->GravaItemTemporario(0);  // the next sale: what is left is given back
     ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
-    paradox::crashtest::failAtWrite(n);
+    paradox::crashtest::failAtOwnWrite(n);
     vende();
-    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::failAtOwnWrite(0);
     if (coerente() == 0) ++sem;
   }
   paradox::crashtest::setSkipSync(false);

@@ -136,10 +136,10 @@ TEST_F(ReservaNFCe, AFailedWriteReservesNothing) {
   Poe({{1, 1, kNFCeEmitida}});
   const auto antes = Tabela();
   for (long n = 1; n <= 3; ++n) {
-    paradox::crashtest::failAtWrite(n);
+    paradox::crashtest::failAtOwnWrite(n);
     std::string erro;
     const int r = ReservaNumeroNFCe(tb, 1, 9, &erro);
-    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::failAtOwnWrite(0);
     if (r == 0) {
       EXPECT_FALSE(erro.empty());
       EXPECT_EQ(Tabela(), antes) << "write " << n;
