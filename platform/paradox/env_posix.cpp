@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
@@ -64,7 +65,13 @@ class PosixFile final : public File {
   const volatile uint8_t* mapHead(size_t len) override {
     if (map_) return len <= mapLen_ ? static_cast<const volatile uint8_t*>(map_) : nullptr;
     if (len == 0 || size() < len) return nullptr;
-    void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd_, 0);
+    // Mapped through a descriptor of its own, closed at once: a mapping keeps its open file
+    // description until the address space goes, which the kernel may finish after a killed
+    // process has been reaped, and this File's locks must not stay with it.
+    const int own = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, own, 0);
+    ::close(own);
     if (m == MAP_FAILED) return nullptr;
     map_ = m;
     mapLen_ = len;

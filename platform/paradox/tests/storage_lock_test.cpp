@@ -165,6 +165,27 @@ TEST_F(LockTest, KilledHolderLeavesNoLockEvenWithAChildProgramRunning) {
   ::close(gc[1]);
 }
 
+// A killed process's descriptors close before its address space is gone, and its parent may reap
+// it in between: the table's open must go with the descriptor, not stay with the lock file's
+// mapped head. The holder closes its descriptors by hand and keeps its mapping.
+TEST_F(LockTest, ATableOpenGoesWithTheDescriptorNotWithTheMappedHead) {
+  Holder h([&] {
+    auto l = Kept(TableLockFile::Open(env, t.db));
+    l->openShared(paradox::NewLockOwner());
+    l->changeSequence();
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(e.path(), ec) == std::filesystem::path(l->path()))
+        ::close(std::stoi(e.path().filename().string()));
+    }
+  });
+  ASSERT_TRUE(h.ok());
+  auto l = locks();
+  const auto me = paradox::NewLockOwner();
+  EXPECT_NO_THROW(l->openExclusive(me)) << "the holder's open outlived its descriptor";
+  l->releaseAll(me);
+}
+
 TEST_F(LockTest, ExclusiveOpenRefusedWhileOthersHaveTheTableOpen) {
   auto l = locks();
   const auto a = paradox::NewLockOwner(), b = paradox::NewLockOwner();
