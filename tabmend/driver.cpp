@@ -619,25 +619,42 @@ int64_t LargestAutoIncValue(Pass& p, paradox::Table& t, int field) {
 
 enum class AutoIncCheck { Checked, Corrected, TableUnusable };
 
-// The header's auto-increment counter must not be below the field's largest value.
+// The auto-increment field's largest value, when the header's counter is below it.
+std::optional<uint32_t> AutoIncBelowMaximum(Pass& p, paradox::Table& t) {
+  const int field = t.recordCount() >= 1 ? t.autoIncField() : -1;
+  if (field < 0) return std::nullopt;
+  const int64_t max = LargestAutoIncValue(p, t, field);
+  if (t.header().u32(hdr::AutoInc) >= max) return std::nullopt;
+  return uint32_t(max);
+}
+
+// The header's auto-increment counter must not be below the field's largest value. It is read
+// under a shared open, since a station that has the table open is no fault of the table; the
+// table is taken exclusively only to correct the counter.
 AutoIncCheck CheckAutoIncrement(Pass& p) {
   p.report(kPhaseVerification, kStateBegin);
   AutoIncCheck outcome = AutoIncCheck::Checked;
   try {
-    auto t = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
-    const int field = t->recordCount() >= 1 ? t->autoIncField() : -1;
-    if (field >= 0) {
-      const int64_t max = LargestAutoIncValue(p, *t, field);
-      if (t->header().u32(hdr::AutoInc) < max) {
-        p.report(kPhaseVerification, kStateMessage, kAutoIncCounterLow, "Gerador de auto-incremento corrompido");
-        p.report(kPhaseRepair, kStateBegin);
-        t->setAutoIncCounter(uint32_t(max));  // under the exclusive hold, through the journal
-        t->flush();
-        p.report(kPhaseRepair, kStateEnd, kNoCode, "Gerador de auto-incremento corrigido");
-        outcome = AutoIncCheck::Corrected;
-      }
-    }
+    auto t = paradox::Table::Open(p.tablePath, paradox::OpenMode::ReadOnly);
+    std::optional<uint32_t> max = AutoIncBelowMaximum(p, *t);
     t.reset();
+    if (max) {
+      p.report(kPhaseVerification, kStateMessage, kAutoIncCounterLow, "Gerador de auto-incremento corrompido");
+      p.report(kPhaseRepair, kStateBegin);
+      try {
+        t = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
+      } catch (const paradox::ETableLocked& e) {
+        p.report(kPhaseRepair, kStateEnd, EngineCode(e), "Gerador de auto-incremento não corrigido: " + std::string(e.what()));
+        return AutoIncCheck::TableUnusable;
+      }
+      if ((max = AutoIncBelowMaximum(p, *t))) {
+        t->setAutoIncCounter(*max);  // under the exclusive hold, through the journal
+        t->flush();
+      }
+      t.reset();
+      p.report(kPhaseRepair, kStateEnd, kNoCode, "Gerador de auto-incremento corrigido");
+      outcome = AutoIncCheck::Corrected;
+    }
     p.report(kPhaseVerification, kStateEnd);
   } catch (const paradox::EParadox& e) {
     p.report(kPhaseVerification, kStateEnd, EngineCode(e), "Não foi possível abrir tabela: " + std::string(e.what()));

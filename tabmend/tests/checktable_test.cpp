@@ -133,23 +133,30 @@ TEST_F(CheckTableTest, DamagedSecondaryIndexIsRebuilt) {
   EXPECT_EQ(t->readRow(1, 0).getString(1), "Cliente 1000");
 }
 
+namespace {
+
+// A table of 30 rows numbered by an auto-increment field, the key when `indexed`.
+void MakeNumbered(const std::string& path, bool indexed) {
+  paradox::TableDef d;
+  d.fields = {{"Cod", FieldType::Alpha, 4}, {"Id", FieldType::AutoInc, 4}};
+  if (indexed) d.fields = {{"Id", FieldType::AutoInc, 4}, {"Cod", FieldType::Alpha, 4}};
+  d.keyFields = 1;
+  paradox::Table::Create(path, d);
+  auto t = paradox::Table::Open(path);
+  for (int i = 0; i < 30; ++i) {
+    paradox::Record r = t->newRecord();
+    r.setString(indexed ? 1 : 0, "c" + std::to_string(100 + i));
+    t->insert(r);
+  }
+}
+
+}  // namespace
+
 TEST_F(CheckTableTest, AutoIncCounterBelowMaximumIsRaised) {
   for (bool indexed : {true, false}) {
     SCOPED_TRACE(indexed);
     std::string name = indexed ? "TbSeq.db" : "TbSeu.db";
-    paradox::TableDef d;
-    d.fields = {{"Cod", FieldType::Alpha, 4}, {"Id", FieldType::AutoInc, 4}};
-    if (indexed) d.fields = {{"Id", FieldType::AutoInc, 4}, {"Cod", FieldType::Alpha, 4}};
-    d.keyFields = 1;
-    paradox::Table::Create(tab(name), d);
-    {
-      auto t = paradox::Table::Open(tab(name));
-      for (int i = 0; i < 30; ++i) {
-        paradox::Record r = t->newRecord();
-        r.setString(indexed ? 1 : 0, "c" + std::to_string(100 + i));
-        t->insert(r);
-      }
-    }
+    MakeNumbered(tab(name), indexed);
     auto before = FileBytes(tab(name));
     Patch(tab(name), 0x49, {5, 0, 0, 0});
     EXPECT_TRUE(CheckTable(tab(name), dir_ + "/", "VOZ"));
@@ -599,4 +606,41 @@ TEST_F(CheckTableTest, TwoProgramsFromOneFolderVerifyAtTheSameTime) {
     ASSERT_EQ(::waitpid(f, &status, 0), f);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+// Another station with the table open (as every running station has the
+// dictionary) is no fault of the table: it is verified and reported sound.
+// Only a counter to correct needs the table to itself; until then the table
+// is not sound and is left as it was.
+TEST_F(CheckTableTest, ATableAnotherStationHasOpenIsVerifiedButNotCorrected) {
+  MakeNumbered(tab("TbSeq.db"), true);
+  MakeNumbered(tab("TbSeu.db"), true);
+  Patch(tab("TbSeu.db"), 0x49, {5, 0, 0, 0});
+  const auto low = FileBytes(tab("TbSeu.db"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t station = ::fork();
+  if (station == 0) {
+    for (const char* t : {"TbSeq.db", "TbSeu.db"}) {
+      auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(tab(t)));
+      locks->openShared(paradox::NewLockOwner());
+      new std::shared_ptr<paradox::TableLockFile>(locks);  // held until the station ends
+    }
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_TRUE(check("TbSeq"));
+  EXPECT_EQ(log().find("Não foi possível abrir tabela"), std::string::npos) << log();
+  EXPECT_FALSE(check("TbSeu"));
+  EXPECT_EQ(FileBytes(tab("TbSeu.db")), low);
+  EXPECT_NE(log().find("Gerador de auto-incremento não corrigido"), std::string::npos) << log();
+  ::kill(station, SIGKILL);
+  ::waitpid(station, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(check("TbSeu"));
+  EXPECT_EQ(FileBytes(tab("TbSeu.db"))[0x49], 30);
 }
