@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "pdv/core/dicionario.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
@@ -10,6 +13,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tabmend/checktable.h"
 
 namespace {
 
@@ -142,6 +146,40 @@ TEST_F(Estruturas, VerificationModeAsksTheVerificationLibraryFirst) {
   // An existing one: the stand-in library refuses loudly and the error reaches the caller.
   EXPECT_THROW(VerificaEstruturaTabela("TbLcp", "TbLcp", empresa, inst.dados()), std::exception);
   ModoVerificacao = 0;
+}
+
+// A table the verification cannot mend (its header damaged, no copy to
+// restore it from): the library answers false, and the start says so and
+// stops before the structure is touched. In a process of its own, the
+// library started there.
+TEST_F(Estruturas, ATableTheVerificationCannotMendStopsWithItsMessage) {
+  core_test::CriaDoDicionario("TbCxp", empresa, "", false);
+  {
+    std::fstream f(empresa + "/TbCxp.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0x21);
+    f.write("\0\0", 2);  // the header's field count
+  }
+  struct Respostas : vcl::DialogService {
+    std::vector<std::string> textos;
+    ModalResult show(const vcl::DialogCall& c) override {
+      textos.push_back(c.text);
+      return vcl::offers(c.buttons, ModalResult::No) ? ModalResult::No : ModalResult::OK;
+    }
+  };
+  const std::string mensagem = "Não foi possível verificar a tabela " + empresa + "/TbCxp.\r\nVeja o registro da verificação em " +
+                               inst.dados() + ".\r\nNão será possível prosseguir!";
+  EXPECT_EQ(rtl_test::RunInChild([&] {
+    if (!tabmend::StartLibrary(inst.dados() + "VOZ.INI", inst.dados() + "Temp/tabmend")) return false;
+    Respostas r;
+    vcl::setDialogs(&r);
+    ModoVerificacao = 1;
+    const bool ok = VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados());
+    vcl::setDialogs(nullptr);
+    const bool disse = !r.textos.empty() && r.textos.back() == mensagem;
+    if (!disse)
+      for (const std::string& t : r.textos) std::fprintf(stderr, "shown: %s\n", t.c_str());
+    return !ok && disse && inst.pdox.reestruturadas.empty();
+  }), 0);
 }
 
 TEST_F(Estruturas, TwinsUseTheBaseStructureAndTheXFile) {
