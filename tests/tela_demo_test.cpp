@@ -210,24 +210,29 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
   EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
 }
 
-// A run that ended without closing its session (killed, or ended by the
-// test) is followed by the question of the next start: the operator enters;
-// the tables recover on their own as they open. True when `d` was that
-// question.
-bool EntraSemVerificar(QDialog& d) {
+// The choices of the question a run that ended without closing its session
+// (killed, or ended by the test) leaves to the next start.
+enum Liberar { VerificarEEntrar = 0, EntrarSemVerificar = 2 };
+
+// The question answered with `opcao`; true when `d` was that question.
+bool Responde(QDialog& d, Liberar opcao) {
   auto* liberar = dynamic_cast<core::TForLiberar*>(&d);
   if (!liberar) return false;
   liberar->show();
-  liberar->Rd_Liberar->button(2)->setChecked(true);
+  liberar->Rd_Liberar->button(opcao)->setChecked(true);
   liberar->btOk->click();
   return true;
 }
 
-// The question answered so in every run; any other modal form is accepted.
+// The operator enters; the tables recover on their own as they open.
+bool EntraSemVerificar(QDialog& d) { return Responde(d, EntrarSemVerificar); }
+
+// The question answered so in every run (by default entering without the
+// verification); any other modal form is accepted.
 struct VerificaEEntra {
-  VerificaEEntra() {
-    core::ExecutaModal = [](QDialog& d) {
-      if (EntraSemVerificar(d)) return;
+  explicit VerificaEEntra(Liberar opcao = EntrarSemVerificar) {
+    core::ExecutaModal = [opcao](QDialog& d) {
+      if (Responde(d, opcao)) return;
       d.show();
       d.accept();
     };
@@ -363,10 +368,12 @@ TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
 
 // Item entry killed at each write of a line: the reservation always equals
 // what the lines hold, and the next sale started gives back what the dead
-// sale's lines held, whatever the next start had to check.
+// sale's lines held, whatever the next start had to check. Each next start
+// verifies the tables first: the dead run left nothing the check takes for
+// another station's or for damage.
 TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
   Demo demo("pedido");
-  VerificaEEntra verifica;
+  VerificaEEntra verifica(VerificarEEntrar);
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
   const double saldo = Estoque(empresa, "SFI_SIT"), reserva = Estoque(empresa, "SRE_SIT");
   int soPrimeira = 0;
