@@ -158,6 +158,7 @@ class CupomParada : public ::testing::Test {
     base_ = new core_test::Instalacao;
     pasta_ = base_->dir.path() + "/inst";
     modelo_ = base_->dir.path() + "/modelo";
+    fs::create_directories(base_->dir.path() + "/tmp");
     demo::Opcoes o;
     o.pasta = pasta_ + "/prog";
     o.programas = VOZ_PASTA_BIBLIOTECAS;
@@ -190,11 +191,15 @@ class CupomParada : public ::testing::Test {
     venda_test::RodaPrograma("ADMIN", "1234", naTela);
   }
 
+  // A killed child leaves its temporary folders behind: keep them in ours.
+  static void TemporariosDoFilho() { setenv("TMPDIR", (base_->dir.path() + "/tmp").c_str(), 1); }
+
   // A sale of two items closed with 100,00 in a child that stops at `p`;
   // true when it was stopped there.
   static bool VendeAteParar(const Ponto& p) {
     const pid_t filho = fork();
     if (filho == 0) {
+      TemporariosDoFilho();
       Parada parada(fiscal::Impressora(), p);
       venda::DefineFiscal(&parada);
       vcl::testing::ScriptedDialogs dlg;
@@ -266,6 +271,7 @@ class CupomParada : public ::testing::Test {
     EXPECT_EQ(pipe(canal), 0);
     const pid_t filho = fork();
     if (filho == 0) {
+      TemporariosDoFilho();
       close(canal[0]);
       const std::string msg = corpo();
       if (write(canal[1], msg.data(), msg.size()) < 0) _exit(3);

@@ -11,9 +11,11 @@ namespace rtl_test {
 
 class TempDir {
  public:
+  // Under TMPDIR when set, so a test can keep the folders of children it
+  // kills inside its own folder.
   TempDir() {
-    char tmpl[] = "/tmp/voz-test-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    std::string tmpl = (std::filesystem::temp_directory_path() / "voz-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }
   ~TempDir() {
