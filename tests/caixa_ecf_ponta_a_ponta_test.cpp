@@ -33,6 +33,7 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
@@ -41,39 +42,12 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-void Linha(const std::string& pasta, const char* tabela,
-           const std::vector<std::pair<const char*, std::string>>& campos) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
-  t.Append();
-  for (const auto& [campo, valor] : campos) t.FieldByName(campo)->SetAsString(valor);
-  t.Post();
-}
+using venda_test::ContaLinhas;
 
-int Conta(const std::string& pasta, const char* tabela) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
-  return t.RecordCount();
-}
-
-// The till dialog answered with the password and Enter through its fields;
-// the first run's session, left open, is entered.
+// The first run's session, left open, is entered; the till dialog answered
+// with the password and Enter through its fields.
 void Senha1234(QDialog& d) {
-  if (auto* liberar = dynamic_cast<core::TForLiberar*>(&d)) {
-    liberar->Rd_Liberar->button(2)->setChecked(true);
-    return liberar->btOk->click();
-  }
-  auto* f = dynamic_cast<venda::TForF9*>(&d);
-  if (!f) return (void)d.exec();
-  f->show();
-  QApplication::setActiveWindow(f);
-  f->Ed_Senha->setFocus();
-  QTest::keyClicks(f->Ed_Senha, "1234");
-  for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  if (!venda_test::EntraNaSessao(d)) venda_test::Senha1234(d);
 }
 
 // The X reading printed or declined: one "F" row with the coupon number and
@@ -86,15 +60,11 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     SCOPED_TRACE(imprime ? "X printed" : "X declined");
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     core_test::Instalacao inst;
-    demo::Opcoes o;
-    o.pasta = inst.dir.path() + "/prog";
-    o.programas = VOZ_PASTA_BIBLIOTECAS;
-    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-    o.impressoraFiscal = true;
-    const demo::Resumo resumo = demo::Instala(o);
+    const std::string prog = inst.dir.path() + "/prog";
+    const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
     ASSERT_TRUE(resumo.falhas.empty());
     const std::string pdv = resumo.pathPdv + "Tabelas/001", empresa = resumo.local + "Tabelas/001";
-    ecfsim::test::UseFolder(o.pasta + "/ECF");
+    ecfsim::test::UseFolder(prog + "/ECF");
     ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
       s.grand_total = 1234567;
       s.coo = 41;
@@ -109,17 +79,8 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
       ScriptedDialogs nenhum;  // a box here fails the test instead of waiting for a click
       venda_test::RodaPrograma("ADMIN", "1234", [](venda::TForPri&) {});  // a first day: the terminal's table made
     }
-    Linha(pdv, "TbCxp", {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", rtl::DateToStr(ontem)},
-                         {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
-    ini::TIniFile(resumo.ini).WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
-                                            {"gerais", "modo_caixa", "aberto"},
-                                            {"gerais", "numero_caixa", "1"}});
-    Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
-                            {"TOT_MSA", "28,29"}, {"DAT_MSA", rtl::DateToStr(ontem)}});
-    Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
-                            {"VLR_MSP", "28,29"}});
-    Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
-                               {"D_C_LAN", "D"}, {"DAT_LAN", rtl::DateToStr(ontem)}});
+    venda_test::DiaAbertoOntem(pdv, resumo.ini);
+    venda_test::PedidoDeOntem(pdv);
 
     std::string iniDepois;
     ScriptedDialogs dlg;
@@ -142,9 +103,9 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     const std::string rolo = ecfsim::test::ReadRoll("MP20FI32");
     EXPECT_EQ(rolo.find("LEITURA X") != std::string::npos, imprime) << rolo;
     EXPECT_EQ(rolo.find("REDUCAO Z"), std::string::npos) << rolo;
-    EXPECT_EQ(Conta(empresa, "TbVenda"), 1);
-    EXPECT_EQ(Conta(empresa, "TbMsp"), 1);
-    EXPECT_EQ(Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"), 0);
+    EXPECT_EQ(ContaLinhas(empresa, "TbVenda"), 1);
+    EXPECT_EQ(ContaLinhas(empresa, "TbMsp"), 1);
+    EXPECT_EQ(ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"), 0);
     EXPECT_EQ(iniDepois, d0 + " fechado");
     const auto textos = dlg.texts();
     ASSERT_EQ(textos.size(), 3u) << ::testing::PrintToString(textos);

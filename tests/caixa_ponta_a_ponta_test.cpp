@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pdv/core/ganchos.h"
+#include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
@@ -55,13 +56,8 @@ std::vector<std::string> LinhasCxp(const std::string& pasta) {
   return r;
 }
 
-int Conta(const std::string& pasta, const char* tabela) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
-  return t.RecordCount();
-}
+using venda_test::AcrescentaLinha;
+using venda_test::ContaLinhas;
 
 class CaixaPontaAPonta : public ::testing::Test {
  protected:
@@ -79,38 +75,13 @@ class CaixaPontaAPonta : public ::testing::Test {
   // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
   void Executa(const std::function<void(venda::TForPri&)>& acao) { venda_test::RodaPrograma("ADMIN", "1234", acao); }
   // ADMIN opened the till yesterday (period 1) and the day was never closed.
-  void DiaAbertoOntem() {
-    const rtl::TDateTime ontem = rtl::Date() - 1;
-    Linha(pdv, "TbCxp", {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", rtl::DateToStr(ontem)},
-                         {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
-                      {"gerais", "modo_caixa", "aberto"},
-                      {"gerais", "numero_caixa", "1"}});
-  }
+  void DiaAbertoOntem() { venda_test::DiaAbertoOntem(pdv, resumo.ini); }
   // A first day run (the terminal's table made), then DiaAbertoOntem with an
   // order of yesterday, recorded with its receivable and not transferred.
   void DiaComPedidoOntem() {
-    const std::string ontem = rtl::DateToStr(rtl::Date() - 1);
     Executa([](venda::TForPri&) {});
     DiaAbertoOntem();
-    Linha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
-                            {"TOT_MSA", "28,29"}, {"DAT_MSA", ontem}});
-    Linha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"},
-                            {"VLR_MSP", "28,29"}});
-    Linha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
-                               {"D_C_LAN", "D"}, {"DAT_LAN", ontem}});
-  }
-  // One row appended, its fields given as texts.
-  static void Linha(const std::string& pasta, const char* tabela,
-                    const std::vector<std::pair<const char*, std::string>>& campos) {
-    bde::TTable t;
-    t.DatabaseName = pasta;
-    t.TableName = tabela;
-    t.Open();
-    t.Append();
-    for (const auto& [campo, valor] : campos) t.FieldByName(campo)->SetAsString(valor);
-    t.Post();
+    venda_test::PedidoDeOntem(pdv);
   }
   std::string Ini(const char* secao, const char* chave) {
     return ini::TIniFile(resumo.ini).ReadString(secao, chave, "");
@@ -121,25 +92,8 @@ class CaixaPontaAPonta : public ::testing::Test {
   std::string pdv;
 };
 
-// The till dialog answered with the password and Enter through its fields.
-void Senha1234(QDialog& d) {
-  auto* f = dynamic_cast<venda::TForF9*>(&d);
-  if (!f) return (void)d.exec();
-  f->show();
-  QApplication::setActiveWindow(f);
-  f->Ed_Senha->setFocus();
-  QTest::keyClicks(f->Ed_Senha, "1234");
-  for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
-
-// The first run ended without closing its session: the next one enters.
-bool EntraNaSessao(QDialog& d) {
-  auto* liberar = dynamic_cast<core::TForLiberar*>(&d);
-  if (!liberar) return false;
-  liberar->Rd_Liberar->button(2)->setChecked(true);
-  liberar->btOk->click();
-  return true;
-}
+using venda_test::EntraNaSessao;
+using venda_test::Senha1234;
 
 TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
   const rtl::TDateTime ontem = rtl::Date() - 1;
@@ -218,8 +172,8 @@ TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
   EXPECT_EQ(Ini("funcionamento", "modo"), "pedido");
   EXPECT_GT(pedido, 0);
   const std::string empresa = resumo.local + "Tabelas/001";
-  EXPECT_EQ(Conta(empresa, "TbVenda") + Conta(pdv, "TbVenPDV"), 1);
-  EXPECT_EQ(Conta(empresa, "TbMsp") + Conta(pdv, "TbMspPDV"), 1);
+  EXPECT_EQ(ContaLinhas(empresa, "TbVenda") + ContaLinhas(pdv, "TbVenPDV"), 1);
+  EXPECT_EQ(ContaLinhas(empresa, "TbMsp") + ContaLinhas(pdv, "TbMspPDV"), 1);
 }
 
 // The forced closing end to end on a day with an order not transferred and
@@ -233,7 +187,7 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   DiaComPedidoOntem();
   // A sale of two lines interrupted and saved for the next start.
   for (const char* item : {"001.000100001", "001.000100002"})
-    Linha(pdv, "TbTmp001", {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"},
+    AcrescentaLinha(pdv, "TbTmp001", {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"},
                             {"VTO_TMP", "10"}});
   ini::TIniFile(resumo.ini).WriteStrings({{"salvo", "venda", "1"}, {"salvo", "vendedor", "1"},
                                           {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
@@ -254,9 +208,9 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   EXPECT_EQ(dlg.calls().size(), 1u);
   EXPECT_EQ(dialogos, 1);
   EXPECT_EQ(LinhasCxp(pdv), (std::vector<std::string>{"A|" + d1 + "|08:00:00|1", "F|" + d1 + "|23:59:00|1"}));
-  EXPECT_EQ(Conta(empresa, "TbVenda"), 1);
-  EXPECT_EQ(Conta(empresa, "TbMsp"), 1);
-  EXPECT_EQ(Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"), 0);
+  EXPECT_EQ(ContaLinhas(empresa, "TbVenda"), 1);
+  EXPECT_EQ(ContaLinhas(empresa, "TbMsp"), 1);
+  EXPECT_EQ(ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"), 0);
   EXPECT_EQ(iniDepois, d0 + " fechado");
   EXPECT_EQ(linhas, 2) << "the interrupted sale restored after the closing";
   const std::string log = inst.leProg("Temp/VOZ-eventos.log");
@@ -301,7 +255,7 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
   auto estado = [&](QDialog& d) {
     return Estado{d.isVisible(),
                   venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "OPE_CXP"}, "FLG_CXP", "F"),
-                  Conta(empresa, "TbVenda") + Conta(empresa, "TbMsp"), Conta(pdv, "TbVenPDV") + Conta(pdv, "TbMspPDV"),
+                  ContaLinhas(empresa, "TbVenda") + ContaLinhas(empresa, "TbMsp"), ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"),
                   inst.leProg("VOZ.INI")};
   };
   core::ExecutaModal = [&](QDialog& d) {

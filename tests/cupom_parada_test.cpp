@@ -159,12 +159,7 @@ class CupomParada : public ::testing::Test {
     pasta_ = base_->dir.path() + "/inst";
     modelo_ = base_->dir.path() + "/modelo";
     fs::create_directories(base_->dir.path() + "/tmp");
-    demo::Opcoes o;
-    o.pasta = pasta_ + "/prog";
-    o.programas = VOZ_PASTA_BIBLIOTECAS;
-    o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-    o.impressoraFiscal = true;
-    resumo_ = demo::Instala(o);
+    resumo_ = venda_test::InstalaDemoComImpressora(pasta_ + "/prog", VOZ_PASTA_BIBLIOTECAS);
     ASSERT_TRUE(resumo_.falhas.empty());
     ini::TIniFile ini(resumo_.ini);
     ini.WriteString("funcionamento", "Tela_financeiro", "sim");

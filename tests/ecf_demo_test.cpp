@@ -92,12 +92,8 @@ struct Venda {
 TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnderTheirNumbers) {
   paradox::crashtest::setSkipSync(true);  // content is checked, not durability
   core_test::Instalacao inst;
-  demo::Opcoes o;
-  o.pasta = inst.dir.path() + "/prog";
-  o.programas = VOZ_PASTA_BIBLIOTECAS;
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
-  o.impressoraFiscal = true;
-  const demo::Resumo resumo = demo::Instala(o);
+  const std::string prog = inst.dir.path() + "/prog";
+  const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
   ASSERT_TRUE(resumo.falhas.empty());
   {
     ini::TIniFile ini(resumo.ini);
@@ -186,7 +182,7 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
 
   EXPECT_EQ(ativa, 1);
   EXPECT_FALSE(std::filesystem::exists(outra + "/MP20FI32.roll"));
-  const std::string rolo = Le(o.pasta + "/ECF/MP20FI32.roll");
+  const std::string rolo = Le(prog + "/ECF/MP20FI32.roll");
   const auto pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda");
   ASSERT_EQ(pedidos.size(), 3u);
   // The refused total: the printer's error, no row anywhere, the sale open.

@@ -49,13 +49,7 @@ using vcl::testing::ScriptedDialogs;
 
 using venda_test::ImpressaoFeita;
 
-int Conta(const std::string& pasta, const char* tabela) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
-  return t.RecordCount();
-}
+using venda_test::ContaLinhas;
 
 double Campo(const std::string& pasta, const char* tabela, const char* chave, const bde::Variant& valor,
              const char* campo) {
@@ -116,8 +110,8 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
   const std::string pdv = resumo.pathPdv + "Tabelas/001";
   auto rastro = [&] {
     Rastro r;
-    for (const char* t : {"TbVenPDV", "TbMspPDV", "TbLanRecPDV"}) r.pdv += Conta(pdv, t);
-    for (const char* t : {"TbVenda", "TbMsp", "TbLanRec"}) r.retaguarda += Conta(empresa, t);
+    for (const char* t : {"TbVenPDV", "TbMspPDV", "TbLanRecPDV"}) r.pdv += ContaLinhas(pdv, t);
+    for (const char* t : {"TbVenda", "TbMsp", "TbLanRec"}) r.retaguarda += ContaLinhas(empresa, t);
     r.credito = Campo(empresa, "TbCli", "COD_CLI", bde::Variant(int64_t{4}), "LCU_CLI");
     r.estoque1 = Campo(empresa, "TbSit", "ITE_SIT", bde::Variant(std::string("001.000100001")), "SFI_SIT");
     r.aberta = core::WinPdv ? core::WinPdv->Venda.Aberta : -1;
@@ -336,8 +330,8 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
     EXPECT_DOUBLE_EQ(std::stod(itens[k]["quantidade"]), msp.FieldByName("QTD_MSP")->AsFloat());
   }
   // The sale went to the back office: four headers, nothing left behind.
-  EXPECT_EQ(Conta(empresa, "TbVenda"), 3);
-  EXPECT_EQ(Conta(resumo.pathPdv + "Tabelas/001", "TbVenPDV"), 0);
+  EXPECT_EQ(ContaLinhas(empresa, "TbVenda"), 3);
+  EXPECT_EQ(ContaLinhas(resumo.pathPdv + "Tabelas/001", "TbVenPDV"), 0);
 }
 
 }  // namespace
@@ -401,7 +395,7 @@ TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
                          " impressa"),
             std::string::npos);
   // The three receivables of the printed sale reached the back office.
-  EXPECT_EQ(Conta(resumo.local + "Tabelas/002", "TbLanRec"), 3);
+  EXPECT_EQ(ContaLinhas(resumo.local + "Tabelas/002", "TbLanRec"), 3);
 }
 
 }  // namespace
@@ -523,9 +517,9 @@ TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
   EXPECT_EQ(ItensDasListas(empresa),
             (std::vector<std::string>{"1;001.000100001;1;2", "1;001.000100002;3;3", "1;001.000100003;0;2",
                                       "1;001.000100005;1;0", "2;001.000100006;3;3"}));
-  EXPECT_EQ(Conta(empresa, "TbLnv"), 2);
-  EXPECT_EQ(Conta(empresa, "TbEnt"), 1);
-  EXPECT_EQ(Conta(empresa, "TbEntD"), 1);
+  EXPECT_EQ(ContaLinhas(empresa, "TbLnv"), 2);
+  EXPECT_EQ(ContaLinhas(empresa, "TbEnt"), 1);
+  EXPECT_EQ(ContaLinhas(empresa, "TbEntD"), 1);
   EXPECT_EQ(Campo(empresa, "TbEntD", "ITE_END", bde::Variant(std::string("001.000100001")), "QTD_END"), 1);
 }
 

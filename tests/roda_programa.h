@@ -61,6 +61,40 @@ inline std::vector<std::string> LinhasTabela(const std::string& pasta, const cha
   return r;
 }
 
+// How many rows a table holds.
+inline int ContaLinhas(const std::string& pasta, const char* tabela) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  return t.RecordCount();
+}
+
+// One row appended, its fields given as texts.
+inline void AcrescentaLinha(const std::string& pasta, const char* tabela,
+                            const std::vector<std::pair<const char*, std::string>>& campos) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  t.Append();
+  for (const auto& [campo, valor] : campos) t.FieldByName(campo)->SetAsString(valor);
+  t.Post();
+}
+
+// The demo as a shop gets it, with its simulated fiscal printer, in the
+// program folder `pasta`, linking the libraries of `programas`.
+inline demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::string& programas) {
+  demo::Opcoes o;
+  o.pasta = pasta;
+  o.programas = programas;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  o.impressoraFiscal = true;
+  demo::Resumo resumo = demo::Instala(o);
+  EXPECT_TRUE(resumo.falhas.empty());
+  return resumo;
+}
+
 // A demo installation in the test's folder: the program folder "prog" links
 // `bibliotecas` of the build (and holds empty stand-ins of the program and
 // Pdox). With `modo`, VOZ.INI starts in that mode without the fiscal printer.
