@@ -645,6 +645,7 @@ AutoIncCheck CheckAutoIncrement(Pass& p) {
         t = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
       } catch (const paradox::ETableLocked& e) {
         p.report(kPhaseRepair, kStateEnd, EngineCode(e), "Gerador de auto-incremento não corrigido: " + std::string(e.what()));
+        p.report(kPhaseVerification, kStateEnd);
         return AutoIncCheck::TableUnusable;
       }
       if ((max = AutoIncBelowMaximum(p, *t))) {
