@@ -778,10 +778,12 @@ void TForIte::MostraProduto() {
   Ed_NCM->setText(Q(p.FieldByName("ncm_ite")->AsString()));
   Ed_Vlc->setText(Q(rtl::FormatFloat("#0.000", p.FieldByName("vlc_ite")->AsFloat())));
   Ed_UVC->setText(Q(FormataValor(p.FieldByName("uvc_ite")->AsFloat(), true, CasasValor())));
+  for (QLineEdit* e : {Ed_Vlc, Ed_UVC}) v_->exibido[e] = e->text().toStdString();
   if (t_.TbSit && t_.TbSit->Active()) t_.TbSit->SetIndexFieldNames("ite_sit");
   if (PaginaAtiva() == Ficha) MostraFicha();
   if (PaginaAtiva() == Tabela) MostraRodape();
-  Cb_Kit->setChecked(rtl::StrToIntDef(p.FieldByName("tip_ite")->AsString(), 0) == 2);
+  v_->eraKit = rtl::StrToIntDef(p.FieldByName("tip_ite")->AsString(), 0) == 2;
+  Cb_Kit->setChecked(v_->eraKit);
   Ed_CompIte->setText(Q(p.FieldByName("nom_ite")->AsString()));
   Ed_CompApl->setText(Q(p.FieldByName("apl_ite")->AsString()));
   MDescrLonga->setPlainText(Q(p.FieldByName("dlo_ite")->AsString()));
@@ -843,6 +845,9 @@ void TForIte::MostraFicha() {
                          Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4]})
       e->clear();
   }
+  for (QLineEdit* e : {Ed_PesoLiq, Ed_PesoBru, Ed_Custo, Ed_EstMin, Ed_EstMax, Ed_Desc, Ed_Com, Ed_Preco[0],
+                       Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4]})
+    v_->exibido[e] = e->text().toStdString();
   CarregaFornecedores();
   Ed_Cfop->SetText("X." + p.FieldByName("nat_ite")->AsString());
   Ed_CfopNFCe->SetText("X." + p.FieldByName("naf_ite")->AsString());

@@ -53,6 +53,7 @@ struct TFor {
   int Codigo = 0;
   rtl::Currency Custo;
   rtl::TDateTime Data = 0;
+  bool SemData = false;  // dat_rif was empty: written back empty
   bool Excluir = false;
   bool Encontrado = true;  // false: the supplier is gone from TbFor; kept as stored
 };
@@ -60,6 +61,8 @@ struct TFor {
 struct TFilho {
   std::string Codigo;
   bool Excluir = false;
+  int Numero = 0;              // num_cit of the stored row; 0 for a row typed here
+  std::string Mostrada;        // the quantity as shown when the row was loaded
 };
 
 enum class TModo { Consulta, Inclusao, Alteracao };
@@ -202,7 +205,7 @@ class TForIte : public QDialog {
   void GravaFornecedores(const std::string& codigo);
   void ExcluiFornecedores(const std::string& codigo);
   void GravaComposicao(const std::string& codigo);
-  void ExcluiComposicao(const std::string& codigo);
+  void AtualizaComposicao(const std::string& codigo);
   bool AssinaParaAlterar();
   void LimpaAssinaturaPropria();
   // Grids.

@@ -183,6 +183,8 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
         codigo = 0;
         Avanca(w);
       } else if (ModeloExit(static_cast<QLineEdit*>(w), codigo, true)) {
+        // Looked up once: the name now shown could be another model's.
+        SaidaPorEnter = false;
         Avanca(w);
       }
       return true;

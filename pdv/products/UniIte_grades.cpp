@@ -186,6 +186,7 @@ void TForIte::TrataEnterFornecedor(int coluna) {
       f.Codigo = cod;
       f.Custo = rtl::Currency();
       f.Data = 0;
+      f.SemData = false;
       f.Encontrado = true;
     }
   }
@@ -215,7 +216,8 @@ void TForIte::CarregaFornecedores() {
       auto f = std::make_unique<TFor>();
       f->Codigo = static_cast<int>(cod);
       f->Custo = rif->FieldByName("cus_rif")->AsCurrency();
-      f->Data = rif->FieldByName("dat_rif")->IsNull() ? 0 : rif->FieldByName("dat_rif")->AsDateTime();
+      f->SemData = rif->FieldByName("dat_rif")->IsNull();
+      f->Data = f->SemData ? 0 : rif->FieldByName("dat_rif")->AsDateTime();
       f->Encontrado = achou;
       Fornecedores.push_back(std::move(f));
       ++r;
@@ -371,10 +373,13 @@ void TForIte::CarregaComposicao() {
     const bool achou = p.Locate("cdi_ite", bde::Variant(filho));
     PoeCelula(GradeComp, r, 0, achou ? p.FieldByName("cdr_ite")->AsString() : filho);
     PoeCelula(GradeComp, r, 1, achou ? p.FieldByName("nom_ite")->AsString() : kNaoEncontrado);
-    PoeCelula(GradeComp, r, 2, rtl::FormatFloat("#,0.00", cit->FieldByName("qtd_cit")->AsFloat()));
+    const std::string quantidade = rtl::FormatFloat("#,0.00", cit->FieldByName("qtd_cit")->AsFloat());
+    PoeCelula(GradeComp, r, 2, quantidade);
     PoeCelula(GradeComp, r, 3, "");
     auto f = std::make_unique<TFilho>();
     f->Codigo = filho;
+    f->Numero = static_cast<int>(cit->FieldByName("num_cit")->AsInteger());
+    f->Mostrada = quantidade;
     Componentes.push_back(std::move(f));
     ++r;
   }

@@ -1,5 +1,7 @@
 // Validation and saving of the product form. A save writes all of its rows or
 // none: one transaction, with every question asked before it starts.
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -41,9 +43,11 @@ bool SoDigitos(const std::string& s) {
 const char kFiltroSalvo[] = "tip_ite = '1'or tip_ite = '2'";
 const char kSemOriginal[] =
     "Atenção. Não foi possível localizar o produto original que estava sendo alterado. Alteração cancelada!";
+const char kSemOriginalAposCodigo[] =
+    "Atenção. Não foi possível localizar o produto original a ser alterado. Alteração cancelada!";
 
 // Where a save stopped, for its message.
-enum class Etapa { Outra, Codigo, ExcluiFornecedores, ExcluiComposicao };
+enum class Etapa { Outra, Codigo, CodigoReduzido, ExcluiFornecedores, ExcluiComposicao };
 struct Esgotado {};
 struct FalhaEtapa : std::runtime_error {
   FalhaEtapa(Etapa e, const std::string& texto) : std::runtime_error(texto), etapa(e) {}
@@ -54,23 +58,43 @@ struct FalhaEtapa : std::runtime_error {
 // ---- reading and validating ---------------------------------------------------------
 
 bool TForIte::LeValores() {
+  // A field still holding the value it showed was not edited: its stored
+  // value, maybe with more decimals than shown, is kept. An edited one is
+  // saved at the places the form shows.
+  const int valor = CasasValor(), quantidade = CasasQuantidade();
   struct {
     QLineEdit* campo;
     rtl::Currency* valor;
-  } numeros[] = {{Ed_PesoLiq, &v_->pesoLiq}, {Ed_PesoBru, &v_->pesoBru}, {Ed_Desc, &v_->desc},
-                 {Ed_Com, &v_->com},         {Ed_EstMin, &v_->estMin},   {Ed_EstMax, &v_->estMax},
-                 {Ed_Custo, &v_->custo},     {Ed_Preco[0], &v_->preco[0]}, {Ed_Preco[1], &v_->preco[1]},
-                 {Ed_Preco[2], &v_->preco[2]}, {Ed_Preco[3], &v_->preco[3]}, {Ed_Preco[4], &v_->preco[4]},
-                 {Ed_Vlc, &v_->vlc},         {Ed_UVC, &v_->uvc}};
-  for (auto& n : numeros)
+    int casas;
+  } numeros[] = {{Ed_PesoLiq, &v_->pesoLiq, 3},        {Ed_PesoBru, &v_->pesoBru, 3},
+                 {Ed_Desc, &v_->desc, 2},              {Ed_Com, &v_->com, 2},
+                 {Ed_EstMin, &v_->estMin, quantidade}, {Ed_EstMax, &v_->estMax, quantidade},
+                 {Ed_Custo, &v_->custo, valor},        {Ed_Preco[0], &v_->preco[0], valor},
+                 {Ed_Preco[1], &v_->preco[1], valor},  {Ed_Preco[2], &v_->preco[2], valor},
+                 {Ed_Preco[3], &v_->preco[3], valor},  {Ed_Preco[4], &v_->preco[4], valor},
+                 {Ed_Vlc, &v_->vlc, 3},                {Ed_UVC, &v_->uvc, valor}};
+  auto editado = [&](const std::string& mostrado, bool conhecido, rtl::Currency agora) {
+    rtl::Currency antes;
+    return Modo != TModo::Alteracao || !conhecido || !LeNumero(mostrado, antes) || antes != agora;
+  };
+  auto casas = [](int n) { return std::clamp(n, 0, 4); };
+  v_->editados.clear();
+  for (auto& n : numeros) {
     if (!LeNumero(Texto(n.campo), *n.valor)) {
       vcl::ShowMessage("Valor inválido!");
       MostraPagina(Ficha);
       Foco(n.campo);
       return false;
     }
+    const auto it = v_->exibido.find(n.campo);
+    if (editado(it == v_->exibido.end() ? "" : it->second, it != v_->exibido.end(), *n.valor)) {
+      v_->editados.insert(n.campo);
+      *n.valor = n.valor->Round(casas(n.casas));
+    }
+  }
   quantidades_.assign(Componentes.size(), rtl::Currency());
-  for (size_t i = 0; i < Componentes.size(); ++i)
+  v_->quantidadeEditada.assign(Componentes.size(), true);
+  for (size_t i = 0; i < Componentes.size(); ++i) {
     if (!LeNumero(Celula(GradeComp, static_cast<int>(i), 2), quantidades_[i])) {
       vcl::ShowMessage("Valor inválido!");
       MostraPagina(Composicao);
@@ -78,6 +102,10 @@ bool TForIte::LeValores() {
       Foco(GradeComp);
       return false;
     }
+    const TFilho& c = *Componentes[i];
+    v_->quantidadeEditada[i] = editado(c.Mostrada, c.Numero != 0, quantidades_[i]);
+    if (v_->quantidadeEditada[i]) quantidades_[i] = quantidades_[i].Round(2);
+  }
   return true;
 }
 
@@ -92,7 +120,6 @@ bool TForIte::ValidaFicha() {
   if (grupo.empty()) return falha("Código do grupo inválido!", Ed_Grupo);
   // The characters first: group and subgroup are read as numbers below.
   if (Modo == TModo::Inclusao) {
-    if (sub.empty()) return falha("Grupo/subgrupo inválido!", Ed_Grupo);
     if (!SoDigitos(grupo)) return falha("Caractere inválido no grupo!", Ed_Grupo);
     if (!SoDigitos(sub)) return falha("Caractere inválido no subgrupo!", Ed_Sub);
   }
@@ -137,7 +164,9 @@ bool TForIte::ValidaComposicao() {
 
 void TForIte::EscreveProduto(bde::TTable& ite) {
   auto s = [&](const char* campo, const std::string& v) { ite.FieldByName(campo)->SetAsString(v); };
-  auto n = [&](const char* campo, rtl::Currency v) { ite.FieldByName(campo)->SetAsFloat(v.ToDouble()); };
+  auto n = [&](const char* campo, QLineEdit* e, rtl::Currency v) {
+    if (v_->editados.count(e)) ite.FieldByName(campo)->SetAsFloat(v.ToDouble());
+  };
   s("cdr_ite", Texto(Ed_Codigo));
   s("cdb_ite", Texto(Ed_Barra));
   s("nom_ite", Texto(Ed_Nome));
@@ -146,9 +175,9 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
   s("mod_ite", Texto(Ed_Modelo));
   s("cor_ite", Texto(Ed_Cor));
   s("uni_ite", Texto(Ed_Unidade));
-  n("bru_ite", v_->pesoBru);
-  n("liq_ite", v_->pesoLiq);
-  n("cus_ite", v_->custo);
+  n("bru_ite", Ed_PesoBru, v_->pesoBru);
+  n("liq_ite", Ed_PesoLiq, v_->pesoLiq);
+  n("cus_ite", Ed_Custo, v_->custo);
   ite.FieldByName("cla_ite")->SetAsInteger(CodigoClassificacao);
   s("cve_ite", Texto(Ed_Vert));
   s("cho_ite", Texto(Ed_Horiz));
@@ -163,8 +192,8 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
     s("nat_ite", ValorCfop(Ed_Cfop->Text()));
     s("naf_ite", ValorCfop(Ed_CfopNFCe->Text()));
   }
-  n("vlc_ite", v_->vlc);
-  n("uvc_ite", v_->uvc);
+  n("vlc_ite", Ed_Vlc, v_->vlc);
+  n("uvc_ite", Ed_UVC, v_->uvc);
   const std::string validade = Ed_Validade->Text();
   rtl::TDateTime data = 0;
   if (rtl::Trim(validade).empty() || validade == "  /  /    " || !rtl::TryStrToDate(validade, data))
@@ -176,19 +205,28 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
 
 void TForIte::EscreveEstoque(const std::string& codigo, bool novo) {
   bde::TTable& sit = *t_.TbSit;
-  auto n = [&](const char* campo, rtl::Currency v) { sit.FieldByName(campo)->SetAsFloat(v.ToDouble()); };
+  // A new row takes every value; an existing one only the edited ones.
+  auto edita = [&](QLineEdit* e) { return novo || v_->editados.count(e) > 0; };
+  auto n = [&](const char* campo, QLineEdit* e, rtl::Currency v) {
+    if (edita(e)) sit.FieldByName(campo)->SetAsFloat(v.ToDouble());
+  };
   if (novo) {
     sit.Append();
     sit.FieldByName("ite_sit")->SetAsString(codigo);
     for (const char* campo : {"sfi_sit", "sre_sit", "spe_sit"}) sit.FieldByName(campo)->SetAsFloat(0);
   } else {
+    bool algum = false;
+    for (QLineEdit* e : {Ed_EstMax, Ed_EstMin, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4],
+                         Ed_Desc, Ed_Com})
+      algum = algum || edita(e);
+    if (!algum) return;
     sit.Edit();
   }
-  n("max_sit", v_->estMax);
-  n("min_sit", v_->estMin);
-  for (int i = 0; i < 5; ++i) n(("vl" + std::to_string(i + 1) + "_sit").c_str(), v_->preco[i]);
-  n("des_sit", v_->desc);
-  n("com_sit", v_->com);
+  n("max_sit", Ed_EstMax, v_->estMax);
+  n("min_sit", Ed_EstMin, v_->estMin);
+  for (int i = 0; i < 5; ++i) n(("vl" + std::to_string(i + 1) + "_sit").c_str(), Ed_Preco[i], v_->preco[i]);
+  n("des_sit", Ed_Desc, v_->desc);
+  n("com_sit", Ed_Com, v_->com);
   sit.Post();
 }
 
@@ -202,18 +240,19 @@ void TForIte::GravaFornecedores(const std::string& codigo) {
     rif.FieldByName("ite_rif")->SetAsString(codigo);
     rif.FieldByName("for_rif")->SetAsInteger(f.Codigo);
     rif.FieldByName("cus_rif")->SetAsCurrency(f.Custo);
-    if (f.Data != 0)
-      rif.FieldByName("dat_rif")->SetAsDateTime(f.Data);
+    // A supplier typed here is dated 0, as stored files have it.
+    if (!f.SemData) rif.FieldByName("dat_rif")->SetAsDateTime(f.Data);
     rif.FieldByName("cif_rif")->SetAsString(Celula(GradeFor, static_cast<int>(i), 2));
     rif.FieldByName("dif_rif")->SetAsString(Celula(GradeFor, static_cast<int>(i), 3));
     rif.Post();
   }
 }
 
+// The rows typed here; a row loaded from the table is kept where it is.
 void TForIte::GravaComposicao(const std::string& codigo) {
   bde::TTable& cit = *t_.TbCit;
   for (size_t i = 0; i < Componentes.size(); ++i) {
-    if (Componentes[i]->Excluir) continue;
+    if (Componentes[i]->Excluir || Componentes[i]->Numero != 0) continue;
     cit.Append();
     cit.FieldByName("num_cit")->SetAsInteger(cit.NextNumber("num_cit"));
     cit.FieldByName("cip_cit")->SetAsString(codigo);
@@ -221,6 +260,45 @@ void TForIte::GravaComposicao(const std::string& codigo) {
     cit.FieldByName("qtd_cit")->SetAsCurrency(i < quantidades_.size() ? quantidades_[i] : rtl::Currency());
     cit.Post();
   }
+}
+
+// The kit rows of an altered product, changed in place: a row keeps its
+// number and every field the form does not show (tip_cit marks an input).
+// A product that was not a kit and is not one now keeps its rows untouched
+// (the form never showed them); a kit made simple loses its component rows
+// and keeps its inputs.
+void TForIte::AtualizaComposicao(const std::string& codigo) {
+  const bool kit = Cb_Kit->isChecked();
+  if (!kit && !v_->eraKit) return;
+  bde::TTable& cit = *t_.TbCit;
+  try {
+    cit.Refresh();
+    for (size_t i = 0; i < Componentes.size(); ++i) {
+      const TFilho& c = *Componentes[i];
+      if (c.Numero == 0) continue;
+      // Gone or moved since it was shown: nothing of the form's to change.
+      if (!cit.Locate("num_cit", bde::Variant(int64_t{c.Numero})) ||
+          rtl::UpperCase(cit.FieldByName("cip_cit")->AsString()) != codigo)
+        continue;
+      const bde::TField* tipo = cit.FindField("tip_cit");
+      const bool insumo = tipo && rtl::Trim(tipo->AsString()) == "S";
+      if (c.Excluir || (!kit && !insumo)) {
+        cit.Delete();
+        continue;
+      }
+      if (!kit) continue;
+      const bool outro = cit.FieldByName("cif_cit")->AsString() != c.Codigo;
+      const bool quantidade = i < v_->quantidadeEditada.size() && v_->quantidadeEditada[i];
+      if (!outro && !quantidade) continue;
+      cit.Edit();
+      if (outro) cit.FieldByName("cif_cit")->SetAsString(c.Codigo);
+      if (quantidade) cit.FieldByName("qtd_cit")->SetAsCurrency(quantidades_[i]);
+      cit.Post();
+    }
+  } catch (const std::exception& e) {
+    throw FalhaEtapa(Etapa::ExcluiComposicao, e.what());
+  }
+  if (kit) GravaComposicao(codigo);
 }
 
 namespace {
@@ -238,10 +316,6 @@ void ExcluiDoProduto(bde::TTable& t, const char* campo, const std::string& codig
 void TForIte::ExcluiFornecedores(const std::string& codigo) {
   ExcluiDoProduto(*t_.TbRif, "ite_rif", codigo, Etapa::ExcluiFornecedores);
   t_.TbRif->SetIndexFieldNames("num_rif");
-}
-
-void TForIte::ExcluiComposicao(const std::string& codigo) {
-  ExcluiDoProduto(*t_.TbCit, "cip_cit", codigo, Etapa::ExcluiComposicao);
 }
 
 namespace {
@@ -278,8 +352,14 @@ void MensagemDaFalha(Etapa etapa, const std::exception& e) {
 bool TForIte::GravaInclusao() {
   bde::TTable* ite = t_.TbIte;
   if (!core::TravaTabelas({"TbIte"})) return false;
+  // Released before any message: no lock waits on the operator.
   struct Destrava {
-    ~Destrava() { core::DestravaTabelas({"TbIte"}); }
+    bool preso = true;
+    void solta() {
+      if (preso) core::DestravaTabelas({"TbIte"});
+      preso = false;
+    }
+    ~Destrava() { solta(); }
   } destrava;
   bde::TTable& p = v_->consulta;
   bde::TSession& sessao = p.Session();
@@ -291,6 +371,10 @@ bool TForIte::GravaInclusao() {
     // until the transaction ends, whatever TRAVAMENTO says.
     p.LockAllocation();
     p.SetFiltered(false);
+    // The reduced code again, under the lock: another station may have
+    // included it since the form checked it.
+    std::string outro;
+    if (ProdutoPorCodigo("cdr_ite", rtl::Trim(Texto(Ed_Codigo)), outro)) throw FalhaEtapa(Etapa::CodigoReduzido, "");
     p.SetIndexFieldNames("");
     p.Refresh();
     int sequencia = 0;
@@ -320,11 +404,17 @@ bool TForIte::GravaInclusao() {
     sessao.Commit();
   } catch (const Esgotado&) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
+    destrava.solta();
     vcl::ShowMessage("Não há mais códigos disponíveis neste subgrupo!");
     return false;
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
-    if (e.etapa == Etapa::Codigo) {
+    destrava.solta();
+    if (e.etapa == Etapa::CodigoReduzido) {
+      vcl::ShowMessage("Código reduzido já cadastrado!");
+      MostraPagina(Ficha);
+      Foco(Ed_Codigo);
+    } else if (e.etapa == Etapa::Codigo) {
       vcl::ShowMessage("Erro ao buscar último item cadastrado!");
       core::GravaErroSQL(q, "ForIte");
     } else {
@@ -333,9 +423,11 @@ bool TForIte::GravaInclusao() {
     return false;
   } catch (const std::exception& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
+    destrava.solta();
     MensagemDaFalha(Etapa::Outra, e);
     return false;
   }
+  destrava.solta();
   if (ite && ite->Active()) {
     ite->Refresh();
     ite->SetFilter(kFiltroSalvo);
@@ -364,6 +456,12 @@ bool TForIte::GravaAlteracao() {
       vcl::ShowMessage("Código reduzido já cadastrado!");
       MostraPagina(Ficha);
       Foco(Ed_Codigo);
+      p.SetIndexFieldNames("");
+      p.Refresh();
+      if (!p.FindKey({bde::Variant(CodigoInterno)})) {
+        vcl::ShowMessage(kSemOriginalAposCodigo);
+        BtIte7Click();
+      }
       return false;
     }
     p.SetIndexFieldNames("");
@@ -388,8 +486,9 @@ bool TForIte::GravaAlteracao() {
     if (dono != core::OperadorLogado.Codigo) {
       Desfaz(sessao, {&p});
     } else {
+      // A cost history row only for a cost the operator changed.
       const rtl::Currency antigo = rtl::Currency::FromDouble(p.FieldByName("cus_ite")->AsFloat());
-      if (antigo != v_->custo) {
+      if (v_->editados.count(Ed_Custo) && antigo != v_->custo) {
         bde::TTable& cus = *t_.TbCustos;
         cus.Append();
         cus.Fields(0)->SetAsString(CodigoInterno);
@@ -403,8 +502,7 @@ bool TForIte::GravaAlteracao() {
       EscreveEstoque(CodigoInterno, !t_.TbSit->FindKey({bde::Variant(CodigoInterno)}));
       ExcluiFornecedores(CodigoInterno);
       GravaFornecedores(CodigoInterno);
-      ExcluiComposicao(CodigoInterno);
-      if (Cb_Kit->isChecked()) GravaComposicao(CodigoInterno);
+      AtualizaComposicao(CodigoInterno);
       p.Post();
       sessao.Commit();
     }
@@ -453,6 +551,7 @@ void TForIte::GravaProduto() {
   if (v_->desc > rtl::Currency::FromInt(100)) {
     Ed_Desc->setText("100");
     v_->desc = rtl::Currency::FromInt(100);
+    v_->editados.insert(Ed_Desc);
   }
   if (!ValidaFicha() || !ValidaComposicao()) return;
   if (Modo == TModo::Inclusao)

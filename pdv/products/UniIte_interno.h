@@ -1,6 +1,9 @@
 #pragma once
 // What the units of the product form share and nobody else needs.
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "pdv/products/UniIte.h"
 #include "platform/bde/table.h"
@@ -13,6 +16,14 @@ struct TForIte::Valores {
   // The numbers of the record controls, read once per save.
   rtl::Currency pesoLiq, pesoBru, custo, desc, com, estMin, estMax, vlc, uvc;
   rtl::Currency preco[5];
+  // What each number field showed when the product was loaded: a field whose
+  // value is still that one was not edited and its stored value stays.
+  std::map<const QLineEdit*, std::string> exibido;
+  bool eraKit = false;  // tip_ite of the loaded product was "2"
+  // Read once per save: the number fields and kit quantities the operator
+  // edited (every one on include).
+  std::set<const QLineEdit*> editados;
+  std::vector<bool> quantidadeEditada;
 };
 
 // The value of a CFOP field: characters 3 to 7 without blanks around, and a

@@ -25,6 +25,7 @@
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/semaforo.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/core/sessao.h"
 #include "pdv/products/UniIte.h"
 #include "pdv/products/UniIte_interno.h"
@@ -298,8 +299,8 @@ const char kRecarrega[] =
 
 class Alteracao : public Produtos {
  protected:
-  // Writes ass_opr of a product from another process, as another station would.
-  void Assina(const std::string& cdi, int codigo) {
+  // A step on a product's row from another process, as another station would.
+  void NaOutraEstacao(const std::string& cdi, const std::function<void(bde::TTable&)>& passo) {
     const std::string pasta = inst.Empresa();
     ASSERT_EQ(rtl_test::RunInChild([&] {
                 bde::TTable t;
@@ -307,12 +308,17 @@ class Alteracao : public Produtos {
                 t.TableName = "TbIte";
                 t.Open();
                 if (!t.Locate("cdi_ite", bde::Variant(cdi))) return false;
-                t.Edit();
-                t.FieldByName("ass_opr")->SetAsInteger(codigo);
-                t.Post();
+                passo(t);
                 return true;
               }),
               0);
+  }
+  void Assina(const std::string& cdi, int codigo) {
+    NaOutraEstacao(cdi, [codigo](bde::TTable& t) {
+      t.Edit();
+      t.FieldByName("ass_opr")->SetAsInteger(codigo);
+      t.Post();
+    });
   }
   std::string Assinatura(const std::string& cdi) { return Linha("TbIte", "cdi_ite;ass_opr", cdi); }
   // Alterar on the product, as the grid's Enter does.
@@ -887,17 +893,20 @@ TEST_F(Produtos, ValidationChecksInOrderAndTheBrowseGridDeletesNothing) {
   f.BtIte1Click();
   struct Caso {
     const char *grupo, *sub, *codigo, *nome, *minimo, *maximo, *mensagem;
+    QWidget* foco;
   };
+  // An empty subgroup is told as such, on the subgroup.
   for (const Caso& c : std::vector<Caso>{
-           {"", "2", "X", "N", "", "", "Código do grupo inválido!"},
-           {"1", "", "X", "N", "", "", "Grupo/subgrupo inválido!"},
-           {"1", "2a", "X", "N", "", "", "Caractere inválido no subgrupo!"},
-           {"2", "1", "X", "N", "", "", "Não há subgrupo neste grupo para cadastrar produtos!"},
-           {"1", "9", "X", "N", "", "", "SubGrupo não encontrado!"},
-           {"1", "2", " ", "N", "", "", "Código inválido!"},
-           {"1", "2", "21", "N", "", "", "Código reduzido já cadastrado!"},
-           {"1", "2", "X", " ", "", "", "Nome do produto é obrigatório!"},
-           {"1", "2", "X", "N", "5", "2", "Estoque máximo não pode ser menor do que mínimo!"},
+           {"", "2", "X", "N", "", "", "Código do grupo inválido!", f.Ed_Grupo},
+           {"1", "", "X", "N", "", "", "Impossível cadastrar produtos sem subgrupo!", f.Ed_Sub},
+           {"1", "2a", "X", "N", "", "", "Caractere inválido no subgrupo!", f.Ed_Sub},
+           {"1a", "2", "X", "N", "", "", "Caractere inválido no grupo!", f.Ed_Grupo},
+           {"2", "1", "X", "N", "", "", "Não há subgrupo neste grupo para cadastrar produtos!", f.Ed_Grupo},
+           {"1", "9", "X", "N", "", "", "SubGrupo não encontrado!", f.Ed_Sub},
+           {"1", "2", " ", "N", "", "", "Código inválido!", f.Ed_Codigo},
+           {"1", "2", "21", "N", "", "", "Código reduzido já cadastrado!", f.Ed_Codigo},
+           {"1", "2", "X", " ", "", "", "Nome do produto é obrigatório!", f.Ed_Nome},
+           {"1", "2", "X", "N", "5", "2", "Estoque máximo não pode ser menor do que mínimo!", f.Ed_EstMax},
        }) {
     SCOPED_TRACE(c.mensagem);
     f.Ed_Grupo->setText(c.grupo);
@@ -910,6 +919,7 @@ TEST_F(Produtos, ValidationChecksInOrderAndTheBrowseGridDeletesNothing) {
     dlg.expect(c.mensagem, ModalResult::OK);
     f.GravaProduto();
     EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+    EXPECT_EQ(QApplication::focusWidget(), c.foco);
   }
   EXPECT_EQ(f.Tabelas().TbIte->RecordCount(), antes);
 }
@@ -1014,6 +1024,195 @@ TEST_F(Produtos, EscLeavesIncludeModeOnceAndPagesFollowTheMode) {
   QTest::keyClick(static_cast<QWidget*>(f.DBGrid1), Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
   EXPECT_TRUE(Le("TbIte", "cdr_ite").size() == 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// Dialogs from a script, with a step run as each one appears (what another
+// station does while the operator reads a message).
+class DialogosComAcao : public ScriptedDialogs {
+ public:
+  std::function<void(const vcl::DialogCall&)> acao;
+  ModalResult show(const vcl::DialogCall& c) override {
+    if (acao) acao(c);
+    return ScriptedDialogs::show(c);
+  }
+};
+
+// An alteration writes back only what the operator edited: kit rows keep
+// their input mark and quantities, stored values their decimals, and a
+// simple product keeps the rows of its inputs.
+TEST_F(Alteracao, WhatTheFormDidNotEditStaysAsStored) {
+  const std::string simples = "001.000300006", kit = "001.000400001";
+  inst.Acrescenta("TbIte", {{"cdi_ite=" + simples, "cdr_ite=36", "nom_ite=ARROZ", "tip_ite=1", "cus_ite=2,3456",
+                             "liq_ite=1,23456", "uvc_ite=0,005", "ass_opr=0"}});
+  inst.Acrescenta("TbSit", {{"ite_sit=" + simples, "vl1_sit=1,995", "des_sit=12,345", "max_sit=7,5", "sfi_sit=4"}});
+  inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + simples, "cif_cit=001.000300005", "qtd_cit=2", "tip_cit=S"},
+                            {"num_cit=2", "cip_cit=" + kit, "cif_cit=001.000200007", "qtd_cit=0,125", "tip_cit=N"},
+                            {"num_cit=3", "cip_cit=" + kit, "cif_cit=001.000300005", "qtd_cit=1", "tip_cit=S"}});
+  inst.Acrescenta("TbRif", {{"num_rif=1", "ite_rif=" + simples, "for_rif=1", "cus_rif=3,5", "dat_rif=01/02/2024"},
+                            {"num_rif=2", "ite_rif=" + simples, "for_rif=2"}});
+  const char kIte[] = "cdi_ite;nom_ite;cus_ite;liq_ite;uvc_ite;tip_ite";
+  const char kSit[] = "ite_sit;vl1_sit;des_sit;max_sit;sfi_sit";
+  const char kCit[] = "num_cit;cip_cit;cif_cit;qtd_cit;tip_cit";
+  const char kRif[] = "for_rif;cus_rif;dat_rif";
+  TForIte& f = Abre();
+  auto salva = [&](const std::string& cdi, const std::function<void()>& edita) {
+    Altera(cdi);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    edita();
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+  };
+
+  // A new name only: every other stored value and row stays as it was.
+  const auto cit = Le("TbCit", kCit);
+  salva(simples, [&] {
+    EXPECT_EQ(f.Ed_Custo->text().toStdString(), "2,35");
+    f.Ed_Nome->setText("ARROZ NOVO");
+    // Passing through the cost reformats it without changing its value.
+    f.Ed_Custo->setFocus();
+    QTest::keyClick(f.Ed_Custo, Qt::Key_Return);
+  });
+  EXPECT_EQ(Linha("TbIte", kIte, simples),
+            "cdi_ite=" + simples + " nom_ite=ARROZ NOVO cus_ite=2,3456 liq_ite=1,23456 uvc_ite=0,005 tip_ite=1");
+  EXPECT_EQ(Linha("TbSit", kSit, simples), "ite_sit=" + simples + " vl1_sit=1,995 des_sit=12,345 max_sit=7,5 sfi_sit=4");
+  EXPECT_EQ(Le("TbCit", kCit), cit);
+  EXPECT_TRUE(Le("TbCustos", "ite_cus").empty());
+  EXPECT_EQ(Le("TbRif", kRif), (std::vector<std::string>{"for_rif=1 cus_rif=3,5 dat_rif=01/02/24",
+                                                         "for_rif=2 cus_rif=0 dat_rif="}));
+  salva(kit, [&] { f.Ed_Nome->setText("KIT NOVO"); });
+  EXPECT_EQ(Le("TbCit", kCit), cit);
+
+  // What is edited is saved at the places shown; the old cost is kept.
+  salva(simples, [&] {
+    f.Ed_Custo->setText("2,5");
+    f.Ed_Preco[0]->setText("3,14159");
+  });
+  EXPECT_EQ(Linha("TbIte", kIte, simples),
+            "cdi_ite=" + simples + " nom_ite=ARROZ NOVO cus_ite=2,5 liq_ite=1,23456 uvc_ite=0,005 tip_ite=1");
+  EXPECT_EQ(Linha("TbSit", kSit, simples), "ite_sit=" + simples + " vl1_sit=3,14 des_sit=12,345 max_sit=7,5 sfi_sit=4");
+  EXPECT_EQ(Le("TbCustos", "ite_cus;cus_cus"), std::vector<std::string>{"ite_cus=" + simples + " cus_cus=2,3456"});
+
+  // A kit quantity edited keeps its row's number and input mark; a supplier
+  // typed here is dated 0.
+  salva(kit, [&] {
+    EXPECT_EQ(f.Celula(f.GradeComp, 0, 2), "0,13");
+    f.PoeCelula(f.GradeComp, 1, 2, "1,5");
+    f.PoeCelula(f.GradeFor, 0, 0, "2");
+    f.GradeFor->setCurrentCell(0, 0);
+    f.TrataEnterFornecedor(0);
+  });
+  EXPECT_EQ(Le("TbCit", kCit),
+            (std::vector<std::string>{cit[0], cit[1], "num_cit=3 cip_cit=" + kit + " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
+  {
+    bde::TTable rif;
+    rif.DatabaseName = inst.Empresa();
+    rif.TableName = "TbRif";
+    rif.Open();
+    ASSERT_TRUE(rif.Locate("ite_rif", bde::Variant(kit)));
+    EXPECT_FALSE(rif.FieldByName("dat_rif")->IsNull());
+    EXPECT_EQ(rif.FieldByName("dat_rif")->AsDateTime(), 0);
+  }
+
+  // A kit made simple loses its components and keeps its inputs.
+  salva(kit, [&] { f.Cb_Kit->setChecked(false); });
+  EXPECT_EQ(Le("TbCit", kCit),
+            (std::vector<std::string>{cit[0], "num_cit=3 cip_cit=" + kit + " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
+}
+
+// The tax model typed is the one saved, though another has the same name.
+TEST_F(Produtos, ATaxModelIsLookedUpOncePerEnter) {
+  inst.inst.Linhas(inst.Padroes() + "/TbMte.db", {{"cod_mte=3", "nom_mte=ISENTO"}});
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  for (QLineEdit* e : {f.Ed_Mte, f.Ed_Mtc}) {
+    SCOPED_TRACE(e->objectName().toStdString());
+    e->setFocus();
+    e->setText("3");
+    ScriptedDialogs dlg;
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(e->text().toStdString(), "ISENTO");
+  }
+  EXPECT_EQ(f.CodigoModeloNF, 3);
+  EXPECT_EQ(f.CodigoModeloCupom, 3);
+}
+
+// Two stations include one reduced code at once: both forms checked it
+// before either saved; the one that takes the lock second is refused.
+TEST_F(Produtos, TwoStationsIncludingOneReducedCode) {
+  core::TravamentoAtivo = true;
+  TForIte& f = Abre(false);
+  f.BtIte1Click();
+  Preenche("1", "2", "DUP");
+  // The other station holds the include lock as this one starts to save.
+  ASSERT_EQ(rtl_test::RunInChild([] {
+              core::OperadorLogado.Codigo = 2;
+              return core::TravaTabelas({"TbIte"});
+            }),
+            0);
+  int outra = -1;
+  core::DefineDelay([&](int) {
+    if (outra >= 0) return;
+    // Meanwhile the other station saves the same code and lets go.
+    outra = rtl_test::RunInChild([this] {
+      inst.Loga("GERENTE");
+      auto g = std::make_unique<TForIte>();
+      g->FormActivate();
+      g->BtIte1Click();
+      g->Ed_Grupo->setText("1");
+      g->Ed_Sub->setText("3");
+      g->Ed_Codigo->setText("DUP");
+      g->Ed_Nome->setText("DA OUTRA");
+      ScriptedDialogs dlg;
+      g->GravaProduto();
+      return g->Ed_Codigo->text().isEmpty();
+    });
+  });
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Código reduzido já cadastrado!", ModalResult::OK);
+    f.GravaProduto();
+  }
+  core::DefineDelay(nullptr);
+  core::TravamentoAtivo = false;
+  EXPECT_EQ(outra, 0);
+  std::vector<std::string> dup;
+  for (const auto& l : Le("TbIte", "cdr_ite;nom_ite"))
+    if (l.rfind("cdr_ite=DUP ", 0) == 0) dup.push_back(l);
+  EXPECT_EQ(dup, std::vector<std::string>{"cdr_ite=DUP nom_ite=DA OUTRA"});
+  EXPECT_EQ(f.Modo, TModo::Inclusao);
+  EXPECT_EQ(f.Ed_Codigo->text().toStdString(), "DUP");
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  // The lock is free again for the other station.
+  EXPECT_EQ(rtl_test::RunInChild([] {
+              core::OperadorLogado.Codigo = 2;
+              return core::TravaTabelas({"TbIte"});
+            }),
+            0);
+}
+
+// A new reduced code taken by another product, and the product itself gone
+// while the operator reads that: each step says its own failure.
+TEST_F(Alteracao, TheProductGoneAfterARefusedReducedCode) {
+  const std::string cdi = "001.000200007";
+  TForIte& f = Abre();
+  Altera(cdi);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  f.Ed_Codigo->setText("21");
+  DialogosComAcao dlg;
+  dlg.acao = [&](const vcl::DialogCall& c) {
+    if (c.text == "Código reduzido já cadastrado!") NaOutraEstacao(cdi, [](bde::TTable& t) { t.Delete(); });
+  };
+  dlg.expect("Código reduzido já cadastrado!", ModalResult::OK);
+  dlg.expect("Atenção. Não foi possível localizar o produto original a ser alterado. Alteração cancelada!",
+             ModalResult::OK);
+  f.GravaProduto();
+  dlg.verify();
+  EXPECT_EQ(f.Modo, TModo::Consulta);
 }
 
 }  // namespace
