@@ -17,6 +17,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/version.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
 #include "tabmend/callbacks.h"
@@ -303,7 +304,10 @@ static std::string PastaDeTrabalhoDoProcesso(const std::string& program) {
   return pasta;
 }
 
+// The folder the program was started from is the installation, as VOZ takes
+// it: the binary it links to may sit in a folder the shop's users cannot
+// write.
 bool TabmendInicializa() {
-  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+  const std::string program = rtl::ProgramFile();
   return tabmend::StartLibrary(rtl::ChangeFileExt(program, ".INI"), PastaDeTrabalhoDoProcesso(program));
 }

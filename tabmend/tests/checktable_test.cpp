@@ -608,6 +608,35 @@ TEST_F(CheckTableTest, TwoProgramsFromOneFolderVerifyAtTheSameTime) {
   }
 }
 
+// A shop's program folder may be read-only: the binaries are linked into the
+// installation, and the library works under the installation's Temp folder,
+// where VOZ writes, never beside the binary the link points to.
+TEST_F(CheckTableTest, TheWorkFolderIsInTheInstallationTheProgramStartedFrom) {
+  if (const char* inst = std::getenv("TABMEND_TESTE_INSTALACAO")) {  // the child started through the link
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string proprio = std::string(host) + "-" + std::to_string(::getpid());
+    ASSERT_TRUE(TabmendInicializa());
+    EXPECT_TRUE(fs::is_directory(std::string(inst) + "/Temp/tabmend/" + proprio));
+    EXPECT_FALSE(fs::exists(fs::read_symlink("/proc/self/exe").parent_path() / "Temp/tabmend" / proprio));
+    return;
+  }
+  const std::string inst = dir_ + "/loja";
+  fs::create_directories(inst);
+  fs::create_symlink(fs::read_symlink("/proc/self/exe"), inst + "/tabmend_tests");
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::setenv("TABMEND_TESTE_INSTALACAO", inst.c_str(), 1);
+    const std::string programa = inst + "/tabmend_tests";
+    ::execl(programa.c_str(), programa.c_str(),
+            "--gtest_filter=CheckTableTest.TheWorkFolderIsInTheInstallationTheProgramStartedFrom", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Another station with the table open (as every running station has the
 // dictionary) is no fault of the table: it is verified and reported sound.
 // Only a counter to correct needs the table to itself; until then the table
