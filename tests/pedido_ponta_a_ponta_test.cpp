@@ -121,6 +121,7 @@ class PedidoPontaAPonta : public ::testing::Test {
 TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTransferredOnce) {
   // 1. Mode "Pedido", offline: an order of two items, condition 1, customer 4.
   int pedido = 0, local = -1;
+  std::string painelPedido;
   Respostas pedidoFeito;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
     local = core::WinPdv->GravacaoLocal;
@@ -140,6 +141,8 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
     Digita(tela.Ed_Codigo, "");
     Enter(tela.Ed_Recebido);
     pedido = !core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : 0;
+    // The number the customer brings to the till, shown once it is recorded.
+    if (tela.Ed_PainelInferior->isVisibleTo(&tela)) painelPedido = tela.Ed_PainelInferior->text().toStdString();
   });
   ASSERT_EQ(local, 1) << "not in LOCAL mode";
   ASSERT_GT(pedido, 0) << ::testing::PrintToString(pedidoFeito.textos);
@@ -211,6 +214,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   // The received sale is no longer saved to be restored.
   EXPECT_EQ(salvo, "-1;0;");
   EXPECT_EQ(painel, "Pedido : " + n + " Total : " + venda::FormataValor(total));
+  EXPECT_EQ(painelPedido, painel);
   EXPECT_EQ(cliente.rfind("Cliente : ", 0), 0u);
   EXPECT_EQ(impressao.vezes, 1);
   // Still the one header; the cash book: cash net of the change, the cheque

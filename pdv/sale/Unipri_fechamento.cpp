@@ -163,6 +163,12 @@ void TForPri::FechaVenda() {
 
 void TForPri::ConcluiFechamento() {
   core::TWinPdv& w = W();
+  // An order taken here is recalled at the till by its number: the clerk
+  // tells it to the customer.
+  const std::string pedidoFeito = w.Modo == core::modoPedido && w.Venda.Pedido > 0
+                                      ? "Pedido : " + std::to_string(w.Venda.Pedido) +
+                                            " Total : " + FormataValor(w.Venda.Total)
+                                      : "";
   GravaPresentes();
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded
@@ -171,6 +177,10 @@ void TForPri::ConcluiFechamento() {
   if (PedidoImpresso) AnotaPedidoImpresso(false);
   PedidoImpresso = PagamentoTomado = false;
   recording::TransfereRetaguarda(w);
+  if (!pedidoFeito.empty()) {
+    PromocaoVisivel(false);
+    Ed_PainelInferior->setText(QString::fromStdString(pedidoFeito));
+  }
 }
 
 bool TForPri::EhPedidoRecuperado() {
