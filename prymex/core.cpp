@@ -78,18 +78,14 @@ std::string ProgramFolder() {
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
 }
 
-std::chrono::milliseconds YancoLimit(const std::string& codigo) {
-  // Z, X and the printed memory reading may run for minutes.
-  const std::string c = codigo.substr(0, 2);
-  return (c == "22" || c == "24" || c == "28") ? gReadingLimit : gOtherLimit;
-}
+std::chrono::milliseconds CommandLimit(bool reading) { return reading ? gReadingLimit : gOtherLimit; }
 
 State& St() {
   static State s;
   return s;
 }
 
-Family Fam() { return HasModel() ? FamilyOf(kModels[St().model].name) : Family::None; }
+Family Fam() { return HasModel() ? kModels[St().model].family : Family::None; }
 
 char SchalterVersion() {
   const std::string n = ModelName();

@@ -1,5 +1,6 @@
 #pragma once
 // The library's process-wide state and the helpers every operation uses.
+// What only one family keeps lives in its folder (families/<family>/).
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -38,16 +39,10 @@ struct State {
   int16_t lastError = 0;
   std::string lastReply;
   std::string lastItemRate;
-  int32_t schalterItems = 0;
   uint8_t port = 1;
-  int16_t yancoSeq = 1;
-  std::string yancoData;
   uint8_t dst = 0, managerial = 0, truncMode = 0;
-  uint8_t bemaDiscountGiven = 0;
   std::vector<std::string> promo;
-  std::string swedaCoupon;
   RateEntry rates[21];
-  uint8_t swedaRegister[21] = {};
   uint8_t rateCount = 0;
   std::string payNames[16];  // 1-15
   std::string cnfNames[11];  // 0-10
@@ -56,6 +51,8 @@ struct State {
 };
 
 State& St();
+// The library's state and every family's back to their start, as when the library is loaded.
+void ReiniciaEstado();
 
 inline bool HasModel() { return St().model >= 0; }
 inline const std::string ModelName() { return HasModel() ? kModels[St().model].name : std::string(); }
@@ -119,28 +116,8 @@ void AppendLine(const std::string& name, const std::string& line);
 std::optional<std::string> FirstLine(const std::string& name);
 bool CopyFile(const std::string& from, const std::string& to);
 
-// The exchanges.
-int comandoSweda(const std::string& codigo, const std::string& parametros);
-std::string EnviaSwedaDireto(const std::string& frameBody);  // ESC "." body "}" without log
-int comandoCorisco(const std::string& codigo, const std::string& parametros);
-int comandoYanco(const std::string& codigo, const std::string& parametros);
-// The result of a Y8000.STS answer (3, no answer, when it is not a whole one) and its data line.
-int ParseYancoReply(const std::string& text, const std::string& codigo, std::string& data);
-struct RespostaZanthus {
-  int16_t result = 0;
-  std::string text;
-};
-RespostaZanthus comandoZanthus(int funcao, const std::string& parametros, int valor = 0);
-// "\f1\f2\" (a single "\\" for no fields: pass {""}).
-std::string ZParams(const std::vector<std::string>& fields);
-// NCR command through _IF_SendCmd; the reply (zero-terminated) in reply.
-std::optional<int> Ncr(const std::string& command, std::string* reply = nullptr);
-// Bematech frame ESC "|" code ("|" field)* "|" ESC through FormataTX.
-std::string BemaFrame(const std::string& code, const std::vector<std::string>& fields = {});
-std::optional<int> Bema(const std::string& code, const std::vector<std::string>& fields = {});
-
-// Command program's waits (set through the host API).
-std::chrono::milliseconds YancoLimit(const std::string& codigo);
+// The command program's wait: the long one for readings and reductions.
+std::chrono::milliseconds CommandLimit(bool reading);
 
 // Shared operation pieces.
 int posicaoAliquota(const std::string& aliquota, int ocorrencia);

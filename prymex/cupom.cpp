@@ -9,8 +9,6 @@ namespace prymex {
 namespace {
 void AbreCupom() {
   if (auto op = Drv().abreCupom) op();
-  // Items are counted per coupon, so a later item cancel names the right one.
-  St().schalterItems = 0;
 }
 
 // Throws the export's "invalid value" for an amount no printer's field can hold, before any family

@@ -17,6 +17,12 @@ static_assert(std::size(kDrivers) == static_cast<size_t>(Family::Itautec) + 1, "
 
 const Driver& DriverOf(Family f) { return *kDrivers[static_cast<size_t>(f)]; }
 
+void ReiniciaEstado() {
+  St() = State{};
+  for (const Driver* d : kDrivers)
+    if (d->reiniciaEstado) d->reiniciaEstado();
+}
+
 std::string FirstPromo() { return St().promo.empty() ? std::string() : San(St().promo[0]); }
 
 std::string PayName(int i) { return i >= 1 && i <= 15 ? San(St().payNames[i]) : std::string(); }

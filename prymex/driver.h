@@ -1,5 +1,5 @@
 #pragma once
-// One table of operations per printer family (prymex/families/*.cpp). The
+// One table of operations per printer family (prymex/families/<family>/driver.cpp). The
 // exports keep their checks and messages and call through the table of the
 // selected model's family. A null entry is an operation the family does not
 // offer: the export then sends nothing and leaves the last error as it was.
@@ -55,6 +55,9 @@ struct Driver {
   bool aliquotaZero;
   // A rate the table has already is sent to the printer again.
   bool recadastraAliquota;
+
+  // What the family keeps between calls back to its start (null: it keeps nothing).
+  void (*reiniciaEstado)();
 
   // Selection and port. aoSelecionar runs once the maker library is loaded.
   void (*aoSelecionar)();

@@ -42,7 +42,7 @@ extern "C" int32_t inicializaImpressora(const char* Modelo) {
       ShowError(std::string("A DLL ") + m.dll + " requerida está ausente.");
       return;
     }
-    ResolveMakers(s.handle, FamilyOf(m.name), s.fn);
+    ResolveMakers(s.handle, m.family, s.fn);
     if (auto op = Drv().aoSelecionar) op();
     result = 0;
   });
@@ -70,14 +70,14 @@ std::string TextoDoErro() {
     default: break;
   }
   // The library's own refusal of an item rate reads the same on every family.
-  if (s.lastError == kRateMissing) return Cp(kCommonMessages[11]);
+  if (s.lastError == kRateMissing) return Cp(kCommonMessages[static_cast<int>(Mensagem::AliquotaInvalida)]);
   if (!HasModel()) {
     // With no model there is no row to look the code up in.
-    return Cp(s.lastError == 0 ? "Sem erro" : kCommonMessages[0]);
+    return Cp(s.lastError == 0 ? "Sem erro" : kCommonMessages[static_cast<int>(Mensagem::NaoDocumentado)]);
   }
   if (auto op = Drv().textoDoErro) return op();
   const int pos = posicaoCodigo(s.lastError, NativeRow(s.model), kCommonCount - 1);
-  return Cp(kCommonMessages[pos < 0 ? 0 : pos]);
+  return Cp(kCommonMessages[pos < 0 ? static_cast<int>(Mensagem::NaoDocumentado) : pos]);
 }
 }  // namespace prymex
 

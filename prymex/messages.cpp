@@ -44,19 +44,17 @@ const char* const kCommonMessages[kCommonCount] = {
 };
 
 namespace {
-constexpr int16_t N = kNone;
 // The row of the library's own codes, for the families whose table has none.
-constexpr int16_t kShared[kCommonCount] = {N, N, N, N, N, N, N, N, N, N, N, 32766, N, N, N, N, N, N,
-                                           N, N, N, N, N, N, N, N, N, N, N, N, N,     N, N, N, N, N};
+constexpr CodigosNativos kShared = Codigos({{Mensagem::AliquotaInvalida, kRateMissing}});
 }  // namespace
 
 const int16_t* NativeRow(int model) {
-  const int16_t* row = DriverOf(FamilyOf(kModels[model].name)).codigos;
-  return row ? row : kShared;
+  const int16_t* row = DriverOf(kModels[model].family).codigos;
+  return row ? row : kShared.linha;
 }
 
-int16_t RateMissingCode(int model) { return NativeRow(model)[11]; }
-int16_t NativeCode(int model, int position) { return NativeRow(model)[position]; }
+int16_t RateMissingCode(int model) { return NativeCode(model, Mensagem::AliquotaInvalida); }
+int16_t NativeCode(int model, Mensagem m) { return NativeRow(model)[static_cast<int>(m)]; }
 
 std::string MensagemUrano(int code) {
   static const char* const kLow[30] = {

@@ -4,16 +4,33 @@
 
 namespace prymex {
 
+// One row a model: adding a model of a known family is one line here.
 const Model kModels[kModelCount] = {
-    {"NCR_I", "ECFDLL32.DLL"},       {"NCR_II", "ECFDLL32.DLL"},       {"BEMATECH_I", "MP20FI32.DLL"},
-    {"BEMATECH_II", "MP20FI32.DLL"}, {"BEMATECH_IIM", "MP20FI32.DLL"}, {"BEMATECH_II3", "MP20FI32.DLL"},
-    {"SWEDA", "SERSWEDA.DLL"},       {"SWEDA_IE", "SERSWEDA.DLL"},     {"SCHALTER_2.4", "DLL32PHI.DLL"},
-    {"SCHALTER_3.0", "DLL32PHI.DLL"}, {"ELGIN", "ECF32M.DLL"},         {"YANCO", ""},
-    {"CORISCO", "ECFCOM32.DLL"},     {"URANO", "DLLLOG32.DLL"},        {"SIGTRON", "FS345_32.DLL"},
-    {"ZANTHUS_2e", "ZAPIF.DLL"},     {"ZANTHUS_IZ-10", "ZAPIF.DLL"},   {"ZANTHUS_IZ-20", "ZAPIF.DLL"},
-    {"ZANTHUS_IZ-11", "ZAPIF.DLL"},  {"ZANTHUS_IZ-21", "ZAPIF.DLL"},   {"ZANTHUS_IZ-41", "ZAPIF.DLL"},
-    {"ZANTHUS_QZ1000", "ZAPIF.DLL"}, {"EMULADOR_SCHALTER", "DLL32EMU.DLL"}, {"ITAUTEC", "ECF4000.DLL"},
-    {"EMULADOR_ITAUTEC", "ECF4000.DLL"},
+    {"NCR_I", "ECFDLL32.DLL", Family::NCR},
+    {"NCR_II", "ECFDLL32.DLL", Family::NCR},
+    {"BEMATECH_I", "MP20FI32.DLL", Family::Bematech},
+    {"BEMATECH_II", "MP20FI32.DLL", Family::Bematech},
+    {"BEMATECH_IIM", "MP20FI32.DLL", Family::Bematech},
+    {"BEMATECH_II3", "MP20FI32.DLL", Family::Bematech},
+    {"SWEDA", "SERSWEDA.DLL", Family::Sweda},
+    {"SWEDA_IE", "SERSWEDA.DLL", Family::Sweda},
+    {"SCHALTER_2.4", "DLL32PHI.DLL", Family::Schalter},
+    {"SCHALTER_3.0", "DLL32PHI.DLL", Family::Schalter},
+    {"ELGIN", "ECF32M.DLL", Family::Elgin},
+    {"YANCO", "", Family::Yanco},
+    {"CORISCO", "ECFCOM32.DLL", Family::Corisco},
+    {"URANO", "DLLLOG32.DLL", Family::Urano},
+    {"SIGTRON", "FS345_32.DLL", Family::Sigtron},
+    {"ZANTHUS_2e", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_IZ-10", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_IZ-20", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_IZ-11", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_IZ-21", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_IZ-41", "ZAPIF.DLL", Family::Zanthus},
+    {"ZANTHUS_QZ1000", "ZAPIF.DLL", Family::Zanthus},
+    {"EMULADOR_SCHALTER", "DLL32EMU.DLL", Family::Schalter},
+    {"ITAUTEC", "ECF4000.DLL", Family::Itautec},
+    {"EMULADOR_ITAUTEC", "ECF4000.DLL", Family::Itautec},
 };
 
 const std::vector<std::string>& ModelNames() {
@@ -26,19 +43,8 @@ const std::vector<std::string>& ModelNames() {
 }
 
 Family FamilyOf(const std::string& n) {
-  auto starts = [&](const char* p) { return n.rfind(p, 0) == 0; };
-  auto has = [&](const char* p) { return n.find(p) != std::string::npos; };
-  if (starts("NCR")) return Family::NCR;
-  if (starts("BEMATECH")) return Family::Bematech;
-  if (has("SWEDA")) return Family::Sweda;
-  if (has("SCHALTER")) return Family::Schalter;
-  if (n == "ELGIN") return Family::Elgin;
-  if (starts("ZANTHUS")) return Family::Zanthus;
-  if (n == "URANO") return Family::Urano;
-  if (n == "YANCO") return Family::Yanco;
-  if (starts("CORISCO")) return Family::Corisco;
-  if (n == "SIGTRON") return Family::Sigtron;
-  if (has("ITAUTEC")) return Family::Itautec;
+  for (const auto& m : kModels)
+    if (n == m.name) return m.family;
   return Family::None;
 }
 

@@ -10,13 +10,14 @@ enum class Family { None, NCR, Bematech, Sweda, Schalter, Elgin, Yanco, Corisco,
 struct Model {
   const char* name;
   const char* dll;  // maker library file, "" for Yanco
+  Family family;
 };
 
 constexpr int kModelCount = 25;
 extern const Model kModels[kModelCount];
 const std::vector<std::string>& ModelNames();
 
-// Family of a model name, by the case-sensitive tests on the name.
+// Family of a model name as the table spells it; None for a name not in it.
 Family FamilyOf(const std::string& modelName);
 
 // The maker library's file on this platform: "ECFDLL32.DLL" -> "libecfdll32.so".

@@ -8,6 +8,10 @@
 #include <fstream>
 
 #include "prymex/core.h"
+#include "prymex/families/corisco/corisco.h"
+#include "prymex/families/sweda/sweda.h"
+#include "prymex/families/yanco/yanco.h"
+#include "prymex/families/zanthus/zanthus.h"
 #include "prymex/prymex.h"
 #include "prymex/prymex_host.h"
 
@@ -36,10 +40,10 @@ class Exchange : public ::testing::Test {
     char tmpl[] = "/tmp/prymex_ex_XXXXXX";
     folder_ = mkdtemp(tmpl);
     SetWorkFolder(folder_);
-    St() = State{};
+    ReiniciaEstado();
   }
   void TearDown() override {
-    St() = State{};
+    ReiniciaEstado();
     std::filesystem::remove_all(folder_);
   }
   void Select(const char* model) { St().model = localizaNome(model, ModelNames(), kModelCount - 1); }

@@ -181,7 +181,7 @@ class Journals : public SimFixture, public ::testing::WithParamInterface<const c
         const std::string name = m.name;
         if (name.find(family) == std::string::npos) continue;
         finalizaImpressora();
-        prymex::St() = prymex::State{};
+        prymex::ReiniciaEstado();
         out_ << "### " << name << "\n";
         Start(name.c_str(), PrinterOf(name));
         Note("inicializaImpressora");

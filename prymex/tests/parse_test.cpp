@@ -4,6 +4,9 @@
 
 #include "platform/rtl/codepage.h"
 #include "prymex/core.h"
+#include "prymex/families/bematech/bematech.h"
+#include "prymex/families/sweda/sweda.h"
+#include "prymex/families/zanthus/zanthus.h"
 #include "prymex/prymex.h"
 
 using namespace prymex;
@@ -20,7 +23,7 @@ std::string Table() {
 }
 
 void Select(const char* model) {
-  St() = State{};
+  ReiniciaEstado();
   St().model = ModelIndex(model);
   ASSERT_GE(St().model, 0);
   for (int i = 0; i <= 20; ++i) St().rates[i] = {};
@@ -57,7 +60,7 @@ TEST(Rates, ParsedPerFamily) {
   }
   Select("SWEDA");
   ParseTributos("T071700");
-  EXPECT_EQ(St().swedaRegister[1], 7);
+  EXPECT_EQ(sweda::Est().registro[1], 7);
 }
 
 TEST(Rates, PositionOfTheNthOccurrence) {

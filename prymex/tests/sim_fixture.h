@@ -22,7 +22,7 @@ class SimFixture : public ::testing::Test {
   void SetUp() override {
     // Each test starts as a freshly loaded library.
     finalizaImpressora();
-    prymex::St() = prymex::State{};
+    prymex::ReiniciaEstado();
     char tmpl[] = "/tmp/prymex_sim_XXXXXX";
     folder_ = mkdtemp(tmpl);
     ecfsim::test::UseFolder(folder_);

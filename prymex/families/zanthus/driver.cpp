@@ -4,14 +4,29 @@
 #include <cstring>
 
 #include "prymex/driver.h"
+#include "prymex/families/zanthus/zanthus.h"
 
 namespace prymex {
 
 namespace {
 // Native codes of the common messages.
-constexpr int16_t N = kNone;
-constexpr int16_t kCodigos[kCommonCount] = {N,  11, N, 2, N, N, 27, 5, N, N, 18, 31, N, N, N, 0,  N,  N,
-                                            25, N,  N, N, N, N, N,  N, N, 30, N, 13, 3, 9, N, 16, 12, 1};
+constexpr CodigosNativos kCodigos = Codigos({
+    {Mensagem::FimDoPapel, 11},
+    {Mensagem::ValoresInvalidos, 2},
+    {Mensagem::TimeOut, 27},
+    {Mensagem::MemoriaFiscalEsgotada, 5},
+    {Mensagem::DataAnteriorAMemoria, 18},
+    {Mensagem::AliquotaInvalida, 31},
+    {Mensagem::SemErro, 0},
+    {Mensagem::CancelamentoNaoPermitido, 25},
+    {Mensagem::SemCupomParaAutenticar, 30},
+    {Mensagem::MemoriaFiscalViolada, 13},
+    {Mensagem::CampoNumericoInvalido, 3},
+    {Mensagem::SemInicioDoDia, 9},
+    {Mensagem::NecessitaReducaoZ, 16},
+    {Mensagem::NaoResponde, 12},
+    {Mensagem::EstadoNaoPermite, 1},
+});
 
 // The direct calls need ZAPIF; without it the error says so.
 bool SemZapif() {
@@ -255,9 +270,10 @@ std::string LerStatus() {
 
 const Driver kDriverZanthus = {
     .delimitador = '\\',
-    .codigos = kCodigos,
+    .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

@@ -1,18 +1,52 @@
 // Schalter (and its emulator): one maker function per operation; version '2'
 // (SCHALTER_2.4) and the others differ in the item, payment and cancel calls.
 #include "prymex/driver.h"
+#include "prymex/families/schalter/schalter.h"
 
 namespace prymex {
 
+namespace schalter {
+Estado& Est() {
+  static Estado e;
+  return e;
+}
+}  // namespace schalter
+
 namespace {
 // Native codes of the common messages.
-constexpr int16_t N = kNone;
-constexpr int16_t kCodigos[kCommonCount] = {N,  81,  114, 70, N, 137, 2,  N,  97, 127, 133, 94,  N,   114, 74, 0, 87, 102,
-                                            91, 95,  N,   N,  152, N, N,  N,  69, N,   104, 84,  105, N,   65, 113, 4, N};
+constexpr CodigosNativos kCodigos = Codigos({
+    {Mensagem::FimDoPapel, 81},
+    {Mensagem::InicializacaoIncompleta, 114},
+    {Mensagem::ValoresInvalidos, 70},
+    {Mensagem::VendaAcimaDoPermitido, 137},
+    {Mensagem::TimeOut, 2},
+    {Mensagem::SemReducoesNoIntervalo, 97},
+    {Mensagem::SemPapelNaAutenticacao, 127},
+    {Mensagem::DataAnteriorAMemoria, 133},
+    {Mensagem::AliquotaInvalida, 94},
+    {Mensagem::ReinicioAposReducaoZ, 114},
+    {Mensagem::PagamentoExcedeTotal, 74},
+    {Mensagem::SemErro, 0},
+    {Mensagem::AposTotalizacao, 87},
+    {Mensagem::DescontoNaoPermitido, 102},
+    {Mensagem::CancelamentoNaoPermitido, 91},
+    {Mensagem::CancelamentoDiferente, 95},
+    {Mensagem::TotalZero, 152},
+    {Mensagem::SemOperacaoFiscalOuNaoFiscal, 69},
+    {Mensagem::SemTotalizacao, 104},
+    {Mensagem::MemoriaFiscalViolada, 84},
+    {Mensagem::CampoNumericoInvalido, 105},
+    {Mensagem::DuranteOperacao, 65},
+    {Mensagem::NecessitaReducaoZ, 113},
+    {Mensagem::NaoResponde, 4},
+});
 
 const unsigned char kCancelFlags[2] = {1, 0};
 
-void AbreCupom() { CallE(St().fn.ecfImpCab, 31); }
+void AbreCupom() {
+  CallE(St().fn.ecfImpCab, 31);
+  schalter::Est().itens = 0;
+}
 
 void InsereItem(const ItemVenda& it) {
   auto& s = St();
@@ -27,7 +61,7 @@ void InsereItem(const ItemVenda& it) {
     auto r = CallE(fn.ecfVenda_Item, code.c_str(), campoTexto(Copy(it.descricao, 1, 62), 62, "D").c_str(),
                    Pic(mills / 1000, 3).c_str(), Pic(mills % 1000, 3).c_str(), Pic(Scaled(it.v, 2), 3).c_str(),
                    it.numbered ? it.pos : it.PorLetra(16, 17, 18));
-    if (r && *r == 0) s.schalterItems++;
+    if (r && *r == 0) schalter::Est().itens++;
   }
 }
 
@@ -56,7 +90,7 @@ void Cancela(bool ultimo, double) {
 void CancelaItem(const std::string&) {
   auto& s = St();
   if (SchalterVersion() == '2') CallE(s.fn.ecfCancItem, SText(""));
-  else CallE(s.fn.ecfCancItemDef, campoZeros(std::to_string(s.schalterItems), 4).c_str(), " ");
+  else CallE(s.fn.ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
 }
 
 void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.ecfCancItemDef, it.n4.c_str(), ""); }
@@ -207,9 +241,10 @@ std::string LerStatus() {
 
 const Driver kDriverSchalter = {
     .delimitador = 0,
-    .codigos = kCodigos,
+    .codigos = kCodigos.linha,
     .aliquotaZero = true,
     .recadastraAliquota = false,
+    .reiniciaEstado = [] { schalter::Est() = schalter::Estado{}; },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

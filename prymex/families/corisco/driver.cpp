@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "prymex/driver.h"
+#include "prymex/families/corisco/corisco.h"
 
 namespace prymex {
 
@@ -113,6 +114,7 @@ const Driver kDriverCorisco = {
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

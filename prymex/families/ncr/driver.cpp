@@ -3,14 +3,48 @@
 
 #include "prymex/driver.h"
 #include "prymex/extenso.h"
+#include "prymex/families/ncr/ncr.h"
 
 namespace prymex {
 
 namespace {
 // Native codes of the common messages.
-constexpr int16_t N = kNone;
-constexpr int16_t kCodigos[kCommonCount] = {N,  34, 35, 36, 37, 38, 39, 41, 42, 45, 47, 48, 51, 57, 58, 0,  65, 66,
-                                            68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 85, 87, 89, 92, -1, N};
+constexpr CodigosNativos kCodigos = Codigos({
+    {Mensagem::FimDoPapel, 34},
+    {Mensagem::InicializacaoIncompleta, 35},
+    {Mensagem::ValoresInvalidos, 36},
+    {Mensagem::SemOperacaoFiscal, 37},
+    {Mensagem::VendaAcimaDoPermitido, 38},
+    {Mensagem::TimeOut, 39},
+    {Mensagem::MemoriaFiscalEsgotada, 41},
+    {Mensagem::SemReducoesNoIntervalo, 42},
+    {Mensagem::SemPapelNaAutenticacao, 45},
+    {Mensagem::DataAnteriorAMemoria, 47},
+    {Mensagem::AliquotaInvalida, 48},
+    {Mensagem::AposInicioDoDia, 51},
+    {Mensagem::ReinicioAposReducaoZ, 57},
+    {Mensagem::PagamentoExcedeTotal, 58},
+    {Mensagem::SemErro, 0},
+    {Mensagem::AposTotalizacao, 65},
+    {Mensagem::DescontoNaoPermitido, 66},
+    {Mensagem::CancelamentoNaoPermitido, 68},
+    {Mensagem::CancelamentoDiferente, 69},
+    {Mensagem::MaisDeUmDesconto, 70},
+    {Mensagem::CancelamentoSemDesconto, 71},
+    {Mensagem::TotalZero, 72},
+    {Mensagem::DescontoMaiorQueVenda, 73},
+    {Mensagem::ItemDeValorZero, 74},
+    {Mensagem::TotalDiferente, 75},
+    {Mensagem::SemOperacaoFiscalOuNaoFiscal, 77},
+    {Mensagem::SemCupomParaAutenticar, 78},
+    {Mensagem::SemTotalizacao, 79},
+    {Mensagem::MemoriaFiscalViolada, 80},
+    {Mensagem::CampoNumericoInvalido, 85},
+    {Mensagem::SemInicioDoDia, 87},
+    {Mensagem::DuranteOperacao, 89},
+    {Mensagem::NecessitaReducaoZ, 92},
+    {Mensagem::NaoResponde, -1},
+});
 
 // A command whose answer code becomes the last error.
 void Envia(const std::string& command) {
@@ -223,9 +257,10 @@ std::string LerStatus() {
 
 const Driver kDriverNcr = {
     .delimitador = '\\',
-    .codigos = kCodigos,
+    .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

@@ -100,6 +100,7 @@ const Driver kDriverElgin = {
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -1,5 +1,6 @@
 // Sweda: frames ESC "." code fields "}" through EnviaComando, logged in sweda.log.
 #include "prymex/driver.h"
+#include "prymex/families/sweda/sweda.h"
 
 namespace prymex {
 
@@ -15,14 +16,14 @@ void AbreCupom() {
   if (r != 0) return;
   const std::string reply = EnviaSwedaDireto("271");
   if (reply.size() >= 2 && reply[1] == '+') {
-    St().swedaCoupon = Copy(reply, 14, 4);
+    sweda::Est().cupom = Copy(reply, 14, 4);
     SetError(0);
   }
 }
 
 void InsereItem(const ItemVenda& it) {
   const std::string rate =
-      std::string(1, it.kind) + (it.numbered ? Pic(St().swedaRegister[it.pos], 2) : std::string(" "));
+      std::string(1, it.kind) + (it.numbered ? Pic(sweda::Est().registro[it.pos], 2) : std::string(" "));
   Envia("01", campoZeros(it.codigo, 13) + Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.v, 3), 9) +
                   Pic(Scaled(it.d, 2), 12) + campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
 }
@@ -89,7 +90,7 @@ void ParseTributos(const std::string& t, Tabela& tabela) {
   for (size_t i = 0; i + 7 <= t.size(); i += 7) {
     long long reg = 0;
     ToInt(t.substr(i + 1, 2), reg);
-    if (tabela.pos <= 16) St().swedaRegister[tabela.pos] = static_cast<uint8_t>(reg);
+    if (tabela.pos <= 16) sweda::Est().registro[tabela.pos] = static_cast<uint8_t>(reg);
     tabela.Poe(t[i], t.substr(i + 3, 4));
   }
 }
@@ -118,7 +119,7 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
 
 // Linked to the coupon read when it was opened.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
-  Envia("19", "00" + St().swedaCoupon + Pic(condicao, 2) + (Is("SWEDA_IE") ? "00" : ""));
+  Envia("19", "00" + sweda::Est().cupom + Pic(condicao, 2) + (Is("SWEDA_IE") ? "00" : ""));
   for (const auto& l : linhas) Envia("08", "0" + l);
   FechaNaoFiscal();
 }
@@ -202,6 +203,7 @@ const Driver kDriverSweda = {
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = [] { sweda::Est() = sweda::Estado{}; },
     .aoSelecionar = AoSelecionar,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -148,6 +148,7 @@ const Driver kDriverUrano = {
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

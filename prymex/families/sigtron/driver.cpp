@@ -36,6 +36,7 @@ const Driver kDriverSigtron = {
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -1,13 +1,37 @@
 // Yanco: no maker library; commands go through the Y8000 command program's files.
 #include "prymex/driver.h"
+#include "prymex/families/yanco/yanco.h"
 
 namespace prymex {
 
 namespace {
 // Native codes of the common messages.
-constexpr int16_t N = kNone;
-constexpr int16_t kCodigos[kCommonCount] = {N, 10, 17, 36, 41, 38, 57, 62, N,  N,  52, 34, 47, 49, N, 0, 31, N,
-                                            N, N,  N,  N,  30, N,  N,  20, 41, N,  32, 63, 35, 44, 43, 50, 3, 54};
+constexpr CodigosNativos kCodigos = Codigos({
+    {Mensagem::FimDoPapel, 10},
+    {Mensagem::InicializacaoIncompleta, 17},
+    {Mensagem::ValoresInvalidos, 36},
+    {Mensagem::SemOperacaoFiscal, 41},
+    {Mensagem::VendaAcimaDoPermitido, 38},
+    {Mensagem::TimeOut, 57},
+    {Mensagem::MemoriaFiscalEsgotada, 62},
+    {Mensagem::DataAnteriorAMemoria, 52},
+    {Mensagem::AliquotaInvalida, 34},
+    {Mensagem::AposInicioDoDia, 47},
+    {Mensagem::ReinicioAposReducaoZ, 49},
+    {Mensagem::SemErro, 0},
+    {Mensagem::AposTotalizacao, 31},
+    {Mensagem::TotalZero, 30},
+    {Mensagem::TotalDiferente, 20},
+    {Mensagem::SemOperacaoFiscalOuNaoFiscal, 41},
+    {Mensagem::SemTotalizacao, 32},
+    {Mensagem::MemoriaFiscalViolada, 63},
+    {Mensagem::CampoNumericoInvalido, 35},
+    {Mensagem::SemInicioDoDia, 44},
+    {Mensagem::DuranteOperacao, 43},
+    {Mensagem::NecessitaReducaoZ, 50},
+    {Mensagem::NaoResponde, 3},
+    {Mensagem::EstadoNaoPermite, 54},
+});
 
 // A command whose result becomes the last error.
 void Envia(const std::string& codigo, const std::string& parametros) { SetError(comandoYanco(codigo, parametros)); }
@@ -65,10 +89,10 @@ void ImprimeCheque(const Cheque& c) { Envia("33", Pic(c.banco, 3) + c.d6 + Pic(c
 
 // "54" is the printer's "no data".
 std::string LerTributos() {
-  auto& s = St();
-  s.yancoData.clear();
+  auto& dados = yanco::Est().dados;
+  dados.clear();
   Envia("2E", "");
-  return s.yancoData == "54" ? std::string() : s.yancoData;
+  return dados == "54" ? std::string() : dados;
 }
 
 // The thirteen slots are sent whole.
@@ -106,25 +130,25 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
 // The last four digits of the answer.
 std::string NumeroCupom() {
   Envia("2EC", "");
-  const std::string& d = St().yancoData;
+  const std::string& d = yanco::Est().dados;
   const long p = static_cast<long>(d.size()) - 4;
   return Copy(d, static_cast<size_t>(p < 1 ? 1 : p), 4);
 }
 
 std::string NumeroImpressora() {
   Envia("34", "076");
-  const std::string& d = St().yancoData;
+  const std::string& d = yanco::Est().dados;
   return d == "54" ? std::string() : d;
 }
 
 std::string NumeroSerie() {
   Envia("34", "079");
-  return St().yancoData;
+  return yanco::Est().dados;
 }
 
 std::string LerStatus() {
   Envia("25", "");
-  const std::string d = St().yancoData;
+  const std::string d = yanco::Est().dados;
   if (!At(d, 2, '\\')) return TextoDoErro();
   Lista l;
   if (At(d, 1, '1')) l.add("Erro de inicialização");
@@ -141,9 +165,10 @@ std::string LerStatus() {
 
 const Driver kDriverYanco = {
     .delimitador = 0,
-    .codigos = kCodigos,
+    .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
+    .reiniciaEstado = [] { yanco::Est() = yanco::Estado{}; },
     .aoSelecionar = nullptr,
     .definePorta = nullptr,
     .fechaPorta = nullptr,

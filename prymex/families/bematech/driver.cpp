@@ -5,14 +5,16 @@
 #include <cstring>
 
 #include "prymex/driver.h"
+#include "prymex/families/bematech/bematech.h"
 
 namespace prymex {
 
 namespace {
 // Native codes of the common messages.
-constexpr int16_t N = kNone;
-constexpr int16_t kCodigos[kCommonCount] = {N, N, N, N, N, N, N, N, N, N, N, 32766, N, N, N, 0, N, N,
-                                            N, N, N, N, N, N, N, N, N, N, N, N, N,     N, N, N, N, N};
+constexpr CodigosNativos kCodigos = Codigos({
+    {Mensagem::AliquotaInvalida, kRateMissing},
+    {Mensagem::SemErro, 0},
+});
 
 // A frame whose answer code becomes the last error.
 void Envia(const std::string& code, const std::vector<std::string>& fields = {}) {
@@ -20,7 +22,7 @@ void Envia(const std::string& code, const std::vector<std::string>& fields = {})
 }
 
 void AbreCupom() {
-  St().bemaDiscountGiven = 0;
+  bematech::Est().descontoDado = 0;
   Envia("00");
 }
 
@@ -34,13 +36,13 @@ void InsereItem(const ItemVenda& it) {
 void DescontoOuAcrescimo(bool desconto, double valor) {
   if (auto r = Bema("32", {desconto ? "d" : "a", Pic(Scaled(valor, 2), 3)})) {
     SetError(*r);
-    St().bemaDiscountGiven = *r == 0 ? 1 : 0;
+    bematech::Est().descontoDado = *r == 0 ? 1 : 0;
   }
 }
 
 // The printer totals only after a discount: a zero one when none was given.
 void DescontoAntesDoTotal() {
-  if (St().bemaDiscountGiven == 0) DescontoOuAcrescimo(true, 0);
+  if (bematech::Est().descontoDado == 0) DescontoOuAcrescimo(true, 0);
 }
 
 void DefineCondicao(int indice, double valor) {
@@ -269,9 +271,10 @@ std::string LerStatus() {
 
 const Driver kDriverBematech = {
     .delimitador = '|',
-    .codigos = kCodigos,
+    .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = true,
+    .reiniciaEstado = [] { bematech::Est() = bematech::Estado{}; },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

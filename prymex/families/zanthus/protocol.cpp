@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "prymex/core.h"
+#include "prymex/families/zanthus/zanthus.h"
+
+namespace prymex {
+
+std::string ZParams(const std::vector<std::string>& fields) {
+  std::string p = "\\";
+  for (const auto& f : fields) p += f + "\\";
+  return p;
+}
+
+RespostaZanthus comandoZanthus(int funcao, const std::string& parametros, int valor) {
+  RespostaZanthus r;
+  char reply[1024] = {}, error[1024] = {}, extra[1024] = {};
+  auto res = Call(St().fn.ZAPIF, funcao, parametros.c_str(), reply, valor, error, extra);
+  if (!res) return r;
+  r.result = *res;
+  r.text = std::string(reply, strnlen(reply, 255));
+  const std::string e(error, strnlen(error, sizeof error));
+  if (!e.empty()) {
+    long long n = 0;
+    SetError(ToInt(Copy(e, 2, 5), n) ? static_cast<int>(n) : -1);
+  } else {
+    SetError(-r.result);
+  }
+  return r;
+}
+
+}  // namespace prymex
