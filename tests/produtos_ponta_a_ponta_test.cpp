@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/Unidireito.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabpadroes.h"
@@ -27,8 +30,10 @@
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
+#include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/grid/DBGrid3D.h"
@@ -186,6 +191,234 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   EXPECT_EQ(filtradoDepois, filtradoAntes);
   EXPECT_TRUE(mteAberta);
   EXPECT_EQ(vezes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using vcl::ModalResult;
+
+using venda_test::Digita;
+using venda_test::Enter;
+
+// What `pxdump --csv` prints for a table file.
+std::string Despejo(const std::string& arquivo) {
+  std::string saida;
+  FILE* p = popen((std::string(PXDUMP_PATH) + " --csv '" + arquivo + "'").c_str(), "r");
+  if (!p) return "";
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saida.append(buf, n);
+  pclose(p);
+  return saida;
+}
+
+// Swallows the activation events of the window it filters.
+class SemAtivacao : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::WindowActivate || e->type() == QEvent::ActivationChange;
+  }
+};
+
+// The product form on the demo, reached as the operators reach it: the
+// program's start-up, the login and F12 on the sale screen.
+class ProdutosNoDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    resumo = venda_test::InstalaDemo(inst, {}, "");
+    central = resumo.local + "Tabelas/001";
+    filial = resumo.local + "Tabelas/002";
+  }
+  void TearDown() override {
+    core::ExecutaModal = modal;
+    paradox::crashtest::setSkipSync(false);
+  }
+  // `operador` logs in and presses F12; `noForm` works on the product form,
+  // shown as the program shows it but never activated; `depois` on the sale
+  // screen once the form is closed.
+  void NoFormulario(const std::string& operador, const std::string& senha,
+                    const std::function<void(produtos::TForIte&)>& noForm,
+                    const std::function<void(venda::TForPri&)>& depois = {}) {
+    core::ExecutaModal = [&](QDialog& d) {
+      auto* f = dynamic_cast<produtos::TForIte*>(&d);
+      if (!f) return modal(d);
+      // Shown as without a window manager: the form never gets an
+      // activation, whatever the platform does.
+      SemAtivacao semAtivacao;
+      f->installEventFilter(&semAtivacao);
+      f->show();
+      QApplication::processEvents();
+      noForm(*f);
+      if (f->Modo != produtos::TModo::Consulta) f->BtIte7Click();
+      f->BtIte7Click();
+    };
+    venda_test::SempreSim respostas;
+    venda_test::RodaPrograma(operador, senha, [&](venda::TForPri& tela) {
+      QTest::keyClick(&tela, Qt::Key_F12);
+      QCoreApplication::processEvents();
+      core::ExecutaModal = modal;
+      if (depois) depois(tela);
+    });
+    core::ExecutaModal = modal;
+  }
+  // The browse grid on the product, then Enter (the alter command).
+  static void Altera(produtos::TForIte& f, const std::string& cdi) {
+    bde::TTable* ite = f.Tabelas().TbIte;
+    ASSERT_TRUE(ite->Locate("cdi_ite", bde::Variant(cdi)));
+    f.CodigoInterno = cdi;
+    f.MostraProduto();
+    Enter(f.DBGrid1);
+  }
+  std::string Assinatura(const std::string& cdi) {
+    const auto l = venda_test::LinhasTabela(central, "TbIte", {"ass_opr"}, "cdi_ite", cdi);
+    return l.empty() ? "" : l[0];
+  }
+
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+  std::string central, filial;
+  std::function<void(QDialog&)> modal = core::ExecutaModal;
+};
+
+// A cashier without the right to alter products: the supervisor's dialog is
+// cancelled and nothing is signed or changed.
+TEST_F(ProdutosNoDemo, ACashierWithoutTheRightAltersNothing) {
+  const std::string cdi = "001.000100002";
+  const auto antes = venda_test::LinhasTabela(central, "TbIte", {"cdi_ite", "nom_ite", "ass_opr"});
+  int supervisor = 0;
+  produtos::TModo modo = produtos::TModo::Alteracao;
+  bool botao = true;
+  NoFormulario("CAIXA", "3333", [&](produtos::TForIte& f) {
+    core::ExecutaModal = [&](QDialog& d) {
+      auto* dir = dynamic_cast<core::TForDireito*>(&d);
+      if (!dir) return modal(d);
+      ++supervisor;
+      dir->BtSen2->click();
+    };
+    Altera(f, cdi);
+    modo = f.Modo;
+    botao = f.BtIte2->isChecked();
+  });
+  EXPECT_EQ(supervisor, 1);
+  EXPECT_EQ(modo, produtos::TModo::Consulta);
+  EXPECT_FALSE(botao);
+  EXPECT_EQ(venda_test::LinhasTabela(central, "TbIte", {"cdi_ite", "nom_ite", "ass_opr"}), antes);
+}
+
+// FILIAL (company 002) includes a product: the product row goes to the
+// central company's table, its stock and prices to the branch's own.
+TEST_F(ProdutosNoDemo, ABranchOperatorIncludesAProduct) {
+  std::string titulo;
+  NoFormulario("FILIAL", "4444", [&](produtos::TForIte& f) {
+    titulo = f.Lb_TPreco[0]->text().toStdString();
+    QTest::keyClick(static_cast<QWidget*>(f.DBGrid1), Qt::Key_Insert);
+    Digita(f.Ed_Grupo, "1");
+    Digita(f.Ed_Sub, "2");
+    Digita(f.Ed_Codigo, "F002");
+    Enter(f.Ed_Barra);
+    QTest::keyClicks(f.Ed_Nome, "PRODUTO DA FILIAL");
+    f.Ed_Preco[0]->setText("9,99");
+    vcl::testing::ScriptedDialogs dlg;
+    QTest::keyClick(f.Ed_Nome, Qt::Key_PageDown);
+  });
+  EXPECT_EQ(titulo, "VAREJO");
+  const auto novo = venda_test::LinhasTabela(central, "TbIte", {"cdi_ite", "nom_ite"}, "cdr_ite", "F002");
+  ASSERT_EQ(novo.size(), 1u);
+  const std::string cdi = novo[0].substr(0, 13);
+  EXPECT_EQ(novo[0], cdi + ";PRODUTO DA FILIAL");
+  EXPECT_EQ(venda_test::LinhasTabela(filial, "TbSit", {"vl1_sit", "sfi_sit"}, "ite_sit", cdi),
+            std::vector<std::string>{"9,99;0"});
+  EXPECT_TRUE(venda_test::LinhasTabela(central, "TbSit", {"ite_sit"}, "ite_sit", cdi).empty());
+}
+
+// ADMIN renames the README's product and the demo's product made of inputs.
+// Meanwhile a second station sees the alteration's signature. The rows of
+// their composition stay byte for byte, the product is sold by its bar code
+// under its new name, and the product listing's inputs are all still there.
+TEST_F(ProdutosNoDemo, ARenamedProductKeepsItsCompositionAndSellsUnderItsNewName) {
+  const std::string arroz = "001.000100001", integral = "001.000100011";
+  const std::string cit = central + "/TbCit.db";
+  const std::string antes = Despejo(cit);
+  ASSERT_NE(antes.find(integral), std::string::npos);
+  int menu = 0, linhas = 0, segunda = -1;
+  std::string preco, assinado, linha;
+  NoFormulario(
+      "ADMIN", "1234",
+      [&](produtos::TForIte& f) {
+        // The first show did what an activation does, with no activation.
+        menu = static_cast<int>(f.Idx_Menu->actions().size());
+        linhas = f.DBGrid1->model()->rowCount();
+        preco = f.L_Preco[0]->text().toStdString();
+        Altera(f, arroz);
+        ASSERT_EQ(f.Modo, produtos::TModo::Alteracao);
+        assinado = Assinatura(arroz);
+        // A second station asks to alter the same product: the signature
+        // check the form runs, on that station's own cursor (a forked child
+        // never paints, so no form of its own).
+        const std::string pasta = central;
+        segunda = rtl_test::RunInChild([&] {
+          core::OperadorLogado.Nome = "GERENTE";
+          core::OperadorLogado.Codigo = 2;
+          core::OperadorLogado.Nivel = 1;
+          vcl::testing::ScriptedDialogs dlg;
+          dlg.expect(std::string("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\n"
+                                 "Registro já modificado pelo usuário ADMIN\r\nPara recarregar o registro escolha "
+                                 "\"Sim\".\r\nPara cancelar a operação escolha \"Cancelar\"."),
+                     ModalResult::Cancel);
+          bde::TTable t;
+          t.DatabaseName = pasta;
+          t.TableName = "TbIte";
+          t.Open();
+          if (!t.Locate("cdi_ite", bde::Variant(arroz))) return false;
+          const int resposta = core::VerificaAssinatura(t, 0);
+          dlg.verify();
+          return resposta == 2 && !::testing::Test::HasFailure();
+        });
+        f.Ed_Nome->setText("ARROZ RENOMEADO NO CADASTRO");
+        QTest::keyClick(f.Ed_Nome, Qt::Key_PageDown);
+        Altera(f, integral);
+        ASSERT_EQ(f.Modo, produtos::TModo::Alteracao);
+        f.Ed_Nome->setText("ARROZ INTEGRAL RENOMEADO");
+        QTest::keyClick(f.Ed_Nome, Qt::Key_PageDown);
+      },
+      [&](venda::TForPri& tela) {
+        Digita(tela.Ed_Vend, "1");
+        Digita(tela.Ed_Cond, "1");
+        Digita(tela.Ed_Cli, "4");
+        Digita(tela.Ed_Codigo, "7890011000013");
+        for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
+          if (!e->isEnabled()) continue;
+          if (e == tela.Ed_Quant)
+            Digita(e, "1");
+          else
+            Enter(e);
+        }
+        if (tela.LinhasItens() > 0) linha = tela.LinhaItem(0);
+      });
+  EXPECT_GT(menu, 2);
+  EXPECT_GT(linhas, 250);
+  EXPECT_FALSE(preco.empty());
+  EXPECT_EQ(assinado, "1");
+  EXPECT_EQ(segunda, 0);
+  EXPECT_EQ(venda_test::LinhasTabela(central, "TbIte", {"cdi_ite", "nom_ite", "ass_opr"}, "cdi_ite", arroz),
+            std::vector<std::string>{arroz + ";ARROZ RENOMEADO NO CADASTRO;0"});
+  EXPECT_EQ(venda_test::LinhasTabela(central, "TbIte", {"nom_ite"}, "cdi_ite", integral),
+            std::vector<std::string>{"ARROZ INTEGRAL RENOMEADO"});
+  EXPECT_EQ(Despejo(cit), antes);
+  EXPECT_EQ(linha.rfind("1;ARROZ RENOMEADO NO CADASTRO;", 0), 0u) << linha;
+  // The listing's inputs: its own query on the back office's tables.
+  bde::TQuery q;
+  q.DatabaseName = central;
+  q.SQL.Add("SELECT ITE.CDI_ITE, CIT.CIP_CIT FROM TBITE ITE LEFT JOIN TBCIT CIT ON ITE.CDI_ITE = CIT.CIF_CIT");
+  q.SQL.Add("WHERE ( CIT.TIP_CIT = \"S\" )");
+  q.Open();
+  std::vector<std::string> insumos;
+  for (q.First(); !q.Eof(); q.Next())
+    insumos.push_back(q.FieldByName("CIP_CIT")->AsString() + ">" + q.FieldByName("CDI_ITE")->AsString());
+  std::sort(insumos.begin(), insumos.end());
+  EXPECT_EQ(insumos, (std::vector<std::string>{integral + ">001.000100012", integral + ">001.000100013"}));
 }
 
 }  // namespace

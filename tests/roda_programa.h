@@ -2,7 +2,9 @@
 // The whole program for end-to-end tests: a demo installation made by the
 // demo installer, and VOZ run through its real start-up on it: `operador`
 // logs in, `naTela` works on the sale screen, then the program ends.
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,18 @@ class ImpressaoFeita : public recording::ImpressaoDocumento {
   }
   int vezes = 0;
 };
+
+// Enter on a control, then the message loop, as between two keys at the desk.
+inline void Enter(QWidget* e) {
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+// A text typed into an edit emptied first, then Enter.
+inline void Digita(QLineEdit* e, const std::string& t) {
+  e->clear();
+  QTest::keyClicks(e, QString::fromStdString(t));
+  Enter(e);
+}
 
 // The rows of a table as "f1;f2;..." of the fields asked, sorted; with
 // `filtro`, only the rows whose field `filtro` reads `valor`.
