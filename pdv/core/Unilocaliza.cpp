@@ -15,8 +15,9 @@
 
 namespace core {
 
-TForLocaliza::TForLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* parent)
-    : QDialog(parent), campo_(campo), dados_(dados) {
+TForLocaliza::TForLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* parent,
+                           QWidget* sobre)
+    : QDialog(parent), campo_(campo), dados_(dados), sobre_(sobre) {
   setObjectName("ForLocaliza");
   setWindowTitle("Localizar");
   Lb_Campo = new QLabel(QString::fromStdString(caption), this);
@@ -51,6 +52,12 @@ TForLocaliza::~TForLocaliza() { FormClose(); }
 
 void TForLocaliza::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Over the control searched: neither a window manager nor a position
+  // saved from another screen's layout decides where the operator looks.
+  if (sobre_ && sobre_->isVisible()) {
+    const QPoint centro = sobre_->mapToGlobal(sobre_->rect().center());
+    move(centro - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
   FormActivate();
   Edit->setFocus();
 }
@@ -125,8 +132,8 @@ bool TabComoEnter(QObject* receiver, QKeyEvent* e) {
   return true;
 }
 
-bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption) {
-  TForLocaliza f(campo, dados, caption, QApplication::activeWindow());
+bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* sobre) {
+  TForLocaliza f(campo, dados, caption, sobre ? sobre->window() : QApplication::activeWindow(), sobre);
   f.exec();
   return false;
 }

@@ -20,7 +20,10 @@ namespace core {
 class TForLocaliza : public QDialog {
  public:
   // The caption names the field for the operator.
-  TForLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* parent = nullptr);
+  // With `sobre`, the dialog opens over that control, whatever position
+  // was saved.
+  TForLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* parent = nullptr,
+               QWidget* sobre = nullptr);
   ~TForLocaliza() override;
 
   QLabel* Lb_Campo;
@@ -40,6 +43,7 @@ class TForLocaliza : public QDialog {
   void Procura(const std::string& texto);
   bde::TField* campo_;
   bde::TDataSet* dados_;
+  QWidget* sobre_;
   vcl::KeyFilter::Saved salvo_;
   bool filtrando_ = false;
 };
@@ -48,7 +52,8 @@ class TForLocaliza : public QDialog {
 // hooks); true when it did so.
 bool TabComoEnter(QObject* receiver, QKeyEvent* event);
 
-// Shows the find dialog modally for the field of the dataset; always false.
-bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption);
+// Shows the find dialog modally for the field of the dataset, over `sobre`
+// when given (the control searched); always false.
+bool ChamaLocaliza(bde::TField* campo, bde::TDataSet* dados, const std::string& caption, QWidget* sobre = nullptr);
 
 }  // namespace core

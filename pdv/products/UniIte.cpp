@@ -466,16 +466,17 @@ void TForIte::FormCreate() {
     const std::pair<const char*, const char*> colunas[] = {
         {"CDR_ITE", "Código"}, {"NOM_ITE", "Descrição"}, {"MAR_ITE", "Marca"}, {"MOD_ITE", "Modelo"},
         {"COR_ITE", "Cor"},    {"UNI_ITE", "Unidade"},   {"CDB_ITE", "Código Barra"}};
-    const int larguras[] = {0, 202, 93, 97, 0, 0, 93};
     for (int i = 0; i < 7; ++i) {
       roredez::TColumn c;
       c.FieldName = colunas[i].first;
       c.Title = colunas[i].second;
-      c.Width = larguras[i];
       if (i == 0 || i == 6) c.Alignment = bde::TAlignment::taRightJustify;
       if (i == 5) c.Alignment = bde::TAlignment::taCenter;
       DBGrid1->AddColumn(c);
     }
+    // Each column as wide as what it shows: a bar code or a name whole, an
+    // empty column no wider than its title.
+    DBGrid1->resizeColumnsToContents();
     // A second cursor on the product file for look-ups, so that checking a
     // code or a component never moves the grid's row nor its filter.
     v_->consulta.DatabaseName = ite->DatabaseName;
@@ -979,7 +980,7 @@ void TForIte::BtIte6Click() {
     ite->SetIndexFieldNames(DBGrid1->Columns()->columns()[coluna].FieldName);
   MarcaTitulos();
   bde::TField* campo = ite->FieldByName(DBGrid1->Columns()->columns()[coluna].FieldName);
-  core::ChamaLocaliza(campo, ite, DBGrid1->Columns()->columns()[coluna].Title);
+  core::ChamaLocaliza(campo, ite, DBGrid1->Columns()->columns()[coluna].Title, DBGrid1);
   BtIte6->setChecked(false);
   if (!ite->IsEmpty()) CodigoInterno = ite->FieldByName("cdi_ite")->AsString();
   FormActivate();

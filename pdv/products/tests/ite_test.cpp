@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include <set>
 
 #include "pdv/core/Unidireito.h"
+#include "pdv/core/Unilocaliza.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/selecao.h"
@@ -1213,6 +1216,47 @@ TEST_F(Alteracao, TheProductGoneAfterARefusedReducedCode) {
   f.GravaProduto();
   dlg.verify();
   EXPECT_EQ(f.Modo, TModo::Consulta);
+}
+
+}  // namespace
+
+namespace {
+
+// The browse grid shows each column whole, an empty one no wider than its
+// title; the find box opens over the grid, wherever the form stands.
+TEST_F(Produtos, TheBrowseGridFitsItsContentAndTheFindBoxOpensOverIt) {
+  inst.Acrescenta("TbIte", {{"cdi_ite=001.000300007", "cdr_ite=37", "cdb_ite=7890000000379",
+                             "nom_ite=" + std::string(50, 'W'), "tip_ite=1", "ass_opr=0"}});
+  TForIte& f = Abre();
+  QAbstractItemModel* m = f.DBGrid1->model();
+  const QFontMetrics celula = f.DBGrid1->fontMetrics(), titulo = f.DBGrid1->horizontalHeader()->fontMetrics();
+  for (int c = 0; c < m->columnCount(); ++c) {
+    const QString nome = m->headerData(c, Qt::Horizontal).toString();
+    SCOPED_TRACE(nome.toStdString());
+    int texto = 0;
+    for (int r = 0; r < m->rowCount(); ++r)
+      texto = std::max(texto, celula.horizontalAdvance(m->data(m->index(r, c)).toString()));
+    const int largura = f.DBGrid1->columnWidth(c);
+    EXPECT_GT(largura, texto);
+    EXPECT_GE(largura, titulo.horizontalAdvance(nome));
+    if (texto == 0) {
+      EXPECT_LE(largura, titulo.horizontalAdvance(nome) + 40);
+    }
+  }
+
+  f.move(200, 150);
+  QApplication::processEvents();
+  f.DBGrid1->SetSelectedIndex(1);
+  QRect caixa;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<core::TForLocaliza*>(QApplication::activeModalWidget());
+    if (!d) return;
+    caixa = d->frameGeometry();
+    d->BtSair->click();
+  });
+  f.BtIte6Click();
+  const QRect grade(f.DBGrid1->mapToGlobal(QPoint(0, 0)), f.DBGrid1->size());
+  EXPECT_TRUE(grade.contains(caixa.center())) << caixa.x() << "," << caixa.y() << " " << grade.x() << "," << grade.y();
 }
 
 }  // namespace
