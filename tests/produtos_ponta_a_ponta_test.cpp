@@ -387,14 +387,7 @@ TEST_F(ProdutosNoDemo, ARenamedProductKeepsItsCompositionAndSellsUnderItsNewName
         Digita(tela.Ed_Vend, "1");
         Digita(tela.Ed_Cond, "1");
         Digita(tela.Ed_Cli, "4");
-        Digita(tela.Ed_Codigo, "7890011000013");
-        for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
-          if (!e->isEnabled()) continue;
-          if (e == tela.Ed_Quant)
-            Digita(e, "1");
-          else
-            Enter(e);
-        }
+        venda_test::VendeItem(tela, "7890011000013", "1");
         if (tela.LinhasItens() > 0) linha = tela.LinhaItem(0);
       });
   EXPECT_GT(menu, 2);

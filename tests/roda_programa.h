@@ -55,6 +55,19 @@ inline void Digita(QLineEdit* e, const std::string& t) {
   Enter(e);
 }
 
+// An item by its code or bar code: Enter through the value fields open,
+// the quantity typed.
+inline void VendeItem(venda::TForPri& tela, const std::string& codigo, const std::string& quantidade) {
+  Digita(tela.Ed_Codigo, codigo);
+  for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
+    if (!e->isEnabled()) continue;
+    if (e == tela.Ed_Quant)
+      Digita(e, quantidade);
+    else
+      Enter(e);
+  }
+}
+
 // The rows of a table as "f1;f2;..." of the fields asked, sorted; with
 // `filtro`, only the rows whose field `filtro` reads `valor`.
 inline std::vector<std::string> LinhasTabela(const std::string& pasta, const char* tabela,
