@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/paradox/env.h"
+
 // Verifies and repairs the table file `tablePath` (with or without ".db"),
 // appending to logFolder + the first two characters of prefix + "IntDb.Log".
 // True at once when the file does not exist; true when the table is sound at
@@ -27,8 +29,10 @@ class EAbort : public std::runtime_error {
   EAbort() : std::runtime_error("Operation aborted") {}
 };
 
-// The same checks with the host's INI file and the private folder given.
-bool StartLibrary(const std::string& hostIni, const std::string& privateFolder);
+// The same checks with the host's INI file and the private folder given; the library's tables
+// are then reached through env.
+bool StartLibrary(const std::string& hostIni, const std::string& privateFolder,
+                  paradox::Env& env = *paradox::Env::Default());
 const std::string& PrivateFolder();
 int ExitStatus();
 

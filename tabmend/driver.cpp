@@ -59,6 +59,7 @@ struct Module {
   std::string privateFolder;
   TPendingOrphans pending;
   bool logFailureShown = false;
+  paradox::Env* env = nullptr;  // set when the library starts
 } gM;
 
 
@@ -119,6 +120,8 @@ class Archive {
 };
 
 struct DriverState {
+  explicit DriverState(paradox::Env& env) : env(env) {}
+  paradox::Env& env;
   std::string backupFolder;
   bool tableRestored = false, indexRestored = false;
   std::unique_ptr<TZelIniFile> rules;
@@ -154,8 +157,7 @@ bool Refuse(const std::string& text) {
 struct ExclusiveHold {
   std::shared_ptr<paradox::TableLockFile> locks;
   paradox::LockOwner owner = paradox::NewLockOwner();
-  explicit ExclusiveHold(const std::string& dbPath)
-      : locks(paradox::TableLockFile::Open(*paradox::Env::Default(), dbPath)) {
+  ExclusiveHold(paradox::Env& env, const std::string& dbPath) : locks(paradox::TableLockFile::Open(env, dbPath)) {
     locks->openExclusive(owner);
   }
   ~ExclusiveHold() { locks->releaseAll(owner); }
@@ -179,7 +181,7 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
   // Held from the check of the damaged header to its replacement: no other station writes between.
   std::optional<ExclusiveHold> hold;
   try {
-    hold.emplace(rtl::ResolvePath(tablePath));
+    hold.emplace(st.env, rtl::ResolvePath(tablePath));
   } catch (const paradox::EParadox&) {
     return Refuse("Tabela em uso por outra estação: " + tablePath);
   }
@@ -771,7 +773,8 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
 const std::string& PrivateFolder() { return gM.privateFolder; }
 int ExitStatus() { return gM.exitStatus; }
 
-bool StartLibrary(const std::string& hostIni, const std::string& privateFolder) {
+bool StartLibrary(const std::string& hostIni, const std::string& privateFolder, paradox::Env& env) {
+  gM.env = &env;
   try {
     if (!rtl::ForceDirectories(privateFolder))
       throw std::runtime_error("Não foi possível criar a pasta de trabalho " + privateFolder);
@@ -806,7 +809,7 @@ bool CheckTable(const std::string& tablePath, const std::string& logFolder, cons
     WriteLog(Entry("Final do processo de verificação da tabela: ", tablePath));
   };
   try {
-    DriverState st;
+    DriverState st(*gM.env);
     st.progressCb = ProgressCallback;
     st.statusCb = StatusCallback;
     st.headerCb = HeaderCallback;

@@ -121,8 +121,7 @@ std::string TTable::TablePath() const {
   std::string path = full || DatabaseName.empty() ? name : rtl::IncluiBarra(DatabaseName) + name;
   path = rtl::NativePath(path);
   if (rtl::ExtractFileExt(path).empty()) path += ".db";
-  paradox::Env& env = session_->Env();
-  return &env == paradox::Env::Default() ? rtl::ResolvePath(path) : env.resolve(path);
+  return session_->Env().resolve(path);
 }
 
 bool TTable::Exists() const { return paradox::Table::Exists(TablePath(), &session_->Env()); }

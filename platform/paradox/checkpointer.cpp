@@ -26,11 +26,13 @@ struct Checkpoints {
   // Not owned: a table whose last user went is opened again when due (the process-wide lock object
   // must go with its last user, or it would outlive a removal of its file).
   struct Due {
+    Env* env;  // the file layer of the table's lock object
     std::weak_ptr<TableLockFile> locks;
     std::string tablePath;
     std::chrono::steady_clock::time_point at;
   };
-  std::map<std::string, Due> due;  // by lock file
+  std::map<std::pair<Env*, std::string>, Due> due;  // by file layer and lock file
+  Env* busy = nullptr;  // the file layer of the checkpoint under way
   std::thread worker;
   bool stop = false;
 };
@@ -48,7 +50,7 @@ void CheckpointNow(TableLockFile& locks, bool keepNaming) {
 void CheckpointDue(const Checkpoints::Due& d, bool keepNaming = true) {
   // A table committed to through a living super-journal's log keeps naming it (synced here, in
   // the background), so that the next transaction through it syncs nothing but that log.
-  CheckpointIfIdle(*Env::Default(), d.locks, TableLockFile::PathFor(d.tablePath), keepNaming);
+  CheckpointIfIdle(*d.env, d.locks, TableLockFile::PathFor(d.tablePath), keepNaming);
 }
 
 void CheckpointLoop(Checkpoints* c) {
@@ -65,9 +67,10 @@ void CheckpointLoop(Checkpoints* c) {
       c->cv.wait_until(lk, next->second.at);
       continue;
     }
-    const std::string key = next->first;
+    const auto key = next->first;
     Checkpoints::Due d = std::move(next->second);
     c->due.erase(next);
+    c->busy = d.env;
     lk.unlock();
     bool again = false;
     try {
@@ -82,6 +85,8 @@ void CheckpointLoop(Checkpoints* c) {
       d.at = std::chrono::steady_clock::now() + kCheckpointDelay;
       c->due.try_emplace(key, std::move(d));
     }
+    c->busy = nullptr;
+    c->cv.notify_all();
   }
 }
 
@@ -151,9 +156,23 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
   {
     std::lock_guard<std::mutex> cg(c->mu);
     if (c->stop) return;
-    c->due[locks->path()] = Checkpoints::Due{locks, tablePath, std::chrono::steady_clock::now() + kCheckpointDelay};
+    Env* env = &locks->env();
+    c->due[{env, locks->path()}] =
+        Checkpoints::Due{env, locks, tablePath, std::chrono::steady_clock::now() + kCheckpointDelay};
   }
   c->cv.notify_all();
+}
+
+void DropCheckpoints(Env& env) {
+  Checkpoints* c;
+  {
+    std::lock_guard<std::mutex> g(gCheckpointsMu);
+    c = gCheckpoints;
+  }
+  if (!c) return;
+  std::unique_lock<std::mutex> lk(c->mu);
+  c->cv.wait(lk, [&] { return c->busy != &env; });
+  for (auto it = c->due.begin(); it != c->due.end();) it = it->first.first == &env ? c->due.erase(it) : std::next(it);
 }
 
 

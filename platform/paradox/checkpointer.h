@@ -13,6 +13,10 @@ namespace paradox::journal {
 // The table's log is checkpointed a short while from now (again later while a writer holds it).
 void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath);
 
+// Called by a file layer before it goes: its tables' pending checkpoints are dropped (their logs
+// stay for the next opener), and one under way is waited for.
+void DropCheckpoints(Env& env);
+
 // Syncs the table's log into its files and spends it, unless a writer holds the table (then
 // ETableLocked) or the log needs recovery (left for its next opener). lockPath: its lock file.
 // keepNaming: as SyncAndSpend's.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
 
@@ -192,7 +193,7 @@ class FaultFile final : public File {
 }  // namespace
 
 FaultEnv::FaultEnv() : state_(std::make_shared<State>()) {}
-FaultEnv::~FaultEnv() = default;
+FaultEnv::~FaultEnv() { journal::DropCheckpoints(*this); }
 
 std::unique_ptr<File> FaultEnv::open(const std::string& path, bool create, bool readOnly) {
   std::lock_guard<std::mutex> g(state_->mu);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/paradox/env.h"
@@ -214,10 +216,20 @@ class PosixEnv final : public Env {
     return id;
   }
 
+  // Asked on every write: each folder's answer is kept (a folder does not move to another disk
+  // under a running process).
   bool localFolder(const std::string& dir) override {
+    {
+      std::lock_guard<std::mutex> g(localMu_);
+      auto it = local_.find(dir);
+      if (it != local_.end()) return it->second;
+    }
     struct statfs st;
-    if (::statfs(rtl::ResolvePath(dir).c_str(), &st) != 0) return false;
-    return LocalFileSystemType(static_cast<uint64_t>(st.f_type));
+    const bool local = ::statfs(rtl::ResolvePath(dir).c_str(), &st) == 0 &&
+                       LocalFileSystemType(static_cast<uint64_t>(st.f_type));
+    std::lock_guard<std::mutex> g(localMu_);
+    local_.emplace(dir, local);
+    return local;
   }
 
   std::vector<std::string> listDir(const std::string& dir) override {
@@ -241,6 +253,10 @@ class PosixEnv final : public Env {
     if (plain && ::stat(path.c_str(), &st) == 0) return path;
     return rtl::ResolvePath(path);
   }
+
+ private:
+  std::mutex localMu_;
+  std::map<std::string, bool> local_;
 };
 
 }  // namespace

@@ -1,26 +1,10 @@
 #include "platform/paradox/journal_state.h"
 
-#include <map>
-#include <mutex>
-
 #include "platform/paradox/journal_format.h"
 
 namespace paradox::journal {
 
-bool LocalFolder(Env& env, const std::string& dir) {
-  if (&env != Env::Default()) return env.localFolder(dir);
-  static std::mutex mu;
-  static std::map<std::string, bool> known;
-  {
-    std::lock_guard<std::mutex> g(mu);
-    auto it = known.find(dir);
-    if (it != known.end()) return it->second;
-  }
-  const bool local = env.localFolder(dir);
-  std::lock_guard<std::mutex> g(mu);
-  known.emplace(dir, local);
-  return local;
-}
+bool LocalFolder(Env& env, const std::string& dir) { return env.localFolder(dir); }
 
 uint64_t BootHash(Env& env) {
   const std::string id = env.bootId();

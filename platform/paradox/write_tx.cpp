@@ -572,7 +572,7 @@ void WriteTx::keepAsLog() {
     journal_.reset();
     if (journalEnd_ >= kRedoLogMax) {
       SyncAndSpend(env_, journalPath_);
-    } else if (&env_ == Env::Default()) {
+    } else {
       ScheduleCheckpoint(locks_, tablePath_);
     }
   } catch (const EParadox&) {

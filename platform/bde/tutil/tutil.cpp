@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <map>
 
 #include "platform/bde/tutil/codes.h"
 #include "platform/paradox/env.h"
@@ -24,7 +25,7 @@ namespace tutil {
 namespace {
 
 std::mutex gMutex;
-std::set<hTUses> gHandles;
+std::map<hTUses, paradox::Env*> gHandles;  // each handle's file layer
 hTUses gNext = 1;
 
 struct Registration {
@@ -34,9 +35,11 @@ struct Registration {
   TUCallbackFn fn = nullptr;
 } gCallback;
 
-bool ValidHandle(hTUses h) {
+// The handle's file layer; null for a handle not open.
+paradox::Env* HandleEnv(hTUses h) {
   std::lock_guard<std::mutex> lock(gMutex);
-  return gHandles.count(h) > 0;
+  auto it = gHandles.find(h);
+  return it == gHandles.end() ? nullptr : it->second;
 }
 
 std::string Upper(std::string s) {
@@ -166,12 +169,12 @@ int FreeBlockCount(const std::string& dbPath, const paradox::TableHeader& h) {
 
 }  // namespace
 
-int TUInit(hTUses* handle) {
+int TUInit(hTUses* handle, paradox::Env& env) {
   if (!handle) return kErrInvalidHandle;
   std::lock_guard<std::mutex> lock(gMutex);
   while (gHandles.count(gNext) || gNext == 0) ++gNext;
   *handle = gNext++;
-  gHandles.insert(*handle);
+  gHandles.emplace(*handle, &env);
   return kOk;
 }
 
@@ -210,7 +213,8 @@ std::vector<std::string> TableFamily(const std::string& dbPath) {
 
 int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string&,
                   const std::string& verifyTable, const char*, int, int* status) {
-  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  paradox::Env* env = HandleEnv(handle);
+  if (!env) return kErrInvalidHandle;
   if (status) *status = 0;
   const std::string db = DbPath(tablePath);
   if (!fs::exists(db)) return kErrNotFound;
@@ -228,7 +232,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
       add(db, finding::BadBlockSize);
     } else {
       try {
-        h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
+        h = paradox::ReadTableHeader(*env, db);
         headerOk = true;
         if (h.encrypted()) add(db, finding::Encrypted);
       } catch (const paradox::EParadox& e) {
@@ -303,12 +307,13 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
 int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields,
                         uint16_t* indexes, uint16_t* security, uint16_t* validity, uint16_t* refInt,
                         uint16_t* optParams, uint16_t* optDataLen) {
-  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  paradox::Env* env = HandleEnv(handle);
+  if (!env) return kErrInvalidHandle;
   const std::string db = DbPath(tablePath);
   if (!fs::exists(db)) return kErrNotFound;
   paradox::TableHeader h;
   try {
-    h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
+    h = paradox::ReadTableHeader(*env, db);
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -329,12 +334,13 @@ int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* f
 }
 
 int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath, const char*) {
-  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  paradox::Env* env = HandleEnv(handle);
+  if (!env) return kErrInvalidHandle;
   if (!desc) return kErrNoStructure;
   const std::string db = DbPath(tablePath);
   paradox::TableHeader h;
   try {
-    h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
+    h = paradox::ReadTableHeader(*env, db);
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -363,13 +369,14 @@ int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath
 int TURebuildTable(hTUses handle, const std::string& tablePath, const std::string&,
                    const std::string& backupTable, const std::string& keyViolTable,
                    const std::string& problemTable, CRTblDesc* desc) {
-  if (!ValidHandle(handle)) return kErrInvalidHandle;
+  paradox::Env* env = HandleEnv(handle);
+  if (!env) return kErrInvalidHandle;
   const std::string db = DbPath(tablePath);
   if (!fs::exists(db)) return kErrNotFound;
   try {
     paradox::TableHeader h;
     try {
-      h = paradox::ReadTableHeader(*paradox::Env::Default(), db);
+      h = paradox::ReadTableHeader(*env, db);
     } catch (const paradox::EParadox& e) {
       return e.code() == paradox::ErrorCode::EncryptedTable ? kErrEncrypted : kErrInvalidHeader;
     }

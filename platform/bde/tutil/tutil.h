@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
 
 namespace tutil {
 
 using hTUses = uint16_t;
 
-int TUInit(hTUses* handle);
+// A handle reads table headers through env.
+int TUInit(hTUses* handle, paradox::Env& env = *paradox::Env::Default());
 int TUExit(hTUses handle);
 
 // Verifies the table. status := number of findings written to verifyTable

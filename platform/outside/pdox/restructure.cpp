@@ -219,10 +219,10 @@ bool MesmaEstrutura(Table& t, const Estrutura& e) {
   return true;
 }
 
-void Constroi(const std::string& dbPath, const Estrutura& e, Table* velha, const std::string& nome,
-              Ocorrencias& oc) {
-  Table::Create(dbPath, DefinicaoTabela(e));
-  auto nova = Table::Open(dbPath, paradox::OpenMode::Exclusive);
+void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, Table* velha,
+              const std::string& nome, Ocorrencias& oc) {
+  Table::Create(dbPath, DefinicaoTabela(e), &env);
+  auto nova = Table::Open(dbPath, paradox::OpenMode::Exclusive, &env);
   if (velha) {
     // each new field takes the old field of the same name
     std::vector<int> origem;
@@ -235,7 +235,7 @@ void Constroi(const std::string& dbPath, const Estrutura& e, Table* velha, const
     const uint32_t total = velha->recordCount();
     // rows go in in batches, each one transaction: one sync a batch, not one a row
     constexpr int kLote = 4000;
-    paradox::Transaction tx;
+    paradox::Transaction tx(env);
     int noLote = 0;
     auto abre = [&] {
       tx.begin();
@@ -300,7 +300,7 @@ void CriaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a) {
   DescartaNova(env, a.nomes);
   Ocorrencias nada;
   try {
-    Constroi(a.nomes.Nova(), e, nullptr, a.descricao, nada);
+    Constroi(env, a.nomes.Nova(), e, nullptr, a.descricao, nada);
   } catch (...) {
     DescartaNova(env, a.nomes);
     throw;
@@ -310,11 +310,11 @@ void CriaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a) {
 
 void ReestruturaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a, Ocorrencias& oc) {
   const Estrutura e = LeEstrutura(PastaDicionario(p), a.estrutura);
-  auto velha = Table::Open(a.nomes.Db(), paradox::OpenMode::Exclusive);
+  auto velha = Table::Open(a.nomes.Db(), paradox::OpenMode::Exclusive, &env);
   if (MesmaEstrutura(*velha, e)) return;
   DescartaNova(env, a.nomes);
   try {
-    Constroi(a.nomes.Nova(), e, velha.get(), a.descricao, oc);
+    Constroi(env, a.nomes.Nova(), e, velha.get(), a.descricao, oc);
   } catch (...) {
     DescartaNova(env, a.nomes);
     throw;
@@ -326,17 +326,16 @@ void ReestruturaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a, Ocor
 
 }  // namespace
 
-void CriaArquivo(const std::string& dbPath, const Estrutura& e) {
+void CriaArquivo(const std::string& dbPath, const Estrutura& e, paradox::Env& env) {
   Ocorrencias nada;
-  Constroi(dbPath, e, nullptr, dbPath, nada);
+  Constroi(env, dbPath, e, nullptr, dbPath, nada);
 }
 
-void Aplica(const Pedido& p, Ocorrencias& oc) {
-  paradox::Env& env = *paradox::Env::Default();
+void Aplica(const Pedido& p, Ocorrencias& oc, paradox::Env& env) {
   const Alvo a = Prepara(env, p);
   TravaPasta trava(env, a.nomes.pasta);
   Recupera(env, a.nomes);
-  if (Table::Exists(a.nomes.Db()))
+  if (Table::Exists(a.nomes.Db(), &env))
     ReestruturaSemTrava(env, p, a, oc);
   else
     CriaSemTrava(env, p, a);

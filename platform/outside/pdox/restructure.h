@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/outside/pdox/dictionary.h"
+#include "platform/paradox/env.h"
 
 namespace pdox {
 
@@ -30,11 +31,11 @@ struct Ocorrencias {
 // (with its indexes), an existing one restructured keeping its rows, one
 // already at the structure left alone. Both exports do this: the caller's
 // choice of export only says what it expects to find.
-void Aplica(const Pedido& p, Ocorrencias& oc);
+void Aplica(const Pedido& p, Ocorrencias& oc, paradox::Env& env = *paradox::Env::Default());
 
 // Builds a table file from a structure under `dbPath` (which must not exist),
 // with its secondary indexes. Used by the demo tool for the dictionary itself.
-void CriaArquivo(const std::string& dbPath, const Estrutura& e);
+void CriaArquivo(const std::string& dbPath, const Estrutura& e, paradox::Env& env = *paradox::Env::Default());
 
 // Appends the lines to "<raiz>/Tabelas/Pdox.log", each stamped with the time.
 void RegistraLog(const std::string& raiz, const std::vector<std::string>& linhas);
