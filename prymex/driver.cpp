@@ -1,5 +1,6 @@
 #include "prymex/driver.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 
@@ -68,6 +69,24 @@ std::string Padded15(const std::string* names, int last) {
   std::string p;
   for (int i = 1; i <= last; ++i) p += campoTexto(San(names[i]), 15, "D");
   return p;
+}
+
+std::string NumeroLido(const std::string& t) {
+  const std::string n = Trim(t);
+  if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) return t;
+  SetError(kUnreadableReply);
+  return {};
+}
+
+std::string SerieLida(const std::string& t) {
+  const std::string n = Trim(t);
+  const bool legivel = !n.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+  });
+  if (legivel) return n;
+  SetError(kUnreadableReply);
+  return {};
 }
 
 void AliquotasExcedidas() { ShowError("Erro ao cadastrar tributo. Número de alíquotas excedido."); }

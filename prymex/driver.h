@@ -147,6 +147,11 @@ std::string Padded15(const std::string* names, int last);
 void AliquotasExcedidas();
 // A zero-terminated answer area.
 inline std::string Area(const char* a, size_t n = kBuf) { return std::string(a, strnlen(a, n)); }
+// What a query read, when it can be read: a number of digits (blanks around them allowed), or a
+// serial of printable characters. Otherwise the last error says the reply could not be read and
+// the result is "": a garbled answer is never an empty success.
+std::string NumeroLido(const std::string& t);
+std::string SerieLida(const std::string& t);
 // Text of the last error (Windows-1252).
 std::string TextoDoErro();
 

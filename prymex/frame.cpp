@@ -67,6 +67,7 @@ std::string TextoDoErro() {
     case kInvalidArgument: return Cp("Valor informado inválido");
     case kFileError: return Cp("Erro no acesso aos arquivos de troca com a impressora");
     case kInternalError: return Cp("Erro interno na biblioteca da impressora fiscal");
+    case kUnreadableReply: return Cp("Resposta da impressora não reconhecida");
     default: break;
   }
   // The library's own refusal of an item rate reads the same on every family.

@@ -16,6 +16,8 @@ constexpr int16_t kRateMissing = 32766;
 constexpr int16_t kFunctionMissing = 32765;
 // An argument the library refuses (a name slot out of range, a number that is not one).
 constexpr int16_t kInvalidArgument = 32764;
+// A reply of the printer that cannot be read where a number or text was asked for.
+constexpr int16_t kUnreadableReply = 32761;
 
 constexpr int kCommonCount = 36;
 extern const char* const kCommonMessages[kCommonCount];  // UTF-8

@@ -52,16 +52,48 @@ TEST_F(Variants, BematechDaylightSavingSwitchedOnlyWhenItDiffers) {
   for (const auto& f : Sent("FormataTX")) EXPECT_NE(f, Esc("^|18|^"));
 }
 
-TEST_F(Variants, BematechGarbledReplyFile) {
-  Start("BEMATECH_II", "MP20FI32");
-  ecfsim::test::SetIdentity(printer_, "BE0123456789", "0042");
-  ecfsim::test::CorruptReplies(printer_, 1);
-  EXPECT_STREQ(obtemNumeroCupom(), "");
-  EXPECT_EQ(codigoUltimoErro(), 0);
-  ecfsim::test::CorruptReplies(printer_, 1);
-  EXPECT_STREQ(obtemNumeroImpressora(), "Erro ao obter numero");
-  EXPECT_EQ(codigoUltimoErro(), 0);
-  EXPECT_STREQ(obtemNumeroImpressora(), "0042");
+// A garbled answer to a query is an error, never an empty or raw success; the next
+// clean answer reads again.
+TEST_F(Variants, GarbledQueryRepliesAreErrors) {
+  using Query = const char* (*)();
+  struct Case {
+    const char* model;
+    const char* printer;
+    const char* query;
+    Query fn;
+    int16_t code;        // the error of the garbled answer
+    const char* result;  // the query's text then
+    const char* clean;   // what a clean answer gives
+    bool clears = true;  // a clean answer sets the error to 0 (else leaves it as it was)
+  } cases[] = {
+      {"BEMATECH_II", "MP20FI32", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000"},
+      {"BEMATECH_II", "MP20FI32", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply,
+       "Erro ao obter numero", "0042"},
+      {"BEMATECH_II", "MP20FI32", "serie", obtemNumeroSerie, prymex::kUnreadableReply, "", "SN0123456789"},
+      {"NCR_II", "ECFDLL32", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000"},
+      {"NCR_II", "ECFDLL32", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "0042"},
+      {"SWEDA", "SERSWEDA", "cupom", obtemNumeroCupom, -1, "", "0000"},
+      {"SWEDA", "SERSWEDA", "serie", obtemNumeroSerie, -1, "", "SN0123456789"},
+      {"SCHALTER_3.0", "DLL32PHI", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000001", false},
+      {"SCHALTER_3.0", "DLL32PHI", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "000000042", false},
+      {"ZANTHUS_IZ-10", "ZAPIF", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000", false},
+      {"ZANTHUS_IZ-10", "ZAPIF", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "00000042", false},
+      {"URANO", "DLLLOG32", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000"},
+      {"URANO", "DLLLOG32", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "0042"},
+      {"YANCO", "Y8000", "serie", obtemNumeroSerie, 3, "", "SN0123456789"},
+      {"ITAUTEC", "ECF4000", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "0042"},
+      {"ITAUTEC", "ECF4000", "serie", obtemNumeroSerie, prymex::kUnreadableReply, "", "SN0123456789"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.query);
+    Start(c.model, c.printer);
+    ecfsim::test::SetIdentity(printer_, "SN0123456789", "0042");
+    ecfsim::test::CorruptReplies(printer_, 1);
+    EXPECT_STREQ(c.fn(), c.result);
+    EXPECT_EQ(codigoUltimoErro(), c.code) << ErrorText();
+    EXPECT_STREQ(c.fn(), c.clean);
+    if (c.clears) EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  }
 }
 
 TEST_F(Variants, ZanthusSuffixAndLargePortAtOpening) {

@@ -30,8 +30,7 @@ thread_local Simulator* g_sim = nullptr;
 
 // Writes a reply file, garbled when a test asked for it.
 void Reply(const char* name, const std::string& text) {
-  bool corrupt = g_sim && g_sim->TakeCorruptReply();
-  WriteFile(InWork(name), corrupt ? std::string("\x01?#") : text);
+  WriteFile(InWork(name), g_sim ? Garbled(*g_sim, text) : text);
 }
 void Answer(const std::string& text) { Reply("mp20fi.ret", text + "\r\n"); }
 
@@ -251,8 +250,9 @@ int Cmd::Variable() {
     value = s.number;
     Answer(value);
   } else if (f[0] == "0") {
-    value = s.serial;
-    Answer(value);
+    // The file and the variable tell the same, garbled or not.
+    value = g_sim ? Garbled(*g_sim, s.serial) : s.serial;
+    WriteFile(InWork("mp20fi.ret"), value + "\r\n");
   } else {
     return kMalformed;
   }

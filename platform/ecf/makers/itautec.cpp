@@ -111,9 +111,12 @@ extern "C" int E4InfECF(char* a1, char* a2, char* a3, char* a4, char* a5, char* 
     char* areas[] = {a1, a2, a3, a4, a5, a6, a7};
     for (char* a : areas) ToBuffer("", a, 1008);
     if (e == Err::None) {
-      ToBuffer(s.serial, a1, 1008);
-      ToBuffer(Zeros(s.coo, 6), a2, 1008);
-      ToBuffer(s.number, a7, 1008);
+      // One answer: garbled as a whole or not at all.
+      const bool garbled = sim.TakeCorruptReply();
+      auto answer = [&](const std::string& t) { return garbled ? std::string("\x01?#") : t; };
+      ToBuffer(answer(s.serial), a1, 1008);
+      ToBuffer(answer(Zeros(s.coo, 6)), a2, 1008);
+      ToBuffer(answer(s.number), a7, 1008);
     }
     Finish(sim, "E4InfECF", {Str(what)}, Str(Code(e)));
     return Code(e);

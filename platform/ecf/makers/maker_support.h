@@ -68,6 +68,11 @@ const Entry* FindCommand(const Entry (&table)[N], const Code& code) {
   return nullptr;
 }
 
+// A query's answer, garbled when a test asked for it.
+inline std::string Garbled(Simulator& sim, const std::string& answer) {
+  return sim.TakeCorruptReply() ? std::string("\x01?#") : answer;
+}
+
 inline std::string Short(const unsigned char* p) { return ecfsim::FromShort(p); }
 inline std::string Text(const char* p) { return ecfsim::FromC(p); }
 

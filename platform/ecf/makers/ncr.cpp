@@ -261,7 +261,7 @@ int Cmd::Pay() {
 
 int Cmd::CouponNumber() {
   if (!none()) return kMalformed;
-  *reply = "0" + Zeros(s.coo, 6);
+  *reply = Garbled(sim, "0" + Zeros(s.coo, 6));
   return 0;
 }
 
@@ -274,7 +274,7 @@ int Cmd::Status() {
 
 int Cmd::PrinterNumber() {
   if (!none()) return kMalformed;
-  *reply = "ECF  " + PadRight(s.number, 4);
+  *reply = Garbled(sim, "ECF  " + PadRight(s.number, 4));
   return 0;
 }
 

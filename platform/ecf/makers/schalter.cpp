@@ -121,7 +121,7 @@ extern "C" const char* ecfStatusCupom(int what) {
     const State& s = sim.state();
     // The current coupon while one is open, else the number the next one takes.
     int number = s.doc == Doc::Coupon ? s.coo : s.coo + 1;
-    std::string text = "CUP: " + Zeros(number, 6);
+    std::string text = Garbled(sim, "CUP: " + Zeros(number, 6));
     Finish(sim, "ecfStatusCupom", {Str(what)}, text);
     return Keep(text);
   });
@@ -431,7 +431,7 @@ extern "C" int ecfStatusEquipo(char* buffer) {
   return Guard(4, [&] {
     Simulator sim(kPrinter);
     Err e = sim.Gate(false);
-    std::string text = e == Err::None ? std::string(30, ' ') + PadRight(Zeros(std::stoll("0" + sim.state().number), 9), 9)
+    std::string text = e == Err::None ? Garbled(sim, std::string(30, ' ') + PadRight(Zeros(std::stoll("0" + sim.state().number), 9), 9))
                                       : "Err " + std::string(ErrName(e));
     ToBuffer(text, buffer, 1008);
     Finish(sim, "ecfStatusEquipo", {}, text);

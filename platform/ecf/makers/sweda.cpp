@@ -244,8 +244,10 @@ std::string Cmd::Cheque() {
 }
 
 std::string Cmd::Numbers() {
-  if (p == "1") return Positions(130, {{14, Zeros(s.coo % 10000, 4)}, {121, Zeros(s.coo % 10000, 4)}});
-  if (p == "3") return ".+0" + PadRight(s.number.size() > 3 ? s.number.substr(s.number.size() - 3) : s.number, 3) + s.serial + "}";
+  if (p == "1") return Garbled(sim, Positions(130, {{14, Zeros(s.coo % 10000, 4)}, {121, Zeros(s.coo % 10000, 4)}}));
+  if (p == "3")
+    return Garbled(sim, ".+0" + PadRight(s.number.size() > 3 ? s.number.substr(s.number.size() - 3) : s.number, 3) +
+                            s.serial + "}");
   return bad;
 }
 

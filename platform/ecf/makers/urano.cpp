@@ -265,10 +265,10 @@ extern "C" int ecf_LeRegistrador(const unsigned char* register_no, char* buffer)
       const State& s = sim.state();
       int64_t n;
       if (r == "18") {
-        value = Zeros(s.coo, 6);
+        value = Garbled(sim, Zeros(s.coo, 6));
         result = 0;
       } else if (r == "025") {
-        value = s.number;
+        value = Garbled(sim, s.number);
         result = 0;
       } else if (Digits(r, 2, &n) && n >= 34 && n <= 40) {
         size_t i = static_cast<size_t>(n - 34);

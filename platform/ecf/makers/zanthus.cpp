@@ -275,9 +275,9 @@ Err Cmd::XLines() {
   return Err::None;
 }
 
-Err Cmd::PrinterNumber() { return Answer("\\" + Zeros(std::stoll("0" + s.number), 8) + "\\"); }
+Err Cmd::PrinterNumber() { return Answer(Garbled(sim, "\\" + Zeros(std::stoll("0" + s.number), 8) + "\\")); }
 
-Err Cmd::CouponNumber() { return Answer("\\" + Zeros(s.coo, 6) + "\\"); }
+Err Cmd::CouponNumber() { return Answer(Garbled(sim, "\\" + Zeros(s.coo, 6) + "\\")); }
 
 Err Cmd::Memory() {
   size_t base = function == 53 ? 1 : 0;

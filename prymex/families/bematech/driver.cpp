@@ -232,7 +232,8 @@ std::string NumeroCupom() {
   SetError(*r);
   if (*r != 0) return {};
   auto l = FirstLine("mp20fi.ret");
-  return l && ehNumero(*l) ? *l : std::string();
+  if (!l) return SetError(kFileError), std::string();
+  return NumeroLido(*l);
 }
 
 std::string NumeroImpressora() {
@@ -241,7 +242,9 @@ std::string NumeroImpressora() {
   SetError(*r);
   if (*r != 0) return {};
   auto l = FirstLine("mp20fi.ret");
-  return l && ehNumero(*l) ? *l : std::string("Erro ao obter numero");
+  if (!l) SetError(kFileError);
+  else if (!NumeroLido(*l).empty()) return *l;
+  return "Erro ao obter numero";
 }
 
 std::string LeVariavel(const std::string& nome) {
@@ -256,7 +259,15 @@ std::string LeVariavel(const std::string& nome) {
   return Area(a);
 }
 
-std::string NumeroSerie() { return LeVariavel("35|0"); }
+std::string NumeroSerie() {
+  auto r = Bema("35", {"0"});
+  if (!r) return {};
+  SetError(*r);
+  if (*r != 0) return {};
+  char a[kBuf] = {};
+  if (!Call(St().fn.Le_Variaveis, a)) return {};
+  return SerieLida(Area(a));
+}
 
 std::string LerStatus() {
   WriteFile("status.ret", "");

@@ -54,9 +54,15 @@ std::string Informacao(int k) {
              : std::string();
 }
 
-std::string NumeroImpressora() { return Informacao(6); }
+std::string NumeroImpressora() {
+  const std::string t = Informacao(6);
+  return St().lastError == 0 ? NumeroLido(t) : t;
+}
 
-std::string NumeroSerie() { return Informacao(0); }
+std::string NumeroSerie() {
+  const std::string t = Informacao(0);
+  return St().lastError == 0 ? SerieLida(t) : t;
+}
 }  // namespace
 
 const Driver kDriverItautec = {

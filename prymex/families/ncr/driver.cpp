@@ -233,17 +233,17 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
 void DefinePorta(uint8_t porta) { CallE(St().fn.IF_SetCommPort, static_cast<int>(porta)); }
 
 // A query: the code of the answer is the last error; a part of the reply when 0.
-std::string NcrPart(const char* code, size_t pos1, size_t count) {
+std::string NcrNumero(const char* code, size_t pos1, size_t count) {
   std::string reply;
   auto r = Ncr(code, &reply);
   if (!r) return {};
   SetError(*r);
-  return *r == 0 ? Copy(reply, pos1, count) : std::string();
+  return *r == 0 ? NumeroLido(Copy(reply, pos1, count)) : std::string();
 }
 
-std::string NumeroCupom() { return NcrPart("30", 2, 6); }
+std::string NumeroCupom() { return NcrNumero("30", 2, 6); }
 
-std::string NumeroImpressora() { return NcrPart("37", 6, 4); }
+std::string NumeroImpressora() { return NcrNumero("37", 6, 4); }
 
 // The status is the printer's number as it answers it.
 std::string LerStatus() {

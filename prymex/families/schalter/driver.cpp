@@ -205,14 +205,14 @@ void DefinePorta(uint8_t porta) {
 
 std::string NumeroCupom() {
   auto r = Call(St().fn.ecfStatusCupom, 0);
-  return r && *r ? Copy(*r, 6, 6) : std::string();
+  return r ? NumeroLido(Copy(*r ? *r : "", 6, 6)) : std::string();
 }
 
 std::string NumeroImpressora() {
   char a[kBuf] = {};
   if (!Call(St().fn.ecfStatusEquipo, a)) return {};
   const std::string t = Area(a);
-  return t.rfind("Err", 0) == 0 ? std::string() : Copy(t, 31, 9);
+  return t.rfind("Err", 0) == 0 ? std::string() : NumeroLido(Copy(t, 31, 9));
 }
 
 std::string LerStatus() {

@@ -163,17 +163,24 @@ std::string NumeroCupom() {
   if (SemEnviaComando()) return {};
   bool ok = false;
   const std::string reply = Consulta("271", ok);
-  return ok ? Copy(reply, 121, 4) : std::string();
+  return ok ? NumeroLido(Copy(reply, 121, 4)) : std::string();
 }
 
 std::string NumeroImpressora() {
   if (SemEnviaComando()) return {};
   bool ok = false;
   const std::string reply = Consulta("273", ok);
-  return ok ? Copy(reply, 4, 3) : reply;
+  return ok ? NumeroLido(Copy(reply, 4, 3)) : reply;
 }
 
-std::string NumeroSerie() { return SemEnviaComando() ? std::string() : EnviaSwedaDireto("273"); }
+// The serial follows the printer number, up to the reply's closing '}'.
+std::string NumeroSerie() {
+  if (SemEnviaComando()) return {};
+  bool ok = false;
+  const std::string reply = Consulta("273", ok);
+  if (!ok) return {};
+  return SerieLida(reply.size() > 7 && reply.back() == '}' ? reply.substr(6, reply.size() - 7) : std::string());
+}
 
 std::string LerStatus() {
   if (SemEnviaComando()) return {};

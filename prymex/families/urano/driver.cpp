@@ -118,9 +118,15 @@ std::string Registrador(const char* reg) {
   return CallE(St().fn.ecf_LeRegistrador, SText(reg), a) ? Area(a) : std::string();
 }
 
-std::string NumeroCupom() { return Registrador("18"); }
+// A counter register; a refused read keeps the printer's code.
+std::string Numero(const char* reg) {
+  const std::string t = Registrador(reg);
+  return St().lastError == 0 ? NumeroLido(t) : t;
+}
 
-std::string NumeroImpressora() { return Registrador("025"); }
+std::string NumeroCupom() { return Numero("18"); }
+
+std::string NumeroImpressora() { return Numero("025"); }
 
 std::string LerStatus() {
   auto& fn = St().fn;

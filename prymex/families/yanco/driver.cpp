@@ -132,18 +132,21 @@ std::string NumeroCupom() {
   Envia("2EC", "");
   const std::string& d = yanco::Est().dados;
   const long p = static_cast<long>(d.size()) - 4;
-  return Copy(d, static_cast<size_t>(p < 1 ? 1 : p), 4);
+  const std::string n = Copy(d, static_cast<size_t>(p < 1 ? 1 : p), 4);
+  return St().lastError == 0 ? NumeroLido(n) : n;
 }
 
 std::string NumeroImpressora() {
   Envia("34", "076");
   const std::string& d = yanco::Est().dados;
-  return d == "54" ? std::string() : d;
+  if (d == "54") return {};
+  return St().lastError == 0 ? SerieLida(d) : d;
 }
 
 std::string NumeroSerie() {
   Envia("34", "079");
-  return yanco::Est().dados;
+  const std::string& d = yanco::Est().dados;
+  return St().lastError == 0 ? SerieLida(d) : d;
 }
 
 std::string LerStatus() {

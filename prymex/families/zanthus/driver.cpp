@@ -234,12 +234,12 @@ std::string NumeroCupom() {
   const std::string t = Zapif(57, "", 64);
   const size_t b1 = t.find('\\');
   const size_t b2 = b1 == std::string::npos ? b1 : t.find('\\', b1 + 1);
-  return b2 == std::string::npos ? std::string() : t.substr(b1 + 1, b2 - b1 - 1);
+  return NumeroLido(b2 == std::string::npos ? std::string() : t.substr(b1 + 1, b2 - b1 - 1));
 }
 
 std::string NumeroImpressora() {
   if (SemZapif()) return {};
-  return Copy(Zapif(52, "", 16), 2, 8);
+  return NumeroLido(Copy(Zapif(52, "", 16), 2, 8));
 }
 
 // The name is the function's number, then '|' and its parameters.
