@@ -92,7 +92,9 @@ TEST_F(Variants, GarbledQueryRepliesAreErrors) {
     EXPECT_STREQ(c.fn(), c.result);
     EXPECT_EQ(codigoUltimoErro(), c.code) << ErrorText();
     EXPECT_STREQ(c.fn(), c.clean);
-    if (c.clears) EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    if (c.clears) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    }
   }
 }
 
