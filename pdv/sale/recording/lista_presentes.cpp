@@ -75,9 +75,8 @@ int64_t ListaDoCasal(bde::TTable& lnv, int64_t noivos) {
 }  // namespace
 
 double ArredondaCasas(int casas, double valor) {
-  const double escala = std::pow(10.0, casas);
-  const double v = valor * escala;
-  return std::trunc(v + (v < 0 ? -0.5 : 0.5)) / escala;
+  // On the decimal the value stands for: 1,005 is a half, whatever its binary.
+  return rtl::RoundDecimal(valor, casas);
 }
 
 bool TNoivosTratados::NoivoJaTratado(const std::string& codigo, bool linhaCancelada) {
@@ -100,7 +99,7 @@ void GravaListaNoivos(const TabelasPresentes& t) {
       Currency soma;
       for (const Linha& o : linhas)
         if (o.noivos == l.noivos && !o.cancelada) soma += o.total * taxa / 100;
-      const double bonus = ArredondaCasas(2, soma.ToDouble());
+      const double bonus = soma.Round(2).ToDouble();
       noi.Edit();
       noi.FieldByName("BTO_NOI")->SetAsFloat(
           (Currency::FromDouble(noi.FieldByName("BTO_NOI")->AsFloat()) + Currency::FromDouble(bonus)).ToDouble());

@@ -270,14 +270,15 @@ TEST_F(GravaNoivos, BonusListsAndDeliveriesOfOneSale) {
   TbEntD.First();
   EXPECT_DOUBLE_EQ(TbEntD.FieldByName("dat_end")->AsDateTime(), std::floor(rtl::Date()));
 
-  // The next sale adds only its own lines.
-  Tmp({{"2", "000002", "1", "1", "20", "", "", "N"}});
+  // The next sale adds only its own lines; 5 % of 20,10 is 1,005, a cent up.
+  Tmp({{"2", "000002", "1", "1", "20", "", "", "N"}, {"3", "000004", "1", "1", "20,10", "", "", "N"}});
   {
     ScriptedDialogs dlg;
     form->GravaPresentes();
   }
   EXPECT_DOUBLE_EQ(Bonus(1), 7.5);
   EXPECT_DOUBLE_EQ(Bonus(2), 1.5);
+  EXPECT_DOUBLE_EQ(Bonus(3), 2.01);
 }
 
 TEST_F(GravaNoivos, AFailureLeavesNoneOfTheSalesRows) {
@@ -302,6 +303,11 @@ TEST(ArredondaCasas, HalfAwayFromZero) {
   EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, -7.125), -7.13);
   EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 2.0), 2);
   EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 1.5), 2);
+  // Halves that binary cannot hold.
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 1.005), 1.01);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 2.675), 2.68);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, -1.005), -1.01);
+  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 20.10 * 5 / 100), 1.01);
   recording::TNoivosTratados t;
   EXPECT_FALSE(t.NoivoJaTratado("1", true));  // a cancelled line does not count
   EXPECT_FALSE(t.NoivoJaTratado("1", false));
