@@ -211,7 +211,8 @@ bool TForPedido::RecuperaPedido(int n) {
       const double des = msp->FieldByName("DES_MSP")->AsFloat();
       const double bruto = vlr * qtd;
       const double desconto = ArredondaValor(15, 2, bruto * des / 100);
-      const double linha = ArredondaValor(15, 2, bruto * (1 - des / 100));
+      // Gross less the rounded discount, as the printer counts the line.
+      const double linha = ArredondaValor(15, 2, bruto - desconto);
       const bool achou = ite.Locate("CDI_ITE", bde::Variant(item));
       w.Venda.ItemAtual = rtl::Copy(item, 1, 13);
       w.Venda.ModeloTributario = achou ? static_cast<int>(ite.FieldByName("MTC_ITE")->AsInteger()) : 0;
