@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "pdv/core/tests/entra_no_login.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
 #include "tests/nfce_xml.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/tests/pagamento_teste.h"
@@ -38,6 +40,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/voz-demo/installer.h"
@@ -396,6 +399,112 @@ TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
             std::string::npos);
   // The three receivables of the printed sale reached the back office.
   EXPECT_EQ(ContaLinhas(resumo.local + "Tabelas/002", "TbLanRec"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The branch's order recalled at its cash desk (mode "caixa") prints its
+// invoice through the sale screen's own component, as an ordinary close
+// does: the invoice is out and the order received once.
+TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = InstalaDemo(inst, {"libzerir.so"}, "pedido");
+  const std::string pdv = resumo.pathPdv + "Tabelas/002";
+  // The order taken while the back office cannot be written, so it stays in
+  // the station's tables (a transfer would carry it away at once).
+  static std::string retaguarda;
+  retaguarda = rtl::IncluiBarra(resumo.local);
+  core::TGuardaGanchos ganchos;
+  core::Ganchos.SondaGravavel = [](const std::string& pasta) {
+    return rtl::DirectoryExists(pasta) && rtl::IncluiBarra(pasta).rfind(retaguarda, 0) != 0;
+  };
+  int pedido = 0;
+  std::vector<std::string> noPedido;
+  RodaPrograma("FILIAL", "4444", [&](venda::TForPri& tela) {
+    venda_test::SempreSim respostas;
+    RegistraTresItens(tela, "1", "4");
+    Digita(tela.Ed_Codigo, "");
+    Enter(tela.Ed_Recebido);
+    pedido = !core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : 0;
+    noPedido = respostas.textos;
+  });
+  ASSERT_GT(pedido, 0) << ::testing::PrintToString(noPedido);
+  core::Ganchos.SondaGravavel = nullptr;  // the back office is back
+  {
+    // The till open today, mode "caixa".
+    bde::TTable t;
+    t.DatabaseName = pdv;
+    t.TableName = "TbCxp";
+    t.Open();
+    t.Append();
+    t.FieldByName("NOP_CXP")->SetAsInteger(1);
+    t.FieldByName("FLG_CXP")->SetAsString("A");
+    t.FieldByName("DTA_CXP")->SetAsDateTime(rtl::Date());
+    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
+    t.FieldByName("OPE_CXP")->SetAsInteger(1);
+    t.Post();
+    ini::TIniFile ini(resumo.ini);
+    ini.WriteString("funcionamento", "modo", "caixa");
+    ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date()));
+    ini.WriteString("gerais", "modo_caixa", "aberto");
+    ini.WriteString("gerais", "numero_caixa", "1");
+  }
+  auto recupera = [](venda::TForPri& tela, int n) {
+    QTimer ok;
+    ok.setInterval(5);
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+      if (auto* d = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) {
+        ok.stop();
+        Enter(d->edPedido);
+        if (d->isVisible()) QTest::keyClick(d->edPedido, Qt::Key_Escape);
+      }
+    });
+    ok.start();
+    Digita(tela.Ed_Codigo, std::to_string(n).c_str());
+  };
+  bool recuperado = false, gravou = false, recusado = false;
+  std::vector<std::string> textos;
+  RodaPrograma("FILIAL", "4444", [&](venda::TForPri& tela) {
+    {
+      venda_test::SempreSim naRecuperacao;
+      recupera(tela, pedido);
+      textos = naRecuperacao.textos;
+    }
+    recuperado = core::WinPdv->Venda.Aberta;
+    if (!recuperado) return;
+    Digita(tela.Ed_Codigo, "");
+    venda_test::SempreSim respostas;
+    venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+    Digita(tela.Ed_Recebido, "1000,00");
+    gravou = !core::WinPdv->Venda.Aberta;
+    textos = respostas.textos;
+    // Received (and carried to the back office): never recalled again.
+    venda_test::SempreSim deNovo;
+    recupera(tela, pedido);
+    recusado = !core::WinPdv->Venda.Aberta && !deNovo.textos.empty();
+  });
+  paradox::crashtest::setSkipSync(false);
+  ASSERT_TRUE(recuperado) << ::testing::PrintToString(textos);
+  EXPECT_TRUE(gravou) << ::testing::PrintToString(textos);
+  EXPECT_TRUE(recusado);
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), "Pronto para imprimir a Nota Fiscal?"), 1);
+  // The invoice of the order, written by the printing library's stand-in.
+  int notas = 0;
+  for (const auto& e : std::filesystem::directory_iterator(inst.dir.path() + "/prog/dados/Reports/NotasFiscais")) {
+    const std::string nome = e.path().filename().string();
+    if (nome.size() > 4 && nome.substr(nome.size() - 4) == ".txt" &&
+        nome.find("-" + std::to_string(pedido) + ".txt") != std::string::npos) {
+      ++notas;
+      const std::string texto = inst.dir.read("prog/dados/Reports/NotasFiscais/" + nome);
+      EXPECT_NE(texto.find("Pedido de origem: " + std::to_string(pedido)), std::string::npos) << texto;
+    }
+  }
+  EXPECT_EQ(notas, 1);
+  // Received once: the cash that stayed in the till, one row of the order.
+  EXPECT_EQ(venda_test::LinhasTabela(pdv, "TbLcp", {"PED_LCP"}, "PED_LCP", std::to_string(pedido)).size(), 1u);
 }
 
 }  // namespace

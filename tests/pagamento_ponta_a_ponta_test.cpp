@@ -1,6 +1,7 @@
 // A sale on "ENTRADA + 30/60" closed on the sale screen of a demo
 // installation: the entry paid in the payment dialog with cash, PIX, a cheque
 // and a card, the document printed by a test double, the transfer run.
+// The entry is paid whole: an entry paid in part leaves the rest owed.
 #include <QApplication>
 #include <QComboBox>
 #include <QTableWidget>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/formato.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
@@ -100,7 +103,7 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
         enter(e);
       };
       abre(venda::TForPagto::cDinheiro);
-      valor(p.edValorRecDinh, "10,00");
+      valor(p.edValorRecDinh, venda::FormataValor(parcelas[0] - 20).c_str());
       enter(p.btOk);
       abre(venda::TForPagto::cPIX);
       valor(p.edValorRecPIX, "5,00");
@@ -129,18 +132,26 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   // with PIX), the two installments to receive, one cheque; the customer's
   // credit charged once by the two installments; no cash-book row.
   EXPECT_EQ(LinhasTabela(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 8u);
-  std::vector<std::string> pagos;
-  for (const std::string& l : LinhasTabela(empresa, "TbLanRec", {"BAI_LAN", "VAL_LAN", "D_C_LAN"}))
-    if (l[0] == 'S') pagos.push_back(l);
-  EXPECT_EQ(pagos, (std::vector<std::string>{"S;10;C", "S;10;D", "S;15;C", "S;15;D", "S;5;C", "S;5;D"}));
   {
     bde::TTable t;
     t.DatabaseName = empresa;
     t.TableName = "TbLanRec";
     t.Open();
     double aReceber = 0;
-    for (t.First(); !t.Eof(); t.Next())
-      if (t.FieldByName("BAI_LAN")->AsString() == "N") aReceber += t.FieldByName("VAL_LAN")->AsFloat();
+    std::vector<std::pair<double, std::string>> pagos;
+    for (t.First(); !t.Eof(); t.Next()) {
+      const double v = t.FieldByName("VAL_LAN")->AsFloat();
+      if (t.FieldByName("BAI_LAN")->AsString() == "N")
+        aReceber += v;
+      else
+        pagos.emplace_back(std::round(v * 100) / 100, t.FieldByName("D_C_LAN")->AsString());
+    }
+    std::sort(pagos.begin(), pagos.end());
+    const double avista = std::round((parcelas[0] - 15) * 100) / 100;
+    std::vector<std::pair<double, std::string>> esperados = {{5, "C"},      {5, "D"},     {10, "C"},
+                                                             {10, "D"},     {avista, "C"}, {avista, "D"}};
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(pagos, esperados);
     EXPECT_NEAR(aReceber, parcelas[1] + parcelas[2], 0.005);
   }
   EXPECT_EQ(LinhasTabela(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;10;1"});
@@ -148,6 +159,90 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   EXPECT_TRUE(LinhasTabela(pdv, "TbLcp", {"VLR_LCP"}).empty());
   EXPECT_TRUE(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());
   EXPECT_GT(total, 0);
+}
+
+// Condition 3 (30/60/90) with 10,00 typed as received on the sale screen:
+// the dialog's first row opens with it; OK records the first installment
+// paid in part. After the transfer the back office holds the 10,00 paid and
+// the rest owed, once, and the customer's credit charged with what is owed.
+TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  core_test::Instalacao inst;
+  const demo::Resumo resumo = venda_test::InstalaDemo(inst);
+  ASSERT_TRUE(resumo.falhas.empty());
+  const std::string empresa = resumo.local + "Tabelas/001";
+  const std::string pdv = resumo.pathPdv + "Tabelas/001";
+  const double creditoAntes = Credito(empresa);
+
+  double total = 0;
+  std::string naGrade;
+  ImpressaoFeita impressao;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& t) {
+    venda::TForPri* tela = &t;
+    auto enter = [](QWidget* e) {
+      QTest::keyClick(e, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    auto digita = [&](QLineEdit* e, const char* t) {
+      e->clear();
+      QTest::keyClicks(e, QString::fromUtf8(t));
+      enter(e);
+    };
+    digita(tela->Ed_Vend, "1");
+    digita(tela->Ed_Cond, "3");
+    digita(tela->Ed_Cli, "4");
+    digita(tela->Ed_Codigo, "7890011000013");
+    for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
+      if (!e->isEnabled()) continue;
+      if (e == tela->Ed_Quant)
+        digita(e, "2");
+      else
+        enter(e);
+    }
+    digita(tela->Ed_Codigo, "");
+    total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
+    recording::DefineImpressao(&impressao);
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+      naGrade = p.sgParcelas->item(0, venda::TForPagto::cDinheiro)->text().toStdString();
+      enter(p.btOk);
+    });
+    digita(tela->Ed_Recebido, "10,00");
+    EXPECT_EQ(pagamento.vezes, 1);
+    EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
+    EXPECT_EQ(dlg.texts().size(), 2u);
+    recording::DefineImpressao(nullptr);
+  });
+  paradox::crashtest::setSkipSync(false);
+
+  ASSERT_GT(total, 10);
+  EXPECT_EQ(naGrade, "10,00");
+  // Paid: one pair of 10,00. Owed: the three installments less the 10,00.
+  std::vector<std::string> pagos;
+  double aReceber = 0;
+  int devidas = 0;
+  {
+    bde::TTable t;
+    t.DatabaseName = empresa;
+    t.TableName = "TbLanRec";
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+      if (t.FieldByName("BAI_LAN")->AsString() == "S") {
+        pagos.push_back(t.FieldByName("VAL_LAN")->AsString() + ";" + t.FieldByName("D_C_LAN")->AsString());
+      } else {
+        aReceber += t.FieldByName("VAL_LAN")->AsFloat();
+        ++devidas;
+      }
+    }
+  }
+  std::sort(pagos.begin(), pagos.end());
+  EXPECT_EQ(pagos, (std::vector<std::string>{"10;C", "10;D"}));
+  EXPECT_EQ(devidas, 3);
+  EXPECT_NEAR(aReceber, total - 10, 0.005);
+  EXPECT_NEAR(Credito(empresa), creditoAntes + total - 10, 0.005);
+  EXPECT_TRUE(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());
 }
 
 }  // namespace

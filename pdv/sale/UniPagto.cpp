@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,15 +86,9 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   };
   auto linha = [](QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); };
 
-  ntPagamentos = new QStackedWidget(this);
-  ntPagamentos->setObjectName("ntPagamentos");
-  raiz->addWidget(ntPagamentos);
-
-  // 0: the grid.
-  auto* inicial = new QWidget(this);
-  inicial->setObjectName("Inicial");
-  auto* li = new QVBoxLayout(inicial);
-  sgParcelas = new QTableWidget(0, 9, inicial);
+  // The grid stays in sight over the pages, so an amount taken on a page
+  // shows on its row at once.
+  sgParcelas = new QTableWidget(0, 9, this);
   sgParcelas->setObjectName("sgParcelas");
   sgParcelas->setHorizontalHeaderLabels({"Parcela", "Vencimento", "Valor", "Dinheiro", "PIX", "Cheque", "Convenio",
                                          QString::fromUtf8("Cartão"), "Baixado"});
@@ -101,9 +96,16 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   sgParcelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgParcelas->setSelectionMode(QAbstractItemView::SingleSelection);
   sgParcelas->setSelectionBehavior(QAbstractItemView::SelectItems);
-  const int larguras[] = {7, 10, 8, 10, 7, 8, 8, 7, 7};
-  for (int c = 0; c < 9; ++c) sgParcelas->setColumnWidth(c, larguras[c] * 10);
-  li->addWidget(sgParcelas);
+  // Tab leaves the grid for the buttons; the arrows walk the cells.
+  sgParcelas->setTabKeyNavigation(false);
+  sgParcelas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  raiz->addWidget(sgParcelas);
+  ntPagamentos = new QStackedWidget(this);
+  ntPagamentos->setObjectName("ntPagamentos");
+  raiz->addWidget(ntPagamentos);
+  // 0: nothing under the grid.
+  auto* inicial = new QWidget(this);
+  inicial->setObjectName("Inicial");
   ntPagamentos->addWidget(inicial);
   connect(sgParcelas, &QTableWidget::cellDoubleClicked, this, [this] { sgParcelasDblClick(); });
 
@@ -238,12 +240,16 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   btOk = botao("btOk", "OK");
   btDados = botao("btDados", "Dados");
   btCancelar = botao("btCancelar", "Cancelar");
-  for (QPushButton* b : {btOk, btDados, btCancelar}) rodape->addWidget(b);
+  for (QPushButton* b : {btOk, btDados, btCancelar}) {
+    // The button Enter would press is plain to see, whatever the style.
+    b->setStyleSheet("QPushButton:focus { border: 2px solid palette(highlight); padding: 4px 12px; }");
+    rodape->addWidget(b);
+  }
   raiz->addLayout(rodape);
   connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
   connect(btDados, &QPushButton::clicked, this, [this] { btDadosClick(); });
   connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-  setFixedSize(sizeHint());
+  AjustaLarguras();
 
   for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
 }
@@ -267,12 +273,39 @@ bool TForPagto::FormActivate() {
   for (int r = 0; r < sgParcelas->rowCount(); ++r) AtualizaLinha(r);
   BancoCheque = 0;
   Desconto = Acrescimo = Currency();
-  pnTotal->setText(Q(Valor(TotalPagar)));
-  AtualizaPaineis();
+  Recalcula();
+  // What the cashier already typed on the sale screen is cash on the first row.
+  if (RecebidoNaTela > Currency() && !linhas_.empty()) TomaAVista(0, cDinheiro, RecebidoNaTela, 0);
+  AjustaLarguras();
   MostraPagina(pInicial);
   sgParcelas->setCurrentCell(0, 0);
   Foca(sgParcelas);
   return true;
+}
+
+void TForPagto::AjustaLarguras() {
+  // Each column as wide as its title and its contents, at least as the
+  // form proportions it; the grid as wide as its columns.
+  const int larguras[] = {7, 10, 8, 10, 7, 8, 8, 7, 7};
+  const QFontMetrics titulo = sgParcelas->horizontalHeader()->fontMetrics();
+  const QFontMetrics texto = sgParcelas->fontMetrics();
+  int soma = 0;
+  for (int c = 0; c < sgParcelas->columnCount(); ++c) {
+    int l = std::max(larguras[c] * 10, titulo.horizontalAdvance(sgParcelas->horizontalHeaderItem(c)->text()) + 24);
+    for (int r = 0; r < sgParcelas->rowCount(); ++r)
+      if (const QTableWidgetItem* i = sgParcelas->item(r, c)) l = std::max(l, texto.horizontalAdvance(i->text()) + 16);
+    sgParcelas->setColumnWidth(c, l);
+    soma += l;
+  }
+  const int linhas = std::clamp(sgParcelas->rowCount(), 3, 6);
+  const int altura = sgParcelas->horizontalHeader()->sizeHint().height() +
+                     linhas * sgParcelas->verticalHeader()->defaultSectionSize() + 2 * sgParcelas->frameWidth();
+  sgParcelas->setFixedWidth(soma + 2 * sgParcelas->frameWidth() + sgParcelas->verticalScrollBar()->sizeHint().width());
+  sgParcelas->setFixedHeight(altura);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  layout()->activate();
+  setFixedSize(sizeHint());
 }
 
 void TForPagto::done(int r) {
@@ -289,11 +322,35 @@ Currency TForPagto::Recebido(int linha, int coluna) const {
   return linhas_[linha].meios[Meio(coluna)].valor;
 }
 
-Currency TForPagto::TrocoTotal() const {
+Currency TForPagto::Devido() const {
+  return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo;
+}
+
+Currency TForPagto::RecebidoTotal() const {
   Currency t;
   for (const LinhaPlano& l : linhas_)
-    for (const Recebimento& m : l.meios) t += m.troco;
+    for (const Recebimento& m : l.meios) t += m.valor;
   return t;
+}
+
+Currency TForPagto::RecebidoAVista() const {
+  Currency t;
+  for (const LinhaPlano& l : linhas_) t += l.meios[Meio(cDinheiro)].valor + l.meios[Meio(cPIX)].valor;
+  return t;
+}
+
+Currency TForPagto::Troco() const {
+  // Only cash and PIX give change; a surplus of the other means is refused at OK.
+  const Currency excesso = RecebidoTotal() - Devido();
+  return std::clamp(excesso, Currency(), RecebidoAVista());
+}
+
+void TForPagto::Recalcula() {
+  TotalPagar = Devido();
+  ValorRecebido = RecebidoTotal();
+  ValorAReceber = std::max(Currency(), TotalPagar - ValorRecebido);
+  pnTotal->setText(Q(Valor(TotalPagar)));
+  AtualizaPaineis();
 }
 
 void TForPagto::AtualizaLinha(int r) {
@@ -311,9 +368,9 @@ void TForPagto::AtualizaLinha(int r) {
 }
 
 void TForPagto::AtualizaPaineis() {
-  w_.Venda.Troco = TrocoTotal().ToDouble();
+  w_.Venda.Troco = Troco().ToDouble();
   pnRecebido->setText(Q(Valor(ValorRecebido)));
-  pnTroco->setText(Q(Valor(TrocoTotal())));
+  pnTroco->setText(Q(Valor(Troco())));
 }
 
 void TForPagto::Foca(QWidget* w) {
@@ -337,9 +394,8 @@ void TForPagto::sgParcelasDblClick() {
   const int r = sgParcelas->currentRow();
   if (r < 0 || r >= static_cast<int>(linhas_.size())) return;
   const int c = sgParcelas->currentColumn();
-  Currency recebido;
-  for (int m = cDinheiro; m <= cCartao; ++m) recebido += Recebido(r, m);
-  ValorAReceber = TotalPagar - recebido;
+  // What the sale still lacks, whichever row takes it.
+  Recalcula();
   if (ValorAReceber <= Currency() && c >= cDinheiro && c <= cCartao) {
     vcl::ShowMessage("Valor informado já atingiu o valor total do pedido!");
     return;
@@ -379,16 +435,13 @@ void TForPagto::sgParcelasDblClick() {
   }
 }
 
-void TForPagto::RegistraRecebimento(int coluna, Currency valor, Currency troco, const void* objeto,
-                                    const void* meio) {
-  Recebimento& r = linhas_[Linha()].meios[Meio(coluna)];
+void TForPagto::RegistraRecebimento(int linha, int coluna, Currency valor, const void* objeto, const void* meio) {
+  Recebimento& r = linhas_[linha].meios[Meio(coluna)];
   r.valor += valor;
-  r.troco += troco;
   if (objeto) r.objetos.push_back(objeto);
   r.objetos.push_back(meio);
-  ValorRecebido += valor;
-  AtualizaPaineis();
-  AtualizaLinha(Linha());
+  Recalcula();
+  AtualizaLinha(linha);
 }
 
 void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
@@ -403,26 +456,28 @@ void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
     Foca(campo);
     return;
   }
+  Recalcula();
   if (ValorAReceber <= Currency()) {
     vcl::ShowMessage("Valor informado maior que valor a receber");
     Foca(campo);
     return;
   }
-  ValorAReceber -= valor;
-  Currency troco;
-  if (ValorAReceber < Currency()) {
-    troco = -ValorAReceber;
-    edTroco->setText(Q(Valor(troco)));
-    ValorAReceber = Currency();
-  }
+  TomaAVista(Linha(), coluna, valor, forma);
+  campo->clear();
+}
+
+void TForPagto::TomaAVista(int linha, int coluna, Currency valor, uint8_t forma) {
   auto meio = core::CriaMeioPagamentoTEF();
   meio->Valor = valor;
   meio->Forma = forma;
   meio->Bandeira = 9;
   const void* m = meio.get();
   w_.MeiosPagamento->push_back(std::move(meio));
-  RegistraRecebimento(coluna, valor, troco, nullptr, m);
-  campo->clear();
+  RegistraRecebimento(linha, coluna, valor, nullptr, m);
+  if (Troco() > Currency())
+    edTroco->setText(Q(Valor(Troco())));
+  else
+    edTroco->clear();
 }
 
 void TForPagto::RecebeDinheiro() { RecebeAVista(edValorRecDinh, cDinheiro, 0); }
@@ -436,7 +491,9 @@ bool TForPagto::ValidaValorRecebido(QLineEdit* campo) {
     Foca(campo);
     return false;
   }
-  if (ValorAReceber <= Currency()) {
+  // No change is given for these means: never more than the sale lacks.
+  Recalcula();
+  if (ValorAReceber <= Currency() || valor > ValorAReceber) {
     vcl::ShowMessage("Valor informado maior que valor a receber");
     Foca(campo);
     return false;
@@ -459,7 +516,6 @@ void TForPagto::RecebeCheque() {
   }
   bool valido;
   const Currency valor = ValorDoCampo(edValorRecCheque, valido);
-  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
   auto cheque = core::CriaCheque();
   cheque->Valor = valor;
   cheque->CnpjCpf = rtl::Copy(S(edCnpjCpf->text()), 1, 18);
@@ -474,7 +530,7 @@ void TForPagto::RecebeCheque() {
   const void* m = meio.get();
   w_.Cheques->push_back(std::move(cheque));
   w_.MeiosPagamento->push_back(std::move(meio));
-  RegistraRecebimento(cCheque, valor, Currency(), c, m);
+  RegistraRecebimento(Linha(), cCheque, valor, c, m);
   for (QLineEdit* e : {edValorRecCheque, edCnpjCpf, edBanco, edNumeroChq, edVencChq}) e->clear();
   Foca(edValorRecCheque);
 }
@@ -483,14 +539,13 @@ void TForPagto::RecebeConvenio() {
   if (!ValidaValorRecebido(edValorRecConvenio)) return;
   bool valido;
   const Currency valor = ValorDoCampo(edValorRecConvenio, valido);
-  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
   auto meio = core::CriaMeioPagamentoTEF();
   meio->Valor = valor;
   meio->Forma = static_cast<uint8_t>(5 + std::max(0, Cb_Convenio->currentIndex()));
   meio->Bandeira = 9;
   const void* m = meio.get();
   w_.MeiosPagamento->push_back(std::move(meio));
-  RegistraRecebimento(cConvenio, valor, Currency(), nullptr, m);
+  RegistraRecebimento(Linha(), cConvenio, valor, nullptr, m);
   for (QLineEdit* e : {edValorRecConvenio, edCodigoConvenio, edCodigoConveniado}) e->clear();
   Foca(edValorRecConvenio);
 }
@@ -499,7 +554,6 @@ void TForPagto::RecebeCartao() {
   if (!ValidaValorRecebido(edValorRecCCredito)) return;
   bool valido;
   const Currency valor = ValorDoCampo(edValorRecCCredito, valido);
-  ValorAReceber = std::max(Currency(), ValorAReceber - valor);
   auto cartao = core::CriaCartao();
   cartao->Valor = valor;
   cartao->CodigoCartao = rtl::Copy(S(edCodCartaoCredito->text()), 1, 18);
@@ -518,7 +572,7 @@ void TForPagto::RecebeCartao() {
   const void* m = meio.get();
   w_.Cartoes->push_back(std::move(cartao));
   w_.MeiosPagamento->push_back(std::move(meio));
-  RegistraRecebimento(cCartao, valor, Currency(), c, m);
+  RegistraRecebimento(Linha(), cCartao, valor, c, m);
   for (QLineEdit* e :
        {edValorRecCCredito, edCodCartaoCredito, edNumeroCartao, meVencCartao, Ed_CNPJInstPag, Ed_CodAutorizacao})
     e->clear();
@@ -543,10 +597,8 @@ void TForPagto::LimpaValorRecebido() {
   tira(*w_.Cheques);
   tira(*w_.Cartoes);
   tira(*w_.MeiosPagamento);
-  ValorRecebido -= rec.valor;
-  ValorAReceber += rec.valor - rec.troco;
   rec = Recebimento{};
-  AtualizaPaineis();
+  Recalcula();
   AtualizaLinha(r);
 }
 
@@ -574,20 +626,27 @@ void TForPagto::MostraDadosParcela() {
   edValorParcela->setEnabled(recebido == Currency());
 }
 
-void TForPagto::GravaDadosParcela() {
+bool TForPagto::GravaDadosParcela() {
   const int r = Linha();
-  if (r >= static_cast<int>(linhas_.size())) return;
+  if (r >= static_cast<int>(linhas_.size())) return true;
+  // A due date the receivables cannot hold is refused here, not at the recording.
+  if (core::TextoParaData(S(meVencimento->text())) < 0) {
+    vcl::ShowMessage("Vencimento inválido");
+    Foca(meVencimento);
+    return false;
+  }
   core::TParcelas& p = *(*w_.Parcelas)[r];
   p.Vencimento = rtl::Copy(S(meVencimento->text()), 1, 12);
   bool valido;
   const Currency v = ValorDoCampo(edValorParcela, valido);
-  if (valido && v > Currency()) p.Valor = v;
+  if (valido && v > Currency() && edValorParcela->isEnabled()) p.Valor = v;
   p.Baixa = cbBaixa->currentIndex() == 0 ? "N" : "S";
   p.DebitoCredito = cbDC->currentIndex() == 0 ? "D" : "C";
   p.Historico = rtl::Copy(S(edHistorico->text()), 1, 50);
   p.Duplicata = rtl::Copy(S(edDuplicata->text()), 1, 20);
   p.Situacao = rtl::Copy(S(edPrevisao->text()), 1, 1);
   AtualizaLinha(r);
+  return true;
 }
 
 void TForPagto::AlteraValorParcela() {
@@ -598,9 +657,9 @@ void TForPagto::AlteraValorParcela() {
     Foca(edValorParcela);
     return;
   }
-  TotalPagar = TotalPagar + v - ValorParcelaAnterior;
+  // The installment takes it when its data are saved; the amount to pay is
+  // what the sale charges, so an edit abandoned with Cancelar moves nothing.
   ValorParcelaAnterior = v;
-  pnTotal->setText(Q(Valor(TotalPagar)));
   ProximoCampo(edValorParcela);
 }
 
@@ -612,32 +671,20 @@ void TForPagto::AplicaDesconto() {
     Foca(edValorDesconto);
     return;
   }
-  // The amount to pay before any discount.
-  const Currency bruto = TotalPagar + Desconto;
-  if (novo > bruto) {
-    TotalPagar = bruto;
-    ValorAReceber += Desconto;
+  // The change follows from the balance after every edit.
+  if (novo > Currency::FromDouble(w_.Venda.Total).Round(2) + Acrescimo) {
     Desconto = Currency();
-    pnTotal->setText(Q(Valor(TotalPagar)));
+    Recalcula();
     vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
     Foca(edValorDesconto);
     return;
   }
-  TotalPagar = bruto - novo;
-  ValorAReceber = std::max(Currency(), ValorAReceber + Desconto - novo);
   Desconto = novo;
-  pnTotal->setText(Q(Valor(TotalPagar)));
-  // Cash above the new amount to pay becomes change.
-  const int r = Linha();
-  if (r < static_cast<int>(linhas_.size())) {
-    Recebimento& dinheiro = linhas_[r].meios[Meio(cDinheiro)];
-    if (dinheiro.valor > Currency() && dinheiro.valor > TotalPagar) {
-      dinheiro.troco = dinheiro.valor - TotalPagar;
-      edTroco->setText(Q(Valor(dinheiro.troco)));
-      ValorAReceber = Currency();
-      AtualizaPaineis();
-    }
-  }
+  Recalcula();
+  if (Troco() > Currency())
+    edTroco->setText(Q(Valor(Troco())));
+  else
+    edTroco->clear();
   ProximoCampo(edValorDesconto);
 }
 
@@ -650,6 +697,7 @@ void TForPagto::AplicaAcrescimo() {
     return;
   }
   Acrescimo = v;
+  Recalcula();
   ProximoCampo(edValorAcrescimo);
 }
 
@@ -774,79 +822,162 @@ void TForPagto::btOkClick() {
       return;
     }
     case pGets:
-      GravaDadosParcela();
-      VoltaGrade();
+      if (GravaDadosParcela()) VoltaGrade();
       return;
     default:
       break;
   }
 
-  // The first page: what the plan holds against the sale.
-  Currency dinheiro, cheque, convenio, cartao, totalPlano, naoBaixado;
-  bool algumaBaixada = false, algumaPendente = false;
-  for (size_t i = 0; i < linhas_.size(); ++i) {
-    const core::TParcelas& p = *(*w_.Parcelas)[i];
-    totalPlano += p.Valor.Round(2);
+  if (FechaPlano()) accept();
+}
+
+bool TForPagto::FechaPlano() {
+  const auto& plano = *w_.Parcelas;
+  const size_t n = linhas_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (core::TextoParaData(plano[i]->Vencimento) < 0) {
+      vcl::ShowMessage("Vencimento inválido");
+      sgParcelas->setCurrentCell(static_cast<int>(i), cVencimento);
+      Foca(sgParcelas);
+      return false;
+    }
+  Recalcula();
+  const Currency devido = Devido();
+  const Currency recebido = RecebidoTotal();
+  if (recebido - devido > RecebidoAVista()) {
+    // Cheques, vouchers or cards above what the sale charges: no change for them.
+    vcl::ShowMessage("Valor informado maior que valor a receber");
+    return false;
+  }
+  const Currency troco = Troco();
+  const Currency liquido = recebido - troco;
+
+  // What each row received, the change taken from the cash of the last rows.
+  std::vector<Currency> quitado(n), proprio(n);
+  Currency resto = troco;
+  for (size_t i = 0; i < n; ++i)
+    for (const Recebimento& m : linhas_[i].meios) proprio[i] += m.valor;
+  for (size_t i = n; i-- > 0 && resto > Currency();) {
     const auto& m = linhas_[i].meios;
-    // PIX counts with cash: the sale keeps four amounts.
-    dinheiro += m[Meio(cDinheiro)].valor + m[Meio(cPIX)].valor;
-    cheque += m[Meio(cCheque)].valor;
-    convenio += m[Meio(cConvenio)].valor;
-    cartao += m[Meio(cCartao)].valor;
-    if (p.Baixa == "S") {
+    const Currency tira = std::min(resto, m[Meio(cDinheiro)].valor + m[Meio(cPIX)].valor);
+    proprio[i] -= tira;
+    resto -= tira;
+  }
+  // Each row settles first with its own receipts; what exceeds a row settles
+  // the rows still owed, in order.
+  Currency sobra, totalPlano;
+  for (size_t i = 0; i < n; ++i) {
+    const Currency valor = plano[i]->Valor.Round(2);
+    totalPlano += valor;
+    quitado[i] = std::min(proprio[i], valor);
+    sobra += proprio[i] - quitado[i];
+  }
+  for (size_t i = 0; i < n && sobra > Currency(); ++i) {
+    const Currency mais = std::min(sobra, plano[i]->Valor.Round(2) - quitado[i]);
+    quitado[i] += mais;
+    sobra -= mais;
+  }
+  bool algumaBaixada = false, baixadaEmAberto = false;
+  for (size_t i = 0; i < n; ++i)
+    if (plano[i]->Baixa == "S") {
       algumaBaixada = true;
-    } else {
-      algumaPendente = true;
-      naoBaixado += p.Valor;
+      if (quitado[i] < plano[i]->Valor.Round(2)) baixadaEmAberto = true;
+    }
+  auto semDados = [&] {
+    vcl::MessageDlg("Dados financeiros não foram informados.", vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
+  };
+  const bool fecha = totalPlano == devido;
+  if (fecha && recebido == Currency() && algumaBaixada) {
+    semDados();
+    return false;
+  }
+  // Something stays owed where the plan does not match the amount to pay,
+  // or an installment meant to be paid now was not: only if the operator
+  // says so.
+  if (liquido < devido && (!fecha || baixadaEmAberto)) {
+    if (vcl::MessageDlg("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?",
+                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+      return false;
+    if (recebido == Currency()) {
+      semDados();
+      return false;
     }
   }
-  w_.Venda.RecebidoDinheiro = dinheiro.ToDouble();
-  w_.Venda.RecebidoCheque = cheque.ToDouble();
-  w_.Venda.RecebidoConvenio = convenio.ToDouble();
-  w_.Venda.RecebidoCartao = cartao.ToDouble();
 
-  if (naoBaixado > Currency() && w_.Venda.Cliente >= 1) {
+  // The plan to record: settled parts, owed parts.
+  core::TListaPagamentos<core::TParcelas> novo;
+  auto parte = [&](const core::TParcelas& p, Currency valor, const char* baixa) {
+    auto c = core::CriaParcela();
+    *c = p;
+    c->Valor = valor;
+    c->Baixa = baixa;
+    novo.push_back(std::move(c));
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const Currency valor = plano[i]->Valor.Round(2);
+    if (quitado[i] > Currency()) parte(*plano[i], quitado[i], "S");
+    if (valor > quitado[i]) parte(*plano[i], valor - quitado[i], "N");
+  }
+  // What stays owed is what the sale charges less what it received: the last
+  // owed parts give way where the plan differs from the amount to pay.
+  Currency devidoPlano, quitadoPlano;
+  for (const auto& p : novo) (p->Baixa == "S" ? quitadoPlano : devidoPlano) += p->Valor;
+  Currency diferenca = (devido - liquido) - devidoPlano;
+  for (size_t i = novo.size(); i-- > 0 && diferenca != Currency();) {
+    if (novo[i]->Baixa != "N") continue;
+    const Currency ajuste = std::max(diferenca, -novo[i]->Valor);
+    novo[i]->Valor += ajuste;
+    diferenca -= ajuste;
+    if (novo[i]->Valor == Currency()) novo.erase(novo.begin() + static_cast<long>(i));
+  }
+  if (diferenca > Currency() && n > 0) parte(*plano[n - 1], diferenca, "N");
+  // Received beyond the plan's values: on the last settled part.
+  const Currency alem = liquido - quitadoPlano;
+  if (alem > Currency()) {
+    auto it = std::find_if(novo.rbegin(), novo.rend(), [](const auto& p) { return p->Baixa == "S"; });
+    if (it != novo.rend())
+      (*it)->Valor += alem;
+    else if (n > 0)
+      parte(*plano[n - 1], alem, "S");
+  }
+
+  Currency emAberto;
+  for (const auto& p : novo)
+    if (p->Baixa != "S") emAberto += p->Valor;
+  if (emAberto > Currency() && w_.Venda.Cliente >= 1) {
     if (bde::TTable* cli = Tabelas().TbCli) {
       cli->SetIndexFieldNames("COD_CLI");
       cli->Refresh();
       if (cli->Locate("COD_CLI", bde::Variant(static_cast<int64_t>(w_.Venda.Cliente)))) {
         const Currency limite = Currency::FromDouble(cli->FieldByName("lcm_cli")->AsFloat());
         const Currency disponivel = limite - Currency::FromDouble(cli->FieldByName("lcu_cli")->AsFloat());
-        if (limite > Currency() && disponivel < naoBaixado) {
+        if (limite > Currency() && disponivel < emAberto) {
           vcl::MessageDlg("Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
                           "Limite de crédito disponível: " +
                               rtl::FormatCurr("#,0.00", disponivel) + "\r\n" +
-                              "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", naoBaixado),
+                              "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", emAberto),
                           vcl::DlgType::Information, vcl::DlgButtons::OK);
-          return;
+          return false;
         }
       }
     }
   }
 
-  // Installments still to receive are recorded at their values, so they
-  // must not exceed what the sale charges after the discount.
-  Currency totalVenda = Currency::FromDouble(w_.Venda.Total).Round(2);
-  if (algumaPendente) totalVenda -= Desconto;
-  auto semDados = [&] {
-    vcl::MessageDlg("Dados financeiros não foram informados.", vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
-  };
-  if (totalPlano.Round(2) == totalVenda.Round(2)) {
-    if (ValorRecebido != Currency() || !algumaBaixada) {
-      accept();
-      return;
-    }
-    semDados();
-    return;
+  // PIX counts with cash: the sale keeps four amounts.
+  Currency dinheiro, cheque, convenio, cartao;
+  for (const LinhaPlano& l : linhas_) {
+    dinheiro += l.meios[Meio(cDinheiro)].valor + l.meios[Meio(cPIX)].valor;
+    cheque += l.meios[Meio(cCheque)].valor;
+    convenio += l.meios[Meio(cConvenio)].valor;
+    cartao += l.meios[Meio(cCartao)].valor;
   }
-  if (vcl::MessageDlg("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?",
-                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
-    return;
-  if (ValorRecebido != Currency()) {
-    accept();
-    return;
-  }
-  semDados();
+  w_.Venda.RecebidoDinheiro = dinheiro.ToDouble();
+  w_.Venda.RecebidoCheque = cheque.ToDouble();
+  w_.Venda.RecebidoConvenio = convenio.ToDouble();
+  w_.Venda.RecebidoCartao = cartao.ToDouble();
+  w_.Venda.Troco = troco.ToDouble();
+  *w_.Parcelas = std::move(novo);
+  return true;
 }
 
 void TForPagto::btCancelarClick() {
@@ -926,6 +1057,14 @@ bool TForPagto::Tecla(QObject* alvo, int tecla) {
     else if (nome == "EDCODIGOCONVENIADO") RecebeConvenio();
     else if (nome == "MEVENCCARTAO") RecebeCartao();
     else if (nome == "EDVALORPARCELA") AlteraValorParcela();
+    else if (nome == "MEVENCIMENTO") {
+      if (core::TextoParaData(S(meVencimento->text())) < 0) {
+        vcl::ShowMessage("Vencimento inválido");
+        Foca(meVencimento);
+      } else {
+        ProximoCampo(meVencimento);
+      }
+    }
     else if (nome == "EDVALORDESCONTO") AplicaDesconto();
     else if (nome == "EDVALORACRESCIMO") AplicaAcrescimo();
     else if (nome == "EDBANCO") edBancoKeyPress();

@@ -48,6 +48,9 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
 
   int BancoCheque = 0;
   Currency ValorParcelaAnterior;
+  // The amount received typed on the sale screen: the first row's cash
+  // opens with it.
+  Currency RecebidoNaTela;
 
   // Controls.
   QStackedWidget* ntPagamentos;
@@ -83,7 +86,7 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   void AplicaDesconto();
   void AplicaAcrescimo();
   void MostraDadosParcela();
-  void GravaDadosParcela();
+  bool GravaDadosParcela();
   void edBancoKeyPress();
   // The four code look-ups of page "Gets"; `campo` is one of their edits.
   void LocalizaCodigo(QLineEdit* campo);
@@ -101,11 +104,10 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   void done(int r) override;
 
  private:
-  // Per row and means: the amounts received, the change they produced and
-  // the payment objects they appended, so clearing one cell takes back only
-  // what that cell put in.
+  // Per row and means: the amounts received and the payment objects they
+  // appended, so clearing one cell takes back only what that cell put in.
   struct Recebimento {
-    Currency valor, troco;
+    Currency valor;
     std::vector<const void*> objetos;
   };
   struct LinhaPlano {
@@ -117,11 +119,23 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
 
   bool Tecla(QObject* alvo, int tecla);
   void RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma);
-  void RegistraRecebimento(int coluna, Currency valor, Currency troco, const void* objeto, const void* meio);
+  void TomaAVista(int linha, int coluna, Currency valor, uint8_t forma);
+  void RegistraRecebimento(int linha, int coluna, Currency valor, const void* objeto, const void* meio);
   Currency ValorDoCampo(QLineEdit* campo, bool& valido) const;
   void AtualizaLinha(int linha);
   void AtualizaPaineis();
-  Currency TrocoTotal() const;
+  // The balance, from what is typed now: what the sale charges, what was
+  // handed over, the change (cash and PIX above what the sale charges).
+  Currency Devido() const;
+  Currency RecebidoTotal() const;
+  Currency RecebidoAVista() const;
+  Currency Troco() const;
+  void Recalcula();
+  // The plan as the close records it: each row settled by what it received,
+  // a row paid in part split into a settled part and an owed remainder.
+  // False, with the reason shown, when the state cannot be recorded.
+  bool FechaPlano();
+  void AjustaLarguras();
   void VoltaGrade();
   void Foca(QWidget* w);
   void EntraCodigo(QLineEdit* campo);

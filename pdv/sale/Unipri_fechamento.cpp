@@ -40,6 +40,27 @@ recording::TabelasVenda TabelasFechamento() {
   return Tabelas();
 }
 
+// The sale screen's invoice component: the company's registries and the
+// standard tables, the tax situations included. The ordinary close and the
+// recalled order print through it alike.
+void PreparaCvortDaTela(fiscal::TCvort& c) {
+  if (core::TTabEmpresa* e = core::TabEmpresa) {
+    c.TbIte = e->Tabela("TbIte");
+    c.TbCla = e->Tabela("TbCla");
+    c.TbGru = e->Tabela("TbGru");
+    c.TbCliFor = e->Tabela("TbCli");
+    c.TbCli2 = e->Tabela("TbCli2");
+    c.TbCond = e->Tabela("TbCond");
+    c.TbTra = e->Tabela("TbTra");
+    c.TbVen = e->Tabela("TbVen");
+  }
+  if (core::TTabPadroes* p = core::TabPadroes) {
+    c.TbMteD = &p->TbMted;
+    c.TbNat = &p->TbNat;
+    c.TbSt = &p->TbSt;
+  }
+}
+
 }  // namespace
 
 recording::ContextoGravacao TForPri::ContextoFechamento() {
@@ -114,10 +135,12 @@ void TForPri::FechaVenda() {
   if (!w.Venda.Aberta) return;
   if (PedidoImpresso && PagamentoTomado && EhPedidoRecuperado()) {
     // Its document is out and its payments taken: only the writes are retried.
-    if (RecebePedidoRecuperado())
+    if (RecebePedidoRecuperado()) {
       ConcluiFechamento();
-    else
+    } else {
+      vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);
       ReiniciaTela();
+    }
     return;
   }
   if (vcl::MessageDlg("Confirma fechar a venda?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
@@ -142,16 +165,12 @@ void TForPri::FechaVenda() {
   }
   w.Venda.Desconto = desconto;
   w.Venda.Acrescimo = acrescimo;
-  w.Venda.Total = ArredondaValor(15, 2, total - desconto);
+  // What the sale charges, as the payment dialog balanced it.
+  w.Venda.Total = ArredondaValor(15, 2, total - desconto + acrescimo);
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
   PagamentoTomado = true;
 
-  if (EhPedidoRecuperado()) {
-    if (!RecebePedidoRecuperado()) {
-      ReiniciaTela();
-      return;
-    }
-  } else if (!GravaVenda()) {
+  if (EhPedidoRecuperado() ? !RecebePedidoRecuperado() : !GravaVenda()) {
     // Nothing of it was kept: closing can be tried again. Said, since the
     // screen alone looks like a finished sale.
     vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);
@@ -241,9 +260,16 @@ bool TForPri::RecebePedidoRecuperado() {
     if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
         vcl::ModalResult::Yes)
       return false;
-    TImpressaoNotaFiscal propria(DocumentoConsumidor);
+    TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
     recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
-    if (!(dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas)) return false;
+    // A refusal of the printing component counts as a failed printing, as
+    // on the ordinary close.
+    try {
+      if (!(dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas)) return false;
+    } catch (const std::exception& e) {
+      vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+      return false;
+    }
     PedidoImpresso = true;
     AnotaPedidoImpresso(true);
   }
@@ -271,6 +297,8 @@ bool TForPri::MontaPlanoPagamento(double& desconto, double& acrescimo) {
   desconto = acrescimo = 0;
   if (w.Parcelas) {
     TForPagto pagto(w, this);
+    // The amount received already typed on this screen is not asked again.
+    pagto.RecebidoNaTela = core::TextoParaValor(Ed_Recebido->text().toStdString());
     ok = pagto.Executa();
     desconto = pagto.Desconto.ToDouble();
     acrescimo = pagto.Acrescimo.ToDouble();
@@ -291,25 +319,7 @@ bool TForPri::GravaVenda() {
   recording::TabelasVenda tabelas = TabelasFechamento();
   recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
-  // The sale screen's invoice component: the company's registries and the
-  // standard tables, the tax situations included.
-  TImpressaoNotaFiscal propria(DocumentoConsumidor, [](fiscal::TCvort& c) {
-    if (core::TTabEmpresa* e = core::TabEmpresa) {
-      c.TbIte = e->Tabela("TbIte");
-      c.TbCla = e->Tabela("TbCla");
-      c.TbGru = e->Tabela("TbGru");
-      c.TbCliFor = e->Tabela("TbCli");
-      c.TbCli2 = e->Tabela("TbCli2");
-      c.TbCond = e->Tabela("TbCond");
-      c.TbTra = e->Tabela("TbTra");
-      c.TbVen = e->Tabela("TbVen");
-    }
-    if (core::TTabPadroes* p = core::TabPadroes) {
-      c.TbMteD = &p->TbMted;
-      c.TbNat = &p->TbNat;
-      c.TbSt = &p->TbSt;
-    }
-  });
+  TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
   recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&

@@ -211,6 +211,14 @@ bool TForPri::AbandonaVenda() {
     return false;
   }
   if (!w.Venda.Aberta) return true;
+  // A recalled order whose document is out is received, never dropped:
+  // dropped, it could be recalled and printed a second time.
+  if (PedidoImpresso && EhPedidoRecuperado()) {
+    vcl::MessageDlg("O documento deste pedido já foi emitido: a venda não pode ser abandonada.\r\n"
+                    "Feche a venda novamente quando a gravação for possível.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return true;
+  }
   if (vcl::MessageDlg("Abandonar rotina de venda que está em andamento ?", vcl::DlgType::Confirmation,
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return true;

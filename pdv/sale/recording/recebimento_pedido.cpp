@@ -71,9 +71,7 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx) {
   const int n = w.Venda.Pedido;
   bde::TTable& ven = *t.TbVenPdv;
-  bde::TSession& s = ven.Session();
-  try {
-    s.StartTransaction();
+  auto passo = [&] {
     // The company row before anything is written (see ContextoGravacao).
     DadosEmpresa lida;
     const ContextoGravacao c = ComEmpresaLida(t, ctx, lida);
@@ -89,23 +87,29 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
     if (w.Cheques) GravaChequesLocais(t, w, c, *w.Cheques, nullptr);
     ven.Post();
-    s.Commit();
-    ctx.Status("");
-    return true;
-  } catch (const std::exception& e) {
-    for (bde::TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbLcp, t.TbSit})
+  };
+  auto desfaz = [&] {
+    for (bde::TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbLcp, t.TbSit, t.TbCli})
       try {
         if (x && x->State() != bde::TDataSetState::dsBrowse) x->Cancel();
+        if (x && x->Active()) x->CancelRange();
       } catch (...) {
       }
-    try {
-      if (s.InTransaction()) s.Rollback();
-    } catch (...) {
-    }
-    ctx.Status("");
+  };
+  // A row another station holds for a moment (a transfer, a recording) is
+  // waited for, as the ordinary recording does.
+  std::exception_ptr erro;
+  const bool ok = TransacaoRepetida(ven.Session(), erro, passo, desfaz, [&] { ctx.Status(kAguardandoRegistro); });
+  ctx.Status("");
+  if (ok) return true;
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
     core::TrataErro("Não foi possível gravar registro!", e);
-    return false;
+  } catch (...) {
+    core::TrataErro("Não foi possível gravar registro!", std::runtime_error("erro desconhecido"));
   }
+  return false;
 }
 
 }  // namespace recording

@@ -1,6 +1,8 @@
 // The payment dialog on its own: a sale's plan from a condition table, the
 // receipts typed in its pages, the checks of OK.
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
+#include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
@@ -41,7 +45,7 @@ class Pagto : public ::testing::Test {
     pasta = inst.pdv() + "Tabelas/001";
     rtl::ForceDirectories(pasta);
     for (auto [t, nome] : {std::pair{&TbCond, "TbCond"}, {&TbCli, "TbCli"}, {&TbBan, "TbBan"}, {&TbHis, "TbHis"},
-                           {&TbRed, "TbRed"}, {&TbCen, "TbCen"}}) {
+                           {&TbRed, "TbRed"}, {&TbCen, "TbCen"}, {&TbLanRecPdv, "TbLanRecPDV"}, {&TbLcp, "TbLcp"}}) {
       core_test::CriaDoDicionario(nome, pasta, "", false);
       t->TableName = pasta + "/" + nome + ".db";
       t->Open();
@@ -113,7 +117,7 @@ class Pagto : public ::testing::Test {
 
   core_test::InstalacaoTabelas inst;
   std::string pasta;
-  bde::TTable TbCond, TbCli, TbBan, TbHis, TbRed, TbCen;
+  bde::TTable TbCond, TbCli, TbBan, TbHis, TbRed, TbCen, TbLanRecPdv, TbLcp;
   venda::TabelasVenda tabelas;
   core::TWinPdv w;
   core::SelecaoFn anterior;
@@ -140,38 +144,40 @@ TEST_F(Pagto, ActivationFillsTheGridFromThePlan) {
   EXPECT_EQ(w.Venda.RecebidoDinheiro, 0);
 }
 
-TEST_F(Pagto, CashGivesChangeOtherMeansDoNot) {
+TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
   struct Caso {
     int coluna;
-    const char* valor;
-    double troco, recebido;
-  } casos[] = {{TForPagto::cDinheiro, "150,00", 50, 150},
-               {TForPagto::cPIX, "150,00", 50, 150},
-               {TForPagto::cCheque, "150,00", 0, 150},
-               {TForPagto::cConvenio, "150,00", 0, 150},
-               {TForPagto::cCartao, "150,00", 0, 150}};
+    double troco;
+  } casos[] = {{TForPagto::cDinheiro, 50}, {TForPagto::cPIX, 50}, {TForPagto::cCheque, 0},
+               {TForPagto::cConvenio, 0}, {TForPagto::cCartao, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.coluna);
     auto f = Dialogo(1);
     ScriptedDialogs dlg;
+    const bool avista = c.coluna == TForPagto::cDinheiro || c.coluna == TForPagto::cPIX;
+    if (!avista) dlg.expect("Valor informado maior que valor a receber", ModalResult::OK);
     dlg.expect("Valor informado já atingiu o valor total do pedido!", ModalResult::OK);
     Abre(*f, 0, c.coluna);
     EXPECT_EQ(f->ntPagamentos->currentIndex(), c.coluna - 2);
     switch (c.coluna) {
-      case TForPagto::cDinheiro: Digita(f->edValorRecDinh, c.valor); break;
-      case TForPagto::cPIX: Digita(f->edValorRecPIX, c.valor); break;
-      case TForPagto::cCheque: Cheque(*f, 0, c.valor, "1"); break;
+      case TForPagto::cDinheiro: Digita(f->edValorRecDinh, "150,00"); break;
+      case TForPagto::cPIX: Digita(f->edValorRecPIX, "150,00"); break;
+      case TForPagto::cCheque:
+        Digita(f->edValorRecCheque, "150,00");  // no change for a cheque
+        Cheque(*f, 0, "100,00", "1");
+        break;
       case TForPagto::cConvenio:
-        Digita(f->edValorRecConvenio, c.valor);
+        Digita(f->edValorRecConvenio, "150,00");
+        Digita(f->edValorRecConvenio, "100,00");
         Digita(f->edCodigoConveniado, "77");
         break;
       default:
-        Digita(f->edValorRecCCredito, c.valor);
+        Digita(f->edValorRecCCredito, "150,00");
+        Digita(f->edValorRecCCredito, "100,00");
         f->btOkClick();
         break;
     }
-    EXPECT_EQ(f->Recebido(0, c.coluna), C(150));
-    EXPECT_EQ(f->ValorRecebido, C(c.recebido));
+    EXPECT_EQ(f->Recebido(0, c.coluna), avista ? C(150) : C(100));
     EXPECT_EQ(f->ValorAReceber, Currency());
     EXPECT_DOUBLE_EQ(w.Venda.Troco, c.troco);
     EXPECT_EQ(f->pnTroco->text().toStdString(), c.troco ? "50,00" : "0,00");
@@ -182,8 +188,233 @@ TEST_F(Pagto, CashGivesChangeOtherMeansDoNot) {
     EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
     Abre(*f, 0, TForPagto::cVencimento);
     EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
-    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado já atingiu o valor total do pedido!"});
+    EXPECT_EQ(dlg.texts().back(), "Valor informado já atingiu o valor total do pedido!");
   }
+}
+
+// Whatever was typed, in whatever order: after OK, received less change is
+// what the sale charges less what stays owed; the receivables hold each
+// amount once, under an installment it settles; the cash book holds the
+// cash that stays in the till.
+TEST_F(Pagto, OkHandsOverABalancedPlan) {
+  using Passo = std::function<void(TForPagto&)>;
+  struct Mensagem {
+    const char* texto;
+    ModalResult resposta;
+  };
+  struct Caso {
+    const char* nome;
+    int condicao;
+    std::vector<Mensagem> mensagens;
+    Passo passos;
+    bool aceito;
+    std::vector<std::string> receber;  // BAI;VAL;D_C
+    std::vector<std::string> caixa;    // VLR_LCP
+    const char* troco;
+  };
+  auto dinheiro = [](int linha, const char* valor) {
+    return [=](TForPagto& f) {
+      Abre(f, linha, TForPagto::cDinheiro);
+      Digita(f.edValorRecDinh, valor);
+      f.btCancelarClick();
+    };
+  };
+  auto desconto = [](const char* valor) {
+    return [=](TForPagto& f) {
+      Abre(f, 0, TForPagto::cVencimento);
+      Digita(f.edValorDesconto, valor);
+      f.btCancelarClick();
+    };
+  };
+  auto seguidos = [](std::vector<Passo> passos) {
+    return [=](TForPagto& f) {
+      for (const Passo& p : passos) p(f);
+    };
+  };
+  const char* naoFecha = "Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?";
+  const Caso casos[] = {
+      {"the first installment paid in cash is settled", 3, {}, dinheiro(0, "33,33"), true,
+       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"}, {"33,33"}, "0,00"},
+      {"part of an installment: settled part and owed remainder", 3, {}, dinheiro(0, "20,00"), true,
+       {"N;13,33;D", "N;33,33;D", "N;33,34;D", "S;20;C", "S;20;D"}, {"20"}, "0,00"},
+      {"the whole sale on the first row settles every installment", 3,
+       {{"Valor informado já atingiu o valor total do pedido!", ModalResult::OK}},
+       seguidos({dinheiro(0, "100,00"),
+                 [](TForPagto& f) {
+                   Abre(f, 1, TForPagto::cDinheiro);
+                   EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pInicial);
+                 }}),
+       true, {"S;100;C", "S;100;D"}, {"100"}, "0,00"},
+      {"cash above the sale is change, once", 3, {}, seguidos({dinheiro(0, "60,00"), dinheiro(1, "90,00")}), true,
+       {"S;100;C", "S;100;D"}, {"100"}, "50,00"},
+      {"a discount taken back takes its change back", 1, {},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("0")}), true, {"S;100;C", "S;100;D"}, {"100"},
+       "0,00"},
+      {"a discount refused takes its change back", 1,
+       {{"Valor do desconto não pode ser maior que o valor total do pedido!", ModalResult::OK}},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("150,00")}), true, {"S;100;C", "S;100;D"},
+       {"100"}, "0,00"},
+      {"a discount kept: the change stays out of the till", 1, {},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00")}), true, {"S;90;C", "S;90;D"}, {"90"}, "10,00"},
+      {"an installment value abandoned moves nothing", 1, {},
+       seguidos({[](TForPagto& f) {
+                   Abre(f, 0, TForPagto::cValor);
+                   Digita(f.edValorParcela, "50,00");
+                   f.btCancelarClick();
+                 },
+                 dinheiro(0, "100,00")}),
+       true, {"S;100;C", "S;100;D"}, {"100"}, "0,00"},
+      {"a plan paid at the sale and paid in part: the rest owed on Yes", 1, {{naoFecha, ModalResult::Yes}},
+       dinheiro(0, "50,00"), true, {"N;50;D", "S;50;C", "S;50;D"}, {"50"}, "0,00"},
+      {"a plan paid at the sale and paid in part: No stays", 1, {{naoFecha, ModalResult::No}}, dinheiro(0, "50,00"),
+       false, {}, {}, "0,00"},
+      {"an impossible due date is refused when typed and at OK", 3,
+       {{"Vencimento inválido", ModalResult::OK}, {"Vencimento inválido", ModalResult::OK}},
+       [](TForPagto& f) {
+         Abre(f, 0, TForPagto::cVencimento);
+         Digita(f.meVencimento, "31/02/2031");
+         EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pGets);
+         f.btOkClick();
+         EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pGets);
+         f.btCancelarClick();
+       },
+       true, {"N;33,33;D", "N;33,33;D", "N;33,34;D"}, {}, "0,00"},
+      {"entry paid, the rest owed", 7, {}, dinheiro(0, "33,33"), true,
+       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"}, {"33,33"}, "0,00"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto f = Dialogo(c.condicao, 100);
+    const std::vector<std::string> vencimentos = [&] {
+      std::vector<std::string> v;
+      for (const auto& p : *w.Parcelas) v.push_back(p->Vencimento);
+      return v;
+    }();
+    ScriptedDialogs dlg;
+    for (const Mensagem& m : c.mensagens) dlg.expect(m.texto, m.resposta);
+    c.passos(*f);
+    f->btOkClick();
+    EXPECT_EQ(dlg.texts().size(), c.mensagens.size());
+    EXPECT_EQ(f->pnTroco->text().toStdString(), c.troco);
+    ASSERT_EQ(f->result() == QDialog::Accepted, c.aceito);
+    if (!c.aceito) continue;
+    // The balance.
+    const core::recVenda& v = w.Venda;
+    Currency devido;
+    for (const auto& p : *w.Parcelas) {
+      if (p->Baixa != "S") devido += p->Valor;
+      EXPECT_NE(std::find(vencimentos.begin(), vencimentos.end(), p->Vencimento), vencimentos.end());
+    }
+    const Currency recebido =
+        C(v.RecebidoDinheiro) + C(v.RecebidoCheque) + C(v.RecebidoConvenio) + C(v.RecebidoCartao) - C(v.Troco);
+    EXPECT_EQ(recebido, C(v.Total) - f->Desconto + f->Acrescimo - devido);
+    // What the close writes from it.
+    recording::TabelasVenda t;
+    t.TbLanRecPdv = &TbLanRecPdv;
+    recording::ContextoGravacao ctx;
+    ctx.agora = rtl::Now();
+    recording::GravaLancamentosLocais(t, w, ctx, *w.Parcelas, 0);
+    recording::EscreveMovimentoCaixa(TbLcp, w);
+    std::vector<std::string> receber, caixa;
+    for (TbLanRecPdv.First(); !TbLanRecPdv.Eof(); TbLanRecPdv.Next())
+      receber.push_back(TbLanRecPdv.FieldByName("BAI_LAN")->AsString() + ";" +
+                        TbLanRecPdv.FieldByName("VAL_LAN")->AsString() + ";" +
+                        TbLanRecPdv.FieldByName("D_C_LAN")->AsString());
+    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next()) caixa.push_back(TbLcp.FieldByName("VLR_LCP")->AsString());
+    std::sort(receber.begin(), receber.end());
+    EXPECT_EQ(receber, c.receber);
+    EXPECT_EQ(caixa, c.caixa);
+    while (!TbLanRecPdv.IsEmpty()) {
+      TbLanRecPdv.First();
+      TbLanRecPdv.Delete();
+    }
+    while (!TbLcp.IsEmpty()) {
+      TbLcp.First();
+      TbLcp.Delete();
+    }
+  }
+}
+
+TEST_F(Pagto, TheAmountTypedOnTheSaleScreenOpensTheCashRow) {
+  w.Venda = {};
+  w.Venda.Condicao = 3;
+  w.Venda.Total = 100;
+  TForPagto f(w);
+  f.RecebidoNaTela = C(150);
+  ASSERT_TRUE(f.FormActivate());
+  EXPECT_EQ(f.Recebido(0, TForPagto::cDinheiro), C(150));
+  EXPECT_EQ(Celula(f, 0, TForPagto::cDinheiro), "150,00");
+  EXPECT_EQ(f.pnTroco->text().toStdString(), "50,00");
+  ASSERT_EQ(w.MeiosPagamento->size(), 1u);
+  EXPECT_EQ((*w.MeiosPagamento)[0]->Forma, 0);
+  f.btOkClick();
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 150);
+  EXPECT_DOUBLE_EQ(w.Venda.Troco, 50);
+  for (const auto& p : *w.Parcelas) EXPECT_EQ(p->Baixa, "S");
+}
+
+// What a cashier sees at 1024 x 768: every column of the grid and every
+// text of the panels and pages whole; the amount taken shows on its row.
+TEST_F(Pagto, EveryColumnAndTextShowsWhole) {
+  auto f = Dialogo(3, 1234567.89);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  EXPECT_LE(f->width(), 1024);
+  EXPECT_LE(f->height(), 768);
+  QTableWidget& g = *f->sgParcelas;
+  const QFontMetrics titulo = g.horizontalHeader()->fontMetrics();
+  int soma = 0;
+  for (int c = 0; c < g.columnCount(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_GE(g.columnWidth(c), titulo.horizontalAdvance(g.horizontalHeaderItem(c)->text()) + 8);
+    for (int r = 0; r < g.rowCount(); ++r)
+      EXPECT_GE(g.columnWidth(c), g.fontMetrics().horizontalAdvance(g.item(r, c)->text()) + 4);
+    soma += g.columnWidth(c);
+  }
+  EXPECT_LE(soma, g.viewport()->width());
+  EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+  for (int pagina = TForPagto::pInicial; pagina <= TForPagto::pGets; ++pagina) {
+    SCOPED_TRACE(pagina);
+    f->MostraPagina(pagina);
+    QApplication::processEvents();
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+      if (!l->isVisible() || l->text().isEmpty()) continue;
+      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+      EXPECT_GE(l->mapTo(f.get(), QPoint(l->width(), 0)).x(), 0);
+      EXPECT_LE(l->mapTo(f.get(), QPoint(l->width(), 0)).x(), f->width()) << l->text().toStdString();
+    }
+  }
+  // Enter on the cash amount: the row shows what it took at once.
+  f->MostraPagina(TForPagto::pInicial);
+  Abre(*f, 0, TForPagto::cDinheiro);
+  Digita(f->edValorRecDinh, "20,00");
+  EXPECT_TRUE(g.isVisible());
+  EXPECT_EQ(Celula(*f, 0, TForPagto::cDinheiro), "20,00");
+  EXPECT_EQ(f->pnRecebido->text().toStdString(), "20,00");
+}
+
+TEST_F(Pagto, TabMovesBetweenTheGridAndTheButtonsAndTheFocusShows) {
+  auto f = Dialogo(3);
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  f->sgParcelas->setFocus();
+  const QImage semFoco = f->btOk->grab().toImage();
+  const std::pair<Qt::KeyboardModifiers, QWidget*> passos[] = {{Qt::NoModifier, f->btOk},
+                                                                 {Qt::NoModifier, f->btDados},
+                                                                 {Qt::ShiftModifier, f->btOk},
+                                                                 {Qt::ShiftModifier, f->sgParcelas}};
+  for (const auto& [mod, destino] : passos) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mod);
+    EXPECT_EQ(QApplication::focusWidget(), destino);
+  }
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  // Down from the last row reaches OK, and OK shows it has the focus.
+  f->sgParcelas->setCurrentCell(2, 0);
+  QTest::keyClick(f->sgParcelas, Qt::Key_Down);
+  ASSERT_TRUE(f->btOk->hasFocus());
+  EXPECT_NE(f->btOk->grab().toImage(), semFoco);
 }
 
 TEST_F(Pagto, AmountsRefused) {
@@ -282,9 +513,11 @@ TEST_F(Pagto, DiscountAndInstallmentValue) {
   ASSERT_TRUE(f->edValorParcela->isEnabled());
   perguntas.expect("Valor inválido", ModalResult::OK);
   Digita(f->edValorParcela, "0");  // refused
-  Digita(f->edValorParcela, "29,34");
+  // 100,00 less 4,00 of discount plus 2,50 of surcharge.
+  EXPECT_EQ(f->TotalPagar, C(98.5));
+  Digita(f->edValorParcela, "31,84");
   f->btOkClick();
-  EXPECT_EQ(Celula(*f, 2, TForPagto::cValor), "29,34");
+  EXPECT_EQ(Celula(*f, 2, TForPagto::cValor), "31,84");
   f->btOkClick();
   EXPECT_EQ(f->result(), QDialog::Accepted);
 }

@@ -2,9 +2,12 @@
 // the open sale of mode "caixa"; refused numbers; a printer that refuses an
 // item part-way; the number of the sale just recorded.
 #include <QLabel>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QLineEdit>
 #include <QTest>
 
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
@@ -123,6 +126,22 @@ TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
   EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : GAUCHO");
   EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : JOAO SILVA");
   EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "Pedido : 10 Total : 59,50");
+}
+
+TEST_F(Pedido, ALineIsItsGrossLessItsRoundedDiscount) {
+  // 5 % of 9,90 is 0,495: the discount rounds to 0,50, so the line is 9,40
+  // (rounding the net apart gave 9,41, a cent off what the printer counts).
+  Linhas(TbVenPdv, {{"ped_msa=16", "sta_msa=L", "ven_msa=5", "con_msa=1"}});
+  Linhas(TbMspPdv, {{"num_msp=7", "ped_msp=16", "cod_msp=000002", "vlr_msp=9,9", "qtd_msp=1", "des_msp=5"}});
+  ImpressoraTeste ecf;
+  venda::DefineFiscal(&ecf);
+  w().Ecf.Ativa = w().Ecf.EmUso = true;
+  ASSERT_TRUE(Recupera("16"));
+  EXPECT_EQ(LinhasTmp({"VUN_TMP", "VDE_TMP", "VTO_TMP"}),
+            (std::vector<std::vector<std::string>>{{"9,9", "0,5", "9,4"}}));
+  ASSERT_EQ(ecf.itens.size(), 1u);
+  EXPECT_DOUBLE_EQ(ecf.itens[0].Total + ecf.itens[0].Desconto, 9.90);
+  EXPECT_DOUBLE_EQ(w().Venda.Total, 9.40);
 }
 
 TEST_F(Pedido, NumbersRefused) {
@@ -288,11 +307,13 @@ TEST_F(RecebeCaixa, ARecalledOrderIsReceivedOnceAndKeepsItsNumber) {
   ASSERT_EQ(w().Venda.Aberta, 1);
   EXPECT_FALSE(form->Ed_Vend->isEnabled());
   {
-    // No to the document: nothing written, the sale open.
+    // No to the document: nothing written, the sale open, and said so.
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::No);
+    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
     Fecha(dlg);
+    EXPECT_EQ(dlg.texts().back(), "A venda não foi gravada e continua aberta.");
     EXPECT_EQ(w().Venda.Aberta, 1);
     TbLcp.Refresh();
     EXPECT_EQ(TbLcp.RecordCount(), 0);
@@ -334,13 +355,25 @@ TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithou
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
     dlg.expect(ModalResult::OK);  // the write's failure
+    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
     Fecha(dlg);
-    ASSERT_EQ(dlg.calls().size(), 3u);
+    ASSERT_EQ(dlg.calls().size(), 4u);
     EXPECT_NE(dlg.calls()[2].text.find("Pedido 10 não encontrado"), std::string::npos) << dlg.calls()[2].text;
+    EXPECT_EQ(dlg.calls()[3].text, "A venda não foi gravada e continua aberta.");
   }
   EXPECT_EQ(w().Venda.Aberta, 1);
   TbLcp.Refresh();
   EXPECT_EQ(TbLcp.RecordCount(), 0);
+  {
+    // Its document is out: it cannot be dropped (and recalled and printed
+    // again) while its writes fail.
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);
+    EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.rfind("O documento deste pedido já foi emitido", 0), 0u) << dlg.calls()[0].text;
+  }
+  EXPECT_EQ(w().Venda.Aberta, 1);
   // Back again: the next Enter writes, with no question and no second print.
   Linhas(TbVenPdv, {{"ped_msa=10", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
   {
@@ -350,6 +383,49 @@ TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithou
     ASSERT_EQ(dlg.calls().size(), 1u);
     EXPECT_EQ(dlg.calls()[0].text.find("Pronto"), std::string::npos);
   }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(impressao.vezes, 1);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 1);
+}
+
+TEST_F(RecebeCaixa, TheCloseWaitsForAHeaderAnotherStationHolds) {
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  // Another station (a transfer) holds the order's header for a moment.
+  int sinal[2];
+  ASSERT_EQ(pipe(sinal), 0);
+  const std::string arquivo = TbVenPdv.TableName;
+  const pid_t outra = fork();
+  if (outra == 0) {
+    close(sinal[0]);
+    bde::TTable ven;
+    ven.TableName = arquivo;
+    ven.Open();
+    ven.Locate("PED_MSA", bde::Variant(int64_t{10}));
+    ven.Edit();
+    char c = 'T';
+    if (write(sinal[1], &c, 1) != 1) _exit(2);
+    usleep(700 * 1000);
+    _exit(0);  // the lock goes with the process
+  }
+  close(sinal[1]);
+  char c = 0;
+  ASSERT_EQ(read(sinal[0], &c, 1), 1);
+  close(sinal[0]);
+  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    Fecha(dlg);
+    // The two questions and the transfer's word; no failure of the close.
+    EXPECT_EQ(dlg.texts().size(), 3u) << ::testing::PrintToString(dlg.texts());
+  }
+  core::DefineDelay(nullptr);
+  int st = 0;
+  waitpid(outra, &st, 0);
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_EQ(impressao.vezes, 1);
   TbLcp.Refresh();
