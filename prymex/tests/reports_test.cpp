@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "prymex/driver.h"
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -85,6 +86,29 @@ TEST_P(Day, MemoryReadingByReductions) {
   leituraMemoriaFiscal("1", "1");
   EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
   EXPECT_EQ(File("memory.fis").empty(), !c.memoryFile);
+}
+
+// An item cancelled on a coupon of the day is in the X reading's cancellation total.
+TEST_P(Day, ItemCancelledOnTheDaysCouponIsInTheXReading) {
+  const DayCase& c = GetParam();
+  Start(c.model, c.printer);
+  ecfsim::test::PreloadRates(c.printer, {{'T', 1700}});
+  avaliarTributos();
+  abreCupomFiscal();
+  insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 10.00, 0);
+  insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 2.50, 0);
+  // A family without the last-item cancel names the item.
+  if (prymex::DriverOf(prymex::FamilyOf(c.model)).cancelaItem) cancelaItemVenda(2.50);
+  else cancelaDeterminadoItem("2", "2", "FEIJAO", "T1700", 1, 2.50);
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  totalizaCupomFiscal(10.00);
+  defineCondicaoPagamento(1, 10.00);
+  fechaCupomFiscal();
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  leituraX();
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::string roll = ecfsim::test::ReadRoll(c.printer);
+  EXPECT_NE(roll.find("CANCELAMENTOS 2,50"), std::string::npos) << roll;
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, Day, ::testing::ValuesIn(kDays));

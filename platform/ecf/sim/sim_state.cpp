@@ -13,6 +13,11 @@ int64_t Coupon::Gross() const {
     if (!i.cancelled) sum += i.total_cents;
   return sum;
 }
+int64_t Coupon::Registered() const {
+  int64_t sum = 0;
+  for (const Item& i : items) sum += i.total_cents;
+  return sum;
+}
 int64_t Coupon::Net() const { return Gross() - discount_cents + surcharge_cents; }
 int64_t Coupon::Paid() const {
   int64_t sum = 0;

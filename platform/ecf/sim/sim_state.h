@@ -48,7 +48,8 @@ struct Coupon {
   int64_t discount_cents = 0, surcharge_cents = 0;
   std::vector<Payment> payments;
   bool closed = false, cancelled = false;
-  int64_t Gross() const;  // items not cancelled
+  int64_t Gross() const;       // items not cancelled
+  int64_t Registered() const;  // every item sold, cancelled or not
   int64_t Net() const;    // gross - discount + surcharge
   int64_t Paid() const;
 };

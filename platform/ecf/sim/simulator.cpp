@@ -261,6 +261,8 @@ Err Simulator::CancelItem(int seq) {
   if (seq < 1 || seq > static_cast<int>(items.size()) || items[seq - 1].cancelled)
     return Err::CancelNotAllowed;
   items[seq - 1].cancelled = true;
+  // The day's cancellation total takes the item at once, as the printers do.
+  s_.today.cancellations += items[seq - 1].total_cents;
   return Err::None;
 }
 
@@ -298,7 +300,7 @@ Err Simulator::Pay(int slot, const std::string& name, int64_t cents) {
 void Simulator::AddToDay(const Coupon& c) {
   for (const Item& i : c.items)
     if (!i.cancelled) s_.today.per_position[i.position] += i.total_cents;
-  s_.today.gross += c.Gross();
+  s_.today.gross += c.Registered();
   s_.today.discounts += c.discount_cents;
   s_.today.surcharges += c.surcharge_cents;
 }
@@ -336,6 +338,8 @@ Err Simulator::CloseCoupon(const std::vector<std::string>& promo) {
 Err Simulator::AbortCoupon() {
   if (s_.doc != Doc::Coupon) return Err::NoFiscalOp;
   s_.coupon.cancelled = true;
+  // Its items were sold and are all cancelled now; those cancelled one by one are counted already.
+  s_.today.gross += s_.coupon.Registered();
   s_.today.cancellations += s_.coupon.Gross();
   Print({"CUPOM FISCAL  COO:" + Zeros(s_.coupon.coo, 6), "CUPOM CANCELADO " + Money(s_.coupon.Gross())});
   s_.last_coupon = s_.coupon;

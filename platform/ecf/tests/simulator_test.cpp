@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ecf/sim/sim_text.h"
 #include "platform/ecf/tests/ecf_fixture.h"
 
@@ -85,6 +87,52 @@ TEST_F(SimulatorTest, CancellingTheLastCouponKeepsTheGrandTotal) {
   EXPECT_EQ(sim.CancelLastCoupon(), Err::CancelNotAllowed);
   EXPECT_EQ(sim.state().grand_total, 300);
   EXPECT_EQ(sim.state().today.cancellations, 300);
+}
+
+// The X reading's cancellation total takes items cancelled on the day's coupons, and the gross
+// sale every item sold, so gross - cancellations - discounts is what the closed coupons took.
+TEST_F(SimulatorTest, ItemCancellationsReachTheDaysTotals) {
+  struct Case {
+    const char* name;
+    bool cancel_item;    // the second item (5,00) is cancelled
+    bool abort;          // the coupon is aborted instead of closed
+    bool cancel_coupon;  // the closed coupon is cancelled afterwards
+    const char* gross;
+    const char* cancellations;
+    int64_t grand_total;
+  } cases[] = {
+      {"closed", false, false, false, "VENDA BRUTA 15,00", "CANCELAMENTOS 0,00", 1500},
+      {"item cancelled, closed", true, false, false, "VENDA BRUTA 15,00", "CANCELAMENTOS 5,00", 1000},
+      {"item cancelled, aborted", true, true, false, "VENDA BRUTA 15,00", "CANCELAMENTOS 15,00", 0},
+      {"aborted", false, true, false, "VENDA BRUTA 15,00", "CANCELAMENTOS 15,00", 0},
+      {"item cancelled, closed, cancelled", true, false, true, "VENDA BRUTA 15,00", "CANCELAMENTOS 15,00", 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Reset("P");
+    test::SetClock("P", "2026-03-10 09:00:00");
+    test::PreloadRates("P", {{'T', 1700}});
+    Simulator sim("P");
+    ASSERT_EQ(sim.OpenCoupon(), Err::None);
+    ASSERT_EQ(sim.SellItem(Item(1, 1000, 10000)), Err::None);
+    ASSERT_EQ(sim.SellItem(Item(1, 1000, 5000)), Err::None);
+    if (c.cancel_item) {
+      ASSERT_EQ(sim.CancelItem(2), Err::None);
+    }
+    if (c.abort) {
+      ASSERT_EQ(sim.AbortCoupon(), Err::None);
+    } else {
+      ASSERT_EQ(sim.Pay(1, "DINHEIRO", 2000), Err::None);
+      ASSERT_EQ(sim.CloseCoupon({}), Err::None);
+    }
+    if (c.cancel_coupon) {
+      ASSERT_EQ(sim.CancelLastCoupon(), Err::None);
+    }
+    const std::vector<std::string> x = sim.XReadingLines();
+    EXPECT_NE(std::find(x.begin(), x.end(), c.gross), x.end()) << testing::PrintToString(x);
+    EXPECT_NE(std::find(x.begin(), x.end(), c.cancellations), x.end()) << testing::PrintToString(x);
+    EXPECT_EQ(sim.state().grand_total, c.grand_total);
+  }
 }
 
 TEST_F(SimulatorTest, XChangesNothingAndZClosesTheDay) {
