@@ -527,8 +527,9 @@ bool TForIte::GravaAlteracao() {
         return false;
       }
       if (t_.TbIte) t_.TbIte->Refresh();
-      MostraProduto();
+      // On the Ficha page first: only there does showing fill its fields.
       MostraPagina(Ficha);
+      MostraProduto();
       Foco(Ed_Codigo);
     } else {
       BtIte7Click();

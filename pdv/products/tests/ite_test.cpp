@@ -1260,3 +1260,39 @@ TEST_F(Produtos, TheBrowseGridFitsItsContentAndTheFindBoxOpensOverIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved from the long description while another station changed the row:
+// "Sim" reloads the product on the Ficha page, and the next save keeps the
+// other station's name.
+TEST_F(Alteracao, AReloadFromAnotherPageShowsTheRowAsStored) {
+  const std::string cdi = "001.000200007";
+  TForIte& f = Abre();
+  Altera(cdi);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  f.MDescrLonga->setPlainText("LONGA");
+  f.AtivaPagina(f.DescricaoLonga);
+  ASSERT_EQ(f.PaginaAtiva(), f.DescricaoLonga);
+  NaOutraEstacao(cdi, [](bde::TTable& t) {
+    t.Edit();
+    t.FieldByName("nom_ite")->SetAsString("DA OUTRA ESTACAO");
+    t.FieldByName("ass_opr")->SetAsInteger(2);
+    t.Post();
+  });
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::Yes);
+    f.GravaProduto();
+  }
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+  EXPECT_EQ(f.Ed_Nome->text().toStdString(), "DA OUTRA ESTACAO");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite;ass_opr", cdi), "cdi_ite=" + cdi + " nom_ite=DA OUTRA ESTACAO ass_opr=0");
+}
+
+}  // namespace
