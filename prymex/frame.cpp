@@ -73,8 +73,8 @@ std::string TextoDoErro() {
   // The library's own refusal of an item rate reads the same on every family.
   if (s.lastError == kRateMissing) return Cp(kCommonMessages[static_cast<int>(Mensagem::AliquotaInvalida)]);
   if (!HasModel()) {
-    // With no model there is no row to look the code up in.
-    return Cp(s.lastError == 0 ? "Sem erro" : kCommonMessages[static_cast<int>(Mensagem::NaoDocumentado)]);
+    // With no model there is no row to look the code up in: the code is said plainly.
+    return Cp(s.lastError == 0 ? "Sem erro" : "Erro " + std::to_string(s.lastError) + " da impressora fiscal");
   }
   if (auto op = Drv().textoDoErro) return op();
   const int pos = posicaoCodigo(s.lastError, NativeRow(s.model), kCommonCount - 1);

@@ -73,6 +73,58 @@ TEST_P(Errors, CodeAndText) {
 
 INSTANTIATE_TEST_SUITE_P(Families, Errors, ::testing::ValuesIn(kErrors));
 
+// The printer's own states, not injected refusals: each family answers the code its documents
+// give for the state, so the caller reads the documented text.
+TEST_F(SimFixture, StatesAnswerTheFamilysDocumentedCodes) {
+  enum class State { CouponOpen, NotTotalled, CancelNotAllowed, AfterZ };
+  struct Case {
+    const char* model;
+    const char* printer;
+    State state;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"NCR_II", "ECFDLL32", State::CouponOpen, 89, "Função não permitida durante operação Fiscal ou Não Fiscal"},
+      {"NCR_II", "ECFDLL32", State::NotTotalled, 79, "Função não permitida sem totalização"},
+      {"NCR_II", "ECFDLL32", State::CancelNotAllowed, 68, "Cancelamento sem venda ou não permitido nesta condição"},
+      {"NCR_II", "ECFDLL32", State::AfterZ, 57, "Não é permitido o Reinicio do Dia após Redução Z"},
+      {"SCHALTER_3.0", "DLL32PHI", State::CouponOpen, 65, "Função não permitida durante operação Fiscal ou Não Fiscal"},
+      {"SCHALTER_3.0", "DLL32PHI", State::NotTotalled, 104, "Função não permitida sem totalização"},
+      {"SCHALTER_3.0", "DLL32PHI", State::CancelNotAllowed, 91, "Cancelamento sem venda ou não permitido nesta condição"},
+      {"ZANTHUS_IZ-10", "ZAPIF", State::CouponOpen, 1, "Função não permitida no presente estado do Módulo Fiscal"},
+      {"ZANTHUS_IZ-10", "ZAPIF", State::CancelNotAllowed, 25, "Cancelamento sem venda ou não permitido nesta condição"},
+      {"ZANTHUS_IZ-10", "ZAPIF", State::AfterZ, 1, "Função não permitida no presente estado do Módulo Fiscal"},
+      {"URANO", "DLLLOG32", State::NotTotalled, 84, "Pagamento incompleto"},
+      {"URANO", "DLLLOG32", State::CancelNotAllowed, 34, "Cancelamento invalido"},
+      {"URANO", "DLLLOG32", State::AfterZ, 205, "Dia fechado"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(static_cast<int>(c.state)));
+    Start(c.model, c.printer);
+    ecfsim::test::PreloadRates(c.printer, {{'T', 1700}});
+    avaliarTributos();
+    switch (c.state) {
+      case State::CouponOpen:
+        abreCupomFiscal();
+        abreCupomFiscal();
+        break;
+      case State::NotTotalled:
+        abreCupomFiscal();
+        insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 10.00, 0);
+        fechaCupomFiscal();
+        break;
+      case State::CancelNotAllowed: cancelaCupomFiscal(0); break;
+      case State::AfterZ:
+        reducaoZ();
+        ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+        abreCupomFiscal();
+        break;
+    }
+    EXPECT_EQ(codigoUltimoErro(), c.code) << ErrorText();
+    EXPECT_EQ(ErrorText(), c.text);
+  }
+}
+
 struct RateCase {
   const char* model;
   const char* printer;

@@ -117,6 +117,12 @@ TEST(LastError, TextPerFamily) {
     St().lastError = static_cast<int16_t>(c.code);
     EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), c.text) << c.model << " " << c.code;
   }
+  // With no model there is no row: the code is said plainly.
+  for (const auto& [code, text] : {std::pair<int16_t, const char*>{0, "Sem erro"}, {115, "Erro 115 da impressora fiscal"}}) {
+    ReiniciaEstado();
+    St().lastError = code;
+    EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), text) << code;
+  }
   Select("SWEDA");
   St().lastReply = "texto da impressora";
   St().lastError = 2;
