@@ -55,9 +55,11 @@ TForCPF_CNPJ::TForCPF_CNPJ(QWidget* parent) : QDialog(parent) {
   Rg_CPF_CNPJClick();
 }
 
+// The cashier types the document at once: the field, not the kind (CPF is
+// already chosen), takes the keys.
 void TForCPF_CNPJ::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  Rg_CPF_CNPJ->setFocus();
+  Ed_CPF_CNPJ->setFocus();
 }
 
 void TForCPF_CNPJ::Rg_CPF_CNPJClick() {

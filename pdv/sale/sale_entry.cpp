@@ -1,6 +1,7 @@
 #include "pdv/sale/sale_entry.h"
 
 #include <QPointer>
+#include <QScreen>
 
 #include "pdv/core/ganchos.h"
 #include "pdv/sale/Unipri.h"
@@ -23,7 +24,11 @@ QWidget* CriaTelaVenda() {
 
 void MostraTelaVenda() {
   if (!tela) return;
+  // On a bare X or VNC screen nobody maximises the window or hands it the
+  // keyboard: it takes the screen and the focus itself.
+  if (QScreen* s = tela->screen()) tela->setGeometry(s->availableGeometry());
   tela->showMaximized();
+  tela->activateWindow();
   tela->InstalaGanchoTeclado();
   tela->FormActivate();
 }

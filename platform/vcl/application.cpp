@@ -1,10 +1,13 @@
 #include "platform/vcl/application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/rtl/files.h"
@@ -78,6 +81,20 @@ bool WindowHoldsMarked(const QWindow* window) {
 }
 
 }  // namespace
+
+int TitleWidth(const QWidget& window) {
+  // Title bars draw in bold beside an icon and three buttons.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  constexpr int kFrameButtons = 120;
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kFrameButtons;
+}
+
+void FitWidthToTitle(QWidget& window) {
+  if (!window.isWindow() || window.windowTitle().isEmpty()) return;
+  const int need = std::min(TitleWidth(window), window.maximumWidth());
+  if (window.width() < need) window.resize(need, window.height());
+}
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The program ends by its end request (closing the main form makes one),
@@ -159,6 +176,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   }
   try {
     const QEvent::Type type = event->type();
+    // A small dialog is laid out for its fields: widened before it shows so
+    // the window manager does not cut its title.
+    if (type == QEvent::Show && receiver->isWidgetType() && qobject_cast<QDialog*>(receiver))
+      FitWidthToTitle(*static_cast<QWidget*>(receiver));
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
         KeyFilter::dispatch(receiver, static_cast<QKeyEvent*>(event)))
       return true;

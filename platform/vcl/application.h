@@ -58,6 +58,11 @@ class Application : public QApplication {
   std::vector<int> busyLevels_;  // event-loop level of each running ProcessMessages
 };
 
+// The width a window needs for its title in a window manager's title bar, and
+// a window widened to it (every dialog is, as it shows).
+int TitleWidth(const QWidget& window);
+void FitWidthToTitle(QWidget& window);
+
 // The frame's ProcessMessages when the application is ours; otherwise pending
 // events without user input, or nothing without an application.
 void ProcessMessages();

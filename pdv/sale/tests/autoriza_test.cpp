@@ -97,21 +97,22 @@ TEST_F(Dialogos, TheConsumerDocumentAsTypedOrNone) {
     venda::TForCPF_CNPJ f;
     f.show();
     QApplication::setActiveWindow(&f);
-    EXPECT_EQ(QApplication::focusWidget(), f.Rg_CPF_CNPJ->Botao(0));
+    // It opens in the field: what is typed at once is the document.
+    EXPECT_EQ(QApplication::focusWidget(), f.Ed_CPF_CNPJ);
     if (c.tipo == 1) {
       // Typed CPF digits go when the kind changes.
-      f.Ed_CPF_CNPJ->setFocus();
-      QTest::keyClicks(f.Ed_CPF_CNPJ, "999");
+      QTest::keyClicks(QApplication::focusWidget(), "999");
       f.Rg_CPF_CNPJ->Botao(1)->click();
       EXPECT_EQ(f.Ed_CPF_CNPJ->Text(), venda::kCNPJVazio);
       EXPECT_EQ(f.Gb_Campo->title().toStdString(), "CNPJ");
+      // Enter moves from the kind to the field.
       f.Rg_CPF_CNPJ->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_CPF_CNPJ);
     }
-    // Enter moves from the kind to the field and from the field to "Ok".
+    // Enter moves from the field to "Ok".
+    QTest::keyClicks(QApplication::focusWidget(), c.teclas);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f.Ed_CPF_CNPJ);
-    QTest::keyClicks(f.Ed_CPF_CNPJ, c.teclas);
-    QTest::keyClick(f.Ed_CPF_CNPJ, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.btOk);
     (c.ok ? f.btOk : f.btCancelar)->click();
     EXPECT_FALSE(f.isVisible());

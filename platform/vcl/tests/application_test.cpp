@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +35,20 @@ class ApplicationTest : public ::testing::Test {
 
   Application* app = nullptr;
 };
+
+// A dialog of one short field is wider than its content as it shows, so its
+// whole title fits the title bar; a wide one keeps its width.
+TEST_F(ApplicationTest, ADialogShowsWideEnoughForItsTitle) {
+  for (int conteudo : {60, 900}) {
+    QDialog d;
+    d.setWindowTitle("Incluir CNPJ e/ou CPF");
+    d.resize(conteudo, 80);
+    d.show();
+    EXPECT_GE(d.width(), TitleWidth(d)) << conteudo;
+    EXPECT_GE(d.width(), conteudo);
+    EXPECT_GT(TitleWidth(d), QFontMetrics(d.font()).horizontalAdvance(d.windowTitle()));
+  }
+}
 
 TEST_F(ApplicationTest, EndRequestedBeforeTheLoopEndsTheProgramWithoutRunningIt) {
   QObject ctx;
