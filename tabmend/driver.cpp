@@ -12,7 +12,9 @@
 #include <optional>
 
 #include "platform/bde/tutil/codes.h"
+#include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/geometry.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/table.h"
@@ -291,11 +293,17 @@ class AsideFiles {
   std::vector<std::string> created_;
 };
 
-// The rows a work table holds as its header counts them: the backup is a byte copy of a damaged
-// table, which may not open, yet holds every row.
+// The rows a work table holds, counted in its blocks: the backup is a byte copy of a damaged
+// table, which may not open and whose header's count may be the damaged word, yet holds every row.
 uint32_t RowCount(const std::string& path) {
-  std::vector<uint8_t> b = ReadStart(path, hdr::NumRecords + 4);
-  return b.size() < size_t(hdr::NumRecords + 4) ? 0 : paradox::codec::Le32(&b[hdr::NumRecords]);
+  try {
+    paradox::Env& env = *paradox::Env::Default();
+    const paradox::TableHeader h = paradox::ReadTableHeader(env, path);
+    return paradox::GeometryOfFile(h, *env.open(path, false, true)).usedRecords;
+  } catch (const paradox::EParadox&) {
+    std::vector<uint8_t> b = ReadStart(path, hdr::NumRecords + 4);
+    return b.size() < size_t(hdr::NumRecords + 4) ? 0 : paradox::codec::Le32(&b[hdr::NumRecords]);
+  }
 }
 
 // Moves the rebuild's work tables into the run's archive and logs their row counts.
@@ -534,6 +542,14 @@ int Rebuild(Pass& p) {
     throw std::runtime_error(rtl::Format(
         "Não foi possível reconstruir arquivo %s danificado - remova-os %0:s e execute a aplicação novamente.",
         {p.damagedName}));
+  if (std::find(p.codes.begin(), p.codes.end(), tutil::finding::KeyLost) != p.codes.end()) {
+    // the key count comes back from the primary index, or the table stays as it is
+    std::string why;
+    paradox::Env& env = *paradox::Env::Default();
+    const std::string px = rtl::ResolvePath(rtl::ChangeFileExt(p.tablePath, ".PX"));
+    if (paradox::KeyFieldsOfPrimaryIndex(env, px, paradox::ReadTableHeader(env, p.tablePath), why) == 0)
+      throw std::runtime_error("Chave primária perdida: " + why);
+  }
   return WithProgress(p.st, kProgressRebuild, [&] {
     AsideFiles aside;
     if (!p.toEmpty.empty()) {
@@ -763,7 +779,8 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     }
     if (CheckAutoIncrement(p) == AutoIncCheck::TableUnusable) return false;
     CheckOrphans(p);
-    if (p.status != 0) PackAfterFindings(p);
+    // a step that failed leaves the table not sound
+    if (p.status != 0 && PackAfterFindings(p) == FinalPack::Failed) return false;
     return true;
   }
 }

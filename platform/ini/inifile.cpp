@@ -10,6 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <algorithm>
+#include <ctime>
 
 #include "platform/ini/inidoc.h"
 #include "platform/rtl/codepage.h"
@@ -28,13 +31,61 @@ using detail::IniDoc;
 // How long a writer waits for another writer of the same file.
 constexpr std::chrono::milliseconds kLockBound{10000};
 
+std::string ReadBytes(const std::string& resolved) {
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) return "";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsFile(const std::string& resolved, struct stat& st) {
+  // A folder (or anything but a file) of that name reads as an empty file.
+  return ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 IniDoc Load(const std::string& resolved) {
   struct stat st {};
-  // A folder (or anything but a file) of that name reads as an empty file.
-  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IniDoc::Parse("");
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) return IniDoc::Parse("");
-  return IniDoc::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  if (!IsFile(resolved, st)) return IniDoc::Parse("");
+  return IniDoc::Parse(ReadBytes(resolved));
+}
+
+// What tells one state of the file from another without reading it.
+struct FileStamp {
+  std::string path;
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const FileStamp& o) const {
+    return path == o.path && present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const std::string& resolved) {
+  FileStamp s;
+  s.path = resolved;
+  struct stat st {};
+  if (!IsFile(resolved, st)) return s;
+  s.present = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+// A file whose times are this close to now may change again within the same clock tick, leaving
+// size and times as they were: its bytes are compared as well.
+constexpr int64_t kRacyNanoseconds = 2'000'000'000;
+
+bool Racy(const FileStamp& s) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(now) - std::max(ns(s.mtime), ns(s.ctime)) < kRacyNanoseconds;
 }
 
 // One pair of enclosing quotes is dropped, as Windows did.
@@ -141,11 +192,38 @@ void Modify(const std::string& fileName, const std::function<bool(IniDoc&)>& cha
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+// The last parse of the file and the state it was parsed from.
+struct TIniFile::Cache {
+  std::mutex mutex;
+  FileStamp stamp;
+  std::string bytes;
+  bool compare = false;  // the stamp was too recent to vouch for the bytes
+  std::shared_ptr<const IniDoc> doc;
+
+  std::shared_ptr<const IniDoc> current(const std::string& fileName) {
+    const std::string resolved = rtl::ResolvePath(fileName);
+    std::lock_guard<std::mutex> lock(mutex);
+    // Taken before the read: a write during the read shows as a change next time.
+    FileStamp now = StampOf(resolved);
+    const bool same = doc && now == stamp;
+    if (same && !compare) return doc;
+    std::string fresh = now.present ? ReadBytes(resolved) : std::string();
+    if (!same || fresh != bytes) {
+      doc = std::make_shared<const IniDoc>(IniDoc::Parse(fresh));
+      bytes = std::move(fresh);
+    }
+    compare = now.present && Racy(now);
+    stamp = std::move(now);
+    return doc;
+  }
+};
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), cache_(std::make_shared<Cache>()) {}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view def) const {
-  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const std::shared_ptr<const IniDoc> held = cache_->current(fileName_);
+  const IniDoc& doc = *held;
   const int header = doc.FindSection(section);
   const int at = header < 0 ? -1 : doc.FindKey(header, ident);
   if (at < 0) return std::string(def);
@@ -173,7 +251,8 @@ double TIniFile::ReadFloat(std::string_view section, std::string_view ident, dou
 
 void TIniFile::ReadSection(std::string_view section, rtl::TStringList& keys) const {
   keys.Clear();
-  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const std::shared_ptr<const IniDoc> held = cache_->current(fileName_);
+  const IniDoc& doc = *held;
   const int header = doc.FindSection(section);
   if (header < 0) return;
   for (auto& k : doc.KeyNames(header)) keys.Add(k);
@@ -181,12 +260,13 @@ void TIniFile::ReadSection(std::string_view section, rtl::TStringList& keys) con
 
 void TIniFile::ReadSections(rtl::TStringList& sections) const {
   sections.Clear();
-  for (auto& s : Load(rtl::ResolvePath(fileName_)).SectionNames()) sections.Add(s);
+  for (auto& s : cache_->current(fileName_)->SectionNames()) sections.Add(s);
 }
 
 void TIniFile::ReadSectionValues(std::string_view section, rtl::TStringList& values) const {
   values.Clear();
-  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const std::shared_ptr<const IniDoc> held = cache_->current(fileName_);
+  const IniDoc& doc = *held;
   const int header = doc.FindSection(section);
   if (header < 0) return;
   for (auto& k : doc.KeyNames(header)) {
@@ -197,11 +277,12 @@ void TIniFile::ReadSectionValues(std::string_view section, rtl::TStringList& val
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-  return Load(rtl::ResolvePath(fileName_)).FindSection(section) >= 0;
+  return cache_->current(fileName_)->FindSection(section) >= 0;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
-  const IniDoc doc = Load(rtl::ResolvePath(fileName_));
+  const std::shared_ptr<const IniDoc> held = cache_->current(fileName_);
+  const IniDoc& doc = *held;
   const int header = doc.FindSection(section);
   return header >= 0 && doc.FindKey(header, ident) >= 0;
 }

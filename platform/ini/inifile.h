@@ -8,10 +8,14 @@
 // keys: each write takes an OFD lock on a sidecar lock file (".<name>.lock"
 // in the same folder, name in lower case, never deleted), re-reads the file,
 // writes a temporary file and renames it over the INI file. Readers read the
-// file as it stands; the rename makes every write appear whole.
+// file as it stands; the rename makes every write appear whole. A reader
+// parses the file once per change: the parse is kept while the file's
+// identity, size and times stay the same, and a file changed within the last
+// moments has its bytes compared too, since a clock tick can hold two writes.
 //
 // A file is read as Windows-1252 unless it is valid UTF-8, and written back
 // in the encoding it was read in (new files: Windows-1252, CR LF).
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,7 +85,9 @@ class TIniFile {
   void UpdateFile() {}
 
  private:
+  struct Cache;
   std::string fileName_;
+  std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace ini

@@ -133,6 +133,10 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
     f.size = h.raw[r.pos++];
     if (!IsKnownFieldType(t)) Invalid("unknown field type");
     f.type = FieldType(t);
+    // a type of fixed width stores that width; a damaged type or size shows here
+    if (const int fixed = FixedSize(f.type); fixed && f.type != FieldType::BCD && f.size != fixed)
+      Invalid("field size does not match its type");
+    if ((f.type == FieldType::Alpha || f.type == FieldType::Bytes) && f.size < 1) Invalid("field size");
     sum += f.storedBytes();
     h.fields.push_back(f);
   }

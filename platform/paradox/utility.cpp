@@ -7,6 +7,7 @@
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
+#include "platform/paradox/geometry.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/table_impl.h"
 
@@ -88,15 +89,6 @@ void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& rec
 
 }  // namespace
 
-int BlockSizeOfFile(const TableHeader& h, uint64_t fileSize) {
-  const uint64_t blocks = h.u16(hdr::FileBlocks);
-  auto fits = [&](uint64_t bs) { return fileSize >= h.headerSize && fileSize - h.headerSize == blocks * bs; };
-  if (blocks == 0 || fits(uint64_t(h.blockSize))) return h.blockSize;
-  for (int k = 1; k <= 32; ++k)
-    if (fits(uint64_t(k) * 1024)) return k * 1024;
-  return h.blockSize;
-}
-
 SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
   TableImpl& t = table.impl();
   SalvageResult out;
@@ -104,14 +96,18 @@ SalvageResult SalvageRecords(Table& table, ProgressFn progress) {
   File& f = t.db->file();
   const TableHeader& h = t.db->header();
   const uint64_t size = f.size();
-  // A damaged block-size byte must not make the scan read every block askew.
-  const int rs = h.recordSize, bs = BlockSizeOfFile(h, size), cap = (bs - 6) / rs;
+  // A damaged header word must not make the scan read every block askew.
+  const FileGeometry geo = GeometryOfFile(h, f);
+  const int rs = h.recordSize, bs = geo.blockSize, cap = (bs - 6) / rs;
+  const uint64_t hs = geo.headerSize;
   out.blockSize = bs;
-  const uint32_t nblocks = size > h.headerSize ? uint32_t((size - h.headerSize) / uint64_t(bs)) : 0;
+  out.headerSize = geo.headerSize;
+  out.chainRecords = geo.records;
+  const uint32_t nblocks = size > hs ? uint32_t((size - hs) / uint64_t(bs)) : 0;
   std::vector<uint8_t> b(static_cast<size_t>(bs));
   for (uint32_t n = 0; n < nblocks; ++n) {
     if (n % 256 == 0) Step(progress, n, nblocks);
-    if (f.read(h.headerSize + uint64_t(n) * bs, b.data(), b.size()) != b.size()) break;
+    if (f.read(hs + uint64_t(n) * bs, b.data(), b.size()) != b.size()) break;
     ++out.blocksRead;
     int last = int16_t(codec::Le16(&b[4]));
     if (last < 0 || last % rs != 0 || last / rs + 1 > cap) {
@@ -172,14 +168,29 @@ RebuildResult RebuildTable(Table& table, const std::string& keyViolationsPath, P
   }
   res.kept = uint32_t(kept.size());
   res.keyViolations = uint32_t(dups.size());
+  // Rows set aside for a repeated key are kept too, in their own table.
+  if (res.kept + res.keyViolations < found.chainRecords)
+    throw ECorruptTable("A reconstrução manteria " + std::to_string(res.kept) + " de " +
+                        std::to_string(found.chainRecords) + " registros de " + t.path);
   // the chain may be broken: start from the headers only
   TableWrite w(*t.env, t.locks, t.path, t.owner, nullptr);
   try {
     t.db->loadHeaderOnly();
-    if (found.blockSize && found.blockSize != t.db->header().blockSize) {
+    TableHeader& h = t.db->header();
+    if (found.blockSize && found.blockSize != h.blockSize) {
       // the rebuilt file gets the size its blocks really had
-      t.db->header().setU8(hdr::MaxTableSize, uint8_t(found.blockSize / 1024));
-      t.db->header().blockSize = found.blockSize;
+      h.setU8(hdr::MaxTableSize, uint8_t(found.blockSize / 1024));
+      h.blockSize = found.blockSize;
+    }
+    if (found.headerSize && found.headerSize != h.headerSize) {
+      // and its header the size the file shows, the description read from there
+      std::vector<uint8_t> raw(found.headerSize, 0);
+      raw.resize(t.db->file().read(0, raw.data(), raw.size()));
+      if (raw.size() != found.headerSize) throw ECorruptTable("Cabeçalho mais longo que o arquivo: " + t.path);
+      h.raw = std::move(raw);
+      h.headerSize = found.headerSize;
+      h.setU16(hdr::HeaderSize, found.headerSize);
+      h.setU8(hdr::MaxTableSize, uint8_t(h.blockSize / 1024));
     }
     for (auto& sec : t.secs) sec.x->loadHeaderOnly();
     t.damage.clear();

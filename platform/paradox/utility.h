@@ -20,13 +20,12 @@ struct SalvageResult {
   // cannot be told from rows, so a repair keeps them aside instead of dropping them.
   std::vector<std::vector<uint8_t>> unreadable;
   int blockSize = 0;  // the size the scan read the blocks with
+  uint16_t headerSize = 0;  // where the scan found the first block
+  uint32_t chainRecords = 0;  // rows along the chain the blocks' own links show
 };
 
-// The block size the file's length and block count show, when the header's own disagrees with
-// them and exactly one size agrees; otherwise the header's.
-int BlockSizeOfFile(const TableHeader& h, uint64_t fileSize);
-
-// Reads every data block of the .DB (needs a readable header).
+// Reads every data block of the .DB (needs a readable header), where the file's own geometry
+// puts them (geometry.h), whatever the header's words say.
 SalvageResult SalvageRecords(Table& t, ProgressFn progress = nullptr);
 
 struct RebuildResult {
@@ -36,8 +35,10 @@ struct RebuildResult {
 };
 
 // Rewrites the table from the salvaged records: blocks in key order, .PX, secondary
-// indexes and blobs anew. Records repeating a key go to `keyViolationsPath` (an
-// unkeyed table of the same fields, created when given) and are left out.
+// indexes and blobs anew, the header's layout words from the file's geometry. Records
+// repeating a key go to `keyViolationsPath` (an unkeyed table of the same fields, created
+// when given) and are left out. Nothing is written, and ECorruptTable is raised, when the
+// rebuild would keep fewer rows than the chain the file's blocks show.
 RebuildResult RebuildTable(Table& t, const std::string& keyViolationsPath = "",
                            ProgressFn progress = nullptr);
 // Rebuilds only the .PX and the secondary indexes from the data blocks.

@@ -298,7 +298,12 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
 
 bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item,
                       std::string& baixa, std::string& reserva, double quantidade, double reservado) {
-  if (!empresa.Flag(15)) return false;
+  // Without stock control nothing is written off: the row must not say it was.
+  if (!empresa.Flag(15)) {
+    baixa = "N";
+    reserva = "N";
+    return false;
+  }
   bde::TTable& ite = *t.TbIte;
   bde::TTable& sit = *t.TbSit;
   // Changing the order costs a pass over the index; most calls find it set.

@@ -16,6 +16,7 @@ std::string ErrorText(int code) {
     case kErrCancelled: return "Operação interrompida";
     case kErrInvalidHandle: return "Sessão do utilitário de tabelas inválida";
     case kErrEngine: return "Erro do mecanismo de banco de dados";
+    case kErrKeyLost: return "O cabeçalho perdeu a chave primária e o índice primário não a mostra";
     default: return "";
   }
 }
@@ -31,6 +32,8 @@ std::string FindingText(int code) {
     case SecondaryIndex: return "Índice secundário danificado";
     case BadIndexName: return "Arquivo de índice com nome inválido";
     case TableHeader: return "Cabeçalho da tabela corrompido";
+    case HeaderLayout: return "Cabeçalho da tabela não confere com os blocos de dados";
+    case KeyLost: return "Cabeçalho da tabela sem a chave primária do seu índice primário";
     case FreeBlocks: return "Blocos livres na tabela";
     case KeyOrder: return "Chaves fora de ordem ou repetidas";
     case BlobDamaged: return "Campo memo ou binário ilegível";

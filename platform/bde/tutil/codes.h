@@ -15,6 +15,7 @@ constexpr int kErrNotFound = 11010;      // 0x2B02 table does not exist
 constexpr int kErrCancelled = 10754;     // 0x2A02 stopped by the progress callback
 constexpr int kErrInvalidHandle = 9985;  // 0x2701
 constexpr int kErrEngine = 10024;        // 0x2728 any other engine failure
+constexpr int kErrKeyLost = 10042;       // 0x273A header without its key, none to restore it from
 
 // Text of a result code, "" for 0 and unknown codes.
 std::string ErrorText(int code);
@@ -29,6 +30,8 @@ constexpr int PrimaryIndex = 15;       // .PX damaged: empty it and rebuild
 constexpr int SecondaryIndex = 16;     // .Ynn/.Xnn content damaged: empty the .Ynn and rebuild
 constexpr int BadIndexName = 17;       // .X file whose name is no index's
 constexpr int TableHeader = 21;        // table header unreadable
+constexpr int HeaderLayout = 22;       // header words that disagree with the file's blocks
+constexpr int KeyLost = 23;            // header without its key beside a primary index
 constexpr int FreeBlocks = 28;         // blocks out of the chain: packing reclaims them
 constexpr int KeyOrder = 31;           // keys out of order or repeated
 constexpr int BlobDamaged = 32;        // a blob value cannot be read

@@ -14,6 +14,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
+#include "platform/paradox/geometry.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
@@ -262,6 +263,11 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
              x.code == finding::Encrypted || x.code == finding::IndexHeader;
     });
     if (headerOk && !blocking) {
+      // The header's layout words against what the file's length and blocks show.
+      auto f = paradox::Env::Default()->open(db, false, true);
+      if (!paradox::GeometryDisagreements(h, paradox::GeometryOfFile(h, *f)).empty()) add(db, finding::HeaderLayout);
+    }
+    if (headerOk && !blocking) {
       std::unique_ptr<paradox::Table> t;
       try {
         t = paradox::Table::Open(db, paradox::OpenMode::ReadOnly);
@@ -279,7 +285,11 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
           std::string file = p.file.empty() ? db : p.file;
           std::string fext = Upper(rtl::ExtractFileExt(file));
           switch (p.code) {
-            case paradox::Table::Problem::kPrimaryIndex: add(base + ".PX", finding::PrimaryIndex); break;
+            case paradox::Table::Problem::kPrimaryIndex:
+              // a header that lost its key: the index is the evidence of it, not the damage
+              if (!t->keyed()) add(db, finding::KeyLost);
+              else add(base + ".PX", finding::PrimaryIndex);
+              break;
             case paradox::Table::Problem::kSecondaryIndex:
               // the row names the .Xnn; the driver empties its .Ynn twin
               if (fext.size() == 4 && fext[1] == 'Y') file = file.substr(0, file.size() - 3) + (file[file.size() - 3] == 'y' ? "x" : "X") + file.substr(file.size() - 2);
@@ -381,11 +391,21 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       return e.code() == paradox::ErrorCode::EncryptedTable ? kErrEncrypted : kErrInvalidHeader;
     }
     if (h.encrypted()) return kErrEncrypted;
+    // A description the driver cannot read would be written back as it is: nothing is rebuilt.
+    if (!paradox::CheckHeaderReadingRules(FileStart(db, h.headerSize)).empty()) return kErrInvalidHeader;
     if (desc) {
       bool same = desc->fields.size() == h.fields.size() && desc->keyFields == h.keyFields;
       for (size_t i = 0; same && i < h.fields.size(); ++i)
         same = desc->fields[i].type == h.fields[i].type && desc->fields[i].size == h.fields[i].size;
       if (!same) return kErrNoStructure;
+    }
+    // A header that lost its key gets back the count its primary index shows.
+    int restoredKeys = 0;
+    const std::string px = rtl::ResolvePath(rtl::ChangeFileExt(db, ".PX"));
+    if ((h.fileType != paradox::kKeyedDb || h.keyFields == 0) && fs::exists(px)) {
+      std::string why;
+      restoredKeys = paradox::KeyFieldsOfPrimaryIndex(*paradox::Env::Default(), px, h, why);
+      if (restoredKeys == 0) return kErrKeyLost;
     }
     auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
     // The original family as it stands, before anything changes.
@@ -395,6 +415,19 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     for (const std::string& f : TableFamily(db)) {
       std::string ext = Upper(rtl::ExtractFileExt(f));
       if (ext == ".DB" || ext == ".MB") fs::copy_file(f, bbase + ext, fs::copy_options::overwrite_existing);
+    }
+    if (restoredKeys) {
+      // under the exclusive hold, after the backup: the keyed type and the key count
+      {
+        auto f = paradox::Env::Default()->open(db, false, false);
+        uint8_t type = paradox::kKeyedDb;
+        uint8_t keys[2] = {uint8_t(restoredKeys), uint8_t(restoredKeys >> 8)};
+        f->write(paradox::hdr::FileTypeOff, &type, 1);
+        f->write(paradox::hdr::KeyFields, keys, 2);
+        f->sync();
+      }
+      t.reset();
+      t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
     }
     for (const std::string* w : {&keyViolTable, &problemTable}) {
       std::string p = rtl::ResolveForCreate(*w);

@@ -789,6 +789,32 @@ TEST_F(Gravacao, TheWriteOffTakesTheReservationOffTheLine) {
   for (TbTmp.First(); !TbTmp.Eof(); TbTmp.Next()) EXPECT_DOUBLE_EQ(F(TbTmp, venda::kCampoReserva), 0);
 }
 
+// A company that does not control its stock writes nothing off, and the rows say so.
+TEST_F(Gravacao, WithoutStockControlNoRowSaysWrittenOff) {
+  TbEmp.Refresh();
+  TbEmp.First();
+  std::string cfg = TbEmp.FieldByName("CFG_EMP")->AsString();
+  cfg[14] = 'N';
+  TbEmp.Edit();
+  TbEmp.FieldByName("CFG_EMP")->SetAsString(cfg);
+  TbEmp.Post();
+  const Estado antes = Le();
+  {
+    ImpressaoDupla impressao;
+    SempreSim dlg;
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  const Estado e = Le();
+  EXPECT_DOUBLE_EQ(e.sfi1, antes.sfi1);
+  EXPECT_DOUBLE_EQ(e.sfi2, antes.sfi2);
+  TbMsp.Refresh();
+  ASSERT_EQ(TbMsp.RecordCount(), 3);
+  for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next()) {
+    EXPECT_EQ(S(TbMsp, "BAI_MSP"), "N") << S(TbMsp, "COD_MSP");
+    EXPECT_EQ(S(TbMsp, "RSV_MSP"), "N");
+  }
+}
+
 TEST_F(Gravacao, NoOrderNumberNoRecording) {
   ctx.empresa = 9;  // no such company row
   const Estado antes = Le();
