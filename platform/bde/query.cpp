@@ -14,6 +14,7 @@
 #include "platform/bde/sql_translate.h"
 #include "platform/paradox/table.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 
@@ -287,6 +288,10 @@ void TQuery::run(bool wantRows) {
       }
     }
   }
+  if (rc == SQLITE_TOOBIG)
+    throw ESqlError(rtl::Format("Erro de SQL: valor maior que o limite de %d MB de uma consulta",
+                                {sql::kLargestValueBytes >> 20}),
+                    original);
   if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
   if (!wantRows) return;
 

@@ -76,6 +76,7 @@ void Check(int rc, sqlite3* db, const char* what) {
 }  // namespace
 
 void PrepareConnection(sqlite3* db) {
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValueBytes);
   Check(sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr), db, "DQS");
   Check(sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr), db, "DQS");
   Check(RegisterPortugueseCollation(db), db, "collation");

@@ -7,7 +7,12 @@ struct sqlite3;
 
 namespace bde::sql {
 
-// Throws bde::EDatabaseError when SQLite refuses a registration.
+// The largest text or blob a query may build: a listing's longest value (a memo, a picture)
+// with room to spare, far below what would exhaust a station's memory.
+constexpr int kLargestValueBytes = 32 << 20;
+
+// Throws bde::EDatabaseError when SQLite refuses a registration. Caps values at
+// kLargestValueBytes.
 void PrepareConnection(sqlite3* db);
 
 }  // namespace bde::sql

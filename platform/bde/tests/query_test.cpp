@@ -170,6 +170,26 @@ TEST_F(QueryTest, ErrorsKeepTheOriginalText) {
   EXPECT_THROW(q.Open(), ESqlError);  // drive letters are refused
 }
 
+// A value larger than any listing needs is refused with a clear error before it takes the
+// station's memory; one within the limit comes back whole.
+TEST_F(QueryTest, AValueLargerThanAListingNeedsIsRefused) {
+  TQuery q;
+  q.DatabaseName = central;
+  q.SQL.Add("SELECT LENGTH(RANDOMBLOB(400000000)) AS N FROM TBITE");
+  try {
+    q.Open();
+    FAIL();
+  } catch (const ESqlError& e) {
+    EXPECT_NE(std::string(e.what()).find("valor maior que o limite de 32 MB"), std::string::npos) << e.what();
+    EXPECT_EQ(e.sql, "SELECT LENGTH(RANDOMBLOB(400000000)) AS N FROM TBITE");
+  }
+  EXPECT_FALSE(q.Active());
+  q.SQL.Clear();
+  q.SQL.Add("SELECT LENGTH(RANDOMBLOB(4000000)) AS N FROM TBITE");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N")->AsInteger(), 4000000);
+}
+
 // One statement of the dialect runs; engine commands and a second statement are
 // refused before anything runs, and ExecSQL works on a closed query.
 TEST_F(QueryTest, OnlyOneStatementOfTheDialectRuns) {

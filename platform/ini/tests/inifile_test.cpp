@@ -215,6 +215,39 @@ void WriteKeys(const std::string& path, const std::string& prefix, int count) {
   for (int i = 0; i < count; ++i) ini.WriteInteger("Chaves", prefix + std::to_string(i), i);
 }
 
+// A reader keeps its parse only while the file stays as it was: a rewrite in place of the same
+// size within the same moment, another process's write, a delete and its own writes are all
+// seen by the next read.
+TEST(TIniFile, ReadsSeeEveryChangeOfTheFile) {
+  TempDir t;
+  const std::string path = t.write("VOZ.INI", "[BD]\r\nLOCAL=a\r\n");
+  const TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("BD", "LOCAL", ""), "a");
+  for (const char* v : {"b", "c", "d"}) {
+    t.write("VOZ.INI", std::string("[BD]\r\nLOCAL=") + v + "\r\n");
+    EXPECT_EQ(ini.ReadString("BD", "LOCAL", ""), v);
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    try {
+      TIniFile(path).WriteString("BD", "LOCAL", "filho");
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ini.ReadString("BD", "LOCAL", ""), "filho");
+  TIniFile(path).WriteString("Outra", "Chave", "1");
+  EXPECT_TRUE(ini.SectionExists("Outra"));
+  std::filesystem::remove(path);
+  EXPECT_EQ(ini.ReadString("BD", "LOCAL", "padrão"), "padrão");
+  EXPECT_FALSE(ini.SectionExists("Outra"));
+}
+
 TEST(TIniFile, ConcurrentWritersKeepEachOthersKeys) {
   TempDir t;
   const std::string path = t.write("VOZ.INI", "[Outra]\r\nFica=1\r\n");
