@@ -295,9 +295,8 @@ class AsideFiles {
 
 // The rows a work table holds, counted in its blocks: the backup is a byte copy of a damaged
 // table, which may not open and whose header's count may be the damaged word, yet holds every row.
-uint32_t RowCount(const std::string& path) {
+uint32_t RowCount(paradox::Env& env, const std::string& path) {
   try {
-    paradox::Env& env = *paradox::Env::Default();
     const paradox::TableHeader h = paradox::ReadTableHeader(env, path);
     return paradox::GeometryOfFile(h, *env.open(path, false, true)).usedRecords;
   } catch (const paradox::EParadox&) {
@@ -311,7 +310,7 @@ void ArchiveWorkTables(DriverState& st) {
   for (const char* name : {"BACKUP", "KEYVIOL", "PROBLEM"}) {
     std::string work = st.rbld->WorkTable(std::string(name) + ".DB");
     if (!rtl::FileExists(work)) continue;
-    uint32_t rows = RowCount(work);
+    uint32_t rows = RowCount(st.env, work);
     std::string dest = st.archive->folder();
     for (const std::string& f : tutil::TableFamily(work)) {
       std::string to = dest + rtl::ExtractFileName(f);
@@ -545,7 +544,7 @@ int Rebuild(Pass& p) {
   if (std::find(p.codes.begin(), p.codes.end(), tutil::finding::KeyLost) != p.codes.end()) {
     // the key count comes back from the primary index, or the table stays as it is
     std::string why;
-    paradox::Env& env = *paradox::Env::Default();
+    paradox::Env& env = p.st.env;
     const std::string px = rtl::ResolvePath(rtl::ChangeFileExt(p.tablePath, ".PX"));
     if (paradox::KeyFieldsOfPrimaryIndex(env, px, paradox::ReadTableHeader(env, p.tablePath), why) == 0)
       throw std::runtime_error("Chave primária perdida: " + why);

@@ -264,7 +264,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     });
     if (headerOk && !blocking) {
       // The header's layout words against what the file's length and blocks show.
-      auto f = paradox::Env::Default()->open(db, false, true);
+      auto f = env->open(db, false, true);
       if (!paradox::GeometryDisagreements(h, paradox::GeometryOfFile(h, *f)).empty()) add(db, finding::HeaderLayout);
     }
     if (headerOk && !blocking) {
@@ -404,7 +404,7 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     const std::string px = rtl::ResolvePath(rtl::ChangeFileExt(db, ".PX"));
     if ((h.fileType != paradox::kKeyedDb || h.keyFields == 0) && fs::exists(px)) {
       std::string why;
-      restoredKeys = paradox::KeyFieldsOfPrimaryIndex(*paradox::Env::Default(), px, h, why);
+      restoredKeys = paradox::KeyFieldsOfPrimaryIndex(*env, px, h, why);
       if (restoredKeys == 0) return kErrKeyLost;
     }
     auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
@@ -419,7 +419,7 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     if (restoredKeys) {
       // under the exclusive hold, after the backup: the keyed type and the key count
       {
-        auto f = paradox::Env::Default()->open(db, false, false);
+        auto f = env->open(db, false, false);
         uint8_t type = paradox::kKeyedDb;
         uint8_t keys[2] = {uint8_t(restoredKeys), uint8_t(restoredKeys >> 8)};
         f->write(paradox::hdr::FileTypeOff, &type, 1);
