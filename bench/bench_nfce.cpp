@@ -22,6 +22,7 @@
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/utility.h"
 #include "roredez/grid/DBGrid3D.h"
 

@@ -32,6 +32,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 
 namespace {
 

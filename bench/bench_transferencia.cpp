@@ -29,6 +29,7 @@
 #include "platform/paradox/fields.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/utility.h"
 
 namespace {

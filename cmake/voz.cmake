@@ -9,13 +9,15 @@ function(voz_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                                           BUILD_RPATH "${VOZ_BIN_DIR}" INSTALL_RPATH "${VOZ_BIN_DIR}")
+                                           BUILD_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}"
+                                           INSTALL_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}")
   if(T_GUI)
     set(_main voz_gui_test_main)
   else()
     set(_main GTest::gtest_main)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${_main} Threads::Threads)
+  # Every test program gets the engine's crash switches (platform/paradox/tests/crashtest.h).
+  target_link_libraries(${name} PRIVATE vozparadox_crashtest ${T_LIBS} GTest::gtest ${_main} Threads::Threads)
   target_compile_definitions(${name} PRIVATE VOZ_BIN_DIR="${VOZ_BIN_DIR}"
                              VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(NOT T_TIMEOUT)
@@ -47,8 +49,9 @@ endfunction()
 function(voz_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE vozparadox_crashtest ${B_LIBS} benchmark::benchmark Threads::Threads)
   target_compile_definitions(${name} PRIVATE VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
-                                           BUILD_RPATH "${VOZ_BIN_DIR}" INSTALL_RPATH "${VOZ_BIN_DIR}")
+                                           BUILD_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}"
+                                           INSTALL_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}")
 endfunction()

@@ -29,6 +29,7 @@
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/password_edit.h"

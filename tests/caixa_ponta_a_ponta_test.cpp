@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pdv/core/ganchos.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
@@ -224,7 +225,7 @@ struct OkQueFalha {
   const char* caso;
   const char* senha;                             // typed for the first OK
   enum { Nenhuma, Transferencia, Linha } falha;  // whose first write fails
-  const char* mensagem;
+  const char* mensagem;  // with a fault, followed by the failed call's own words
   int pedidosNaRetaguarda;  // after the first OK
 };
 
@@ -281,10 +282,17 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
   };
   ScriptedDialogs dlg;
   dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
-  dlg.expect(c.mensagem, ModalResult::OK);
+  dlg.expect(ModalResult::OK);
   Executa([](venda::TForPri&) {});
   venda::TransfereNoFechamento = transfere;
   paradox::crashtest::failAtOwnWrite(0);
+  const std::vector<std::string> textos = dlg.texts();
+  ASSERT_EQ(textos.size(), 2u);
+  if (c.falha == OkQueFalha::Nenhuma) {
+    EXPECT_EQ(textos[1], c.mensagem);
+  } else {
+    EXPECT_TRUE(textos[1].starts_with(c.mensagem) && textos[1].ends_with(": Input/output error")) << textos[1];
+  }
 
   EXPECT_TRUE(depois.aberto);
   EXPECT_TRUE(depois.fechamentos.empty());
@@ -304,10 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OkQueFalha{"WrongPasswordThenTheRightOne", "9999", OkQueFalha::Nenhuma, "Operador não encontrado!", 0},
         OkQueFalha{"FaultAtTheTransfersFirstWrite", "1234", OkQueFalha::Transferencia,
-                   "Não foi possível abrir tabelas para o form  Vuzavudov\r\ninjected write fault: Input/output error",
-                   0},
+                   "Não foi possível abrir tabelas para o form  Vuzavudov\r\n", 0},
         OkQueFalha{"FaultAtTheRowsWrite", "1234", OkQueFalha::Linha,
-                   "Não foi possível gravar registro!\r\ninjected write fault: Input/output error", 1}),
+                   "Não foi possível gravar registro!\r\n", 1}),
     [](const ::testing::TestParamInfo<OkQueFalha>& i) { return std::string(i.param.caso); });
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"

@@ -34,6 +34,7 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"

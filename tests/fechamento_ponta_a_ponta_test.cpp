@@ -26,6 +26,7 @@
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "tests/nfce_xml.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPedido.h"

@@ -22,6 +22,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/recording/impressao_documento.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"

@@ -33,6 +33,7 @@
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"

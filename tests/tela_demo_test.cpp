@@ -30,6 +30,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/datetime.h"

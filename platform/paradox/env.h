@@ -1,5 +1,5 @@
 // The file layer under the table engine. Everything the engine reads or writes goes through an Env,
-// so tests can swap in FaultEnv (env_fault.h) and crash tests can count the writes.
+// so tests can swap in their own (FaultEnv, in the tests' support).
 #pragma once
 
 #include <chrono>
@@ -25,7 +25,7 @@ class File {
   virtual void write(uint64_t off, const void* buf, size_t n) = 0;
   virtual uint64_t size() = 0;
   virtual void truncate(uint64_t n) = 0;
-  // fdatasync; a no-op while crashtest::skipSync() is on.
+  // fdatasync.
   virtual void sync() = 0;
 
   // Open-file-description byte-range locks: a lock conflicts with every other File (of this process
@@ -97,25 +97,5 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string NormalizePath(const std::string& path);
 // A path that leads from folder `fromDir` to `to` (to itself when one is absolute and the other not).
 std::string RelativePath(const std::string& fromDir, const std::string& to);
-
-// Test-only switches for deterministic crash tests. They act on Env::Default() only.
-namespace crashtest {
-// The process SIGKILLs itself just before its n-th mutating call through Env::Default()
-// (File::write/truncate, Env::remove/rename); 0 switches it off. Also read once from the
-// environment variable VOZ_PARADOX_KILL_AT_WRITE.
-void killAtWrite(long n);
-// Mutating calls made since the counter was last set.
-long writesSoFar();
-// Makes File::sync/Env::syncDir no-ops (the page cache survives SIGKILL). Also switched on by the
-// environment variable VOZ_PARADOX_SKIP_SYNC=1.
-void setSkipSync(bool on);
-bool skipSync();
-// The n-th mutating call from now through Env::Default() fails with EIO instead of being made, as
-// FaultEnv::failWriteAt does in memory (0 = off); once, so a rollback after it can run.
-void failAtWrite(long n);
-// As failAtWrite, counting only the calling thread's calls: the background checkpoints of other
-// threads neither take the fault nor move the count.
-void failAtOwnWrite(long n);
-}  // namespace crashtest
 
 }  // namespace paradox

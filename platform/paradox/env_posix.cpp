@@ -1,16 +1,13 @@
 // Env::Default(): the real file system.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,34 +20,6 @@
 
 namespace paradox {
 namespace {
-
-std::atomic<long> gKillAt{0};
-std::atomic<long> gWrites{0};
-std::atomic<bool> gSkipSync{false};
-std::atomic<long> gFailAt{0};  // value of gWrites whose call fails; 0 = none
-thread_local long tWrites = 0;  // this thread's mutating calls
-thread_local long tFailAt = 0;  // value of tWrites whose call fails; 0 = none
-
-void ReadSwitchesOnce() {
-  static const bool done = [] {
-    if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
-    if (const char* s = std::getenv("VOZ_PARADOX_SKIP_SYNC")) gSkipSync = std::strcmp(s, "1") == 0;
-    return true;
-  }();
-  (void)done;
-}
-
-// Counts a mutating call; the crash switch kills the process before the n-th one is made.
-void BeforeMutation() {
-  const long n = ++gWrites;
-  const long at = gKillAt.load();
-  if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
-  long fail = gFailAt.load();
-  const bool own = tFailAt > 0 && ++tWrites == tFailAt;
-  if (own) tFailAt = 0;
-  if (own || (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)))
-    throw EIOError("injected write fault: " + std::string(std::strerror(EIO)), EIO);
-}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
   throw EIOError(what + " " + path + ": " + std::strerror(err), err);
@@ -95,7 +64,6 @@ class PosixFile final : public File {
   }
 
   void write(uint64_t off, const void* buf, size_t n) override {
-    BeforeMutation();
     size_t done = 0;
     while (done < n) {
       ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
@@ -115,12 +83,10 @@ class PosixFile final : public File {
   }
 
   void truncate(uint64_t n) override {
-    BeforeMutation();
     if (::ftruncate(fd_, static_cast<off_t>(n)) != 0) Fail("truncate", path_, errno);
   }
 
   void sync() override {
-    if (gSkipSync) return;
     if (::fdatasync(fd_) != 0) Fail("sync", path_, errno);
   }
 
@@ -177,19 +143,16 @@ class PosixEnv final : public Env {
 
   void remove(const std::string& path) override {
     const std::string p = rtl::ResolvePath(path);
-    BeforeMutation();
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) Fail("remove", p, errno);
   }
 
   void rename(const std::string& from, const std::string& to) override {
     const std::string f = rtl::ResolvePath(from);
     const std::string t = rtl::ResolveForCreate(to);
-    BeforeMutation();
     if (::rename(f.c_str(), t.c_str()) != 0) Fail("rename", f, errno);
   }
 
   void syncDir(const std::string& dir) override {
-    if (gSkipSync) return;
     const std::string d = rtl::ResolvePath(dir);
     int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Fail("open folder", d, errno);
@@ -262,32 +225,9 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env* Env::Default() {
-  ReadSwitchesOnce();
   static PosixEnv* env = new PosixEnv();  // lives as long as the process
   return env;
 }
-
-namespace crashtest {
-void killAtWrite(long n) {
-  ReadSwitchesOnce();
-  gWrites = 0;
-  gKillAt = n;
-}
-long writesSoFar() { return gWrites.load(); }
-void setSkipSync(bool on) {
-  ReadSwitchesOnce();
-  gSkipSync = on;
-}
-void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }
-void failAtOwnWrite(long n) {
-  tWrites = 0;
-  tFailAt = n > 0 ? n : 0;
-}
-bool skipSync() {
-  ReadSwitchesOnce();
-  return gSkipSync.load();
-}
-}  // namespace crashtest
 
 bool LocalFileSystemType(uint64_t type) {
   // A network or user-space file system may have its files written by another machine, or its

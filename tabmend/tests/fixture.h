@@ -15,6 +15,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/fields.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"

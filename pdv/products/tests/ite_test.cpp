@@ -32,6 +32,7 @@
 #include "pdv/core/sessao.h"
 #include "pdv/products/UniIte.h"
 #include "pdv/products/UniIte_interno.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "roredez/grid/DBGrid3D.h"
 #include "pdv/products/tests/ite_fixture.h"
 #include "platform/bde/query.h"

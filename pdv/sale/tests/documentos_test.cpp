@@ -16,6 +16,7 @@
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"

@@ -17,6 +17,7 @@
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"

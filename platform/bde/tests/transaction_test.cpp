@@ -13,6 +13,7 @@
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "table_fixture.h"

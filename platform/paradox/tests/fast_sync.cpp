@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 
 namespace {
 

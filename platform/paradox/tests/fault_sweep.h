@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env_fault.h"
+#include "platform/paradox/tests/env_fault.h"
 
 namespace fault_sweep {
 

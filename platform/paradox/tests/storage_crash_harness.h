@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 
 namespace storage_test {
 

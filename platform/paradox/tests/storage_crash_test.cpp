@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/paradox/env_fault.h"
+#include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/errors.h"
 #include "platform/rtl/tests/temp_dir.h"
 #include "platform/paradox/tests/fault_sweep.h"

@@ -15,6 +15,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/transaction.h"
 

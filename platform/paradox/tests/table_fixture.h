@@ -11,6 +11,7 @@
 
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 
 namespace paradox_test {
 

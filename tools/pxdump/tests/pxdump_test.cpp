@@ -13,6 +13,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 
 using namespace paradox;
 

@@ -15,6 +15,7 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
 #include "tools/voz-demo/demo_text.h"

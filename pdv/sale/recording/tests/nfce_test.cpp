@@ -13,6 +13,7 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/child_process.h"

@@ -14,6 +14,7 @@
 #include "pdv/sale/recording/transferencia.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/temp_dir.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 

@@ -11,6 +11,7 @@
 #include "platform/bde/tutil/tutil.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/tests/crashtest.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/outside/pdox/swap.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 
 namespace {

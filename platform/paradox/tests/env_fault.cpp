@@ -1,6 +1,6 @@
 // FaultEnv: files live in memory; each keeps its current and its last synced content, and each
 // folder entry its current and its last synced target, so a power loss can drop what was not synced.
-#include "platform/paradox/env_fault.h"
+#include "platform/paradox/tests/env_fault.h"
 
 #include <algorithm>
 #include <cctype>

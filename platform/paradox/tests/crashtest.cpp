@@ -1,0 +1,159 @@
+#include "platform/paradox/tests/crashtest.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/paradox/env.h"
+
+namespace {
+
+std::atomic<long> gKillAt{0};
+std::atomic<long> gWrites{0};
+std::atomic<bool> gSkipSync{false};
+std::atomic<long> gFailAt{0};   // value of gWrites whose change fails; 0 = none
+thread_local long tWrites = 0;  // this thread's changes
+thread_local long tFailAt = 0;  // value of tWrites whose change fails; 0 = none
+
+__attribute__((constructor)) void ReadSwitches() {
+  if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
+  if (const char* s = std::getenv("VOZ_PARADOX_SKIP_SYNC")) gSkipSync = std::strcmp(s, "1") == 0;
+}
+
+// The engine's code in memory: the loaded segments of the object holding one of its functions.
+struct Span {
+  uintptr_t lo = 0, hi = 0;
+};
+
+Span EngineSpan() {
+  static const Span span = [] {
+    struct Search {
+      uintptr_t probe;
+      Span found;
+    } s{reinterpret_cast<uintptr_t>(&paradox::LocalFileSystemType), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          auto* s = static_cast<Search*>(data);
+          Span whole{UINTPTR_MAX, 0};
+          bool holds = false;
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const auto& ph = info->dlpi_phdr[i];
+            if (ph.p_type != PT_LOAD) continue;
+            const uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
+            holds = holds || (s->probe >= lo && s->probe < hi);
+            if (lo < whole.lo) whole.lo = lo;
+            if (hi > whole.hi) whole.hi = hi;
+          }
+          if (!holds) return 0;
+          s->found = whole;
+          return 1;
+        },
+        &s);
+    return s.found;
+  }();
+  return span;
+}
+
+bool FromEngine(void* caller) {
+  const Span s = EngineSpan();
+  const auto a = reinterpret_cast<uintptr_t>(caller);
+  return a >= s.lo && a < s.hi;
+}
+
+// Counts one change of the engine's; false when it is to fail instead of being made. The kill
+// switch ends the process before the n-th one.
+bool MayChange() {
+  const long n = ++gWrites;
+  const long at = gKillAt.load();
+  if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+  long fail = gFailAt.load();
+  const bool own = tFailAt > 0 && ++tWrites == tFailAt;
+  if (own) tFailAt = 0;
+  return !(own || (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)));
+}
+
+template <typename Fn>
+Fn Next(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// The C library's calls, as the engine reaches them.
+extern "C" {
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, buf, n, off);
+}
+
+int ftruncate(int fd, off_t length) noexcept {
+  static const auto next = Next<int (*)(int, off_t)>("ftruncate");
+  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, length);
+}
+
+int unlink(const char* path) noexcept {
+  static const auto next = Next<int (*)(const char*)>("unlink");
+  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(path);
+}
+
+int rename(const char* from, const char* to) noexcept {
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(from, to);
+}
+
+int fdatasync(int fd) {
+  static const auto next = Next<int (*)(int)>("fdatasync");
+  if (gSkipSync && FromEngine(__builtin_return_address(0))) return 0;
+  return next(fd);
+}
+
+int fsync(int fd) {
+  static const auto next = Next<int (*)(int)>("fsync");
+  if (gSkipSync && FromEngine(__builtin_return_address(0))) return 0;
+  return next(fd);
+}
+
+}  // extern "C"
+
+namespace paradox::crashtest {
+
+void killAtWrite(long n) {
+  gWrites = 0;
+  gKillAt = n;
+}
+long writesSoFar() { return gWrites.load(); }
+void setSkipSync(bool on) { gSkipSync = on; }
+bool skipSync() { return gSkipSync.load(); }
+void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }
+void failAtOwnWrite(long n) {
+  tWrites = 0;
+  tFailAt = n > 0 ? n : 0;
+}
+
+}  // namespace paradox::crashtest

@@ -1,0 +1,25 @@
+// Crash switches for tests of every layer, kept out of the engine: libvozparadox_crashtest.so,
+// linked into every test program, stands between the engine (libvozparadox.so) and the C library
+// calls that change files (pwrite, ftruncate, unlink, rename) or make them durable (fdatasync,
+// fsync). Only the engine's own calls are counted and struck; every other caller goes straight
+// through. Preloaded (LD_PRELOAD) into a program run by hand, it reads VOZ_PARADOX_KILL_AT_WRITE=n
+// and VOZ_PARADOX_SKIP_SYNC=1 from the environment.
+#pragma once
+
+namespace paradox::crashtest {
+
+// The process SIGKILLs itself just before its n-th file change from now; 0 switches it off.
+void killAtWrite(long n);
+// File changes made since the counter was last set.
+long writesSoFar();
+// fdatasync/fsync return at once (the page cache survives SIGKILL).
+void setSkipSync(bool on);
+bool skipSync();
+// The n-th file change from now fails with EIO instead of being made, as FaultEnv::failWriteAt
+// does in memory (0 = off); once, so a rollback after it can run.
+void failAtWrite(long n);
+// As failAtWrite, counting only the calling thread's changes: the background checkpoints of other
+// threads neither take the fault nor move the count.
+void failAtOwnWrite(long n);
+
+}  // namespace paradox::crashtest
