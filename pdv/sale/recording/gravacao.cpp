@@ -309,10 +309,11 @@ bool TerminalEmExecucao(const std::string& pasta, int terminal) {
   return false;
 }
 
-DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio) {
-  const bool documento =
-      ven.FieldByName("CPF_MSA")->AsInteger() != 0 || ven.FieldByName("NNF_MSA")->AsInteger() != 0;
+DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio, int cupomAnotado) {
+  const int64_t cupom = ven.FieldByName("CPF_MSA")->AsInteger();
+  const bool documento = cupom != 0 || ven.FieldByName("NNF_MSA")->AsInteger() != 0;
   if (!documento) return DestinoInterrompido::Remove;
+  if (cupomAnotado != 0 && cupom == cupomAnotado) return DestinoInterrompido::Mantem;
   return proprio ? DestinoInterrompido::Conclui : DestinoInterrompido::Mantem;
 }
 
@@ -379,7 +380,7 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
       if (!it->second) continue;
     }
     const int pedido = static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger());
-    DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio);
+    DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio, terminal == proprio ? ctx.cupomAnotado : 0);
     // An issued NFC-e is a produced document too; its mark is in TbNFCE.
     int nfce = 0;
     if (destino == DestinoInterrompido::Remove && (nfce = NFCeEmitidaDoPedido(t, pedido)) != 0)

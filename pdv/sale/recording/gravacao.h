@@ -88,7 +88,9 @@ enum class DestinoInterrompido {
 // `proprio`: written by this terminal. An order carrying the mark of a
 // produced document (coupon number, invoice number) is never removed nor
 // given a second document: its own terminal completes it, others leave it.
-DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio);
+// The order of `cupomAnotado`, the coupon its terminal's note names, is left
+// for that coupon's settlement.
+DestinoInterrompido DestinoGravacaoInterrompida(bde::TTable& ven, bool proprio, int cupomAnotado = 0);
 
 // The NFC-e issued for order `pedido` (TbNFCE "Emitida"); 0 when none. Such
 // an order is completed by its own terminal like one with a document mark.

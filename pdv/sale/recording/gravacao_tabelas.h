@@ -40,6 +40,10 @@ struct ContextoGravacao {
   // before anything of it is committed: the saved sale can then name the
   // order that, once committed, holds it.
   std::function<void(int pedido)> aoNumerarPedido;
+  // The fiscal coupon the station's note still names (0: none): its "G"
+  // order was paid on the printer and only the coupon's settlement at the
+  // next start finishes it.
+  int cupomAnotado = 0;
 };
 
 // The company's settings the recording reads (after re-reading its row).

@@ -609,6 +609,7 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
     const char* marca;     // field of the produced document, or null
     const char* situacao;  // of the order afterwards ("" removed)
     bool baixado;          // its stock written off
+    int anotado = 0;       // the coupon the terminal's note names
   } casos[] = {
       {"own, no document", "001", nullptr, "", false},
       {"own, coupon printed", "001", "CPF_MSA", "L", true},
@@ -620,6 +621,9 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       {"own, NFC-e issued", "001", "Emitida", "L", true},
       {"own, NFC-e reserved only", "001", "Aguardando Resposta", "", false},
       {"stopped terminal, NFC-e issued", "007", "Emitida", "G", false},
+      // Paid on the printer, its close still owed: the settlement finishes it.
+      {"own, coupon the note names", "001", "CPF_MSA", "G", false, 55},
+      {"own, another coupon noted", "001", "CPF_MSA", "L", true, 56},
   };
   CriaTerminal("002");
   for (const Caso& c : casos) {
@@ -671,7 +675,9 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
       if (c.marca && std::string(c.marca) == "NNF_MSA" && std::string(c.dono) == "001")
         dlg.expect("A nota fiscal 55 do pedido " + std::to_string(w.Venda.Pedido) + " foi impressa?",
                    *c.situacao ? ModalResult::Yes : ModalResult::No);
-      recording::DesfazGravacoesInterrompidas(t, w, ctx);
+      recording::ContextoGravacao nota = ctx;
+      nota.cupomAnotado = c.anotado;
+      recording::DesfazGravacoesInterrompidas(t, w, nota);
     }
     const Estado e = Le();
     EXPECT_EQ(Situacoes(TbVen), c.situacao);
