@@ -17,6 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -38,6 +41,9 @@
 #include "pdv/sale/Unipri.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "tests/roda_programa.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/transferencia.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -47,6 +53,8 @@
 #include "platform/paradox/env.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatfloat.h"
+#include "platform/rtl/currency.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/voz-demo/installer.h"
 
@@ -57,16 +65,18 @@ using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
 // Where the child dies: before or after the `vez`-th call of `chamada`, or,
-// with `escrita` > 0, at that table write counted from the last payment.
-// What happens there instead: the process dies, the printer refuses the
-// call, the printer takes it but its answer is lost, or the table write fails.
-enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita };
+// with `escrita` > 0, at that table write counted from the last payment (from
+// the coupon's opening with `desdeAbertura`). What happens there instead: the
+// process dies, the printer refuses the call, the printer takes it but its
+// answer is lost, the table write fails, or the printer's reply is garbled.
+enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe };
 struct Ponto {
   std::string chamada;
   int vez = 1;
   bool antes = false;
   long escrita = 0;
   Acao acao = Acao::Morre;
+  bool desdeAbertura = false;
 };
 
 // The program's printer, with a stop at one point. `simulador` is the
@@ -77,7 +87,13 @@ class Parada : public venda::ImpressoraFiscal {
       : i_(i), p_(std::move(p)), simulador_(std::move(simulador)) {}
   bool Carregada() const override { return i_.Carregada(); }
   bool InicializaECF(bool c) override { return i_.InicializaECF(c); }
-  bool AbreCupomECF() override { return Em("AbreCupomECF", [&] { return i_.AbreCupomECF(); }); }
+  bool AbreCupomECF() override {
+    if (p_.escrita > 0 && p_.desdeAbertura && !armado_) {
+      armado_ = true;
+      paradox::crashtest::killAtWrite(p_.escrita);
+    }
+    return Em("AbreCupomECF", [&] { return i_.AbreCupomECF(); });
+  }
   void DefineConsumidorECF(const venda::ConsumidorECF& c) override { i_.DefineConsumidorECF(c); }
   bool VendeItemECF(const venda::ItemFiscal& item) override {
     return Em("VendeItemECF", [&] { return i_.VendeItemECF(item); });
@@ -87,19 +103,24 @@ class Parada : public venda::ImpressoraFiscal {
     return i_.CancelaItemECF(n, c, d, a, o, v);
   }
   bool CancelaCupomECF(double v) override { return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); }); }
-  bool AbortaCupomECF() override { return i_.AbortaCupomECF(); }
+  bool AbortaCupomECF() override { return Em("AbortaCupomECF", [&] { return i_.AbortaCupomECF(); }); }
   bool DescontoSubtotalECF(double v) override {
     return Em("DescontoSubtotalECF", [&] { return i_.DescontoSubtotalECF(v); });
   }
   bool TotalizaCupomECF(double t) override { return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); }); }
   bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
+    if (p_.desdeAbertura) return ok;
     if (ok && p_.escrita > 0 && p_.acao == Acao::Morre) paradox::crashtest::killAtWrite(p_.escrita);
     if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtOwnWrite(p_.escrita);
     return ok;
   }
   bool FechaCupomECF(bool avisa) override { return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); }); }
-  int NumeroCupomECF() override { return i_.NumeroCupomECF(); }
+  int NumeroCupomECF() override {
+    int n = 0;
+    return Em("NumeroCupomECF", [&] { return (n = i_.NumeroCupomECF()) > 0; }) ? n : 0;
+  }
+  venda::EstadoCupomECF EstadoCupom() override { return i_.EstadoCupom(); }
   std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }
   int NumeroImpressoraECF() override { return i_.NumeroImpressoraECF(); }
   bool EmiteLeituraX() override { return i_.EmiteLeituraX(); }
@@ -113,6 +134,7 @@ class Parada : public venda::ImpressoraFiscal {
   bool Em(const char* nome, F&& chamada) {
     const bool esta = p_.escrita == 0 && p_.chamada == nome && ++vezes_ == p_.vez;
     if (esta && p_.acao == Acao::Recusa) ecfsim::test::FailNext(simulador_, 1, ecfsim::Err::NoPaper);
+    if (esta && p_.acao == Acao::Corrompe) ecfsim::test::CorruptReplies(simulador_, 1);
     if (esta && p_.acao == Acao::Morre && p_.antes) raise(SIGKILL);
     const bool r = chamada();
     if (esta && p_.acao == Acao::Morre) raise(SIGKILL);
@@ -122,6 +144,7 @@ class Parada : public venda::ImpressoraFiscal {
   Ponto p_;
   std::string simulador_;
   int vezes_ = 0;
+  bool armado_ = false;
 };
 
 std::string Le(const fs::path& p) {
@@ -150,6 +173,13 @@ void Digita(QLineEdit* e, const char* t) {
 void Fecha(venda::TForPri& tela, const char* recebido = "100,00") {
   Digita(tela.Ed_Codigo, "");
   Digita(tela.Ed_Recebido, recebido);
+}
+
+// Seller, condition and customer: the sale starts and its coupon opens.
+void ComecaVenda(venda::TForPri& tela) {
+  Digita(tela.Ed_Vend, "1");
+  Digita(tela.Ed_Cond, "1");
+  Digita(tela.Ed_Cli, "4");
 }
 
 class CupomParada : public ::testing::Test {
@@ -189,6 +219,43 @@ class CupomParada : public ::testing::Test {
 
   // A killed child leaves its temporary folders behind: keep them in ours.
   static void TemporariosDoFilho() { setenv("TMPDIR", (base_->dir.path() + "/tmp").c_str(), 1); }
+
+  // The stopped run's session log: go on without a table check.
+  static void GoSemVerificacao() {
+    core::ExecutaModal = [](QDialog& d) {
+      auto* f = dynamic_cast<core::TForLiberar*>(&d);
+      if (!f) return (void)d.exec();
+      d.show();
+      f->Rd_Liberar->button(2)->setChecked(true);
+      QTest::mouseClick(f->btOk, Qt::LeftButton);
+    };
+  }
+
+  // The simulated printer's state as it stands.
+  static ecfsim::State Impressora() {
+    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+    return ecfsim::test::ReadState("MP20FI32");
+  }
+
+  // A child that runs `naTela` on a printer stopping at `p`, its dialogs
+  // answered by `roteiro`; true when it was stopped there.
+  static bool ParaEm(const Ponto& p, const std::function<void(ScriptedDialogs&)>& roteiro,
+                     const std::function<void(venda::TForPri&)>& naTela) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+      TemporariosDoFilho();
+      Parada parada(fiscal::Impressora(), p);
+      venda::DefineFiscal(&parada);
+      GoSemVerificacao();
+      vcl::testing::ScriptedDialogs dlg;
+      roteiro(dlg);
+      Executa(naTela);
+      _exit(0);
+    }
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+  }
 
   // A sale of two items closed with 100,00 in a child that stops at `p`;
   // true when it was stopped there.
@@ -242,6 +309,39 @@ class CupomParada : public ::testing::Test {
     return r;
   }
   static std::string Rolo() { return Le(pasta_ + "/prog/ECF/MP20FI32.roll"); }
+  // The stock of the sale's two items, and the orders' coupons and totals.
+  static double Estoque() {
+    bde::TTable sit;
+    sit.DatabaseName = resumo_.local + "Tabelas/001";
+    sit.TableName = "TbSit";
+    sit.Open();
+    double q = 0;
+    for (sit.First(); !sit.Eof(); sit.Next()) {
+      const std::string item = sit.FieldByName("ITE_SIT")->AsString();
+      if (item == "001.000100001" || item == "001.000100002") q += sit.FieldByName("SFI_SIT")->AsFloat();
+    }
+    return q;
+  }
+  struct Cupons {
+    int semNumero = 0;
+    int64_t totalL = 0;  // cents
+  };
+  static Cupons Documentos() {
+    Cupons r;
+    for (const auto& [pasta, nome] : {std::pair<std::string, std::string>{resumo_.pathPdv + "Tabelas/001", "TbVenPDV"},
+                                      {resumo_.local + "Tabelas/001", "TbVenda"}}) {
+      bde::TTable ven;
+      ven.DatabaseName = pasta;
+      ven.TableName = nome;
+      ven.Open();
+      for (ven.First(); !ven.Eof(); ven.Next()) {
+        if (ven.FieldByName("CPF_MSA")->AsInteger() == 0) ++r.semNumero;
+        if (ven.FieldByName("STA_MSA")->AsString() == "L")
+          r.totalL += std::llround(ven.FieldByName("TOT_MSA")->AsFloat() * 100);
+      }
+    }
+    return r;
+  }
   // The credit customer 4 has used.
   static double Credito() {
     bde::TTable cli;
@@ -287,21 +387,16 @@ class CupomParada : public ::testing::Test {
   // The next start after the stop: what it settles and, when it restores the
   // sale, the sale closed.
   static Retomada Retoma(bool restaura = false) {
+    // A coupon the printer holds open that no order owns is aborted, and
+    // the operator told.
     const bool gravada = Conta().L + Conta().G > 0;
-    const bool anotada = !ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "").empty();
+    const bool aberto = Impressora().doc == ecfsim::Doc::Coupon;
     const auto [saida, msg] = EmFilho([&] {
       Retomada r;
       venda::DefineFiscal(&fiscal::Impressora());
-      // The stopped run's session log: go on without a table check.
-      core::ExecutaModal = [](QDialog& d) {
-        auto* f = dynamic_cast<core::TForLiberar*>(&d);
-        if (!f) return (void)d.exec();
-        d.show();
-        f->Rd_Liberar->button(2)->setChecked(true);
-        QTest::mouseClick(f->btOk, Qt::LeftButton);
-      };
+      GoSemVerificacao();
       ScriptedDialogs dlg;
-      if (!gravada && anotada)
+      if (!gravada && aberto)
         dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
       if (restaura) dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       Executa([&](venda::TForPri& tela) {
@@ -367,6 +462,120 @@ TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
     EXPECT_TRUE(Retoma().dialogos.empty());
     EXPECT_EQ(LinhasComecando(Rolo(), "CUPOM CANCELADO"), 1);
   }
+}
+
+// An abort stopped before its "C" header, in an abandon (Esc on the sale) or
+// in the next start's settlement: the start after it finds the noted coupon
+// no longer open on the printer, writes the header and sends no second abort
+// (on this family an abort with no coupon open cancels the last one, and is
+// refused for a coupon already cancelled). No box at any later start.
+TEST_F(CupomParada, AnAbortStoppedBeforeItsHeaderIsWrittenOnceAtTheNextStart) {
+  for (const bool abandono : {true, false}) {
+    SCOPED_TRACE(abandono ? "abandono" : "acerto na partida");
+    SetUp();
+    if (abandono) {
+      ASSERT_TRUE(ParaEm({"CancelaCupomECF", 1, false},
+                         [](ScriptedDialogs& dlg) {
+                           dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
+                         },
+                         [](venda::TForPri& tela) {
+                           ComecaVenda(tela);
+                           Digita(tela.Ed_Codigo, "7890011000013");
+                           QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+                         }));
+    } else {
+      ASSERT_TRUE(VendeAteParar({"VendeItemECF", 2, false}));
+      ASSERT_TRUE(ParaEm({"AbortaCupomECF", 1, false}, [](ScriptedDialogs&) {}, [](venda::TForPri&) {}));
+    }
+    ASSERT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "A");
+    for (int partida = 1; partida <= 2; ++partida) {
+      SCOPED_TRACE("partida " + std::to_string(partida));
+      const Retomada r = Retoma();
+      EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+      const std::string rolo = Rolo();
+      EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "CANCELAMENTO DO CUPOM"), 0) << rolo;
+      const Pedidos n = Conta();
+      EXPECT_EQ(n.C, 1);
+      EXPECT_EQ(n.L + n.G, 0);
+      EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+    }
+  }
+}
+
+// The note names a coupon the printer no longer holds open (a power cycle of
+// the printer cancelled it) after an earlier sale closed its own: nothing is
+// aborted, so the recorded sale's coupon stays sold; the noted one gets its
+// "C" header.
+TEST_F(CupomParada, ANotedCouponThePrinterNoLongerHoldsIsNotAborted) {
+  ASSERT_EQ(EmFilho([] {
+              venda::DefineFiscal(&fiscal::Impressora());
+              ScriptedDialogs dlg;
+              dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+              Executa([](venda::TForPri& tela) {
+                ComecaVenda(tela);
+                Digita(tela.Ed_Codigo, "7890011000013");
+                Fecha(tela);
+                ComecaVenda(tela);  // the next coupon opens: note "A"
+                raise(SIGKILL);
+              });
+              return std::string();
+            }).first,
+            -1);
+  ASSERT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "A");
+  // The power cycle drops the open coupon; the closed one is still the last.
+  ASSERT_EQ(Impressora().doc, ecfsim::Doc::Coupon);
+  ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
+    s.coupon = ecfsim::Coupon{};
+    s.doc = ecfsim::Doc::None;
+    s.last_doc_was_coupon = true;
+  });
+  const Retomada r = Retoma();
+  EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "CANCELAMENTO DO CUPOM"), 0) << rolo;
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.L, 1);
+  EXPECT_EQ(n.C, 1);
+  EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+// No number after a successful opening (the printer's answer lost): the
+// coupon is aborted with its "C" header and the sale stays open; the next
+// item opens the sale's coupon again, and the sale is recorded under that
+// coupon's number, never under 0.
+TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
+  const auto [saida, msg] = EmFilho([] {
+    Parada parada(fiscal::Impressora(), {"NumeroCupomECF", 2, false, 0, Acao::PerdeResposta});
+    venda::DefineFiscal(&parada);
+    ScriptedDialogs dlg;
+    dlg.expect("Não foi possível ler o número do cupom fiscal na impressora.", ModalResult::OK);
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ComecaVenda(tela);
+      r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto);
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      r += std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
+      r += std::to_string(Conta().C);  // the aborted coupon's header, before the transfer takes it
+      Fecha(tela);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "101210");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+  EXPECT_EQ(Conta().L, 1);
+  bde::TTable ven;
+  ven.DatabaseName = resumo_.local + "Tabelas/001";
+  ven.TableName = "TbVenda";
+  ven.Open();
+  std::vector<int64_t> cupons;
+  for (ven.First(); !ven.Eof(); ven.Next()) cupons.push_back(ven.FieldByName("CPF_MSA")->AsInteger());
+  EXPECT_EQ(cupons, std::vector<int64_t>{2});
 }
 
 // A sale left open when VOZ ended is restored at the next start: its old
@@ -522,6 +731,230 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
       EXPECT_EQ(n.L, 1);
       EXPECT_EQ(n.itensL, 2);
     }
+  }
+}
+
+// A payment the printer refused, then the close tried again with other
+// amounts: only what the printer lacks is sent (each means' difference), a
+// means lowered below what the printer already took is refused with a
+// message, and the sale is recorded once the printer's paid total covers it.
+// In the end one coupon, closed, each means paid what the last try asked
+// (nothing twice), and one "L" order with the change the printer gave.
+TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
+  // Amounts by means: cash (typed in the amount received), cheque, card,
+  // "CONVENIO"; -1: what the others leave of the total.
+  using Meios = std::array<double, 4>;
+  struct Caso {
+    const char* nome;
+    int recusado;  // which payment call the printer refuses on the first try
+    std::vector<Meios> tentativas;
+    const char* recusa;  // the message of the second try, when it is refused
+  } casos[] = {
+      {"mais dinheiro", 2, {{10, 0, 0, -1}, {500, 0, 0, 0}}, nullptr},
+      {"outro meio", 2, {{0, 10, 0, -1}, {0, 10, -1, 0}}, nullptr},
+      {"menos no cartao", 2,
+       {{0, 0, 20, -1}, {0, 0, 10, -1}, {-1, 0, 20, 0}},
+       "A impressora fiscal já recebeu 20,00 em Cartão neste cupom.\r\nInforme ao menos esse valor nessa forma de "
+       "pagamento."},
+      {"primeiro recusado", 1, {{10, -1, 0, 0}, {0, -1, 0, 0}}, nullptr},
+      {"cheque mais", 2, {{0, 10, 0, -1}, {0, 30, 0, -1}}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    SetUp();
+    const auto [saida, msg] = EmFilho([&] {
+      Parada parada(fiscal::Impressora(), {"PagamentoCupomECF", c.recusado, false, 0, Acao::Recusa});
+      venda::DefineFiscal(&parada);
+      ScriptedDialogs dlg;
+      for (size_t i = 0; i < c.tentativas.size(); ++i) {
+        dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+        if (i + 1 == c.tentativas.size()) break;
+        if (i == 0)
+          dlg.expect(ModalResult::OK);  // the printer's error
+        else
+          dlg.expect(c.recusa, ModalResult::OK);
+        dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+      }
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        ComecaVenda(tela);
+        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+        const rtl::Currency total = rtl::Currency::FromDouble(venda::TotalVenda());
+        Meios ultimo{};
+        for (const Meios& m : c.tentativas) {
+          rtl::Currency resto = total;
+          for (double v : m)
+            if (v > 0) resto = resto - rtl::Currency::FromDouble(v);
+          for (int i = 0; i < 4; ++i) ultimo[i] = m[i] < 0 ? resto.ToDouble() : m[i];
+          core::TWinPdv& w = *core::WinPdv;
+          w.Venda.RecebidoCheque = ultimo[1];
+          w.Venda.RecebidoCartao = ultimo[2];
+          w.Venda.RecebidoConvenio = ultimo[3];
+          Fecha(tela, rtl::FormatFloat("0.00", ultimo[0]).c_str());
+        }
+        // What the printer took, by slot, against the last try.
+        const ecfsim::State e = Impressora();
+        const std::string nomes[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
+        int64_t pago[4] = {};
+        for (const ecfsim::Payment& p : e.last_coupon.payments) {
+          const auto i = std::find(std::begin(nomes), std::end(nomes), p.name) - std::begin(nomes);
+          if (i < 4) pago[i] += p.cents;
+          else r += " " + p.name;
+        }
+        for (int i = 0; i < 4; ++i)
+          if (pago[i] != std::llround(ultimo[i] * 100)) r += " " + nomes[i] + " " + std::to_string(pago[i]);
+        r += std::string(e.last_coupon.closed ? " fechado" : " aberto") + (core::WinPdv->Venda.Aberta ? " venda aberta" : "");
+        // The change the order keeps is the printer's.
+        bde::TTable ven;
+        ven.DatabaseName = resumo_.local + "Tabelas/001";
+        ven.TableName = "TbVenda";
+        ven.Open();
+        for (ven.First(); !ven.Eof(); ven.Next())
+          if (ven.FieldByName("STA_MSA")->AsString() == "L")
+            r += " troco " + std::to_string(std::llround(ven.FieldByName("TRC_MSA")->AsFloat() * 100) -
+                                              (e.last_coupon.Paid() - e.last_coupon.Net()));
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, " fechado troco 0");
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+    const Pedidos n = Conta();
+    EXPECT_EQ(n.L, 1);
+    EXPECT_EQ(n.G, 0);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+  }
+}
+
+// The whole sale on the printer stopped at each printer call from the
+// opening to the close and at sampled table writes from the opening on (every
+// third: the writes of the recording itself are swept one by one above), with
+// two starts after each stop. The printer and the tables then tell the same
+// story: one "L" order per closed coupon and its total in the grand total,
+// one "C" header per cancelled coupon, the stock written off once per
+// recorded sale, no order without its coupon number, nothing left open and
+// nothing said at the second start.
+TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneStory) {
+  std::vector<Ponto> pontos;
+  for (const char* chamada : {"AbreCupomECF", "NumeroCupomECF", "VendeItemECF", "TotalizaCupomECF",
+                              "PagamentoCupomECF", "FechaCupomECF"})
+    for (const bool antes : {true, false}) pontos.push_back({chamada, 1, antes});
+  pontos.push_back({"NumeroCupomECF", 2, false});
+  pontos.push_back({"VendeItemECF", 2, true});
+  for (long n = 1; n < 120; n += 3) pontos.push_back({"", 1, false, n, Acao::Morre, true});
+  const double estoque = Estoque();
+  bool lancada = false;
+  for (const Ponto& p : pontos) {
+    if (p.escrita > 0 && lancada) break;  // the writes after the sale are the transfer's
+    SCOPED_TRACE(p.escrita ? "escrita " + std::to_string(p.escrita)
+                           : p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
+    SetUp();
+    ASSERT_TRUE(VendeAteParar(p));
+    if (p.escrita > 0) lancada = Conta().L > 0;
+    Retoma();
+    const Retomada r = Retoma();
+    EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+    const std::string rolo = Rolo();
+    const Pedidos n = Conta();
+    const ecfsim::State e = Impressora();
+    EXPECT_EQ(e.doc, ecfsim::Doc::None);
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), n.L) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), n.C) << rolo;
+    EXPECT_EQ(n.G, 0);
+    EXPECT_LE(n.L + n.C, 1);
+    EXPECT_EQ(n.itensL, 2 * n.L);
+    const Cupons c = Documentos();
+    EXPECT_EQ(c.semNumero, 0);
+    EXPECT_EQ(c.totalL, e.grand_total);
+    EXPECT_DOUBLE_EQ(Estoque(), estoque - 2 * n.L);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(lancada);
+}
+
+// With the printer holding a coupon the sale screen did not open (another
+// program's, or one whose note was lost), the sale's opening is refused: no
+// item goes to that coupon and nothing is recorded. The next start cancels
+// the coupon no order owns, and says so.
+TEST_F(CupomParada, NoItemGoesToACouponTheSaleDidNotOpen) {
+  const auto [saida, msg] = EmFilho([] {
+    venda::DefineFiscal(&fiscal::Impressora());
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);  // the opening refused, at the sale's start
+    dlg.expect(ModalResult::OK);  // and again at the item
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
+        ++s.coo;
+        s.coupon = ecfsim::Coupon{};
+        s.coupon.coo = s.coo;
+        s.doc = ecfsim::Doc::Coupon;
+        s.phase = ecfsim::Phase::Selling;
+      });
+      ComecaVenda(tela);
+      Digita(tela.Ed_Codigo, "7890011000013");
+      r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto) +
+          std::to_string(tela.LinhasItens());
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "100");
+  EXPECT_TRUE(Impressora().coupon.items.empty());
+  EXPECT_EQ(Conta().L + Conta().G, 0);
+  EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+  const Retomada r = Retoma();
+  EXPECT_EQ(r.dialogos, std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
+  EXPECT_EQ(Impressora().doc, ecfsim::Doc::None);
+  EXPECT_EQ(LinhasComecando(Rolo(), "CUPOM CANCELADO"), 1);
+  EXPECT_EQ(Conta().C, 1);
+}
+
+// Stopped right after the recording's first step committed, before the note
+// said "F": the "G" order of a paid coupon. A start without the printer runs
+// the clean-up and the transfer of the document road; the order is left to
+// the coupon's settlement. The start with the printer back closes the
+// coupon and completes the order. Had the order been completed and
+// transferred anyway, the settlement finds it in the back office and closes
+// the coupon too; neither cancels a paid coupon.
+TEST_F(CupomParada, APaidCouponsOrderIsFinishedOnlyByItsSettlement) {
+  for (const bool forcado : {false, true}) {
+    SCOPED_TRACE(forcado ? "pedido concluído e transferido" : "limpeza com a nota");
+    SetUp();
+    ASSERT_TRUE(VendeAteParar({"FechaCupomECF", 1, true}));
+    ini::TIniFile(resumo_.ini).WriteString("salvo", "estado_ecf", "A");
+    ASSERT_EQ(Conta().G, 1);
+    const auto [saida, msg] = EmFilho([&] {
+      venda::DefineFiscal(nullptr);
+      GoSemVerificacao();
+      ScriptedDialogs dlg;
+      dlg.expect("ECF não ativa!", ModalResult::OK);
+      Executa([&](venda::TForPri& tela) {
+        core::TWinPdv& w = *core::WinPdv;
+        recording::TabelasVenda t = venda::Tabelas();
+        recording::ContextoGravacao ctx = tela.ContextoFechamento();
+        if (forcado) ctx.cupomAnotado = 0;
+        recording::DesfazGravacoesInterrompidas(t, w, ctx);
+        recording::TransfereRetaguarda(w);
+      });
+      return std::string();
+    });
+    ASSERT_EQ(saida, 0) << msg;
+    EXPECT_EQ(Conta().G, forcado ? 0 : 1);
+    const Retomada r = Retoma();
+    EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+    const Pedidos n = Conta();
+    EXPECT_EQ(n.L, 1);
+    EXPECT_EQ(n.G + n.C, 0);
+    EXPECT_EQ(n.itensL, 2);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
   }
 }
 

@@ -660,6 +660,49 @@ int TImpressoraECF::NumeroCupomECF() {
   return Inteiro(t);
 }
 
+namespace {
+
+// The open coupon as the family's status text tells it: 1 open, 0 not, -1
+// the family does not say.
+int CupomAbertoNoStatus(core::TTipoImpressora modelo, const std::string& status) {
+  switch (modelo) {
+    case core::tiBematech_I:
+    case core::tiBematech_II:
+    case core::tiBematech_II3:
+    case core::tiBematech_IIM:
+      // The printer's own reply: paper, drawer, cover, document, day.
+      if (status.size() != 5 || status.find_first_not_of("0123456789") != std::string::npos) return -1;
+      return status[3] == '1' ? 1 : 0;
+    case core::tiSchalter_24:
+    case core::tiSchalter_30:
+      for (const char* t : {"Em venda", "Cupom fiscal aberto", "Em pagamento"})
+        if (status.find(t) != std::string::npos) return 1;
+      for (const char* t : {"Impressora livre", "Em período de venda"})
+        if (status.find(t) != std::string::npos) return 0;
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
+  venda::EstadoCupomECF r;
+  if (!modulo || Direto()) return r;
+  const std::string numero = rtl::Trim(Texto(e.obtemNumeroCupom()));
+  if (e.codigoUltimoErro() != 0 || numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos)
+    return r;
+  const std::string status = rtl::Trim(Texto(e.lerStatus()));
+  if (e.codigoUltimoErro() != 0) return r;
+  const int aberto = CupomAbertoNoStatus(W().Ecf.Modelo, status);
+  if (aberto < 0) return r;
+  r.Lido = true;
+  r.Coo = Inteiro(numero);
+  r.Aberto = aberto == 1;
+  return r;
+}
+
 std::string TImpressoraECF::NumeroSerieECF() {
   if (!modulo) return NaoAtiva(), std::string();
   if (Direto()) {

@@ -51,6 +51,7 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   bool PagamentoCupomECF(venda::PagamentoECF forma, double valor) override;
   bool FechaCupomECF(bool avisa = true) override;
   int NumeroCupomECF() override;
+  venda::EstadoCupomECF EstadoCupom() override;
   std::string NumeroSerieECF() override;
   int NumeroImpressoraECF() override;
   bool EmiteLeituraX() override;

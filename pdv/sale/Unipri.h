@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdv/sale/fiscal.h"
+#include "platform/rtl/currency.h"
 #include "platform/vcl/dialogs.h"
 
 namespace recording {
@@ -201,17 +202,26 @@ class TForPri : public QWidget {
   } Item;
   // A coupon was opened on the fiscal printer for this sale.
   bool CupomAberto = false;
-  // The coupon of the sale: its number, how many of its closing steps the
-  // printer accepted, and the VOZ.INI note that outlives the program.
+  // The coupon of the sale: its number, what the printer accepted of its
+  // closing, and the VOZ.INI note that outlives the program.
   int NumeroCupom = 0;
-  int PassosCupom = 0;
+  struct FechamentoAceito {
+    bool Desconto = false, Totalizado = false;
+    rtl::Currency ValorDesconto, Total;
+    rtl::Currency Pago[4];  // by payment slot, in the slot order
+  } CupomPago;
   bool PagaCupom();
   bool CupomConfereVenda();
-  void AnotaCupom(const std::string& estado);
+  // The note: "P" the opening is being sent (`contador` is the printer's
+  // coupon counter read just before), "A" open, "F" its close is owed; ""
+  // no note. False when VOZ.INI could not be written (`erro` says why).
+  bool AnotaCupom(const std::string& estado, int contador = 0, std::string* erro = nullptr);
   std::string EstadoCupomAnotado();
   int NumeroCupomAnotado();
-  // At activation: settles the coupon the note names (closed, or aborted
-  // when its sale was never recorded).
+  int ContadorCupomAnotado();
+  // At activation: settles the coupon the note names, and any coupon the
+  // printer holds open, against the orders (closed, or aborted when no
+  // order owns it).
   void AcertaCupomAnotado();
   recording::ContextoGravacao ContextoFechamento();
   bool AbreCupomVenda();

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kSecao = "salvo";
 constexpr const char* kNumero = "cupom_ecf";
 constexpr const char* kEstado = "estado_ecf";
+constexpr const char* kContador = "contador_ecf";
 
 // Models whose item command drops the line's discount: the coupon takes it
 // in the subtotal discount.
@@ -50,12 +51,20 @@ bool LinhaViva(bde::TTable& t) {
 
 }  // namespace
 
-void TForPri::AnotaCupom(const std::string& estado) {
-  // Number and state in one replace of the file: a stop never leaves one
-  // without the other. Both empty: no note.
-  ini::TIniFile(core::ArquivoVozIni())
-      .WriteStrings({{kSecao, kNumero, estado.empty() ? std::string() : std::to_string(NumeroCupom)},
-                     {kSecao, kEstado, estado}});
+bool TForPri::AnotaCupom(const std::string& estado, int contador, std::string* erro) {
+  // Number, state and counter in one replace of the file: a stop never
+  // leaves one without the others. All empty: no note.
+  const bool nota = !estado.empty();
+  try {
+    ini::TIniFile(core::ArquivoVozIni())
+        .WriteStrings({{kSecao, kNumero, nota && NumeroCupom > 0 ? std::to_string(NumeroCupom) : std::string()},
+                       {kSecao, kEstado, estado},
+                       {kSecao, kContador, nota ? std::to_string(contador) : std::string()}});
+  } catch (const std::exception& e) {
+    if (erro) *erro = e.what();
+    return false;
+  }
+  return true;
 }
 
 std::string TForPri::EstadoCupomAnotado() {
@@ -66,6 +75,11 @@ std::string TForPri::EstadoCupomAnotado() {
 int TForPri::NumeroCupomAnotado() {
   ini::TIniFile ini(core::ArquivoVozIni());
   return ini.ReadInteger(kSecao, kNumero, 0);
+}
+
+int TForPri::ContadorCupomAnotado() {
+  ini::TIniFile ini(core::ArquivoVozIni());
+  return ini.ReadInteger(kSecao, kContador, 0);
 }
 
 ConsumidorECF TForPri::ConsumidorCupom() {
@@ -88,18 +102,47 @@ ConsumidorECF TForPri::ConsumidorCupom() {
 bool TForPri::AbreCupomVenda() {
   // A close still owed to the previous coupon goes first: the printer opens
   // no coupon while another is open.
-  const bool pendente = EstadoCupomAnotado() == "F";
-  if (pendente) Fiscal().FechaCupomECF(false);
-  PassosCupom = 0;
+  const std::string anterior = EstadoCupomAnotado();
+  const int numeroAnterior = NumeroCupomAnotado(), contadorAnterior = ContadorCupomAnotado();
+  if (anterior == "F") Fiscal().FechaCupomECF(false);
+  CupomPago = {};
+  // A failed opening leaves the note as it found it.
+  auto desfazNota = [&] {
+    NumeroCupom = numeroAnterior;
+    AnotaCupom(anterior, contadorAnterior);
+    NumeroCupom = 0;
+  };
+  // Noted before the printer is sent the opening, with its coupon counter:
+  // a stop right after the opening leaves a note the next start compares
+  // with the printer.
   NumeroCupom = 0;
+  const int contador = Fiscal().NumeroCupomECF();
+  std::string erro;
+  if (!AnotaCupom("P", contador, &erro)) {
+    vcl::MessageDlg(erro, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
   Fiscal().DefineConsumidorECF(ConsumidorCupom());
   const bool aberto = Fiscal().AbreCupomECF();
   // The direct printer took the typed document, opened or not.
   if (core::Termica) DocumentoConsumidor.clear();
-  if (!aberto) return false;
+  if (!aberto) {
+    desfazNota();
+    return false;
+  }
   NumeroCupom = Fiscal().NumeroCupomECF();
-  AnotaCupom("A");
-  return true;
+  if (NumeroCupom > 0 && AnotaCupom("A", contador, &erro)) return true;
+  // A coupon without its number, or without its note, could be neither
+  // recorded nor settled: it is aborted and the sale stays open.
+  vcl::MessageDlg(NumeroCupom > 0 ? erro : "Não foi possível ler o número do cupom fiscal na impressora.",
+                  vcl::DlgType::Error, vcl::DlgButtons::OK);
+  // Not aborted: the "P" note stays for the next start to settle.
+  if (!Fiscal().AbortaCupomECF()) return false;
+  // The aborted coupon is still the printer's last: its number, asked again.
+  if (NumeroCupom <= 0 && (NumeroCupom = Fiscal().NumeroCupomECF()) <= contador) NumeroCupom = 0;
+  if (NumeroCupom > 0) GravaCancelamentoCupom(NumeroCupom, 0);
+  desfazNota();
+  return false;
 }
 
 bool TForPri::CupomConfereVenda() {
@@ -117,39 +160,68 @@ bool TForPri::CupomConfereVenda() {
 }
 
 bool TForPri::PagaCupom() {
+  using rtl::Currency;
   core::TWinPdv& w = W();
-  if (PassosCupom == 0 && !CupomConfereVenda()) {
+  FechamentoAceito& aceito = CupomPago;
+  if (!aceito.Desconto && !aceito.Totalizado && !CupomConfereVenda()) {
     vcl::MessageDlg("O cupom da impressora fiscal não confere com a venda.\r\nA venda deve ser abandonada.",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
-  double desconto = w.Venda.Desconto;
+  Currency desconto = Currency::FromDouble(w.Venda.Desconto);
   if (DescontoNoSubtotal(w.Ecf.Modelo)) {
     bde::TTable& t = *Tabelas().TbTmpPdv;
     for (t.First(); !t.Eof(); t.Next())
-      if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0) desconto += t.FieldByName("VDE_TMP")->AsFloat();
+      if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0)
+        desconto = desconto + Currency::FromDouble(t.FieldByName("VDE_TMP")->AsFloat());
   }
-  // The steps in order; those the printer already accepted are not sent
-  // again, so nothing is paid twice.
-  std::vector<std::function<bool()>> passos;
-  if (desconto > 0.004) passos.push_back([&] { return Fiscal().DescontoSubtotalECF(desconto); });
-  passos.push_back([&] { return Fiscal().TotalizaCupomECF(w.Venda.Total); });
-  const double pagos[] = {w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoCartao,
-                          w.Venda.RecebidoConvenio};
-  // What the means above leave unpaid is received later: "CONVENIO".
-  double falta = w.Venda.Total;
-  for (double v : pagos) falta -= v;
+  desconto = desconto.Round(2);
+  const Currency total = Currency::FromDouble(w.Venda.Total).Round(2);
+  // The printer keeps what it took of the subtotal: it cannot change now.
+  if ((aceito.Desconto && desconto != aceito.ValorDesconto) || (aceito.Totalizado && total != aceito.Total)) {
+    vcl::MessageDlg("A impressora fiscal já totalizou o cupom em " + FormataTotal(aceito.Total.ToDouble()) +
+                        ".\r\nO desconto não pode mais mudar: feche a venda com o mesmo desconto ou abandone-a.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return false;
+  }
+  // What each means is to have paid; what they leave unpaid is received
+  // later: "CONVENIO".
+  Currency pagos[4] = {Currency::FromDouble(w.Venda.RecebidoDinheiro), Currency::FromDouble(w.Venda.RecebidoCheque),
+                       Currency::FromDouble(w.Venda.RecebidoCartao), Currency::FromDouble(w.Venda.RecebidoConvenio)};
+  Currency falta = total;
+  for (Currency& v : pagos) falta = falta - (v = v.Round(2));
+  if (falta > Currency()) pagos[3] = pagos[3] + falta;
+  static const char* const kMeios[] = {"Dinheiro", "Cheque", "Cartão", "Convênio"};
+  for (int i = 0; i < 4; ++i)
+    if (pagos[i] < aceito.Pago[i]) {
+      vcl::MessageDlg("A impressora fiscal já recebeu " + FormataTotal(aceito.Pago[i].ToDouble()) + " em " +
+                          kMeios[i] + " neste cupom.\r\nInforme ao menos esse valor nessa forma de pagamento.",
+                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+  // Only what the printer lacks is sent: nothing is paid twice.
+  if (!aceito.Desconto && desconto > Currency()) {
+    if (!Fiscal().DescontoSubtotalECF(desconto.ToDouble())) return false;
+    aceito.Desconto = true;
+    aceito.ValorDesconto = desconto;
+  }
+  if (!aceito.Totalizado) {
+    if (!Fiscal().TotalizaCupomECF(total.ToDouble())) return false;
+    aceito.Totalizado = true;
+    aceito.Total = total;
+    aceito.Desconto = true;
+    aceito.ValorDesconto = desconto;
+  }
+  Currency pago;
   for (int i = 0; i < 4; ++i) {
-    double v = pagos[i];
-    if (i == 3 && falta > 0.004) v += falta;
-    if (v > 0.004)
-      passos.push_back([&, i, v] { return Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), v); });
+    const Currency resto = pagos[i] - aceito.Pago[i];
+    if (resto > Currency()) {
+      if (!Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), resto.ToDouble())) return false;
+      aceito.Pago[i] = pagos[i];
+    }
+    pago = pago + aceito.Pago[i];
   }
-  for (size_t i = static_cast<size_t>(PassosCupom); i < passos.size(); ++i) {
-    if (!passos[i]()) return false;
-    PassosCupom = static_cast<int>(i) + 1;
-  }
-  return true;
+  return pago >= total;
 }
 
 void TForPri::CupomDaVendaRestaurada() {

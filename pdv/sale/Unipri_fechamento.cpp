@@ -79,45 +79,142 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   // A saved sale names the order its recording makes, before that order is
   // committed: a restart that finds the order recorded does not restore it.
   ctx.aoNumerarPedido = [](int pedido) { MarcaPedidoDaVendaSalva(pedido); };
+  // Its order, paid on the printer, is finished only by the settlement.
+  const std::string nota = EstadoCupomAnotado();
+  if (nota == "A" || nota == "F") ctx.cupomAnotado = NumeroCupomAnotado();
   return ctx;
 }
+
+namespace {
+
+// The order of coupon `cupom` of this printer: in the station's tables or,
+// once transferred, in the back office's.
+struct DonoCupom {
+  bool achou = false, retaguarda = false;
+  std::string status;
+};
+
+DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, bool retaguarda) {
+  DonoCupom d;
+  if (!tabela || cupom <= 0) return d;
+  // The back office's table is opened here when the session has not.
+  bde::TTable propria;
+  bde::TTable* t = tabela;
+  if (!t->Active()) {
+    propria.DatabaseName = tabela->DatabaseName;
+    propria.TableName = tabela->TableName;
+    if (retaguarda && propria.DatabaseName.empty() && core::TabEmpresa) {
+      propria.DatabaseName = core::TabEmpresa->PastaL;
+      propria.TableName = "TbVenda";
+    }
+    try {
+      propria.Open();
+    } catch (...) {
+      return d;
+    }
+    t = &propria;
+  }
+  t->Refresh();
+  if (!t->Locate("CPF_MSA;NSF_MSA", {bde::Variant(int64_t{cupom}), bde::Variant(serie)})) return d;
+  d.achou = true;
+  d.retaguarda = retaguarda;
+  d.status = t->FieldByName("STA_MSA")->AsString();
+  return d;
+}
+
+}  // namespace
 
 void TForPri::AcertaCupomAnotado() {
   core::TWinPdv& w = W();
   VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
   const std::string estado = EstadoCupomAnotado();
-  if (estado.empty()) return;
-  NumeroCupom = NumeroCupomAnotado();
+  const EstadoCupomECF impressora = Fiscal().EstadoCupom();
+  const bool abertoNaImpressora = impressora.Lido && impressora.Aberto;
+  if (estado.empty() && !abertoNaImpressora) return;
   if (!Tabelas().TbVenPdv) return;
-  bde::TTable& ven = *Tabelas().TbVenPdv;
-  ven.Refresh();
-  const bool achou = NumeroCupom > 0 && ven.Locate("CPF_MSA;NSF_MSA", {bde::Variant(int64_t{NumeroCupom}),
-                                                                       bde::Variant(w.Ecf.NumeroSerie)});
-  const std::string status = achou ? ven.FieldByName("STA_MSA")->AsString() : std::string();
-  // Its sale was recorded or abandoned before the stop: it is not restored.
-  VendaConcluidaNaRetomada = achou;
-  if (status == "C") {
-    AnotaCupom("");
-    return;
-  }
-  if (achou || estado == "F") {
-    // The coupon may have closed before the stop: a refusal is not shown,
-    // and the note waits for the next opening to prove it closed.
-    const bool fechou = Fiscal().FechaCupomECF(false);
-    CupomFechadoNaRetomada = !achou;
-    if (status == recording::kStatusGravando) {
-      recording::TabelasVenda tabelas = TabelasFechamento();
-      if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ContextoFechamento());
+  NumeroCupom = NumeroCupomAnotado();
+  const int anotado = estado == "A" || estado == "F" ? NumeroCupom : 0;
+  auto dono = [&](int cupom) {
+    DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, false);
+    return d.achou ? d : ProcuraDono(Tabelas().TbVenda, cupom, w.Ecf.NumeroSerie, true);
+  };
+  // The recording's first step of a paid coupon is completed here, the
+  // clean-up leaving it while the note names its coupon.
+  auto conclui = [&](const DonoCupom& d) {
+    if (d.retaguarda || d.status != recording::kStatusGravando) return;
+    recording::TabelasVenda tabelas = TabelasFechamento();
+    recording::ContextoGravacao ctx = ContextoFechamento();
+    ctx.cupomAnotado = 0;
+    if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ctx);
+  };
+  // A coupon no order owns is cancelled, with a "C" header for its number
+  // unless it has one.
+  auto cancela = [&](int cupom, bool cabecalho) {
+    if (!Fiscal().AbortaCupomECF()) return false;
+    if (cabecalho) GravaCancelamentoCupom(cupom, cupom == anotado ? TotalVenda() : 0);
+    vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.",
+                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    return true;
+  };
+  bool acertado = true;
+
+  // The coupon the printer holds open: closed when an order owns it (it was
+  // paid), otherwise aborted.
+  if (abertoNaImpressora) {
+    const DonoCupom d = dono(impressora.Coo);
+    if (d.achou && d.status != "C") {
+      acertado = Fiscal().FechaCupomECF(false);
+      conclui(d);
+      VendaConcluidaNaRetomada = impressora.Coo == anotado;
+    } else {
+      acertado = cancela(impressora.Coo, !d.achou);
     }
-    if (fechou) AnotaCupom("");
-    return;
   }
-  // Opened and never paid: closing only follows the recording's first step.
-  if (!Fiscal().AbortaCupomECF()) return;
-  GravaCancelamentoCupom(NumeroCupom, TotalVenda());
-  AnotaCupom("");
-  vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.",
-                  vcl::DlgType::Information, vcl::DlgButtons::OK);
+
+  // The noted coupon, when the printer does not hold it open.
+  if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado)) {
+    const DonoCupom d = dono(anotado);
+    // Its sale was recorded or abandoned before the stop: it is not restored.
+    VendaConcluidaNaRetomada = d.achou;
+    if (d.achou && d.status != "C") {
+      // The printer closed it; a family that does not say is sent the close
+      // again, a refusal not shown, and the note waits for the next opening
+      // to prove it closed.
+      if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
+      conclui(d);
+    } else if (!d.achou && estado == "F") {
+      CupomFechadoNaRetomada = true;
+      if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
+    } else if (!d.achou) {
+      // Opened and never paid. Not open on the printer: cancelled already
+      // (by an abandon or a settlement that stopped before its header).
+      if (impressora.Lido) {
+        GravaCancelamentoCupom(anotado, TotalVenda());
+      } else if (vcl::MessageDlg("A venda interrompida não foi gravada.\r\nO cupom fiscal " + std::to_string(anotado) +
+                                     " ainda está aberto na impressora?",
+                                 vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
+        acertado = cancela(anotado, true);
+      } else {
+        GravaCancelamentoCupom(anotado, TotalVenda());
+      }
+    }
+  }
+
+  // The opening was being sent: a coupon it opened is settled above when the
+  // printer tells; otherwise the operator does.
+  if (estado == "P" && !impressora.Lido) {
+    const int contador = ContadorCupomAnotado();
+    const int coo = Fiscal().NumeroCupomECF();
+    if (coo > contador && dono(coo).achou == false &&
+        vcl::MessageDlg("Um cupom fiscal de uma venda interrompida pode ter ficado aberto na impressora (COO " +
+                            std::to_string(coo) + ").\r\nEle está aberto?",
+                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+      acertado = cancela(coo, true);
+  }
+  if (acertado) {
+    NumeroCupom = 0;
+    AnotaCupom("");
+  }
 }
 
 void TForPri::AnotaPedidoImpresso(bool impresso) {
@@ -330,6 +427,7 @@ bool TForPri::GravaVenda() {
       cupom.numero = NumeroCupom;
       cupom.paga = [this] { return PagaCupom(); };
       cupom.fecha = [&] {
+        // Unwritten, the note "A" and the recorded order tell the same.
         AnotaCupom("F");
         fechado = Fiscal().FechaCupomECF();
       };
@@ -337,6 +435,10 @@ bool TForPri::GravaVenda() {
       // A refused close stays noted and is sent again before the next coupon.
       if (fechado) AnotaCupom("");
       if (ok) CupomAberto = false;
+    } else if (w.Ecf.EmUso && w.Ecf.Ativa && w.Modo == core::modoVenda) {
+      // With the printer in use a sale is recorded only on its own coupon.
+      vcl::MessageDlg("O cupom fiscal da venda não está aberto na impressora.", vcl::DlgType::Information,
+                      vcl::DlgButtons::OK);
     } else {
       ok = recording::GravaVendaPedido(tabelas, w, ctx, impressao);
     }

@@ -369,6 +369,11 @@ void TForPri::AdicionaItem() {
   // its row.
   auto devolveReserva = [&] { Item.Reservado = 0; };
   if (w.Ecf.EmUso && w.Ecf.Ativa && w.Modo == core::modoVenda) {
+    // Only on the sale's own coupon: a refused opening refuses the item.
+    if (!CupomAberto) {
+      if (!AbreCupomVenda()) return devolveReserva();
+      CupomAberto = true;
+    }
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
                  ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};

@@ -225,9 +225,8 @@ bool TForPri::AbandonaVenda() {
   if (ecf && CupomAberto) {
     // A coupon the printer still holds keeps the sale open.
     if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
-    // Asked of the printer before any table is held.
-    GravaCancelamentoCupom(Fiscal().NumeroCupomECF(), TotalVenda());
-    AnotaCupom("");
+    // Without its "C" header the note stays: the next start writes it.
+    if (GravaCancelamentoCupom(NumeroCupom, TotalVenda())) AnotaCupom("");
   }
   CupomAberto = false;
   w.Venda.Aberta = false;

@@ -17,6 +17,15 @@ struct ConsumidorECF {
   std::string Documento, Nome, Endereco, Numero, Cidade, UF, CGC, CPF;
 };
 
+// What the printer itself says of its coupons: its coupon counter (COO) and
+// whether a coupon is open. `Lido` false: the printer's family does not tell
+// (or the reading failed), and the caller must not guess.
+struct EstadoCupomECF {
+  bool Lido = false;
+  int Coo = 0;
+  bool Aberto = false;
+};
+
 // The payment slots of the printer's payment-name table, in its order.
 enum class PagamentoECF { Dinheiro = 1, Cheque = 2, Cartao = 3, Convenio = 4 };
 
@@ -66,6 +75,8 @@ class ImpressoraFiscal {
   }
   // The current coupon's number; 0 on error.
   virtual int NumeroCupomECF() { return 0; }
+  // The printer's coupon counter and open coupon, read without a message.
+  virtual EstadoCupomECF EstadoCupom() { return {}; }
   // The printer's serial number; empty on error.
   virtual std::string NumeroSerieECF() { return {}; }
   // The printer's number; 0 on error.
