@@ -162,7 +162,9 @@ void TForPri::AcertaCupomAnotado() {
   // paid), otherwise aborted.
   if (abertoNaImpressora) {
     const DonoCupom d = dono(impressora.Coo);
-    if (d.achou && d.status != "C") {
+    // Its close asked: the first step had committed, so it was paid.
+    const bool pago = estado == "F" && impressora.Coo == anotado;
+    if ((d.achou && d.status != "C") || pago) {
       acertado = Fiscal().FechaCupomECF(false);
       conclui(d);
       VendaConcluidaNaRetomada = impressora.Coo == anotado;

@@ -45,6 +45,9 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
     return cancela;
   }
   int NumeroCupomECF() override { return 4321; }
+  // What the printer says of its coupons; unread: the family does not tell.
+  venda::EstadoCupomECF estado;
+  venda::EstadoCupomECF EstadoCupom() override { return estado; }
   int abortos = 0, fechamentos = 0;
   bool fecha = true;
   bool AbortaCupomECF() override { return ++abortos, cancela; }
@@ -180,8 +183,9 @@ TEST_F(Abandono, EachLineKeepsItsNumberOnTheCoupon) {
 }
 
 // The coupon the VOZ.INI note names is settled at the printer's activation:
-// opened and never recorded, it is aborted with its "C" header; with its
-// order recorded or its close already asked, the close is sent again.
+// open on the printer and never recorded, it is aborted with its "C" header;
+// with its close already asked, the close is sent again. A printer that does
+// not tell whether a coupon is open: the operator says before the abort.
 TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
   ComImpressora(core::tiBematech_II);
   auto nota = [&](const char* estado, int numero) {
@@ -193,6 +197,7 @@ TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
   {
     ScriptedDialogs dlg;
     nota("A", 77);
+    ecf.estado = {true, 77, true};
     ecf.cancela = false;  // a refused abort keeps the note for the next activation
     form->AtivaECF();
     EXPECT_EQ(ecf.abortos, 1);
@@ -208,9 +213,32 @@ TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
     EXPECT_EQ(estado(), "");
     // Its "C" header found: nothing is sent.
     nota("A", 77);
+    ecf.estado.Aberto = false;
     form->AtivaECF();
     EXPECT_EQ(ecf.abortos + ecf.fechamentos, 2);
     EXPECT_EQ(estado(), "");
+  }
+  {
+    // The family does not tell: asked, and only a "Yes" aborts.
+    ScriptedDialogs dlg;
+    ecf.estado = {};
+    const std::string pergunta = "A venda interrompida não foi gravada.\r\nO cupom fiscal 79 ainda está aberto na impressora?";
+    nota("A", 79);
+    dlg.expect(pergunta, ModalResult::No);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos, 2);
+    EXPECT_EQ(estado(), "");
+    nota("A", 80);
+    dlg.expect("A venda interrompida não foi gravada.\r\nO cupom fiscal 80 ainda está aberto na impressora?",
+               ModalResult::Yes);
+    dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos, 3);
+    EXPECT_EQ(estado(), "");
+    // Each noted coupon gets its "C" header once.
+    ASSERT_EQ(Cabecalhos().size(), 3u);
+    EXPECT_EQ(Cabecalhos()[1][3], "79");
+    EXPECT_EQ(Cabecalhos()[2][3], "80");
   }
   // Closing asked: sent again silently; kept while refused.
   ScriptedDialogs dlg;
@@ -223,8 +251,8 @@ TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
   form->AtivaECF();
   EXPECT_EQ(ecf.fechamentos, 2);
   EXPECT_EQ(estado(), "");
-  EXPECT_EQ(ecf.abortos, 2);
-  EXPECT_EQ(Cabecalhos().size(), 1u);
+  EXPECT_EQ(ecf.abortos, 3);
+  EXPECT_EQ(Cabecalhos().size(), 3u);
 }
 
 TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {
