@@ -68,8 +68,9 @@ using vcl::testing::ScriptedDialogs;
 // with `escrita` > 0, at that table write counted from the last payment (from
 // the coupon's opening with `desdeAbertura`). What happens there instead: the
 // process dies, the printer refuses the call, the printer takes it but its
-// answer is lost, the table write fails, or the printer's reply is garbled.
-enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe };
+// answer is lost, the table write fails, the printer's reply is garbled, or
+// VOZ.INI cannot be written from the call on until the next abort.
+enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe, DiscoCheio };
 struct Ponto {
   std::string chamada;
   int vez = 1;
@@ -103,7 +104,10 @@ class Parada : public venda::ImpressoraFiscal {
     return i_.CancelaItemECF(n, c, d, a, o, v);
   }
   bool CancelaCupomECF(double v) override { return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); }); }
-  bool AbortaCupomECF() override { return Em("AbortaCupomECF", [&] { return i_.AbortaCupomECF(); }); }
+  bool AbortaCupomECF() override {
+    if (cheio_) DiscoCheio(false);
+    return Em("AbortaCupomECF", [&] { return i_.AbortaCupomECF(); });
+  }
   bool DescontoSubtotalECF(double v) override {
     return Em("DescontoSubtotalECF", [&] { return i_.DescontoSubtotalECF(v); });
   }
@@ -138,13 +142,22 @@ class Parada : public venda::ImpressoraFiscal {
     if (esta && p_.acao == Acao::Morre && p_.antes) raise(SIGKILL);
     const bool r = chamada();
     if (esta && p_.acao == Acao::Morre) raise(SIGKILL);
+    if (esta && p_.acao == Acao::DiscoCheio) DiscoCheio(true);
     return esta && p_.acao == Acao::PerdeResposta ? false : r;
   }
   venda::ImpressoraFiscal& i_;
+  // VOZ.INI cannot be written while its lock file's place is taken.
+  void DiscoCheio(bool cheio) {
+    cheio_ = cheio;
+    const fs::path ini(core::ArquivoVozIni());
+    const fs::path trava = ini.parent_path() / ".voz.ini.lock";
+    fs::remove_all(trava);
+    if (cheio) fs::create_directory(trava);
+  }
   Ponto p_;
   std::string simulador_;
   int vezes_ = 0;
-  bool armado_ = false;
+  bool armado_ = false, cheio_ = false;
 };
 
 std::string Le(const fs::path& p) {
@@ -540,42 +553,49 @@ TEST_F(CupomParada, ANotedCouponThePrinterNoLongerHoldsIsNotAborted) {
   EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
 }
 
-// No number after a successful opening (the printer's answer lost): the
-// coupon is aborted with its "C" header and the sale stays open; the next
-// item opens the sale's coupon again, and the sale is recorded under that
-// coupon's number, never under 0.
+// No number after a successful opening (the printer's answer lost), or no
+// note (VOZ.INI cannot be written, as on a full disk): the coupon is aborted with its "C" header
+// and the sale stays open; the next item opens the sale's coupon again, and
+// the sale is recorded under that coupon's number, never under 0.
 TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
-  const auto [saida, msg] = EmFilho([] {
-    Parada parada(fiscal::Impressora(), {"NumeroCupomECF", 2, false, 0, Acao::PerdeResposta});
-    venda::DefineFiscal(&parada);
-    ScriptedDialogs dlg;
-    dlg.expect("Não foi possível ler o número do cupom fiscal na impressora.", ModalResult::OK);
-    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-    std::string r;
-    Executa([&](venda::TForPri& tela) {
-      ComecaVenda(tela);
-      r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto);
-      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-      r += std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
-      r += std::to_string(Conta().C);  // the aborted coupon's header, before the transfer takes it
-      Fecha(tela);
-      r += std::to_string(core::WinPdv->Venda.Aberta);
+  for (const bool disco : {false, true}) {
+    SCOPED_TRACE(disco ? "VOZ.INI sem espaço" : "sem número");
+    SetUp();
+    const auto [saida, msg] = EmFilho([&] {
+      Parada parada(fiscal::Impressora(), disco ? Ponto{"AbreCupomECF", 1, false, 0, Acao::DiscoCheio}
+                                                : Ponto{"NumeroCupomECF", 2, false, 0, Acao::PerdeResposta});
+      venda::DefineFiscal(&parada);
+      ScriptedDialogs dlg;
+      dlg.expect(disco ? "Não foi possível gravar em " + resumo_.ini + ": Is a directory"
+                       : "Não foi possível ler o número do cupom fiscal na impressora.",
+                 ModalResult::OK);
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        ComecaVenda(tela);
+        r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto);
+        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+        r += std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
+        r += std::to_string(Conta().C);  // the aborted coupon's header, before the transfer takes it
+        Fecha(tela);
+        r += std::to_string(core::WinPdv->Venda.Aberta);
+      });
+      return r;
     });
-    return r;
-  });
-  EXPECT_EQ(saida, 0) << msg;
-  EXPECT_EQ(msg, "101210");
-  const std::string rolo = Rolo();
-  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
-  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
-  EXPECT_EQ(Conta().L, 1);
-  bde::TTable ven;
-  ven.DatabaseName = resumo_.local + "Tabelas/001";
-  ven.TableName = "TbVenda";
-  ven.Open();
-  std::vector<int64_t> cupons;
-  for (ven.First(); !ven.Eof(); ven.Next()) cupons.push_back(ven.FieldByName("CPF_MSA")->AsInteger());
-  EXPECT_EQ(cupons, std::vector<int64_t>{2});
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, "101210");
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    EXPECT_EQ(Conta().L, 1);
+    bde::TTable ven;
+    ven.DatabaseName = resumo_.local + "Tabelas/001";
+    ven.TableName = "TbVenda";
+    ven.Open();
+    std::vector<int64_t> cupons;
+    for (ven.First(); !ven.Eof(); ven.Next()) cupons.push_back(ven.FieldByName("CPF_MSA")->AsInteger());
+    EXPECT_EQ(cupons, std::vector<int64_t>{2});
+  }
 }
 
 // A sale left open when VOZ ended is restored at the next start: its old
