@@ -179,7 +179,10 @@ bool TForPri::PagaCupom() {
   const Currency total = Currency::FromDouble(w.Venda.Total).Round(2);
   // The printer keeps what it took of the subtotal: it cannot change now.
   if ((aceito.Desconto && desconto != aceito.ValorDesconto) || (aceito.Totalizado && total != aceito.Total)) {
-    vcl::MessageDlg("A impressora fiscal já totalizou o cupom em " + FormataTotal(aceito.Total.ToDouble()) +
+    const std::string feito = aceito.Totalizado
+                                  ? "totalizou o cupom em " + FormataTotal(aceito.Total.ToDouble())
+                                  : "recebeu o desconto de " + FormataTotal(aceito.ValorDesconto.ToDouble());
+    vcl::MessageDlg("A impressora fiscal já " + feito +
                         ".\r\nO desconto não pode mais mudar: feche a venda com o mesmo desconto ou abandone-a.",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;

@@ -37,6 +37,7 @@ class ImpressoraCancela : public venda::ImpressoraFiscal {
   bool Carregada() const override { return true; }
   bool InicializaECF(bool) override { return true; }
   bool AbreCupomECF() override { return true; }
+  int NumeroCupomECF() override { return 12; }  // an opened coupon has its number
   bool VendeItemECF(const venda::ItemFiscal&) override {
     ++core::WinPdv->Ecf.ItensCupom;
     return true;

@@ -38,6 +38,7 @@ class ImpressoraTeste : public venda::SemImpressora {
     return true;
   }
   bool AbortaCupomECF() override { return ++abortos > 0; }
+  int NumeroCupomECF() override { return aberturas; }  // each opening's own number
   bool VendeItemECF(const venda::ItemFiscal& item) override {
     if (++chamadas == recusa) return false;
     itens.push_back(item);
