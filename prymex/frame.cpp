@@ -74,10 +74,11 @@ std::string TextoDoErro() {
   if (s.lastError == kRateMissing) return Cp(kCommonMessages[static_cast<int>(Mensagem::AliquotaInvalida)]);
   if (!HasModel()) {
     // With no model there is no row to look the code up in: the code is said plainly.
-    return Cp(s.lastError == 0 ? "Sem erro" : "Erro " + std::to_string(s.lastError) + " da impressora fiscal");
+    return Cp(s.lastError == 0 ? "Sem erro" : ErroNaoDocumentado(s.lastError));
   }
   if (auto op = Drv().textoDoErro) return op();
   const int pos = posicaoCodigo(s.lastError, NativeRow(s.model), kCommonCount - 1);
+  if (pos < 0 && s.lastError != 0) return Cp(ErroNaoDocumentado(s.lastError));
   return Cp(kCommonMessages[pos < 0 ? static_cast<int>(Mensagem::NaoDocumentado) : pos]);
 }
 }  // namespace prymex

@@ -139,4 +139,6 @@ std::string MensagemUrano(int code) {
   return "";
 }
 
+std::string ErroNaoDocumentado(int code) { return "Erro " + std::to_string(code) + " da impressora fiscal"; }
+
 }  // namespace prymex

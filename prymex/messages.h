@@ -87,4 +87,7 @@ int16_t NativeCode(int model, Mensagem mensagem);
 // Urano text of a code (low 8 bits), "" when the table has none. UTF-8.
 std::string MensagemUrano(int code);
 
+// A code the family's documents leave out, said plainly (UTF-8).
+std::string ErroNaoDocumentado(int code);
+
 }  // namespace prymex

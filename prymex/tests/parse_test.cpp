@@ -98,7 +98,7 @@ TEST(LastError, TextPerFamily) {
     const char* text;
   } cases[] = {
       {"BEMATECH_II", 0, "Sem erro"},
-      {"BEMATECH_II", 5, "Erro não documentado"},
+      {"BEMATECH_II", 5, "Erro 5 da impressora fiscal"},
       {"BEMATECH_II", 32766, "Caracter inválido ou não encontrado na tabela de Tributações Reservada"},
       {"NCR_I", -1, "Impressora não responde"},
       {"NCR_II", 92, "Necessita Redução Z"},
@@ -107,7 +107,7 @@ TEST(LastError, TextPerFamily) {
       {"YANCO", 54, "Função não permitida no presente estado do Módulo Fiscal"},
       {"ZANTHUS_QZ1000", 12, "Impressora não responde"},
       {"URANO", 205, "Dia fechado"},
-      {"URANO", 130, "Erro não documentado"},
+      {"URANO", 130, "Erro 130 da impressora fiscal"},
       {"URANO", 0x100 + 111, "Sem papel"},
       {"ELGIN", 0, "Erro não documentado"},
       {"ELGIN", 32765, "Função não disponível na DLL"},

@@ -109,6 +109,7 @@ void FechaPorta() { CallE(St().fn.ecf_FinalizaDLL); }
 // Urano's own table of texts, by the code's low byte.
 std::string TextoDaTabela() {
   const std::string t = MensagemUrano(St().lastError);
+  if (t.empty() && St().lastError != 0) return Cp(ErroNaoDocumentado(St().lastError));
   return Cp(t.empty() ? kCommonMessages[0] : t);
 }
 
