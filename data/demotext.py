@@ -14,6 +14,9 @@ TIME_RE = re.compile(r"^\d{2}:\d{2}:\d{2}$")
 STAMP_RE = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 INT_RE = re.compile(r"^-?\d+$")
 NUM_RE = re.compile(r"^-?\d+(\.\d+)?$")
+# Relative to the install day: "hoje", "hoje-10" (a date), "ano", "ano+1" (a year).
+REL_DATE_RE = re.compile(r"^hoje([+-]\d+)?$")
+REL_YEAR_RE = re.compile(r"^ano([+-]\d+)?$")
 
 
 def read(path):
@@ -46,6 +49,8 @@ def value_problem(field, text):
             return "character outside Windows-1252"
         return None if n <= field.size else f"{n} bytes, field holds {field.size}"
     if t in ("S", "I", "+"):
+        if REL_YEAR_RE.match(text):
+            return None
         if not INT_RE.match(text):
             return "not an integer"
         v = int(text)
@@ -54,7 +59,7 @@ def value_problem(field, text):
     if t in ("N", "$"):
         return None if NUM_RE.match(text) else "not a number (use '.' for decimals)"
     if t == "D":
-        return None if DATE_RE.match(text) else "date must be yyyy-mm-dd"
+        return None if DATE_RE.match(text) or REL_DATE_RE.match(text) else "date must be yyyy-mm-dd or hoje-N"
     if t == "T":
         return None if TIME_RE.match(text) else "time must be hh:mm:ss"
     if t == "@":

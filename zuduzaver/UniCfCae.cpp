@@ -19,6 +19,7 @@ const TDescricaoListagem kCfCae = TabelaDeCodigos({
     .ordens = {{"Código", "Order by Cod_Cae"}, {"Alfabética", "Order by Nom_Cae"}},
     .mensagemErro = "Não foi possível abri consulta de C.A.E.!",
     .colunas = {{{0, 20, "Código", "Cod_Cae", true}, {24, 173, "Descrição", "Nom_Cae"}}},
+    .rodape = TRodape::Todas,
 });
 }  // namespace
 

@@ -19,6 +19,7 @@ const TDescricaoListagem kCfCnae = TabelaDeCodigos({
     .ordens = {{"Código", "Order by Cod_Cna"}, {"Alfabética", "Order by Nom_Cna"}},
     .mensagemErro = "Não foi possível abri consulta de C.N.A.E.!",
     .colunas = {{{0, 24, "Código", "Cod_Cna", true}, {28, 169, "Descrição", "Nom_Cna"}}},
+    .rodape = TRodape::MenosUltima,
 });
 }  // namespace
 

@@ -327,6 +327,8 @@ void TForCfItem::MontaNormal() {
   qt.displayFormat = kEstoque;
   qt.align = Align::Right;
   d.height = 21;
+  // A product's lines stay on one page; only one whose inputs and kit outgrow a page splits.
+  d.keepTogether = true;
 
   Report.pageFooter.height = 2;
   Report.pageFooter.add<Line>(Box{0, 0.5, w, 0});

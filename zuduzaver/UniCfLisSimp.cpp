@@ -110,7 +110,23 @@ TForCfLisSimp::TForCfLisSimp() : TListagemDescrita(kLisSimp) {
   d.height = y;
 }
 
-bool TForCfLisSimp::PodeExecutar() { return ConfereAno(Ed_Ano, "Ano deve ser informado com 4 dígitos!"); }
+// The year, then the host's routine and the company label: both before the
+// query, so an empty table still runs the routine.
+bool TForCfLisSimp::PodeExecutar() {
+  if (!ConfereAno(Ed_Ano, "Ano deve ser informado com 4 dígitos!")) return false;
+  TPool& P = Pool();
+  std::string nome;
+  if (!P.DiretorioDados.empty()) {
+    if (P.ProcAntesConsulta) P.ProcAntesConsulta();
+    std::string empresa;
+    if (P.EmpresaAtual && P.EmpresaAtual->Active())
+      if (bde::TField* f = P.EmpresaAtual->FindField("nom_emp")) empresa = f->AsString();
+    nome = empresa;
+    if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(nome, empresa);
+  }
+  if (RbLb_Empresa) RbLb_Empresa->caption = nome;
+  return true;
+}
 
 void TForCfLisSimp::MontaFiltro(bde::TQuery& q) {
   const std::string ano = rtl::Trim(Ed_Ano->text().toStdString());
@@ -121,14 +137,7 @@ void TForCfLisSimp::MontaFiltro(bde::TQuery& q) {
   q.SQL.Add("ORDER BY ANO_SMP");
 }
 
-// As the collection tables: the company only where there is a data folder.
-void TForCfLisSimp::PoeEmpresa(const std::string& nome) {
-  TListagemDescrita::PoeEmpresa(Pool().DiretorioDados.empty() ? std::string() : nome);
-}
-
-void TForCfLisSimp::PreparaImpressao() {
-  TPool& P = Pool();
-  if (!P.DiretorioDados.empty() && P.ProcAntesConsulta) P.ProcAntesConsulta();
-}
+// Filled before the query.
+void TForCfLisSimp::PoeEmpresa(const std::string&) {}
 
 }  // namespace zz

@@ -14,7 +14,6 @@ class TForCfLisSimp : public TListagemDescrita {
   bool PodeExecutar() override;
   void MontaFiltro(bde::TQuery& q) override;
   void PoeEmpresa(const std::string& nome) override;
-  void PreparaImpressao() override;
 };
 
 extern TForCfLisSimp* ForCfLisSimp;

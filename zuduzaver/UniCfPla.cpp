@@ -296,40 +296,94 @@ void TPlanoBase::MontaRelatorio(const std::string& titulo) {
   n.font.bold = true;
 }
 
+namespace {
+
+// Structural codes part by part, numbers by value: "1.9" before "1.10".
+int ComparaEstrutural(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const size_t fa = std::min(a.find('.', i), a.size()), fb = std::min(b.find('.', j), b.size());
+    const std::string pa = a.substr(i, fa - i), pb = b.substr(j, fb - j);
+    const bool na = !pa.empty() && pa.find_first_not_of("0123456789") == std::string::npos;
+    const bool nb = !pb.empty() && pb.find_first_not_of("0123456789") == std::string::npos;
+    if (na && nb) {
+      const size_t za = pa.find_first_not_of('0'), zb = pb.find_first_not_of('0');
+      const std::string va = za == std::string::npos ? "" : pa.substr(za), vb = zb == std::string::npos ? "" : pb.substr(zb);
+      if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
+      if (int c = va.compare(vb)) return c;
+    } else if (int c = pa.compare(pb)) {
+      return c;
+    }
+    i = fa + 1;
+    j = fb + 1;
+  }
+  const bool restoA = i < a.size(), restoB = j < b.size();
+  return restoA == restoB ? 0 : restoA ? 1 : -1;
+}
+
+// A whole part under its parent: "1.10" is not under "1.1".
+bool NoRamo(const std::string& conta, const std::string& pai) {
+  return conta.size() > pai.size() && conta.compare(0, pai.size(), pai) == 0 && conta[pai.size()] == '.';
+}
+
+}  // namespace
+
+void OrdenaNoPai(std::vector<TConta>& contas, const std::vector<bool>& analitica,
+                 const std::function<bool(const TConta&, const TConta&)>& menor) {
+  const size_t n = contas.size();
+  std::vector<size_t> ordem(n);
+  for (size_t i = 0; i < n; ++i) ordem[i] = i;
+  std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
+    return ComparaEstrutural(contas[a].Estrutural, contas[b].Estrutural) < 0;
+  });
+  // Each account's children in structural order; n is the root.
+  std::vector<std::vector<size_t>> filhos(n + 1);
+  std::vector<size_t> pilha;
+  for (size_t i : ordem) {
+    while (!pilha.empty() && !NoRamo(contas[i].Estrutural, contas[pilha.back()].Estrutural)) pilha.pop_back();
+    filhos[pilha.empty() ? n : pilha.back()].push_back(i);
+    pilha.push_back(i);
+  }
+  // The analytic children take the analytic places in order; synthetic ones stay.
+  for (std::vector<size_t>& f : filhos) {
+    std::vector<size_t> mov;
+    for (size_t c : f)
+      if (analitica[c]) mov.push_back(c);
+    if (mov.size() < 2) continue;
+    std::stable_sort(mov.begin(), mov.end(), [&](size_t a, size_t b) { return menor(contas[a], contas[b]); });
+    size_t k = 0;
+    for (size_t& c : f)
+      if (analitica[c]) c = mov[k++];
+  }
+  std::vector<TConta> saida;
+  saida.reserve(n);
+  std::vector<std::pair<size_t, size_t>> caminho{{n, 0}};  // node, next child
+  while (!caminho.empty()) {
+    auto& [no, prox] = caminho.back();
+    if (prox == filhos[no].size()) {
+      caminho.pop_back();
+      continue;
+    }
+    const size_t c = filhos[no][prox++];
+    saida.push_back(std::move(contas[c]));
+    caminho.push_back({c, 0});
+  }
+  contas = std::move(saida);
+}
+
 void OrdenaAnaliticas(std::vector<TConta>& contas, int modo) {
   TFuncTestaConta sintetica = Pool().FuncTestaConta;
-  auto analitica = [&](size_t i) { return !(sintetica && sintetica(contas[i].Estrutural)); };
+  std::vector<bool> analitica(contas.size());
+  for (size_t i = 0; i < contas.size(); ++i) analitica[i] = !(sintetica && sintetica(contas[i].Estrutural));
   if (modo == 1) {
     QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
     col.setCaseSensitivity(Qt::CaseInsensitive);
-    std::string anterior;
-    bool primeiro = true;
-    for (size_t i = 0; i + 1 < contas.size(); ++i) {
-      if (!analitica(i) || !analitica(i + 1)) continue;
-      const std::string& e = contas[i].Estrutural;
-      const std::string pai = e.substr(0, e.rfind('.') == std::string::npos ? 0 : e.rfind('.'));
-      if (primeiro || pai != anterior) {
-        // The rest of the branch from here, in description order.
-        size_t fim = i;
-        std::vector<TConta> ramo;
-        for (size_t j = i; j < contas.size(); ++j)
-          if (contas[j].Estrutural.compare(0, pai.size(), pai) == 0) ramo.push_back(contas[j]);
-        std::stable_sort(ramo.begin(), ramo.end(), [&](const TConta& a, const TConta& b) {
-          return col.compare(QString::fromStdString(a.Descricao), QString::fromStdString(b.Descricao)) < 0;
-        });
-        for (TConta& c : ramo) contas[fim++] = std::move(c);
-      }
-      anterior = pai;
-      primeiro = false;
-    }
+    OrdenaNoPai(contas, analitica, [&](const TConta& a, const TConta& b) {
+      return col.compare(QString::fromStdString(a.Descricao), QString::fromStdString(b.Descricao)) < 0;
+    });
   } else if (modo == 2) {
-    for (size_t i = 0; i + 1 < contas.size(); ++i) {
-      if (!analitica(i) || !analitica(i + 1)) continue;
-      for (size_t j = i; j + 1 < contas.size(); ++j)
-        if (contas[j].Estrutural.compare(0, contas[i].Estrutural.size(), contas[i].Estrutural) == 0 &&
-            contas[i].CodigoReduzido > contas[j].CodigoReduzido)
-          std::swap(contas[i], contas[j]);
-    }
+    OrdenaNoPai(contas, analitica,
+                [](const TConta& a, const TConta& b) { return a.CodigoReduzido < b.CodigoReduzido; });
   }
 }
 

@@ -3,6 +3,7 @@
 // indented by level and the link to the head office's chart. The graphic run
 // writes the chosen accounts to a delimited text file and reports it; the
 // text run (the fiscal chart only) prints them on a character printer.
+#include <functional>
 #include <memory>
 
 #include "platform/reports/row_source.h"
@@ -88,7 +89,12 @@ class TForCfPla : public TPlanoBase {
 
 // Accents and signs a character printer lacks, as the text listing writes them.
 std::string RemoveAcentos(const std::string& text);
-// The sort of analytic neighbours: by description (1) or reduced code (2).
+// Orders the accounts within their own parent: the analytic children of each
+// by `menor` (stable), each followed by its own branch; synthetic children
+// keep their places, so the chart stays a tree.
+void OrdenaNoPai(std::vector<TConta>& contas, const std::vector<bool>& analitica,
+                 const std::function<bool(const TConta&, const TConta&)>& menor);
+// The analytic accounts in order within their parents: by description (1) or reduced code (2).
 void OrdenaAnaliticas(std::vector<TConta>& contas, int modo);
 
 extern TForCfPla* ForCfPla;

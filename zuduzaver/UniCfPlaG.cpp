@@ -47,18 +47,13 @@ void OrdenaAnaliticasG(std::vector<TConta>& contas, int modo) {
     int v = 0;
     return n > 0 && n <= 30 && rtl::TryStrToInt(rtl::Trim(partes[size_t(n - 1)]), v) && v > 0;
   };
-  auto maior = [modo](const TConta& a, const TConta& b) {
-    return modo == 1 ? a.Descricao > b.Descricao : a.CodigoReduzido > b.CodigoReduzido;
-  };
-  // The exchange rule of one pass, repeated until a pass exchanges nothing.
-  for (bool trocou = true; trocou;) {
-    trocou = false;
-    for (size_t i = 0; i + 1 < contas.size(); ++i)
-      if (analitica(contas[i]) && analitica(contas[i + 1]) && maior(contas[i], contas[i + 1])) {
-        std::swap(contas[i], contas[i + 1]);
-        trocou = true;
-      }
-  }
+  std::vector<bool> analiticas(contas.size());
+  for (size_t i = 0; i < contas.size(); ++i) analiticas[i] = analitica(contas[i]);
+  if (modo == 1)
+    OrdenaNoPai(contas, analiticas, [](const TConta& a, const TConta& b) { return a.Descricao < b.Descricao; });
+  else if (modo == 2)
+    OrdenaNoPai(contas, analiticas,
+                [](const TConta& a, const TConta& b) { return a.CodigoReduzido < b.CodigoReduzido; });
 }
 
 }  // namespace zz

@@ -84,9 +84,15 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
   const double w = Report.bodyWidth();
   RbLb_Sistema = &Report.pageHeader.add<Label>(Box{25, 11, w - 50, 5}, "");
   RbLb_Sistema->name = "RbLb_Sistema";
+  RbLb_Sistema->font.size = RbLb_Periodo->font.size;
   RbLb_Sistema->font.bold = true;
   RbLb_Sistema->align = Align::Center;
   RbLb_Periodo->box.top = 16;  // below it
+  // The column captions under the period, not through it.
+  const double periodoFim = RbLb_Periodo->box.top + RbLb_Periodo->box.height;
+  for (auto& e : Report.pageHeader.items)
+    if (auto* l = dynamic_cast<Label*>(e.get()); l && l != RbLb_Periodo && l->box.top >= 18 && l->box.top < periodoFim)
+      l->box.top = periodoFim + 1;
   for (auto [x, largura, calculo] :
        {std::tuple{84.0, 60.0, +[](const RowSource& r) -> Value {
           return HistoricoAlterado(r.field("NOM_HIS").asString(), r.field("HVD_LCT").asString());

@@ -807,6 +807,7 @@ void TForCfCli::MontaFicha() {
   TituloDe(r, "Ficha de Clientes")->name = "Lb_Titulo";
   const double w = r.bodyWidth();
   r.detail.name = "ppDetalhes_Ficha";
+  r.detail.keepTogether = true;  // a card moves whole to the next page; only one taller than a page splits
   ppRegiao_Principal = &r.detail.add<Region>(Box{0, 0, w, 54});
   ppRegiao_Principal->name = "ppRegiao_Principal";
   Region& p = *ppRegiao_Principal;

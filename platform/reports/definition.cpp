@@ -61,12 +61,22 @@ std::shared_ptr<const QImage> Image::current(const std::string& bytes) {
 SubReport::SubReport(Box b) : Element(ElementKind::SubReport, b), child_(std::make_unique<Report>()) {}
 SubReport::~SubReport() = default;
 
-Report::Report() = default;
+Report::Report() {
+  // Every band has a name the checks of a layout can tell apart.
+  title.name = "title";
+  pageHeader.name = "pageHeader";
+  detail.name = "detail";
+  pageFooter.name = "pageFooter";
+  summary.name = "summary";
+  columns.header.name = "columnHeader";
+}
 Report::~Report() = default;
 
 Group& Report::addGroup(std::string breakField) {
   groups.push_back(std::make_unique<Group>());
   groups.back()->breakField = std::move(breakField);
+  groups.back()->header.name = "groupHeader";
+  groups.back()->footer.name = "groupFooter";
   return *groups.back();
 }
 

@@ -47,10 +47,24 @@ struct DrawItem {
   bool operator==(const DrawItem& o) const;
 };
 
+// Where a band of the body landed on its page, and the body's bounds: what
+// a check of the layout needs. Nothing of it is drawn, archived or compared.
+struct BandMark {
+  std::string band;            // the band's name
+  double top = 0, bottom = 0;  // mm on the page
+  bool cutAbove = false;       // began on an earlier page
+  bool cutBelow = false;       // goes on on a later page
+  bool groupHeader = false;    // stays with what follows
+  bool row = false;            // a detail row of the report's own rows
+};
+
 struct Page {
   double width = 210, height = 297;  // mm
   std::vector<DrawItem> items;
-  bool operator==(const Page&) const = default;
+  std::vector<BandMark> bands;
+  // Inside the margins (0 wide when unknown).
+  double bodyLeft = 0, bodyTop = 0, bodyRight = 0, bodyBottom = 0;
+  bool operator==(const Page& o) const { return width == o.width && height == o.height && items == o.items; }
 };
 
 struct Document {

@@ -44,6 +44,9 @@ struct Block {
   bool splittable = false;    // may break between its lines
   bool keepWithNext = false;  // a group header stays with what follows
   bool column = false;        // flows in the newspaper columns
+  std::string band;           // the band's name, for the page's marks
+  bool row = false;           // the detail band of the report's rows
+  bool cutAbove = false;      // the rest of a band cut on an earlier page
 };
 
 class Sink {
@@ -95,7 +98,7 @@ class Engine {
   bool isChecked(CheckBox& c);
   void layoutSubReport(SubReport& s, Piece& p);
 
-  void emitBand(Band& b, Sink& sink, bool column, bool keepWithNext = false);
+  void emitBand(Band& b, Sink& sink, bool column, bool keepWithNext = false, bool row = false);
   static void collectCalcs(Elements& els, std::vector<Calc*>& out);
   static std::vector<Calc*> collectCalcs(Report& r);
   Value breakOf(Group& g);
@@ -495,13 +498,17 @@ std::optional<Block> Engine::renderBand(Band& b) {
   Block blk;
   bool split = false;
   blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split, &blk.zones);
+  // The band holds all it prints: what lies below its height moves the next band down.
+  for (const DrawItem& it : blk.items) blk.height = std::max(blk.height, Bottom(it));
   blk.splittable = split && !b.keepTogether;
+  blk.band = b.name;
   return blk;
 }
 
-void Engine::emitBand(Band& b, Sink& sink, bool column, bool keepWithNext) {
+void Engine::emitBand(Band& b, Sink& sink, bool column, bool keepWithNext, bool row) {
   std::optional<Block> blk = renderBand(b);
   if (!blk) return;
+  blk->row = row;
   blk->column = column;
   blk->keepWithNext = keepWithNext;
   sink.place(std::move(*blk));
@@ -565,7 +572,7 @@ void Engine::generate(Report& r, Sink& sink, bool emptyPrintsNothing) {
 
   if (!r.source) {
     addRow();
-    emitBand(r.detail, sink, true);
+    emitBand(r.detail, sink, true, false, true);
   } else {
     std::vector<Value> keys(n), lastKeys(n);
     while (!r.source->eof()) {
@@ -589,7 +596,7 @@ void Engine::generate(Report& r, Sink& sink, bool emptyPrintsNothing) {
         emitBand(g.header, sink, true, true);
       }
       addRow();
-      emitBand(r.detail, sink, true);
+      emitBand(r.detail, sink, true, false, true);
       int fc = r.source->fieldCount();
       lastRow.resize(size_t(std::max(0, fc)));
       for (int f = 0; f < fc; ++f) lastRow[size_t(f)] = r.source->value(f);
@@ -746,6 +753,10 @@ class Paginator : public Sink {
     Page pg;
     pg.width = r_.page.width();
     pg.height = r_.page.height();
+    pg.bodyLeft = r_.page.marginLeft;
+    pg.bodyTop = r_.page.marginTop;
+    pg.bodyRight = pg.width - r_.page.marginRight;
+    pg.bodyBottom = pg.height - r_.page.marginBottom;
     doc_.pages.push_back(std::move(pg));
     r_.pageNo = static_cast<int>(pageCount());
     y_ = r_.page.marginTop;
@@ -810,9 +821,11 @@ class Paginator : public Sink {
     }
   }
 
-  void emitHere(const Block& b) {
+  void emitHere(const Block& b, bool cutBelow = false) {
     double x = r_.page.marginLeft + (inColumns_ ? col_ * (colW_ + r_.columns.gap) : 0);
     emitOn(doc_.pages.back(), b, x, y_);
+    doc_.pages.back().bands.push_back(BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext,
+                                                  b.row});
     y_ += b.height;
     pageHasBody_ = true;
     if (inColumns_) colBottom_ = std::max(colBottom_, y_);
@@ -856,6 +869,10 @@ class Paginator : public Sink {
   static void splitAt(Block& b, double cut, Block& first) {
     first.height = cut;
     first.column = b.column;
+    first.band = b.band;
+    first.row = b.row;
+    first.cutAbove = b.cutAbove;
+    b.cutAbove = true;
     // A cut inside a repeat zone: the rest begins with the zone's captions.
     const RepeatZone* zone = nullptr;
     for (const RepeatZone& z : b.zones)
@@ -913,7 +930,7 @@ class Paginator : public Sink {
       }
       Block first;
       splitAt(b, cut, first);
-      emitHere(first);
+      emitHere(first, true);
       advance();
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/bde/errors.h"
 #include "platform/bde/query.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 #include "roredez/binding/ChamaRoredez.h"
 #include "zuduzaver/PrintFast.h"
@@ -162,10 +163,22 @@ void ProcPartesConta(const std::string& code, std::array<std::string, 30>& parts
 }
 
 uint8_t FuncNivelConta(const std::string& code) {
+  // A code of digits alone (a statement's item) has a level per digit: 100, 110, 111.
+  if (!code.empty() && code.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t ultimo = code.find_last_not_of('0');
+    return static_cast<uint8_t>(ultimo == std::string::npos ? 1 : ultimo + 1);
+  }
   std::array<std::string, 30> parts;
   int n = 0;
   ProcPartesConta(code, parts, n);
   return static_cast<uint8_t>(n);
+}
+
+int TipoDemonstrativo(const std::string& sigla) {
+  static const char* const siglas[] = {"DRE", "DELPA", "DOAR", "DMPL", "DVCC"};
+  for (int i = 0; i < 5; ++i)
+    if (rtl::UpperCase(sigla) == siglas[i] || sigla == std::to_string(i)) return i;
+  return -1;
 }
 
 bool FuncTestaConta(const std::string& code) { return FuncNivelConta(code) < 3; }

@@ -50,6 +50,8 @@ void SetProdutosServicos(bool yes);
 bool FuncTestaConta(const std::string& code);
 void ProcPartesConta(const std::string& code, std::array<std::string, 30>& parts, int& count);
 uint8_t FuncNivelConta(const std::string& code);
+// The statement kind of an acronym ("DRE".."DVCC") or of its number ("0".."4"); -1 for neither.
+int TipoDemonstrativo(const std::string& sigla);
 void ProcFormataConta(const std::string& code, int level, int zero, std::string& result);
 void ProcFormataReduzido(int value, std::string& result);
 // Text laid out in `width` characters: "L" left, "C" centred, "R" right.

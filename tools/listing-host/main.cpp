@@ -1,9 +1,12 @@
 // listing-host: calls one listing export of libzuduzaver.so the way a
 // back-office host does, with its company, operator, folders and routines.
-//   listing-host BASE [EXPORT [COMPANY [OPERATOR]]]
+//   listing-host BASE [EXPORT [COMPANY [OPERATOR [STATEMENT]]]]
 // BASE is the data folder whose Tabelas holds TbEmp and TbOpr. With an export
 // the program ends when its form closes; without one, the window "Listagens"
 // lists the fifty listings and opens the one chosen (Enter or double click).
+// STATEMENT (DRE, DELPA, DOAR, DMPL or DVCC; the window has a choice of its
+// own) is the statement "Listagem de Demonstrativos" lists.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
@@ -29,7 +32,14 @@ int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
     auto* item = new QListWidgetItem(QString::fromUtf8(l.titulo), lista);
     item->setData(Qt::UserRole, QString::fromUtf8(l.exportName));
   }
-  (new QVBoxLayout(&janela))->addWidget(lista);
+  auto* tipo = new QComboBox(&janela);
+  tipo->setObjectName("Demonstrativo");
+  for (const char* sigla : {"DRE", "DELPA", "DOAR", "DMPL", "DVCC"}) tipo->addItem(QString("Demonstrativo: ") + sigla);
+  tipo->setCurrentIndex(sessao.tipoDemonstrativo);
+  QObject::connect(tipo, &QComboBox::currentIndexChanged, &janela, [&sessao](int i) { sessao.tipoDemonstrativo = i; });
+  auto* layout = new QVBoxLayout(&janela);
+  layout->addWidget(tipo);
+  layout->addWidget(lista);
   auto abre = [&](QListWidgetItem* item) {
     if (!item) return;
     try {
@@ -50,19 +60,25 @@ int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
 int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR]]]\n");
+    std::fprintf(stderr, "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR [DRE|DELPA|DOAR|DMPL|DVCC]]]]\n");
     return 2;
   }
   const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";
   const std::string nome = argc > 2 ? argv[2] : "";
   const int empresa = argc > 3 ? std::atoi(argv[3]) : 1;
   const int operador = argc > 4 ? std::atoi(argv[4]) : 1;
+  const int demonstrativo = argc > 5 ? host::TipoDemonstrativo(argv[5]) : 0;
+  if (demonstrativo < 0) {
+    std::fprintf(stderr, "listing-host: demonstrativo %s desconhecido (DRE, DELPA, DOAR, DMPL ou DVCC)\n", argv[5]);
+    return 2;
+  }
   try {
     const std::string pasta = QCoreApplication::applicationDirPath().toStdString();
     host::SetErrorLogFolder(pasta);
     void* lib = host::CarregaBiblioteca(pasta);
     host::Sessao sessao;
     sessao.Abre(base, empresa, operador);
+    sessao.tipoDemonstrativo = demonstrativo;
     if (nome.empty()) return Menu(app, lib, sessao);
     if (!host::ChamaExport(lib, nome, sessao)) {
       std::fprintf(stderr, "listing-host: %s não existe na biblioteca\n", nome.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,20 +43,44 @@ bool ExisteSemCaixa(const fs::path& pasta, const std::string& nome) {
   return false;
 }
 
+// "hoje", "hoje-10", "ano", "ano+1": an offset from the install day (days)
+// or its year, so the demo's dated rows stay in the listings' default periods.
+bool Relativo(const std::string& v, const char* base, int* deslocamento) {
+  const size_t n = std::strlen(base);
+  if (v.compare(0, n, base) != 0) return false;
+  if (v.size() == n) {
+    *deslocamento = 0;
+    return true;
+  }
+  if (v[n] != '+' && v[n] != '-') return false;
+  char* fim = nullptr;
+  const long x = std::strtol(v.c_str() + n, &fim, 10);
+  if (fim != v.c_str() + v.size() || v.size() == n + 1) return false;
+  *deslocamento = int(x);
+  return true;
+}
+
 // Sets a field from the demo text's form: numbers with '.', dates yyyy-mm-dd,
-// times hh:mm:ss, timestamps "yyyy-mm-dd hh:mm:ss".
+// times hh:mm:ss, timestamps "yyyy-mm-dd hh:mm:ss"; dates and years relative
+// to the install day as Relativo reads them.
 void PoeValor(bde::TField& f, const std::string& v, const std::string& onde) {
   if (v.empty()) {
     f.Clear();
     return;
   }
   auto falha = [&] { throw EInstalacao(onde + ": valor \"" + v + "\" inválido para " + f.FieldName()); };
-  int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
+  int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0, delta = 0;
   rtl::TDateTime dt = 0;
   switch (f.DataType()) {
     case bde::TFieldType::ftSmallint:
     case bde::TFieldType::ftInteger:
     case bde::TFieldType::ftAutoInc: {
+      if (Relativo(v, "ano", &delta)) {
+        int ano = 0, mes = 0, dia = 0;
+        rtl::DecodeDate(rtl::Date(), ano, mes, dia);
+        f.SetAsInteger(ano + delta);
+        return;
+      }
       size_t n = 0;
       long long x = std::stoll(v, &n);
       if (n != v.size()) falha();
@@ -75,6 +100,10 @@ void PoeValor(bde::TField& f, const std::string& v, const std::string& onde) {
       f.SetAsBoolean(v == "S" || v == "1" || v == "true" || v == "T");
       return;
     case bde::TFieldType::ftDate:
+      if (Relativo(v, "hoje", &delta)) {
+        f.SetAsDateTime(rtl::Date() + delta);
+        return;
+      }
       if (std::sscanf(v.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || !rtl::TryEncodeDate(y, m, d, dt)) falha();
       f.SetAsDateTime(dt);
       return;

@@ -3,6 +3,8 @@
 // text run on the character printer, and the managerial chart.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -158,29 +160,70 @@ TEST_F(PlaTest, TheTemporaryFileAndItsDelimiters) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(arquivo)));
 }
 
-TEST_F(PlaTest, OrderingsOfTheAnalyticNeighbours) {
-  ASSERT_TRUE(Abre());
+// Both charts order the analytic accounts within their own parent: the tree
+// stays a tree, "1.10" is a sibling of "1.1" (not its child), and ten or more
+// unpadded siblings keep their branches under them.
+TEST_F(PlaTest, OrderingsWithinTheParentKeepTheTree) {
+  ASSERT_TRUE(Abre());  // the host's routines: levels 1 and 2 are synthetic in the fiscal chart
   using C = zz::TConta;
-  std::vector<C> v = {{1, "", "1", "ATIVO", ""},
-                      {2, "", "1.01", "CIRCULANTE", ""},
-                      {7, "", "1.01.001", "CAIXA", "M3"},
-                      {3, "", "1.01.002", "BANCOS", "M4"}};
+  // Chart "1", "1.1" .. "1.12" (level 2), each with two level-3 accounts; descriptions and
+  // reduced codes run against the structural order.
+  auto carta = [] {
+    std::vector<C> v{{1000, "", "1", "RAIZ", ""}};
+    for (int k = 1; k <= 12; ++k) {
+      const std::string e = "1." + std::to_string(k);
+      const char letra = char('A' + 12 - k);
+      v.push_back({500 - k, "", e, std::string("G") + letra, ""});
+      v.push_back({100 - 2 * k, "", e + ".2", std::string("F") + letra + "1", ""});
+      v.push_back({100 - 2 * k - 1, "", e + ".1", std::string("F") + letra + "2", ""});
+    }
+    return v;
+  };
+  // Every account right after its parent's branch began, never inside another branch.
+  auto arvore = [](const std::vector<C>& v) {
+    std::vector<std::string> pilha;
+    for (const C& c : v) {
+      while (!pilha.empty() && c.Estrutural.rfind(pilha.back() + ".", 0) != 0) pilha.pop_back();
+      const size_t corte = c.Estrutural.rfind('.');
+      const std::string pai = corte == std::string::npos ? "" : c.Estrutural.substr(0, corte);
+      if ((pilha.empty() ? "" : pilha.back()) != pai) return c.Estrutural + " outside " + pai;
+      pilha.push_back(c.Estrutural);
+    }
+    return std::string();
+  };
+  auto ordem = [](const std::vector<C>& v) {
+    std::string s;
+    for (const C& c : v) s += c.Estrutural + " ";
+    return s;
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void(std::vector<C>&)> ordena;
+    const char* primeiros;  // the first accounts after the ordering
+  } casos[] = {
+      // Fiscal chart: levels 1 and 2 synthetic stay put; level 3 ordered under each parent.
+      {"fiscal by description", [](std::vector<C>& v) { zz::OrdenaAnaliticas(v, 1); }, "1 1.1 1.1.2 1.1.1 1.2 1.2.2 "},
+      {"fiscal by reduced code", [](std::vector<C>& v) { zz::OrdenaAnaliticas(v, 2); }, "1 1.1 1.1.1 1.1.2 1.2 1.2.1 "},
+      // Managerial chart: every last part above 0, so all accounts move, each with its branch.
+      {"managerial by description", [](std::vector<C>& v) { zz::OrdenaAnaliticasG(v, 1); },
+       "1 1.12 1.12.2 1.12.1 1.11 1.11.2 "},
+      {"managerial by reduced code", [](std::vector<C>& v) { zz::OrdenaAnaliticasG(v, 2); },
+       "1 1.12 1.12.1 1.12.2 1.11 1.11.1 "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<C> v = carta();
+    c.ordena(v);
+    ASSERT_EQ(v.size(), 37u);
+    EXPECT_EQ(arvore(v), "") << ordem(v);
+    EXPECT_EQ(ordem(v).rfind(c.primeiros, 0), 0u) << ordem(v);
+  }
+  // Ties keep the order they came in; the whole account moves with its fields.
+  std::vector<C> v = {{1, "", "1", "ATIVO", ""}, {2, "", "1.01", "CIRCULANTE", ""},
+                      {7, "", "1.01.001", "CAIXA", "M3"}, {3, "", "1.01.002", "BANCOS", "M4"},
+                      {4, "", "1.01.003", "BANCOS", "M5"}};
   zz::OrdenaAnaliticas(v, 1);
-  EXPECT_EQ(v[2].Descricao, "BANCOS");
-  EXPECT_EQ(v[2].Matriz, "M4");
-  EXPECT_EQ(v[3].Descricao, "CAIXA");
-  // By reduced code: 3 before 7 under the same parent.
-  v = {{1, "", "1", "ATIVO", ""}, {7, "", "1.01.001", "CAIXA", ""}, {3, "", "1.01.002", "BANCOS", ""},
-       {9, "", "1.01.003", "X", ""}};
-  zz::OrdenaAnaliticas(v, 2);
-  EXPECT_EQ(v[1].CodigoReduzido, 7);  // compared only with codes that begin with its own: 1.01.002 does not begin with 1.01.001
-  // The managerial chart sorts each run of analytic neighbours fully.
-  std::vector<C> g = {{1, "", "1.01.001", "C", ""}, {2, "", "1.01.002", "B", ""}, {3, "", "1.01.003", "A", ""}};
-  zz::OrdenaAnaliticasG(g, 1);
-  EXPECT_EQ(g[0].Descricao + g[1].Descricao + g[2].Descricao, "ABC");
-  std::vector<C> r = {{7, "", "1.01.001", "X", ""}, {3, "", "1.01.002", "Y", ""}};
-  zz::OrdenaAnaliticasG(r, 2);
-  EXPECT_EQ(r[0].CodigoReduzido, 3);
+  EXPECT_EQ(v[2].Matriz + v[3].Matriz + v[4].Matriz, "M4M5M3");
 }
 
 TEST_F(PlaTest, PageTextsFolhaAndPagina) {

@@ -604,6 +604,41 @@ TEST_F(RegistrosTest, ProcAntesConsultaComesFirstOrOnlyOnceRowsWereFound) {
   }
 }
 
+// The page footer's rule: C.A.E. on every page, C.N.A.E. on all but the last.
+TEST_F(RegistrosTest, CodeTablesRuleTheirPageFooters) {
+  struct Caso {
+    const char* nome;
+    const char* tabela;
+    const char* codigo;
+    const char* descricao;
+    bool ultima;  // the rule on the last page too
+  } casos[] = {{"Cae", "TbCae", "cod_cae", "nom_cae", true}, {"Cnae", "TbCnae", "cod_cna", "nom_cna", false}};
+  const auto& ms = Membros();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const Membro& m = *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
+    Monta(m, false);
+    std::vector<std::vector<std::pair<std::string, std::string>>> linhas;
+    for (int i = 1; i <= 120; ++i)
+      linhas.push_back({{c.codigo, std::to_string(1000 + i)}, {c.descricao, "Atividade " + std::to_string(i)}});
+    inst.InsereVarias(c.tabela, linhas, "");
+    zz::TListingForm* f = Abre(m);
+    ASSERT_TRUE(f);
+    f->BtClick(1);
+    const reports::Document& d = f->LastDocument();
+    ASSERT_GT(d.pages.size(), 1u);
+    for (size_t p = 0; p < d.pages.size(); ++p) {
+      const reports::Page& pg = d.pages[p];
+      // The footer band stands at the foot of the body, under the last row.
+      const bool regua = std::any_of(pg.items.begin(), pg.items.end(), [&](const reports::DrawItem& it) {
+        return it.kind == reports::ItemKind::Line && it.y > pg.bodyBottom - 3;
+      });
+      EXPECT_EQ(regua, p + 1 < d.pages.size() || c.ultima) << "page " << p + 1;
+    }
+    zz::LiberaForms();
+  }
+}
+
 TEST(ListingHostFolders, NomeBancoIsTheCentralCompanysFolderAndDiretorioDadosTheCompanysOwn) {
   Instalacao inst;
   inst.Popula();
@@ -1552,8 +1587,22 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
     f->Ed_Ano->setText(c.ano);
     vcl::testing::ScriptedDialogs dlg;
     if (c.mensagem) dlg.expect(c.mensagem, vcl::ModalResult::OK);
+    f->RbLb_Empresa->caption.clear();
+    const int antes = host::counters().antesConsulta;
     f->BtClick(1);
     dlg.verify();
+    // A year the form takes runs the host's routine and fills the company before the query,
+    // rows or none.
+    const bool vazio = c.mensagem && std::string(c.mensagem).rfind("Não há", 0) == 0;
+    const bool aceito = !c.mensagem || vazio;
+    if (aceito)
+      EXPECT_GE(host::counters().antesConsulta, antes + 1);  // the page headers call it too
+    else
+      EXPECT_EQ(host::counters().antesConsulta, antes);
+    if (vazio) {
+      EXPECT_EQ(host::counters().antesConsulta, antes + 1);
+    }
+    EXPECT_EQ(f->RbLb_Empresa->caption, aceito ? "Armazem Central" : "");
     if (c.mensagem) continue;
     const auto textos = f->LastDocument().allTexts();
     EXPECT_TRUE(EmOrdem(textos, c.textos));

@@ -3,6 +3,7 @@
 data/demo/Tabelas/001 (company 001 and the registries it keeps for 002) and
 data/demo/Tabelas/002 (company 002). Deterministic: the same text each run."""
 
+import datetime
 import os
 import random
 import sys
@@ -310,8 +311,8 @@ def registries(g, items, suppliers):
         (1, "VENDAS A VISTA"), (2, "VENDAS A PRAZO"), (3, "RECEBIMENTO DE CLIENTES"), (4, "COMISSÕES DE VENDEDORES"))]
     revenues = [{"cod_red": c, "nom_red": n, "d_c_red": dc, "e_s_red": es, "val_red": "0.00"} for c, n, dc, es in (
         (1, "RECEITA DE VENDAS", "C", "E"), (2, "DESPESAS BANCÁRIAS", "D", "S"), (3, "FRETES", "D", "S"))]
-    centres = [{"cod_cen": c, "nom_cen": n, "con_cen": "", "his_cen": 0} for c, n in (
-        (1, "LOJA"), (2, "ADMINISTRAÇÃO"), (3, "ENTREGAS"))]
+    centres = [{"cod_cen": c, "nom_cen": n, "con_cen": a, "his_cen": h} for c, n, a, h in (
+        (1, "LOJA", "3.1.01", 1), (2, "ADMINISTRAÇÃO", "4.1.02", 4), (3, "ENTREGAS", "4.1.01", 0))]
     situations = [{"tip_situa": t, "nom_situa": n} for t, n in (
         ("C", "NORMAL"), ("C", "INADIMPLENTE"), ("C", "ESPECIAL"), ("F", "ATIVO"), ("F", "INATIVO"))]
     links, num = [], 0
@@ -404,6 +405,18 @@ def listing_rows(customers, items):
     return extra, purchases, accounts, managerial
 
 
+def competences(n):
+    """The twelve competences of 2025: each month's first and last day, due on the
+    tenth of the next (table 3 due on the twentieth)."""
+    out = {}
+    for m in range(1, 13):
+        last = (datetime.date(2025 + m // 12, m % 12 + 1, 1) - datetime.timedelta(days=1)).day
+        due = datetime.date(2025 + m // 12, m % 12 + 1, 20 if n == 3 else 10)
+        out.update({f"i{m:02d}_rec": f"2025-{m:02d}-01", f"f{m:02d}_rec": f"2025-{m:02d}-{last:02d}",
+                    f"v{m:02d}_rec": due.isoformat()})
+    return out
+
+
 def registry_listing_rows(items):
     """Rows of the registry listings' tables: kits and inputs, accounts and
     registries, index and tax tables, the fiscal return attachments, processes
@@ -436,31 +449,58 @@ def registry_listing_rows(items):
         "TbDumD": [{"cod_dum": c, "per_dum": u, "des_dum": d} for c, u, d in (
             (1, "15.000", "2.500"), (1, "13.000", "0.000"), (1, "14.500", "1.750"), (1, "14.000", "1.000"),
             (3, "13.500", "0.500"), (3, "16.000", "3.000"), (9, "20.000", "9.000"))],
-        "TbDreM": [{"cod_drem": c, "des_drem": d, "org_drem": o} for c, d, o in (
-            (1, "RECEITA BRUTA", 1), (2, "VENDAS DE MERCADORIAS", 1), (3, "PRESTAÇÃO DE SERVIÇOS", 1),
-            (4, "DEDUÇÕES DA RECEITA", 2), (5, "LUCRO BRUTO", 2))],
-        "TbDreD": [{"cod_dred": c, "vin_dred": v} for c, v in (
-            (2, "3.1.01"), (3, "3.1.02"), (4, "2.1.03"), (5, "2"), (5, "4"), (5, "9.9.99"))],
     }
+    # The five statements: items coded by level (each digit a level, 100 / 110 / 111),
+    # linked to accounts (origin 1) or to other items (origin 2).
+    statements = {
+        "Dre": ([(100, "RECEITA BRUTA", 2), (110, "VENDAS DE MERCADORIAS", 1), (120, "PRESTAÇÃO DE SERVIÇOS", 1),
+                 (200, "DEDUÇÕES DA RECEITA", 1), (210, "IMPOSTOS SOBRE VENDAS", 1), (300, "LUCRO BRUTO", 2)],
+                [(100, "110"), (100, "120"), (110, "3.1.01"), (120, "3.1.02"), (200, "2.1.03"), (210, "2.1.03"),
+                 (300, "100"), (300, "200"), (300, "900")]),
+        "Delpa": ([(100, "LUCROS ACUMULADOS NO INÍCIO", 1), (110, "AJUSTES DE EXERCÍCIOS ANTERIORES", 1),
+                   (200, "LUCRO LÍQUIDO DO EXERCÍCIO", 1), (300, "SALDO NO FIM DO EXERCÍCIO", 2)],
+                  [(100, "2.2.01"), (110, "2.2.01"), (200, "3.1.01"), (200, "4.1.01"), (300, "100"), (300, "200")]),
+        "Doar": ([(100, "ORIGENS DOS RECURSOS", 2), (110, "DAS OPERAÇÕES", 1), (120, "DOS SÓCIOS", 1),
+                  (200, "APLICAÇÕES DOS RECURSOS", 1), (210, "AQUISIÇÃO DE IMOBILIZADO", 1)],
+                 [(100, "110"), (100, "120"), (110, "3.1.01"), (120, "2.2.01"), (200, "1.2.01"), (210, "1.2.02")]),
+        "Dmpl": ([(100, "CAPITAL SOCIAL", 1), (110, "AUMENTO DE CAPITAL", 1), (200, "RESERVAS", 1),
+                  (300, "PATRIMÔNIO LÍQUIDO TOTAL", 2)],
+                 [(100, "2.2.01"), (110, "2.2.01"), (200, "2.2.01"), (300, "100"), (300, "200")]),
+        "Dvcc": ([(100, "CAPITAL CIRCULANTE NO INÍCIO", 1), (110, "ATIVO CIRCULANTE", 1), (111, "DISPONIBILIDADES", 1),
+                  (120, "PASSIVO CIRCULANTE", 1), (200, "VARIAÇÃO DO CAPITAL CIRCULANTE", 2)],
+                 [(110, "1.1"), (111, "1.1.01"), (111, "1.1.02"), (120, "2.1"), (200, "110"), (200, "120")]),
+    }
+    for name, (items_, links_) in statements.items():
+        m, d = name.lower() + "m", name.lower() + "d"
+        central["Tb" + name + "M"] = [{"cod_" + m: c, "des_" + m: t, "org_" + m: o} for c, t, o in items_]
+        central["Tb" + name + "D"] = [{"cod_" + d: c, "vin_" + d: v} for c, v in links_]
     company = {
         "TbPPd": [{"cod_ppd": c, "cli_ppd": cli, "org_ppd": org, "dat_ppd": d, "sit_ppd": s, "his_ppd": h,
                    "enc_ppd": e} for c, cli, org, d, s, h, e in (
             (1, 2, 1, "2025-02-03", 0, "PEDIDO DE ALVARÁ DE FUNCIONAMENTO", ""),
             (2, 2, 2, "2025-03-10", 1, "RESTITUIÇÃO DE ICMS", ""),
             (3, 5, 1, "2025-04-22", 4, "RENOVAÇÃO DE LICENÇA SANITÁRIA", "2025-06-30"),
-            (4, 8, 3, "2025-05-15", 2, "PARCELAMENTO DE DÉBITOS", ""))],
+            (4, 8, 3, "2025-05-15", 2, "PARCELAMENTO DE DÉBITOS", ""),
+            # Within the listings' default period of the last 30 days.
+            (5, 2, 2, "hoje-4", 0, "COMPENSAÇÃO DE CRÉDITOS DE ICMS", ""),
+            (6, 13, 3, "hoje-11", 1, "NEGOCIAÇÃO DE DÉBITOS EM ATRASO", ""),
+            (7, 5, 1, "hoje-20", 4, "ALVARÁ DE REFORMA DA LOJA", "hoje-2"))],
         "TbProt": [{"cod_prt": c, "cli_prt": cli, "dat_prt": d, "tip_prt": t, "doc_prt": doc, "his_prt": h,
                     "ent_prt": en, "rec_prt": r} for c, cli, d, t, doc, h, en, r in (
             (1, 2, "2025-02-04", 0, "NF 1234", "DOCUMENTOS FISCAIS DE JANEIRO", "ADMIN", "CONTADOR"),
             (2, 5, "2025-03-12", 1, "GUIA DARF", "GUIA DE RECOLHIMENTO", "GERENTE", "CLIENTE"),
-            (3, 2, "2025-04-01", 0, "CONTRATO", "CONTRATO SOCIAL ALTERADO", "ADMIN", "JUNTA COMERCIAL"))],
+            (3, 2, "2025-04-01", 0, "CONTRATO", "CONTRATO SOCIAL ALTERADO", "ADMIN", "JUNTA COMERCIAL"),
+            (4, 13, "hoje-3", 1, "NF 5678", "NOTAS FISCAIS DO MÊS", "GERENTE", "CONTADOR"),
+            (5, 5, "hoje-16", 0, "CERTIDÃO", "CERTIDÃO NEGATIVA DE DÉBITOS", "ADMIN", "CLIENTE"))],
         "TbLctAlt": [{"num_lct": n, "dat_lct": d, "cfd_lct": cd_, "cfc_lct": cc, "val_lct": v, "chd_lct": 1,
                       "hvd_lct": h, "tip_lct": t, "opr_lct": "ADMIN", "lot_lct": "1", "orl_lct": o}
                      for n, d, cd_, cc, v, h, t, o in (
             (1, "2025-01-15", "1.1.01", "3.1.01", "1500.00", "VENDAS DO DIA", "a", "AZ0001"),
             (2, "2025-01-20", "4.1.01", "1.1.02", "320.45", "CONTA DE ENERGIA", "e", "AZ0002"),
             (3, "2025-02-05", "2.1.01", "1.1.02", "2100.00", "PAGAMENTO DE FORNECEDOR", "E", "AZ0003"),
-            (4, "2025-02-07", "1.1.02", "1.1.01", "800.00", "DEPÓSITO", "a", "CX0001"))],
+            (4, "2025-02-07", "1.1.02", "1.1.01", "800.00", "DEPÓSITO", "a", "CX0001"),
+            (5, "hoje-2", "1.1.01", "3.1.02", "450.00", "SERVIÇOS DO DIA", "a", "AZ0005"),
+            (6, "hoje-9", "4.1.02", "1.1.02", "2300.00", "ALUGUEL DA LOJA", "e", "AZ0006"))],
         "TbCtl": [{"num_lot": n, "ini_lot": i, "fim_lot": f, "deb_lot": db, "cre_lot": cr, "sta_lot": "F"}
                   for n, i, f, db, cr in ((1, "2025-01-01", "2025-01-31", "4820.45", "4820.45"),
                                           (2, "2025-02-01", "2025-02-28", "2900.00", "2900.00"))],
@@ -477,25 +517,36 @@ def registry_listing_rows(items):
             (1, "PREFEITURA MUNICIPAL DE PORTO ALEGRE", "PRAÇA MONTEVIDÉU", "10", "90010-170", "(51) 3289-1000"),
             (2, "SECRETARIA DA FAZENDA DO RS", "AV. MAUÁ", "1155", "90030-080", "(51) 3214-5000"),
             (3, "RECEITA FEDERAL DO BRASIL", "AV. LOUREIRO DA SILVA", "445", "90010-420", "(51) 3455-2000"))],
-        "TbUfir": [{"dat_ufi": f"2000-{m:02d}-01", "val_ufi": f"{0.9 + m / 100:.4f}"} for m in range(1, 13)],
-        "TbUpf": [{"dat_upf": f"2025-{m:02d}-01", "val_upf": f"{25.5 + m / 10:.4f}"} for m in range(1, 13)],
+        "TbUfir": [{"dat_ufi": f"2000-{m:02d}-01", "val_ufi": f"{0.9 + m / 100:.4f}"} for m in range(1, 13)]
+        + [{"dat_ufi": d, "val_ufi": v} for d, v in (("hoje-25", "1.0641"), ("hoje-5", "1.0641"))],
+        "TbUpf": [{"dat_upf": f"2025-{m:02d}-01", "val_upf": f"{25.5 + m / 10:.4f}"} for m in range(1, 13)]
+        + [{"dat_upf": d, "val_upf": v} for d, v in (("hoje-25", "27.1200"), ("hoje-5", "27.3400"))],
         "TbSelic": [{"ano_slc": str(y), "mes_slc": f"{m:02d}", "per_slc": f"{0.8 + m / 100:.2f}", "ass_opr": 0}
                     for y, ms in months.items() for m in ms],
         "TbSimp": [{"ano_smp": "2025", "ven_smp": 20, "mul_smp": "2.00", "vmr_smp": "10.00", "mf1_smp": "120000.00",
                     "mf2_smp": "240000.00"}],
-        "TbDep": [{"ano_dep": 2025, "ind_dep": 1, "min_dep": "50.00", "dec_dep": "DECRETO 46.137", "psi_dep": "0.00"}],
-        "TbFde": [{"ano_fde": 2025, "num_fde": n, "ini_fde": i, "fim_fde": f, "des_fde": d, "fun_fde": 0}
-                  for n, i, f, d in ((1, "0.00", "100000.00", "50.00"), (2, "100000.01", "240000.00", "30.00"))],
+        # This year's table (the listing's year is typed) and last year's.
+        "TbDep": [{"ano_dep": a, "ind_dep": i, "min_dep": "50.00", "dec_dep": "DECRETO 46.137", "psi_dep": p}
+                  for a, i, p in (("ano-1", 1, "0.00"), ("ano", 2, "10.00"))],
+        "TbFde": [{"ano_fde": a, "num_fde": n, "ini_fde": i, "fim_fde": f, "des_fde": d, "fun_fde": fu}
+                  for a in ("ano-1", "ano")
+                  for n, i, f, d, fu in ((1, "0.00", "100000.00", "50.00", 0), (2, "100000.01", "240000.00", "30.00", 5),
+                                         (3, "240000.01", "480000.00", "15.00", 10))],
         "TbCae": [{"cod_cae": c, "nom_cae": n} for c, n in (
             ("5211-7", "COMÉRCIO VAREJISTA DE MERCADORIAS EM GERAL"), ("5212-5", "COMÉRCIO VAREJISTA DE ALIMENTOS"))],
         "TbCnae": [{"cod_cna": c, "nom_cna": n} for c, n in (
             ("4711-3/02", "COMÉRCIO VAREJISTA DE MERCADORIAS - SUPERMERCADOS"),
             ("4712-1/00", "COMÉRCIO VAREJISTA DE MERCADORIAS - MINIMERCADOS"),
             ("4721-1/02", "PADARIA E CONFEITARIA"))],
-        "TbRec": [{"num_rec": n, "nom_rec": nm, "cod_rec": c, "tip_rec": t, "bas_rec": b, "ctc_rec": ct,
-                   "con_rec": "0.00", "mul_rec": "0.33"} for n, nm, c, t, b, ct in (
-            (1, "ICMS NORMAL", "0221", "M", "F", 0), (2, "ICMS SUBSTITUIÇÃO", "0223", "M", "F", 1),
-            (3, "ISSQN", "1701", "M", "B", 0))],
+        # Interval codes "0".."3", base codes "0".."8", a table to offset, and a year of competences.
+        "TbRec": [dict({"num_rec": n, "nom_rec": nm, "cod_rec": c, "tip_rec": t, "bas_rec": b, "ctc_rec": ct,
+                        "con_rec": "0.00", "mul_rec": "0.33", "var_rec": va, "slc_rec": sl, "pac_rec": "0.00",
+                        "vmp_rec": "100.00", "lim_rec": "20.00", "cot_rec": 6, "vmr_rec": "10.00"},
+                       **competences(n))
+                  for n, nm, c, t, b, ct, va, sl in (
+            (1, "ICMS NORMAL", "0221", "0", "1", 0, "S", "S"), (2, "ICMS SUBSTITUIÇÃO", "0223", "0", "0", 1, "N", "S"),
+            (3, "ISSQN", "1701", "1", "8", 0, "N", "N"), (4, "IRPJ LUCRO PRESUMIDO", "2089", "2", "2", 0, "S", "N"),
+            (5, "PIS LUCRO REAL", "6912", "3", "5", 4, "N", "S"))],
         "TbBen": [{"cod_ben": c, "des_ben": d} for c, d in ((1, "CRÉDITO PRESUMIDO"), (2, "REDUÇÃO DE BASE DE CÁLCULO"))],
         "TbIse": [{"cod_ise": c, "des_ise": d} for c, d in ((1, "HORTIFRUTIGRANJEIROS"), (2, "LIVROS E JORNAIS"))],
         "TbOut": [{"cod_out": c, "des_out": d} for c, d in ((1, "SUSPENSÃO"), (2, "DIFERIMENTO"))],
@@ -514,6 +565,8 @@ def main():
     standard_tables(g)
     groups, items, classes = products(g)
     customers, sellers, suppliers, carriers = people(g)
+    for s, f in zip(sellers, suppliers[:3]):
+        s["for_ven"] = f["cod_for"]  # sellers who represent a supplier
     banks, histories, revenues, centres, situations, links, couples = registries(g, items, suppliers)
     extra, purchases, accounts, managerial = listing_rows(customers, items)
     for table, rows in (("TbCli2", extra), ("TbPCli", purchases), ("TbPla", accounts), ("TbPlaG", managerial),

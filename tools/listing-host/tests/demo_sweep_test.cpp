@@ -20,7 +20,9 @@
 
 #include "platform/bde/collation.h"
 #include "platform/reports/preview.h"
+#include "platform/reports/tests/page_check.h"
 #include "platform/reports/tests/pdf_text.h"
+#include "platform/rtl/datetime.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/listing-host/host_routines.h"
@@ -86,19 +88,32 @@ std::set<std::string> PrimeirosPor(const std::vector<std::vector<std::string>>& 
   return codigos;
 }
 
+// What reads wrong on the pages (the first few), or "".
+std::string Faltas(const reports::Document& doc) {
+  const auto faltas = reports::testing::CheckPages(doc);
+  std::string texto;
+  for (size_t i = 0; i < faltas.size() && i < 8; ++i) texto += faltas[i] + "\n";
+  return texto;
+}
+
+// A demo installation in `dir`, company 001 and operator 1 open; the library loaded.
+void* AbreDemo(const QTemporaryDir& dir, host::Sessao& s) {
+  demo::Opcoes o;
+  o.pasta = dir.path().toStdString() + "/estacao";
+  o.programas = VOZ_BIN_DIR;
+  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
+  s.Abre(demo::Instala(o).local, 1, 1);
+  return host::CarregaBiblioteca(VOZ_BIN_DIR);
+}
+
 bool Contem(const std::vector<std::string>& textos, const std::string& t) {
   return std::find(textos.begin(), textos.end(), t) != textos.end();
 }
 
 TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
   QTemporaryDir dir;
-  demo::Opcoes o;
-  o.pasta = dir.path().toStdString() + "/estacao";
-  o.programas = VOZ_BIN_DIR;
-  o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
   host::Sessao s;
-  s.Abre(demo::Instala(o).local, 1, 1);
-  void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
+  void* lib = AbreDemo(dir, s);
   // The listings of other subjects: companies, operators, access levels,
   // accountants, customers and the charts of accounts.
   const std::set<std::string> outras = {"fListagem_Emp", "fListagem_Opr", "fListagem_Niv", "fListagem_Ctd",
@@ -180,6 +195,7 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     if (fotos.count(l.exportName)) form->grab().save(pastaFotos + "/" + l.exportName + "-previa.png");
     const auto textos = pv->document().allTexts();
     EXPECT_GT(pv->document().pages.size(), 0u);
+    EXPECT_EQ(Faltas(pv->document()), "");
     EXPECT_EQ(Contem(textos, "Mercado Boa Vista Ltda"), !semEmpresa.count(l.exportName));
     if (auto it = registro.find(l.exportName); it != registro.end()) {
       const int n = linhasDemo(it->second);
@@ -189,7 +205,8 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
           << it->second << " " << n;
     }
     if (l.exportName == std::string("fListagem_Demo")) {
-      for (const char* t : {"RECEITA BRUTA", "VENDAS DE MERCADORIAS", "3.1.01"}) EXPECT_TRUE(Contem(textos, t)) << t;
+      // Items indented by level, their links.
+      for (const char* t : {"RECEITA BRUTA", "      VENDAS DE MERCADORIAS", "3.1.01"}) EXPECT_TRUE(Contem(textos, t)) << t;
     }
     if (l.exportName == std::string("fListagem_Produtos_CM")) {
       for (const char* t : {"Listagem de Produtos", "Composição do Produto", "VAREJO", "Número de produtos total"})
@@ -228,6 +245,7 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
           EXPECT_NE(outra, nullptr);
           if (outra) {
             EXPECT_GT(outra->document().pages.size(), 0u);
+            EXPECT_EQ(Faltas(outra->document()), "");
           }
           if (auto it = registro.find(l.exportName); outra && it != registro.end()) {
             // The first row of the page is the demo's first row by that order.
@@ -259,6 +277,72 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     semDialogos.verify();
   }
   EXPECT_EQ(varridas, 43);
+}
+
+// Every one of the fifty listings on the demo with the options it opens with
+// (the discounts' year typed: its field starts blank): rows printed, and
+// pages that read right on paper. The customer cards are checked too.
+TEST(ListingHost, EveryListingPrintsRowsThatReadRightWithItsDefaultOptions) {
+  QTemporaryDir dir;
+  host::Sessao s;
+  void* lib = AbreDemo(dir, s);
+  // Models worth a look beyond the default one.
+  const std::map<std::string, std::vector<const char*>> modelos = {{"fListagem_Cli", {"Ficha"}}};
+  int ano = 0, mes = 0, dia = 0;
+  rtl::DecodeDate(rtl::Date(), ano, mes, dia);
+  int varridas = 0;
+  for (const host::Listagem& l : host::Listagens()) {
+    ++varridas;
+    // The statements: each of the five kinds the host can choose.
+    const bool demo = l.exportName == std::string("fListagem_Demo");
+    for (int tipo = 0; tipo < (demo ? 5 : 1); ++tipo) {
+      SCOPED_TRACE(std::string(l.exportName) + " " + std::to_string(tipo));
+      s.tipoDemonstrativo = tipo;
+      vcl::testing::ScriptedDialogs semDialogos;  // "no data" or any other message fails the listing
+      std::set<QWidget*> antes;
+      for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
+      ASSERT_TRUE(host::ChamaExport(lib, l.exportName, s));
+      QWidget* form = FormNova(antes);
+      ASSERT_NE(form, nullptr);
+      QPushButton* visualizar = BotaoComTag(form, 1);
+      ASSERT_NE(visualizar, nullptr);
+      QEvent ativa(QEvent::WindowActivate);
+      QApplication::sendEvent(form, &ativa);
+      if (l.exportName == std::string("fListagem_Descontos"))
+        form->findChild<vcl::TMaskEdit*>("Ed_Ano")->SetText(std::to_string(ano));
+      std::vector<std::string> rodadas{""};
+      if (auto it = modelos.find(l.exportName); it != modelos.end())
+        rodadas.insert(rodadas.end(), it->second.begin(), it->second.end());
+      for (const std::string& modelo : rodadas) {
+        SCOPED_TRACE(modelo);
+        if (!modelo.empty())
+          for (QRadioButton* b : form->findChildren<QRadioButton*>())
+            if (b->text().toStdString() == modelo) b->click();
+        std::set<QWidget*> antesDaPrevia;
+        for (QWidget* w : QApplication::topLevelWidgets()) antesDaPrevia.insert(w);
+        visualizar->click();
+        reports::TFPreview* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<reports::TFPreview*>(w); !pv && p && p->isVisible() && !antesDaPrevia.count(w))
+            pv = p;
+        ASSERT_NE(pv, nullptr);
+        const reports::Document& doc = pv->document();
+        int linhas = 0;
+        for (const reports::Page& pg : doc.pages)
+          for (const reports::BandMark& m : pg.bands) linhas += (m.row || m.groupHeader) && !m.cutAbove;
+        EXPECT_GT(linhas, 0);
+        EXPECT_EQ(Faltas(doc), "");
+        if (!pv->parentWidget()) pv->close();
+        QTest::keyClick(form, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      semDialogos.verify();
+    }
+  }
+  s.tipoDemonstrativo = 0;
+  EXPECT_EQ(varridas, 50);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "tools/voz-demo/demo_text.h"
 #include "tools/voz-demo/installer.h"
@@ -79,8 +80,23 @@ std::string Texto(bde::TField& f) {
   }
 }
 
+// "hoje-2" and "ano+1" count from the install day (today, in the test).
+bool Relativo(const std::string& v, const std::string& base, int* n) {
+  if (v.rfind(base, 0) != 0) return false;
+  *n = v.size() == base.size() ? 0 : std::stoi(v.substr(base.size()));
+  return true;
+}
+
 std::string Normal(bde::TField& f, const std::string& v) {
   if (v.empty()) return v;
+  int n = 0;
+  if (f.DataType() == bde::TFieldType::ftDate && Relativo(v, "hoje", &n))
+    return rtl::FormatDateTime("yyyy-mm-dd", rtl::Date() + n);
+  if (f.DataType() == bde::TFieldType::ftInteger && Relativo(v, "ano", &n)) {
+    int ano = 0, mes = 0, dia = 0;
+    rtl::DecodeDate(rtl::Date(), ano, mes, dia);
+    return std::to_string(ano + n);
+  }
   if (f.DataType() == bde::TFieldType::ftFloat || f.DataType() == bde::TFieldType::ftCurrency) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", std::stod(v));
