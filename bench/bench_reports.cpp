@@ -165,41 +165,6 @@ bool DirectPdf(const std::string& dir, int rows) {
   return i == rows;
 }
 
-// One call in a child process: its time and its max RSS (MB); time -1 when
-// it failed.
-struct Medida {
-  double ns = -1, rssMb = 0;
-};
-
-Medida NoFilho(const std::function<bool()>& f) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    ::close(fds[0]);
-    const auto t0 = std::chrono::steady_clock::now();
-    Medida m;
-    if (f()) m.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    m.rssMb = voz_bench::MaxRssMb();
-    const bool sent = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(fds[1]);
-  Medida m;
-  if (::read(fds[0], &m, sizeof m) != ssize_t(sizeof m)) m = {};
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return m;
-}
-
-std::string TempoMemoria(double ns, double mb) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%s, %.0f MB", voz_bench::Duration(ns).c_str(), mb);
-  return b;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +177,9 @@ int main(int argc, char** argv) {
   const int rounds = voz_bench::Rounds(5);
   std::printf("rows: %d, rounds: %d\n", rows, rounds);
   // Each round: the report and the direct drawing in children of their own.
+  using voz_bench::Medida;
+  using voz_bench::NoFilho;
+  using voz_bench::TempoMemoria;
   std::vector<double> rssReport, rssDirect;
   const voz_bench::Pair p = voz_bench::Alternate(
       rounds,

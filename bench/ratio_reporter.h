@@ -181,6 +181,49 @@ inline double MaxRssMb() {
   return u.ru_maxrss / 1024.0;
 }
 
+// One call made in a child process: its time and its max RSS (MB); time -1
+// when it failed. The child's memory is its own, whatever the parent holds.
+struct Medida {
+  double ns = -1, rssMb = 0;
+};
+
+// The same when the call times what it measures itself (ns, negative when
+// it failed), leaving out its own preparations.
+inline Medida NoFilhoMedido(const std::function<double()>& f) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::close(fds[0]);
+    Medida m;
+    m.ns = f();
+    m.rssMb = MaxRssMb();
+    const bool sent = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Medida m;
+  if (::read(fds[0], &m, sizeof m) != ssize_t(sizeof m)) m = {};
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return m;
+}
+
+inline Medida NoFilho(const std::function<bool()>& f) {
+  return NoFilhoMedido([&f] {
+    const auto t0 = std::chrono::steady_clock::now();
+    return f() ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+  });
+}
+
+inline std::string TempoMemoria(double ns, double mb) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s, %.0f MB", Duration(ns).c_str(), mb);
+  return b;
+}
+
 // Where the big fixtures are kept between runs: VOZ_BENCH_CACHE, else the
 // build folder's bench-data (scripts/bench sets it); the caller keys it by size,
 // and numbers its name anew when the engine lays the built tables out otherwise.

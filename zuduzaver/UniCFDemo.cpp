@@ -98,6 +98,11 @@ TForCfDemo::TForCfDemo() : TListagemDescrita(kDemo) {
   ppDesc = &sub.detail.add<Variable>(Box{30, 0.25, w - 82, 4});
   ppEstrutural = &sub.detail.add<Variable>(Box{w - 50, 0.25, 50, 4});
   ppEstrutural->align = Align::Right;
+  // Every layout counts from zero: the previewer lays the report out again.
+  Report.beforePrint = [this] {
+    Contagem = 0;
+    ppContagem->value = 0;
+  };
   Report.detail.beforePrint = [this] { ItemBeforePrint(); };
   sub.detail.beforePrint = [this] { VinculoBeforePrint(); };
 

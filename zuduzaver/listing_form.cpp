@@ -146,10 +146,14 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
 
 TListingForm::~TListingForm() {
   destroying_ = true;
-  // The preview goes first, while the form is whole.
+  // The preview goes first, while the form is whole: it lays out the form's report.
   if (auto* pv = reports::TFPreview::dockedIn(Pn_Parent)) {
     pv->disconnect(this);
     delete pv;
+  }
+  if (preview_) {
+    preview_->disconnect(this);
+    delete preview_.data();
   }
   if (PainelPreview() == Pn_Parent) PainelPreview() = nullptr;
   if (ClearUnitVar) ClearUnitVar();
@@ -297,28 +301,48 @@ void TListingForm::GravaErrosSQL() {
 }
 
 void TListingForm::Imprime() {
-  if (TTabPadroes* tp = TabPadroes())
-    if (!tp->TbEmp.Active() && !tp->TbEmp.DatabaseName.empty()) tp->PipeEmp.open();
   reports::Report& relatorio = RelatorioAtual();
   relatorio.source = Fonte();
-  lastDocument_ = reports::LayoutReport(relatorio);
+  lastReport_ = &relatorio;
   if (DeviceType == TDeviceType::Screen) {
     if (auto* old = reports::TFPreview::dockedIn(Pn_Parent)) {
       old->disconnect(this);
       delete old;
     }
-    // The previewer takes the panel now; no later preview of another form can
-    // dock here by mistake.
+    // A preview of an earlier run would lay out this run's report.
+    if (preview_) {
+      preview_->disconnect(this);
+      delete preview_.data();
+    }
     QWidget* panel = PainelPreview();
+    auto* pv = new reports::TFPreview(PaginasDoRelatorio(), panel);
+    // The previewer took the panel; no later preview of another form can
+    // dock here by mistake.
     PainelPreview() = nullptr;
-    auto* pv = new reports::TFPreview(lastDocument_, panel);
     pv->setObjectName("FPreview");
+    preview_ = pv;
     connect(pv, &QObject::destroyed, this, [this] {
       if (!destroying_) Pn_ParentEnter();
     });
   } else {
-    reports::PrintWithDialog(lastDocument_, this, Chooser());
+    reports::PrintWithDialog(*PaginasDoRelatorio(), 0, this, Chooser());
   }
+}
+
+std::unique_ptr<reports::PageSource> TListingForm::PaginasDoRelatorio() {
+  reports::Report& relatorio = *lastReport_;
+  reports::RowSource* fonte = relatorio.source;
+  return std::make_unique<reports::ReportPages>(relatorio, [&relatorio, fonte] {
+    if (TTabPadroes* tp = TabPadroes())
+      if (!tp->TbEmp.Active() && !tp->TbEmp.DatabaseName.empty()) tp->PipeEmp.open();
+    relatorio.source = fonte;
+  });
+}
+
+reports::Document TListingForm::LastDocument() {
+  if (!lastReport_) return {};
+  if (preview_) return preview_->document();
+  return reports::WholeDocument(*PaginasDoRelatorio());
 }
 
 void TListingForm::PoeEmpresa(const std::string& nome) {

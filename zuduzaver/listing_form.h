@@ -18,6 +18,7 @@
 #include "platform/bde/query.h"
 #include "platform/reports/definition.h"
 #include "platform/reports/document.h"
+#include "platform/reports/pages.h"
 #include "zuduzaver/dataset_source.h"
 #include "zuduzaver/host_api.h"
 
@@ -29,6 +30,10 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QVBoxLayout;
+
+namespace reports {
+class TFPreview;
+}
 
 namespace zz {
 
@@ -117,8 +122,13 @@ class TListingForm : public QWidget {
   // The button handlers (Tag 1 screen, 2 printer, 3 close).
   void BtClick(int tag);
   std::string CurrentPage() const;  // "Pg_Config" or "Pg_Visualizacao"
-  // The pages of the last report run (tests read them).
-  const reports::Document& LastDocument() const { return lastDocument_; }
+  // The pages of the last report run: its preview's when it holds them all,
+  // else laid out anew (tests and checks read them; a long report takes its
+  // memory). Empty before any run.
+  reports::Document LastDocument();
+  // The last run's pages, laid out again whenever they are asked for: the
+  // form holds no page. Only after a run; the form must outlive it.
+  std::unique_ptr<reports::PageSource> PaginasDoRelatorio();
 
   // Position and size are kept by the form-position saver in the running
   // program's INI file ("<program>.ini" beside it), section = the form's name.
@@ -234,7 +244,8 @@ class TListingForm : public QWidget {
   void CarregaIcone();
   bool destroying_ = false;
   QButtonGroup* sticky_ = nullptr;
-  reports::Document lastDocument_;
+  reports::Report* lastReport_ = nullptr;
+  QPointer<reports::TFPreview> preview_;
 };
 
 // Creates the form of a unit variable when there is none and shows it, or

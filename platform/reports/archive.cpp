@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "platform/reports/errors.h"
 
@@ -108,70 +110,136 @@ FontSpec ReadFont(Reader& r) {
   return f;
 }
 
-}  // namespace
+// The pictures met so far, each once, in the order met: the logo repeats on
+// every page. Held, so that no picture freed with its page lends its address
+// to another.
+struct Pictures {
+  std::map<const QImage*, uint32_t> ids;
+  std::vector<std::shared_ptr<const QImage>> list;
+  uint32_t id(const std::shared_ptr<const QImage>& img) {
+    auto [it, added] = ids.emplace(img.get(), uint32_t(list.size()));
+    if (added) list.push_back(img);
+    return it->second;
+  }
+};
 
-std::string EncodeArchive(const Document& doc) {
-  // Pictures once each: the logo repeats on every page.
-  std::map<const QImage*, uint32_t> imageIds;
-  std::vector<const QImage*> images;
-  for (const Page& pg : doc.pages)
-    for (const DrawItem& it : pg.items)
-      if (it.kind == ItemKind::Image && it.image && !imageIds.count(it.image.get())) {
-        imageIds[it.image.get()] = uint32_t(images.size());
-        images.push_back(it.image.get());
-      }
+void EncodePage(Writer& w, const Page& pg, Pictures& pics) {
+  w.f64(pg.width);
+  w.f64(pg.height);
+  w.u32(uint32_t(pg.items.size()));
+  for (const DrawItem& it : pg.items) {
+    w.u8(uint8_t(it.kind));
+    w.f64(it.x);
+    w.f64(it.y);
+    w.f64(it.w);
+    w.f64(it.h);
+    w.u32(it.color);
+    switch (it.kind) {
+      case ItemKind::Text:
+        w.str(it.text);
+        WriteFont(w, it.font);
+        w.u8(uint8_t(it.align));
+        w.u8(it.clip ? 1 : 0);
+        break;
+      case ItemKind::Line: w.f64(it.penWidth); break;
+      case ItemKind::Rect:
+      case ItemKind::Ellipse:
+        w.f64(it.penWidth);
+        w.u32(it.fill);
+        break;
+      case ItemKind::Image:
+        w.u32(it.image ? pics.id(it.image) : 0xFFFFFFFFu);
+        w.u8(it.keepAspect ? 1 : 0);
+        break;
+      case ItemKind::CheckBox: w.u8(it.checked ? 1 : 0); break;
+    }
+  }
+}
 
+// What the body holds before its pages.
+std::string EncodeHead(const std::string& name, const Pictures& pics, uint32_t pages) {
   Writer w;
-  w.str(doc.name);
-  w.u32(uint32_t(images.size()));
-  for (const QImage* img : images) {
+  w.str(name);
+  w.u32(uint32_t(pics.list.size()));
+  for (const auto& img : pics.list) {
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     img->save(&buf, "PNG");
     w.str(std::string(png.constData(), size_t(png.size())));
   }
-  w.u32(uint32_t(doc.pages.size()));
-  for (const Page& pg : doc.pages) {
-    w.f64(pg.width);
-    w.f64(pg.height);
-    w.u32(uint32_t(pg.items.size()));
-    for (const DrawItem& it : pg.items) {
-      w.u8(uint8_t(it.kind));
-      w.f64(it.x);
-      w.f64(it.y);
-      w.f64(it.w);
-      w.f64(it.h);
-      w.u32(it.color);
-      switch (it.kind) {
-        case ItemKind::Text:
-          w.str(it.text);
-          WriteFont(w, it.font);
-          w.u8(uint8_t(it.align));
-          w.u8(it.clip ? 1 : 0);
-          break;
-        case ItemKind::Line: w.f64(it.penWidth); break;
-        case ItemKind::Rect:
-        case ItemKind::Ellipse:
-          w.f64(it.penWidth);
-          w.u32(it.fill);
-          break;
-        case ItemKind::Image:
-          w.u32(it.image ? imageIds[it.image.get()] : 0xFFFFFFFFu);
-          w.u8(it.keepAspect ? 1 : 0);
-          break;
-        case ItemKind::CheckBox: w.u8(it.checked ? 1 : 0); break;
-      }
-    }
-  }
-  std::string body = std::move(w.out());
+  w.u32(pages);
+  return std::move(w.out());
+}
 
+std::string EncodeHeader(uint32_t length, uint32_t crc) {
   Writer h;
   for (char c : kMagic) h.u8(uint8_t(c));
   h.u16(uint16_t(kArchiveVersion));
-  h.u32(uint32_t(body.size()));
-  h.u32(uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-  return h.out() + body;
+  h.u32(length);
+  h.u32(crc);
+  return std::move(h.out());
+}
+
+uint32_t Crc(uint32_t crc, const std::string& bytes) {
+  return uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+}
+
+[[noreturn]] void CannotWrite(const std::string& path) {
+  throw EArchiveError("Não foi possível gravar o relatório em " + path);
+}
+
+}  // namespace
+
+std::string EncodeArchive(const Document& doc) {
+  Pictures pics;
+  Writer pages;
+  for (const Page& pg : doc.pages) EncodePage(pages, pg, pics);
+  std::string body = EncodeHead(doc.name, pics, uint32_t(doc.pages.size())) + pages.out();
+  return EncodeHeader(uint32_t(body.size()), Crc(0, body)) + body;
+}
+
+void WriteArchive(PageSource& src, const std::string& path) {
+  // The pages go to a file beside the archive as they come; the head, which
+  // counts them and holds their pictures, is known only at the end.
+  const std::string spool = path + ".paginas";
+  struct Remove {
+    const std::string& file;
+    ~Remove() { std::remove(file.c_str()); }
+  } remove{spool};
+  std::ofstream out(spool, std::ios::binary | std::ios::trunc);
+  if (!out) CannotWrite(path);
+  Pictures pics;
+  uint64_t length = 0;
+  uint32_t crc = 0;
+  const int count = src.pages([&](Page& pg) {
+    Writer w;
+    EncodePage(w, pg, pics);
+    out.write(w.out().data(), std::streamsize(w.out().size()));
+    length += w.out().size();
+    return bool(out);
+  });
+  out.close();
+  if (!out) CannotWrite(path);
+  const std::string head = EncodeHead(src.name(), pics, uint32_t(count));
+  length += head.size();
+  if (length > 0xFFFFFFFFu) throw EArchiveError("Relatório grande demais para um arquivo de relatório: " + path);
+  crc = Crc(0, head);
+  std::ifstream in(spool, std::ios::binary);
+  std::string chunk(1 << 20, '\0');
+  while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
+    crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), uInt(in.gcount())));
+  }
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) CannotWrite(path);
+  const std::string header = EncodeHeader(uint32_t(length), crc);
+  f.write(header.data(), std::streamsize(header.size()));
+  f.write(head.data(), std::streamsize(head.size()));
+  in.clear();
+  in.seekg(0);
+  f << in.rdbuf();
+  f.close();
+  if (!f) CannotWrite(path);
 }
 
 Document DecodeArchive(const std::string& bytes) {
@@ -247,10 +315,10 @@ Document DecodeArchive(const std::string& bytes) {
 void WriteArchive(const Document& doc, const std::string& path) {
   std::string bytes = EncodeArchive(doc);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) throw EArchiveError("Não foi possível gravar o relatório em " + path);
+  if (!f) CannotWrite(path);
   f.write(bytes.data(), std::streamsize(bytes.size()));
   f.close();
-  if (!f) throw EArchiveError("Não foi possível gravar o relatório em " + path);
+  if (!f) CannotWrite(path);
 }
 
 Document ReadArchive(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/reports/document.h"
+#include "platform/reports/pages.h"
 
 namespace reports {
 
@@ -15,6 +16,9 @@ constexpr int kArchiveVersion = 1;
 // archive, is damaged, or comes from a newer version.
 void WriteArchive(const Document& doc, const std::string& path);
 Document ReadArchive(const std::string& path);
+// The pages of `src` as they come: the archive holds the same bytes as the
+// document's would.
+void WriteArchive(PageSource& src, const std::string& path);
 
 // The same in memory.
 std::string EncodeArchive(const Document& doc);

@@ -640,15 +640,20 @@ bool FixedElements(const Elements& els) {
   return true;
 }
 
+// Thrown through the engine when the receiver of the pages wants no more.
+struct Stopped {};
+
 class Paginator : public Sink {
  public:
   // With `out`, each page goes there once nothing can change it any more and
   // leaves `doc`: when the page footer is fixed, as soon as the next page
-  // starts, unless it prints the page count (that page and every later one
-  // wait for the end).
-  Paginator(Engine& e, Report& r, Document& doc, const std::function<void(Page&)>* out = nullptr)
-      : e_(e), r_(r), doc_(doc), out_(out) {
-    streaming_ = out_ && !r.pageFooter.beforePrint && FixedElements(r.pageFooter);
+  // starts, unless it prints the page count and `knownCount` (a former pass's)
+  // is 0 (that page and every later one then wait for the end). A `counting`
+  // pass only counts: its pages go at once, without their footers.
+  Paginator(Engine& e, Report& r, Document& doc, const std::function<bool(Page&)>* out = nullptr,
+            size_t knownCount = 0, bool counting = false)
+      : e_(e), r_(r), doc_(doc), out_(out), knownCount_(knownCount), counting_(counting) {
+    streaming_ = out_ && (counting_ || (!r.pageFooter.beforePrint && FixedElements(r.pageFooter)));
     footerH_ = r.pageFooter.visible ? r.pageFooter.height : 0;
     int n = std::max(1, r.columns.count);
     colW_ = r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n - 1)) / n;
@@ -695,18 +700,21 @@ class Paginator : public Sink {
     putUnit(std::move(unit));
 
     const size_t count = handed_ + doc_.pages.size();
-    for (size_t i = 0; i < doc_.pages.size(); ++i) {
+    for (size_t i = 0; i < doc_.pages.size() && !counting_; ++i) {
       if (handed_ + i + 1 == count && !r_.pageFooter.printOnLastPage) continue;
       putFooter(doc_.pages[i]);
     }
     for (size_t i = 0; i < doc_.pages.size(); ++i) number(doc_.pages[i], handed_ + i + 1, count);
     if (!out_) return;
-    for (Page& pg : doc_.pages) (*out_)(pg);
-    handed_ = count;
+    for (Page& pg : doc_.pages) {
+      ++handed_;
+      if (!(*out_)(pg)) throw Stopped{};
+    }
     doc_.pages.clear();
   }
 
   size_t pageCount() const { return handed_ + doc_.pages.size(); }
+  size_t handed() const { return handed_; }
 
  private:
   bool columnsOn() const { return r_.columns.count > 1; }
@@ -736,16 +744,20 @@ class Paginator : public Sink {
   void handOver() {
     if (!streaming_ || doc_.pages.size() != 1) return;
     Page& page = doc_.pages.back();
-    for (const DrawItem& it : page.items)
-      if (it.kind == ItemKind::Text && it.text.find(kPageCountMark) != std::string::npos) {
-        streaming_ = false;
-        return;
-      }
-    putFooter(page);
-    number(page, handed_ + 1, 0);
-    (*out_)(page);
+    if (!knownCount_ && !counting_)
+      for (const DrawItem& it : page.items)
+        if (it.kind == ItemKind::Text && it.text.find(kPageCountMark) != std::string::npos) {
+          streaming_ = false;
+          return;
+        }
+    if (!counting_) {
+      putFooter(page);
+      number(page, handed_ + 1, knownCount_);
+    }
     ++handed_;
+    const bool more = (*out_)(page);
     doc_.pages.clear();
+    if (!more) throw Stopped{};
   }
 
   void startPage() {
@@ -938,7 +950,9 @@ class Paginator : public Sink {
   Engine& e_;
   Report& r_;
   Document& doc_;
-  const std::function<void(Page&)>* out_;
+  const std::function<bool(Page&)>* out_;
+  size_t knownCount_ = 0;
+  bool counting_ = false;
   bool streaming_ = false;
   size_t handed_ = 0;  // pages already given to out_
   double footerH_ = 0, colW_ = 0;
@@ -951,25 +965,66 @@ class Paginator : public Sink {
   std::vector<Block> pending_, keepBuf_;
 };
 
-// Lays the report out: every page into `keep`, or each page to `page` as it is done.
-int Lay(Report& report, const std::function<void(Page&)>* page, Document* keep) {
+// Whether a text of the report prints the page count.
+bool PrintsPageCount(Report& r);
+
+bool PrintsPageCount(Elements& els) {
+  for (const auto& up : els.items) {
+    Element& e = *up;
+    if (e.kind == ElementKind::SysVar && e.visible) {
+      const SysVarKind v = static_cast<const SysVar&>(e).var;
+      if (v == SysVarKind::PageNofM || v == SysVarKind::PageCount) return true;
+    } else if (e.kind == ElementKind::Region && PrintsPageCount(static_cast<Region&>(e))) {
+      return true;
+    } else if (e.kind == ElementKind::SubReport && PrintsPageCount(static_cast<SubReport&>(e).child())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PrintsPageCount(Report& r) {
+  for (Band* b : {&r.title, &r.pageHeader, &r.detail, &r.pageFooter, &r.summary, &r.columns.header})
+    if (PrintsPageCount(*b)) return true;
+  for (const auto& g : r.groups)
+    if (PrintsPageCount(g->header) || PrintsPageCount(g->footer)) return true;
+  return false;
+}
+
+// Lays the report out: every page into `keep`, or each page to `page` as it
+// is done until it answers false. Handed a page at a time, a report that
+// prints the page count is walked once more first, only counting its pages;
+// every pass but the last only counts.
+int Lay(Report& report, const std::function<bool(Page&)>* page, Document* keep) {
   rtl::TDateTime printDate = report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate;
-  int passes = std::clamp(report.passes, 1, 2);
-  const std::function<void(Page&)> drop = [](Page&) {};  // the first of two passes prints nothing
+  const int passes = std::clamp(report.passes, 1, 2);
+  const bool countFirst = page && passes == 1 && PrintsPageCount(report);
+  const std::function<bool(Page&)> drop = [](Page&) { return true; };
+  struct Done {
+    Report& r;
+    ~Done() {
+      r.pass = 0;
+      r.pageNo = 0;
+    }
+  } done{report};
   size_t count = 0;
   Document doc;
-  for (report.pass = 1; report.pass <= passes; ++report.pass) {
+  for (int run = countFirst ? 0 : 1; run <= passes; ++run) {
+    report.pass = std::max(1, run);
     doc = Document{};
     doc.name = report.documentName;
     Engine engine(printDate);
-    const bool last = report.pass == passes;
-    Paginator pages(engine, report, doc, !last || !page ? (keep ? nullptr : &drop) : page);
-    engine.generate(report, pages);
-    pages.finish();
+    const bool last = run == passes;
+    const std::function<bool(Page&)>* out = last ? page : (keep ? nullptr : &drop);
+    Paginator pages(engine, report, doc, out, page && last ? count : 0, page && !last);
+    try {
+      engine.generate(report, pages);
+      pages.finish();
+    } catch (const Stopped&) {
+      return static_cast<int>(pages.handed());
+    }
     count = pages.pageCount();
   }
-  report.pass = 0;
-  report.pageNo = 0;
   if (keep) *keep = std::move(doc);
   return static_cast<int>(count);
 }
@@ -983,6 +1038,14 @@ Document LayoutReport(Report& report) {
 }
 
 int LayoutReport(Report& report, const std::function<void(Page&)>& page) {
+  const std::function<bool(Page&)> each = [&page](Page& p) {
+    page(p);
+    return true;
+  };
+  return Lay(report, &each, nullptr);
+}
+
+int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page) {
   return Lay(report, &page, nullptr);
 }
 

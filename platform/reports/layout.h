@@ -19,8 +19,13 @@ Document LayoutReport(Report& report);
 
 // The same, handing each page to `page` in order instead of keeping them; returns
 // the page count. A page goes as soon as the next one starts when the page footer
-// prints the same on every page (no handler, nothing from the rows) and the page
-// does not print the page count; otherwise it waits for the end as above.
+// prints the same on every page (no handler, nothing from the rows); otherwise it
+// waits for the end as above. A report that prints the page count is walked once
+// more before, counting its pages only (a report of two passes counts in its first).
 int LayoutReport(Report& report, const std::function<void(Page&)>& page);
+
+// The same while `page` answers true: false stops the layout after that page.
+// Answers the pages handed over.
+int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page);
 
 }  // namespace reports

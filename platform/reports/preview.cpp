@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,8 +28,8 @@ namespace reports {
 // The page viewer (PPreview): the current page at the zoom, on a grey desk.
 class PageView : public QWidget {
  public:
-  PageView(const Document& doc, const PreviewState& st, QWidget* parent)
-      : QWidget(parent), doc_(doc), st_(st) {
+  PageView(PageWindow& pages, const PreviewState& st, QWidget* parent)
+      : QWidget(parent), pages_(pages), st_(st) {
     setObjectName("PPreview");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -37,21 +38,21 @@ class PageView : public QWidget {
   }
   double pxPerMm() const { return logicalDpiX() / 25.4 * st_.zoom() / 100.0; }
   QSize sizeHint() const override {
-    if (doc_.pages.empty()) return {200, 200};
-    const Page& p = doc_.pages[size_t(st_.page())];
-    return QSize(int(p.width * pxPerMm()) + 2 * kDesk, int(p.height * pxPerMm()) + 2 * kDesk);
+    const Page* p = pages_.page(st_.page());
+    if (!p) return {200, 200};
+    return QSize(int(p->width * pxPerMm()) + 2 * kDesk, int(p->height * pxPerMm()) + 2 * kDesk);
   }
   void refresh() {
     resize(sizeHint());
     update();
   }
   void paintPageOn(QPainter& p) const {
-    if (doc_.pages.empty()) return;
-    const Page& pg = doc_.pages[size_t(st_.page())];
+    const Page* pg = pages_.page(st_.page());
+    if (!pg) return;
     double k = pxPerMm();
-    p.fillRect(QRectF(kDesk, kDesk, pg.width * k, pg.height * k), Qt::white);
+    p.fillRect(QRectF(kDesk, kDesk, pg->width * k, pg->height * k), Qt::white);
     p.translate(kDesk, kDesk);
-    PaintPage(p, pg, k);
+    PaintPage(p, *pg, k);
   }
 
  protected:
@@ -62,7 +63,7 @@ class PageView : public QWidget {
 
  private:
   static constexpr int kDesk = 8;
-  const Document& doc_;
+  PageWindow& pages_;
   const PreviewState& st_;
 };
 
@@ -84,7 +85,14 @@ QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption, con
 }  // namespace
 
 TFPreview::TFPreview(Document doc, QWidget* dockPanel)
-    : QWidget(dockPanel), doc_(std::move(doc)), state_(int(doc_.pages.size())), panel_(dockPanel) {
+    : TFPreview(std::make_unique<DocumentPages>(std::move(doc)), dockPanel) {}
+
+TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
+    : QWidget(dockPanel),
+      pages_(std::move(pages)),
+      window_(std::make_unique<PageWindow>(*pages_)),
+      state_(window_->count()),
+      panel_(dockPanel) {
   setObjectName("FPreview");
   setWindowTitle(QStringLiteral("Visualizar"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -120,7 +128,7 @@ TFPreview::TFPreview(Document doc, QWidget* dockPanel)
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("ScrollPreview");
   scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  view_ = new PageView(doc_, state_, scroll_);
+  view_ = new PageView(*window_, state_, scroll_);
   scroll_->setWidget(view_);
   scroll_->setWidgetResizable(false);
 
@@ -165,6 +173,11 @@ TFPreview* TFPreview::dockedIn(QWidget* panel) {
 
 void TFPreview::pageChanged() {
   view_->refresh();
+  // A layout for the page shown may have found the report shorter.
+  if (window_->count() < state_.pageCount()) {
+    state_.setPageCount(window_->count());
+    view_->refresh();
+  }
   int n = state_.pageCount();
   pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%")
                               .arg(state_.page() + 1)
@@ -188,28 +201,36 @@ void TFPreview::BtZoomClick() {
   pageChanged();
 }
 
-void TFPreview::BtPrinterClick() { PrintWithDialog(doc_, this, choosePrinter); }
+void TFPreview::BtPrinterClick() { PrintWithDialog(*pages_, state_.pageCount(), this, choosePrinter); }
 
-bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
+bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QString::fromStdString(doc.name));
-  printer.setFromTo(1, int(doc.pages.size()));
+  printer.setDocName(QString::fromStdString(pages.name()));
+  // Not yet laid out, the report offers any page range.
+  const int max = count > 0 ? count : 9999;
+  printer.setFromTo(1, max);
   bool go;
   if (choose) {
     go = choose(printer);
   } else {
     QPrintDialog dlg(&printer, parent);
-    dlg.setMinMax(1, int(doc.pages.size()));
+    dlg.setMinMax(1, max);
     go = dlg.exec() == QDialog::Accepted;
   }
   if (!go) return false;
   vcl::HourglassCursor wait;
-  PrintDocument(doc, printer, printer.fromPage(), printer.toPage());
+  PrintPages(pages, printer, printer.fromPage(), printer.toPage());
   return true;
 }
 
+bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
+  DocumentPages pages(&doc);
+  return PrintWithDialog(pages, int(doc.pages.size()), parent, choose);
+}
+
 std::string TFPreview::proposedArchiveName() const {
-  QString dir = QCoreApplication::applicationDirPath();
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
   return QDir(dir).filePath(QStringLiteral("Report.raf")).toStdString();
 }
 
@@ -228,14 +249,30 @@ void TFPreview::ToolButton2Click() {
     vcl::ShowMessage("Informe o Local para salvar o relatório!");
     return;
   }
-  saveArchive(answer);
+  vcl::HourglassCursor wait;
+  save(answer);
   close();
 }
 
 void TFPreview::BtExitClick() { close(); }
 
-void TFPreview::saveArchive(const std::string& path) const { WriteArchive(doc_, path); }
-void TFPreview::savePdf(const std::string& path) const { WritePdf(doc_, path); }
+Document TFPreview::document() {
+  if (!window_->holdsAll()) return WholeDocument(*pages_);
+  Document doc;
+  doc.name = pages_->name();
+  doc.pages.assign(window_->heldPages().begin(), window_->heldPages().end());
+  return doc;
+}
+
+void TFPreview::saveArchive(const std::string& path) { WriteArchive(*pages_, path); }
+void TFPreview::savePdf(const std::string& path) { WritePdf(*pages_, path); }
+
+void TFPreview::save(const std::string& path) {
+  if (QString::fromStdString(rtl::Trim(path)).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+    savePdf(path);
+  else
+    saveArchive(path);
+}
 
 bool TFPreview::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   PreviewState::KeyResult r = PreviewState::keyAction(key, modifiers);

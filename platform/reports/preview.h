@@ -1,8 +1,8 @@
 #pragma once
-// TFPreview: the screen preview of a laid-out report. Docked into a panel of
+// TFPreview: the screen preview of a report. Docked into a panel of
 // the form that asked for it (the listing form's Pn_Parent), or a borderless
 // window of its own. Toolbar: first/prior/next/last page, zoom, print, save
-// as ".raf", exit; keys Esc, Page Up/Down (Ctrl: first/last).
+// as ".raf" or PDF, exit; keys Esc, Page Up/Down (Ctrl: first/last).
 //
 // Each previewer remembers the panel it docked into and, when it goes, gives
 // the focus back to that panel only; a form closes its own preview with
@@ -12,9 +12,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/reports/document.h"
+#include "platform/reports/pages.h"
 #include "platform/reports/preview_state.h"
 
 class QLabel;
@@ -27,8 +29,11 @@ namespace reports {
 class PageView;
 
 // The listing's "Imprimir": the print dialog (or `choose`, which sets up the
-// printer and answers false to cancel), then the chosen pages. Answers
+// printer and answers false to cancel), then the chosen pages, laid out as
+// they print. `count` bounds the pages offered (0: not known yet). Answers
 // whether it printed; printer errors throw EReportError.
+bool PrintWithDialog(PageSource& pages, int count, QWidget* parent,
+                     const std::function<bool(QPrinter&)>& choose = {});
 bool PrintWithDialog(const Document& doc, QWidget* parent,
                      const std::function<bool(QPrinter&)>& choose = {});
 
@@ -36,6 +41,9 @@ class TFPreview : public QWidget {
   Q_OBJECT
  public:
   // Shown at once: docked, it fills the panel; otherwise a borderless window.
+  // The pages are laid out once to count them; it then holds a window of
+  // pages near the one shown (PageWindow).
+  explicit TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel = nullptr);
   explicit TFPreview(Document doc, QWidget* dockPanel = nullptr);
   ~TFPreview() override;
 
@@ -44,7 +52,12 @@ class TFPreview : public QWidget {
   // The previewer docked in this panel, or nullptr.
   static TFPreview* dockedIn(QWidget* panel);
 
-  const Document& document() const { return doc_; }
+  // Every page: those held when they are all held, else laid out anew
+  // (tests, checks; a long report takes its memory).
+  Document document();
+  // The pages held now, and the page shown (nullptr without pages).
+  int heldPages() const { return window_->held(); }
+  const Page* shownPage() { return window_->page(state_.page()); }
   PreviewState& state() { return state_; }
   QWidget* dockPanel() const { return panel_; }
 
@@ -60,10 +73,14 @@ class TFPreview : public QWidget {
   // Answers whether the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-  void saveArchive(const std::string& path) const;  // throws EArchiveError
-  void savePdf(const std::string& path) const;      // throws EReportError
+  // Each lays the pages out as it writes them.
+  void saveArchive(const std::string& path);  // throws EArchiveError
+  void savePdf(const std::string& path);      // throws EReportError
+  // A name ending in ".pdf" (any case) gives a PDF file, any other an archive.
+  void save(const std::string& path);
 
-  // "Program folder" + "Report" + ".raf".
+  // The user's documents folder + "Report" + ".raf" (the program's folder
+  // may be read-only).
   std::string proposedArchiveName() const;
 
   // Replaceable questions (tests, other hosts). askLocation gets the proposed
@@ -86,7 +103,8 @@ class TFPreview : public QWidget {
   void pageChanged();
   void navigate(bool (PreviewState::*move)());
 
-  Document doc_;
+  std::unique_ptr<PageSource> pages_;
+  std::unique_ptr<PageWindow> window_;
   PreviewState state_;
   QPointer<QWidget> panel_;
   PageView* view_ = nullptr;

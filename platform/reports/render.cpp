@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/reports/errors.h"
 #include "platform/reports/layout.h"
@@ -155,25 +156,32 @@ QPageLayout LayoutOf(const Page& page) {
 }  // namespace
 
 void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {
-  if (doc.pages.empty()) return;
-  int first = fromPage > 0 ? fromPage : 1;
-  int last = toPage > 0 ? std::min<int>(toPage, int(doc.pages.size())) : int(doc.pages.size());
+  DocumentPages pages(&doc);
+  PrintPages(pages, printer, fromPage, toPage);
+}
+
+void PrintPages(PageSource& src, QPrinter& printer, int fromPage, int toPage) {
+  const int first = fromPage > 0 ? fromPage : 1;
+  const int last = toPage > 0 ? toPage : std::numeric_limits<int>::max();
   if (first > last) return;
   printer.setFullPage(true);
-  printer.setPageLayout(LayoutOf(doc.pages[size_t(first - 1)]));
-  if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(doc.name));
+  if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(src.name()));
   HeapKeptWhileWriting heap;
   QPainter p;
-  if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
-  double k = printer.resolution() / 25.4;
-  for (int i = first; i <= last; ++i) {
-    if (i > first) {
-      printer.setPageLayout(LayoutOf(doc.pages[size_t(i - 1)]));
+  int n = 0;
+  src.pages([&](Page& page) {
+    if (++n < first) return true;
+    // The printer's paper follows each page.
+    printer.setPageLayout(LayoutOf(page));
+    if (n == first) {
+      if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
+    } else {
       printer.newPage();
     }
-    PaintPage(p, doc.pages[size_t(i - 1)], k);
-  }
-  p.end();
+    PaintPage(p, page, printer.resolution() / 25.4);
+    return n < last;
+  });
+  if (p.isActive()) p.end();
 }
 
 struct PdfPages::Impl {
@@ -227,6 +235,15 @@ void PdfPages::finish() {
 void WritePdf(const Document& doc, const std::string& path) {
   PdfPages pdf(path, doc.name);
   for (const Page& page : doc.pages) pdf.add(page);
+  pdf.finish();
+}
+
+void WritePdf(PageSource& src, const std::string& path) {
+  PdfPages pdf(path, src.name());
+  src.pages([&](Page& page) {
+    pdf.add(page);
+    return true;
+  });
   pdf.finish();
 }
 

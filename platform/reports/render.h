@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/reports/document.h"
+#include "platform/reports/pages.h"
 
 class QPainter;
 class QPrinter;
@@ -21,8 +22,12 @@ void PaintPage(QPainter& painter, const Page& page, double pxPerMm);
 // when the printer cannot start.
 void PrintDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
 
+// The same with the pages of `src`, each painted as it comes.
+void PrintPages(PageSource& src, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
 // A PDF file (deflate-compressed); throws EReportError when it cannot be written.
 void WritePdf(const Document& doc, const std::string& path);
+void WritePdf(PageSource& src, const std::string& path);
 
 // A PDF file written a page at a time, so that a long report need not keep its
 // pages. Throws EReportError when the file cannot be written; a file left

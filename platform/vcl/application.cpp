@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QThread>
 #include <QWindow>
 
@@ -101,6 +102,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // not when a login or message box happens to be the last window closed.
   setQuitOnLastWindowClosed(false);
   rtl::RestrictCreationMask();
+  // Without them Qt's own dialogs speak English; the program goes on.
+  for (const QString& dir : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                             QStringLiteral("/usr/share/qt6/translations")})
+    if (!qtTranslated_ && qtTexts_.load(QStringLiteral("qtbase_pt_BR"), dir))
+      qtTranslated_ = installTranslator(&qtTexts_);
 }
 
 Application::~Application() = default;

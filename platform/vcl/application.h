@@ -4,6 +4,7 @@
 // processing of pending events while a command is busy.
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -40,6 +41,10 @@ class Application : public QApplication {
   void ProcessMessages();
   bool busy() const;
 
+  // Whether Qt's own texts (its print and file dialogs, the buttons of its
+  // boxes) were found in Brazilian Portuguese, the program's language.
+  bool qtTranslated() const { return qtTranslated_; }
+
   // What escaped an event handler: an error box with its text.
   void ShowException(const std::exception& e);
 
@@ -52,6 +57,8 @@ class Application : public QApplication {
   bool refusedWhileBusy(QObject* receiver, QEvent* event) const;
   void endIfMainLoopTurns();
 
+  QTranslator qtTexts_;
+  bool qtTranslated_ = false;
   bool terminated_ = false;
   int runLevel_ = 0;  // event-loop level of Run()'s loop while it runs
   QPointer<QWidget> mainForm_;

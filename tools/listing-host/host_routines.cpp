@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QString>
 
 #include <algorithm>
@@ -285,6 +288,23 @@ void ChamaListagemCli(TExportCli fn, Sessao& s) {
      ProcGravaErroSQL, ProcRoredez, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
      FuncProdutosServicos, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
      ProcFechamento);
+}
+
+QListWidget* ListaDeListagens(QWidget* parent) {
+  auto* lista = new QListWidget(parent);
+  lista->setObjectName("Lista");
+  for (const Listagem& l : Listagens()) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(l.titulo), lista);
+    item->setData(Qt::UserRole, QString::fromUtf8(l.exportName));
+  }
+  // The toolkit's default style draws the bars' handles lighter than their
+  // tracks, as if upside down; the classic style draws the handle raised.
+  for (QScrollBar* barra : {lista->verticalScrollBar(), lista->horizontalScrollBar()})
+    if (QStyle* estilo = QStyleFactory::create(QStringLiteral("Windows"))) {
+      estilo->setParent(barra);
+      barra->setStyle(estilo);
+    }
+  return lista;
 }
 
 const std::vector<Listagem>& Listagens() {

@@ -15,6 +15,7 @@
 #include "zuduzaver/host_api.h"
 
 class QListWidget;
+class QWidget;
 
 namespace host {
 
@@ -142,6 +143,8 @@ struct Listagem {
   Argumentos argumentos;
 };
 const std::vector<Listagem>& Listagens();
+// The window's list of the listings, each item holding its export's name.
+QListWidget* ListaDeListagens(QWidget* parent);
 
 // The account plan listings and their callers (the host opens its chart in
 // the registries folder before the call).

@@ -26,12 +26,7 @@ int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
   QWidget janela;
   janela.setObjectName("Listagens");
   janela.setWindowTitle("Listagens");
-  auto* lista = new QListWidget(&janela);
-  lista->setObjectName("Lista");
-  for (const host::Listagem& l : host::Listagens()) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(l.titulo), lista);
-    item->setData(Qt::UserRole, QString::fromUtf8(l.exportName));
-  }
+  QListWidget* lista = host::ListaDeListagens(&janela);
   auto* tipo = new QComboBox(&janela);
   tipo->setObjectName("Demonstrativo");
   for (const char* sigla : {"DRE", "DELPA", "DOAR", "DMPL", "DVCC"}) tipo->addItem(QString("Demonstrativo: ") + sigla);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/reports/archive.h"
+#include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/reports/tests/report_fixture.h"
@@ -210,6 +212,61 @@ TEST_F(ListingsTest, ManyRowsBreakIntoPagesEachWithItsHeaderAndTheRowsInOrder) {
   auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
   ASSERT_NE(pv, nullptr);
   EXPECT_EQ(pv->document(), doc);
+}
+
+// The preview, the saved archive and PDF and the printout take their pages as
+// they are laid out; each is the whole layout's, page by page, with every
+// text where the whole layout puts it, "Página n de m" included.
+TEST_F(ListingsTest, PreviewSavesAndPrintoutGiveTheWholeLayoutsPages) {
+  std::vector<Instalacao::Linha> linhas;
+  for (int i = 100; i < 250; ++i)
+    linhas.push_back({{"cod_ctd", std::to_string(i)}, {"nom_ctd", "Contador " + std::to_string(i)}});
+  inst.InsereVarias("TbCtd", linhas);
+  struct Caso {
+    const Listagem* listagem;
+    bool nDeM;  // the header prints "Página n de m"
+  };
+  for (const Caso& c : {Caso{&kCtd, false}, Caso{&kCtd, true}, Caso{&kEmp, false}, Caso{&kNiv, true}}) {
+    SCOPED_TRACE(std::string(c.listagem->nome) + (c.nDeM ? " n de m" : ""));
+    zz::TListingForm* f = Abre(*c.listagem);
+    ASSERT_TRUE(f);
+    if (c.nDeM)
+      for (auto& e : f->Report.pageHeader.items)
+        if (auto* v = dynamic_cast<reports::SysVar*>(e.get()); v && v->var == reports::SysVarKind::PageNoDesc)
+          v->var = reports::SysVarKind::PageNofM;
+    f->BtClick(1);
+    Processa();
+    auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+    ASSERT_NE(pv, nullptr);
+    const reports::Document whole = reports::LayoutReport(f->Report);
+    const size_t n = whole.pages.size();
+    ASSERT_GE(n, 1u);
+    for (size_t p = 0; p < n && c.nDeM; ++p) {
+      const std::string pagina = "Página " + std::to_string(p + 1) + " de " + std::to_string(n);
+      EXPECT_TRUE(reports::testing::Contains(whole.texts(p), pagina)) << p;
+    }
+    ASSERT_EQ(pv->state().pageCount(), int(n));
+    for (size_t p = 0; p < n; ++p) {
+      ASSERT_NE(pv->shownPage(), nullptr);
+      EXPECT_TRUE(*pv->shownPage() == whole.pages[p]) << "page " << p;
+      pv->BtNextClick();
+    }
+    const std::string base = inst.base + c.listagem->nome + (c.nDeM ? "nm" : "");
+    pv->savePdf(base + "-salvo.pdf");
+    pv->askLocation = [&](const std::string&) { return base + ".raf"; };
+    pv->ToolButton2Click();
+    Processa();
+    EXPECT_EQ(reports::ReadArchive(base + ".raf"), whole);
+
+    ImprimePdf(base + "-impresso.pdf");
+    f->BtClick(2);
+    for (const std::string& pdf : {base + "-salvo.pdf", base + "-impresso.pdf"}) {
+      auto text = reports::testing::ReadPdfText(pdf);
+      ASSERT_EQ(text.pages.size(), n) << pdf;
+      for (size_t p = 0; p < n; ++p) EXPECT_TRUE(EmOrdem(Linhas(text.pages[p]), whole.texts(p))) << pdf << " " << p;
+    }
+    zz::LiberaForms();
+  }
 }
 
 TEST_F(ListingsTest, AnEmptyResultShowsTheMessageAndStaysOnTheOptions) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "platform/reports/archive.h"
 #include "platform/reports/errors.h"
@@ -15,28 +16,35 @@
 namespace reports {
 namespace {
 
-Document Sample() {
-  static MemorySource src({"NOME", "OK"}, {{"Açúcar & café", "S"}, {"linha 2", "N"}, {"linha 3", "S"}});
-  auto logo = std::make_shared<QImage>(6, 3, QImage::Format_ARGB32);
-  logo->fill(QColor(10, 20, 30));
+// Two landscape pages with a logo on each, shading, shapes and page numbers.
+struct SampleReport {
+  MemorySource src{{"NOME", "OK"}, {{"Açúcar & café", "S"}, {"linha 2", "N"}, {"linha 3", "S"}}};
   Report r;
-  r.documentName = "Report_Teste";
-  r.source = &src;
-  r.page.landscape = true;
-  r.printDate = 46000;
-  r.pageHeader.height = 14;
-  r.pageHeader.add<Image>(Box{0, 0, 23, 13}).picture = logo;
-  auto& t = r.pageHeader.add<Label>(Box{30, 0, 100, 5}, "Listagem");
-  t.font.bold = true;
-  t.font.size = 10;
-  t.align = Align::Center;
-  r.pageHeader.add<SysVar>(Box{200, 0, 50, 5}, SysVarKind::PageNofM);
-  r.detail.height = 70;
-  r.detail.add<DBText>(Box{0, 0, 60, 5}, "NOME").fill = 0xFFEEEEEE;
-  r.detail.add<CheckBox>(Box{70, 0, 4, 4}, "OK");
-  r.detail.add<Shape>(Box{80, 0, 10, 5}, ShapeKind::Ellipse).fill = 0x80FF0000;
-  r.detail.add<Line>(Box{0, 6, 270, 0}).penWidth = 0.5;
-  return LayoutReport(r);
+  SampleReport() {
+    auto logo = std::make_shared<QImage>(6, 3, QImage::Format_ARGB32);
+    logo->fill(QColor(10, 20, 30));
+    r.documentName = "Report_Teste";
+    r.source = &src;
+    r.page.landscape = true;
+    r.printDate = 46000;
+    r.pageHeader.height = 14;
+    r.pageHeader.add<Image>(Box{0, 0, 23, 13}).picture = logo;
+    auto& t = r.pageHeader.add<Label>(Box{30, 0, 100, 5}, "Listagem");
+    t.font.bold = true;
+    t.font.size = 10;
+    t.align = Align::Center;
+    r.pageHeader.add<SysVar>(Box{200, 0, 50, 5}, SysVarKind::PageNofM);
+    r.detail.height = 70;
+    r.detail.add<DBText>(Box{0, 0, 60, 5}, "NOME").fill = 0xFFEEEEEE;
+    r.detail.add<CheckBox>(Box{70, 0, 4, 4}, "OK");
+    r.detail.add<Shape>(Box{80, 0, 10, 5}, ShapeKind::Ellipse).fill = 0x80FF0000;
+    r.detail.add<Line>(Box{0, 6, 270, 0}).penWidth = 0.5;
+  }
+};
+
+Document Sample() {
+  SampleReport s;
+  return LayoutReport(s.r);
 }
 
 std::string Temp(const char* name) { return ::testing::TempDir() + name; }
@@ -51,6 +59,35 @@ TEST(Archive, RoundTripGivesTheSamePages) {
   EXPECT_EQ(back.texts(1), d.texts(1));
   // The logo is stored once and shared again by every page.
   EXPECT_EQ(back.pages[0].items[0].image.get(), back.pages[1].items[0].image.get());
+  std::remove(path.c_str());
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(Archive, PagesWrittenAsTheyAreLaidOutMakeTheSameFile) {
+  SampleReport s;
+  const std::string whole = EncodeArchive(LayoutReport(s.r));
+  const std::string path = Temp("streamed.raf");
+  ReportPages pages(s.r);
+  WriteArchive(pages, path);
+  EXPECT_EQ(Bytes(path), whole);
+  EXPECT_FALSE(std::ifstream(path + ".paginas").good());  // its spool is gone
+
+  // A layout that fails half-way leaves the old file as it was and no spool.
+  struct Falha : PageSource {
+    std::string name() const override { return "x"; }
+    int pages(const std::function<bool(Page&)>& page) override {
+      Page p;
+      page(p);
+      throw EReportError("falhou");
+    }
+  } falha;
+  EXPECT_THROW(WriteArchive(falha, path), EReportError);
+  EXPECT_EQ(Bytes(path), whole);
+  EXPECT_FALSE(std::ifstream(path + ".paginas").good());
   std::remove(path.c_str());
 }
 

@@ -222,7 +222,14 @@ TEST(LayoutPages, PagesHandedOverAsTheyAreDoneAreThePagesKept) {
        },
        true},
       {"two passes", [](Report& r) { r.passes = 2; }, true},
-      {"page n of m", [](Report& r) { r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM); }, false},
+      // Counted in a walk of their own first, its pages go as they are done too.
+      {"page n of m", [](Report& r) { r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM); }, true},
+      {"page n of m, two passes",
+       [](Report& r) {
+         r.passes = 2;
+         r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM);
+       },
+       true},
       {"a total in the footer",
        [](Report& r) {
          r.pageFooter.height = 5;
@@ -264,6 +271,33 @@ TEST(LayoutPages, PagesHandedOverAsTheyAreDoneAreThePagesKept) {
     EXPECT_EQ(count, static_cast<int>(whole.pages.size())) << c.name;
     EXPECT_TRUE(pages == whole.pages) << c.name;
     EXPECT_EQ(readAtFirst < read, c.early) << c.name << ": " << readAtFirst << " of " << read;
+  }
+}
+
+TEST(LayoutPages, TheReceiverStopsTheLayoutAfterAnyPage) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(Row{"r" + std::to_string(i)});
+  for (bool nOfM : {false, true}) {
+    MemorySource src({"NOME"}, rows);
+    Report r;
+    BasicReport(r, src);
+    if (nOfM) r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM);
+    const Document whole = LayoutReport(r);
+    ASSERT_GE(whole.pages.size(), 5u);
+    for (size_t stop : {size_t(1), size_t(3), whole.pages.size()}) {
+      std::vector<Page> got;
+      const int handed = LayoutReportWhile(r, [&](Page& p) {
+        got.push_back(p);
+        return got.size() < stop;
+      });
+      EXPECT_EQ(handed, int(stop)) << nOfM;
+      ASSERT_EQ(got.size(), stop) << nOfM;
+      for (size_t k = 0; k < stop; ++k) EXPECT_TRUE(got[k] == whole.pages[k]) << nOfM << " page " << k;
+      // A stopped run leaves nothing behind for the next.
+      EXPECT_EQ(r.pass, 0);
+      EXPECT_EQ(r.pageNo, 0);
+    }
+    EXPECT_EQ(LayoutReport(r), whole);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
@@ -11,10 +12,12 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "platform/reports/archive.h"
 #include "platform/reports/errors.h"
+#include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/cursors.h"
@@ -211,6 +214,106 @@ TEST(Previewer, ASecondCloseIsRefusedUntilReactivated) {
   EXPECT_TRUE(p.isNull());
 }
 
+// A home folder of the test's own, with its documents folder.
+struct UserHome {
+  QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  std::string dir = ::testing::TempDir() + "casa", documents = dir + "/Documents";
+  UserHome() {
+    QDir().mkpath(QString::fromStdString(documents));
+    qputenv("HOME", QByteArray::fromStdString(dir));
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  ~UserHome() {
+    qputenv("HOME", home);
+    if (!config.isEmpty()) qputenv("XDG_CONFIG_HOME", config);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+  }
+};
+
+TEST(Previewer, SalvarWritesPdfWhenTheNameEndsInPdfAndAnArchiveOtherwise) {
+  struct Case {
+    const char* name;
+    const char* begins;
+  };
+  const Case cases[] = {{"r.pdf", "%PDF"}, {"R.PDF", "%PDF"}, {"r.raf", "VOZRAF"}, {"relatorio", "VOZRAF"}};
+  for (const Case& c : cases) {
+    Form form;
+    QPointer<TFPreview> p = new TFPreview(Pages(3), form.panel);
+    const std::string path = ::testing::TempDir() + c.name;
+    p->askLocation = [&](const std::string&) { return path; };
+    QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(p.isNull()) << c.name;
+    std::ifstream f(path, std::ios::binary);
+    std::string head(std::strlen(c.begins), '\0');
+    f.read(head.data(), std::streamsize(head.size()));
+    EXPECT_EQ(head, c.begins) << c.name;
+    if (head == "%PDF") {
+      EXPECT_EQ(testing::ReadPdfText(path).pages.size(), 3u) << c.name;
+    }
+    std::remove(path.c_str());
+  }
+}
+
+// A report of `rows` numbered rows, "Página n de m" on every page, and a
+// count of its layouts.
+struct Longa : PageSource {
+  MemorySource src{{"NOME"}};
+  Report r;
+  ReportPages laid{r};
+  int layouts = 0;
+  explicit Longa(int rows) {
+    for (int i = 0; i < rows; ++i) src.addRow({"linha " + std::to_string(i + 1)});
+    r.source = &src;
+    r.printDate = 46000;
+    r.pageHeader.height = 10;
+    r.pageHeader.add<SysVar>(Box{0, 0, 60, 5}, SysVarKind::PageNofM);
+    r.detail.height = 5;
+    r.detail.add<DBText>(Box{0, 0, 80, 5}, "NOME");
+  }
+  std::string name() const override { return laid.name(); }
+  int pages(const std::function<bool(Page&)>& page) override {
+    ++layouts;
+    return laid.pages(page);
+  }
+};
+
+TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
+  auto longa = std::make_unique<Longa>(150 * 53);
+  Longa& l = *longa;
+  const Document whole = LayoutReport(l.r);
+  const int n = int(whole.pages.size());
+  ASSERT_GT(n, 3 * PageWindow::kSize);
+  Form form;
+  QPointer<TFPreview> p = new TFPreview(std::move(longa), form.panel);
+  EXPECT_EQ(l.layouts, 1);
+  ASSERT_EQ(p->state().pageCount(), n);
+  auto showing = [&](int k) {
+    EXPECT_EQ(p->state().page(), k);
+    EXPECT_LE(p->heldPages(), PageWindow::kSize) << k;
+    const Page* shown = p->shownPage();
+    ASSERT_NE(shown, nullptr) << k;
+    EXPECT_TRUE(*shown == whole.pages[size_t(k)]) << k;
+  };
+  showing(0);
+  for (int k = 1; k < n; ++k) {
+    QTest::keyClick(p, Qt::Key_PageDown);
+    showing(k);
+  }
+  // Each layout served a window's worth of pages, less the margin kept behind.
+  EXPECT_LE(l.layouts, 2 + n / (PageWindow::kSize - PageWindow::kMargin)) << n;
+  for (int k = n - 2; k >= n - 40; --k) {
+    QTest::keyClick(p, Qt::Key_PageUp);
+    showing(k);
+  }
+  QTest::keyClick(p, Qt::Key_PageUp, Qt::ControlModifier);
+  showing(0);
+  QTest::keyClick(p, Qt::Key_PageDown, Qt::ControlModifier);
+  showing(n - 1);
+  EXPECT_EQ(p->document(), whole);
+  delete p;
+}
+
 TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCancel) {
   Form form;
   QPointer<TFPreview> p = new TFPreview(Pages(3), form.panel);
@@ -222,8 +325,10 @@ TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCance
     Settle();
     ASSERT_FALSE(p.isNull());  // the preview stays
   }
+  // The user's documents folder, never the program's (which may be read-only).
+  UserHome home;
   std::string proposed = p->proposedArchiveName();
-  EXPECT_EQ(proposed, QCoreApplication::applicationDirPath().toStdString() + "/Report.raf");
+  EXPECT_EQ(proposed, home.documents + "/Report.raf");
   Document shown = p->document();
   p->askLocation = [](const std::string& proposedName) { return proposedName; };  // a cancel
   QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QTimer>
@@ -150,6 +152,14 @@ TEST_F(ApplicationTest, WhatEscapesAHandlerIsShownAsAnErrorAndTheProgramGoesOn) 
   EXPECT_EQ(obj.handled, 2);
   ASSERT_EQ(dlg.calls().size(), 2u);
   EXPECT_EQ(dlg.calls()[0].caption, defaultCaption());
+}
+
+TEST_F(ApplicationTest, QtsOwnDialogsSpeakThePortugueseOfBrazil) {
+  ASSERT_TRUE(app->qtTranslated());
+  QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+  EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove('&'), QString("Salvar"));
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Cancelar"));
+  EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QString("Imprimir"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <fstream>
 #include <QRadioButton>
@@ -36,6 +39,45 @@ const char* const kExports[] = {
     "fListagem_For",          "fListagem_Cli",      "fListagem_Lot",       "fListagem_PlaG",
     "fListagem_Pla",          "fListagem_Niv",      "fListagem_Opr",       "fListagem_Emp",
     "fListagem_His",          "fListagem_ReD"};
+
+// The mean grey of a part of the bar as it is drawn.
+double Cinza(QScrollBar* barra, QStyle::SubControl parte) {
+  QStyleOptionSlider opt;
+  opt.initFrom(barra);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = barra->orientation();
+  opt.minimum = barra->minimum();
+  opt.maximum = barra->maximum();
+  opt.sliderPosition = barra->sliderPosition();
+  opt.sliderValue = barra->value();
+  opt.pageStep = barra->pageStep();
+  opt.singleStep = barra->singleStep();
+  const QRect r = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opt, parte, barra).adjusted(2, 2, -2, -2);
+  const QImage img = barra->grab().toImage();
+  double soma = 0;
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x, ++n) soma += qGray(img.pixel(x, y));
+  EXPECT_GT(n, 0);
+  return n ? soma / n : 0;
+}
+
+TEST(ListingHost, TheListOfListingsDrawsItsScrollBarHandleDarkerThanItsTrack) {
+  QWidget janela;
+  QListWidget* lista = host::ListaDeListagens(&janela);
+  EXPECT_EQ(lista->count(), 50);
+  lista->setGeometry(0, 0, 300, 300);
+  janela.resize(300, 300);
+  janela.show();
+  lista->scrollToItem(lista->item(25));
+  QCoreApplication::processEvents();
+  QScrollBar* barra = lista->verticalScrollBar();
+  ASSERT_TRUE(barra->isVisible());
+  ASSERT_GT(barra->value(), 0);
+  const double alca = Cinza(barra, QStyle::SC_ScrollBarSlider);
+  EXPECT_LT(alca, Cinza(barra, QStyle::SC_ScrollBarSubPage));
+  EXPECT_LT(alca, Cinza(barra, QStyle::SC_ScrollBarAddPage));
+}
 
 TEST(ListingHost, TheLibraryShowsTheFiftyExportsAndHidesItsOwnRoutines) {
   void* lib = host::CarregaBiblioteca(VOZ_BIN_DIR);
