@@ -216,6 +216,17 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   EXPECT_EQ(linhas, 2) << "the interrupted sale restored after the closing";
   const std::string log = inst.leProg("Temp/VOZ-eventos.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  // The screen closed: the closed day stays closed, and the next start asks
+  // nothing about it and brings the sale back again.
+  EXPECT_EQ(Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa"), d0 + " fechado");
+  ScriptedDialogs outra;
+  linhas = -1;
+  Executa([&](venda::TForPri& tela) { linhas = tela.LinhasItens(); });
+  EXPECT_TRUE(outra.calls().empty());
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_EQ(linhas, 2);
+  EXPECT_EQ(ContaLinhas(pdv, "TbCxp"), 2);
+  EXPECT_EQ(Ini("gerais", "modo_caixa"), "fechado");
 }
 
 // A forced closing whose first OK fails is not done: its message, the

@@ -303,7 +303,14 @@ void TForPri::Fecha() {
 void TForPri::FormClose() {
   if (fechando_ || !core::WinPdv) return;
   fechando_ = true;
-  if (!semGrupo11_) core::GravaPdvIni(11, W());
+  if (!semGrupo11_) {
+    core::TWinPdv& w = W();
+    const bool aberto = w.CaixaAberto;
+    if (caixaDaVendaSalva_ && rtl::FileExists(core::ArquivoVozIni()))
+      w.CaixaAberto = ini::TIniFile(core::ArquivoVozIni()).ReadString("gerais", "modo_caixa", "") == "aberto";
+    core::GravaPdvIni(11, w);
+    w.CaixaAberto = aberto;
+  }
   W().LiberaPagamentos();
   Fiscal().FechaPortaECF();
   Fiscal().LiberaECF();

@@ -284,6 +284,9 @@ class TForPri : public QWidget {
   bool fechando_ = false;
   // The activation stopped before the interrupted sale was restored.
   bool semGrupo11_ = false;
+  // The restored sale opened the till in memory only: the day VOZ.INI names
+  // keeps its own till state when the screen closes.
+  bool caixaDaVendaSalva_ = false;
   bool criouWinPdv_ = false;
 };
 

@@ -179,6 +179,7 @@ bool TForPri::RecuperaVendaSalva() {
   w.Venda.Total = 0;
   w.Venda.ItensCancelados = 0;
   w.Venda.Aberta = true;
+  caixaDaVendaSalva_ = !w.CaixaAberto;
   w.CaixaAberto = true;
   CodigoVendedor = w.Venda.Vendedor;
   CodigoCliente = w.Venda.Cliente;
