@@ -64,7 +64,10 @@ void CheckpointLoop(Checkpoints* c) {
     for (auto it = c->due.begin(); it != c->due.end(); ++it)
       if (it->second.at < next->second.at) next = it;
     if (next->second.at > std::chrono::steady_clock::now()) {
-      c->cv.wait_until(lk, next->second.at);
+      // A copy: the wait reads its time again after waking, when another thread
+      // (a file layer going away) may have dropped the entry.
+      const auto when = next->second.at;
+      c->cv.wait_until(lk, when);
       continue;
     }
     const auto key = next->first;
