@@ -5,11 +5,11 @@
 //   Locate of a bar code on an indexed field of a 100 000-row table / SQLite's indexed look-up (goal: < 2)
 // VOZ_BENCH_ROWS changes the row count; the files are kept in VOZ_BENCH_DIR,
 // else in VOZ_BENCH_CACHE keyed by size.
-#include "bench/bench_setup.h"
-#include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -87,13 +87,14 @@ struct Fixture {
       r.setInt(0, i);
       r.setString(1, "Item " + std::to_string(i));
     });
-    Make("PRODUTO", {{"COD", FieldType::Long, 4}, {"CDB", FieldType::Alpha, 13}, {"NOME", FieldType::Alpha, 20}},
-         [&](Record& r, uint32_t i) {
-           r.setInt(0, i);
-           r.setString(1, BarCode(i));
-           r.setString(2, "Produto " + std::to_string(i));
-         },
-         1);
+    Make(
+        "PRODUTO", {{"COD", FieldType::Long, 4}, {"CDB", FieldType::Alpha, 13}, {"NOME", FieldType::Alpha, 20}},
+        [&](Record& r, uint32_t i) {
+          r.setInt(0, i);
+          r.setString(1, BarCode(i));
+          r.setString(2, "Produto " + std::to_string(i));
+        },
+        1);
     sqlite3_open((dir + "/plain.sqlite").c_str(), &db);
     Exec("PRAGMA journal_mode=WAL");
     Exec("CREATE TABLE IF NOT EXISTS venda(id INTEGER PRIMARY KEY, ite INTEGER, val REAL)");

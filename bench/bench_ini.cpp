@@ -2,12 +2,12 @@
 // the file's bytes once. A read must not cost a parse of the whole file.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"

@@ -33,8 +33,8 @@ constexpr int kLivre = 50000;  // the number given back in case (c)
 struct Fixture {
   std::string dir;
   bde::TTable tb;
-  int ultimo = 0;   // the highest number in the pool
-  int pedido = 0;   // a new order for every reservation
+  int ultimo = 0;  // the highest number in the pool
+  int pedido = 0;  // a new order for every reservation
   int fd = -1;
 
   Fixture() {
@@ -118,23 +118,26 @@ int main(int argc, char** argv) {
   const int rounds = voz_bench::Rounds(15);
   auto sync = [&] { return voz_bench::SyncNs(f.fd, 3); };
   std::printf("\nNFC-e pool of %u issued numbers\n", voz_bench::BenchRows(kEmitidas));
-  voz_bench::Row("NFC-e reservation, proposal current / fdatasync",
-                 voz_bench::Alternate(
-                     rounds, [&] { return Cronometra(nullptr, [&] { return f.Reserva(f.ultimo + 1, f.ultimo + 1); }); },
-                     sync),
-                 "< 10");
-  voz_bench::Row("NFC-e reservation, proposal 10 000 behind / fdatasync",
-                 voz_bench::Alternate(
-                     rounds,
-                     [&] { return Cronometra(nullptr, [&] { return f.Reserva(f.ultimo - 10000, f.ultimo + 1); }); },
-                     sync),
-                 "< 10");
+  voz_bench::Row(
+      "NFC-e reservation, proposal current / fdatasync",
+      voz_bench::Alternate(
+          rounds, [&] { return Cronometra(nullptr, [&] { return f.Reserva(f.ultimo + 1, f.ultimo + 1); }); }, sync),
+      "< 10");
+  voz_bench::Row(
+      "NFC-e reservation, proposal 10 000 behind / fdatasync",
+      voz_bench::Alternate(
+          rounds, [&] { return Cronometra(nullptr, [&] { return f.Reserva(f.ultimo - 10000, f.ultimo + 1); }); }, sync),
+      "< 10");
   voz_bench::Row("NFC-e reservation, one free number among them / fdatasync",
                  voz_bench::Alternate(
                      rounds,
                      [&] {
-                       return Cronometra([&] { f.Libera(); return true; },
-                                         [&] { return f.Reserva(f.ultimo + 1, kLivre); });
+                       return Cronometra(
+                           [&] {
+                             f.Libera();
+                             return true;
+                           },
+                           [&] { return f.Reserva(f.ultimo + 1, kLivre); });
                      },
                      sync),
                  "< 10");

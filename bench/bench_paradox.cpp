@@ -12,12 +12,12 @@
 extern "C" {
 #include <paradox.h>
 }
-#include "bench/bench_setup.h"
-#include "bench/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -390,7 +390,9 @@ int main(int argc, char** argv) {
         voz_bench::Duration(p.project_ns), p.ratio, ">= 10");
     sqlite3_stmt* st = ScanStatement(db);
     Row("scan " + rows + " rows, kept open: engine / SQLite",
-        Interleave(rounds, 1, [&] { return ScanEngine(kept, size); }, [st] { return ScanSqlite(st); }), "< 1.3");
+        Interleave(
+            rounds, 1, [&] { return ScanEngine(kept, size); }, [st] { return ScanSqlite(st); }),
+        "< 1.3");
     sqlite3_finalize(st);
     if (db != F().db) sqlite3_close(db);
   }
@@ -421,11 +423,17 @@ int main(int argc, char** argv) {
     auto empty = Table::Open(F().insertTable);
     auto big = Table::Open(F().bigInsertTable);
     Row("durable insert, empty table / fdatasync",
-        Interleave(rounds, 5, [&] { return InsertOne(*empty, NextEmptyKey(), false); }, std::ref(y)), "< 3");
+        Interleave(
+            rounds, 5, [&] { return InsertOne(*empty, NextEmptyKey(), false); }, std::ref(y)),
+        "< 3");
     Row("durable insert, " + n + "-row table, key between keys / fdatasync",
-        Interleave(rounds, 5, [&] { return InsertOne(*big, NextBigKey(), false); }, std::ref(y)), "< 3");
+        Interleave(
+            rounds, 5, [&] { return InsertOne(*big, NextBigKey(), false); }, std::ref(y)),
+        "< 3");
     Row("insert + flush, " + n + "-row table / fdatasync",
-        Interleave(rounds, 5, [&] { return InsertOne(*big, NextBigKey(), true); }, std::ref(y)), "< 4");
+        Interleave(
+            rounds, 5, [&] { return InsertOne(*big, NextBigKey(), true); }, std::ref(y)),
+        "< 4");
   }
   PX_shutdown();
   return 0;

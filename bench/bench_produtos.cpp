@@ -68,30 +68,33 @@ struct Loja {
       return tabelas.back().get();
     };
     auto sem = [](paradox::Record&, uint32_t) {};
-    t.TbIte = cria("TbIte",
-                   [](paradox::Record& r, uint32_t i) {
-                     r.setString(0, Codigo(i));
-                     r.setString(1, std::to_string(i + 1));
-                     r.setString(2, voz_bench::BarCode(i));
-                     r.setString(3, "PRODUTO " + std::to_string(i));
-                     r.setString(15, i % 50 == 0 ? "3" : "1");  // tip_ite: a service now and then
-                   },
-                   rows);
-    t.TbSit = cria("TbSit",
-                   [](paradox::Record& r, uint32_t i) {
-                     r.setString(0, Codigo(i));
-                     r.setDouble(3, 10);
-                     r.setDouble(6, 12.5);
-                   },
-                   rows);
-    t.TbGru = cria("TbGru",
-                   [](paradox::Record& r, uint32_t i) {
-                     char buf[16];
-                     std::snprintf(buf, sizeof buf, "001.%04u", i);
-                     r.setString(0, buf);
-                     r.setString(1, "GRUPO " + std::to_string(i));
-                   },
-                   3);
+    t.TbIte = cria(
+        "TbIte",
+        [](paradox::Record& r, uint32_t i) {
+          r.setString(0, Codigo(i));
+          r.setString(1, std::to_string(i + 1));
+          r.setString(2, voz_bench::BarCode(i));
+          r.setString(3, "PRODUTO " + std::to_string(i));
+          r.setString(15, i % 50 == 0 ? "3" : "1");  // tip_ite: a service now and then
+        },
+        rows);
+    t.TbSit = cria(
+        "TbSit",
+        [](paradox::Record& r, uint32_t i) {
+          r.setString(0, Codigo(i));
+          r.setDouble(3, 10);
+          r.setDouble(6, 12.5);
+        },
+        rows);
+    t.TbGru = cria(
+        "TbGru",
+        [](paradox::Record& r, uint32_t i) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "001.%04u", i);
+          r.setString(0, buf);
+          r.setString(1, "GRUPO " + std::to_string(i));
+        },
+        3);
     t.TbTit = cria("TbTit", sem, 0);
     t.TbCustos = cria("TbCustos", sem, 0);
     t.TbCla = cria("TbCla", sem, 0);

@@ -45,7 +45,7 @@ namespace {
 
 using namespace reports;
 
-constexpr double kRowHeight = 4;     // mm
+constexpr double kRowHeight = 4;      // mm
 constexpr double kHeaderHeight = 20;  // mm
 const double kLefts[] = {0, 20, 90, 140, 170};
 const double kWidths[] = {15, 65, 45, 25, 25};
@@ -139,8 +139,8 @@ bool DirectPdf(const std::string& dir, int rows) {
   const int perPage = int((297 - 2 * margin - kHeaderHeight) / kRowHeight);
   QPdfWriter w(QString::fromStdString(dir + "/direct.pdf"));
   w.setResolution(300);
-  w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                              QPageLayout::Millimeter));
+  w.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   QPainter p(&w);
   const double k = w.resolution() / 25.4;
   QFont f("Times New Roman");
@@ -157,8 +157,7 @@ bool DirectPdf(const std::string& dir, int rows) {
     for (int c = 0; c < 5; ++c) {
       QRectF rect((margin + kLefts[c]) * k, y * k, kWidths[c] * k, kRowHeight * k);
       const int align = (c == 0 || c == 3) ? Qt::AlignRight : Qt::AlignLeft;
-      p.drawText(rect, align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                 QString::fromStdString(texts[c]));
+      p.drawText(rect, align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, QString::fromStdString(texts[c]));
     }
   }
   p.end();
@@ -199,7 +198,7 @@ int main(int argc, char** argv) {
   const Medida m = NoFilho([&] { return ReportToPdf(dirBig, big); });
   const double rss = voz_bench::Median(rssReport);
   voz_bench::Row("max RSS of the listing, " + std::to_string(big) + " / " + std::to_string(rows) + " rows",
-                 TempoMemoria(m.ns, m.rssMb), TempoMemoria(p.project_ns, rss),
-                 m.ns > 0 && rss > 0 ? m.rssMb / rss : -1, "< 1.2");
+                 TempoMemoria(m.ns, m.rssMb), TempoMemoria(p.project_ns, rss), m.ns > 0 && rss > 0 ? m.rssMb / rss : -1,
+                 "< 1.2");
   return 0;
 }

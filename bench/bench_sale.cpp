@@ -76,8 +76,11 @@ struct Fixture {
     const std::string tmpPath = dir + "/TBTMPPDV.DB";
     if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
     paradox::TableDef def;
-    def.fields = {{"STA_TMP", FieldType::Short, 2}, {"ITE_TMP", FieldType::Alpha, 13}, {"VUN_TMP", FieldType::Number, 8},
-                  {"QTD_TMP", FieldType::Number, 8}, {venda::kCampoReserva, FieldType::Number, 8}};
+    def.fields = {{"STA_TMP", FieldType::Short, 2},
+                  {"ITE_TMP", FieldType::Alpha, 13},
+                  {"VUN_TMP", FieldType::Number, 8},
+                  {"QTD_TMP", FieldType::Number, 8},
+                  {venda::kCampoReserva, FieldType::Number, 8}};
     Table::Create(tmpPath, def);
     for (auto [t, nome] : {std::pair{&ite, "TBITE"}, std::pair{&sit, "TBSIT"}, std::pair{&tmp, "TBTMPPDV"}}) {
       t->DatabaseName = dir;
@@ -181,12 +184,12 @@ int main(int argc, char** argv) {
   std::printf("\nproducts: %u\n", F().rows);
   for (Fixture* f : {&Nova(), &F()}) {
     voz_bench::Row("item by bar code with stock reservation, " + std::to_string(f->rows) + " products / fdatasync",
-                   voz_bench::Interleave(voz_bench::Rounds(11), 20, [f] { return ItemBarCode(*f); },
-                                         [f] {
-                                           static const char linha[64] = "5;001.000000001;5.50;1\n";
-                                           return ::write(f->fd, linha, sizeof linha) == sizeof linha &&
-                                                  ::fdatasync(f->fd) == 0;
-                                         }),
+                   voz_bench::Interleave(
+                       voz_bench::Rounds(11), 20, [f] { return ItemBarCode(*f); },
+                       [f] {
+                         static const char linha[64] = "5;001.000000001;5.50;1\n";
+                         return ::write(f->fd, linha, sizeof linha) == sizeof linha && ::fdatasync(f->fd) == 0;
+                       }),
                    "< 3");
   }
   if (rep.ns.count("BM_EngineLocate"))

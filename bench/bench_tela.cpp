@@ -53,8 +53,8 @@ class Tela : public venda_test::Venda {
     Linhas(TbVenPdv, {{"ped_msa=" + std::to_string(kPedido), "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
     for (int i = 0; i < kItens; ++i)
       Linhas(TbMspPdv, {{"num_msp=" + std::to_string(i + 1), "ped_msp=" + std::to_string(kPedido),
-                         "cod_msp=00000" + std::to_string(1 + i % 5), "vlr_msp=" + std::to_string(10 + i),
-                         "qtd_msp=2", "des_msp=" + std::to_string(i % 3 * 5)}});
+                         "cod_msp=00000" + std::to_string(1 + i % 5), "vlr_msp=" + std::to_string(10 + i), "qtd_msp=2",
+                         "des_msp=" + std::to_string(i % 3 * 5)}});
     tabelas.TbMspPdv = &TbMspPdv;
     tabelas.TbLanRecPdv = &TbLanRecPdv;
     tabelas.TbLcp = &TbLcp;
@@ -155,7 +155,9 @@ class TelaNoivos : public venda_test::Venda {
   std::unique_ptr<core::TTabEmpresa> empresa;
 };
 
-int Yardstick(const std::string& dir) { return ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644); }
+int Yardstick(const std::string& dir) {
+  return ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+}
 
 }  // namespace
 
@@ -195,7 +197,9 @@ int main(int argc, char** argv) {
     tela.Monta();
     std::printf("\ngift list of %u items over %u couples\n", voz_bench::BenchRows(kCasais) * kItensLista,
                 voz_bench::BenchRows(kCasais));
-    voz_bench::Row("gift-list item entry / fdatasync", voz_bench::Alternate(rounds, [&] { return tela.Entrada(); }, sync),
+    voz_bench::Row("gift-list item entry / fdatasync",
+                   voz_bench::Alternate(
+                       rounds, [&] { return tela.Entrada(); }, sync),
                    "< 3");
     tela.Desmonta();
   }

@@ -71,13 +71,12 @@ struct Loja {
     tb->Insere("TbVenPdv", {{"PED_MSA=" + ped, "FLG_MSA=1", "STA_MSA=L", "CLI_MSA=" + cli, "TOT_MSA=90",
                              "DAT_MSA=10/03/2025", "NAT_MSA=5.102"}});
     for (int i = 0; i < 2; ++i)
-      tb->Insere("TbMspPdv", {{"NUM_MSP=" + std::to_string(item++), "PED_MSP=" + ped, "COD_MSP=ITEM" + ped,
-                               "QTD_MSP=1", "VLR_MSP=45", "ICM_MSP=17", "VIC_MSP=7,65", "BIC_MSP=45",
-                               "RSV_MSP=S"}});
+      tb->Insere("TbMspPdv", {{"NUM_MSP=" + std::to_string(item++), "PED_MSP=" + ped, "COD_MSP=ITEM" + ped, "QTD_MSP=1",
+                               "VLR_MSP=45", "ICM_MSP=17", "VIC_MSP=7,65", "BIC_MSP=45", "RSV_MSP=S"}});
     for (int d : {30, 60, 90})
-      tb->Insere("TbLanRecPdv", {{"NUM_LAN=" + std::to_string(lanc++), "PED_LAN=" + ped, "CCF_LAN=" + cli,
-                                  "VAL_LAN=30", "D_C_LAN=D", "BAI_LAN=N", "DUP_LAN=" + std::to_string(d),
-                                  pedido % 2 ? "ASS_OPR=65535" : "ASS_OPR=0"}});
+      tb->Insere("TbLanRecPdv",
+                 {{"NUM_LAN=" + std::to_string(lanc++), "PED_LAN=" + ped, "CCF_LAN=" + cli, "VAL_LAN=30", "D_C_LAN=D",
+                   "BAI_LAN=N", "DUP_LAN=" + std::to_string(d), pedido % 2 ? "ASS_OPR=65535" : "ASS_OPR=0"}});
     s.Commit();
     ++pedido;
   }
@@ -200,10 +199,12 @@ int main() {
   for (Loja* l : {&f.vazia, &f.ano}) {
     const std::string onde = l == &f.vazia ? "empty back office" : ano;
     voz_bench::Row("transfer after one sale, " + onde + " / fdatasync",
-                   voz_bench::Alternate(rounds, [l] { return Transfere(*l, 1); }, [] { return Sync(5); }), "< 10");
+                   voz_bench::Alternate(
+                       rounds, [l] { return Transfere(*l, 1); }, [] { return Sync(5); }),
+                   "< 10");
     voz_bench::Row("day close, " + std::to_string(f.dia) + " orders, per order, " + onde + " / fdatasync",
-                   voz_bench::Alternate(roundsDia, [l, &f] { return Transfere(*l, int(f.dia)); },
-                                        [] { return Sync(20); }),
+                   voz_bench::Alternate(
+                       roundsDia, [l, &f] { return Transfere(*l, int(f.dia)); }, [] { return Sync(20); }),
                    "< 10");
   }
   return 0;

@@ -27,10 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,7 +220,8 @@ void Fichas(uint32_t n, uint32_t grande, int rounds) {
         return NoFilho([&] {
                  desenho.escreve(direto);
                  return true;
-               }).ns;
+               })
+            .ns;
       });
   const double mb = voz_bench::Median(rss);
   const std::string nome = "customer listing Ficha, ";
@@ -260,11 +261,11 @@ int main(int argc, char** argv) {
     const Desenho d(f->LastDocument());
     const voz_bench::Pair p = voz_bench::Alternate(
         rounds, [&] { return Ns([&] { Roda(f, pdf); }); }, [&] { return Ns([&] { d.escreve(direto); }); });
-    std::printf("customer listing, Normal, %u customers, %zu pages: form %.2f s (%.0f customers/s), "
-                "direct drawing %.2f s\n",
-                n, d.paginas.size(), p.project_ns / 1e9, n / (p.project_ns / 1e9), p.anchor_ns / 1e9);
-    voz_bench::Row("customer listing Normal, " + std::to_string(n) + " customers, to PDF / direct drawing", p,
-                   "< 2.5");
+    std::printf(
+        "customer listing, Normal, %u customers, %zu pages: form %.2f s (%.0f customers/s), "
+        "direct drawing %.2f s\n",
+        n, d.paginas.size(), p.project_ns / 1e9, n / (p.project_ns / 1e9), p.anchor_ns / 1e9);
+    voz_bench::Row("customer listing Normal, " + std::to_string(n) + " customers, to PDF / direct drawing", p, "< 2.5");
     Fecha();
   }
   {
@@ -277,13 +278,15 @@ int main(int argc, char** argv) {
       f->CbListaServ->setChecked(itens);
       return Ns([&] { Roda(f, pdf); });
     };
-    const voz_bench::Pair p = voz_bench::Alternate(rounds, [&] { return roda(true); }, [&] { return roda(false); });
-    std::printf("customer listing, Normal with products and services, %u customers: %.2f s (%.0f customers/s), "
-                "plain %.2f s\n",
-                m, p.project_ns / 1e9, m / (p.project_ns / 1e9), p.anchor_ns / 1e9);
-    voz_bench::Row("customer listing with products and services, " + std::to_string(m) +
-                       " customers / the plain listing",
-                   p, "< 3");
+    const voz_bench::Pair p = voz_bench::Alternate(
+        rounds, [&] { return roda(true); }, [&] { return roda(false); });
+    std::printf(
+        "customer listing, Normal with products and services, %u customers: %.2f s (%.0f customers/s), "
+        "plain %.2f s\n",
+        m, p.project_ns / 1e9, m / (p.project_ns / 1e9), p.anchor_ns / 1e9);
+    voz_bench::Row(
+        "customer listing with products and services, " + std::to_string(m) + " customers / the plain listing", p,
+        "< 3");
     Fecha();
   }
   return 0;

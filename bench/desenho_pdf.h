@@ -133,8 +133,8 @@ class DesenhoEmArquivo {
       std::vector<double> tracos;
       for (const reports::DrawItem& it : p.items)
         if (it.kind == reports::ItemKind::Line || it.kind == reports::ItemKind::Rect)
-          tracos.insert(tracos.end(), {it.kind == reports::ItemKind::Line ? 0.0 : 1.0, it.x * k, it.y * k, it.w * k,
-                                       it.h * k});
+          tracos.insert(tracos.end(),
+                        {it.kind == reports::ItemKind::Line ? 0.0 : 1.0, it.x * k, it.y * k, it.w * k, it.h * k});
       const uint32_t m = uint32_t(tracos.size() / 5);
       out.write(reinterpret_cast<const char*>(&m), sizeof m);
       out.write(reinterpret_cast<const char*>(tracos.data()), std::streamsize(tracos.size() * sizeof(double)));

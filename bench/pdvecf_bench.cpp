@@ -23,13 +23,13 @@
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
-#include "platform/bde/table.h"
-#include "platform/ecf/sim/sim_test_api.h"
-#include "platform/paradox/table.h"
-#include "platform/ini/inifile.h"
-#include "platform/vcl/dialogs.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "platform/bde/table.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/table.h"
+#include "platform/vcl/dialogs.h"
 
 namespace {
 
@@ -56,8 +56,10 @@ struct Fixture {
     const std::string tmpPath = dir + "/TBTMPPDV.DB";
     if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
     paradox::TableDef def;
-    def.fields = {{"STA_TMP", FieldType::Short, 2}, {"ITE_TMP", FieldType::Alpha, 13},
-                  {"VUN_TMP", FieldType::Number, 8}, {"QTD_TMP", FieldType::Number, 8},
+    def.fields = {{"STA_TMP", FieldType::Short, 2},
+                  {"ITE_TMP", FieldType::Alpha, 13},
+                  {"VUN_TMP", FieldType::Number, 8},
+                  {"QTD_TMP", FieldType::Number, 8},
                   {"NIC_TMP", FieldType::Long, 4}};
     Table::Create(tmpPath, def);
     tmp.DatabaseName = dir;
@@ -150,9 +152,7 @@ struct Fechamento {
     const double total = venda.w.Venda.Total;
     recording::CupomVenda cupom;
     cupom.numero = p.NumeroCupomECF();
-    cupom.paga = [&] {
-      return p.TotalizaCupomECF(total) && p.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, total);
-    };
+    cupom.paga = [&] { return p.TotalizaCupomECF(total) && p.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, total); };
     bool fechado = false;
     cupom.fecha = [&] {
       Anota("F");
@@ -228,21 +228,21 @@ int main(int argc, char** argv) {
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   voz_bench::Row("item with the fiscal printer / the same item without",
-                 voz_bench::Alternate(voz_bench::Rounds(11), [] { return ItensComImpressora(20); },
-                                      [] {
-                                        const auto t0 = std::chrono::steady_clock::now();
-                                        for (int i = 0; i < 20; ++i) F().Linha(0);
-                                        return std::chrono::duration<double, std::nano>(
-                                                   std::chrono::steady_clock::now() - t0)
-                                                   .count() /
-                                               20;
-                                      }),
+                 voz_bench::Alternate(
+                     voz_bench::Rounds(11), [] { return ItensComImpressora(20); },
+                     [] {
+                       const auto t0 = std::chrono::steady_clock::now();
+                       for (int i = 0; i < 20; ++i) F().Linha(0);
+                       return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                              20;
+                     }),
                  "< 3");
   Fechamento fechamento;
   std::printf("\nclosing of a %d-item sale\n", kItens);
   voz_bench::Row("closing of a " + std::to_string(kItens) + "-item sale with the printer / its recording without",
-                 voz_bench::Alternate(voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); },
-                                      [&] { return fechamento.SemImpressora(); }),
+                 voz_bench::Alternate(
+                     voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); },
+                     [&] { return fechamento.SemImpressora(); }),
                  "<= 2");
   fechamento.venda.TearDown();
   return 0;

@@ -21,8 +21,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6
-                                                             : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
+        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond   ? 1e6
+                                                            : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                                                                     : 1);
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -54,7 +55,7 @@ namespace voz_bench {
 struct Pair {
   double project_ns = 0;  // median per call
   double anchor_ns = 0;
-  double ratio = -1;      // median of the per-round ratios
+  double ratio = -1;  // median of the per-round ratios
 };
 
 inline double Median(std::vector<double> v) {
@@ -93,10 +94,10 @@ inline Pair Interleave(int rounds, int calls, const std::function<bool()>& proje
     const auto t0 = std::chrono::steady_clock::now();
     bool ok = true;
     for (int i = 0; i < calls; ++i) ok = f() && ok;
-    return ok ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls
-              : -1.0;
+    return ok ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls : -1.0;
   };
-  return Alternate(rounds, [&] { return time(project); }, [&] { return time(anchor); });
+  return Alternate(
+      rounds, [&] { return time(project); }, [&] { return time(anchor); });
 }
 
 // The time of one call of `f` made in a child process that has run nothing
@@ -125,9 +126,9 @@ inline double FirstRunNs(const std::function<bool()>& f) {
 
 // First runs of the project and of its anchor, each in its own child, in
 // alternate rounds.
-inline Pair InterleaveFirstRuns(int rounds, const std::function<bool()>& project,
-                                const std::function<bool()>& anchor) {
-  return Alternate(rounds, [&] { return FirstRunNs(project); }, [&] { return FirstRunNs(anchor); });
+inline Pair InterleaveFirstRuns(int rounds, const std::function<bool()>& project, const std::function<bool()>& anchor) {
+  return Alternate(
+      rounds, [&] { return FirstRunNs(project); }, [&] { return FirstRunNs(anchor); });
 }
 
 // The yardstick timed by hand: ns per call of `calls` appends of a 64-byte
@@ -149,9 +150,12 @@ inline int Rounds(int standard) {
 inline std::string Duration(double ns) {
   char b[32];
   if (ns < 0) return "-";
-  if (ns < 1e4) std::snprintf(b, sizeof b, "%.0f ns", ns);
-  else if (ns < 1e7) std::snprintf(b, sizeof b, "%.1f us", ns / 1e3);
-  else std::snprintf(b, sizeof b, "%.1f ms", ns / 1e6);
+  if (ns < 1e4)
+    std::snprintf(b, sizeof b, "%.0f ns", ns);
+  else if (ns < 1e7)
+    std::snprintf(b, sizeof b, "%.1f us", ns / 1e3);
+  else
+    std::snprintf(b, sizeof b, "%.1f ms", ns / 1e6);
   return b;
 }
 
@@ -161,12 +165,17 @@ inline void Row(const std::string& measure, const std::string& project, const st
                 const std::string& goal) {
   bool met = false;
   if (ratio >= 0) {
-    if (goal.rfind(">=", 0) == 0) met = ratio >= std::atof(goal.c_str() + 2);
-    else if (goal.rfind("<=", 0) == 0) met = ratio <= std::atof(goal.c_str() + 2);
-    else if (goal.rfind("<", 0) == 0) met = ratio < std::atof(goal.c_str() + 1);
+    if (goal.rfind(">=", 0) == 0)
+      met = ratio >= std::atof(goal.c_str() + 2);
+    else if (goal.rfind("<=", 0) == 0)
+      met = ratio <= std::atof(goal.c_str() + 2);
+    else if (goal.rfind("<", 0) == 0)
+      met = ratio < std::atof(goal.c_str() + 1);
   }
   std::printf("@@|%s|%s|%s|%.2f|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, goal.c_str(),
-              ratio < 0 ? "failed" : met ? "yes" : "no");
+              ratio < 0 ? "failed"
+              : met     ? "yes"
+                        : "no");
   std::fflush(stdout);
 }
 

@@ -17,13 +17,13 @@ extern "C" {
 int Bematech_FI_AbreCupomMFD(const char* cpf_cnpj, const char* nome, const char* endereco);
 // quantidade with up to four decimals after a decimal comma; preco "#,##.00";
 // desconto "#0.00"; tipo_quantidade "I", tipo_desconto "$".
-int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char* aliquota,
-                          const char* tipo_quantidade, const char* quantidade, int casas_decimais,
-                          const char* preco, const char* tipo_desconto, const char* desconto);
+int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char* aliquota, const char* tipo_quantidade,
+                          const char* quantidade, int casas_decimais, const char* preco, const char* tipo_desconto,
+                          const char* desconto);
 int Bematech_FI_CancelaItemGenerico(const char* numero_item);
 int Bematech_FI_CancelaCupomMFD(const char* cpf_cnpj, const char* nome, const char* endereco);
-int Bematech_FI_NumeroCupom(char* numero);        // 6 characters
-int Bematech_FI_NumeroSerieMFD(char* serie);      // 20 characters
+int Bematech_FI_NumeroCupom(char* numero);    // 6 characters
+int Bematech_FI_NumeroSerieMFD(char* serie);  // 20 characters
 int Bematech_FI_FechaPortaSerial(void);
 int Bematech_FI_ProgramaHorarioVerao(void);
 // Each programmed rate as four digits and one separator, in position order.

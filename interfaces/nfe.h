@@ -17,41 +17,33 @@ typedef void (*TProgressoNFe)(const char* texto, void* contexto);
 
 // Generates the NFC-e `numero` of order `*pedido` for `total`: true when the
 // document was produced for the order.
-typedef bool (*TfGeraXMLNFCE)(int32_t* empresa, int32_t* pedido, int32_t numero, int64_t total,
-                              TProgressoNFe progresso, void* contexto, const char* consumidor,
-                              const char* pastaEmpresa, const char* pastaVoz,
+typedef bool (*TfGeraXMLNFCE)(int32_t* empresa, int32_t* pedido, int32_t numero, int64_t total, TProgressoNFe progresso,
+                              void* contexto, const char* consumidor, const char* pastaEmpresa, const char* pastaVoz,
                               const char* pastaCentral, const char* pastaBase);
-bool fGeraXMLNFCE(int32_t* empresa, int32_t* pedido, int32_t numero, int64_t total,
-                  TProgressoNFe progresso, void* contexto, const char* consumidor,
-                  const char* pastaEmpresa, const char* pastaVoz, const char* pastaCentral,
-                  const char* pastaBase);
+bool fGeraXMLNFCE(int32_t* empresa, int32_t* pedido, int32_t numero, int64_t total, TProgressoNFe progresso,
+                  void* contexto, const char* consumidor, const char* pastaEmpresa, const char* pastaVoz,
+                  const char* pastaCentral, const char* pastaBase);
 
 // The consumer's CPF or CNPJ into `documento` (`tamanho` bytes with the
 // terminating zero; a longer answer is cut). Empty when there is none.
-typedef void (*TfTEFIncluiCPF)(char* documento, size_t tamanho, int32_t* empresa,
-                               const char* pastaEmpresa, const char* pastaVoz,
-                               const char* pastaCentral, const char* pastaBase,
+typedef void (*TfTEFIncluiCPF)(char* documento, size_t tamanho, int32_t* empresa, const char* pastaEmpresa,
+                               const char* pastaVoz, const char* pastaCentral, const char* pastaBase,
                                const char* versao);
-void fTEFIncluiCPF(char* documento, size_t tamanho, int32_t* empresa, const char* pastaEmpresa,
-                   const char* pastaVoz, const char* pastaCentral, const char* pastaBase,
-                   const char* versao);
+void fTEFIncluiCPF(char* documento, size_t tamanho, int32_t* empresa, const char* pastaEmpresa, const char* pastaVoz,
+                   const char* pastaCentral, const char* pastaBase, const char* versao);
 
 // Opens the cash drawer: true when it opened.
 typedef bool (*TfAbreGaveta)(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral,
                              const char* pastaBase);
-bool fAbreGaveta(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral,
-                 const char* pastaBase);
+bool fAbreGaveta(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral, const char* pastaBase);
 
 // NFC-e set-up. The caller ignores the result.
-typedef bool (*TfRepoNFCE)(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral,
-                           const char* pastaBase);
-bool fRepoNFCE(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral,
-               const char* pastaBase);
+typedef bool (*TfRepoNFCE)(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral, const char* pastaBase);
+bool fRepoNFCE(int32_t* empresa, const char* pastaEmpresa, const char* pastaCentral, const char* pastaBase);
 
 // TEF administrative operations. The caller ignores the result.
-typedef bool (*TfTEFAdministrativo)(int32_t* empresa, const char* pastaEmpresa,
-                                    const char* pastaVoz, const char* pastaCentral,
-                                    const char* pastaBase, const char* versao);
-bool fTEFAdministrativo(int32_t* empresa, const char* pastaEmpresa, const char* pastaVoz,
-                        const char* pastaCentral, const char* pastaBase, const char* versao);
+typedef bool (*TfTEFAdministrativo)(int32_t* empresa, const char* pastaEmpresa, const char* pastaVoz,
+                                    const char* pastaCentral, const char* pastaBase, const char* versao);
+bool fTEFAdministrativo(int32_t* empresa, const char* pastaEmpresa, const char* pastaVoz, const char* pastaCentral,
+                        const char* pastaBase, const char* versao);
 }

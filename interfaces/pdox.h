@@ -12,8 +12,6 @@
 // version (restructuring keeps the rows, field by field name). False: nothing
 // usable was produced.
 extern "C" {
-bool CriaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela,
-                bool gemea);
-bool ReestruturaTabela(const char* estrutura, const char* pasta, const char* raiz,
-                       const char* tabela, bool gemea);
+bool CriaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);
+bool ReestruturaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);
 }

@@ -19,18 +19,18 @@ struct TParametrosGerais {
   uint8_t DocumentoOrigem = 0;
   int32_t NumeroDocumentoOrigem = 0;
   int32_t ProximoNumero = 0;
-  const char* ArquivoINI = "";               // the invoice model file
-  const char* DiretorioEmpresa = "";         // where the header and detail tables are
+  const char* ArquivoINI = "";        // the invoice model file
+  const char* DiretorioEmpresa = "";  // where the header and detail tables are
   const char* DiretorioEmpresaCentral = "";
   const char* DiretorioAplicacao = "";
-  bde::TTable* TbLan = nullptr;              // receivables
+  bde::TTable* TbLan = nullptr;  // receivables
   bde::TTable* TbCliFor = nullptr;
   bde::TTable* TbCli2 = nullptr;
   bde::TTable* TbFatC = nullptr;
   bde::TTable* TbFatD = nullptr;
-  bde::TTable* TbEmp = nullptr;              // invoices only
-  int32_t CodEmp = 0;                        // invoices only
-  bool StatusImpressora = true;              // invoices only
+  bde::TTable* TbEmp = nullptr;  // invoices only
+  int32_t CodEmp = 0;            // invoices only
+  bool StatusImpressora = true;  // invoices only
 };
 
 struct TParametrosNF {
@@ -45,7 +45,7 @@ struct TParametrosNF {
   bde::TTable* TbCond = nullptr;
   bde::TTable* TbTra = nullptr;
   bde::TTable* TbVen = nullptr;
-  const char* TbCabecalhoName = "";          // file names in DiretorioEmpresa
+  const char* TbCabecalhoName = "";  // file names in DiretorioEmpresa
   const char* TbDetalhesName = "";
   const TParametrosGerais* Gerais = nullptr;
 };

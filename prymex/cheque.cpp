@@ -23,7 +23,12 @@ extern "C" void imprimeCheque(uint16_t Banco, double Valor, const char* Favoreci
   Guard([&] {
     if (!HasModel()) return ShowError("Impressora não suportada ou não inicializada.");
     const std::string data = San(ArgText(Data));
-    const Cheque cheque{Banco, Valor, Scaled(Valor, 2), San(ArgText(Favorecido)), San(ArgText(Cidade)), data,
+    const Cheque cheque{Banco,
+                        Valor,
+                        Scaled(Valor, 2),
+                        San(ArgText(Favorecido)),
+                        San(ArgText(Cidade)),
+                        data,
                         Copy(data, 1, 4) + Copy(data, 7, 2)};
     if (auto op = Drv().imprimeCheque) op(cheque);
   });

@@ -53,8 +53,10 @@ extern "C" void addLinhaCNFVinculado(const char* Linha) {
 
 extern "C" void emiteCNFVinculado(uint8_t Condicao) {
   Guard([&] {
-    if (!HasModel()) NoModel("Erro ao emitir comprovante não fiscal vinculado");
-    else EmiteVinculado(Condicao);
+    if (!HasModel())
+      NoModel("Erro ao emitir comprovante não fiscal vinculado");
+    else
+      EmiteVinculado(Condicao);
   });
   St().linkedLines.clear();
 }

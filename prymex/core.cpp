@@ -40,8 +40,10 @@ std::chrono::milliseconds gReadingLimit = std::chrono::minutes(10);
 std::chrono::milliseconds gOtherLimit = std::chrono::minutes(1);
 
 void Show(MessageKind kind, const std::string& utf8) {
-  if (Hook()) Hook()(kind, utf8);
-  else std::cerr << "prymex: " << utf8 << '\n';
+  if (Hook())
+    Hook()(kind, utf8);
+  else
+    std::cerr << "prymex: " << utf8 << '\n';
 }
 }  // namespace
 
@@ -119,8 +121,7 @@ std::string WorkPath(const std::string& name) {
 
 void WriteFile(const std::string& name, const std::string& contents) {
   std::ofstream o(WorkPath(name), std::ios::binary | std::ios::trunc);
-  if (!o || !o.write(contents.data(), static_cast<std::streamsize>(contents.size())))
-    throw EFileError(name);
+  if (!o || !o.write(contents.data(), static_cast<std::streamsize>(contents.size()))) throw EFileError(name);
 }
 
 void AppendLine(const std::string& name, const std::string& line) {

@@ -26,7 +26,8 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
   if (!HasModel()) return NoModel("Erro ao inserir item");
   if (pos < 0) return SetError(RateMissingCode(s.model));
   const char letter = aliquota.empty() ? ' ' : aliquota[0];
-  if (auto op = Drv().insereItem) op({codigo, descricao, aliquota, unidade, pos, pos <= 16, s.rates[pos].kind, letter, q, v, d});
+  if (auto op = Drv().insereItem)
+    op({codigo, descricao, aliquota, unidade, pos, pos <= 16, s.rates[pos].kind, letter, q, v, d});
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
@@ -60,8 +61,8 @@ void CancelaItem(double valor) {
 void CancelaDeterminado(const std::string& numeroRaw, const std::string& codigoRaw, const std::string& descricaoRaw,
                         const std::string& aliquota, int ocorrencia, double valor) {
   const std::string numero = San(numeroRaw);
-  ItemCancelado it{numero, San(codigoRaw), San(descricaoRaw), aliquota, ocorrencia,
-                   campoZeros(numero, 3), campoZeros(numero, 4), Pic(Scaled(valor, 2), 1)};
+  ItemCancelado it{numero,     San(codigoRaw),        San(descricaoRaw),     aliquota,
+                   ocorrencia, campoZeros(numero, 3), campoZeros(numero, 4), Pic(Scaled(valor, 2), 1)};
   if (auto op = Drv().cancelaDeterminado) op(it);
 }
 }  // namespace

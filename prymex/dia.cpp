@@ -8,8 +8,10 @@ namespace prymex {
 namespace {
 void IniciaDia(const std::string& operadorRaw) {
   avaliarTributosImpl();
-  if (HasModel()) atualizaTipoCNFImpl();
-  else NoModel("Erro ao atualizar comprovante não fiscal");
+  if (HasModel())
+    atualizaTipoCNFImpl();
+  else
+    NoModel("Erro ao atualizar comprovante não fiscal");
   if (!HasModel()) return NoModel("Erro ao inicializar dia");
   const std::string op = Trim(San(operadorRaw));
   if (auto f = Drv().iniciaDia) f(op);

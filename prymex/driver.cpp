@@ -10,9 +10,9 @@ namespace {
 // No model selected (or a name of no family): every operation absent.
 const Driver kNoDriver{};
 
-const Driver* const kDrivers[] = {&kNoDriver,       &kDriverNcr,   &kDriverBematech, &kDriverSweda,
-                                  &kDriverSchalter, &kDriverElgin, &kDriverYanco,    &kDriverCorisco,
-                                  &kDriverUrano,    &kDriverSigtron, &kDriverZanthus, &kDriverItautec};
+const Driver* const kDrivers[] = {&kNoDriver,       &kDriverNcr,     &kDriverBematech, &kDriverSweda,
+                                  &kDriverSchalter, &kDriverElgin,   &kDriverYanco,    &kDriverCorisco,
+                                  &kDriverUrano,    &kDriverSigtron, &kDriverZanthus,  &kDriverItautec};
 static_assert(std::size(kDrivers) == static_cast<size_t>(Family::Itautec) + 1, "one table per family, in order");
 }  // namespace
 

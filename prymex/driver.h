@@ -15,10 +15,10 @@ namespace prymex {
 // An item as the export has checked it: texts cleaned, its rate found in the table.
 struct ItemVenda {
   std::string codigo, descricao, aliquota, unidade;  // unidade: two characters, trimmed
-  int pos;        // slot of the rate in the table
-  bool numbered;  // a numbered rate (slots 0-16), not F, I or N
-  char kind;      // kind of the slot: 'T', 'S', 'F', 'I' or 'N'
-  char letter;    // first letter of the rate as given
+  int pos;                                           // slot of the rate in the table
+  bool numbered;                                     // a numbered rate (slots 0-16), not F, I or N
+  char kind;                                         // kind of the slot: 'T', 'S', 'F', 'I' or 'N'
+  char letter;                                       // first letter of the rate as given
   double q, v, d;
   // The family's register of F, I and N: one of three by the rate's letter.
   int PorLetra(int f, int i, int n) const { return letter == 'F' ? f : letter == 'I' ? i : n; }

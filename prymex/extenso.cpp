@@ -6,10 +6,18 @@ namespace prymex {
 
 TExtensoX::TExtensoX() {
   const char* u[10] = {"", "um ", "dois ", "três ", "quatro ", "cinco ", "seis ", "sete ", "oito ", "nove "};
-  const char* d[10] = {"",          "dez ",      "vinte ",   "trinta ",  "quarenta ",
+  const char* d[10] = {"",           "dez ",      "vinte ",   "trinta ",  "quarenta ",
                        "cinqüenta ", "sessenta ", "setenta ", "oitenta ", "noventa "};
-  const char* c[10] = {"",           "cem ",        "duzentos ",  "trezentos ",  "quatrocentos ",
-                       "quinhentos ", "seiscentos ", "setecentos ", "oitocentos ", "novecentos "};
+  const char* c[10] = {"",
+                       "cem ",
+                       "duzentos ",
+                       "trezentos ",
+                       "quatrocentos ",
+                       "quinhentos ",
+                       "seiscentos ",
+                       "setecentos ",
+                       "oitocentos ",
+                       "novecentos "};
   for (int i = 0; i < 10; ++i) Unidades[i] = Cp(u[i]), Dezenas[i] = Cp(d[i]), Centenas[i] = Cp(c[i]);
 }
 
@@ -54,25 +62,34 @@ std::string TExtensoX::MilhaoPorExtenso(const std::string& t) const {
 
 void TExtensoX::ValorPorExtenso(std::string s) {
   const size_t comma = s.find(',');
-  if (comma == std::string::npos) s += ",00";
-  else if (s.size() - comma - 1 > 2) s.resize(comma + 3);
-  else s += std::string(2 - (s.size() - comma - 1), '0');
+  if (comma == std::string::npos)
+    s += ",00";
+  else if (s.size() - comma - 1 > 2)
+    s.resize(comma + 3);
+  else
+    s += std::string(2 - (s.size() - comma - 1), '0');
   if (s == "0,00") {
     Extenso.clear();
     return;
   }
   const size_t c = s.find(',');
   const std::string I = s.substr(0, c), C = s.substr(c + 1, 2);
-  if (I.size() >= 1 && I.size() <= 3) Extenso = GrupoPorExtenso(I);
-  else if (I.size() <= 6) Extenso = MilharPorExtenso(I);
-  else if (I.size() <= 9) Extenso = MilhaoPorExtenso(I);
-  else Extenso = s;
+  if (I.size() >= 1 && I.size() <= 3)
+    Extenso = GrupoPorExtenso(I);
+  else if (I.size() <= 6)
+    Extenso = MilharPorExtenso(I);
+  else if (I.size() <= 9)
+    Extenso = MilhaoPorExtenso(I);
+  else
+    Extenso = s;
   long long n = 0;
   ToInt(I, n);
   Extenso += (n != 1 && n != 0 ? Reais : Real) + " ";
   if (C != "00") {
-    if (n != 0) Extenso += C == "01" ? "e um " + Centavo : "e " + GrupoPorExtenso(C) + Centavos;
-    else Extenso = C == "01" ? "um " + Centavo : GrupoPorExtenso(C) + Centavos;
+    if (n != 0)
+      Extenso += C == "01" ? "e um " + Centavo : "e " + GrupoPorExtenso(C) + Centavos;
+    else
+      Extenso = C == "01" ? "um " + Centavo : GrupoPorExtenso(C) + Centavos;
   }
   UltimoValor = s;
 }

@@ -63,12 +63,18 @@ namespace prymex {
 std::string TextoDoErro() {
   auto& s = St();
   switch (s.lastError) {
-    case kFunctionMissing: return Cp("Função não disponível na DLL");
-    case kInvalidArgument: return Cp("Valor informado inválido");
-    case kFileError: return Cp("Erro no acesso aos arquivos de troca com a impressora");
-    case kInternalError: return Cp("Erro interno na biblioteca da impressora fiscal");
-    case kUnreadableReply: return Cp("Resposta da impressora não reconhecida");
-    default: break;
+    case kFunctionMissing:
+      return Cp("Função não disponível na DLL");
+    case kInvalidArgument:
+      return Cp("Valor informado inválido");
+    case kFileError:
+      return Cp("Erro no acesso aos arquivos de troca com a impressora");
+    case kInternalError:
+      return Cp("Erro interno na biblioteca da impressora fiscal");
+    case kUnreadableReply:
+      return Cp("Resposta da impressora não reconhecida");
+    default:
+      break;
   }
   // The library's own refusal of an item rate reads the same on every family.
   if (s.lastError == kRateMissing) return Cp(kCommonMessages[static_cast<int>(Mensagem::AliquotaInvalida)]);

@@ -60,9 +60,12 @@ std::string alinhaTexto(std::string_view texto, int largura, std::string_view mo
   if (len < largura) {
     const std::string m = UpperAscii(modo);
     const size_t pad = static_cast<size_t>(largura - len);
-    if (m == "D") r += std::string(pad, ' ');
-    else if (m == "E") r = std::string(pad, ' ') + r;
-    else if (m == "*") r += std::string(pad, '*');
+    if (m == "D")
+      r += std::string(pad, ' ');
+    else if (m == "E")
+      r = std::string(pad, ' ') + r;
+    else if (m == "*")
+      r += std::string(pad, '*');
   }
   if (r.size() > 255) r.resize(255);
   return r;
@@ -72,8 +75,10 @@ std::string completaZeros(std::string_view texto, int largura) {
   std::string r(texto);
   const size_t w = static_cast<size_t>(std::abs(largura));
   if (r.size() < w) {
-    if (largura > 0) r = std::string(w - r.size(), '0') + r;
-    else r += std::string(w - r.size(), '0');
+    if (largura > 0)
+      r = std::string(w - r.size(), '0') + r;
+    else
+      r += std::string(w - r.size(), '0');
   }
   return r;
 }

@@ -104,7 +104,9 @@ extern "C" const char* lerTributos() {
   });
 }
 
-extern "C" void avaliarTributos() { Guard([] { avaliarTributosImpl(); }); }
+extern "C" void avaliarTributos() {
+  Guard([] { avaliarTributosImpl(); });
+}
 
 extern "C" void consultarTributos() {
   Guard([] {

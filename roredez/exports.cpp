@@ -27,8 +27,8 @@ struct FormGuard {
 };
 
 void Seleciona(const std::string& caption, bde::TDataSet* ds, int tipo, const std::string* fieldNames,
-               int fieldNamesHigh, const std::string* titles, int titlesHigh, bool variasLinhas,
-               rtl::TStringList* list, bde::TField* keyField, int mostraLocPorFornec) {
+               int fieldNamesHigh, const std::string* titles, int titlesHigh, bool variasLinhas, rtl::TStringList* list,
+               bde::TField* keyField, int mostraLocPorFornec) {
   if (!list) {
     vcl::ShowMessage("Seleção indisponível.\r\nNão foi criada a lista para a seleção!");
     return;
@@ -66,31 +66,31 @@ extern "C" {
 void Roredez_ClientDataSet(const std::string& Caption, bde::TClientDataSet* DataSet, const std::string* FieldNames,
                            int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
                            rtl::TStringList*& List, bde::TField* KeyField) {
-  Seleciona(Caption, DataSet, roredez::tdClientDataSet, FieldNames, FieldNamesHigh, Titles, TitlesHigh,
-            VariasLinhas, List, KeyField, -1);
+  Seleciona(Caption, DataSet, roredez::tdClientDataSet, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas,
+            List, KeyField, -1);
 }
 
-void Roredez_Table(const std::string& Caption, bde::TTable* DataSet, const std::string* FieldNames,
-                   int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
-                   rtl::TStringList*& List, bde::TField* KeyField) {
+void Roredez_Table(const std::string& Caption, bde::TTable* DataSet, const std::string* FieldNames, int FieldNamesHigh,
+                   const std::string* Titles, int TitlesHigh, bool VariasLinhas, rtl::TStringList*& List,
+                   bde::TField* KeyField) {
   // The find-by-supplier button belongs to the product table only (exact name).
   const int porFornecedor = DataSet && DataSet->TableName == "TbIte" ? 1 : 0;
-  Seleciona(Caption, DataSet, roredez::tdTable, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas,
-            List, KeyField, porFornecedor);
+  Seleciona(Caption, DataSet, roredez::tdTable, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas, List,
+            KeyField, porFornecedor);
 }
 
-void Roredez_Query(const std::string& Caption, bde::TQuery* DataSet, const std::string* FieldNames,
-                   int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
-                   rtl::TStringList*& List, bde::TField* KeyField) {
-  Seleciona(Caption, DataSet, roredez::tdQuery, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas,
-            List, KeyField, -1);
+void Roredez_Query(const std::string& Caption, bde::TQuery* DataSet, const std::string* FieldNames, int FieldNamesHigh,
+                   const std::string* Titles, int TitlesHigh, bool VariasLinhas, rtl::TStringList*& List,
+                   bde::TField* KeyField) {
+  Seleciona(Caption, DataSet, roredez::tdQuery, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas, List,
+            KeyField, -1);
 }
 
 void Roredez_DataSet(const std::string& Caption, bde::TDataSet* DataSet, const std::string* FieldNames,
                      int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
                      rtl::TStringList*& List, bde::TField* KeyField) {
-  Seleciona(Caption, DataSet, roredez::tdQuery, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas,
-            List, KeyField, -1);
+  Seleciona(Caption, DataSet, roredez::tdQuery, FieldNames, FieldNamesHigh, Titles, TitlesHigh, VariasLinhas, List,
+            KeyField, -1);
 }
 
 bool LocateString(QTableWidget*& Grid, int StartRow, bool PrefixMatch) {

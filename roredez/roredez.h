@@ -24,12 +24,12 @@ extern "C" {
 void Roredez_ClientDataSet(const std::string& Caption, bde::TClientDataSet* DataSet, const std::string* FieldNames,
                            int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
                            rtl::TStringList*& List, bde::TField* KeyField);
-void Roredez_Table(const std::string& Caption, bde::TTable* DataSet, const std::string* FieldNames,
-                   int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
-                   rtl::TStringList*& List, bde::TField* KeyField);
-void Roredez_Query(const std::string& Caption, bde::TQuery* DataSet, const std::string* FieldNames,
-                   int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
-                   rtl::TStringList*& List, bde::TField* KeyField);
+void Roredez_Table(const std::string& Caption, bde::TTable* DataSet, const std::string* FieldNames, int FieldNamesHigh,
+                   const std::string* Titles, int TitlesHigh, bool VariasLinhas, rtl::TStringList*& List,
+                   bde::TField* KeyField);
+void Roredez_Query(const std::string& Caption, bde::TQuery* DataSet, const std::string* FieldNames, int FieldNamesHigh,
+                   const std::string* Titles, int TitlesHigh, bool VariasLinhas, rtl::TStringList*& List,
+                   bde::TField* KeyField);
 void Roredez_DataSet(const std::string& Caption, bde::TDataSet* DataSet, const std::string* FieldNames,
                      int FieldNamesHigh, const std::string* Titles, int TitlesHigh, bool VariasLinhas,
                      rtl::TStringList*& List, bde::TField* KeyField);

@@ -59,8 +59,7 @@ int64_t TrailingNumber(const std::string& text);
 
 // The engine and utility versions must agree (builds ignored); otherwise the
 // EQUALS section of the host's INI file decides.
-bool CheckBDEVersion(const tutil::Version& utility, const tutil::Version& engine,
-                     const std::string& hostIni);
+bool CheckBDEVersion(const tutil::Version& utility, const tutil::Version& engine, const std::string& hostIni);
 
 // The folder browser, replaceable in tests: (title, initial, status, folder) -> chosen.
 using FolderBrowser = std::function<bool(const std::string&, const std::string&, const std::string&, std::string&)>;

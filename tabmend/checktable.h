@@ -11,8 +11,7 @@
 // the end of the run; false when it is still not sound (the window and the log
 // said why). Raises tabmend::EAbort when stopped (operator, irreparable table,
 // unsupported version, Abort answer), any other failure as its own exception.
-bool CheckTable(const std::string& tablePath, const std::string& logFolder,
-                const std::string& prefix);
+bool CheckTable(const std::string& tablePath, const std::string& logFolder, const std::string& prefix);
 
 // The library's load-time checks, called once the application object exists
 // and before the first CheckTable: the library's session (private folder

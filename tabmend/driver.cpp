@@ -64,7 +64,6 @@ struct Module {
   paradox::Env* env = nullptr;  // set when the library starts
 } gM;
 
-
 // The log keeps the Windows stations' form: Windows-1252 text, CR LF line ends.
 void WriteLog(const std::string& text) {
   if (text.empty()) return;
@@ -81,8 +80,8 @@ void WriteLog(const std::string& text) {
 
 std::string Entry(const std::string& title, const std::string& tablePath) {
   rtl::TDateTime now = rtl::Now();
-  return title + tablePath + "\r\n" + "Data: " + rtl::FormatDateTime("dd/mm/yyyy", now) + "\r\n" + "Hora: " +
-         rtl::FormatDateTime("hh:nn:ss", now) + "\r\n";
+  return title + tablePath + "\r\n" + "Data: " + rtl::FormatDateTime("dd/mm/yyyy", now) + "\r\n" +
+         "Hora: " + rtl::FormatDateTime("hh:nn:ss", now) + "\r\n";
 }
 
 int EngineCode(const paradox::EParadox& e) {
@@ -369,8 +368,8 @@ class Pass {
   const std::string& tablePath;
   std::optional<T_PxHeader> header;
   TCallbackRecord tableRec, rowRec;
-  int status = 0;  // findings of the utility's verification; 0 when it found nothing
-  std::vector<int> codes;  // finding codes reported, each once
+  int status = 0;                            // findings of the utility's verification; 0 when it found nothing
+  std::vector<int> codes;                    // finding codes reported, each once
   std::vector<std::string> indexExtensions;  // indexes whose header a backup copy may replace
   std::string indexErrorText;                // the message of the last such finding
   std::vector<std::string> toEmpty;          // index files emptied before a rebuild
@@ -516,11 +515,11 @@ void RestoreFieldNumbers(Pass& p) {
     T_PxHeader now(p.tablePath);
     const T_PxHeader& before = *p.header;
     std::vector<uint8_t> raw = ReadStart(p.tablePath, hdr::HeaderSize + 2);
-    const bool sameLayout = now.VersionCode() == before.VersionCode() && now.VersionCode() != paradox::kUnknownVersion &&
-                            now.fieldNames == before.fieldNames && raw.size() == size_t(hdr::HeaderSize + 2) &&
-                            now.EndOffset() <= Le16(&raw[hdr::HeaderSize]) &&
-                            now.auxArea.size() == before.auxArea.size() &&
-                            now.fieldNumbers.size() == before.fieldNumbers.size();
+    const bool sameLayout =
+        now.VersionCode() == before.VersionCode() && now.VersionCode() != paradox::kUnknownVersion &&
+        now.fieldNames == before.fieldNames && raw.size() == size_t(hdr::HeaderSize + 2) &&
+        now.EndOffset() <= Le16(&raw[hdr::HeaderSize]) && now.auxArea.size() == before.auxArea.size() &&
+        now.fieldNumbers.size() == before.fieldNumbers.size();
     if (!sameLayout) {
       WriteLog("Cabeçalho reconstruído difere do original: números de campo não regravados");
       return;
@@ -661,7 +660,8 @@ AutoIncCheck CheckAutoIncrement(Pass& p) {
       try {
         t = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
       } catch (const paradox::ETableLocked& e) {
-        p.report(kPhaseRepair, kStateEnd, EngineCode(e), "Gerador de auto-incremento não corrigido: " + std::string(e.what()));
+        p.report(kPhaseRepair, kStateEnd, EngineCode(e),
+                 "Gerador de auto-incremento não corrigido: " + std::string(e.what()));
         p.report(kPhaseVerification, kStateEnd);
         return AutoIncCheck::TableUnusable;
       }
@@ -716,9 +716,11 @@ OrphanCheck CheckOrphans(Pass& p) {
     if (r.found >= 1) {
       p.report(kPhaseOrphans, kStateMessage, kOrphansFound,
                rtl::Format("Tabela contém registros órfãos (total %d)", {r.found}));
-      std::string second = r.removed == 0         ? std::string("Não se consegue remover registros órfãos")
-                           : r.removed == r.found ? std::string("Registros órfãos removidos com sucesso")
-                                                  : rtl::Format("%d registros órfãos removidos. Alguns órfãos não foram removidos.", {r.removed});
+      std::string second =
+          r.removed == 0 ? std::string("Não se consegue remover registros órfãos")
+          : r.removed == r.found
+              ? std::string("Registros órfãos removidos com sucesso")
+              : rtl::Format("%d registros órfãos removidos. Alguns órfãos não foram removidos.", {r.removed});
       p.report(kPhaseOrphans, kStateMessage, kOrphansFound, second);
       if (!r.copiedTo.empty()) WriteLog("Registros órfãos copiados para " + r.copiedTo);
     }

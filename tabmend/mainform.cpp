@@ -166,7 +166,8 @@ ProgressShown DecodeProgress(uint32_t clientData, const uint8_t* info) {
           s.statusSet = true;
           s.status = "concatenando registros";
           const uint8_t* c = info + kPackRecordCountAt;
-          int32_t count = int32_t(uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (uint32_t(c[3]) << 24));
+          int32_t count =
+              int32_t(uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (uint32_t(c[3]) << 24));
           s.value = count > 0 ? int(std::lround(double(n) * 100.0 / count)) : int(n);
         } else {
           s.value = -1;
@@ -210,14 +211,21 @@ int32_t StatusCallback(int32_t, uint32_t, void* record) {
     }
     if (r->State == kStateBegin && gForm) {
       switch (r->Phase) {
-        case kPhaseVerification: gForm->lbStatus->setText("Verificando..."); break;
-        case kPhaseRepair: gForm->lbStatus->setText("Reconstruindo..."); break;
+        case kPhaseVerification:
+          gForm->lbStatus->setText("Verificando...");
+          break;
+        case kPhaseRepair:
+          gForm->lbStatus->setText("Reconstruindo...");
+          break;
         case kPhasePack:
           gForm->lbStatus->setText("concatenando registros");
           gForm->Progress->setValue(0);
           break;
-        case kPhaseOrphans: gForm->lbStatus->setText(QString::fromUtf8("Detectando órfãos...")); break;
-        default: break;
+        case kPhaseOrphans:
+          gForm->lbStatus->setText(QString::fromUtf8("Detectando órfãos..."));
+          break;
+        default:
+          break;
       }
     }
   }

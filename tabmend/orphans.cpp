@@ -59,7 +59,7 @@ struct Rule {
   std::vector<int> masterCols, detailCols;
   std::unique_ptr<paradox::Table> table;
   std::string identity;
-  std::vector<int> masterKey;                        // primary key of the master
+  std::vector<int> masterKey;                             // primary key of the master
   std::map<std::string, std::vector<std::string>> keyOf;  // looked-up values -> master primary key
 };
 
@@ -164,8 +164,7 @@ bool NamesMissingMaster(const paradox::Record& row, const std::vector<Rule>& rul
     if (blank) continue;  // no master named: not an orphan
     auto it = r.keyOf.find(Joined(looked));
     if (it == r.keyOf.end()) return true;
-    if (pending.Contains(r.identity, it->second) ||
-        (r.identity == detail.id && orphanKeys.count(Joined(it->second))))
+    if (pending.Contains(r.identity, it->second) || (r.identity == detail.id && orphanKeys.count(Joined(it->second))))
       return true;
   }
   return false;
@@ -274,7 +273,8 @@ OrphanResult DetectOrphans(const std::string& folder, const std::string& section
     progress(0);
     return res;
   }
-  const bool yes = ask(rtl::Format("Encontrados registros órfãos na tabela %s. Remover todos os registros órfãos?", {section}));
+  const bool yes =
+      ask(rtl::Format("Encontrados registros órfãos na tabela %s. Remover todos os registros órfãos?", {section}));
   if (yes) {
     CopyOrphans(*detail.table, orphans, archiveTable);  // before any is deleted
     res.copiedTo = archiveTable;

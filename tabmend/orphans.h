@@ -8,7 +8,7 @@
 namespace paradox {
 class Table;
 class Record;
-}
+}  // namespace paradox
 
 namespace tabmend {
 

@@ -55,7 +55,8 @@ class FileSink {
  public:
   explicit FileSink(const std::string& path) {
     fd_ = ::open(rtl::ResolvePath(path).c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("Não foi possível gravar o cabeçalho de " + path + ": " + std::strerror(errno));
+    if (fd_ < 0)
+      throw std::runtime_error("Não foi possível gravar o cabeçalho de " + path + ": " + std::strerror(errno));
   }
   ~FileSink() {
     if (fd_ >= 0) ::close(fd_);
@@ -126,24 +127,39 @@ void T_PxHeader::Write(const std::string& path, const HeaderParts& parts) const 
   }
   if (!laterThan(P::Extension)) return out.sync();
   // 3. field information
-  if (has(P::FieldInfo)) out.write(fieldInfo.data(), fieldInfo.size()); else out.skip(size_t(n) * 2);
+  if (has(P::FieldInfo))
+    out.write(fieldInfo.data(), fieldInfo.size());
+  else
+    out.skip(size_t(n) * 2);
   if (!laterThan(P::FieldInfo)) return out.sync();
   // 4. pointers (not held) and the table name area
   out.skip(4 + size_t(n) * 4);
-  if (has(P::TableName)) out.write(tableName.data(), tableName.size()); else out.skip(tableName.size());
+  if (has(P::TableName))
+    out.write(tableName.data(), tableName.size());
+  else
+    out.skip(tableName.size());
   if (!laterThan(P::TableName)) return out.sync();
   // 5. field names
   for (const std::string& name : fieldNames) {
-    if (has(P::FieldNames)) out.write(name.c_str(), name.size() + 1); else out.skip(name.size() + 1);
+    if (has(P::FieldNames))
+      out.write(name.c_str(), name.size() + 1);
+    else
+      out.skip(name.size() + 1);
   }
   if (!laterThan(P::FieldNames)) return out.sync();
   // 6. auxiliary-password area
-  if (has(P::AuxArea)) out.write(auxArea.data(), auxArea.size()); else out.skip(auxArea.size());
+  if (has(P::AuxArea))
+    out.write(auxArea.data(), auxArea.size());
+  else
+    out.skip(auxArea.size());
   if (!laterThan(P::AuxArea)) return out.sync();
   // 7. field numbers
   for (uint16_t num : fieldNumbers) {
     uint8_t b[2] = {uint8_t(num), uint8_t(num >> 8)};
-    if (has(P::FieldNumbers)) out.write(b, 2); else out.skip(2);
+    if (has(P::FieldNumbers))
+      out.write(b, 2);
+    else
+      out.skip(2);
   }
   if (!laterThan(P::FieldNumbers)) return out.sync();
   // 8. sort-order name

@@ -29,8 +29,7 @@ std::vector<UniqueIniFile*>& SharedList() {
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -137,8 +136,7 @@ TZelIniFile::~TZelIniFile() { ReleaseSharedIni(copy_.get()); }
 
 const std::string& TZelIniFile::FileName() const { return copy_->fileName; }
 
-std::string TZelIniFile::ReadString(std::string_view section, std::string_view key,
-                                    const std::string& def) const {
+std::string TZelIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
   for (const auto& s : copy_->sections) {
     if (!SameText(s.first, section)) continue;
     for (const std::string& line : s.second) {

@@ -22,8 +22,7 @@ class TZelIniFile {
   // The value after the first "=" of the first line of the section whose text
   // before it equals key (case-insensitive, untrimmed); def when the section or
   // key is missing or the value is empty.
-  std::string ReadString(std::string_view section, std::string_view key,
-                         const std::string& def) const;
+  std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
   const std::string& FileName() const;
 
   // Number of parsed copies alive (for tests of the sharing).

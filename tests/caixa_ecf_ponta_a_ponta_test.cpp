@@ -3,9 +3,9 @@
 // closing row (its coupon number and the grand total go into the row when it
 // is printed), the order moved once, then the Z of the day closed is offered.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -98,9 +98,9 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     paradox::crashtest::setSkipSync(false);
 
     const std::string cupom = imprime ? "41" : "0";
-    EXPECT_EQ(venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "NCU_CXP", "VGT_CXP"}, "FLG_CXP",
-                                       "F"),
-              std::vector<std::string>{"F;" + d1 + ";23:59:00;" + cupom + ";" + (imprime ? "12345,67" : "0")});
+    EXPECT_EQ(
+        venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "NCU_CXP", "VGT_CXP"}, "FLG_CXP", "F"),
+        std::vector<std::string>{"F;" + d1 + ";23:59:00;" + cupom + ";" + (imprime ? "12345,67" : "0")});
     const std::string rolo = ecfsim::test::ReadRoll("MP20FI32");
     EXPECT_EQ(rolo.find("LEITURA X") != std::string::npos, imprime) << rolo;
     EXPECT_EQ(rolo.find("REDUCAO Z"), std::string::npos) << rolo;

@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "pdv/core/ganchos.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/caixa_teste.h"
-#include "tests/roda_programa.h"
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
@@ -33,10 +30,13 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/caixa_teste.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -106,8 +106,8 @@ TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
   dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
   Executa([&](venda::TForPri& tela) {
     depoisDoDia = LinhasCxp(pdv);
-    iniDepoisDoDia = Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa") + " " +
-                     Ini("gerais", "numero_caixa");
+    iniDepoisDoDia =
+        Ini("gerais", "data_pdv") + " " + Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa");
     QTest::keyClick(tela.Ed_Vend, Qt::Key_F9);  // opens the till for today
     depoisDaAbertura = LinhasCxp(pdv);
     iniDepoisDaAbertura = Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa");
@@ -188,10 +188,11 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
   DiaComPedidoOntem();
   // A sale of two lines interrupted and saved for the next start.
   for (const char* item : {"001.000100001", "001.000100002"})
-    AcrescentaLinha(pdv, "TbTmp001", {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"},
-                            {"VTO_TMP", "10"}});
-  ini::TIniFile(resumo.ini).WriteStrings({{"salvo", "venda", "1"}, {"salvo", "vendedor", "1"},
-                                          {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
+    AcrescentaLinha(pdv, "TbTmp001",
+                    {{"STA_TMP", "5"}, {"ITE_TMP", item}, {"QTD_TMP", "1"}, {"VUN_TMP", "10"}, {"VTO_TMP", "10"}});
+  ini::TIniFile(resumo.ini)
+      .WriteStrings(
+          {{"salvo", "venda", "1"}, {"salvo", "vendedor", "1"}, {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
   int dialogos = 0;
   core::ExecutaModal = [&](QDialog& d) {
     if (EntraNaSessao(d)) return;
@@ -236,8 +237,8 @@ struct OkQueFalha {
   const char* caso;
   const char* senha;                             // typed for the first OK
   enum { Nenhuma, Transferencia, Linha } falha;  // whose first write fails
-  const char* mensagem;  // with a fault, followed by the failed call's own words
-  int pedidosNaRetaguarda;  // after the first OK
+  const char* mensagem;                          // with a fault, followed by the failed call's own words
+  int pedidosNaRetaguarda;                       // after the first OK
 };
 
 void PrintTo(const OkQueFalha& c, std::ostream* os) { *os << c.caso; }
@@ -267,8 +268,8 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
   auto estado = [&](QDialog& d) {
     return Estado{d.isVisible(),
                   venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "OPE_CXP"}, "FLG_CXP", "F"),
-                  ContaLinhas(empresa, "TbVenda") + ContaLinhas(empresa, "TbMsp"), ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"),
-                  inst.leProg("VOZ.INI")};
+                  ContaLinhas(empresa, "TbVenda") + ContaLinhas(empresa, "TbMsp"),
+                  ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"), inst.leProg("VOZ.INI")};
   };
   core::ExecutaModal = [&](QDialog& d) {
     if (EntraNaSessao(d)) return;
@@ -318,14 +319,14 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
             d0 + " fechado 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, FechamentoQueFalha,
-    ::testing::Values(
-        OkQueFalha{"WrongPasswordThenTheRightOne", "9999", OkQueFalha::Nenhuma, "Operador não encontrado!", 0},
-        OkQueFalha{"FaultAtTheTransfersFirstWrite", "1234", OkQueFalha::Transferencia,
-                   "Não foi possível abrir tabelas para o form  Vuzavudov\r\n", 0},
-        OkQueFalha{"FaultAtTheRowsWrite", "1234", OkQueFalha::Linha,
-                   "Não foi possível gravar registro!\r\n", 1}),
-    [](const ::testing::TestParamInfo<OkQueFalha>& i) { return std::string(i.param.caso); });
+INSTANTIATE_TEST_SUITE_P(Casos, FechamentoQueFalha,
+                         ::testing::Values(OkQueFalha{"WrongPasswordThenTheRightOne", "9999", OkQueFalha::Nenhuma,
+                                                      "Operador não encontrado!", 0},
+                                           OkQueFalha{"FaultAtTheTransfersFirstWrite", "1234",
+                                                      OkQueFalha::Transferencia,
+                                                      "Não foi possível abrir tabelas para o form  Vuzavudov\r\n", 0},
+                                           OkQueFalha{"FaultAtTheRowsWrite", "1234", OkQueFalha::Linha,
+                                                      "Não foi possível gravar registro!\r\n", 1}),
+                         [](const ::testing::TestParamInfo<OkQueFalha>& i) { return std::string(i.param.caso); });
 
 }  // namespace

@@ -23,8 +23,8 @@ namespace venda_test {
 // ADMIN opened the till yesterday (period 1) and the day was never closed.
 inline void DiaAbertoOntem(const std::string& pdv, const std::string& voz_ini) {
   const std::string ontem = rtl::DateToStr(rtl::Date() - 1);
-  AcrescentaLinha(pdv, "TbCxp", {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", ontem},
-                                 {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
+  AcrescentaLinha(pdv, "TbCxp",
+                  {{"NOP_CXP", "1"}, {"FLG_CXP", "A"}, {"DTA_CXP", ontem}, {"TIM_CXP", "08:00:00"}, {"OPE_CXP", "1"}});
   ini::TIniFile(voz_ini).WriteStrings(
       {{"gerais", "data_pdv", ontem}, {"gerais", "modo_caixa", "aberto"}, {"gerais", "numero_caixa", "1"}});
 }
@@ -32,12 +32,23 @@ inline void DiaAbertoOntem(const std::string& pdv, const std::string& voz_ini) {
 // An order of yesterday, recorded with its receivable and not transferred.
 inline void PedidoDeOntem(const std::string& pdv) {
   const std::string ontem = rtl::DateToStr(rtl::Date() - 1);
-  AcrescentaLinha(pdv, "TbVenPDV", {{"PED_MSA", "1"}, {"FLG_MSA", "1"}, {"STA_MSA", "L"}, {"CLI_MSA", "4"},
-                                    {"TOT_MSA", "28,29"}, {"DAT_MSA", ontem}});
-  AcrescentaLinha(pdv, "TbMspPDV", {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"},
-                                    {"QTD_MSP", "1"}, {"VLR_MSP", "28,29"}});
-  AcrescentaLinha(pdv, "TbLanRecPDV", {{"NUM_LAN", "1"}, {"PED_LAN", "1"}, {"CCF_LAN", "4"}, {"VAL_LAN", "28,29"},
-                                       {"D_C_LAN", "D"}, {"DAT_LAN", ontem}});
+  AcrescentaLinha(pdv, "TbVenPDV",
+                  {{"PED_MSA", "1"},
+                   {"FLG_MSA", "1"},
+                   {"STA_MSA", "L"},
+                   {"CLI_MSA", "4"},
+                   {"TOT_MSA", "28,29"},
+                   {"DAT_MSA", ontem}});
+  AcrescentaLinha(
+      pdv, "TbMspPDV",
+      {{"NUM_MSP", "1"}, {"PED_MSP", "1"}, {"COD_MSP", "001.000100001"}, {"QTD_MSP", "1"}, {"VLR_MSP", "28,29"}});
+  AcrescentaLinha(pdv, "TbLanRecPDV",
+                  {{"NUM_LAN", "1"},
+                   {"PED_LAN", "1"},
+                   {"CCF_LAN", "4"},
+                   {"VAL_LAN", "28,29"},
+                   {"D_C_LAN", "D"},
+                   {"DAT_LAN", ontem}});
 }
 
 // The till dialog answered with the password and Enter through its fields.

@@ -6,9 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -39,23 +39,23 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/roda_programa.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/transferencia.h"
-#include "pdv/sale/operacoes.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
-#include "platform/ecf/sim/sim_test_api.h"
 #include "platform/bde/table.h"
+#include "platform/ecf/sim/sim_test_api.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
+#include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
-#include "platform/rtl/currency.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -103,7 +103,9 @@ class Parada : public venda::ImpressoraFiscal {
                       double v) override {
     return i_.CancelaItemECF(n, c, d, a, o, v);
   }
-  bool CancelaCupomECF(double v) override { return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); }); }
+  bool CancelaCupomECF(double v) override {
+    return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); });
+  }
   bool AbortaCupomECF() override {
     if (cheio_) DiscoCheio(false);
     return Em("AbortaCupomECF", [&] { return i_.AbortaCupomECF(); });
@@ -111,7 +113,9 @@ class Parada : public venda::ImpressoraFiscal {
   bool DescontoSubtotalECF(double v) override {
     return Em("DescontoSubtotalECF", [&] { return i_.DescontoSubtotalECF(v); });
   }
-  bool TotalizaCupomECF(double t) override { return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); }); }
+  bool TotalizaCupomECF(double t) override {
+    return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); });
+  }
   bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
     if (p_.desdeAbertura) return ok;
@@ -119,7 +123,9 @@ class Parada : public venda::ImpressoraFiscal {
     if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtOwnWrite(p_.escrita);
     return ok;
   }
-  bool FechaCupomECF(bool avisa) override { return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); }); }
+  bool FechaCupomECF(bool avisa) override {
+    return Em("FechaCupomECF", [&] { return i_.FechaCupomECF(avisa); });
+  }
   int NumeroCupomECF() override {
     int n = 0;
     return Em("NumeroCupomECF", [&] { return (n = i_.NumeroCupomECF()) > 0; }) ? n : 0;
@@ -454,7 +460,7 @@ demo::Resumo CupomParada::resumo_;
 // once, a "C" header keeps its number, the operator is told, and nothing of
 // the sale is recorded (a sale open at a stop is not restored).
 TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
-  const Ponto pontos[] = {{"VendeItemECF", 1, true},  // the coupon open, no item yet
+  const Ponto pontos[] = {{"VendeItemECF", 1, true},   // the coupon open, no item yet
                           {"VendeItemECF", 2, false},  // the printer took the second, its row not written
                           {"TotalizaCupomECF", 1, false},
                           {"PagamentoCupomECF", 1, false}};
@@ -464,7 +470,8 @@ TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
     ASSERT_TRUE(VendeAteParar(p));
     const Retomada r = Retoma();
     EXPECT_FALSE(r.restaurada);
-    EXPECT_EQ(r.dialogos, std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
+    EXPECT_EQ(r.dialogos,
+              std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
     const std::string rolo = Rolo();
     EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
     EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
@@ -487,18 +494,20 @@ TEST_F(CupomParada, AnAbortStoppedBeforeItsHeaderIsWrittenOnceAtTheNextStart) {
     SCOPED_TRACE(abandono ? "abandono" : "acerto na partida");
     SetUp();
     if (abandono) {
-      ASSERT_TRUE(ParaEm({"CancelaCupomECF", 1, false},
-                         [](ScriptedDialogs& dlg) {
-                           dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
-                         },
-                         [](venda::TForPri& tela) {
-                           ComecaVenda(tela);
-                           Digita(tela.Ed_Codigo, "7890011000013");
-                           QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
-                         }));
+      ASSERT_TRUE(ParaEm(
+          {"CancelaCupomECF", 1, false},
+          [](ScriptedDialogs& dlg) {
+            dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
+          },
+          [](venda::TForPri& tela) {
+            ComecaVenda(tela);
+            Digita(tela.Ed_Codigo, "7890011000013");
+            QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+          }));
     } else {
       ASSERT_TRUE(VendeAteParar({"VendeItemECF", 2, false}));
-      ASSERT_TRUE(ParaEm({"AbortaCupomECF", 1, false}, [](ScriptedDialogs&) {}, [](venda::TForPri&) {}));
+      ASSERT_TRUE(ParaEm(
+          {"AbortaCupomECF", 1, false}, [](ScriptedDialogs&) {}, [](venda::TForPri&) {}));
     }
     ASSERT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "A");
     for (int partida = 1; partida <= 2; ++partida) {
@@ -603,16 +612,16 @@ TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
 // the sale then closes.
 TEST_F(CupomParada, ARestoredSaleGetsANewCouponWithItsLines) {
   const int saida = EmFilho([] {
-    venda::DefineFiscal(&fiscal::Impressora());
-    ScriptedDialogs nenhum;
-    Executa([](venda::TForPri& tela) {
-      Digita(tela.Ed_Vend, "1");
-      Digita(tela.Ed_Cond, "1");
-      Digita(tela.Ed_Cli, "4");
-      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-    });
-    return std::string();
-  }).first;
+                      venda::DefineFiscal(&fiscal::Impressora());
+                      ScriptedDialogs nenhum;
+                      Executa([](venda::TForPri& tela) {
+                        Digita(tela.Ed_Vend, "1");
+                        Digita(tela.Ed_Cond, "1");
+                        Digita(tela.Ed_Cli, "4");
+                        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+                      });
+                      return std::string();
+                    }).first;
   ASSERT_EQ(saida, 0);
   ASSERT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "A");
   // As the sale screen leaves VOZ.INI when it closes with the sale open.
@@ -679,7 +688,7 @@ TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) 
 TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
   struct Caso {
     Ponto ponto;
-    bool gravada;  // the order stands after the failed try
+    bool gravada;          // the order stands after the failed try
     std::string mensagem;  // the first text after the printer's or engine's error
   } casos[] = {
       {{"DescontoSubtotalECF", 1, false, 0, Acao::Recusa}, false, "A venda não foi gravada e continua aberta."},
@@ -772,7 +781,8 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
   } casos[] = {
       {"mais dinheiro", 2, {{10, 0, 0, -1}, {500, 0, 0, 0}}, nullptr},
       {"outro meio", 2, {{0, 10, 0, -1}, {0, 10, -1, 0}}, nullptr},
-      {"menos no cartao", 2,
+      {"menos no cartao",
+       2,
        {{0, 0, 20, -1}, {0, 0, 10, -1}, {-1, 0, 20, 0}},
        "A impressora fiscal já recebeu 20,00 em Cartão neste cupom.\r\nInforme ao menos esse valor nessa forma de "
        "pagamento."},
@@ -818,12 +828,15 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
         int64_t pago[4] = {};
         for (const ecfsim::Payment& p : e.last_coupon.payments) {
           const auto i = std::find(std::begin(nomes), std::end(nomes), p.name) - std::begin(nomes);
-          if (i < 4) pago[i] += p.cents;
-          else r += " " + p.name;
+          if (i < 4)
+            pago[i] += p.cents;
+          else
+            r += " " + p.name;
         }
         for (int i = 0; i < 4; ++i)
           if (pago[i] != std::llround(ultimo[i] * 100)) r += " " + nomes[i] + " " + std::to_string(pago[i]);
-        r += std::string(e.last_coupon.closed ? " fechado" : " aberto") + (core::WinPdv->Venda.Aberta ? " venda aberta" : "");
+        r += std::string(e.last_coupon.closed ? " fechado" : " aberto") +
+             (core::WinPdv->Venda.Aberta ? " venda aberta" : "");
         // The change the order keeps is the printer's.
         bde::TTable ven;
         ven.DatabaseName = resumo_.local + "Tabelas/001";
@@ -832,7 +845,7 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
         for (ven.First(); !ven.Eof(); ven.Next())
           if (ven.FieldByName("STA_MSA")->AsString() == "L")
             r += " troco " + std::to_string(std::llround(ven.FieldByName("TRC_MSA")->AsFloat() * 100) -
-                                              (e.last_coupon.Paid() - e.last_coupon.Net()));
+                                            (e.last_coupon.Paid() - e.last_coupon.Net()));
       });
       return r;
     });
@@ -859,8 +872,8 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
 // nothing said at the second start.
 TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneStory) {
   std::vector<Ponto> pontos;
-  for (const char* chamada : {"AbreCupomECF", "NumeroCupomECF", "VendeItemECF", "TotalizaCupomECF",
-                              "PagamentoCupomECF", "FechaCupomECF"})
+  for (const char* chamada :
+       {"AbreCupomECF", "NumeroCupomECF", "VendeItemECF", "TotalizaCupomECF", "PagamentoCupomECF", "FechaCupomECF"})
     for (const bool antes : {true, false}) pontos.push_back({chamada, 1, antes});
   pontos.push_back({"NumeroCupomECF", 2, false});
   pontos.push_back({"VendeItemECF", 2, true});
@@ -928,7 +941,8 @@ TEST_F(CupomParada, NoItemGoesToACouponTheSaleDidNotOpen) {
   EXPECT_EQ(Conta().L + Conta().G, 0);
   EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
   const Retomada r = Retoma();
-  EXPECT_EQ(r.dialogos, std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
+  EXPECT_EQ(r.dialogos,
+            std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom fiscal foi cancelado."});
   EXPECT_EQ(Impressora().doc, ecfsim::Doc::None);
   EXPECT_EQ(LinhasComecando(Rolo(), "CUPOM CANCELADO"), 1);
   EXPECT_EQ(Conta().C, 1);
@@ -995,10 +1009,9 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
       ven.Open();
       msp.Open();
       core_test::AcrescentaLinhas(ven, {{"ped_msa=500", "sta_msa=L", "ven_msa=1", "con_msa=1", "cli_msa=4"}});
-      core_test::AcrescentaLinhas(msp, {{"num_msp=1", "ped_msp=500", "cod_msp=001.000100001", "vlr_msp=10",
-                                         "qtd_msp=2", "des_msp=0"},
-                                        {"num_msp=2", "ped_msp=500", "cod_msp=001.000100002", "vlr_msp=5",
-                                         "qtd_msp=1", "des_msp=10"}});
+      core_test::AcrescentaLinhas(
+          msp, {{"num_msp=1", "ped_msp=500", "cod_msp=001.000100001", "vlr_msp=10", "qtd_msp=2", "des_msp=0"},
+                {"num_msp=2", "ped_msp=500", "cod_msp=001.000100002", "vlr_msp=5", "qtd_msp=1", "des_msp=10"}});
       ini::TIniFile(resumo_.ini).WriteString("funcionamento", "modo", "caixa");
     }
     const Ponto ponto = para ? Ponto{"FechaCupomECF", 1, false} : Ponto{"nenhum"};

@@ -24,8 +24,8 @@
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
-#include "pdv/core/tela_venda.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/core/tela_venda.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/recording/nfce.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -230,11 +230,16 @@ Marcas MedeGravacao(Documento& d) {
 enum class Etapa { Nada, Gravando, Reservada, Emitida, Lancada };
 const char* Nome(Etapa e) {
   switch (e) {
-    case Etapa::Nada: return "nothing";
-    case Etapa::Gravando: return "first step";
-    case Etapa::Reservada: return "number taken";
-    case Etapa::Emitida: return "document out";
-    case Etapa::Lancada: return "recorded";
+    case Etapa::Nada:
+      return "nothing";
+    case Etapa::Gravando:
+      return "first step";
+    case Etapa::Reservada:
+      return "number taken";
+    case Etapa::Emitida:
+      return "document out";
+    case Etapa::Lancada:
+      return "recorded";
   }
   return "?";
 }
@@ -272,10 +277,14 @@ TEST_F(Documento, AnNFCeRecordingKilledAtEachPointIsCompletedOrUndoneAtTheRestar
     const int pedido = 1;
     const auto nfce = NFCe();
     Etapa etapa = Etapa::Nada;
-    if (e.status == "L") etapa = Etapa::Lancada;
-    else if (nfce.count(1) && nfce.at(1).second == recording::kNFCeEmitida) etapa = Etapa::Emitida;
-    else if (nfce.count(1)) etapa = Etapa::Reservada;
-    else if (e.status == "G") etapa = Etapa::Gravando;
+    if (e.status == "L")
+      etapa = Etapa::Lancada;
+    else if (nfce.count(1) && nfce.at(1).second == recording::kNFCeEmitida)
+      etapa = Etapa::Emitida;
+    else if (nfce.count(1))
+      etapa = Etapa::Reservada;
+    else if (e.status == "G")
+      etapa = Etapa::Gravando;
     SCOPED_TRACE(Nome(etapa));
     ++vistas[etapa];
     if (!morto) {
@@ -311,9 +320,10 @@ TEST_F(Documento, AnNFCeRecordingKilledAtEachPointIsCompletedOrUndoneAtTheRestar
       EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + 2 * totalVenda);
       EXPECT_DOUBLE_EQ(Le().sfi1, 4);
       if (etapa == Etapa::Emitida) {
-        EXPECT_NE(std::find_if(dlg.textos.begin(), dlg.textos.end(),
-                               [](const std::string& t) { return t.find("já havia sido emitida") != std::string::npos; }),
-                  dlg.textos.end());
+        EXPECT_NE(
+            std::find_if(dlg.textos.begin(), dlg.textos.end(),
+                         [](const std::string& t) { return t.find("já havia sido emitida") != std::string::npos; }),
+            dlg.textos.end());
       }
     } else {
       // Undone: only the new sale, its credit and stock once.
@@ -363,10 +373,14 @@ TEST_F(Documento, AnInvoiceRecordingKilledAtEachPointIsSettledByTheOperatorAtThe
     const int nota = e.status == "G" ? static_cast<int>(TbVen.FieldByName("NNF_MSA")->AsInteger()) : 0;
     const bool impressa = !NotasDoPedido(pedido).empty();
     Etapa etapa = Etapa::Nada;
-    if (e.status == "L") etapa = Etapa::Lancada;
-    else if (nota && impressa) etapa = Etapa::Emitida;
-    else if (nota) etapa = Etapa::Reservada;
-    else if (e.status == "G") etapa = Etapa::Gravando;
+    if (e.status == "L")
+      etapa = Etapa::Lancada;
+    else if (nota && impressa)
+      etapa = Etapa::Emitida;
+    else if (nota)
+      etapa = Etapa::Reservada;
+    else if (e.status == "G")
+      etapa = Etapa::Gravando;
     SCOPED_TRACE(Nome(etapa));
     ++vistas[etapa];
     if (!morto) {
@@ -439,8 +453,7 @@ TEST_F(Documento, RefusedOrFailedPrintingsLeaveNothingAndTheirNumbersAsTheyWere)
        "Nome inválido de arquivo de modelo de nota fiscal: ../x.ini", "", false},
       {"model name a/x.ini", false, [](Documento& d) { d.w.Venda.ModeloNota = "a/x.ini"; },
        "Nome inválido de arquivo de modelo de nota fiscal: a/x.ini", "", false},
-      {"condition without model file", false, [](Documento& d) { d.w.Venda.ModeloNota = ""; }, "Arquivo : ", "",
-       false},
+      {"condition without model file", false, [](Documento& d) { d.w.Venda.ModeloNota = ""; }, "Arquivo : ", "", false},
       {"NUMERO_MODELO 0", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=0\r\n"); },
        "NUMERO_MODELO inválido no arquivo NotaFiscal.ini", "", false},
       {"NUMERO_MODELO 4", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=4\r\n"); },
@@ -449,7 +462,8 @@ TEST_F(Documento, RefusedOrFailedPrintingsLeaveNothingAndTheirNumbersAsTheyWere)
        "NUMERO_MODELO inválido no arquivo NotaFiscal.ini", "", false},
       {"libzerir.so missing", false, [](Documento& d) { fs::remove(d.prog + "libzerir.so"); },
        "Erro na carga da DLL ZERIR.DLL", "", true},
-      {"invoice library fails", false, [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nFalha=1\r\n"); },
+      {"invoice library fails", false,
+       [](Documento& d) { d.Modelo("[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nFalha=1\r\n"); },
        "Impressão da nota fiscal recusada: falha simulada.", "", true},
       {"a table of the component closed", false, [](Documento& d) { d.registros[0]->Close(); },
        " Tabela de Classificações Fiscais não está aberta!", "", true},
@@ -532,8 +546,8 @@ TEST_F(Documento, EachNFCeLoadsAndFreesTheLibraryAndCarriesTheRecordedTotal) {
     EXPECT_EQ(core::HandleNFE, nullptr) << "the library stays loaded";
     ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido})));
     EXPECT_DOUBLE_EQ(TbVen.FieldByName("TOT_MSA")->AsFloat(), 88.2);
-    const std::string xml = prog + "NFCe/001/NFCe-001-" + std::to_string(venda) + "-" +
-                            std::to_string(w.Venda.Pedido) + ".xml";
+    const std::string xml =
+        prog + "NFCe/001/NFCe-001-" + std::to_string(venda) + "-" + std::to_string(w.Venda.Pedido) + ".xml";
     nfce_test::Documento doc = nfce_test::LeDocumento(xml);
     ASSERT_TRUE(doc.lido) << xml;
     EXPECT_DOUBLE_EQ(std::stod(doc.raiz["total"]), 88.2);
@@ -591,8 +605,7 @@ TEST_F(Documento, TwoStationsPrintingInvoicesAtOnceUseEachNumberOnce) {
         PreparaVenda(2);
         w.Venda.ModeloNota = "NotaFiscal.ini";
         if (!Grava()) {
-          std::fprintf(stderr, "station %s, sale %d: %s\n", terminal, i,
-                       ::testing::PrintToString(dlg.textos).c_str());
+          std::fprintf(stderr, "station %s, sale %d: %s\n", terminal, i, ::testing::PrintToString(dlg.textos).c_str());
           _exit(1);
         }
       }
@@ -641,8 +654,9 @@ TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBac
     SetUp();
     EmiteNFCe(false);
     const std::string portao = inst->dir.path() + "/portao";
-    inst->dir.write("dados/Reports/NotaFiscalA.ini",
-                    "[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nPastaSaida=SaidaA\r\nPortao=" + portao + "\r\n");
+    inst->dir.write(
+        "dados/Reports/NotaFiscalA.ini",
+        "[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nPastaSaida=SaidaA\r\nPortao=" + portao + "\r\n");
     CriaTerminal("002");
     Fecha();
     for (auto& r : registros) r->Close();
@@ -668,8 +682,7 @@ TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBac
       SempreSim dlg;
       ASSERT_TRUE(Grava());
     }
-    EXPECT_EQ(std::count(status.begin(), status.end(), recording::kAguardandoRegistro), 0)
-        << "B waited for A";
+    EXPECT_EQ(std::count(status.begin(), status.end(), recording::kAguardandoRegistro), 0) << "B waited for A";
     const int pedidoB = w.Venda.Pedido;
     EXPECT_EQ(pedidoB, 2);
     EXPECT_EQ(w.Venda.Documento, 2);

@@ -21,29 +21,29 @@
 #include <string>
 #include <vector>
 
-#include "pdv/core/tests/entra_no_login.h"
-#include "pdv/core/ganchos.h"
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/nfce_xml.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/mensagens.h"
-#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
-#include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/nfce_xml.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -146,7 +146,9 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
         {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?", venda::kVendaNaoGravada},
          {ModalResult::Yes, ModalResult::No, ModalResult::OK},
          false},
-        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"}, {ModalResult::Yes, ModalResult::Yes}, true},
+        {{"Confirma fechar a venda?", "Pronto para imprimir a Nota Fiscal?"},
+         {ModalResult::Yes, ModalResult::Yes},
+         true},
     };
     for (const Tentativa& t : tries) {
       if (t.dupla) recording::DefineImpressao(&impressao);
@@ -286,7 +288,7 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
   EXPECT_TRUE(vendas[2].aberta);  // the failed one stays open
   EXPECT_FALSE(vendas[3].aberta);
   EXPECT_EQ(vendas[0].linha, (std::vector<std::string>{"Aguarde imprimindo nota fiscal", "NFC-e: lendo o pedido",
-                                                        "NFC-e: gerando o documento", "NFC-e: registrando a emissão"}))
+                                                       "NFC-e: gerando o documento", "NFC-e: registrando a emissão"}))
       << "then the line was emptied";
 
   // Numbers 1, 2, then 3 given back and taken by the retry.

@@ -1,8 +1,8 @@
 // The NFC-e library's stand-in, loaded and called as VOZ calls it.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,7 +13,6 @@
 
 #include "interfaces/nfe.h"
 #include "pdv/core/tests/fixture.h"
-#include "tests/nfce_xml.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -22,6 +21,7 @@
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/nfce_xml.h"
 
 namespace {
 
@@ -44,12 +44,26 @@ class NfeStandIn : public ::testing::Test {
     Linha(base + "Tabelas", "TbEmp", {{"COD_EMP", int64_t{1}}, {"NM4_EMP", int64_t{1}}});
     Linha(empresa, "TbIte", {{"CDI_ITE", std::string("10")}, {"NOM_ITE", std::string("Pão & Cia <1kg>")}});
     Linha(voz, "TbVenPdv", {{"PED_MSA", int64_t{5}}, {"TOT_MSA", 7.5}});
-    Linha(voz, "TbMspPdv", {{"NUM_MSP", int64_t{1}}, {"PED_MSP", int64_t{5}}, {"COD_MSP", std::string("10")},
-                            {"QTD_MSP", 2.0}, {"VLR_MSP", 2.5}, {"DES_MSP", 0.0}});
-    Linha(voz, "TbMspPdv", {{"NUM_MSP", int64_t{2}}, {"PED_MSP", int64_t{6}}, {"COD_MSP", std::string("11")},
-                            {"QTD_MSP", 1.0}, {"VLR_MSP", 9.0}});
-    Linha(voz, "TbMspPdv", {{"NUM_MSP", int64_t{3}}, {"PED_MSP", int64_t{5}}, {"COD_MSP", std::string("12")},
-                            {"OBS_MSP", std::string("avulso")}, {"QTD_MSP", 1.0}, {"VLR_MSP", 2.5}});
+    Linha(voz, "TbMspPdv",
+          {{"NUM_MSP", int64_t{1}},
+           {"PED_MSP", int64_t{5}},
+           {"COD_MSP", std::string("10")},
+           {"QTD_MSP", 2.0},
+           {"VLR_MSP", 2.5},
+           {"DES_MSP", 0.0}});
+    Linha(voz, "TbMspPdv",
+          {{"NUM_MSP", int64_t{2}},
+           {"PED_MSP", int64_t{6}},
+           {"COD_MSP", std::string("11")},
+           {"QTD_MSP", 1.0},
+           {"VLR_MSP", 9.0}});
+    Linha(voz, "TbMspPdv",
+          {{"NUM_MSP", int64_t{3}},
+           {"PED_MSP", int64_t{5}},
+           {"COD_MSP", std::string("12")},
+           {"OBS_MSP", std::string("avulso")},
+           {"QTD_MSP", 1.0},
+           {"VLR_MSP", 2.5}});
     Reserva(1, 5);
     Config("");
     fs::create_symlink(std::string(VOZ_BIN_DIR) + "/libnfe.so", inst.prog() + "libnfe.so");
@@ -67,21 +81,26 @@ class NfeStandIn : public ::testing::Test {
     t.Append();
     for (const auto& [nome, valor] : campos) {
       bde::TField* f = t.FieldByName(nome);
-      if (auto* i = std::get_if<int64_t>(&valor)) f->SetAsInteger(*i);
-      else if (auto* d = std::get_if<double>(&valor)) f->SetAsFloat(*d);
-      else f->SetAsString(std::get<std::string>(valor));
+      if (auto* i = std::get_if<int64_t>(&valor))
+        f->SetAsInteger(*i);
+      else if (auto* d = std::get_if<double>(&valor))
+        f->SetAsFloat(*d);
+      else
+        f->SetAsString(std::get<std::string>(valor));
     }
     t.Post();
   }
   void Reserva(int numero, int pedido) {
-    Linha(empresa, "TbNFCE", {{"COD_NFCE", int64_t{numero}}, {"NUM_NFCE", int64_t{numero}},
-                              {"PED_NFCE", int64_t{pedido}}, {"COS_NFCE", int64_t{1}},
-                              {"STA_NFCE", std::string("Aguardando Resposta")}});
+    Linha(empresa, "TbNFCE",
+          {{"COD_NFCE", int64_t{numero}},
+           {"NUM_NFCE", int64_t{numero}},
+           {"PED_NFCE", int64_t{pedido}},
+           {"COS_NFCE", int64_t{1}},
+           {"STA_NFCE", std::string("Aguardando Resposta")}});
   }
   void Config(const std::string& simulacao) {
     inst.escreveProg("Reports/ConfigNFe001.ini",
-                     "[NFCE]\r\nPastaSaida=NFCe\\001\r\n[SIMULACAO]\r\nDocumento=123.456.789-09\r\n" +
-                         simulacao);
+                     "[NFCE]\r\nPastaSaida=NFCe\\001\r\n[SIMULACAO]\r\nDocumento=123.456.789-09\r\n" + simulacao);
   }
   template <class F>
   F Funcao(const char* nome) {
@@ -92,12 +111,10 @@ class NfeStandIn : public ::testing::Test {
   bool Gera(int numero, int pedido, const char* consumidor = "123.456.789-09") {
     auto gera = Funcao<TfGeraXMLNFCE>("fGeraXMLNFCE");
     int32_t emp = 1, ped = pedido;
-    return gera(&emp, &ped, numero, 75000, &NfeStandIn::Progresso, this, consumidor, empresa.c_str(),
-                voz.c_str(), empresa.c_str(), base.c_str());
+    return gera(&emp, &ped, numero, 75000, &NfeStandIn::Progresso, this, consumidor, empresa.c_str(), voz.c_str(),
+                empresa.c_str(), base.c_str());
   }
-  static void Progresso(const char* texto, void* ctx) {
-    static_cast<NfeStandIn*>(ctx)->progresso.push_back(texto);
-  }
+  static void Progresso(const char* texto, void* ctx) { static_cast<NfeStandIn*>(ctx)->progresso.push_back(texto); }
   std::string StatusNFCe(int numero) {
     bde::TTable t;
     t.DatabaseName = empresa;
@@ -173,7 +190,10 @@ TEST_F(NfeStandIn, AFailedGenerationWritesNothing) {
       {"switch", [](NfeStandIn& t) { t.Config("Falha_fGeraXMLNFCE=1\r\n"); }, 1, 5,
        "NFC-e não gerada: falha simulada."},
       {"order missing", [](NfeStandIn&) {}, 1, 9, "NFC-e não gerada: pedido 9 não encontrado."},
-      {"number of another order", [](NfeStandIn& t) { t.Linha(t.voz, "TbVenPdv", {{"PED_MSA", int64_t{6}}}); },
+      {"number of another order",
+       [](NfeStandIn& t) {
+         t.Linha(t.voz, "TbVenPdv", {{"PED_MSA", int64_t{6}}});
+       },
        1, 6, "NFC-e 1 não está reservada para o pedido 6."},
       {"inside a transaction", [](NfeStandIn&) { bde::Session().StartTransaction(); }, 1, 5,
        "NFC-e não gerada: há uma transação aberta na sessão."},
@@ -248,7 +268,8 @@ TEST_F(NfeStandIn, KilledAtEachWriteLeavesNoIssuedRowWithoutItsDocument) {
   int emitidas = 0, esperando = 0;
   int numero = 1;
   const long n = storage_test::KillSweep(
-      200, [&] {
+      200,
+      [&] {
         if (numero > 1) Reserva(numero, 5);
       },
       [&] {

@@ -4,8 +4,8 @@
 // The entry is paid whole: an entry paid in part leaves the rest owed.
 #include <QApplication>
 #include <QComboBox>
-#include <QTableWidget>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,15 +22,15 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/recording/impressao_documento.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/roda_programa.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
 namespace {
@@ -149,13 +149,14 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
     }
     std::sort(pagos.begin(), pagos.end());
     const double avista = std::round((parcelas[0] - 15) * 100) / 100;
-    std::vector<std::pair<double, std::string>> esperados = {{5, "C"},      {5, "D"},     {10, "C"},
-                                                             {10, "D"},     {avista, "C"}, {avista, "D"}};
+    std::vector<std::pair<double, std::string>> esperados = {{5, "C"},  {5, "D"},      {10, "C"},
+                                                             {10, "D"}, {avista, "C"}, {avista, "D"}};
     std::sort(esperados.begin(), esperados.end());
     EXPECT_EQ(pagos, esperados);
     EXPECT_NEAR(aReceber, parcelas[1] + parcelas[2], 0.005);
   }
-  EXPECT_EQ(LinhasTabela(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;10;1"});
+  EXPECT_EQ(LinhasTabela(empresa, "TbChqRec", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}),
+            std::vector<std::string>{"850123;10;1"});
   EXPECT_NEAR(Credito(empresa), creditoAntes + parcelas[1] + parcelas[2], 0.005);
   EXPECT_TRUE(LinhasTabela(pdv, "TbLcp", {"VLR_LCP"}).empty());
   EXPECT_TRUE(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}).empty());

@@ -22,21 +22,21 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPedido.h"
-#include "pdv/sale/formato.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/formato.h"
 #include "pdv/sale/recording/impressao_documento.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/roda_programa.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
+#include "tests/roda_programa.h"
 
 namespace {
 
@@ -232,7 +232,8 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   EXPECT_EQ(lcp[2], "4;20" + campos);
   // Three pairs of receivables, one cheque.
   EXPECT_EQ(LinhasTabela(pdv, "TbLanRecPDV", {"VAL_LAN"}, "PED_LAN", n).size(), 6u);
-  EXPECT_EQ(LinhasTabela(pdv, "TbChqRecPDV", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}), std::vector<std::string>{"850123;30;1"});
+  EXPECT_EQ(LinhasTabela(pdv, "TbChqRecPDV", {"NUM_CHQ", "VAL_CHQ", "BAN_CHQ"}),
+            std::vector<std::string>{"850123;30;1"});
 
   // 8. The back office writable again: the transfer carries the order once.
   core::Ganchos.SondaGravavel = nullptr;  // the real probe

@@ -27,8 +27,8 @@
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
-#include "platform/vcl/dialogs.h"
 #include "platform/ini/inifile.h"
+#include "platform/vcl/dialogs.h"
 #include "tools/voz-demo/installer.h"
 
 namespace venda_test {

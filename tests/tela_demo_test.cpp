@@ -1,10 +1,10 @@
 // The sale screen as the program shows it on a demo installation: what its
 // activation prepares, and the clean-ups of the table groups.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -29,25 +29,25 @@
 #include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/Unipri.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "platform/vcl/password_edit.h"
-#include "platform/rtl/formatdatetime.h"
-#include "platform/rtl/datetime.h"
 #include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniF9.h"
+#include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/reservas.h"
-#include "pdv/sale/tabelas_venda.h"
 #include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/tests/child_process.h"
+#include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
@@ -58,9 +58,7 @@ namespace {
 // and hands the sale screen to `opera`, then ends the program.
 class Demo {
  public:
-  explicit Demo(const char* modo = "venda") {
-    resumo = venda_test::InstalaDemo(inst, {}, modo);
-  }
+  explicit Demo(const char* modo = "venda") { resumo = venda_test::InstalaDemo(inst, {}, modo); }
 
   int Executa(const std::function<void(venda::TForPri&)>& opera) {
     core::LimpaFimSolicitado();  // each run starts as a new process would
@@ -135,7 +133,8 @@ TEST(TelaDemo, ActivationGivesTheSessionItsTablesAndRepositionsTheOperator) {
     tabelas = core::WinPdv->TbVenPdv == core::TabEmpresa->Tabela("TbVenPdv") &&
               core::WinPdv->TbMspPdv == core::TabEmpresa->Tabela("TbMspPdv") && core::WinPdv->TbVenPdv;
     operador = opr.FieldByName("NOM_OPR")->AsString();
-  }), 0);
+  }),
+            0);
   EXPECT_TRUE(tabelas);
   EXPECT_EQ(operador, "ADMIN");
 }
@@ -157,7 +156,8 @@ TEST(TelaDemo, OpeningATableGroupClearsTheMessageLine) {
       c.abre();
       depois.push_back(std::string(c.grupo) + ": " + tela.Ed_PainelInferior->text().toStdString());
     }
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(depois, (std::vector<std::string>{"company tables: ", "VOZ group: ", "registries group: "}));
 }
 
@@ -174,7 +174,8 @@ TEST(TelaDemo, TheScreenIsMaximisedAndTheProductColumnIsTheWidest) {
     for (int c = 0; c < tela.LMDListBox1->columnCount(); ++c) larguras.push_back(tela.LMDListBox1->columnWidth(c));
     fonteLista = tela.LMDListBox1->font().pointSizeF();
     fonteCodigo = tela.Ed_Codigo->font().pointSizeF();
-  }), 0);
+  }),
+            0);
   EXPECT_TRUE(maximizada);
   ASSERT_EQ(larguras.size(), 6u);
   for (int c : {0, 2, 3, 4, 5}) EXPECT_GT(larguras[1], larguras[c]) << c;
@@ -205,7 +206,8 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
     recording::DefineImpressao(nullptr);
     // The program ends here, before the screen is cleared.
     salvo = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(antes, 1);
   EXPECT_TRUE(gravou);
   EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
@@ -291,7 +293,7 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
         fs::copy(modelo, raiz, fs::copy_options::recursive);
       },
       [&] {
-        alarm(180);  // a run that hangs fails instead of holding the suite
+        alarm(180);                          // a run that hangs fails instead of holding the suite
         paradox::crashtest::killAtWrite(0);  // the start-up's writes are not counted
         const std::function<void()> mata = [&] { paradox::crashtest::killAtWrite(escrita); };
         if (antes) antes(mata);
@@ -333,13 +335,15 @@ TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
   const double saldoAntes = Estoque(empresa, "SFI_SIT");
   // A sale of one line left open when the program ended: saved for the next start.
-  ASSERT_EQ(Reinicia(demo, [](venda::TForPri& tela) {
-    vcl::testing::ScriptedDialogs dlg;
-    AbreVenda(tela);
-    VendeArroz(tela, "2");
-    core::GravaPdvIni(11, *core::WinPdv);  // as the screen's close saves it
-    return tela.LinhasItens() == 1 ? 0 : 1;
-  }), 0);
+  ASSERT_EQ(Reinicia(demo,
+                     [](venda::TForPri& tela) {
+                       vcl::testing::ScriptedDialogs dlg;
+                       AbreVenda(tela);
+                       VendeArroz(tela, "2");
+                       core::GravaPdvIni(11, *core::WinPdv);  // as the screen's close saves it
+                       return tela.LinhasItens() == 1 ? 0 : 1;
+                     }),
+            0);
   ASSERT_EQ(ini::TIniFile(demo.resumo.ini).ReadInteger("salvo", "venda", 0), 1);
 
   int restaurada = 0;
@@ -425,27 +429,29 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
   const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
   // Yesterday: the till opened, one order recorded and not transferred, and
   // the program ended with the day open.
-  ASSERT_EQ(Reinicia(demo, [&](venda::TForPri& tela) {
-    AbreVenda(tela);
-    VendeArroz(tela, "2");
-    ImpressaoFeita impressao;
-    recording::DefineImpressao(&impressao);
-    if (!tela.GravaVenda()) return 1;
-    recording::DefineImpressao(nullptr);
-    bde::TTable& cxp = *venda::Tabelas().TbCxp;
-    cxp.Append();
-    cxp.FieldByName("NOP_CXP")->SetAsInteger(1);
-    cxp.FieldByName("FLG_CXP")->SetAsString("A");
-    cxp.FieldByName("DTA_CXP")->SetAsDateTime(ontem);
-    cxp.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
-    cxp.FieldByName("OPE_CXP")->SetAsInteger(1);
-    cxp.Post();
-    ini::TIniFile(demo.resumo.ini)
-        .WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
-                       {"gerais", "modo_caixa", "aberto"},
-                       {"gerais", "numero_caixa", "1"}});
-    return 0;
-  }), 0);
+  ASSERT_EQ(Reinicia(demo,
+                     [&](venda::TForPri& tela) {
+                       AbreVenda(tela);
+                       VendeArroz(tela, "2");
+                       ImpressaoFeita impressao;
+                       recording::DefineImpressao(&impressao);
+                       if (!tela.GravaVenda()) return 1;
+                       recording::DefineImpressao(nullptr);
+                       bde::TTable& cxp = *venda::Tabelas().TbCxp;
+                       cxp.Append();
+                       cxp.FieldByName("NOP_CXP")->SetAsInteger(1);
+                       cxp.FieldByName("FLG_CXP")->SetAsString("A");
+                       cxp.FieldByName("DTA_CXP")->SetAsDateTime(ontem);
+                       cxp.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
+                       cxp.FieldByName("OPE_CXP")->SetAsInteger(1);
+                       cxp.Post();
+                       ini::TIniFile(demo.resumo.ini)
+                           .WriteStrings({{"gerais", "data_pdv", rtl::DateToStr(ontem)},
+                                          {"gerais", "modo_caixa", "aberto"},
+                                          {"gerais", "numero_caixa", "1"}});
+                       return 0;
+                     }),
+            0);
   ASSERT_EQ(LinhasDe(pdv, "TbVenPDV", {"PED_MSA"}).size(), 1u);
   // The closing dialog: ADMIN's password and Enter through its fields;
   // `aoFechar` runs as it opens.
@@ -517,12 +523,14 @@ TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
     f->BtOk->click();
     if (f->isVisible()) f->close();
   };
-  ASSERT_EQ(Reinicia(demo, [](venda::TForPri& tela) {
-    AbreVenda(tela);
-    for (const char* q : {"12", "3", "4"}) VendeArroz(tela, q);
-    core::GravaPdvIni(11, *core::WinPdv);
-    return tela.LinhasItens() == 3 ? 0 : 1;
-  }), 0);
+  ASSERT_EQ(Reinicia(demo,
+                     [](venda::TForPri& tela) {
+                       AbreVenda(tela);
+                       for (const char* q : {"12", "3", "4"}) VendeArroz(tela, q);
+                       core::GravaPdvIni(11, *core::WinPdv);
+                       return tela.LinhasItens() == 3 ? 0 : 1;
+                     }),
+            0);
   ASSERT_DOUBLE_EQ(Estoque(empresa, "SRE_SIT"), reserva + 19);
   // What a start shows: 1 when line 2 is gone and 1 and 3 stay, 0 when all
   // three stay; 100 more when the reservation differs from the live lines'.

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "pdv/core/ganchos.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
-#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
@@ -59,7 +59,7 @@ std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, st
 }
 
 struct Venda {
-  const char* modo;     // VOZ.INI modo
+  const char* modo;  // VOZ.INI modo
   const char* condicao;
   const char* recebido;  // typed in the amount received; null: left as it is
 };
@@ -203,7 +203,8 @@ TEST_F(PontaAPontaRetaguarda, OrderWithAmountReceivedAndChangeNothingDoubled) {
   EXPECT_EQ(core::TextoParaValor(troco).ToDouble(), rtl::RoundTo2(200 - total));
   EXPECT_EQ(Linhas(Empresa(), "TbMsp", {"PED_MSP"}).size(), 2u);
   EXPECT_TRUE(Linhas(Empresa(), "TbLanRec", {}).empty());
-  for (const char* t : {"TbVenPDV", "TbMspPDV"}) EXPECT_TRUE(Linhas(resumo.pathPdv + "Tabelas/001", t, {}).empty()) << t;
+  for (const char* t : {"TbVenPDV", "TbMspPDV"})
+    EXPECT_TRUE(Linhas(resumo.pathPdv + "Tabelas/001", t, {}).empty()) << t;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "pdv/core/ganchos.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"

@@ -67,8 +67,8 @@ struct Documento {
   bool topo = true;
   bool noCabecalho = false;
   std::string porta, endereco;
-  bool fila = false;       // the stream goes to a print queue at the close
-  std::string nomeFila;    // "" = the default queue
+  bool fila = false;     // the stream goes to a print queue at the close
+  std::string nomeFila;  // "" = the default queue
   std::vector<Trecho> trechos;
   TPFPreview* janela = nullptr;
 };
@@ -128,7 +128,8 @@ std::optional<uint8_t> StatusLp(int porta) {
 bool EnviaLp(const std::string& fila, const std::string& arquivo) {
   QStringList args;
   if (!fila.empty()) args << "-d" << QString::fromStdString(fila);
-  args << "-o" << "raw" << QString::fromStdString(arquivo);
+  args << "-o"
+       << "raw" << QString::fromStdString(arquivo);
   return QProcess::execute("lp", args) == 0;
 }
 
@@ -182,7 +183,8 @@ void EscreveArquivo(const std::string& nome, const std::string& bytes) {
 void CopiaParaImpressora(const std::string& arquivo, const std::string& endereco) {
   if (endereco.empty()) {
     const EnviadorFila& f = Enviador();
-    if (!(f ? f("", arquivo) : EnviaLp("", arquivo))) throw std::runtime_error("A fila de impressão recusou " + arquivo);
+    if (!(f ? f("", arquivo) : EnviaLp("", arquivo)))
+      throw std::runtime_error("A fila de impressão recusou " + arquivo);
     return;
   }
   Arquivo destino{Dispositivo(endereco)};
@@ -242,28 +244,52 @@ TControles ControlesDe(TPrinterName m, const std::string& pulo) {
   switch (m) {
     case pfPadraoIBM:
     case pfRima:
-    case pfEmiliaPS: seis_(SI, DC2, RS + "5", RS + "0", RS + "2", RS + "0"); break;
-    case pfDeskjet500: seis_(ESC + "(s16.67H", s10, ESC + "(s16.67H", s10, ESC + "(s12H", s10); break;
+    case pfEmiliaPS:
+      seis_(SI, DC2, RS + "5", RS + "0", RS + "2", RS + "0");
+      break;
+    case pfDeskjet500:
+      seis_(ESC + "(s16.67H", s10, ESC + "(s16.67H", s10, ESC + "(s12H", s10);
+      break;
     case pfDeskjet600:
     case pfLexmarkZ11:
-    case pfLaserJet1100: seis_(ESC + "(s16.67H", s10, ESC + "(s20H", s10, ESC + "(s12H", s10); break;
+    case pfLaserJet1100:
+      seis_(ESC + "(s16.67H", s10, ESC + "(s20H", s10, ESC + "(s12H", s10);
+      break;
     case pfEpson9pinos:
-    case pfEpson24pinos: seis_(SI, DC2, ESC + "M" + SI, ESC + "P" + DC2, ESC + "M" + DC2, ESC + "P" + DC2); break;
+    case pfEpson24pinos:
+      seis_(SI, DC2, ESC + "M" + SI, ESC + "P" + DC2, ESC + "M" + DC2, ESC + "P" + DC2);
+      break;
     case pfEpsonStylusC2:
-    case pfCanonBJC4000: seis_(SI, DC2, ESC + "M" + SI, ESC + "P", ESC + "M", ESC + "P"); break;
-    case pfXerox3006: seis_("", s10, ESC + "(s20H", s10, s10, s10); break;
+    case pfCanonBJC4000:
+      seis_(SI, DC2, ESC + "M" + SI, ESC + "P", ESC + "M", ESC + "P");
+      break;
+    case pfXerox3006:
+      seis_("", s10, ESC + "(s20H", s10, s10, s10);
+      break;
     case pfXeroxDC220230:
       seis_(ESC + "&k2S", ESC + "&k0S", ESC + "&k2S", ESC + "&k0S", ESC + "&k4S", ESC + "&k0S");
       break;
-    case pfOlivia: seis_(RS + "5" + ESC + "M", ESC + "@", RS + "5", ESC + "@", RS + "5" + ESC + "M", ESC + "@"); break;
+    case pfOlivia:
+      seis_(RS + "5" + ESC + "M", ESC + "@", RS + "5", ESC + "@", RS + "5" + ESC + "M", ESC + "@");
+      break;
     case pfOlivetti:
       seis_(ESC + "P" + SI, ESC + "P" + DC2, ESC + "M" + SI, ESC + "P" + DC2, ESC + "M" + DC2, ESC + "P" + DC2);
       break;
-    case pfLadyII: seis_(ESC + "[6w", ESC + "[4w", ESC + "[7w", ESC + "[4w", ESC + "[6w", ESC + "[4w"); break;
-    case pfLaserJet5L: seis_(ESC + "&k2S", NUL, ESC + "&k2S", NUL, ESC + "&k2S", NUL); break;
-    case pfDeskJet692C: seis_(ESC + "(s17H", s10, ESC + "(s17H", s10, ESC + "(s17H", s10); break;
-    case pfDeskJet680C: seis_(ESC + "(s20H", s10, ESC + "(s20H", s10, ESC + "(s20H", s10); break;
-    case pfDeskJet560C: seis_(s10, s10, s10, s10, s10, s10); break;
+    case pfLadyII:
+      seis_(ESC + "[6w", ESC + "[4w", ESC + "[7w", ESC + "[4w", ESC + "[6w", ESC + "[4w");
+      break;
+    case pfLaserJet5L:
+      seis_(ESC + "&k2S", NUL, ESC + "&k2S", NUL, ESC + "&k2S", NUL);
+      break;
+    case pfDeskJet692C:
+      seis_(ESC + "(s17H", s10, ESC + "(s17H", s10, ESC + "(s17H", s10);
+      break;
+    case pfDeskJet680C:
+      seis_(ESC + "(s20H", s10, ESC + "(s20H", s10, ESC + "(s20H", s10);
+      break;
+    case pfDeskJet560C:
+      seis_(s10, s10, s10, s10, s10, s10);
+      break;
     case pfDeskJet590: {
       const std::string p = ESC + "(s" + DC4 + "H", t = ESC + "(s" + LF + "H";
       seis_(p, t, p, t, p, t);
@@ -274,17 +300,27 @@ TControles ControlesDe(TPrinterName m, const std::string& pulo) {
       seis_(p, t, p, t, p, t);
       break;
     }
-    case pfFujtsu: seis_(ESC + SI, DC2, ESC + SI, DC2, ESC + SI, DC2); break;
-    case pfEmiliaPC: seis_(RS + "4", RS + "0", RS + "5", RS + "0", RS + ".", RS + "0"); break;
+    case pfFujtsu:
+      seis_(ESC + SI, DC2, ESC + SI, DC2, ESC + SI, DC2);
+      break;
+    case pfEmiliaPC:
+      seis_(RS + "4", RS + "0", RS + "5", RS + "0", RS + ".", RS + "0");
+      break;
     case pfAmelia250: {
       const std::string p = ESC + "[" + ENQ + DC4 + "w", t = ESC + "[" + SOH + LF + "w";
       seis_(p, t, p, t, p, t);
       break;
     }
-    case pfAmeliaPC: seis_(ESC + "[7w", ESC + "[4w", ESC + "[7w", ESC + "[4w", ESC + "[7w", ESC + "[4w"); break;
+    case pfAmeliaPC:
+      seis_(ESC + "[7w", ESC + "[4w", ESC + "[7w", ESC + "[4w", ESC + "[7w", ESC + "[4w");
+      break;
     case pfLazerJet1200:
-    case pfLexmark1106: seis_(ESC + "(s17H", s10, ESC + "(s20H", s10, ESC + "(s12H", s10); break;
-    case pfNenhuma: seis_("", "", "", "", "", ""); break;
+    case pfLexmark1106:
+      seis_(ESC + "(s17H", s10, ESC + "(s20H", s10, ESC + "(s12H", s10);
+      break;
+    case pfNenhuma:
+      seis_("", "", "", "", "", "");
+      break;
   }
   switch (m) {
     case pfDeskjet500:
@@ -307,9 +343,14 @@ TControles ControlesDe(TPrinterName m, const std::string& pulo) {
       c.tnegrito = ESC + "(s0B";
       c.pexpand = c.texpand = "";
       break;
-    case pfLexmark1106: c.pexpand = c.texpand = ""; break;
-    case pfNenhuma: c.pnegrito = c.tnegrito = c.pexpand = c.texpand = ""; break;
-    default: break;
+    case pfLexmark1106:
+      c.pexpand = c.texpand = "";
+      break;
+    case pfNenhuma:
+      c.pnegrito = c.tnegrito = c.pexpand = c.texpand = "";
+      break;
+    default:
+      break;
   }
   return c;
 }
@@ -344,12 +385,12 @@ void TPrintFast::CarregaControles() { Controles() = ControlesDe(PrinterName, Pul
 void TPrintFast::ConverteCaracteres(const std::string& texto, std::string& resultado) {
   if (CaracterEspecial.empty()) CaracterEspecial = "N";
   static const char* const pares[][2] = {
-      {"á", "a"}, {"Á", "A"}, {"ã", "a"}, {"Ã", "A"}, {"â", "a"}, {"Â", "A"}, {"ä", "a"}, {"Ä", "A"}, {"à", "a"},
-      {"À", "A"}, {"é", "e"}, {"É", "E"}, {"ê", "e"}, {"Ê", "E"}, {"ë", "e"}, {"Ë", "E"}, {"í", "i"}, {"Í", "I"},
-      {"î", "i"}, {"Î", "I"}, {"ï", "i"}, {"Ï", "I"}, {"ó", "o"}, {"Ó", "O"}, {"õ", "o"}, {"Õ", "O"}, {"ô", "o"},
-      {"Ô", "O"}, {"ö", "o"}, {"Ö", "O"}, {"ú", "u"}, {"Ú", "U"}, {"û", "u"}, {"Û", "U"}, {"ü", "u"}, {"Ü", "U"},
-      {"ç", "c"}, {"Ç", "C"}, {"º", "o"}, {"ª", "a"}, {"&", "e"}, {"§", " "}, {"´", " "}, {"`", " "}, {"^", " "},
-      {"~", " "}, {"'", " "}};
+      {"á", "a"}, {"Á", "A"}, {"ã", "a"}, {"Ã", "A"}, {"â", "a"}, {"Â", "A"}, {"ä", "a"}, {"Ä", "A"},
+      {"à", "a"}, {"À", "A"}, {"é", "e"}, {"É", "E"}, {"ê", "e"}, {"Ê", "E"}, {"ë", "e"}, {"Ë", "E"},
+      {"í", "i"}, {"Í", "I"}, {"î", "i"}, {"Î", "I"}, {"ï", "i"}, {"Ï", "I"}, {"ó", "o"}, {"Ó", "O"},
+      {"õ", "o"}, {"Õ", "O"}, {"ô", "o"}, {"Ô", "O"}, {"ö", "o"}, {"Ö", "O"}, {"ú", "u"}, {"Ú", "U"},
+      {"û", "u"}, {"Û", "U"}, {"ü", "u"}, {"Ü", "U"}, {"ç", "c"}, {"Ç", "C"}, {"º", "o"}, {"ª", "a"},
+      {"&", "e"}, {"§", " "}, {"´", " "}, {"`", " "}, {"^", " "}, {"~", " "}, {"'", " "}};
   QString s = QString::fromStdString(texto);
   for (const auto& p : pares) {
     if (p[0][0] == '&' && CaracterEspecial == "S") continue;

@@ -26,10 +26,35 @@ namespace zz {
 class TPFPreview;
 
 enum TPrinterName : uint8_t {
-  pfPadraoIBM, pfDeskjet500, pfDeskjet600, pfRima, pfEpson9pinos, pfEmiliaPS, pfEpsonStylusC2, pfCanonBJC4000,
-  pfEpson24pinos, pfXerox3006, pfXeroxDC220230, pfOlivia, pfOlivetti, pfLadyII, pfLaserJet5L, pfDeskJet692C,
-  pfDeskJet680C, pfDeskJet560C, pfDeskJet590, pfDeskJet500C, pfFujtsu, pfEmiliaPC, pfAmelia250, pfAmeliaPC,
-  pfLazerJet1200, pfLexmark1106, pfLexmarkZ11, pfLaserJet1100, pfNenhuma
+  pfPadraoIBM,
+  pfDeskjet500,
+  pfDeskjet600,
+  pfRima,
+  pfEpson9pinos,
+  pfEmiliaPS,
+  pfEpsonStylusC2,
+  pfCanonBJC4000,
+  pfEpson24pinos,
+  pfXerox3006,
+  pfXeroxDC220230,
+  pfOlivia,
+  pfOlivetti,
+  pfLadyII,
+  pfLaserJet5L,
+  pfDeskJet692C,
+  pfDeskJet680C,
+  pfDeskJet560C,
+  pfDeskJet590,
+  pfDeskJet500C,
+  pfFujtsu,
+  pfEmiliaPC,
+  pfAmelia250,
+  pfAmeliaPC,
+  pfLazerJet1200,
+  pfLexmark1106,
+  pfLexmarkZ11,
+  pfLaserJet1100,
+  pfNenhuma
 };
 
 enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };

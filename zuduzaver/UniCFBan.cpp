@@ -19,9 +19,13 @@ const TDescricaoListagem kCFBan{
     .variante = TOpenVariant::Unguarded,
     .botaoImprime = "&Imprimir",
     .soltura = TSoltura::Antes,
-    .colunas = {{{0, 14, "Código", "COD_BAN", true}, {16, 16, "Nº Banco", "NUM_BAN"},
-                 {34, 28, "Número da Conta", "CON_BAN"}, {64, 18, "Agência", "AGE_BAN"}, {84, 12, "Tipo", "TIP_BAN"},
-                 {98, 50, "Banco", "NOM_BAN"}, {150, 47, "Titular", "TIT_BAN"}}},
+    .colunas = {{{0, 14, "Código", "COD_BAN", true},
+                 {16, 16, "Nº Banco", "NUM_BAN"},
+                 {34, 28, "Número da Conta", "CON_BAN"},
+                 {64, 18, "Agência", "AGE_BAN"},
+                 {84, 12, "Tipo", "TIP_BAN"},
+                 {98, 50, "Banco", "NOM_BAN"},
+                 {150, 47, "Titular", "TIT_BAN"}}},
 };
 }  // namespace
 

@@ -31,9 +31,12 @@ void TForCFCtd::MontaSQL(bde::TQuery& q) {
 
 std::string TForCFCtd::LinhaOrdem(int index) {
   switch (index) {
-    case 0: return "ORDER BY COD_CTD";
-    case 1: return "ORDER BY NOM_CTD";
-    default: return {};
+    case 0:
+      return "ORDER BY COD_CTD";
+    case 1:
+      return "ORDER BY NOM_CTD";
+    default:
+      return {};
   }
 }
 

@@ -79,8 +79,8 @@ TForCfDemo::TForCfDemo() : TListagemDescrita(kDemo) {
   for (auto& e : Report.pageHeader.items)
     if (auto* l = dynamic_cast<Label*>(e.get()); l && l->caption == kDemo.titulo) ppLb_Titulo = l;
   const double w = Report.bodyWidth();
-  for (auto [x, cap, dir] : {std::tuple{0.0, "CÓDIGO", false}, std::tuple{30.0, "DESCRIÇÃO", false},
-                             std::tuple{w - 50, "VÍNCULO", true}}) {
+  for (auto [x, cap, dir] :
+       {std::tuple{0.0, "CÓDIGO", false}, std::tuple{30.0, "DESCRIÇÃO", false}, std::tuple{w - 50, "VÍNCULO", true}}) {
     auto& l = Report.pageHeader.add<Label>(Box{x, 18, 50, 4}, cap);
     l.font.bold = true;
     if (dir) l.align = Align::Right;
@@ -127,13 +127,13 @@ void TForCfDemo::MontaSQL(bde::TQuery& q) {
   TPool& P = Pool();
   const std::string s = d->sigla;
   if (ppLb_Titulo) ppLb_Titulo->caption = "Listagem de Itens do " + s;
-  for (const std::string& l : {"SELECT COD_" + s + "M AS CODIGO,", "       DES_" + s + "M AS DESCRICAO,",
-                               "       ORG_" + s + "M AS ORIGEM", "FROM \"" + NomeTabela(P.*d->itens) + "\"",
-                               "WHERE COD_" + s + "M IS NOT NULL", "ORDER BY COD_" + s + "M"})
+  for (const std::string& l :
+       {"SELECT COD_" + s + "M AS CODIGO,", "       DES_" + s + "M AS DESCRICAO,", "       ORG_" + s + "M AS ORIGEM",
+        "FROM \"" + NomeTabela(P.*d->itens) + "\"", "WHERE COD_" + s + "M IS NOT NULL", "ORDER BY COD_" + s + "M"})
     q.SQL.Add(l);
-  for (const std::string& l : {"SELECT COD_" + s + "D AS CODIGO,", "       VIN_" + s + "D AS VINCULO",
-                               "FROM \"" + NomeTabela(P.*d->vinculos) + "\"", "WHERE COD_" + s + "D = :CODIGO",
-                               "ORDER BY COD_" + s + "D"})
+  for (const std::string& l :
+       {"SELECT COD_" + s + "D AS CODIGO,", "       VIN_" + s + "D AS VINCULO",
+        "FROM \"" + NomeTabela(P.*d->vinculos) + "\"", "WHERE COD_" + s + "D = :CODIGO", "ORDER BY COD_" + s + "D"})
     QDemo2.SQL.Add(l);
 }
 

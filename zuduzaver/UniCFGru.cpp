@@ -57,9 +57,9 @@ void TForCFGru::AbreConsultas() {
   QSubGrupos.Close();
   QSubGrupos.DatabaseName = Query.DatabaseName;
   QSubGrupos.SQL.Clear();
-  for (const char* l : {"SELECT SUBSTRING(COD_GRU FROM 1 FOR 3) AS GRUPO,", "COD_GRU,", "NOM_GRU AS DESCRICAO",
-                        "FROM \"TBGRU\"", "WHERE (SUBSTRING(COD_GRU FROM 5 FOR 5) <> \"0000\") AND",
-                        "(SUBSTRING(COD_GRU FROM 1 FOR 3) = :GRUPO)"})
+  for (const char* l :
+       {"SELECT SUBSTRING(COD_GRU FROM 1 FOR 3) AS GRUPO,", "COD_GRU,", "NOM_GRU AS DESCRICAO", "FROM \"TBGRU\"",
+        "WHERE (SUBSTRING(COD_GRU FROM 5 FOR 5) <> \"0000\") AND", "(SUBSTRING(COD_GRU FROM 1 FOR 3) = :GRUPO)"})
     QSubGrupos.SQL.Add(l);
   QSubGrupos.SQL.Add(LinhaOrdem(Rg_Ordem ? Rg_Ordem->ItemIndex() : -1));
   // GRUPO comes from the group row the report stands on.

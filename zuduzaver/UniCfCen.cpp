@@ -22,8 +22,10 @@ const TDescricaoListagem kCfCen{
     .variante = TOpenVariant::Unguarded,
     .botaoImprime = "&Imprimir",
     .soltura = TSoltura::Antes,
-    .colunas = {{{0, 14, "Código", "COD_CEN", true}, {16, 60, "Descrição", "NOM_CEN"},
-                 {78, 60, "Conta Contábil", "NOM_PLA"}, {140, 57, "Histórico Padrão", "NOM_HIS"}}},
+    .colunas = {{{0, 14, "Código", "COD_CEN", true},
+                 {16, 60, "Descrição", "NOM_CEN"},
+                 {78, 60, "Conta Contábil", "NOM_PLA"},
+                 {140, 57, "Histórico Padrão", "NOM_HIS"}}},
 };
 }  // namespace
 

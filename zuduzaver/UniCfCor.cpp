@@ -15,7 +15,8 @@ const TDescricaoListagem kCfCor{
     .documento = "Cor",
     .consulta = "QueryCor",
     .sql = {"SELECT *", "FROM TBCOR"},
-    .ordens = {{"Códigos", "ORDER BY COD_Cor"}, {"Alfabética", "ORDER BY NOM_Cor"},
+    .ordens = {{"Códigos", "ORDER BY COD_Cor"},
+               {"Alfabética", "ORDER BY NOM_Cor"},
                {"Receita/Despesa", "ORDER BY R_D_Cor"}},
     .mensagemErro = "Não foi possível fazer consulta de dados!",
     .antes = TAntesConsulta::AposLinhas,
@@ -23,7 +24,8 @@ const TDescricaoListagem kCfCor{
     .botaoImprime = "&Imprimir",
     .botoes = {"Bt_Visualizar", "Bt_Imprimir", "Bt_Sair"},
     .soltura = TSoltura::Antes,
-    .colunas = {{{0, 14, "Código", "COD_COR", true}, {16, 100, "Nome", "NOM_COR"},
+    .colunas = {{{0, 14, "Código", "COD_COR", true},
+                 {16, 100, "Nome", "NOM_COR"},
                  {118, 40, "Receita/Despesa", "R_D_COR"}}},
 };
 }  // namespace

@@ -25,9 +25,12 @@ void TForCfEmp::MontaSQL(bde::TQuery& q) {
 
 std::string TForCfEmp::LinhaOrdem(int index) {
   switch (index) {
-    case 0: return "ORDER BY NOM_EMP";
-    case 1: return "ORDER BY COD_EMP";
-    default: return {};
+    case 0:
+      return "ORDER BY NOM_EMP";
+    case 1:
+      return "ORDER BY COD_EMP";
+    default:
+      return {};
   }
 }
 
@@ -41,13 +44,21 @@ void TForCfEmp::MontaRelatorio() {
   Report.passes = 2;
   MontaCabecalho("Listagem de Empresas", 31);
   Report.detail.height = 13;
-  MontaColunas({
-      {{0, 15, "Código", "COD_EMP", true}, {17, 70, "Nome", "NOM_EMP"}, {89, 70, "Endereço", "END_EMP"},
-       {161, 15, "Nro.", "NRO_EMP"}, {178, 50, "Complemento", "COM_EMP"}, {230, 54, "Bairro", "BAI_EMP"}},
-      {{17, 70, "Cidade", "CID_EMP"}, {89, 25, "CEP", "CEP_EMP"}, {116, 10, "Uf", "UF_EMP"},
-       {128, 40, "Telefone", "FON_EMP"}, {170, 40, "Fax", "FAX_EMP"}},
-      {{17, 45, "CNPJ", "CGC_EMP"}, {64, 35, "CPF", "CPF_EMP"}, {101, 45, "Inscrição Estadual", "INE_EMP"},
-       {148, 45, "Inscrição Municipal", "INM_EMP"}}});
+  MontaColunas({{{0, 15, "Código", "COD_EMP", true},
+                 {17, 70, "Nome", "NOM_EMP"},
+                 {89, 70, "Endereço", "END_EMP"},
+                 {161, 15, "Nro.", "NRO_EMP"},
+                 {178, 50, "Complemento", "COM_EMP"},
+                 {230, 54, "Bairro", "BAI_EMP"}},
+                {{17, 70, "Cidade", "CID_EMP"},
+                 {89, 25, "CEP", "CEP_EMP"},
+                 {116, 10, "Uf", "UF_EMP"},
+                 {128, 40, "Telefone", "FON_EMP"},
+                 {170, 40, "Fax", "FAX_EMP"}},
+                {{17, 45, "CNPJ", "CGC_EMP"},
+                 {64, 35, "CPF", "CPF_EMP"},
+                 {101, 45, "Inscrição Estadual", "INE_EMP"},
+                 {148, 45, "Inscrição Municipal", "INM_EMP"}}});
   MontaTotal("Total :");
 }
 

@@ -24,13 +24,25 @@ const TDescricaoListagem kFor{
     .variante = TOpenVariant::Unguarded,
     .soltura = TSoltura::Antes,
     .paisagem = true,
-    .colunas = {{{0, 14, "Código", "COD_FOR", true}, {16, 70, "Nome", "NOM_FOR"}, {88, 70, "Endereço", "END_FOR"},
-                 {160, 15, "Nro.", "NUM_FOR"}, {177, 50, "Bairro", "BAI_FOR"}, {229, 55, "Sacador", "SAC_FOR"}},
-                {{16, 60, "Cidade", "CID_FOR"}, {78, 10, "Uf", "UF_FOR"}, {90, 22, "Cep", "CEP_FOR"},
-                 {114, 30, "Telefone", "TEL_FOR"}, {146, 30, "Fax", "FAX_FOR"}, {178, 60, "Complemento", "COM_FOR"},
+    .colunas = {{{0, 14, "Código", "COD_FOR", true},
+                 {16, 70, "Nome", "NOM_FOR"},
+                 {88, 70, "Endereço", "END_FOR"},
+                 {160, 15, "Nro.", "NUM_FOR"},
+                 {177, 50, "Bairro", "BAI_FOR"},
+                 {229, 55, "Sacador", "SAC_FOR"}},
+                {{16, 60, "Cidade", "CID_FOR"},
+                 {78, 10, "Uf", "UF_FOR"},
+                 {90, 22, "Cep", "CEP_FOR"},
+                 {114, 30, "Telefone", "TEL_FOR"},
+                 {146, 30, "Fax", "FAX_FOR"},
+                 {178, 60, "Complemento", "COM_FOR"},
                  {240, 22, "Dt. Nasc.", "ANI_FOR"}},
-                {{16, 40, "CNPJ", "CGC_FOR"}, {58, 30, "CPF", "CPF_FOR"}, {90, 35, "Insc. Est.", "INS_FOR"},
-                 {127, 50, "Contato", "CON_FOR"}, {179, 30, "Sit.", "SIT_FOR"}, {211, 25, "Última Comp.", "ATU_FOR"},
+                {{16, 40, "CNPJ", "CGC_FOR"},
+                 {58, 30, "CPF", "CPF_FOR"},
+                 {90, 35, "Insc. Est.", "INS_FOR"},
+                 {127, 50, "Contato", "CON_FOR"},
+                 {179, 30, "Sit.", "SIT_FOR"},
+                 {211, 25, "Última Comp.", "ATU_FOR"},
                  {238, 25, "Data Cadastro", "CAD_FOR"}}},
     .total = "Total de Fornecedores:",
 };
@@ -82,12 +94,14 @@ void TForCFFor::MontaSQL(bde::TQuery& q) {
   // The ticked situations, each bound as a text.
   std::vector<std::string> marcadas;
   for (int i = 0; i < ClbSituacao->count(); ++i)
-    if (ClbSituacao->item(i)->checkState() == Qt::Checked) marcadas.push_back(ClbSituacao->item(i)->text().toStdString());
+    if (ClbSituacao->item(i)->checkState() == Qt::Checked)
+      marcadas.push_back(ClbSituacao->item(i)->text().toStdString());
   if (marcadas.empty()) return;
   std::string linha = "AND SIT_FOR IN (";
   for (size_t i = 0; i < marcadas.size(); ++i) linha += (i ? ",:Situacao" : ":Situacao") + std::to_string(i + 1);
   q.SQL.Add(linha + ")");
-  for (size_t i = 0; i < marcadas.size(); ++i) q.ParamByName("Situacao" + std::to_string(i + 1))->SetAsString(marcadas[i]);
+  for (size_t i = 0; i < marcadas.size(); ++i)
+    q.ParamByName("Situacao" + std::to_string(i + 1))->SetAsString(marcadas[i]);
 }
 
 void TForCFFor::PoeEmpresa(const std::string& nome) {

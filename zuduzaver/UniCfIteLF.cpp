@@ -22,13 +22,19 @@ const TDescricaoListagem kIteLF{
     .sql = {"SELECT CDR_ITE,NOM_ITE,CDB_ITE,UNI_ITE,CUS_ITE,CLA_ITE,TIP_ITE,",
             "SUBSTRING(CDI_ITE FROM 1 FOR 3) + \".0000\" AS GRUPO,", "SUBSTRING(CDI_ITE FROM 1 FOR 8) AS SUBGRUPO",
             "FROM TBITE", "WHERE ( (TIP_ITE <>'3')", "OR (TIP_ITE IS NULL) )"},
-    .ordens = {{"Alfabética", "ORDER BY NOM_ITE"}, {"Código", "ORDER BY CDR_ITE"}, {"Código de Barra", "ORDER BY CDB_ITE"}},
+    .ordens = {{"Alfabética", "ORDER BY NOM_ITE"},
+               {"Código", "ORDER BY CDR_ITE"},
+               {"Código de Barra", "ORDER BY CDB_ITE"}},
     .mensagemErro = "Não foi possível abrir consulta de dados!",
     .ativacaoCompleta = false,
     .soltura = TSoltura::Antes,
-    .colunas = {{{0, 18, "Código", "CDR_ITE", true}, {20, 55, "Descrição", "NOM_ITE"}, {77, 25, "Grupo", "GRUPO"},
-                 {104, 25, "SubGrupo", "SUBGRUPO"}, {131, 10, "Unidade", "UNI_ITE"},
-                 {143, 16, "Custo", "CUS_ITE", true, "#,0.00"}, {161, 12, "Clas.Fiscal", "CLA_ITE"},
+    .colunas = {{{0, 18, "Código", "CDR_ITE", true},
+                 {20, 55, "Descrição", "NOM_ITE"},
+                 {77, 25, "Grupo", "GRUPO"},
+                 {104, 25, "SubGrupo", "SUBGRUPO"},
+                 {131, 10, "Unidade", "UNI_ITE"},
+                 {143, 16, "Custo", "CUS_ITE", true, "#,0.00"},
+                 {161, 12, "Clas.Fiscal", "CLA_ITE"},
                  {175, 22, "Código de Barras", "CDB_ITE"}}},
     .total = "Número total de Produtos:",
 };
@@ -104,7 +110,8 @@ void TForCfIteLF::CB_GrupoClick() {
 // The chosen keys, each bound as a text. A group key matches only the
 // products filed directly under it.
 void TForCfIteLF::MontaFiltro(bde::TQuery& q) {
-  auto filtro = [&q](QCheckBox* cb, const rtl::TStringList& chaves, const std::string& inicio, const std::string& nome) {
+  auto filtro = [&q](QCheckBox* cb, const rtl::TStringList& chaves, const std::string& inicio,
+                     const std::string& nome) {
     if (!cb->isChecked() || chaves.Count() == 0) return;
     q.SQL.Add(inicio + Marcas(nome, chaves.Count()) + "))");
     for (int i = 0; i < chaves.Count(); ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsString(chaves[i]);

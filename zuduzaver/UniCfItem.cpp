@@ -112,9 +112,9 @@ TForCfItem::TForCfItem()
   TbCit.SetIndexName("TbCit1");
   MakeButtonsSticky();
 
-  CriaOrdem({"Alfabética", "Códigos (Ordem Alfa Numérica)", "Códigos (Ordem Numérica)", "Localização", "Marcas",
-             "Modelos"},
-            0);
+  CriaOrdem(
+      {"Alfabética", "Códigos (Ordem Alfa Numérica)", "Códigos (Ordem Numérica)", "Localização", "Marcas", "Modelos"},
+      0);
   Rg_Tipo = new TRadioGroup("Modelo", {"Normal", "Ficha", "Simplificada"}, 3, Pg_Config);
   Rg_Tipo->setObjectName("Rg_Tipo");
   Rg_Tipo->SetItemIndex(0);
@@ -258,11 +258,11 @@ void TForCfItem::MontaNormal() {
     const char* fmt;
     bool direita;
   };
-  for (const C& c : {C{0, 25, "Cód. Reduzido", "CDR_ITE", nullptr, false}, C{27, 75, "Descrição", "NOM_ITE", nullptr, false},
-                     C{104, 25, "Marca", "MAR_ITE", nullptr, false}, C{131, 25, "Modelo", "MOD_ITE", nullptr, false},
-                     C{158, 20, "Cor", "COR_ITE", nullptr, false}, C{180, 14, "Unidade", "UNI_ITE", nullptr, false},
-                     C{196, 20, "Peso Bruto", "BRU_ITE", kPeso, true},
-                     C{218, 20, "Peso Líquido", "LIQ_ITE", kPeso, true}}) {
+  for (const C& c :
+       {C{0, 25, "Cód. Reduzido", "CDR_ITE", nullptr, false}, C{27, 75, "Descrição", "NOM_ITE", nullptr, false},
+        C{104, 25, "Marca", "MAR_ITE", nullptr, false}, C{131, 25, "Modelo", "MOD_ITE", nullptr, false},
+        C{158, 20, "Cor", "COR_ITE", nullptr, false}, C{180, 14, "Unidade", "UNI_ITE", nullptr, false},
+        C{196, 20, "Peso Bruto", "BRU_ITE", kPeso, true}, C{218, 20, "Peso Líquido", "LIQ_ITE", kPeso, true}}) {
     cap(c.x, y1, c.w, c.cap, c.direita);
     campo(c.x, 0.5, c.w, c.campo, c.fmt, c.direita);
   }
@@ -441,8 +441,10 @@ void TForCfItem::MontaSimplificada() {
     const char* cap;
     const char* campo;
   };
-  const C colunas[] = {{0, 25, "Cód. Reduzido", "CDR_ITE"}, {27, 80, "Descrição", "NOM_ITE"},
-                       {109, 30, "Marca", "MAR_ITE"}, {141, 25, "Class. Fiscal", "NUM_CLA"},
+  const C colunas[] = {{0, 25, "Cód. Reduzido", "CDR_ITE"},
+                       {27, 80, "Descrição", "NOM_ITE"},
+                       {109, 30, "Marca", "MAR_ITE"},
+                       {141, 25, "Class. Fiscal", "NUM_CLA"},
                        {168, 29, "NCM", "NCM_ITE"}};
   r.detail.height = 4.5;
   r.detail.name = "ppDetailBand6";
@@ -462,7 +464,8 @@ void TForCfItem::AposAtivacao() {
   QtdModelos = 0;
   QtdMarcas = 0;
   TPool& P = Pool();
-  for (auto [lista, ds, campo] : {std::tuple{ClbMarca, P.TabMarcas, "Mar_ite"}, std::tuple{ClbModelo, P.TabModelos, "mod_ite"}}) {
+  for (auto [lista, ds, campo] :
+       {std::tuple{ClbMarca, P.TabMarcas, "Mar_ite"}, std::tuple{ClbModelo, P.TabModelos, "mod_ite"}}) {
     const QSignalBlocker calado(lista);
     lista->clear();
     if (!ds || !ds->Active()) continue;
@@ -500,14 +503,12 @@ void TForCfItem::ClbModeloClickCheck(int row) { Conta(ClbModelo, row, QtdModelos
 // The product lines with every chosen value as a parameter. The brands and
 // models are the ones ticked now, whatever the counters say.
 void TForCfItem::MontaSQL(bde::TQuery& q) {
-  for (const char* l : {"SELECT ITE.*, SIT.*,", "       CLA.NUM_CLA,",
-                        "       CAST(ITE.CDR_ITE AS INTEGER) AS CDR_ITE_NUM,",
-                        "       SUBSTRING(ITE.CDI_ITE FROM 1 FOR 3) + \".0000\" AS GRUPO,",
-                        "       SUBSTRING(ITE.CDI_ITE FROM 1 FOR 8) AS SUBGRUPO",
-                        "FROM (\"{NomeBanco}\\TBITE.db\" ITE LEFT JOIN",
-                        "      \"{DiretorioDados}\\TBSIT.db\" SIT ON ITE.CDI_ITE = SIT.ITE_SIT) LEFT JOIN",
-                        "      \"{NomeBanco}\\TBCLA.db\" CLA ON ITE.CLA_ITE = CLA.COD_CLA",
-                        "WHERE ( ITE.TIP_ITE <> \"3\" )"})
+  for (const char* l :
+       {"SELECT ITE.*, SIT.*,", "       CLA.NUM_CLA,", "       CAST(ITE.CDR_ITE AS INTEGER) AS CDR_ITE_NUM,",
+        "       SUBSTRING(ITE.CDI_ITE FROM 1 FOR 3) + \".0000\" AS GRUPO,",
+        "       SUBSTRING(ITE.CDI_ITE FROM 1 FOR 8) AS SUBGRUPO", "FROM (\"{NomeBanco}\\TBITE.db\" ITE LEFT JOIN",
+        "      \"{DiretorioDados}\\TBSIT.db\" SIT ON ITE.CDI_ITE = SIT.ITE_SIT) LEFT JOIN",
+        "      \"{NomeBanco}\\TBCLA.db\" CLA ON ITE.CLA_ITE = CLA.COD_CLA", "WHERE ( ITE.TIP_ITE <> \"3\" )"})
     q.SQL.Add(ComPastas(l));
   std::vector<std::pair<std::string, std::string>> valores;
   const int np = ProdutosSelecionados.Count();
@@ -534,7 +535,8 @@ void TForCfItem::MontaSQL(bde::TQuery& q) {
     }
     q.SQL.Add(")");
   }
-  for (auto [lista, campo, nome] : {std::tuple{ClbMarca, "MAR_ITE", "Marca"}, std::tuple{ClbModelo, "MOD_ITE", "Modelo"}}) {
+  for (auto [lista, campo, nome] :
+       {std::tuple{ClbMarca, "MAR_ITE", "Marca"}, std::tuple{ClbModelo, "MOD_ITE", "Modelo"}}) {
     const std::vector<std::string> marcados = Marcados(lista);
     if (marcados.empty()) continue;
     q.SQL.Add(std::string(" AND ( ITE.") + campo + " IN (" + Marcadores(nome, int(marcados.size())) + " ) )");
@@ -558,9 +560,9 @@ void TForCfItem::AbreConsultas() {
   contagem_ = 0;
   QInsumo.Close();
   QInsumo.SQL.Clear();
-  for (const char* l : {"SELECT ITE.*, CIT.* ", "FROM (\"{NomeBanco}\\TBITE.db\" ITE LEFT JOIN ",
-                        "      \"{DiretorioDados}\\TBCIT.db\" CIT ON ITE.CDI_ITE = CIT.CIF_CIT)",
-                        "WHERE ( CIT.TIP_CIT = \"S\" )"})
+  for (const char* l :
+       {"SELECT ITE.*, CIT.* ", "FROM (\"{NomeBanco}\\TBITE.db\" ITE LEFT JOIN ",
+        "      \"{DiretorioDados}\\TBCIT.db\" CIT ON ITE.CDI_ITE = CIT.CIF_CIT)", "WHERE ( CIT.TIP_CIT = \"S\" )"})
     QInsumo.SQL.Add(ComPastas(l));
   try {
     QInsumo.Open();
@@ -637,9 +639,12 @@ void TForCfItem::PreparaImpressao() {
 
 reports::Report& TForCfItem::RelatorioAtual() {
   switch (Rg_Tipo->ItemIndex()) {
-    case 1: return ppFichaItens;
-    case 2: return ppListItensSimp;
-    default: return Report;
+    case 1:
+      return ppFichaItens;
+    case 2:
+      return ppListItensSimp;
+    default:
+      return Report;
   }
 }
 

@@ -39,13 +39,14 @@ const TDescricaoListagem kLisSimp{
     .alturaDetalhe = 120,
 };
 
-const char* const kLinhas[] = {"RECEITA ATÉ", "IRPJ", "PIS / PASEP", "CSSL", "COFINS", "CONT. PREV.", "IPI",
-                               "ICMS / ISSQN"};
+const char* const kLinhas[] = {"RECEITA ATÉ", "IRPJ",        "PIS / PASEP", "CSSL",
+                               "COFINS",      "CONT. PREV.", "IPI",         "ICMS / ISSQN"};
 const char* const kPrefixos[] = {"F", "IR", "PP", "CS", "CF", "CP"};
 
 // A framed grid: the row captions, then `faixas` bracket columns from
 // `primeira`; IPI and ICMS / ISSQN only in the first column of the first band.
-double Grade(reports::Band& d, double y, const char* titulo, char empresa, int primeira, int ultima, bool primeiraBanda) {
+double Grade(reports::Band& d, double y, const char* titulo, char empresa, int primeira, int ultima,
+             bool primeiraBanda) {
   using namespace reports;
   const double largura = 17, rotulo = 30;
   const int n = ultima - primeira + 1;
@@ -53,7 +54,8 @@ double Grade(reports::Band& d, double y, const char* titulo, char empresa, int p
   d.add<Shape>(Box{0, y, rotulo + largura * n, altura});
   if (titulo) d.add<Label>(Box{0, y - 4.5, 120, 4}, titulo).font.bold = true;
   for (int k = 0; k < n; ++k) {
-    auto& cap = d.add<Label>(Box{rotulo + largura * k, y + 0.5, largura - 1, 4}, "FAIXA " + std::to_string(primeira + k));
+    auto& cap =
+        d.add<Label>(Box{rotulo + largura * k, y + 0.5, largura - 1, 4}, "FAIXA " + std::to_string(primeira + k));
     cap.font.bold = true;
     cap.align = Align::Right;
   }

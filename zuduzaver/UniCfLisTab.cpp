@@ -24,13 +24,20 @@ const TDescricaoListagem kLisTab{
     .soltura = TSoltura::Depois,
     .alturaCabecalho = 31.5,
     .alturaDetalhe = 57,
-    .colunas = {{{0, 12, "Código", "NUM_REC", true}, {14, 50, "Descrição", "NOM_REC"}, {66, 14, "Cod. Rec.", "COD_REC", true},
-                 {82, 18, "Intervalo", ""}, {102, 14, "% Contr.", "CON_REC", true, kValor},
-                 {118, 14, "% Multa", "MUL_REC", true, kValor}, {134, 12, "Variação", ""}, {148, 14, "Calc. Selic", ""},
+    .colunas = {{{0, 12, "Código", "NUM_REC", true},
+                 {14, 50, "Descrição", "NOM_REC"},
+                 {66, 14, "Cod. Rec.", "COD_REC", true},
+                 {82, 18, "Intervalo", ""},
+                 {102, 14, "% Contr.", "CON_REC", true, kValor},
+                 {118, 14, "% Multa", "MUL_REC", true, kValor},
+                 {134, 12, "Variação", ""},
+                 {148, 14, "Calc. Selic", ""},
                  {164, 33, "Tipo de Base de Cálculo", ""}},
-                {{14, 50, "Tabela a compensar", ""}, {66, 14, "% Comp.", "PAC_REC", true, kValor},
+                {{14, 50, "Tabela a compensar", ""},
+                 {66, 14, "% Comp.", "PAC_REC", true, kValor},
                  {82, 30, "Parcelamento mínimo", "VMP_REC", true, kValor},
-                 {114, 26, "% Limite p/ Multa", "LIM_REC", true, kValor}, {142, 16, "Max. Cotas", "COT_REC", true},
+                 {114, 26, "% Limite p/ Multa", "LIM_REC", true, kValor},
+                 {142, 16, "Max. Cotas", "COT_REC", true},
                  {160, 37, "Recolhimento Mínimo", "VMR_REC", true, kValor}}},
     .fonte = [] { return Pool().FonteRecolhimentos; },
 };
@@ -51,10 +58,15 @@ std::string IntervaloRecolhimento(const std::string& tip) {
 }
 
 std::string BaseRecolhimento(const std::string& bas) {
-  static const std::map<std::string, std::string> nomes{
-      {"0", "Base Normal"}, {"1", "Base Normal"}, {"2", "Lucro Presumido"}, {"3", "Lucro Real"},
-      {"4", "PIS Dedução Lucro Real"}, {"5", "PIS Repique Lucro Real"}, {"6", "PIS Dedução Lucro Presumido"},
-      {"7", "PIS Repique Lucro Presumido"}, {"8", "IPI"}};
+  static const std::map<std::string, std::string> nomes{{"0", "Base Normal"},
+                                                        {"1", "Base Normal"},
+                                                        {"2", "Lucro Presumido"},
+                                                        {"3", "Lucro Real"},
+                                                        {"4", "PIS Dedução Lucro Real"},
+                                                        {"5", "PIS Repique Lucro Real"},
+                                                        {"6", "PIS Dedução Lucro Presumido"},
+                                                        {"7", "PIS Repique Lucro Presumido"},
+                                                        {"8", "IPI"}};
   auto it = nomes.find(bas);
   return it == nomes.end() ? std::string() : it->second;
 }
@@ -90,7 +102,8 @@ TForCfLisTab::TForCfLisTab() : TListagemDescrita(kLisTab) {
     const double y = 8.5 + 4.0 * (m - 1);
     d.add<Label>(Box{14, y, 28, 4}, mm);
     int k = 1;
-    for (const char* p : {"I", "F", "V"}) d.add<DBText>(Box{14 + 30.0 * k++, y, 28, 4}, p + mm + "_REC").displayFormat = "dd/mm/yyyy";
+    for (const char* p : {"I", "F", "V"})
+      d.add<DBText>(Box{14 + 30.0 * k++, y, 28, 4}, p + mm + "_REC").displayFormat = "dd/mm/yyyy";
   }
 }
 

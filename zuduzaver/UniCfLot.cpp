@@ -1,7 +1,7 @@
 #include "zuduzaver/UniCfLot.h"
 
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 

@@ -24,10 +24,15 @@ const TDescricaoListagem kMte{
     .paisagem = true,
     .alturaCabecalho = 27.5,
     .alturaDetalhe = 5,
-    .colunas = {{{0, 14, "Código", "COD_MTE", true}, {88, 18, "UF / País", "UF_MTE"}, {108, 10, "ST", "SIT_MTE", true},
-                 {120, 18, "Alíquota", "ICM_MTE", true, kPercentual}, {140, 18, "Redução", "RED_MTE", true, kPercentual},
-                 {172, 18, "Alíquota", "SUB_MTE", true, kPercentual}, {192, 18, "% Cálculo", "IND_MTE", true, kPercentual},
-                 {212, 18, "Alíquota", "IPI_MTE", true, kPercentual}, {246, 18, "Alíquota", "ISS_MTE", true, kPercentual}}},
+    .colunas = {{{0, 14, "Código", "COD_MTE", true},
+                 {88, 18, "UF / País", "UF_MTE"},
+                 {108, 10, "ST", "SIT_MTE", true},
+                 {120, 18, "Alíquota", "ICM_MTE", true, kPercentual},
+                 {140, 18, "Redução", "RED_MTE", true, kPercentual},
+                 {172, 18, "Alíquota", "SUB_MTE", true, kPercentual},
+                 {192, 18, "% Cálculo", "IND_MTE", true, kPercentual},
+                 {212, 18, "Alíquota", "IPI_MTE", true, kPercentual},
+                 {246, 18, "Alíquota", "ISS_MTE", true, kPercentual}}},
     .total = nullptr,
     .fonte = [] { return Pool().FonteModelosDetalhe; },
     .tabelaHost = &TPool::TabModelosTributarios,
@@ -38,7 +43,9 @@ const TDescricaoListagem kMte{
 TForCfMte::TForCfMte() : TListagemDescrita(kMte) {
   using namespace reports;
   Band& h = Report.pageHeader;
-  auto rotulo = [&h](double x, double y, double w, const char* t) { h.add<Label>(Box{x, y, w, 4}, t).font.bold = true; };
+  auto rotulo = [&h](double x, double y, double w, const char* t) {
+    h.add<Label>(Box{x, y, w, 4}, t).font.bold = true;
+  };
   rotulo(16, 18, 70, "Descrição");
   rotulo(120, 14, 40, "ICMS");
   rotulo(160, 18, 10, "Isento");

@@ -18,8 +18,7 @@ TForCfNiv* ForCfNiv = nullptr;
 
 std::array<std::string, 4> DireitosAcesso(const std::string& ace) {
   std::array<std::string, 4> out;
-  for (int k = 1; k <= 4; ++k)
-    out[size_t(k - 1)] = rtl::AnsiUpperCase(rtl::Copy(ace, k, 1)) == "S" ? "Sim" : "Não";
+  for (int k = 1; k <= 4; ++k) out[size_t(k - 1)] = rtl::AnsiUpperCase(rtl::Copy(ace, k, 1)) == "S" ? "Sim" : "Não";
   return out;
 }
 

@@ -13,6 +13,7 @@ class TForCfNiv : public TListingForm {
   TForCfNiv();
   QLineEdit* Ed_Nivel;
   reports::Variable *ppVar_Inclusao, *ppVar_Alteracao, *ppVar_Exclusao, *ppVar_Pesquisa;
+
  protected:
   std::string QueryDatabaseName() override;
   void MontaSQL(bde::TQuery& q) override;
@@ -20,6 +21,7 @@ class TForCfNiv : public TListingForm {
   TOpenVariant Variante() const override;
   std::string MensagemErro() const override;
   bool ResetBotoesDepois() const override { return true; }
+
  private:
   void MontaRelatorio();
 };

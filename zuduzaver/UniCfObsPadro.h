@@ -6,6 +6,7 @@ namespace zz {
 class TForCfObsPadro : public TListagemDescrita {
  public:
   TForCfObsPadro();
+
  protected:
   void MontaFiltro(bde::TQuery& q) override;
 };

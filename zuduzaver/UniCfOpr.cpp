@@ -11,8 +11,7 @@ namespace zz {
 TForCfOpr* ForCfOpr = nullptr;
 
 TForCfOpr::TForCfOpr() : TListingForm("TForCfOpr", "Opr", "Listagem de Operadores") {
-  Rg_Ordem = new TRadioGroup("Ordem", {"Alfabética", "Códigos", "Departamentos", "Aniversariantes"}, 2,
-                             Pg_Config);
+  Rg_Ordem = new TRadioGroup("Ordem", {"Alfabética", "Códigos", "Departamentos", "Aniversariantes"}, 2, Pg_Config);
   Rg_Ordem->setObjectName("Rg_Ordem");
   Rg_Ordem->SetItemIndex(0);
   configLayout_->insertWidget(0, Rg_Ordem);
@@ -31,11 +30,16 @@ void TForCfOpr::MontaSQL(bde::TQuery& q) {
 
 std::string TForCfOpr::LinhaOrdem(int index) {
   switch (index) {
-    case 0: return "ORDER BY NOM_OPR";
-    case 1: return "ORDER BY COD_OPR";
-    case 2: return "ORDER BY DEP_OPR";
-    case 3: return "ORDER BY NAS_OPR";
-    default: return {};
+    case 0:
+      return "ORDER BY NOM_OPR";
+    case 1:
+      return "ORDER BY COD_OPR";
+    case 2:
+      return "ORDER BY DEP_OPR";
+    case 3:
+      return "ORDER BY NAS_OPR";
+    default:
+      return {};
   }
 }
 

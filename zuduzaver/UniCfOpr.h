@@ -15,6 +15,7 @@ class TForCfOpr : public TListingForm {
   TOpenVariant Variante() const override;
   std::string MensagemErro() const override;
   bool ResetBotoesAntes() const override { return true; }
+
  private:
   void MontaRelatorio();
 };

@@ -22,27 +22,26 @@ const TDescricaoListagem kPPd = DescricaoClientes({
     .documento = "Processos",
     .consulta = "QPPd",
     .sql = {"Select PPd.*, Cliente.nom_cli, Cliente.cdi_cli, Orgaos.nom_org",
-            "From (\"{DiretorioDados}\\TbPPd.Db\" PPd     Left Join ",
-            "      \"{NomeBanco}\\TbCli.Db\" Cliente", "On PPd.Cli_PPd = Cliente.Cod_Cli )       Left Join ",
-            "      \"{Tabelas}\\TbOrg.Db\" Orgaos", "On PPd.Org_PPd = Orgaos.Cod_Org",
-            "Where (PPd.Dat_PPd between :Data1 and :Data2)"},
+            "From (\"{DiretorioDados}\\TbPPd.Db\" PPd     Left Join ", "      \"{NomeBanco}\\TbCli.Db\" Cliente",
+            "On PPd.Cli_PPd = Cliente.Cod_Cli )       Left Join ", "      \"{Tabelas}\\TbOrg.Db\" Orgaos",
+            "On PPd.Org_PPd = Orgaos.Cod_Org", "Where (PPd.Dat_PPd between :Data1 and :Data2)"},
 });
 
 const TIntervaloClientes kIntervalo{
-    "Datas de Abertura ",
-    "Há um erro no intervalo da Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!",
+    "Datas de Abertura ", "Há um erro no intervalo da Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!",
     "Há um erro no intervalo de Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!",
     "Datas de Abertura de ", "Cli_PPd"};
 
-const char* const kSituacoes[] = {"Encaminhar ao órgão", "Incompleto (falta documentos)",
-                                  "Aguardando retorno do órgão", "Entregar ao cliente", "Encerrado"};
+const char* const kSituacoes[] = {"Encaminhar ao órgão", "Incompleto (falta documentos)", "Aguardando retorno do órgão",
+                                  "Entregar ao cliente", "Encerrado"};
 }  // namespace
 
 TForCfPPd::TForCfPPd() : TListagemClientes(kPPd, kIntervalo) {
   using namespace reports;
   auto* proc = new QGroupBox("Processos", Pg_Config);
   auto* vp = new QVBoxLayout(proc);
-  ClbSitProcessos = CriaListaMarcavel("ClbSitProcessos", std::vector<const char*>(std::begin(kSituacoes), std::end(kSituacoes)), proc);
+  ClbSitProcessos = CriaListaMarcavel("ClbSitProcessos",
+                                      std::vector<const char*>(std::begin(kSituacoes), std::end(kSituacoes)), proc);
   vp->addWidget(ClbSitProcessos);
   listas_->addWidget(proc);
   CbOrgaos = new QCheckBox("Órgãos", Pg_Config);

@@ -4,14 +4,14 @@
 #include <QCloseEvent>
 #include <QCollator>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,8 +89,8 @@ TPlanoBase::TPlanoBase(const std::string& className, const std::string& caption,
   Bt2->setText("&Imprimir");
   Bt3->setObjectName("BtSair");
   opcoes_ = new QVBoxLayout;
-  Rg_Ordem = new TRadioGroup("Ordenar Contas Analíticas por:", {"Código Estrutural", "Código Reduzido", "Descrição"},
-                             1, Pg_Config);
+  Rg_Ordem = new TRadioGroup("Ordenar Contas Analíticas por:", {"Código Estrutural", "Código Reduzido", "Descrição"}, 1,
+                             Pg_Config);
   Rg_Ordem->setObjectName("Rg_Ordem");
   Rg_Ordem->SetItemIndex(0);
   opcoes_->addWidget(Rg_Ordem);
@@ -201,7 +201,8 @@ std::vector<TConta> TPlanoBase::Contas() {
 
 void TPlanoBase::ApagaArquivo() {
   PipePlano.reset();
-  if (!ArquivoPlano.empty() && QFile::exists(QString::fromStdString(ArquivoPlano))) QFile::remove(QString::fromStdString(ArquivoPlano));
+  if (!ArquivoPlano.empty() && QFile::exists(QString::fromStdString(ArquivoPlano)))
+    QFile::remove(QString::fromStdString(ArquivoPlano));
 }
 
 void TPlanoBase::ListagemGrafica() {
@@ -308,7 +309,8 @@ int ComparaEstrutural(const std::string& a, const std::string& b) {
     const bool nb = !pb.empty() && pb.find_first_not_of("0123456789") == std::string::npos;
     if (na && nb) {
       const size_t za = pa.find_first_not_of('0'), zb = pb.find_first_not_of('0');
-      const std::string va = za == std::string::npos ? "" : pa.substr(za), vb = zb == std::string::npos ? "" : pb.substr(zb);
+      const std::string va = za == std::string::npos ? "" : pa.substr(za),
+                        vb = zb == std::string::npos ? "" : pb.substr(zb);
       if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
       if (int c = va.compare(vb)) return c;
     } else if (int c = pa.compare(pb)) {

@@ -22,9 +22,8 @@ const TDescricaoListagem kProt = DescricaoClientes({
     .documento = "Protocolos",
     .consulta = "QProt",
     .sql = {"Select Prot.*, Cliente.nom_cli, Cliente.cdi_cli",
-            "From (\"{DiretorioDados}\\TbProt.Db\" Prot     Left Join ",
-            "      \"{NomeBanco}\\TbCli.Db\" Cliente", "On Prot.CLI_PRT = Cliente.Cod_Cli )",
-            "Where (Prot.Dat_Prt between :Data1 and :Data2)"},
+            "From (\"{DiretorioDados}\\TbProt.Db\" Prot     Left Join ", "      \"{NomeBanco}\\TbCli.Db\" Cliente",
+            "On Prot.CLI_PRT = Cliente.Cod_Cli )", "Where (Prot.Dat_Prt between :Data1 and :Data2)"},
 });
 
 const TIntervaloClientes kIntervalo{

@@ -15,8 +15,7 @@ const TDescricaoListagem kCfQuebTec{
     .titulo = "Listagem de tabelas de quebra técnica",
     .documento = "QuebTec",
     .consulta = "QQuebTec",
-    .sql = {"SELECT COD_QBT, DES_QBT, PER_QBT, INT_QBT, NOM_ITE",
-            "FROM TBQUEBTEC QUEBRA LEFT JOIN TBITE ITE ",
+    .sql = {"SELECT COD_QBT, DES_QBT, PER_QBT, INT_QBT, NOM_ITE", "FROM TBQUEBTEC QUEBRA LEFT JOIN TBITE ITE ",
             "     ON QUEBRA.ITE_QBT = ITE.CDI_ITE "},
     .ordens = {{"Códigos", "ORDER BY COD_QBT"}, {"Descrição", "ORDER BY DES_QBT"}},
     .ordemInicial = 1,
@@ -28,8 +27,10 @@ const TDescricaoListagem kCfQuebTec{
     .soltura = TSoltura::Antes,
     .paisagem = true,
     .margemInferior = 7,
-    .colunas = {{{0, 14, "Código", "COD_QBT", true}, {16, 100, "Descrição", "DES_QBT"},
-                 {118, 22, "% quebra", "PER_QBT", true}, {142, 16, "Dias", "INT_QBT", true},
+    .colunas = {{{0, 14, "Código", "COD_QBT", true},
+                 {16, 100, "Descrição", "DES_QBT"},
+                 {118, 22, "% quebra", "PER_QBT", true},
+                 {142, 16, "Dias", "INT_QBT", true},
                  {160, 124, "Produto", "NOM_ITE"}}},
 };
 }  // namespace

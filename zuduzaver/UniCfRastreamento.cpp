@@ -2,8 +2,8 @@
 
 #include "zuduzaver/teclas_campos.h"
 
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,10 +36,14 @@ const TDescricaoListagem kRas{
     .botoes = {"Color95Button1", "Color95Button2", "Color95Button3"},
     .soltura = TSoltura::Antes,
     .alturaCabecalho = 27.5,
-    .colunas = {{{0, 18, "Data", "DAT_LCT", false, "dd/mm/yyyy"}, {19, 14, "Lote", "LOT_LCT"},
-                 {34, 24, "Conta Débito", "CFD_LCT"}, {59, 24, "Conta Crédito", "CFC_LCT"},
-                 {84, 60, "Histórico", ""}, {145, 22, "Valor", "VAL_LCT", true, "##,###,##0.00"},
-                 {168, 14, "Ação", ""}, {183, 14, "Operador", "OPR_LCT"}}},
+    .colunas = {{{0, 18, "Data", "DAT_LCT", false, "dd/mm/yyyy"},
+                 {19, 14, "Lote", "LOT_LCT"},
+                 {34, 24, "Conta Débito", "CFD_LCT"},
+                 {59, 24, "Conta Crédito", "CFC_LCT"},
+                 {84, 60, "Histórico", ""},
+                 {145, 22, "Valor", "VAL_LCT", true, "##,###,##0.00"},
+                 {168, 14, "Ação", ""},
+                 {183, 14, "Operador", "OPR_LCT"}}},
 };
 }  // namespace
 
@@ -47,9 +51,7 @@ std::string HistoricoAlterado(const std::string& nome, const std::string& comple
   return rtl::Copy(rtl::Trim(nome + " " + complemento), 1, 80);
 }
 
-std::string AcaoAlterado(const std::string& tipo) {
-  return tipo == "a" ? "Alterado" : tipo == "e" ? "Excluído" : "";
-}
+std::string AcaoAlterado(const std::string& tipo) { return tipo == "a" ? "Alterado" : tipo == "e" ? "Excluído" : ""; }
 
 std::string TituloModulo(const std::string& codigo) {
   if (codigo == "AZ") return "Armazenagem de Grãos";
@@ -77,7 +79,8 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
   teclas->EnterProximo(Ed_Data2);
   teclas->UpAnterior(Ed_Data2);
   teclas->AoSair(Ed_Data2, [this] {
-    ConfereDatas(Ed_Data1, Ed_Data2, "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!", Ed_Data2);
+    ConfereDatas(Ed_Data1, Ed_Data2, "Há um erro no intervalo de Datas.\nA 2º Data não pode ser menor que a 1º Data!",
+                 Ed_Data2);
   });
 
   // The module's title between the title and the period.
@@ -94,10 +97,12 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
     if (auto* l = dynamic_cast<Label*>(e.get()); l && l != RbLb_Periodo && l->box.top >= 18 && l->box.top < periodoFim)
       l->box.top = periodoFim + 1;
   for (auto [x, largura, calculo] :
-       {std::tuple{84.0, 60.0, +[](const RowSource& r) -> Value {
-          return HistoricoAlterado(r.field("NOM_HIS").asString(), r.field("HVD_LCT").asString());
-        }},
-        std::tuple{168.0, 14.0, +[](const RowSource& r) -> Value { return AcaoAlterado(r.field("TIP_LCT").asString()); }}}) {
+       {std::tuple{84.0, 60.0,
+                   +[](const RowSource& r) -> Value {
+                     return HistoricoAlterado(r.field("NOM_HIS").asString(), r.field("HVD_LCT").asString());
+                   }},
+        std::tuple{168.0, 14.0,
+                   +[](const RowSource& r) -> Value { return AcaoAlterado(r.field("TIP_LCT").asString()); }}}) {
     auto& v = Report.detail.add<Variable>(Box{x, 0.5, largura, 4});
     v.onCalc = [this, calculo](Value& valor) { valor = calculo(Pipeline); };
   }

@@ -27,9 +27,12 @@ std::vector<std::string> Characters(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     size_t n = 1;
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     out.push_back(s.substr(i, n));
     i += n;
   }
@@ -55,7 +58,7 @@ std::string QuebraTexto(const std::string& text, int width) {
   const size_t len = t.size();
   const size_t w = width < 0 ? 0 : static_cast<size_t>(width);
   std::vector<std::string> r, word;
-  size_t i = 1;  // 1-based, as the routine counts
+  size_t i = 1;      // 1-based, as the routine counts
   bool fim = false;  // the pending word runs to the end of the text
   while (i <= len) {
     if (!word.empty()) {

@@ -15,8 +15,7 @@ const TDescricaoListagem kCfProc{
     .documento = "Procedimentos",
     .consulta = "QProc",
     .banco = TBanco::Nenhum,
-    .sql = {"SELECT PROCEDIMENTOS.*, PRODUTO.NOM_ITE ",
-            "FROM \"{NomeBanco}\\TBPRO.DB\" PROCEDIMENTOS LEFT JOIN",
+    .sql = {"SELECT PROCEDIMENTOS.*, PRODUTO.NOM_ITE ", "FROM \"{NomeBanco}\\TBPRO.DB\" PROCEDIMENTOS LEFT JOIN",
             "     \"{DiretorioDados}\\TBITE.DB\" PRODUTO ON ( PROCEDIMENTOS.PRD_PRO = PRODUTO.CDR_ITE",
             "AND PRODUTO.TIP_ITE = \"1\" )"},
     .ordens = {{"Código", "ORDER BY PROCEDIMENTOS.COD_PRO"},
@@ -25,7 +24,9 @@ const TDescricaoListagem kCfProc{
     .mensagemErro = "Não foi possível abrir consulta de dados!",
     .empresa = false,
     .soltura = TSoltura::Antes,
-    .colunas = {{{0, 20, "Código", "COD_PRO", true}, {24, 90, "Descrição", "NOM_PRO"}, {117, 80, "Produto", "NOM_ITE"}}},
+    .colunas = {{{0, 20, "Código", "COD_PRO", true},
+                 {24, 90, "Descrição", "NOM_PRO"},
+                 {117, 80, "Produto", "NOM_ITE"}}},
     .total = "Número total de Procedimentos",
 };
 }  // namespace

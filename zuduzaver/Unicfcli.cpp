@@ -2,19 +2,19 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
 #include <QCollator>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 
 #include <cstdio>
 #include <tuple>
@@ -33,8 +33,9 @@ namespace {
 
 using namespace reports;
 
-const char* const kModelos[] = {"Normal", "Lista Aniversariantes", "Ficha", "Lista Compradores", "Complemento",
-                                "Lista Cadastrados", "Simplificada", "Clientes por Vendedor", "Email"};
+const char* const kModelos[] = {"Normal",      "Lista Aniversariantes", "Ficha",        "Lista Compradores",
+                                "Complemento", "Lista Cadastrados",     "Simplificada", "Clientes por Vendedor",
+                                "Email"};
 
 QLineEdit* Edit(QWidget* parent, const char* name, int maxLen = 0, bool upper = true) {
   auto* ed = new QLineEdit(parent);
@@ -69,8 +70,7 @@ QWidget* Vizinho(QWidget* form, QWidget* w, bool frente) {
   for (int i = 0; i < 500; ++i) {
     n = frente ? n->nextInFocusChain() : n->previousInFocusChain();
     if (!n || n == w) return nullptr;
-    if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(form) && form->isAncestorOf(n))
-      return n;
+    if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(form) && form->isAncestorOf(n)) return n;
   }
   return nullptr;
 }
@@ -374,11 +374,13 @@ void TForCfCli::Seleciona(QCheckBox* box) {
   };
   auto sel = [&]() -> Sel {
     if (box == Cb_SelCli)
-      return {P.TabClientes, "Seleciona Clientes", {"cod_cli", "cdi_cli", "nom_cli"},
-              {"Código", "Código Interno", "Nome"}, SelClientes};
+      return {P.TabClientes,
+              "Seleciona Clientes",
+              {"cod_cli", "cdi_cli", "nom_cli"},
+              {"Código", "Código Interno", "Nome"},
+              SelClientes};
     if (box == Cb_SelVen)
-      return {P.TabVendedores, "Seleciona Vendedores", {"cod_ven", "nom_ven"}, {"Código", "Vendedor"},
-              SelVendedores};
+      return {P.TabVendedores, "Seleciona Vendedores", {"cod_ven", "nom_ven"}, {"Código", "Vendedor"}, SelVendedores};
     if (box == CbSelecProd)
       return {P.TabProdutos, "Seleciona Produtos", {"cdr_ite", "nom_ite"}, {"Código", "Nome"}, SelProdutos};
     return {P.TabServicos, "Seleciona Produtos", {"cdr_ite", "nom_ite"}, {"Código", "Nome"}, SelServicos};
@@ -397,8 +399,7 @@ void TForCfCli::Seleciona(QCheckBox* box) {
 bool TForCfCli::eventFilter(QObject* watched, QEvent* e) {
   auto* ed = qobject_cast<QLineEdit*>(watched);
   if (!ed) return TListingForm::eventFilter(watched, e);
-  const bool data = ed == Ed_Dia1 || ed == Ed_Mes1 || ed == Ed_Ano1 || ed == Ed_Dia2 || ed == Ed_Mes2 ||
-                    ed == Ed_Ano2;
+  const bool data = ed == Ed_Dia1 || ed == Ed_Mes1 || ed == Ed_Ano1 || ed == Ed_Dia2 || ed == Ed_Mes2 || ed == Ed_Ano2;
   switch (e->type()) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(e);
@@ -565,14 +566,17 @@ OpcoesCli TForCfCli::Opcoes() const {
   o.dia1 = txt(Ed_Dia1), o.mes1 = txt(Ed_Mes1), o.ano1 = txt(Ed_Ano1);
   o.dia2 = txt(Ed_Dia2), o.mes2 = txt(Ed_Mes2), o.ano2 = txt(Ed_Ano2);
   for (int i = 0; i < ClbSituacao->count(); ++i)
-    if (ClbSituacao->item(i)->checkState() == Qt::Checked) o.situacoes.push_back(ClbSituacao->item(i)->text().toStdString());
+    if (ClbSituacao->item(i)->checkState() == Qt::Checked)
+      o.situacoes.push_back(ClbSituacao->item(i)->text().toStdString());
   o.municipio = txt(Ed_Muni), o.estado = txt(Ed_estado), o.bairro = txt(Ed_Bairro), o.rota = txt(Ed_Rota);
   o.limiteCredito = txt(Ed_LimiteCredito);
   o.filtro1Visivel = Ed_Filtro1->isVisibleTo(this);
   o.filtro2Visivel = Ed_Filtro2->isVisibleTo(this);
   o.filtro1 = txt(Ed_Filtro1), o.filtro2 = txt(Ed_Filtro2);
   bde::TDataSet* tit = P.TabTitulos;
-  auto numero = [&](const char* f) { return tit && tit->Active() && !Nulo(tit, f) ? int(tit->FieldByName(f)->AsInteger()) : 0; };
+  auto numero = [&](const char* f) {
+    return tit && tit->Active() && !Nulo(tit, f) ? int(tit->FieldByName(f)->AsInteger()) : 0;
+  };
   o.m01 = numero("m01_tit");
   o.m02 = numero("m02_tit");
   return o;
@@ -812,21 +816,45 @@ void TForCfCli::MontaFicha() {
   ppRegiao_Principal->name = "ppRegiao_Principal";
   Region& p = *ppRegiao_Principal;
   Celulas(p, 0, w,
-          {{"Código", "COD_CLI", 15, Align::Right}, {"Nome Fantasia", "FAN_CLI", 80},
-           {"Situação", "SIT_CLI", 25, Align::Center}, {"Rota", "ROT_CLI", 25}},
+          {{"Código", "COD_CLI", 15, Align::Right},
+           {"Nome Fantasia", "FAN_CLI", 80},
+           {"Situação", "SIT_CLI", 25, Align::Center},
+           {"Rota", "ROT_CLI", 25}},
           &codigos_);
-  Celulas(p, 9, w, {{"Nome", "NOM_CLI", 70}, {"Endereço", "END_CLI", 70}, {"Nro.", "NUM_CLI", 12},
-                    {"Compl.", "COM_CLI", 30}}, nullptr);
-  Celulas(p, 18, w, {{"Bairro", "BAI_CLI", 40}, {"Cidade", "CID_CLI", 40}, {"UF", "UF_CLI", 8},
-                     {"País", "PAI_CLI", 25}, {"CEP", "CEP_CLI", 15}}, nullptr);
-  Celulas(p, 27, w, {{"Telefone", "TEL_CLI", 25}, {"Fax", "FAX_CLI", 25}, {"Celular", "CEL_CLI", 25},
-                     {"Endereço eletrônico / e-mail", "EMA_CLI", 60}, {"Contato", "CON_CLI", 35}}, nullptr);
-  Celulas(p, 36, w, {{"CNPJ", "CGC_CLI", 25}, {"Inscrição Estadual", "INS_CLI", 25},
-                     {"Inscrição Municipal", "IMU_CLI", 25}, {"CAE", "CAE_CLI", 12}, {"CNAE", "CNA_CLI", 14},
-                     {"CEI", "CEI_CLI", 18}, {"CPF", "CPF_CLI", 20}}, nullptr);
-  Celulas(p, 45, w, {{"Sacador", "SAC_CLI", 50}, {"Limite de Crédito", "LCM_CLI", 20, Align::Right, "###,##0.00"},
-                     {"Tabela Juros Padrão", "JUR_CLI", 18, Align::Center}, {"Data Aniversário", "ANI_CLI", 18},
-                     {"Data Cadastro", "CAD_CLI", 18}, {"Última Compra", "ATU_CLI", 18}}, nullptr);
+  Celulas(p, 9, w,
+          {{"Nome", "NOM_CLI", 70}, {"Endereço", "END_CLI", 70}, {"Nro.", "NUM_CLI", 12}, {"Compl.", "COM_CLI", 30}},
+          nullptr);
+  Celulas(p, 18, w,
+          {{"Bairro", "BAI_CLI", 40},
+           {"Cidade", "CID_CLI", 40},
+           {"UF", "UF_CLI", 8},
+           {"País", "PAI_CLI", 25},
+           {"CEP", "CEP_CLI", 15}},
+          nullptr);
+  Celulas(p, 27, w,
+          {{"Telefone", "TEL_CLI", 25},
+           {"Fax", "FAX_CLI", 25},
+           {"Celular", "CEL_CLI", 25},
+           {"Endereço eletrônico / e-mail", "EMA_CLI", 60},
+           {"Contato", "CON_CLI", 35}},
+          nullptr);
+  Celulas(p, 36, w,
+          {{"CNPJ", "CGC_CLI", 25},
+           {"Inscrição Estadual", "INS_CLI", 25},
+           {"Inscrição Municipal", "IMU_CLI", 25},
+           {"CAE", "CAE_CLI", 12},
+           {"CNAE", "CNA_CLI", 14},
+           {"CEI", "CEI_CLI", 18},
+           {"CPF", "CPF_CLI", 20}},
+          nullptr);
+  Celulas(p, 45, w,
+          {{"Sacador", "SAC_CLI", 50},
+           {"Limite de Crédito", "LCM_CLI", 20, Align::Right, "###,##0.00"},
+           {"Tabela Juros Padrão", "JUR_CLI", 18, Align::Center},
+           {"Data Aniversário", "ANI_CLI", 18},
+           {"Data Cadastro", "CAD_CLI", 18},
+           {"Última Compra", "ATU_CLI", 18}},
+          nullptr);
 
   ppRegiao_Comp = &r.detail.add<Region>(Box{0, 56, w, 50});
   ppRegiao_Comp->name = "ppRegiao_Comp";
@@ -881,8 +909,7 @@ void TForCfCli::MontaNormal() {
                     {144, 50, "Contato", "CON_CLI"},
                     {196, 30, "Sit.", "SIT_CLI"},
                     {228, 51, "Rota", "ROT_CLI"}},
-                   {{0, 120, "Endereço eletrônico / e-mail", "EMA_CLI"},
-                    {250, 29, "Última Comp.", "ATU_CLI", true}}});
+                   {{0, 120, "Endereço eletrônico / e-mail", "EMA_CLI"}, {250, 29, "Última Comp.", "ATU_CLI", true}}});
   for (auto& e : r.detail.items)
     if (auto* t = dynamic_cast<DBText*>(e.get())) {
       if (t->field == "COD_CLI") codigos_.push_back(t);
@@ -908,8 +935,9 @@ void TForCfCli::MontaNormal() {
   std::rotate(r.pageHeader.items.begin(),
               std::find_if(r.pageHeader.items.begin(), r.pageHeader.items.end(),
                            [this](auto& e) { return e.get() == ppLineCabecalho_Normal; }),
-              std::find_if(r.pageHeader.items.begin(), r.pageHeader.items.end(),
-                           [this](auto& e) { return e.get() == ppLineCabecalho_Normal; }) + 1);
+              std::find_if(r.pageHeader.items.begin(), r.pageHeader.items.end(), [this](auto& e) {
+                return e.get() == ppLineCabecalho_Normal;
+              }) + 1);
   ppLineCabecalho_Normal->box.top = 39.5;
 
   r.detail.name = "ppDetalhes_Normal";
@@ -973,8 +1001,8 @@ void TForCfCli::MontaComp() {
     double x, w;
     const char *cap, *field;
   };
-  const C colunas[] = {{0, 15, "Código", "COD_CLI"},   {17, 80, "Nome", "NOM_CLI"},
-                       {99, 45, "Cidade", "CID_CLI"},  {146, 8, "Uf", "UF_CLI"},
+  const C colunas[] = {{0, 15, "Código", "COD_CLI"},     {17, 80, "Nome", "NOM_CLI"},
+                       {99, 45, "Cidade", "CID_CLI"},    {146, 8, "Uf", "UF_CLI"},
                        {156, 30, "Telefone", "TEL_CLI"}, {188, 25, "Rota", "ROT_CLI"},
                        {215, 30, "Situação", "SIT_CLI"}, {247, 32, "CNPJ/CPF", "CGC_CLI"}};
   // One group per customer, by code: two customers of one name stay apart.

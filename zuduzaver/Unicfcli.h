@@ -74,8 +74,8 @@ class TForCfCli : public TListingForm {
   void MontaFicha();
   void MontaNormal();
   void MontaComp();
-  void MontaLinhaUnica(reports::Report& r, const char* titulo, const char* rotuloEmpresa,
-                       reports::Label*& empresa, const std::vector<std::pair<const char*, const char*>>& colunas);
+  void MontaLinhaUnica(reports::Report& r, const char* titulo, const char* rotuloEmpresa, reports::Label*& empresa,
+                       const std::vector<std::pair<const char*, const char*>>& colunas);
   std::string CampoCodigo() const;
   bool TemTitulos() const;
   void VisibilidadeComplemento();
@@ -91,8 +91,7 @@ class TForCfCli : public TListingForm {
   reports::Region *ppRegiaoProdutoeServico = nullptr, *ppRegiaoProduto = nullptr, *ppRegiaoServico = nullptr;
   reports::Region *ppRegiaoServicoDetalhe = nullptr, *ppRegiaoServicoDetalhe1 = nullptr;
   reports::Line* ppLineCabecalho_Normal = nullptr;
-  reports::SubReport *ppProdutos = nullptr, *ppServicos = nullptr, *ppProdutos_Com = nullptr,
-                     *ppServicos_Com = nullptr;
+  reports::SubReport *ppProdutos = nullptr, *ppServicos = nullptr, *ppProdutos_Com = nullptr, *ppServicos_Com = nullptr;
   reports::Region* ppRegion_Linha[5] = {};
   reports::Element* linhaEntrada_[10][3] = {};  // title, " : ", value of each field
   std::vector<reports::DBText*> codigos_;       // the code column of every report

@@ -134,14 +134,12 @@ void FiltroData(const OpcoesCli& o, Montador& m) {
   } else if (!d2 && !m2 && y2) {
     faixa("year", "AnoAni", o.ano1, o.ano2);
   } else if (d2 && m2) {
-    chave("month", "day", "MesDia", Inteiro(o.mes1) * 100 + Inteiro(o.dia1),
-          Inteiro(o.mes2) * 100 + Inteiro(o.dia2));
+    chave("month", "day", "MesDia", Inteiro(o.mes1) * 100 + Inteiro(o.dia1), Inteiro(o.mes2) * 100 + Inteiro(o.dia2));
   } else if (d2 && y2) {
     faixa("year", "AnoAni", o.ano1, o.ano2);
     faixa("day", "DiaAni", o.dia1, o.dia2);
   } else {
-    chave("year", "month", "AnoMes", Inteiro(o.ano1) * 100 + Inteiro(o.mes1),
-          Inteiro(o.ano2) * 100 + Inteiro(o.mes2));
+    chave("year", "month", "AnoMes", Inteiro(o.ano1) * 100 + Inteiro(o.mes1), Inteiro(o.ano2) * 100 + Inteiro(o.mes2));
   }
 }
 
@@ -234,8 +232,8 @@ ConsultaCli MontaConsultaCli(const OpcoesCli& o) {
       const bool prod = c.forma == FormaCli::SelecaoProdutos;
       m.linha(kSelectSemCdi);
       m.linha(kFromCompras);
-      const std::string in = prod ? m.lista("Produto", o.produtos, o.tipoProduto)
-                                  : m.lista("Servico", o.servicos, o.tipoProduto);
+      const std::string in =
+          prod ? m.lista("Produto", o.produtos, o.tipoProduto) : m.lista("Servico", o.servicos, o.tipoProduto);
       m.linha("WHERE ( PRO_PCLI IN (" + in + ")" + ")");
       m.linha("AND (COD_CLI IS NOT NULL)");
       break;

@@ -5,58 +5,58 @@
 
 #include "platform/bde/dataset.h"
 #include "platform/rtl/strings.h"
+#include "zuduzaver/PFPrev.h"
+#include "zuduzaver/UniCFBan.h"
 #include "zuduzaver/UniCFCtd.h"
+#include "zuduzaver/UniCFDemo.h"
+#include "zuduzaver/UniCFGru.h"
+#include "zuduzaver/UniCFNat.h"
+#include "zuduzaver/UniCFSit.h"
+#include "zuduzaver/UniCFTra.h"
+#include "zuduzaver/UniCFVen.h"
+#include "zuduzaver/UniCfCae.h"
+#include "zuduzaver/UniCfCen.h"
+#include "zuduzaver/UniCfCla.h"
+#include "zuduzaver/UniCfCnae.h"
+#include "zuduzaver/UniCfCond.h"
+#include "zuduzaver/UniCfCor.h"
 #include "zuduzaver/UniCfEmp.h"
-#include "zuduzaver/UniCfNiv.h"
-#include "zuduzaver/UniCfOpr.h"
-#include "zuduzaver/UniCfLisSimp.h"
-#include "zuduzaver/UniCfLisTab.h"
-#include "zuduzaver/UniCfRastreamento.h"
+#include "zuduzaver/UniCfFnl.h"
+#include "zuduzaver/UniCfFor.h"
+#include "zuduzaver/UniCfHis.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfItem.h"
-#include "zuduzaver/UniCfSelic.h"
-#include "zuduzaver/UniCfMte.h"
-#include "zuduzaver/UniCfOrg.h"
-#include "zuduzaver/UniCFGru.h"
-#include "zuduzaver/UniCfFor.h"
+#include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UniCfLisSimp.h"
+#include "zuduzaver/UniCfLisTab.h"
+#include "zuduzaver/UniCfLocais.h"
 #include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/UniCfMte.h"
+#include "zuduzaver/UniCfNiv.h"
+#include "zuduzaver/UniCfObsPadro.h"
+#include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/UniCfOrg.h"
+#include "zuduzaver/UniCfPPd.h"
+#include "zuduzaver/UniCfPlaG.h"
+#include "zuduzaver/UniCfProt.h"
+#include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCfRastreamento.h"
+#include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UniCfSelic.h"
 #include "zuduzaver/UniCfSer.h"
-#include "zuduzaver/unicfdep.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
-#include "zuduzaver/UniCFTra.h"
-#include "zuduzaver/UniCfCla.h"
-#include "zuduzaver/UniCfFnl.h"
-#include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfBenef.h"
 #include "zuduzaver/UnicfIsent.h"
 #include "zuduzaver/UnicfOut.h"
 #include "zuduzaver/UnicfPai.h"
-#include "zuduzaver/UnicfTransf.h"
-#include "zuduzaver/UniCFBan.h"
-#include "zuduzaver/UniCFNat.h"
-#include "zuduzaver/UniCFSit.h"
-#include "zuduzaver/UniCFVen.h"
-#include "zuduzaver/UniCfCae.h"
-#include "zuduzaver/UniCfCen.h"
-#include "zuduzaver/UniCfCnae.h"
-#include "zuduzaver/UniCfCond.h"
-#include "zuduzaver/UniCfCor.h"
-#include "zuduzaver/UniCfHis.h"
-#include "zuduzaver/UniCfLocais.h"
-#include "zuduzaver/UniCfObsPadro.h"
-#include "zuduzaver/UniCfQuebTec.h"
-#include "zuduzaver/unicfdum.h"
-#include "zuduzaver/UniCfProt.h"
-#include "zuduzaver/UniCfPPd.h"
-#include "zuduzaver/UniCFDemo.h"
-#include "zuduzaver/UniCfReD.h"
 #include "zuduzaver/UnicfProc.h"
-#include "zuduzaver/UniDeclara.h"
+#include "zuduzaver/UnicfTransf.h"
 #include "zuduzaver/Unicfcli.h"
-#include "zuduzaver/PFPrev.h"
-#include "zuduzaver/UniCfPlaG.h"
-#include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/unicfdep.h"
+#include "zuduzaver/unicfdum.h"
 
 namespace zz {
 namespace {
@@ -64,21 +64,46 @@ namespace {
 // Argument type of a slot: host variables of objects come by reference (the
 // export stores the object), by-value data sources as they are, texts by
 // const reference, Booleans and bytes as int.
-template <class S> struct ArgT { using type = S; };
-template <> struct ArgT<bde::TDataSet*> { using type = bde::TDataSet* const*; };
-template <> struct ArgT<bde::TSession*> { using type = bde::TSession* const*; };
-template <> struct ArgT<TDataSource*> { using type = TDataSource* const*; };
-template <> struct ArgT<FonteValor> { using type = TDataSource*; };
-template <> struct ArgT<std::string> { using type = const std::string&; };
-template <> struct ArgT<uint8_t> { using type = int; };
+template <class S>
+struct ArgT {
+  using type = S;
+};
+template <>
+struct ArgT<bde::TDataSet*> {
+  using type = bde::TDataSet* const*;
+};
+template <>
+struct ArgT<bde::TSession*> {
+  using type = bde::TSession* const*;
+};
+template <>
+struct ArgT<TDataSource*> {
+  using type = TDataSource* const*;
+};
+template <>
+struct ArgT<FonteValor> {
+  using type = TDataSource*;
+};
+template <>
+struct ArgT<std::string> {
+  using type = const std::string&;
+};
+template <>
+struct ArgT<uint8_t> {
+  using type = int;
+};
 
 template <class T>
-void Store(T*& slot, T* const* var) { slot = var ? *var : nullptr; }
+void Store(T*& slot, T* const* var) {
+  slot = var ? *var : nullptr;
+}
 void Store(FonteValor& slot, TDataSource* v) { slot.fonte = v; }
 void Store(std::string& slot, const std::string& v) { slot = v; }
 void Store(uint8_t& slot, int v) { slot = static_cast<uint8_t>(v); }
 template <class F>
-void Store(F& slot, F v) { slot = v; }
+void Store(F& slot, F v) {
+  slot = v;
+}
 
 void Termina() {
   // The module code is cut to its first three characters.
@@ -107,19 +132,18 @@ void Termina() {
 #define ZZ_PARAM(s) zz::ArgT<decltype(zz::TPool::s)>::type s
 #define ZZ_STORE(s) zz::Store(P.s, s);
 
-#define ZZ_EXPORT(nome, acao, ...)                        \
+#define ZZ_EXPORT(nome, acao, ...)                       \
   extern "C" void nome(ZZ_LIST(ZZ_PARAM, __VA_ARGS__)) { \
-    zz::TPool& P = zz::Pool();                            \
-    ZZ_EACH(ZZ_STORE, __VA_ARGS__)                        \
-    zz::Termina();                                        \
-    acao;                                                 \
+    zz::TPool& P = zz::Pool();                           \
+    ZZ_EACH(ZZ_STORE, __VA_ARGS__)                       \
+    zz::Termina();                                       \
+    acao;                                                \
   }
 
-#define ZZ_STD                                                                                      \
-  OperadorAtual, EmpresaAtual, SessaoAtual, CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco,   \
-      ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioBase, \
-      ProcTestaData, DiretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, \
-      FuncAtivacao, ProcFechamento
+#define ZZ_STD                                                                                                       \
+  OperadorAtual, EmpresaAtual, SessaoAtual, CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro,     \
+      ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioBase, ProcTestaData, DiretorioDados, \
+      ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento
 
 // Built listings.
 ZZ_EXPORT(fListagem_Emp, zz::MostraForm(zz::ForCfEmp), ZZ_STD)
@@ -152,103 +176,96 @@ ZZ_EXPORT(fListagem_His, zz::MostraForm(zz::ForCfHis), ZZ_STD)
 ZZ_EXPORT(fListagem_ReD, zz::MostraForm(zz::ForCfRed), ZZ_STD)
 
 // Own argument lists.
-ZZ_EXPORT(fListagem_Rastreamento, zz::MostraForm(zz::ForCfRastreamento), EmpresaAtual, SessaoAtual,
-          CodigoModulo, DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
-          ProcPrimeiraLetraMaiuscula, ProcTestaData, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, EmpresaAtual,
-          TabObservacoes, SessaoAtual, CodigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm, NomeBanco,
-          ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Rastreamento, zz::MostraForm(zz::ForCfRastreamento), EmpresaAtual, SessaoAtual, CodigoModulo,
+          DiretorioDados, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcTestaData, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Obs, zz::MostraForm(zz::ForCfObsPadro), OperadorAtual, EmpresaAtual, TabObservacoes, SessaoAtual,
+          CodigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
 ZZ_EXPORT(fListagem_Fnl, zz::MostraForm(zz::ForCfFnl), EmpresaAtual, FonteLotes, SessaoAtual, CodigoModulo,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_ModTrib, zz::MostraForm(zz::ForCfMte), EmpresaAtual, TabModelosTributarios,
-          TabModelosDetalhe, FonteModelosDetalhe, SessaoAtual, CodigoModulo, ProcAntesConsulta,
-          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
-          FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Tra, zz::MostraForm(zz::ForCFTra), OperadorAtual, EmpresaAtual, TabTransportadores,
-          NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcAtivacao,
-          ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+ZZ_EXPORT(fListagem_ModTrib, zz::MostraForm(zz::ForCfMte), EmpresaAtual, TabModelosTributarios, TabModelosDetalhe,
+          FonteModelosDetalhe, SessaoAtual, CodigoModulo, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
           ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Servicos, zz::MostraForm(zz::ForCFSer), OperadorAtual, EmpresaAtual, SessaoAtual,
-          CodigoModulo, ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL,
-          ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, DiretorioDados, ProcCriacaoForm, FuncFormatoDecimal,
-          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Tra, zz::MostraForm(zz::ForCFTra), OperadorAtual, EmpresaAtual, TabTransportadores, NaoUsado1,
+          SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcAtivacao, ProcIconeForm,
+          ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Servicos, zz::MostraForm(zz::ForCFSer), OperadorAtual, EmpresaAtual, SessaoAtual, CodigoModulo,
+          ProcAtivacao, ProcIconeForm, NomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, DiretorioDados, ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm,
+          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_Produtos_CM, zz::MostraForm(zz::ForCfItem), EmpresaAtual, OperadorAtual, TabGrupos,
-          TabModelosTributarios, TabTitulos, TabProdutos, TabEstoques, TabMarcas, TabModelos, SessaoAtual,
-          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-          ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, NomeBanco,
-          DiretorioDados, ExibeSaldos, CasasValores, CasasQuantidades, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Juros, zz::MostraForm(zz::ForCfJur), EmpresaAtual, OperadorAtual, NaoUsado1,
-          NaoUsado2, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcIconeForm,
-          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Transferencias, zz::MostraForm(zz::ForCfTransf),
-          EmpresaAtual, SessaoAtual, CodigoModulo, FonteTransferencias, ProcAntesConsulta, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+          TabModelosTributarios, TabTitulos, TabProdutos, TabEstoques, TabMarcas, TabModelos, SessaoAtual, CodigoModulo,
+          ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcAtivacao,
+          ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, NomeBanco, DiretorioDados, ExibeSaldos, CasasValores,
+          CasasQuantidades, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Juros, zz::MostraForm(zz::ForCfJur), EmpresaAtual, OperadorAtual, NaoUsado1, NaoUsado2, SessaoAtual,
+          CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Transferencias, zz::MostraForm(zz::ForCfTransf), EmpresaAtual, SessaoAtual, CodigoModulo,
+          FonteTransferencias, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+          FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_Paises, zz::MostraForm(zz::ForCfPai), EmpresaAtual, SessaoAtual, CodigoModulo, FontePaises,
           ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
           ProcFechamento)
-ZZ_EXPORT(fListagem_Outras, zz::MostraForm(zz::ForCfOut), EmpresaAtual, SessaoAtual,
-          CodigoModulo, FonteOutras, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
-          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Isentas, zz::MostraForm(zz::ForCfIsent), EmpresaAtual, SessaoAtual,
-          CodigoModulo, FonteIsentas, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
-          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Beneficios, zz::MostraForm(zz::ForCfBenef), EmpresaAtual, SessaoAtual,
-          CodigoModulo, FonteBeneficios, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm,
-          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Clas, zz::MostraForm(zz::ForCfCla), EmpresaAtual, OperadorAtual,
-          TabClassificacoes, NaoUsado1, SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados,
-          ProcIconeForm, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Produtos, zz::MostraForm(zz::ForCfIteLF), EmpresaAtual, TabProdutos, TabGrupos, SessaoAtual,
-          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-          ProcRoredez, NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
-          FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Protocolos, zz::MostraForm(zz::ForCfProt), EmpresaAtual, TabClientes, TabSituacoes,
-          SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
-          ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
-          NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+ZZ_EXPORT(fListagem_Outras, zz::MostraForm(zz::ForCfOut), EmpresaAtual, SessaoAtual, CodigoModulo, FonteOutras,
+          ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
           ProcFechamento)
-ZZ_EXPORT(fListagem_Processos, zz::MostraForm(zz::ForCfPPd), EmpresaAtual, TabClientes, TabOrgaos,
-          TabSituacoes, SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
-          ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados,
-          NomeBanco, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
+ZZ_EXPORT(fListagem_Isentas, zz::MostraForm(zz::ForCfIsent), EmpresaAtual, SessaoAtual, CodigoModulo, FonteIsentas,
+          ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Beneficios, zz::MostraForm(zz::ForCfBenef), EmpresaAtual, SessaoAtual, CodigoModulo,
+          FonteBeneficios, ProcAntesConsulta, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
           FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Orgaos, zz::MostraForm(zz::ForCfOrg), TabOrgaos, EmpresaAtual, SessaoAtual,
-          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-          ProcRoredez, DiretorioBase, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
-          FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Tab, zz::MostraForm(zz::ForCfLisTab), OperadorAtual, EmpresaAtual,
-          TabRecolhimentos, FonteRecolhimentos, SessaoAtual, CodigoModulo, DiretorioDados, ProcIconeForm,
-          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Demo, zz::MostraForm(zz::ForCfDemo), EmpresaAtual, TabDreM, TabDreD, TabDelpaM,
-          TabDelpaD, TabDoarM, TabDoarD, TabDmplM, TabDmplD, TabDvccM, TabDvccD, TabPlano, SessaoAtual,
-          CodigoModulo, DiretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTrataErro,
-          ProcGravaErroSQL, FuncNivelConta, TipoDemonstrativo, ProcAbreTabelasForm, ProcFechaTabelasForm,
+ZZ_EXPORT(fListagem_Clas, zz::MostraForm(zz::ForCfCla), EmpresaAtual, OperadorAtual, TabClassificacoes, NaoUsado1,
+          SessaoAtual, CodigoModulo, NomeBanco, DiretorioBase, DiretorioDados, ProcIconeForm, ProcAtivacao,
+          ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
           ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_For, zz::MostraForm(zz::ForCFFor), OperadorAtual, TabSituacoes, EmpresaAtual,
-          SessaoAtual, CodigoModulo, NomeBanco, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
-          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
-          FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Produtos, zz::MostraForm(zz::ForCfIteLF), EmpresaAtual, TabProdutos, TabGrupos, SessaoAtual,
+          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
+          NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Protocolos, zz::MostraForm(zz::ForCfProt), EmpresaAtual, TabClientes, TabSituacoes, SessaoAtual,
+          CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
+          ProcPreencheSituacoes, ProcTestaData, DiretorioDados, NomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm,
+          ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Processos, zz::MostraForm(zz::ForCfPPd), EmpresaAtual, TabClientes, TabOrgaos, TabSituacoes,
+          SessaoAtual, CodigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcRoredez, ProcPreencheSituacoes, ProcTestaData, DiretorioDados, NomeBanco, DiretorioBase,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Orgaos, zz::MostraForm(zz::ForCfOrg), TabOrgaos, EmpresaAtual, SessaoAtual, CodigoModulo,
+          ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, DiretorioBase,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
+ZZ_EXPORT(fListagem_Tab, zz::MostraForm(zz::ForCfLisTab), OperadorAtual, EmpresaAtual, TabRecolhimentos,
+          FonteRecolhimentos, SessaoAtual, CodigoModulo, DiretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Demo, zz::MostraForm(zz::ForCfDemo), EmpresaAtual, TabDreM, TabDreD, TabDelpaM, TabDelpaD, TabDoarM,
+          TabDoarD, TabDmplM, TabDmplD, TabDvccM, TabDvccD, TabPlano, SessaoAtual, CodigoModulo, DiretorioDados,
+          ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTrataErro, ProcGravaErroSQL, FuncNivelConta,
+          TipoDemonstrativo, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_For, zz::MostraForm(zz::ForCFFor), OperadorAtual, TabSituacoes, EmpresaAtual, SessaoAtual,
+          CodigoModulo, NomeBanco, ProcIconeForm, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
 ZZ_EXPORT(fListagem_Cli, zz::MostraForm(zz::ForCfCli), OperadorAtual, TabTitulos, TabSituacoes, TabClientes,
           TabVendedores, EmpresaAtual, TabProdutos, TabServicos, SessaoAtual, CodigoModulo, NomeBanco,
           ParametroProdutos1, ParametroProdutos2, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL, ProcRoredez,
-          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos,
-          ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_PlaG, zz::MostraForm(zz::ForCfPlaG), EmpresaAtual, OperadorAtual,
-          TabPlanoGerencial, SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados,
-          ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
-          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos, ProcAbreTabelasForm,
           ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento)
-ZZ_EXPORT(fListagem_Pla, zz::MostraForm(zz::ForCfPla), EmpresaAtual, OperadorAtual, TabPlano,
-          SessaoAtual, CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados, FuncTestaConta,
-          ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta,
-          ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-          ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento, ProcFormataTexto,
-          ProcPreparaImpressora)
+ZZ_EXPORT(fListagem_PlaG, zz::MostraForm(zz::ForCfPlaG), EmpresaAtual, OperadorAtual, TabPlanoGerencial, SessaoAtual,
+          CodigoModulo, MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados, ProcPartesConta, ProcFormataReduzido,
+          ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta, ProcAtivacao, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento)
+ZZ_EXPORT(fListagem_Pla, zz::MostraForm(zz::ForCfPla), EmpresaAtual, OperadorAtual, TabPlano, SessaoAtual, CodigoModulo,
+          MostraVinculoMatriz, NumeroArquivoPlano, DiretorioDados, FuncTestaConta, ProcPartesConta, ProcFormataReduzido,
+          ProcTrataErro, ProcRoredez, ProcFormataConta, FuncNivelConta, ProcAtivacao, ProcAntesConsulta,
+          ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+          ProcFechamento, ProcFormataTexto, ProcPreparaImpressora)
 
 namespace {
 // Unload: open forms are freed (no ProcFechamento), then TabPadroes, then the
@@ -262,7 +279,8 @@ struct Descarga {
   }
   ~Descarga() {
     if (QApplication::instance()) zz::LiberaForms();
-    if (QApplication::instance()) for (zz::TPFPreview* p : zz::Previews()) delete p;  // their code goes with us
+    if (QApplication::instance())
+      for (zz::TPFPreview* p : zz::Previews()) delete p;  // their code goes with us
     zz::LiberaTabPadroes();
     zz::TPool& P = zz::Pool();
     P.NomeBanco.clear();

@@ -48,14 +48,13 @@ using TProcLiberaListaTabelas = void (*)(TabelaList& list);
 using TProcFechaTabelasForm = void (*)(const std::string& formName);
 using TProcFechamento = void (*)();
 using TProcRoredez = void (*)(const std::string& caption, bde::TDataSet* dataSet,
-                              const std::vector<std::string>& fieldNames,
-                              const std::vector<std::string>& titles, bool variasLinhas,
-                              rtl::TStringList& list, bde::TField* keyField);
+                              const std::vector<std::string>& fieldNames, const std::vector<std::string>& titles,
+                              bool variasLinhas, rtl::TStringList& list, bde::TField* keyField);
 using TFuncProdutosServicos = bool (*)(const std::string& text);
 using TFuncNivelConta = uint8_t (*)(const std::string& code);
 using TFuncTestaConta = bool (*)(const std::string& code);
-using TProcFormataTexto = void (*)(std::string& result, const std::string& text, int width,
-                                   const std::string& fill, const std::string& side);
+using TProcFormataTexto = void (*)(std::string& result, const std::string& text, int width, const std::string& fill,
+                                   const std::string& side);
 using TProcFormataConta = void (*)(const std::string& code, int level, int zero, std::string& result);
 using TProcFormataReduzido = void (*)(int value, std::string& result);
 using TProcPartesConta = void (*)(const std::string& code, std::array<std::string, 30>& parts, int& count);
@@ -66,16 +65,14 @@ using TProcPreparaImpressora = void (*)(TPrintFast*& pf);
 
 // The standard argument list (19), in order: what the exports of the standard
 // registries take. Dataset and session arguments are the host's variables.
-#define ZZ_STANDARD_ARGS                                                                          \
-  bde::TDataSet *const *OperadorAtual, bde::TDataSet *const *EmpresaAtual,                         \
-      bde::TSession *const *SessaoAtual, const std::string &CodigoModulo,                          \
-      zz::TProcAtivacao ProcAtivacao, zz::TProcIconeForm ProcIconeForm, const std::string &NomeBanco, \
-      zz::TProcTrataErro ProcTrataErro, zz::TProcGravaErroSQL ProcGravaErroSQL,                    \
-      zz::TProcAntesConsulta ProcAntesConsulta,                                                    \
-      zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula, const std::string &DiretorioBase, \
-      zz::TProcTestaData ProcTestaData, const std::string &DiretorioDados,                         \
-      zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm, \
-      zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,          \
+#define ZZ_STANDARD_ARGS                                                                                      \
+  bde::TDataSet *const *OperadorAtual, bde::TDataSet *const *EmpresaAtual, bde::TSession *const *SessaoAtual, \
+      const std::string &CodigoModulo, zz::TProcAtivacao ProcAtivacao, zz::TProcIconeForm ProcIconeForm,      \
+      const std::string &NomeBanco, zz::TProcTrataErro ProcTrataErro, zz::TProcGravaErroSQL ProcGravaErroSQL, \
+      zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula,   \
+      const std::string &DiretorioBase, zz::TProcTestaData ProcTestaData, const std::string &DiretorioDados,  \
+      zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,           \
+      zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,                     \
       zz::TProcFechamento ProcFechamento
 
 // Pointer type of a standard export, for dlsym.

@@ -138,7 +138,8 @@ void TListagemClientes::FiltroLista(bde::TQuery& q, const std::string& campo, co
                                     const std::vector<std::string>& valores, bool inteiros) {
   if (valores.empty()) return;
   std::string s = " AND (" + campo + " IN (";
-  for (size_t i = 0; i < valores.size(); ++i) s += ":" + nome + std::to_string(i + 1) + (i + 1 < valores.size() ? ", " : "");
+  for (size_t i = 0; i < valores.size(); ++i)
+    s += ":" + nome + std::to_string(i + 1) + (i + 1 < valores.size() ? ", " : "");
   q.SQL.Add(s + " ))");
   for (size_t i = 0; i < valores.size(); ++i) {
     bde::TParam* p = q.ParamByName(nome + std::to_string(i + 1));

@@ -15,10 +15,14 @@ namespace zz {
 std::string Pasta(TBanco banco) {
   const TPool& P = Pool();
   switch (banco) {
-    case TBanco::NomeBanco: return P.NomeBanco;
-    case TBanco::DiretorioDados: return P.DiretorioDados;
-    case TBanco::Tabelas: return P.DiretorioBase + "Tabelas";
-    case TBanco::Nenhum: break;
+    case TBanco::NomeBanco:
+      return P.NomeBanco;
+    case TBanco::DiretorioDados:
+      return P.DiretorioDados;
+    case TBanco::Tabelas:
+      return P.DiretorioBase + "Tabelas";
+    case TBanco::Nenhum:
+      break;
   }
   return {};
 }
@@ -32,8 +36,8 @@ std::string ComPastas(const std::string& linha) {
   return out;
 }
 
-void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome,
-                  const rtl::TStringList& chaves, const std::string& antes, const std::string& fecha) {
+void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome, const rtl::TStringList& chaves,
+                  const std::string& antes, const std::string& fecha) {
   const int n = chaves.Count();
   if (n == 0) return;
   auto marca = [&nome](int i) { return ":" + nome + std::to_string(i + 1); };

@@ -131,8 +131,8 @@ bool ConfereAno(QLineEdit* ed, const char* curto);
 // The filter on chosen keys, one placeholder per key: with one key
 // `abre` + "= :<nome>1)" ... as `(Campo = :Nome1)`; with more,
 // `abre` + "IN (", ":Nome1, " ... ":NomeN" + `fecha`. Keys bind as integers.
-void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome,
-                  const rtl::TStringList& chaves, const std::string& antes, const std::string& fecha);
+void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome, const rtl::TStringList& chaves,
+                  const std::string& antes, const std::string& fecha);
 
 // The host's selection dialog over `tabela` (key: its first field), several
 // rows allowed; the chosen keys are added to `lista`.

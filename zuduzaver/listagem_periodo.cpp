@@ -44,7 +44,8 @@ TListagemPeriodo::TListagemPeriodo(const TDescricaoListagem& d, const TPeriodo& 
     Ed_DtIni->setFocus();
   });
   teclas->AoSair(Ed_DtFin, [this] {
-    ConfereDatas(Ed_DtIni, Ed_DtFin, "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!",
+    ConfereDatas(Ed_DtIni, Ed_DtFin,
+                 "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!",
                  Ed_DtFin);
   });
 }
@@ -56,8 +57,8 @@ void TListagemPeriodo::AposAtivacao() {
 }
 
 bool TListagemPeriodo::PodeExecutar() {
-  for (auto [ed, msg] : {std::pair{Ed_DtIni, "Período Inicial não informado !"},
-                         std::pair{Ed_DtFin, "Período Final não informado !"}}) {
+  for (auto [ed, msg] :
+       {std::pair{Ed_DtIni, "Período Inicial não informado !"}, std::pair{Ed_DtFin, "Período Final não informado !"}}) {
     if (!SemData(ed)) continue;
     vcl::ShowMessage(msg);
     ed->setFocus();

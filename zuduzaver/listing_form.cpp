@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,19 +13,20 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <QCoreApplication>
 
 #include <fstream>
 
 #include "platform/bde/field.h"
-#include "platform/vcl/form_position.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/form_position.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 
@@ -55,8 +55,7 @@ QWidget*& PainelPreview() {
 
 // ---- TRadioGroup ----
 
-TRadioGroup::TRadioGroup(const QString& caption, const std::vector<std::string>& items, int columns,
-                         QWidget* parent)
+TRadioGroup::TRadioGroup(const QString& caption, const std::vector<std::string>& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
   auto* grid = new QGridLayout(this);
   const int cols = columns < 1 ? 1 : columns;
@@ -85,8 +84,8 @@ void TRadioGroup::SetItemIndex(int index) {
 
 // ---- TListingForm ----
 
-TListingForm::TListingForm(const std::string& className, const std::string& shortName,
-                           const std::string& caption, bool salvaPosicao)
+TListingForm::TListingForm(const std::string& className, const std::string& shortName, const std::string& caption,
+                           bool salvaPosicao)
     : QWidget(nullptr), shortName_(shortName) {
   setObjectName(QString::fromStdString("For" + className.substr(className.find("For") + 3)));
   setWindowTitle(QString::fromStdString(caption));
@@ -167,9 +166,7 @@ void LiberaForms() {
   OpenForms().clear();
 }
 
-std::string TListingForm::CurrentPage() const {
-  return Paginas->currentWidget()->objectName().toStdString();
-}
+std::string TListingForm::CurrentPage() const { return Paginas->currentWidget()->objectName().toStdString(); }
 
 void TListingForm::MakeButtonsSticky() {
   sticky_ = new QButtonGroup(this);
@@ -276,7 +273,8 @@ bool TListingForm::AbreConsulta() {
   } catch (const std::exception& e) {
     Query.Close();
     const std::string form = objectName().toStdString();
-    const bool grava = (Variante() == TOpenVariant::MessageThenLog || Variante() == TOpenVariant::LogThenMessage) && P.ProcGravaErroSQL;
+    const bool grava = (Variante() == TOpenVariant::MessageThenLog || Variante() == TOpenVariant::LogThenMessage) &&
+                       P.ProcGravaErroSQL;
     if (grava && Variante() == TOpenVariant::LogThenMessage) {
       P.ProcGravaErroSQL(Query, form);
       GravaErrosExtras();

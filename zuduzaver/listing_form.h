@@ -195,8 +195,7 @@ class TListingForm : public QWidget {
   // Own names of the three buttons (BtVisualizar...), Tags kept.
   void NomeiaBotoes(const char* b1, const char* b2, const char* b3);
   // The order choice, with its first choice `inicial`.
-  void CriaOrdem(const std::vector<std::string>& itens, int inicial, const char* caption = "Ordem",
-                 int colunas = 2);
+  void CriaOrdem(const std::vector<std::string>& itens, int inicial, const char* caption = "Ordem", int colunas = 2);
   // The summary: a rule and the row count after `label`.
   void MontaTotal(const std::string& label = "Total:") { MontaTotal(Report, label); }
   void MontaTotal(reports::Report& r, const std::string& label);

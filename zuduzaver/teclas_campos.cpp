@@ -61,8 +61,7 @@ bool TTeclasCampos::eventFilter(QObject* watched, QEvent* e) {
     // a switch of window, a menu or the form putting the focus somewhere.
     const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
     auto it = saidas_.find(watched);
-    if (it != saidas_.end() &&
-        (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)) {
+    if (it != saidas_.end() && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)) {
       conferindo_ = true;
       it->second();
       conferindo_ = false;

@@ -26,9 +26,11 @@ const TDescricaoListagem kDep{
     .variante = TOpenVariant::Unguarded,
     .ativacaoCompleta = false,
     .alturaCabecalho = 30,
-    .colunas = {{{0, 12, "Nº", "NUM_FDE", true}, {14, 35, "De", "INI_FDE", true, "###,##0.00"},
+    .colunas = {{{0, 12, "Nº", "NUM_FDE", true},
+                 {14, 35, "De", "INI_FDE", true, "###,##0.00"},
                  {51, 35, "Até", "FIM_FDE", true, "###,##0.00"},
-                 {88, 30, "Desconto (%)", "DES_FDE", true, "###,##0.00"}, {120, 25, "Funcionários", "FUN_FDE", true}}},
+                 {88, 30, "Desconto (%)", "DES_FDE", true, "###,##0.00"},
+                 {120, 25, "Funcionários", "FUN_FDE", true}}},
     .total = nullptr,
     .rodape = TRodape::MenosUltima,
 };

@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +32,8 @@ namespace core {
 namespace {
 
 // The colour words offered; the vocabulary gives their values.
-constexpr const char* kCores[] = {"black", "maroon", "green", "olive", "navy", "purple", "teal", "gray",
-                                  "silver", "red", "lime", "yellow", "blue", "fuchsia", "aqua", "white"};
+constexpr const char* kCores[] = {"black",  "maroon", "green", "olive",  "navy", "purple",  "teal", "gray",
+                                  "silver", "red",    "lime",  "yellow", "blue", "fuchsia", "aqua", "white"};
 
 std::string S(const QString& q) { return q.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -317,8 +317,7 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
     teclas_->Caso(nome, Qt::Key_Return, foca(LMDBTF8Aplicar));
   teclas_->Caso("Ed_Vendedor", Qt::Key_Return, [this] { return EnterPadrao(Ed_Vendedor, "vendedor", nullptr); });
   teclas_->Caso("Ed_Cliente", Qt::Key_Return, [this] { return EnterPadrao(Ed_Cliente, "cliente", nullptr); });
-  teclas_->Caso("Ed_Condicao", Qt::Key_Return,
-                [this] { return EnterPadrao(Ed_Condicao, "condicao", LMDBTF8Aplicar); });
+  teclas_->Caso("Ed_Condicao", Qt::Key_Return, [this] { return EnterPadrao(Ed_Condicao, "condicao", LMDBTF8Aplicar); });
   teclas_->Caso("Nenhum_Fundo", Qt::Key_Up, foca(Logo_Tranparente));
   // Page Up/Down on every control: the pages wrap around.
   for (QWidget* c : findChildren<QWidget*>()) {
@@ -333,8 +332,8 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
       return true;
     });
   }
-  for (const char* nome : {"Cor_Solida", "Cor_Inicio_Degrade", "Cor_Fim_Degrade", "Estilo_Degrade", "ComboBox2",
-                           "Arquivo_Imagem"}) {
+  for (const char* nome :
+       {"Cor_Solida", "Cor_Inicio_Degrade", "Cor_Fim_Degrade", "Estilo_Degrade", "ComboBox2", "Arquivo_Imagem"}) {
     teclas_->Caso(nome, Qt::Key_Left, [this] {
       if (!Page_Fundo->isEnabled()) return false;
       TrocaFundo(-1);

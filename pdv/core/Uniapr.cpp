@@ -1,8 +1,8 @@
 #include "pdv/core/Uniapr.h"
 
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,8 +150,7 @@ bool TForApr::LocalizaOperador(const std::string& nome, const std::string& senha
 }
 
 void TForApr::SenhaIncorreta() {
-  vcl::MessageDlg("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information,
-                  vcl::DlgButtons::OK);
+  vcl::MessageDlg("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information, vcl::DlgButtons::OK);
   Ed_Senha->clear();
   Ed_Senha->setFocus();
   if (++tentativas_ > 3) {
@@ -173,9 +172,10 @@ bool TForApr::BackupGeralEmAndamento() {
 
 bool TForApr::EmpresaPermitida(int empresa, int nivel, bool& achou) {
   if (empresa == 0) {
-    vcl::MessageDlg("Não existe empresa selecionada para este operador.\r\n"
-                    "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "Não existe empresa selecionada para este operador.\r\n"
+        "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
   bde::TTable& emp = TabPadroes->TbEmp;
@@ -215,8 +215,8 @@ bool TForApr::ReservaOperador(int codigo) {
 
 TForApr::AberturaEmpresa TForApr::AbreEmpresa(int empresa, bool achou) {
   if (!achou) {
-    vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
     return AberturaEmpresa::Indisponivel;
   }
   bde::TTable& emp = TabPadroes->TbEmp;
@@ -228,9 +228,10 @@ TForApr::AberturaEmpresa TForApr::AbreEmpresa(int empresa, bool achou) {
   if (central > 0) rtl::ForceDirectories(pastaCentral);
   if (!rtl::DirectoryExists(pastaEmpresa)) return AberturaEmpresa::Indisponivel;
   if (rtl::FileExists(pastaEmpresa + "/trava.bkp")) {
-    vcl::MessageDlg("A empresa selecionada está em processo de backup!\r\n"
-                    "Empresa temporariamente não disponível.",
-                    vcl::DlgType::Warning, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "A empresa selecionada está em processo de backup!\r\n"
+        "Empresa temporariamente não disponível.",
+        vcl::DlgType::Warning, vcl::DlgButtons::OK);
     return AberturaEmpresa::Indisponivel;
   }
   EmpresaAtual = empresa;

@@ -17,12 +17,12 @@ class TForApr : public QWidget {
   explicit TForApr(QWidget* parent = nullptr);
   ~TForApr() override;
 
-  QLabel* Barra;          // status text
-  QWidget* Barra_Senha;   // hidden until the standard tables are ready
+  QLabel* Barra;         // status text
+  QWidget* Barra_Senha;  // hidden until the standard tables are ready
   QComboBox* Ed_Nome;
   QLineEdit* Ed_Senha;
-  QPushButton* BtSen1;    // "&Ok"
-  QPushButton* BtSen2;    // "&Cancela"
+  QPushButton* BtSen1;  // "&Ok"
+  QPushButton* BtSen2;  // "&Cancela"
   QLabel* Lb_Versao;
 
   // Before the login is shown: the password bar and the operator list, the row

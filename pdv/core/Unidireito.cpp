@@ -240,7 +240,8 @@ std::string TextoDono(int codigo) {
   const std::string indice = opr.IndexName();
   const bool vazio = opr.IsEmpty();
   const bde::TBookmark marca = vazio ? bde::TBookmark() : opr.GetBookmark();
-  if (opr.Locate("cod_opr", bde::Variant(int64_t{codigo}))) dono = "pelo usuário " + opr.FieldByName("nom_opr")->AsString();
+  if (opr.Locate("cod_opr", bde::Variant(int64_t{codigo})))
+    dono = "pelo usuário " + opr.FieldByName("nom_opr")->AsString();
   if (!indice.empty())
     opr.SetIndexName(indice);
   else
@@ -262,9 +263,10 @@ int SimOuCancelar(const std::string& texto) {
 }  // namespace
 
 int PerguntaRegistroModificado(int codigo) {
-  return SimOuCancelar("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\n"
-                       "Registro já modificado " +
-                       TextoDono(codigo));
+  return SimOuCancelar(
+      "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\n"
+      "Registro já modificado " +
+      TextoDono(codigo));
 }
 
 int VerificaAssinatura(bde::TDataSet& tabela, int modo) {
@@ -275,15 +277,16 @@ int VerificaAssinatura(bde::TDataSet& tabela, int modo) {
       return livre ? 0 : PerguntaRegistroModificado(codigo);
     case 2:
       if (livre) return 0;
-      return SimOuCancelar("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão.\r\n"
-                           "Registro já modificado " +
-                           TextoDono(codigo));
+      return SimOuCancelar(
+          "ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão.\r\n"
+          "Registro já modificado " +
+          TextoDono(codigo));
     case 1: {
       if (livre) return 0;
       const std::string dono = TextoDono(codigo);
-      if (vcl::MessageDlg("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado " + dono +
-                              "\r\nDeseja exclui-lo mesmo assim?",
-                          vcl::DlgType::Warning, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+      if (vcl::MessageDlg(
+              "ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado " + dono + "\r\nDeseja exclui-lo mesmo assim?",
+              vcl::DlgType::Warning, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
         return 0;
       return SimOuCancelar("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado " + dono);
     }

@@ -24,18 +24,16 @@ TForLiberar::TForLiberar(const std::string& inicioSessao, QWidget* parent) : QDi
   layout->addWidget(atencao);
   lb_encerrado = new QLabel(this);
   lb_encerrado->setObjectName("lb_encerrado");
-  lb_encerrado->setText(
-      QString::fromUtf8("O sistema não foi encerrado corretamente na sessão iniciada em ") +
-      QString::fromUtf8(inicioSessao.c_str()));
+  lb_encerrado->setText(QString::fromUtf8("O sistema não foi encerrado corretamente na sessão iniciada em ") +
+                        QString::fromUtf8(inicioSessao.c_str()));
   layout->addWidget(lb_encerrado);
-  for (const char* texto :
-       {"Caso isto aconteça com freqüência, verifique se seu equipamento está em condições "
-        "adequadas de uso (instalação do Windows,  rede local, rede elétrica) e certifique-se de "
-        "encerrar o sistema pela opção Arquivos / Sair.\r\n",
-        "É recomendável que se faça uma verificação de integridade dos arquivos do sistema. Para "
-        "isto, feche todos os aplicativos que estejam em execução e peça para todos os usuários "
-        "que estejam no sistema abandoná-lo.",
-        "O que deseja fazer?"}) {
+  for (const char* texto : {"Caso isto aconteça com freqüência, verifique se seu equipamento está em condições "
+                            "adequadas de uso (instalação do Windows,  rede local, rede elétrica) e certifique-se de "
+                            "encerrar o sistema pela opção Arquivos / Sair.\r\n",
+                            "É recomendável que se faça uma verificação de integridade dos arquivos do sistema. Para "
+                            "isto, feche todos os aplicativos que estejam em execução e peça para todos os usuários "
+                            "que estejam no sistema abandoná-lo.",
+                            "O que deseja fazer?"}) {
     auto* l = new QLabel(QString::fromUtf8(texto), this);
     l->setWordWrap(true);
     layout->addWidget(l);
@@ -71,10 +69,18 @@ void TForLiberar::showEvent(QShowEvent* e) {
 void TForLiberar::btOkClick() {
   continua_ = true;
   switch (Rd_Liberar->checkedId()) {
-    case 0: ModoVerificacao = 1; break;
-    case 1: ModoVerificacao = 2; break;
-    case 2: ModoVerificacao = 0; break;
-    default: continua_ = false; break;
+    case 0:
+      ModoVerificacao = 1;
+      break;
+    case 1:
+      ModoVerificacao = 2;
+      break;
+    case 2:
+      ModoVerificacao = 0;
+      break;
+    default:
+      continua_ = false;
+      break;
   }
   accept();
 }

@@ -12,9 +12,7 @@
 
 namespace core {
 
-std::string ArquivoLogVerificacao() {
-  return (DiretorioDados.empty() ? CaminhoBase : DiretorioDados) + "VOIntDb.Log";
-}
+std::string ArquivoLogVerificacao() { return (DiretorioDados.empty() ? CaminhoBase : DiretorioDados) + "VOIntDb.Log"; }
 
 TForVerResult::TForVerResult(QWidget* parent) : QDialog(parent) {
   setObjectName("ForVerResult");

@@ -11,8 +11,7 @@ bool AutenticaOperador(bde::TTable& opr, const std::string& nome, const std::str
   opr.Refresh();
   const std::string hash = tavro::Converte(senha, 8);
   for (opr.First(); !opr.Eof(); opr.Next())
-    if (opr.FieldByName("nom_opr")->AsString() == nome && opr.FieldByName("sen_opr")->AsString() == hash)
-      return true;
+    if (opr.FieldByName("nom_opr")->AsString() == nome && opr.FieldByName("sen_opr")->AsString() == hash) return true;
   return false;
 }
 

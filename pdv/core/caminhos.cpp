@@ -50,7 +50,8 @@ bool LeCaminhoBase() {
       ini.WriteString("BD", "LOCAL", base);
       vcl::MessageDlg(
           "Não foi especificado o local do banco de dados no arquivo de inicialização.\r\n"
-          "O sistema assumirá o seguinte local: \r\n" + base,
+          "O sistema assumirá o seguinte local: \r\n" +
+              base,
           vcl::DlgType::Warning, vcl::DlgButtons::OK);
     }
   } else {
@@ -89,10 +90,9 @@ bool IniciaSessaoBanco() {
     if (rtl::FileExists(arquivo) && !rtl::DeleteFile(arquivo)) {
       vcl::MessageDlg(std::string("Erro na inicialização do sistema.\r\nNão foi possível apagar "
                                   "arquivo de controle: ") +
-                          arquivo + "\r\n" +
-                          "Verifique se a aplicação já está em uso no mesmo computador." + "\r\n" +
-                          "Se estiver, feche e deixe apenas uma cópia aberta por computador." +
-                          "\r\n" + "Caso o problema persista contate o suporte técnico.",
+                          arquivo + "\r\n" + "Verifique se a aplicação já está em uso no mesmo computador." + "\r\n" +
+                          "Se estiver, feche e deixe apenas uma cópia aberta por computador." + "\r\n" +
+                          "Caso o problema persista contate o suporte técnico.",
                       vcl::DlgType::Error, vcl::DlgButtons::OK);
       SolicitaFim();
       return false;

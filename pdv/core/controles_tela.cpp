@@ -148,12 +148,30 @@ void TFundoTela::Pinta() {
   }
   QPointF de, ate;
   switch (estilo_) {
-    case 0: de = r.topLeft(); ate = r.topRight(); break;
-    case 4: de = r.topLeft(); ate = r.bottomRight(); break;
-    case 5: de = r.topRight(); ate = r.bottomLeft(); break;
-    case 6: de = r.bottomLeft(); ate = r.topRight(); break;
-    case 7: de = r.bottomRight(); ate = r.topLeft(); break;
-    default: de = r.topLeft(); ate = r.bottomLeft(); break;
+    case 0:
+      de = r.topLeft();
+      ate = r.topRight();
+      break;
+    case 4:
+      de = r.topLeft();
+      ate = r.bottomRight();
+      break;
+    case 5:
+      de = r.topRight();
+      ate = r.bottomLeft();
+      break;
+    case 6:
+      de = r.bottomLeft();
+      ate = r.topRight();
+      break;
+    case 7:
+      de = r.bottomRight();
+      ate = r.topLeft();
+      break;
+    default:
+      de = r.topLeft();
+      ate = r.bottomLeft();
+      break;
   }
   QLinearGradient g(de, ate);
   g.setColorAt(0, cor1_);

@@ -19,8 +19,7 @@ namespace core {
 bool ReposicionaEmpresa() {
   bde::TTable& t = TabPadroes->TbEmp;
   const std::string pasta = rtl::ExcluiBarra(DiretorioEmpresa);
-  const int codigo =
-      pasta.size() >= 3 ? rtl::StrToIntDef(pasta.substr(pasta.size() - 3), 0) : 0;
+  const int codigo = pasta.size() >= 3 ? rtl::StrToIntDef(pasta.substr(pasta.size() - 3), 0) : 0;
   t.Close();
   t.Open();
   if (codigo == 0) return false;
@@ -33,8 +32,7 @@ namespace {
 bool LocalizaOperadorLogado() {
   bde::TTable& t = TabPadroes->TbOpr;
   t.SetIndexFieldNames("nom_opr;sen_opr");
-  return t.Locate("nom_opr;sen_opr",
-                  {bde::Variant(OperadorLogado.Nome), bde::Variant(OperadorLogado.Senha)});
+  return t.Locate("nom_opr;sen_opr", {bde::Variant(OperadorLogado.Nome), bde::Variant(OperadorLogado.Senha)});
 }
 }  // namespace
 
@@ -47,22 +45,21 @@ bool ReposicionaOperador() {
 bool TestaBackup() {
   if (rtl::FileExists(CaminhoBase + "Tabelas/Trava.bkp") ||
       (!DiretorioEmpresa.empty() && rtl::FileExists(DiretorioEmpresa + "/Trava.bkp"))) {
-    vcl::MessageDlg("Backup está sendo processado. Acesso não disponível!", vcl::DlgType::Warning,
-                    vcl::DlgButtons::OK);
+    vcl::MessageDlg("Backup está sendo processado. Acesso não disponível!", vcl::DlgType::Warning, vcl::DlgButtons::OK);
     return true;
   }
   return false;
 }
 
 void GravaErroSQL(const bde::TQuery& consulta, const std::string& form) {
-  std::ofstream out(rtl::ResolveForCreate(DiretorioEmpresa + "/ErrosSQL.txt"),
-                    std::ios::binary | std::ios::trunc);
+  std::ofstream out(rtl::ResolveForCreate(DiretorioEmpresa + "/ErrosSQL.txt"), std::ios::binary | std::ios::trunc);
   if (!out) return;
   out << "Consulta  : " << consulta.Name << "\r\n"
       << "Form      : " << form << "\r\n"
       << "Data/Hora : " << rtl::DateTimeToStr(rtl::Now()) << "\r\n"
       << "Operador  : " << OperadorLogado.Nome << "\r\n"
-      << "Texto SQL :" << "\r\n"
+      << "Texto SQL :"
+      << "\r\n"
       << "\r\n"
       << consulta.SQL.Text();
 }

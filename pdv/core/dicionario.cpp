@@ -28,8 +28,7 @@ std::string TituloComponenteTabela(const bde::TTable& tabela) { return TituloTab
 std::string DescricaoCampo(const std::string& tabela, const std::string& campo) {
   if (!TabPadroes || !TabPadroes->QDesCampo.Active()) return "";
   bde::TQuery& q = TabPadroes->QDesCampo;
-  if (!q.Locate("tab_str;cam_str",
-                {bde::Variant(rtl::UpperCase(tabela)), bde::Variant(rtl::UpperCase(campo))}))
+  if (!q.Locate("tab_str;cam_str", {bde::Variant(rtl::UpperCase(tabela)), bde::Variant(rtl::UpperCase(campo))}))
     return "";
   return rtl::Copy(q.FieldByName("des_str")->AsString(), 12, 255);
 }

@@ -24,9 +24,7 @@ namespace {
 
 enum class Trava { Editando, Atual, Cancelado };
 
-bool Localiza(bde::TTable& t, const std::string& chave) {
-  return t.Locate("tab_est", bde::Variant(chave));
-}
+bool Localiza(bde::TTable& t, const std::string& chave) { return t.Locate("tab_est", bde::Variant(chave)); }
 
 int VersaoDaLinha(bde::TTable& t) { return static_cast<int>(t.FieldByName("ver_est")->AsInteger()); }
 
@@ -34,8 +32,7 @@ int VersaoDaLinha(bde::TTable& t) { return static_cast<int>(t.FieldByName("ver_e
 // placeholder row first when there is none, so that the lock exists before
 // the file is touched. Atual: another station brought the file to the
 // dictionary's version meanwhile.
-Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& efetivo,
-                 bool arquivoExiste) {
+Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& efetivo, bool arquivoExiste) {
   t.Refresh();
   if (!Localiza(t, chave)) {
     try {
@@ -58,8 +55,7 @@ Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& ef
       }
       return Trava::Editando;
     } catch (const bde::ERecordLocked&) {
-      const auto r = vcl::MessageDlg("Tabela " + efetivo + " está sendo verificada por outro operador." +
-                                         "\r\n" +
+      const auto r = vcl::MessageDlg("Tabela " + efetivo + " está sendo verificada por outro operador." + "\r\n" +
                                          "Deseja tentar novamente ou cancelar a execução do sistema?",
                                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesCancel);
       if (r != vcl::ModalResult::Yes) return Trava::Cancelado;
@@ -74,14 +70,14 @@ Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& ef
 
 bool VerificaArquivoTabela(const std::string& tabela, const std::string& raiz) {
   if (ModoVerificacao == 0 || CheckTable(tabela, raiz, "VOZ")) return true;
-  vcl::MessageDlg("Não foi possível verificar a tabela " + tabela + ".\r\nVeja o registro da verificação em " +
-                      raiz + ".\r\nNão será possível prosseguir!",
+  vcl::MessageDlg("Não foi possível verificar a tabela " + tabela + ".\r\nVeja o registro da verificação em " + raiz +
+                      ".\r\nNão será possível prosseguir!",
                   vcl::DlgType::Error, vcl::DlgButtons::OK);
   return false;
 }
 
-bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& estruturaDada,
-                             const std::string& pasta, const std::string& raiz) {
+bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& estruturaDada, const std::string& pasta,
+                             const std::string& raiz) {
   std::string tabela = tabelaDada, estrutura = estruturaDada;
   rtl::ForceDirectories(pasta);
   if (!VerificaArquivoTabela(IncluiBarra(pasta) + tabela, raiz)) return false;
@@ -103,9 +99,12 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
     if (Localiza(t, chave) && VersaoDaLinha(t) >= VersaoDicionario) return true;
   }
   switch (TravaLinha(t, chave, efetivo, existe)) {
-    case Trava::Cancelado: return false;
-    case Trava::Atual: return true;
-    case Trava::Editando: break;
+    case Trava::Cancelado:
+      return false;
+    case Trava::Atual:
+      return true;
+    case Trava::Editando:
+      break;
   }
   t.FieldByName("tab_est")->SetAsString(chave);
   t.FieldByName("ver_est")->SetAsInteger(VersaoDicionario);
@@ -119,24 +118,22 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
     t.Cancel();
     MostraStatus("");
     vcl::MessageDlg("Erro de criação de" + titulo + "\r\n" + "Caminho: " + pasta + "\r\n" +
-                        "Verifique se o caminho é valido e se há espaço suficiente em disco." +
-                        "\r\n" + "A aplicação será terminada",
+                        "Verifique se o caminho é valido e se há espaço suficiente em disco." + "\r\n" +
+                        "A aplicação será terminada",
                     vcl::DlgType::Error, vcl::DlgButtons::OK);
     return false;
   }
   MostraStatus("Verificando estrutura de " + titulo);
-  if (Pdox.ReestruturaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(),
-                             gemea)) {
+  if (Pdox.ReestruturaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(), gemea)) {
     t.Post();
     MostraStatus("");
     return true;
   }
   t.Cancel();
   MostraStatus("");
-  vcl::MessageDlg("Não foi possível fazer mudança de estrutura de " + titulo + "\r\n" +
-                      "Caminho: " + pasta + "\r\n" +
-                      "Verifique se o caminho é válido e se há espaço suficiente em disco." +
-                      "\r\n" + "A aplicação será terminada.",
+  vcl::MessageDlg("Não foi possível fazer mudança de estrutura de " + titulo + "\r\n" + "Caminho: " + pasta + "\r\n" +
+                      "Verifique se o caminho é válido e se há espaço suficiente em disco." + "\r\n" +
+                      "A aplicação será terminada.",
                   vcl::DlgType::Error, vcl::DlgButtons::OK);
   return false;
 }

@@ -10,8 +10,8 @@ namespace core {
 // tabela: the file name without extension (empty: the structure's name);
 // estrutura: the dictionary entry; pasta: the file's folder; raiz: the log
 // folder given to the verification library in verification mode.
-bool VerificaEstruturaTabela(const std::string& tabela, const std::string& estrutura,
-                             const std::string& pasta, const std::string& raiz);
+bool VerificaEstruturaTabela(const std::string& tabela, const std::string& estrutura, const std::string& pasta,
+                             const std::string& raiz);
 
 // The verification of a table file in verification mode. False: the table
 // could not be verified or repaired, and the operator was told which before

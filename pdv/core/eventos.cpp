@@ -19,8 +19,8 @@ void RegistraEvento(const std::string& texto) {
   for (char c : texto) linha += (c == '\r' || c == '\n') ? ' ' : c;
   linha += "\r\n";
   // One write with O_APPEND: lines of stations sharing the folder never mix.
-  const int fd = ::open(rtl::ResolveForCreate(NomeLogEventos()).c_str(),
-                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(rtl::ResolveForCreate(NomeLogEventos()).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const ssize_t escrito = ::write(fd, linha.data(), linha.size());
   (void)escrito;

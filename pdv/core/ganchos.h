@@ -18,8 +18,8 @@ struct TGanchos {
   void (*MostraStatusLogin)(const std::string& texto) = nullptr;
   void (*MostraStatusTelaVenda)(const std::string& texto) = nullptr;
   // What the login hands over to the sale screen; set by the program.
-  std::function<void()> MostraTelaVenda;  // after a good login: show the sale screen
-  std::function<void()> EntregaTeclado;   // then give it the keyboard hook
+  std::function<void()> MostraTelaVenda;                  // after a good login: show the sale screen
+  std::function<void()> EntregaTeclado;                   // then give it the keyboard hook
   std::function<void(const std::string&)> PainelEmpresa;  // status panel 0
 };
 

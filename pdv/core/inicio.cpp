@@ -8,18 +8,18 @@
 
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"
+#include "pdv/core/caminhos.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
+#include "pdv/core/tabmend_import.h"
 #include "pdv/core/tabpadroes.h"
+#include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "platform/bde/session.h"
-#include "pdv/core/caminhos.h"
-#include "pdv/core/programa.h"
-#include "pdv/core/tabmend_import.h"
-#include "pdv/core/utilitarios.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/formatdatetime.h"
@@ -55,8 +55,8 @@ bool PreparaLogSessao() {
   out << rtl::DateTimeToStr(rtl::Now()) << "\r\n";
   out.close();
   if (!out) {
-    vcl::MessageDlg("Impossível Criar Arquivo de Log de sessão.\r\nAplicação será encerrada.",
-                    vcl::DlgType::Error, vcl::DlgButtons::OK);
+    vcl::MessageDlg("Impossível Criar Arquivo de Log de sessão.\r\nAplicação será encerrada.", vcl::DlgType::Error,
+                    vcl::DlgButtons::OK);
     SolicitaFim();
     return false;
   }
@@ -86,8 +86,7 @@ void FinalizaNucleo() {
 
 namespace {
 
-int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_ptr<TWinPdv>& sessao,
-              bool& logProprio) {
+int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_ptr<TWinPdv>& sessao, bool& logProprio) {
   auto* app = vcl::Application::instance();
   // A library that refuses the engine ends the run before anything is read.
   if (!(partes.InicializaVerificacao ? partes.InicializaVerificacao() : TabmendInicializa())) {

@@ -38,8 +38,8 @@ bool CarregaNFE() {
   // By absolute path from the program folder, never through the search path.
   HandleNFE = dlopen(rtl::ResolvePath(ArquivoNFE()).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!HandleNFE) {
-    vcl::MessageDlg("Erro na carga da biblioteca de relatórios do Vuzavudov!",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg("Erro na carga da biblioteca de relatórios do Vuzavudov!", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
     return false;
   }
   return true;

@@ -81,8 +81,7 @@ void LeAjustesGerais(const ini::TIniFile& ini) {
 void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& w) {
   LeAjustesGerais(ini);
   w.Modo = TextoParaModo(Curto(ini.ReadString(kFunc, "modo", "consulta"), 10));
-  w.DataPdv = rtl::StrToDateDef(rtl::Copy(ini.ReadString("gerais", "data_pdv", ""), 1, 10),
-                                rtl::kNoDate);
+  w.DataPdv = rtl::StrToDateDef(rtl::Copy(ini.ReadString("gerais", "data_pdv", ""), 1, 10), rtl::kNoDate);
   w.CaixaAberto = Curto(ini.ReadString("gerais", "modo_caixa", "fechado"), 10) == "aberto" ? 1 : 0;
   const std::string numero = rtl::Copy(ini.ReadString("gerais", "numero_caixa", "0"), 1, 10);
   w.NumeroCaixa = numero.empty() ? 0 : rtl::StrToIntDef(numero, 0);
@@ -152,9 +151,7 @@ void PortaBematech(const std::string& porta, std::string& resultado) {
   ChaveBematech("Porta", rtl::UpperCase(rtl::Trim(porta)), resultado);
 }
 
-void CaminhoBematech(const std::string& caminho, std::string& resultado) {
-  ChaveBematech("Path", caminho, resultado);
-}
+void CaminhoBematech(const std::string& caminho, std::string& resultado) { ChaveBematech("Path", caminho, resultado); }
 
 void GravaPdvIni(int grupo, const TWinPdv& w) {
   if (!rtl::FileExists(ArquivoVozIni())) return;
@@ -221,8 +218,7 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
   if (em({0, 11})) {
     // "No date" is written as an empty key, which reads back as no date (the
     // date text of -1 would read back as a real day of 1999).
-    ini.WriteString("gerais", "data_pdv",
-                    w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv));
+    ini.WriteString("gerais", "data_pdv", w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv));
   }
   if (em({0, 6, 11})) {
     ini.WriteString("gerais", "modo_caixa", w.CaixaAberto ? "aberto" : "fechado");

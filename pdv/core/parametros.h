@@ -16,10 +16,10 @@ class TWinPdv;
 
 // Texts marked [n] hold at most n characters (longer values are cut).
 struct recParametrosGerais {
-  std::string LOCAL;     // folder with a trailing separator (letter case kept)
-  std::string path_pdv;  // same
-  std::string usar_ecf;  // [3]
-  std::string porta_ecf; // [10]
+  std::string LOCAL;      // folder with a trailing separator (letter case kept)
+  std::string path_pdv;   // same
+  std::string usar_ecf;   // [3]
+  std::string porta_ecf;  // [10]
   bool HorarioVerao = false;
   int vendedor_padrao = 0;
   int condicao_padrao = 0;
@@ -34,11 +34,11 @@ struct recParametrosGerais {
   std::string pega_vasilhame;  // [3]
   std::string canhoto;         // [3]
   std::string texto_final;
-  std::string imprimir_texto;   // [3]
-  std::string imprimir_pedido;  // [3]
-  std::string Tela_financeiro;  // [3]
-  std::string Limpar_Dados;     // [3]
-  std::string Campos_Valor;     // [3]
+  std::string imprimir_texto;             // [3]
+  std::string imprimir_pedido;            // [3]
+  std::string Tela_financeiro;            // [3]
+  std::string Limpar_Dados;               // [3]
+  std::string Campos_Valor;               // [3]
   std::string cnpj_instituicaopagamento;  // [20]
   std::string codigoautorizacao;          // [20]
 };
@@ -56,7 +56,7 @@ struct recParametrosLocais {
   TColor cor_inicio = 0;
   TColor cor_fim = 0;
   uint8_t estilo_degrade = 0;
-  std::string imagem;           // empty when no such file
+  std::string imagem;  // empty when no such file
   uint8_t estilo_imagem = 0;
 };
 

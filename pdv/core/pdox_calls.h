@@ -6,10 +6,8 @@
 namespace core {
 
 struct TPdox {
-  bool (*CriaTabela)(const char* estrutura, const char* pasta, const char* raiz,
-                     const char* tabela, bool gemea);
-  bool (*ReestruturaTabela)(const char* estrutura, const char* pasta, const char* raiz,
-                            const char* tabela, bool gemea);
+  bool (*CriaTabela)(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);
+  bool (*ReestruturaTabela)(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);
 };
 // Bound to libpdox.so when it is built with the program; otherwise both
 // answer false.

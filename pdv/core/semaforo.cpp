@@ -55,8 +55,7 @@ std::string TextoRegistro(const char* dados) {
   return rtl::Trim(std::string(dados, n));
 }
 
-void Grava(const rtl::SharedFile& arquivo, const char (&registro)[kTamanhoRegistroSemaforo],
-           off_t posicao) {
+void Grava(const rtl::SharedFile& arquivo, const char (&registro)[kTamanhoRegistroSemaforo], off_t posicao) {
   if (pwrite(arquivo.fd(), registro, kTamanhoRegistroSemaforo, posicao) != kTamanhoRegistroSemaforo)
     throw rtl::EFileOpen("Erro de gravação em " + arquivo.path(), errno);
 }
@@ -66,15 +65,14 @@ std::string NomeNormalizado(const std::string& nome) { return rtl::UpperCase(rtl
 }  // namespace
 
 int EmpresaDonaTabela(const std::string& nome) {
-  if (nome == "TBVENDA" || nome == "TBBASU" || nome == "TBDECO" || nome == "TBSAIDAS")
-    return EmpresaAtual;
+  if (nome == "TBVENDA" || nome == "TBBASU" || nome == "TBDECO" || nome == "TBSAIDAS") return EmpresaAtual;
   if (DonoComponente) {
     const int dono = DonoComponente(nome);
     if (dono >= 0) return dono;
   }
   if (EmpresaAtual > 0) return EmpresaAtual;
-  vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto " + nome,
-                  vcl::DlgType::Error, vcl::DlgButtons::OK);
+  vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto " + nome, vcl::DlgType::Error,
+                  vcl::DlgButtons::OK);
   return -1;
 }
 
@@ -85,8 +83,7 @@ std::string ArquivoSemaforo(int dono) {
   return pasta + "Semaforo.trv";
 }
 
-std::string TextoOperadorSemaforo(const std::string& nome, const std::string& departamento,
-                                  const std::string& ramal) {
+std::string TextoOperadorSemaforo(const std::string& nome, const std::string& departamento, const std::string& ramal) {
   std::string texto = nome;
   if (!rtl::Trim(departamento).empty()) texto += " do departamento " + rtl::Trim(departamento);
   if (!rtl::Trim(ramal).empty()) texto += " ramal " + rtl::Trim(ramal);
@@ -128,8 +125,8 @@ bool TravaTabelas(const std::vector<std::string>& nomes) {
     char registro[kTamanhoRegistroSemaforo];
     if (!MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro)) {
       cursor.normal();
-      vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome,
-                      vcl::DlgType::Error, vcl::DlgButtons::OK);
+      vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome, vcl::DlgType::Error,
+                      vcl::DlgButtons::OK);
       return false;
     }
     const std::string arquivoNome = ArquivoSemaforo(dono);
@@ -142,8 +139,7 @@ bool TravaTabelas(const std::vector<std::string>& nomes) {
           continue;
         }
         cursor.normal();
-        if (vcl::MessageDlg(kPerguntaArquivo, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) !=
-            vcl::ModalResult::Yes)
+        if (vcl::MessageDlg(kPerguntaArquivo, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
           return false;
         contador = 0;
         cursor.ampulheta();
@@ -160,13 +156,11 @@ bool TravaTabelas(const std::vector<std::string>& nomes) {
         std::string op, dep, ramal;
         if (DadosOperador) DadosOperador(dono_registro, op, dep, ramal);
         cursor.normal();
-        const std::string pergunta = "ERRO DE TRAVAMENTO\r\nOperador " +
-                                     TextoOperadorSemaforo(op, dep, ramal) + "\r\n" +
-                                     "está travando o registro desejado." + "\r\n" +
+        const std::string pergunta = "ERRO DE TRAVAMENTO\r\nOperador " + TextoOperadorSemaforo(op, dep, ramal) +
+                                     "\r\n" + "está travando o registro desejado." + "\r\n" +
                                      "Para continuar tentando escolha \"Sim\"." + "\r\n" +
                                      "Para abortar o processo escolha \"Não\".";
-        if (vcl::MessageDlg(pergunta, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) !=
-            vcl::ModalResult::Yes) {
+        if (vcl::MessageDlg(pergunta, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes) {
           for (size_t j = i; j-- > 0;) DestravaTabelas({nomes[j]});
           return false;
         }

@@ -17,16 +17,14 @@ constexpr int kTamanhoRegistroSemaforo = 21;
 // component has that name.
 extern int (*DonoComponente)(const std::string& nomeMaiusculo);
 // The operator's name, department and extension by code; false when absent.
-extern bool (*DadosOperador)(int codigo, std::string& nome, std::string& departamento,
-                             std::string& ramal);
+extern bool (*DadosOperador)(int codigo, std::string& nome, std::string& departamento, std::string& ramal);
 
 int EmpresaDonaTabela(const std::string& nomeMaiusculo);
 // Folder of the owner's file (with a trailing separator) and its full name.
 std::string ArquivoSemaforo(int dono);
 
 // The holder's text of the question: name, " do departamento " dep, " ramal " fon.
-std::string TextoOperadorSemaforo(const std::string& nome, const std::string& departamento,
-                                  const std::string& ramal);
+std::string TextoOperadorSemaforo(const std::string& nome, const std::string& departamento, const std::string& ramal);
 
 // With the file open: the value of the record whose name is exactly `nome`,
 // and in `posicao` the offset of that record; -1 when none.

@@ -13,8 +13,8 @@ struct TOperadorLogado {
 };
 extern TOperadorLogado OperadorLogado;
 
-extern int EmpresaAtual;         // cod_emp of the logged company, 0 when none
-extern int EmpresaCentral;       // cen_emp, or the company itself
+extern int EmpresaAtual;              // cod_emp of the logged company, 0 when none
+extern int EmpresaCentral;            // cen_emp, or the company itself
 extern std::string DiretorioEmpresa;  // data folder + "Tabelas/EEE", no trailing separator
 extern std::string DiretorioCentral;
 

@@ -28,22 +28,22 @@ TTabEmpresa* TabEmpresa = nullptr;
 
 std::function<bool()> CarregaECF = [] {
   if (ParamGerais.usar_ecf != "sim") return true;
-  vcl::MessageDlg("Erro na carga da biblioteca do emissor fiscal!\r\n"
-                  "O emissor fiscal ainda não está disponível nesta versão do VOZ.",
-                  vcl::DlgType::Error, vcl::DlgButtons::OK);
+  vcl::MessageDlg(
+      "Erro na carga da biblioteca do emissor fiscal!\r\n"
+      "O emissor fiscal ainda não está disponível nesta versão do VOZ.",
+      vcl::DlgType::Error, vcl::DlgButtons::OK);
   return false;
 };
 
 namespace {
 
 const char* const kComponentes[] = {
-    "TbVenPdv", "TbMspPdv", "TbCxp",   "TbLcp",    "TbTmpPdv", "TbLanRecPdv", "TbChqRecPdv",
-    "TbPla",    "TbPlaG",   "TbHis",   "TbBan",    "TbCli",    "TbCli2",      "TbCen",
-    "TbIte",    "TbGru",    "TbSit",   "TbVen",    "TbCond",   "TbLanRec",    "TbChqRec",
-    "TbVenda",  "TbMsp",    "TbFcf",   "TbRed",    "TbCan",    "TbCanD",      "TbCla",
-    "TbTra",    "TbPlaM",   "TbPlaGM", "TbCor",    "TbEnt",    "TbEntD",      "TbNoivos",
-    "TbLnv",    "TbLnvD",   "TbCustos", "TbRif",   "TbFor",    "TbCit",       "TbTit",
-    "TbDRS",    "TbRent",   "TbPlag2", "TbPla2",   "TbNFCE",   "TbMPag"};
+    "TbVenPdv", "TbMspPdv", "TbCxp",    "TbLcp",    "TbTmpPdv", "TbLanRecPdv", "TbChqRecPdv", "TbPla",
+    "TbPlaG",   "TbHis",    "TbBan",    "TbCli",    "TbCli2",   "TbCen",       "TbIte",       "TbGru",
+    "TbSit",    "TbVen",    "TbCond",   "TbLanRec", "TbChqRec", "TbVenda",     "TbMsp",       "TbFcf",
+    "TbRed",    "TbCan",    "TbCanD",   "TbCla",    "TbTra",    "TbPlaM",      "TbPlaGM",     "TbCor",
+    "TbEnt",    "TbEntD",   "TbNoivos", "TbLnv",    "TbLnvD",   "TbCustos",    "TbRif",       "TbFor",
+    "TbCit",    "TbTit",    "TbDRS",    "TbRent",   "TbPlag2",  "TbPla2",      "TbNFCE",      "TbMPag"};
 
 // Owners of the semaphore names: a company table belongs to the company in
 // the last three characters of its folder.
@@ -112,9 +112,9 @@ bool TTabEmpresa::TabEmpresaCreate() {
     baseL = g.path_pdv;
   const std::string baseP = TestaDiretorioGravavel(g.path_pdv) ? g.path_pdv : "";
   if (baseP.empty() || baseL.empty()) {
-    vcl::MessageDlg("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + g.LOCAL + " ou " +
-                        "\r\n" + g.path_pdv,
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + g.LOCAL + " ou " + "\r\n" + g.path_pdv,
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
     SolicitaFim();
     return false;
   }
@@ -136,28 +136,47 @@ bool TTabEmpresa::TabEmpresaCreate() {
     std::string tabela;
     const char* estrutura;
     const std::string& pasta;
-  } verificacoes[] = {
-      {"TbLanRecPDV", "TbLanRec", PastaP}, {"TbTmp" + terminal, "TbTmpPDV", PastaP},
-      {"TbLcp", "TbLcp", PastaP},          {"TbMspPDV", "TbMsp", PastaP},
-      {"TbCxp", "TbCxp", PastaP},          {"TbVenPDV", "TbVenda", PastaP},
-      {"TbChqRecPDV", "TbChqRec", PastaP}, {"TbSit", "TbSit", PastaL},
-      {"TbHis", "TbHis", PastaC},          {"TbBan", "TbBan", PastaC},
-      {"TbCond", "TbCond", PastaC},        {"TbCen", "TbCen", PastaC},
-      {"TbIte", "TbIte", PastaC},          {"TbGru", "TbGru", PastaC},
-      {"TbVenda", "TbVenda", PastaL},      {"TbMsp", "TbMsp", PastaL},
-      {"TbVen", "TbVen", PastaC},          {"TbCli", "TbCli", PastaC},
-      {"TbCli2", "TbCli2", PastaC},        {com ? "TbLanRecCom" : "TbLanRec", "TbLanRec", PastaL},
-      {com ? "TbChqRecCom" : "TbChqRec", "TbChqRec", PastaL},
-      {"TbFcf", "TbFcf", PastaL},          {"TbCan", "TbCan", PastaL},
-      {"TbCanD", "TbCanD", PastaL},        {"TbCla", "TbCla", PastaC},
-      {"TbSt", "TbSt", PastaC},            {"TbTra", "TbTra", PastaC},
-      {"TbNoivos", "TbNoivos", PastaC},    {"TbEntD", "TbEntD", PastaC},
-      {"TbEnt", "TbEnt", PastaC},          {"TbLnvD", "TbLnvD", PastaC},
-      {"TbLnv", "TbLnv", PastaC},          {"TbCustos", "TbCustos", PastaC},
-      {"TbRif", "TbRif", PastaC},          {"TbFor", "TbFor", PastaC},
-      {"TbCit", "TbCit", PastaC},          {"TbTit", "TbTit", PastaL},
-      {"TbDRS", "TbDRS", PastaL},          {"TbRent", "TbRent", PastaL},
-      {"TbNFCE", "TbNFCE", PastaL},        {"TbMPag", "TbMPag", PastaL}};
+  } verificacoes[] = {{"TbLanRecPDV", "TbLanRec", PastaP},
+                      {"TbTmp" + terminal, "TbTmpPDV", PastaP},
+                      {"TbLcp", "TbLcp", PastaP},
+                      {"TbMspPDV", "TbMsp", PastaP},
+                      {"TbCxp", "TbCxp", PastaP},
+                      {"TbVenPDV", "TbVenda", PastaP},
+                      {"TbChqRecPDV", "TbChqRec", PastaP},
+                      {"TbSit", "TbSit", PastaL},
+                      {"TbHis", "TbHis", PastaC},
+                      {"TbBan", "TbBan", PastaC},
+                      {"TbCond", "TbCond", PastaC},
+                      {"TbCen", "TbCen", PastaC},
+                      {"TbIte", "TbIte", PastaC},
+                      {"TbGru", "TbGru", PastaC},
+                      {"TbVenda", "TbVenda", PastaL},
+                      {"TbMsp", "TbMsp", PastaL},
+                      {"TbVen", "TbVen", PastaC},
+                      {"TbCli", "TbCli", PastaC},
+                      {"TbCli2", "TbCli2", PastaC},
+                      {com ? "TbLanRecCom" : "TbLanRec", "TbLanRec", PastaL},
+                      {com ? "TbChqRecCom" : "TbChqRec", "TbChqRec", PastaL},
+                      {"TbFcf", "TbFcf", PastaL},
+                      {"TbCan", "TbCan", PastaL},
+                      {"TbCanD", "TbCanD", PastaL},
+                      {"TbCla", "TbCla", PastaC},
+                      {"TbSt", "TbSt", PastaC},
+                      {"TbTra", "TbTra", PastaC},
+                      {"TbNoivos", "TbNoivos", PastaC},
+                      {"TbEntD", "TbEntD", PastaC},
+                      {"TbEnt", "TbEnt", PastaC},
+                      {"TbLnvD", "TbLnvD", PastaC},
+                      {"TbLnv", "TbLnv", PastaC},
+                      {"TbCustos", "TbCustos", PastaC},
+                      {"TbRif", "TbRif", PastaC},
+                      {"TbFor", "TbFor", PastaC},
+                      {"TbCit", "TbCit", PastaC},
+                      {"TbTit", "TbTit", PastaL},
+                      {"TbDRS", "TbDRS", PastaL},
+                      {"TbRent", "TbRent", PastaL},
+                      {"TbNFCE", "TbNFCE", PastaL},
+                      {"TbMPag", "TbMPag", PastaL}};
   // The verification log goes to the data folder, the one file the results
   // window reads.
   const std::string raiz = DiretorioDados.empty() ? RaizCaminho(PastaL) : DiretorioDados;
@@ -207,8 +226,8 @@ void AbreGrupo(const std::vector<std::pair<bde::TTable*, std::pair<std::string, 
 }  // namespace
 
 void TTabEmpresa::AbreTabelasEstoque() {
-  AbreGrupo({{Tabela("TbSit"), {"TbSit", rtl::ExcluiBarra(PastaL)}},
-             {Tabela("TbIte"), {"TbIte", rtl::ExcluiBarra(PastaC)}}});
+  AbreGrupo(
+      {{Tabela("TbSit"), {"TbSit", rtl::ExcluiBarra(PastaL)}}, {Tabela("TbIte"), {"TbIte", rtl::ExcluiBarra(PastaC)}}});
 }
 
 void TTabEmpresa::AbreTabelasPDV() {
@@ -231,32 +250,26 @@ void TTabEmpresa::AbreTabelasCadastros() {
   AbreGrupo(g);
 }
 
-void TTabEmpresa::BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst,
-                                        rtl::Currency& icms, rtl::Currency& icmsSubst,
-                                        double quantidade) {
+void TTabEmpresa::BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst, rtl::Currency& icms,
+                                        rtl::Currency& icmsSubst, double quantidade) {
   baseSubst = icms = icmsSubst = rtl::Currency();
   QBuscaBase.Close();
   QBuscaBase.SQL.Clear();
   // A zero quantity gives no value instead of a division error; the item
   // comes in as a parameter.
-  for (const std::string& linha : {
-           std::string("SELECT CAST(\"E\" AS CHAR(1)) AS TIPO,"),
-           std::string("       DAT_MEN AS DATA,"),
-           std::string("       CAST(\"N\" AS CHAR(1)) AS BALANCO,"),
-           std::string("       MEP.COD_MEP  AS REDUZIDO,"),
-           std::string("       ITE.NOM_ITE  AS DESCRICAO,"),
-           std::string("       MEP.QTD_MEP  AS QUANTIDADE,"),
-           std::string("       (MEP.BSU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_BASE_SUBST,"),
-           std::string("       (MEP.ISU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS_SUBST,"),
-           std::string("       (MEP.VIC_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS,"),
-           std::string("       ITE.CUS_ITE  AS CUSTO"),
-           "FROM ((\"" + DiretorioEmpresa + "/TBCOMP.DB\" COMPRAS left join",
-           "       \"" + DiretorioEmpresa + "/TBMEP.DB\" MEP ON MEP.PED_MEP = COMPRAS.PED_MEN) left join",
-           "       \"" + DiretorioCentral + "/TBITE.DB\" ITE ON MEP.COD_MEP = ITE.CDI_ITE)",
-           std::string("WHERE (COMPRAS.DAT_MEN <= :Data1 )"),
-           std::string("AND ( (COMPRAS.NNF_MEN > 0) OR (COMPRAS.FAT_MEN = 'S'))"),
-           std::string("AND ( ITE.CDI_ITE = :Item)"),
-           std::string("ORDER BY DATA,REDUZIDO")})
+  for (const std::string& linha :
+       {std::string("SELECT CAST(\"E\" AS CHAR(1)) AS TIPO,"), std::string("       DAT_MEN AS DATA,"),
+        std::string("       CAST(\"N\" AS CHAR(1)) AS BALANCO,"), std::string("       MEP.COD_MEP  AS REDUZIDO,"),
+        std::string("       ITE.NOM_ITE  AS DESCRICAO,"), std::string("       MEP.QTD_MEP  AS QUANTIDADE,"),
+        std::string("       (MEP.BSU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_BASE_SUBST,"),
+        std::string("       (MEP.ISU_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS_SUBST,"),
+        std::string("       (MEP.VIC_MEP / NULLIF(MEP.QTD_MEP, 0))  AS VALOR_ICMS,"),
+        std::string("       ITE.CUS_ITE  AS CUSTO"), "FROM ((\"" + DiretorioEmpresa + "/TBCOMP.DB\" COMPRAS left join",
+        "       \"" + DiretorioEmpresa + "/TBMEP.DB\" MEP ON MEP.PED_MEP = COMPRAS.PED_MEN) left join",
+        "       \"" + DiretorioCentral + "/TBITE.DB\" ITE ON MEP.COD_MEP = ITE.CDI_ITE)",
+        std::string("WHERE (COMPRAS.DAT_MEN <= :Data1 )"),
+        std::string("AND ( (COMPRAS.NNF_MEN > 0) OR (COMPRAS.FAT_MEN = 'S'))"),
+        std::string("AND ( ITE.CDI_ITE = :Item)"), std::string("ORDER BY DATA,REDUZIDO")})
     QBuscaBase.SQL.Add(linha);
   QBuscaBase.ParamByName("data1")->SetAsDate(rtl::Date());
   QBuscaBase.ParamByName("Item")->SetAsString(item);

@@ -31,15 +31,15 @@ class TTabEmpresa {
   // False when a step failed: its message was shown and the end requested.
   bool TabEmpresaCreate();
 
-  void AbreTabelasEstoque();   // group A
-  void AbreTabelasPDV();       // group B
-  void AbreTabelasCadastros(); // group C
+  void AbreTabelasEstoque();    // group A
+  void AbreTabelasPDV();        // group B
+  void AbreTabelasCadastros();  // group C
 
   // Per-unit substitution base, ICMS and substitution ICMS of the item's
   // latest invoiced or billed purchase up to today, times the quantity; zeros
   // when there is none.
-  void BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst,
-                             rtl::Currency& icms, rtl::Currency& icmsSubst, double quantidade);
+  void BuscaBaseSubstituicao(const std::string& item, rtl::Currency& baseSubst, rtl::Currency& icms,
+                             rtl::Currency& icmsSubst, double quantidade);
   bde::TQuery QBuscaBase;
 
  private:

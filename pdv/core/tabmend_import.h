@@ -6,8 +6,7 @@
 // appending to logFolder + the first two characters of prefix + "IntDb.Log".
 // True at once when the file does not exist. Raises when stopped by the
 // operator or on any failure.
-bool CheckTable(const std::string& tablePath, const std::string& logFolder,
-                const std::string& prefix);
+bool CheckTable(const std::string& tablePath, const std::string& logFolder, const std::string& prefix);
 
 // The library's load-time checks, called once the application object exists
 // and before the first CheckTable. False: the library showed its message and

@@ -48,8 +48,8 @@ bool SondaReal(const std::string& pasta) {
   gethostname(host, sizeof host - 1);
   std::random_device rd;
   const std::string nome = rtl::ResolvePath(IncluiBarra(pasta)) +
-                           SomenteDigitos(rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now())) + "-" +
-                           host + "-" + std::to_string(getpid()) + "-" + std::to_string(rd()) + ".txt";
+                           SomenteDigitos(rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now())) + "-" + host + "-" +
+                           std::to_string(getpid()) + "-" + std::to_string(rd()) + ".txt";
   const int fd = ::open(nome.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
@@ -96,14 +96,13 @@ TTabPadroes::TTabPadroes() {
     bde::TTable* t;
     const char* nome;
     const char* arquivo;
-  } componentes[] = {
-      {&TbEmp, "TbEmp", "TbEmp.db"},         {&TbOpr, "TbOpr", "TbOpr.db"},
-      {&TbCtd, "TbCtd", "TbCtd.db"},         {&TbNiv, "TbNiv", "TbNiv.db"},
-      {&TbNat, "TbNat", "TbNat.db"},         {&TbStr, "TbStr", "TbStr.db"},
-      {&TbMod, "TbMod", "TbMod.db"},         {&TbMte, "TbMte", "TbMte.db"},
-      {&TbMted, "TbMted", "TbMted.db"},      {&TbVerEstru, "TbVerEstru", "TbVerEstru.db"},
-      {&TbOprLog, "TbOprLog", "TbOprLog.db"}, {&TbOprLog1, "TbOprLog1", "TbOprLog.db"},
-      {&TbStrD, "TbStrD", "TbStrD.db"},       {&TbSt, "TbSt", "TbSt.db"}};
+  } componentes[] = {{&TbEmp, "TbEmp", "TbEmp.db"},          {&TbOpr, "TbOpr", "TbOpr.db"},
+                     {&TbCtd, "TbCtd", "TbCtd.db"},          {&TbNiv, "TbNiv", "TbNiv.db"},
+                     {&TbNat, "TbNat", "TbNat.db"},          {&TbStr, "TbStr", "TbStr.db"},
+                     {&TbMod, "TbMod", "TbMod.db"},          {&TbMte, "TbMte", "TbMte.db"},
+                     {&TbMted, "TbMted", "TbMted.db"},       {&TbVerEstru, "TbVerEstru", "TbVerEstru.db"},
+                     {&TbOprLog, "TbOprLog", "TbOprLog.db"}, {&TbOprLog1, "TbOprLog1", "TbOprLog.db"},
+                     {&TbStrD, "TbStrD", "TbStrD.db"},       {&TbSt, "TbSt", "TbSt.db"}};
   for (auto& c : componentes) {
     c.t->Name = c.nome;
     c.t->TableName = c.arquivo;
@@ -126,8 +125,8 @@ TTabPadroes::~TTabPadroes() {
 }
 
 bde::TTable* TTabPadroes::Componente(const std::string& nome) {
-  for (bde::TTable* t : {&TbEmp, &TbOpr, &TbCtd, &TbNiv, &TbNat, &TbStr, &TbMod, &TbMte, &TbMted,
-                         &TbVerEstru, &TbOprLog, &TbOprLog1, &TbStrD, &TbSt})
+  for (bde::TTable* t : {&TbEmp, &TbOpr, &TbCtd, &TbNiv, &TbNat, &TbStr, &TbMod, &TbMte, &TbMted, &TbVerEstru,
+                         &TbOprLog, &TbOprLog1, &TbStrD, &TbSt})
     if (rtl::SameText(t->Name, nome)) return t;
   return nullptr;
 }
@@ -166,15 +165,14 @@ void TTabPadroes::TabPadroesCreate() {
     const char* arquivo;
     const char* status;
     const char* falha;
-  } dicionarios[] = {
-      {&TbStr, "TbStr.db", "Abrindo Dicionário de Dados",
-       "Não foi possível abrir Dicionário de Dados. Impossível continuar a aplicação!"},
-      {&TbStrD, "TbStrD.db", "Abrindo Dicionário de Dados Detalhe",
-       "Não foi possível abrir Dicionário de Dados Detalhe. Impossível continuar a aplicação!"}};
+  } dicionarios[] = {{&TbStr, "TbStr.db", "Abrindo Dicionário de Dados",
+                      "Não foi possível abrir Dicionário de Dados. Impossível continuar a aplicação!"},
+                     {&TbStrD, "TbStrD.db", "Abrindo Dicionário de Dados Detalhe",
+                      "Não foi possível abrir Dicionário de Dados Detalhe. Impossível continuar a aplicação!"}};
   for (const auto& d : dicionarios) {
     if (!rtl::FileExists(tabelas + "/" + d.arquivo)) {
-      vcl::ShowMessage("Não foi possível localizar Dicionário de Dados em " + dados + "Tabelas." +
-                       "\r\n" + " Impossível continuar a aplicação!");
+      vcl::ShowMessage("Não foi possível localizar Dicionário de Dados em " + dados + "Tabelas." + "\r\n" +
+                       " Impossível continuar a aplicação!");
       SolicitaFim();
       return;
     }
@@ -208,10 +206,9 @@ void TTabPadroes::TabPadroesCreate() {
   // Structure versions.
   if (!rtl::FileExists(tabelas + "/TbVerEstru.db") &&
       !Pdox.CriaTabela("TbVerEstru", tabelas.c_str(), dados.c_str(), "", false)) {
-    vcl::MessageDlg("Erro de criação de" + TituloTabela("TbVerEstru") + "\r\n" + "Caminho: " +
-                        tabelas + "\r\n" +
-                        "Verifique se o caminho é valido e se há espaço suficiente em disco." +
-                        "\r\n" + "A aplicação será terminada",
+    vcl::MessageDlg("Erro de criação de" + TituloTabela("TbVerEstru") + "\r\n" + "Caminho: " + tabelas + "\r\n" +
+                        "Verifique se o caminho é valido e se há espaço suficiente em disco." + "\r\n" +
+                        "A aplicação será terminada",
                     vcl::DlgType::Error, vcl::DlgButtons::OK);
     SolicitaFim();
     return;
@@ -229,8 +226,7 @@ void TTabPadroes::TabPadroesCreate() {
     return;
   }
 
-  for (const char* nome :
-       {"TbEmp", "TbNiv", "TbCtd", "TbOprLog", "TbOpr", "TbNat", "TbMte", "TbMteD", "TbSt"}) {
+  for (const char* nome : {"TbEmp", "TbNiv", "TbCtd", "TbOprLog", "TbOpr", "TbNat", "TbMte", "TbMteD", "TbSt"}) {
     if (!VerificaEstruturaTabela(nome, nome, tabelas, dados)) {
       SolicitaFim();
       return;
@@ -263,9 +259,8 @@ void TTabPadroes::TabPadroesCreate() {
     TbOpr.FieldByName("cod_opr")->SetAsInteger(1);
     TbOpr.Post();
     TbOpr.FlushBuffers();
-    vcl::MessageDlg(TituloComponenteTabela(TbOpr) + " foi criado novamente." + "\r\n" +
-                        "Somente o operador padrão " + palavra +
-                        " está disponível: troque a senha dele no primeiro acesso.",
+    vcl::MessageDlg(TituloComponenteTabela(TbOpr) + " foi criado novamente." + "\r\n" + "Somente o operador padrão " +
+                        palavra + " está disponível: troque a senha dele no primeiro acesso.",
                     vcl::DlgType::Warning, vcl::DlgButtons::OK);
   }
   for (bde::TTable* t : {&TbOprLog, &TbOprLog1, &TbEmp, &TbMte, &TbMted, &TbSt, &TbNiv})

@@ -16,8 +16,8 @@ class TTabPadroes {
   TTabPadroes(const TTabPadroes&) = delete;
   TTabPadroes& operator=(const TTabPadroes&) = delete;
 
-  bde::TTable TbEmp, TbOpr, TbCtd, TbNiv, TbNat, TbStr, TbMod, TbMte, TbMted, TbVerEstru,
-      TbOprLog, TbOprLog1, TbStrD, TbSt;
+  bde::TTable TbEmp, TbOpr, TbCtd, TbNiv, TbNat, TbStr, TbMod, TbMte, TbMted, TbVerEstru, TbOprLog, TbOprLog1, TbStrD,
+      TbSt;
   bde::TQuery QDesCampo;
 
   // The creation: data folder, dictionary, structure checks, openings, the

@@ -11,9 +11,7 @@ std::function<void(int)>& Espera() {
 }
 }  // namespace
 
-void TrataErro(const std::string& mensagem, const std::exception& erro) {
-  tavro::TrataErro(mensagem, erro);
-}
+void TrataErro(const std::string& mensagem, const std::exception& erro) { tavro::TrataErro(mensagem, erro); }
 
 void Delay(int milissegundos) {
   if (Espera())
@@ -26,8 +24,6 @@ void DefineDelay(std::function<void(int)> espera) { Espera() = std::move(espera)
 
 bool EString(const std::string& texto) { return tavro::EString(texto); }
 
-std::string PrimeiraLetraMaiuscula(const std::string& texto) {
-  return tavro::PrimeiraLetraMaiuscula(texto);
-}
+std::string PrimeiraLetraMaiuscula(const std::string& texto) { return tavro::PrimeiraLetraMaiuscula(texto); }
 
 }  // namespace core

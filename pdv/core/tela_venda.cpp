@@ -67,13 +67,16 @@ QPixmap Transparente(const QImage& img, bool transparente) {
 
 const char* CaptionModo(int modo) {
   switch (modo) {
-    case 1: return "Consulta Produtos";
-    case 2: return "Venda";
-    case 3: return "Pedido";
-    default: return "Caixa";
+    case 1:
+      return "Consulta Produtos";
+    case 2:
+      return "Venda";
+    case 3:
+      return "Pedido";
+    default:
+      return "Caixa";
   }
 }
-
 
 TTelaVenda::TTelaVenda(const ControlesTelaVenda& c) : QObject(c.Tela), Controles(c) {
   setObjectName("AparenciaTelaVenda");
@@ -211,9 +214,7 @@ void MostraNaLinha(const QString& texto) {
 }
 }  // namespace
 
-void MostraMensagemNFe(const wchar_t* texto) {
-  MostraNaLinha(texto ? QString::fromWCharArray(texto) : QString());
-}
+void MostraMensagemNFe(const wchar_t* texto) { MostraNaLinha(texto ? QString::fromWCharArray(texto) : QString()); }
 
 void MostraMensagemNFe(const std::string& texto) { MostraNaLinha(QString::fromStdString(texto)); }
 

@@ -22,13 +22,13 @@ class TFundoTela;
 struct recParametrosLocais;
 
 struct ControlesTelaVenda {
-  QWidget* Tela = nullptr;            // the form: background, caption labels
-  QTreeWidget* ListaItens = nullptr;  // the item list
-  QLabel* PainelInferior = nullptr;   // the bottom scrolling text
-  QLineEdit* LinhaMensagem = nullptr; // the bottom message line
-  QStatusBar* Barra = nullptr;        // status texts go to its second panel
-  QLabel* LbModo = nullptr;           // the mode caption
-  QBoxLayout* Layout = nullptr;       // gets the band of logo, picture and clock on top
+  QWidget* Tela = nullptr;               // the form: background, caption labels
+  QTreeWidget* ListaItens = nullptr;     // the item list
+  QLabel* PainelInferior = nullptr;      // the bottom scrolling text
+  QLineEdit* LinhaMensagem = nullptr;    // the bottom message line
+  QStatusBar* Barra = nullptr;           // status texts go to its second panel
+  QLabel* LbModo = nullptr;              // the mode caption
+  QBoxLayout* Layout = nullptr;          // gets the band of logo, picture and clock on top
   std::function<void()> AjustaTelaModo;  // the screen's own mode layout
 };
 

@@ -1,8 +1,8 @@
 #include "pdv/core/winpdv.h"
 
+#include "pdv/core/sessao.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/strings.h"
-#include "pdv/core/sessao.h"
 
 namespace core {
 
@@ -46,14 +46,10 @@ void InicializaWinPdv(TWinPdv& w, const AmbienteInicializacao& ambiente) {
 std::unique_ptr<TParcelas> CriaParcela() { return std::make_unique<TParcelas>(); }
 std::unique_ptr<TCheque> CriaCheque() { return std::make_unique<TCheque>(); }
 std::unique_ptr<TCartao> CriaCartao() { return std::make_unique<TCartao>(); }
-std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF() {
-  return std::make_unique<TMeioPagamentoTEF>();
-}
+std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF() { return std::make_unique<TMeioPagamentoTEF>(); }
 
 namespace {
-std::string LimpaValor(const std::string& texto) {
-  return rtl::StringReplace(rtl::TrimLeft(texto), ".", "");
-}
+std::string LimpaValor(const std::string& texto) { return rtl::StringReplace(rtl::TrimLeft(texto), ".", ""); }
 }  // namespace
 
 Currency TextoParaValor(const std::string& texto) {
@@ -66,9 +62,7 @@ bool TextoEhValor(const std::string& texto) {
   return rtl::TryStrToCurr(LimpaValor(texto), v);
 }
 
-TDateTime TextoParaData(const std::string& texto) {
-  return rtl::StrToDateDef(texto, rtl::kNoDate);
-}
+TDateTime TextoParaData(const std::string& texto) { return rtl::StrToDateDef(texto, rtl::kNoDate); }
 
 std::string ParteTexto(const std::string& texto, int n) {
   size_t inicio = 0;

@@ -34,24 +34,24 @@ struct TCartao {
 };
 
 struct TParcelas {
-  std::string Parcela;  // [5]
+  std::string Parcela;     // [5]
   std::string Vencimento;  // [12] "dd/mm/yyyy"
   Currency Valor;
   std::string Baixa;  // [1]
   int ContaBancaria = 0;
   int Conta = 0;
   int Reduzido = 0;
-  std::string CentroCusto;     // [11]
-  std::string Duplicata;       // [20]
-  std::string Historico;       // [50]
-  std::string DebitoCredito;   // [1]
-  std::string Situacao;        // [1]
+  std::string CentroCusto;    // [11]
+  std::string Duplicata;      // [20]
+  std::string Historico;      // [50]
+  std::string DebitoCredito;  // [1]
+  std::string Situacao;       // [1]
 };
 
 struct TMeioPagamentoTEF {
   Currency Valor;
-  uint8_t Forma = 0;     // 0 cash, 1 cheque, 2/3 card, 5-8 agreement, 12 PIX
-  uint8_t Bandeira = 0;  // 0-8, 9 none
+  uint8_t Forma = 0;              // 0 cash, 1 cheque, 2/3 card, 5-8 agreement, 12 PIX
+  uint8_t Bandeira = 0;           // 0-8, 9 none
   std::string CodigoAutorizacao;  // [50]
   std::string CnpjInstituicao;    // [20]
 };
@@ -92,10 +92,10 @@ struct recVenda {
   double RecebidoCartao = 0;
   std::string ItemAtual;  // [13]
   int ModeloTributario = 0;
-  std::string Cfop;            // [7]
-  std::string Serie;           // [5]
-  std::string SubSerie;        // [3]
-  std::string ModeloDocumento; // [5]
+  std::string Cfop;             // [7]
+  std::string Serie;            // [5]
+  std::string SubSerie;         // [3]
+  std::string ModeloDocumento;  // [5]
 };
 
 template <class T>
@@ -105,22 +105,22 @@ using TListaPagamentos = std::vector<std::unique_ptr<T>>;
 // dialog sets its code while open and dlgNenhum again; the key hook dispatches
 // keys only under dlgNenhum. The values are kept in VOZ's own numbering.
 enum TCodigoDialogo : int {
-  dlgCancelado = -1,           // the dialog was cancelled; read by its opener
-  dlgNenhum = 0,               // nothing open
-  dlgAjuda = 1,                // help (F1)
-  dlgListaItens = 2,           // the item list has the focus: Delete cancels an item
-  dlgDocumentos = 5,           // non-fiscal documents (F5)
-  dlgModoOperacao = 6,         // operation mode (F6)
-  dlgConfigImpressora = 7,     // printer settings (F7)
-  dlgAutorizacao = 8,          // an authorization (F3, F8, F11)
-  dlgCaixa = 9,                // cash register opening or closing (F9)
-  dlgCabecalho = 11,           // the header is being copied into the sale
-  dlgCadastroProdutos = 12,    // product registration (F12)
-  dlgRecuperaPedido = 12,      // the order dialog recalls an order typed
-  dlgValoresItem = 14,         // the current item's value fields are edited
-  dlgParcelas = 15,            // installment plan of the closing sale
-  dlgNumeroVenda = 16,         // the order dialog shows the number just recorded
-  dlgFechamentoForcado = 18,   // forced closing of an unclosed day
+  dlgCancelado = -1,          // the dialog was cancelled; read by its opener
+  dlgNenhum = 0,              // nothing open
+  dlgAjuda = 1,               // help (F1)
+  dlgListaItens = 2,          // the item list has the focus: Delete cancels an item
+  dlgDocumentos = 5,          // non-fiscal documents (F5)
+  dlgModoOperacao = 6,        // operation mode (F6)
+  dlgConfigImpressora = 7,    // printer settings (F7)
+  dlgAutorizacao = 8,         // an authorization (F3, F8, F11)
+  dlgCaixa = 9,               // cash register opening or closing (F9)
+  dlgCabecalho = 11,          // the header is being copied into the sale
+  dlgCadastroProdutos = 12,   // product registration (F12)
+  dlgRecuperaPedido = 12,     // the order dialog recalls an order typed
+  dlgValoresItem = 14,        // the current item's value fields are edited
+  dlgParcelas = 15,           // installment plan of the closing sale
+  dlgNumeroVenda = 16,        // the order dialog shows the number just recorded
+  dlgFechamentoForcado = 18,  // forced closing of an unclosed day
 };
 
 // Operation mode (TWinPdv::Modo), 1 to 4 once VOZ.INI has been read.

@@ -27,8 +27,7 @@ rtl::Currency TArredondamento::Arredonda(int casas, rtl::Currency valor) const {
   const __int128 r = v % unidade;
   if (2 * (r < 0 ? -r : r) >= unidade) q += v < 0 ? -1 : 1;
   const __int128 resultado = q * unidade;
-  if (resultado > INT64_MAX || resultado < INT64_MIN)
-    throw rtl::EOverflow("Valor monetário fora do limite");
+  if (resultado > INT64_MAX || resultado < INT64_MIN) throw rtl::EOverflow("Valor monetário fora do limite");
   return rtl::Currency::FromScaled(static_cast<int64_t>(resultado));
 }
 

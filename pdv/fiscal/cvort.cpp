@@ -20,7 +20,8 @@ bool DeCupom(TImpressao t) { return t == tiNotaVenda || t == tiFatura || t == ti
 bool Vazio(const std::string& s) { return rtl::Trim(s).empty(); }
 
 void PastaExiste(const std::string& v) {
-  if (!Vazio(v) && !rtl::DirectoryExists(rtl::NativePath(rtl::Trim(v)))) throw EStandardError("Diretório não encontrado!");
+  if (!Vazio(v) && !rtl::DirectoryExists(rtl::NativePath(rtl::Trim(v))))
+    throw EStandardError("Diretório não encontrado!");
 }
 
 std::string NomeTabela(const std::string& v) { return Vazio(v) ? "" : rtl::ChangeFileExt(v, ".db"); }
@@ -48,7 +49,8 @@ class Biblioteca {
 
 void TCvort::SetTipoImpressao(TImpressao v) {
   if (origem_ == tdCupomFiscal && !DeCupom(v))
-    throw EStandardError("Impressão a partir de cupom fiscal só pode ser feita para notas de venda, fatura ou duplicata!");
+    throw EStandardError(
+        "Impressão a partir de cupom fiscal só pode ser feita para notas de venda, fatura ou duplicata!");
   if (agrupados_ && !Venda(v)) throw EStandardError("Impressão Agrupada só é permitido para nota de venda!");
   tipo_ = v;
 }
@@ -74,7 +76,8 @@ void TCvort::SetArquivoINI(const std::string& v) {
 
 void TCvort::SetImprimirAgrupados(bool v) {
   if (v && !Venda(tipo_)) throw EStandardError("Impressão agrupada só é permitida para notas fiscais de vendas!");
-  if (v && origem_ == tdCupomFiscal) throw EStandardError("Impressão agrupada não é permitida a partir de cupom fiscal!");
+  if (v && origem_ == tdCupomFiscal)
+    throw EStandardError("Impressão agrupada não é permitida a partir de cupom fiscal!");
   agrupados_ = v;
 }
 
@@ -118,8 +121,11 @@ void TCvort::VerificaTabelas() const {
     case tiNotaVenda:
     case tiNotaExpedicao:
       verifica(agrupados_ ? Lista{{TbGru, "Grupos"}, {TbMteD, "Modelo Tributário"}} : Lista{{TbIte, "Produtos"}});
-      verifica({{TbCla, "Classificações Fiscais"}, {TbSt, "Situações Tributárias"}, {TbCliFor, "Clientes"},
-                {TbCli2, "Complemento de Clientes"}, {TbNat, "Naturezas de Operação"},
+      verifica({{TbCla, "Classificações Fiscais"},
+                {TbSt, "Situações Tributárias"},
+                {TbCliFor, "Clientes"},
+                {TbCli2, "Complemento de Clientes"},
+                {TbNat, "Naturezas de Operação"},
                 {TbCond, "Condições de Pagamentos"}});
       if (TbFatC && !TbFatC->Active()) throw EStandardError("Tabela de Cabeçalho de Faturas não está aberta!");
       if (TbFatD && !TbFatD->Active()) throw EStandardError("Tabela de Detalhes de Faturas não está aberta!");
@@ -130,9 +136,13 @@ void TCvort::VerificaTabelas() const {
     case tiNotaSucateamento:
     case tiNotaDevolucaoVenda: {
       const bool compra = tipo_ == tiNotaCompra || tipo_ == tiNotaDevolucaoCompra;
-      verifica({{TbIte, "Produtos"}, {TbCla, "Classificações Fiscais"}, {TbSt, "Situações Tributárias"},
-                {TbCliFor, compra ? "Fornecedores" : "Cliente"}, {TbNat, "Naturezas de Operação"},
-                {TbCond, "Condições de Pagamentos"}, {TbTra, "Transportadores"}});
+      verifica({{TbIte, "Produtos"},
+                {TbCla, "Classificações Fiscais"},
+                {TbSt, "Situações Tributárias"},
+                {TbCliFor, compra ? "Fornecedores" : "Cliente"},
+                {TbNat, "Naturezas de Operação"},
+                {TbCond, "Condições de Pagamentos"},
+                {TbTra, "Transportadores"}});
       break;
     }
     case tiFatura:
@@ -145,8 +155,7 @@ void TCvort::VerificaTabelas() const {
 }
 
 bool TCvort::Imprimir() {
-  if (numeroOrigem_ == 0)
-    throw EStandardError("Não foi definido o número do documento origem que deve ser impresso!");
+  if (numeroOrigem_ == 0) throw EStandardError("Não foi definido o número do documento origem que deve ser impresso!");
   if (proximo_ == 0 && tipo_ != tiFatura && tipo_ != tiDuplicata)
     throw EStandardError("Não foi definido o número do próximo documento que deve ser impresso!");
   if (Vazio(arquivoIni_)) throw EStandardError("Não foi especificado o arquivo de notas fiscais!");

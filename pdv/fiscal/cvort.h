@@ -18,8 +18,15 @@ class EStandardError : public std::runtime_error {
 };
 
 enum TImpressao {
-  tiNotaVenda, tiNotaCompra, tiNotaSucateamento, tiNotaDevolucaoVenda, tiNotaDevolucaoCompra,
-  tiNotaBalanco, tiNotaExpedicao, tiFatura, tiDuplicata
+  tiNotaVenda,
+  tiNotaCompra,
+  tiNotaSucateamento,
+  tiNotaDevolucaoVenda,
+  tiNotaDevolucaoCompra,
+  tiNotaBalanco,
+  tiNotaExpedicao,
+  tiFatura,
+  tiDuplicata
 };
 enum TDocumentoOrigem { tdPedido, tdCupomFiscal, tdNotaFiscal };
 enum TE_S { tEntrada, tSaida };
@@ -53,8 +60,8 @@ class TCvort {
   void SetTbCabecalhoName(const std::string& v);
   const std::string& TbDetalhesName() const { return detalhes_; }
   void SetTbDetalhesName(const std::string& v);
-  TE_S E_S = tEntrada;  // not passed to the library
-  std::string LocalDLL;   // the library's folder; empty: the program folder
+  TE_S E_S = tEntrada;   // not passed to the library
+  std::string LocalDLL;  // the library's folder; empty: the program folder
 
   // Prints the document the properties describe: true when the library
   // reports success. Refusals raise EStandardError.

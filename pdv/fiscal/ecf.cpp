@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "interfaces/bemafi32.h"
 #include "pdv/core/modelo_ecf.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -19,14 +20,13 @@
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
-#include "pdv/core/vocabulario.h"
 #include "pdv/core/utilitarios.h"
+#include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
-#include "interfaces/bemafi32.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/convert.h"
-#include "platform/rtl/paths.h"
 #include "platform/rtl/formatfloat.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
@@ -42,6 +42,7 @@ const char* const kArquivo = "libprymex.so";
 
 // The library's entry points, typed after its own declarations.
 struct Entradas {
+// clang-format off
 #define VOZ_ENTRADA(nome) decltype(&::nome) nome = nullptr;
   VOZ_ENTRADA(abortaCupomFiscal)
   VOZ_ENTRADA(abreCupomFiscal)
@@ -90,6 +91,7 @@ struct Entradas {
   VOZ_ENTRADA(totalizaCupomFiscal)
   VOZ_ENTRADA(truncarArredondar)
 #undef VOZ_ENTRADA
+  // clang-format on
 };
 
 struct Ligacao {
@@ -111,6 +113,7 @@ bool Falhou() { return Direto() ? VerificaRetornoBematech() : VerificaErroECF();
 // The slots in binding order.
 std::vector<Ligacao> Ligacoes() {
   std::vector<Ligacao> l;
+// clang-format off
 #define VOZ_LIGA(nome) l.push_back({#nome, reinterpret_cast<void**>(&e.nome)});
   VOZ_LIGA(abortaCupomFiscal) VOZ_LIGA(abreCupomFiscal) VOZ_LIGA(abreGaveta) VOZ_LIGA(addLinhaCNFVinculado)
   VOZ_LIGA(atualizaTipoCNF) VOZ_LIGA(avancaLinha) VOZ_LIGA(avaliarTributos) VOZ_LIGA(cadastraTributo)
@@ -126,7 +129,8 @@ std::vector<Ligacao> Ligacoes() {
   VOZ_LIGA(obtemNumeroCupom) VOZ_LIGA(obtemNumeroImpressora) VOZ_LIGA(obtemNumeroSerie) VOZ_LIGA(reducaoZ)
   VOZ_LIGA(relatorioGerencial) VOZ_LIGA(totalizaCupomFiscal) VOZ_LIGA(truncarArredondar)
 #undef VOZ_LIGA
-  return l;
+      // clang-format on
+      return l;
 }
 
 void Mensagem(const std::string& texto) {
@@ -182,8 +186,9 @@ void LigaHospedeiro() {
   using Gancho = void (*)(prymex::MessageHook);
   using Pasta = void (*)(const std::string&);
   auto gancho = reinterpret_cast<Gancho>(
-      dlsym(modulo, "_ZN6prymex14SetMessageHookESt8functionIFvNS_11MessageKindERKNSt7__cxx1112basic_stringIcSt11char_"
-                    "traitsIcESaIcEEEEE"));
+      dlsym(modulo,
+            "_ZN6prymex14SetMessageHookESt8functionIFvNS_11MessageKindERKNSt7__cxx1112basic_stringIcSt11char_"
+            "traitsIcESaIcEEEEE"));
   auto pasta = reinterpret_cast<Pasta>(
       dlsym(modulo, "_ZN6prymex13SetWorkFolderERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
   if (gancho)
@@ -470,8 +475,7 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
     }
   }
   // These readings give every rate as ICMS: an ISS rate is known by value.
-  const bool semTipo =
-      Direto() || modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
+  const bool semTipo = Direto() || modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
   std::vector<TAliquota> faltam;
   for (const TAliquota& a : desejadas) {
     const bool ha = std::any_of(presentes.begin(), presentes.end(), [&](const TAliquota& p) {
@@ -480,10 +484,11 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
     if (!ha) faltam.push_back(a);
   }
   if (!faltam.empty() && 16 - static_cast<int>(presentes.size()) < static_cast<int>(faltam.size())) {
-    vcl::MessageDlg("Problemas na inicialização da Impressora Fiscal\r\nExistem alíquotas cadastradas nos Modelos "
-                    "Tributários\r\nque não poderão ser cadastradas na ECF porque o limite\r\nmáximo de alíquotas da "
-                    "ECF já foi ou sería excedido!",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "Problemas na inicialização da Impressora Fiscal\r\nExistem alíquotas cadastradas nos Modelos "
+        "Tributários\r\nque não poderão ser cadastradas na ECF porque o limite\r\nmáximo de alíquotas da "
+        "ECF já foi ou sería excedido!",
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
   for (const TAliquota& a : faltam) {
@@ -514,9 +519,7 @@ bool TImpressoraECF::AbreCupomECF() {
   const std::string nome = rtl::Copy(c.Nome, 1, 30);
   const std::string endereco =
       rtl::Copy(core::RetiraAcentos(c.Endereco) + " " + c.Numero + " " + c.Cidade + " " + c.UF, 1, 80);
-  DocumentoCupom = !rtl::Trim(c.Documento).empty() ? rtl::Trim(c.Documento)
-                   : !rtl::Trim(c.CGC).empty()     ? c.CGC
-                                                   : c.CPF;
+  DocumentoCupom = !rtl::Trim(c.Documento).empty() ? rtl::Trim(c.Documento) : !rtl::Trim(c.CGC).empty() ? c.CGC : c.CPF;
   Retorno(Bematech_FI_AbreCupomMFD(Cp(DocumentoCupom).c_str(), Cp(nome).c_str(), Cp(endereco).c_str()));
   Consumidor.Documento.clear();
   if (VerificaRetornoBematech()) return false;
@@ -541,17 +544,15 @@ bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
     if (VerificaRetornoBematech()) return false;
   } else {
     Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
-    e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario,
-                      item.Desconto);
+    e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario, item.Desconto);
     if (VerificaErroECF()) return false;
   }
   ++W().Ecf.ItensCupom;
   return true;
 }
 
-bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string& Codigo,
-                                    const std::string& Descricao, const std::string& Aliquota, int Ocorrencia,
-                                    double Valor) {
+bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
+                                    const std::string& Aliquota, int Ocorrencia, double Valor) {
   if (!modulo) return NaoAtiva();
   if (Direto()) {
     Retorno(Bematech_FI_CancelaItemGenerico(Cp(Numero).c_str()));
@@ -726,8 +727,8 @@ int TImpressoraECF::NumeroImpressoraECF() {
 }
 
 bool TImpressoraECF::EmiteLeituraX() {
-  if (vcl::MessageDlg("Confirma a impressão da \"Leitura X\" ?", vcl::DlgType::Confirmation,
-                      vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+  if (vcl::MessageDlg("Confirma a impressão da \"Leitura X\" ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
+      vcl::ModalResult::Yes)
     return false;
   if (!modulo) return NaoAtiva();
   if (Direto()) {

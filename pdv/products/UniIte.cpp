@@ -32,11 +32,10 @@
 #include "pdv/core/utilitarios.h"
 #include "pdv/products/UniIte_interno.h"
 #include "platform/bde/table.h"
-#include "platform/rtl/formatfloat.h"
-#include "platform/rtl/paths.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/mask_edit.h"
@@ -108,8 +107,8 @@ TForIte::~TForIte() { SairFormulario(); }
 void TForIte::Constroi() {
   setObjectName("ForIte");
   setWindowTitle("Cadastro de Produtos");
-  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowTitleHint);
   resize(962, 686);
 
   // Button column.
@@ -181,8 +180,8 @@ void TForIte::Constroi() {
   L_Aplic = Rotulo(rodape, "", "L_Aplic");
   r->addWidget(L_Aplic, 0, 5, 1, 5);
   for (int i = 0; i < 5; ++i) {
-    Lb_TPreco[i] = Rotulo(rodape, "Preço " + std::to_string(i + 1) + ":",
-                          ("Lb_TPreco" + std::to_string(i + 1)).c_str());
+    Lb_TPreco[i] =
+        Rotulo(rodape, "Preço " + std::to_string(i + 1) + ":", ("Lb_TPreco" + std::to_string(i + 1)).c_str());
     Lb_TPreco[i]->setObjectName(Q("Lb_TPreco" + std::to_string(i + 1)));
     L_Preco[i] = Rotulo(rodape, "");
     L_Preco[i]->setObjectName(Q("L_Preco" + std::to_string(i + 1)));
@@ -404,11 +403,11 @@ void TForIte::Constroi() {
   raiz->addWidget(panel1);
 
   // Every record control's keys and exits go through the form.
-  ordem_ = {Ed_Grupo, Ed_Sub,     Ed_Codigo, Ed_Barra,  Ed_Nome,     Ed_Aplic,    Ed_Marca,   Ed_Modelo,
-            Ed_Cor,   Ed_Unidade, Ed_PesoLiq, Ed_PesoBru, Ed_Horiz,  Ed_Vert,     Ed_Mte,     Ed_Mtc,
-            Ed_Clas,  Ed_NCM,     Ed_Desc,   Ed_Com,    Ed_Lote,     Ed_Validade, Ed_EstMin,  Ed_EstMax,
-            Ed_Custo, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4], Ed_Cfop, GradeFor,
-            Cb_Kit,   Ed_Vlc,     Ed_UVC,    Ed_CfopNFCe};
+  ordem_ = {Ed_Grupo, Ed_Sub,      Ed_Codigo,   Ed_Barra,    Ed_Nome,     Ed_Aplic,    Ed_Marca,  Ed_Modelo,
+            Ed_Cor,   Ed_Unidade,  Ed_PesoLiq,  Ed_PesoBru,  Ed_Horiz,    Ed_Vert,     Ed_Mte,    Ed_Mtc,
+            Ed_Clas,  Ed_NCM,      Ed_Desc,     Ed_Com,      Ed_Lote,     Ed_Validade, Ed_EstMin, Ed_EstMax,
+            Ed_Custo, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4], Ed_Cfop,   GradeFor,
+            Cb_Kit,   Ed_Vlc,      Ed_UVC,      Ed_CfopNFCe};
   for (QWidget* w : ordem_) {
     w->installEventFilter(this);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -464,7 +463,7 @@ void TForIte::FormCreate() {
   if (ite && ite->Active()) {
     DBGrid1->SetDataSet(ite);
     const std::pair<const char*, const char*> colunas[] = {
-        {"CDR_ITE", "Código"}, {"NOM_ITE", "Descrição"}, {"MAR_ITE", "Marca"}, {"MOD_ITE", "Modelo"},
+        {"CDR_ITE", "Código"}, {"NOM_ITE", "Descrição"}, {"MAR_ITE", "Marca"},       {"MOD_ITE", "Modelo"},
         {"COR_ITE", "Cor"},    {"UNI_ITE", "Unidade"},   {"CDB_ITE", "Código Barra"}};
     for (int i = 0; i < 7; ++i) {
       roredez::TColumn c;
@@ -497,11 +496,11 @@ void TForIte::AbreTabelas() {
   // Only the tables closed now: one already open stays on its folder and
   // stays open after the form.
   const std::pair<bde::TTable*, const std::string*> pedidos[] = {
-      {t_.TbTit, &t_.PastaEmpresa},  {t_.TbIte, &t_.PastaCentral},  {t_.TbSit, &t_.PastaEmpresa},
+      {t_.TbTit, &t_.PastaEmpresa},    {t_.TbIte, &t_.PastaCentral}, {t_.TbSit, &t_.PastaEmpresa},
       {t_.TbCustos, &t_.PastaCentral}, {t_.TbCla, &t_.PastaCentral}, {t_.TbRif, &t_.PastaCentral},
-      {t_.TbFor, &t_.PastaCentral},  {t_.TbGru, &t_.PastaCentral},  {t_.TbCit, &t_.PastaCentral},
-      {t_.TbMte, &t_.PastaPadroes},  {t_.TbMod, &t_.PastaPadroes},  {t_.TbDRS, &t_.PastaEmpresa},
-      {t_.TbRent, &t_.PastaEmpresa}, {t_.TbNat, &t_.PastaPadroes}};
+      {t_.TbFor, &t_.PastaCentral},    {t_.TbGru, &t_.PastaCentral}, {t_.TbCit, &t_.PastaCentral},
+      {t_.TbMte, &t_.PastaPadroes},    {t_.TbMod, &t_.PastaPadroes}, {t_.TbDRS, &t_.PastaEmpresa},
+      {t_.TbRent, &t_.PastaEmpresa},   {t_.TbNat, &t_.PastaPadroes}};
   core::TListaTabelas lista;
   for (const auto& [t, pasta] : pedidos) {
     if (!t || t->Active() || pasta->empty()) continue;
@@ -839,8 +838,7 @@ void TForIte::MostraFicha() {
     Ed_Desc->setText(Q(FormataValor(f("des_sit"), true, 2)));
     Ed_Com->setText(Q(FormataValor(f("com_sit"), true, 2)));
     for (int i = 0; i < 5; ++i)
-      Ed_Preco[i]->setText(
-          Q(FormataValor(f(("vl" + std::to_string(i + 1) + "_sit").c_str()), true, CasasValor())));
+      Ed_Preco[i]->setText(Q(FormataValor(f(("vl" + std::to_string(i + 1) + "_sit").c_str()), true, CasasValor())));
   } else {
     for (QLineEdit* e : {Ed_EstAtual, Ed_EstReserv, Ed_EstPend, Ed_EstDisp, Ed_EstMin, Ed_EstMax, Ed_Desc, Ed_Com,
                          Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4]})
@@ -911,10 +909,10 @@ void TForIte::LimpaCampos(bool completo) {
     Lb_Sub->clear();
     CodigoModeloNF = 0;
   }
-  for (QLineEdit* e : {Ed_Codigo, Ed_Barra, Ed_NCM, Ed_Nome, Ed_Aplic, Ed_PesoLiq, Ed_PesoBru, Ed_Clas, Ed_Horiz,
-                       Ed_Vert, Ed_EstAtual, Ed_EstReserv, Ed_EstDisp, Ed_EstPend, Ed_EstMin, Ed_EstMax, Ed_Com,
-                       Ed_Custo, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4], Ed_Lote, Ed_Vlc,
-                       Ed_UVC, Ed_CompIte, Ed_CompApl})
+  for (QLineEdit* e : {Ed_Codigo,   Ed_Barra,    Ed_NCM,  Ed_Nome,     Ed_Aplic,     Ed_PesoLiq,  Ed_PesoBru,
+                       Ed_Clas,     Ed_Horiz,    Ed_Vert, Ed_EstAtual, Ed_EstReserv, Ed_EstDisp,  Ed_EstPend,
+                       Ed_EstMin,   Ed_EstMax,   Ed_Com,  Ed_Custo,    Ed_Preco[0],  Ed_Preco[1], Ed_Preco[2],
+                       Ed_Preco[3], Ed_Preco[4], Ed_Lote, Ed_Vlc,      Ed_UVC,       Ed_CompIte,  Ed_CompApl})
     e->clear();
   CodigoClassificacao = 0;
   Ed_Desc->setText("100");

@@ -61,8 +61,8 @@ struct TFor {
 struct TFilho {
   std::string Codigo;
   bool Excluir = false;
-  int Numero = 0;              // num_cit of the stored row; 0 for a row typed here
-  std::string Mostrada;        // the quantity as shown when the row was loaded
+  int Numero = 0;        // num_cit of the stored row; 0 for a row typed here
+  std::string Mostrada;  // the quantity as shown when the row was loaded
 };
 
 enum class TModo { Consulta, Inclusao, Alteracao };
@@ -82,14 +82,12 @@ class TForIte : public QDialog {
   QLabel *L_Grupo, *L_Aplic, *L_Ho, *L_Ve;
   QLabel* Lb_TPreco[5];
   QLabel* L_Preco[5];
-  QLabel *Lb_SaldoDisponivel, *Lb_SFisicoTab, *Lb_SaldoFisico, *Lb_SReservadoTab, *Lb_SaldoReservado,
-      *Lb_SaldoPendente;
+  QLabel *Lb_SaldoDisponivel, *Lb_SFisicoTab, *Lb_SaldoFisico, *Lb_SReservadoTab, *Lb_SaldoReservado, *Lb_SaldoPendente;
   // ---- Ficha ----
   QWidget *Panel_Codigos, *Panel6, *Panel7, *Pn_Vlc;
-  QLineEdit *Ed_Grupo, *Ed_Sub, *Ed_Codigo, *Ed_Barra, *Ed_Nome, *Ed_Aplic, *Ed_Marca, *Ed_Modelo, *Ed_Cor,
-      *Ed_Unidade, *Ed_PesoLiq, *Ed_PesoBru, *Ed_Horiz, *Ed_Vert, *Ed_Mte, *Ed_Mtc, *Ed_Clas, *Ed_NCM, *Ed_Desc,
-      *Ed_Com, *Ed_Lote, *Ed_EstAtual, *Ed_EstReserv, *Ed_EstDisp, *Ed_EstPend, *Ed_EstMin, *Ed_EstMax, *Ed_Custo,
-      *Ed_Vlc, *Ed_UVC;
+  QLineEdit *Ed_Grupo, *Ed_Sub, *Ed_Codigo, *Ed_Barra, *Ed_Nome, *Ed_Aplic, *Ed_Marca, *Ed_Modelo, *Ed_Cor, *Ed_Unidade,
+      *Ed_PesoLiq, *Ed_PesoBru, *Ed_Horiz, *Ed_Vert, *Ed_Mte, *Ed_Mtc, *Ed_Clas, *Ed_NCM, *Ed_Desc, *Ed_Com, *Ed_Lote,
+      *Ed_EstAtual, *Ed_EstReserv, *Ed_EstDisp, *Ed_EstPend, *Ed_EstMin, *Ed_EstMax, *Ed_Custo, *Ed_Vlc, *Ed_UVC;
   QLineEdit* Ed_Preco[5];
   vcl::TMaskEdit *Ed_Validade, *Ed_Cfop, *Ed_CfopNFCe;
   QLabel *Lb_Grupo, *Lb_Sub, *Lb_Vlc, *Lb_NCM, *Lb_EstAtual, *Lb_EstReserv;
@@ -222,7 +220,7 @@ class TForIte : public QDialog {
   bool filtrado_ = false;
   bool fechado_ = false;
   bool ativado_ = false;
-  bool emRegra_ = false;     // an exit rule runs: no second one from a focus change
+  bool emRegra_ = false;  // an exit rule runs: no second one from a focus change
   bool emSair_ = false;
   QWidget* ultimoCampo_ = nullptr;
   std::vector<QWidget*> ordem_;  // tab order of the Ficha page's record controls

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -115,10 +115,13 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
       const auto motivo = static_cast<QFocusEvent*>(ev)->reason();
       if (motivo == Qt::MouseFocusReason || motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason) {
         QWidget* destino = w;
-        QMetaObject::invokeMethod(this, [this, destino] {
-          if (ultimoCampo_ != destino || emRegra_) return;
-          if (!SaiDoCampo(destino)) Foco(destino);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, destino] {
+              if (ultimoCampo_ != destino || emRegra_) return;
+              if (!SaiDoCampo(destino)) Foco(destino);
+            },
+            Qt::QueuedConnection);
       }
     }
     return QDialog::eventFilter(o, ev);
@@ -197,8 +200,8 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
       if (ValidadeEnter()) Avanca(w);
       return true;
     }
-    if (EhUm(w, {Ed_Grupo, Ed_Sub, Ed_Codigo, Ed_Barra, Ed_Nome, Ed_Aplic, Ed_Marca, Ed_Modelo, Ed_Cor,
-                 Ed_Unidade, Ed_Horiz, Ed_Vert, Ed_Lote, Ed_NCM}))
+    if (EhUm(w, {Ed_Grupo, Ed_Sub, Ed_Codigo, Ed_Barra, Ed_Nome, Ed_Aplic, Ed_Marca, Ed_Modelo, Ed_Cor, Ed_Unidade,
+                 Ed_Horiz, Ed_Vert, Ed_Lote, Ed_NCM}))
       SaidaPorEnter = true;
     if (w == Ed_Preco[4] && Pn_Vlc->isVisibleTo(this)) {
       if (SaiDoCampo(w)) Foco(Ed_Vlc);
@@ -315,8 +318,10 @@ bool TForIte::NumeroExit(QLineEdit* campo) {
       return false;
     }
   } else if (formatado) {
-    if (!rtl::Trim(texto).empty()) campo->setText(Q(FormataValor(valor.ToDouble(), false, CasasValor())));
-    else campo->setText("0");
+    if (!rtl::Trim(texto).empty())
+      campo->setText(Q(FormataValor(valor.ToDouble(), false, CasasValor())));
+    else
+      campo->setText("0");
   } else if (rtl::Trim(texto).empty()) {
     campo->setText("0");
   }

@@ -11,7 +11,6 @@
 #include "pdv/products/UniIte_interno.h"
 #include "pdv/products/numeros.h"
 #include "platform/bde/table.h"
-#include "platform/rtl/formatfloat.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"

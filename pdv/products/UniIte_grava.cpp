@@ -22,8 +22,6 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
-#include "platform/rtl/formatfloat.h"
-#include "platform/rtl/convert.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
 #include "platform/rtl/strings.h"
@@ -66,13 +64,20 @@ bool TForIte::LeValores() {
     QLineEdit* campo;
     rtl::Currency* valor;
     int casas;
-  } numeros[] = {{Ed_PesoLiq, &v_->pesoLiq, 3},        {Ed_PesoBru, &v_->pesoBru, 3},
-                 {Ed_Desc, &v_->desc, 2},              {Ed_Com, &v_->com, 2},
-                 {Ed_EstMin, &v_->estMin, quantidade}, {Ed_EstMax, &v_->estMax, quantidade},
-                 {Ed_Custo, &v_->custo, valor},        {Ed_Preco[0], &v_->preco[0], valor},
-                 {Ed_Preco[1], &v_->preco[1], valor},  {Ed_Preco[2], &v_->preco[2], valor},
-                 {Ed_Preco[3], &v_->preco[3], valor},  {Ed_Preco[4], &v_->preco[4], valor},
-                 {Ed_Vlc, &v_->vlc, 3},                {Ed_UVC, &v_->uvc, valor}};
+  } numeros[] = {{Ed_PesoLiq, &v_->pesoLiq, 3},
+                 {Ed_PesoBru, &v_->pesoBru, 3},
+                 {Ed_Desc, &v_->desc, 2},
+                 {Ed_Com, &v_->com, 2},
+                 {Ed_EstMin, &v_->estMin, quantidade},
+                 {Ed_EstMax, &v_->estMax, quantidade},
+                 {Ed_Custo, &v_->custo, valor},
+                 {Ed_Preco[0], &v_->preco[0], valor},
+                 {Ed_Preco[1], &v_->preco[1], valor},
+                 {Ed_Preco[2], &v_->preco[2], valor},
+                 {Ed_Preco[3], &v_->preco[3], valor},
+                 {Ed_Preco[4], &v_->preco[4], valor},
+                 {Ed_Vlc, &v_->vlc, 3},
+                 {Ed_UVC, &v_->uvc, valor}};
   auto editado = [&](const std::string& mostrado, bool conhecido, rtl::Currency agora) {
     rtl::Currency antes;
     return Modo != TModo::Alteracao || !conhecido || !LeNumero(mostrado, antes) || antes != agora;
@@ -216,8 +221,8 @@ void TForIte::EscreveEstoque(const std::string& codigo, bool novo) {
     for (const char* campo : {"sfi_sit", "sre_sit", "spe_sit"}) sit.FieldByName(campo)->SetAsFloat(0);
   } else {
     bool algum = false;
-    for (QLineEdit* e : {Ed_EstMax, Ed_EstMin, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4],
-                         Ed_Desc, Ed_Com})
+    for (QLineEdit* e :
+         {Ed_EstMax, Ed_EstMin, Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4], Ed_Desc, Ed_Com})
       algum = algum || edita(e);
     if (!algum) return;
     sit.Edit();
@@ -337,8 +342,7 @@ void Desfaz(bde::TSession& sessao, std::initializer_list<bde::TTable*> tabelas) 
 void MensagemDaFalha(Etapa etapa, const std::exception& e) {
   switch (etapa) {
     case Etapa::ExcluiFornecedores:
-      vcl::MessageDlg("Erro na manutenção dos fornecedores para o produto!", vcl::DlgType::Error,
-                      vcl::DlgButtons::OK);
+      vcl::MessageDlg("Erro na manutenção dos fornecedores para o produto!", vcl::DlgType::Error, vcl::DlgButtons::OK);
       return;
     case Etapa::ExcluiComposicao:
       vcl::MessageDlg("Erro na manutenção da composição do kit!", vcl::DlgType::Error, vcl::DlgButtons::OK);

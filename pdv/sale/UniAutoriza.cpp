@@ -100,8 +100,7 @@ void TForAutoriza::btOkClick() {
   if (Finalidade == 2) {
     auto f = reinterpret_cast<TfTEFAdministrativo>(core::FuncaoNFE("fTEFAdministrativo"));
     if (!f) {
-      vcl::MessageDlg("Erro na carga da função fTEFAdministrativo", vcl::DlgType::Information,
-                      vcl::DlgButtons::OK);
+      vcl::MessageDlg("Erro na carga da função fTEFAdministrativo", vcl::DlgType::Information, vcl::DlgButtons::OK);
       return;
     }
     const std::string voz = core::PastaTabelasVOZ(w_.Empresa);

@@ -79,8 +79,10 @@ TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
   });
   for (const char* nome : {"BTDADOS", "BTCANCELAR"})
     teclas->Caso(nome, Qt::Key_Return, [this, nome] {
-      if (std::string(nome) == "BTDADOS") btDadosClick();
-      else if (btCancelar->isEnabled()) btCancelarClick();
+      if (std::string(nome) == "BTDADOS")
+        btDadosClick();
+      else if (btCancelar->isEnabled())
+        btCancelarClick();
       return true;
     });
 }
@@ -143,9 +145,9 @@ void TForF2::BtOkClick() {
     return;
   }
   Seleciona(linha);
-  if (vcl::MessageDlg("Confirma cancelar item [" + linha->text(0).toStdString() + "] " +
-                          linha->text(1).toStdString() + " ?",
-                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes) {
+  if (vcl::MessageDlg(
+          "Confirma cancelar item [" + linha->text(0).toStdString() + "] " + linha->text(1).toStdString() + " ?",
+          vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes) {
     Ed_Data->setFocus();
     QDialog::reject();
     return;

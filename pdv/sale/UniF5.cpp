@@ -15,8 +15,8 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
-#include "pdv/sale/formato.h"
 #include "pdv/sale/campos_autorizacao.h"
+#include "pdv/sale/formato.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -137,8 +137,7 @@ void TForF5::FormActivate() {
 
 void* TForF5::PreparaGaveta(int32_t& empresa) {
   if (!rtl::FileExists(core::ArquivoConfigNFe(core::EmpresaAtual))) {
-    vcl::MessageDlg("Arquivo de Configuraçoes da NFe nao encontrado", vcl::DlgType::Information,
-                    vcl::DlgButtons::OK);
+    vcl::MessageDlg("Arquivo de Configuraçoes da NFe nao encontrado", vcl::DlgType::Information, vcl::DlgButtons::OK);
     return nullptr;
   }
   if (core::TestaBackup()) return nullptr;
@@ -146,8 +145,7 @@ void* TForF5::PreparaGaveta(int32_t& empresa) {
   empresa = Tabelas().TbEmp ? static_cast<int32_t>(Tabelas().TbEmp->FieldByName("cod_emp")->AsInteger()) : 0;
   if (!core::CarregaNFE()) return nullptr;
   void* f = core::FuncaoNFE("fAbreGaveta");
-  if (!f)
-    vcl::MessageDlg("Erro na carga da função fAbreGaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
+  if (!f) vcl::MessageDlg("Erro na carga da função fAbreGaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
   return f;
 }
 
@@ -180,13 +178,13 @@ void TForF5::btOkClick() {
   // the drawer shut, never cash out of the drawer without a row.
   const recording::TabelasCaixa t = TabelasDoCaixa();
   int64_t numero = 0;
-  if (!t.TbLcp || !recording::GravaLancamentoAvulso(t, w_, tipo, Ed_Historico->text().toStdString(), dc, valor,
-                                                    &numero)) {
+  if (!t.TbLcp ||
+      !recording::GravaLancamentoAvulso(t, w_, tipo, Ed_Historico->text().toStdString(), dc, valor, &numero)) {
     core::LiberaNFE();
     return;
   }
-  const bool aberta = abre(&empresa, core::DiretorioEmpresa.c_str(), core::DiretorioCentral.c_str(),
-                           core::CaminhoBase.c_str());
+  const bool aberta =
+      abre(&empresa, core::DiretorioEmpresa.c_str(), core::DiretorioCentral.c_str(), core::CaminhoBase.c_str());
   core::LiberaNFE();
   if (!aberta) {
     recording::ApagaLancamentoAvulso(t, numero);

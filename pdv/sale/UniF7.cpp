@@ -72,7 +72,8 @@ TForF7::TForF7(QWidget* parent) : QDialog(parent) {
   raiz->addLayout(botoes);
 
   auto muda = [this] { btAplicar->setEnabled(true); };
-  for (QCheckBox* c : {CheckBox1, Cb_Conf_Porta, Cb_Imp_Ped, Cb_Horario_Verao}) connect(c, &QCheckBox::clicked, this, muda);
+  for (QCheckBox* c : {CheckBox1, Cb_Conf_Porta, Cb_Imp_Ped, Cb_Horario_Verao})
+    connect(c, &QCheckBox::clicked, this, muda);
   connect(Porta_Impressora, &QComboBox::currentTextChanged, this, muda);
   connect(btAplicar, &QPushButton::clicked, this, &TForF7::btAplicarClick);
   connect(btOk, &QPushButton::clicked, this, &TForF7::btOkClick);
@@ -119,7 +120,8 @@ void TForF7::FormActivate() {
   Cb_Imp_Ped->setChecked(g.imprimir_pedido == "sim");
   Cb_Horario_Verao->setChecked(g.HorarioVerao);
   const std::string porta = rtl::UpperCase(g.porta_ecf);
-  const int i = Porta_Impressora->findText(QString::fromStdString(porta), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  const int i =
+      Porta_Impressora->findText(QString::fromStdString(porta), Qt::MatchFixedString | Qt::MatchCaseSensitive);
   if (i >= 0) Porta_Impressora->setCurrentIndex(i);
   btAplicar->setEnabled(true);
 }

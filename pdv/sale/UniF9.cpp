@@ -30,8 +30,8 @@
 #include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/paths.h"
 #include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/key_router.h"
@@ -110,8 +110,8 @@ TForF9::TForF9(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   raiz->addLayout(campos);
   raiz->addLayout(botoes);
   setTabOrder(Grupo_Modo->Botao(0), Grupo_Modo->Botao(1));
-  QWidget* ordem[] = {Grupo_Modo->Botao(1), Ed_Data, Ed_Hora, Ed_Operador, Ed_Senha, Ed_Numero,
-                      btOk, btDados, btCancelar};
+  QWidget* ordem[] = {
+      Grupo_Modo->Botao(1), Ed_Data, Ed_Hora, Ed_Operador, Ed_Senha, Ed_Numero, btOk, btDados, btCancelar};
   for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
   Grupo_Modo->OnClick = [this] { Grupo_ModoClick(); };

@@ -110,8 +110,8 @@ bool TForInicVenda::ConfirmaCondicao(bool permiteSelecao, bool avanca) {
 }
 
 bool TForInicVenda::ConfirmaCliente(bool permiteSelecao, bool avanca) {
-  return Confirma(Ed_Cliente, Cliente, LocalizaCliente(Texto(Ed_Cliente), permiteSelecao), Tabelas().TbCli,
-                  "COD_CLI", "NOM_CLI", nullptr);
+  return Confirma(Ed_Cliente, Cliente, LocalizaCliente(Texto(Ed_Cliente), permiteSelecao), Tabelas().TbCli, "COD_CLI",
+                  "NOM_CLI", nullptr);
   (void)avanca;  // the client is the last field
 }
 

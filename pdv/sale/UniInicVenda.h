@@ -45,8 +45,8 @@ class TForInicVenda : public QDialog {
   void done(int r) override;
 
  private:
-  bool Confirma(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
-                const char* campoNome, QLineEdit* proximo);
+  bool Confirma(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo, const char* campoNome,
+                QLineEdit* proximo);
   core::TWinPdv& w_;
   QLabel *lbVendedor_, *lbCliente_;
 };

@@ -6,12 +6,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -166,9 +166,9 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   lr->addWidget(rbDebito);
   lr->addWidget(rbCredito);
   edValorRecCCredito = edit("edValorRecCCredito");
-  Cb_BandeiraCart = combo("Cb_BandeiraCart", {"01 - Visa", "02 - Mastercard", "03 - American Express", "04 - Sorocred",
-                                              "05 - Diners Club", "06 - Elo", "07 - Hipercard", "08 - Aura",
-                                              "09 - Cabal", "99 - Outros"});
+  Cb_BandeiraCart = combo("Cb_BandeiraCart",
+                          {"01 - Visa", "02 - Mastercard", "03 - American Express", "04 - Sorocred", "05 - Diners Club",
+                           "06 - Elo", "07 - Hipercard", "08 - Aura", "09 - Cabal", "99 - Outros"});
   Ed_CNPJInstPag = edit("Ed_CNPJInstPag");
   Ed_CNPJInstPag->setInputMask("99.999.999/9999-99;_");
   Ed_CodAutorizacao = edit("Ed_CodAutorizacao");
@@ -322,9 +322,7 @@ Currency TForPagto::Recebido(int linha, int coluna) const {
   return linhas_[linha].meios[Meio(coluna)].valor;
 }
 
-Currency TForPagto::Devido() const {
-  return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo;
-}
+Currency TForPagto::Devido() const { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo; }
 
 Currency TForPagto::RecebidoTotal() const {
   Currency t;
@@ -766,7 +764,8 @@ void TForPagto::LocalizaCodigo(QLineEdit* campo) {
       achou = t->Locate(c->codigo, bde::Variant(static_cast<int64_t>(rtl::StrToIntDef(texto, 0))));
     }
     if (!achou) {
-      const std::string escolhido = core::EscolheUmaLinha(c->titulo, *t, {c->codigo, c->nome}, {"Código", c->tituloNome});
+      const std::string escolhido =
+          core::EscolheUmaLinha(c->titulo, *t, {c->codigo, c->nome}, {"Código", c->tituloNome});
       achou = !escolhido.empty() &&
               t->Locate(c->codigo, bde::Variant(static_cast<int64_t>(rtl::StrToIntDef(escolhido, 0))));
     }
@@ -952,11 +951,12 @@ bool TForPagto::FechaPlano() {
         const Currency limite = Currency::FromDouble(cli->FieldByName("lcm_cli")->AsFloat());
         const Currency disponivel = limite - Currency::FromDouble(cli->FieldByName("lcu_cli")->AsFloat());
         if (limite > Currency() && disponivel < emAberto) {
-          vcl::MessageDlg("Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
-                          "Limite de crédito disponível: " +
-                              rtl::FormatCurr("#,0.00", disponivel) + "\r\n" +
-                              "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", emAberto),
-                          vcl::DlgType::Information, vcl::DlgButtons::OK);
+          vcl::MessageDlg(
+              "Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
+              "Limite de crédito disponível: " +
+                  rtl::FormatCurr("#,0.00", disponivel) + "\r\n" +
+                  "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", emAberto),
+              vcl::DlgType::Information, vcl::DlgButtons::OK);
           return false;
         }
       }
@@ -992,12 +992,16 @@ void TForPagto::btCancelarClick() {
 // The fields of each page in the order Enter walks them; after the last one
 // comes OK.
 void TForPagto::ProximoCampo(QWidget* atual) {
-  const std::vector<QWidget*> ordem = {
-      edValorRecCheque, edCnpjCpf,   edBanco,          edNumeroChq,      edVencChq,       Cb_Convenio,
-      edValorRecConvenio, edCodigoConvenio, edCodigoConveniado, rbDebito, rbCredito,  edValorRecCCredito,
-      Cb_BandeiraCart,  Ed_CNPJInstPag, Ed_CodAutorizacao, meVencimento, edValorParcela, edValorDesconto,
-      edValorAcrescimo, cbBaixa,     cbDC,             edContaHistorico, edHistorico,     edContaBancaria,
-      edDuplicata,      edCentroCusto, edPrevisao,     edReceita};
+  const std::vector<QWidget*> ordem = {edValorRecCheque,   edCnpjCpf,        edBanco,
+                                       edNumeroChq,        edVencChq,        Cb_Convenio,
+                                       edValorRecConvenio, edCodigoConvenio, edCodigoConveniado,
+                                       rbDebito,           rbCredito,        edValorRecCCredito,
+                                       Cb_BandeiraCart,    Ed_CNPJInstPag,   Ed_CodAutorizacao,
+                                       meVencimento,       edValorParcela,   edValorDesconto,
+                                       edValorAcrescimo,   cbBaixa,          cbDC,
+                                       edContaHistorico,   edHistorico,      edContaBancaria,
+                                       edDuplicata,        edCentroCusto,    edPrevisao,
+                                       edReceita};
   auto it = std::find(ordem.begin(), ordem.end(), atual);
   if (it != ordem.end()) {
     QWidget* pagina = ntPagamentos->currentWidget();
@@ -1042,9 +1046,12 @@ bool TForPagto::Tecla(QObject* alvo, int tecla) {
   QWidget* w = qobject_cast<QWidget*>(alvo);
   if (!w) return false;
   if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-    if (nome == "SGPARCELAS") sgParcelasDblClick();
-    else if (nome == "EDVALORRECDINH") RecebeDinheiro();
-    else if (nome == "EDVALORRECPIX") RecebePIX();
+    if (nome == "SGPARCELAS")
+      sgParcelasDblClick();
+    else if (nome == "EDVALORRECDINH")
+      RecebeDinheiro();
+    else if (nome == "EDVALORRECPIX")
+      RecebePIX();
     else if (nome == "EDVALORRECCHEQUE" || nome == "EDVALORRECCONVENIO" || nome == "EDVALORRECCCREDITO") {
       auto* campo = static_cast<QLineEdit*>(w);
       bool valido;
@@ -1053,10 +1060,14 @@ bool TForPagto::Tecla(QObject* alvo, int tecla) {
         VoltaGrade();
       else if (ValidaValorRecebido(campo))
         ProximoCampo(campo);
-    } else if (nome == "EDVENCCHQ" || nome == "CBIMPRIMECHEQUE") RecebeCheque();
-    else if (nome == "EDCODIGOCONVENIADO") RecebeConvenio();
-    else if (nome == "MEVENCCARTAO") RecebeCartao();
-    else if (nome == "EDVALORPARCELA") AlteraValorParcela();
+    } else if (nome == "EDVENCCHQ" || nome == "CBIMPRIMECHEQUE")
+      RecebeCheque();
+    else if (nome == "EDCODIGOCONVENIADO")
+      RecebeConvenio();
+    else if (nome == "MEVENCCARTAO")
+      RecebeCartao();
+    else if (nome == "EDVALORPARCELA")
+      AlteraValorParcela();
     else if (nome == "MEVENCIMENTO") {
       if (core::TextoParaData(S(meVencimento->text())) < 0) {
         vcl::ShowMessage("Vencimento inválido");
@@ -1064,17 +1075,24 @@ bool TForPagto::Tecla(QObject* alvo, int tecla) {
       } else {
         ProximoCampo(meVencimento);
       }
-    }
-    else if (nome == "EDVALORDESCONTO") AplicaDesconto();
-    else if (nome == "EDVALORACRESCIMO") AplicaAcrescimo();
-    else if (nome == "EDBANCO") edBancoKeyPress();
+    } else if (nome == "EDVALORDESCONTO")
+      AplicaDesconto();
+    else if (nome == "EDVALORACRESCIMO")
+      AplicaAcrescimo();
+    else if (nome == "EDBANCO")
+      edBancoKeyPress();
     else if (nome == "EDCONTAHISTORICO" || nome == "EDRECEITA" || nome == "EDCONTABANCARIA" || nome == "EDCENTROCUSTO")
       LocalizaCodigo(static_cast<QLineEdit*>(w));
-    else if (nome == "BTOK") btOkClick();
-    else if (nome == "BTCANCELAR") btCancelarClick();
-    else if (nome == "BTDADOS") btDadosClick();
-    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->view()->isVisible()) return false;
-    else ProximoCampo(w);
+    else if (nome == "BTOK")
+      btOkClick();
+    else if (nome == "BTCANCELAR")
+      btCancelarClick();
+    else if (nome == "BTDADOS")
+      btDadosClick();
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->view()->isVisible())
+      return false;
+    else
+      ProximoCampo(w);
     return true;
   }
   if (tecla == Qt::Key_Escape) {

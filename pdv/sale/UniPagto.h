@@ -70,8 +70,7 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   QLabel* lbParcela;
   QLineEdit *meVencimento, *edValorParcela, *edValorDesconto, *edValorAcrescimo;
   QComboBox *cbBaixa, *cbDC;
-  QLineEdit *edContaHistorico, *edHistorico, *edContaBancaria, *edDuplicata, *edCentroCusto, *edPrevisao,
-      *edReceita;
+  QLineEdit *edContaHistorico, *edHistorico, *edContaBancaria, *edDuplicata, *edCentroCusto, *edPrevisao, *edReceita;
 
   // Handlers and routines.
   void sgParcelasDblClick();

@@ -89,8 +89,7 @@ void TForPedido::FormActivate() {
       setWindowTitle("Pedido");
       edPedido->setText(QString::number(w.Venda.Pedido));
     } else {
-      setWindowTitle(QString::fromUtf8(w.Ecf.Ativa && w.Ecf.EmUso ? "Número do Cupom Fiscal"
-                                                                             : "Número da Nota"));
+      setWindowTitle(QString::fromUtf8(w.Ecf.Ativa && w.Ecf.EmUso ? "Número do Cupom Fiscal" : "Número da Nota"));
       edPedido->setText(QString::number(w.Venda.Documento));
     }
     btCancelar->setEnabled(false);
@@ -223,7 +222,10 @@ bool TForPedido::RecuperaPedido(int n) {
                      achou ? ite.FieldByName("NOM_ITE")->AsString() : std::string(),
                      tributacao,
                      achou ? ite.FieldByName("UNI_ITE")->AsString() : std::string(),
-                     qtd, vlr, linha, desconto};
+                     qtd,
+                     vlr,
+                     linha,
+                     desconto};
         if (!Fiscal().VendeItemECF(f)) {
           ok = false;
           break;
@@ -283,8 +285,8 @@ bool TForPedido::RecuperaPedido(int n) {
   tela_.slCliente->setText(QString::fromStdString(cliente));
   tela_.LMDSimpleLabel12->setText(QString::fromStdString(vendedor));
   tela_.PromocaoVisivel(false);
-  tela_.Ed_PainelInferior->setText(QString::fromStdString("Pedido : " + std::to_string(n) +
-                                                          " Total : " + FormataValor(w.Venda.Total)));
+  tela_.Ed_PainelInferior->setText(
+      QString::fromStdString("Pedido : " + std::to_string(n) + " Total : " + FormataValor(w.Venda.Total)));
   return true;
 }
 

@@ -88,8 +88,11 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   Ed_Tot = Edit(this, "Ed_Tot");
   Ed_Tot->setEnabled(false);
   int c = 0;
-  for (auto [r, e] : {std::pair<QLabel*, QLineEdit*>{LbCodigo, Ed_Codigo}, {LbUnit, Ed_Unit},
-                      {LbDesconto, Ed_Desconto}, {LbQuant, Ed_Quant}, {LbTot, Ed_Tot}}) {
+  for (auto [r, e] : {std::pair<QLabel*, QLineEdit*>{LbCodigo, Ed_Codigo},
+                      {LbUnit, Ed_Unit},
+                      {LbDesconto, Ed_Desconto},
+                      {LbQuant, Ed_Quant},
+                      {LbTot, Ed_Tot}}) {
     item->addWidget(r, 0, c);
     item->addWidget(e, 1, c++);
   }
@@ -108,8 +111,9 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   totais->addWidget(Rotulo(this, "Troco"), 0, 2);
   totais->addWidget(Ed_Troco, 1, 2);
 
-  PainelInferior = Rotulo(this, "VOZ - Aqui voce encontra tudo o que precisa - Venha comprar conosco - "
-                                "Obrigado e volte sempre. - Feliz Natal!");
+  PainelInferior = Rotulo(this,
+                          "VOZ - Aqui voce encontra tudo o que precisa - Venha comprar conosco - "
+                          "Obrigado e volte sempre. - Feliz Natal!");
   Ed_PainelInferior = Edit(this, "Ed_PainelInferior");
   Ed_PainelInferior->setReadOnly(true);
   Ed_PainelInferior->setFocusPolicy(Qt::NoFocus);
@@ -136,8 +140,8 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   raiz->addWidget(Barra);
   // The core services apply VOZ.INI's appearance and the mode's layout here,
   // and show status and NFC-e progress texts.
-  core::RegistraTelaVenda({this, LMDListBox1, PainelInferior, Ed_PainelInferior, Barra, LbModo, raiz,
-                           [this] { AjustaTelaModo(); }});
+  core::RegistraTelaVenda(
+      {this, LMDListBox1, PainelInferior, Ed_PainelInferior, Barra, LbModo, raiz, [this] { AjustaTelaModo(); }});
 
   setTabOrder(Ed_Vend, Ed_Cond);
   setTabOrder(Ed_Cond, Ed_Cli);
@@ -160,8 +164,9 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   });
   for (QLineEdit* e : {Ed_Unit, Ed_Quant, Ed_Desconto}) e->setEnabled(false);
   Ed_Codigo->setValidator(nullptr);
-  connect(Ed_Codigo, &QLineEdit::textEdited, this,
-          [this](const QString& t) { if (t != t.toUpper()) Ed_Codigo->setText(t.toUpper()); });
+  connect(Ed_Codigo, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (t != t.toUpper()) Ed_Codigo->setText(t.toUpper());
+  });
 }
 
 TForPri::~TForPri() {
@@ -195,9 +200,10 @@ bool TForPri::FormCreate() {
       return false;
     }
     if (rtl::Trim(core::ParamGerais.LOCAL).empty() || rtl::Trim(core::ParamGerais.path_pdv).empty()) {
-      vcl::MessageDlg("Não foi indicado no arquivo de inicialização VOZ.INI \r\nos locais de instalação do VOZ "
-                      "e do Sistema Vuzavudov.\r\nA execução do VOZ será cancelada por falta destas informações!",
-                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      vcl::MessageDlg(
+          "Não foi indicado no arquivo de inicialização VOZ.INI \r\nos locais de instalação do VOZ "
+          "e do Sistema Vuzavudov.\r\nA execução do VOZ será cancelada por falta destas informações!",
+          vcl::DlgType::Information, vcl::DlgButtons::OK);
       core::SolicitaFim();
       return false;
     }
@@ -213,8 +219,8 @@ void TForPri::PromocaoVisivel(bool sim) {
 void TForPri::AjustaTelaModo() {
   core::TWinPdv& w = W();
   LbCodigo->setText("Código");
-  for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant,
-                                                    Ed_Tot, LbTot})
+  for (QWidget* c :
+       std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant, Ed_Tot, LbTot})
     c->hide();
   // The mode caption is the appearance's (AplicaAparencia), not the layout's.
   if (w.Modo == core::modoConsulta) {
@@ -228,8 +234,8 @@ void TForPri::AjustaTelaModo() {
   } else if (w.Modo == core::modoCaixa) {
     LbCodigo->setText("Pedido");
   } else {
-    for (QWidget* c : std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant,
-                                                      LbQuant, Ed_Tot, LbTot})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{Ed_Unit, LbUnit, Ed_Desconto, LbDesconto, Ed_Quant, LbQuant, Ed_Tot, LbTot})
       c->show();
     for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(!w.Venda.Aberta);
   }
@@ -453,8 +459,7 @@ int64_t TForPri::SequenciaLinha(int i) const {
 }
 
 void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total,
-                            int64_t sequencia, int64_t numero, const std::string& entrega,
-                            const std::string& noivos) {
+                            int64_t sequencia, int64_t numero, const std::string& entrega, const std::string& noivos) {
   auto* it = new QTreeWidgetItem(LMDListBox1);
   it->setText(0, QString::number(numero));
   it->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(sequencia));

@@ -25,7 +25,7 @@ class QKeyEvent;
 namespace bde {
 class TTable;
 class TQuery;
-}
+}  // namespace bde
 namespace core {
 class TWinPdv;
 }
@@ -271,8 +271,8 @@ class TForPri : public QWidget {
   bool ConfirmaCampo(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
                      const char* campoNome, QLineEdit* proximo);
   bool LocalizaPadrao(const std::string& qual, int codigo);
-  void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total,
-                     int64_t sequencia, int64_t numero, const std::string& entrega, const std::string& noivos);
+  void AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total, int64_t sequencia,
+                     int64_t numero, const std::string& entrega, const std::string& noivos);
   void PosicionaLinhaTemporaria();
   // The couple's short names ("ANA e JOSE"); "" when none or not found.
   std::string NomesDoCasal(int codigo);

@@ -28,7 +28,7 @@ std::string Corta(const std::string& s, size_t n) { return s.size() > n ? s.subs
 }  // namespace
 
 bool TForPri::ConfirmaCampo(QLineEdit* e, int& codigo, bool achou, bde::TTable* t, const char* campoCodigo,
-                           const char* campoNome, QLineEdit* proximo) {
+                            const char* campoNome, QLineEdit* proximo) {
   if (!achou) {
     codigo = 0;
     Foca(e);
@@ -52,8 +52,8 @@ bool TForPri::ConfirmaCondicao(bool permiteSelecao, bool avanca) {
 
 bool TForPri::ConfirmaCliente(bool permiteSelecao, bool avanca) {
   DocumentoConsumidor.clear();
-  if (!ConfirmaCampo(Ed_Cli, CodigoCliente, LocalizaCliente(Texto(Ed_Cli), permiteSelecao), Tabelas().TbCli,
-                     "COD_CLI", "NOM_CLI", nullptr))
+  if (!ConfirmaCampo(Ed_Cli, CodigoCliente, LocalizaCliente(Texto(Ed_Cli), permiteSelecao), Tabelas().TbCli, "COD_CLI",
+                     "NOM_CLI", nullptr))
     return false;
   bde::TTable& t = *Tabelas().TbCli;
   if (rtl::Trim(core::SomenteDigitos(t.FieldByName("CPF_CLI")->AsString())).empty() &&
@@ -89,8 +89,7 @@ void TForPri::Ed_CondKeyPress(int key) {
 void TForPri::Ed_CliKeyPress(int key) {
   core::TWinPdv& w = W();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (ConfirmaCliente(true, true) && Tabelas().TbCond && Tabelas().TbCond->Active() &&
-        !Tabelas().TbCond->IsEmpty())
+    if (ConfirmaCliente(true, true) && Tabelas().TbCond && Tabelas().TbCond->Active() && !Tabelas().TbCond->IsEmpty())
       w.Venda.Historico = static_cast<int>(Tabelas().TbCond->FieldByName("CFN_CON")->AsInteger());
     else
       w.Venda.Historico = 0;
@@ -109,7 +108,8 @@ bool TForPri::CopiaCabecalhoVenda() {
   core::TWinPdv& w = W();
   w.CodigoDialogo = core::dlgCabecalho;
   for (auto [tela, venda] : {std::pair<int, int*>{CodigoVendedor, &w.Venda.Vendedor},
-                             {CodigoCliente, &w.Venda.Cliente}, {CodigoCondicao, &w.Venda.Condicao}}) {
+                             {CodigoCliente, &w.Venda.Cliente},
+                             {CodigoCondicao, &w.Venda.Condicao}}) {
     if (tela != 0)
       *venda = tela;
     else

@@ -197,8 +197,8 @@ bool TForPri::PagaCupom() {
   static const char* const kMeios[] = {"Dinheiro", "Cheque", "Cartão", "Convênio"};
   for (int i = 0; i < 4; ++i)
     if (pagos[i] < aceito.Pago[i]) {
-      vcl::MessageDlg("A impressora fiscal já recebeu " + FormataTotal(aceito.Pago[i].ToDouble()) + " em " +
-                          kMeios[i] + " neste cupom.\r\nInforme ao menos esse valor nessa forma de pagamento.",
+      vcl::MessageDlg("A impressora fiscal já recebeu " + FormataTotal(aceito.Pago[i].ToDouble()) + " em " + kMeios[i] +
+                          " neste cupom.\r\nInforme ao menos esse valor nessa forma de pagamento.",
                       vcl::DlgType::Information, vcl::DlgButtons::OK);
       return false;
     }

@@ -10,6 +10,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
+#include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
@@ -18,13 +19,12 @@
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
-#include "pdv/sale/recording/recebimento_pedido.h"
-#include "pdv/sale/UniPedido.h"
-#include "platform/ini/inifile.h"
 #include "pdv/sale/recording/parcelas.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/dialogs.h"
@@ -32,7 +32,6 @@
 namespace venda {
 
 namespace {
-
 
 // The tables of the recording: a test's own set, else the sale screen's.
 recording::TabelasVenda TabelasFechamento() {
@@ -152,8 +151,8 @@ void TForPri::AcertaCupomAnotado() {
   auto cancela = [&](int cupom, bool cabecalho) {
     if (!Fiscal().AbortaCupomECF()) return false;
     if (cabecalho) GravaCancelamentoCupom(cupom, cupom == anotado ? TotalVenda() : 0);
-    vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", vcl::DlgType::Information,
+                    vcl::DlgButtons::OK);
     return true;
   };
   bool acertado = true;
@@ -283,10 +282,10 @@ void TForPri::ConcluiFechamento() {
   core::TWinPdv& w = W();
   // An order taken here is recalled at the till by its number: the clerk
   // tells it to the customer.
-  const std::string pedidoFeito = w.Modo == core::modoPedido && w.Venda.Pedido > 0
-                                      ? "Pedido : " + std::to_string(w.Venda.Pedido) +
-                                            " Total : " + FormataValor(w.Venda.Total)
-                                      : "";
+  const std::string pedidoFeito =
+      w.Modo == core::modoPedido && w.Venda.Pedido > 0
+          ? "Pedido : " + std::to_string(w.Venda.Pedido) + " Total : " + FormataValor(w.Venda.Total)
+          : "";
   GravaPresentes();
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded

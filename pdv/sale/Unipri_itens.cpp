@@ -66,8 +66,8 @@ void TForPri::AtualizaTotalItem(bool calcula) {
     Item.Unitario = Arredonda(Item.Unitario, 2);
     Item.Quantidade = Arredonda(Item.Quantidade, 3);
     Item.Desconto = Arredonda(Item.Desconto, 2);
-    Item.Total = Item.Quantidade == 0 ? Item.Unitario
-                                      : ArredondaValor(15, 2, Item.Unitario * Item.Quantidade - Item.Desconto);
+    Item.Total =
+        Item.Quantidade == 0 ? Item.Unitario : ArredondaValor(15, 2, Item.Unitario * Item.Quantidade - Item.Desconto);
   } else {
     Item = {};
   }
@@ -375,8 +375,14 @@ void TForPri::AdicionaItem() {
       CupomAberto = true;
     }
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
-    ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(), ite.FieldByName("NOM_ITE")->AsString(), CodigoTributacao,
-                 ite.FieldByName("UNI_ITE")->AsString(), Item.Quantidade, Item.Unitario, Item.Total, Item.Desconto};
+    ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(),
+                 ite.FieldByName("NOM_ITE")->AsString(),
+                 CodigoTributacao,
+                 ite.FieldByName("UNI_ITE")->AsString(),
+                 Item.Quantidade,
+                 Item.Unitario,
+                 Item.Total,
+                 Item.Desconto};
     if (!Fiscal().VendeItemECF(f)) return devolveReserva();
     Item.NumeroCupom = w.Ecf.ItensCupom;
   } else {
@@ -405,8 +411,9 @@ void TForPri::AdicionaItem() {
   bde::TTable& tmp = *tb.TbTmpPdv;
   // The line's number is its row's position: cancelled rows stay, so a
   // number is never shown twice.
-  AdicionaLinha(nome, Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total, tmp.FieldByName("SEQ_TMP")->AsInteger(),
-                tmp.RecNo(), CodigoNoivos > 0 && Ed_Entrega ? Ed_Entrega->text().toStdString() : std::string(),
+  AdicionaLinha(nome, Item.Unitario, Item.Desconto, Item.Quantidade, Item.Total,
+                tmp.FieldByName("SEQ_TMP")->AsInteger(), tmp.RecNo(),
+                CodigoNoivos > 0 && Ed_Entrega ? Ed_Entrega->text().toStdString() : std::string(),
                 CodigoNoivos > 0 ? NomesNoivos : std::string());
   if (Item.Desconto > 0) w.Venda.DescontoItens += Item.Desconto;
   AtualizaTotalItem(false);
@@ -424,8 +431,9 @@ bool TForPri::GravaItemTemporario(int status) {
     // back what they still reserve before they go; a recorded or abandoned
     // sale's rows hold 0 by now.
     if (Tabelas().TbSit && !t->IsEmpty() && !EstornaReservasVenda(*t, *Tabelas().TbSit))
-      vcl::ShowMessage("Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"
-                       "item sem dados de estoque.");
+      vcl::ShowMessage(
+          "Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"
+          "item sem dados de estoque.");
     if (t->Exclusive) {
       t->EmptyTable();
     } else {
@@ -480,7 +488,8 @@ bool TForPri::GravaItemTemporario(int status) {
   try {
     t->Post();
     if (sit) {
-      if (!ReservaEstoque(*sit, w.Venda.ItemAtual, Item.Reservado)) throw std::runtime_error("Item sem dados de estoque");
+      if (!ReservaEstoque(*sit, w.Venda.ItemAtual, Item.Reservado))
+        throw std::runtime_error("Item sem dados de estoque");
       sessao.Commit();
     }
   } catch (...) {
@@ -517,8 +526,8 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   if (ev->type() == QEvent::FocusIn) {
     // The chosen code is shown selected, so that what the operator types
     // replaces it (also when the focus comes back with the window).
-    for (auto [edit, codigo] : {std::pair{Ed_Vend, CodigoVendedor}, std::pair{Ed_Cond, CodigoCondicao},
-                                std::pair{Ed_Cli, CodigoCliente}})
+    for (auto [edit, codigo] :
+         {std::pair{Ed_Vend, CodigoVendedor}, std::pair{Ed_Cond, CodigoCondicao}, std::pair{Ed_Cli, CodigoCliente}})
       if (obj == edit && codigo > 0) {
         edit->setText(QString::number(codigo));
         edit->selectAll();
@@ -558,7 +567,10 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   auto* k = static_cast<QKeyEvent*>(ev);
   const int key = k->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  auto anterior = [this](QObject* o) { focusNextPrevChild(false); (void)o; };
+  auto anterior = [this](QObject* o) {
+    focusNextPrevChild(false);
+    (void)o;
+  };
   if (obj == Ed_Vend) {
     if (enter) Ed_VendKeyPress(key);
     return enter || key == Qt::Key_Escape;

@@ -205,18 +205,20 @@ bool TForPri::AbandonaVenda() {
   // Only a coupon that is really open and still empty holds the sale: a
   // coupon that never opened must not keep the terminal in the sale.
   if (w.Venda.Aberta && ecf && CupomAberto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
-    vcl::MessageDlg("Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
-                    "cupom!",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
+        "cupom!",
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
   if (!w.Venda.Aberta) return true;
   // A recalled order whose document is out is received, never dropped:
   // dropped, it could be recalled and printed a second time.
   if (PedidoImpresso && EhPedidoRecuperado()) {
-    vcl::MessageDlg("O documento deste pedido já foi emitido: a venda não pode ser abandonada.\r\n"
-                    "Feche a venda novamente quando a gravação for possível.",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
+    vcl::MessageDlg(
+        "O documento deste pedido já foi emitido: a venda não pode ser abandonada.\r\n"
+        "Feche a venda novamente quando a gravação for possível.",
+        vcl::DlgType::Information, vcl::DlgButtons::OK);
     return true;
   }
   if (vcl::MessageDlg("Abandonar rotina de venda que está em andamento ?", vcl::DlgType::Confirmation,
@@ -242,8 +244,9 @@ bool TForPri::AbandonaVenda() {
     if (!w.GravacaoLocal && tb.TbTmpPdv && tb.TbSit) {
       try {
         if (!EstornaReservasVenda(*tb.TbTmpPdv, *tb.TbSit))
-          vcl::ShowMessage("Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"
-                           "item sem dados de estoque.");
+          vcl::ShowMessage(
+              "Parte do saldo reservado pela venda não foi devolvida ao estoque:\r\n"
+              "item sem dados de estoque.");
       } catch (const std::exception& e) {
         core::TrataErro("Não foi possível devolver ao estoque o saldo reservado pela venda", e);
       }

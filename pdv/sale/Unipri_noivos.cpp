@@ -52,14 +52,17 @@ void TForPri::CriaControlesNoivos() {
   LbTot->setText("Total do Item");
   auto* coluna = new QVBoxLayout;
   const std::pair<QString, QLineEdit*> campos[] = {
-      {"Código", Ed_Codigo},          {"Preço Unitário", Ed_Unit}, {"Desconto", Ed_Desconto},
-      {"Noivos", Ed_Noivos},          {"Entregue(s/n)", Ed_Entrega}, {"Quantidade", Ed_Quant},
-      {"Total do Item", Ed_Tot}};
+      {"Código", Ed_Codigo},         {"Preço Unitário", Ed_Unit}, {"Desconto", Ed_Desconto}, {"Noivos", Ed_Noivos},
+      {"Entregue(s/n)", Ed_Entrega}, {"Quantidade", Ed_Quant},    {"Total do Item", Ed_Tot}};
   for (QLabel* r : {LbCodigo, LbUnit, LbDesconto, LbQuant, LbTot}) itemGrade_->removeWidget(r);
   for (const auto& [titulo, e] : campos) {
     itemGrade_->removeWidget(e);
-    QLabel* r = e == Ed_Codigo ? LbCodigo : e == Ed_Unit ? LbUnit : e == Ed_Desconto ? LbDesconto
-              : e == Ed_Quant ? LbQuant : e == Ed_Tot ? LbTot : new QLabel(titulo, this);
+    QLabel* r = e == Ed_Codigo     ? LbCodigo
+                : e == Ed_Unit     ? LbUnit
+                : e == Ed_Desconto ? LbDesconto
+                : e == Ed_Quant    ? LbQuant
+                : e == Ed_Tot      ? LbTot
+                                   : new QLabel(titulo, this);
     if (e == Ed_Noivos || e == Ed_Entrega) r->setObjectName("Lb" + e->objectName());
     if (r->parent() == this && r != LbCodigo) r->setFont(LbCodigo->font());
     coluna->addWidget(r);
@@ -82,9 +85,14 @@ void TForPri::AbreTabelasVenda() {
   // TbEnt and TbEntD live where the company's table set checks them.
   const std::string c = rtl::ExcluiBarra(e->PastaC), l = rtl::ExcluiBarra(e->PastaL);
   core::TListaTabelas pedidos;
-  for (const auto& [nome, pasta] : {std::pair<const char*, std::string>{"TbNoivos", c}, {"TbLnv", c}, {"TbLnvD", c},
-                                    {"TbEnt", c}, {"TbEntD", c}, {"TbNFCE", l}})
-    if (bde::TTable* t = e->Tabela(nome)) pedidos.push_back(std::make_unique<core::TTabela>(core::TTabela{t, nome, pasta}));
+  for (const auto& [nome, pasta] : {std::pair<const char*, std::string>{"TbNoivos", c},
+                                    {"TbLnv", c},
+                                    {"TbLnvD", c},
+                                    {"TbEnt", c},
+                                    {"TbEntD", c},
+                                    {"TbNFCE", l}})
+    if (bde::TTable* t = e->Tabela(nome))
+      pedidos.push_back(std::make_unique<core::TTabela>(core::TTabela{t, nome, pasta}));
   try {
     core::AbreTabelasForm(objectName().toStdString(), pedidos);
   } catch (const std::exception& erro) {
@@ -239,9 +247,10 @@ bool TForPri::VerificaListaPresentes(QLineEdit* edit) {
     const double dada = q.FieldByName("qtv_lnv")->AsFloat();
     if (pedida < Item.Quantidade + dada)
       Item.AtualizaQuantidade =
-          vcl::MessageDlg("A quantidade informada no pedido é maior que o solicitado na lista de presentes\r\n"
-                          "Deseja atualizar  na lista a quantidade? ",
-                          vcl::DlgType::Information, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes
+          vcl::MessageDlg(
+              "A quantidade informada no pedido é maior que o solicitado na lista de presentes\r\n"
+              "Deseja atualizar  na lista a quantidade? ",
+              vcl::DlgType::Information, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes
               ? "S"
               : "";
   }

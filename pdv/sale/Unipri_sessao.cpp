@@ -20,8 +20,8 @@
 #include "platform/ini/inifile.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/paths.h"
 #include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
@@ -105,7 +105,8 @@ bool TForPri::VerificaMudancaDia() {
   if (w.Ecf.EmUso) {
     if (Fiscal().Carregada() &&
         vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
-                            rtl::FormatDateTime("dd/mm/yyyy", diaFechado) + "\r\npoderá ser emitida agora.\r\n"
+                            rtl::FormatDateTime("dd/mm/yyyy", diaFechado) +
+                            "\r\npoderá ser emitida agora.\r\n"
                             "Deseja emití-la?",
                         vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
       Fiscal().EmiteReducaoZ();
@@ -228,8 +229,9 @@ bool TForPri::RecuperaVendaSalva() {
 void TForPri::VerificaModoLocal() {
   core::TWinPdv& w = W();
   if (w.GravacaoLocal && w.Modo == core::modoVenda && !w.Ecf.Ativa) {
-    vcl::ShowMessage("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com "
-                     "ECF\r\nMudando para modo de uso PEDIDO.");
+    vcl::ShowMessage(
+        "ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com "
+        "ECF\r\nMudando para modo de uso PEDIDO.");
     w.Modo = core::modoPedido;
     LbModo->setText("Pedido");
   }

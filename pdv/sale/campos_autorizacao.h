@@ -18,9 +18,9 @@ namespace venda {
 struct CamposAutorizacao {
   vcl::TMaskEdit* Ed_Data = nullptr;
   vcl::TMaskEdit* Ed_Hora = nullptr;
-  QLineEdit* Ed_Operador = nullptr;  // upper case
+  QLineEdit* Ed_Operador = nullptr;        // upper case
   vcl::TPasswordEdit* Ed_Senha = nullptr;  // upper case, "*"
-  QFormLayout* Layout = nullptr;  // the four rows; a dialog adds its own
+  QFormLayout* Layout = nullptr;           // the four rows; a dialog adds its own
 };
 CamposAutorizacao CriaCamposAutorizacao(QWidget* form, const char* mascaraData, const char* mascaraHora);
 

@@ -7,18 +7,18 @@
 #include "pdv/core/dados_util.h"
 #include "pdv/core/eventos.h"
 #include "pdv/core/nfe.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
-#include "pdv/core/parametros.h"
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/recording/nfce.h"
-#include "platform/rtl/strings.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
@@ -27,9 +27,7 @@ namespace {
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
-void Informa(const std::string& texto) {
-  vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK);
-}
+void Informa(const std::string& texto) { vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK); }
 
 void Progresso(const char* texto, void*) { core::MostraMensagemNFe(std::string(texto ? texto : "")); }
 
@@ -70,12 +68,12 @@ int PesquisaNumeroNota(recording::TabelasVenda& t, int empresa, int serie, int p
   int numero = -1;
   std::string erro;
   const bool ok = t.TbEmp && t.TbVenPdv && recording::TransacaoCurta(*t.TbEmp, &erro, [&] {
-    numero = recording::ProximoNumeroNota(*t.TbEmp, empresa, serie, &erro);
-    if (numero < 0) throw std::runtime_error(erro);
-    bde::TTable& ven = EditaCabecalho(*t.TbVenPdv, pedido);
-    ven.FieldByName("NNF_MSA")->SetAsInteger(numero);
-    ven.Post();
-  });
+                    numero = recording::ProximoNumeroNota(*t.TbEmp, empresa, serie, &erro);
+                    if (numero < 0) throw std::runtime_error(erro);
+                    bde::TTable& ven = EditaCabecalho(*t.TbVenPdv, pedido);
+                    ven.FieldByName("NNF_MSA")->SetAsInteger(numero);
+                    ven.Post();
+                  });
   core::MostraMensagemNFe(std::string("Aguarde imprimindo nota fiscal"));
   if (ok) return numero;
   if (t.TbVenPdv && t.TbVenPdv->State() != bde::TDataSetState::dsBrowse) t.TbVenPdv->Cancel();
@@ -85,8 +83,7 @@ int PesquisaNumeroNota(recording::TabelasVenda& t, int empresa, int serie, int p
 
 // Gives the invoice number back while nobody took a later one, and takes
 // its mark off the pending header; the event log says which.
-void DevolveNota(recording::TabelasVenda& t, int empresa, int serie, int numero, int pedido,
-                 const std::string& nota) {
+void DevolveNota(recording::TabelasVenda& t, int empresa, int serie, int numero, int pedido, const std::string& nota) {
   std::string motivo;
   bool devolvida = false;
   const bool ok = recording::TransacaoCurta(*t.TbEmp, &motivo, [&] {
@@ -252,8 +249,8 @@ bool ImprimeNotaVenda(recording::TabelasVenda& t, core::TWinPdv& w, fiscal::TCvo
   const int pedido = w.Venda.Pedido;
   const int numero = PesquisaNumeroNota(t, empresa, serie, pedido);
   if (numero <= 0) return false;
-  const std::string nota = "Nota fiscal " + std::to_string(numero) + " série " + std::to_string(serie) +
-                           " do pedido " + std::to_string(pedido);
+  const std::string nota = "Nota fiscal " + std::to_string(numero) + " série " + std::to_string(serie) + " do pedido " +
+                           std::to_string(pedido);
   core::RegistraEvento(nota + " tomada");
   bool impressa = false;
   try {

@@ -35,8 +35,7 @@ bool ImprimeNotaVenda(recording::TabelasVenda& t, core::TWinPdv& w, fiscal::TCvo
 // sale screen's tables on the invoice component.
 class TImpressaoNotaFiscal : public recording::ImpressaoDocumento {
  public:
-  explicit TImpressaoNotaFiscal(std::string consumidor,
-                                std::function<void(fiscal::TCvort&)> preparaCvort = nullptr)
+  explicit TImpressaoNotaFiscal(std::string consumidor, std::function<void(fiscal::TCvort&)> preparaCvort = nullptr)
       : consumidor_(std::move(consumidor)), preparaCvort_(std::move(preparaCvort)) {}
   bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override;
   bool EmitiuNFCe() const override { return nfce_; }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "pdv/core/tavro_calls.h"
 #include "pdv/core/selecao.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
@@ -28,8 +28,8 @@ bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 // A blocked customer is refused with its message.
 bool ClienteBloqueado(bde::TTable& t) {
   if (t.FieldByName("blq_cli")->AsString() != "N") return false;
-  vcl::MessageDlg("O cliente: " + t.FieldByName("cod_cli")->AsString() + " - " +
-                      t.FieldByName("nom_cli")->AsString() + " está bloqueado para uso",
+  vcl::MessageDlg("O cliente: " + t.FieldByName("cod_cli")->AsString() + " - " + t.FieldByName("nom_cli")->AsString() +
+                      " está bloqueado para uso",
                   vcl::DlgType::Error, vcl::DlgButtons::OK);
   return true;
 }
@@ -63,22 +63,38 @@ bool Localiza(const Cadastro& c, const std::string& texto, bool permiteSelecao, 
 }  // namespace
 
 bool LocalizaVendedor(const std::string& texto, bool permiteSelecao) {
-  return Localiza({Tabelas().TbVen, "NOM_VEN", "COD_VEN", {"cod_ven", "nom_ven"}, {"Código", "Nome"},
-                   "Seleciona Vendedores", "Vendedor não foi selecionado", "Vendedor não localizado"},
+  return Localiza({Tabelas().TbVen,
+                   "NOM_VEN",
+                   "COD_VEN",
+                   {"cod_ven", "nom_ven"},
+                   {"Código", "Nome"},
+                   "Seleciona Vendedores",
+                   "Vendedor não foi selecionado",
+                   "Vendedor não localizado"},
                   texto, permiteSelecao, false);
 }
 
 bool LocalizaCliente(const std::string& texto, bool permiteSelecao) {
-  return Localiza({Tabelas().TbCli, "NOM_CLI", "COD_CLI", {"cod_cli", "fan_cli", "nom_cli"},
-                   {"Código", "Fantasia", "Nome"}, "Seleciona Clientes", "Cliente não foi selecionado",
+  return Localiza({Tabelas().TbCli,
+                   "NOM_CLI",
+                   "COD_CLI",
+                   {"cod_cli", "fan_cli", "nom_cli"},
+                   {"Código", "Fantasia", "Nome"},
+                   "Seleciona Clientes",
+                   "Cliente não foi selecionado",
                    "Cliente não localizado"},
                   texto, permiteSelecao, true);
 }
 
 bool LocalizaCondicao(const std::string& texto, bool permiteSelecao) {
-  return Localiza({Tabelas().TbCond, "NOM_CON", "COD_CON", {"cod_con", "nom_con", "nat_con", "cct_con"},
-                   {"Código", "Nome", "Natureza", "C/ Contábil"}, "Seleciona Condicao de Pagamento",
-                   "Condição não foi selecionado", "Condição não localizada"},
+  return Localiza({Tabelas().TbCond,
+                   "NOM_CON",
+                   "COD_CON",
+                   {"cod_con", "nom_con", "nat_con", "cct_con"},
+                   {"Código", "Nome", "Natureza", "C/ Contábil"},
+                   "Seleciona Condicao de Pagamento",
+                   "Condição não foi selecionado",
+                   "Condição não localizada"},
                   texto, permiteSelecao, false);
 }
 
@@ -109,22 +125,19 @@ bool LocalizaProduto(const std::string& texto, bool permiteSelecao, bool& temEst
   if (!tb.TbIte || texto.empty()) return false;
   bde::TTable& t = *tb.TbIte;
   const bde::Variant v(texto);
-  bool achou = t.Locate("CDB_ITE", v) || t.Locate("CDR_ITE", v) || t.Locate("CDI_ITE", v) ||
-               t.Locate("NOM_ITE", v);
+  bool achou = t.Locate("CDB_ITE", v) || t.Locate("CDR_ITE", v) || t.Locate("CDI_ITE", v) || t.Locate("NOM_ITE", v);
   if (!achou) {
     if (!permiteSelecao) return false;
     t.Locate("NOM_ITE", v, bde::loPartialKey);
-    const std::string escolhido =
-        core::EscolheUmaLinha("Seleciona Produto", t,
-                              {"CDB_ITE", "NOM_ITE", "CDR_ITE", "CDI_ITE", "UNI_ITE", "TIP_ITE"},
-                              {"Cód. de Barra", "Descrição", "Cod. Reduzido", "Cód. Item", "UN", "Tipo"});
+    const std::string escolhido = core::EscolheUmaLinha(
+        "Seleciona Produto", t, {"CDB_ITE", "NOM_ITE", "CDR_ITE", "CDI_ITE", "UNI_ITE", "TIP_ITE"},
+        {"Cód. de Barra", "Descrição", "Cod. Reduzido", "Cód. Item", "UN", "Tipo"});
     if (escolhido.empty() || !t.Locate("CDI_ITE", bde::Variant(escolhido))) {
       vcl::ShowMessage("Produto não foi selecionado");
       return false;
     }
   }
-  if (tb.TbSit)
-    temEstoque = tb.TbSit->Locate("ITE_SIT", bde::Variant(t.FieldByName("CDI_ITE")->AsString()));
+  if (tb.TbSit) temEstoque = tb.TbSit->Locate("ITE_SIT", bde::Variant(t.FieldByName("CDI_ITE")->AsString()));
   return true;
 }
 

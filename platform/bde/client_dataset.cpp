@@ -66,8 +66,10 @@ int TClientDataSet::compareRows(const Row& a, const Row& b, int count) const {
     int c;
     auto* sa = std::get_if<std::string>(&a[f]);
     auto* sb = std::get_if<std::string>(&b[f]);
-    if (sa && sb && IsTextType(Fields(f)->DataType())) c = ComparePortuguese(*sa, *sb);
-    else c = CompareValues(a[f], b[f]);
+    if (sa && sb && IsTextType(Fields(f)->DataType()))
+      c = ComparePortuguese(*sa, *sb);
+    else
+      c = CompareValues(a[f], b[f]);
     if (c) return c;
   }
   return 0;

@@ -9,27 +9,42 @@ namespace bde {
 namespace {
 
 // Accent classes, in the order accented letters follow the plain one.
-enum Accent : uint8_t { kNone = 0, kAcute, kGrave, kCircumflex, kTilde, kDiaeresis, kRing, kCedilla,
-                        kStroke, kCaron, kOrdinal };
+enum Accent : uint8_t {
+  kNone = 0,
+  kAcute,
+  kGrave,
+  kCircumflex,
+  kTilde,
+  kDiaeresis,
+  kRing,
+  kCedilla,
+  kStroke,
+  kCaron,
+  kOrdinal
+};
 
 struct Letter {
-  char base;       // 'a'..'z', 0 = not a letter of the table
-  char second;     // second letter of an expansion (ß -> ss, æ -> ae), or 0
+  char base;    // 'a'..'z', 0 = not a letter of the table
+  char second;  // second letter of an expansion (ß -> ss, æ -> ae), or 0
   uint8_t accent;
   bool upper;
 };
 
 // Latin-1 block 0xC0-0xFF.
 Letter Latin1(uint32_t cp) {
-  static const struct { char base; char second; uint8_t accent; } kTable[64] = {
-      {'a', 0, kGrave}, {'a', 0, kAcute}, {'a', 0, kCircumflex}, {'a', 0, kTilde},        // C0-C3
-      {'a', 0, kDiaeresis}, {'a', 0, kRing}, {'a', 'e', kNone}, {'c', 0, kCedilla},       // C4-C7
-      {'e', 0, kGrave}, {'e', 0, kAcute}, {'e', 0, kCircumflex}, {'e', 0, kDiaeresis},    // C8-CB
-      {'i', 0, kGrave}, {'i', 0, kAcute}, {'i', 0, kCircumflex}, {'i', 0, kDiaeresis},    // CC-CF
-      {'d', 0, kStroke}, {'n', 0, kTilde}, {'o', 0, kGrave}, {'o', 0, kAcute},            // D0-D3
-      {'o', 0, kCircumflex}, {'o', 0, kTilde}, {'o', 0, kDiaeresis}, {0, 0, 0},           // D4-D7 (×)
-      {'o', 0, kStroke}, {'u', 0, kGrave}, {'u', 0, kAcute}, {'u', 0, kCircumflex},       // D8-DB
-      {'u', 0, kDiaeresis}, {'y', 0, kAcute}, {'t', 'h', kNone}, {'s', 's', kNone},       // DC-DF
+  static const struct {
+    char base;
+    char second;
+    uint8_t accent;
+  } kTable[64] = {
+      {'a', 0, kGrave},      {'a', 0, kAcute}, {'a', 0, kCircumflex}, {'a', 0, kTilde},       // C0-C3
+      {'a', 0, kDiaeresis},  {'a', 0, kRing},  {'a', 'e', kNone},     {'c', 0, kCedilla},     // C4-C7
+      {'e', 0, kGrave},      {'e', 0, kAcute}, {'e', 0, kCircumflex}, {'e', 0, kDiaeresis},   // C8-CB
+      {'i', 0, kGrave},      {'i', 0, kAcute}, {'i', 0, kCircumflex}, {'i', 0, kDiaeresis},   // CC-CF
+      {'d', 0, kStroke},     {'n', 0, kTilde}, {'o', 0, kGrave},      {'o', 0, kAcute},       // D0-D3
+      {'o', 0, kCircumflex}, {'o', 0, kTilde}, {'o', 0, kDiaeresis},  {0, 0, 0},              // D4-D7 (×)
+      {'o', 0, kStroke},     {'u', 0, kGrave}, {'u', 0, kAcute},      {'u', 0, kCircumflex},  // D8-DB
+      {'u', 0, kDiaeresis},  {'y', 0, kAcute}, {'t', 'h', kNone},     {'s', 's', kNone},      // DC-DF
   };
   if (cp < 0xC0 || cp > 0xFF || cp == 0xD7 || cp == 0xF7) return {0, 0, 0, false};
   bool upper = cp < 0xE0 && cp != 0xDF;
@@ -43,16 +58,26 @@ Letter Classify(uint32_t cp) {
   if (cp >= 'A' && cp <= 'Z') return {static_cast<char>(cp - 'A' + 'a'), 0, kNone, true};
   if (cp >= 0xC0 && cp <= 0xFF) return Latin1(cp);
   switch (cp) {
-    case 0xAA: return {'a', 0, kOrdinal, false};
-    case 0xBA: return {'o', 0, kOrdinal, false};
-    case 0x152: return {'o', 'e', kNone, true};
-    case 0x153: return {'o', 'e', kNone, false};
-    case 0x160: return {'s', 0, kCaron, true};
-    case 0x161: return {'s', 0, kCaron, false};
-    case 0x17D: return {'z', 0, kCaron, true};
-    case 0x17E: return {'z', 0, kCaron, false};
-    case 0x178: return {'y', 0, kDiaeresis, true};
-    default: return {0, 0, 0, false};
+    case 0xAA:
+      return {'a', 0, kOrdinal, false};
+    case 0xBA:
+      return {'o', 0, kOrdinal, false};
+    case 0x152:
+      return {'o', 'e', kNone, true};
+    case 0x153:
+      return {'o', 'e', kNone, false};
+    case 0x160:
+      return {'s', 0, kCaron, true};
+    case 0x161:
+      return {'s', 0, kCaron, false};
+    case 0x17D:
+      return {'z', 0, kCaron, true};
+    case 0x17E:
+      return {'z', 0, kCaron, false};
+    case 0x178:
+      return {'y', 0, kDiaeresis, true};
+    default:
+      return {0, 0, 0, false};
   }
 }
 
@@ -86,8 +111,7 @@ class Elements {
       e = {0x200000u + (cp - '0'), 0, 0};
     } else if (cp == ' ' || cp == '\t' || cp == 0xA0) {
       e = {0x100u, 0, static_cast<uint8_t>(cp == ' ' ? 0 : 1)};
-    } else if (cp < 0x80 || (cp >= 0x80 && cp < 0xC0) || cp == 0xD7 || cp == 0xF7 ||
-               (cp >= 0x2000 && cp < 0x2100)) {
+    } else if (cp < 0x80 || (cp >= 0x80 && cp < 0xC0) || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp < 0x2100)) {
       e = {0x1000u + cp, 0, 0};  // punctuation and symbols, before digits
     } else {
       e = {0x400000u + cp, 0, 0};  // other scripts, after Latin letters

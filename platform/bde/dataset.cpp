@@ -143,8 +143,10 @@ void TDataSet::ReadRow(int64_t pos, Row& out) {
 }
 
 void TDataSet::ReadFieldsAt(int64_t pos, const std::vector<int>& fields, Row& out) {
-  if (UsesVirtual(fields)) ReadRow(pos, out);
-  else InternalReadFields(pos, fields, out);
+  if (UsesVirtual(fields))
+    ReadRow(pos, out);
+  else
+    InternalReadFields(pos, fields, out);
 }
 
 TField* TDataSet::Fields(int i) const {
@@ -248,8 +250,10 @@ void TDataSet::Open() {
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
   Recounting([&](bool) {
-    if (Count() == 0) LoadEmpty();
-    else MoveTo(0), bof_ = true;
+    if (Count() == 0)
+      LoadEmpty();
+    else
+      MoveTo(0), bof_ = true;
   });
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);
@@ -388,9 +392,12 @@ void TDataSet::Resync(int64_t pos) {
   visibleValid_ = false;
   Recounting([&](bool again) {
     int64_t index = IndexOf(again ? cur_ : pos);
-    if (index >= 0) MoveTo(index);
-    else if (Count() > 0) MoveTo(0), bof_ = true;
-    else LoadEmpty();
+    if (index >= 0)
+      MoveTo(index);
+    else if (Count() > 0)
+      MoveTo(0), bof_ = true;
+    else
+      LoadEmpty();
   });
   DataEvent(TDataEvent::deDataSetChange);
 }
@@ -398,8 +405,10 @@ void TDataSet::Resync(int64_t pos) {
 void TDataSet::ReloadCurrent() {
   if (cur_ < 0 || state_ != TDataSetState::dsBrowse) return;
   Recounting([&](bool) {
-    if (cur_ >= InternalRecordCount()) LoadEmpty();
-    else LoadCurrent();
+    if (cur_ >= InternalRecordCount())
+      LoadEmpty();
+    else
+      LoadCurrent();
   });
 }
 
@@ -418,8 +427,10 @@ void TDataSet::First() {
   CheckBrowseMode();
   Recounting([&](bool) {
     InternalSync();
-    if (Count() == 0) LoadEmpty();
-    else MoveTo(0);
+    if (Count() == 0)
+      LoadEmpty();
+    else
+      MoveTo(0);
   });
   bof_ = true;
   AfterMove();
@@ -430,8 +441,10 @@ void TDataSet::Last() {
   Recounting([&](bool) {
     InternalSync();
     int64_t n = Count();
-    if (n == 0) LoadEmpty();
-    else MoveTo(n - 1);
+    if (n == 0)
+      LoadEmpty();
+    else
+      MoveTo(n - 1);
   });
   eof_ = true;
   AfterMove();
@@ -636,8 +649,7 @@ int TDataSet::LoadKey(const std::vector<Variant>& values) {
   SetKey();
   std::vector<int> idx = IndexFieldList();
   try {
-    for (size_t k = 0; k < values.size() && k < idx.size(); ++k)
-      key_[idx[k]] = fields_[idx[k]]->Convert(values[k]);
+    for (size_t k = 0; k < values.size() && k < idx.size(); ++k) key_[idx[k]] = fields_[idx[k]]->Convert(values[k]);
   } catch (...) {
     state_ = TDataSetState::dsBrowse;
     throw;
@@ -717,8 +729,7 @@ void TDataSet::SetFiltered(bool on) {
 void TDataSet::WriteField(int index, Variant v) {
   TFieldKind kind = fields_[index]->kind_;
   if (calculating_) {
-    if (kind != TFieldKind::fkCalculated)
-      Error("Field '" + fields_[index]->FieldName() + "' cannot be modified");
+    if (kind != TFieldKind::fkCalculated) Error("Field '" + fields_[index]->FieldName() + "' cannot be modified");
     Orig();
     buf_[index] = std::move(v);
     return;
@@ -728,8 +739,7 @@ void TDataSet::WriteField(int index, Variant v) {
     key_[index] = std::move(v);
     return;
   }
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
-    Error("Dataset not in edit or insert mode");
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) Error("Dataset not in edit or insert mode");
   Orig();
   buf_[index] = std::move(v);
   modified_ = true;
@@ -742,8 +752,10 @@ void TDataSet::CheckBrowseMode() {
   switch (state_) {
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
-      if (modified_) Post();
-      else Cancel();
+      if (modified_)
+        Post();
+      else
+        Cancel();
       break;
     case TDataSetState::dsSetKey:
       state_ = TDataSetState::dsBrowse;
@@ -848,8 +860,10 @@ void TDataSet::Cancel() {
   Recounting([&](bool again) {
     if (again) pos = cur_;
     int64_t n = InternalRecordCount();
-    if (n == 0) LoadEmpty();
-    else LoadAt(pos < 0 ? 0 : std::min(pos, n - 1));
+    if (n == 0)
+      LoadEmpty();
+    else
+      LoadAt(pos < 0 ? 0 : std::min(pos, n - 1));
   });
   DataEvent(TDataEvent::deStateChange);
   DataEvent(TDataEvent::deDataSetChange);
@@ -905,8 +919,8 @@ void TDataSet::Refresh() {
     } else if (pos >= 0 && IndexOf(pos) >= 0) {
       MoveTo(IndexOf(pos));
     } else {
-      int64_t index = filtered_ && filter_ ? FirstAtOrAfter(Visible(), std::max<int64_t>(oldPos, 0))
-                                           : std::max<int64_t>(oldPos, 0);
+      int64_t index =
+          filtered_ && filter_ ? FirstAtOrAfter(Visible(), std::max<int64_t>(oldPos, 0)) : std::max<int64_t>(oldPos, 0);
       MoveTo(std::min(index, n - 1));
     }
   });
@@ -922,8 +936,10 @@ bool TDataSet::GetRow(int k, Row& out) {
     inside = k >= 0 && k < Count();
     if (!inside) return;
     int64_t pos = PosAt(k);
-    if (pos == cur_ && state_ == TDataSetState::dsEdit) out = buf_;
-    else ReadRow(pos, out);
+    if (pos == cur_ && state_ == TDataSetState::dsEdit)
+      out = buf_;
+    else
+      ReadRow(pos, out);
   });
   return inside;
 }

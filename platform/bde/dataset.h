@@ -51,8 +51,8 @@ class TDataSet {
 
   // ---- fields ----
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  TField* Fields(int i) const;                      // EDatabaseError when out of range
-  TField* FindField(std::string_view name) const;   // nullptr when absent
+  TField* Fields(int i) const;                       // EDatabaseError when out of range
+  TField* FindField(std::string_view name) const;    // nullptr when absent
   TField* FieldByName(std::string_view name) const;  // EFieldNotFound when absent
   bool Modified() const { return modified_; }
   // Fields whose values are not stored: they follow the stored fields, stay
@@ -71,7 +71,7 @@ class TDataSet {
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
   bool IsEmpty();
-  int RecNo();        // 1-based in the current order (filter applied); 0 when none
+  int RecNo();  // 1-based in the current order (filter applied); 0 when none
   void SetRecNo(int recNo);
   int RecordCount();  // rows in the current order (filter applied)
 
@@ -94,10 +94,10 @@ class TDataSet {
                               std::string_view resultFields);
 
   // ---- keyed search on the current index (see IndexFieldList) ----
-  bool FindKey(const std::vector<Variant>& values);  // exact on the leading fields
+  bool FindKey(const std::vector<Variant>& values);      // exact on the leading fields
   void FindNearest(const std::vector<Variant>& values);  // first row >= values
-  void SetKey();     // enters dsSetKey; assign the key through the fields
-  void EditKey();    // like SetKey, keeping the last key
+  void SetKey();                                         // enters dsSetKey; assign the key through the fields
+  void EditKey();                                        // like SetKey, keeping the last key
   bool GotoKey();
   void GotoNearest();
   int KeyFieldCount = 0;  // fields of the key GotoKey uses; 0 = every index field
@@ -141,9 +141,9 @@ class TDataSet {
   const Row& CurrentRow() const { return buf_; }
 
   // ---- events ----
-  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert,
-      BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete,
-      AfterDelete, AfterScroll, OnNewRecord, AfterRefresh;
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+      BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnNewRecord,
+      AfterRefresh;
   // Sets the calculated fields of the row being read (the current row, a row
   // a view reads through GetRow, or the row being edited after each change).
   // Only calculated fields may be written here.
@@ -151,7 +151,7 @@ class TDataSet {
 
  protected:
   // ---- what a concrete dataset supplies ----
-  virtual void InternalOpen() = 0;   // creates the fields (AddField) and opens the source
+  virtual void InternalOpen() = 0;  // creates the fields (AddField) and opens the source
   virtual void InternalClose() = 0;
   virtual int64_t InternalRecordCount() = 0;  // rows in the current order, no filter
   virtual void InternalReadRow(int64_t pos, Row& out) = 0;
@@ -239,7 +239,9 @@ class TDataSet {
   void FillVirtual(Row& row);  // look-up values, then OnCalcFields
   void ReadRow(int64_t pos, Row& out);
   void ReadFieldsAt(int64_t pos, const std::vector<int>& fields, Row& out);
-  Row DataPart(const Row& row) const { return Row(row.begin(), row.begin() + std::min<size_t>(row.size(), owned_.size())); }
+  Row DataPart(const Row& row) const {
+    return Row(row.begin(), row.begin() + std::min<size_t>(row.size(), owned_.size()));
+  }
 
   std::vector<std::unique_ptr<TField>> owned_;    // stored fields of the open source
   std::vector<std::unique_ptr<TField>> virtual_;  // look-up and calculated fields
@@ -252,7 +254,7 @@ class TDataSet {
   mutable std::unordered_map<std::string, TField*, NameHash, std::equal_to<>> byName_;
   mutable bool byNameValid_ = false;
   void FieldsChanged() { byNameValid_ = false; }
-  bool calculating_ = false;                      // inside OnCalcFields
+  bool calculating_ = false;  // inside OnCalcFields
   TDataSetState state_ = TDataSetState::dsInactive;
   Row buf_, orig_, key_, saved_;
   // After a load orig_ is buf_ until either changes: copied only then (most rows are only read).

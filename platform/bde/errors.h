@@ -8,8 +8,7 @@ namespace bde {
 
 class EDatabaseError : public std::runtime_error {
  public:
-  explicit EDatabaseError(const std::string& what, int code = 0)
-      : std::runtime_error(what), code(code) {}
+  explicit EDatabaseError(const std::string& what, int code = 0) : std::runtime_error(what), code(code) {}
   int code;
 };
 

@@ -15,8 +15,12 @@ namespace bde {
 
 bool IsNumericType(TFieldType t) {
   switch (t) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
       return true;
     default:
       return false;
@@ -28,8 +32,7 @@ bool IsTextType(TFieldType t) {
 }
 
 bool IsBlobType(TFieldType t) {
-  return t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo || t == TFieldType::ftBlob ||
-         t == TFieldType::ftGraphic;
+  return t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo || t == TFieldType::ftBlob || t == TFieldType::ftGraphic;
 }
 
 bool IsDateTimeType(TFieldType t) {
@@ -68,7 +71,9 @@ bool TryIsoDateTime(std::string_view s, rtl::TDateTime& out) {
 rtl::TDateTime DateTimeOfText(std::string_view s, TFieldType type) {
   rtl::TDateTime out;
   if (TryIsoDateTime(s, out) || rtl::TryStrToDateTime(s, out) || rtl::TryStrToTime(s, out)) return out;
-  const char* what = type == TFieldType::ftDate ? "uma data" : type == TFieldType::ftTime ? "uma hora" : "uma data e hora";
+  const char* what = type == TFieldType::ftDate   ? "uma data"
+                     : type == TFieldType::ftTime ? "uma hora"
+                                                  : "uma data e hora";
   throw rtl::EConvertError("'" + std::string(s) + "' não é " + what + " válida");
 }
 
@@ -102,12 +107,18 @@ std::string TField::TextOf(const Variant& v) const {
   }
   double d = std::get<double>(v);
   switch (type_) {
-    case TFieldType::ftDate: return rtl::DateToStr(d);
-    case TFieldType::ftTime: return rtl::TimeToStr(d);
-    case TFieldType::ftDateTime: return rtl::DateTimeToStr(d);
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftAutoInc:
+    case TFieldType::ftDate:
+      return rtl::DateToStr(d);
+    case TFieldType::ftTime:
+      return rtl::TimeToStr(d);
+    case TFieldType::ftDateTime:
+      return rtl::DateTimeToStr(d);
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
       return rtl::IntToStr(static_cast<long long>(std::nearbyint(d)));
-    default: return rtl::FloatToStr(d);
+    default:
+      return rtl::FloatToStr(d);
   }
 }
 
@@ -197,13 +208,18 @@ void TField::SetAsString(std::string_view v) { store(Convert(std::string(v))); }
 void TField::SetAsInteger(int64_t v) { store(Convert(v)); }
 void TField::SetAsFloat(double v) { store(Convert(v)); }
 void TField::SetAsCurrency(rtl::Currency v) {
-  if (IsIntegerType(type_)) store(Convert(v.Round(0).ToDouble()));
-  else if (IsTextType(type_)) store(Convert(rtl::CurrToStr(v)));
-  else store(Convert(v.ToDouble()));
+  if (IsIntegerType(type_))
+    store(Convert(v.Round(0).ToDouble()));
+  else if (IsTextType(type_))
+    store(Convert(rtl::CurrToStr(v)));
+  else
+    store(Convert(v.ToDouble()));
 }
 void TField::SetAsDateTime(rtl::TDateTime v) {
-  if (IsTextType(type_)) store(Convert(type_ == TFieldType::ftDate ? rtl::DateToStr(v) : rtl::DateTimeToStr(v)));
-  else store(Convert(v));
+  if (IsTextType(type_))
+    store(Convert(type_ == TFieldType::ftDate ? rtl::DateToStr(v) : rtl::DateTimeToStr(v)));
+  else
+    store(Convert(v));
 }
 void TField::SetAsBoolean(bool v) { store(Convert(v)); }
 void TField::Clear() { store(std::monostate{}); }

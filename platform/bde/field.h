@@ -16,7 +16,7 @@ class TDataSet;
 
 enum class TFieldType {
   ftUnknown,
-  ftString,    // alpha: Size characters
+  ftString,  // alpha: Size characters
   ftSmallint,
   ftInteger,
   ftAutoInc,

@@ -12,7 +12,7 @@ namespace bde {
 struct FilterExpr::Node {
   enum Kind { Or, And, Not, Compare, IsNull } kind;
   std::unique_ptr<Node> a, b;
-  std::string op;  // comparison operator
+  std::string op;       // comparison operator
   bool negate = false;  // IS NOT NULL
   struct Operand {
     bool isField = false;
@@ -43,9 +43,7 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail() const {
-    throw EDatabaseError("Expressão de filtro inválida: " + std::string(text_));
-  }
+  [[noreturn]] void fail() const { throw EDatabaseError("Expressão de filtro inválida: " + std::string(text_)); }
   const Token* peek() const { return pos_ < toks_.size() ? &toks_[pos_] : nullptr; }
   bool word(std::string_view kw) const { return peek() && sql::IsWord(*peek(), kw); }
 
@@ -212,8 +210,8 @@ bool Compare(const Node& n, const TDataSet& ds, const Row& row, bool caseInsensi
     c = a.compare(b);
   } else {
     if (std::holds_alternative<std::monostate>(l.value) || std::holds_alternative<std::monostate>(r.value))
-      return n.op == "<>" && !(std::holds_alternative<std::monostate>(l.value) &&
-                               std::holds_alternative<std::monostate>(r.value));
+      return n.op == "<>" &&
+             !(std::holds_alternative<std::monostate>(l.value) && std::holds_alternative<std::monostate>(r.value));
     c = CompareValues(l.value, r.value);
   }
   if (n.op == "=") return c == 0;
@@ -226,15 +224,19 @@ bool Compare(const Node& n, const TDataSet& ds, const Row& row, bool caseInsensi
 
 bool Eval(const Node& n, const TDataSet& ds, const Row& row, bool ci) {
   switch (n.kind) {
-    case Node::Or: return Eval(*n.a, ds, row, ci) || Eval(*n.b, ds, row, ci);
-    case Node::And: return Eval(*n.a, ds, row, ci) && Eval(*n.b, ds, row, ci);
-    case Node::Not: return !Eval(*n.a, ds, row, ci);
+    case Node::Or:
+      return Eval(*n.a, ds, row, ci) || Eval(*n.b, ds, row, ci);
+    case Node::And:
+      return Eval(*n.a, ds, row, ci) && Eval(*n.b, ds, row, ci);
+    case Node::Not:
+      return !Eval(*n.a, ds, row, ci);
     case Node::IsNull: {
       Side s = Resolve(n.left, ds, row);
       bool blank = std::holds_alternative<std::monostate>(s.value);
       return n.negate ? !blank : blank;
     }
-    case Node::Compare: return Compare(n, ds, row, ci);
+    case Node::Compare:
+      return Compare(n, ds, row, ci);
   }
   return false;
 }

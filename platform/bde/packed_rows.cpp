@@ -119,9 +119,12 @@ void PackedRows::read(size_t k, const std::vector<uint8_t>& widen, std::vector<V
       int64_t i;
       std::memcpy(&i, at(p, sizeof i), sizeof i);
       p += sizeof i;
-      if (w == 1) out[c] = static_cast<double>(i);
-      else if (w == 2) out[c] = i != 0;
-      else out[c] = i;
+      if (w == 1)
+        out[c] = static_cast<double>(i);
+      else if (w == 2)
+        out[c] = i != 0;
+      else
+        out[c] = i;
     } else if (kind == kFloat) {
       double d;
       std::memcpy(&d, at(p, sizeof d), sizeof d);
@@ -133,8 +136,10 @@ void PackedRows::read(size_t k, const std::vector<uint8_t>& widen, std::vector<V
       p += sizeof n;
       const char* s = at(p, n);
       p += n;
-      if (auto* text = std::get_if<std::string>(&out[c])) text->assign(s, n);
-      else out[c].emplace<std::string>(s, n);
+      if (auto* text = std::get_if<std::string>(&out[c]))
+        text->assign(s, n);
+      else
+        out[c].emplace<std::string>(s, n);
     }
   }
   lastRow_ = k;

@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,16 +23,30 @@ using paradox::Record;
 
 ColType ColTypeOf(FieldType t) {
   switch (t) {
-    case FieldType::Alpha: return ColType::Text;
-    case FieldType::Memo: case FieldType::FmtMemo: return ColType::Memo;
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: return ColType::Integer;
-    case FieldType::Number: case FieldType::BCD: return ColType::Real;
-    case FieldType::Money: return ColType::Money;
-    case FieldType::Date: return ColType::Date;
-    case FieldType::Time: return ColType::Time;
-    case FieldType::Timestamp: return ColType::Timestamp;
-    case FieldType::Logical: return ColType::Boolean;
-    default: return ColType::Blob;
+    case FieldType::Alpha:
+      return ColType::Text;
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+      return ColType::Memo;
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      return ColType::Integer;
+    case FieldType::Number:
+    case FieldType::BCD:
+      return ColType::Real;
+    case FieldType::Money:
+      return ColType::Money;
+    case FieldType::Date:
+      return ColType::Date;
+    case FieldType::Time:
+      return ColType::Time;
+    case FieldType::Timestamp:
+      return ColType::Timestamp;
+    case FieldType::Logical:
+      return ColType::Boolean;
+    default:
+      return ColType::Blob;
   }
 }
 
@@ -60,8 +74,8 @@ struct Cursor {
   uint32_t ahead = 1;  // rows per read: a look-up reads one, a scan reads more and more
   // Bounds on the order's fields, as stored bytes (which compare like the values).
   int eqFields = 0;
-  std::string eqKey;      // stored bytes of the equality fields
-  int upperField = -1;    // field number with an upper bound
+  std::string eqKey;    // stored bytes of the equality fields
+  int upperField = -1;  // field number with an upper bound
   std::string upper;
   bool upperInclusive = false;
   bool done = false;
@@ -96,7 +110,7 @@ struct Cursor {
   std::string want, rowKey;
   bool chained = false;
   uint32_t keyRuns = 0;
-  std::vector<int> chainFields;  // fields of the chains built
+  std::vector<int> chainFields;     // fields of the chains built
   std::vector<uint32_t> chainNext;  // the next row of the same key; UINT32_MAX: none
   std::vector<Slot> chainHeads;     // key's hash -> first row of the key
   std::string keys;                 // every row's key, side by side
@@ -179,9 +193,15 @@ int Disconnect(sqlite3_vtab* v) {
 
 bool Usable(FieldType t, bool range) {
   switch (t) {
-    case FieldType::Alpha: return !range;  // code-page byte order is not SQLite's UTF-8 order
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Number:
-    case FieldType::Money: case FieldType::Date: case FieldType::Logical:
+    case FieldType::Alpha:
+      return !range;  // code-page byte order is not SQLite's UTF-8 order
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Date:
+    case FieldType::Logical:
       return true;
     default:
       return false;
@@ -191,8 +211,14 @@ bool Usable(FieldType t, bool range) {
 // Kinds whose values SQLite sees can serve as a key: text as SQLite reads it, numbers as doubles.
 bool KeyKind(FieldType t) {
   switch (t) {
-    case FieldType::Alpha: case FieldType::Date: case FieldType::Short: case FieldType::Long:
-    case FieldType::AutoInc: case FieldType::Number: case FieldType::Money: case FieldType::Logical:
+    case FieldType::Alpha:
+    case FieldType::Date:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Logical:
       return true;
     default:
       return false;
@@ -279,10 +305,14 @@ int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
       char op = 0;
       if (k < bestEq) {
         if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) op = 'E';
-      } else if (c.op == SQLITE_INDEX_CONSTRAINT_GT) op = 'g';
-      else if (c.op == SQLITE_INDEX_CONSTRAINT_GE) op = 'G';
-      else if (c.op == SQLITE_INDEX_CONSTRAINT_LT) op = 'l';
-      else if (c.op == SQLITE_INDEX_CONSTRAINT_LE) op = 'L';
+      } else if (c.op == SQLITE_INDEX_CONSTRAINT_GT)
+        op = 'g';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_GE)
+        op = 'G';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_LT)
+        op = 'l';
+      else if (c.op == SQLITE_INDEX_CONSTRAINT_LE)
+        op = 'L';
       if (!op) continue;
       info->aConstraintUsage[i].argvIndex = ++argv;
       info->aConstraintUsage[i].omit = 0;  // SQLite checks again: the plan only narrows the rows read
@@ -322,15 +352,21 @@ bool SetValue(Record& r, int field, sqlite3_value* v) {
         if (type != SQLITE_TEXT) return false;
         r.setString(field, reinterpret_cast<const char*>(sqlite3_value_text(v)));
         return true;
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Logical: {
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc:
+      case FieldType::Logical: {
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
         double d = sqlite3_value_double(v);
         if (d != std::floor(d)) return false;
-        if (ft == FieldType::Logical) r.setBool(field, d != 0);
-        else r.setInt(field, static_cast<int64_t>(d));
+        if (ft == FieldType::Logical)
+          r.setBool(field, d != 0);
+        else
+          r.setInt(field, static_cast<int64_t>(d));
         return true;
       }
-      case FieldType::Number: case FieldType::Money:
+      case FieldType::Number:
+      case FieldType::Money:
         if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
         r.setDouble(field, sqlite3_value_double(v));
         return true;
@@ -463,7 +499,10 @@ bool RowKey(const paradox::Schema& schema, const uint8_t* row, const std::vector
         AppendText(key, buf, std::strlen(buf));
         break;
       }
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Logical:
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc:
+      case FieldType::Logical:
         if (blank) return false;
         AppendNumber(key, f.type == FieldType::Short     ? paradox::codec::GetShort(p)
                           : f.type == FieldType::Logical ? (paradox::codec::GetLogical(p) ? 1 : 0)
@@ -488,9 +527,12 @@ bool ValueKey(FieldType t, sqlite3_value* v, std::string& key) {
     AppendText(key, reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
     return true;
   }
-  if (type == SQLITE_INTEGER) AppendNumber(key, static_cast<double>(sqlite3_value_int64(v)));
-  else if (type == SQLITE_FLOAT) AppendNumber(key, sqlite3_value_double(v));
-  else return false;
+  if (type == SQLITE_INTEGER)
+    AppendNumber(key, static_cast<double>(sqlite3_value_int64(v)));
+  else if (type == SQLITE_FLOAT)
+    AppendNumber(key, sqlite3_value_double(v));
+  else
+    return false;
   return true;
 }
 
@@ -505,7 +547,8 @@ Cursor::Slot& HeadOf(Cursor* c, std::string_view key) {
   const uint64_t h = KeyHash(key);
   const size_t mask = c->chainHeads.size() - 1;
   size_t at = h & mask;
-  while (c->chainHeads[at].row != UINT32_MAX && (c->chainHeads[at].key != h || KeyOfRow(c, c->chainHeads[at].row) != key))
+  while (c->chainHeads[at].row != UINT32_MAX &&
+         (c->chainHeads[at].key != h || KeyOfRow(c, c->chainHeads[at].row) != key))
     at = (at + 1) & mask;
   c->chainHeads[at].key = h;
   return c->chainHeads[at];
@@ -654,7 +697,8 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
             c->hash.clear();
             if (c->keyLen <= 8) {
               c->flat64.resize(c->count);
-              for (uint32_t i = 0; i < c->count; ++i) c->flat64[i] = KeyNumber(c->flat.data() + i * c->keyLen, c->keyLen);
+              for (uint32_t i = 0; i < c->count; ++i)
+                c->flat64[i] = KeyNumber(c->flat.data() + i * c->keyLen, c->keyLen);
             }
             c->flatFields = seekFields;
           }
@@ -675,8 +719,10 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
             uint32_t lo = 0, hi = c->count;  // first row whose key is >= want
             while (lo < hi) {
               uint32_t mid = lo + (hi - lo) / 2;
-              if (std::memcmp(c->flat.data() + mid * c->keyLen, want.data(), c->keyLen) < 0) lo = mid + 1;
-              else hi = mid;
+              if (std::memcmp(c->flat.data() + mid * c->keyLen, want.data(), c->keyLen) < 0)
+                lo = mid + 1;
+              else
+                hi = mid;
             }
             c->row = lo;
           }
@@ -706,8 +752,10 @@ int Next(sqlite3_vtab_cursor* cc) {
       return SQLITE_OK;
     }
     ++c->row;
-    if (!c->keyFields.empty()) SkipToKey(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
-    else CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
+    if (!c->keyFields.empty())
+      SkipToKey(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
+    else
+      CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
   } catch (const std::exception& e) {
     return Fail(cc->pVtab, e.what());
   }
@@ -749,23 +797,32 @@ int Column(sqlite3_vtab_cursor* cc, sqlite3_context* ctx, int i) {
         bool ascii = true;
         for (; n < size_t(f.size) && p[n]; ++n) ascii = ascii && p[n] < 0x80;
         if (n == 0) {
-          if (paradox::codec::IsBlank(p, size_t(f.storedBytes()))) sqlite3_result_null(ctx);
-          else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+          if (paradox::codec::IsBlank(p, size_t(f.storedBytes())))
+            sqlite3_result_null(ctx);
+          else
+            sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
           return SQLITE_OK;
         }
         if (!ascii) break;  // the code page's own letters
         sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), static_cast<int>(n), SQLITE_TRANSIENT);
         return SQLITE_OK;
       }
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
-      case FieldType::Number: case FieldType::Money:
-        if (paradox::codec::IsBlank(p, size_t(f.storedBytes()))) sqlite3_result_null(ctx);
-        else if (f.type == FieldType::Short) sqlite3_result_int64(ctx, paradox::codec::GetShort(p));
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc:
+      case FieldType::Number:
+      case FieldType::Money:
+        if (paradox::codec::IsBlank(p, size_t(f.storedBytes())))
+          sqlite3_result_null(ctx);
+        else if (f.type == FieldType::Short)
+          sqlite3_result_int64(ctx, paradox::codec::GetShort(p));
         else if (f.type == FieldType::Number || f.type == FieldType::Money)
           sqlite3_result_double(ctx, paradox::codec::GetDouble(p));
-        else sqlite3_result_int64(ctx, paradox::codec::GetLong(p));
+        else
+          sqlite3_result_int64(ctx, paradox::codec::GetLong(p));
         return SQLITE_OK;
-      default: break;
+      default:
+        break;
     }
     if (c->viewOf != bytes) {
       if (!c->view.schemaPtr()) c->view = t.newRecord();
@@ -778,15 +835,20 @@ int Column(sqlite3_vtab_cursor* cc, sqlite3_context* ctx, int i) {
       return SQLITE_OK;
     }
     switch (r->schema().fields[i].type) {
-      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo: {
+      case FieldType::Alpha:
+      case FieldType::Memo:
+      case FieldType::FmtMemo: {
         std::string s = r->getString(i);
         sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         break;
       }
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc:
         sqlite3_result_int64(ctx, r->getInt(i));
         break;
-      case FieldType::Number: case FieldType::Money:
+      case FieldType::Number:
+      case FieldType::Money:
         sqlite3_result_double(ctx, r->getDouble(i));
         break;
       case FieldType::BCD:

@@ -75,17 +75,28 @@ void Bind(sqlite3_stmt* st, int index, const Variant& v, TFieldType type) {
 
 TFieldType FieldTypeOf(sql::ColType t) {
   switch (t) {
-    case sql::ColType::Text: return TFieldType::ftString;
-    case sql::ColType::Integer: return TFieldType::ftInteger;
-    case sql::ColType::Real: return TFieldType::ftFloat;
-    case sql::ColType::Money: return TFieldType::ftCurrency;
-    case sql::ColType::Date: return TFieldType::ftDate;
-    case sql::ColType::Time: return TFieldType::ftTime;
-    case sql::ColType::Timestamp: return TFieldType::ftDateTime;
-    case sql::ColType::Boolean: return TFieldType::ftBoolean;
-    case sql::ColType::Memo: return TFieldType::ftMemo;
-    case sql::ColType::Blob: return TFieldType::ftBlob;
-    default: return TFieldType::ftUnknown;
+    case sql::ColType::Text:
+      return TFieldType::ftString;
+    case sql::ColType::Integer:
+      return TFieldType::ftInteger;
+    case sql::ColType::Real:
+      return TFieldType::ftFloat;
+    case sql::ColType::Money:
+      return TFieldType::ftCurrency;
+    case sql::ColType::Date:
+      return TFieldType::ftDate;
+    case sql::ColType::Time:
+      return TFieldType::ftTime;
+    case sql::ColType::Timestamp:
+      return TFieldType::ftDateTime;
+    case sql::ColType::Boolean:
+      return TFieldType::ftBoolean;
+    case sql::ColType::Memo:
+      return TFieldType::ftMemo;
+    case sql::ColType::Blob:
+      return TFieldType::ftBlob;
+    default:
+      return TFieldType::ftUnknown;
   }
 }
 
@@ -214,8 +225,8 @@ bool OnlyBlanksLeft(sqlite3* db, const char* tail) {
 void TQuery::run(bool wantRows) {
   const std::string original = Text();
   syncParams();
-  const bool reuse = wantRows && engine_ && engine_->stmt && engine_->text == original &&
-                     engine_->database == DatabaseName;
+  const bool reuse =
+      wantRows && engine_ && engine_->stmt && engine_->text == original && engine_->database == DatabaseName;
   if (!reuse) prepare(original);
   sqlite3_stmt* st = engine_->stmt;
   sqlite3_reset(st);
@@ -256,7 +267,9 @@ void TQuery::run(bool wantRows) {
     rows_.beginRow();
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: rows_.addInteger(sqlite3_column_int64(st, c)); break;
+        case SQLITE_INTEGER:
+          rows_.addInteger(sqlite3_column_int64(st, c));
+          break;
         case SQLITE_FLOAT:
           rows_.addFloat(sqlite3_column_double(st, c));
           sawReal[c] = true;
@@ -284,14 +297,16 @@ void TQuery::run(bool wantRows) {
                         static_cast<size_t>(sqlite3_column_bytes(st, c)));
           sawBlob[c] = true;
           break;
-        default: rows_.addNull(); break;
+        default:
+          rows_.addNull();
+          break;
       }
     }
   }
   if (rc == SQLITE_TOOBIG)
-    throw ESqlError(rtl::Format("Erro de SQL: valor maior que o limite de %d MB de uma consulta",
-                                {sql::kLargestValueBytes >> 20}),
-                    original);
+    throw ESqlError(
+        rtl::Format("Erro de SQL: valor maior que o limite de %d MB de uma consulta", {sql::kLargestValueBytes >> 20}),
+        original);
   if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
   if (!wantRows) return;
 
@@ -300,13 +315,15 @@ void TQuery::run(bool wantRows) {
   for (int c = 0; c < columns; ++c) {
     TFieldType type = FieldTypeOf(declared[c]);
     if (type == TFieldType::ftUnknown)
-      type = sawBlob[c] ? TFieldType::ftBlob
+      type = sawBlob[c]   ? TFieldType::ftBlob
              : sawText[c] ? TFieldType::ftString
              : sawReal[c] ? TFieldType::ftFloat
                           : TFieldType::ftInteger;
     AddField(names[c], type, type == TFieldType::ftString ? maxLen[c] : 0);
-    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency) widen_[c] = 1;
-    else if (type == TFieldType::ftBoolean) widen_[c] = 2;
+    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
+      widen_[c] = 1;
+    else if (type == TFieldType::ftBoolean)
+      widen_[c] = 2;
   }
 }
 
@@ -352,8 +369,7 @@ void TQuery::prepare(const std::string& original) {
     throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
   engine_->stmt = st;
   if (!st) throw ESqlError("Erro de SQL: nenhum comando no texto", original);
-  if (!OnlyBlanksLeft(engine_->db, tail))
-    throw ESqlError("Erro de SQL: o texto tem mais de um comando", original);
+  if (!OnlyBlanksLeft(engine_->db, tail)) throw ESqlError("Erro de SQL: o texto tem mais de um comando", original);
   engine_->text = original;
   engine_->database = DatabaseName;
   engine_->params = tr.params;
@@ -399,7 +415,8 @@ std::string TQuery::QueryPlan() {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(engine_->db, ("EXPLAIN QUERY PLAN " + translated_).c_str(), -1, &st, nullptr) != SQLITE_OK)
     return sqlite3_errmsg(engine_->db);
-  while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+  while (sqlite3_step(st) == SQLITE_ROW)
+    plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
   sqlite3_finalize(st);
   return plan;
 }

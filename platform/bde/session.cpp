@@ -70,8 +70,7 @@ void TSession::Open() {
       auto lf = std::make_unique<LockFile>();
       lf->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, rtl::kNewFileMode);
       if (lf->fd < 0) throw EDatabaseError("Cannot create the lock file " + path);
-      if (!rtl::OfdTryLock(lf->fd, true, 0, 1))
-        throw EDatabaseError("Directory is busy.\r\nDirectory: " + privateDir_);
+      if (!rtl::OfdTryLock(lf->fd, true, 0, 1)) throw EDatabaseError("Directory is busy.\r\nDirectory: " + privateDir_);
       locks.push_back(std::move(lf));
     }
   }
@@ -97,8 +96,10 @@ void TSession::Close() {
 std::string TSession::NetUserName() const {
   if (!userName_.empty()) return userName_;
   std::string name;
-  if (const passwd* pw = ::getpwuid(::geteuid())) name = pw->pw_name;
-  else if (const char* u = ::getenv("USER")) name = u;
+  if (const passwd* pw = ::getpwuid(::geteuid()))
+    name = pw->pw_name;
+  else if (const char* u = ::getenv("USER"))
+    name = u;
   return name.substr(0, 64);
 }
 

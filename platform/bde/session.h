@@ -13,7 +13,7 @@
 namespace paradox {
 class Env;
 class Transaction;
-}
+}  // namespace paradox
 
 namespace bde {
 

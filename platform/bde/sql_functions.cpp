@@ -37,12 +37,18 @@ void Extract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     time = v;
   }
   int r = -1;
-  if (date && !std::strcmp(part, "YEAR")) r = Digits(date, 4);
-  else if (date && !std::strcmp(part, "MONTH")) r = Digits(date + 5, 2);
-  else if (date && !std::strcmp(part, "DAY")) r = Digits(date + 8, 2);
-  else if (time && !std::strcmp(part, "HOUR")) r = Digits(time, 2);
-  else if (time && !std::strcmp(part, "MINUTE")) r = Digits(time + 3, 2);
-  else if (time && !std::strcmp(part, "SECOND")) r = Digits(time + 6, 2);
+  if (date && !std::strcmp(part, "YEAR"))
+    r = Digits(date, 4);
+  else if (date && !std::strcmp(part, "MONTH"))
+    r = Digits(date + 5, 2);
+  else if (date && !std::strcmp(part, "DAY"))
+    r = Digits(date + 8, 2);
+  else if (time && !std::strcmp(part, "HOUR"))
+    r = Digits(time, 2);
+  else if (time && !std::strcmp(part, "MINUTE"))
+    r = Digits(time + 3, 2);
+  else if (time && !std::strcmp(part, "SECOND"))
+    r = Digits(time + 6, 2);
   if (r < 0) return sqlite3_result_error(ctx, "EXTRACT de um valor que não é data nem hora", -1);
   sqlite3_result_int(ctx, r);
 }
@@ -64,8 +70,8 @@ void CastChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 template <std::string (*F)(std::string_view)>
 void CaseMap(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string r = F(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                     sqlite3_value_bytes(argv[0])));
+  std::string r =
+      F(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
   sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
@@ -83,10 +89,10 @@ void PrepareConnection(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   Check(sqlite3_create_function(db, "voz_extract", 2, flags, nullptr, Extract, nullptr, nullptr), db, "function");
   Check(sqlite3_create_function(db, "voz_char", 2, flags, nullptr, CastChar, nullptr, nullptr), db, "function");
-  Check(sqlite3_create_function(db, "voz_upper", 1, flags, nullptr, CaseMap<rtl::AnsiUpperCase>, nullptr,
-                                nullptr), db, "function");
-  Check(sqlite3_create_function(db, "voz_lower", 1, flags, nullptr, CaseMap<rtl::AnsiLowerCase>, nullptr,
-                                nullptr), db, "function");
+  Check(sqlite3_create_function(db, "voz_upper", 1, flags, nullptr, CaseMap<rtl::AnsiUpperCase>, nullptr, nullptr), db,
+        "function");
+  Check(sqlite3_create_function(db, "voz_lower", 1, flags, nullptr, CaseMap<rtl::AnsiLowerCase>, nullptr, nullptr), db,
+        "function");
 }
 
 }  // namespace bde::sql

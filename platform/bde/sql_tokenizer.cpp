@@ -77,11 +77,21 @@ std::vector<Token> Tokenize(std::string_view s) {
       ++i;
       Tok k = Tok::Op;
       switch (c) {
-        case '(': k = Tok::LParen; break;
-        case ')': k = Tok::RParen; break;
-        case ',': k = Tok::Comma; break;
-        case '.': k = Tok::Dot; break;
-        case ';': k = Tok::Semicolon; break;
+        case '(':
+          k = Tok::LParen;
+          break;
+        case ')':
+          k = Tok::RParen;
+          break;
+        case ',':
+          k = Tok::Comma;
+          break;
+        case '.':
+          k = Tok::Dot;
+          break;
+        case ';':
+          k = Tok::Semicolon;
+          break;
         case '<':
           if (i < n && (s[i] == '=' || s[i] == '>')) ++i;
           break;
@@ -92,7 +102,12 @@ std::vector<Token> Tokenize(std::string_view s) {
         case '|':
           if (i < n && s[i] == '|') ++i;
           break;
-        case '=': case '+': case '-': case '*': case '/': case '%':
+        case '=':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '%':
           break;
         default:
           k = Tok::Other;

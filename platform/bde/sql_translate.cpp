@@ -27,18 +27,18 @@ std::string Upper(std::string_view s) {
 // Words that are never table aliases nor column names.
 bool IsReserved(const Token& t) {
   static const std::set<std::string> kWords = {
-      "SELECT", "DISTINCT", "ALL", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "NULL", "BETWEEN",
-      "LIKE", "ESCAPE", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS",
-      "NATURAL", "ORDER", "BY", "GROUP", "HAVING", "UNION", "ASC", "DESC", "ASCENDING", "DESCENDING",
-      "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CASE", "WHEN", "THEN", "ELSE", "END",
-      "EXISTS", "CAST", "SUBSTRING", "EXTRACT", "FOR", "TRUE", "FALSE", "LIMIT", "COLLATE", "NULLS",
-      "USING", "EXCEPT", "INTERSECT"};
+      "SELECT", "DISTINCT",  "ALL",        "FROM",    "WHERE",  "AND",    "OR",        "NOT",     "IN",     "IS",
+      "NULL",   "BETWEEN",   "LIKE",       "ESCAPE",  "AS",     "ON",     "JOIN",      "LEFT",    "RIGHT",  "INNER",
+      "OUTER",  "FULL",      "CROSS",      "NATURAL", "ORDER",  "BY",     "GROUP",     "HAVING",  "UNION",  "ASC",
+      "DESC",   "ASCENDING", "DESCENDING", "INSERT",  "INTO",   "VALUES", "UPDATE",    "SET",     "DELETE", "CASE",
+      "WHEN",   "THEN",      "ELSE",       "END",     "EXISTS", "CAST",   "SUBSTRING", "EXTRACT", "FOR",    "TRUE",
+      "FALSE",  "LIMIT",     "COLLATE",    "NULLS",   "USING",  "EXCEPT", "INTERSECT"};
   return t.kind == Tok::Word && kWords.count(Upper(t.text)) > 0;
 }
 
 bool IsComparison(const Token& t) {
-  return t.kind == Tok::Op && (t.text == "=" || t.text == "<>" || t.text == "!=" || t.text == "<" ||
-                               t.text == ">" || t.text == "<=" || t.text == ">=");
+  return t.kind == Tok::Op && (t.text == "=" || t.text == "<>" || t.text == "!=" || t.text == "<" || t.text == ">" ||
+                               t.text == "<=" || t.text == ">=");
 }
 
 bool IsLiteral(const Token& t) {
@@ -134,8 +134,10 @@ class Translator {
       const Token& t = tok(k);
       Clause& clause = frames.back();
       if (t.kind == Tok::LParen) {
-        if (wordAt(k + 1, "SELECT")) frames.push_back(Clause::Select), expectTable = false;
-        else frames.push_back(expectTable ? Clause::From : Clause::Expr);
+        if (wordAt(k + 1, "SELECT"))
+          frames.push_back(Clause::Select), expectTable = false;
+        else
+          frames.push_back(expectTable ? Clause::From : Clause::Expr);
         continue;
       }
       if (t.kind == Tok::RParen) {
@@ -147,8 +149,7 @@ class Translator {
         if (clause == Clause::From || clause == Clause::On) clause = Clause::From, expectTable = true;
         continue;
       }
-      if (expectTable && (t.kind == Tok::Word || t.kind == Tok::DQuoted || t.kind == Tok::String) &&
-          !IsReserved(t)) {
+      if (expectTable && (t.kind == Tok::Word || t.kind == Tok::DQuoted || t.kind == Tok::String) && !IsReserved(t)) {
         k = tableReference(k);
         expectTable = false;
         continue;
@@ -156,19 +157,32 @@ class Translator {
       if (t.kind != Tok::Word) continue;
       if (clause == Clause::Expr) continue;  // FROM inside SUBSTRING/EXTRACT
       std::string w = Upper(t.text);
-      if (w == "SELECT") clause = Clause::Select;
-      else if (w == "FROM") clause = Clause::From, expectTable = true;
-      else if (w == "JOIN") clause = Clause::From, expectTable = true;
-      else if (w == "ON" && clause == Clause::From) clause = Clause::On;
-      else if (w == "WHERE") clause = Clause::Where;
-      else if (w == "GROUP") clause = Clause::Group;
-      else if (w == "HAVING") clause = Clause::Having;
-      else if (w == "ORDER") clause = Clause::Order;
-      else if (w == "UNION" || w == "EXCEPT" || w == "INTERSECT") clause = Clause::None;
-      else if (w == "INTO" || (w == "UPDATE" && k == 0)) expectTable = true;
-      else if (w == "SET") clause = Clause::Set;
-      else if (w == "VALUES") clause = Clause::Values;
-      else if (w == "AS" && has(k + 1)) notColumn_[k + 1] = true;  // a result alias
+      if (w == "SELECT")
+        clause = Clause::Select;
+      else if (w == "FROM")
+        clause = Clause::From, expectTable = true;
+      else if (w == "JOIN")
+        clause = Clause::From, expectTable = true;
+      else if (w == "ON" && clause == Clause::From)
+        clause = Clause::On;
+      else if (w == "WHERE")
+        clause = Clause::Where;
+      else if (w == "GROUP")
+        clause = Clause::Group;
+      else if (w == "HAVING")
+        clause = Clause::Having;
+      else if (w == "ORDER")
+        clause = Clause::Order;
+      else if (w == "UNION" || w == "EXCEPT" || w == "INTERSECT")
+        clause = Clause::None;
+      else if (w == "INTO" || (w == "UPDATE" && k == 0))
+        expectTable = true;
+      else if (w == "SET")
+        clause = Clause::Set;
+      else if (w == "VALUES")
+        clause = Clause::Values;
+      else if (w == "AS" && has(k + 1))
+        notColumn_[k + 1] = true;  // a result alias
     }
   }
 
@@ -362,8 +376,10 @@ class Translator {
       if (w == "SUBSTRING") {
         out(k) = "substr";
         for (size_t j = k + 2; j < close; ++j) {
-          if (kindAt(j, Tok::LParen)) j = match_[j];
-          else if (wordAt(j, "FROM") || wordAt(j, "FOR")) out(j) = ",";
+          if (kindAt(j, Tok::LParen))
+            j = match_[j];
+          else if (wordAt(j, "FROM") || wordAt(j, "FOR"))
+            out(j) = ",";
         }
       } else if (w == "EXTRACT") {
         if (close < k + 5 || !wordAt(k + 3, "FROM")) fail("EXTRACT sem FROM na SQL");
@@ -396,8 +412,10 @@ class Translator {
       }
       return;
     }
-    if (w == "ASCENDING") out(k) = "ASC";
-    else if (w == "DESCENDING") out(k) = "DESC";
+    if (w == "ASCENDING")
+      out(k) = "ASC";
+    else if (w == "DESCENDING")
+      out(k) = "DESC";
     if (!isColumnWord(k) || (k >= 1 && kindAt(k - 1, Tok::Dot))) return;
     const Tab* first = nullptr;
     int count = 0;
@@ -418,8 +436,8 @@ class Translator {
       for (;;) {
         size_t last = SIZE_MAX;
         bool collated = false;
-        while (has(j) && tok(j).kind != Tok::Comma && tok(j).kind != Tok::RParen &&
-               tok(j).kind != Tok::Semicolon && !wordAt(j, "LIMIT") && !wordAt(j, "UNION")) {
+        while (has(j) && tok(j).kind != Tok::Comma && tok(j).kind != Tok::RParen && tok(j).kind != Tok::Semicolon &&
+               !wordAt(j, "LIMIT") && !wordAt(j, "UNION")) {
           if (wordAt(j, "ASC") || wordAt(j, "DESC") || wordAt(j, "ASCENDING") || wordAt(j, "DESCENDING") ||
               wordAt(j, "NULLS") || wordAt(j, "FIRST") || wordAt(j, "LAST")) {
             ++j;
@@ -433,8 +451,7 @@ class Translator {
           if (kindAt(j, Tok::LParen)) j = match_[j];
           last = j++;
         }
-        if (last != SIZE_MAX && !collated)
-          suffix_[sig_[last]] += std::string(" COLLATE ") + kPortugueseCollation;
+        if (last != SIZE_MAX && !collated) suffix_[sig_[last]] += std::string(" COLLATE ") + kPortugueseCollation;
         if (!kindAt(j, Tok::Comma)) break;
         ++j;
       }
@@ -466,17 +483,28 @@ Translation Translate(std::string_view localSql, const Resolver& resolve) {
 
 const char* DeclType(ColType t) {
   switch (t) {
-    case ColType::Text: return "TEXT";
-    case ColType::Integer: return "INTEGER";
-    case ColType::Real: return "REAL";
-    case ColType::Money: return "MONEY_REAL";
-    case ColType::Date: return "DATE_TEXT";
-    case ColType::Time: return "TIME_TEXT";
-    case ColType::Timestamp: return "TIMESTAMP_TEXT";
-    case ColType::Boolean: return "BOOL_INTEGER";
-    case ColType::Memo: return "MEMO_TEXT";
-    case ColType::Blob: return "BLOB";
-    case ColType::Unknown: break;
+    case ColType::Text:
+      return "TEXT";
+    case ColType::Integer:
+      return "INTEGER";
+    case ColType::Real:
+      return "REAL";
+    case ColType::Money:
+      return "MONEY_REAL";
+    case ColType::Date:
+      return "DATE_TEXT";
+    case ColType::Time:
+      return "TIME_TEXT";
+    case ColType::Timestamp:
+      return "TIMESTAMP_TEXT";
+    case ColType::Boolean:
+      return "BOOL_INTEGER";
+    case ColType::Memo:
+      return "MEMO_TEXT";
+    case ColType::Blob:
+      return "BLOB";
+    case ColType::Unknown:
+      break;
   }
   return "";
 }

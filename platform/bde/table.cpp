@@ -25,22 +25,39 @@ constexpr uint32_t kReadAhead = 256;
 
 TFieldType FieldTypeOf(FieldType t) {
   switch (t) {
-    case FieldType::Alpha: return TFieldType::ftString;
-    case FieldType::Date: return TFieldType::ftDate;
-    case FieldType::Short: return TFieldType::ftSmallint;
-    case FieldType::Long: return TFieldType::ftInteger;
-    case FieldType::Money: return TFieldType::ftCurrency;
-    case FieldType::Number: return TFieldType::ftFloat;
-    case FieldType::Logical: return TFieldType::ftBoolean;
-    case FieldType::Memo: return TFieldType::ftMemo;
-    case FieldType::FmtMemo: return TFieldType::ftFmtMemo;
-    case FieldType::Blob: case FieldType::OLE: return TFieldType::ftBlob;
-    case FieldType::Graphic: return TFieldType::ftGraphic;
-    case FieldType::Time: return TFieldType::ftTime;
-    case FieldType::Timestamp: return TFieldType::ftDateTime;
-    case FieldType::AutoInc: return TFieldType::ftAutoInc;
-    case FieldType::BCD: return TFieldType::ftBCD;
-    case FieldType::Bytes: return TFieldType::ftBytes;
+    case FieldType::Alpha:
+      return TFieldType::ftString;
+    case FieldType::Date:
+      return TFieldType::ftDate;
+    case FieldType::Short:
+      return TFieldType::ftSmallint;
+    case FieldType::Long:
+      return TFieldType::ftInteger;
+    case FieldType::Money:
+      return TFieldType::ftCurrency;
+    case FieldType::Number:
+      return TFieldType::ftFloat;
+    case FieldType::Logical:
+      return TFieldType::ftBoolean;
+    case FieldType::Memo:
+      return TFieldType::ftMemo;
+    case FieldType::FmtMemo:
+      return TFieldType::ftFmtMemo;
+    case FieldType::Blob:
+    case FieldType::OLE:
+      return TFieldType::ftBlob;
+    case FieldType::Graphic:
+      return TFieldType::ftGraphic;
+    case FieldType::Time:
+      return TFieldType::ftTime;
+    case FieldType::Timestamp:
+      return TFieldType::ftDateTime;
+    case FieldType::AutoInc:
+      return TFieldType::ftAutoInc;
+    case FieldType::BCD:
+      return TFieldType::ftBCD;
+    case FieldType::Bytes:
+      return TFieldType::ftBytes;
   }
   return TFieldType::ftUnknown;
 }
@@ -98,8 +115,7 @@ void TIndexDefs::Update() {
     for (int f : d.fields) names.push_back(table->field(f).name);
     def.Fields = Join(names);
     def.Options = (d.primary ? unsigned(ixPrimary) : 0u) | (d.unique || d.primary ? unsigned(ixUnique) : 0u) |
-                  (d.descending ? unsigned(ixDescending) : 0u) |
-                  (d.caseInsensitive ? unsigned(ixCaseInsensitive) : 0u);
+                  (d.descending ? unsigned(ixDescending) : 0u) | (d.caseInsensitive ? unsigned(ixCaseInsensitive) : 0u);
     items_.push_back(std::move(def));
   }
 }
@@ -129,8 +145,9 @@ bool TTable::Exists() const { return paradox::Table::Exists(TablePath(), &sessio
 void TTable::InternalOpen() {
   if (TableName.empty()) Error("Table name is missing");
   std::string path = TablePath();
-  auto mode = Exclusive ? paradox::OpenMode::Exclusive
-                        : ReadOnly ? paradox::OpenMode::ReadOnly : paradox::OpenMode::Shared;
+  auto mode = Exclusive  ? paradox::OpenMode::Exclusive
+              : ReadOnly ? paradox::OpenMode::ReadOnly
+                         : paradox::OpenMode::Shared;
   try {
     table_ = paradox::Table::Open(path, mode, &session_->Env());
   } catch (const paradox::EParadox& e) {
@@ -145,8 +162,10 @@ void TTable::InternalOpen() {
     AddField(f.name, FieldTypeOf(f.type), size);
   }
   try {
-    if (!indexFieldNames_.empty()) SetIndexFieldNames(indexFieldNames_);
-    else if (!indexName_.empty()) SetIndexName(indexName_);
+    if (!indexFieldNames_.empty())
+      SetIndexFieldNames(indexFieldNames_);
+    else if (!indexName_.empty())
+      SetIndexName(indexName_);
   } catch (...) {
     table_.reset();
     throw;
@@ -176,7 +195,7 @@ void TTable::joinTransaction() {
   uint64_t gen = session_->TransactionGeneration();
   if (tx && st_->joinedGen != gen) {
     if (st_->joinedGen) table_->leave();
-      EngineCall([&] { table_->join(*tx); });
+    EngineCall([&] { table_->join(*tx); });
     st_->joinedGen = gen;
   } else if (!tx && st_->joinedGen) {
     TransactionEnded();
@@ -200,11 +219,16 @@ Variant ValueOf(const Record& r, int i) {
   }
   if (r.isNull(i)) return std::monostate{};
   switch (f.type) {
-    case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
       return r.getString(i);
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
       return r.getInt(i);
-    case FieldType::Money: case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Number:
       return r.getDouble(i);
     case FieldType::BCD:
       return std::strtod(r.getBcd(i).c_str(), nullptr);
@@ -244,13 +268,18 @@ void TTable::fromRow(const Row& row, Record& r) const {
     }
     const TField& f = *Fields(i);
     switch (r.schema().fields[i].type) {
-      case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+      case FieldType::Alpha:
+      case FieldType::Memo:
+      case FieldType::FmtMemo:
         r.setString(i, f.TextOf(v));
         break;
-      case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc:
         r.setInt(i, std::get<int64_t>(f.Convert(v)));
         break;
-      case FieldType::Money: case FieldType::Number:
+      case FieldType::Money:
+      case FieldType::Number:
         r.setDouble(i, std::get<double>(f.Convert(v)));
         break;
       case FieldType::BCD: {
@@ -622,8 +651,7 @@ int64_t TTable::InternalUpdate(int64_t pos, const Row&, Row& newRow) {
 
 void TTable::InternalDelete(int64_t pos, const Row&) {
   joinTransaction();
-  Record rec = st_->editing ? st_->editRec : pos == CurrentPos() && Loaded(st_->current) ? st_->current
-                                                                                                : recordAt(pos);
+  Record rec = st_->editing ? st_->editRec : pos == CurrentPos() && Loaded(st_->current) ? st_->current : recordAt(pos);
   EngineCall([&] {
     paradox::RecordLock lock;
     if (!st_->editing) lock = table_->lockRecord(rec);  // another holder's lock refuses the delete

@@ -18,7 +18,7 @@ namespace paradox {
 class Table;
 class Record;
 class RecordLock;
-}
+}  // namespace paradox
 
 namespace bde {
 
@@ -118,9 +118,9 @@ class TTable : public TDataSet {
   void joinTransaction();
   void setOrder(int order);
   void computeRange();
-  const paradox::Record& recordAt(int64_t pos);  // row pos of the current order (range applied)
-  int64_t positionOf(const paradox::Record& r);   // -1 when gone or outside the range
-  int64_t countAndFind(const paradox::Record& r);  // computeRange, then positionOf, under one read lock
+  const paradox::Record& recordAt(int64_t pos);                    // row pos of the current order (range applied)
+  int64_t positionOf(const paradox::Record& r);                    // -1 when gone or outside the range
+  int64_t countAndFind(const paradox::Record& r);                  // computeRange, then positionOf, under one read lock
   int64_t findPosted(const paradox::Record& r, int64_t fallback);  // fallback when it cannot be read
   void toRow(const paradox::Record& r, Row& out) const;
   void fromRow(const Row& row, paradox::Record& r) const;

@@ -4,15 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
-#include <algorithm>
-#include <ctime>
 
 #include "platform/ini/inidoc.h"
 #include "platform/rtl/codepage.h"
@@ -139,8 +139,7 @@ void Modify(const std::string& fileName, const std::function<bool(IniDoc&)>& cha
   const std::string name = rtl::ExtractFileName(first);
   const std::string lockPath = (dir.empty() ? "./" : dir) + "." + rtl::AnsiLowerCase(name) + ".lock";
   const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode());
-  if (lockFd < 0)
-    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
+  if (lockFd < 0) throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
@@ -165,8 +164,7 @@ void Modify(const std::string& fileName, const std::function<bool(IniDoc&)>& cha
 
   std::string tmp = (dir.empty() ? "./" : dir) + "." + name + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
+  if (fd < 0) throw EIniFileException("Não foi possível gravar em " + fileName + ": " + std::strerror(errno));
   try {
     WriteAll(fd, bytes);
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0 || ::fsync(fd) != 0)
@@ -220,8 +218,7 @@ struct TIniFile::Cache {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), cache_(std::make_shared<Cache>()) {}
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
-                                 std::string_view def) const {
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view def) const {
   const std::shared_ptr<const IniDoc> held = cache_->current(fileName_);
   const IniDoc& doc = *held;
   const int header = doc.FindSection(section);
@@ -240,8 +237,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
   return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
-rtl::TDateTime TIniFile::ReadDate(std::string_view section, std::string_view ident,
-                                  rtl::TDateTime def) const {
+rtl::TDateTime TIniFile::ReadDate(std::string_view section, std::string_view ident, rtl::TDateTime def) const {
   return rtl::StrToDateDef(ReadString(section, ident, ""), def);
 }
 
@@ -295,8 +291,7 @@ void TIniFile::WriteStrings(const std::vector<IniValue>& values) {
   for (const IniValue& v : values) {
     CheckNames(fileName_, v.section, v.ident);
     if (HasLineBreak(v.value))
-      throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ + " (" + v.ident +
-                              ")");
+      throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ + " (" + v.ident + ")");
   }
   if (values.empty()) return;
   Modify(fileName_, [&](IniDoc& doc) {

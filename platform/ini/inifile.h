@@ -49,8 +49,7 @@ class TIniFile {
 
   const std::string& FileName() const { return fileName_; }
 
-  std::string ReadString(std::string_view section, std::string_view ident,
-                         std::string_view def) const;
+  std::string ReadString(std::string_view section, std::string_view ident, std::string_view def) const;
   // Decimal or "$"/"0x" hexadecimal; anything else gives the default.
   int ReadInteger(std::string_view section, std::string_view ident, int def) const;
   // As the platform: a number, non-zero for true ("1"/"0"); text that is no
@@ -58,8 +57,7 @@ class TIniFile {
   // texts "sim"/"nao" and reads them with ReadString.
   bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
   // In the program's short date format; text that is no date gives the default.
-  rtl::TDateTime ReadDate(std::string_view section, std::string_view ident,
-                          rtl::TDateTime def) const;
+  rtl::TDateTime ReadDate(std::string_view section, std::string_view ident, rtl::TDateTime def) const;
   // Decimal comma; text that is no number gives the default.
   double ReadFloat(std::string_view section, std::string_view ident, double def) const;
 

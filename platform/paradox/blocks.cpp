@@ -98,8 +98,7 @@ void BlockFile::load(bool walk) {
     if (n > fileBlocks || seen[n]) throw ECorruptTable("corrupt block chain in " + path_);
     seen[n] = true;
     if (blockOffset(n) + h_.blockSize > fsize) throw ECorruptTable("block beyond end of " + path_);
-    if (readAt(blockOffset(n), head.data(), head.size()) != head.size())
-      throw ECorruptTable("short block in " + path_);
+    if (readAt(blockOffset(n), head.data(), head.size()) != head.size()) throw ECorruptTable("short block in " + path_);
     if (Le16(&head[2]) != prev) throw ECorruptTable("broken back link in " + path_);
     int c = int16_t(Le16(&head[4])) / h_.recordSize + 1;
     if (c < 0 || c > capacity()) throw ECorruptTable("bad record count in a block of " + path_);
@@ -118,8 +117,7 @@ void BlockFile::load(bool walk) {
     fr = Le16(w);
   }
   rebuildPrefix();
-  if (count() != h_.numRecords())
-    throw ECorruptTable("record count of the header differs from the blocks in " + path_);
+  if (count() != h_.numRecords()) throw ECorruptTable("record count of the header differs from the blocks in " + path_);
 }
 
 // The chain as the index lists it (level-1 entries: first key, block, record count).
@@ -214,8 +212,7 @@ const std::vector<uint8_t>& BlockFile::block(uint16_t n) {
   // one arbitrary block makes room (callers never hold two block references at once)
   if (cache_.size() * size_t(h_.blockSize) > (size_t(8) << 20)) cache_.erase(cache_.begin());
   std::vector<uint8_t> b(size_t(h_.blockSize));
-  if (readAt(blockOffset(n), b.data(), b.size()) != b.size())
-    throw ECorruptTable("short block in " + path_);
+  if (readAt(blockOffset(n), b.data(), b.size()) != b.size()) throw ECorruptTable("short block in " + path_);
   return cache_.emplace(n, std::move(b)).first->second;
 }
 
@@ -223,12 +220,12 @@ size_t BlockFile::readAhead(size_t idx, size_t most) {
   if (cacheOnly_ || idx >= chain_.size()) return 0;
   const uint32_t first = chain_[idx];
   size_t k = 0;
-  while (k < most && idx + k < chain_.size() && chain_[idx + k] == first + k && !cache_.count(uint16_t(first + k)))
-    ++k;
+  while (k < most && idx + k < chain_.size() && chain_[idx + k] == first + k && !cache_.count(uint16_t(first + k))) ++k;
   const size_t size = size_t(h_.blockSize);
   if (k < 2) return 0;
   ahead_.resize(k * size);
-  if (readAt(blockOffset(uint16_t(first)), ahead_.data(), ahead_.size()) != ahead_.size()) return 0;  // block() reports it
+  if (readAt(blockOffset(uint16_t(first)), ahead_.data(), ahead_.size()) != ahead_.size())
+    return 0;  // block() reports it
   // a block holding fewer records than the chain says goes through block(), which reports it
   for (size_t j = 0; j < k; ++j) {
     const int16_t last = int16_t(Le16(aheadBlock(j) + 4));
@@ -255,11 +252,16 @@ uint8_t FoldCase(uint8_t c) {
   if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return uint8_t(c - 32);
   switch (c) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return c;
+    case 0x9A:
+      return 0x8A;  // š
+    case 0x9C:
+      return 0x8C;  // œ
+    case 0x9E:
+      return 0x8E;  // ž
+    case 0xFF:
+      return 0x9F;  // ÿ
+    default:
+      return c;
   }
 }
 
@@ -413,7 +415,8 @@ void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t
   std::memcpy(nbytes.data() + 6, b.data() + 6 + size_t(keep) * rs, size_t(moved) * rs);
   if (moved_)
     for (int k = 0; k < moved; ++k)
-      moved_->push_back({std::string(reinterpret_cast<const char*>(nbytes.data()) + 6 + size_t(k) * rs, size_t(rs)), nb});
+      moved_->push_back(
+          {std::string(reinterpret_cast<const char*>(nbytes.data()) + 6 + size_t(k) * rs, size_t(rs)), nb});
   std::memset(b.data() + 6 + size_t(keep) * rs, 0, size_t(moved) * rs);
   setBlockCount(b, keep);
   setBlockCount(nbytes, moved);
@@ -540,8 +543,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
   const int rs = h_.recordSize;
   std::vector<uint8_t> b = block(chain_[idx]);
   int c = int(counts_[idx]);
-  std::memmove(b.data() + 6 + size_t(p.slot) * rs, b.data() + 6 + size_t(p.slot + 1) * rs,
-               size_t(c - p.slot - 1) * rs);
+  std::memmove(b.data() + 6 + size_t(p.slot) * rs, b.data() + 6 + size_t(p.slot + 1) * rs, size_t(c - p.slot - 1) * rs);
   std::memset(b.data() + 6 + size_t(c - 1) * rs, 0, size_t(rs));
   --c;
   setBlockCount(b, c);
@@ -556,7 +558,8 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     std::memcpy(b.data() + 6 + size_t(c) * rs, nx.data() + 6, size_t(nc) * rs);
     if (moved_)
       for (int k = 0; k < nc; ++k)
-        moved_->push_back({std::string(reinterpret_cast<const char*>(nx.data()) + 6 + size_t(k) * rs, size_t(rs)), chain_[idx]});
+        moved_->push_back(
+            {std::string(reinterpret_cast<const char*>(nx.data()) + 6 + size_t(k) * rs, size_t(rs)), chain_[idx]});
     uint16_t after = Le16(&nx[0]);
     c += nc;
     setBlockCount(b, c);

@@ -32,7 +32,7 @@ struct Checkpoints {
     std::chrono::steady_clock::time_point at;
   };
   std::map<std::pair<Env*, std::string>, Due> due;  // by file layer and lock file
-  Env* busy = nullptr;  // the file layer of the checkpoint under way
+  Env* busy = nullptr;                              // the file layer of the checkpoint under way
   std::thread worker;
   bool stop = false;
 };
@@ -116,7 +116,6 @@ void StopCheckpoints() {
   c->due.clear();
 }
 
-
 }  // namespace
 
 void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath,
@@ -177,6 +176,5 @@ void DropCheckpoints(Env& env) {
   c->cv.wait(lk, [&] { return c->busy != &env; });
   for (auto it = c->due.begin(); it != c->due.end();) it = it->first.first == &env ? c->due.erase(it) : std::next(it);
 }
-
 
 }  // namespace paradox::journal

@@ -20,11 +20,16 @@ std::string CsvValue(const Record& r, int i) {
   const FieldDesc& f = r.schema().fields[size_t(i)];
   if (r.isNull(i)) return "";
   switch (f.type) {
-    case FieldType::Alpha: case FieldType::Memo: case FieldType::FmtMemo:
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
       return CsvQuote(r.getString(i));
     case FieldType::Logical:
       return r.getBool(i) ? "1" : "0";
-    case FieldType::Bytes: case FieldType::Blob: case FieldType::Graphic: case FieldType::OLE:
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::OLE:
       return "";
     default:
       return r.getString(i);  // numbers with a dot, dates and times as ISO text

@@ -66,8 +66,7 @@ class PosixFile final : public File {
   void write(uint64_t off, const void* buf, size_t n) override {
     size_t done = 0;
     while (done < n) {
-      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
-                           static_cast<off_t>(off + done));
+      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         Fail("write", path_, errno);
@@ -188,8 +187,8 @@ class PosixEnv final : public Env {
       if (it != local_.end()) return it->second;
     }
     struct statfs st;
-    const bool local = ::statfs(rtl::ResolvePath(dir).c_str(), &st) == 0 &&
-                       LocalFileSystemType(static_cast<uint64_t>(st.f_type));
+    const bool local =
+        ::statfs(rtl::ResolvePath(dir).c_str(), &st) == 0 && LocalFileSystemType(static_cast<uint64_t>(st.f_type));
     std::lock_guard<std::mutex> g(localMu_);
     local_.emplace(dir, local);
     return local;

@@ -19,8 +19,7 @@ enum class ErrorCode : int {
 
 class EParadox : public std::runtime_error {
  public:
-  EParadox(ErrorCode code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
+  EParadox(ErrorCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
   ErrorCode code() const noexcept { return code_; }
   int number() const noexcept { return static_cast<int>(code_); }
 
@@ -39,9 +38,9 @@ class EIOError : public EParadox {
   int sysError_;
 };
 
-#define PARADOX_SIMPLE_ERROR(Name, Code)                              \
-  class Name : public EParadox {                                     \
-   public:                                                           \
+#define PARADOX_SIMPLE_ERROR(Name, Code)                                   \
+  class Name : public EParadox {                                           \
+   public:                                                                 \
     explicit Name(const std::string& message) : EParadox(Code, message) {} \
   };
 

@@ -11,15 +11,29 @@
 namespace paradox {
 
 bool IsBlobType(FieldType t) {
-  return t == FieldType::Memo || t == FieldType::Blob || t == FieldType::FmtMemo ||
-         t == FieldType::OLE || t == FieldType::Graphic;
+  return t == FieldType::Memo || t == FieldType::Blob || t == FieldType::FmtMemo || t == FieldType::OLE ||
+         t == FieldType::Graphic;
 }
 
 bool IsKnownFieldType(uint8_t c) {
   switch (c) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x09:
-    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x14: case 0x15:
-    case 0x16: case 0x17: case 0x18:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x09:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x0F:
+    case 0x10:
+    case 0x14:
+    case 0x15:
+    case 0x16:
+    case 0x17:
+    case 0x18:
       return true;
     default:
       return false;
@@ -28,11 +42,16 @@ bool IsKnownFieldType(uint8_t c) {
 
 int FixedSize(FieldType t) {
   switch (t) {
-    case FieldType::Date: case FieldType::Long: case FieldType::Time: case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Long:
+    case FieldType::Time:
+    case FieldType::AutoInc:
       return 4;
     case FieldType::Short:
       return 2;
-    case FieldType::Money: case FieldType::Number: case FieldType::Timestamp:
+    case FieldType::Money:
+    case FieldType::Number:
+    case FieldType::Timestamp:
       return 8;
     case FieldType::Logical:
       return 1;
@@ -43,17 +62,15 @@ int FixedSize(FieldType t) {
   }
 }
 
-
 static const struct {
   FieldType t;
   char c;
 } kLetters[] = {
-    {FieldType::Alpha, 'A'},   {FieldType::Date, 'D'},     {FieldType::Short, 'S'},
-    {FieldType::Long, 'I'},    {FieldType::Money, '$'},    {FieldType::Number, 'N'},
-    {FieldType::Logical, 'L'}, {FieldType::Memo, 'M'},     {FieldType::Blob, 'B'},
-    {FieldType::FmtMemo, 'F'}, {FieldType::OLE, 'O'},      {FieldType::Graphic, 'G'},
-    {FieldType::Time, 'T'},    {FieldType::Timestamp, '@'}, {FieldType::AutoInc, '+'},
-    {FieldType::BCD, '#'},     {FieldType::Bytes, 'Y'},
+    {FieldType::Alpha, 'A'}, {FieldType::Date, 'D'},      {FieldType::Short, 'S'},   {FieldType::Long, 'I'},
+    {FieldType::Money, '$'}, {FieldType::Number, 'N'},    {FieldType::Logical, 'L'}, {FieldType::Memo, 'M'},
+    {FieldType::Blob, 'B'},  {FieldType::FmtMemo, 'F'},   {FieldType::OLE, 'O'},     {FieldType::Graphic, 'G'},
+    {FieldType::Time, 'T'},  {FieldType::Timestamp, '@'}, {FieldType::AutoInc, '+'}, {FieldType::BCD, '#'},
+    {FieldType::Bytes, 'Y'},
 };
 
 char TypeLetter(FieldType t) {
@@ -73,9 +90,7 @@ bool TypeFromLetter(char c, FieldType* out) {
 }
 
 void ValidateFieldDesc(const FieldDesc& f) {
-  auto bad = [&](const std::string& why) {
-    Fail(errc::BadDefinition, "Campo " + f.name + ": " + why);
-  };
+  auto bad = [&](const std::string& why) { Fail(errc::BadDefinition, "Campo " + f.name + ": " + why); };
   if (f.name.empty() || f.name.size() > 25) bad("nome inválido");
   if (!IsKnownFieldType(uint8_t(f.type))) bad("tipo desconhecido");
   int fixed = FixedSize(f.type);
@@ -213,7 +228,8 @@ std::string Iconv(const char* to, const char* from, std::string_view in) {
   size_t r = iconv(cd, &ip, &il, &op, &ol);
   iconv_close(cd);
   if (r == size_t(-1) || il != 0)
-    Fail(errc::BadValue, std::string("Texto sem representação na página de código ") + (std::strcmp(to, "UTF-8") ? to : from));
+    Fail(errc::BadValue,
+         std::string("Texto sem representação na página de código ") + (std::strcmp(to, "UTF-8") ? to : from));
   out.resize(out.size() - ol);
   return out;
 }

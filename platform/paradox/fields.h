@@ -42,8 +42,8 @@ struct FieldDesc {
   // Inline: every field of every row read asks.
   int storedBytes() const { return type == FieldType::BCD ? 17 : size; }  // bytes in the record
   bool isBlob() const {
-    return type == FieldType::Memo || type == FieldType::Blob || type == FieldType::FmtMemo ||
-           type == FieldType::OLE || type == FieldType::Graphic;
+    return type == FieldType::Memo || type == FieldType::Blob || type == FieldType::FmtMemo || type == FieldType::OLE ||
+           type == FieldType::Graphic;
   }
 };
 

@@ -18,8 +18,6 @@ constexpr ErrorCode Unsupported = static_cast<ErrorCode>(26);    // a feature th
 constexpr ErrorCode TableExists = static_cast<ErrorCode>(27);
 }  // namespace errc
 
-[[noreturn]] inline void Fail(ErrorCode code, const std::string& message) {
-  throw EParadox(code, message);
-}
+[[noreturn]] inline void Fail(ErrorCode code, const std::string& message) { throw EParadox(code, message); }
 
 }  // namespace paradox

@@ -15,7 +15,7 @@ namespace {
 
 using codec::Le16;
 
-constexpr uint32_t kUnit = 0x800;        // headers come in units of this size
+constexpr uint32_t kUnit = 0x800;  // headers come in units of this size
 constexpr uint32_t kLargestHeader = 0x8000;
 constexpr int kLargestBlockKiB = 32;
 
@@ -27,8 +27,8 @@ struct BlockHead {
 // One reading of the file: header size and block size, and what the blocks say under it.
 struct Reading {
   FileGeometry g;
-  uint64_t rows = 0;       // rows of blocks whose links agree both ways
-  uint32_t unlinked = 0;   // used blocks whose links do not agree
+  uint64_t rows = 0;      // rows of blocks whose links agree both ways
+  uint32_t unlinked = 0;  // used blocks whose links do not agree
 };
 
 Reading Read(File& f, uint64_t size, uint32_t hs, int bs, int rs) {

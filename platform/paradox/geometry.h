@@ -20,7 +20,7 @@ struct FileGeometry {
   // The longest chain the blocks' own links show (next and back links agreeing).
   uint16_t firstBlock = 0, lastBlock = 0;
   uint32_t chainBlocks = 0;
-  uint32_t records = 0;  // rows along that chain
+  uint32_t records = 0;      // rows along that chain
   uint32_t usedRecords = 0;  // rows of every block whose count is sound, linked or not
   uint32_t freeBlocks = 0;
 };

@@ -181,17 +181,14 @@ TableHeader TableHeader::Parse(const std::vector<uint8_t>& bytes) {
     }
   }
   int recSize = sum;
-  if (h.fileType == kPrimaryIndex || h.fileType == kSecondaryIndexPx ||
-      h.fileType == kSecondaryIndexPxG)
-    recSize += 6;
+  if (h.fileType == kPrimaryIndex || h.fileType == kSecondaryIndexPx || h.fileType == kSecondaryIndexPxG) recSize += 6;
   if (recSize != h.recordSize) Invalid("record size does not match the fields");
   return h;
 }
 
-TableHeader TableHeader::Build(uint8_t fileType, const std::vector<FieldDesc>& fields, int keyFields,
-                               int blockSize, uint16_t codePage, uint8_t sortOrder,
-                               const std::string& sortOrderName, const std::string& tableName,
-                               const std::vector<uint16_t>& fieldNumbers,
+TableHeader TableHeader::Build(uint8_t fileType, const std::vector<FieldDesc>& fields, int keyFields, int blockSize,
+                               uint16_t codePage, uint8_t sortOrder, const std::string& sortOrderName,
+                               const std::string& tableName, const std::vector<uint16_t>& fieldNumbers,
                                const std::string& indexName) {
   TableHeader h;
   h.fileType = fileType;
@@ -270,8 +267,7 @@ TableHeader TableHeader::Build(uint8_t fileType, const std::vector<FieldDesc>& f
     b[hdr::ChangeCount1] = 2;  // the index is up to date
     b[hdr::ChangeStamp] = 1;
     SetLe16(&b[hdr::Unknown12], 12);
-  } else if (fileType == kPrimaryIndex || fileType == kSecondaryIndexPx ||
-             fileType == kSecondaryIndexPxG) {
+  } else if (fileType == kPrimaryIndex || fileType == kSecondaryIndexPx || fileType == kSecondaryIndexPxG) {
     SetLe16(&b[hdr::Unknown12], 17);
   }
   SetLe16(&b[hdr::RealHeaderSize], uint16_t(end));
@@ -337,7 +333,8 @@ HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& f) {
     for (int i = 0; i < nf; ++i) d.fieldNames.push_back(r.cstring());
     d.auxArea = r.bytes(AuxPasswordAreaSize(f[hdr::AuxPasswords], nf));
     if (vc >= kExtendedVersion) {
-      if (r.pos != size_t(hdr::kExtensionAt) + Le16(&f[hdr::FieldNumbersOff])) Invalid("field numbers not where announced");
+      if (r.pos != size_t(hdr::kExtensionAt) + Le16(&f[hdr::FieldNumbersOff]))
+        Invalid("field numbers not where announced");
       for (int i = 0; i < nf; ++i) {
         uint16_t n = r.u16();
         if (n >= limit) Invalid("field number not below the limit");

@@ -24,16 +24,14 @@ enum FileType : uint8_t {
 
 // Header offsets of the fixed part (little-endian words).
 namespace hdr {
-constexpr int RecordSize = 0x00, HeaderSize = 0x02, FileTypeOff = 0x04, MaxTableSize = 0x05,
-              NumRecords = 0x06, NextBlock = 0x0A, FileBlocks = 0x0C, FirstBlock = 0x0E,
-              LastBlock = 0x10, Unknown12 = 0x12, ModifiedFlags1 = 0x14, IndexFieldNumber = 0x15,
-              IndexRoot = 0x1E, NumIndexLevels = 0x20, NumFields = 0x21, KeyFields = 0x23,
-              Encryption1 = 0x25, SortOrder = 0x29, ModifiedFlags2 = 0x2A, ChangeCount = 0x2C,
-              ChangeCount1 = 0x2D, ChangeStamp = 0x2E, FileVersion = 0x39, MaxBlocks = 0x3A,
-              AuxPasswords = 0x3D, AutoInc = 0x49, FirstFreeBlock = 0x4D, IndexUpdateRequired = 0x4F,
-              RealHeaderSize = 0x51, RefIntegrity = 0x55, Extension = 0x58, Encryption2 = 0x5C,
-              UpdateTime = 0x60, HiFieldId = 0x64, FieldNumbersOff = 0x66, CodePage = 0x6A,
-              SortOrderNameOff = 0x6E;
+constexpr int RecordSize = 0x00, HeaderSize = 0x02, FileTypeOff = 0x04, MaxTableSize = 0x05, NumRecords = 0x06,
+              NextBlock = 0x0A, FileBlocks = 0x0C, FirstBlock = 0x0E, LastBlock = 0x10, Unknown12 = 0x12,
+              ModifiedFlags1 = 0x14, IndexFieldNumber = 0x15, IndexRoot = 0x1E, NumIndexLevels = 0x20, NumFields = 0x21,
+              KeyFields = 0x23, Encryption1 = 0x25, SortOrder = 0x29, ModifiedFlags2 = 0x2A, ChangeCount = 0x2C,
+              ChangeCount1 = 0x2D, ChangeStamp = 0x2E, FileVersion = 0x39, MaxBlocks = 0x3A, AuxPasswords = 0x3D,
+              AutoInc = 0x49, FirstFreeBlock = 0x4D, IndexUpdateRequired = 0x4F, RealHeaderSize = 0x51,
+              RefIntegrity = 0x55, Extension = 0x58, Encryption2 = 0x5C, UpdateTime = 0x60, HiFieldId = 0x64,
+              FieldNumbersOff = 0x66, CodePage = 0x6A, SortOrderNameOff = 0x6E;
 constexpr int kFixedSize = 0x58;
 constexpr int kExtensionAt = kFixedSize;  // version 4 and later: 0x20 bytes after the fixed part
 constexpr int kExtensionSize = 0x20;
@@ -89,10 +87,9 @@ struct TableHeader {
   // Builds a fresh header for a new file. For data files (.DB, .Xnn) the layout
   // follows the version-7 description with the code page and sort order given;
   // index files (.PX, .Ynn) get the short layout.
-  static TableHeader Build(uint8_t fileType, const std::vector<FieldDesc>& fields, int keyFields,
-                           int blockSize, uint16_t codePage, uint8_t sortOrder,
-                           const std::string& sortOrderName, const std::string& tableName,
-                           const std::vector<uint16_t>& fieldNumbers = {},
+  static TableHeader Build(uint8_t fileType, const std::vector<FieldDesc>& fields, int keyFields, int blockSize,
+                           uint16_t codePage, uint8_t sortOrder, const std::string& sortOrderName,
+                           const std::string& tableName, const std::vector<uint16_t>& fieldNumbers = {},
                            const std::string& indexName = {});
 };
 

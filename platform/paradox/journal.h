@@ -115,18 +115,18 @@ class WriteTx {
 
  private:
   friend class Transaction;
-  WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner,
-          Transaction* tx, std::string superRelPath);
+  WriteTx(Env& env, std::shared_ptr<TableLockFile> locks, std::string tablePath, LockOwner owner, Transaction* tx,
+          std::string superRelPath);
   struct TFile {
     std::unique_ptr<File> file;
     uint32_t index = 0;
     bool existed = true;
     uint64_t originalSize = 0;
-    uint64_t diskSize = 0;  // the file's size now: only this write changes it while it holds the lock
+    uint64_t diskSize = 0;                 // the file's size now: only this write changes it while it holds the lock
     std::map<uint64_t, uint64_t> saved;    // journaled ranges, start -> end
     std::map<uint64_t, uint64_t> written;  // ranges this write changed, start -> end
     bool dirty = false;                    // written, truncated or created: synced at commit
-    std::vector<WriteTxPending> pending;  // held-back writes, in order
+    std::vector<WriteTxPending> pending;   // held-back writes, in order
     // A held-back truncation: the file is cut to cutTo, then gets the held-back writes, then is
     // sized to diskSize (which says the size the write left it at).
     bool cutPending = false;
@@ -199,9 +199,9 @@ class WriteTx {
   enum class JournalKind { Own, OnLog };
   JournalKind kind_ = JournalKind::Own;
   bool onLog() const { return kind_ == JournalKind::OnLog; }
-  bool created_ = false;          // it made a file (which a redo after a restart would not find)
-  bool advancePending_ = true;    // the statement's first change advances the change sequence
-  uint64_t logStart_ = 0;   // where this write's group starts in the log
+  bool created_ = false;        // it made a file (which a redo after a restart would not find)
+  bool advancePending_ = true;  // the statement's first change advances the change sequence
+  uint64_t logStart_ = 0;       // where this write's group starts in the log
   uint64_t journalSize_ = 0;
   bool defer_ = false;
   size_t pendingBytes_ = 0;
@@ -214,7 +214,7 @@ class WriteTx {
     uint64_t len;
   };
   std::vector<HeldRange> heldPages_;
-  std::map<std::string, TFile> files_;      // by stored path
+  std::map<std::string, TFile> files_;       // by stored path
   std::map<std::string, std::string> keys_;  // path as given -> stored path
 };
 

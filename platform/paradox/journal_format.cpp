@@ -49,7 +49,6 @@ std::string JournalHeader(uint64_t salt, const std::string& superRel) {
   return head;
 }
 
-
 std::string Against(const std::string& dir, const std::string& rel) {
   if (!rel.empty() && rel[0] == '/') return rel;
   return NormalizePath(JoinPath(dir, rel));
@@ -94,7 +93,8 @@ ParsedJournal ParseJournal(Env& env, const std::string& journalPath, uint64_t at
       const uint64_t value = Get64(p + pos + 5);
       const uint32_t len = Get32(p + pos + 13);
       if (len > n || pos + kRecordHead + len + 8 > n) break;
-      if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len)) break;
+      if (Checksum(salt, std::string_view(all).substr(pos, kRecordHead + len)) != Get64(p + pos + kRecordHead + len))
+        break;
       std::string data = all.substr(pos + kRecordHead, len);
       const size_t at = pos;
       pos += kRecordHead + len + 8;

@@ -45,7 +45,8 @@ inline constexpr char kMagic[8] = {'V', 'O', 'Z', 'J', 'R', 'N', 'L', '3'};
 // Journals of the earlier version ("VOZJRNL2") are still recovered: in those a transaction's group
 // never had a check, and committed once its super-journal was gone.
 inline bool IsJournalMagic(const void* p) {
-  return std::memcmp(p, kMagic, 7) == 0 && (static_cast<const char*>(p)[7] == '2' || static_cast<const char*>(p)[7] == '3');
+  return std::memcmp(p, kMagic, 7) == 0 &&
+         (static_cast<const char*>(p)[7] == '2' || static_cast<const char*>(p)[7] == '3');
 }
 inline constexpr uint8_t kFileExisting = 1;
 inline constexpr uint8_t kFileNew = 2;
@@ -138,14 +139,14 @@ struct Group {
   std::vector<Page> pages;   // before-images
   std::vector<Page> afters;  // after-images (redo groups)
   std::vector<Check> checks;
-  bool checked = false;  // kCheckEnd seen, with every kCheck before it
-  bool redo = false;     // ... and it carries the after-images of everything written
+  bool checked = false;   // kCheckEnd seen, with every kCheck before it
+  bool redo = false;      // ... and it carries the after-images of everything written
   std::string superPath;  // the super-journal of the transaction that wrote it, if any
   uint64_t superTx = 0;   // ... and that transaction's number in it (0: an older journal's)
   std::string external;   // kExternal: the super-journal whose log holds the next groups
   uint64_t externalFrom = 0;
-  std::string member;     // in a super-journal's log: the table journal the group belongs to
-  uint64_t memberTx = 0;  // ... and its transaction
+  std::string member;      // in a super-journal's log: the table journal the group belongs to
+  uint64_t memberTx = 0;   // ... and its transaction
   bool fromSuper = false;  // taken from a super-journal's log: committed, only ever redone
 };
 struct ParsedJournal {
@@ -161,7 +162,6 @@ struct ParsedJournal {
   std::vector<Group> later;
   std::set<uint64_t> committed;  // a super-journal's log: the transactions with their kCommit
 };
-
 
 // The journal region of the file (empty when there is none).
 std::string ReadJournalRegion(Env& env, const std::string& journalPath, uint64_t at = kJournalOffset);

@@ -289,7 +289,6 @@ void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming) {
   SpendJournal(env, journalPath, true);
 }
 
-
 // Settles a live journal; the caller holds the write lock.
 void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& journalPath) {
   if (ViewLog(env, locks).applied) {

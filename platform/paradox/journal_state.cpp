@@ -22,7 +22,6 @@ std::string EncodeState(uint64_t salt, uint64_t end, uint64_t boot) {
   return s;
 }
 
-
 LogView ViewOf(Env& env, const unsigned char* p, size_t n) {
   LogView v;
   constexpr size_t head = kJournalOffset - kStateOffset;
@@ -42,6 +41,5 @@ LogView ViewLog(Env& env, TableLockFile& locks) {
   unsigned char buf[kViewBytes];
   return ViewOf(env, buf, locks.readBytes(kStateOffset, buf, sizeof buf));
 }
-
 
 }  // namespace paradox::journal

@@ -36,7 +36,9 @@ constexpr uint64_t kQueueSlots = 4096;
 int QueueOf(uint64_t region) {
   return region == TableLockFile::kWriteRegion ? 0 : region == TableLockFile::kAllocRegion ? 1 : -1;
 }
-uint64_t SlotRegion(int queue, uint64_t ticket) { return kQueueBase + uint64_t(queue) * kQueueSlots + ticket % kQueueSlots; }
+uint64_t SlotRegion(int queue, uint64_t ticket) {
+  return kQueueBase + uint64_t(queue) * kQueueSlots + ticket % kQueueSlots;
+}
 
 // One TableLockFile per table per process. A forked child starts with an empty registry: the
 // inherited descriptors share their locks with the parent, so the child needs its own.
@@ -90,9 +92,7 @@ std::string TableCompanionPath(const std::string& tablePath, const std::string& 
   return JoinPath(DirName(tablePath), base + ext);
 }
 
-std::string TableLockFile::PathFor(const std::string& tablePath) {
-  return TableCompanionPath(tablePath, ".vozlock");
-}
+std::string TableLockFile::PathFor(const std::string& tablePath) { return TableCompanionPath(tablePath, ".vozlock"); }
 
 std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& tablePath) {
   // The stored case of the table's name decides the lock file's name, so every process agrees.
@@ -248,8 +248,7 @@ void TableLockFile::releaseExclusive(uint64_t region, Held& held, LockOwner owne
   cv_.notify_all();
 }
 
-bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::time_point deadline,
-                                   uint64_t& slot) {
+bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::time_point deadline, uint64_t& slot) {
   auto left = [&] {
     const auto l = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return std::max(l, std::chrono::milliseconds(0));

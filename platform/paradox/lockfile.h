@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 
 #include "platform/paradox/env.h"
@@ -79,7 +79,7 @@ class TableLockFile {
   // Readers hold the read region shared for the length of one read; a writer holds it exclusive
   // from its first change to its commit, so no read is torn and nobody sees uncommitted rows.
   // Inside one process reads are not held back by the process's own writer.
-  void lockRead();    // waits up to LockWait(), then ETableLocked
+  void lockRead();  // waits up to LockWait(), then ETableLocked
   void unlockRead();
   void lockReadersOut(LockOwner owner);  // waits up to LockWait(), then ETableLocked
   void unlockReadersOut(LockOwner owner);
@@ -141,7 +141,6 @@ class TableLockFile {
   uint64_t readSequence();
   void writeLockTaken();     // under mu_, once the write region is ours in the file
   void writeLockDropping();  // under mu_, before the write region is given back
-
 
   Env& env_;
   std::string path_;

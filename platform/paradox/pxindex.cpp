@@ -105,7 +105,8 @@ bool PxIndex::builtFrom(BlockFile& data, int keyFields, uint8_t fileType) const 
       built_.changeCount != data.header().u8(hdr::ChangeCount))
     return false;
   for (size_t i = 0; i < n; ++i)
-    if (built_.blocks[i] != data.blockAt(i) || built_.counts[i] != data.countAt(i) || built_.keys[i] != data.firstKeyAt(i))
+    if (built_.blocks[i] != data.blockAt(i) || built_.counts[i] != data.countAt(i) ||
+        built_.keys[i] != data.firstKeyAt(i))
       return false;
   return true;
 }
@@ -158,8 +159,8 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
 // is rebuilt.
 bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType) {
   const size_t n = data.chainLength();
-  if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType || built_.blocks.size() != n ||
-      n == 0)
+  if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType ||
+      built_.blocks.size() != n || n == 0)
     return false;
   const size_t hs = codec::Le16(&image_[2]);
   const int es = codec::Le16(&image_[0]);
@@ -207,8 +208,8 @@ bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
     for (size_t k : up) {
       uint32_t sum = 0;
       for (size_t i = k * span; i < std::min(n, (k + 1) * span); ++i) sum += data.countAt(i);
-      put(below + perLevel[level - 1], k, data.firstKeyAt(k * span).substr(0, size_t(keyLen)),
-          uint16_t(below + k + 1), sum);
+      put(below + perLevel[level - 1], k, data.firstKeyAt(k * span).substr(0, size_t(keyLen)), uint16_t(below + k + 1),
+          sum);
     }
     below += perLevel[level - 1];
     changed.clear();

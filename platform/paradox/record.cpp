@@ -143,8 +143,10 @@ void Record::getString(int i, std::string& out) const {
   }
   bool ascii;
   const std::string_view s = AlphaBytes(fieldData(i), size_t(f.size), &ascii);
-  if (ascii) out.assign(s);
-  else out = CodePageToUtf8(schema_->codePage, s);
+  if (ascii)
+    out.assign(s);
+  else
+    out = CodePageToUtf8(schema_->codePage, s);
 }
 
 std::string Record::getString(int i) const {
@@ -162,9 +164,12 @@ std::string Record::getString(int i) const {
       return CodePageToUtf8(schema_->codePage, blobValue(i));
     case FieldType::BCD:
       return GetBcd(p);
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
       return isNull(i) ? "" : std::to_string(getInt(i));
-    case FieldType::Number: case FieldType::Money:
+    case FieldType::Number:
+    case FieldType::Money:
       return isNull(i) ? "" : FormatDouble(getDouble(i));
     case FieldType::Logical:
       return isNull(i) ? "" : (getBool(i) ? "True" : "False");
@@ -192,8 +197,7 @@ std::string Record::getString(int i) const {
       int y, m, d;
       CivilFromDays(days, &y, &m, &d);
       char buf[48];
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, sec / 3600, sec / 60 % 60,
-                    sec % 60);
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, sec / 3600, sec / 60 % 60, sec % 60);
       return buf;
     }
     default:
@@ -206,12 +210,20 @@ int64_t Record::getInt(int i) const {
   const uint8_t* p = fieldData(i);
   if (IsBlank(p, size_t(f.storedBytes()))) return 0;
   switch (f.type) {
-    case FieldType::Short: return GetShort(p);
-    case FieldType::Long: case FieldType::AutoInc: case FieldType::Date: case FieldType::Time:
+    case FieldType::Short:
+      return GetShort(p);
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time:
       return GetLong(p);
-    case FieldType::Logical: return GetLogical(p) ? 1 : 0;
-    case FieldType::Number: case FieldType::Money: return int64_t(std::llround(GetDouble(p)));
-    default: WrongType(f, "inteiro");
+    case FieldType::Logical:
+      return GetLogical(p) ? 1 : 0;
+    case FieldType::Number:
+    case FieldType::Money:
+      return int64_t(std::llround(GetDouble(p)));
+    default:
+      WrongType(f, "inteiro");
   }
 }
 
@@ -220,10 +232,18 @@ double Record::getDouble(int i) const {
   const uint8_t* p = fieldData(i);
   if (IsBlank(p, size_t(f.storedBytes()))) return 0;
   switch (f.type) {
-    case FieldType::Number: case FieldType::Money: case FieldType::Timestamp: return GetDouble(p);
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: return double(getInt(i));
-    case FieldType::BCD: return std::strtod(GetBcd(p).c_str(), nullptr);
-    default: WrongType(f, "número");
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Timestamp:
+      return GetDouble(p);
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      return double(getInt(i));
+    case FieldType::BCD:
+      return std::strtod(GetBcd(p).c_str(), nullptr);
+    default:
+      WrongType(f, "número");
   }
 }
 
@@ -282,8 +302,8 @@ void Record::setString(int i, std::string_view utf8) {
     case FieldType::Alpha: {
       std::string cp = Encode(f, utf8);
       if (cp.size() > size_t(f.size))
-        Fail(errc::BadValue, "Texto longo demais para o campo " + f.name + " (" + std::to_string(cp.size()) +
-                                 " > " + std::to_string(f.size) + ")");
+        Fail(errc::BadValue, "Texto longo demais para o campo " + f.name + " (" + std::to_string(cp.size()) + " > " +
+                                 std::to_string(f.size) + ")");
       if (cp.find('\0') != std::string::npos) Fail(errc::BadValue, "Campo " + f.name + ": caractere nulo");
       uint8_t* p = mutableFieldData(i);
       std::memset(p, 0, size_t(f.size));
@@ -305,12 +325,15 @@ void Record::setString(int i, std::string_view utf8) {
   std::string s(utf8);
   char* end = nullptr;
   switch (f.type) {
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc: {
       long long v = std::strtoll(s.c_str(), &end, 10);
       if (*end) Fail(errc::BadValue, "Número inválido para o campo " + f.name + ": " + s);
       return setInt(i, v);
     }
-    case FieldType::Number: case FieldType::Money: {
+    case FieldType::Number:
+    case FieldType::Money: {
       for (auto& c : s)
         if (c == ',') c = '.';
       double v = std::strtod(s.c_str(), &end);
@@ -329,15 +352,34 @@ void Record::setInt(int i, int64_t v) {
     if (v < lo || v > hi) Fail(errc::BadValue, "Valor fora da faixa do campo " + f.name + ": " + std::to_string(v));
   };
   switch (f.type) {
-    case FieldType::Short: range(-32767, 32767); PutShort(p, int16_t(v)); return;
-    case FieldType::Long: case FieldType::AutoInc:
-      range(-2147483647LL, 2147483647LL); PutLong(p, int32_t(v)); return;
-    case FieldType::Date: range(1, 3652059); PutLong(p, int32_t(v)); return;
-    case FieldType::Time: range(0, 86399999); PutLong(p, int32_t(v)); return;
-    case FieldType::Number: case FieldType::Money: PutDouble(p, double(v)); return;
-    case FieldType::Logical: PutLogical(p, v != 0); return;
-    case FieldType::BCD: return setBcd(i, std::to_string(v));
-    default: WrongType(f, "inteiro");
+    case FieldType::Short:
+      range(-32767, 32767);
+      PutShort(p, int16_t(v));
+      return;
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      range(-2147483647LL, 2147483647LL);
+      PutLong(p, int32_t(v));
+      return;
+    case FieldType::Date:
+      range(1, 3652059);
+      PutLong(p, int32_t(v));
+      return;
+    case FieldType::Time:
+      range(0, 86399999);
+      PutLong(p, int32_t(v));
+      return;
+    case FieldType::Number:
+    case FieldType::Money:
+      PutDouble(p, double(v));
+      return;
+    case FieldType::Logical:
+      PutLogical(p, v != 0);
+      return;
+    case FieldType::BCD:
+      return setBcd(i, std::to_string(v));
+    default:
+      WrongType(f, "inteiro");
   }
 }
 
@@ -345,10 +387,14 @@ void Record::setDouble(int i, double v) {
   const auto& f = fd(i);
   if (!std::isfinite(v)) Fail(errc::BadValue, "Valor não finito para o campo " + f.name);
   switch (f.type) {
-    case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Timestamp:
       PutDouble(mutableFieldData(i), v);
       return;
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
       if (v != std::floor(v)) Fail(errc::BadValue, "Valor não inteiro para o campo " + f.name);
       return setInt(i, int64_t(v));
     case FieldType::BCD: {
@@ -356,7 +402,8 @@ void Record::setDouble(int i, double v) {
       std::snprintf(buf, sizeof buf, "%.*f", f.size, v);
       return setBcd(i, buf);
     }
-    default: WrongType(f, "número");
+    default:
+      WrongType(f, "número");
   }
 }
 

@@ -19,12 +19,11 @@ struct Schema {
   std::vector<FieldDesc> fields;
   std::vector<int> offsets;
   int recordSize = 0;
-  int keyFields = 0;       // leading fields that form the primary key (0 = unkeyed)
+  int keyFields = 0;  // leading fields that form the primary key (0 = unkeyed)
   uint16_t codePage = 1252;
 
   // Builds offsets/recordSize from the fields.
-  static std::shared_ptr<Schema> Make(std::vector<FieldDesc> fields, int keyFields,
-                                      uint16_t codePage = 1252);
+  static std::shared_ptr<Schema> Make(std::vector<FieldDesc> fields, int keyFields, uint16_t codePage = 1252);
   int fieldIndex(std::string_view name) const;  // case-insensitive, -1 when absent
   int keySize() const;                          // bytes of the key fields
 };
@@ -57,14 +56,14 @@ class Record {
   // The same into `out`, reusing its storage: a scan reads a field's text row after
   // row without allocating.
   void getString(int i, std::string& out) const;
-  int64_t getInt(int i) const;         // S, I, +, L, D (day number), T (ms)
-  double getDouble(int i) const;       // N, $, S, I, +, #, @ (ms)
-  bool getBool(int i) const;           // L
-  int32_t getDate(int i) const;        // D: day number, 1 Jan 0001 = 1
-  int32_t getTime(int i) const;        // T: ms since midnight
-  double getTimestamp(int i) const;    // @: ms counted from the day origin of D
-  std::string getBytes(int i) const;   // Y raw bytes; blobs: the whole value
-  std::string getBcd(int i) const;     // #: decimal text with a dot
+  int64_t getInt(int i) const;        // S, I, +, L, D (day number), T (ms)
+  double getDouble(int i) const;      // N, $, S, I, +, #, @ (ms)
+  bool getBool(int i) const;          // L
+  int32_t getDate(int i) const;       // D: day number, 1 Jan 0001 = 1
+  int32_t getTime(int i) const;       // T: ms since midnight
+  double getTimestamp(int i) const;   // @: ms counted from the day origin of D
+  std::string getBytes(int i) const;  // Y raw bytes; blobs: the whole value
+  std::string getBcd(int i) const;    // #: decimal text with a dot
 
   // Setters. Alpha text longer than the field (in code-page bytes) or with a
   // character the code page cannot hold throws EParadox; nothing is truncated.

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/fields.h"
-#include "platform/paradox/checkpointer.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/journal_format.h"
 

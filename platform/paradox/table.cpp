@@ -203,7 +203,8 @@ void TableImpl::loadSecondaries() {
     }
     for (int i = 0; i < nsec; ++i) {
       int fn = int(xh.fieldNumbers.size()) > i ? xh.fieldNumbers[size_t(i)] - 1 : -1;
-      if (fn < 0 || fn >= int(schema->fields.size())) throw ECorruptTable("secondary index names a missing field: " + n);
+      if (fn < 0 || fn >= int(schema->fields.size()))
+        throw ECorruptTable("secondary index names a missing field: " + n);
       s.def.fields.push_back(fn);
     }
     s.def.name = xh.indexName.empty() ? schema->fields[size_t(s.def.fields[0])].name : xh.indexName;
@@ -440,9 +441,9 @@ void Table::Create(const std::string& path, const TableDef& def, Env* envp) {
   uint8_t type = def.keyFields ? kKeyedDb : kUnkeyedDb;
   // Binary order either way: Windows-1252 under its ANSI driver, any other code page under 'ascii'.
   const bool ansi = def.codePage == 1252;
-  TableHeader h = TableHeader::Build(type, fields, def.keyFields, bs, def.codePage,
-                                     ansi ? kSortOrderAnsiBinary : kSortOrderAscii,
-                                     ansi ? kSortOrderAnsiBinaryName : kSortOrderAsciiName, BaseName(dbPath));
+  TableHeader h =
+      TableHeader::Build(type, fields, def.keyFields, bs, def.codePage, ansi ? kSortOrderAnsiBinary : kSortOrderAscii,
+                         ansi ? kSortOrderAnsiBinaryName : kSortOrderAsciiName, BaseName(dbPath));
   auto locks = TableLockFile::Open(env, dbPath);
   LockOwner owner = NewLockOwner();
   TableWrite w(env, locks, dbPath, owner, nullptr);
@@ -685,9 +686,8 @@ uint32_t Table::readRowBytes(int order, uint32_t from, uint32_t n, std::vector<u
     out.resize(start + size_t(end - from) * size);  // a read served from memory that missed runs again
     uint8_t* at = out.data() + start;
     if (order == 0)
-      EachStoredRow(t, from, end, [&](uint32_t k, const uint8_t* bytes) {
-        std::memcpy(at + size_t(k - from) * size, bytes, size);
-      });
+      EachStoredRow(t, from, end,
+                    [&](uint32_t k, const uint8_t* bytes) { std::memcpy(at + size_t(k - from) * size, bytes, size); });
     else
       for (uint32_t k = from; k < end; ++k) t.copyRowLocked(order, k, at + size_t(k - from) * size);
     return end - from;
@@ -931,9 +931,8 @@ RecordLock Table::lockRecord(const Record& r) {
   LockOwner owner = t.tx ? t.tx->owner() : t.owner;
   t.locks->lockRecord(owner, key);
   RecordLock l;
-  l.impl_ = std::shared_ptr<void>(new LockHandle{t.locks, owner, key}, [](void* p) {
-    delete static_cast<LockHandle*>(p);
-  });
+  l.impl_ =
+      std::shared_ptr<void>(new LockHandle{t.locks, owner, key}, [](void* p) { delete static_cast<LockHandle*>(p); });
   return l;
 }
 
@@ -1085,7 +1084,8 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
   if (def.fields.empty() || def.fields.size() > 16) Fail(errc::BadDefinition, "Índice com campos demais ou nenhum");
   for (int f : def.fields)
     if (f < 0 || f >= fieldCount() || field(f).isBlob()) Fail(errc::BadDefinition, "Campo de índice inválido");
-  const bool fieldNamed = def.fields.size() == 1 && (def.name.empty() || Upper(def.name) == Upper(field(def.fields[0]).name));
+  const bool fieldNamed =
+      def.fields.size() == 1 && (def.name.empty() || Upper(def.name) == Upper(field(def.fields[0]).name));
   // Only a single-field, case-sensitive index takes its field's name (and an .Xnn of its number).
   // Letter case is folded by Windows-1252's alphabet.
   if (def.caseInsensitive && t.schema->codePage != 1252)
@@ -1129,12 +1129,12 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     xf.push_back(FieldDesc{"Hint", FieldType::Short, 2});
     nums.push_back(0);
     const TableHeader& dh = t.db->header();
-    TableHeader xh = TableHeader::Build(xt, xf, int(xf.size()) - 1, dh.blockSize, dh.codePage ? dh.codePage : 1252, dh.sortOrder,
-                                        dh.sortOrderName, dh.tableName, nums, single ? "" : name);
+    TableHeader xh = TableHeader::Build(xt, xf, int(xf.size()) - 1, dh.blockSize, dh.codePage ? dh.codePage : 1252,
+                                        dh.sortOrder, dh.sortOrderName, dh.tableName, nums, single ? "" : name);
     xh.setU8(hdr::IndexFieldNumber, uint8_t(def.fields[0] + 1));
-    xh.setU8(hdr::RefIntegrity, uint8_t(kIndexV7 | (def.descending ? kIndexDescending : 0) |
-                                         (def.caseInsensitive ? kIndexCaseInsensitive : 0) |
-                                         (def.unique ? kIndexUnique : 0)));
+    xh.setU8(hdr::RefIntegrity,
+             uint8_t(kIndexV7 | (def.descending ? kIndexDescending : 0) |
+                     (def.caseInsensitive ? kIndexCaseInsensitive : 0) | (def.unique ? kIndexUnique : 0)));
     SecondaryIndex s;
     s.def = def;
     s.def.name = name;
@@ -1152,8 +1152,7 @@ void Table::addIndex(const IndexDef& def, ProgressFn progress) {
     for (uint32_t row = 0; row < n; ++row) {
       RecPos p = t.db->posOfRow(row);
       recs.push_back(t.secondaryRecord(s, t.db->recordAt(p), t.db->blockAt(p.chainIdx)));
-      if (progress && row % 1000 == 0 && !progress(row, uint64_t(n) * 2))
-        Fail(errc::Cancelled, "Operação cancelada");
+      if (progress && row % 1000 == 0 && !progress(row, uint64_t(n) * 2)) Fail(errc::Cancelled, "Operação cancelada");
     }
     SortEntries(*s.x, recs, size_t(s.keyLen));
     const size_t secLen = size_t(s.keyLen) - size_t(t.schema->keySize());
@@ -1222,7 +1221,8 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
     std::string rec(reinterpret_cast<const char*>(t.db->recordAt(t.db->posOfRow(row))), size_t(t.db->recordSize()));
     if (kl) {
       if (row > 0 && std::memcmp(prev.data(), rec.data(), kl) >= 0) {
-        out.push_back({Problem::kKeyOrder, "Chaves fora de ordem ou repetidas no registro " + std::to_string(row + 1), t.path});
+        out.push_back(
+            {Problem::kKeyOrder, "Chaves fora de ordem ou repetidas no registro " + std::to_string(row + 1), t.path});
         break;
       }
       prev = rec;
@@ -1240,7 +1240,8 @@ std::vector<Table::Problem> Table::verify(ProgressFn progress) {
     std::string why = t.px->verify(*t.db, keyFieldCount());
     if (!why.empty()) out.push_back({Problem::kPrimaryIndex, why, t.px->path()});
   } else if (t.keylessWithIndex) {
-    out.push_back({Problem::kPrimaryIndex, "Cabeçalho sem chave primária, mas a tabela tem índice primário", t.px->path()});
+    out.push_back(
+        {Problem::kPrimaryIndex, "Cabeçalho sem chave primária, mas a tabela tem índice primário", t.px->path()});
   }
   for (auto& s : t.secs) {
     try {

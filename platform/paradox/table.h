@@ -35,19 +35,19 @@ struct FieldDef {
 
 struct TableDef {
   std::vector<FieldDef> fields;
-  int keyFields = 0;      // the first keyFields fields form the primary key
-  int blockSize = 0;      // bytes (2048..32768, multiple of 1024); 0 = chosen by record size
+  int keyFields = 0;  // the first keyFields fields form the primary key
+  int blockSize = 0;  // bytes (2048..32768, multiple of 1024); 0 = chosen by record size
   uint16_t codePage = 1252;
 };
 
 struct IndexDef {
-  std::string name;          // secondary: index name ("" for the single-field index)
-  std::vector<int> fields;   // field numbers, 0-based
+  std::string name;         // secondary: index name ("" for the single-field index)
+  std::vector<int> fields;  // field numbers, 0-based
   bool primary = false;
   bool unique = false;
   bool descending = false;
   bool caseInsensitive = false;
-  std::string fileName;      // ".PX", ".X02", ".XG0", ...
+  std::string fileName;  // ".PX", ".X02", ".XG0", ...
 };
 
 enum class OpenMode {
@@ -87,8 +87,7 @@ class Table {
   // Creates the table files (.DB, and .PX when keyed); fails with EParadox when
   // the table exists. `path` is the .DB path (with or without ".db").
   static void Create(const std::string& path, const TableDef& def, Env* env = nullptr);
-  static std::unique_ptr<Table> Open(const std::string& path, OpenMode mode = OpenMode::Shared,
-                                     Env* env = nullptr);
+  static std::unique_ptr<Table> Open(const std::string& path, OpenMode mode = OpenMode::Shared, Env* env = nullptr);
   static bool Exists(const std::string& path, Env* env = nullptr);
   // Removes the table and every file of its family (not the lock file); needs exclusive use.
   static void Drop(const std::string& path, Env* env = nullptr);

@@ -9,8 +9,8 @@
 #include "platform/paradox/blobs.h"
 #include "platform/paradox/blocks.h"
 #include "platform/paradox/env.h"
-#include "platform/paradox/journal.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/journal.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/pxindex.h"
 #include "platform/paradox/table.h"
@@ -60,7 +60,8 @@ class TableImpl {
   bool stale = false;
   std::string recoveryNote;  // what the recovery at this open left aside (Table::recoveryNote)
   std::string damage;
-  bool keylessWithIndex = false;  // the header says unkeyed, yet a primary index is there  // why the chain of the table or an index could not be read ("" = sound)
+  bool keylessWithIndex = false;  // the header says unkeyed, yet a primary index is there  // why the chain of the
+                                  // table or an index could not be read ("" = sound)
   Transaction* tx = nullptr;
   bool opened = false;
 
@@ -71,17 +72,17 @@ class TableImpl {
   // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
   // reloads what another writer changed; ECorruptTable when damaged.
   void ensureFresh(uint64_t seq = 0);
-  uint64_t knownSeq = 0;  // change sequence the cached state matches (0 = check the header)
-  int scopeDepth = 0;                       // open Table::ReadScope objects
-  std::unique_ptr<ReadGuard> scopeGuard;    // held while scopeDepth > 0
-  bool localFolder = false;  // the folder is on this machine's disk (Env::localFolder)
-  int memorySkips = 0;       // reads left that go straight to the lock after a cache miss
+  uint64_t knownSeq = 0;                  // change sequence the cached state matches (0 = check the header)
+  int scopeDepth = 0;                     // open Table::ReadScope objects
+  std::unique_ptr<ReadGuard> scopeGuard;  // held while scopeDepth > 0
+  bool localFolder = false;               // the folder is on this machine's disk (Env::localFolder)
+  int memorySkips = 0;                    // reads left that go straight to the lock after a cache miss
   // True when what this object holds in memory is the table as it stands now: nobody changed it
   // since (the change sequence is still knownSeq). Costs one read of the sequence at most.
   bool cachedStateCurrent();
   // Block reads of the table and its secondary indexes served from the cache only (see Reading).
   void setCacheOnly(bool on);
-  void loadAll();      // the table and its indexes; records damage instead of failing
+  void loadAll();  // the table and its indexes; records damage instead of failing
   std::string familyPath(const std::string& ext) const;
 
   Record makeRecord(const uint8_t* bytes, int64_t recNo) const;
@@ -155,7 +156,7 @@ auto Writing(TableImpl& t, F&& body) {
   TableWrite w(*t.env, t.locks, t.path, t.tx ? t.tx->owner() : t.owner, t.tx);
   try {
     t.ensureFresh(t.locks->changeSequence());  // no other writer can advance it while we hold the write lock
-    t.knownSeq = 0;  // set again by finishWrite to the sequence our own change produced
+    t.knownSeq = 0;                            // set again by finishWrite to the sequence our own change produced
     w->deferWrites();
     WriterScope reads(t, *w);
     return body(w);

@@ -224,8 +224,8 @@ void Transaction::releaseAll() {
 
 // ---- TableWrite ----
 
-TableWrite::TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath,
-                       LockOwner owner, Transaction* tx) {
+TableWrite::TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath, LockOwner owner,
+                       Transaction* tx) {
   if (tx && tx->active()) {
     tx_ = tx;
     w_ = &tx->join(std::move(locks), tablePath);

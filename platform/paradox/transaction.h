@@ -62,8 +62,8 @@ class Transaction {
   LockOwner owner_;
   bool active_ = false;
   std::map<std::string, std::unique_ptr<SuperJournal>> supers_;  // by folder
-  SuperJournal* super_ = nullptr;  // the running transaction's
-  uint64_t superTx_ = 0;           // ... and its number there
+  SuperJournal* super_ = nullptr;                                // the running transaction's
+  uint64_t superTx_ = 0;                                         // ... and its number there
   std::string superPath_;
   std::vector<Member> members_;
   std::vector<std::shared_ptr<TableLockFile>> allocations_;
@@ -74,8 +74,8 @@ class Transaction {
 // layer uses for every change.
 class TableWrite {
  public:
-  TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath,
-             LockOwner owner, Transaction* tx = nullptr);
+  TableWrite(Env& env, std::shared_ptr<TableLockFile> locks, const std::string& tablePath, LockOwner owner,
+             Transaction* tx = nullptr);
   // Not committed: a standalone write is rolled back; inside a transaction the whole transaction
   // is rolled back, since a statement that failed half-way cannot be undone alone.
   ~TableWrite();

@@ -20,7 +20,8 @@ void Step(const ProgressFn& progress, uint64_t done, uint64_t total) {
 }
 
 void NeedExclusive(TableImpl& t) {
-  if (t.mode != OpenMode::Exclusive) Fail(errc::ReadOnlyTable, "A operação exige a tabela aberta com exclusividade: " + t.path);
+  if (t.mode != OpenMode::Exclusive)
+    Fail(errc::ReadOnlyTable, "A operação exige a tabela aberta com exclusividade: " + t.path);
 }
 
 // Empties and refills every secondary index from the data blocks.
@@ -73,7 +74,8 @@ void Rewrite(TableImpl& t, TableWrite& w, std::vector<std::vector<uint8_t>>& rec
   for (size_t r = 0; r < records.size(); ++r) {
     if (r % 1000 == 0) Step(progress, r, total);
     if (!blobFields.empty())
-      for (auto& [f, value] : blobs[r]) t.mb->store(*w, records[r].data() + s.offsets[size_t(f)], s.fields[size_t(f)], value);
+      for (auto& [f, value] : blobs[r])
+        t.mb->store(*w, records[r].data() + s.offsets[size_t(f)], s.fields[size_t(f)], value);
     ptrs.push_back(records[r].data());
   }
   t.db->appendBulk(*w, ptrs);
@@ -235,7 +237,8 @@ void ReplaceRows(Table& table, std::vector<Record> rows, ProgressFn progress) {
     // blob fields of the new rows are blank; their old values go with the old .MB
     for (int i = 0; i < int(t.schema->fields.size()); ++i)
       if (t.schema->fields[size_t(i)].isBlob())
-        for (auto& r : recs) std::memset(r.data() + t.schema->offsets[size_t(i)], 0, size_t(t.schema->fields[size_t(i)].size));
+        for (auto& r : recs)
+          std::memset(r.data() + t.schema->offsets[size_t(i)], 0, size_t(t.schema->fields[size_t(i)].size));
     Rewrite(t, w, recs, nullptr, progress);
   });
 }

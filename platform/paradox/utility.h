@@ -19,8 +19,8 @@ struct SalvageResult {
   // The slots of blocks whose own header is damaged, as bytes (record-sized, not blank): they
   // cannot be told from rows, so a repair keeps them aside instead of dropping them.
   std::vector<std::vector<uint8_t>> unreadable;
-  int blockSize = 0;  // the size the scan read the blocks with
-  uint16_t headerSize = 0;  // where the scan found the first block
+  int blockSize = 0;          // the size the scan read the blocks with
+  uint16_t headerSize = 0;    // where the scan found the first block
   uint32_t chainRecords = 0;  // rows along the chain the blocks' own links show
 };
 
@@ -39,8 +39,7 @@ struct RebuildResult {
 // repeating a key go to `keyViolationsPath` (an unkeyed table of the same fields, created
 // when given) and are left out. Nothing is written, and ECorruptTable is raised, when the
 // rebuild would keep fewer rows than the chain the file's blocks show.
-RebuildResult RebuildTable(Table& t, const std::string& keyViolationsPath = "",
-                           ProgressFn progress = nullptr);
+RebuildResult RebuildTable(Table& t, const std::string& keyViolationsPath = "", ProgressFn progress = nullptr);
 // Rebuilds only the .PX and the secondary indexes from the data blocks.
 void RebuildIndexes(Table& t, ProgressFn progress = nullptr);
 // Replaces every row by `rows` (in key order when keyed; EKeyViolation for a repeated

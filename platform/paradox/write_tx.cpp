@@ -209,7 +209,8 @@ void WriteTx::releaseHeldPages() {
     if (f.index < byIndex.size()) byIndex[f.index] = f.file.get();
   std::string buf;
   for (auto& h : heldPages_) {
-    if (h.index >= byIndex.size() || !byIndex[h.index]) throw EIOError("before-image of a file no longer open: " + tablePath_);
+    if (h.index >= byIndex.size() || !byIndex[h.index])
+      throw EIOError("before-image of a file no longer open: " + tablePath_);
     buf.resize(h.len);
     buf.resize(byIndex[h.index]->read(h.off, buf.data(), buf.size()));
     appendRecord(kPage, h.index, h.off, buf.data(), static_cast<uint32_t>(buf.size()));
@@ -246,9 +247,7 @@ void WriteTx::writeJournalBuffer() {
   }
 }
 
-void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) {
-  journalRange(fileFor(path), off, len);
-}
+void WriteTx::preserve(const std::string& path, uint64_t off, uint64_t len) { journalRange(fileFor(path), off, len); }
 
 void WriteTx::write(const std::string& path, uint64_t off, const void* data, size_t n) {
   TFile& f = fileFor(path);
@@ -630,8 +629,10 @@ void WriteTx::commit() {
     // The statement's writes stay held back until the transaction commits, so that one journal
     // sync covers them all; the readers of this process read through them meanwhile. A file
     // made here gets its bytes now, for whoever opens it.
-    if (created_) applyPending();
-    else if (holding()) locks_->heldWrites = this;
+    if (created_)
+      applyPending();
+    else if (holding())
+      locks_->heldWrites = this;
     return;
   }
   if (journal_ && stage_ != Stage::Changed) {
@@ -727,6 +728,5 @@ void WriteTx::rollback() {
   }
   release();
 }
-
 
 }  // namespace paradox

@@ -6,12 +6,12 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
-#include <cstdio>
 #include <memory>
+#include <sstream>
 
 #include "platform/reports/errors.h"
 
@@ -25,9 +25,15 @@ constexpr size_t kHeader = 8 + 2 + 4 + 4;
 class Writer {
  public:
   void u8(uint8_t v) { s_.push_back(char(v)); }
-  void u16(uint16_t v) { for (int i = 0; i < 2; ++i) u8(uint8_t(v >> (8 * i))); }
-  void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i))); }
-  void u64(uint64_t v) { for (int i = 0; i < 8; ++i) u8(uint8_t(v >> (8 * i))); }
+  void u16(uint16_t v) {
+    for (int i = 0; i < 2; ++i) u8(uint8_t(v >> (8 * i)));
+  }
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
+  }
+  void u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) u8(uint8_t(v >> (8 * i)));
+  }
   void f64(double d) {
     uint64_t v;
     std::memcpy(&v, &d, 8);
@@ -141,7 +147,9 @@ void EncodePage(Writer& w, const Page& pg, Pictures& pics) {
         w.u8(uint8_t(it.align));
         w.u8(it.clip ? 1 : 0);
         break;
-      case ItemKind::Line: w.f64(it.penWidth); break;
+      case ItemKind::Line:
+        w.f64(it.penWidth);
+        break;
       case ItemKind::Rect:
       case ItemKind::Ellipse:
         w.f64(it.penWidth);
@@ -151,7 +159,9 @@ void EncodePage(Writer& w, const Page& pg, Pictures& pics) {
         w.u32(it.image ? pics.id(it.image) : 0xFFFFFFFFu);
         w.u8(it.keepAspect ? 1 : 0);
         break;
-      case ItemKind::CheckBox: w.u8(it.checked ? 1 : 0); break;
+      case ItemKind::CheckBox:
+        w.u8(it.checked ? 1 : 0);
+        break;
     }
   }
 }
@@ -289,7 +299,9 @@ Document DecodeArchive(const std::string& bytes) {
           it.clip = r.u8() != 0;
           break;
         }
-        case ItemKind::Line: it.penWidth = r.f64(); break;
+        case ItemKind::Line:
+          it.penWidth = r.f64();
+          break;
         case ItemKind::Rect:
         case ItemKind::Ellipse:
           it.penWidth = r.f64();
@@ -304,7 +316,9 @@ Document DecodeArchive(const std::string& bytes) {
           it.keepAspect = r.u8() != 0;
           break;
         }
-        case ItemKind::CheckBox: it.checked = r.u8() != 0; break;
+        case ItemKind::CheckBox:
+          it.checked = r.u8() != 0;
+          break;
       }
     }
   }

@@ -30,12 +30,15 @@ void Calc::add(const Value& v) {
 
 Value Calc::result() const {
   switch (calc) {
-    case CalcKind::Count: return Value(count_);
+    case CalcKind::Count:
+      return Value(count_);
     case CalcKind::Sum:
       if (valued_ > 0 && allMoney_) return Value(money_);
       return Value(sum_);
-    case CalcKind::Min: return min_;
-    case CalcKind::Max: return max_;
+    case CalcKind::Min:
+      return min_;
+    case CalcKind::Max:
+      return max_;
     case CalcKind::Average:
       if (valued_ == 0) return Value(0.0);
       if (allMoney_) return Value(money_ / valued_);

@@ -37,8 +37,7 @@ struct Box {
 class Group;
 class Report;
 
-enum class ElementKind { Label, DBText, Memo, SysVar, Variable, Calc, Image, Line, Shape, CheckBox, Region,
-                         SubReport };
+enum class ElementKind { Label, DBText, Memo, SysVar, Variable, Calc, Image, Line, Shape, CheckBox, Region, SubReport };
 
 class Element {
  public:
@@ -98,13 +97,13 @@ class Memo : public DBText {
 };
 
 enum class SysVarKind {
-  PrintDate,     // the run's date, displayFormat default "dd/mm/yyyy"
-  PrintDateTime, // default "dd/mm/yyyy hh:nn"
-  PageNo,        // "3"
-  PageNoDesc,    // "Página 3"
-  PageNofM,      // "Página 3 de 12"
-  PageCount,     // "12"
-  RecordNo,      // number of the current detail row in its report, from 1
+  PrintDate,      // the run's date, displayFormat default "dd/mm/yyyy"
+  PrintDateTime,  // default "dd/mm/yyyy hh:nn"
+  PageNo,         // "3"
+  PageNoDesc,     // "Página 3"
+  PageNofM,       // "Página 3 de 12"
+  PageCount,      // "12"
+  RecordNo,       // number of the current detail row in its report, from 1
 };
 
 class SysVar : public TextElement {
@@ -219,8 +218,8 @@ class Elements {
 class Region : public Element, public Elements {
  public:
   explicit Region(Box b) : Element(ElementKind::Region, b) {}
-  Rgb fill = kNone;        // shading behind the contents
-  double penWidth = 0;     // outline, 0 = none
+  Rgb fill = kNone;     // shading behind the contents
+  double penWidth = 0;  // outline, 0 = none
   Rgb color = kBlack;
 };
 

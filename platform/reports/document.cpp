@@ -6,9 +6,9 @@ namespace reports {
 
 bool DrawItem::operator==(const DrawItem& o) const {
   bool sameImage = (!image && !o.image) || (image && o.image && *image == *o.image);
-  return kind == o.kind && x == o.x && y == o.y && w == o.w && h == o.h && text == o.text &&
-         font == o.font && align == o.align && clip == o.clip && color == o.color && fill == o.fill &&
-         penWidth == o.penWidth && sameImage && keepAspect == o.keepAspect && checked == o.checked;
+  return kind == o.kind && x == o.x && y == o.y && w == o.w && h == o.h && text == o.text && font == o.font &&
+         align == o.align && clip == o.clip && color == o.color && fill == o.fill && penWidth == o.penWidth &&
+         sameImage && keepAspect == o.keepAspect && checked == o.checked;
 }
 
 std::vector<std::string> Document::texts(size_t page) const {

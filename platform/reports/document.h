@@ -36,9 +36,9 @@ struct DrawItem {
   std::string text;
   FontSpec font;
   Align align = Align::Left;
-  bool clip = false;  // the text is wider than its box
-  Rgb color = kBlack;  // text, pen of lines, shapes and check boxes
-  Rgb fill = kNone;    // brush of shapes (shading)
+  bool clip = false;      // the text is wider than its box
+  Rgb color = kBlack;     // text, pen of lines, shapes and check boxes
+  Rgb fill = kNone;       // brush of shapes (shading)
   double penWidth = 0.2;  // mm; 0 = no outline
   std::shared_ptr<const QImage> image;
   bool keepAspect = false;  // image: scaled to fit, centred

@@ -126,7 +126,8 @@ Value Engine::fieldValue(const void* key, RowSource* src, const std::string& nam
 
 std::string Engine::textOf(Element& e) {
   switch (e.kind) {
-    case ElementKind::Label: return static_cast<Label&>(e).caption;
+    case ElementKind::Label:
+      return static_cast<Label&>(e).caption;
     case ElementKind::DBText:
     case ElementKind::Memo: {
       auto& d = static_cast<DBText&>(e);
@@ -138,13 +139,17 @@ std::string Engine::textOf(Element& e) {
         case SysVarKind::PrintDate:
           return rtl::FormatDateTime(s.displayFormat.empty() ? "dd/mm/yyyy" : s.displayFormat, printDate_);
         case SysVarKind::PrintDateTime:
-          return rtl::FormatDateTime(s.displayFormat.empty() ? "dd/mm/yyyy hh:nn" : s.displayFormat,
-                                     printDate_);
-        case SysVarKind::PageNo: return std::string(1, kPageNoMark);
-        case SysVarKind::PageNoDesc: return std::string("Página ") + kPageNoMark;
-        case SysVarKind::PageNofM: return std::string("Página ") + kPageNoMark + " de " + kPageCountMark;
-        case SysVarKind::PageCount: return std::string(1, kPageCountMark);
-        case SysVarKind::RecordNo: return rtl::IntToStr(recordNo_);
+          return rtl::FormatDateTime(s.displayFormat.empty() ? "dd/mm/yyyy hh:nn" : s.displayFormat, printDate_);
+        case SysVarKind::PageNo:
+          return std::string(1, kPageNoMark);
+        case SysVarKind::PageNoDesc:
+          return std::string("Página ") + kPageNoMark;
+        case SysVarKind::PageNofM:
+          return std::string("Página ") + kPageNoMark + " de " + kPageCountMark;
+        case SysVarKind::PageCount:
+          return std::string(1, kPageCountMark);
+        case SysVarKind::RecordNo:
+          return rtl::IntToStr(recordNo_);
       }
       return {};
     }
@@ -157,7 +162,8 @@ std::string Engine::textOf(Element& e) {
       auto& c = static_cast<Calc&>(e);
       return c.result().format(c.displayFormat);
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -230,8 +236,7 @@ class ColumnSink : public StackSink {
  public:
   ColumnSink(const Report& r, std::optional<Block> captions) : captions_(std::move(captions)) {
     n_ = std::max(1, r.columns.count);
-    step_ = (r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n_ - 1)) / n_) +
-            r.columns.gap;
+    step_ = (r.columns.width > 0 ? r.columns.width : (r.bodyWidth() - r.columns.gap * (n_ - 1)) / n_) + r.columns.gap;
   }
   void place(Block b) override {
     if (!b.column) {
@@ -301,8 +306,8 @@ void Engine::layoutSubReport(SubReport& s, Piece& p) {
   Report& child = s.child();
   if (!child.source) return;
   if (!s.parameter.empty())
-    child.source->setParameter(s.parameter, fieldValue(&s, current_, s.masterField.empty() ? s.parameter
-                                                                                          : s.masterField));
+    child.source->setParameter(s.parameter,
+                               fieldValue(&s, current_, s.masterField.empty() ? s.parameter : s.masterField));
   if (child.columns.count > 1) {
     ColumnSink cols(child, renderBand(child.columns.header));
     generate(child, cols, false);
@@ -452,9 +457,8 @@ double Engine::layoutElements(Elements& els, double designHeight, bool autoHeigh
   };
 
   for (Piece& p : pieces) layoutPiece(p, splittable);
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-    return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
-  });
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const Piece& a, const Piece& b) { return a.top != b.top ? a.top < b.top : a.bottom < b.bottom; });
   double growth = 0;
   bool any = false;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -650,8 +654,8 @@ class Paginator : public Sink {
   // starts, unless it prints the page count and `knownCount` (a former pass's)
   // is 0 (that page and every later one then wait for the end). A `counting`
   // pass only counts: its pages go at once, without their footers.
-  Paginator(Engine& e, Report& r, Document& doc, const std::function<bool(Page&)>* out = nullptr,
-            size_t knownCount = 0, bool counting = false)
+  Paginator(Engine& e, Report& r, Document& doc, const std::function<bool(Page&)>* out = nullptr, size_t knownCount = 0,
+            bool counting = false)
       : e_(e), r_(r), doc_(doc), out_(out), knownCount_(knownCount), counting_(counting) {
     streaming_ = out_ && (counting_ || (!r.pageFooter.beforePrint && FixedElements(r.pageFooter)));
     footerH_ = r.pageFooter.visible ? r.pageFooter.height : 0;
@@ -733,8 +737,7 @@ class Paginator : public Sink {
   static void number(Page& page, size_t n, size_t count) {
     for (DrawItem& it : page.items) {
       if (it.kind != ItemKind::Text) continue;
-      if (it.text.find(kPageNoMark) == std::string::npos && it.text.find(kPageCountMark) == std::string::npos)
-        continue;
+      if (it.text.find(kPageNoMark) == std::string::npos && it.text.find(kPageCountMark) == std::string::npos) continue;
       it.text = rtl::StringReplace(it.text, std::string(1, kPageNoMark), std::to_string(n));
       if (count) it.text = rtl::StringReplace(it.text, std::string(1, kPageCountMark), std::to_string(count));
     }
@@ -836,8 +839,7 @@ class Paginator : public Sink {
   void emitHere(const Block& b, bool cutBelow = false) {
     double x = r_.page.marginLeft + (inColumns_ ? col_ * (colW_ + r_.columns.gap) : 0);
     emitOn(doc_.pages.back(), b, x, y_);
-    doc_.pages.back().bands.push_back(BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext,
-                                                  b.row});
+    doc_.pages.back().bands.push_back(BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row});
     y_ += b.height;
     pageHasBody_ = true;
     if (inColumns_) colBottom_ = std::max(colBottom_, y_);
@@ -933,8 +935,8 @@ class Paginator : public Sink {
         }
         // Nothing can be kept whole here: cut at the page's end.
         cut = avail;
-        bool anyAbove = std::any_of(b.items.begin(), b.items.end(),
-                                    [&](const DrawItem& it) { return Top(it) < cut - kEps; });
+        bool anyAbove =
+            std::any_of(b.items.begin(), b.items.end(), [&](const DrawItem& it) { return Top(it) < cut - kEps; });
         if (!anyAbove || cut <= kEps) {
           emitHere(b);  // taller than a whole page: it runs over the margin
           return;
@@ -1045,8 +1047,6 @@ int LayoutReport(Report& report, const std::function<void(Page&)>& page) {
   return Lay(report, &each, nullptr);
 }
 
-int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page) {
-  return Lay(report, &page, nullptr);
-}
+int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page) { return Lay(report, &page, nullptr); }
 
 }  // namespace reports

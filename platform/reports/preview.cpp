@@ -28,8 +28,7 @@ namespace reports {
 // The page viewer (PPreview): the current page at the zoom, on a grey desk.
 class PageView : public QWidget {
  public:
-  PageView(PageWindow& pages, const PreviewState& st, QWidget* parent)
-      : QWidget(parent), pages_(pages), st_(st) {
+  PageView(PageWindow& pages, const PreviewState& st, QWidget* parent) : QWidget(parent), pages_(pages), st_(st) {
     setObjectName("PPreview");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -101,26 +100,26 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
   auto* bar = new QToolBar(this);
   bar->setObjectName("ToolBar1");
   bar->setIconSize(QSize(30, 30));
-  connect(AddButton(bar, "BtFirst", "Primeira", "Primeira Página", QStyle::SP_MediaSkipBackward),
-          &QToolButton::clicked, this, [this] { BtFirstClick(); });
-  connect(AddButton(bar, "BtPrior", "Anterior", "Página Anterior", QStyle::SP_MediaSeekBackward),
-          &QToolButton::clicked, this, [this] { BtPriorClick(); });
-  connect(AddButton(bar, "BtNext", "Próxima", "Próxima Pagina", QStyle::SP_MediaSeekForward),
-          &QToolButton::clicked, this, [this] { BtNextClick(); });
-  connect(AddButton(bar, "BtLast", "Última", "Última página", QStyle::SP_MediaSkipForward),
-          &QToolButton::clicked, this, [this] { BtLastClick(); });
+  connect(AddButton(bar, "BtFirst", "Primeira", "Primeira Página", QStyle::SP_MediaSkipBackward), &QToolButton::clicked,
+          this, [this] { BtFirstClick(); });
+  connect(AddButton(bar, "BtPrior", "Anterior", "Página Anterior", QStyle::SP_MediaSeekBackward), &QToolButton::clicked,
+          this, [this] { BtPriorClick(); });
+  connect(AddButton(bar, "BtNext", "Próxima", "Próxima Pagina", QStyle::SP_MediaSeekForward), &QToolButton::clicked,
+          this, [this] { BtNextClick(); });
+  connect(AddButton(bar, "BtLast", "Última", "Última página", QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
+          [this] { BtLastClick(); });
   bar->addSeparator();
-  connect(AddButton(bar, "BtZoom", "Zoom", "Altera Zoom", QStyle::SP_FileDialogContentsView),
-          &QToolButton::clicked, this, [this] { BtZoomClick(); });
+  connect(AddButton(bar, "BtZoom", "Zoom", "Altera Zoom", QStyle::SP_FileDialogContentsView), &QToolButton::clicked,
+          this, [this] { BtZoomClick(); });
   bar->addSeparator();
-  connect(AddButton(bar, "BtPrinter", "Imprimir", "Imprimir", QStyle::SP_DialogYesButton),
-          &QToolButton::clicked, this, [this] { BtPrinterClick(); });
+  connect(AddButton(bar, "BtPrinter", "Imprimir", "Imprimir", QStyle::SP_DialogYesButton), &QToolButton::clicked, this,
+          [this] { BtPrinterClick(); });
   bar->addSeparator();
-  connect(AddButton(bar, "ToolButton2", "Salvar", "", QStyle::SP_DialogSaveButton), &QToolButton::clicked,
-          this, [this] { ToolButton2Click(); });
+  connect(AddButton(bar, "ToolButton2", "Salvar", "", QStyle::SP_DialogSaveButton), &QToolButton::clicked, this,
+          [this] { ToolButton2Click(); });
   bar->addSeparator();
-  connect(AddButton(bar, "BtExit", "Sair", "Sair", QStyle::SP_DialogCloseButton), &QToolButton::clicked,
-          this, [this] { BtExitClick(); });
+  connect(AddButton(bar, "BtExit", "Sair", "Sair", QStyle::SP_DialogCloseButton), &QToolButton::clicked, this,
+          [this] { BtExitClick(); });
   pageLabel_ = new QLabel(bar);
   pageLabel_->setObjectName("Lb_Pagina");
   bar->addWidget(pageLabel_);
@@ -179,10 +178,7 @@ void TFPreview::pageChanged() {
     view_->refresh();
   }
   int n = state_.pageCount();
-  pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%")
-                              .arg(state_.page() + 1)
-                              .arg(n)
-                              .arg(state_.zoom())
+  pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%").arg(state_.page() + 1).arg(n).arg(state_.zoom())
                         : QStringLiteral("  Sem páginas"));
 }
 
@@ -277,12 +273,23 @@ void TFPreview::save(const std::string& path) {
 bool TFPreview::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   PreviewState::KeyResult r = PreviewState::keyAction(key, modifiers);
   switch (r.action) {
-    case PreviewState::Action::Close: close(); break;
-    case PreviewState::Action::First: BtFirstClick(); break;
-    case PreviewState::Action::Prior: BtPriorClick(); break;
-    case PreviewState::Action::Next: BtNextClick(); break;
-    case PreviewState::Action::Last: BtLastClick(); break;
-    case PreviewState::Action::None: break;
+    case PreviewState::Action::Close:
+      close();
+      break;
+    case PreviewState::Action::First:
+      BtFirstClick();
+      break;
+    case PreviewState::Action::Prior:
+      BtPriorClick();
+      break;
+    case PreviewState::Action::Next:
+      BtNextClick();
+      break;
+    case PreviewState::Action::Last:
+      BtLastClick();
+      break;
+    case PreviewState::Action::None:
+      break;
   }
   return r.consumed;
 }

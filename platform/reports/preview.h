@@ -32,10 +32,8 @@ class PageView;
 // printer and answers false to cancel), then the chosen pages, laid out as
 // they print. `count` bounds the pages offered (0: not known yet). Answers
 // whether it printed; printer errors throw EReportError.
-bool PrintWithDialog(PageSource& pages, int count, QWidget* parent,
-                     const std::function<bool(QPrinter&)>& choose = {});
-bool PrintWithDialog(const Document& doc, QWidget* parent,
-                     const std::function<bool(QPrinter&)>& choose = {});
+bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
+bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
 
 class TFPreview : public QWidget {
   Q_OBJECT

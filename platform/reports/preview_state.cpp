@@ -21,7 +21,8 @@ PreviewState::KeyResult PreviewState::keyAction(int key, Qt::KeyboardModifiers m
   // Keypad state says where the key is, not how it was pressed.
   Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
   switch (key) {
-    case Qt::Key_Escape: return {true, Action::Close};
+    case Qt::Key_Escape:
+      return {true, Action::Close};
     case Qt::Key_PageDown:
       if (mods == Qt::NoModifier) return {true, Action::Next};
       if (mods == Qt::ControlModifier) return {true, Action::Last};
@@ -30,7 +31,8 @@ PreviewState::KeyResult PreviewState::keyAction(int key, Qt::KeyboardModifiers m
       if (mods == Qt::NoModifier) return {true, Action::Prior};
       if (mods == Qt::ControlModifier) return {true, Action::First};
       return {true, Action::None};
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -73,8 +73,9 @@ void PaintPage(QPainter& p, const Page& page, double k) {
           colorSet = true;
         }
         int flags = Qt::AlignTop | Qt::TextSingleLine;
-        flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter
-                                                                                        : Qt::AlignLeft;
+        flags |= it.align == Align::Right    ? Qt::AlignRight
+                 : it.align == Align::Center ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
         if (!it.clip) flags |= Qt::TextDontClip;
         p.drawText(r, flags, QString::fromUtf8(it.text.data(), qsizetype(it.text.size())));
         break;

@@ -122,8 +122,7 @@ std::unique_ptr<MemorySource> ParseDelimitedText(const std::string& rawText, con
   auto src = std::make_unique<MemorySource>(fieldNames);
   for (size_t i = firstRow; i < lines.size(); ++i) {
     MemorySource::Row row;
-    for (size_t f = 0; f < fieldNames.size(); ++f)
-      row.push_back(f < lines[i].size() ? Value(lines[i][f]) : Value{});
+    for (size_t f = 0; f < fieldNames.size(); ++f) row.push_back(f < lines[i].size() ? Value(lines[i][f]) : Value{});
     src->addRow(std::move(row));
   }
   return src;

@@ -52,9 +52,7 @@ class MemorySource : public RowSource {
   void addRow(Row row);
   // Chooses the rows open() shows from the parameters (the detail query's
   // WHERE); without it every row shows.
-  void setFilter(std::function<bool(const Row&, const MemorySource&)> keep) {
-    filter_ = std::move(keep);
-  }
+  void setFilter(std::function<bool(const Row&, const MemorySource&)> keep) { filter_ = std::move(keep); }
 
   void open() override;
   void first() override { pos_ = 0; }

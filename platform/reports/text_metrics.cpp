@@ -51,8 +51,7 @@ struct TextMetrics::Impl {
 };
 
 TextMetrics::TextMetrics() : impl_(new Impl) {
-  if (!QGuiApplication::instance())
-    throw EReportError("O relatório precisa da aplicação gráfica para medir os textos");
+  if (!QGuiApplication::instance()) throw EReportError("O relatório precisa da aplicação gráfica para medir os textos");
   int dpm = int(kDpi / 0.0254 + 0.5);
   impl_->device.setDotsPerMeterX(dpm);
   impl_->device.setDotsPerMeterY(dpm);
@@ -63,8 +62,7 @@ TextMetrics::~TextMetrics() { delete impl_; }
 double TextMetrics::lineHeight(const FontSpec& f) { return impl_->get(f).lineHeight; }
 
 double TextMetrics::width(const FontSpec& f, const std::string& text) {
-  return impl_->get(f).fm->horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))) *
-         kMmPerPx;
+  return impl_->get(f).fm->horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))) * kMmPerPx;
 }
 
 bool TextMetrics::fits(const FontSpec& f, const std::string& text, double w) {
@@ -74,8 +72,7 @@ bool TextMetrics::fits(const FontSpec& f, const std::string& text, double w) {
   return width(f, text) <= w + 1e-6;
 }
 
-std::vector<std::string> TextMetrics::lines(const FontSpec& f, const std::string& text, double w,
-                                            bool wrap) {
+std::vector<std::string> TextMetrics::lines(const FontSpec& f, const std::string& text, double w, bool wrap) {
   std::vector<std::string> out;
   size_t start = 0;
   while (start <= text.size()) {

@@ -19,17 +19,24 @@ bool Value::isNumber() const {
 
 std::string Value::asString() const {
   switch (type()) {
-    case Type::Null: return {};
-    case Type::Text: return std::get<std::string>(v_);
-    case Type::Integer: return rtl::IntToStr(std::get<int64_t>(v_));
-    case Type::Float: return rtl::FloatToStr(std::get<double>(v_));
-    case Type::Money: return rtl::CurrToStr(std::get<rtl::Currency>(v_));
+    case Type::Null:
+      return {};
+    case Type::Text:
+      return std::get<std::string>(v_);
+    case Type::Integer:
+      return rtl::IntToStr(std::get<int64_t>(v_));
+    case Type::Float:
+      return rtl::FloatToStr(std::get<double>(v_));
+    case Type::Money:
+      return rtl::CurrToStr(std::get<rtl::Currency>(v_));
     case Type::DateTime: {
       rtl::TDateTime dt = std::get<DateTimeValue>(v_).dt;
       return rtl::TimeOf(dt) == 0 ? rtl::DateToStr(dt) : rtl::DateTimeToStr(dt);
     }
-    case Type::Boolean: return std::get<bool>(v_) ? "True" : "False";
-    case Type::Blob: return {};
+    case Type::Boolean:
+      return std::get<bool>(v_) ? "True" : "False";
+    case Type::Blob:
+      return {};
   }
   return {};
 }
@@ -37,23 +44,35 @@ std::string Value::asString() const {
 std::string Value::format(const std::string& displayFormat) const {
   if (displayFormat.empty()) return asString();
   switch (type()) {
-    case Type::Integer: return rtl::FormatFloat(displayFormat, double(std::get<int64_t>(v_)));
-    case Type::Float: return rtl::FormatFloat(displayFormat, std::get<double>(v_));
-    case Type::Money: return rtl::FormatCurr(displayFormat, std::get<rtl::Currency>(v_));
-    case Type::DateTime: return rtl::FormatDateTime(displayFormat, std::get<DateTimeValue>(v_).dt);
-    default: return asString();
+    case Type::Integer:
+      return rtl::FormatFloat(displayFormat, double(std::get<int64_t>(v_)));
+    case Type::Float:
+      return rtl::FormatFloat(displayFormat, std::get<double>(v_));
+    case Type::Money:
+      return rtl::FormatCurr(displayFormat, std::get<rtl::Currency>(v_));
+    case Type::DateTime:
+      return rtl::FormatDateTime(displayFormat, std::get<DateTimeValue>(v_).dt);
+    default:
+      return asString();
   }
 }
 
 double Value::asFloat() const {
   switch (type()) {
-    case Type::Integer: return double(std::get<int64_t>(v_));
-    case Type::Float: return std::get<double>(v_);
-    case Type::Money: return std::get<rtl::Currency>(v_).ToDouble();
-    case Type::DateTime: return std::get<DateTimeValue>(v_).dt;
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Text: return rtl::StrToFloatDef(std::get<std::string>(v_), 0);
-    default: return 0;
+    case Type::Integer:
+      return double(std::get<int64_t>(v_));
+    case Type::Float:
+      return std::get<double>(v_);
+    case Type::Money:
+      return std::get<rtl::Currency>(v_).ToDouble();
+    case Type::DateTime:
+      return std::get<DateTimeValue>(v_).dt;
+    case Type::Boolean:
+      return std::get<bool>(v_) ? 1 : 0;
+    case Type::Text:
+      return rtl::StrToFloatDef(std::get<std::string>(v_), 0);
+    default:
+      return 0;
   }
 }
 

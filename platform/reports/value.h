@@ -33,7 +33,11 @@ class Value {
   Value(rtl::Currency c) : v_(c) {}
   Value(bool b) : v_(b) {}
   Value(BlobValue b) : v_(std::move(b)) {}
-  static Value Date(rtl::TDateTime dt) { Value v; v.v_ = DateTimeValue{dt}; return v; }
+  static Value Date(rtl::TDateTime dt) {
+    Value v;
+    v.v_ = DateTimeValue{dt};
+    return v;
+  }
 
   Type type() const { return static_cast<Type>(v_.index()); }
   bool isNull() const { return v_.index() == 0; }
@@ -54,9 +58,7 @@ class Value {
   bool operator==(const Value& o) const { return v_ == o.v_; }
 
  private:
-  std::variant<std::monostate, std::string, int64_t, double, rtl::Currency, DateTimeValue, bool,
-               BlobValue>
-      v_;
+  std::variant<std::monostate, std::string, int64_t, double, rtl::Currency, DateTimeValue, bool, BlobValue> v_;
 };
 
 }  // namespace reports

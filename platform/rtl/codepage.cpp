@@ -6,11 +6,9 @@ namespace rtl {
 namespace {
 
 // Code points of bytes 0x80-0x9F; the rest of the page equals Latin-1.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -92,12 +90,10 @@ std::string Utf8ToCp1252(std::string_view utf8) {
   while (pos < utf8.size()) {
     char32_t cp;
     const size_t at = pos;
-    if (!DecodeOne(utf8, pos, cp))
-      throw ECodePage("texto com UTF-8 inválido na posição " + std::to_string(at + 1));
+    if (!DecodeOne(utf8, pos, cp)) throw ECodePage("texto com UTF-8 inválido na posição " + std::to_string(at + 1));
     const int b = ToCp1252(cp);
     if (b < 0) {
-      throw ECodePage("caractere '" + std::string(utf8.substr(at, pos - at)) +
-                      "' não existe na página de código 1252");
+      throw ECodePage("caractere '" + std::string(utf8.substr(at, pos - at)) + "' não existe na página de código 1252");
     }
     out += static_cast<char>(b);
   }

@@ -135,8 +135,10 @@ bool ScanDate(std::string_view s, size_t& i, TDateTime& out) {
   int y, m, d;
   if (count == 2) {
     y = CurrentYear();
-    if (first == 'm') m = n[0], d = n[1];
-    else d = n[0], m = n[1];
+    if (first == 'm')
+      m = n[0], d = n[1];
+    else
+      d = n[0], m = n[1];
   } else if (first == 'y') {
     y = ExpandYear(n[0], len[0]), m = n[1], d = n[2];
   } else if (first == 'm') {
@@ -205,8 +207,8 @@ T OrDefault(bool (*tryFn)(std::string_view, T&), std::string_view s, T def) {
 bool TryStrToFloat(std::string_view s, double& out) {
   Number n;
   if (!ParseNumber(s, n)) return false;
-  std::string text = (n.negative ? "-" : "") + (n.intDigits.empty() ? "0" : n.intDigits) + "." +
-                     n.fracDigits + "0e" + std::to_string(n.exponent);
+  std::string text = (n.negative ? "-" : "") + (n.intDigits.empty() ? "0" : n.intDigits) + "." + n.fracDigits + "0e" +
+                     std::to_string(n.exponent);
   const auto res = std::from_chars(text.data(), text.data() + text.size(), out);
   return res.ec == std::errc() && std::isfinite(out);
 }
@@ -215,9 +217,7 @@ double StrToFloat(std::string_view s) {
   return OrFail<double>(TryStrToFloat, s, "não é um valor de ponto flutuante válido");
 }
 
-double StrToFloatDef(std::string_view s, double def) {
-  return OrDefault<double>(TryStrToFloat, s, def);
-}
+double StrToFloatDef(std::string_view s, double def) { return OrDefault<double>(TryStrToFloat, s, def); }
 
 bool TryStrToCurr(std::string_view s, Currency& out) {
   Number n;
@@ -242,48 +242,35 @@ bool TryStrToCurr(std::string_view s, Currency& out) {
   __int128 v = 0;
   for (char c : d.intDigits + d.fracDigits) v = v * 10 + (c - '0');
   if (d.negative) v = -v;
-  if (v > std::numeric_limits<long long>::max() || v < std::numeric_limits<long long>::min())
-    return false;
+  if (v > std::numeric_limits<long long>::max() || v < std::numeric_limits<long long>::min()) return false;
   out = Currency::FromScaled(static_cast<long long>(v));
   return true;
 }
 
-Currency StrToCurr(std::string_view s) {
-  return OrFail<Currency>(TryStrToCurr, s, "não é um valor monetário válido");
-}
+Currency StrToCurr(std::string_view s) { return OrFail<Currency>(TryStrToCurr, s, "não é um valor monetário válido"); }
 
-Currency StrToCurrDef(std::string_view s, Currency def) {
-  return OrDefault<Currency>(TryStrToCurr, s, def);
-}
+Currency StrToCurrDef(std::string_view s, Currency def) { return OrDefault<Currency>(TryStrToCurr, s, def); }
 
 bool TryStrToInt(std::string_view s, int& out) {
   long long v;
-  if (!ParseInt(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
-    return false;
+  if (!ParseInt(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v)) return false;
   out = static_cast<int>(v);
   return true;
 }
 
-int StrToInt(std::string_view s) {
-  return OrFail<int>(TryStrToInt, s, "não é um valor inteiro válido");
-}
+int StrToInt(std::string_view s) { return OrFail<int>(TryStrToInt, s, "não é um valor inteiro válido"); }
 
-int StrToIntDef(std::string_view s, int def) {
-  return OrDefault<int>(TryStrToInt, s, def);
-}
+int StrToIntDef(std::string_view s, int def) { return OrDefault<int>(TryStrToInt, s, def); }
 
 bool TryStrToInt64(std::string_view s, long long& out) {
-  return ParseInt(s, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(),
-                  out);
+  return ParseInt(s, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), out);
 }
 
 long long StrToInt64(std::string_view s) {
   return OrFail<long long>(TryStrToInt64, s, "não é um valor inteiro válido");
 }
 
-long long StrToInt64Def(std::string_view s, long long def) {
-  return OrDefault<long long>(TryStrToInt64, s, def);
-}
+long long StrToInt64Def(std::string_view s, long long def) { return OrDefault<long long>(TryStrToInt64, s, def); }
 
 bool TryStrToDate(std::string_view s, TDateTime& out) {
   size_t i = 0;
@@ -293,13 +280,9 @@ bool TryStrToDate(std::string_view s, TDateTime& out) {
   return true;
 }
 
-TDateTime StrToDate(std::string_view s) {
-  return OrFail<TDateTime>(TryStrToDate, s, "não é uma data válida");
-}
+TDateTime StrToDate(std::string_view s) { return OrFail<TDateTime>(TryStrToDate, s, "não é uma data válida"); }
 
-TDateTime StrToDateDef(std::string_view s, TDateTime def) {
-  return OrDefault<TDateTime>(TryStrToDate, s, def);
-}
+TDateTime StrToDateDef(std::string_view s, TDateTime def) { return OrDefault<TDateTime>(TryStrToDate, s, def); }
 
 bool TryStrToTime(std::string_view s, TDateTime& out) {
   size_t i = 0;
@@ -309,9 +292,7 @@ bool TryStrToTime(std::string_view s, TDateTime& out) {
   return true;
 }
 
-TDateTime StrToTime(std::string_view s) {
-  return OrFail<TDateTime>(TryStrToTime, s, "não é uma hora válida");
-}
+TDateTime StrToTime(std::string_view s) { return OrFail<TDateTime>(TryStrToTime, s, "não é uma hora válida"); }
 
 bool TryStrToDateTime(std::string_view s, TDateTime& out) {
   size_t i = 0;

@@ -49,12 +49,8 @@ Currency Currency::Round(int decimals) const {
 }
 
 Currency Currency::operator-() const { return Checked(-static_cast<__int128>(v_)); }
-Currency operator+(Currency a, Currency b) {
-  return Checked(static_cast<__int128>(a.v_) + b.v_);
-}
-Currency operator-(Currency a, Currency b) {
-  return Checked(static_cast<__int128>(a.v_) - b.v_);
-}
+Currency operator+(Currency a, Currency b) { return Checked(static_cast<__int128>(a.v_) + b.v_); }
+Currency operator-(Currency a, Currency b) { return Checked(static_cast<__int128>(a.v_) - b.v_); }
 Currency operator*(Currency a, Currency b) {
   return Checked(DivRound(static_cast<__int128>(a.v_) * b.v_, Currency::kScale));
 }
@@ -74,8 +70,8 @@ double RoundDecimal(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   detail::Decimal d = detail::DecimalFromDouble(value);
   detail::RoundDecimal(d, decimals);
-  const std::string text = (d.negative ? "-" : "") + (d.intDigits.empty() ? "0" : d.intDigits) +
-                           "." + d.fracDigits + "0";
+  const std::string text =
+      (d.negative ? "-" : "") + (d.intDigits.empty() ? "0" : d.intDigits) + "." + d.fracDigits + "0";
   double out = 0;
   std::from_chars(text.data(), text.data() + text.size(), out);
   return out;

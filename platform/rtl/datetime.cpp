@@ -37,8 +37,7 @@ TDateTime SystemNow() {
   const time_t secs = tv.tv_sec;
   localtime_r(&secs, &lt);
   return EncodeDate(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday) +
-         EncodeTime(lt.tm_hour, lt.tm_min, lt.tm_sec > 59 ? 59 : lt.tm_sec,
-                    static_cast<int>(tv.tv_usec / 1000));
+         EncodeTime(lt.tm_hour, lt.tm_min, lt.tm_sec > 59 ? 59 : lt.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
 }  // namespace
@@ -79,8 +78,7 @@ bool TryEncodeDate(int y, int m, int d, TDateTime& out) {
 TDateTime EncodeDate(int y, int m, int d) {
   TDateTime r;
   if (!TryEncodeDate(y, m, d, r))
-    throw EConvertError("Data inválida: " + std::to_string(d) + "/" + std::to_string(m) + "/" +
-                        std::to_string(y));
+    throw EConvertError("Data inválida: " + std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y));
   return r;
 }
 
@@ -93,8 +91,7 @@ bool TryEncodeTime(int h, int n, int s, int ms, TDateTime& out) {
 TDateTime EncodeTime(int h, int n, int s, int ms) {
   TDateTime r;
   if (!TryEncodeTime(h, n, s, ms, r))
-    throw EConvertError("Hora inválida: " + std::to_string(h) + ":" + std::to_string(n) + ":" +
-                        std::to_string(s));
+    throw EConvertError("Hora inválida: " + std::to_string(h) + ":" + std::to_string(n) + ":" + std::to_string(s));
   return r;
 }
 

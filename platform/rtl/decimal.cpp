@@ -21,8 +21,8 @@ Decimal DecimalFromDouble(double value) {
   d.negative = value < 0;
   // to_chars, not printf: the C locale may have been switched by the GUI.
   char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value < 0 ? -value : value,
-                                 std::chars_format::scientific, 14);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf - 1, value < 0 ? -value : value, std::chars_format::scientific, 14);
   *res.ptr = '\0';
   // buf: D.DDDDDDDDDDDDDDe[+-]XX
   std::string mant;
@@ -46,11 +46,10 @@ Decimal DecimalFromDouble(double value) {
 Decimal DecimalFromScaled(long long scaled, int scaleDigits) {
   Decimal d;
   d.negative = scaled < 0;
-  unsigned long long mag = scaled < 0 ? 0ULL - static_cast<unsigned long long>(scaled)
-                                      : static_cast<unsigned long long>(scaled);
+  unsigned long long mag =
+      scaled < 0 ? 0ULL - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
   std::string all = std::to_string(mag);
-  if (static_cast<int>(all.size()) <= scaleDigits)
-    all = std::string(scaleDigits + 1 - all.size(), '0') + all;
+  if (static_cast<int>(all.size()) <= scaleDigits) all = std::string(scaleDigits + 1 - all.size(), '0') + all;
   d.intDigits = all.substr(0, all.size() - scaleDigits);
   d.fracDigits = all.substr(all.size() - scaleDigits);
   TrimLeadingZeros(d.intDigits);

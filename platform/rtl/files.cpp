@@ -42,8 +42,7 @@ bool OfdTryLock(int fd, bool exclusive, off_t start, off_t len) {
   return true;
 }
 
-bool OfdLockWait(int fd, bool exclusive, off_t start, off_t len,
-                 std::chrono::milliseconds bound) {
+bool OfdLockWait(int fd, bool exclusive, off_t start, off_t len, std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
@@ -69,15 +68,12 @@ bool OfdIsLocked(int fd, bool exclusive, off_t start, off_t len) {
 }
 
 SharedFile::SharedFile(const std::string& path, Access access, ShareMode share, Create create) {
-  if (!TryOpen(path, access, share, *this, create))
-    throw EFileOpen("Arquivo em uso por outro processo: " + path);
+  if (!TryOpen(path, access, share, *this, create)) throw EFileOpen("Arquivo em uso por outro processo: " + path);
 }
 
-bool SharedFile::TryOpen(const std::string& path, Access access, ShareMode share,
-                         SharedFile& out, Create create) {
+bool SharedFile::TryOpen(const std::string& path, Access access, ShareMode share, SharedFile& out, Create create) {
   out.close();
-  const std::string resolved = create == Create::OpenExisting ? ResolvePath(path)
-                                                              : ResolveForCreate(path);
+  const std::string resolved = create == Create::OpenExisting ? ResolvePath(path) : ResolveForCreate(path);
   // Shared locks need read access, so writers open read-write.
   int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create != Create::OpenExisting) flags |= O_CREAT;
@@ -121,9 +117,7 @@ bool SharedFile::TryOpen(const std::string& path, Access access, ShareMode share
 
 SharedFile::~SharedFile() { close(); }
 
-SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
+SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
   if (this != &other) {
@@ -178,8 +172,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   struct stat st, srcSt;
   if (lstat(dst.c_str(), &st) == 0) {
     // Only a change of case of the same file may reuse the name.
-    if (lstat(src.c_str(), &srcSt) != 0 || st.st_ino != srcSt.st_ino || st.st_dev != srcSt.st_dev)
-      return false;
+    if (lstat(src.c_str(), &srcSt) != 0 || st.st_ino != srcSt.st_ino || st.st_dev != srcSt.st_dev) return false;
     dst = ResolvePath(ExtractFilePath(to)) + ExtractFileName(to);
     if (dst == src) return true;
     const int fd = LockWhole(src);

@@ -13,8 +13,7 @@ namespace rtl {
 
 class EFileOpen : public std::runtime_error {
  public:
-  explicit EFileOpen(const std::string& what, int err = 0)
-      : std::runtime_error(what), error(err) {}
+  explicit EFileOpen(const std::string& what, int err = 0) : std::runtime_error(what), error(err) {}
   int error;  // errno, or 0 for a sharing conflict
 };
 
@@ -22,8 +21,7 @@ class EFileOpen : public std::runtime_error {
 // possible offset". OfdTryLock returns false at once when another open file
 // holds a conflicting lock; OfdLockWait retries until `bound` has passed.
 bool OfdTryLock(int fd, bool exclusive, off_t start, off_t len);
-bool OfdLockWait(int fd, bool exclusive, off_t start, off_t len,
-                 std::chrono::milliseconds bound);
+bool OfdLockWait(int fd, bool exclusive, off_t start, off_t len, std::chrono::milliseconds bound);
 void OfdUnlock(int fd, off_t start, off_t len);
 // True when another open file holds a lock that would conflict with this one.
 bool OfdIsLocked(int fd, bool exclusive, off_t start, off_t len);
@@ -43,8 +41,7 @@ class SharedFile {
   // The path is resolved case-insensitively (and, when created, reuses an
   // existing case variant). Throws EFileOpen when the file cannot be opened or
   // another open's mode conflicts.
-  SharedFile(const std::string& path, Access access, ShareMode share,
-             Create create = Create::OpenExisting);
+  SharedFile(const std::string& path, Access access, ShareMode share, Create create = Create::OpenExisting);
   ~SharedFile();
   SharedFile(SharedFile&& other) noexcept;
   SharedFile& operator=(SharedFile&& other) noexcept;

@@ -141,8 +141,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
         break;
       case 'm': {
         const std::string n = Number(arg, prec < 0 ? Settings().CurrencyDecimals : prec, true, format);
-        item = n[0] == '-' ? "-" + Settings().CurrencyString + " " + n.substr(1)
-                           : Settings().CurrencyString + " " + n;
+        item = n[0] == '-' ? "-" + Settings().CurrencyString + " " + n.substr(1) : Settings().CurrencyString + " " + n;
         break;
       }
       case 'e':

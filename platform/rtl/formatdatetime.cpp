@@ -28,8 +28,7 @@ bool HasAmPm(std::string_view f) {
       if (f[i] == quote) quote = 0;
     } else if (f[i] == '"' || f[i] == '\'') {
       quote = f[i];
-    } else if (StartsWithNoCase(f, i, "am/pm") || StartsWithNoCase(f, i, "a/p") ||
-               StartsWithNoCase(f, i, "ampm")) {
+    } else if (StartsWithNoCase(f, i, "am/pm") || StartsWithNoCase(f, i, "a/p") || StartsWithNoCase(f, i, "ampm")) {
       return true;
     }
   }
@@ -48,9 +47,7 @@ void Append(std::string& out, std::string_view f, TDateTime v, int depth) {
     const char c = f[i];
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     size_t run = 1;
-    while (i + run < f.size() &&
-           std::toupper(static_cast<unsigned char>(f[i + run])) == u)
-      ++run;
+    while (i + run < f.size() && std::toupper(static_cast<unsigned char>(f[i + run])) == u) ++run;
     if (c == '"' || c == '\'') {
       const size_t end = f.find(c, i + 1);
       const size_t stop = end == std::string_view::npos ? f.size() : end;

@@ -32,10 +32,10 @@ std::vector<std::string_view> SplitSections(std::string_view picture) {
 }
 
 struct Layout {
-  int intPlaces = 0;       // placeholders before the decimal point
-  int firstZero = -1;      // index of the first '0' among the integer placeholders
-  int fracPlaces = 0;      // placeholders after the point
-  int fracZeros = 0;       // decimals always written (up to the last '0')
+  int intPlaces = 0;   // placeholders before the decimal point
+  int firstZero = -1;  // index of the first '0' among the integer placeholders
+  int fracPlaces = 0;  // placeholders after the point
+  int fracZeros = 0;   // decimals always written (up to the last '0')
   bool thousands = false;
 };
 
@@ -76,19 +76,17 @@ Layout Scan(std::string_view section) {
   return l;
 }
 
-std::string Render(std::string_view section, const Layout& l, const Decimal& d,
-                   const FormatSettings& fs) {
+std::string Render(std::string_view section, const Layout& l, const Decimal& d, const FormatSettings& fs) {
   // Integer digits, padded to the placeholders from the first '0' on.
   std::string intDigits = d.intDigits;
   const int minInt = l.firstZero < 0 ? 0 : l.intPlaces - l.firstZero;
-  if (static_cast<int>(intDigits.size()) < minInt)
-    intDigits.insert(0, minInt - intDigits.size(), '0');
+  if (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
   std::string frac = d.fracDigits;
   while (static_cast<int>(frac.size()) > l.fracZeros && frac.back() == '0') frac.pop_back();
 
   const int len = static_cast<int>(intDigits.size());
   std::string out;
-  int next = 0;  // next integer digit to write
+  int next = 0;                  // next integer digit to write
   auto putInt = [&](int upto) {  // writes digits [next, upto)
     for (; next < upto; ++next) {
       out += intDigits[next];
@@ -207,9 +205,7 @@ std::string FloatToStr(double value) {
   return mant + "E" + std::to_string(exp);
 }
 
-std::string CurrToStr(Currency value) {
-  return General(detail::DecimalFromScaled(value.Scaled(), 4), Settings());
-}
+std::string CurrToStr(Currency value) { return General(detail::DecimalFromScaled(value.Scaled(), 4), Settings()); }
 
 std::string IntToStr(long long value) { return std::to_string(value); }
 

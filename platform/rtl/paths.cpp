@@ -77,8 +77,7 @@ bool IsSep(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
 std::string NativePath(std::string_view w) {
-  if (w.size() >= 2 && ((w[0] >= 'A' && w[0] <= 'Z') || (w[0] >= 'a' && w[0] <= 'z')) &&
-      w[1] == ':') {
+  if (w.size() >= 2 && ((w[0] >= 'A' && w[0] <= 'Z') || (w[0] >= 'a' && w[0] <= 'z')) && w[1] == ':') {
     throw EPath("Caminho com letra de unidade não é aceito: " + std::string(w) +
                 ". Informe uma pasta do sistema (ex.: /srv/voz).");
   }

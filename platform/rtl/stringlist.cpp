@@ -34,8 +34,7 @@ int TStringList::Add(std::string s) {
   int at;
   if (Find(s, at)) {
     if (duplicates_ == Duplicates::Ignore) return at;
-    if (duplicates_ == Duplicates::Error)
-      throw EStringListError("Lista não permite duplicatas");
+    if (duplicates_ == Duplicates::Error) throw EStringListError("Lista não permite duplicatas");
   }
   items_.insert(items_.begin() + at, std::move(s));
   return at;
@@ -110,8 +109,7 @@ std::string TStringList::ValueFromIndex(int i) const {
 int TStringList::IndexOfName(std::string_view name) const {
   for (int i = 0; i < Count(); ++i) {
     const size_t eq = items_[i].find('=');
-    if (eq != std::string::npos && Compare(std::string_view(items_[i]).substr(0, eq), name) == 0)
-      return i;
+    if (eq != std::string::npos && Compare(std::string_view(items_[i]).substr(0, eq), name) == 0) return i;
   }
   return -1;
 }
@@ -217,9 +215,7 @@ void TStringList::SetDelimited(std::string_view text, char delimiter, char quote
 }
 
 std::string TStringList::DelimitedText() const { return Delimited(Delimiter, QuoteChar); }
-void TStringList::SetDelimitedText(std::string_view text) {
-  SetDelimited(text, Delimiter, QuoteChar, StrictDelimiter);
-}
+void TStringList::SetDelimitedText(std::string_view text) { SetDelimited(text, Delimiter, QuoteChar, StrictDelimiter); }
 std::string TStringList::CommaText() const { return Delimited(',', '"'); }
 void TStringList::SetCommaText(std::string_view text) { SetDelimited(text, ',', '"', false); }
 

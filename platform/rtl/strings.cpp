@@ -12,11 +12,16 @@ uint8_t Upper1252(uint8_t b) {
   if (b >= 'a' && b <= 'z') return b - 0x20;
   if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return b - 0x20;
   switch (b) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return b;
+    case 0x9A:
+      return 0x8A;  // š
+    case 0x9C:
+      return 0x8C;  // œ
+    case 0x9E:
+      return 0x8E;  // ž
+    case 0xFF:
+      return 0x9F;  // ÿ
+    default:
+      return b;
   }
 }
 
@@ -24,11 +29,16 @@ uint8_t Lower1252(uint8_t b) {
   if (b >= 'A' && b <= 'Z') return b + 0x20;
   if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return b + 0x20;
   switch (b) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return b;
+    case 0x8A:
+      return 0x9A;
+    case 0x8C:
+      return 0x9C;
+    case 0x8E:
+      return 0x9E;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return b;
   }
 }
 
@@ -105,8 +115,7 @@ std::string StrPadRight(std::string_view s, int length, char fill) {
   return std::string(s) + StringOfChar(fill, length - Length(s));
 }
 
-std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all,
-                          bool ignoreCase) {
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all, bool ignoreCase) {
   if (from.empty()) return std::string(s);
   // Case-insensitive search runs on the upper-cased text; upper-casing keeps
   // every character's byte length within the code page, so offsets carry over.

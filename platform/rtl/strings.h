@@ -22,8 +22,8 @@ std::string StringOfChar(char c, int count);
 std::string StrPadLeft(std::string_view s, int length, char fill = ' ');
 std::string StrPadRight(std::string_view s, int length, char fill = ' ');
 // Replaces the first (or every) occurrence of `from`, optionally ignoring case.
-std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
-                          bool all = true, bool ignoreCase = false);
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all = true,
+                          bool ignoreCase = false);
 
 // Upper/lower case of letters a-z only, as the platform's UpperCase/LowerCase.
 std::string UpperCase(std::string_view s);

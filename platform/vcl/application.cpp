@@ -103,22 +103,19 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);
   rtl::RestrictCreationMask();
   // Without them Qt's own dialogs speak English; the program goes on.
-  for (const QString& dir : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                             QStringLiteral("/usr/share/qt6/translations")})
+  for (const QString& dir :
+       {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral("/usr/share/qt6/translations")})
     if (!qtTranslated_ && qtTexts_.load(QStringLiteral("qtbase_pt_BR"), dir))
       qtTranslated_ = installTranslator(&qtTexts_);
 }
 
 Application::~Application() = default;
 
-Application* Application::instance() {
-  return qobject_cast<Application*>(QCoreApplication::instance());
-}
+Application* Application::instance() { return qobject_cast<Application*>(QCoreApplication::instance()); }
 
 void Application::Terminate() {
   terminated_ = true;
-  if (runLevel_ > 0)
-    QMetaObject::invokeMethod(this, &Application::endIfMainLoopTurns, Qt::QueuedConnection);
+  if (runLevel_ > 0) QMetaObject::invokeMethod(this, &Application::endIfMainLoopTurns, Qt::QueuedConnection);
 }
 
 // Only the loop of Run() ends here: a modal window open at the time stays
@@ -133,8 +130,7 @@ int Application::Run() {
   runLevel_ = LoopLevel() + 1;
   QMetaObject::Connection blocking;
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-    blocking = connect(d, &QAbstractEventDispatcher::aboutToBlock, this,
-                       &Application::endIfMainLoopTurns);
+    blocking = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &Application::endIfMainLoopTurns);
   const int rc = exec();
   disconnect(blocking);
   runLevel_ = 0;
@@ -152,9 +148,7 @@ void Application::ProcessMessages() {
 
 // Busy while a ProcessMessages runs and no modal loop was opened inside it
 // (a question asked from a stop button takes input as usual).
-bool Application::busy() const {
-  return !busyLevels_.empty() && busyLevels_.back() == LoopLevel();
-}
+bool Application::busy() const { return !busyLevels_.empty() && busyLevels_.back() == LoopLevel(); }
 
 bool Application::refusedWhileBusy(QObject* receiver, QEvent* event) const {
   if (!IsUserInput(event) || !busy()) return false;
@@ -207,8 +201,6 @@ void ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void setAcceptsInputWhileBusy(QWidget* widget, bool accepts) {
-  widget->setProperty(kAcceptsInput, accepts);
-}
+void setAcceptsInputWhileBusy(QWidget* widget, bool accepts) { widget->setProperty(kAcceptsInput, accepts); }
 
 }  // namespace vcl

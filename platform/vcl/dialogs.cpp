@@ -25,22 +25,32 @@ std::vector<ButtonSpec> buttonsOf(DlgButtons buttons) {
   const ButtonSpec cancel{ModalResult::Cancel, "Cancelar", QMessageBox::RejectRole};
   const ButtonSpec abort{ModalResult::Abort, "Abortar", QMessageBox::DestructiveRole};
   switch (buttons) {
-    case DlgButtons::OK: return {ok};
-    case DlgButtons::YesNo: return {yes, no};
-    case DlgButtons::YesNoCancel: return {yes, no, cancel};
-    case DlgButtons::YesCancel: return {yes, cancel};
-    case DlgButtons::OKCancel: return {ok, cancel};
-    case DlgButtons::YesNoAbort: return {yes, no, abort};
+    case DlgButtons::OK:
+      return {ok};
+    case DlgButtons::YesNo:
+      return {yes, no};
+    case DlgButtons::YesNoCancel:
+      return {yes, no, cancel};
+    case DlgButtons::YesCancel:
+      return {yes, cancel};
+    case DlgButtons::OKCancel:
+      return {ok, cancel};
+    case DlgButtons::YesNoAbort:
+      return {yes, no, abort};
   }
   return {ok};
 }
 
 QMessageBox::Icon iconOf(DlgType type) {
   switch (type) {
-    case DlgType::Information: return QMessageBox::Information;
-    case DlgType::Warning: return QMessageBox::Warning;
-    case DlgType::Error: return QMessageBox::Critical;
-    case DlgType::Confirmation: return QMessageBox::Question;
+    case DlgType::Information:
+      return QMessageBox::Information;
+    case DlgType::Warning:
+      return QMessageBox::Warning;
+    case DlgType::Error:
+      return QMessageBox::Critical;
+    case DlgType::Confirmation:
+      return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
@@ -96,9 +106,7 @@ DialogService* g_service = nullptr;
 
 DialogService& dialogs() { return g_service ? *g_service : qtService(); }
 
-DialogService* setDialogs(DialogService* service) {
-  return std::exchange(g_service, service);
-}
+DialogService* setDialogs(DialogService* service) { return std::exchange(g_service, service); }
 
 ModalResult escapeResult(DlgButtons buttons) {
   if (offers(buttons, ModalResult::Cancel)) return ModalResult::Cancel;
@@ -129,8 +137,7 @@ ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons
   return dialogs().show({type, kTitles[static_cast<int>(type)], text, buttons});
 }
 
-ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type,
-                       DlgButtons buttons) {
+ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type, DlgButtons buttons) {
   return dialogs().show({type, caption, text, buttons});
 }
 

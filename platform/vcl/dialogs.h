@@ -47,7 +47,6 @@ void ShowMessage(const std::string& text);
 // A box titled by its kind ("Aviso", "Erro", "Informação", "Confirmação").
 ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons);
 // The box with the caller's caption (the platform's Application.MessageBox).
-ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type,
-                       DlgButtons buttons);
+ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type, DlgButtons buttons);
 
 }  // namespace vcl

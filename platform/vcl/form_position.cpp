@@ -16,9 +16,7 @@
 namespace vcl {
 namespace {
 
-std::string pathOrDefault(const std::string& iniPath) {
-  return iniPath.empty() ? ProgramIniPath() : iniPath;
-}
+std::string pathOrDefault(const std::string& iniPath) { return iniPath.empty() ? ProgramIniPath() : iniPath; }
 
 // A window counts as reachable while a usable piece of it lies on a screen.
 bool onSomeScreen(const QRect& r) {

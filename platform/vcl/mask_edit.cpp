@@ -48,8 +48,14 @@ void TMaskEdit::SetEditMask(const std::string& mask) {
       ++i;
       continue;
     }
-    if (c == QLatin1Char('>')) { caixa = 1; continue; }
-    if (c == QLatin1Char('<')) { caixa = -1; continue; }
+    if (c == QLatin1Char('>')) {
+      caixa = 1;
+      continue;
+    }
+    if (c == QLatin1Char('<')) {
+      caixa = -1;
+      continue;
+    }
     Posicao p;
     if (c == QLatin1Char('\\') && i + 1 < m.size()) {
       p.literal = m.at(++i);
@@ -80,12 +86,27 @@ void TMaskEdit::Clear() {
 bool TMaskEdit::Aceita(const Posicao& p, QChar& c) const {
   bool ok = false;
   switch (p.classe) {
-    case '0': case '9': ok = c.isDigit() && c.unicode() < 128; break;
-    case '#': ok = (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+') || c == QLatin1Char('-'); break;
-    case 'L': case 'l': ok = c.isLetter(); break;
-    case 'A': case 'a': ok = c.isLetterOrNumber(); break;
-    case 'C': case 'c': ok = c.isPrint(); break;
-    default: return false;
+    case '0':
+    case '9':
+      ok = c.isDigit() && c.unicode() < 128;
+      break;
+    case '#':
+      ok = (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+') || c == QLatin1Char('-');
+      break;
+    case 'L':
+    case 'l':
+      ok = c.isLetter();
+      break;
+    case 'A':
+    case 'a':
+      ok = c.isLetterOrNumber();
+      break;
+    case 'C':
+    case 'c':
+      ok = c.isPrint();
+      break;
+    default:
+      return false;
   }
   if (ok && p.caixa > 0) c = c.toUpper();
   if (ok && p.caixa < 0) c = c.toLower();

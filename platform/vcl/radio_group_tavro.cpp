@@ -7,8 +7,7 @@
 
 namespace vcl {
 
-TRadioGroupTavro::TRadioGroupTavro(QWidget* parent) : QGroupBox(parent), grade_(new QGridLayout(this)) {
-}
+TRadioGroupTavro::TRadioGroupTavro(QWidget* parent) : QGroupBox(parent), grade_(new QGridLayout(this)) {}
 
 void TRadioGroupTavro::Proxy() {
   // Focus given to the group goes to its checked button (the first when none).

@@ -13,7 +13,9 @@ struct Case {
   const char* openCall;  // what opening the coupon sends, "" for nothing
 };
 const Case kCases[] = {
-    {"CORISCO", "ECFCOM32", "eEnviaString(\x1b" "0V)"},
+    {"CORISCO", "ECFCOM32",
+     "eEnviaString(\x1b"
+     "0V)"},
     {"SIGTRON", "FS345_32", ""},
     {"ITAUTEC", "ECF4000", "E4IniCup(2)"},
 };
@@ -29,8 +31,10 @@ TEST_P(CannotSell, ItemsAreNeverSent) {
   ecfsim::test::ClearJournal(c.printer);
   abreCupomFiscal();
   const std::vector<std::string> open = Calls();
-  if (*c.openCall) EXPECT_EQ(open.front(), c.openCall);
-  else EXPECT_TRUE(open.empty());
+  if (*c.openCall)
+    EXPECT_EQ(open.front(), c.openCall);
+  else
+    EXPECT_TRUE(open.empty());
   const int16_t afterOpen = codigoUltimoErro();
   ecfsim::test::ClearJournal(c.printer);
   // No rate in the library's table: refused with the position-11 code.

@@ -62,13 +62,21 @@ TEST_P(Errors, CodeAndText) {
   const ErrorCase& c = GetParam();
   Start(c.model, c.printer);
   switch (c.fault) {
-    case Fault::Refuse: ecfsim::test::FailNext(c.printer, 1, c.kind); break;
-    case Fault::PaperOut: ecfsim::test::SetPaper(c.printer, ecfsim::Paper::Out); break;
-    case Fault::NoAnswer: ecfsim::test::NoAnswer(c.printer, 1); break;
+    case Fault::Refuse:
+      ecfsim::test::FailNext(c.printer, 1, c.kind);
+      break;
+    case Fault::PaperOut:
+      ecfsim::test::SetPaper(c.printer, ecfsim::Paper::Out);
+      break;
+    case Fault::NoAnswer:
+      ecfsim::test::NoAnswer(c.printer, 1);
+      break;
   }
   abreCupomFiscal();
-  if (c.code == kAnyCode) EXPECT_NE(codigoUltimoErro(), 0);
-  else EXPECT_EQ(codigoUltimoErro(), c.code);
+  if (c.code == kAnyCode)
+    EXPECT_NE(codigoUltimoErro(), 0);
+  else
+    EXPECT_EQ(codigoUltimoErro(), c.code);
   if (c.text != kPlainly) {
     EXPECT_EQ(ErrorText(), c.text);
   } else {
@@ -96,7 +104,8 @@ TEST_F(SimFixture, StatesAnswerTheFamilysDocumentedCodes) {
       {"NCR_II", "ECFDLL32", State::AfterZ, 57, "Não é permitido o Reinicio do Dia após Redução Z"},
       {"SCHALTER_3.0", "DLL32PHI", State::CouponOpen, 65, "Função não permitida durante operação Fiscal ou Não Fiscal"},
       {"SCHALTER_3.0", "DLL32PHI", State::NotTotalled, 104, "Função não permitida sem totalização"},
-      {"SCHALTER_3.0", "DLL32PHI", State::CancelNotAllowed, 91, "Cancelamento sem venda ou não permitido nesta condição"},
+      {"SCHALTER_3.0", "DLL32PHI", State::CancelNotAllowed, 91,
+       "Cancelamento sem venda ou não permitido nesta condição"},
       {"ZANTHUS_IZ-10", "ZAPIF", State::CouponOpen, 1, "Função não permitida no presente estado do Módulo Fiscal"},
       {"ZANTHUS_IZ-10", "ZAPIF", State::CancelNotAllowed, 25, "Cancelamento sem venda ou não permitido nesta condição"},
       {"ZANTHUS_IZ-10", "ZAPIF", State::AfterZ, 1, "Função não permitida no presente estado do Módulo Fiscal"},
@@ -119,7 +128,9 @@ TEST_F(SimFixture, StatesAnswerTheFamilysDocumentedCodes) {
         insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 10.00, 0);
         fechaCupomFiscal();
         break;
-      case State::CancelNotAllowed: cancelaCupomFiscal(0); break;
+      case State::CancelNotAllowed:
+        cancelaCupomFiscal(0);
+        break;
       case State::AfterZ:
         reducaoZ();
         ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
@@ -221,8 +232,7 @@ TEST_F(Library, NameSlotsOutsideTheTablesAreRefused) {
   EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument);
   Start("NCR_II", "ECFDLL32");
   defineCondicaoPagamento(16, 1.0);
-  EXPECT_EQ(boxes_.back(),
-            "Erro ao definir condição de pagamento. Valor informado em tipo de pagamento é inválido");
+  EXPECT_EQ(boxes_.back(), "Erro ao definir condição de pagamento. Valor informado em tipo de pagamento é inválido");
 }
 
 }  // namespace

@@ -148,9 +148,9 @@ TEST(YancoReply, OnlyAWholeAnswerIsRead) {
       {"10\r\n\r\n", "13", 10, ""},
       {"0\r\n1\r\n2\r\n000045\r\n", "2EC", 0, "000045"},  // the number asked for
       {"", "16", 3, ""},
-      {"\x01?#\r\n", "16", 3, ""},      // garbled
-      {"0\r\n", "16", 3, ""},           // the data line never came
-      {"0\r\n00", "16", 3, ""},         // cut off in the data line
+      {"\x01?#\r\n", "16", 3, ""},  // garbled
+      {"0\r\n", "16", 3, ""},       // the data line never came
+      {"0\r\n00", "16", 3, ""},     // cut off in the data line
       {"0", "16", 3, ""},
       {"OK\r\n\r\n", "16", 3, ""},
   };

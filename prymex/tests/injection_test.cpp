@@ -50,8 +50,8 @@ struct AmountCase {
   const char* printer;
 };
 const AmountCase kAmountCases[] = {
-    {"NCR_II", "ECFDLL32"}, {"URANO", "DLLLOG32"}, {"ZANTHUS_IZ-10", "ZAPIF"}, {"ITAUTEC", "ECF4000"},
-    {"BEMATECH_II", "MP20FI32"}, {"SWEDA", "SERSWEDA"},
+    {"NCR_II", "ECFDLL32"}, {"URANO", "DLLLOG32"},       {"ZANTHUS_IZ-10", "ZAPIF"},
+    {"ITAUTEC", "ECF4000"}, {"BEMATECH_II", "MP20FI32"}, {"SWEDA", "SERSWEDA"},
 };
 void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.model; }
 

@@ -71,10 +71,10 @@ class Journals : public SimFixture, public ::testing::WithParamInterface<const c
     call;          \
     Note(#call);   \
   } while (0)
-#define TEXT(call)            \
-  do {                        \
+#define TEXT(call)              \
+  do {                          \
     const std::string r = call; \
-    Note(#call, r);           \
+    Note(#call, r);             \
   } while (0)
     CALL(definePortaSerial(2));
     configuraCondicaoPagamento(2, "CHEQUE\\|}");
@@ -218,7 +218,8 @@ TEST_P(Journals, EveryExportSendsWhatTheJournalKeeps) {
     const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
     if (!ha && !hb) break;
     if (!ha || !hb || la != lb) {
-      ADD_FAILURE() << path << ":" << line << "\n  kept: " << (ha ? la : "(end)") << "\n  sent: " << (hb ? lb : "(end)");
+      ADD_FAILURE() << path << ":" << line << "\n  kept: " << (ha ? la : "(end)")
+                    << "\n  sent: " << (hb ? lb : "(end)");
       break;
     }
   }

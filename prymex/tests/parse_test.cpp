@@ -84,9 +84,8 @@ TEST(Frames, BuildersAndSanitising) {
     const char* in;
     const char* out;
   } cases[] = {
-      {Family::NCR, "A\\B|C}", "A B|C}"},       {Family::Zanthus, "A\\B", "A B"},
-      {Family::Bematech, "A|B\x1b\\", "A B\\"}, {Family::Sweda, "A}B|", "A B|"},
-      {Family::Yanco, "A\r\nB\\", "AB\\"},      {Family::Corisco, "N\rX\x7f", "NX"},
+      {Family::NCR, "A\\B|C}", "A B|C}"}, {Family::Zanthus, "A\\B", "A B"},    {Family::Bematech, "A|B\x1b\\", "A B\\"},
+      {Family::Sweda, "A}B|", "A B|"},    {Family::Yanco, "A\r\nB\\", "AB\\"}, {Family::Corisco, "N\rX\x7f", "NX"},
   };
   for (const auto& c : cases) EXPECT_EQ(SanFor(c.f, c.in), c.out) << c.in;
 }
@@ -118,7 +117,8 @@ TEST(LastError, TextPerFamily) {
     EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), c.text) << c.model << " " << c.code;
   }
   // With no model there is no row: the code is said plainly.
-  for (const auto& [code, text] : {std::pair<int16_t, const char*>{0, "Sem erro"}, {115, "Erro 115 da impressora fiscal"}}) {
+  for (const auto& [code, text] :
+       {std::pair<int16_t, const char*>{0, "Sem erro"}, {115, "Erro 115 da impressora fiscal"}}) {
     ReiniciaEstado();
     St().lastError = code;
     EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), text) << code;

@@ -14,8 +14,8 @@ namespace {
 struct DayCase {
   const char* model;
   const char* printer;
-  int zDoneCode;  // INT_MIN: the family has no fixed code
-  const char* zDoneText;  // nullptr: the family's own text; "": the code said plainly
+  int zDoneCode;           // INT_MIN: the family has no fixed code
+  const char* zDoneText;   // nullptr: the family's own text; "": the code said plainly
   bool memoryFile = true;  // reads the fiscal memory into memory.fis
 };
 
@@ -65,8 +65,10 @@ TEST_P(Day, XThenZThenRefusals) {
   EXPECT_EQ(z.reductions.back().totals.per_position[1], 375);
 
   reducaoZ();
-  if (c.zDoneCode != INT_MIN) EXPECT_EQ(codigoUltimoErro(), c.zDoneCode);
-  else EXPECT_NE(codigoUltimoErro(), 0);
+  if (c.zDoneCode != INT_MIN)
+    EXPECT_EQ(codigoUltimoErro(), c.zDoneCode);
+  else
+    EXPECT_NE(codigoUltimoErro(), 0);
   if (c.zDoneText && *c.zDoneText) {
     EXPECT_EQ(ErrorText(), c.zDoneText);
   } else if (c.zDoneText) {
@@ -100,8 +102,10 @@ TEST_P(Day, ItemCancelledOnTheDaysCouponIsInTheXReading) {
   insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 10.00, 0);
   insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 2.50, 0);
   // A family without the last-item cancel names the item.
-  if (prymex::DriverOf(prymex::FamilyOf(c.model)).cancelaItem) cancelaItemVenda(2.50);
-  else cancelaDeterminadoItem("2", "2", "FEIJAO", "T1700", 1, 2.50);
+  if (prymex::DriverOf(prymex::FamilyOf(c.model)).cancelaItem)
+    cancelaItemVenda(2.50);
+  else
+    cancelaDeterminadoItem("2", "2", "FEIJAO", "T1700", 1, 2.50);
   ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
   totalizaCupomFiscal(10.00);
   defineCondicaoPagamento(1, 10.00);
@@ -150,7 +154,8 @@ TEST_F(Status, ZanthusFlags) {
   ecfsim::test::SetDrawerOpen(printer_, true);
   ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
   ecfsim::test::SetCoverOpen(printer_, true);
-  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Gaveta aberta | Dia não iniciado | Impressora sem papel | Impressora com erro");
+  EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()),
+            "Gaveta aberta | Dia não iniciado | Impressora sem papel | Impressora com erro");
   ecfsim::test::SetOffline(printer_, true);
   EXPECT_EQ(rtl::Cp1252ToUtf8(lerStatus()), "Impressora não responde");
 }

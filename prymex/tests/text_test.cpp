@@ -11,7 +11,7 @@ TEST(Text, AlignPadsOrKeepsWhole) {
     const char* mode;
     const char* want;
   } cases[] = {
-      {"ab", 5, "D", "ab   "}, {"ab", 5, "e", "   ab"}, {"ab", 5, "*", "ab***"},
+      {"ab", 5, "D", "ab   "},      {"ab", 5, "e", "   ab"}, {"ab", 5, "*", "ab***"},
       {"abcdef", 3, "D", "abcdef"}, {"ab", 2, "E", "ab"},
   };
   for (const auto& c : cases) EXPECT_EQ(alinhaTexto(c.text, c.width, c.mode), c.want) << c.text << c.mode;
@@ -58,8 +58,8 @@ TEST(Text, ScalingRoundsOnDecimalDigits) {
     int dec;
     int64_t want;
   } cases[] = {
-      {0.29, 2, 29}, {1.005, 2, 101}, {2.5, 2, 250}, {1.5, 3, 1500}, {0.25, 3, 250},
-      {-2.355, 2, -236}, {0.0004, 3, 0}, {0.0005, 3, 1}, {123456.78, 2, 12345678}, {0, 2, 0},
+      {0.29, 2, 29},     {1.005, 2, 101}, {2.5, 2, 250},  {1.5, 3, 1500},           {0.25, 3, 250},
+      {-2.355, 2, -236}, {0.0004, 3, 0},  {0.0005, 3, 1}, {123456.78, 2, 12345678}, {0, 2, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Scaled(c.v, c.dec), c.want) << c.v;
 }
@@ -78,7 +78,8 @@ TEST(Text, Pictures) {
 }
 
 TEST(Text, ShortTextAndArguments) {
-  EXPECT_EQ(ShortText("abc"), std::string("\x03" "abc"));
+  EXPECT_EQ(ShortText("abc"), std::string("\x03"
+                                          "abc"));
   EXPECT_EQ(ShortText(""), std::string(1, '\0'));
   EXPECT_EQ(ShortText(std::string(300, 'x')).size(), 256u);
   EXPECT_EQ(ArgText(nullptr), "");

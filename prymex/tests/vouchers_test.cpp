@@ -56,7 +56,8 @@ TEST_F(Vouchers, BematechLinkedVoucherStepByStep) {
   ecfsim::test::ClearJournal(printer_);
   fechaCNFVinculadoB();
   EXPECT_TRUE(Sent("_IF_SendCmd@12").empty());
-  EXPECT_EQ(boxes_.back(), "Erro ao fechar comprovante não fiscal vinculado. Impressora não suportada ou não inicializada.");
+  EXPECT_EQ(boxes_.back(),
+            "Erro ao fechar comprovante não fiscal vinculado. Impressora não suportada ou não inicializada.");
 }
 
 TEST_F(Vouchers, ZanthusLinkedLinesCutToThePrinterWidth) {
@@ -66,11 +67,15 @@ TEST_F(Vouchers, ZanthusLinkedLinesCutToThePrinterWidth) {
   addLinhaCNFVinculado((a + b + "CCCCC").c_str());
   emiteCNFVinculado(1);
   EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
-  const std::vector<std::string> want = {
-      "ZAPIF(55|\\\\|150)", "ZAPIF(4|\\00\\|0)", "ZAPIF(6|\\1\\|0)",
-      "ZAPIF(8|\\0\\Forma de pagamento: DINHEIRO\\\\|0)", "ZAPIF(8|\\0\\" + a + "\\\\|0)",
-      "ZAPIF(8|\\0\\" + b + "\\\\|0)", "ZAPIF(8|\\0\\CCCCC\\\\|0)", "ZAPIF(6|\\1\\|0)",
-      "ZAPIF(21|\\0" + std::string(10, '\\') + "|0)"};
+  const std::vector<std::string> want = {"ZAPIF(55|\\\\|150)",
+                                         "ZAPIF(4|\\00\\|0)",
+                                         "ZAPIF(6|\\1\\|0)",
+                                         "ZAPIF(8|\\0\\Forma de pagamento: DINHEIRO\\\\|0)",
+                                         "ZAPIF(8|\\0\\" + a + "\\\\|0)",
+                                         "ZAPIF(8|\\0\\" + b + "\\\\|0)",
+                                         "ZAPIF(8|\\0\\CCCCC\\\\|0)",
+                                         "ZAPIF(6|\\1\\|0)",
+                                         "ZAPIF(21|\\0" + std::string(10, '\\') + "|0)"};
   std::vector<std::string> calls;
   for (const auto& e : ecfsim::test::ReadJournal(printer_))
     calls.push_back(e.function + "(" + e.args[0] + "|" + e.args[1] + "|" + e.args[2] + ")");
@@ -81,7 +86,9 @@ TEST_F(Vouchers, ChequeWithTheAmountInWords) {
   Start("NCR_I", "ECFDLL32");
   ecfsim::test::ClearJournal(printer_);
   imprimeCheque(1, 1234.56, "FULANO DE TAL", "SAO PAULO", "25122003");
-  const std::string words1 = "um mil duzentos e trinta e quatro reais e cinq\xFC" "enta e seis ";
+  const std::string words1 =
+      "um mil duzentos e trinta e quatro reais e cinq\xFC"
+      "enta e seis ";
   ASSERT_EQ(words1.size(), 59u);
   const std::vector<std::string> want = {"2070\\67\\123456\\" + words1 + "\\centavos\\FULANO DE TAL\\251203\\"};
   EXPECT_EQ(Sent("_IF_SendCmd@12"), want);

@@ -35,8 +35,8 @@ TEST_F(Larguras, LongerTextsAreCutToTheirFieldsAndAccepted) {
     std::string enviado, inteiro;  // what the field holds, and what it must not
   };
   const Caso casos[] = {
-      {"YANCO", "Y8000", "14 description", [](Larguras& t) { t.Coupon("123", kNome45.c_str()); },
-       kNome45.substr(0, 30), kNome45.substr(0, 31)},
+      {"YANCO", "Y8000", "14 description", [](Larguras& t) { t.Coupon("123", kNome45.c_str()); }, kNome45.substr(0, 30),
+       kNome45.substr(0, 31)},
       {"YANCO", "Y8000", "35 description",
        [](Larguras& t) {
          t.Coupon("123", "ARROZ");

@@ -17,9 +17,7 @@ class Yanco : public SimFixture {
     prymex::SetCommandLimits(std::chrono::minutes(10), std::chrono::minutes(1));
     SimFixture::TearDown();
   }
-  void WriteSts(const std::string& text) {
-    std::ofstream(folder_ + "/Y8000.STS", std::ios::binary) << text;
-  }
+  void WriteSts(const std::string& text) { std::ofstream(folder_ + "/Y8000.STS", std::ios::binary) << text; }
 };
 
 TEST_F(Yanco, CouponThroughTheCommandProgram) {

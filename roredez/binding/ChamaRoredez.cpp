@@ -27,8 +27,8 @@ void Call(const char* name, const std::string& caption, DS* ds, const std::vecto
   // Looked up at each call; a missing export does nothing.
   auto fn = reinterpret_cast<RoredezExport<DS>>(dlsym(g_library, name));
   if (!fn) return;
-  fn(caption, ds, names.data(), static_cast<int>(names.size()) - 1, titles.data(),
-     static_cast<int>(titles.size()) - 1, variasLinhas, list, key);
+  fn(caption, ds, names.data(), static_cast<int>(names.size()) - 1, titles.data(), static_cast<int>(titles.size()) - 1,
+     variasLinhas, list, key);
 }
 
 }  // namespace
@@ -46,8 +46,7 @@ void ForgetLibraryForTests() { g_library = nullptr; }
 }  // namespace roredez::binding
 
 void ChamaRoredez(const std::string& Caption, bde::TDataSet* DataSet, std::vector<std::string> FieldNames,
-                  std::vector<std::string> Titles, bool VariasLinhas, rtl::TStringList*& List,
-                  bde::TField* KeyField) {
+                  std::vector<std::string> Titles, bool VariasLinhas, rtl::TStringList*& List, bde::TField* KeyField) {
   using namespace roredez::binding;
   if (!g_library) {
     // By absolute path only: never a library found through the search path.

@@ -16,8 +16,7 @@ class TStringList;
 }
 
 void ChamaRoredez(const std::string& Caption, bde::TDataSet* DataSet, std::vector<std::string> FieldNames,
-                  std::vector<std::string> Titles, bool VariasLinhas, rtl::TStringList*& List,
-                  bde::TField* KeyField);
+                  std::vector<std::string> Titles, bool VariasLinhas, rtl::TStringList*& List, bde::TField* KeyField);
 
 namespace roredez::binding {
 

@@ -93,7 +93,8 @@ void TForLocaliza_Por_Fornecedor::Ed_iteEnter() {
   rif.DatabaseName = PastaDoDataSet();
   rif.TableName = "TbRif";
   rif.Open();
-  if (rif.Locate("for_rif;cif_rif", {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}})) {
+  if (rif.Locate("for_rif;cif_rif",
+                 {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}})) {
     if (DataSet) DataSet->Locate("cdi_ite", rif.FieldByName("ite_rif")->Value());
     accept();
   } else {

@@ -9,7 +9,6 @@
 
 #include "platform/vcl/key_filter.h"
 
-
 namespace roredez {
 
 class LibraryHook {

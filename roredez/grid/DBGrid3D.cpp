@@ -131,8 +131,7 @@ void TDB3DGrid::SetBoolAsCheck(bool on) {
 
 bool TDB3DGrid::IsCheckBoxCell(const QModelIndex& index) const {
   bde::TField* f = model_->field(index.column());
-  return index.isValid() && grid3D_ && showGrid() && boolAsCheck_ && f &&
-         f->DataType() == bde::TFieldType::ftBoolean;
+  return index.isValid() && grid3D_ && showGrid() && boolAsCheck_ && f && f->DataType() == bde::TFieldType::ftBoolean;
 }
 
 void TDB3DGrid::followDataSet(int row) {
@@ -196,8 +195,14 @@ void TDB3DGrid::keyPressEvent(QKeyEvent* e) {
   // The grid keeps no in-place editor: only navigation reaches the table view.
   if (base) {
     switch (e->key()) {
-      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
         QTableView::keyPressEvent(e);
         break;
       default:
@@ -215,14 +220,35 @@ bool TDB3DGrid::keyDown(int key, Qt::KeyboardModifiers all) {
   const Qt::KeyboardModifiers mods = all & ~Qt::KeypadModifier;
   if (mods == Qt::NoModifier) {
     switch (key) {
-      case Qt::Key_Return: case Qt::Key_Enter: raise(Alterar); return true;
-      case Qt::Key_Escape: raise(Sair); return true;
-      case Qt::Key_Space: return true;
-      case Qt::Key_Insert: raise(Incluir); return true;
-      case Qt::Key_Delete: raise(Excluir); return true;
-      case Qt::Key_Plus: if (keypad) { raise(Incluir); return true; } return false;
-      case Qt::Key_Minus: if (keypad) { raise(Excluir); return true; } return false;
-      default: return false;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        raise(Alterar);
+        return true;
+      case Qt::Key_Escape:
+        raise(Sair);
+        return true;
+      case Qt::Key_Space:
+        return true;
+      case Qt::Key_Insert:
+        raise(Incluir);
+        return true;
+      case Qt::Key_Delete:
+        raise(Excluir);
+        return true;
+      case Qt::Key_Plus:
+        if (keypad) {
+          raise(Incluir);
+          return true;
+        }
+        return false;
+      case Qt::Key_Minus:
+        if (keypad) {
+          raise(Excluir);
+          return true;
+        }
+        return false;
+      default:
+        return false;
     }
   }
   if (mods == Qt::AltModifier && key == Qt::Key_F2 && Localizar) {
@@ -318,8 +344,8 @@ void TDB3DGrid::mousePressEvent(QMouseEvent* e) {
       SelectedRows.SetCurrentRowSelected(true);
     }
   }
-  if (e->button() == Qt::LeftButton && pressed.isValid() && pressed == before && IsCheckBoxCell(pressed) &&
-      DataSet() && DataSet()->Active())
+  if (e->button() == Qt::LeftButton && pressed.isValid() && pressed == before && IsCheckBoxCell(pressed) && DataSet() &&
+      DataSet()->Active())
     toggleCheckBox();
 }
 

@@ -105,9 +105,12 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
       switch (columns_[index.column()].Alignment.value_or(f->Alignment)) {
-        case bde::TAlignment::taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);
-        case bde::TAlignment::taCenter: return int(Qt::AlignCenter);
-        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case bde::TAlignment::taRightJustify:
+          return int(Qt::AlignRight | Qt::AlignVCenter);
+        case bde::TAlignment::taCenter:
+          return int(Qt::AlignCenter);
+        default:
+          return int(Qt::AlignLeft | Qt::AlignVCenter);
       }
     default:
       return {};

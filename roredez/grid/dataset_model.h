@@ -15,7 +15,7 @@ namespace roredez {
 struct TColumn {
   std::string FieldName;
   std::string Title;
-  int Width = 0;  // pixels; 0 = the grid's default
+  int Width = 0;                             // pixels; 0 = the grid's default
   std::optional<bde::TAlignment> Alignment;  // the field's when not set
 };
 

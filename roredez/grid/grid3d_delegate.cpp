@@ -65,8 +65,7 @@ void Grid3DDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     if (align & Qt::AlignRight) tr = r.adjusted(0, 2, -3, 0);
     p->setPen(fore);
     p->setFont(option.font);
-    p->drawText(tr, (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop,
-                index.data(Qt::DisplayRole).toString());
+    p->drawText(tr, (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
   }
   DrawRaisedEdges(p, r, pal, 1);
   p->restore();

@@ -2,10 +2,10 @@
 // that matches the dataset's class.
 #include "roredez/binding/ChamaRoredez.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/bde/client_dataset.h"
@@ -75,8 +75,8 @@ TEST_F(BindingTest, DispatchesByTheDataSetsClassAndLoadsOnce) {
   struct Case {
     bde::TDataSet* ds;
     const char* called;
-  } cases[] = {{&t, "Roredez_Table"}, {&q, "Roredez_Query"}, {&c, "Roredez_ClientDataSet"},
-               {&other, "Roredez_DataSet"}};
+  } cases[] = {
+      {&t, "Roredez_Table"}, {&q, "Roredez_Query"}, {&c, "Roredez_ClientDataSet"}, {&other, "Roredez_DataSet"}};
   for (const Case& k : cases) {
     list.Clear();
     EXPECT_EQ(Call(k.ds), std::string(k.called) + ",1/1:COD_VEN");

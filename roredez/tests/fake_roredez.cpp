@@ -2,12 +2,12 @@
 #include "platform/rtl/stringlist.h"
 #include "roredez/roredez.h"
 
-#define FAKE(name, DS)                                                                                      \
-  void name(const std::string&, DS*, const std::string* f, int fh, const std::string*, int th, bool,       \
-            rtl::TStringList*& list, bde::TField*) {                                                       \
-    if (!list) return;                                                                                     \
-    list->Add(#name);                                                                                      \
-    list->Add(std::to_string(fh) + "/" + std::to_string(th) + (fh >= 0 ? ":" + f[0] : std::string()));  \
+#define FAKE(name, DS)                                                                                 \
+  void name(const std::string&, DS*, const std::string* f, int fh, const std::string*, int th, bool,   \
+            rtl::TStringList*& list, bde::TField*) {                                                   \
+    if (!list) return;                                                                                 \
+    list->Add(#name);                                                                                  \
+    list->Add(std::to_string(fh) + "/" + std::to_string(th) + (fh >= 0 ? ":" + f[0] : std::string())); \
   }
 
 extern "C" {

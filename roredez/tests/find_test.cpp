@@ -1,19 +1,19 @@
 // The find dialogs: as-you-type over the pick list's column, over a string
 // grid (LocateString), and by a supplier's item code.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 #include "fixture.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/vcl/testing/scripted_dialogs.h"
 #include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/forms/UniLocFor.h"
 #include "roredez/forms/UniLocaliza.h"
 #include "roredez/forms/UniSelec.h"
@@ -129,14 +129,14 @@ TEST_F(FindVirtualTest, LookupColumnFindsTheTextThenTheRowByKey) {
   EXPECT_EQ(d.Lb_Campo->text(), "Vendedor");
   struct Step {
     const char* typed;
-    int order;  // where the pick list stands after the key
-  } steps[] = {{"B", 10},    // BEATRIZ comes first among the sellers and has no order
-               {"C", 11},    // CARLOS, code 3: the first order of seller 3
-               {"BR", 12},   // BRUNO, code 12
-               {"BE", 12},   // BEATRIZ has no order: the pick list stays
-               {"Z", 12},    // no such seller
-               {"br", 12},   // the search is case-sensitive
-               {"A", 10}};   // ANA, code 2
+    int order;              // where the pick list stands after the key
+  } steps[] = {{"B", 10},   // BEATRIZ comes first among the sellers and has no order
+               {"C", 11},   // CARLOS, code 3: the first order of seller 3
+               {"BR", 12},  // BRUNO, code 12
+               {"BE", 12},  // BEATRIZ has no order: the pick list stays
+               {"Z", 12},   // no such seller
+               {"br", 12},  // the search is case-sensitive
+               {"A", 10}};  // ANA, code 2
   for (const Step& s : steps) {
     d.Ed_Campo->setText(s.typed);
     EXPECT_EQ(Order(), s.order) << s.typed;
@@ -201,7 +201,7 @@ TEST_F(FindTest, StringGridByPrefixOrWholeCell) {
     int start;
     bool prefix;
     int row;  // -1: not found
-  } cases[] = {{"JO", 1, true, 1}, {"joa", 1, true, 2}, {"JO", 1, false, 4}, {"JOÃO", 0, false, 1},
+  } cases[] = {{"JO", 1, true, 1},    {"joa", 1, true, 2},    {"JO", 1, false, 4}, {"JOÃO", 0, false, 1},
                {"MAR", 1, false, -1}, {"maria", 4, true, -1}, {"JO", 9, true, -1}};
   for (const Case& c : cases) {
     sg.setCurrentCell(0, 1);
@@ -227,10 +227,9 @@ TEST_F(FindTest, StringGridByPrefixOrWholeCell) {
 }
 
 TEST(FindDialogs, OpenWhereTheyWereLeft) {
-  std::function<std::unique_ptr<QDialog>()> makers[] = {
-      [] { return std::make_unique<TForLocaliza>(); },
-      [] { return std::make_unique<TForLocaliza_Por_Fornecedor>(); },
-      [] { return std::make_unique<TForSelec>(); }};
+  std::function<std::unique_ptr<QDialog>()> makers[] = {[] { return std::make_unique<TForLocaliza>(); },
+                                                        [] { return std::make_unique<TForLocaliza_Por_Fornecedor>(); },
+                                                        [] { return std::make_unique<TForSelec>(); }};
   int shift = 0;
   for (auto& make : makers) {
     const QPoint place(140 + shift, 90 + shift);
@@ -252,7 +251,8 @@ TEST(FindDialogs, OpenWhereTheyWereLeft) {
 
 TEST_F(FindTest, BySupplierItemCode) {
   testing::MakeTable(dir / "TbRif.db",
-                     {{"FOR_RIF", testing::FieldType::Long, 4}, {"CIF_RIF", testing::FieldType::Alpha, 20},
+                     {{"FOR_RIF", testing::FieldType::Long, 4},
+                      {"CIF_RIF", testing::FieldType::Alpha, 20},
                       {"ITE_RIF", testing::FieldType::Alpha, 13}},
                      2);
   testing::MakeTable(dir / "TbIte.db",

@@ -1,11 +1,11 @@
 #pragma once
 // Small tables for the selection tests, made in a temp folder and filled
 // through TTable; helpers to act on the modal dialog that a call opens.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -33,7 +33,9 @@ struct Seller {
 // TbVen: COD_VEN (key), NOM_VEN (indexed), ATI_VEN logical, ADM_VEN date (no index).
 inline void MakeSellers(const std::string& folder, const std::vector<Seller>& rows) {
   MakeTable(folder + "/TbVen.db",
-            {{"COD_VEN", FieldType::Long, 4}, {"NOM_VEN", FieldType::Alpha, 30}, {"ATI_VEN", FieldType::Logical, 1},
+            {{"COD_VEN", FieldType::Long, 4},
+             {"NOM_VEN", FieldType::Alpha, 30},
+             {"ATI_VEN", FieldType::Logical, 1},
              {"ADM_VEN", FieldType::Date, 4}},
             1, {{{1}, ""}});
   bde::TTable t;

@@ -2,10 +2,10 @@
 // grid, type-ahead, check boxes and marked rows.
 #include "roredez/grid/DBGrid3D.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QImage>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/vcl/testing/screenshot.h"
@@ -42,16 +42,11 @@ TEST_F(GridTest, KeysRaiseTheRecordCommands) {
     Qt::KeyboardModifiers mods;
     const char* raised;  // "" = none; the key then reaches the form's key-down handler
   } taken[] = {
-      {Qt::Key_Return, Qt::NoModifier, "Alterar"},
-      {Qt::Key_Enter, Qt::KeypadModifier, "Alterar"},
-      {Qt::Key_Escape, Qt::NoModifier, "Sair"},
-      {Qt::Key_Insert, Qt::NoModifier, "Incluir"},
-      {Qt::Key_Plus, Qt::KeypadModifier, "Incluir"},
-      {Qt::Key_Delete, Qt::NoModifier, "Excluir"},
-      {Qt::Key_Minus, Qt::KeypadModifier, "Excluir"},
-      {Qt::Key_Space, Qt::NoModifier, ""},  // taken, raises nothing
-      {Qt::Key_F2, Qt::AltModifier, "Localizar"},
-      {Qt::Key_F, Qt::ControlModifier, "Filtrar"},
+      {Qt::Key_Return, Qt::NoModifier, "Alterar"},    {Qt::Key_Enter, Qt::KeypadModifier, "Alterar"},
+      {Qt::Key_Escape, Qt::NoModifier, "Sair"},       {Qt::Key_Insert, Qt::NoModifier, "Incluir"},
+      {Qt::Key_Plus, Qt::KeypadModifier, "Incluir"},  {Qt::Key_Delete, Qt::NoModifier, "Excluir"},
+      {Qt::Key_Minus, Qt::KeypadModifier, "Excluir"}, {Qt::Key_Space, Qt::NoModifier, ""},  // taken, raises nothing
+      {Qt::Key_F2, Qt::AltModifier, "Localizar"},     {Qt::Key_F, Qt::ControlModifier, "Filtrar"},
   };
   std::vector<Case> cases(std::begin(taken), std::end(taken));
   // With Shift as well, none of them is a command: the key goes on as in any grid.
@@ -63,9 +58,9 @@ TEST_F(GridTest, KeysRaiseTheRecordCommands) {
     cases.push_back(c);
   std::string raised;
   bool keyDown = false;
-  for (auto [event, name] : {std::pair{&grid.Incluir, "Incluir"}, std::pair{&grid.Alterar, "Alterar"},
-                              std::pair{&grid.Excluir, "Excluir"}, std::pair{&grid.Filtrar, "Filtrar"},
-                              std::pair{&grid.Localizar, "Localizar"}, std::pair{&grid.Sair, "Sair"}})
+  for (auto [event, name] :
+       {std::pair{&grid.Incluir, "Incluir"}, std::pair{&grid.Alterar, "Alterar"}, std::pair{&grid.Excluir, "Excluir"},
+        std::pair{&grid.Filtrar, "Filtrar"}, std::pair{&grid.Localizar, "Localizar"}, std::pair{&grid.Sair, "Sair"}})
     *event = [&raised, name = std::string(name)](QObject* sender) {
       EXPECT_NE(sender, nullptr);
       raised += name;

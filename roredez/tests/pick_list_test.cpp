@@ -1,17 +1,17 @@
 // The pick list behind the exports: over a table, a query and a client
 // dataset; one row or several; Esc; columns; the sort by title.
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/bde/client_dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/query.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/vcl/testing/scripted_dialogs.h"
 #include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/forms/UniSelec.h"
 #include "roredez/roredez.h"
 
@@ -37,9 +37,7 @@ class PickListTest : public testing::SellersTest {
     Roredez_Table("Vendedores", &t, names.data(), static_cast<int>(names.size()) - 1, titles.data(),
                   static_cast<int>(titles.size()) - 1, varias, p, t.FieldByName("COD_VEN"));
   }
-  static void Key(TForSelec& f, Qt::Key key, QWidget* to = nullptr) {
-    QTest::keyClick(to ? to : f.Grade, key);
-  }
+  static void Key(TForSelec& f, Qt::Key key, QWidget* to = nullptr) { QTest::keyClick(to ? to : f.Grade, key); }
 
   rtl::TStringList list;
 };

@@ -85,13 +85,10 @@ TEST_F(CallbacksTest, VersionPairs) {
     const char* ini;
     bool ok;
   } cases[] = {
-      {{5, 0, 0, 0}, {5, 1, 1, 0}, "NADA.INI", true},
-      {{5, 0, 0, 0}, {5, 0, 1, 0}, "NADA.INI", true},
-      {{5, 2, 0, 6}, {5, 2, 0, 9}, "NADA.INI", true},   // builds are ignored
-      {{5, 0, 0, 0}, {5, 2, 0, 0}, "NADA.INI", false},
-      {{5, 0, 0, 0}, {5, 2, 0, 0}, "HOST.INI", true},
-      {{5, 0, 0, 0}, {5, 2, 0, 0}, "HOST2.INI", true},
-      {{5, 1, 0, 0}, {5, 2, 0, 0}, "HOST.INI", false},
+      {{5, 0, 0, 0}, {5, 1, 1, 0}, "NADA.INI", true},  {{5, 0, 0, 0}, {5, 0, 1, 0}, "NADA.INI", true},
+      {{5, 2, 0, 6}, {5, 2, 0, 9}, "NADA.INI", true},  // builds are ignored
+      {{5, 0, 0, 0}, {5, 2, 0, 0}, "NADA.INI", false}, {{5, 0, 0, 0}, {5, 2, 0, 0}, "HOST.INI", true},
+      {{5, 0, 0, 0}, {5, 2, 0, 0}, "HOST2.INI", true}, {{5, 1, 0, 0}, {5, 2, 0, 0}, "HOST.INI", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tabmend::CheckBDEVersion(c.tu, c.db, dir_ + "/" + c.ini), c.ok)

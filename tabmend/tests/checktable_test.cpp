@@ -53,7 +53,7 @@ TEST_F(CheckTableTest, CleanTableLogsOnlyBeginAndEnd) {
   EXPECT_EQ(Count(l, "Início do processo de verificação da tabela: " + tab("TbCli")), 1u) << l;
   EXPECT_EQ(Count(l, "Final do processo de verificação da tabela: "), 1u);
   EXPECT_EQ(Count(l, "Data: "), 2u);
-  EXPECT_EQ(Count(l, "Tabela"), 2u) << l;  // nothing else reported
+  EXPECT_EQ(Count(l, "Tabela"), 2u) << l;            // nothing else reported
   EXPECT_NE(l.find("\r\n\r\n"), std::string::npos);  // the entry is one line ending in CR LF
 }
 
@@ -98,8 +98,7 @@ TEST_F(CheckTableTest, BrokenBlockChainIsRebuiltFromEveryBlock) {
   EXPECT_NE(l.find("Erros corrigidos"), std::string::npos) << l;
   // the original as it was found is kept beside the log
   bool kept = false;
-  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb"))
-    kept = kept || e.path().filename() == "BACKUP.DB";
+  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb")) kept = kept || e.path().filename() == "BACKUP.DB";
   EXPECT_TRUE(kept);
 }
 
@@ -318,7 +317,10 @@ TEST_F(CheckTableTest, BackupCopyThatDoesNotMatchIsRefused) {
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(ModalResult::Yes);
     dlg.expect(c.message, ModalResult::OK);
-    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
+      f = backup;
+      return true;
+    });
     EXPECT_FALSE(check("TbCli"));
     EXPECT_EQ(FileBytes(tab("TbCli.db")), damaged);  // nothing written
     Patch(tab("TbCli.db"), 0, original);
@@ -328,7 +330,10 @@ TEST_F(CheckTableTest, BackupCopyThatDoesNotMatchIsRefused) {
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(ModalResult::Yes);
     dlg.expect("Você deve entrar com uma base de dados válida", ModalResult::OK);
-    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = dir_ + "/Copia/../Tabelas"; return true; });
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
+      f = dir_ + "/Copia/../Tabelas";
+      return true;
+    });
     EXPECT_FALSE(check("TbCli"));
   }
   tabmend::SetFolderBrowser(nullptr);
@@ -342,7 +347,10 @@ TEST_F(CheckTableTest, DamagedIndexHeaderIsRestoredOnceThenIrreparable) {
   {
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(ModalResult::Yes);
-    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
+      f = backup;
+      return true;
+    });
     EXPECT_TRUE(check("TbCli"));
     EXPECT_TRUE(Sound("TbCli.db"));
     EXPECT_EQ(Rows("TbCli.db"), want);
@@ -368,7 +376,6 @@ std::set<int> Codes(const std::string& path) {
   for (auto& p : t->verify()) s.insert(p.code);
   return s;
 }
-
 
 // Presses "&Parar" (a real click, taken while the engine is busy) at the
 // first event processing after the window showed `armText`.
@@ -501,7 +508,8 @@ TEST_F(CheckTableTest, UnreadableFormattedMemoRefusesTheRebuild) {
   EXPECT_FALSE(check("TbFm2"));
   std::string l = log();
   EXPECT_NE(l.find("Tabela não pode ser reparada: Não foi possível reconstruir campo do tipo memo formatado"),
-            std::string::npos) << l;
+            std::string::npos)
+      << l;
 }
 
 TEST_F(CheckTableTest, ArchiveKeepsTheTenMostRecentRuns) {
@@ -577,7 +585,10 @@ TEST_F(CheckTableTest, AHeaderIsNotReplacedWhileAnotherStationHasTheTable) {
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(ModalResult::Yes);
     dlg.expect("Tabela em uso por outra estação: " + tab("TbCli.db"), ModalResult::OK);
-    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) { f = backup; return true; });
+    tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
+      f = backup;
+      return true;
+    });
     EXPECT_FALSE(check("TbCli"));
     tabmend::SetFolderBrowser(nullptr);
   }

@@ -67,7 +67,8 @@ class HeaderWordsTest : public TabmendTest {
     Family f;
     for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) {
       const std::string n = e.path().filename().string();
-      if (n.rfind(base + ".", 0) == 0 && n != base + ".vozlock") f[n.substr(base.size())] = FileBytes(e.path().string());
+      if (n.rfind(base + ".", 0) == 0 && n != base + ".vozlock")
+        f[n.substr(base.size())] = FileBytes(e.path().string());
     }
     return f;
   }

@@ -73,8 +73,9 @@ TEST_F(OrphansTest, YesRemovesOrphansAfterCopyingThem) {
 }
 
 TEST_F(OrphansTest, NoKeepsEveryRowAndSaysSo) {
-  Rules("MASTER1=TbVen\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n"
-        "MASTER2=TbVen\r\nMFIELDS2=emp_ven;ped_ven\r\nDFIELDS2=emp_msp;ped_msp\r\n");  // two rules, one record each
+  Rules(
+      "MASTER1=TbVen\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n"
+      "MASTER2=TbVen\r\nMFIELDS2=emp_ven;ped_ven\r\nDFIELDS2=emp_msp;ped_msp\r\n");  // two rules, one record each
   vcl::testing::ScriptedDialogs dlg;
   dlg.expect(question(), ModalResult::No);
   EXPECT_TRUE(check("TbMsp"));
@@ -90,11 +91,14 @@ TEST_F(OrphansTest, InvalidRulesReachTheCaller) {
     std::string message;
   } cases[] = {
       {"MASTER1=TbVen.db\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=ped_msp\r\n",
-       "Invalid file OCHECK.INI for detail " + tab("TbMsp") + ": \rMaster=TbVen.DB\rMaster fields=emp_ven;ped_ven\rDetail fields=ped_msp"},
+       "Invalid file OCHECK.INI for detail " + tab("TbMsp") +
+           ": \rMaster=TbVen.DB\rMaster fields=emp_ven;ped_ven\rDetail fields=ped_msp"},
       {"MASTER1=TbVen.db\r\nMFIELDS1=emp_ven; ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n",
-       "Invalid file OCHECK.INI for detail " + tab("TbMsp") + ": \rMaster=TbVen.DB\rMaster fields=emp_ven; ped_ven\rDetail fields=emp_msp;ped_msp"},
+       "Invalid file OCHECK.INI for detail " + tab("TbMsp") +
+           ": \rMaster=TbVen.DB\rMaster fields=emp_ven; ped_ven\rDetail fields=emp_msp;ped_msp"},
       {"MASTER1=TbNada\r\nMFIELDS1=a\r\nDFIELDS1=emp_msp\r\n",
-       "Invalid file OCHECK.INI for detail " + tab("TbMsp") + ": \rMaster=TbNada.DB\rMaster fields=a\rDetail fields=emp_msp"},
+       "Invalid file OCHECK.INI for detail " + tab("TbMsp") +
+           ": \rMaster=TbNada.DB\rMaster fields=a\rDetail fields=emp_msp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -46,13 +46,20 @@ TEST_F(PxHeaderTest, FixturesValidAndInvalid) {
       {"field count 256", [](auto& b) { Put16(b, 0x21, 256); }, false},
       {"end offset one off", [](auto& b) { Put16(b, 0x51, uint16_t(b[0x51] + (b[0x52] << 8) + 1)); }, false},
       {"field-number limit", [](auto& b) { Put16(b, 0x58 + 0x0C, 2); }, false},
-      {"version 13, end offset 88", [](auto& b) { b[0x39] = 13; Put16(b, 0x51, 88); }, true},
+      {"version 13, end offset 88",
+       [](auto& b) {
+         b[0x39] = 13;
+         Put16(b, 0x51, 88);
+       },
+       true},
       {"version 13, other end offset", [](auto& b) { b[0x39] = 13; }, false},
       {"truncated", [](auto& b) { b.resize(120); }, false},
-      {"name without zero", [&](auto& b) {
+      {"name without zero",
+       [&](auto& b) {
          size_t at = 0x58 + 0x20 + 2 * 2 + 4 + 2 * 4 + 261;  // first field name
          std::fill(b.begin() + long(at), b.begin() + long(at) + 300, 'x');
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = good;
@@ -90,8 +97,9 @@ TEST_F(PxHeaderTest, AuxiliaryPasswordArea) {
 TEST_F(PxHeaderTest, WritingAllPartsIsByteIdenticalAndPartsTouchOnlyThemselves) {
   std::vector<uint8_t> good = Table();
   T_PxHeader h(tab("TbCli.db"));
-  h.Write(tab("TbCli.db"), {HeaderPart::Header, HeaderPart::Extension, HeaderPart::FieldInfo, HeaderPart::TableName,
-                            HeaderPart::FieldNames, HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
+  h.Write(tab("TbCli.db"),
+          {HeaderPart::Header, HeaderPart::Extension, HeaderPart::FieldInfo, HeaderPart::TableName,
+           HeaderPart::FieldNames, HeaderPart::AuxArea, HeaderPart::FieldNumbers, HeaderPart::SortOrder});
   EXPECT_EQ(FileBytes(tab("TbCli.db")), good);
 
   // {Header} writes bytes 0..87 only; {FieldNumbers} the array and the limit only.

@@ -23,16 +23,14 @@ TEST_F(ZelIniTest, ReadingRules) {
     const char* key;
     const char* want;
   } cases[] = {
-      {"Sec", "KEY", "def"},               // the blank before "=" belongs to the key
-      {"Sec", "KEY ", "com espaco"},
-      {"sec", "key ", "com espaco"},       // case-insensitive
-      {"Sec", "Vazia", "def"},             // an empty value gives the default
-      {"Sec", "Nome", "a=b"},              // the first "=" splits
-      {"", "Chave", "def"},                // header lines never answer
-      {"Outra", "X", "def"},               // "[Outra] " is no section header...
-      {"Sec", "[Outra] ", "def"},
-      {"Sec", "X", "dentro"},              // ...so its lines stay in [Sec]
-      {"Sec", "Mais", "depois"},           // a repeated section continues the first
+      {"Sec", "KEY", "def"},                                         // the blank before "=" belongs to the key
+      {"Sec", "KEY ", "com espaco"}, {"sec", "key ", "com espaco"},  // case-insensitive
+      {"Sec", "Vazia", "def"},                                       // an empty value gives the default
+      {"Sec", "Nome", "a=b"},                                        // the first "=" splits
+      {"", "Chave", "def"},                                          // header lines never answer
+      {"Outra", "X", "def"},                                         // "[Outra] " is no section header...
+      {"Sec", "[Outra] ", "def"},    {"Sec", "X", "dentro"},         // ...so its lines stay in [Sec]
+      {"Sec", "Mais", "depois"},                                     // a repeated section continues the first
   };
   for (const Case& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "def"), c.want) << c.section << "/" << c.key;
 }

@@ -5,9 +5,9 @@
 #include <QDate>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QString>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QString>
 
 #include <algorithm>
 #include <fstream>
@@ -255,10 +255,9 @@ void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s) {
   bde::TDataSet* operador = &s.operador;
   bde::TDataSet* empresa = &s.empresa;
   bde::TSession* sessao = s.sessao;
-  fn(&operador, &empresa, &sessao, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
-     ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioBase,
-     ProcTestaData, s.diretorioDados, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas,
-     FuncAtivacao, ProcFechamento);
+  fn(&operador, &empresa, &sessao, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco, ProcTrataErro,
+     ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioBase, ProcTestaData, s.diretorioDados,
+     ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
 
 namespace {
@@ -283,11 +282,10 @@ void ChamaListagemCli(TExportCli fn, Sessao& s) {
   bde::TDataSet* produtos = &s.produtos;
   bde::TDataSet* servicos = &s.servicos;
   bde::TSession* sessao = s.sessao;
-  fn(&operador, &titulos, &situacoes, &clientes, &vendedores, &empresa, &produtos, &servicos, &sessao,
-     s.codigoModulo, s.nomeBanco, s.parametroProdutos1, s.parametroProdutos2, ProcIconeForm, ProcTrataErro,
-     ProcGravaErroSQL, ProcRoredez, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-     FuncProdutosServicos, ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
-     ProcFechamento);
+  fn(&operador, &titulos, &situacoes, &clientes, &vendedores, &empresa, &produtos, &servicos, &sessao, s.codigoModulo,
+     s.nomeBanco, s.parametroProdutos1, s.parametroProdutos2, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
+     ProcRoredez, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, FuncProdutosServicos,
+     ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
 
 QListWidget* ListaDeListagens(QWidget* parent) {
@@ -390,9 +388,9 @@ void ChamaListagemPla(TListagemPla* fn, Sessao& s) {
   bde::TSession* sessao = s.sessao;
   fn(&empresa, &operador, &plano, &sessao, s.codigoModulo, s.mostraVinculoMatriz ? 1 : 0, s.numeroArquivoPlano,
      s.diretorioDados, FuncTestaConta, ProcPartesConta, ProcFormataReduzido, ProcTrataErro, ProcRoredez,
-     ProcFormataConta, FuncNivelConta, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-     ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento,
-     ProcFormataTexto, ProcPreparaImpressora);
+     ProcFormataConta, FuncNivelConta, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+     ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento, ProcFormataTexto,
+     ProcPreparaImpressora);
 }
 
 void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
@@ -409,9 +407,7 @@ void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
 
 void ProcCriacaoForm() { ++counters().criacoes; }
 
-std::string FuncFormatoDecimal(uint8_t, uint8_t casas) {
-  return casas ? "#,0." + std::string(casas, '0') : "#,0";
-}
+std::string FuncFormatoDecimal(uint8_t, uint8_t casas) { return casas ? "#,0." + std::string(casas, '0') : "#,0"; }
 
 bde::TTable& Sessao::Tabela(const std::string& nome, const std::string& pasta) {
   auto& t = abertas[nome];
@@ -434,7 +430,6 @@ zz::TDataSource* Sessao::Fonte(const std::string& nome, const std::string& pasta
   if (!f) f = std::make_unique<zz::TDataSource>(zz::TDataSource{&Tabela(nome, pasta)});
   return f.get();
 }
-
 
 bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
   using DS = bde::TDataSet* const*;
@@ -469,18 +464,18 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                    zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, Txt,
                    zz::TProcCriacaoForm, zz::TFuncFormatoDecimal, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
                    zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
-                              ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              s.diretorioDados, ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco, ProcTrataErro,
+                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioDados,
+                              ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_For") {
     bde::TDataSet* sit = &s.situacoes;
     using F = void(DS, DS, DS, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
                    zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&opr, &sit, &emp, &ses, s.codigoModulo, s.nomeBanco, ProcIconeForm, ProcAtivacao,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Orgaos") {
     bde::TDataSet* org = &s.orgaos;
     using F = void(DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
@@ -499,8 +494,8 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                    zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&emp, &cli, &sit, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
                               ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
-                              ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+                              ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Processos") {
     bde::TDataSet* cli = &s.clientes;
     bde::TDataSet* org = &s.orgaos;
@@ -517,8 +512,8 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
   } else if (name == "fListagem_Demo") {
     // The statements are read where the listing queries them: the company's folder.
     bde::TDataSet* t[10];
-    const char* nomes[10] = {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD", "TbDoarM",
-                             "TbDoarD", "TbDmplM", "TbDmplD", "TbDvccM", "TbDvccD"};
+    const char* nomes[10] = {"TbDreM",  "TbDreD",  "TbDelpaM", "TbDelpaD", "TbDoarM",
+                             "TbDoarD", "TbDmplM", "TbDmplD",  "TbDvccM",  "TbDvccD"};
     for (int i = 0; i < 10; ++i) t[i] = &s.Tabela(nomes[i], s.diretorioDados);
     try {
       AbrePlano(s.plano, "TbPla", s);  // the links are named from the chart
@@ -527,14 +522,13 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
     }
     bde::TDataSet* pla = &s.plano;
     using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
-                   int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
+                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta, int,
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                   zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&emp, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9], &pla, &ses,
                               s.codigoModulo, s.diretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo,
-                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
-                              ProcFechamento);
+                              ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo, ProcAbreTabelasForm,
+                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos_CM") {
     AbreTitulos(s);
     for (auto [q, campo] : {std::pair{&s.marcas, "MAR_ITE"}, std::pair{&s.modelos, "MOD_ITE"}})
@@ -563,11 +557,11 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
     using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
                    zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao,
                    zz::TProcIconeForm, zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, Txt, Txt, int, int, int,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &ses, s.codigoModulo,
-                              ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              ProcRoredez, ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                   zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&emp, &opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &ses, s.codigoModulo, ProcTrataErro,
+                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
+                              ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
                               s.diretorioDados, saldos, casasValores, casasQuantidades, ProcAbreTabelasForm,
                               ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Produtos") {
@@ -603,24 +597,23 @@ bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
                               ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Tra") {
     bde::TDataSet* tra = &s.Tabela("TbTra", s.nomeBanco);
-    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm,
-                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    using F =
+        void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm, zz::TProcTrataErro,
+             zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+             zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
     reinterpret_cast<F*>(sym)(&opr, &emp, &tra, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
                               s.diretorioDados, ProcAtivacao, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
   } else if (name == "fListagem_Obs") {
     bde::TDataSet* obs = &s.Tabela("TbObs", s.nomeBanco);
     using F = void(DS, DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcIconeForm, Txt,
-                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &obs, &ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta,
-                              ProcIconeForm, s.nomeBanco, ProcTrataErro, ProcGravaErroSQL,
-                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+    reinterpret_cast<F*>(sym)(&opr, &emp, &obs, &ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm,
+                              s.nomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula,
+                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                              ProcFechamento);
   } else if (name == "fListagem_ModTrib") {
     bde::TDataSet* mte = &s.Tabela("TbMte", padrao);
     bde::TDataSet* mted = &s.Tabela("TbMteD", padrao);

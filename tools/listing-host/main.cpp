@@ -55,7 +55,8 @@ int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
 int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR [DRE|DELPA|DOAR|DMPL|DVCC]]]]\n");
+    std::fprintf(stderr,
+                 "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR [DRE|DELPA|DOAR|DMPL|DVCC]]]]\n");
     return 2;
   }
   const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";

@@ -54,8 +54,8 @@ Arquivo LeArquivo(const std::string& texto, const std::string& nome) {
       continue;
     }
     if (v.size() != a.campos.size())
-      throw EDemoText(onde + ": " + std::to_string(v.size()) + " valores para " +
-                      std::to_string(a.campos.size()) + " campos");
+      throw EDemoText(onde + ": " + std::to_string(v.size()) + " valores para " + std::to_string(a.campos.size()) +
+                      " campos");
     a.linhas.push_back(std::move(v));
   }
   if (a.campos.empty()) throw EDemoText(nome + ": arquivo vazio");

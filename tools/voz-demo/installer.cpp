@@ -108,8 +108,7 @@ void PoeValor(bde::TField& f, const std::string& v, const std::string& onde) {
       f.SetAsDateTime(dt);
       return;
     case bde::TFieldType::ftTime:
-      if (std::sscanf(v.c_str(), "%d:%d:%d", &hh, &mi, &ss) != 3 || !rtl::TryEncodeTime(hh, mi, ss, 0, dt))
-        falha();
+      if (std::sscanf(v.c_str(), "%d:%d:%d", &hh, &mi, &ss) != 3 || !rtl::TryEncodeTime(hh, mi, ss, 0, dt)) falha();
       f.SetAsDateTime(dt);
       return;
     case bde::TFieldType::ftDateTime: {
@@ -131,10 +130,9 @@ class Instalador {
 
   Resumo Executa() {
     const fs::path dir = fs::absolute(o_.pasta).lexically_normal();
-    if (fs::exists(dir) && !fs::is_directory(dir))
-      throw EInstalacao(dir.string() + " não é uma pasta.");
-    if (fs::exists(dir) && (ExisteSemCaixa(dir, "VOZ.INI") || ExisteSemCaixa(dir, "dados") ||
-                            ExisteSemCaixa(dir, "pdv")))
+    if (fs::exists(dir) && !fs::is_directory(dir)) throw EInstalacao(dir.string() + " não é uma pasta.");
+    if (fs::exists(dir) &&
+        (ExisteSemCaixa(dir, "VOZ.INI") || ExisteSemCaixa(dir, "dados") || ExisteSemCaixa(dir, "pdv")))
       throw EInstalacao("Já existe uma instalação em " + dir.string() +
                         ". Nada foi alterado; escolha uma pasta vazia.");
     dic_ = pdox::CarregaFonte(o_.dados + "/dictionary");
@@ -186,8 +184,7 @@ class Instalador {
     resumo_.tabelas.push_back(rtl::ResolvePath(Barra(pasta) + nome + ".db"));
   }
 
-  void Cria(const pdox::Estrutura& e, const std::string& pasta, const std::string& nome,
-            bool registra = true) {
+  void Cria(const pdox::Estrutura& e, const std::string& pasta, const std::string& nome, bool registra = true) {
     rtl::ForceDirectories(pasta);
     if (!CriaTabela(e.nome.c_str(), pasta.c_str(), resumo_.local.c_str(), nome.c_str(), false)) {
       resumo_.falhas.push_back(Barra(pasta) + (nome.empty() ? e.nome : nome) + ".db");
@@ -213,7 +210,8 @@ class Instalador {
       Carrega(o_.dados + "/demo/Tabelas/" + nome + ".txt", Tabelas(), nome);
     }
     Cria(*dic_.Procura("TbVerEstru"), Tabelas(), "", false);
-    if (!resumo_.falhas.empty()) throw EInstalacao("Não foi possível criar TbVerEstru (veja " + Tabelas() + "/Pdox.log).");
+    if (!resumo_.falhas.empty())
+      throw EInstalacao("Não foi possível criar TbVerEstru (veja " + Tabelas() + "/Pdox.log).");
     AbreVerEstru();
     Registra(Tabelas(), "TbStr");
     Registra(Tabelas(), "TbStrD");
@@ -221,18 +219,15 @@ class Instalador {
     tavro::SetSaltFolder(Tabelas());
     for (const auto& e : dic_.tabelas) {
       for (const auto& k : e.pastas) {
-        if (k == "standard" && Upper(e.nome) != "TBSTR" && Upper(e.nome) != "TBSTRD" &&
-            Upper(e.nome) != "TBVERESTRU")
+        if (k == "standard" && Upper(e.nome) != "TBSTR" && Upper(e.nome) != "TBSTRD" && Upper(e.nome) != "TBVERESTRU")
           Cria(e, Tabelas(), "");
         if (k == "company")
           for (const char* emp : kEmpresas) Cria(e, Tabelas() + "/" + emp, "");
-        if (k == "central" && !(Contem(e.pastas, "company")))
-          Cria(e, Tabelas() + "/" + kCentral, "");
+        if (k == "central" && !(Contem(e.pastas, "company"))) Cria(e, Tabelas() + "/" + kCentral, "");
       }
     }
     CarregaPasta(o_.dados + "/demo/Tabelas", Tabelas());
-    for (const char* emp : kEmpresas)
-      CarregaPasta(o_.dados + "/demo/Tabelas/" + emp, Tabelas() + "/" + emp);
+    for (const char* emp : kEmpresas) CarregaPasta(o_.dados + "/demo/Tabelas/" + emp, Tabelas() + "/" + emp);
   }
 
   static bool Contem(const std::vector<std::string>& v, const std::string& s) {
@@ -245,8 +240,7 @@ class Instalador {
     for (const char* emp : kEmpresas) {
       const std::string pasta = resumo_.pathPdv + "Tabelas/" + emp;
       for (const auto& e : dic_.tabelas)
-        if (Contem(e.pastas, "pos"))
-          Cria(e, pasta, Upper(e.nome) == "TBTMPPDV" ? "TbTmp" + terminal_ : "");
+        if (Contem(e.pastas, "pos")) Cria(e, pasta, Upper(e.nome) == "TBTMPPDV" ? "TbTmp" + terminal_ : "");
     }
   }
 

@@ -55,36 +55,65 @@ class CliForm : public ::testing::Test {
   void SetUp() override {
     inst.Popula();
     inst.Cria("001", {"TbCli", "TbCli2", "TbVen", "TbPCli", "TbIte", "TbTit", "TbSitua"});
-    inst.InsereVarias("TbCli", std::vector<L>{
-        {{"cod_cli", "1"}, {"cdi_cli", "A-1"}, {"nom_cli", "ANA SILVA"}, {"cid_cli", "CAMPINAS"}, {"ven_cli", "2"},
-         {"cgc_cli", "11.111.111/0001-11"}, {"cpf_cli", "111.111.111-11"}, {"sit_cli", "ATIVO"},
-         {"ani_cli", "10/05/1980"}},
-        {{"cod_cli", "2"}, {"cdi_cli", "A-2"}, {"nom_cli", "JOSE SOUZA"}, {"cid_cli", "ARARAS"}, {"ven_cli", "1"},
-         {"cpf_cli", "222.222.222-22"}, {"sit_cli", "ATIVO"}, {"ani_cli", "05/06/1975"}},
-        {{"cod_cli", "3"}, {"cdi_cli", "A-3"}, {"nom_cli", "JOSE SOUZA"}, {"cid_cli", "BAURU"}, {"ven_cli", "2"},
-         {"cpf_cli", "333.333.333-33"}, {"sit_cli", "BLOQUEADO"}, {"ani_cli", "20/12/1990"}},
-    }, "001");
-    inst.InsereVarias("TbCli2", std::vector<L>{{{"cod_cli", "1"}, {"c03_cli", "OURO"}, {"c10_cli", "12,5"}},
-                                               {{"cod_cli", "3"}, {"c03_cli", "PRATA"}}},
+    inst.InsereVarias("TbCli",
+                      std::vector<L>{
+                          {{"cod_cli", "1"},
+                           {"cdi_cli", "A-1"},
+                           {"nom_cli", "ANA SILVA"},
+                           {"cid_cli", "CAMPINAS"},
+                           {"ven_cli", "2"},
+                           {"cgc_cli", "11.111.111/0001-11"},
+                           {"cpf_cli", "111.111.111-11"},
+                           {"sit_cli", "ATIVO"},
+                           {"ani_cli", "10/05/1980"}},
+                          {{"cod_cli", "2"},
+                           {"cdi_cli", "A-2"},
+                           {"nom_cli", "JOSE SOUZA"},
+                           {"cid_cli", "ARARAS"},
+                           {"ven_cli", "1"},
+                           {"cpf_cli", "222.222.222-22"},
+                           {"sit_cli", "ATIVO"},
+                           {"ani_cli", "05/06/1975"}},
+                          {{"cod_cli", "3"},
+                           {"cdi_cli", "A-3"},
+                           {"nom_cli", "JOSE SOUZA"},
+                           {"cid_cli", "BAURU"},
+                           {"ven_cli", "2"},
+                           {"cpf_cli", "333.333.333-33"},
+                           {"sit_cli", "BLOQUEADO"},
+                           {"ani_cli", "20/12/1990"}},
+                      },
                       "001");
-    inst.InsereVarias("TbVen", std::vector<L>{{{"cod_ven", "1"}, {"nom_ven", "VERA LUCIA"}},
-                                              {{"cod_ven", "2"}, {"nom_ven", "ZECA PAGODINHO"}}},
+    inst.InsereVarias("TbCli2",
+                      std::vector<L>{{{"cod_cli", "1"}, {"c03_cli", "OURO"}, {"c10_cli", "12,5"}},
+                                     {{"cod_cli", "3"}, {"c03_cli", "PRATA"}}},
                       "001");
-    inst.InsereVarias("TbIte", std::vector<L>{
-        {{"cdi_ite", "001.000100001"}, {"cdr_ite", "100001"}, {"nom_ite", "ARROZ TIPO 1"}, {"tip_ite", "1"}},
-        {{"cdi_ite", "001.000900001"}, {"cdr_ite", "900001"}, {"nom_ite", "INSTALACAO"}, {"tip_ite", "3"}}},
+    inst.InsereVarias("TbVen",
+                      std::vector<L>{{{"cod_ven", "1"}, {"nom_ven", "VERA LUCIA"}},
+                                     {{"cod_ven", "2"}, {"nom_ven", "ZECA PAGODINHO"}}},
                       "001");
-    inst.InsereVarias("TbPCli", std::vector<L>{
-        {{"num_pcli", "1"}, {"cli_pcli", "1"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "01/02/2023"}},
-        {{"num_pcli", "2"}, {"cli_pcli", "1"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "02/02/2023"}},
-        {{"num_pcli", "3"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "03/02/2023"}}},
-                      "001");
-    inst.InsereVarias("TbTit", std::vector<L>{{{"cod_tit", "1"}, {"c03_tit", "VIP"}, {"c10_tit", "Pontos"},
-                                               {"m01_tit", "3"}, {"m02_tit", "11"}}},
-                      "001");
-    inst.InsereVarias("TbSitua", std::vector<L>{{{"tip_situa", "C"}, {"nom_situa", "BLOQUEADO"}},
-                                                {{"tip_situa", "C"}, {"nom_situa", "ATIVO"}},
-                                                {{"tip_situa", "F"}, {"nom_situa", "FORNECEDOR"}}},
+    inst.InsereVarias(
+        "TbIte",
+        std::vector<L>{
+            {{"cdi_ite", "001.000100001"}, {"cdr_ite", "100001"}, {"nom_ite", "ARROZ TIPO 1"}, {"tip_ite", "1"}},
+            {{"cdi_ite", "001.000900001"}, {"cdr_ite", "900001"}, {"nom_ite", "INSTALACAO"}, {"tip_ite", "3"}}},
+        "001");
+    inst.InsereVarias(
+        "TbPCli",
+        std::vector<L>{
+            {{"num_pcli", "1"}, {"cli_pcli", "1"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "01/02/2023"}},
+            {{"num_pcli", "2"}, {"cli_pcli", "1"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "02/02/2023"}},
+            {{"num_pcli", "3"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "03/02/2023"}}},
+        "001");
+    inst.InsereVarias(
+        "TbTit",
+        std::vector<L>{
+            {{"cod_tit", "1"}, {"c03_tit", "VIP"}, {"c10_tit", "Pontos"}, {"m01_tit", "3"}, {"m02_tit", "11"}}},
+        "001");
+    inst.InsereVarias("TbSitua",
+                      std::vector<L>{{{"tip_situa", "C"}, {"nom_situa", "BLOQUEADO"}},
+                                     {{"tip_situa", "C"}, {"nom_situa", "ATIVO"}},
+                                     {{"tip_situa", "F"}, {"nom_situa", "FORNECEDOR"}}},
                       "001");
     inst.AbreHost();
     host::SetErrorLogFolder(inst.base);
@@ -133,15 +162,12 @@ TEST_F(CliForm, EachModelEnablesItsOptions) {
     int modelo;
     bool datas, situacao, limite, vendedor, lista;
     const char* label8;
-  } casos[] = {{0, false, true, true, false, true, nullptr},
-               {1, true, false, false, false, false, "Data Nascimento:"},
-               {2, false, true, false, false, false, nullptr},
-               {3, true, false, false, false, false, "Data Última Compra:"},
-               {4, false, true, false, false, true, nullptr},
-               {5, true, false, false, false, false, "Data Cadastro:"},
-               {6, false, false, false, false, false, nullptr},
-               {7, false, false, false, true, false, nullptr},
-               {8, false, false, false, false, false, nullptr}};
+  } casos[] = {
+      {0, false, true, true, false, true, nullptr},    {1, true, false, false, false, false, "Data Nascimento:"},
+      {2, false, true, false, false, false, nullptr},  {3, true, false, false, false, false, "Data Última Compra:"},
+      {4, false, true, false, false, true, nullptr},   {5, true, false, false, false, false, "Data Cadastro:"},
+      {6, false, false, false, false, false, nullptr}, {7, false, false, false, true, false, nullptr},
+      {8, false, false, false, false, false, nullptr}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.modelo);
     f->Rd_Tipo->SetItemIndex(c.modelo);
@@ -179,9 +205,8 @@ TEST_F(CliForm, EachModelEnablesItsOptions) {
 TEST_F(CliForm, RegistersTheHostTablesAndAsksTheProductsTestTwice) {
   const std::string nb = inst.tabelas + "/001";
   ASSERT_TRUE(Abre());
-  EXPECT_EQ(host::counters().tabelasAbertas,
-            (std::vector<std::string>{"TbCli@" + nb, "TbVen@" + nb, "TbTit@", "TbSitua@" + nb, "TbIte@" + nb,
-                                      "TbIte@" + nb}));
+  EXPECT_EQ(host::counters().tabelasAbertas, (std::vector<std::string>{"TbCli@" + nb, "TbVen@" + nb, "TbTit@",
+                                                                       "TbSitua@" + nb, "TbIte@" + nb, "TbIte@" + nb}));
   EXPECT_EQ(host::counters().perguntasProdutos,
             (std::vector<std::string>{"ListaServicosCliente", "ListaServicosCliente"}));
   EXPECT_TRUE(zz::ForCfCli->GbProdutos->isVisibleTo(zz::ForCfCli));
@@ -325,8 +350,8 @@ TEST_F(CliForm, NormalModelDocksItsPagesWithEveryCustomerAndTheCount) {
   f->Cb_LimiteUtilizado->setChecked(true);
   f->BtClick(1);
   const auto v = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(v, {"Vendedor", "VERA LUCIA", "JOSE SOUZA", "Vendedor", "ZECA PAGODINHO", "ANA SILVA",
-                          "JOSE SOUZA"}));
+  EXPECT_TRUE(
+      EmOrdem(v, {"Vendedor", "VERA LUCIA", "JOSE SOUZA", "Vendedor", "ZECA PAGODINHO", "ANA SILVA", "JOSE SOUZA"}));
   EXPECT_GT(Conta(v, "Limite Utilizado"), 0u);
 }
 
@@ -345,7 +370,8 @@ TEST_F(CliForm, ComplementListsItemsBesideEachCustomerInItsOwnWindow) {
   // These shapes select no complementary field: titles, but no values.
   EXPECT_TRUE(EmOrdem(t, {"Listagem de Clientes - Complementar", "ANA SILVA", "11.111.111/0001-11", "VIP",
                           "Produto(s) ", "ARROZ TIPO 1", "Serviço(s) ", "INSTALACAO", "JOSE SOUZA", "333.333.333-33",
-                          "VIP", "INSTALACAO", "Total de Clientes:", "2"})) << ::testing::PrintToString(t);
+                          "VIP", "INSTALACAO", "Total de Clientes:", "2"}))
+      << ::testing::PrintToString(t);
   EXPECT_EQ(Conta(t, "ARROZ TIPO 1"), 1u);
   EXPECT_EQ(Conta(t, "OURO"), 0u);
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -371,7 +397,7 @@ TEST_F(CliForm, OneLineModelsAndTheSellersCodeUnderGE) {
   struct Caso {
     int modelo;
     const char* titulo;
-  } casos[] = {{1, "Listagem de Aniversariantes"}, {3, "Listagem de Compradores"}, {5, "Listagem de Cadastrados"},
+  } casos[] = {{1, "Listagem de Aniversariantes"}, {3, "Listagem de Compradores"},       {5, "Listagem de Cadastrados"},
                {6, "Listagem de Clientes"},        {8, "Listagem de Emails de Cliente"}, {2, "Ficha de Clientes"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.titulo);
@@ -396,8 +422,8 @@ TEST_F(CliForm, EveryModelInEveryOrder) {
   zz::TForCfCli* f = Abre();
   ASSERT_TRUE(f);
   // Names by order: alphabetical (ties by code), codes, towns, CEP (all empty: codes).
-  const std::vector<std::string> porOrdem[] = {{"ANA SILVA", "A-2", "A-3"}, {"A-1", "A-2", "A-3"},
-                                                {"A-2", "A-3", "A-1"}, {"A-1", "A-2", "A-3"}};
+  const std::vector<std::string> porOrdem[] = {
+      {"ANA SILVA", "A-2", "A-3"}, {"A-1", "A-2", "A-3"}, {"A-2", "A-3", "A-1"}, {"A-1", "A-2", "A-3"}};
   zz::Pool().CodigoModulo = "GE";  // the internal codes tell the two of one name apart
   for (int modelo = 0; modelo < 9; ++modelo)
     for (int ordem = 0; ordem < 4; ++ordem) {

@@ -12,19 +12,24 @@
 
 namespace {
 
+using bde::TFieldType;
 using zz::ConsultaCli;
 using zz::FormaCli;
 using zz::OpcoesCli;
 using zz::ParamCli;
-using bde::TFieldType;
 
 }  // namespace
 namespace zz {
 void PrintTo(const ParamCli& p, std::ostream* os) {
   *os << p.nome << "=";
-  std::visit([os](const auto& v) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) *os << "null"; else *os << v;
-  }, p.valor);
+  std::visit(
+      [os](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+          *os << "null";
+        else
+          *os << v;
+      },
+      p.valor);
 }
 }  // namespace zz
 namespace {
@@ -127,18 +132,24 @@ TEST(CliSql, FiltersComeInTheirOrderWithEveryValueBound) {
   const ConsultaCli q = zz::MontaConsultaCli(o);
   EXPECT_EQ(q.forma, FormaCli::Simples);
   EXPECT_TRUE(q.erro.empty());
-  EXPECT_EQ(Filtros(q), (std::vector<std::string>{
-                            "AND SIT_CLI IN (:Situacao1,:Situacao2)", "AND (CID_CLI = :Municipio)",
-                            "AND (UF_CLI = :Estado)", "AND (BAI_CLI = :Bairro)", "AND (ROT_CLI = :Rota)",
-                            "AND (LCM_CLI <= :LimiteCredito)", "AND C03_CLI = :Filtro1", "AND C10_CLI = :Filtro2",
-                            "AND COD_CLI IN (:Cliente1, :Cliente2, :Cliente3)"}));
+  EXPECT_EQ(Filtros(q),
+            (std::vector<std::string>{"AND SIT_CLI IN (:Situacao1,:Situacao2)", "AND (CID_CLI = :Municipio)",
+                                      "AND (UF_CLI = :Estado)", "AND (BAI_CLI = :Bairro)", "AND (ROT_CLI = :Rota)",
+                                      "AND (LCM_CLI <= :LimiteCredito)", "AND C03_CLI = :Filtro1",
+                                      "AND C10_CLI = :Filtro2", "AND COD_CLI IN (:Cliente1, :Cliente2, :Cliente3)"}));
   EXPECT_EQ(q.cli.back(), "ORDER BY NOM_CLI");
-  EXPECT_EQ(q.params,
-            (std::vector<ParamCli>{T("Situacao1", "ATIVO"), T("Situacao2", "D'AVILA"),
-                                   T("Municipio", "SAO \"PAULO\""), T("Estado", "SP"), T("Bairro", "CENTRO"),
-                                   T("Rota", "R1"), {"LimiteCredito", TFieldType::ftFloat, 1500.5},
-                                   T("Filtro1", "SIM"), {"Filtro2", TFieldType::ftFloat, 150.5}, I("Cliente1", 12),
-                                   I("Cliente2", 40), I("Cliente3", 7)}));
+  EXPECT_EQ(q.params, (std::vector<ParamCli>{T("Situacao1", "ATIVO"),
+                                             T("Situacao2", "D'AVILA"),
+                                             T("Municipio", "SAO \"PAULO\""),
+                                             T("Estado", "SP"),
+                                             T("Bairro", "CENTRO"),
+                                             T("Rota", "R1"),
+                                             {"LimiteCredito", TFieldType::ftFloat, 1500.5},
+                                             T("Filtro1", "SIM"),
+                                             {"Filtro2", TFieldType::ftFloat, 150.5},
+                                             I("Cliente1", 12),
+                                             I("Cliente2", 40),
+                                             I("Cliente3", 7)}));
 }
 
 TEST(CliSql, SellerModelOrdersBySellerFirstAndSelectsSellers) {
@@ -213,33 +224,78 @@ TEST(CliSql, DateLinesOfEachFilledPart) {
       {"10", "", "", "", "", "", {"and extract(day from Ani_cli)=:DiaAni1 "}, {I("DiaAni1", 10)}},
       {"", "5", "", "", "", "", {"and extract(month from Ani_cli)=:Mes1 "}, {I("Mes1", 5)}},
       {"", "", "1980", "", "", "", {"and extract(Year from Ani_cli)=:Ano1 "}, {I("Ano1", 1980)}},
-      {"10", "5", "", "", "", "",
+      {"10",
+       "5",
+       "",
+       "",
+       "",
+       "",
        {"and extract(month from Ani_cli)=:Mes1 ", "and extract(day from Ani_cli)=:Dia1 "},
        {I("Mes1", 5), I("Dia1", 10)}},
-      {"10", "", "1980", "", "", "",
+      {"10",
+       "",
+       "1980",
+       "",
+       "",
+       "",
        {"and extract(year from Ani_cli)=:Ano1 ", "and extract(day from Ani_cli)=:Dia1 "},
        {I("Ano1", 1980), I("Dia1", 10)}},
-      {"", "5", "1980", "", "", "",
+      {"",
+       "5",
+       "1980",
+       "",
+       "",
+       "",
        {"and extract(year from Ani_cli)=:Ano1 ", "and extract(month from Ani_cli)=:Mes1 "},
        {I("Ano1", 1980), I("Mes1", 5)}},
-      {"10", "", "", "20", "", "",
+      {"10",
+       "",
+       "",
+       "20",
+       "",
+       "",
        {"and extract(day from Ani_cli)>=:DiaAni1 ", "and extract(day from Ani_cli)<=:DiaAni2 "},
        {I("DiaAni1", 10), I("DiaAni2", 20)}},
-      {"", "5", "", "", "7", "",
+      {"",
+       "5",
+       "",
+       "",
+       "7",
+       "",
        {"and extract(month from Ani_cli)>=:MesAni1 ", "and extract(month from Ani_cli)<=:MesAni2 "},
        {I("MesAni1", 5), I("MesAni2", 7)}},
-      {"", "", "1980", "", "", "1990",
+      {"",
+       "",
+       "1980",
+       "",
+       "",
+       "1990",
        {"and extract(year from Ani_cli)>=:AnoAni1 ", "and extract(year from Ani_cli)<=:AnoAni2 "},
        {I("AnoAni1", 1980), I("AnoAni2", 1990)}},
-      {"10", "5", "", "5", "6", "",
+      {"10",
+       "5",
+       "",
+       "5",
+       "6",
+       "",
        {"and (extract(month from Ani_cli)*100+extract(day from Ani_cli) >=:MesDia1) ",
         "and (extract(month from Ani_cli)*100+extract(day from Ani_cli) <=:MesDia2) "},
        {I("MesDia1", 510), I("MesDia2", 605)}},
-      {"10", "", "1980", "20", "", "1990",
+      {"10",
+       "",
+       "1980",
+       "20",
+       "",
+       "1990",
        {"and extract(year from Ani_cli)>=:AnoAni1 ", "and extract(year from Ani_cli)<=:AnoAni2 ",
         "and extract(day from Ani_cli)>=:DiaAni1 ", "and extract(day from Ani_cli)<=:DiaAni2 "},
        {I("AnoAni1", 1980), I("AnoAni2", 1990), I("DiaAni1", 10), I("DiaAni2", 20)}},
-      {"", "11", "2022", "", "2", "2023",
+      {"",
+       "11",
+       "2022",
+       "",
+       "2",
+       "2023",
        {"and (extract(year from Ani_cli)*100+extract(month from Ani_cli) >=:AnoMes1) ",
         "and (extract(year from Ani_cli)*100+extract(month from Ani_cli) <=:AnoMes2) "},
        {I("AnoMes1", 202211), I("AnoMes2", 202302)}},
@@ -279,28 +335,56 @@ class CliSqlRun : public ::testing::Test {
   CliSqlRun() : inst({"TbCli", "TbCli2", "TbVen", "TbPCli", "TbIte"}) {
     using L = zz::testing::Instalacao::Linha;
     inst.InsereVarias("TbCli", std::vector<L>{
-        {{"cod_cli", "1"}, {"nom_cli", "ANA"}, {"cid_cli", "NOM_CLI"}, {"ani_cli", "10/05/1980"},
-         {"atu_cli", "15/11/2022"}, {"lcm_cli", "1500,50"}, {"sit_cli", "D'AVILA"}, {"ven_cli", "1"}},
-        {{"cod_cli", "2"}, {"nom_cli", "BRUNO"}, {"cid_cli", "SAO \"PAULO\""}, {"ani_cli", "05/06/1975"},
-         {"atu_cli", "20/02/2023"}, {"lcm_cli", "1600"}, {"sit_cli", "ATIVO"}, {"ven_cli", "2"}},
-        {{"cod_cli", "3"}, {"nom_cli", "CARLA"}, {"cid_cli", "CAMPINAS"}, {"ani_cli", "31/05/1990"},
-         {"atu_cli", "10/03/2023"}, {"lcm_cli", "100"}, {"sit_cli", "ATIVO"}, {"ven_cli", "1"}},
-        {{"cod_cli", "4"}, {"nom_cli", "DANI"}, {"cid_cli", "CAMPINAS"}, {"ani_cli", "06/06/1990"},
-         {"atu_cli", "31/10/2022"}, {"sit_cli", "INATIVO"}},
-        {{"cod_cli", "5"}, {"nom_cli", "EDU"}, {"cid_cli", "CAMPINAS"}, {"ani_cli", "16/05/1985"},
-         {"atu_cli", "01/12/2022"}},
-    });
+                                   {{"cod_cli", "1"},
+                                    {"nom_cli", "ANA"},
+                                    {"cid_cli", "NOM_CLI"},
+                                    {"ani_cli", "10/05/1980"},
+                                    {"atu_cli", "15/11/2022"},
+                                    {"lcm_cli", "1500,50"},
+                                    {"sit_cli", "D'AVILA"},
+                                    {"ven_cli", "1"}},
+                                   {{"cod_cli", "2"},
+                                    {"nom_cli", "BRUNO"},
+                                    {"cid_cli", "SAO \"PAULO\""},
+                                    {"ani_cli", "05/06/1975"},
+                                    {"atu_cli", "20/02/2023"},
+                                    {"lcm_cli", "1600"},
+                                    {"sit_cli", "ATIVO"},
+                                    {"ven_cli", "2"}},
+                                   {{"cod_cli", "3"},
+                                    {"nom_cli", "CARLA"},
+                                    {"cid_cli", "CAMPINAS"},
+                                    {"ani_cli", "31/05/1990"},
+                                    {"atu_cli", "10/03/2023"},
+                                    {"lcm_cli", "100"},
+                                    {"sit_cli", "ATIVO"},
+                                    {"ven_cli", "1"}},
+                                   {{"cod_cli", "4"},
+                                    {"nom_cli", "DANI"},
+                                    {"cid_cli", "CAMPINAS"},
+                                    {"ani_cli", "06/06/1990"},
+                                    {"atu_cli", "31/10/2022"},
+                                    {"sit_cli", "INATIVO"}},
+                                   {{"cod_cli", "5"},
+                                    {"nom_cli", "EDU"},
+                                    {"cid_cli", "CAMPINAS"},
+                                    {"ani_cli", "16/05/1985"},
+                                    {"atu_cli", "01/12/2022"}},
+                               });
     inst.InsereVarias("TbCli2", std::vector<L>{{{"cod_cli", "1"}, {"c03_cli", "SIM"}, {"c10_cli", "150,5"}},
                                                {{"cod_cli", "2"}, {"c03_cli", "NAO"}, {"c10_cli", "10"}}});
-    inst.InsereVarias("TbVen", std::vector<L>{{{"cod_ven", "1"}, {"nom_ven", "VERA"}},
-                                              {{"cod_ven", "2"}, {"nom_ven", "ZECA"}}});
-    inst.InsereVarias("TbIte", std::vector<L>{
-        {{"cdi_ite", "001.000100001"}, {"cdr_ite", "100001"}, {"nom_ite", "ARROZ"}, {"tip_ite", "1"}},
-        {{"cdi_ite", "001.000900001"}, {"cdr_ite", "900001"}, {"nom_ite", "ENTREGA"}, {"tip_ite", "3"}}});
-    inst.InsereVarias("TbPCli", std::vector<L>{
-        {{"num_pcli", "1"}, {"cli_pcli", "2"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "01/02/2023"}},
-        {{"num_pcli", "2"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "02/02/2023"}},
-        {{"num_pcli", "3"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "03/02/2023"}}});
+    inst.InsereVarias("TbVen",
+                      std::vector<L>{{{"cod_ven", "1"}, {"nom_ven", "VERA"}}, {{"cod_ven", "2"}, {"nom_ven", "ZECA"}}});
+    inst.InsereVarias(
+        "TbIte", std::vector<L>{
+                     {{"cdi_ite", "001.000100001"}, {"cdr_ite", "100001"}, {"nom_ite", "ARROZ"}, {"tip_ite", "1"}},
+                     {{"cdi_ite", "001.000900001"}, {"cdr_ite", "900001"}, {"nom_ite", "ENTREGA"}, {"tip_ite", "3"}}});
+    inst.InsereVarias(
+        "TbPCli",
+        std::vector<L>{
+            {{"num_pcli", "1"}, {"cli_pcli", "2"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "01/02/2023"}},
+            {{"num_pcli", "2"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000900001"}, {"dat_pcli", "02/02/2023"}},
+            {{"num_pcli", "3"}, {"cli_pcli", "3"}, {"pro_pcli", "001.000100001"}, {"dat_pcli", "03/02/2023"}}});
   }
   // The customer codes the query returns, in its order.
   std::vector<int> Roda(const OpcoesCli& o) {

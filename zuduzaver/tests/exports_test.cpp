@@ -38,18 +38,38 @@ void fListagem_Beneficios(bde::TDataSet* const* EmpresaAtual, bde::TSession* con
 namespace {
 
 // Distinct routines of each type: sentinel N of a slot.
-template <int N> intptr_t FuncAtiv() { return N; }
-template <int N> void ProcAtiv(intptr_t) {}
-template <int N> void Icone(const std::string&, std::string& f) { f.clear(); }
-template <int N> void TrataErro(const std::string&, const std::exception&) {}
-template <int N> void GravaErro(bde::TQuery&, const std::string&) {}
-template <int N> void Antes() {}
-template <int N> void Maiuscula(std::string& r, const std::string& t) { r = t; }
-template <int N> bool TestaData(const std::string&) { return true; }
-template <int N> void AbreTab(const std::string&, zz::TabelaList&) {}
-template <int N> void FechaTab(const std::string&) {}
-template <int N> void LiberaTab(zz::TabelaList&) {}
-template <int N> void Fechamento() {}
+template <int N>
+intptr_t FuncAtiv() {
+  return N;
+}
+template <int N>
+void ProcAtiv(intptr_t) {}
+template <int N>
+void Icone(const std::string&, std::string& f) {
+  f.clear();
+}
+template <int N>
+void TrataErro(const std::string&, const std::exception&) {}
+template <int N>
+void GravaErro(bde::TQuery&, const std::string&) {}
+template <int N>
+void Antes() {}
+template <int N>
+void Maiuscula(std::string& r, const std::string& t) {
+  r = t;
+}
+template <int N>
+bool TestaData(const std::string&) {
+  return true;
+}
+template <int N>
+void AbreTab(const std::string&, zz::TabelaList&) {}
+template <int N>
+void FechaTab(const std::string&) {}
+template <int N>
+void LiberaTab(zz::TabelaList&) {}
+template <int N>
+void Fechamento() {}
 
 // Host objects of one call: real, unopened datasets in their own folders.
 template <int N>
@@ -66,9 +86,9 @@ struct Sentinelas {
     bde::TDataSet* o = &operador;
     bde::TDataSet* e = &empresa;
     bde::TSession* s = &sessao;
-    fn(&o, &e, &s, Texto("MOD"), ProcAtiv<N>, Icone<N>, Texto("NomeBanco"), TrataErro<N>, GravaErro<N>,
-       Antes<N>, Maiuscula<N>, Texto("DiretorioBase/"), TestaData<N>, Texto("DiretorioDados"), AbreTab<N>,
-       FechaTab<N>, LiberaTab<N>, FuncAtiv<N>, Fechamento<N>);
+    fn(&o, &e, &s, Texto("MOD"), ProcAtiv<N>, Icone<N>, Texto("NomeBanco"), TrataErro<N>, GravaErro<N>, Antes<N>,
+       Maiuscula<N>, Texto("DiretorioBase/"), TestaData<N>, Texto("DiretorioDados"), AbreTab<N>, FechaTab<N>,
+       LiberaTab<N>, FuncAtiv<N>, Fechamento<N>);
   }
   // The pool as the export must leave it: `antes` with the 19 standard slots replaced.
   zz::TPool Esperado(zz::TPool antes) const {
@@ -157,10 +177,10 @@ TEST(ExportsLifecycle, ModuleCodeIsCutClosingCallsProcFechamentoOnceAndTheNextCa
   bde::TDataSet* o = &s.operador;
   bde::TDataSet* e = &s.empresa;
   bde::TSession* ss = &s.sessao;
-  for (auto [dado, esperado] : std::vector<std::pair<std::string, std::string>>{
-           {"ABCDE", "ABC"}, {"", ""}, {"AZ", "AZ"}, {"ÁÉÍÓ", "ÁÉÍ"}}) {
-    fListagem_Emp(&o, &e, &ss, dado, nullptr, nullptr, "", nullptr, nullptr, nullptr, nullptr, "", nullptr, "",
-                  nullptr, nullptr, nullptr, nullptr, ContaFechamento);
+  for (auto [dado, esperado] :
+       std::vector<std::pair<std::string, std::string>>{{"ABCDE", "ABC"}, {"", ""}, {"AZ", "AZ"}, {"ÁÉÍÓ", "ÁÉÍ"}}) {
+    fListagem_Emp(&o, &e, &ss, dado, nullptr, nullptr, "", nullptr, nullptr, nullptr, nullptr, "", nullptr, "", nullptr,
+                  nullptr, nullptr, nullptr, ContaFechamento);
     EXPECT_EQ(zz::Pool().CodigoModulo, esperado) << dado;
   }
   QPointer<zz::TForCfEmp> form = zz::ForCfEmp;
@@ -172,8 +192,8 @@ TEST(ExportsLifecycle, ModuleCodeIsCutClosingCallsProcFechamentoOnceAndTheNextCa
   EXPECT_TRUE(form.isNull());
   EXPECT_EQ(zz::ForCfEmp, nullptr);
 
-  fListagem_Emp(&o, &e, &ss, "AZ", nullptr, nullptr, "", nullptr, nullptr, nullptr, nullptr, "", nullptr, "",
-                nullptr, nullptr, nullptr, nullptr, ContaFechamento);
+  fListagem_Emp(&o, &e, &ss, "AZ", nullptr, nullptr, "", nullptr, nullptr, nullptr, nullptr, "", nullptr, "", nullptr,
+                nullptr, nullptr, nullptr, ContaFechamento);
   ASSERT_NE(zz::ForCfEmp, nullptr);
   EXPECT_EQ(zz::ForCfEmp->CurrentPage(), "Pg_Config");
   // Freed without closing (library unload): no ProcFechamento.
@@ -188,8 +208,8 @@ TEST(ExportsBuilt, TheLastListingOpensItsFormAndAnExportChangesOnlyItsOwnSlots) 
     // No listing answers "ainda não está disponível" any more: no dialog.
     vcl::testing::ScriptedDialogs dlg;
     fListagem_Produtos_CM(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "",
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "", "", 0,
-                          0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "", "", 0, 0,
+                          0, nullptr, nullptr, nullptr, nullptr, nullptr);
     dlg.verify();
     ASSERT_NE(zz::ForCfItem, nullptr);
     EXPECT_EQ(zz::ForCfItem->objectName().toStdString(), "ForCfItem");

@@ -49,16 +49,33 @@ void Instalacao::InsereVarias(const std::string& table, const std::vector<Linha>
 }
 
 void Instalacao::Popula() {
-  Insere("TbEmp", {{"cod_emp", "1"}, {"nom_emp", "MERCADO BOA VISTA LTDA"}, {"end_emp", "Rua das Flores"},
-                   {"cid_emp", "Campinas"}, {"uf_emp", "SP"}, {"cgc_emp", "12.345.678/0001-90"}});
+  Insere("TbEmp", {{"cod_emp", "1"},
+                   {"nom_emp", "MERCADO BOA VISTA LTDA"},
+                   {"end_emp", "Rua das Flores"},
+                   {"cid_emp", "Campinas"},
+                   {"uf_emp", "SP"},
+                   {"cgc_emp", "12.345.678/0001-90"}});
   Insere("TbEmp", {{"cod_emp", "2"}, {"nom_emp", "ARMAZEM CENTRAL"}, {"cid_emp", "Jundiaí"}, {"uf_emp", "SP"}});
   Insere("TbEmp", {{"cod_emp", "3"}, {"nom_emp", "BAZAR ÁGUIA"}, {"cid_emp", "Sorocaba"}, {"uf_emp", "SP"}});
-  Insere("TbOpr", {{"cod_opr", "1"}, {"nom_opr", "Zélia Souza"}, {"dep_opr", "Caixa"}, {"niv_opr", "3"},
-                   {"nas_opr", "15/03/1980"}, {"fon_opr", "201"}, {"cit_opr", "N"}});
-  Insere("TbOpr", {{"cod_opr", "2"}, {"nom_opr", "André Lima"}, {"dep_opr", "Gerência"}, {"niv_opr", "9"},
-                   {"nas_opr", "02/11/1975"}, {"fon_opr", "202"}});
-  Insere("TbOpr", {{"cod_opr", "3"}, {"nom_opr", "Bruno Alves"}, {"dep_opr", "Almoxarifado"}, {"niv_opr", "1"},
-                   {"nas_opr", "20/07/1990"}, {"fon_opr", "203"}});
+  Insere("TbOpr", {{"cod_opr", "1"},
+                   {"nom_opr", "Zélia Souza"},
+                   {"dep_opr", "Caixa"},
+                   {"niv_opr", "3"},
+                   {"nas_opr", "15/03/1980"},
+                   {"fon_opr", "201"},
+                   {"cit_opr", "N"}});
+  Insere("TbOpr", {{"cod_opr", "2"},
+                   {"nom_opr", "André Lima"},
+                   {"dep_opr", "Gerência"},
+                   {"niv_opr", "9"},
+                   {"nas_opr", "02/11/1975"},
+                   {"fon_opr", "202"}});
+  Insere("TbOpr", {{"cod_opr", "3"},
+                   {"nom_opr", "Bruno Alves"},
+                   {"dep_opr", "Almoxarifado"},
+                   {"niv_opr", "1"},
+                   {"nas_opr", "20/07/1990"},
+                   {"fon_opr", "203"}});
   Insere("TbMod", {{"cod_mod", "VEN"}, {"des_mod", "Vendas"}});
   Insere("TbMod", {{"cod_mod", "EST"}, {"des_mod", "Estoque"}});
   Insere("TbMod", {{"cod_mod", "FIN"}, {"des_mod", "Financeiro"}});

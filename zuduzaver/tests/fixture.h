@@ -19,8 +19,7 @@ struct Instalacao {
   host::Sessao host;
 
   // Tables created empty; Popula() writes the demo rows.
-  explicit Instalacao(const std::vector<std::string>& tables = {"TbEmp", "TbOpr", "TbNiv", "TbMod",
-                                                                  "TbCtd", "TbPr"});
+  explicit Instalacao(const std::vector<std::string>& tables = {"TbEmp", "TbOpr", "TbNiv", "TbMod", "TbCtd", "TbPr"});
   void Popula();
   // Rows by field name ("cod_emp" -> "1"...), texts as the user types them.
   using Linha = std::vector<std::pair<std::string, std::string>>;

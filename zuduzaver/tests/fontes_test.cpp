@@ -33,11 +33,11 @@ using DS = bde::TDataSet* const*;
 using SS = bde::TSession* const*;
 using Txt = const std::string&;
 
-#define ZZ_FONTE_ARGS                                                                               \
-  DS EmpresaAtual, SS SessaoAtual, Txt CodigoModulo, zz::TDataSource* Fonte,                        \
-      zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,       \
-      zz::TProcFechaTabelasForm ProcFechaTabelasForm, zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, \
-      zz::TFuncAtivacao FuncAtivacao, zz::TProcFechamento ProcFechamento
+#define ZZ_FONTE_ARGS                                                                                                  \
+  DS EmpresaAtual, SS SessaoAtual, Txt CodigoModulo, zz::TDataSource *Fonte, zz::TProcAntesConsulta ProcAntesConsulta, \
+      zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,                    \
+      zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,                              \
+      zz::TProcFechamento ProcFechamento
 
 extern "C" {
 void fListagem_Beneficios(ZZ_FONTE_ARGS);
@@ -46,8 +46,8 @@ void fListagem_Outras(ZZ_FONTE_ARGS);
 void fListagem_Paises(ZZ_FONTE_ARGS);
 void fListagem_Transferencias(ZZ_FONTE_ARGS);
 void fListagem_Fnl(DS EmpresaAtual, zz::TDataSource* const* FonteLotes, SS SessaoAtual, Txt CodigoModulo,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
+                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                   zz::TProcFechamento);
 void fListagem_ModTrib(DS EmpresaAtual, DS TabModelosTributarios, DS TabModelosDetalhe,
                        zz::TDataSource* const* FonteModelosDetalhe, SS SessaoAtual, Txt CodigoModulo,
                        zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
@@ -56,16 +56,15 @@ void fListagem_Tab(DS OperadorAtual, DS EmpresaAtual, DS TabRecolhimentos, zz::T
                    SS SessaoAtual, Txt CodigoModulo, Txt DiretorioDados, zz::TProcIconeForm, zz::TProcAtivacao,
                    zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
                    zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual,
-                     Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
-                     zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                     zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                     zz::TFuncAtivacao, zz::TProcFechamento);
+void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual, Txt CodigoModulo,
+                     Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm, zz::TProcAtivacao,
+                     zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                     zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Clas(DS EmpresaAtual, DS OperadorAtual, DS TabClassificacoes, DS NaoUsado1, SS SessaoAtual,
                     Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
                     zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                    zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                    zz::TFuncAtivacao, zz::TProcFechamento);
+                    zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                    zz::TProcFechamento);
 void fListagem_Tra(DS OperadorAtual, DS EmpresaAtual, DS TabTransportadores, DS NaoUsado1, SS SessaoAtual,
                    Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcAtivacao,
                    zz::TProcIconeForm, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
@@ -132,24 +131,52 @@ struct Anexo {
 
 TEST_F(FontesTest, ReturnAttachmentsPrintTheHostsSourceTakenAgainAtEveryClick) {
   const Anexo anexos[] = {
-      {"Benef", fListagem_Beneficios, [] { return static_cast<zz::TListingForm*>(zz::ForCfBenef); }, "ForCfBenef",
-       "Listagem GIA 5 - Benefícios - Anexo III", "Listagem de Benefícios Gia 5", "TbBen",
+      {"Benef",
+       fListagem_Beneficios,
+       [] { return static_cast<zz::TListingForm*>(zz::ForCfBenef); },
+       "ForCfBenef",
+       "Listagem GIA 5 - Benefícios - Anexo III",
+       "Listagem de Benefícios Gia 5",
+       "TbBen",
        {{{"cod_ben", "20"}, {"des_ben", "Crédito presumido"}}, {{"cod_ben", "10"}, {"des_ben", "Isenção"}}},
        {"Código", "Descrição", "10", "Isenção", "20", "Crédito presumido"}},
-      {"Isent", fListagem_Isentas, [] { return static_cast<zz::TListingForm*>(zz::ForCfIsent); }, "ForCfIsent",
-       "Listagem GIA 5 - Isentas - Anexo V-A", "Listagem de Isentos Gia 4", "TbIse",
-       {{{"cod_ise", "1"}, {"des_ise", "Hortifrutigranjeiros"}}}, {"1", "Hortifrutigranjeiros"}},
-      {"Out", fListagem_Outras, [] { return static_cast<zz::TListingForm*>(zz::ForCfOut); }, "ForCfOut",
-       "Listagem GIA 5 - Outras - Anexo V-B", "Listagem de outros da Gia 4", "TbOut",
-       {{{"cod_out", "3"}, {"des_out", "Diferimento"}}}, {"3", "Diferimento"}},
-      {"Pai", fListagem_Paises, [] { return static_cast<zz::TListingForm*>(zz::ForCfPai); }, "ForCfPai",
-       "Listagem de Países", "Listagem de Países", "TbPai",
+      {"Isent",
+       fListagem_Isentas,
+       [] { return static_cast<zz::TListingForm*>(zz::ForCfIsent); },
+       "ForCfIsent",
+       "Listagem GIA 5 - Isentas - Anexo V-A",
+       "Listagem de Isentos Gia 4",
+       "TbIse",
+       {{{"cod_ise", "1"}, {"des_ise", "Hortifrutigranjeiros"}}},
+       {"1", "Hortifrutigranjeiros"}},
+      {"Out",
+       fListagem_Outras,
+       [] { return static_cast<zz::TListingForm*>(zz::ForCfOut); },
+       "ForCfOut",
+       "Listagem GIA 5 - Outras - Anexo V-B",
+       "Listagem de outros da Gia 4",
+       "TbOut",
+       {{{"cod_out", "3"}, {"des_out", "Diferimento"}}},
+       {"3", "Diferimento"}},
+      {"Pai",
+       fListagem_Paises,
+       [] { return static_cast<zz::TListingForm*>(zz::ForCfPai); },
+       "ForCfPai",
+       "Listagem de Países",
+       "Listagem de Países",
+       "TbPai",
        {{{"cod_pai", "1058"}, {"nom_pai", "Brasil"}, {"sig_pai", "BR"}},
         {{"cod_pai", "0639"}, {"nom_pai", "Argentina"}, {"sig_pai", "AR"}}},
        {"Sigla", "639", "Argentina", "AR", "1058", "Brasil", "BR"}},
-      {"Transf", fListagem_Transferencias, [] { return static_cast<zz::TListingForm*>(zz::ForCfTransf); },
-       "ForCfTransf", "Listagem GIA 5 - Tranferências - Anexo II e Anexo VI", "Listagem de Transferências Gia 4",
-       "TbTrans", {{{"cod_tra", "7"}, {"des_tra", "Entre filiais"}, {"tip_tra", "E"}}}, {"Tipo", "7", "Entre filiais", "E"}},
+      {"Transf",
+       fListagem_Transferencias,
+       [] { return static_cast<zz::TListingForm*>(zz::ForCfTransf); },
+       "ForCfTransf",
+       "Listagem GIA 5 - Tranferências - Anexo II e Anexo VI",
+       "Listagem de Transferências Gia 4",
+       "TbTrans",
+       {{{"cod_tra", "7"}, {"des_tra", "Entre filiais"}, {"tip_tra", "E"}}},
+       {"Tipo", "7", "Entre filiais", "E"}},
   };
   for (const Anexo& a : anexos) {
     SCOPED_TRACE(a.nome);
@@ -191,9 +218,8 @@ TEST_F(FontesTest, ReturnAttachmentsPrintTheHostsSourceTakenAgainAtEveryClick) {
 }
 
 TEST_F(FontesTest, FinancialBatchesPrintTheHostsSourceAndCallNoUnsetRoutine) {
-  bde::TTable& lotes = Tabela("TbFnl",
-                              {{{"num_fnl", "2"}, {"ini_fnl", "01/03/2005"}, {"fim_fnl", "31/03/2005"}},
-                               {{"num_fnl", "1"}, {"ini_fnl", "01/02/2005"}, {"fim_fnl", "28/02/2005"}}});
+  bde::TTable& lotes = Tabela("TbFnl", {{{"num_fnl", "2"}, {"ini_fnl", "01/03/2005"}, {"fim_fnl", "31/03/2005"}},
+                                        {{"num_fnl", "1"}, {"ini_fnl", "01/02/2005"}, {"fim_fnl", "28/02/2005"}}});
   zz::TDataSource fonte{&lotes};
   zz::TDataSource* pf = &fonte;
   bde::TDataSet* emp = &inst.host.empresa;
@@ -213,12 +239,19 @@ TEST_F(FontesTest, FinancialBatchesPrintTheHostsSourceAndCallNoUnsetRoutine) {
 // Tax models: the host's detail rows in its source's order, the model's
 // name looked up in the host's models, the settings as check boxes.
 TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
-  bde::TTable& modelos = Tabela("TbMte", {{{"cod_mte", "1"}, {"nom_mte", "Tributado 18%"}},
-                                          {{"cod_mte", "2"}, {"nom_mte", "Isento"}}});
-  bde::TTable& detalhe = Tabela("TbMteD",
-                                {{{"cod_mte", "1"}, {"uf_mte", "SP"}, {"icm_mte", "18"}, {"iic_mte", "N"}, {"iip_mte", "S"},
-                                  {"cf1_mte", "S"}, {"cf2_mte", "N"}, {"cf3_mte", "N"}, {"cf4_mte", "N"}, {"out_mte", "N"}},
-                                 {{"cod_mte", "5"}, {"uf_mte", "RJ"}, {"iic_mte", "S"}}});
+  bde::TTable& modelos =
+      Tabela("TbMte", {{{"cod_mte", "1"}, {"nom_mte", "Tributado 18%"}}, {{"cod_mte", "2"}, {"nom_mte", "Isento"}}});
+  bde::TTable& detalhe = Tabela("TbMteD", {{{"cod_mte", "1"},
+                                            {"uf_mte", "SP"},
+                                            {"icm_mte", "18"},
+                                            {"iic_mte", "N"},
+                                            {"iip_mte", "S"},
+                                            {"cf1_mte", "S"},
+                                            {"cf2_mte", "N"},
+                                            {"cf3_mte", "N"},
+                                            {"cf4_mte", "N"},
+                                            {"out_mte", "N"}},
+                                           {{"cod_mte", "5"}, {"uf_mte", "RJ"}, {"iic_mte", "S"}}});
   zz::TDataSource fonte{&detalhe};
   zz::TDataSource* pf = &fonte;
   bde::TDataSet* emp = &inst.host.empresa;
@@ -234,9 +267,9 @@ TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
   ASSERT_TRUE(zz::ForCfMte);
   const auto textos = Visualiza(zz::ForCfMte);
   // The second row's model 5 is missing: an empty description.
-  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Modelos Tributários", "ICMS", "SUBST. TRIBUTÁRIA", "1", "SP", "18,00",
-                               "Tributado 18%", "5", "RJ", "A - Somar IPI na Base de Cálculo do ICMS",
-                               "E - Lançar outras"}));
+  EXPECT_TRUE(
+      EmOrdem(textos, {"Listagem de Modelos Tributários", "ICMS", "SUBST. TRIBUTÁRIA", "1", "SP", "18,00",
+                       "Tributado 18%", "5", "RJ", "A - Somar IPI na Base de Cálculo do ICMS", "E - Lançar outras"}));
   EXPECT_FALSE(EmOrdem(textos, {"5", "Isento"}));
   std::vector<bool> marcas;
   for (const auto& pg : zz::ForCfMte->LastDocument().pages)
@@ -244,8 +277,8 @@ TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
       if (i.kind == reports::ItemKind::CheckBox) marcas.push_back(i.checked);
   // Row 1: ICMS exempt N, IPI exempt S, A..E = S N N N N; row 2: ICMS exempt S.
   ASSERT_EQ(marcas.size(), 14u);
-  EXPECT_EQ(marcas, (std::vector<bool>{false, true, true, false, false, false, false, true, false, false, false,
-                                       false, false, false}));
+  EXPECT_EQ(marcas, (std::vector<bool>{false, true, true, false, false, false, false, true, false, false, false, false,
+                                       false, false}));
 
   // No models at the host: the warning, and nothing prints.
   modelos.Close();
@@ -262,8 +295,15 @@ TEST_F(FontesTest, TaxModelsWithTheirNamesAndSettingsAsCheckBoxes) {
 // Collection tables: the host's rows as they come, each printed once even
 // when a number repeats; the table to offset looked up by number.
 TEST_F(FontesTest, CollectionTablesPrintTheHostsRowsOnceEachWithTheTableToOffset) {
-  Tabela("TbRec", {{{"num_rec", "1"}, {"nom_rec", "INSS"}, {"tip_rec", "0"}, {"bas_rec", "1"}, {"ctc_rec", "9"},
-                    {"var_rec", "S"}, {"slc_rec", "N"}, {"i01_rec", "01/01/2005"}, {"v12_rec", "20/01/2006"}},
+  Tabela("TbRec", {{{"num_rec", "1"},
+                    {"nom_rec", "INSS"},
+                    {"tip_rec", "0"},
+                    {"bas_rec", "1"},
+                    {"ctc_rec", "9"},
+                    {"var_rec", "S"},
+                    {"slc_rec", "N"},
+                    {"i01_rec", "01/01/2005"},
+                    {"v12_rec", "20/01/2006"}},
                    {{"num_rec", "2"}, {"nom_rec", "PIS"}, {"tip_rec", "2"}, {"bas_rec", "4"}, {"ctc_rec", "1"}}});
   // The host's dataset with number 1 twice.
   bde::TQuery recolhimentos;
@@ -283,9 +323,26 @@ TEST_F(FontesTest, CollectionTablesPrintTheHostsRowsOnceEachWithTheTableToOffset
                   host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
     ASSERT_TRUE(zz::ForCfLisTab);
     const auto textos = Visualiza(zz::ForCfLisTab);
-    EXPECT_TRUE(EmOrdem(textos, {"Listagem das Tabelas de Recolhimento", "Comp.", "Vencimento", "1", "INSS", "Mensal",
-                                 "Base Normal", "01", "01/01/2005", "12", "20/01/2006", "2", "PIS", "Trimestral",
-                                 "PIS Dedução Lucro Real", "1 - INSS", "1", "INSS", "Total:", "3"}));
+    EXPECT_TRUE(EmOrdem(textos, {"Listagem das Tabelas de Recolhimento",
+                                 "Comp.",
+                                 "Vencimento",
+                                 "1",
+                                 "INSS",
+                                 "Mensal",
+                                 "Base Normal",
+                                 "01",
+                                 "01/01/2005",
+                                 "12",
+                                 "20/01/2006",
+                                 "2",
+                                 "PIS",
+                                 "Trimestral",
+                                 "PIS Dedução Lucro Real",
+                                 "1 - INSS",
+                                 "1",
+                                 "INSS",
+                                 "Total:",
+                                 "3"}));
     EXPECT_FALSE(EmOrdem(textos, {"9 - "}));
     EXPECT_EQ(EmOrdem(textos, {"Mercado Boa Vista Ltda"}), !dados.empty());
     zz::LiberaForms();
@@ -306,9 +363,8 @@ TEST_F(FontesTest, DataModuleTablesInTheirIndexOrderAndTheHostTablesEmptinessTes
                             {{{"cod_tra", "1"}, {"nom_tra", "Rodovia Sul"}, {"cid_tra", "Campinas"}},
                              {{"cod_tra", "2"}, {"nom_tra", "Aérea Norte"}, {"pla_tra", "ABC1234"}}},
                             "001");
-  Tabela("TbJur",
-         {{{"cod_jur", "1"}, {"nom_jur", "Padrão"}, {"mul_jur", "2"}, {"jur_jur", "1"}},
-          {{"cod_jur", "2"}, {"nom_jur", "Atacado"}, {"mul_jur", "1,5"}, {"jur_jur", "0,5"}}});
+  Tabela("TbJur", {{{"cod_jur", "1"}, {"nom_jur", "Padrão"}, {"mul_jur", "2"}, {"jur_jur", "1"}},
+                   {{"cod_jur", "2"}, {"nom_jur", "Atacado"}, {"mul_jur", "1,5"}, {"jur_jur", "0,5"}}});
   bde::TDataSet* emp = &inst.host.empresa;
   bde::TDataSet* opr = &inst.host.operador;
   bde::TDataSet* nada = nullptr;
@@ -326,8 +382,8 @@ TEST_F(FontesTest, DataModuleTablesInTheirIndexOrderAndTheHostTablesEmptinessTes
                  host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
   fListagem_Tra(&opr, &emp, &hostTra, &nada, &ses, "AZ", nb, db, dados, host::ProcAtivacao, host::ProcIconeForm,
                 host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
-                host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas,
-                host::FuncAtivacao, host::ProcFechamento);
+                host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao,
+                host::ProcFechamento);
   EXPECT_EQ(host::counters().tabelasAbertas,
             (std::vector<std::string>{"TbJur@" + db + "Tabelas", "TbCla@" + dados, "TbTra@" + dados}));
 
@@ -336,13 +392,19 @@ TEST_F(FontesTest, DataModuleTablesInTheirIndexOrderAndTheHostTablesEmptinessTes
     int ordem;
     std::vector<std::string> textos;
   } casos[] = {
-      {zz::ForCfJur, 1, {"Listagem de Tabelas de Juros", "Atacado", "1,50", "0,50", "Padrão", "2,00", "1,00", "Total:", "2"}},
+      {zz::ForCfJur,
+       1,
+       {"Listagem de Tabelas de Juros", "Atacado", "1,50", "0,50", "Padrão", "2,00", "1,00", "Total:", "2"}},
       {zz::ForCfJur, 0, {"Padrão", "Atacado", "Total:", "2"}},
-      {zz::ForCfCla, 0, {"Listagem de Classificações Fiscais", "Código", "Número", "Código", "Número", "1", "2202.10.00",
-                         "2", "1006.30.21", "3", "0901.21.00", "Número de classificações fiscais", "3"}},
+      {zz::ForCfCla,
+       0,
+       {"Listagem de Classificações Fiscais", "Código", "Número", "Código", "Número", "1", "2202.10.00", "2",
+        "1006.30.21", "3", "0901.21.00", "Número de classificações fiscais", "3"}},
       {zz::ForCfCla, 1, {"0901.21.00", "1006.30.21", "2202.10.00"}},
-      {zz::ForCFTra, 0, {"Listagem de Transportadores", "Aérea Norte", "ABC1234", "Rodovia Sul", "Campinas",
-                         "Número total de transportadores", "2"}},
+      {zz::ForCFTra,
+       0,
+       {"Listagem de Transportadores", "Aérea Norte", "ABC1234", "Rodovia Sul", "Campinas",
+        "Número total de transportadores", "2"}},
       {zz::ForCFTra, 1, {"Rodovia Sul", "Aérea Norte"}},
   };
   for (const Caso& c : casos) {
@@ -364,10 +426,10 @@ TEST_F(FontesTest, DataModuleTablesInTheirIndexOrderAndTheHostTablesEmptinessTes
 
   // An empty host table: the warning, even though the module's table has rows.
   inst.Cria("vazio", {"TbCla", "TbTra"});
-  for (auto [form, tabela, texto] :
-       {std::tuple{static_cast<zz::TListingForm*>(zz::ForCfCla), &cla, "Não há classificações fiscais cadastrados para a impressão!"},
-        std::tuple{static_cast<zz::TListingForm*>(zz::ForCFTra), &tra,
-                   "Nenhum transportador cadastrado para a impressão!"}}) {
+  for (auto [form, tabela, texto] : {std::tuple{static_cast<zz::TListingForm*>(zz::ForCfCla), &cla,
+                                                "Não há classificações fiscais cadastrados para a impressão!"},
+                                     std::tuple{static_cast<zz::TListingForm*>(zz::ForCFTra), &tra,
+                                                "Nenhum transportador cadastrado para a impressão!"}}) {
     SCOPED_TRACE(texto);
     tabela->Close();
     tabela->DatabaseName = inst.tabelas + "/vazio";

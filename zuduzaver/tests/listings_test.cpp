@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
-#include <QLineEdit>
 
 #include <algorithm>
 #include <fstream>
@@ -168,10 +168,10 @@ TEST_F(ListingsTest, AccessLevelsOnePagePerLevelWithTheirRightsAndALevelFilterBo
   const reports::Document& doc = f->LastDocument();
   ASSERT_EQ(doc.pages.size(), 2u);
   // Level 1, module Vendas "SNSN"; module Estoque "sns".
-  EXPECT_TRUE(EmOrdem(doc.texts(0), {"NÍVEL", "1", "Estoque", "Sim", "Não", "Sim", "Não", "Vendas", "Sim", "Não",
-                                     "Sim", "Não"}));
-  EXPECT_TRUE(EmOrdem(doc.texts(1), {"NÍVEL", "3", "Financeiro", "Não", "Não", "Não", "Não", "Vendas", "Sim",
-                                     "Sim", "Sim", "Sim", "Total:", "4"}));
+  EXPECT_TRUE(EmOrdem(doc.texts(0),
+                      {"NÍVEL", "1", "Estoque", "Sim", "Não", "Sim", "Não", "Vendas", "Sim", "Não", "Sim", "Não"}));
+  EXPECT_TRUE(EmOrdem(doc.texts(1), {"NÍVEL", "3", "Financeiro", "Não", "Não", "Não", "Não", "Vendas", "Sim", "Sim",
+                                     "Sim", "Sim", "Total:", "4"}));
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
 

@@ -61,14 +61,17 @@ class PlaTest : public ::testing::Test {
     inst.Popula();
     inst.Cria("001", {"TbPla", "TbPlaG"});
     for (const char* t : {"TbPla", "TbPlaG"})
-      inst.InsereVarias(t, std::vector<L>{
-          {{"cde_pla", "1"}, {"cdr_pla", "1"}, {"nom_pla", "ATIVO"}, {"cvm_pla", "M1"}},
-          {{"cde_pla", "1.01"}, {"cdr_pla", "2"}, {"nom_pla", "CIRCULANTE"}, {"cvm_pla", "M2"}},
-          {{"cde_pla", "1.01.001"}, {"cdr_pla", "7"}, {"nom_pla", "CAIXA"}, {"cvm_pla", "M3"}},
-          {{"cde_pla", "1.01.002"}, {"cdr_pla", "3"}, {"nom_pla", "BANCOS"}, {"cvm_pla", "M4"}},
-          {{"cde_pla", "1.01.003"}, {"cdr_pla", "0"}, {"nom_pla", "AÇÕES & OUTROS"}, {"cvm_pla", "M5"}},
-          {{"cde_pla", "1.02"}, {"cdr_pla", "5"}, {"nom_pla", "PERMANENTE"}, {"cvm_pla", "M6"}},
-      }, "001");
+      inst.InsereVarias(
+          t,
+          std::vector<L>{
+              {{"cde_pla", "1"}, {"cdr_pla", "1"}, {"nom_pla", "ATIVO"}, {"cvm_pla", "M1"}},
+              {{"cde_pla", "1.01"}, {"cdr_pla", "2"}, {"nom_pla", "CIRCULANTE"}, {"cvm_pla", "M2"}},
+              {{"cde_pla", "1.01.001"}, {"cdr_pla", "7"}, {"nom_pla", "CAIXA"}, {"cvm_pla", "M3"}},
+              {{"cde_pla", "1.01.002"}, {"cdr_pla", "3"}, {"nom_pla", "BANCOS"}, {"cvm_pla", "M4"}},
+              {{"cde_pla", "1.01.003"}, {"cdr_pla", "0"}, {"nom_pla", "AÇÕES & OUTROS"}, {"cvm_pla", "M5"}},
+              {{"cde_pla", "1.02"}, {"cdr_pla", "5"}, {"nom_pla", "PERMANENTE"}, {"cvm_pla", "M6"}},
+          },
+          "001");
     inst.AbreHost();
     host::counters() = {};
     g_escolhas.clear();
@@ -131,17 +134,35 @@ TEST_F(PlaTest, AChosenAccountBringsItsBranchInGraphicModeAndItselfInText) {
 }
 
 TEST_F(PlaTest, TheTemporaryFileAndItsDelimiters) {
-  std::vector<zz::TConta> contas = {{7, "7", "1.01.001", "CAIXA\xC2\xBF" "X", "M\r\n3"}, {0, "", "1", "ÁGUA", ""}};
+  std::vector<zz::TConta> contas = {{7, "7", "1.01.001",
+                                     "CAIXA\xC2\xBF"
+                                     "X",
+                                     "M\r\n3"},
+                                    {0, "", "1", "ÁGUA", ""}};
   EXPECT_EQ(zz::TPlanoBase::TextoPlano(contas),
-            "7\xBF" "1.01.001\xBF" "CAIXA X\xBF" "M  3\r\n\xBF" "1\xBF" "\xC1GUA\xBF\r\n");
+            "7\xBF"
+            "1.01.001\xBF"
+            "CAIXA X\xBF"
+            "M  3\r\n\xBF"
+            "1\xBF"
+            "\xC1GUA\xBF\r\n");
   zz::TForCfPla* f = Abre();
   ASSERT_TRUE(f);
   f->BtClick(1);
   const std::string arquivo = inst.host.diretorioDados + "/PLANO001.TXT";
   EXPECT_EQ(f->ArquivoPlano, arquivo);
   const auto l = Linhas(Le(arquivo));
-  EXPECT_EQ(l[0], "1\xBF" "1\xBF" "ATIVO\xBF" "M1");
-  EXPECT_EQ(l[4], "\xBF" "1.01.003\xBF" "A\xC7\xD5" "ES & OUTROS\xBF" "M5");
+  EXPECT_EQ(l[0],
+            "1\xBF"
+            "1\xBF"
+            "ATIVO\xBF"
+            "M1");
+  EXPECT_EQ(l[4],
+            "\xBF"
+            "1.01.003\xBF"
+            "A\xC7\xD5"
+            "ES & OUTROS\xBF"
+            "M5");
   // A file that cannot be deleted stops the run with its message.
   f->FormKeyDown(Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -219,8 +240,10 @@ TEST_F(PlaTest, OrderingsWithinTheParentKeepTheTree) {
     EXPECT_EQ(ordem(v).rfind(c.primeiros, 0), 0u) << ordem(v);
   }
   // Ties keep the order they came in; the whole account moves with its fields.
-  std::vector<C> v = {{1, "", "1", "ATIVO", ""}, {2, "", "1.01", "CIRCULANTE", ""},
-                      {7, "", "1.01.001", "CAIXA", "M3"}, {3, "", "1.01.002", "BANCOS", "M4"},
+  std::vector<C> v = {{1, "", "1", "ATIVO", ""},
+                      {2, "", "1.01", "CIRCULANTE", ""},
+                      {7, "", "1.01.001", "CAIXA", "M3"},
+                      {3, "", "1.01.002", "BANCOS", "M4"},
                       {4, "", "1.01.003", "BANCOS", "M5"}};
   zz::OrdenaAnaliticas(v, 1);
   EXPECT_EQ(v[2].Matriz + v[3].Matriz + v[4].Matriz, "M4M5M3");
@@ -229,7 +252,9 @@ TEST_F(PlaTest, OrderingsWithinTheParentKeepTheTree) {
 TEST_F(PlaTest, PageTextsFolhaAndPagina) {
   // Enough accounts for two pages.
   std::vector<L> mais;
-  for (int k = 10; k < 90; ++k) mais.push_back({{"cde_pla", "2.01." + std::to_string(100 + k)}, {"cdr_pla", std::to_string(k)}, {"nom_pla", "CONTA"}});
+  for (int k = 10; k < 90; ++k)
+    mais.push_back(
+        {{"cde_pla", "2.01." + std::to_string(100 + k)}, {"cdr_pla", std::to_string(k)}, {"nom_pla", "CONTA"}});
   inst.InsereVarias("TbPla", mais, "001");
   zz::TForCfPla* f = Abre();
   ASSERT_TRUE(f);
@@ -264,7 +289,10 @@ TEST_F(PlaTest, PageTextsFolhaAndPagina) {
   f->BtClick(2);
   const auto l = Linhas(Le(host::TextPrinterFile()));
   ASSERT_GT(l.size(), 70u);
-  EXPECT_EQ(l[0].substr(0, 6), "\x1B" "M\x0F" "CON");  // 20 characters an inch first
+  EXPECT_EQ(l[0].substr(0, 6),
+            "\x1B"
+            "M\x0F"
+            "CON");  // 20 characters an inch first
   const std::string linha1 = l[0].substr(3);
   EXPECT_EQ(linha1.size(), 160u);
   EXPECT_EQ(linha1.substr(0, 38), "CONTABILIDADE                        |");
@@ -273,7 +301,7 @@ TEST_F(PlaTest, PageTextsFolhaAndPagina) {
   EXPECT_EQ(l[1].substr(138, 12), "     FOLHA: ");
   EXPECT_EQ(l[2], std::string(160, '-'));
   EXPECT_EQ(l[3].substr(0, 52), "ESTRUTURAL" + std::string(23, ' ') + "REDUZIDO  DESCRICAO");
-  EXPECT_EQ(l[5 + 54].substr(0, 1), "\x0C");       // after 54 accounts
+  EXPECT_EQ(l[5 + 54].substr(0, 1), "\x0C");  // after 54 accounts
   EXPECT_EQ(l[5 + 54].substr(1), linha1);
   EXPECT_EQ(l[5 + 55].substr(150), "       001");
   // Accents go: "AÇÕES & OUTROS" -> "ACOES E OUTROS", its empty reduced code blank.
@@ -320,8 +348,8 @@ TEST_F(PlaTest, ManagerialChartPagesNofMAndItsFileGoesWithTheForm) {
   g->Rg_Ordem->SetItemIndex(2);
   g->BtClick(1);
   const auto t = g->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(t, {"Página 1 de 1", "Listagem do Plano de Contas Gerencial", "          BANCOS",
-                          "          CAIXA"}));
+  EXPECT_TRUE(
+      EmOrdem(t, {"Página 1 de 1", "Listagem do Plano de Contas Gerencial", "          BANCOS", "          CAIXA"}));
   const std::string arquivo = g->ArquivoPlano;
   EXPECT_TRUE(QFile::exists(QString::fromStdString(arquivo)));
   zz::LiberaForms();

@@ -71,9 +71,7 @@ class PrintFastTest : public ::testing::Test {
   std::string saida;
 };
 
-std::string H(const char* hex) {
-  return QByteArray::fromHex(hex).toStdString();
-}
+std::string H(const char* hex) { return QByteArray::fromHex(hex).toStdString(); }
 
 TEST_F(PrintFastTest, ControlTablesOfTheModels) {
   struct Caso {
@@ -82,19 +80,53 @@ TEST_F(PrintFastTest, ControlTablesOfTheModels) {
     // pcompr175 tcompr175 pcompr20 tcompr20 pelite12 telite12 pnegrito tnegrito pexpand texpand p8 t8, in hex
     std::array<const char*, 12> hex;
   } casos[] = {
-      {zz::pfPadraoIBM, "1/6", {"0f", "12", "1e35", "1e30", "1e32", "1e30", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfEpson9pinos, "1/6", {"0f", "12", "1b4d0f", "1b5012", "1b4d12", "1b5012", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfEpson9pinos, "1/8", {"0f", "12", "1b4d0f", "1b5012", "1b4d12", "1b5012", "1b45", "1b46", "1b5701", "1b5700", "1b32", "1b30"}},
-      {zz::pfDeskjet500, "1/8", {"1b287331362e363748", "1b2873313048", "1b287331362e363748", "1b2873313048", "1b2873313248", "1b2873313048", "1b28733342", "1b28732d3342", "1b28733342", "1b28732d3342", "1b28733150", "1b28733050"}},
-      {zz::pfXeroxDC220230, "1/6", {"1b266b3253", "1b266b3053", "1b266b3253", "1b266b3053", "1b266b3453", "1b266b3053", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfLaserJet5L, "1/6", {"1b266b3253", "00", "1b266b3253", "00", "1b266b3253", "00", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfDeskJet590, "1/6", {"1b28731448", "1b28730a48", "1b28731448", "1b28730a48", "1b28731448", "1b28730a48", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfAmelia250, "1/6", {"1b5b051477", "1b5b010a77", "1b5b051477", "1b5b010a77", "1b5b051477", "1b5b010a77", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfRima, "1/6", {"0f", "12", "1e35", "1e30", "1e32", "1e30", "1b67", "1b68", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfLazerJet1200, "1/6", {"1b2873313748", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313248", "1b2873313048", "1b28733342", "1b28733042", "", "", "1b30", "1b32"}},
-      {zz::pfLexmark1106, "1/6", {"1b2873313748", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313248", "1b2873313048", "1b45", "1b46", "", "", "1b30", "1b32"}},
-      {zz::pfOlivia, "1/6", {"1e351b4d", "1b40", "1e35", "1b40", "1e351b4d", "1b40", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
-      {zz::pfXerox3006, "1/6", {"", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313048", "1b2873313048", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
+      {zz::pfPadraoIBM,
+       "1/6",
+       {"0f", "12", "1e35", "1e30", "1e32", "1e30", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
+      {zz::pfEpson9pinos,
+       "1/6",
+       {"0f", "12", "1b4d0f", "1b5012", "1b4d12", "1b5012", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
+      {zz::pfEpson9pinos,
+       "1/8",
+       {"0f", "12", "1b4d0f", "1b5012", "1b4d12", "1b5012", "1b45", "1b46", "1b5701", "1b5700", "1b32", "1b30"}},
+      {zz::pfDeskjet500,
+       "1/8",
+       {"1b287331362e363748", "1b2873313048", "1b287331362e363748", "1b2873313048", "1b2873313248", "1b2873313048",
+        "1b28733342", "1b28732d3342", "1b28733342", "1b28732d3342", "1b28733150", "1b28733050"}},
+      {zz::pfXeroxDC220230,
+       "1/6",
+       {"1b266b3253", "1b266b3053", "1b266b3253", "1b266b3053", "1b266b3453", "1b266b3053", "1b45", "1b46", "1b5701",
+        "1b5700", "1b30", "1b32"}},
+      {zz::pfLaserJet5L,
+       "1/6",
+       {"1b266b3253", "00", "1b266b3253", "00", "1b266b3253", "00", "1b45", "1b46", "1b5701", "1b5700", "1b30",
+        "1b32"}},
+      {zz::pfDeskJet590,
+       "1/6",
+       {"1b28731448", "1b28730a48", "1b28731448", "1b28730a48", "1b28731448", "1b28730a48", "1b45", "1b46", "1b5701",
+        "1b5700", "1b30", "1b32"}},
+      {zz::pfAmelia250,
+       "1/6",
+       {"1b5b051477", "1b5b010a77", "1b5b051477", "1b5b010a77", "1b5b051477", "1b5b010a77", "1b45", "1b46", "1b5701",
+        "1b5700", "1b30", "1b32"}},
+      {zz::pfRima,
+       "1/6",
+       {"0f", "12", "1e35", "1e30", "1e32", "1e30", "1b67", "1b68", "1b5701", "1b5700", "1b30", "1b32"}},
+      {zz::pfLazerJet1200,
+       "1/6",
+       {"1b2873313748", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313248", "1b2873313048", "1b28733342",
+        "1b28733042", "", "", "1b30", "1b32"}},
+      {zz::pfLexmark1106,
+       "1/6",
+       {"1b2873313748", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313248", "1b2873313048", "1b45", "1b46",
+        "", "", "1b30", "1b32"}},
+      {zz::pfOlivia,
+       "1/6",
+       {"1e351b4d", "1b40", "1e35", "1b40", "1e351b4d", "1b40", "1b45", "1b46", "1b5701", "1b5700", "1b30", "1b32"}},
+      {zz::pfXerox3006,
+       "1/6",
+       {"", "1b2873313048", "1b2873323048", "1b2873313048", "1b2873313048", "1b2873313048", "1b45", "1b46", "1b5701",
+        "1b5700", "1b30", "1b32"}},
       {zz::pfNenhuma, "1/6", {"", "", "", "", "", "", "", "", "", "", "1b30", "1b32"}},
   };
   for (const Caso& c : casos) {
@@ -104,7 +136,9 @@ TEST_F(PrintFastTest, ControlTablesOfTheModels) {
                                 &t.pnegrito,  &t.tnegrito,  &t.pexpand,  &t.texpand,  &t.p8linpol, &t.t8linpol};
     for (int k = 0; k < 12; ++k) EXPECT_EQ(*got[k], H(c.hex[size_t(k)])) << k;
     EXPECT_EQ(t.Ejetar, "\x0C");
-    EXPECT_EQ(t.plinpage, "\x1B" "C");
+    EXPECT_EQ(t.plinpage,
+              "\x1B"
+              "C");
   }
 }
 
@@ -117,14 +151,26 @@ TEST_F(PrintFastTest, StreamPlainAndCodedCopiesOfADocument) {
   EXPECT_EQ(codigos.rfind(zz::PastaPrivada(), 0), 0u);
   pf.EnviaControle(zz::Controles().pnegrito);
   pf.Imprime("", "Ação", 2, false);
-  pf.Imprime("\x1B" "E", "X", 3, true);  // left of the column reached: no blanks
+  pf.Imprime(
+      "\x1B"
+      "E",
+      "X", 3, true);                           // left of the column reached: no blanks
   pf.EnviaControle(zz::Controles().telite12);  // RS "0" is tcompr20's too, which comes first
-  pf.EnviaControle("\x1B" "Z");                // no slot: no code word
+  pf.EnviaControle(
+      "\x1B"
+      "Z");  // no slot: no code word
   pf.EjetaPagina();
   pf.FechaImpressao();
   pf.FechaImpressao();  // the second does nothing
-  EXPECT_EQ(Le(saida), "\x1B" "E  Acao\x1B" "EX\r\n\x1E" "0\x1B" "Z\x0C");
-  EXPECT_EQ(Le(codigos), "@pnegrito\r\n  Acao\x1B" "EX\r\n@tcompr20\r\n@Ejetar\r\n@Fim\r\n@Fim\r\n");
+  EXPECT_EQ(Le(saida),
+            "\x1B"
+            "E  Acao\x1B"
+            "EX\r\n\x1E"
+            "0\x1B"
+            "Z\x0C");
+  EXPECT_EQ(Le(codigos),
+            "@pnegrito\r\n  Acao\x1B"
+            "EX\r\n@tcompr20\r\n@Ejetar\r\n@Fim\r\n@Fim\r\n");
 
   // pfNenhuma: an empty string is the first slot's.
   TPrintFast nada;
@@ -171,8 +217,8 @@ TEST_F(PrintFastTest, AutomaticHeaderAndFiftyFourBodyLinesAPage) {
   pf.FechaImpressao();
   const auto l = Linhas(Le(saida));
   // Title at 80 div 2 - 15 div 2 = 33, "Pagina:" at 68, the number at 76.
-  const std::string l1 = "14/12/26   04:05:06" + std::string(14, ' ') + "PLANO DE CONTAS" + std::string(20, ' ') +
-                         "Pagina: 0007";
+  const std::string l1 =
+      "14/12/26   04:05:06" + std::string(14, ' ') + "PLANO DE CONTAS" + std::string(20, ' ') + "Pagina: 0007";
   ASSERT_EQ(l1.size(), 80u);
   EXPECT_EQ(l[0], l1);
   EXPECT_EQ(l[1], "Empresa                                                                    Folha");
@@ -296,8 +342,11 @@ TEST_F(PrintFastTest, PortStatusFromTheProvider) {
     std::optional<uint8_t> status;
     vcl::ModalResult resposta;
     int esperado;
-  } casos[] = {{0x90, vcl::ModalResult::OK, 0}, {0x10, vcl::ModalResult::OK, 3}, {0x80, vcl::ModalResult::OK, 3},
-               {std::nullopt, vcl::ModalResult::Yes, 0}, {std::nullopt, vcl::ModalResult::Cancel, 3}};
+  } casos[] = {{0x90, vcl::ModalResult::OK, 0},
+               {0x10, vcl::ModalResult::OK, 3},
+               {0x80, vcl::ModalResult::OK, 3},
+               {std::nullopt, vcl::ModalResult::Yes, 0},
+               {std::nullopt, vcl::ModalResult::Cancel, 3}};
   for (const Caso& c : casos) {
     resposta = c.status;
     vcl::testing::ScriptedDialogs dlg;
@@ -348,8 +397,9 @@ std::string Decifra(const std::string& key, const std::string& c) {
 TEST(ArtCipher, KnownAnswersRoundTripsAndBase64Lines) {
   EXPECT_EQ(QByteArray::fromStdString(zz::CifraCbcCs3(std::string(8, '\0'), std::string(8, '\0'))).toHex().toUpper(),
             "4EF997456198DD78");
-  EXPECT_EQ(QByteArray::fromStdString(zz::CifraCbcCs3(std::string(8, '\xFF'), std::string(8, '\xFF'))).toHex().toUpper(),
-            "51866FD5B85ECB8A");
+  EXPECT_EQ(
+      QByteArray::fromStdString(zz::CifraCbcCs3(std::string(8, '\xFF'), std::string(8, '\xFF'))).toHex().toUpper(),
+      "51866FD5B85ECB8A");
   const std::string key = zz::kChaveRelatorio;
   EXPECT_EQ(key.size(), 20u);
   for (size_t n : {8u, 12u, 15u, 16u, 17u, 100u}) {
@@ -368,7 +418,8 @@ TEST(ArtCipher, KnownAnswersRoundTripsAndBase64Lines) {
   const auto linhas = Linhas(art);
   ASSERT_EQ(linhas.size(), 4u);  // 200 bytes: 268 characters
   for (size_t i = 0; i + 1 < linhas.size(); ++i) EXPECT_EQ(linhas[i].size(), 76u);
-  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(linhas[0] + linhas[1] + linhas[2] + linhas[3])).size(), 200);
+  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(linhas[0] + linhas[1] + linhas[2] + linhas[3])).size(),
+            200);
 }
 
 // ---- the preview ----
@@ -384,7 +435,10 @@ TEST_F(PrintFastTest, PreviewPagesZoomsPrintsAndSaves) {
   pf.EnviaControle(zz::Controles().pcompr175);  // ESC "&k2S"
   pf.Imprime("", "P&D", 0, true);
   for (int k = 2; k <= 150; ++k) pf.Imprime("", "linha " + std::to_string(k), 0, true);
-  pf.Imprime(std::string("\x1B" "W") + '\0', "fim", 0, false);
+  pf.Imprime(std::string("\x1B"
+                         "W") +
+                 '\0',
+             "fim", 0, false);
   pf.FechaImpressao();
   ASSERT_EQ(zz::Previews().size(), 1u);
   zz::TPFPreview* v = zz::Previews()[0];
@@ -426,7 +480,10 @@ TEST_F(PrintFastTest, PreviewPagesZoomsPrintsAndSaves) {
   }
   const std::string p = Le(impressa);
   EXPECT_EQ(p.substr(0, 11), "\x1B&k2SPeD\r\nl");
-  EXPECT_NE(p.find(std::string("\x1B" "W") + '\0' + "fim"), std::string::npos);
+  EXPECT_NE(p.find(std::string("\x1B"
+                               "W") +
+                   '\0' + "fim"),
+            std::string::npos);
 
   // Saves: ".ART" in any case enciphers this window's coded copy, even after the print.
   const std::string coded = v->ArquivoCodigos;

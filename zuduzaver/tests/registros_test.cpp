@@ -5,9 +5,9 @@
 // empty tables, a missing table and the member's guard.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPrinter>
@@ -20,13 +20,15 @@
 #include <sstream>
 
 #include "platform/reports/preview.h"
+#include "platform/reports/tests/pdf_text.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
-#include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "zuduzaver/UniCFBan.h"
+#include "zuduzaver/UniCFDemo.h"
+#include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCFNat.h"
 #include "zuduzaver/UniCFSit.h"
 #include "zuduzaver/UniCFVen.h"
@@ -35,32 +37,30 @@
 #include "zuduzaver/UniCfCnae.h"
 #include "zuduzaver/UniCfCond.h"
 #include "zuduzaver/UniCfCor.h"
-#include "zuduzaver/UniCfHis.h"
-#include "zuduzaver/UniCfLocais.h"
-#include "zuduzaver/UniCfObsPadro.h"
-#include "zuduzaver/UniCfQuebTec.h"
-#include "zuduzaver/UniCFGru.h"
 #include "zuduzaver/UniCfFor.h"
+#include "zuduzaver/UniCfHis.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniCfLisSimp.h"
+#include "zuduzaver/UniCfLocais.h"
 #include "zuduzaver/UniCfLot.h"
-#include "zuduzaver/UniCfRastreamento.h"
-#include "zuduzaver/UniCfSelic.h"
+#include "zuduzaver/UniCfObsPadro.h"
 #include "zuduzaver/UniCfOrg.h"
-#include "zuduzaver/UniCfReD.h"
-#include "zuduzaver/UniCfSer.h"
-#include "zuduzaver/unicfdep.h"
-#include "zuduzaver/unicfdum.h"
-#include "zuduzaver/UniCfProt.h"
 #include "zuduzaver/UniCfPPd.h"
-#include "zuduzaver/UniCFDemo.h"
+#include "zuduzaver/UniCfProt.h"
+#include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/UniCfRastreamento.h"
+#include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/UniCfSelic.h"
+#include "zuduzaver/UniCfSer.h"
 #include "zuduzaver/UniCfUfir.h"
 #include "zuduzaver/UniCfUpf.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/tests/fixture.h"
+#include "zuduzaver/unicfdep.h"
+#include "zuduzaver/unicfdum.h"
 
 extern "C" {
 void fListagem_Proc(ZZ_STANDARD_ARGS);
@@ -117,9 +117,9 @@ void fListagem_Orgaos(bde::TDataSet* const* TabOrgaos, bde::TDataSet* const* Emp
                       zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Grupos(ZZ_STANDARD_ARGS);
 void fListagem_For(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-                   const std::string&, const std::string&, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+                   const std::string&, const std::string&, zz::TProcIconeForm, zz::TProcAtivacao,
+                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
 void fListagem_Descontos(ZZ_STANDARD_ARGS);
 void fListagem_Servicos(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
                         bde::TSession* const* SessaoAtual, const std::string& CodigoModulo,
@@ -184,10 +184,12 @@ std::function<zz::TListingForm*()> Var(F*& v) {
   return [&v]() -> zz::TListingForm* { return v; };
 }
 
-const Tabela kIteEmpresa{"TbIte", Pasta::Empresa,
+const Tabela kIteEmpresa{"TbIte",
+                         Pasta::Empresa,
                          {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}},
                           {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P2"}, {"nom_ite", "Arruela"}, {"tip_ite", "1"}}}};
-const Tabela kHis{"TbHis", Pasta::Central,
+const Tabela kHis{"TbHis",
+                  Pasta::Central,
                   {{{"cod_his", "1"}, {"nom_his", "Pagamento"}},
                    {{"cod_his", "2"}, {"nom_his", "Depósito"}},
                    {{"cod_his", "3"}, {"nom_his", "Abertura"}}}};
@@ -197,9 +199,15 @@ const std::vector<Membro>& Membros() {
   using zz::ForCfCond, zz::ForCfCor, zz::ForCfHis, zz::ForCfLocais, zz::ForCfObsPadro, zz::ForCfQuebTec;
   using zz::ForCfRed, zz::ForCfProc, zz::ForCFLot, zz::ForCFGru;
   static const std::vector<Membro> m = {
-      {"Proc", fListagem_Proc, Var(ForCfProc), "ForCfProc", "Listagem de Procedimentos Padrões",
-       "Listagem de Procedimentos Padrões", false,
-       {{"TbPro", Pasta::Central,
+      {"Proc",
+       fListagem_Proc,
+       Var(ForCfProc),
+       "ForCfProc",
+       "Listagem de Procedimentos Padrões",
+       "Listagem de Procedimentos Padrões",
+       false,
+       {{"TbPro",
+         Pasta::Central,
          {{{"cod_pro", "1"}, {"nom_pro", "Zeta"}, {"prd_pro", "P1"}},
           {{"cod_pro", "2"}, {"nom_pro", "Alfa"}, {"prd_pro", "P2"}},
           {{"cod_pro", "3"}, {"nom_pro", "Meio"}, {"prd_pro", "X9"}}}},
@@ -207,26 +215,56 @@ const std::vector<Membro>& Membros() {
        {{"Zeta", "Parafuso", "Alfa", "Arruela", "Meio"},
         {"Alfa", "Meio", "Zeta"},
         {"Meio", "Alfa", "Arruela", "Zeta", "Parafuso"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível abrir consulta de dados!"},
-      {"Sit", fListagem_SitTrib, Var(ForCFSit), "ForCFSit", "Listagem de Situações Tributárias",
-       "Listagem de Situações Tributárias", true,
-       {{"TbSt", Pasta::Padrao,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível abrir consulta de dados!"},
+      {"Sit",
+       fListagem_SitTrib,
+       Var(ForCFSit),
+       "ForCFSit",
+       "Listagem de Situações Tributárias",
+       "Listagem de Situações Tributárias",
+       true,
+       {{"TbSt",
+         Pasta::Padrao,
          {{{"cod_st", "010"}, {"lg_st", "T"}, {"nom_st", "Tributada"}},
           {{"cod_st", "040"}, {"lg_st", "I"}, {"nom_st", "Isenta"}},
           {{"cod_st", "060"}, {"lg_st", "F"}, {"nom_st", "Substituição"}}}}},
        {{"Tributada", "Isenta", "Substituição"}, {"Isenta", "Substituição", "Tributada"}},
-       3, nullptr, {}, Guarda::C, nullptr},
-      {"Nat", fListagem_Naturezas, Var(ForCfNat), "ForCfNat", "Listagem de Naturezas de Operações",
-       "Listagem de Natureza de Operação", true,
-       {{"TbNat", Pasta::Padrao,
+       3,
+       nullptr,
+       {},
+       Guarda::C,
+       nullptr},
+      {"Nat",
+       fListagem_Naturezas,
+       Var(ForCfNat),
+       "ForCfNat",
+       "Listagem de Naturezas de Operações",
+       "Listagem de Natureza de Operação",
+       true,
+       {{"TbNat",
+         Pasta::Padrao,
          {{{"cod_nat", "5102"}, {"nom_nat", "Venda"}},
           {{"cod_nat", "1102"}, {"nom_nat", "Compra"}},
           {{"cod_nat", "5949"}, {"nom_nat", "Outra"}}}}},
        {{"Compra", "Outra", "Venda"}, {"Compra", "Venda", "Outra"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
-      {"Cond", fListagem_Cond, Var(ForCfCond), "ForCfCond", "Listagem de Condições de Pagamentos",
-       "Listagem de Condições de Pagamento", true,
-       {{"TbCond", Pasta::Central,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::C,
+       nullptr},
+      {"Cond",
+       fListagem_Cond,
+       Var(ForCfCond),
+       "ForCfCond",
+       "Listagem de Condições de Pagamentos",
+       "Listagem de Condições de Pagamento",
+       true,
+       {{"TbCond",
+         Pasta::Central,
          {{{"cod_con", "3"}, {"nom_con", "À vista"}, {"tra_con", "1"}, {"cfn_con", "2"}},
           {{"cod_con", "1"}, {"nom_con", "Boleto 30"}},
           {{"cod_con", "2"}, {"nom_con", "Cartão"}}}},
@@ -236,27 +274,58 @@ const std::vector<Membro>& Membros() {
         {"TbCen", Pasta::Central, {}}},
        {{"Boleto 30", "Cartão", "À vista", "Depósito", "Transportes Rápidos"},
         {"À vista", "Depósito", "Transportes Rápidos", "Boleto 30", "Cartão"}},
-       3, kNenhum, vcl::DlgType::Warning, Guarda::A2, "Não foi possível realizar consulta."},
-      {"Ven", fListagem_Ven, Var(ForCFVen), "ForCFVen", "Listagem de Vendedores", "Listagem de Vendedores", true,
-       {{"TbVen", Pasta::Central,
+       3,
+       kNenhum,
+       vcl::DlgType::Warning,
+       Guarda::A2,
+       "Não foi possível realizar consulta."},
+      {"Ven",
+       fListagem_Ven,
+       Var(ForCFVen),
+       "ForCFVen",
+       "Listagem de Vendedores",
+       "Listagem de Vendedores",
+       true,
+       {{"TbVen",
+         Pasta::Central,
          {{{"cod_ven", "1"}, {"nom_ven", "Carlos"}, {"con_ven", "1"}},
           {{"cod_ven", "2"}, {"nom_ven", "Ana"}},
           {{"cod_ven", "3"}, {"nom_ven", "Bia"}, {"for_ven", "9"}}}},
         {"TbFor", Pasta::Central, {}},
         kHis},
        {{"Ana", "Bia", "9", "Carlos", "Pagamento"}, {"Carlos", "Pagamento", "Ana", "Bia"}},
-       3, kNenhum, vcl::DlgType::Warning, Guarda::L, "Não foi possível realizar consulta."},
-      {"Ban", fListagem_Ban, Var(ForCFBan), "ForCFBan", "Listagem de Contas Bancárias",
-       "Listagem de Contas Bancárias", true,
-       {{"TbBan", Pasta::Central,
+       3,
+       kNenhum,
+       vcl::DlgType::Warning,
+       Guarda::L,
+       "Não foi possível realizar consulta."},
+      {"Ban",
+       fListagem_Ban,
+       Var(ForCFBan),
+       "ForCFBan",
+       "Listagem de Contas Bancárias",
+       "Listagem de Contas Bancárias",
+       true,
+       {{"TbBan",
+         Pasta::Central,
          {{{"cod_ban", "2"}, {"nom_ban", "Banco Sul"}},
           {{"cod_ban", "1"}, {"nom_ban", "Caixa Geral"}, {"tit_ban", "Mercado"}},
           {{"cod_ban", "3"}, {"nom_ban", "Atlântico"}}}}},
        {{"Caixa Geral", "Mercado", "Banco Sul", "Atlântico"}, {"Atlântico", "Banco Sul", "Caixa Geral"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
-      {"Cen", fListagem_Cen, Var(ForCfCen), "ForCfCen", "Listagem de Centros de Custos",
-       "Listagem de Centro de Custos", true,
-       {{"TbCen", Pasta::Central,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::C,
+       nullptr},
+      {"Cen",
+       fListagem_Cen,
+       Var(ForCfCen),
+       "ForCfCen",
+       "Listagem de Centros de Custos",
+       "Listagem de Centro de Custos",
+       true,
+       {{"TbCen",
+         Pasta::Central,
          {{{"cod_cen", "1"}, {"nom_cen", "Vendas"}, {"con_cen", "1.1"}, {"his_cen", "1"}},
           {{"cod_cen", "2"}, {"nom_cen", "Administração"}},
           {{"cod_cen", "3"}, {"nom_cen", "Compras"}, {"his_cen", "7"}}}},
@@ -264,17 +333,38 @@ const std::vector<Membro>& Membros() {
         kHis},
        {{"Vendas", "Caixa", "Pagamento", "Administração", "Compras"},
         {"Administração", "Compras", "Vendas", "Caixa", "Pagamento"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::C, nullptr},
-      {"Cor", fListagem_Cor, Var(ForCfCor), "ForCfCor", "Listagem de Contas Orçamentárias",
-       "Listagem de Receitas e Despesas", true,
-       {{"TbCor", Pasta::Central,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::C,
+       nullptr},
+      {"Cor",
+       fListagem_Cor,
+       Var(ForCfCor),
+       "ForCfCor",
+       "Listagem de Contas Orçamentárias",
+       "Listagem de Receitas e Despesas",
+       true,
+       {{"TbCor",
+         Pasta::Central,
          {{{"cod_cor", "1"}, {"nom_cor", "Vendas"}, {"r_d_cor", "R"}},
           {{"cod_cor", "2"}, {"nom_cor", "Salários"}, {"r_d_cor", "D"}},
           {{"cod_cor", "3"}, {"nom_cor", "Aluguel"}, {"r_d_cor", "D"}}}}},
        {{"Vendas", "Salários", "Aluguel"}, {"Aluguel", "Salários", "Vendas"}, {"Salários", "Aluguel", "Vendas"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"Red", fListagem_ReD, Var(ForCfRed), "ForCfRed", "Listagem de Receitas e Despesas", nullptr, false,
-       {{"TbRed", Pasta::Central,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"Red",
+       fListagem_ReD,
+       Var(ForCfRed),
+       "ForCfRed",
+       "Listagem de Receitas e Despesas",
+       nullptr,
+       false,
+       {{"TbRed",
+         Pasta::Central,
          {{{"cod_red", "1"}, {"nom_red", "Venda"}, {"d_c_red", "C"}, {"e_s_red", "E"}, {"val_red", "1234,5"}},
           {{"cod_red", "2"}, {"nom_red", "Aluguel"}, {"d_c_red", "D"}, {"e_s_red", "S"}},
           {{"cod_red", "3"}, {"nom_red", "Juros"}, {"d_c_red", "C"}, {"e_s_red", "S"}}}}},
@@ -282,53 +372,122 @@ const std::vector<Membro>& Membros() {
         {"Aluguel", "Juros", "Venda"},
         {"Venda", "Aluguel", "Juros"},
         {"Venda", "Juros", "Aluguel"}},
-       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"His", fListagem_His, Var(ForCfHis), "ForCfHis", "Listagem de Históricos Padrões",
-       "Listagem de Históricos Padrões", true, {kHis},
+       3,
+       kSemDados2,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"His",
+       fListagem_His,
+       Var(ForCfHis),
+       "ForCfHis",
+       "Listagem de Históricos Padrões",
+       "Listagem de Históricos Padrões",
+       true,
+       {kHis},
        {{"Pagamento", "Depósito", "Abertura"}, {"Abertura", "Depósito", "Pagamento"}},
-       3, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"Obs", nullptr, Var(ForCfObsPadro), "ForCfObsPadro", "Listagem de Observações Padronizadas",
-       "Listagem de Observações Padronizadas", true,
-       {{"TbObs", Pasta::Central,
+       3,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"Obs",
+       nullptr,
+       Var(ForCfObsPadro),
+       "ForCfObsPadro",
+       "Listagem de Observações Padronizadas",
+       "Listagem de Observações Padronizadas",
+       true,
+       {{"TbObs",
+         Pasta::Central,
          {{{"cod_obs", "1"}, {"desc_obs", "Troca"}, {"obs_obs", "Trocas em sete dias"}},
           {{"cod_obs", "2"}, {"desc_obs", "Garantia"}, {"obs_obs", "Um ano"}}}}},
        {{"Troca", "Trocas em sete dias", "Garantia", "Um ano"}, {"Garantia", "Um ano", "Troca"}},
-       2, kSemDados, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"Cae", fListagem_Cae, Var(ForCfCae), "ForCfCae", "Listagem do C.A.E.", "Listagem do C.A.E.", true,
-       {{"TbCae", Pasta::Padrao,
+       2,
+       kSemDados,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"Cae",
+       fListagem_Cae,
+       Var(ForCfCae),
+       "ForCfCae",
+       "Listagem do C.A.E.",
+       "Listagem do C.A.E.",
+       true,
+       {{"TbCae",
+         Pasta::Padrao,
          {{{"cod_cae", "2"}, {"nom_cae", "Indústria"}},
           {{"cod_cae", "1"}, {"nom_cae", "Comércio"}},
           {{"cod_cae", "3"}, {"nom_cae", "Agro"}}}}},
        {{"Comércio", "Indústria", "Agro"}, {"Agro", "Comércio", "Indústria"}},
-       3, "Não há registros para impressão!", vcl::DlgType::Information, Guarda::A1,
+       3,
+       "Não há registros para impressão!",
+       vcl::DlgType::Information,
+       Guarda::A1,
        "Não foi possível abri consulta de C.A.E.!"},
-      {"Cnae", fListagem_Cnae, Var(ForCfCnae), "ForCfCnae", "Listagem do C.N.A.E.", "Listagem de C.N.A.E.", true,
-       {{"TbCnae", Pasta::Padrao,
-         {{{"cod_cna", "47.11-3"}, {"nom_cna", "Varejo"}},
-          {{"cod_cna", "01.11-3"}, {"nom_cna", "Cereais"}}}}},
+      {"Cnae",
+       fListagem_Cnae,
+       Var(ForCfCnae),
+       "ForCfCnae",
+       "Listagem do C.N.A.E.",
+       "Listagem de C.N.A.E.",
+       true,
+       {{"TbCnae",
+         Pasta::Padrao,
+         {{{"cod_cna", "47.11-3"}, {"nom_cna", "Varejo"}}, {{"cod_cna", "01.11-3"}, {"nom_cna", "Cereais"}}}}},
        {{"Cereais", "Varejo"}, {"Cereais", "Varejo"}},
-       2, "Não há registros para impressão!", vcl::DlgType::Information, Guarda::A1,
+       2,
+       "Não há registros para impressão!",
+       vcl::DlgType::Information,
+       Guarda::A1,
        "Não foi possível abri consulta de C.N.A.E.!"},
-      {"Locais", fListagem_Locais, Var(ForCfLocais), "ForCfLocais", "Listagem de locais de armazenagem",
-       "Listagem de locais de Armazenagem", true,
-       {{"TbLocais", Pasta::Padrao,
+      {"Locais",
+       fListagem_Locais,
+       Var(ForCfLocais),
+       "ForCfLocais",
+       "Listagem de locais de armazenagem",
+       "Listagem de locais de Armazenagem",
+       true,
+       {{"TbLocais",
+         Pasta::Padrao,
          {{{"cod_loc", "1"}, {"nom_loc", "Silo Norte"}},
           {{"cod_loc", "2"}, {"nom_loc", "Armazém"}},
           {{"cod_loc", "3"}, {"nom_loc", "Galpão"}}}}},
        {{"Silo Norte", "Armazém", "Galpão"}, {"Armazém", "Galpão", "Silo Norte"}},
-       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"QuebTec", fListagem_QuebTec, Var(ForCfQuebTec), "ForCfQuebTec", "Listagem de tabelas de quebra técnica",
-       "Listagem de tabelas de quebra técnica", true,
-       {{"TbQuebTec", Pasta::Central,
+       3,
+       kSemDados2,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"QuebTec",
+       fListagem_QuebTec,
+       Var(ForCfQuebTec),
+       "ForCfQuebTec",
+       "Listagem de tabelas de quebra técnica",
+       "Listagem de tabelas de quebra técnica",
+       true,
+       {{"TbQuebTec",
+         Pasta::Central,
          {{{"cod_qbt", "1"}, {"des_qbt", "Soja"}, {"per_qbt", "0,5"}, {"int_qbt", "30"}, {"ite_qbt", "001.0001.0001"}},
           {{"cod_qbt", "2"}, {"des_qbt", "Milho"}},
           {{"cod_qbt", "3"}, {"des_qbt", "Arroz"}}}},
         {"TbIte", Pasta::Central, {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Soja em grão"}}}}},
        {{"Soja", "Soja em grão", "Milho", "Arroz"}, {"Arroz", "Milho", "Soja"}},
-       3, kSemDados2, vcl::DlgType::Information, Guarda::A1, "Não foi possível fazer consulta de dados!"},
-      {"Gru", fListagem_Grupos, Var(ForCFGru), "ForCFGru", "Listagem de Grupos / Subgrupos",
-       "Listagem de Grupos / Subgrupos", true,
-       {{"TbGru", Pasta::Central,
+       3,
+       kSemDados2,
+       vcl::DlgType::Information,
+       Guarda::A1,
+       "Não foi possível fazer consulta de dados!"},
+      {"Gru",
+       fListagem_Grupos,
+       Var(ForCFGru),
+       "ForCFGru",
+       "Listagem de Grupos / Subgrupos",
+       "Listagem de Grupos / Subgrupos",
+       true,
+       {{"TbGru",
+         Pasta::Central,
          {{{"cod_gru", "001.0000"}, {"nom_gru", "Bebidas"}},
           {{"cod_gru", "001.0001"}, {"nom_gru", "Refrigerantes"}},
           {{"cod_gru", "002.0000"}, {"nom_gru", "Alimentos"}},
@@ -336,20 +495,37 @@ const std::vector<Membro>& Membros() {
           {{"cod_gru", "002.0001"}, {"nom_gru", "Massas"}},
           {{"cod_gru", "003.0000"}, {"nom_gru", "Limpeza"}}}}},
        {{"Alimentos", "Arroz", "Massas", "Bebidas", "Refrigerantes", "Limpeza"},
-        {"001.0000", "Bebidas", "001.0001", "Refrigerantes", "002.0000", "Alimentos", "002.0001", "Massas",
-         "002.0002", "Arroz", "003.0000", "Limpeza"}},
-       3, "Não há grupos cadastrados para a impressão!", vcl::DlgType::Warning, Guarda::B,
+        {"001.0000", "Bebidas", "001.0001", "Refrigerantes", "002.0000", "Alimentos", "002.0001", "Massas", "002.0002",
+         "Arroz", "003.0000", "Limpeza"}},
+       3,
+       "Não há grupos cadastrados para a impressão!",
+       vcl::DlgType::Warning,
+       Guarda::B,
        "Não foi possível abrir consulta de grupos!"},
-      {"Lot", fListagem_Lot, Var(ForCFLot), "ForCFLot", "Listagem de Lotes", "Listagem do Cadastro de Lotes", true,
-       {{"TbCtl", Pasta::Empresa,
-         {{{"num_lot", "2"}, {"ini_lot", "01/02/2005"}, {"fim_lot", "28/02/2005"}, {"deb_lot", "100"}, {"cre_lot", "40"}},
+      {"Lot",
+       fListagem_Lot,
+       Var(ForCFLot),
+       "ForCFLot",
+       "Listagem de Lotes",
+       "Listagem do Cadastro de Lotes",
+       true,
+       {{"TbCtl",
+         Pasta::Empresa,
+         {{{"num_lot", "2"},
+           {"ini_lot", "01/02/2005"},
+           {"fim_lot", "28/02/2005"},
+           {"deb_lot", "100"},
+           {"cre_lot", "40"}},
           {{"num_lot", "1"}, {"ini_lot", "01/01/2005"}, {"fim_lot", "31/01/2005"}, {"deb_lot", "10"}}}},
         {"TbTot", Pasta::Empresa, {{{"cod_tot", "2"}, {"deb_tot", "1500"}, {"cre_tot", "500"}}}},
         {"TbCen", Pasta::Central, {}},
         {"TbPla", Pasta::Central, {}}},
        {{"1", "01/01/2005", "31/01/2005", "10,00", "2", "01/02/2005", "100,00", "40,00", "500,00", "1.500,00",
          "1.000,00", "TOTAL:", "2", "Lote(s) Listado(s)"}},
-       2, "Não há registros para imprimir!", vcl::DlgType::Information, Guarda::A1,
+       2,
+       "Não há registros para imprimir!",
+       vcl::DlgType::Information,
+       Guarda::A1,
        "Não foi possível fazer consulta aos dados!"},
   };
   return m;
@@ -379,7 +555,9 @@ void ComCentral(Instalacao& inst) {
 // What the host's error routines were called with, in order.
 std::vector<std::string> g_guarda;
 void TrataErro(const std::string& msg, const std::exception&) { g_guarda.push_back("TrataErro " + msg); }
-void GravaErroSQL(bde::TQuery& q, const std::string& form) { g_guarda.push_back("GravaErroSQL " + q.Name + " " + form); }
+void GravaErroSQL(bde::TQuery& q, const std::string& form) {
+  g_guarda.push_back("GravaErroSQL " + q.Name + " " + form);
+}
 
 // An installation whose company 002 keeps its registries in company 001's
 // folder: NomeBanco, DiretorioDados and Tabelas are three folders.
@@ -401,9 +579,12 @@ class RegistrosTest : public ::testing::Test {
   // The folder below Tabelas.
   static std::string PastaDe(Pasta p) {
     switch (p) {
-      case Pasta::Central: return "001";
-      case Pasta::Empresa: return "002";
-      case Pasta::Padrao: break;
+      case Pasta::Central:
+        return "001";
+      case Pasta::Empresa:
+        return "002";
+      case Pasta::Padrao:
+        break;
     }
     return {};
   }
@@ -554,9 +735,15 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
     const std::string trata = std::string("TrataErro ") + (m.erro ? m.erro : "");
     const std::string grava = std::string("GravaErroSQL ") + f->Query.Name + " " + m.objeto;
     switch (m.guarda) {
-      case Guarda::A1: EXPECT_EQ(g_guarda, (std::vector<std::string>{trata, grava})); break;
-      case Guarda::A2: EXPECT_EQ(g_guarda, (std::vector<std::string>{grava, trata})); break;
-      case Guarda::B: EXPECT_EQ(g_guarda, std::vector<std::string>{trata}); break;
+      case Guarda::A1:
+        EXPECT_EQ(g_guarda, (std::vector<std::string>{trata, grava}));
+        break;
+      case Guarda::A2:
+        EXPECT_EQ(g_guarda, (std::vector<std::string>{grava, trata}));
+        break;
+      case Guarda::B:
+        EXPECT_EQ(g_guarda, std::vector<std::string>{trata});
+        break;
       case Guarda::L: {
         EXPECT_EQ(g_guarda, std::vector<std::string>{trata});
         std::ifstream in(inst.host.nomeBanco + "/ErrosSQL.txt", std::ios::binary);
@@ -593,7 +780,8 @@ TEST_F(RegistrosTest, ProcAntesConsultaComesFirstOrOnlyOnceRowsWereFound) {
   } casos[] = {{"Cor", 0}, {"Red", 0}, {"Cae", 0}, {"Ban", 1}, {"His", 1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const Membro& m = *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
+    const Membro& m =
+        *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
     zz::TListingForm* f = Abre(m);
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(vcl::ModalResult::OK);
@@ -616,7 +804,8 @@ TEST_F(RegistrosTest, CodeTablesRuleTheirPageFooters) {
   const auto& ms = Membros();
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const Membro& m = *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
+    const Membro& m =
+        *std::find_if(ms.begin(), ms.end(), [&](const Membro& x) { return x.nome == std::string(c.nome); });
     Monta(m, false);
     std::vector<std::vector<std::pair<std::string, std::string>>> linhas;
     for (int i = 1; i <= 120; ++i)
@@ -666,7 +855,6 @@ TEST(ListingHostFolders, NomeBancoIsTheCentralCompanysFolderAndDiretorioDadosThe
 
 }  // namespace
 
-
 namespace {
 
 // UFIR and UPF: one date range, both end days included, the values in
@@ -683,10 +871,24 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     std::vector<std::string> valores;  // of the rows in the range, in date order
     std::vector<std::string> datas;    // as the report writes them
   } casos[] = {
-      {fListagem_Ufir, [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir); }, "TbUfir", "dat_ufi",
-       "val_ufi", "Tabela de Ufir", 3, {"1,1000", "1,2000", "1,3000"}, {"01/02/2005", "15/02/2005", "28/02/2005", "31/01/2005", "01/03/2005"}},
-      {fListagem_Upf, [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf); }, "TbUpf", "dat_upf", "val_upf",
-       "Tabela de Upf", 4, {"1,10", "1,20", "1,30"}, {"01/02/05", "15/02/05", "28/02/05", "31/01/05", "01/03/05"}},
+      {fListagem_Ufir,
+       [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir); },
+       "TbUfir",
+       "dat_ufi",
+       "val_ufi",
+       "Tabela de Ufir",
+       3,
+       {"1,1000", "1,2000", "1,3000"},
+       {"01/02/2005", "15/02/2005", "28/02/2005", "31/01/2005", "01/03/2005"}},
+      {fListagem_Upf,
+       [] { return static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf); },
+       "TbUpf",
+       "dat_upf",
+       "val_upf",
+       "Tabela de Upf",
+       4,
+       {"1,10", "1,20", "1,30"},
+       {"01/02/05", "15/02/05", "28/02/05", "31/01/05", "01/03/05"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tabela);
@@ -712,8 +914,11 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     Processa();
     ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
     const auto textos = f->LastDocument().allTexts();
-    std::vector<std::string> esperado{c.titulo, "Período: 01/02/2005 a 28/02/2005", c.datas[0], c.valores[0],
-                                      c.datas[1], c.valores[1], c.datas[2], c.valores[2], "Total:", "3"};
+    std::vector<std::string> esperado{c.titulo,   "Período: 01/02/2005 a 28/02/2005",
+                                      c.datas[0], c.valores[0],
+                                      c.datas[1], c.valores[1],
+                                      c.datas[2], c.valores[2],
+                                      "Total:",   "3"};
     EXPECT_TRUE(EmOrdem(textos, esperado));
     EXPECT_FALSE(EmOrdem(textos, {c.datas[3]}));
     EXPECT_FALSE(EmOrdem(textos, {c.datas[4]}));
@@ -782,8 +987,9 @@ TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
 
   inst.Cria("001", {"TbIte"});
   inst.Cria("002", {"TbSit"});
-  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Instalação"}, {"tip_ite", "3"}},
-                              {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}}},
+  inst.InsereVarias("TbIte",
+                    {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "S1"}, {"nom_ite", "Instalação"}, {"tip_ite", "3"}},
+                     {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}}},
                     "001");
   inst.InsereVarias("TbSit", {{{"ite_sit", "001.0001.0001"}, {"vl1_sit", "12,5"}}}, "002");
   for (int casas : {0, 3}) {
@@ -792,8 +998,8 @@ TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
     f = chama();
     f->BtClick(1);
     const auto textos = f->LastDocument().allTexts();
-    EXPECT_TRUE(EmOrdem(textos, {"Listagem de Serviços", "S1", "Instalação", casas ? "12,500" : "12,50",
-                                 "Número de serviços", "1"}));
+    EXPECT_TRUE(EmOrdem(
+        textos, {"Listagem de Serviços", "S1", "Instalação", casas ? "12,500" : "12,50", "Número de serviços", "1"}));
     EXPECT_FALSE(EmOrdem(textos, {"Parafuso"}));
     zz::LiberaForms();
   }
@@ -830,9 +1036,9 @@ TEST_F(RegistrosTest, EppDiscountsOfOneYearWithItsIndexer) {
   f->BtClick(1);
   EXPECT_EQ(f->Query.Text().find("WHERE ANO_DEP = :Ano"), f->Query.Text().find("WHERE"));
   const auto textos = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(textos, {"Listagem da Tabela de Descontos EPP", "Ano:", "2004", "Indexador:", "Upf", "Nº",
-                               "1", "0,00", "999,99", "2", "1.000,00", "2.000,00", "Valor mínimo para pagamento:",
-                               "50,00", "Decreto / Lei dos Benefícios:", "Lei 10.086"}));
+  EXPECT_TRUE(EmOrdem(textos, {"Listagem da Tabela de Descontos EPP", "Ano:", "2004", "Indexador:", "Upf", "Nº", "1",
+                               "0,00", "999,99", "2", "1.000,00", "2.000,00", "Valor mínimo para pagamento:", "50,00",
+                               "Decreto / Lei dos Benefícios:", "Lei 10.086"}));
   EXPECT_FALSE(EmOrdem(textos, {"5,00"}));
 }
 
@@ -844,14 +1050,16 @@ namespace {
 // bound as texts, and the simplified report.
 TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   inst.Cria("001", {"TbFor", "TbSitua"});
-  inst.InsereVarias("TbSitua", {{{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
-                                {{"tip_situa", "C"}, {"nom_situa", "CLIENTE"}},
-                                {{"tip_situa", "F"}, {"nom_situa", "D'ÁVILA"}},
-                                {{"tip_situa", "F"}, {"nom_situa", "INATIVO"}}},
+  inst.InsereVarias("TbSitua",
+                    {{{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
+                     {{"tip_situa", "C"}, {"nom_situa", "CLIENTE"}},
+                     {{"tip_situa", "F"}, {"nom_situa", "D'ÁVILA"}},
+                     {{"tip_situa", "F"}, {"nom_situa", "INATIVO"}}},
                     "001");
-  inst.InsereVarias("TbFor", {{{"cod_for", "1"}, {"nom_for", "Zeta Ltda"}, {"cid_for", "Campinas"}, {"sit_for", "ATIVO"}},
-                              {{"cod_for", "2"}, {"nom_for", "Alfa SA"}, {"cid_for", "Sorocaba"}, {"sit_for", "D'ÁVILA"}},
-                              {{"cod_for", "3"}, {"nom_for", "Beta ME"}, {"cid_for", "Atibaia"}, {"sit_for", "INATIVO"}}},
+  inst.InsereVarias("TbFor",
+                    {{{"cod_for", "1"}, {"nom_for", "Zeta Ltda"}, {"cid_for", "Campinas"}, {"sit_for", "ATIVO"}},
+                     {{"cod_for", "2"}, {"nom_for", "Alfa SA"}, {"cid_for", "Sorocaba"}, {"sit_for", "D'ÁVILA"}},
+                     {{"cod_for", "3"}, {"nom_for", "Beta ME"}, {"cid_for", "Atibaia"}, {"sit_for", "INATIVO"}}},
                     "001");
   bde::TTable situacoes;
   bde::TDataSet* op = &inst.host.operador;
@@ -873,8 +1081,8 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   f->BtClick(1);
   EXPECT_NE(f->Query.Text().find("AND SIT_FOR IN (:Situacao1,:Situacao2)"), std::string::npos);
   auto textos = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Fornecedores", "Zeta Ltda", "Alfa SA",
-                               "Total de Fornecedores:", "2"}));
+  EXPECT_TRUE(EmOrdem(
+      textos, {"Armazem Central", "Listagem de Fornecedores", "Zeta Ltda", "Alfa SA", "Total de Fornecedores:", "2"}));
   EXPECT_FALSE(EmOrdem(textos, {"Beta ME"}));
   EXPECT_TRUE(EmOrdem(textos, {"Sit.", "Data Cadastro"}));
   f->FormKeyDown(Qt::Key_Escape);
@@ -888,7 +1096,8 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   f->Rg_Ordem->SetItemIndex(0);
   f->BtClick(1);
   textos = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Fornecedores", "Alfa SA", "Zeta Ltda", "Total de Fornecedores:", "2"}));
+  EXPECT_TRUE(EmOrdem(
+      textos, {"Armazem Central", "Listagem de Fornecedores", "Alfa SA", "Zeta Ltda", "Total de Fornecedores:", "2"}));
   EXPECT_FALSE(EmOrdem(textos, {"Sit."}));
   EXPECT_EQ(f->Query.FieldCount(), 3);
   f->FormKeyDown(Qt::Key_Escape);
@@ -937,7 +1146,7 @@ TEST_F(RegistrosTest, AgenciesAllOrTheChosenOnesWithTheirKeysBound) {
   EXPECT_EQ(g_legenda, "Seleciona Órgãos/Entidades cod_org cod_org");
   f->BtClick(1);
   EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Listagem de Orgãos / Entidades", "Ministério", "Prefeitura",
-                                                       "Receita Estadual", "Número total de Registros:", "3"}));
+                                                     "Receita Estadual", "Número total de Registros:", "3"}));
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
 
@@ -947,7 +1156,8 @@ TEST_F(RegistrosTest, AgenciesAllOrTheChosenOnesWithTheirKeysBound) {
     std::vector<std::string> textos;
   } casos[] = {
       {{"7"}, {"Where (Cod_Org = :Orgao1)"}, {"Prefeitura", "Número total de Registros:", "1"}},
-      {{"3"}, {"Where (Cod_Org IN (", ":Orgao1, ", ":Orgao2))"},
+      {{"3"},
+       {"Where (Cod_Org IN (", ":Orgao1, ", ":Orgao2))"},
        {"Prefeitura", "Receita Estadual", "Número total de Registros:", "2"}},
   };
   for (const Caso& c : casos) {
@@ -992,20 +1202,24 @@ void ConfereExecucao(zz::TListingForm* f, const char* linha, const std::vector<s
 TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
   inst.Cria("001", {"TbCli", "TbSitua"});
   inst.Cria("002", {"TbProt"});
-  inst.InsereVarias("TbCli", {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
-                              {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
+  inst.InsereVarias("TbCli",
+                    {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
+                     {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
                     "001");
-  inst.InsereVarias("TbSitua", {{{"tip_situa", "C"}, {"nom_situa", "Inativo"}},
-                                {{"tip_situa", "C"}, {"nom_situa", "Ativo"}},
-                                {{"tip_situa", "F"}, {"nom_situa", "Fornecedor"}}},
+  inst.InsereVarias("TbSitua",
+                    {{{"tip_situa", "C"}, {"nom_situa", "Inativo"}},
+                     {{"tip_situa", "C"}, {"nom_situa", "Ativo"}},
+                     {{"tip_situa", "F"}, {"nom_situa", "Fornecedor"}}},
                     "001");
-  inst.InsereVarias("TbProt", {{{"cod_prt", "1"}, {"cli_prt", "1"}, {"dat_prt", "05/03/2024"}, {"tip_prt", "0"}, {"doc_prt", "NF 10"}},
-                               {{"cod_prt", "2"}, {"cli_prt", "2"}, {"dat_prt", "10/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Contrato"}},
-                               {{"cod_prt", "3"}, {"cli_prt", "1"}, {"dat_prt", "15/02/2024"}, {"tip_prt", "1"}, {"doc_prt", "Antigo"}},
-                               {{"cod_prt", "4"}, {"cli_prt", "1"}, {"dat_prt", "20/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Recibo"}}},
-                    "002");
-  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos",
-                                         inst.host));
+  inst.InsereVarias(
+      "TbProt",
+      {{{"cod_prt", "1"}, {"cli_prt", "1"}, {"dat_prt", "05/03/2024"}, {"tip_prt", "0"}, {"doc_prt", "NF 10"}},
+       {{"cod_prt", "2"}, {"cli_prt", "2"}, {"dat_prt", "10/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Contrato"}},
+       {{"cod_prt", "3"}, {"cli_prt", "1"}, {"dat_prt", "15/02/2024"}, {"tip_prt", "1"}, {"doc_prt", "Antigo"}},
+       {{"cod_prt", "4"}, {"cli_prt", "1"}, {"dat_prt", "20/03/2024"}, {"tip_prt", "1"}, {"doc_prt", "Recibo"}}},
+      "002");
+  ASSERT_TRUE(
+      host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos", inst.host));
   zz::TForCfProt* f = zz::ForCfProt;
   ASSERT_TRUE(f);
   Processa();
@@ -1027,10 +1241,31 @@ TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
     std::vector<std::string> textos;
     std::vector<std::string> ausentes;
   } casos[] = {
-      {"todos", {}, {}, {}, "Order by Cli_PRT, DAT_PRT",
-       {"Listagem de Protocolos", "Intervalo de 01/03/2024 a 31/03/2024", "Cliente:", "C-01", "Ana Souza", "1",
-        "05/03/2024", "NF 10", "Recebido", "4", "Recibo", "Entregue", "Cliente:", "C-02", "Bruno Lima", "2",
-        "Contrato", "Entregue", "Número total de Registros:", "3"},
+      {"todos",
+       {},
+       {},
+       {},
+       "Order by Cli_PRT, DAT_PRT",
+       {"Listagem de Protocolos",
+        "Intervalo de 01/03/2024 a 31/03/2024",
+        "Cliente:",
+        "C-01",
+        "Ana Souza",
+        "1",
+        "05/03/2024",
+        "NF 10",
+        "Recebido",
+        "4",
+        "Recibo",
+        "Entregue",
+        "Cliente:",
+        "C-02",
+        "Bruno Lima",
+        "2",
+        "Contrato",
+        "Entregue",
+        "Número total de Registros:",
+        "3"},
        {"Antigo"}},
       {"entregues", {}, {1}, {}, " AND (TIP_PRT IN (:Tipo1 ))", {"Recibo", "Contrato"}, {"NF 10"}},
       {"inativos", {1}, {0, 1}, {}, " AND (SIT_CLI IN (:SitCli1 ))", {"Contrato"}, {"NF 10", "Recibo"}},
@@ -1081,8 +1316,8 @@ TEST_F(RegistrosTest, ProtocolsByClientWithinTheRangeAndTheTickedFilters) {
   // A missing protocol table: the query logged first, then the message.
   zz::LiberaForms();
   QFile::remove(QString::fromStdString(inst.host.diretorioDados + "/TbProt.db"));
-  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos",
-                                         inst.host));
+  ASSERT_TRUE(
+      host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Protocolos), "fListagem_Protocolos", inst.host));
   ASSERT_TRUE(zz::ForCfProt);
   zz::Pool().ProcTrataErro = TrataErro;
   zz::Pool().ProcGravaErroSQL = GravaErroSQL;
@@ -1102,17 +1337,41 @@ TEST_F(RegistrosTest, ProcessesByClientOrByAgencyWithTheirSituationsText) {
   inst.Cria("001", {"TbCli", "TbSitua"});
   inst.Cria("002", {"TbPPd"});
   inst.Cria("", {"TbOrg"});
-  inst.InsereVarias("TbCli", {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
-                              {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
+  inst.InsereVarias("TbCli",
+                    {{{"cod_cli", "1"}, {"cdi_cli", "C-01"}, {"nom_cli", "Ana Souza"}, {"sit_cli", "Ativo"}},
+                     {{"cod_cli", "2"}, {"cdi_cli", "C-02"}, {"nom_cli", "Bruno Lima"}, {"sit_cli", "Inativo"}}},
                     "001");
-  inst.InsereVarias("TbOrg", {{{"cod_org", "7"}, {"nom_org", "Receita"}}, {{"cod_org", "3"}, {"nom_org", "Prefeitura"}}});
-  inst.InsereVarias("TbPPd", {{{"cod_ppd", "1"}, {"cli_ppd", "2"}, {"org_ppd", "7"}, {"dat_ppd", "05/03/2024"}, {"sit_ppd", "0"}, {"his_ppd", "Alvará"}},
-                              {{"cod_ppd", "2"}, {"cli_ppd", "1"}, {"org_ppd", "3"}, {"dat_ppd", "10/03/2024"}, {"sit_ppd", "4"}, {"his_ppd", "Certidão"}, {"enc_ppd", "12/03/2024"}},
-                              {{"cod_ppd", "3"}, {"cli_ppd", "1"}, {"org_ppd", "7"}, {"dat_ppd", "15/03/2024"}, {"sit_ppd", "2"}, {"his_ppd", "Registro"}},
-                              {{"cod_ppd", "4"}, {"cli_ppd", "1"}, {"org_ppd", "7"}, {"dat_ppd", "15/01/2024"}, {"sit_ppd", "1"}, {"his_ppd", "Antigo"}}},
+  inst.InsereVarias("TbOrg",
+                    {{{"cod_org", "7"}, {"nom_org", "Receita"}}, {{"cod_org", "3"}, {"nom_org", "Prefeitura"}}});
+  inst.InsereVarias("TbPPd",
+                    {{{"cod_ppd", "1"},
+                      {"cli_ppd", "2"},
+                      {"org_ppd", "7"},
+                      {"dat_ppd", "05/03/2024"},
+                      {"sit_ppd", "0"},
+                      {"his_ppd", "Alvará"}},
+                     {{"cod_ppd", "2"},
+                      {"cli_ppd", "1"},
+                      {"org_ppd", "3"},
+                      {"dat_ppd", "10/03/2024"},
+                      {"sit_ppd", "4"},
+                      {"his_ppd", "Certidão"},
+                      {"enc_ppd", "12/03/2024"}},
+                     {{"cod_ppd", "3"},
+                      {"cli_ppd", "1"},
+                      {"org_ppd", "7"},
+                      {"dat_ppd", "15/03/2024"},
+                      {"sit_ppd", "2"},
+                      {"his_ppd", "Registro"}},
+                     {{"cod_ppd", "4"},
+                      {"cli_ppd", "1"},
+                      {"org_ppd", "7"},
+                      {"dat_ppd", "15/01/2024"},
+                      {"sit_ppd", "1"},
+                      {"his_ppd", "Antigo"}}},
                     "002");
-  ASSERT_TRUE(host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Processos), "fListagem_Processos",
-                                         inst.host));
+  ASSERT_TRUE(
+      host::ChamaListagemPropria(reinterpret_cast<void*>(&fListagem_Processos), "fListagem_Processos", inst.host));
   zz::TForCfPPd* f = zz::ForCfPPd;
   ASSERT_TRUE(f);
   Processa();
@@ -1127,17 +1386,53 @@ TEST_F(RegistrosTest, ProcessesByClientOrByAgencyWithTheirSituationsText) {
     std::vector<std::string> textos;
     std::vector<std::string> ausentes;
   } casos[] = {
-      {"por cliente", 0, {}, {}, {}, "Order by Cli_PPd, Dat_PPd",
-       {"Listagem de Processos", "Datas de Abertura de 01/03/2024 a 31/03/2024", "Cliente:", "C-01", "Ana Souza", "2",
-        "10/03/2024", "Prefeitura", "Certidão", "12/03/2024", "Encerrado", "3", "Receita", "Registro",
-        "Aguardando retorno do órgão", "Cliente:", "C-02", "Bruno Lima", "1", "Alvará", "Encaminhar ao órgão",
-        "Número total de Registros:", "3"},
+      {"por cliente",
+       0,
+       {},
+       {},
+       {},
+       "Order by Cli_PPd, Dat_PPd",
+       {"Listagem de Processos",
+        "Datas de Abertura de 01/03/2024 a 31/03/2024",
+        "Cliente:",
+        "C-01",
+        "Ana Souza",
+        "2",
+        "10/03/2024",
+        "Prefeitura",
+        "Certidão",
+        "12/03/2024",
+        "Encerrado",
+        "3",
+        "Receita",
+        "Registro",
+        "Aguardando retorno do órgão",
+        "Cliente:",
+        "C-02",
+        "Bruno Lima",
+        "1",
+        "Alvará",
+        "Encaminhar ao órgão",
+        "Número total de Registros:",
+        "3"},
        {"Antigo"}},
-      {"por órgão", 1, {}, {}, {}, "Order by Org_PPd, Dat_PPd",
+      {"por órgão",
+       1,
+       {},
+       {},
+       {},
+       "Order by Org_PPd, Dat_PPd",
        {"Orgão: ", "3", "Prefeitura", "2", "Ana Souza", "Certidão", "Orgão: ", "7", "Receita", "1", "Bruno Lima",
         "Alvará", "3", "Ana Souza", "Registro", "Número total de Registros:", "3"},
        {"Antigo"}},
-      {"situações", 0, {0, 4}, {}, {}, " AND (SIT_PPd IN (:SitProc1, :SitProc2 ))", {"Certidão", "Alvará"}, {"Registro"}},
+      {"situações",
+       0,
+       {0, 4},
+       {},
+       {},
+       " AND (SIT_PPd IN (:SitProc1, :SitProc2 ))",
+       {"Certidão", "Alvará"},
+       {"Registro"}},
       {"clientes e órgãos", 0, {}, {"1", "2"}, {"7"}, " AND (Org_PPd = :Orgao1)", {"Registro", "Alvará"}, {"Certidão"}},
   };
   for (const Caso& c : casos) {
@@ -1147,7 +1442,7 @@ TEST_F(RegistrosTest, ProcessesByClientOrByAgencyWithTheirSituationsText) {
     f->RGGrupos->SetItemIndex(c.grupo);
     for (int i = 0; i < f->ClbSitProcessos->count(); ++i)
       f->ClbSitProcessos->item(i)->setCheckState(std::count(c.situacoes.begin(), c.situacoes.end(), i) ? Qt::Checked
-                                                                                                        : Qt::Unchecked);
+                                                                                                       : Qt::Unchecked);
     for (auto [caixa, escolha] : {std::pair{f->CbCliente, &c.clientes}, std::pair{f->CbOrgaos, &c.orgaos}}) {
       if (caixa->isChecked()) caixa->click();
       g_escolha = *escolha;
@@ -1168,13 +1463,15 @@ uint8_t NivelPorDigitos(const std::string& codigo) { return uint8_t(codigo.size(
 TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
   inst.Cria("002", {"TbDreM", "TbDreD", "TbDelpaM", "TbDelpaD"});
   inst.Cria("001", {"TbPla"});
-  inst.InsereVarias("TbDreM", {{{"cod_drem", "1"}, {"des_drem", "Receitas"}, {"org_drem", "1"}},
-                               {{"cod_drem", "10"}, {"des_drem", "Vendas"}, {"org_drem", "2"}},
-                               {{"cod_drem", "100"}, {"des_drem", "Serviços"}, {"org_drem", "1"}}},
+  inst.InsereVarias("TbDreM",
+                    {{{"cod_drem", "1"}, {"des_drem", "Receitas"}, {"org_drem", "1"}},
+                     {{"cod_drem", "10"}, {"des_drem", "Vendas"}, {"org_drem", "2"}},
+                     {{"cod_drem", "100"}, {"des_drem", "Serviços"}, {"org_drem", "1"}}},
                     "002");
-  inst.InsereVarias("TbDreD", {{{"cod_dred", "1"}, {"vin_dred", "1.1"}},
-                               {{"cod_dred", "1"}, {"vin_dred", "9.9"}},
-                               {{"cod_dred", "10"}, {"vin_dred", "100"}}},
+  inst.InsereVarias("TbDreD",
+                    {{{"cod_dred", "1"}, {"vin_dred", "1.1"}},
+                     {{"cod_dred", "1"}, {"vin_dred", "9.9"}},
+                     {{"cod_dred", "10"}, {"vin_dred", "100"}}},
                     "002");
   inst.InsereVarias("TbDelpaD", {{{"cod_delpad", "1"}, {"vin_delpad", "1.1"}}}, "002");
   inst.InsereVarias("TbPla", {{{"cde_pla", "1.1"}, {"nom_pla", "Caixa"}}}, "001");
@@ -1189,15 +1486,14 @@ TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
   plano.DatabaseName = inst.host.nomeBanco;
   plano.TableName = "TbPla";
   plano.Open();
-  bde::TDataSet* ds[12] = {&inst.host.empresa, &tabs[0], &tabs[1], &tabs[2], &tabs[3], &tabs[4], &tabs[5],
-                           nullptr, nullptr, nullptr, nullptr, &plano};
+  bde::TDataSet* ds[12] = {&inst.host.empresa, &tabs[0], &tabs[1], &tabs[2], &tabs[3], &tabs[4],
+                           &tabs[5],           nullptr,  nullptr,  nullptr,  nullptr,  &plano};
   bde::TSession* ses = inst.host.sessao;
   auto abre = [&](int tipo) {
     fListagem_Demo(&ds[0], &ds[1], &ds[2], &ds[3], &ds[4], &ds[5], &ds[6], &ds[7], &ds[8], &ds[9], &ds[10], &ds[11],
                    &ses, "AZ", inst.host.diretorioDados, host::ProcAntesConsulta, host::ProcPrimeiraLetraMaiuscula,
                    TrataErro, GravaErroSQL, NivelPorDigitos, tipo, host::ProcAbreTabelasForm,
-                   host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao,
-                   host::ProcFechamento);
+                   host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
     Processa();
     return zz::ForCfDemo;
   };
@@ -1210,7 +1506,8 @@ TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
     std::vector<std::string> textos;
     std::vector<std::string> ausentes;
   } casos[] = {
-      {true, true,
+      {true,
+       true,
        {"Listagem de Itens do DRE", "CÓDIGO", "1", "Receitas", b + "Caixa", "1.1", "9.9", "10", "      Vendas",
         b + "Serviços", "100", "100", "         Serviços", "TOTAIS", "6", "Itens Listados"},
        {b + "9.9"}},
@@ -1259,32 +1556,38 @@ TEST_F(RegistrosTest, StatementItemsWithTheirLinksNamedAndCounted) {
 // empty header table, a missing header or row table each stop the run.
 TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
   inst.Cria("001", {"TbDumC", "TbIte"});
-  inst.InsereVarias("TbDumC", {{{"cod_dum", "2"}, {"des_dum", "Milho"}},
-                               {{"cod_dum", "1"}, {"des_dum", "Soja úmida"}, {"ite_dum", "001.0001.0001"}},
-                               {{"cod_dum", "3"}, {"des_dum", "Trigo"}}},
+  inst.InsereVarias("TbDumC",
+                    {{{"cod_dum", "2"}, {"des_dum", "Milho"}},
+                     {{"cod_dum", "1"}, {"des_dum", "Soja úmida"}, {"ite_dum", "001.0001.0001"}},
+                     {{"cod_dum", "3"}, {"des_dum", "Trigo"}}},
                     "001");
-  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "F1"}, {"nom_ite", "Feijão carioca especial"}}},
-                    "001");
+  inst.InsereVarias("TbIte",
+                    {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "F1"}, {"nom_ite", "Feijão carioca especial"}}}, "001");
   const std::string central = inst.host.nomeBanco;
   struct Caso {
     const char* nome;
     bool cabecalhos, detalhes;  // which tables exist
     std::vector<std::string> guarda;
   } casos[] = {
-      {"sem detalhes", true, false,
+      {"sem detalhes",
+       true,
+       false,
        {"TrataErro Erro na consulta da tabela de detalhes de descontos de umidade.", "GravaErroSQL QDumD ForCfDum"}},
       {"completo", true, true, {}},
-      {"sem cabeçalhos", false, true,
+      {"sem cabeçalhos",
+       false,
+       true,
        {"TrataErro Erro na consulta da tabela de cabeçalho de descontos de umidade.", "GravaErroSQL QDum ForCfDum"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     if (c.detalhes && !QFile::exists(QString::fromStdString(central + "/TbDumD.db"))) {
       inst.Cria("001", {"TbDumD"});
-      inst.InsereVarias("TbDumD", {{{"cod_dum", "1"}, {"per_dum", "15,25"}, {"des_dum", "1,75"}},
-                                   {{"cod_dum", "1"}, {"per_dum", "13"}, {"des_dum", "0"}},
-                                   {{"cod_dum", "2"}, {"per_dum", "12"}, {"des_dum", "0,1"}},
-                                   {{"cod_dum", "1"}, {"per_dum", "14,5"}, {"des_dum", "0,5"}}},
+      inst.InsereVarias("TbDumD",
+                        {{{"cod_dum", "1"}, {"per_dum", "15,25"}, {"des_dum", "1,75"}},
+                         {{"cod_dum", "1"}, {"per_dum", "13"}, {"des_dum", "0"}},
+                         {{"cod_dum", "2"}, {"per_dum", "12"}, {"des_dum", "0,1"}},
+                         {{"cod_dum", "1"}, {"per_dum", "14,5"}, {"des_dum", "0,5"}}},
                         "001");
     }
     if (!c.cabecalhos) QFile::remove(QString::fromStdString(central + "/TbDumC.db"));
@@ -1310,9 +1613,9 @@ TEST_F(RegistrosTest, HumidityDiscountsOnePageATableWithItsRowsByHumidity) {
     ASSERT_EQ(f->CurrentPage(), "Pg_Visualizacao");
     const reports::Document& doc = f->LastDocument();
     ASSERT_EQ(doc.pages.size(), 3u);
-    EXPECT_TRUE(EmOrdem(doc.texts(0), {"Listagem da tabela de descontos de umidade", "Código:", "1", "Descrição:",
-                                       "Soja úmida", "Produto:", "Feijão carioc", "Umidade", "Desconto", "13,000",
-                                       "0,000", "14,500", "0,500", "15,250", "1,750"}));
+    EXPECT_TRUE(EmOrdem(doc.texts(0), {"Listagem da tabela de descontos de umidade", "Código:", "1",
+                                       "Descrição:", "Soja úmida", "Produto:", "Feijão carioc", "Umidade", "Desconto",
+                                       "13,000", "0,000", "14,500", "0,500", "15,250", "1,750"}));
     EXPECT_FALSE(EmOrdem(doc.texts(0), {"12,000"}));
     EXPECT_FALSE(EmOrdem(doc.texts(0), {"Feijão carioca"}));
     EXPECT_TRUE(EmOrdem(doc.texts(1), {"Código:", "2", "Milho", "12,000", "0,100"}));
@@ -1402,7 +1705,9 @@ TEST_F(RegistrosTest, SelicOneLineAYearWithTheMonthsFoundAsTyped) {
     std::vector<std::string> textos;  // in order
     std::vector<std::string> ausentes;
   } casos[] = {
-      {"", "", nullptr,
+      {"",
+       "",
+       nullptr,
        {"Listagem de Selic", "Ano", "Janeiro", "Dezembro", "2004", "1,50", "0,00", "1,20", "1,10", "2005", "0,00",
         "1,30", "0,00"},
        {"Armazem Central"}},
@@ -1446,14 +1751,16 @@ namespace {
 // chosen products and groups bound as texts.
 TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
   inst.Cria("001", {"TbIte", "TbGru"});
-  inst.InsereVarias("TbGru", {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
-                              {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
-                              {{"cod_gru", "002.0000"}, {"nom_gru", "Tintas"}}},
+  inst.InsereVarias("TbGru",
+                    {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
+                     {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
+                     {{"cod_gru", "002.0000"}, {"nom_gru", "Tintas"}}},
                     "001");
-  inst.InsereVarias("TbIte", {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "10"}, {"nom_ite", "Parafuso 3mm"}, {"tip_ite", "1"}},
-                              {{"cdi_ite", "001.0000.0001"}, {"cdr_ite", "11"}, {"nom_ite", "Martelo"}},
-                              {{"cdi_ite", "002.0000.0001"}, {"cdr_ite", "12"}, {"nom_ite", "Tinta O'Brien"}, {"tip_ite", "1"}},
-                              {{"cdi_ite", "002.0000.0002"}, {"cdr_ite", "13"}, {"nom_ite", "Pintura"}, {"tip_ite", "3"}}},
+  inst.InsereVarias("TbIte",
+                    {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "10"}, {"nom_ite", "Parafuso 3mm"}, {"tip_ite", "1"}},
+                     {{"cdi_ite", "001.0000.0001"}, {"cdr_ite", "11"}, {"nom_ite", "Martelo"}},
+                     {{"cdi_ite", "002.0000.0001"}, {"cdr_ite", "12"}, {"nom_ite", "Tinta O'Brien"}, {"tip_ite", "1"}},
+                     {{"cdi_ite", "002.0000.0002"}, {"cdr_ite", "13"}, {"nom_ite", "Pintura"}, {"tip_ite", "3"}}},
                     "001");
   bde::TTable produtos, grupos;
   bde::TDataSet* emp = &inst.host.empresa;
@@ -1462,13 +1769,15 @@ TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
   bde::TSession* ses = inst.host.sessao;
   fListagem_Produtos(&emp, &pro, &gru, &ses, "AZ", host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta,
                      host::ProcPrimeiraLetraMaiuscula, Escolhe, inst.host.nomeBanco, host::ProcAbreTabelasForm,
-                     host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao, host::ProcFechamento);
+                     host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas, host::FuncAtivacao,
+                     host::ProcFechamento);
   zz::TForCfIteLF* f = zz::ForCfIteLF;
   ASSERT_TRUE(f);
   f->BtClick(1);
   auto textos = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(textos, {"Listagem de Produtos", "11", "Martelo", "Ferragens", "Ferragens", "10", "Parafuso 3mm",
-                               "Ferragens", "Parafusos", "12", "Tinta O'Brien", "Tintas", "Número total de Produtos:", "3"}));
+  EXPECT_TRUE(
+      EmOrdem(textos, {"Listagem de Produtos", "11", "Martelo", "Ferragens", "Ferragens", "10", "Parafuso 3mm",
+                       "Ferragens", "Parafusos", "12", "Tinta O'Brien", "Tintas", "Número total de Produtos:", "3"}));
   EXPECT_FALSE(EmOrdem(textos, {"Pintura"}));
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
@@ -1480,11 +1789,17 @@ TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
     std::vector<std::string> textos;
     const char* ausente;
   } casos[] = {
-      {f->CB_Produtos, {"002.0000.0001", "001.0000.0001"}, "AND (CDI_ITE IN (:Produto1, :Produto2))",
-       {"Martelo", "Tinta O'Brien", "Número total de Produtos:", "2"}, "Parafuso 3mm"},
+      {f->CB_Produtos,
+       {"002.0000.0001", "001.0000.0001"},
+       "AND (CDI_ITE IN (:Produto1, :Produto2))",
+       {"Martelo", "Tinta O'Brien", "Número total de Produtos:", "2"},
+       "Parafuso 3mm"},
       // With both: the group key 001.0000 takes only what is filed directly under it.
-      {f->CB_Grupo, {"001.0000"}, "AND (SUBSTRING(CDI_ITE FROM 1 FOR 8)IN (:Grupo1))",
-       {"Martelo", "Número total de Produtos:", "1"}, "Tinta O'Brien"},
+      {f->CB_Grupo,
+       {"001.0000"},
+       "AND (SUBSTRING(CDI_ITE FROM 1 FOR 8)IN (:Grupo1))",
+       {"Martelo", "Número total de Produtos:", "1"},
+       "Tinta O'Brien"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.linha);
@@ -1510,16 +1825,30 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   inst.Cria("001", {"TbHis"});
   inst.InsereVarias("TbHis", {{{"cod_his", "1"}, {"nom_his", "Pagamento"}}}, "001");
   const std::string longo(100, 'x');
-  inst.InsereVarias("TbLctAlt",
-                    {{{"num_lct", "1"}, {"dat_lct", "10/02/2005"}, {"chd_lct", "1"}, {"hvd_lct", "  nota 12  "},
-                      {"tip_lct", "a"}, {"orl_lct", "AZ0001"}, {"lot_lct", "L1"}},
-                     {{"num_lct", "2"}, {"dat_lct", "28/02/2005"}, {"hvd_lct", "sem histórico"}, {"tip_lct", "e"},
-                      {"orl_lct", "AZ0002"}, {"lot_lct", "L2"}},
-                     {{"num_lct", "3"}, {"dat_lct", "01/02/2005"}, {"hvd_lct", longo}, {"tip_lct", "E"},
-                      {"orl_lct", "AZ"}, {"lot_lct", "L3"}},
-                     {{"num_lct", "4"}, {"dat_lct", "01/03/2005"}, {"tip_lct", "a"}, {"orl_lct", "AZ"}, {"lot_lct", "L4"}},
-                     {{"num_lct", "5"}, {"dat_lct", "15/02/2005"}, {"tip_lct", "a"}, {"orl_lct", "LF01"}, {"lot_lct", "L5"}}},
-                    "002");
+  inst.InsereVarias(
+      "TbLctAlt",
+      {{{"num_lct", "1"},
+        {"dat_lct", "10/02/2005"},
+        {"chd_lct", "1"},
+        {"hvd_lct", "  nota 12  "},
+        {"tip_lct", "a"},
+        {"orl_lct", "AZ0001"},
+        {"lot_lct", "L1"}},
+       {{"num_lct", "2"},
+        {"dat_lct", "28/02/2005"},
+        {"hvd_lct", "sem histórico"},
+        {"tip_lct", "e"},
+        {"orl_lct", "AZ0002"},
+        {"lot_lct", "L2"}},
+       {{"num_lct", "3"},
+        {"dat_lct", "01/02/2005"},
+        {"hvd_lct", longo},
+        {"tip_lct", "E"},
+        {"orl_lct", "AZ"},
+        {"lot_lct", "L3"}},
+       {{"num_lct", "4"}, {"dat_lct", "01/03/2005"}, {"tip_lct", "a"}, {"orl_lct", "AZ"}, {"lot_lct", "L4"}},
+       {{"num_lct", "5"}, {"dat_lct", "15/02/2005"}, {"tip_lct", "a"}, {"orl_lct", "LF01"}, {"lot_lct", "L5"}}},
+      "002");
   auto chama = [this](const std::string& modulo) {
     bde::TDataSet* emp = &inst.host.empresa;
     bde::TSession* ses = inst.host.sessao;
@@ -1537,8 +1866,8 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   f->BtClick(1);
   const auto textos = f->LastDocument().allTexts();
   EXPECT_TRUE(EmOrdem(textos, {"Lançamentos contábeis modificados por", "Armazenagem de Grãos",
-                               "01/02/2005 a 28/02/2005", "L1", "Pagamento   nota 12", "Alterado", "L2", "sem histórico",
-                               "Excluído", "L3", std::string(80, 'x'), "Total:", "3"}));
+                               "01/02/2005 a 28/02/2005", "L1", "Pagamento   nota 12", "Alterado", "L2",
+                               "sem histórico", "Excluído", "L3", std::string(80, 'x'), "Total:", "3"}));
   for (const char* fora : {"L4", "L5"}) EXPECT_FALSE(EmOrdem(textos, {fora})) << fora;
   EXPECT_EQ(zz::AcaoAlterado("E"), "");
   f->FormKeyDown(Qt::Key_Escape);
@@ -1573,9 +1902,10 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
     std::vector<std::string> textos;
     const char* ausente;
   } casos[] = {
-      {"", nullptr,
-       {"Armazem Central", "Listagem Tabela de Recolhimento - Simples", "2004", "10", "FAIXA 19", "2.400.000,00", "2005",
-        "20", "MICRO EMPRESA", "120.000,00", "EMPRESA DE PEQUENO PORTE", "ICMS / ISSQN", "7,50", "Total:", "2"},
+      {"",
+       nullptr,
+       {"Armazem Central", "Listagem Tabela de Recolhimento - Simples", "2004", "10", "FAIXA 19", "2.400.000,00",
+        "2005", "20", "MICRO EMPRESA", "120.000,00", "EMPRESA DE PEQUENO PORTE", "ICMS / ISSQN", "7,50", "Total:", "2"},
        nullptr},
       {"2004", nullptr, {"2004", "2.400.000,00", "Total:", "1"}, "120.000,00"},
       {"04", "Ano deve ser informado com 4 dígitos!", {}, nullptr},
@@ -1617,13 +1947,15 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
 
 }  // namespace
 
-extern "C" void fListagem_Produtos_CM(
-    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-    const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-    zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm, zz::TFuncFormatoDecimal,
-    zz::TProcCriacaoForm, const std::string&, const std::string&, int, int, int, zz::TProcAbreTabelasForm,
-    zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+extern "C" void fListagem_Produtos_CM(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                                      bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                                      bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
+                                      bde::TSession* const*, const std::string&, zz::TProcTrataErro,
+                                      zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                                      zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm, zz::TFuncFormatoDecimal,
+                                      zz::TProcCriacaoForm, const std::string&, const std::string&, int, int, int,
+                                      zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                                      zz::TFuncAtivacao, zz::TProcFechamento);
 
 namespace {
 
@@ -1641,28 +1973,57 @@ class ProdutosTest : public RegistrosTest {
     inst.Cria("002", {"TbSit", "TbTit", "TbCit"});
     inst.Cria("", {"TbMte"});
     inst.InsereVarias("TbIte",
-                      {{{"cdi_ite", "001.0001.0001"}, {"cdr_ite", "12A"}, {"nom_ite", "Parafuso"}, {"mar_ite", "O'HARA"},
-                        {"mod_ite", "M1"}, {"tip_ite", "1"}, {"cla_ite", "1"}, {"mte_ite", "1"}, {"cus_ite", "2,5"},
-                        {"bru_ite", "1,5"}, {"cho_ite", "A"}, {"cve_ite", "03"}, {"ncm_ite", "73181500"}},
-                       {{"cdi_ite", "001.0002.0001"}, {"cdr_ite", "ABC"}, {"nom_ite", "Arruela"},
-                        {"mar_ite", "SUL \"DOURADO\""}, {"mod_ite", "M2"}, {"tip_ite", "2"}, {"mte_ite", "9"}},
+                      {{{"cdi_ite", "001.0001.0001"},
+                        {"cdr_ite", "12A"},
+                        {"nom_ite", "Parafuso"},
+                        {"mar_ite", "O'HARA"},
+                        {"mod_ite", "M1"},
+                        {"tip_ite", "1"},
+                        {"cla_ite", "1"},
+                        {"mte_ite", "1"},
+                        {"cus_ite", "2,5"},
+                        {"bru_ite", "1,5"},
+                        {"cho_ite", "A"},
+                        {"cve_ite", "03"},
+                        {"ncm_ite", "73181500"}},
+                       {{"cdi_ite", "001.0002.0001"},
+                        {"cdr_ite", "ABC"},
+                        {"nom_ite", "Arruela"},
+                        {"mar_ite", "SUL \"DOURADO\""},
+                        {"mod_ite", "M2"},
+                        {"tip_ite", "2"},
+                        {"mte_ite", "9"}},
                        {{"cdi_ite", "002.0001.0001"}, {"cdr_ite", "3"}, {"nom_ite", "Cimento"}, {"mar_ite", "NOM_ITE"}},
                        {{"cdi_ite", "002.0001.0002"}, {"cdr_ite", "4"}, {"nom_ite", "Pintura"}, {"tip_ite", "3"}},
-                       {{"cdi_ite", "002.0000.0001"}, {"cdr_ite", "5"}, {"nom_ite", "Tijolo"}, {"mar_ite", "NOM_ITE"},
+                       {{"cdi_ite", "002.0000.0001"},
+                        {"cdr_ite", "5"},
+                        {"nom_ite", "Tijolo"},
+                        {"mar_ite", "NOM_ITE"},
                         {"tip_ite", "1"}},
-                       {{"cdi_ite", "003.0005.0001"}, {"cdr_ite", "6"}, {"nom_ite", "Telha"}, {"mar_ite", "TELHAS"},
+                       {{"cdi_ite", "003.0005.0001"},
+                        {"cdr_ite", "6"},
+                        {"nom_ite", "Telha"},
+                        {"mar_ite", "TELHAS"},
                         {"tip_ite", "1"}}},
                       "001");
-    inst.InsereVarias("TbGru", {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
-                                {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
-                                {{"cod_gru", "002.0000"}, {"nom_gru", "Construção"}}},
+    inst.InsereVarias("TbGru",
+                      {{{"cod_gru", "001.0000"}, {"nom_gru", "Ferragens"}},
+                       {{"cod_gru", "001.0001"}, {"nom_gru", "Parafusos"}},
+                       {{"cod_gru", "002.0000"}, {"nom_gru", "Construção"}}},
                       "001");
     inst.InsereVarias("TbCla", {{{"cod_cla", "1"}, {"num_cla", "7318.15.00"}}}, "001");
-    inst.InsereVarias("TbCit", {{{"num_cit", "1"}, {"cip_cit", "001.0002.0001"}, {"cif_cit", "001.0001.0001"}, {"qtd_cit", "2"}}},
-                      "001");
-    inst.InsereVarias("TbSit", {{{"ite_sit", "001.0001.0001"}, {"vl1_sit", "10"}, {"vl3_sit", "30"}, {"sfi_sit", "10"},
-                                 {"sre_sit", "3"}, {"spe_sit", "1"}, {"des_sit", "5"}},
-                                {{"ite_sit", "001.0002.0001"}, {"sre_sit", "2"}}},
+    inst.InsereVarias(
+        "TbCit", {{{"num_cit", "1"}, {"cip_cit", "001.0002.0001"}, {"cif_cit", "001.0001.0001"}, {"qtd_cit", "2"}}},
+        "001");
+    inst.InsereVarias("TbSit",
+                      {{{"ite_sit", "001.0001.0001"},
+                        {"vl1_sit", "10"},
+                        {"vl3_sit", "30"},
+                        {"sfi_sit", "10"},
+                        {"sre_sit", "3"},
+                        {"spe_sit", "1"},
+                        {"des_sit", "5"}},
+                       {{"ite_sit", "001.0002.0001"}, {"sre_sit", "2"}}},
                       "002");
     inst.InsereVarias("TbTit", {{{"cod_tit", "1"}, {"p01_tit", "Varejo"}}}, "002");
     inst.InsereVarias("TbMte", {{{"cod_mte", "1"}, {"nom_mte", "Tributado"}}});
@@ -1738,22 +2099,59 @@ TEST_F(ProdutosTest, TheNormalModelWithPricesStockKitsAndInputsOfEachProduct) {
   // sort first in the numeric order ("ABC" as 0, "12A" as 12).
   f->Rg_Ordem->SetItemIndex(2);
   auto textos = Visualiza(f);
-  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central", "Listagem de Produtos", "Varejo", "Preço2", "Preço3", "Físico",
-                               "Reservado", "ABC", "Arruela", "SUL \"DOURADO\"", "-2,00", "Composição do Produto",
-                               "12A", "Parafuso", "2,00", "5", "Tijolo", "0,00", "6", "Telha", "12A", "Parafuso",
-                               "O'HARA", "Tributado", "2,500", "10,000", "30,000", "7318.15.00", "7,00", "1,00",
-                               "10,00", "3,00", "Número de produtos total", "4"}));
-  for (const char* nunca : {"Cimento", "Pintura", "Relatorio de Insumos", "Grupo"}) EXPECT_FALSE(EmOrdem(textos, {nunca})) << nunca;
+  EXPECT_TRUE(EmOrdem(textos, {"Armazem Central",
+                               "Listagem de Produtos",
+                               "Varejo",
+                               "Preço2",
+                               "Preço3",
+                               "Físico",
+                               "Reservado",
+                               "ABC",
+                               "Arruela",
+                               "SUL \"DOURADO\"",
+                               "-2,00",
+                               "Composição do Produto",
+                               "12A",
+                               "Parafuso",
+                               "2,00",
+                               "5",
+                               "Tijolo",
+                               "0,00",
+                               "6",
+                               "Telha",
+                               "12A",
+                               "Parafuso",
+                               "O'HARA",
+                               "Tributado",
+                               "2,500",
+                               "10,000",
+                               "30,000",
+                               "7318.15.00",
+                               "7,00",
+                               "1,00",
+                               "10,00",
+                               "3,00",
+                               "Número de produtos total",
+                               "4"}));
+  for (const char* nunca : {"Cimento", "Pintura", "Relatorio de Insumos", "Grupo"})
+    EXPECT_FALSE(EmOrdem(textos, {nunca})) << nunca;
   EXPECT_EQ(std::count(textos.begin(), textos.end(), "Composição do Produto"), 1);
 
   // Each product shows its own inputs only; the group captions with the grouping.
   f->Cb_Insumos->setChecked(true);
   f->Cb_LisCom->setChecked(false);
   f->CB_AgruparGrupo->setChecked(true);
-  inst.InsereVarias("TbCit", {{{"num_cit", "1"}, {"cip_cit", "001.0001.0001"}, {"cif_cit", "002.0000.0001"},
-                               {"qtd_cit", "3"}, {"tip_cit", "S"}},
-                              {{"num_cit", "2"}, {"cip_cit", "001.0001.0001"}, {"cif_cit", "003.0005.0001"},
-                               {"qtd_cit", "1"}, {"tip_cit", "N"}}},
+  inst.InsereVarias("TbCit",
+                    {{{"num_cit", "1"},
+                      {"cip_cit", "001.0001.0001"},
+                      {"cif_cit", "002.0000.0001"},
+                      {"qtd_cit", "3"},
+                      {"tip_cit", "S"}},
+                     {{"num_cit", "2"},
+                      {"cip_cit", "001.0001.0001"},
+                      {"cif_cit", "003.0005.0001"},
+                      {"qtd_cit", "1"},
+                      {"tip_cit", "N"}}},
                     "002");
   f->Rg_Ordem->SetItemIndex(0);
   textos = Visualiza(f);
@@ -1780,7 +2178,8 @@ TEST_F(ProdutosTest, TheNormalModelWithPricesStockKitsAndInputsOfEachProduct) {
   });
   QTest::mouseClick(f->Bt2, Qt::LeftButton);
   EXPECT_EQ(f->CurrentPage(), "Pg_Config");
-  EXPECT_TRUE(EmOrdem(Linhas(reports::testing::ReadPdfText(pdf)), {"Listagem de Produtos", "Número de produtos total"}));
+  EXPECT_TRUE(
+      EmOrdem(Linhas(reports::testing::ReadPdfText(pdf)), {"Listagem de Produtos", "Número de produtos total"}));
 
   // Without "S" at position 14 the physical and reserved stock are hidden.
   zz::LiberaForms();
@@ -1814,7 +2213,8 @@ TEST_F(ProdutosTest, NothingFoundGivesTheWarningAndAFailedQueryItsLog) {
     const char* tabela;
     std::vector<std::string> guarda;
   } casos[] = {
-      {"002", "TbCit.db",
+      {"002",
+       "TbCit.db",
        {"GravaErroSQL QInsumo ForCfItem", "TrataErro Não foi possível realizar consulta de insumos SQL."}},
       {"002", "TbSit.db", {"GravaErroSQL QProd ForCfItem", "TrataErro Não foi possível realizar consulta."}},
   };
@@ -1864,7 +2264,9 @@ TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksGoAtActivation) {
        {" AND (", "(SUBSTRING(ITE.CDI_ITE FROM 1 FOR 3) = :Grupo1)", " OR ",
         "(SUBSTRING(ITE.CDI_ITE FROM 1 FOR 8) = :Grupo2)", ")"},
        {"Arruela", "Parafuso", "Telha"}},
-      {nullptr, {"NOM_ITE", "O'HARA", "SUL \"DOURADO\""}, {" AND ( ITE.MAR_ITE IN (:Marca1, :Marca2, :Marca3 ) )"},
+      {nullptr,
+       {"NOM_ITE", "O'HARA", "SUL \"DOURADO\""},
+       {" AND ( ITE.MAR_ITE IN (:Marca1, :Marca2, :Marca3 ) )"},
        {"Arruela", "Parafuso", "Tijolo"}},
   };
   const std::vector<std::string> todos = {"Arruela", "Parafuso", "Telha", "Tijolo"};
@@ -1913,12 +2315,44 @@ TEST_F(ProdutosTest, TheCardAndTheSimplifiedModels) {
   f->Rg_Tipo->SetItemIndex(1);
   auto textos = Visualiza(f);
   EXPECT_EQ(f->LastDocument().pages.at(0).width, 210);
-  EXPECT_TRUE(EmOrdem(textos, {"Ficha de Produtos", "CÓDIGO REDUZIDO", "ABC", "GRUPO", "SUBGRUPO", "001.0000",
-                               "Ferragens", "001.0002", "EST. FÍSICO", "-2,000", "12A", "Parafuso", "001.0000",
-                               "Ferragens", "001.0001", "Parafusos", "Tributado", "7318.15.00", "5,00", "A03",
-                               "10,000", "3,000", "1,000", "7,000", "CUSTO", "Varejo", "Preço2", "Preço3", "2,500",
-                               "10,000", "30,000", "6", "Telha", "003.0000", "003.0005", "TELHAS",
-                               "Número de produtos", "4"}));
+  EXPECT_TRUE(EmOrdem(textos, {"Ficha de Produtos",
+                               "CÓDIGO REDUZIDO",
+                               "ABC",
+                               "GRUPO",
+                               "SUBGRUPO",
+                               "001.0000",
+                               "Ferragens",
+                               "001.0002",
+                               "EST. FÍSICO",
+                               "-2,000",
+                               "12A",
+                               "Parafuso",
+                               "001.0000",
+                               "Ferragens",
+                               "001.0001",
+                               "Parafusos",
+                               "Tributado",
+                               "7318.15.00",
+                               "5,00",
+                               "A03",
+                               "10,000",
+                               "3,000",
+                               "1,000",
+                               "7,000",
+                               "CUSTO",
+                               "Varejo",
+                               "Preço2",
+                               "Preço3",
+                               "2,500",
+                               "10,000",
+                               "30,000",
+                               "6",
+                               "Telha",
+                               "003.0000",
+                               "003.0005",
+                               "TELHAS",
+                               "Número de produtos",
+                               "4"}));
   EXPECT_FALSE(EmOrdem(textos, {"Armazem Central"}));  // its company label is never filled
 
   f->Rg_Tipo->SetItemIndex(2);
@@ -1955,18 +2389,43 @@ TEST_F(RegistrosTest, DateEditsEnterUpAndTheChecksOnLeaving) {
     const char* texto2;         // a second date that its check refuses
     const char* mensagem;       // what it says then; nullptr: the host's check alone
   } casos[] = {
-      {"Ufir", [&] { padrao(fListagem_Ufir); return zz::ForCfUfir; }, "Ed_DtIni", "Ed_DtFin", "Data inválida!",
-       "01/02/2024", "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!"},
-      {"Upf", [&] { padrao(fListagem_Upf); return zz::ForCfUpf; }, "Ed_DtIni", "Ed_DtFin", "Data inválida!",
-       "31/02/2024", "Data inválida!"},
-      {"Lot", [&] { padrao(fListagem_Lot); return zz::ForCFLot; }, "Ed_Inicial", "Ed_Final", nullptr, "31/02/2024",
-       nullptr},
-      {"Rastreamento", [&] { propria(fListagem_Rastreamento, "fListagem_Rastreamento"); return zz::ForCfRastreamento; },
+      {"Ufir",
+       [&] {
+         padrao(fListagem_Ufir);
+         return zz::ForCfUfir;
+       },
+       "Ed_DtIni", "Ed_DtFin", "Data inválida!", "01/02/2024",
+       "Há um erro no intervalo da Data de Vencimento.\nA 2º Data não pode ser maior que a 1º Data!"},
+      {"Upf",
+       [&] {
+         padrao(fListagem_Upf);
+         return zz::ForCfUpf;
+       },
+       "Ed_DtIni", "Ed_DtFin", "Data inválida!", "31/02/2024", "Data inválida!"},
+      {"Lot",
+       [&] {
+         padrao(fListagem_Lot);
+         return zz::ForCFLot;
+       },
+       "Ed_Inicial", "Ed_Final", nullptr, "31/02/2024", nullptr},
+      {"Rastreamento",
+       [&] {
+         propria(fListagem_Rastreamento, "fListagem_Rastreamento");
+         return zz::ForCfRastreamento;
+       },
        "Ed_Data1", "Ed_Data2", nullptr, "01/02/2024", kDatas},
-      {"Prot", [&] { propria(fListagem_Protocolos, "fListagem_Protocolos"); return zz::ForCfProt; }, "Ed_Data1",
-       "Ed_Data2", nullptr, "01/02/2024", kDatas},
-      {"PPd", [&] { propria(fListagem_Processos, "fListagem_Processos"); return zz::ForCfPPd; }, "Ed_Data1",
-       "Ed_Data2", nullptr, "01/02/2024",
+      {"Prot",
+       [&] {
+         propria(fListagem_Protocolos, "fListagem_Protocolos");
+         return zz::ForCfProt;
+       },
+       "Ed_Data1", "Ed_Data2", nullptr, "01/02/2024", kDatas},
+      {"PPd",
+       [&] {
+         propria(fListagem_Processos, "fListagem_Processos");
+         return zz::ForCfPPd;
+       },
+       "Ed_Data1", "Ed_Data2", nullptr, "01/02/2024",
        "Há um erro no intervalo de Datas de Abertura.\nA 2º Data não pode ser menor que a 1º Data!"},
   };
   for (const Caso& c : casos) {
@@ -2018,8 +2477,8 @@ TEST_F(RegistrosTest, DateEditsEnterUpAndTheChecksOnLeaving) {
   // opened last and whichever closes first.
   padrao(fListagem_Ufir);
   padrao(fListagem_Upf);
-  for (zz::TListagemPeriodo* f : {static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir),
-                                  static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf)}) {
+  for (zz::TListagemPeriodo* f :
+       {static_cast<zz::TListagemPeriodo*>(zz::ForCfUfir), static_cast<zz::TListagemPeriodo*>(zz::ForCfUpf)}) {
     QApplication::setActiveWindow(f);
     Processa();
     f->Ed_DtIni->setFocus();

@@ -178,7 +178,8 @@ TEST_F(Aparencia, BackgroundsPaintGradientsAndPictures) {
       {"tipo_fundo=degrade\r\n[degrade]\r\ncor_inicio=red\r\ncor_fim=blue\r\nestilo=inferior direito",
        {{398, 298, red, true}, {1, 1, blue, true}}},
       // The picture's name in other letter case finds the file.
-      {"tipo_fundo=imagem\r\n[imagem]\r\nimagem=PROG_FUNDO\r\nestilo=tile", {{1, 1, green, true}, {395, 295, green, true}}},
+      {"tipo_fundo=imagem\r\n[imagem]\r\nimagem=PROG_FUNDO\r\nestilo=tile",
+       {{1, 1, green, true}, {395, 295, green, true}}},
       {"tipo_fundo=imagem\r\n[imagem]\r\nimagem=PROG_FUNDO\r\nestilo=ampliado",
        {{1, 1, green, true}, {395, 295, green, true}}},
       {"tipo_fundo=imagem\r\n[imagem]\r\nimagem=PROG_FUNDO\r\nestilo=centralizado",

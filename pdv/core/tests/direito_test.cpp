@@ -29,7 +29,8 @@ using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 using Linhas = std::vector<std::vector<std::string>>;
 
-const char kRecarrega[] = "\r\nPara recarregar o registro escolha \"Sim\".\r\nPara cancelar a operação escolha \"Cancelar\".";
+const char kRecarrega[] =
+    "\r\nPara recarregar o registro escolha \"Sim\".\r\nPara cancelar a operação escolha \"Cancelar\".";
 
 class Direito : public ::testing::Test {
  protected:
@@ -113,8 +114,7 @@ TEST_F(Direito, LevelsModulesAndTheOverride) {
     // A module TbMod does not hold is refused at level 0 too, with no dialog.
     Loga("ADMIN", "1234", 1, 0);
     ScriptedDialogs dlg;
-    dlg.expect("Módulo não disponível.\r\nAcesso negado.", vcl::DlgType::Error, vcl::DlgButtons::OK,
-               ModalResult::OK);
+    dlg.expect("Módulo não disponível.\r\nAcesso negado.", vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
     EXPECT_FALSE(VerificaAcesso(1, "NENHUM"));
     EXPECT_TRUE(VerificaAcesso(9, "OUTRO"));  // level 0 reads no TbNiv
     EXPECT_EQ(abriu, 2);
@@ -164,8 +164,7 @@ TEST_F(Direito, TheOverrideDialog) {
     EXPECT_TRUE(marcado);
     const std::string log = LogEventos();
     if (c.liberado) {
-      EXPECT_NE(log.find("liberada por " + c.tentativas.back().first + " para CAIXA", antes), std::string::npos)
-          << log;
+      EXPECT_NE(log.find("liberada por " + c.tentativas.back().first + " para CAIXA", antes), std::string::npos) << log;
     } else {
       EXPECT_EQ(log.size(), antes);
     }
@@ -178,25 +177,36 @@ TEST_F(Direito, SignatureQuestionsByModeAndHolder) {
     std::vector<std::pair<std::string, ModalResult>> perguntas;
     int resultado;
   };
-  const std::string atualiza = "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\nRegistro já modificado ";
+  const std::string atualiza =
+      "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\nRegistro já modificado ";
   const std::string exclusao = "ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão.\r\nRegistro já modificado ";
   const std::string modificando = "ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado ";
   const std::string gerente = "pelo usuário GERENTE", outro = "por outro usuário.";
   const std::vector<Caso> casos = {
       // none (1) and own (2) go on in every mode but 3, which wants the own.
-      {1, 0, {}, 0}, {2, 0, {}, 0}, {1, 1, {}, 0}, {2, 1, {}, 0}, {1, 2, {}, 0}, {2, 2, {}, 0},
-      {1, 3, {}, 2}, {2, 3, {}, 0}, {3, 3, {}, 2}, {4, 3, {}, 2},
+      {1, 0, {}, 0},
+      {2, 0, {}, 0},
+      {1, 1, {}, 0},
+      {2, 1, {}, 0},
+      {1, 2, {}, 0},
+      {2, 2, {}, 0},
+      {1, 3, {}, 2},
+      {2, 3, {}, 0},
+      {3, 3, {}, 2},
+      {4, 3, {}, 2},
       {3, 0, {{atualiza + gerente + kRecarrega, ModalResult::Yes}}, 1},
       {3, 0, {{atualiza + gerente + kRecarrega, ModalResult::Cancel}}, 2},
       {4, 0, {{atualiza + outro + kRecarrega, ModalResult::Yes}}, 1},
       {3, 2, {{exclusao + gerente + kRecarrega, ModalResult::Yes}}, 1},
       {4, 2, {{exclusao + outro + kRecarrega, ModalResult::Cancel}}, 2},
       {3, 1, {{modificando + gerente + "\r\nDeseja exclui-lo mesmo assim?", ModalResult::Yes}}, 0},
-      {4, 1,
+      {4,
+       1,
        {{modificando + outro + "\r\nDeseja exclui-lo mesmo assim?", ModalResult::No},
         {modificando + outro + kRecarrega, ModalResult::Yes}},
        1},
-      {3, 1,
+      {3,
+       1,
        {{modificando + gerente + "\r\nDeseja exclui-lo mesmo assim?", ModalResult::No},
         {modificando + gerente + kRecarrega, ModalResult::Cancel}},
        2},

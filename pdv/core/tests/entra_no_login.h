@@ -1,8 +1,8 @@
 #pragma once
 // End-to-end tests: the operator logs in as soon as the login form is ready.
+#include <gtest/gtest.h>
 #include <QObject>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -166,20 +166,22 @@ TEST_F(Estruturas, ATableTheVerificationCannotMendStopsWithItsMessage) {
       return vcl::offers(c.buttons, ModalResult::No) ? ModalResult::No : ModalResult::OK;
     }
   };
-  const std::string mensagem = "Não foi possível verificar a tabela " + empresa + "/TbCxp.\r\nVeja o registro da verificação em " +
-                               inst.dados() + ".\r\nNão será possível prosseguir!";
+  const std::string mensagem = "Não foi possível verificar a tabela " + empresa +
+                               "/TbCxp.\r\nVeja o registro da verificação em " + inst.dados() +
+                               ".\r\nNão será possível prosseguir!";
   EXPECT_EQ(rtl_test::RunInChild([&] {
-    if (!tabmend::StartLibrary(inst.dados() + "VOZ.INI", inst.dados() + "Temp/tabmend")) return false;
-    Respostas r;
-    vcl::setDialogs(&r);
-    ModoVerificacao = 1;
-    const bool ok = VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados());
-    vcl::setDialogs(nullptr);
-    const bool disse = !r.textos.empty() && r.textos.back() == mensagem;
-    if (!disse)
-      for (const std::string& t : r.textos) std::fprintf(stderr, "shown: %s\n", t.c_str());
-    return !ok && disse && inst.pdox.reestruturadas.empty();
-  }), 0);
+              if (!tabmend::StartLibrary(inst.dados() + "VOZ.INI", inst.dados() + "Temp/tabmend")) return false;
+              Respostas r;
+              vcl::setDialogs(&r);
+              ModoVerificacao = 1;
+              const bool ok = VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados());
+              vcl::setDialogs(nullptr);
+              const bool disse = !r.textos.empty() && r.textos.back() == mensagem;
+              if (!disse)
+                for (const std::string& t : r.textos) std::fprintf(stderr, "shown: %s\n", t.c_str());
+              return !ok && disse && inst.pdox.reestruturadas.empty();
+            }),
+            0);
 }
 
 TEST_F(Estruturas, TwinsUseTheBaseStructureAndTheXFile) {

@@ -39,9 +39,11 @@ TEST(LeCaminhoBase, EmptyLocalIsWrittenWithTheProgramFolderAfterAWarning) {
   rtl::ForceDirectories(inst.prog() + "Tabelas");
   inst.escreveProg("VOZ.INI", "[BD]\r\nLOCAL=\r\n[CONFIG]\r\nTRAVAMENTO=ATIVO\r\n");
   ScriptedDialogs dlg;
-  dlg.expect("Não foi especificado o local do banco de dados no arquivo de inicialização.\r\n"
-             "O sistema assumirá o seguinte local: \r\n" + inst.prog(),
-             vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect(
+      "Não foi especificado o local do banco de dados no arquivo de inicialização.\r\n"
+      "O sistema assumirá o seguinte local: \r\n" +
+          inst.prog(),
+      vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
   EXPECT_TRUE(LeCaminhoBase());
   EXPECT_EQ(CaminhoBase, inst.prog());
   EXPECT_EQ(ini::TIniFile(inst.prog() + "VOZ.INI").ReadString("bd", "local", ""), inst.prog());
@@ -107,9 +109,8 @@ TEST_F(SessaoBanco, ASecondCopyOnTheSameComputerIsRefused) {
   });
   ASSERT_TRUE(outraCopia.ready());
   ScriptedDialogs dlg;
-  dlg.expect("Erro na inicialização do sistema.\r\nNão foi possível apagar arquivo de controle: " +
-                 privado + "Paradox.lck\r\n" +
-                 "Verifique se a aplicação já está em uso no mesmo computador.\r\n" +
+  dlg.expect("Erro na inicialização do sistema.\r\nNão foi possível apagar arquivo de controle: " + privado +
+                 "Paradox.lck\r\n" + "Verifique se a aplicação já está em uso no mesmo computador.\r\n" +
                  "Se estiver, feche e deixe apenas uma cópia aberta por computador.\r\n" +
                  "Caso o problema persista contate o suporte técnico.",
              vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
@@ -172,7 +173,7 @@ TEST_F(LogSessao, EachAnswerOfTForLiberar) {
     bool continua;
     int modo;
   } casos[] = {
-      {{0, false}, true, 1}, {{1, true}, true, 2}, {{2, false}, true, 0},
+      {{0, false}, true, 1},  {{1, true}, true, 2},  {{2, false}, true, 0},
       {{3, false}, false, 0}, {{3, true}, false, 0}, {{-1, false}, false, 0},
   };
   for (const auto& c : casos) {
@@ -208,8 +209,8 @@ TEST_F(LogSessao, VerificationFromTheCommandLineOverwritesWithoutAsking) {
 TEST_F(LogSessao, ALogThatCannotBeWrittenEndsTheProgram) {
   inst.escreveProg("Temp/VOZ.log/impede", "");  // a folder where the file should be
   ScriptedDialogs dlg;
-  dlg.expect("Impossível Criar Arquivo de Log de sessão.\r\nAplicação será encerrada.",
-             vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Impossível Criar Arquivo de Log de sessão.\r\nAplicação será encerrada.", vcl::DlgType::Error,
+             vcl::DlgButtons::OK, ModalResult::OK);
   ModoVerificacao = 1;
   EXPECT_FALSE(PreparaLogSessao());
   EXPECT_TRUE(FimSolicitado());

@@ -48,8 +48,8 @@ struct PickList {
   PickList() {
     Selecao = [this](const std::string& titulo, bde::TDataSet* dados, std::vector<std::string> campos,
                      std::vector<std::string> titulos, bool varias, rtl::TStringList*& lista, bde::TField* chave) {
-      pedidos.push_back({titulo, campos, titulos, dados->FieldByName(campos[1])->AsString(), varias,
-                         chave->FieldName()});
+      pedidos.push_back(
+          {titulo, campos, titulos, dados->FieldByName(campos[1])->AsString(), varias, chave->FieldName()});
       const std::string r = respostas.empty() ? "" : respostas.front();
       if (!respostas.empty()) respostas.pop_front();
       if (!r.empty()) lista->Add(r);
@@ -75,10 +75,12 @@ class Localiza : public ::testing::Test {
           {"cod_noi=12", "noa_noi=MARIA", "noo_noi=JOAO"},
           {"cod_noi=20", "noa_noi=MARTA", "noo_noi=JOSE"},
           {"cod_noi=30", "noa_noi=Maria Clara", "noo_noi=RUI"}});
-    cria(empresa["TbCla"], "TbCla", {{"cod_cla=5", "num_cla=8471"}, {"cod_cla=8471", "num_cla=1234"},
-                                     {"cod_cla=7", "num_cla=84713012"}});
+    cria(empresa["TbCla"], "TbCla",
+         {{"cod_cla=5", "num_cla=8471"}, {"cod_cla=8471", "num_cla=1234"}, {"cod_cla=7", "num_cla=84713012"}});
     cria(padroes.TbMte, "TbMte",
-         {{"cod_mte=1", "nom_mte=TRIBUTADO 17"}, {"cod_mte=2", "nom_mte=ISENTO"}, {"cod_mte=3", "nom_mte=SUBSTITUICAO"}});
+         {{"cod_mte=1", "nom_mte=TRIBUTADO 17"},
+          {"cod_mte=2", "nom_mte=ISENTO"},
+          {"cod_mte=3", "nom_mte=SUBSTITUICAO"}});
   }
   core_test::InstalacaoTabelas inst;
   TTabPadroes padroes;
@@ -89,13 +91,13 @@ struct Caso {
   const char* texto;
   std::vector<std::string> respostas;  // answers of the pick list, when it opens
   bool resultado;
-  int codigo;                     // the row the table is left on
-  const char* linhaNaSelecao;     // where the table stood when the pick list opened; null = no pick list
+  int codigo;                  // the row the table is left on
+  const char* linhaNaSelecao;  // where the table stood when the pick list opened; null = no pick list
 };
 
 void Confere(bde::TTable& t, const char* campoCodigo, const std::function<bool(const std::string&)>& localiza,
-             const std::string& titulo, const std::vector<std::string>& campos,
-             const std::vector<std::string>& titulos, const std::vector<Caso>& casos) {
+             const std::string& titulo, const std::vector<std::string>& campos, const std::vector<std::string>& titulos,
+             const std::vector<Caso>& casos) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
     PickList pick;
@@ -135,8 +137,8 @@ TEST_F(Localiza, NoivosByCodeOrExactNameThenThePickListNearTheName) {
 TEST_F(Localiza, ClassificationByCodeThenByNumberThenThePickList) {
   Confere(empresa["TbCla"], "cod_cla", [&](const std::string& t) { return padroes.LocalizaClassificacao(t); },
           "Pesquisa de Classificações Fiscais", {"cod_cla", "num_cla"}, {"Código", "Número"},
-          {{"8471", {}, true, 8471, nullptr},      // the code comes first
-           {"84713012", {}, true, 7, nullptr},     // no such code: the number
+          {{"8471", {}, true, 8471, nullptr},   // the code comes first
+           {"84713012", {}, true, 7, nullptr},  // no such code: the number
            {"08471", {}, true, 8471, nullptr},
            {"8471.30", {"5"}, true, 5, "84713012"},
            {"9", {"abc"}, false, 7, "84713012"},  // a chosen key that is no number finds nothing
@@ -184,8 +186,8 @@ class FindDialog : public Localiza {
     // A list of gifts shows the bride's name through a look-up field.
     const std::string pasta = inst.dados() + "Tabelas/001";
     core_test::CriaDoDicionario("TbLnv", pasta, "", false);
-    inst.Linhas(pasta + "/TbLnv.db", {{"cod_lnc=100", "noi_lnc=12"}, {"cod_lnc=101", "noi_lnc=20"},
-                                      {"cod_lnc=102", "noi_lnc=1"}});
+    inst.Linhas(pasta + "/TbLnv.db",
+                {{"cod_lnc=100", "noi_lnc=12"}, {"cod_lnc=101", "noi_lnc=20"}, {"cod_lnc=102", "noi_lnc=1"}});
     listas.DatabaseName = pasta;
     listas.TableName = "TbLnv";
     noiva = listas.AddLookupField("Noiva", "noi_lnc", &noivos(), "cod_noi", "noa_noi");
@@ -211,8 +213,8 @@ TEST_F(FindDialog, TypingMovesTheDatasetByDataLookUpAndCalculatedFields) {
     int codigo;  // cod_noi, or cod_lnc for the list
   } casos[] = {{"noa_noi", "MART", 20}, {"noa_noi", "MARIA", 12}, {"noa_noi", "Z", 1},
                {"cod_noi", "ABC", 1},  // no number: the dataset stays
-               {"Noivo", "JOS", 20},    {"Noivo", "XX", 1},
-               {"Noiva", "MARTA", 101}, {"Noiva", "AN", 102}, {"Noiva", "ZZ", 100}};
+               {"Noivo", "JOS", 20},    {"Noivo", "XX", 1},       {"Noiva", "MARTA", 101},
+               {"Noiva", "AN", 102},    {"Noiva", "ZZ", 100}};
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
     noivos().First();
@@ -252,8 +254,8 @@ TEST_F(FindDialog, FoundNotFoundAndCancelledThroughTheKeyboard) {
     const char* digitado;
     Qt::Key sai;  // Tab acts as Enter; Esc presses "&Sair"
     int codigo;
-  } casos[] = {{"mart", Qt::Key_Tab, 20}, {"maria", Qt::Key_Return, 12}, {"ana", Qt::Key_Escape, 1},
-               {"zz", Qt::Key_Escape, 30}};
+  } casos[] = {
+      {"mart", Qt::Key_Tab, 20}, {"maria", Qt::Key_Return, 12}, {"ana", Qt::Key_Escape, 1}, {"zz", Qt::Key_Escape, 30}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.digitado);
     noivos().Last();  // Maria Clara

@@ -41,8 +41,9 @@ using namespace core;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-const char kAviso[] = "Operadores foi criado novamente.\r\n"
-                      "Somente o operador padrão MASTER está disponível: troque a senha dele no primeiro acesso.";
+const char kAviso[] =
+    "Operadores foi criado novamente.\r\n"
+    "Somente o operador padrão MASTER está disponível: troque a senha dele no primeiro acesso.";
 
 // Answers OK to every message and keeps their texts.
 class SempreOk : public vcl::DialogService {
@@ -89,17 +90,15 @@ class Login : public ::testing::Test {
     if (primeira) {
       primeira = false;
       const std::string t = inst.dados() + "Tabelas/";
-      inst.Linhas(t + "TbOpr.db",
-                  {{"cod_opr=7", "nom_opr=ANA", "sen_opr=" + tavro::Converte("1234", 8), "niv_opr=1",
-                    "emp_opr=1", "dep_opr=Caixa"},
-                   {"cod_opr=8", "nom_opr=SEM EMPRESA", "sen_opr=" + tavro::Converte("8888", 8),
-                    "niv_opr=0", "emp_opr=0"},
-                   {"cod_opr=9", "nom_opr=SUMIDA", "sen_opr=" + tavro::Converte("9999", 8),
-                    "niv_opr=0", "emp_opr=5"},
-                   {"cod_opr=10", "nom_opr=ana", "sen_opr=" + tavro::Converte("1010", 8),
-                    "niv_opr=3", "emp_opr=1"}});
-      inst.Linhas(t + "TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO BOA VISTA", "cen_emp=0",
-                                    "niv_emp=2", "cfg_emp=" + std::string(100, 'N')}});
+      inst.Linhas(
+          t + "TbOpr.db",
+          {{"cod_opr=7", "nom_opr=ANA", "sen_opr=" + tavro::Converte("1234", 8), "niv_opr=1", "emp_opr=1",
+            "dep_opr=Caixa"},
+           {"cod_opr=8", "nom_opr=SEM EMPRESA", "sen_opr=" + tavro::Converte("8888", 8), "niv_opr=0", "emp_opr=0"},
+           {"cod_opr=9", "nom_opr=SUMIDA", "sen_opr=" + tavro::Converte("9999", 8), "niv_opr=0", "emp_opr=5"},
+           {"cod_opr=10", "nom_opr=ana", "sen_opr=" + tavro::Converte("1010", 8), "niv_opr=3", "emp_opr=1"}});
+      inst.Linhas(t + "TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO BOA VISTA", "cen_emp=0", "niv_emp=2",
+                                    "cfg_emp=" + std::string(100, 'N')}});
       core_test::CriaDoDicionario("TbRed", t + "001", "", false);
       rtl::ForceDirectories(inst.pdv() + "Tabelas/001");
     }
@@ -147,8 +146,8 @@ TEST_F(Login, WrongPasswordThreeTimesEndsTheProgramAndDeletesTheLog) {
   ASSERT_TRUE(PreparaLogSessao());
   ScriptedDialogs dlg;
   for (int i = 0; i < 3; ++i)
-    dlg.expect("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information,
-               vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("A senha digitada está incorreta! Acesso negado.", vcl::DlgType::Information, vcl::DlgButtons::OK,
+               ModalResult::OK);
   Entra("ANA", "4321");
   EXPECT_FALSE(FimSolicitado());
   EXPECT_TRUE(form->Ed_Senha->text().isEmpty());
@@ -162,9 +161,10 @@ TEST_F(Login, WrongPasswordThreeTimesEndsTheProgramAndDeletesTheLog) {
 
 TEST_F(Login, AnOperatorWithoutCompanyStaysAtTheLogin) {
   ScriptedDialogs dlg;
-  dlg.expect("Não existe empresa selecionada para este operador.\r\n"
-             "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
-             vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect(
+      "Não existe empresa selecionada para este operador.\r\n"
+      "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+      vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
   Entra("SEM EMPRESA", "8888");
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(FimSolicitado());
@@ -173,8 +173,7 @@ TEST_F(Login, AnOperatorWithoutCompanyStaysAtTheLogin) {
 
 TEST_F(Login, ALevelTheCompanyDoesNotAllowRefusesTheLogin) {
   ScriptedDialogs dlg;
-  dlg.expect("Operador com Nível não permitido para acessar esta empresa, Selecione outra empresa!",
-             ModalResult::OK);
+  dlg.expect("Operador com Nível não permitido para acessar esta empresa, Selecione outra empresa!", ModalResult::OK);
   Entra("ana", "1010");
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(TabEmpresa, nullptr);
@@ -229,8 +228,8 @@ TEST_F(Login, TheSameOperatorLoggedInElsewhereIsRefused) {
   });
   ASSERT_TRUE(outraEstacao.ready());
   ScriptedDialogs dlg;
-  dlg.expect("Operador já está logado! Acesso negado.", vcl::DlgType::Information,
-             vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Operador já está logado! Acesso negado.", vcl::DlgType::Information, vcl::DlgButtons::OK,
+             ModalResult::OK);
   Entra("ANA", "1234");
   EXPECT_TRUE(form->Barra_Senha->isVisible());
   EXPECT_TRUE(form->Ed_Senha->text().isEmpty());
@@ -241,8 +240,8 @@ TEST_F(Login, TheSameOperatorLoggedInElsewhereIsRefused) {
 TEST_F(Login, ACompanyThatIsNotAvailableKeepsTheLoginAndClearsTheOperatorsCompany) {
   {
     ScriptedDialogs dlg;
-    dlg.expect("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.",
-               vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("Empresa selecionada não encontrada!\r\nSelecione outra para trabalho.", vcl::DlgType::Information,
+               vcl::DlgButtons::OK, ModalResult::OK);
     Entra("SUMIDA", "9999");
   }
   EXPECT_TRUE(form->Barra_Senha->isVisible());
@@ -250,9 +249,10 @@ TEST_F(Login, ACompanyThatIsNotAvailableKeepsTheLoginAndClearsTheOperatorsCompan
   EXPECT_EQ(EmpresaAtual, 0);
   EXPECT_FALSE(LogTravadoPorOutro(9));
   ScriptedDialogs dlg;
-  dlg.expect("Não existe empresa selecionada para este operador.\r\n"
-             "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
-             ModalResult::OK);
+  dlg.expect(
+      "Não existe empresa selecionada para este operador.\r\n"
+      "Acesse o Sistema Vuzavudov e seleciona a empresa desejada!",
+      ModalResult::OK);
   Entra("SUMIDA", "9999");
 
   // A backup of the company folder.
@@ -326,8 +326,8 @@ TEST_F(Login, ABackupOfTheStandardTablesEndsAtOnceWithCode1) {
   static int codigo = -1;
   Ganchos.EncerraProcesso = [](int c) { codigo = c; };
   ScriptedDialogs dlg;
-  dlg.expect("Arquivos Padrões em processo de Backup! Acesso negado.", vcl::DlgType::Information,
-             vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Arquivos Padrões em processo de Backup! Acesso negado.", vcl::DlgType::Information, vcl::DlgButtons::OK,
+             ModalResult::OK);
   Entra("ANA", "1234");
   EXPECT_EQ(codigo, 1);
   EXPECT_FALSE(rtl::FileExists(NomeLogSessao()));
@@ -375,9 +375,9 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
       Entra("ANA", "1234");
     }
     ASSERT_NE(TabEmpresa, nullptr);
-    for (const char* t : {"TbSit", "TbIte", "TbCxp", "TbTmpPdv", "TbLcp", "TbMspPdv", "TbVenPdv",
-                          "TbChqRecPdv", "TbLanRecPdv", "TbCla", "TbTra", "TbHis", "TbRed", "TbBan",
-                          "TbCond", "TbCen", "TbGru", "TbVen", "TbCli", "TbCli2"})
+    for (const char* t : {"TbSit",       "TbIte",       "TbCxp", "TbTmpPdv", "TbLcp", "TbMspPdv", "TbVenPdv",
+                          "TbChqRecPdv", "TbLanRecPdv", "TbCla", "TbTra",    "TbHis", "TbRed",    "TbBan",
+                          "TbCond",      "TbCen",       "TbGru", "TbVen",    "TbCli", "TbCli2"})
       EXPECT_TRUE((*TabEmpresa)[t].Active()) << t;
     EXPECT_EQ((*TabEmpresa)["TbTmpPdv"].TableName, "TbTmp005");
     EXPECT_EQ(lstInfo.size(), 20u);
@@ -387,8 +387,8 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
   // Mode "caixa" with the register open and the fiscal printer switched on.
   Prepara("caixa", "usar_ecf=sim\r\n[gerais]\r\nmodo_caixa=aberto\r\n");
   ScriptedDialogs dlg;
-  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error,
-                                                        vcl::DlgButtons::OK, ModalResult::OK});
+  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                                        ModalResult::OK});
   Entra("ANA", "1234");
   EXPECT_TRUE(FimSolicitado());
   EXPECT_TRUE(lstInfo.empty());
@@ -398,8 +398,8 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
 
 #include <QPlainTextEdit>
 
-#include "platform/rtl/datetime.h"
 #include <QPushButton>
+#include "platform/rtl/datetime.h"
 
 #include "pdv/core/Univerresult.h"
 
@@ -446,18 +446,19 @@ TEST_F(Login, BuscaBaseSubstituicaoTakesTheLatestInvoicedPurchase) {
   const std::string empresa = inst.dados() + "Tabelas/001";
   core_test::CriaDoDicionario("TbComp", empresa, "", false);
   core_test::CriaDoDicionario("TbMep", empresa, "", false);
-  inst.Linhas(empresa + "/TbIte.db", {{"cdi_ite=001.000100001", "nom_ite=ARROZ"},
-                                      {"cdi_ite=001.000100002", "nom_ite=FEIJAO"}});
+  inst.Linhas(empresa + "/TbIte.db",
+              {{"cdi_ite=001.000100001", "nom_ite=ARROZ"}, {"cdi_ite=001.000100002", "nom_ite=FEIJAO"}});
   inst.Linhas(empresa + "/TbComp.db",
               {{"ped_men=1", "dat_men=10/01/26", "nnf_men=5", "fat_men=N"},
                {"ped_men=2", "dat_men=20/01/26", "nnf_men=0", "fat_men=N"},    // neither invoiced nor billed
                {"ped_men=3", "dat_men=25/01/26", "nnf_men=9", "fat_men=N"},    // quantity 0
                {"ped_men=4", "dat_men=10/07/26", "nnf_men=7", "fat_men=S"}});  // after today
-  inst.Linhas(empresa + "/TbMep.db",
-              {{"num_mep=1", "ped_mep=1", "cod_mep=001.000100001", "qtd_mep=2", "bsu_mep=10", "isu_mep=3", "vic_mep=4"},
-               {"num_mep=2", "ped_mep=2", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=99", "isu_mep=99", "vic_mep=99"},
-               {"num_mep=3", "ped_mep=3", "cod_mep=001.000100001", "qtd_mep=0", "bsu_mep=50", "isu_mep=50", "vic_mep=50"},
-               {"num_mep=4", "ped_mep=4", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=77", "isu_mep=77", "vic_mep=77"}});
+  inst.Linhas(
+      empresa + "/TbMep.db",
+      {{"num_mep=1", "ped_mep=1", "cod_mep=001.000100001", "qtd_mep=2", "bsu_mep=10", "isu_mep=3", "vic_mep=4"},
+       {"num_mep=2", "ped_mep=2", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=99", "isu_mep=99", "vic_mep=99"},
+       {"num_mep=3", "ped_mep=3", "cod_mep=001.000100001", "qtd_mep=0", "bsu_mep=50", "isu_mep=50", "vic_mep=50"},
+       {"num_mep=4", "ped_mep=4", "cod_mep=001.000100001", "qtd_mep=1", "bsu_mep=77", "isu_mep=77", "vic_mep=77"}});
   rtl::SetClock([] { return rtl::EncodeDate(2026, 6, 1); });
   rtl::Currency base, icms, icmsSubst;
   TabEmpresa->BuscaBaseSubstituicao("001.000100001", base, icms, icmsSubst, 3);
@@ -504,8 +505,7 @@ TEST_F(Login, RepositioningAndTheOperatorsIcon) {
   EXPECT_EQ(IconeOperador("nada"), "");
   OperadorLogado.Senha = "outra";
   ScriptedDialogs dlg;
-  dlg.expect("Operador não encontrado : ANA", vcl::DlgType::Information, vcl::DlgButtons::OK,
-             ModalResult::OK);
+  dlg.expect("Operador não encontrado : ANA", vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
   EXPECT_FALSE(ReposicionaOperador());
 }
 
@@ -517,8 +517,8 @@ TEST_F(Login, AnAuthorisationChecksNameAndPasswordAndTheEventLogKeepsWholeLines)
     const char* senha;
     int codigo;  // 0: refused
   };
-  for (const Caso& c : {Caso{"ANA", "1234", 7}, Caso{"ANA", "1010", 0}, Caso{"ana", "1010", 10},
-                        Caso{"ANA", "", 0}, Caso{"ANA ", "1234", 0}, Caso{"NINGUEM", "1234", 0}}) {
+  for (const Caso& c : {Caso{"ANA", "1234", 7}, Caso{"ANA", "1010", 0}, Caso{"ana", "1010", 10}, Caso{"ANA", "", 0},
+                        Caso{"ANA ", "1234", 0}, Caso{"NINGUEM", "1234", 0}}) {
     padroes->TbOpr.First();
     EXPECT_EQ(AutenticaOperador(c.nome, c.senha), c.codigo != 0) << c.nome << "/" << c.senha;
     if (c.codigo) {

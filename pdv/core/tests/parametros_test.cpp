@@ -19,22 +19,54 @@ std::string Retrato(const TWinPdv& w) {
   const auto& g = ParamGerais;
   const auto& l = ParamLocais;
   std::string s;
-  for (const std::string* t :
-       {&g.LOCAL, &g.path_pdv, &g.usar_ecf, &g.porta_ecf, &g.pega_porta, &g.pega_condicao,
-        &g.pega_vendedor, &g.pega_cliente, &g.pega_vasilhame, &g.canhoto, &g.texto_final,
-        &g.imprimir_texto, &g.imprimir_pedido, &g.Tela_financeiro, &g.Limpar_Dados,
-        &g.Campos_Valor, &g.cnpj_instituicaopagamento, &g.codigoautorizacao, &l.propaganda,
-        &l.relogio, &l.imagem_produtos, &l.logotipo, &l.logo_transp, &l.imagem, &w.Terminal})
+  for (const std::string* t : {&g.LOCAL,
+                               &g.path_pdv,
+                               &g.usar_ecf,
+                               &g.porta_ecf,
+                               &g.pega_porta,
+                               &g.pega_condicao,
+                               &g.pega_vendedor,
+                               &g.pega_cliente,
+                               &g.pega_vasilhame,
+                               &g.canhoto,
+                               &g.texto_final,
+                               &g.imprimir_texto,
+                               &g.imprimir_pedido,
+                               &g.Tela_financeiro,
+                               &g.Limpar_Dados,
+                               &g.Campos_Valor,
+                               &g.cnpj_instituicaopagamento,
+                               &g.codigoautorizacao,
+                               &l.propaganda,
+                               &l.relogio,
+                               &l.imagem_produtos,
+                               &l.logotipo,
+                               &l.logo_transp,
+                               &l.imagem,
+                               &w.Terminal})
     s += *t + "|";
-  for (long long n :
-       {(long long)g.HorarioVerao, (long long)g.vendedor_padrao, (long long)g.condicao_padrao,
-        (long long)g.cliente_padrao, (long long)g.condicao_dinh, (long long)g.condicao_cheque,
-        (long long)g.condicao_conven, (long long)Termica, (long long)l.tipo_fundo,
-        (long long)l.cor_letra, (long long)l.cor_solido, (long long)l.estilo_solido,
-        (long long)l.cor_inicio, (long long)l.cor_fim, (long long)l.estilo_degrade,
-        (long long)l.estilo_imagem, (long long)w.Modo, (long long)w.DataPdv,
-        (long long)w.CaixaAberto, (long long)w.NumeroCaixa, (long long)w.Subtotal,
-        (long long)w.Ecf.Modelo})
+  for (long long n : {(long long)g.HorarioVerao,
+                      (long long)g.vendedor_padrao,
+                      (long long)g.condicao_padrao,
+                      (long long)g.cliente_padrao,
+                      (long long)g.condicao_dinh,
+                      (long long)g.condicao_cheque,
+                      (long long)g.condicao_conven,
+                      (long long)Termica,
+                      (long long)l.tipo_fundo,
+                      (long long)l.cor_letra,
+                      (long long)l.cor_solido,
+                      (long long)l.estilo_solido,
+                      (long long)l.cor_inicio,
+                      (long long)l.cor_fim,
+                      (long long)l.estilo_degrade,
+                      (long long)l.estilo_imagem,
+                      (long long)w.Modo,
+                      (long long)w.DataPdv,
+                      (long long)w.CaixaAberto,
+                      (long long)w.NumeroCaixa,
+                      (long long)w.Subtotal,
+                      (long long)w.Ecf.Modelo})
     s += std::to_string(n) + "|";
   return s;
 }
@@ -183,8 +215,7 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   EXPECT_EQ(ParamLocais.estilo_solido, 1);
   // Written back, LtGray is "silver".
   GravaPdvIni(8, w);
-  EXPECT_EQ(ini::TIniFile(inst.prog() + "VOZ.INI").ReadString("aparencia", "cor_letra", ""),
-            "silver");
+  EXPECT_EQ(ini::TIniFile(inst.prog() + "VOZ.INI").ReadString("aparencia", "cor_letra", ""), "silver");
 }
 
 TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
@@ -202,8 +233,8 @@ TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
 
 TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   core_test::Instalacao inst;
-  const std::string arquivo = inst.escreveProg(
-      "VOZ.INI", "[funcionamento]\nporta_ecf=com2\nmodo=venda\nextra=mantido\n[Minha]\nchave=1\n");
+  const std::string arquivo =
+      inst.escreveProg("VOZ.INI", "[funcionamento]\nporta_ecf=com2\nmodo=venda\nextra=mantido\n[Minha]\nchave=1\n");
   TWinPdv w;
   ASSERT_TRUE(LePdvIni(w));
   w.Modo = modoCaixa;
@@ -279,8 +310,7 @@ TEST(VozIni, GroupZeroWritesEverythingAndReadsBackTheSame) {
 TEST(VozIni, PicturesThatDoNotExistAreForgotten) {
   core_test::Instalacao inst;
   const std::string logo = inst.escreveProg("Bitmaps/Logo.bmp", "BM");
-  inst.escreveProg("VOZ.INI", "[logotipo]\nlogotipo=" + logo + "\n[imagem]\nimagem=" +
-                                  inst.prog() + "fundo.bmp\n");
+  inst.escreveProg("VOZ.INI", "[logotipo]\nlogotipo=" + logo + "\n[imagem]\nimagem=" + inst.prog() + "fundo.bmp\n");
   TWinPdv w;
   ASSERT_TRUE(LePdvIni(w));
   EXPECT_EQ(ParamLocais.logotipo, logo);

@@ -27,8 +27,7 @@ class Registro : public ::testing::Test {
   void Abre(const std::string& form, std::vector<std::pair<bde::TTable*, std::string>> tabelas,
             const std::string& pasta, bool esperado = true) {
     TListaTabelas pedidos;
-    for (auto& [t, nome] : tabelas)
-      pedidos.push_back(std::make_unique<TTabela>(TTabela{t, nome, pasta}));
+    for (auto& [t, nome] : tabelas) pedidos.push_back(std::make_unique<TTabela>(TTabela{t, nome, pasta}));
     EXPECT_EQ(AbreTabelasForm(form, pedidos), esperado);
     LiberaListaTabelas(pedidos);
     EXPECT_TRUE(pedidos.empty());
@@ -72,8 +71,8 @@ TEST_F(Registro, ATableRequestedTwiceByOneFormHoldsTwoEntries) {
 
 TEST_F(Registro, AFailedOpeningKeepsTheEarlierTablesOpenAndRegistered) {
   ScriptedDialogs dlg;
-  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error,
-                                                        vcl::DlgButtons::OK, vcl::ModalResult::OK});
+  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                                        vcl::ModalResult::OK});
   Abre("3", {{&cli, "TbCli"}, {&ven, "TbNaoExiste"}, {&ban, "TbBan"}}, pasta1, false);
   ASSERT_EQ(dlg.calls().size(), 1u);
   EXPECT_EQ(dlg.calls()[0].text.rfind("Não foi possível abrir tabelas para o form  3\r\n", 0), 0u)

@@ -48,14 +48,12 @@ TEST_F(Registros, AnAppendThatFailsTenTimesAndThenWorksSaysNothing) {
 TEST_F(Registros, ElevenFailuresAreReported) {
   DefineDelay([this](int ms) { esperas.push_back(ms); });
   ScriptedDialogs dlg;
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          ModalResult::OK});
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
   EXPECT_FALSE(IncluiRegistro(t));
   EXPECT_EQ(esperas.size(), 10u);
   ASSERT_EQ(dlg.calls().size(), 1u);
   EXPECT_EQ(dlg.calls()[0].text.rfind("Não foi possível gravar registro!\r\n", 0), 0u);
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          ModalResult::OK});
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
   EXPECT_FALSE(AlteraRegistro(t));  // one attempt, reported at once
   EXPECT_EQ(esperas.size(), 10u);
 }
@@ -72,8 +70,8 @@ TEST(DadosUtil, BackupMarkerAndSqlLog) {
   inst.dir.write("Tabelas/001/Trava.bkp", "");
   {
     ScriptedDialogs dlg;
-    dlg.expect("Backup está sendo processado. Acesso não disponível!", vcl::DlgType::Warning,
-               vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("Backup está sendo processado. Acesso não disponível!", vcl::DlgType::Warning, vcl::DlgButtons::OK,
+               ModalResult::OK);
     EXPECT_TRUE(TestaBackup());
   }
   rtl::SetClock([] { return rtl::EncodeDate(2026, 1, 2) + rtl::EncodeTime(10, 11, 12, 0); });
@@ -105,8 +103,7 @@ TEST(NFE, LoadedFromTheProgramFolderOnlyAndFreedAfterUse) {
   core_test::Instalacao inst;
   {
     ScriptedDialogs dlg;
-    dlg.expect("Relatório não disponível!", vcl::DlgType::Information, vcl::DlgButtons::OK,
-               ModalResult::OK);
+    dlg.expect("Relatório não disponível!", vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
     EXPECT_FALSE(CarregaNFE());
   }
   inst.escreveProg("libnfe.so", "não é uma biblioteca");
@@ -150,13 +147,12 @@ TEST(NFE, SettingsFileAndVozFolderHandedToTheLibrary) {
     bool gravavel;
     std::string esperado;
   };
-  for (const Caso& c : {Caso{pdv, true, pdv + "Tabelas/001"},
-                        Caso{inst.dir.path() + "/pdv", true, pdv + "Tabelas/001"},
+  for (const Caso& c : {Caso{pdv, true, pdv + "Tabelas/001"}, Caso{inst.dir.path() + "/pdv", true, pdv + "Tabelas/001"},
                         Caso{pdv, false, ""},  // never the root of the file system
                         Caso{"", true, ""}}) {
     ParamGerais.path_pdv = c.path_pdv;
     Ganchos.SondaGravavel = c.gravavel ? +[](const std::string& p) { return rtl::DirectoryExists(p); }
-                               : +[](const std::string&) { return false; };
+                                       : +[](const std::string&) { return false; };
     EXPECT_EQ(PastaTabelasVOZ("001"), c.esperado) << c.path_pdv << " " << c.gravavel;
   }
   ParamGerais.path_pdv = antes;

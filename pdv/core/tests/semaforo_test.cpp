@@ -178,8 +178,8 @@ TEST_F(Semaforos, UnknownOwnerAndNamesThatDoNotFit) {
   EmpresaAtual = 0;
   {
     ScriptedDialogs dlg;
-    dlg.expect("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto TBXYZ",
-               vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto TBXYZ", vcl::DlgType::Error,
+               vcl::DlgButtons::OK, ModalResult::OK);
     EXPECT_FALSE(TravaTabelas({"TbXyz"}));
   }
   OperadorLogado.Codigo = 123456;

@@ -47,8 +47,7 @@ TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
              vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK);
   // The session still starts; its network folder is missing too, which ends
   // the process at once.
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          ModalResult::OK});
+  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
   static int saida = -1;
   {
     TGuardaGanchos ganchos([](TGanchos& g) { g.EncerraProcesso = [](int c) { saida = c; }; });
@@ -137,8 +136,8 @@ TEST(Sequencia, TheDemoOperatorLogsInOnAFreshInstallation) {
   core_test::CriaDoDicionario("TbEmp", tabelas, "", false);
   core_test::CriaDoDicionario("TbRed", tabelas + "/001", "", false);
   tavro::SetSaltFolder(tabelas);
-  inst.Linhas(tabelas + "/TbOpr.db", {{"cod_opr=1", "nom_opr=ADMIN", "sen_opr=" + tavro::Converte("1234", 8),
-                                       "niv_opr=0", "emp_opr=1"}});
+  inst.Linhas(tabelas + "/TbOpr.db",
+              {{"cod_opr=1", "nom_opr=ADMIN", "sen_opr=" + tavro::Converte("1234", 8), "niv_opr=0", "emp_opr=1"}});
   inst.Linhas(tabelas + "/TbEmp.db", {{"cod_emp=1", "nom_emp=MERCADO", "niv_emp=0", "cfg_emp=N"}});
   std::string entrou;
   Ganchos.MostraTelaVenda = [&] {

@@ -87,19 +87,32 @@ std::map<std::string, Estrutura> Le() {
 paradox::FieldDef Def(const Estrutura::Campo& c) {
   using paradox::FieldType;
   switch (c.tipo) {
-    case 'A': return {c.nome, FieldType::Alpha, c.tamanho};
-    case 'S': return {c.nome, FieldType::Short, 2};
-    case 'I': return {c.nome, FieldType::Long, 4};
-    case 'N': return {c.nome, FieldType::Number, 8};
-    case '$': return {c.nome, FieldType::Money, 8};
-    case 'D': return {c.nome, FieldType::Date, 4};
-    case 'T': return {c.nome, FieldType::Time, 4};
-    case '@': return {c.nome, FieldType::Timestamp, 8};
-    case 'L': return {c.nome, FieldType::Logical, 1};
-    case 'M': return {c.nome, FieldType::Memo, c.tamanho};
-    case 'B': return {c.nome, FieldType::Blob, c.tamanho};
-    case 'G': return {c.nome, FieldType::Graphic, c.tamanho};
-    case '+': return {c.nome, FieldType::AutoInc, 4};
+    case 'A':
+      return {c.nome, FieldType::Alpha, c.tamanho};
+    case 'S':
+      return {c.nome, FieldType::Short, 2};
+    case 'I':
+      return {c.nome, FieldType::Long, 4};
+    case 'N':
+      return {c.nome, FieldType::Number, 8};
+    case '$':
+      return {c.nome, FieldType::Money, 8};
+    case 'D':
+      return {c.nome, FieldType::Date, 4};
+    case 'T':
+      return {c.nome, FieldType::Time, 4};
+    case '@':
+      return {c.nome, FieldType::Timestamp, 8};
+    case 'L':
+      return {c.nome, FieldType::Logical, 1};
+    case 'M':
+      return {c.nome, FieldType::Memo, c.tamanho};
+    case 'B':
+      return {c.nome, FieldType::Blob, c.tamanho};
+    case 'G':
+      return {c.nome, FieldType::Graphic, c.tamanho};
+    case '+':
+      return {c.nome, FieldType::AutoInc, 4};
   }
   throw std::runtime_error("tipo " + std::string(1, c.tipo));
 }
@@ -126,15 +139,14 @@ const std::map<std::string, Estrutura>& Dicionario() {
   return d;
 }
 
-void CriaDoDicionario(const std::string& estrutura, const std::string& pasta,
-                      const std::string& tabela, bool gemea) {
+void CriaDoDicionario(const std::string& estrutura, const std::string& pasta, const std::string& tabela, bool gemea) {
   const auto& e = Dicionario().at(rtl::UpperCase(estrutura));
   paradox::TableDef def;
   for (const auto& c : e.campos) def.fields.push_back(Def(c));
   def.keyFields = e.chave;
   rtl::ForceDirectories(pasta);
-  const std::string caminho = rtl::ResolveForCreate(
-      rtl::IncluiBarra(pasta) + (tabela.empty() ? estrutura : tabela) + (gemea ? "_X" : "") + ".db");
+  const std::string caminho = rtl::ResolveForCreate(rtl::IncluiBarra(pasta) + (tabela.empty() ? estrutura : tabela) +
+                                                    (gemea ? "_X" : "") + ".db");
   paradox::Table::Create(caminho, def);
   if (e.indices.empty()) return;
   auto t = paradox::Table::Open(caminho, paradox::OpenMode::Exclusive);
@@ -174,8 +186,7 @@ InstalacaoTabelas::InstalacaoTabelas(int versao)
   while (std::getline(in, linha)) {
     const auto c = Divide(linha, ';');
     if (c.size() < 4 || c[1] != "0") continue;
-    linhas.push_back({"tab_str=" + c[0], "ord_str=0", "nom_str=" + c[3],
-                      "ver_str=" + std::to_string(versao)});
+    linhas.push_back({"tab_str=" + c[0], "ord_str=0", "nom_str=" + c[3], "ver_str=" + std::to_string(versao)});
   }
   Linhas(dados() + "Tabelas/TbStr.db", linhas);
   core::CaminhoBase = prog();
@@ -184,12 +195,10 @@ InstalacaoTabelas::InstalacaoTabelas(int versao)
 InstalacaoTabelas::~InstalacaoTabelas() { core::VersaoDicionario = 0; }
 
 void InstalacaoTabelas::EscreveVozIni(const std::string& extra) {
-  escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + dados() + "\r\n[funcionamento]\r\npath_pdv=" + pdv() +
-                             "\r\n" + extra);
+  escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + dados() + "\r\n[funcionamento]\r\npath_pdv=" + pdv() + "\r\n" + extra);
 }
 
-void InstalacaoTabelas::Linhas(const std::string& arquivo,
-                               const std::vector<std::vector<std::string>>& linhas) {
+void InstalacaoTabelas::Linhas(const std::string& arquivo, const std::vector<std::vector<std::string>>& linhas) {
   bde::TTable t;
   t.TableName = arquivo;
   t.Open();

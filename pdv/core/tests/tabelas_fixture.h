@@ -29,14 +29,13 @@ struct Estrutura {
 // The dictionary's structures by upper-case name (like= resolved).
 const std::map<std::string, Estrutura>& Dicionario();
 // Creates the file folder/(tabela or estrutura)[_X].db with the structure.
-void CriaDoDicionario(const std::string& estrutura, const std::string& pasta,
-                      const std::string& tabela, bool gemea);
+void CriaDoDicionario(const std::string& estrutura, const std::string& pasta, const std::string& tabela, bool gemea);
 
 // Records the calls the core makes to Pdox and answers as told.
 struct PdoxFalso {
   PdoxFalso();
   ~PdoxFalso();
-  std::vector<std::string> criadas;        // "estrutura|pasta|tabela"
+  std::vector<std::string> criadas;  // "estrutura|pasta|tabela"
   std::vector<std::string> reestruturadas;
   bool criaFalha = false;
   std::string criaLanca;  // not empty: creating raises this text

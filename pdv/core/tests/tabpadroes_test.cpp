@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include "interfaces/tavro.h"
 #include "pdv/core/dicionario.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
@@ -9,11 +12,8 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
-#include "interfaces/tavro.h"
-#include "platform/rtl/paths.h"
-#include <filesystem>
-#include <fstream>
 #include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -56,8 +56,8 @@ TEST_F(Padroes, AFreshInstallationGetsItsStandardTablesAndTheDefaultOperator) {
   for (const char* t : {"TbEmp", "TbNiv", "TbCtd", "TbOprLog", "TbOpr", "TbNat", "TbMte", "TbMteD", "TbSt"})
     esperadas.push_back(std::string(t) + "|" + tabelas + "|" + t);
   EXPECT_EQ(inst.pdox.criadas, esperadas);
-  for (bde::TTable* t : {&m.TbOpr, &m.TbOprLog, &m.TbOprLog1, &m.TbEmp, &m.TbMte, &m.TbMted,
-                         &m.TbSt, &m.TbNiv, &m.TbStr, &m.TbStrD, &m.TbVerEstru})
+  for (bde::TTable* t : {&m.TbOpr, &m.TbOprLog, &m.TbOprLog1, &m.TbEmp, &m.TbMte, &m.TbMted, &m.TbSt, &m.TbNiv,
+                         &m.TbStr, &m.TbStrD, &m.TbVerEstru})
     EXPECT_TRUE(t->Active()) << t->Name;
   EXPECT_FALSE(m.TbNat.Active());  // mode "consulta"
   EXPECT_FALSE(m.TbCtd.Active());
@@ -115,8 +115,8 @@ TEST_F(Padroes, NoWritableFolderOrNoDictionaryEndsTheProgram) {
   {
     Ganchos.SondaGravavel = NadaGravavel;
     ScriptedDialogs dlg;
-    dlg.expect("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + inst.pdv(),
-               vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+    dlg.expect("Não foi possível abrir os arquivos do VOZ no caminho: \r\n" + inst.pdv(), vcl::DlgType::Information,
+               vcl::DlgButtons::OK, ModalResult::OK);
     TTabPadroes m;
     m.TabPadroesCreate();
     EXPECT_TRUE(FimSolicitado());
@@ -192,11 +192,11 @@ TEST_F(Padroes, CaptionsOfFieldsAndIndexesComeFromTheDictionary) {
   EXPECT_EQ(DescricaoCampo("tbite", "cdr_ite"), "Código reduzido");
   EXPECT_EQ(DescricaoCampo("TBITE", "NOM_ITE"), "Descrição");
   EXPECT_EQ(DescricaoCampo("TBITE", "NADA"), "");
-  for (const auto& [legenda, campos] : std::vector<std::pair<std::string, std::string>>{
-           {"Índice por Código interno", "CDI_ITE"},
-           {"Índice por &Código reduzido", "CDR_ITE"},
-           {"Índice por Código de barra", "CDB_ITE"},
-           {"Índice por Descrição", "NOM_ITE"}})
+  for (const auto& [legenda, campos] :
+       std::vector<std::pair<std::string, std::string>>{{"Índice por Código interno", "CDI_ITE"},
+                                                        {"Índice por &Código reduzido", "CDR_ITE"},
+                                                        {"Índice por Código de barra", "CDB_ITE"},
+                                                        {"Índice por Descrição", "NOM_ITE"}})
     EXPECT_EQ(NomeCampo("TbIte", legenda), campos) << legenda;
   EXPECT_EQ(NomeCampo("TBITE", "Código reduzido"), "");
 }

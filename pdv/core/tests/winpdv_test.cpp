@@ -16,7 +16,7 @@ TEST(TextoParaValor, ScreenAmounts) {
     bool valor;
   } casos[] = {
       {"1.234,56", 12345600, true}, {"   12,5", 125000, true}, {"0,01", 100, true},
-      {"-3,5", -35000, true},       {"abc", 0, false},        {"", 0, false},
+      {"-3,5", -35000, true},       {"abc", 0, false},         {"", 0, false},
       {"12,3,4", 0, false},
   };
   for (const auto& c : casos) {

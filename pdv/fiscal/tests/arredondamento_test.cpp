@@ -21,25 +21,22 @@ class ArredondaDouble : public ::testing::TestWithParam<CasoDouble> {};
 TEST_P(ArredondaDouble, DecimalHalfAwayFromZero) {
   const CasoDouble& c = GetParam();
   fiscal::TArredondamento a;
-  EXPECT_DOUBLE_EQ(a.Arredonda(c.casas, c.valor), c.esperado)
-      << c.valor << " with " << c.casas << " decimals";
+  EXPECT_DOUBLE_EQ(a.Arredonda(c.casas, c.valor), c.esperado) << c.valor << " with " << c.casas << " decimals";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, ArredondaDouble,
-    ::testing::Values(
-        // Ties go away from zero on both sides, whatever the parity.
-        CasoDouble{2, 2.345, 2.35}, CasoDouble{2, 2.355, 2.36}, CasoDouble{2, 2.3451, 2.35},
-        CasoDouble{2, -2.355, -2.36}, CasoDouble{2, -2.356, -2.36}, CasoDouble{2, -2.345, -2.35},
-        // Held in binary just below the tie; decided by the decimal form.
-        CasoDouble{2, 1.005, 1.01}, CasoDouble{2, 1.015, 1.02}, CasoDouble{2, 0.285, 0.29},
-        // Close to a tie but not one: not taken as a tie.
-        CasoDouble{2, 2.334996, 2.33}, CasoDouble{2, 2.344996, 2.34},
-        CasoDouble{2, 1.188, 1.19}, CasoDouble{2, 72.0 * 1.65 / 100, 1.19},
-        CasoDouble{0, 2.5, 3}, CasoDouble{0, 3.5, 4}, CasoDouble{0, -2.5, -3},
-        CasoDouble{0, 2.4999, 2}, CasoDouble{3, 0.0005, 0.001}, CasoDouble{3, 1.23449, 1.234},
-        CasoDouble{-1, 25, 30}, CasoDouble{-1, 24.9, 20}, CasoDouble{2, 0, 0},
-        CasoDouble{2, 123456789.125, 123456789.13}));
+INSTANTIATE_TEST_SUITE_P(Casos, ArredondaDouble,
+                         ::testing::Values(
+                             // Ties go away from zero on both sides, whatever the parity.
+                             CasoDouble{2, 2.345, 2.35}, CasoDouble{2, 2.355, 2.36}, CasoDouble{2, 2.3451, 2.35},
+                             CasoDouble{2, -2.355, -2.36}, CasoDouble{2, -2.356, -2.36}, CasoDouble{2, -2.345, -2.35},
+                             // Held in binary just below the tie; decided by the decimal form.
+                             CasoDouble{2, 1.005, 1.01}, CasoDouble{2, 1.015, 1.02}, CasoDouble{2, 0.285, 0.29},
+                             // Close to a tie but not one: not taken as a tie.
+                             CasoDouble{2, 2.334996, 2.33}, CasoDouble{2, 2.344996, 2.34}, CasoDouble{2, 1.188, 1.19},
+                             CasoDouble{2, 72.0 * 1.65 / 100, 1.19}, CasoDouble{0, 2.5, 3}, CasoDouble{0, 3.5, 4},
+                             CasoDouble{0, -2.5, -3}, CasoDouble{0, 2.4999, 2}, CasoDouble{3, 0.0005, 0.001},
+                             CasoDouble{3, 1.23449, 1.234}, CasoDouble{-1, 25, 30}, CasoDouble{-1, 24.9, 20},
+                             CasoDouble{2, 0, 0}, CasoDouble{2, 123456789.125, 123456789.13}));
 
 struct CasoCurrency {
   int casas;
@@ -56,15 +53,14 @@ TEST_P(ArredondaCurrency, OnTheScaledInteger) {
       << c.escalado << " with " << c.casas << " decimals";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, ArredondaCurrency,
-    ::testing::Values(CasoCurrency{2, 23450, 23500}, CasoCurrency{2, 23449, 23400},
-                      CasoCurrency{2, -23450, -23500}, CasoCurrency{2, -23449, -23400},
-                      CasoCurrency{0, 25000, 30000}, CasoCurrency{0, -25000, -30000},
-                      CasoCurrency{4, 12345, 12345}, CasoCurrency{6, 12345, 12345},
-                      CasoCurrency{-2, 1234999, 1000000}, CasoCurrency{-2, 1500000, 2000000},
-                      // Rounding to more places than the type holds gives zero.
-                      CasoCurrency{-20, INT64_MAX, 0}, CasoCurrency{-30, INT64_MIN, 0}));
+INSTANTIATE_TEST_SUITE_P(Casos, ArredondaCurrency,
+                         ::testing::Values(CasoCurrency{2, 23450, 23500}, CasoCurrency{2, 23449, 23400},
+                                           CasoCurrency{2, -23450, -23500}, CasoCurrency{2, -23449, -23400},
+                                           CasoCurrency{0, 25000, 30000}, CasoCurrency{0, -25000, -30000},
+                                           CasoCurrency{4, 12345, 12345}, CasoCurrency{6, 12345, 12345},
+                                           CasoCurrency{-2, 1234999, 1000000}, CasoCurrency{-2, 1500000, 2000000},
+                                           // Rounding to more places than the type holds gives zero.
+                                           CasoCurrency{-20, INT64_MAX, 0}, CasoCurrency{-30, INT64_MIN, 0}));
 
 TEST(Arredondamento, OverflowIsReportedNotWrapped) {
   fiscal::TArredondamento a;

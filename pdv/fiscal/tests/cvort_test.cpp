@@ -57,7 +57,8 @@ TEST(Cvort, SettersKeepTheRulesThatTieThePropertiesTogether) {
   EXPECT_EQ(Recusa([&] { c.SetTipoImpressao(tiNotaBalanco); }),
             "Impressão a partir de cupom fiscal só pode ser feita para notas de venda, fatura ou duplicata!");
   c.SetTipoImpressao(tiNotaVenda);
-  EXPECT_EQ(Recusa([&] { c.SetImprimirAgrupados(true); }), "Impressão agrupada não é permitida a partir de cupom fiscal!");
+  EXPECT_EQ(Recusa([&] { c.SetImprimirAgrupados(true); }),
+            "Impressão agrupada não é permitida a partir de cupom fiscal!");
 
   c.SetTbCabecalhoName("TbVenPdv.dbf");
   c.SetTbDetalhesName("TbMspPdv");
@@ -137,32 +138,41 @@ TEST(CvortImprime, ChecksWhatTheKindNeedsBeforeLoadingTheLibrary) {
       {"no next number", [](Cena& t) { t.c.SetProximoNumero(0); },
        "Não foi definido o número do próximo documento que deve ser impresso!"},
       {"no model file", [](Cena& t) { t.c.SetArquivoINI(""); }, "Não foi especificado o arquivo de notas fiscais!"},
-      {"no tax situations", [](Cena& t) { t.c.TbSt = nullptr; },
-       " Tabela de Situações Tributárias não foi definida!"},
+      {"no tax situations", [](Cena& t) { t.c.TbSt = nullptr; }, " Tabela de Situações Tributárias não foi definida!"},
       {"closed customers", [](Cena& t) { t.cli.Close(); }, " Tabela de Clientes não está aberta!"},
-      {"closed fatura header", [](Cena& t) {
+      {"closed fatura header",
+       [](Cena& t) {
          t.c.TbFatC = &t.msp;
          t.msp.Close();
-       }, "Tabela de Cabeçalho de Faturas não está aberta!"},
+       },
+       "Tabela de Cabeçalho de Faturas não está aberta!"},
       {"grouped without groups", [](Cena& t) { t.c.SetImprimirAgrupados(true); },
        " Tabela de Grupos não foi definida!"},
-      {"purchase without carriers", [](Cena& t) {
+      {"purchase without carriers",
+       [](Cena& t) {
          t.c.SetTipoImpressao(tiNotaCompra);
          t.c.TbTra = nullptr;
-       }, " Tabela de Transportadores não foi definida!"},
-      {"purchase suppliers", [](Cena& t) {
+       },
+       " Tabela de Transportadores não foi definida!"},
+      {"purchase suppliers",
+       [](Cena& t) {
          t.c.SetTipoImpressao(tiNotaDevolucaoCompra);
          t.c.TbCliFor = nullptr;
-       }, " Tabela de Fornecedores não foi definida!"},
-      {"return customers", [](Cena& t) {
+       },
+       " Tabela de Fornecedores não foi definida!"},
+      {"return customers",
+       [](Cena& t) {
          t.c.SetTipoImpressao(tiNotaDevolucaoVenda);
          t.c.TbCliFor = nullptr;
-       }, " Tabela de Cliente não foi definida!"},
-      {"fatura without entries", [](Cena& t) {
+       },
+       " Tabela de Cliente não foi definida!"},
+      {"fatura without entries",
+       [](Cena& t) {
          t.c.SetTipoImpressao(tiFatura);
          t.c.SetProximoNumero(0);  // passes for a fatura
          t.c.TbLan = nullptr;
-       }, " Tabela de Lançamentos do Financeiro não foi definida!"},
+       },
+       " Tabela de Lançamentos do Financeiro não foi definida!"},
       {"library missing", [](Cena&) {}, "Erro na carga da DLL ZERIR.DLL"},
   };
   for (const Caso& k : casos) {
@@ -185,8 +195,8 @@ TEST(CvortImprime, PrintsThroughTheLibraryAndReportsAMissingFunction) {
   vcl::testing::ScriptedDialogs dlg;
   ASSERT_TRUE(c.Imprimir());
   const std::string texto = inst.leProg("saida/NF-41-8.txt");
-  for (const char* parte : {"NOTA FISCAL DE VENDA", "Número: 41", "Pedido de origem: 8", "Cliente: 3 MARIA",
-                            "001", "qtd 5.000", "total 12.50", "Total: 12.50"})
+  for (const char* parte : {"NOTA FISCAL DE VENDA", "Número: 41", "Pedido de origem: 8", "Cliente: 3 MARIA", "001",
+                            "qtd 5.000", "total 12.50", "Total: 12.50"})
     EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
   // The library's own failure: its reason shown, false.
   inst.escreveProg("NotaFiscal.ini", "[PROPRIEDADES]\r\nNUMERO_MODELO=1\r\n[SIMULACAO]\r\nFalha=1\r\n");

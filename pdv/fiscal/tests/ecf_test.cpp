@@ -16,12 +16,12 @@
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
-#include "platform/rtl/datetime.h"
-#include "platform/bde/table.h"
-#include "platform/paradox/table.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
+#include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
+#include "platform/paradox/table.h"
+#include "platform/rtl/datetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -128,9 +128,8 @@ TEST_F(Ecf, LoadFollowsTheSettingAndHappensOnce) {
 TEST_F(Ecf, MissingLibraryAndUnboundCallsAreRefusedWithTheirMessages) {
   ScriptedDialogs dlg;
   core::DefinePastaPrograma(pasta_);
-  dlg.expect(
-      "Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi encontrado.\r\nECF não disponível!",
-      vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi encontrado.\r\nECF não disponível!",
+             vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
   EXPECT_FALSE(fiscal::CarregaECF());
   EXPECT_FALSE(fiscal::Ligada());
   dlg.expect("ECF não ativa!", ModalResult::OK);
@@ -177,7 +176,8 @@ TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
 TEST_F(Ecf, EveryActivationOfTheDayStartsThePrinter) {
   ScriptedDialogs dlg;
   ASSERT_TRUE(fiscal::CarregaECF());
-  for (auto [modelo, impressora] : {std::pair{core::tiNCR_II, "ECFDLL32"}, std::pair{core::tiBematech_II, kImpressora}}) {
+  for (auto [modelo, impressora] :
+       {std::pair{core::tiNCR_II, "ECFDLL32"}, std::pair{core::tiBematech_II, kImpressora}}) {
     SCOPED_TRACE(impressora);
     ecfsim::test::Reset(impressora);
     ecfsim::test::SetClock(impressora, "2026-03-10 10:00:00");
@@ -346,9 +346,9 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
   const Caso casos[] = {
       {core::tiBematech_II, kImpressora, {{'T', 1700}}, {"T1200", "S0500", "T0000"}},
       {core::tiBematech_II, kImpressora, {{'T', 1700}, {'T', 1200}, {'S', 500}, {'T', 0}}, {}},
-      {core::tiNCR_I, "ECFDLL32", {{'T', 1700}, {'T', 0}}, {"T1200"}},  // no ISS on this model
+      {core::tiNCR_I, "ECFDLL32", {{'T', 1700}, {'T', 0}}, {"T1200"}},                  // no ISS on this model
       {core::tiElgin, "ECF32M", {{'T', 1700}, {'T', 1200}, {'T', 500}, {'T', 0}}, {}},  // kinds unknown
-      {core::tiBematech_II, kImpressora, catorze, {}},  // 14 + 3 missing: refused whole
+      {core::tiBematech_II, kImpressora, catorze, {}},                                  // 14 + 3 missing: refused whole
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.impressora + std::string(" ") + std::to_string(c.antes.size()));
@@ -516,7 +516,7 @@ TEST_F(EcfDireto, DayStartsWithTheSettingsFileAndTheRatesOnce) {
   const std::vector<std::vector<std::string>> programadas = {{"12,00", "0"}, {"05,00", "1"}, {"00,00", "0"}};
   EXPECT_EQ(Diretas("Bematech_FI_ProgramaAliquota"), programadas);
   EXPECT_EQ(Diretas("Bematech_FI_ProgramaHorarioVerao").size(), 1u);
-  EXPECT_TRUE(Estado().rates.empty());  // nothing reached the library's printer
+  EXPECT_TRUE(Estado().rates.empty());                          // nothing reached the library's printer
   EXPECT_TRUE(ecfsim::test::ReadJournal(kImpressora).empty());  // nor was the library started
 }
 
@@ -535,7 +535,8 @@ TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
   ecf_.DefineConsumidorECF(c);
   ASSERT_TRUE(ecf_.AbreCupomECF());
   EXPECT_EQ(Diretas("Bematech_FI_AbreCupomMFD").at(0),
-            (std::vector<std::string>{"12345678909", "MARIA DA CONCEI\xC7\xC3O DOS SANTOS ", "AVENIDA SAO JOAO 10 SANTOS SP"}));
+            (std::vector<std::string>{"12345678909", "MARIA DA CONCEI\xC7\xC3O DOS SANTOS ",
+                                      "AVENIDA SAO JOAO 10 SANTOS SP"}));
   EXPECT_EQ(ecf_.NumeroCupomECF(), Estado(kDireta).coo);
   const venda::ItemFiscal itens[] = {{"000001", "ARROZ TIPO 1 PACOTE DE CINCO QUILOS", "17,00", "UN", 1, 10, 10, 1},
                                      {"000002", "FEIJAO", "FF", "UN", 1, 5, 5, 0},

@@ -42,26 +42,30 @@ InstalacaoProdutos::InstalacaoProdutos(const std::string& flags) {
        {{"cod_opr=1", "nom_opr=ADMIN", "sen_opr=" + Hash("1234"), "niv_opr=0", "emp_opr=1"},
         {"cod_opr=2", "nom_opr=GERENTE", "sen_opr=" + Hash("2222"), "niv_opr=1", "emp_opr=1"},
         {"cod_opr=3", "nom_opr=CAIXA", "sen_opr=" + Hash("3333"), "niv_opr=2", "emp_opr=1"}});
-  cria("TbNiv", p, {{"cod_niv=1", "mod_niv=CAD_ITE", "ace_niv=SSSS"}, {"cod_niv=2", "mod_niv=CAD_ITE", "ace_niv=SNNN"}});
+  cria("TbNiv", p,
+       {{"cod_niv=1", "mod_niv=CAD_ITE", "ace_niv=SSSS"}, {"cod_niv=2", "mod_niv=CAD_ITE", "ace_niv=SNNN"}});
   cria("TbMod", p, {{"cod_mod=CAD_ITE", "des_mod=PRODUTOS"}});
   cria("TbMte", p, {{"cod_mte=1", "nom_mte=TRIBUTADO ICMS 17%"}, {"cod_mte=2", "nom_mte=ISENTO"}});
   cria("TbNat", p, {{"cod_nat=5.102", "nom_nat=VENDA"}, {"cod_nat=6.108", "nom_nat=VENDA FORA"}});
   cria("TbGru", e,
-       {{"cod_gru=001.0000", "nom_gru=MERCEARIA"}, {"cod_gru=001.0002", "nom_gru=MASSAS"},
-        {"cod_gru=001.0003", "nom_gru=GRAOS"},     {"cod_gru=001.0004", "nom_gru=CHEIO"},
-        {"cod_gru=002.0000", "nom_gru=SEM SUB"},   {"cod_gru=007.0000", "nom_gru=SETE"},
+       {{"cod_gru=001.0000", "nom_gru=MERCEARIA"},
+        {"cod_gru=001.0002", "nom_gru=MASSAS"},
+        {"cod_gru=001.0003", "nom_gru=GRAOS"},
+        {"cod_gru=001.0004", "nom_gru=CHEIO"},
+        {"cod_gru=002.0000", "nom_gru=SEM SUB"},
+        {"cod_gru=007.0000", "nom_gru=SETE"},
         {"cod_gru=007.0015", "nom_gru=QUINZE"}});
   cria("TbIte", e,
-       {{"cdi_ite=001.000200001", "cdr_ite=21", "cdb_ite=7890000000021", "nom_ite=MACARRAO", "tip_ite=1",
-         "cus_ite=2,5", "mte_ite=1", "nat_ite=102", "naf_ite=102", "ass_opr=0"},
+       {{"cdi_ite=001.000200001", "cdr_ite=21", "cdb_ite=7890000000021", "nom_ite=MACARRAO", "tip_ite=1", "cus_ite=2,5",
+         "mte_ite=1", "nat_ite=102", "naf_ite=102", "ass_opr=0"},
         {"cdi_ite=001.000200007", "cdr_ite=27", "nom_ite=LASANHA", "tip_ite=1", "ass_opr=0"},
         {"cdi_ite=001.000300005", "cdr_ite=35", "nom_ite=FEIJAO", "tip_ite=1", "ass_opr=0"},
         {"cdi_ite=001.000499999", "cdr_ite=49", "nom_ite=ULTIMO", "tip_ite=1", "ass_opr=0"},
         {"cdi_ite=001.000400001", "cdr_ite=41", "nom_ite=PRIMEIRO", "tip_ite=2", "ass_opr=0"},
         {"cdi_ite=007.001500001", "cdr_ite=255", "nom_ite=ENTREGA", "tip_ite=3", "ass_opr=0"}});
   cria("TbSit", e,
-       {{"ite_sit=001.000200001", "sfi_sit=10", "sre_sit=2", "spe_sit=1", "vl1_sit=1234,56", "vl2_sit=3",
-         "des_sit=10", "com_sit=1"}});
+       {{"ite_sit=001.000200001", "sfi_sit=10", "sre_sit=2", "spe_sit=1", "vl1_sit=1234,56", "vl2_sit=3", "des_sit=10",
+         "com_sit=1"}});
   cria("TbTit", e, {{"cod_tit=1", "p01_tit=VAREJO", "p02_tit=ATACADO"}});
   cria("TbCustos", e, {});
   cria("TbCla", e, {{"cod_cla=5", "num_cla=8471"}});
@@ -94,8 +98,8 @@ InstalacaoProdutos::~InstalacaoProdutos() {
 }
 
 void InstalacaoProdutos::Loga(const std::string& nome) {
-  const std::vector<std::pair<std::string, std::pair<int, int>>> ops = {{"ADMIN", {1, 0}}, {"GERENTE", {2, 1}},
-                                                                        {"CAIXA", {3, 2}}};
+  const std::vector<std::pair<std::string, std::pair<int, int>>> ops = {
+      {"ADMIN", {1, 0}}, {"GERENTE", {2, 1}}, {"CAIXA", {3, 2}}};
   for (const auto& [n, cn] : ops)
     if (n == nome) {
       const char* senha = n == "ADMIN" ? "1234" : n == "GERENTE" ? "2222" : "3333";

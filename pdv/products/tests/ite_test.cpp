@@ -1,9 +1,10 @@
 // The product form on fixture tables: codes, the save's rows, a failed save,
 // alterations under signatures, the shared product table given back.
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,7 +13,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -28,20 +28,20 @@
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/semaforo.h"
-#include "pdv/core/tavro_calls.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/products/UniIte.h"
 #include "pdv/products/UniIte_interno.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "roredez/grid/DBGrid3D.h"
 #include "pdv/products/tests/ite_fixture.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "roredez/grid/DBGrid3D.h"
 
 namespace {
 
@@ -131,9 +131,9 @@ TEST_F(Produtos, CodesUnderGroupAndSubgroup) {
   };
   // A free 00001 is used again; otherwise the highest + 1.
   for (const Caso& c : std::vector<Caso>{{"1", "6", "001.000600001"},
-                                          {"1", "2", "001.000200008"},
-                                          {"001", "3", "001.000300001"},
-                                          {"7", "15", "007.001500002"}}) {
+                                         {"1", "2", "001.000200008"},
+                                         {"001", "3", "001.000300001"},
+                                         {"7", "15", "007.001500002"}}) {
     SCOPED_TRACE(c.codigo);
     Preenche(c.grupo, c.sub, "R" + c.codigo);
     ScriptedDialogs dlg;
@@ -265,8 +265,8 @@ TEST_F(Produtos, AFailedWriteLeavesNoRowAndTheFormAsTyped) {
     f.GradeFor->setCurrentCell(0, 0);
     if (f.Fornecedores.empty()) f.TrataEnterFornecedor(0);
   };
-  const auto antes = std::vector<size_t>{Le("TbIte", "cdi_ite").size(), Le("TbSit", "ite_sit").size(),
-                                         Le("TbRif", "num_rif").size()};
+  const auto antes =
+      std::vector<size_t>{Le("TbIte", "cdi_ite").size(), Le("TbSit", "ite_sit").size(), Le("TbRif", "num_rif").size()};
   int falhas = 0;
   for (long n = 1; n < 200; ++n) {
     SCOPED_TRACE(n);
@@ -400,9 +400,9 @@ TEST_F(Alteracao, SignaturesOfOtherStations) {
   const std::string gerente = "pelo usuário GERENTE", outro = "por outro usuário.";
   struct Caso {
     const char* nome;
-    int inicial;                 // ass_opr at Alterar
+    int inicial;                  // ass_opr at Alterar
     ModalResult respostaInicial;  // to the question at Alterar (when asked)
-    int meioTempo;               // written before the save (-1: nothing)
+    int meioTempo;                // written before the save (-1: nothing)
     ModalResult respostaSalvar;   // to the question at the save (when asked)
     std::string perguntaInicial, perguntaSalvar;
     bool gravado;
@@ -527,7 +527,7 @@ TEST_F(Produtos, NumbersAreTypedThroughTheKeyRulesAndFormattedOnLeaving) {
     const char* depois;  // after Enter
   };
   const std::vector<Caso> casos = {
-      {f.Ed_Preco[0], "12.5", "12,50"},   // "." typed is the decimal comma
+      {f.Ed_Preco[0], "12.5", "12,50"},  // "." typed is the decimal comma
       {f.Ed_Custo, "1234", "1234,00"},
       {f.Ed_Preco[1], "", "0"},
       {f.Ed_Desc, "12,", "12,00"},
@@ -607,8 +607,7 @@ TEST_F(Produtos, TheSharedProductTableIsGivenBackAndOnlyClosedTablesAreOpened) {
     ite->SetFilter("tip_ite = '3'");
     ite->SetFiltered(fecha == 2);
     TForIte& f = Abre();
-    for (const auto& info : core::lstInfo)
-      EXPECT_TRUE(info->tabela != ite && info->tabela != &inst.padroes->TbMte);
+    for (const auto& info : core::lstInfo) EXPECT_TRUE(info->tabela != ite && info->tabela != &inst.padroes->TbMte);
     EXPECT_TRUE(inst.empresa->Tabela("TbSit")->Active());
     // An include and a component look-up change order and filter.
     f.BtIte1Click();
@@ -727,12 +726,12 @@ class Queda : public Produtos {
  protected:
   std::string Estado() {
     std::string s;
-    for (const auto& [tabela, campos] : std::vector<std::pair<std::string, std::string>>{
-             {"TbIte", "cdi_ite;cdr_ite;nom_ite;cus_ite;tip_ite"},
-             {"TbSit", "ite_sit;vl1_sit;max_sit"},
-             {"TbRif", "num_rif;ite_rif;for_rif"},
-             {"TbCit", "num_cit;cip_cit;cif_cit;qtd_cit"},
-             {"TbCustos", "ite_cus;cus_cus"}})
+    for (const auto& [tabela, campos] :
+         std::vector<std::pair<std::string, std::string>>{{"TbIte", "cdi_ite;cdr_ite;nom_ite;cus_ite;tip_ite"},
+                                                          {"TbSit", "ite_sit;vl1_sit;max_sit"},
+                                                          {"TbRif", "num_rif;ite_rif;for_rif"},
+                                                          {"TbCit", "num_cit;cip_cit;cif_cit;qtd_cit"},
+                                                          {"TbCustos", "ite_cus;cus_cus"}})
       for (const auto& l : Le(tabela, campos)) s += tabela + ": " + l + "\n";
     return s;
   }
@@ -1083,11 +1082,12 @@ TEST_F(Alteracao, WhatTheFormDidNotEditStaysAsStored) {
   });
   EXPECT_EQ(Linha("TbIte", kIte, simples),
             "cdi_ite=" + simples + " nom_ite=ARROZ NOVO cus_ite=2,3456 liq_ite=1,23456 uvc_ite=0,005 tip_ite=1");
-  EXPECT_EQ(Linha("TbSit", kSit, simples), "ite_sit=" + simples + " vl1_sit=1,995 des_sit=12,345 max_sit=7,5 sfi_sit=4");
+  EXPECT_EQ(Linha("TbSit", kSit, simples),
+            "ite_sit=" + simples + " vl1_sit=1,995 des_sit=12,345 max_sit=7,5 sfi_sit=4");
   EXPECT_EQ(Le("TbCit", kCit), cit);
   EXPECT_TRUE(Le("TbCustos", "ite_cus").empty());
-  EXPECT_EQ(Le("TbRif", kRif), (std::vector<std::string>{"for_rif=1 cus_rif=3,5 dat_rif=01/02/24",
-                                                         "for_rif=2 cus_rif=0 dat_rif="}));
+  EXPECT_EQ(Le("TbRif", kRif),
+            (std::vector<std::string>{"for_rif=1 cus_rif=3,5 dat_rif=01/02/24", "for_rif=2 cus_rif=0 dat_rif="}));
   salva(kit, [&] { f.Ed_Nome->setText("KIT NOVO"); });
   EXPECT_EQ(Le("TbCit", kCit), cit);
 
@@ -1111,7 +1111,8 @@ TEST_F(Alteracao, WhatTheFormDidNotEditStaysAsStored) {
     f.TrataEnterFornecedor(0);
   });
   EXPECT_EQ(Le("TbCit", kCit),
-            (std::vector<std::string>{cit[0], cit[1], "num_cit=3 cip_cit=" + kit + " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
+            (std::vector<std::string>{cit[0], cit[1],
+                                      "num_cit=3 cip_cit=" + kit + " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
   {
     bde::TTable rif;
     rif.DatabaseName = inst.Empresa();
@@ -1124,8 +1125,8 @@ TEST_F(Alteracao, WhatTheFormDidNotEditStaysAsStored) {
 
   // A kit made simple loses its components and keeps its inputs.
   salva(kit, [&] { f.Cb_Kit->setChecked(false); });
-  EXPECT_EQ(Le("TbCit", kCit),
-            (std::vector<std::string>{cit[0], "num_cit=3 cip_cit=" + kit + " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
+  EXPECT_EQ(Le("TbCit", kCit), (std::vector<std::string>{cit[0], "num_cit=3 cip_cit=" + kit +
+                                                                     " cif_cit=001.000300005 qtd_cit=1,5 tip_cit=S"}));
 }
 
 // The tax model typed is the one saved, though another has the same name.

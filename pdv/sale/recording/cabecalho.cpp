@@ -7,8 +7,8 @@
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
-#include "platform/rtl/paths.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/paths.h"
 
 namespace recording {
 
@@ -20,14 +20,10 @@ int FlagTransferencia(bool tabelasLocais, int modo, bool ecfAtiva) {
 void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const DadosCabecalho& d) {
   const core::recVenda& v = w.Venda;
   const rtl::TDateTime hoje = std::floor(d.agora);
-  auto texto = [&](const char* campo, const std::string& valor) {
-    tb.FieldByName(campo)->SetAsString(valor);
-  };
+  auto texto = [&](const char* campo, const std::string& valor) { tb.FieldByName(campo)->SetAsString(valor); };
   auto inteiro = [&](const char* campo, int64_t valor) { tb.FieldByName(campo)->SetAsInteger(valor); };
   auto numero = [&](const char* campo, double valor) { tb.FieldByName(campo)->SetAsFloat(valor); };
-  auto data = [&](const char* campo, rtl::TDateTime valor) {
-    tb.FieldByName(campo)->SetAsDateTime(valor);
-  };
+  auto data = [&](const char* campo, rtl::TDateTime valor) { tb.FieldByName(campo)->SetAsDateTime(valor); };
 
   inteiro("PED_MSA", v.Pedido);
   inteiro("NNF_MSA", d.status == "C" ? v.Documento : 0);

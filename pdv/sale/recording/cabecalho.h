@@ -20,10 +20,10 @@ namespace recording {
 int FlagTransferencia(bool tabelasLocais, int modo, bool ecfAtiva);
 
 struct DadosCabecalho {
-  std::string status;      // "L" recorded, "C" cancelled coupon
+  std::string status;  // "L" recorded, "C" cancelled coupon
   rtl::TDateTime agora = 0;
-  int periodo = 0;         // current cash-register period (NOP)
-  int flag = 1;            // FLG_MSA
+  int periodo = 0;  // current cash-register period (NOP)
+  int flag = 1;     // FLG_MSA
 };
 
 // Fills the row being inserted with the sale of `w`.

@@ -29,9 +29,7 @@ bool SoDigitos(const std::string& s) {
   return true;
 }
 
-int64_t NumeroDe(const std::string& texto) {
-  return SoDigitos(texto) && texto.size() <= 18 ? std::stoll(texto) : 0;
-}
+int64_t NumeroDe(const std::string& texto) { return SoDigitos(texto) && texto.size() <= 18 ? std::stoll(texto) : 0; }
 
 // One numbered row of TbLcp: the number from the allocation lock, the fields
 // by `preenche`, posted.
@@ -81,10 +79,8 @@ void EscreveCheques(bde::TTable& lcp, const core::TWinPdv& w, const core::TLista
 
 void EscreveCartoes(bde::TTable& lcp, const core::TWinPdv& w, const core::TListaPagamentos<core::TCartao>& l) {
   for (const auto& c : l)
-    LinhaVenda(lcp, w, 4, c->Valor, 0, NumeroCartaoGuardado(c->NumeroCartao), c->Validade,
-               NumeroDe(c->CodigoCartao));
+    LinhaVenda(lcp, w, 4, c->Valor, 0, NumeroCartaoGuardado(c->NumeroCartao), c->Validade, NumeroDe(c->CodigoCartao));
 }
-
 
 // Under the table's semaphore, in a transaction: `escreve`, commit (the rows
 // are on disk). A failure rolls back, is shown, and gives false.

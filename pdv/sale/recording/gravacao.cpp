@@ -30,8 +30,8 @@ const char* const kErroGravacao = "Não foi possível gravar registro!";
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
 std::vector<bde::TTable*> Todas(TabelasVenda& t) {
-  return {t.TbEmp, t.TbMted, t.TbSt, t.TbTmpPdv, t.TbVenPdv, t.TbMspPdv,
-          t.TbLanRecPdv, t.TbChqRecPdv, t.TbIte, t.TbCli, t.TbSit};
+  return {t.TbEmp,       t.TbMted,      t.TbSt,  t.TbTmpPdv, t.TbVenPdv, t.TbMspPdv,
+          t.TbLanRecPdv, t.TbChqRecPdv, t.TbIte, t.TbCli,    t.TbSit};
 }
 
 // After a rollback no table is left half-way through a row.
@@ -53,10 +53,12 @@ void CancelaEdicoes(TabelasVenda& t) {
 bool EmTransacao(TabelasVenda& t, std::exception_ptr& erro, const std::function<void()>& passo,
                  const ContextoGravacao* ctx = nullptr) {
   bool esperou = false;
-  const bool ok = TransacaoRepetida(bde::Session(), erro, passo, [&] { CancelaEdicoes(t); }, [&] {
-    esperou = true;
-    if (ctx) ctx->Status(kAguardandoRegistro);
-  });
+  const bool ok = TransacaoRepetida(
+      bde::Session(), erro, passo, [&] { CancelaEdicoes(t); },
+      [&] {
+        esperou = true;
+        if (ctx) ctx->Status(kAguardandoRegistro);
+      });
   if (esperou && ctx) ctx->Status("");
   return ok;
 }
@@ -129,45 +131,47 @@ TGravacaoVenda::TGravacaoVenda(TabelasVenda& t, core::TWinPdv& w, ContextoGravac
 bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento) {
   status_ = status;
   std::exception_ptr erro;
-  const bool ok = EmTransacao(t_, erro, [&] {
-    cheques_.clear();
-    // Read before anything is written, for the write-off below.
-    DadosEmpresa empresa;
-    const ContextoGravacao c = status == kStatusLancado ? ComEmpresaLida(t_, ctx_, empresa) : ctx_;
-    // The number is drawn inside the transaction: its lock on the company
-    // row lasts until the sale is written, and a rollback gives it back.
-    ctx_.Status("Pesquisando número de Documento");
-    std::string motivo;
-    const int pedido = ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivo);
-    ctx_.Status("");
-    if (pedido < 0) throw std::runtime_error("Número do pedido não obtido: " + motivo);
-    w_.Venda.Pedido = pedido;
-    w_.Venda.Documento = documento;
+  const bool ok = EmTransacao(
+      t_, erro,
+      [&] {
+        cheques_.clear();
+        // Read before anything is written, for the write-off below.
+        DadosEmpresa empresa;
+        const ContextoGravacao c = status == kStatusLancado ? ComEmpresaLida(t_, ctx_, empresa) : ctx_;
+        // The number is drawn inside the transaction: its lock on the company
+        // row lasts until the sale is written, and a rollback gives it back.
+        ctx_.Status("Pesquisando número de Documento");
+        std::string motivo;
+        const int pedido = ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivo);
+        ctx_.Status("");
+        if (pedido < 0) throw std::runtime_error("Número do pedido não obtido: " + motivo);
+        w_.Venda.Pedido = pedido;
+        w_.Venda.Documento = documento;
 
-    ctx_.Status("Gravando Dados de Venda...");
-    DadosCabecalho d;
-    d.status = status;
-    d.agora = ctx_.agora;
-    d.periodo = ctx_.periodo;
-    d.flag = FlagTransferencia(w_.GravacaoLocal, w_.Modo, w_.Ecf.Ativa);
-    std::string motivoNumero;
-    const bool cabecalho = GravaCabecalhoVenda(*t_.TbVenPdv, w_, d, [&] {
-      return ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivoNumero);
-    });
-    ctx_.Status("");
-    if (!cabecalho) throw std::runtime_error("Número do pedido não obtido: " + motivoNumero);
-    if (ctx_.aoNumerarPedido) ctx_.aoNumerarPedido(w_.Venda.Pedido);
+        ctx_.Status("Gravando Dados de Venda...");
+        DadosCabecalho d;
+        d.status = status;
+        d.agora = ctx_.agora;
+        d.periodo = ctx_.periodo;
+        d.flag = FlagTransferencia(w_.GravacaoLocal, w_.Modo, w_.Ecf.Ativa);
+        std::string motivoNumero;
+        const bool cabecalho = GravaCabecalhoVenda(
+            *t_.TbVenPdv, w_, d, [&] { return ProximoNumeroPedido(*t_.TbEmp, ctx_.empresa, &motivoNumero); });
+        ctx_.Status("");
+        if (!cabecalho) throw std::runtime_error("Número do pedido não obtido: " + motivoNumero);
+        if (ctx_.aoNumerarPedido) ctx_.aoNumerarPedido(w_.Venda.Pedido);
 
-    GravaItensVenda(t_, w_, ctx_);
-    if (w_.Modo != core::modoPedido) {
-      if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
-      if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
-      if (status == kStatusGravando && t_.TbChqRecPdv)
-        MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
-    }
-    baixado_ = status == kStatusLancado;
-    if (baixado_) BaixaSegundaEtapa(c);
-  }, &ctx_);
+        GravaItensVenda(t_, w_, ctx_);
+        if (w_.Modo != core::modoPedido) {
+          if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
+          if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
+          if (status == kStatusGravando && t_.TbChqRecPdv)
+            MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
+        }
+        baixado_ = status == kStatusLancado;
+        if (baixado_) BaixaSegundaEtapa(c);
+      },
+      &ctx_);
   if (!ok) baixado_ = false;
   ctx_.Status("");
   if (!ok) MostraErro(erro);
@@ -192,13 +196,16 @@ bool TGravacaoVenda::ConfirmaPedido() {
   };
   if (baixado_) return true;
   std::exception_ptr erro;
-  if (EmTransacao(t_, erro, [&] {
-        // The company row is read before the header is written.
-        DadosEmpresa empresa;
-        const ContextoGravacao c = ComEmpresaLida(t_, ctx_, empresa);
-        marcaLancado();
-        BaixaSegundaEtapa(c);
-      }, &ctx_)) {
+  if (EmTransacao(
+          t_, erro,
+          [&] {
+            // The company row is read before the header is written.
+            DadosEmpresa empresa;
+            const ContextoGravacao c = ComEmpresaLida(t_, ctx_, empresa);
+            marcaLancado();
+            BaixaSegundaEtapa(c);
+          },
+          &ctx_)) {
     ctx_.Status("");
     return true;
   }
@@ -214,14 +221,14 @@ bool TGravacaoVenda::ConfirmaPedido() {
 
 void TGravacaoVenda::BaixaSegundaEtapa(const ContextoGravacao& c) {
   BaixaItensVendidos(t_, w_, c);
-  if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp)
-    EscreveMovimentoCaixa(*t_.TbLcp, w_);
+  if ((w_.Modo == core::modoConsulta || w_.Modo == core::modoCaixa) && t_.TbLcp) EscreveMovimentoCaixa(*t_.TbLcp, w_);
 }
 
 bool TGravacaoVenda::RemovePedido() {
   ctx_.Status("Excluindo Pedido " + std::to_string(w_.Venda.Pedido));
   std::exception_ptr erro;
-  const bool ok = EmTransacao(t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); }, &ctx_);
+  const bool ok = EmTransacao(
+      t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); }, &ctx_);
   ctx_.Status("");
   if (!ok) MostraErro(erro);
   return ok;
@@ -380,7 +387,8 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
       if (!it->second) continue;
     }
     const int pedido = static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger());
-    DestinoInterrompido destino = DestinoGravacaoInterrompida(ven, terminal == proprio, terminal == proprio ? ctx.cupomAnotado : 0);
+    DestinoInterrompido destino =
+        DestinoGravacaoInterrompida(ven, terminal == proprio, terminal == proprio ? ctx.cupomAnotado : 0);
     // An issued NFC-e is a produced document too; its mark is in TbNFCE.
     int nfce = 0;
     if (destino == DestinoInterrompido::Remove && (nfce = NFCeEmitidaDoPedido(t, pedido)) != 0)
@@ -393,23 +401,24 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
   }
   int feitos = 0;
   for (Pendente& p : pendentes) {
-    if (p.nota &&
-        vcl::MessageDlg("A nota fiscal " + std::to_string(p.nota) + " do pedido " + std::to_string(p.pedido) +
-                            " foi impressa?",
-                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    if (p.nota && vcl::MessageDlg("A nota fiscal " + std::to_string(p.nota) + " do pedido " + std::to_string(p.pedido) +
+                                      " foi impressa?",
+                                  vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
       p.destino = DestinoInterrompido::Remove;
     std::exception_ptr erro;
-    const bool ok = EmTransacao(t, erro, [&] {
-      // Re-read under the transaction: another station may have got there first.
-      ven.Refresh();
-      if (!ven.Locate("PED_MSA", Inteiro(p.pedido)) ||
-          ven.FieldByName("STA_MSA")->AsString() != kStatusGravando)
-        return;
-      if (p.destino == DestinoInterrompido::Remove)
-        RemoveRegistrosPedido(t, p.pedido, {});
-      else
-        ConcluiPedido(t, w, ctx, p.pedido);
-    }, &ctx);
+    const bool ok = EmTransacao(
+        t, erro,
+        [&] {
+          // Re-read under the transaction: another station may have got there first.
+          ven.Refresh();
+          if (!ven.Locate("PED_MSA", Inteiro(p.pedido)) || ven.FieldByName("STA_MSA")->AsString() != kStatusGravando)
+            return;
+          if (p.destino == DestinoInterrompido::Remove)
+            RemoveRegistrosPedido(t, p.pedido, {});
+          else
+            ConcluiPedido(t, w, ctx, p.pedido);
+        },
+        &ctx);
     if (!ok) {
       MostraErro(erro);
       continue;
@@ -426,8 +435,8 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
   return feitos;
 }
 
-bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                      ImpressaoDocumento& impressao, CupomVenda* cupom) {
+bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, ImpressaoDocumento& impressao,
+                      CupomVenda* cupom) {
   DesfazGravacoesInterrompidas(t, w, ctx);
   if (cupom) {
     if (!cupom->paga()) return false;
@@ -441,8 +450,8 @@ bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao&
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;
   if (documento) {
     bool impresso = false;
-    if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation,
-                        vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
+    if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) ==
+        vcl::ModalResult::Yes) {
       // A refusal of the printing component counts as a failed printing.
       try {
         impresso = impressao.ImprimeNotaFiscal(w, t);

@@ -79,9 +79,9 @@ void RemoveRegistrosPedido(TabelasVenda& t, int pedido, const std::vector<int64_
 
 // What becomes of an interrupted order a station may touch.
 enum class DestinoInterrompido {
-  Remove,    // nothing of it went out: every row goes, credit given back
-  Conclui,   // its document was produced: recorded as the second step does
-  Mantem,    // left for the station that owns it
+  Remove,   // nothing of it went out: every row goes, credit given back
+  Conclui,  // its document was produced: recorded as the second step does
+  Mantem,   // left for the station that owns it
 };
 
 // The rule for the interrupted header at the current row of `ven`;
@@ -113,8 +113,8 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
 // In direct sale without the fiscal printer in use, asks "Pronto para
 // imprimir a Nota Fiscal?" and prints through `impressao`.
 // With `cupom`, the coupon is paid, the sale recorded and the coupon closed.
-bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                      ImpressaoDocumento& impressao, CupomVenda* cupom = nullptr);
+bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, ImpressaoDocumento& impressao,
+                      CupomVenda* cupom = nullptr);
 
 // The tables a test set for the sale screen's recording; null: the screen
 // takes those of the data modules.

@@ -12,16 +12,16 @@
 namespace bde {
 class TSession;
 class TTable;
-}
+}  // namespace bde
 
 namespace recording {
 
 struct DadosEmpresa;
 
 struct ContextoGravacao {
-  int empresa = 0;             // COD_EMP of the logged company
-  rtl::TDateTime agora = 0;    // the workstation's date and time
-  int periodo = 0;             // current cash-register period (NOP)
+  int empresa = 0;           // COD_EMP of the logged company
+  rtl::TDateTime agora = 0;  // the workstation's date and time
+  int periodo = 0;           // current cash-register period (NOP)
   // Status line of the sale screen; unset: nothing shown.
   std::function<void(const std::string&)> status;
   void Status(const std::string& texto) const {

@@ -60,9 +60,7 @@ bool Abre(const std::string& form, const std::vector<Entrada>& grupo, bool limpa
 std::string Empresa() { return core::WinPdv ? core::WinPdv->Empresa : std::string("000"); }
 std::string EmpresaItens() { return core::WinPdv ? core::WinPdv->EmpresaItens : std::string("000"); }
 
-void Informa(const std::string& texto) {
-  vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK);
-}
+void Informa(const std::string& texto) { vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK); }
 
 const char* const kSemTabelasVoz = "Não foi possível abrir as tabelas do VOZ no caminho: \r\n";
 

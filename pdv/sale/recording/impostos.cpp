@@ -34,9 +34,7 @@ Currency Percentual(Currency base, Currency taxa, int casas) {
   __int128 unidade = 1;
   for (int i = casas < 0 ? 0 : casas; i < 4; ++i) unidade *= 10;
   const __int128 produto = static_cast<__int128>(base.Scaled()) * taxa.Scaled();
-  return Escalado(
-      DivideArredondando(produto, static_cast<__int128>(Currency::kScale) * 100 * unidade) *
-      unidade);
+  return Escalado(DivideArredondando(produto, static_cast<__int128>(Currency::kScale) * 100 * unidade) * unidade);
 }
 
 ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTributario& m,
@@ -84,8 +82,8 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
 
   // The reduced base for taxed goods, the line value otherwise.
   const Currency basePisCofins = (!servico && !Sim(m.IIC_MTE)) ? B : V;
-  auto contribuicao = [&](const std::string& deduz, double aliquota, Currency& base,
-                          double& taxa, Currency& valorImposto) {
+  auto contribuicao = [&](const std::string& deduz, double aliquota, Currency& base, double& taxa,
+                          Currency& valorImposto) {
     base = basePisCofins;
     if (Sim(deduz)) base -= icms;
     taxa = arredondamento.Arredonda(2, aliquota);
@@ -100,8 +98,7 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
   return r;
 }
 
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas,
-                          const fiscal::TArredondamento& arredondamento) {
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento) {
   Currency total;
   for (const LinhaVenda& l : linhas)
     if (l.STA_TMP != kLinhaCancelada) total += ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
@@ -109,18 +106,16 @@ void CalculaImpostosItens(std::vector<LinhaVenda>& linhas,
 
   const Currency cem = Currency::FromInt(100);
   for (LinhaVenda& l : linhas)
-    if (l.STA_TMP != kLinhaCancelada)
-      l.PRO_TMP = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP) * cem / total;
+    if (l.STA_TMP != kLinhaCancelada) l.PRO_TMP = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP) * cem / total;
 
   for (LinhaVenda& l : linhas) {
     if (l.STA_TMP == kLinhaCancelada || l.MTE_TMP == 0 || !l.Modelo) continue;
-    l.Impostos = CalculaImpostosLinha(ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP), l.Servico,
-                                      *l.Modelo, arredondamento);
+    l.Impostos =
+        CalculaImpostosLinha(ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP), l.Servico, *l.Modelo, arredondamento);
   }
 }
 
-std::string NaturezaItem(const DestinoItem& destino, const std::string& naf_ite,
-                         const std::string& cfopVenda) {
+std::string NaturezaItem(const DestinoItem& destino, const std::string& naf_ite, const std::string& cfopVenda) {
   const std::string natureza = rtl::Trim(naf_ite);
   if (!destino.CfopPorItem || natureza.empty() || natureza == ".") return cfopVenda;
   const std::string uf = destino.UfCliente.empty() ? destino.UfEmpresa : destino.UfCliente;

@@ -86,19 +86,17 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
 
 // Shares and taxes of every line that is not cancelled. A sale whose lines
 // add up to 0 gets neither.
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas,
-                          const fiscal::TArredondamento& arredondamento);
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento);
 
 // CFOP of an item row. With the per-item switch off, or an item without its
 // own nature, the sale's CFOP; else "7." for a client abroad, "5." inside the
 // company's state, "6." across states, followed by the item's nature.
 struct DestinoItem {
-  bool CfopPorItem = false;     // character 45 of cfg_emp is "S"
-  std::string PaisCliente;      // pai_cli ("" when the client is not found)
-  std::string UfCliente;        // uf_cli
-  std::string UfEmpresa;        // uf_emp
+  bool CfopPorItem = false;  // character 45 of cfg_emp is "S"
+  std::string PaisCliente;   // pai_cli ("" when the client is not found)
+  std::string UfCliente;     // uf_cli
+  std::string UfEmpresa;     // uf_emp
 };
-std::string NaturezaItem(const DestinoItem& destino, const std::string& naf_ite,
-                         const std::string& cfopVenda);
+std::string NaturezaItem(const DestinoItem& destino, const std::string& naf_ite, const std::string& cfopVenda);
 
 }  // namespace recording

@@ -67,8 +67,7 @@ void EscreveImpostos(bde::TDataSet& t, const ImpostosLinha& r) {
 
 }  // namespace
 
-void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico,
-                          const LocalizaModelo& modelo,
+void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const LocalizaModelo& modelo,
                           const fiscal::TArredondamento& arredondamento) {
   std::vector<LinhaVenda> linhas;
   std::vector<bde::TBookmark> marcas;

@@ -24,8 +24,7 @@ using ItemEhServico = std::function<bool(const std::string& item)>;
 
 // CalculaImpostosItens over TbTmpPdv. A line that cannot be put in edit keeps
 // its fields (the edit routine reports it) and the walk goes on.
-void CalculaImpostosItens(bde::TTable& tbTmpPdv, const ItemEhServico& servico,
-                          const LocalizaModelo& modelo,
+void CalculaImpostosItens(bde::TTable& tbTmpPdv, const ItemEhServico& servico, const LocalizaModelo& modelo,
                           const fiscal::TArredondamento& arredondamento);
 
 }  // namespace recording

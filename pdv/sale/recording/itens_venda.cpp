@@ -240,8 +240,7 @@ void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
 
 // Retained substitution for situations 41 and 60; a situation that is not in
 // the table leaves the three fields empty.
-void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& consultas,
-                                const std::string& item) {
+void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& consultas, const std::string& item) {
   const std::optional<std::string>& legal = consultas.CodigoLegal(S(l.tmp, "SIT_TMP"));
   if (!legal) return;
   rtl::Currency base, icms, icmsSubst;
@@ -254,8 +253,8 @@ void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& c
 }
 
 // Appends the TbMspPDV row of the temporary row the table stands on.
-void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas,
-                    const DestinoItem& destino, const std::string& item) {
+void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas, const DestinoItem& destino,
+                    const std::string& item) {
   bde::TTable& msp = *t.TbMspPdv;
   LinhaItem l{msp, *t.TbTmpPdv};
   const MarcasEstoque marcas = MarcasEstoqueLinha(l.tmp, w);
@@ -296,8 +295,8 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
   ctx.Status("");
 }
 
-bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item,
-                      std::string& baixa, std::string& reserva, double quantidade, double reservado) {
+bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item, std::string& baixa,
+                      std::string& reserva, double quantidade, double reservado) {
   // Without stock control nothing is written off: the row must not say it was.
   if (!empresa.Flag(15)) {
     baixa = "N";

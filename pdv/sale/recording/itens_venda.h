@@ -31,7 +31,7 @@ bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoG
 // (`reservado`) is released, never more than is reserved. False with both
 // flags "N" when the item or its stock row is missing or locked, or when stock
 // is not controlled (nothing was written off).
-bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item,
-                      std::string& baixa, std::string& reserva, double quantidade, double reservado);
+bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item, std::string& baixa,
+                      std::string& reserva, double quantidade, double reservado);
 
 }  // namespace recording

@@ -27,8 +27,8 @@ struct Lancamento {
 };
 
 // Appends a receivable row of the sale for the installment `p`.
-void GravaLancamento(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                     const core::TParcelas& p, int documento, const Lancamento& l) {
+void GravaLancamento(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
+                     int documento, const Lancamento& l) {
   bde::TTable& lan = *t.TbLanRecPdv;
   lan.Append();
   try {
@@ -71,8 +71,8 @@ std::string Oposto(const std::string& dc) { return dc == "D" ? "C" : "D"; }
 // A pair of rows for one amount received at the sale: the installment's
 // debit or credit and situation, then the opposite with the company's
 // settled situation (character 22 of cfg_emp).
-void GravaPar(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
-              int documento, const std::string& situacaoBaixa, Lancamento l) {
+void GravaPar(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p, int documento,
+              const std::string& situacaoBaixa, Lancamento l) {
   l.debitoCredito = p.DebitoCredito;
   l.situacao = p.Situacao;
   GravaLancamento(t, w, ctx, p, documento, l);
@@ -97,8 +97,8 @@ std::string FinalCartao(const std::string& numero) {
 
 // Everything received at the sale: cheques, cards, the agreement amount and
 // cash, each as a pair of rows.
-void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                           const core::TParcelas& p, int documento) {
+void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
+                           int documento) {
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
   const std::string baixa = empresa.Caractere(22);
   const rtl::TDateTime vencimento = Vencimento(p);
@@ -144,8 +144,8 @@ bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor
   }
   try {
     // In Currency, so charging and giving back the same amounts ends where it began.
-    const rtl::Currency usado = rtl::Currency::FromDouble(cli.FieldByName("LCU_CLI")->AsFloat()) +
-                                rtl::Currency::FromDouble(valor);
+    const rtl::Currency usado =
+        rtl::Currency::FromDouble(cli.FieldByName("LCU_CLI")->AsFloat()) + rtl::Currency::FromDouble(valor);
     cli.FieldByName("LCU_CLI")->SetAsFloat(usado.ToDouble());
     cli.Post();
   } catch (...) {
@@ -155,8 +155,8 @@ bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor
   return true;
 }
 
-bool GravaLancamentoParcela(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx,
-                            const core::TParcelas& p, int documento) {
+bool GravaLancamentoParcela(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
+                            int documento) {
   Lancamento l;
   l.vencimento = Vencimento(p);
   l.valor = p.Valor.ToDouble();

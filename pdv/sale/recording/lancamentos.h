@@ -29,8 +29,7 @@ bool AtualizaLimiteCliente(TabelasVenda& t, const core::TWinPdv& w, double valor
 // One row per received cheque. The numbers given go to `numeros` (the rows
 // carry no order number).
 bool GravaChequesLocais(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
-                        const core::TListaPagamentos<core::TCheque>& cheques,
-                        std::vector<int64_t>* numeros = nullptr);
+                        const core::TListaPagamentos<core::TCheque>& cheques, std::vector<int64_t>* numeros = nullptr);
 // What was received today at the sale for the current order: settled debit
 // rows dated `hoje`, each and the total rounded to cents.
 double ValorRecebidoPedido(TabelasVenda& t, const core::TWinPdv& w, rtl::TDateTime hoje);

@@ -118,8 +118,8 @@ bool DevolveNumeroNFCe(bde::TTable& tb, int numero, int pedido, std::string* err
     devolvido = true;
   });
   if (!ok) return false;
-  if (!devolvido && erro) *erro = "NFC-e " + std::to_string(numero) + " não está mais reservada para o pedido " +
-                                   std::to_string(pedido);
+  if (!devolvido && erro)
+    *erro = "NFC-e " + std::to_string(numero) + " não está mais reservada para o pedido " + std::to_string(pedido);
   return devolvido;
 }
 

@@ -64,8 +64,7 @@ Currency TPlanoPagamento::TruncaValor(Currency valor, int casas) {
   return Currency::FromScaled(valor.Scaled() / unidade * unidade);
 }
 
-std::vector<Currency> TPlanoPagamento::CalculaPercentuais(const std::string& amo_con,
-                                                          int quantidade) {
+std::vector<Currency> TPlanoPagamento::CalculaPercentuais(const std::string& amo_con, int quantidade) {
   std::vector<Currency> percentuais;
   int inteiro = 0;
   const bool partesIguais = rtl::TryStrToInt(amo_con, inteiro) && inteiro != 99;
@@ -80,18 +79,15 @@ std::vector<Currency> TPlanoPagamento::CalculaPercentuais(const std::string& amo
   Currency soma;
   for (Currency p : percentuais) soma += TruncaValor(p, 2);
   // The last one tops the plan up to 100 %.
-  if (TruncaValor(soma, 2) < kCem)
-    percentuais.back() = TruncaValor(kCem - soma + percentuais.back(), 2);
+  if (TruncaValor(soma, 2) < kCem) percentuais.back() = TruncaValor(kCem - soma + percentuais.back(), 2);
   return percentuais;
 }
 
-bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao,
-                                    rtl::TDateTime hoje) {
+bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao, rtl::TDateTime hoje) {
   if (!w.Parcelas) w.Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
   if (!w.Cheques) w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
   if (!w.Cartoes) w.Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
-  if (!w.MeiosPagamento)
-    w.MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
+  if (!w.MeiosPagamento) w.MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
   w.LiberaPagamentos();
 
   try {
@@ -111,8 +107,8 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
     Currency soma;
     for (Currency p : percentuais) soma += p;
     if (soma > kCem) {
-      vcl::MessageDlg("A soma dos percentuais das parcelas ultrapassa 100%!",
-                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      vcl::MessageDlg("A soma dos percentuais das parcelas ultrapassa 100%!", vcl::DlgType::Information,
+                      vcl::DlgButtons::OK);
       return false;
     }
 

@@ -21,17 +21,17 @@ using rtl::Currency;
 // The payment condition's row (TbCond) as the plan reads it.
 struct CondicaoPagamento {
   int COD_CON = 0;
-  int PAR_CON = 0;          // n, the number of installments
-  std::string AMO_CON;      // percentages, groups of three characters, or an integer: equal shares
-  std::string INT_CON;      // day intervals, groups of three characters
-  std::string IFX_CON;      // "S": 30 days between installments after the first
-  std::string pag_con;      // character i: installment i settled at the sale
+  int PAR_CON = 0;      // n, the number of installments
+  std::string AMO_CON;  // percentages, groups of three characters, or an integer: equal shares
+  std::string INT_CON;  // day intervals, groups of three characters
+  std::string IFX_CON;  // "S": 30 days between installments after the first
+  std::string pag_con;  // character i: installment i settled at the sale
   int ban_con = 0;
   int cfn_con = 0;
   int red_con = 0;
   std::string ccu_con;
   std::string his_con;
-  std::string sla_con;      // character i: situation of installment i
+  std::string sla_con;  // character i: situation of installment i
 };
 
 // The condition row the table is positioned on.

@@ -81,7 +81,8 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     // The header's lock, held to the commit: two stations never receive one
     // order, and the second finds it received.
     ven.Edit();
-    if (PedidoRecebido(t, n, w.NumeroCaixa)) throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
+    if (PedidoRecebido(t, n, w.NumeroCaixa))
+      throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
     BaixaItensPendentes(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
@@ -89,8 +90,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     ven.Post();
   };
   auto desfaz = [&] {
-    for (bde::TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbLcp, t.TbSit, t.TbCli})
-      try {
+    for (bde::TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbLcp, t.TbSit, t.TbCli}) try {
         if (x && x->State() != bde::TDataSetState::dsBrowse) x->Cancel();
         if (x && x->Active()) x->CancelRange();
       } catch (...) {

@@ -10,7 +10,7 @@ namespace recording {
 TabelasVenda TabelasDosModulos() {
   TabelasVenda t;
   if (core::TTabEmpresa* e = core::TabEmpresa) {
-    for (auto [campo, nome] : std::initializer_list<std::pair<bde::TTable* TabelasVenda::*, const char*>>{
+    for (auto [campo, nome] : std::initializer_list<std::pair<bde::TTable * TabelasVenda::*, const char*>>{
              {&TabelasVenda::TbVen, "TbVen"},
              {&TabelasVenda::TbCli, "TbCli"},
              {&TabelasVenda::TbCond, "TbCond"},

@@ -59,11 +59,11 @@ void VerificaEstrutura(const TTable& origem, const TTable& destino) {
     if (f->FieldKind() != bde::TFieldKind::fkData) continue;
     const bde::TField* d = destino.FindField(f->FieldName());
     if (!d)
-      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName +
-                                " não existe em " + destino.TableName);
+      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName + " não existe em " +
+                                destino.TableName);
     if (TipoDe(d->DataType()) != TipoDe(f->DataType()))
-      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName +
-                                " tem outro tipo em " + destino.TableName);
+      throw bde::EDatabaseError("O campo " + f->FieldName() + " de " + origem.TableName + " tem outro tipo em " +
+                                destino.TableName);
   }
 }
 
@@ -83,8 +83,8 @@ void CopiaPorNome(const TTable& origem, TTable& destino, const char* exceto) {
 // The tables a failed transaction may have left in edit or insert state.
 std::vector<TTable*> Todas(const TabelasVenda& t) {
   std::vector<TTable*> r;
-  for (TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbVenda, t.TbMsp, t.TbCan,
-                    t.TbCanD, t.TbLanRec, t.TbChqRec, t.TbCli, t.TbEmp})
+  for (TTable* x : {t.TbVenPdv, t.TbMspPdv, t.TbLanRecPdv, t.TbChqRecPdv, t.TbVenda, t.TbMsp, t.TbCan, t.TbCanD,
+                    t.TbLanRec, t.TbChqRec, t.TbCli, t.TbEmp})
     if (x) r.push_back(x);
   return r;
 }
@@ -113,7 +113,7 @@ void Desfaz(const TabelasVenda& t) noexcept {
 // and receivables), receivables without an order, cheques.
 struct Movimento {
   enum Tipo { Pedido, Lancamento, Cheque } tipo;
-  int64_t numero;   // PED_MSA, NUM_LAN or LAN_CHQ
+  int64_t numero;    // PED_MSA, NUM_LAN or LAN_CHQ
   int64_t flag = 0;  // FLG_MSA of an order
 };
 constexpr size_t kNenhum = static_cast<size_t>(-1);
@@ -125,8 +125,7 @@ constexpr size_t kNenhum = static_cast<size_t>(-1);
 // of the failed transaction before the failing one are moved again and
 // committed, and the failing item's index is returned.
 size_t EmLotes(const TabelasVenda& t, const std::vector<Movimento>& itens, size_t de,
-               const std::function<void(const Movimento&)>& move,
-               const std::function<bool(const Movimento&)>& quebra) {
+               const std::function<void(const Movimento&)>& move, const std::function<bool(const Movimento&)>& quebra) {
   bde::TSession& sessao = t.TbVenPdv->Session();
   size_t i = de;
   int esperas = 0;
@@ -339,8 +338,7 @@ void FlagsEstoque(const std::string& bai, const std::string& rsv, int documento,
   }
 }
 
-void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
-                          int documento) {
+void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda, int documento) {
   TTable& msp = *t.TbMspPdv;
   TTable& bo = *t.TbMsp;
   Ordem o(msp, "PED_MSP");
@@ -364,8 +362,8 @@ void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetagu
   }
 }
 
-int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
-                             int documento, TotaisCancelados& totais) {
+int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda, int documento,
+                             TotaisCancelados& totais) {
   TTable& ven = *t.TbVenPdv;
   TTable& msp = *t.TbMspPdv;
   std::vector<TICM> lista;
@@ -374,8 +372,7 @@ int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRet
     if (msp.FindKey({V(pedidoPdv)})) {
       totais = TotaisCancelados();
       for (; !msp.Eof() && I(msp, "PED_MSP") == pedidoPdv; msp.Next()) {
-        core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " +
-                           S(msp, "COD_MSP"));
+        core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " + S(msp, "COD_MSP"));
         // Rates compared to four decimals, the precision of every amount here.
         const Currency aliquota = C(msp, "ICM_MSP");
         TICM* e = nullptr;
@@ -401,7 +398,9 @@ int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRet
   can.Append();
   try {
     auto texto = [&](const char* campo, const std::string& v) { can.FieldByName(campo)->SetAsString(v); };
-    auto igual = [&](const char* campo, const char* de) { can.FieldByName(campo)->SetValue(ven.FieldByName(de)->Value()); };
+    auto igual = [&](const char* campo, const char* de) {
+      can.FieldByName(campo)->SetValue(ven.FieldByName(de)->Value());
+    };
     auto soma = [&](const char* campo, Currency v) { can.FieldByName(campo)->SetAsCurrency(v); };
     can.FieldByName("PED_CAN")->SetAsInteger(pedidoRetaguarda);
     can.FieldByName("NF_CAN")->SetAsInteger(documento);
@@ -557,7 +556,8 @@ bool Move(const TabelasVenda& t, const std::vector<Movimento>& itens) {
   auto quebra = [](const Movimento& m) { return m.tipo == Movimento::Pedido && m.flag == 2; };
   bool ok = true;
   for (size_t de = 0; de < itens.size();) {
-    const size_t falhou = EmLotes(t, itens, de, [&](const Movimento& m) { Move(t, m); }, quebra);
+    const size_t falhou = EmLotes(
+        t, itens, de, [&](const Movimento& m) { Move(t, m); }, quebra);
     if (falhou == kNenhum) break;
     if (itens[falhou].tipo == Movimento::Pedido) ok = false;
     if (itens[falhou].tipo != Movimento::Lancamento) break;
@@ -609,8 +609,7 @@ bool TransfereRetaguarda(core::TWinPdv& w, const TabelasVenda& t) {
     return false;
   }
   try {
-    if (t.TbVenPdv->Session().InTransaction())
-      throw std::logic_error("transferência chamada dentro de uma transação");
+    if (t.TbVenPdv->Session().InTransaction()) throw std::logic_error("transferência chamada dentro de uma transação");
     const bool dadosOk = w.Modo == core::modoPedido || VerificaDadosFinanceiros(w, t);
     // The three passes in one run, so that what a transfer after a sale
     // carries (its order, its receivables, its cheques) commits at once.

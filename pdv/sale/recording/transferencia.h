@@ -73,14 +73,13 @@ struct TotaisCancelados {
 // Inside the caller's transaction (they raise on a failed write):
 // the items of point-of-sale order `pedidoPdv` to TbMsp under `pedidoRetaguarda`,
 // stock flags set by the document number `documento`;
-void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
-                          int documento);
+void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda, int documento);
 // a cancelled coupon (the current TbVenPdv row): its TbCan row first, then
 // one TbCanD row per ICMS rate of its items (rates equal to four decimals,
 // in order of first appearance), the items deleted; `totais` gets the six
 // sums. Returns the TbCanD rows written.
-int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda,
-                             int documento, TotaisCancelados& totais);
+int TransfereItensCancelados(const TabelasVenda& t, int pedidoPdv, int pedidoRetaguarda, int documento,
+                             TotaisCancelados& totais);
 
 // BAI_MSP and RSV_MSP of a back-office item from the point-of-sale row's
 // flags and the header's document number.

@@ -6,11 +6,11 @@
 
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
-#include "platform/ini/inifile.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/ini/inifile.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -134,8 +134,8 @@ TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
   dlg.expect(kPergunta, ModalResult::Yes);
   Esc();
   EXPECT_EQ(ecf.cancelados, std::vector<double>{11.0});
-  EXPECT_EQ(Cabecalhos(), (std::vector<std::vector<std::string>>{
-                              {"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
+  EXPECT_EQ(Cabecalhos(),
+            (std::vector<std::vector<std::string>>{{"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
   TbEmp.Refresh();
   TbEmp.First();
   EXPECT_EQ(TbEmp.FieldByName("pen_emp")->AsInteger(), 71);
@@ -222,7 +222,8 @@ TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
     // The family does not tell: asked, and only a "Yes" aborts.
     ScriptedDialogs dlg;
     ecf.estado = {};
-    const std::string pergunta = "A venda interrompida não foi gravada.\r\nO cupom fiscal 79 ainda está aberto na impressora?";
+    const std::string pergunta =
+        "A venda interrompida não foi gravada.\r\nO cupom fiscal 79 ainda está aberto na impressora?";
     nota("A", 79);
     dlg.expect(pergunta, ModalResult::No);
     form->AtivaECF();

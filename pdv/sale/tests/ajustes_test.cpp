@@ -15,8 +15,8 @@
 
 #include "pdv/core/UniF8a.h"
 #include "pdv/core/controles_tela.h"
-#include "pdv/core/parametros.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniAutoriza.h"
@@ -96,8 +96,8 @@ TEST_F(Ajustes, F8WithThePasswordAppliesTheSettingsToTheFileAndTheScreen) {
     EXPECT_FALSE(f.isVisible());
   }));
   const std::string ini = Ini();
-  for (const char* linha : {"propaganda=Oferta do dia", "cor_solido=red", "tipo_fundo=solido", "pega_cliente=",
-                            "cliente_padrao=", "[degrade]", "estilo_solido=solido"})
+  for (const char* linha : {"propaganda=Oferta do dia", "cor_solido=red", "tipo_fundo=solido",
+                            "pega_cliente=", "cliente_padrao=", "[degrade]", "estilo_solido=solido"})
     EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
   core::TTelaVenda* tela = core::TelaVenda();
   ASSERT_NE(tela, nullptr);

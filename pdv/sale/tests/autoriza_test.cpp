@@ -64,12 +64,12 @@ TEST_F(Dialogos, TheHelpListsTheKeysAndEnterOrEscClosesIt) {
     std::vector<std::string> visiveis;
     for (QLabel* l : f.Rotulos)
       if (l->isVisible()) visiveis.push_back(l->text().toStdString());
-    EXPECT_EQ(visiveis, (std::vector<std::string>{
-                            "F1 - Ajuda", "F2 - Cancela Item", "F3 - Configurações TEF PayGo",
-                            "F4 - Inserir Quantidade/Desconto/Valor", "F5 - Suprimento / Sangria / Pagamentos",
-                            "F6 - Modo de Operação", "F7 - Ajustes Impressora", "F8 - Ajustes Gerais",
-                            "F9 - Abertura / Fechamento de Caixa", "F11 - Configurações NFC-e",
-                            "F12 - Cadastro de Produtos"}));
+    EXPECT_EQ(visiveis,
+              (std::vector<std::string>{
+                  "F1 - Ajuda", "F2 - Cancela Item", "F3 - Configurações TEF PayGo",
+                  "F4 - Inserir Quantidade/Desconto/Valor", "F5 - Suprimento / Sangria / Pagamentos",
+                  "F6 - Modo de Operação", "F7 - Ajustes Impressora", "F8 - Ajustes Gerais",
+                  "F9 - Abertura / Fechamento de Caixa", "F11 - Configurações NFC-e", "F12 - Cadastro de Produtos"}));
     f.LMDBTF1->setFocus();
     QTest::keyClick(f.LMDBTF1, tecla);
     EXPECT_FALSE(f.isVisible());

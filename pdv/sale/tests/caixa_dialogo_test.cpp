@@ -238,8 +238,8 @@ TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
     std::vector<const char*> flags;  // the operator's rows on the VOZ day, before
     bool abre;
   };
-  const Caso casos[] = {{"none", {}, true}, {"A F", {"A", "F"}, true}, {"A", {"A"}, false},
-                        {"A F A", {"A", "F", "A"}, false}};
+  const Caso casos[] = {
+      {"none", {}, true}, {"A F", {"A", "F"}, true}, {"A", {"A"}, false}, {"A F A", {"A", "F", "A"}, false}};
   w().DataPdv = w().DataHoje;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -288,8 +288,8 @@ TEST_F(Caixa, WithoutAPrinterTheTypedSerialNamesTheFollowingRows) {
   Abre(9);
   Ok("11/03/2025", "18:00:00", "123");
   ASSERT_TRUE(f->Concluido());
-  EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|A|11/03/25|08:00:00|7|0|0|ANTIGA|",
-                                                   "2|F|11/03/25|18:00:00|7|0|0|NOVA01|"}));
+  EXPECT_EQ(LinhasCxp(),
+            (std::vector<std::string>{"1|A|11/03/25|08:00:00|7|0|0|ANTIGA|", "2|F|11/03/25|18:00:00|7|0|0|NOVA01|"}));
 }
 
 TEST_F(Caixa, KeysByControlName) {
@@ -361,8 +361,8 @@ TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
 // A station that dies between the closing row and VOZ.INI: the next start
 // finds the row, asks nothing and closes nothing twice.
 TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
-  Linhas(TbCxp, {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25", "tim_cxp=08:00:00", "ncu_cxp=0",
-                  "vgt_cxp=0"}});
+  Linhas(TbCxp,
+         {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25", "tim_cxp=08:00:00", "ncu_cxp=0", "vgt_cxp=0"}});
   core::GravaPdvIni(11, w());
   const pid_t filho = fork();
   ASSERT_GE(filho, 0);

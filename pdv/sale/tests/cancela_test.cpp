@@ -87,12 +87,11 @@ class Cancela : public venda_test::Venda {
     EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Delete, false), 0);
   }
   std::function<void()> antesDosItens;
-  static void Senha(venda::TForF2& f, const char* senha = "123") {
-    f.Ed_Senha->setText(senha);
-  }
+  static void Senha(venda::TForF2& f, const char* senha = "123") { f.Ed_Senha->setText(senha); }
   std::vector<std::string> Numeros() {
     std::vector<std::string> r;
-    for (int i = 0; i < form->LinhasItens(); ++i) r.push_back(form->LMDListBox1->topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < form->LinhasItens(); ++i)
+      r.push_back(form->LMDListBox1->topLevelItem(i)->text(0).toStdString());
     return r;
   }
   std::vector<std::string> Status() {
@@ -104,8 +103,8 @@ class Cancela : public venda_test::Venda {
 
 TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
   TresItens(3);
-  const double total1 = TbTmpPdv.Locate("ITE_TMP", bde::Variant(std::string("000001")))
-                            ? TbTmpPdv.FieldByName("VTO_TMP")->AsFloat() : 0;
+  const double total1 =
+      TbTmpPdv.Locate("ITE_TMP", bde::Variant(std::string("000001"))) ? TbTmpPdv.FieldByName("VTO_TMP")->AsFloat() : 0;
   // The first line reserved one unit of its item.
   TbTmpPdv.Edit();
   TbTmpPdv.FieldByName(venda::kCampoReserva)->SetAsFloat(1);

@@ -11,9 +11,9 @@
 
 namespace {
 
-using venda::TForInicVenda;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
+using venda::TForInicVenda;
 
 class InicVenda : public venda_test::Venda {
  protected:

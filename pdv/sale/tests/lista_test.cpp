@@ -22,16 +22,16 @@ class Lista : public venda_test::Venda {
   QWidget* Foco() { return QApplication::focusWidget(); }
   // The fields showing a line: code, unit, discount, quantity, total, status line.
   std::vector<std::string> Campos() {
-    return {Texto(form->Ed_Codigo), Texto(form->Ed_Unit),    Texto(form->Ed_Desconto),
-            Texto(form->Ed_Quant),  Texto(form->Ed_Tot),     Texto(form->Ed_PainelInferior)};
+    return {Texto(form->Ed_Codigo), Texto(form->Ed_Unit), Texto(form->Ed_Desconto),
+            Texto(form->Ed_Quant),  Texto(form->Ed_Tot),  Texto(form->Ed_PainelInferior)};
   }
   std::string ItemSobCursor() { return TbTmpPdv.FieldByName("ITE_TMP")->AsString(); }
 };
 
 TEST_F(Lista, ArrowsShowEachLineAndMoveTheTableRow) {
   // A second product under the same name as the first: the line shows its own code.
-  Linhas(TbIte, {{"cdi_ite=000008", "cdb_ite=7891000800808", "cdr_ite=88", "nom_ite=ARROZ TIPO 1", "tip_ite=1",
-                  "mtc_ite=1"}});
+  Linhas(TbIte,
+         {{"cdi_ite=000008", "cdb_ite=7891000800808", "cdr_ite=88", "nom_ite=ARROZ TIPO 1", "tip_ite=1", "mtc_ite=1"}});
   Linhas(TbSit, {{"ite_sit=000008", "vl1_sit=7", "sfi_sit=10"}});
   Prepara("modo=venda\r\n");
   AbreVenda();

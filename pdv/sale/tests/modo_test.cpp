@@ -56,14 +56,15 @@ class Modo : public venda_test::Venda {
 
 TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
   const std::string kFechado = "Caixa deve estar fechado", kFechada = "Caixa deve estar fechada";
-  const std::string kLocal = "Modo LOCAL de gravação dos dados só permite modo de venda\r\ncom a Impressora Fiscal ativa";
+  const std::string kLocal =
+      "Modo LOCAL de gravação dos dados só permite modo de venda\r\ncom a Impressora Fiscal ativa";
   struct Alvo {
     const char* botao;
     int modo;
     const char* ini;
   };
-  const Alvo alvos[] = {{"rbVendaDireta", 2, "venda"}, {"rbPedido", 3, "pedido"}, {"rbConsulta", 1, "consulta"},
-                        {"rbCaixa", 4, "caixa"}};
+  const Alvo alvos[] = {
+      {"rbVendaDireta", 2, "venda"}, {"rbPedido", 3, "pedido"}, {"rbConsulta", 1, "consulta"}, {"rbCaixa", 4, "caixa"}};
   for (int caixa = 0; caixa < 2; ++caixa)
     for (int local = 0; local < 2; ++local)
       for (int ativa = 0; ativa < 2; ++ativa)
@@ -89,8 +90,8 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
           if (mensagem.empty()) {
             EXPECT_EQ(w().Modo, a.modo);
             EXPECT_EQ(ModoIni(), a.ini);
-            EXPECT_EQ(chamadas, std::string(a.modo == 1 ? "libera;" : "carrega;") + "grupos " +
-                                    std::to_string(a.modo) + ";tela;");
+            EXPECT_EQ(chamadas, std::string(a.modo == 1 ? "libera;" : "carrega;") + "grupos " + std::to_string(a.modo) +
+                                    ";tela;");
             EXPECT_FALSE(f->btAplicar->isEnabled());
             EXPECT_FALSE(f->btCancelar->isEnabled());
             EXPECT_TRUE(f->ModoAplicado());

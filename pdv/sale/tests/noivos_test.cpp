@@ -13,12 +13,12 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
-#include "pdv/core/winpdv.h"
 #include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/lista_presentes.h"
+#include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/rtl/datetime.h"
-#include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -136,9 +136,8 @@ TEST_F(Noivos, CoupleAndAnswersGoWithTheItemsOwnRow) {
   Noivo("ANA MARIA");
   Quantidade("1");
   EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP", "ENT_TMP", "SIN_TMP", "ATQ_TMP"}),
-            (std::vector<std::vector<std::string>>{{"000002", "1", "S", "S", ""},
-                                                   {"000001", "1", "", "", "S"},
-                                                   {"000002", "1", "N", "S", ""}}));
+            (std::vector<std::vector<std::string>>{
+                {"000002", "1", "S", "S", ""}, {"000001", "1", "", "", "S"}, {"000002", "1", "N", "S", ""}}));
   ASSERT_EQ(form->LinhasItens(), 3);
   EXPECT_EQ(form->LinhaItem(0), "1;FEIJAO PRETO;5,50;0,00;S;ANA e JOSE;1,00;5,50");
   vcl::testing::saveScreenshotAs(form.get(), "lista_presentes");
@@ -169,8 +168,7 @@ TEST_F(Noivos, NoToAnItemOutsideTheListDropsTheCouple) {
   EXPECT_EQ(titulosPedidos, std::vector<std::string>{"Pesquisa de Cadastro de Noivos"});
   EXPECT_EQ(form->CodigoNoivos, 0);
   Quantidade("1");
-  EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP", "SIN_TMP"}),
-            (std::vector<std::vector<std::string>>{{"000003", "", ""}}));
+  EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP", "SIN_TMP"}), (std::vector<std::vector<std::string>>{{"000003", "", ""}}));
   // Esc in the delivered flag offers to abandon the sale; No keeps it and
   // clears the couple.
   AteNoivos("22");
@@ -248,11 +246,11 @@ class GravaNoivos : public Noivos {
 };
 
 TEST_F(GravaNoivos, BonusListsAndDeliveriesOfOneSale) {
-  Tmp({{"0", "000003", "1", "1", "10", "", "", "N"},       // no couple: passed over
-       {"1", "000001", "1", "2,0", "100", "", "S", "S"},   // on the list, delivered
-       {"1", "000002", "1", "1", "50", "S", "", "N"},      // outside the list
-       {"1", "000001", "6", "1", "30", "", "", "S"},       // cancelled
-       {"3", "000004", "1", "1", "20", "S", "", "N"},      // couple without a list
+  Tmp({{"0", "000003", "1", "1", "10", "", "", "N"},      // no couple: passed over
+       {"1", "000001", "1", "2,0", "100", "", "S", "S"},  // on the list, delivered
+       {"1", "000002", "1", "1", "50", "S", "", "N"},     // outside the list
+       {"1", "000001", "6", "1", "30", "", "", "S"},      // cancelled
+       {"3", "000004", "1", "1", "20", "S", "", "N"},     // couple without a list
        {"2", "000002", "1", "1", "10", "", "", "N"}});
   {
     ScriptedDialogs dlg;

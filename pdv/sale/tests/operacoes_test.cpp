@@ -26,13 +26,13 @@ struct Caso {
 
 TEST(PermiteOperacao, EachCodeInEachModeWithAndWithoutAnOpenSale) {
   const Caso casos[] = {
-      {0, {OK, OK, OK, OK}, {OK, OK, OK, OK}},     {1, {OK, OK, OK, OK}, {OK, OK, OK, OK}},
-      {13, {OK, OK, OK, OK}, {OK, OK, OK, OK}},    {2, {M, NA, NA, M}, {M, OK, OK, M}},
-      {3, {M, OK, M, OK}, {M, OK, M, OK}},         {4, {M, OK, OK, OK}, {M, OK, OK, OK}},
-      {5, {M, OK, M, OK}, {M, UV, M, UV}},         {6, {OK, OK, OK, OK}, {EA, EA, EA, EA}},
-      {7, {OK, OK, OK, OK}, {EA, EA, EA, EA}},     {8, {OK, OK, OK, OK}, {EA, EA, EA, EA}},
-      {9, {M, OK, M, OK}, {M, EA, M, EA}},         {10, {M, OK, M, OK}, {M, EV, M, EV}},
-      {11, {NO, NO, NO, NO}, {NO, NO, NO, NO}},    {12, {NO, NO, NO, NO}, {NO, NO, NO, NO}},
+      {0, {OK, OK, OK, OK}, {OK, OK, OK, OK}},  {1, {OK, OK, OK, OK}, {OK, OK, OK, OK}},
+      {13, {OK, OK, OK, OK}, {OK, OK, OK, OK}}, {2, {M, NA, NA, M}, {M, OK, OK, M}},
+      {3, {M, OK, M, OK}, {M, OK, M, OK}},      {4, {M, OK, OK, OK}, {M, OK, OK, OK}},
+      {5, {M, OK, M, OK}, {M, UV, M, UV}},      {6, {OK, OK, OK, OK}, {EA, EA, EA, EA}},
+      {7, {OK, OK, OK, OK}, {EA, EA, EA, EA}},  {8, {OK, OK, OK, OK}, {EA, EA, EA, EA}},
+      {9, {M, OK, M, OK}, {M, EA, M, EA}},      {10, {M, OK, M, OK}, {M, EV, M, EV}},
+      {11, {NO, NO, NO, NO}, {NO, NO, NO, NO}}, {12, {NO, NO, NO, NO}, {NO, NO, NO, NO}},
       {99, {NO, NO, NO, NO}, {NO, NO, NO, NO}},
   };
   for (const Caso& c : casos)
@@ -51,8 +51,9 @@ TEST(PermiteOperacao, EachCodeInEachModeWithAndWithoutAnOpenSale) {
 }
 
 TEST(ArredondaValor, TwoDecimalsHalfAwayFromZero) {
-  const std::pair<double, double> casos[] = {
-      {2.675, 2.68}, {0.1 + 0.2, 0.3}, {1.005, 1.01}, {-2.675, -2.68}, {10.0 / 3, 3.33}, {0, 0}, {1234567.895, 1234567.9}};
+  const std::pair<double, double> casos[] = {{2.675, 2.68},           {0.1 + 0.2, 0.3}, {1.005, 1.01},
+                                             {-2.675, -2.68},         {10.0 / 3, 3.33}, {0, 0},
+                                             {1234567.895, 1234567.9}};
   for (auto [entrada, saida] : casos) EXPECT_DOUBLE_EQ(venda::ArredondaValor(15, 2, entrada), saida) << entrada;
 }
 

@@ -36,8 +36,6 @@ class NoPagamento {
 };
 
 // OK on the first page.
-inline void PressionaOk(venda::TForPagto& p) {
-  QTest::keyClick(p.btOk, Qt::Key_Return);
-}
+inline void PressionaOk(venda::TForPagto& p) { QTest::keyClick(p.btOk, Qt::Key_Return); }
 
 }  // namespace venda_test

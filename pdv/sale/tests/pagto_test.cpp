@@ -1,13 +1,13 @@
 // The payment dialog on its own: a sale's plan from a condition table, the
 // receipts typed in its pages, the checks of OK.
 #include <QApplication>
-#include <QHeaderView>
-#include <QScrollBar>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -33,9 +33,9 @@
 namespace {
 
 using rtl::Currency;
-using venda::TForPagto;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
+using venda::TForPagto;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -44,8 +44,14 @@ class Pagto : public ::testing::Test {
   void SetUp() override {
     pasta = inst.pdv() + "Tabelas/001";
     rtl::ForceDirectories(pasta);
-    for (auto [t, nome] : {std::pair{&TbCond, "TbCond"}, {&TbCli, "TbCli"}, {&TbBan, "TbBan"}, {&TbHis, "TbHis"},
-                           {&TbRed, "TbRed"}, {&TbCen, "TbCen"}, {&TbLanRecPdv, "TbLanRecPDV"}, {&TbLcp, "TbLcp"}}) {
+    for (auto [t, nome] : {std::pair{&TbCond, "TbCond"},
+                           {&TbCli, "TbCli"},
+                           {&TbBan, "TbBan"},
+                           {&TbHis, "TbHis"},
+                           {&TbRed, "TbRed"},
+                           {&TbCen, "TbCen"},
+                           {&TbLanRecPdv, "TbLanRecPDV"},
+                           {&TbLcp, "TbLcp"}}) {
       core_test::CriaDoDicionario(nome, pasta, "", false);
       t->TableName = pasta + "/" + nome + ".db";
       t->Open();
@@ -53,8 +59,7 @@ class Pagto : public ::testing::Test {
     core_test::AcrescentaLinhas(
         TbCond, {{"cod_con=1", "nom_con=A VISTA", "par_con=1", "amo_con=0", "int_con=000", "pag_con=S"},
                  {"cod_con=3", "nom_con=30/60/90", "par_con=3", "amo_con=0", "int_con=030030030", "pag_con=NNN"},
-                 {"cod_con=7", "nom_con=ENTRADA + 30/60", "par_con=3", "amo_con=0", "int_con=000030030",
-                  "pag_con=SNN"},
+                 {"cod_con=7", "nom_con=ENTRADA + 30/60", "par_con=3", "amo_con=0", "int_con=000030030", "pag_con=SNN"},
                  {"cod_con=9", "nom_con=DEMAIS", "par_con=2", "amo_con= 60 50", "int_con=030030", "pag_con=NN"}});
     core_test::AcrescentaLinhas(TbCli, {{"cod_cli=4", "nom_cli=FULANO", "lcm_cli=100", "lcu_cli=50"},
                                         {"cod_cli=5", "nom_cli=SEM LIMITE", "lcm_cli=0", "lcu_cli=0"}});
@@ -148,8 +153,11 @@ TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
   struct Caso {
     int coluna;
     double troco;
-  } casos[] = {{TForPagto::cDinheiro, 50}, {TForPagto::cPIX, 50}, {TForPagto::cCheque, 0},
-               {TForPagto::cConvenio, 0}, {TForPagto::cCartao, 0}};
+  } casos[] = {{TForPagto::cDinheiro, 50},
+               {TForPagto::cPIX, 50},
+               {TForPagto::cCheque, 0},
+               {TForPagto::cConvenio, 0},
+               {TForPagto::cCartao, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.coluna);
     auto f = Dialogo(1);
@@ -160,8 +168,12 @@ TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
     Abre(*f, 0, c.coluna);
     EXPECT_EQ(f->ntPagamentos->currentIndex(), c.coluna - 2);
     switch (c.coluna) {
-      case TForPagto::cDinheiro: Digita(f->edValorRecDinh, "150,00"); break;
-      case TForPagto::cPIX: Digita(f->edValorRecPIX, "150,00"); break;
+      case TForPagto::cDinheiro:
+        Digita(f->edValorRecDinh, "150,00");
+        break;
+      case TForPagto::cPIX:
+        Digita(f->edValorRecPIX, "150,00");
+        break;
       case TForPagto::cCheque:
         Digita(f->edValorRecCheque, "150,00");  // no change for a cheque
         Cheque(*f, 0, "100,00", "1");
@@ -233,42 +245,97 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
   };
   const char* naoFecha = "Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?";
   const Caso casos[] = {
-      {"the first installment paid in cash is settled", 3, {}, dinheiro(0, "33,33"), true,
-       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"}, {"33,33"}, "0,00"},
-      {"part of an installment: settled part and owed remainder", 3, {}, dinheiro(0, "20,00"), true,
-       {"N;13,33;D", "N;33,33;D", "N;33,34;D", "S;20;C", "S;20;D"}, {"20"}, "0,00"},
-      {"the whole sale on the first row settles every installment", 3,
+      {"the first installment paid in cash is settled",
+       3,
+       {},
+       dinheiro(0, "33,33"),
+       true,
+       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"},
+       {"33,33"},
+       "0,00"},
+      {"part of an installment: settled part and owed remainder",
+       3,
+       {},
+       dinheiro(0, "20,00"),
+       true,
+       {"N;13,33;D", "N;33,33;D", "N;33,34;D", "S;20;C", "S;20;D"},
+       {"20"},
+       "0,00"},
+      {"the whole sale on the first row settles every installment",
+       3,
        {{"Valor informado já atingiu o valor total do pedido!", ModalResult::OK}},
        seguidos({dinheiro(0, "100,00"),
                  [](TForPagto& f) {
                    Abre(f, 1, TForPagto::cDinheiro);
                    EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pInicial);
                  }}),
-       true, {"S;100;C", "S;100;D"}, {"100"}, "0,00"},
-      {"cash above the sale is change, once", 3, {}, seguidos({dinheiro(0, "60,00"), dinheiro(1, "90,00")}), true,
-       {"S;100;C", "S;100;D"}, {"100"}, "50,00"},
-      {"a discount taken back takes its change back", 1, {},
-       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("0")}), true, {"S;100;C", "S;100;D"}, {"100"},
+       true,
+       {"S;100;C", "S;100;D"},
+       {"100"},
        "0,00"},
-      {"a discount refused takes its change back", 1,
+      {"cash above the sale is change, once",
+       3,
+       {},
+       seguidos({dinheiro(0, "60,00"), dinheiro(1, "90,00")}),
+       true,
+       {"S;100;C", "S;100;D"},
+       {"100"},
+       "50,00"},
+      {"a discount taken back takes its change back",
+       1,
+       {},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("0")}),
+       true,
+       {"S;100;C", "S;100;D"},
+       {"100"},
+       "0,00"},
+      {"a discount refused takes its change back",
+       1,
        {{"Valor do desconto não pode ser maior que o valor total do pedido!", ModalResult::OK}},
-       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("150,00")}), true, {"S;100;C", "S;100;D"},
-       {"100"}, "0,00"},
-      {"a discount kept: the change stays out of the till", 1, {},
-       seguidos({dinheiro(0, "100,00"), desconto("10,00")}), true, {"S;90;C", "S;90;D"}, {"90"}, "10,00"},
-      {"an installment value abandoned moves nothing", 1, {},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("150,00")}),
+       true,
+       {"S;100;C", "S;100;D"},
+       {"100"},
+       "0,00"},
+      {"a discount kept: the change stays out of the till",
+       1,
+       {},
+       seguidos({dinheiro(0, "100,00"), desconto("10,00")}),
+       true,
+       {"S;90;C", "S;90;D"},
+       {"90"},
+       "10,00"},
+      {"an installment value abandoned moves nothing",
+       1,
+       {},
        seguidos({[](TForPagto& f) {
                    Abre(f, 0, TForPagto::cValor);
                    Digita(f.edValorParcela, "50,00");
                    f.btCancelarClick();
                  },
                  dinheiro(0, "100,00")}),
-       true, {"S;100;C", "S;100;D"}, {"100"}, "0,00"},
-      {"a plan paid at the sale and paid in part: the rest owed on Yes", 1, {{naoFecha, ModalResult::Yes}},
-       dinheiro(0, "50,00"), true, {"N;50;D", "S;50;C", "S;50;D"}, {"50"}, "0,00"},
-      {"a plan paid at the sale and paid in part: No stays", 1, {{naoFecha, ModalResult::No}}, dinheiro(0, "50,00"),
-       false, {}, {}, "0,00"},
-      {"an impossible due date is refused when typed and at OK", 3,
+       true,
+       {"S;100;C", "S;100;D"},
+       {"100"},
+       "0,00"},
+      {"a plan paid at the sale and paid in part: the rest owed on Yes",
+       1,
+       {{naoFecha, ModalResult::Yes}},
+       dinheiro(0, "50,00"),
+       true,
+       {"N;50;D", "S;50;C", "S;50;D"},
+       {"50"},
+       "0,00"},
+      {"a plan paid at the sale and paid in part: No stays",
+       1,
+       {{naoFecha, ModalResult::No}},
+       dinheiro(0, "50,00"),
+       false,
+       {},
+       {},
+       "0,00"},
+      {"an impossible due date is refused when typed and at OK",
+       3,
        {{"Vencimento inválido", ModalResult::OK}, {"Vencimento inválido", ModalResult::OK}},
        [](TForPagto& f) {
          Abre(f, 0, TForPagto::cVencimento);
@@ -278,9 +345,18 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
          EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pGets);
          f.btCancelarClick();
        },
-       true, {"N;33,33;D", "N;33,33;D", "N;33,34;D"}, {}, "0,00"},
-      {"entry paid, the rest owed", 7, {}, dinheiro(0, "33,33"), true,
-       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"}, {"33,33"}, "0,00"},
+       true,
+       {"N;33,33;D", "N;33,33;D", "N;33,34;D"},
+       {},
+       "0,00"},
+      {"entry paid, the rest owed",
+       7,
+       {},
+       dinheiro(0, "33,33"),
+       true,
+       {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"},
+       {"33,33"},
+       "0,00"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -402,9 +478,9 @@ TEST_F(Pagto, TabMovesBetweenTheGridAndTheButtonsAndTheFocusShows) {
   f->sgParcelas->setFocus();
   const QImage semFoco = f->btOk->grab().toImage();
   const std::pair<Qt::KeyboardModifiers, QWidget*> passos[] = {{Qt::NoModifier, f->btOk},
-                                                                 {Qt::NoModifier, f->btDados},
-                                                                 {Qt::ShiftModifier, f->btOk},
-                                                                 {Qt::ShiftModifier, f->sgParcelas}};
+                                                               {Qt::NoModifier, f->btDados},
+                                                               {Qt::ShiftModifier, f->btOk},
+                                                               {Qt::ShiftModifier, f->sgParcelas}};
   for (const auto& [mod, destino] : passos) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mod);
     EXPECT_EQ(QApplication::focusWidget(), destino);
@@ -496,8 +572,7 @@ TEST_F(Pagto, DiscountAndInstallmentValue) {
   EXPECT_EQ(f->Acrescimo, C(2.5));
   f->btOkClick();  // saves the installment's data, back to the grid
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
-  EXPECT_EQ(dlg.texts(),
-            std::vector<std::string>{"Valor do desconto não pode ser maior que o valor total do pedido!"});
+  EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor do desconto não pode ser maior que o valor total do pedido!"});
 
   // The receivables would exceed what the sale charges: asked until an
   // installment is lowered by the discount.
@@ -527,9 +602,10 @@ TEST_F(Pagto, OkChecksCreditAndTotals) {
   auto f = Dialogo(3, 100, 4);
   {
     ScriptedDialogs dlg;
-    dlg.expect("Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
-               "Limite de crédito disponível: 50,00\r\nValor das parcelas não baixadas: 100,00",
-               ModalResult::OK);
+    dlg.expect(
+        "Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
+        "Limite de crédito disponível: 50,00\r\nValor das parcelas não baixadas: 100,00",
+        ModalResult::OK);
     f->btOkClick();
   }
   EXPECT_NE(f->result(), QDialog::Accepted);
@@ -622,11 +698,10 @@ TEST_F(Pagto, FinancialCodeLookUps) {
     Digita((*f).*c.campo, c.texto);
     EXPECT_EQ(((*f).*c.campo)->text().toStdString(), c.mostrado);
     const core::TParcelas& p = *(*w.Parcelas)[1];
-    const int guardado = c.campo == &TForPagto::edContaHistorico ? p.Conta
-                         : c.campo == &TForPagto::edReceita      ? p.Reduzido
-                         : c.campo == &TForPagto::edContaBancaria
-                             ? p.ContaBancaria
-                             : rtl::StrToIntDef(p.CentroCusto, 0);
+    const int guardado = c.campo == &TForPagto::edContaHistorico  ? p.Conta
+                         : c.campo == &TForPagto::edReceita       ? p.Reduzido
+                         : c.campo == &TForPagto::edContaBancaria ? p.ContaBancaria
+                                                                  : rtl::StrToIntDef(p.CentroCusto, 0);
     EXPECT_EQ(guardado, c.codigo);
     EXPECT_EQ(titulos, c.titulo ? std::vector<std::string>{c.titulo} : std::vector<std::string>{});
     // Esc in a look-up field goes back to the grid.

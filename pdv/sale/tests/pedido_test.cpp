@@ -1,31 +1,31 @@
 // The order recall: the order typed, whatever rows the tables stand on, into
 // the open sale of mode "caixa"; refused numbers; a printer that refuses an
 // item part-way; the number of the sale just recorded.
-#include <QLabel>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
-#include "pdv/core/tavro_calls.h"
-#include "pdv/sale/UniPedido.h"
-#include "pdv/sale/recording/gravacao.h"
-#include "pdv/sale/recording/impressao_documento.h"
-#include "pdv/sale/tests/pagamento_teste.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include "pdv/core/tavro_calls.h"
+#include "pdv/sale/UniPedido.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
 
-using venda::TForPedido;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
+using venda::TForPedido;
 
 // Opens coupons unless told, and takes items until the one numbered
 // `recusa` (from 1).

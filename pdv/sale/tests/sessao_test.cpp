@@ -73,8 +73,7 @@ TEST_F(Sessao, DayChangeCheck) {
       {"no VOZ day in VOZ.INI", -1, 0, 2, 0, 7, {}, true, hoje, 0},
       {"yesterday, register open, order mode", ontem, 1, 3, 0, 7, {}, true, ontem, 1},
       {"yesterday, closed by this operator after the VOZ day", ontem - 1, 1, 2, 0, 7, {}, true, hoje, 0},
-      {"yesterday, no closing: the forced closing, cancelled", ontem, 1, 4, 0, 7, {FECHAMENTO}, false,
-       ontem, 1},
+      {"yesterday, no closing: the forced closing, cancelled", ontem, 1, 4, 0, 7, {FECHAMENTO}, false, ontem, 1},
       {"LOCAL mode keeps the day open", ontem, 1, 2, 1, 7, {}, true, ontem, 1},
   };
   for (const Caso& c : casos) {
@@ -108,8 +107,8 @@ TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
   EXPECT_EQ(w().Ecf.Encerrada, 1);
   EXPECT_EQ(w().Ecf.Ativa, 1);
   // With the register open in LOCAL mode the register dialog is refused.
-  dlg.expect("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL", vcl::DlgType::Confirmation,
-             vcl::DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL",
+             vcl::DlgType::Confirmation, vcl::DlgButtons::OK, ModalResult::OK);
   EXPECT_FALSE(form->AbreFechaCaixa(18));
 }
 
@@ -118,8 +117,9 @@ TEST_F(Sessao, RestoresAnInterruptedSale) {
                     {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
                     {"sta_tmp=1"},
                     {"sta_tmp=8", "ite_tmp=000099", "vun_tmp=1,25", "qtd_tmp=1", "vde_tmp=0,25", "vto_tmp=1"}});
-  Prepara("modo=venda\r\n[gerais]\r\nnumero_caixa=4\r\n[salvo]\r\nvenda=1\r\narquivo=0\r\nvendedor=5\r\ncliente=0\r\n"
-          "condicao=2\r\npedido=0\r\n");
+  Prepara(
+      "modo=venda\r\n[gerais]\r\nnumero_caixa=4\r\n[salvo]\r\nvenda=1\r\narquivo=0\r\nvendedor=5\r\ncliente=0\r\n"
+      "condicao=2\r\npedido=0\r\n");
   ScriptedDialogs dlg;
   ASSERT_TRUE(form->RecuperaVendaSalva());
   EXPECT_EQ(w().Venda.Aberta, 1);
@@ -181,9 +181,10 @@ TEST_F(Sessao, LocalModeWithoutPrinterSellsAsOrders) {
   Prepara("modo=venda\r\n");
   w().GravacaoLocal = true;
   ScriptedDialogs dlg;
-  dlg.expect("ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com ECF\r\n"
-             "Mudando para modo de uso PEDIDO.",
-             ModalResult::OK);
+  dlg.expect(
+      "ECF não está ativa.\r\nModo de gravação LOCAL, \r\nexige que o modo de uso VENDA seja com ECF\r\n"
+      "Mudando para modo de uso PEDIDO.",
+      ModalResult::OK);
   form->VerificaModoLocal();
   EXPECT_EQ(w().Modo, core::modoPedido);
   EXPECT_EQ(form->LbModo->text().toStdString(), "Pedido");
@@ -210,16 +211,16 @@ TEST_F(Sessao, StatusTextsShowOnTheScreenWhileTheyLast) {
   core::MostraStatus("Gravando Pedido");
   EXPECT_TRUE(form->Barra->isVisible());
   bool visto = false;
-  for (QLabel* painel : form->Barra->findChildren<QLabel*>())
-    visto = visto || painel->text() == "Gravando Pedido";
+  for (QLabel* painel : form->Barra->findChildren<QLabel*>()) visto = visto || painel->text() == "Gravando Pedido";
   EXPECT_TRUE(visto);
   core::MostraStatus("");
   EXPECT_FALSE(form->Barra->isVisible());
 }
 
 TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) {
-  Prepara("modo=venda\r\npega_vendedor=sim\r\nvendedor_padrao=6\r\npega_condicao=sim\r\ncondicao_padrao=77\r\n"
-          "[gerais]\r\ndata_pdv=01/01/20\r\ncaixa_aberto=0\r\n");
+  Prepara(
+      "modo=venda\r\npega_vendedor=sim\r\nvendedor_padrao=6\r\npega_condicao=sim\r\ncondicao_padrao=77\r\n"
+      "[gerais]\r\ndata_pdv=01/01/20\r\ncaixa_aberto=0\r\n");
   {
     ScriptedDialogs dlg;
     ASSERT_TRUE(form->FormActivate());
@@ -233,8 +234,10 @@ TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) 
   w().DataPdv = rtl::Date() - 3;
   w().CaixaAberto = true;
   core::GravaPdvIni(0, w());
-  inst->EscreveVozIni("modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n[gerais]\r\nmodo_caixa=aberto\r\n"
-                      "data_pdv=" + rtl::DateToStr(rtl::Date() - 3) + "\r\n");
+  inst->EscreveVozIni(
+      "modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n[gerais]\r\nmodo_caixa=aberto\r\n"
+      "data_pdv=" +
+      rtl::DateToStr(rtl::Date() - 3) + "\r\n");
   const std::string antes = inst->leProg("VOZ.INI");
   bool fechou = false;
   QObject::connect(form.get(), &venda::TForPri::Fechada, [&] { fechou = true; });

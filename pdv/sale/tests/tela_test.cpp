@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <map>
 #include <QTreeWidget>
+#include <map>
 
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
@@ -41,45 +41,59 @@ TEST_F(Tela, KeyDispatcherTable) {
   const std::string SAIR = "Deseja realmente abandonar o VOZ?";
   const std::string ABANDONA = "Abandonar rotina de venda que está em andamento ?";
   const std::string RET = "returned";
-  const int teclas[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
-                        Qt::Key_F7,     Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12,
-                        Qt::Key_Delete, Qt::Key_A};
+  const int teclas[] = {Qt::Key_Escape, Qt::Key_F1,  Qt::Key_F2,  Qt::Key_F3,     Qt::Key_F4,
+                        Qt::Key_F5,     Qt::Key_F6,  Qt::Key_F7,  Qt::Key_F8,     Qt::Key_F9,
+                        Qt::Key_F10,    Qt::Key_F11, Qt::Key_F12, Qt::Key_Delete, Qt::Key_A};
   // Expected message (or "" none) and whether the key comes back, for code 0.
   auto comCodigo0 = [&](int k, int modo, bool aberta) -> std::pair<std::string, bool> {
     const bool m13 = modo == 1 || modo == 3;
     switch (k) {
-      case Qt::Key_Escape: return {aberta ? ABANDONA : SAIR, false};
-      case Qt::Key_F1: return {"", false};  // the help, driven below
-      case Qt::Key_F2: return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
-      case Qt::Key_F7: return {aberta ? EA : "", false};  // the printer's settings, driven below
-      case Qt::Key_F3: case Qt::Key_F8: case Qt::Key_F11:
+      case Qt::Key_Escape:
+        return {aberta ? ABANDONA : SAIR, false};
+      case Qt::Key_F1:
+        return {"", false};  // the help, driven below
+      case Qt::Key_F2:
+        return {(modo == 1 || modo == 4) ? M : aberta ? "" : NA, false};
+      case Qt::Key_F7:
+        return {aberta ? EA : "", false};  // the printer's settings, driven below
+      case Qt::Key_F3:
+      case Qt::Key_F8:
+      case Qt::Key_F11:
         return {aberta ? EA : "", false};  // the authorisation, driven below
-      case Qt::Key_F6: return {aberta ? EA : "", false};  // the mode dialog, driven below
-      case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
-      case Qt::Key_F5: return {m13 ? M : aberta ? UV : "", m13 || aberta};  // the documents dialog, driven below
-      case Qt::Key_F9: return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
-      case Qt::Key_F12: return {"", false};  // the product form, driven below
-      default: return {"", true};
+      case Qt::Key_F6:
+        return {aberta ? EA : "", false};  // the mode dialog, driven below
+      case Qt::Key_F4:
+        return {modo == 1 ? M : "", modo == 1};
+      case Qt::Key_F5:
+        return {m13 ? M : aberta ? UV : "", m13 || aberta};  // the documents dialog, driven below
+      case Qt::Key_F9:
+        return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
+      case Qt::Key_F12:
+        return {"", false};  // the product form, driven below
+      default:
+        return {"", true};
     }
   };
   auto comOutroCodigo = [&](int k, int codigo, int modo, bool aberta) -> std::pair<std::string, bool> {
     switch (k) {
-      case Qt::Key_F4: return {modo == 1 ? M : "", modo == 1};
+      case Qt::Key_F4:
+        return {modo == 1 ? M : "", modo == 1};
       case Qt::Key_Delete:
         if (codigo != 2) return {"", true};
         if (modo == 1 || modo == 4) return {M, true};
         return {aberta ? "" : NA, !aberta};  // the item cancel, driven below
-      case Qt::Key_Escape: return {"", false};
-      default: return {"", true};
+      case Qt::Key_Escape:
+        return {"", false};
+      default:
+        return {"", true};
     }
   };
   // The dialogs the keys opened, by name, each with the code it ran under.
   std::map<std::string, int> abertos, esperados;
   core::ExecutaModal = [&](QDialog& d) {
     const std::string nome = d.objectName().toStdString();
-    const std::map<std::string, int> codigos = {
-        {"ForF1", 1}, {"ForF2", 2}, {"ForF5", 5}, {"ForAutoriza", 8}, {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9},
-        {"ForIte", 12}};
+    const std::map<std::string, int> codigos = {{"ForF1", 1}, {"ForF2", 2}, {"ForF5", 5}, {"ForAutoriza", 8},
+                                                {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9}, {"ForIte", 12}};
     EXPECT_TRUE(codigos.count(nome)) << nome;
     if (codigos.count(nome)) {
       EXPECT_EQ(w().CodigoDialogo, codigos.at(nome)) << nome;

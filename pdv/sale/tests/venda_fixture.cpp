@@ -41,11 +41,20 @@ void Venda::SetUp() {
     bde::TTable* t;
     const char* estrutura;
     const char* arquivo;
-  } lista[] = {{&TbVen, "TbVen", ""},   {&TbCli, "TbCli", ""},      {&TbCond, "TbCond", ""},
-               {&TbBan, "TbBan", ""},   {&TbIte, "TbIte", ""},      {&TbSit, "TbSit", ""},
-               {&TbTmpPdv, "TbTmpPDV", "TbTmp001"}, {&TbCxp, "TbCxp", ""}, {&TbMted, "TbMteD", "TbMted"},
-               {&TbEmp, "TbEmp", ""},   {&TbVenPdv, "TbVenPDV", ""}, {&TbNoivos, "TbNoivos", ""},
-               {&TbLnv, "TbLnv", ""},   {&TbLnvD, "TbLnvD", ""}};
+  } lista[] = {{&TbVen, "TbVen", ""},
+               {&TbCli, "TbCli", ""},
+               {&TbCond, "TbCond", ""},
+               {&TbBan, "TbBan", ""},
+               {&TbIte, "TbIte", ""},
+               {&TbSit, "TbSit", ""},
+               {&TbTmpPdv, "TbTmpPDV", "TbTmp001"},
+               {&TbCxp, "TbCxp", ""},
+               {&TbMted, "TbMteD", "TbMted"},
+               {&TbEmp, "TbEmp", ""},
+               {&TbVenPdv, "TbVenPDV", ""},
+               {&TbNoivos, "TbNoivos", ""},
+               {&TbLnv, "TbLnv", ""},
+               {&TbLnvD, "TbLnvD", ""}};
   for (auto& e : lista) {
     core_test::CriaDoDicionario(e.estrutura, pasta, e.arquivo, false);
     e.t->TableName = pasta + "/" + (*e.arquivo ? e.arquivo : e.estrutura) + ".db";
@@ -63,27 +72,39 @@ void Venda::SetUp() {
                   {"cod_con=2", "nom_con=PRAZO", "col_con=2", "naf_con=102", "ecp_con=55", "sre_con=1"},
                   {"cod_con=3", "nom_con=CUSTO", "col_con=C", "naf_con=102"},
                   {"cod_con=4", "nom_con=SEM COLUNA", "col_con=X", "naf_con=102"}});
-  Linhas(TbIte, {{"cdi_ite=000001", "cdb_ite=7891000100103", "cdr_ite=11", "nom_ite=ARROZ TIPO 1", "tip_ite=1",
-                  "mtc_ite=1", "cus_ite=3,10", "uni_ite=KG"},
-                 {"cdi_ite=000002", "cdb_ite=7891000200207", "cdr_ite=22", "nom_ite=FEIJAO PRETO", "tip_ite=1",
-                  "mtc_ite=1"},
-                 {"cdi_ite=000003", "cdr_ite=33", "nom_ite=SABAO EM PO", "tip_ite=1", "mtc_ite=1"},
-                 {"cdi_ite=000004", "cdb_ite=7891000400401", "cdr_ite=44", "nom_ite=MACARRAO", "tip_ite=1",
-                  "mtc_ite=1"},
-                 {"cdi_ite=000005", "cdb_ite=44", "cdr_ite=55", "nom_ite=OLEO DE SOJA", "tip_ite=1", "mtc_ite=1"},
-                 {"cdi_ite=000006", "cdb_ite=7891000600605", "nom_ite=Sem Estoque", "tip_ite=1", "mtc_ite=1"},
-                 {"cdi_ite=000007", "cdb_ite=7891000700702", "nom_ite=MODELO RUIM", "tip_ite=1", "mtc_ite=9"}});
+  Linhas(TbIte,
+         {{"cdi_ite=000001", "cdb_ite=7891000100103", "cdr_ite=11", "nom_ite=ARROZ TIPO 1", "tip_ite=1", "mtc_ite=1",
+           "cus_ite=3,10", "uni_ite=KG"},
+          {"cdi_ite=000002", "cdb_ite=7891000200207", "cdr_ite=22", "nom_ite=FEIJAO PRETO", "tip_ite=1", "mtc_ite=1"},
+          {"cdi_ite=000003", "cdr_ite=33", "nom_ite=SABAO EM PO", "tip_ite=1", "mtc_ite=1"},
+          {"cdi_ite=000004", "cdb_ite=7891000400401", "cdr_ite=44", "nom_ite=MACARRAO", "tip_ite=1", "mtc_ite=1"},
+          {"cdi_ite=000005", "cdb_ite=44", "cdr_ite=55", "nom_ite=OLEO DE SOJA", "tip_ite=1", "mtc_ite=1"},
+          {"cdi_ite=000006", "cdb_ite=7891000600605", "nom_ite=Sem Estoque", "tip_ite=1", "mtc_ite=1"},
+          {"cdi_ite=000007", "cdb_ite=7891000700702", "nom_ite=MODELO RUIM", "tip_ite=1", "mtc_ite=9"}});
   for (const char* i : {"000001", "000002", "000003", "000004", "000005", "000007"})
     Linhas(TbSit, {{std::string("ite_sit=") + i, "vl1_sit=5,50", "vl2_sit=6", "sfi_sit=10", "sre_sit=0"}});
-  Linhas(TbMted, {{"cod_mte=1", "uf_mte=RS", "icm_mte=17"}, {"cod_mte=1", "uf_mte=SP", "icm_mte=12"},
+  Linhas(TbMted, {{"cod_mte=1", "uf_mte=RS", "icm_mte=17"},
+                  {"cod_mte=1", "uf_mte=SP", "icm_mte=12"},
                   {"cod_mte=1", "uf_mte=EX", "icm_mte=0"}});
 
-  tabelas = {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
-             [this] { return TbEmp.Locate("cod_emp", bde::Variant(int64_t{1})); }, &TbVenPdv, &TbNoivos, pasta};
+  tabelas = {&TbVen,
+             &TbCli,
+             &TbCond,
+             &TbBan,
+             &TbIte,
+             &TbSit,
+             &TbTmpPdv,
+             &TbCxp,
+             &TbMted,
+             &TbEmp,
+             [this] { return TbEmp.Locate("cod_emp", bde::Variant(int64_t{1})); },
+             &TbVenPdv,
+             &TbNoivos,
+             pasta};
   venda::DefineTabelas(&tabelas);
   selecaoAnterior = core::Selecao;
-  core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
-                         std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
+  core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
+                         bool, rtl::TStringList*& lista, bde::TField*) {
     titulosPedidos.push_back(titulo);
     if (!respostas.empty()) {
       if (!respostas.front().empty()) lista->Add(respostas.front());
@@ -181,8 +202,8 @@ void Venda::TearDown() {
   TbOpr.Close();
   TbLcp.Close();
   vcl::KeyFilter::remove();
-  for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp,
-                         &TbVenPdv, &TbNoivos, &TbLnv, &TbLnvD})
+  for (bde::TTable* t : {&TbVen, &TbCli, &TbCond, &TbBan, &TbIte, &TbSit, &TbTmpPdv, &TbCxp, &TbMted, &TbEmp, &TbVenPdv,
+                         &TbNoivos, &TbLnv, &TbLnvD})
     t->Close();
   inst.reset();
 }

@@ -46,9 +46,9 @@ class Venda : public ::testing::Test {
   // A code typed in Ed_Codigo and Enter.
   void Item(const std::string& codigo);
   // The temporary sale rows, these columns of each.
-  std::vector<std::vector<std::string>> LinhasTmp(
-      const std::vector<std::string>& colunas = {"STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP",
-                                                 "VTO_TMP", "MTE_TMP"});
+  std::vector<std::vector<std::string>> LinhasTmp(const std::vector<std::string>& colunas = {
+                                                      "STA_TMP", "FLG_TMP", "ITE_TMP", "VUN_TMP", "QTD_TMP", "VDE_TMP",
+                                                      "VTO_TMP", "MTE_TMP"});
   // SRE_SIT of an item's stock row.
   double Reservado(const std::string& item);
   // The screen's window active, so focus moves as the operator sees it.

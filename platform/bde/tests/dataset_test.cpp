@@ -67,8 +67,10 @@ TEST_F(DataSetTest, DeleteLeavesTheCursorOnTheNextRow) {
   ds.First();
   // Delete the odd codes without Next after a delete, as the system's loops do.
   while (!ds.Eof()) {
-    if (ds.FieldByName("COD_ITE")->AsInteger() % 2) ds.Delete();
-    else ds.Next();
+    if (ds.FieldByName("COD_ITE")->AsInteger() % 2)
+      ds.Delete();
+    else
+      ds.Next();
   }
   EXPECT_EQ(Codes(ds), (std::vector<int>{2, 4}));
   ds.Last();

@@ -28,8 +28,10 @@ TEST(PackedRows, RowsReadBackInAnyOrderFromMemoryAndFromTheFile) {
       rows.beginRow();
       const auto r = RowOf(k);
       rows.addInteger(std::get<int64_t>(r[0]));
-      if (auto* d = std::get_if<double>(&r[1])) rows.addFloat(*d);
-      else rows.addNull();
+      if (auto* d = std::get_if<double>(&r[1]))
+        rows.addFloat(*d);
+      else
+        rows.addNull();
       rows.addText(std::get<std::string>(r[2]).data(), std::get<std::string>(r[2]).size());
       rows.addInteger(std::get<int64_t>(r[3]));
     }

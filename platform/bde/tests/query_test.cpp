@@ -32,15 +32,23 @@ class QueryTest : public ::testing::Test {
     empresa = dirEmpresa.path();
     central = dirCentral.path();
     testing::MakeTable(empresa + "/TbComp.db",
-                       {{"PED_MEN", FieldType::Long, 4}, {"DAT_MEN", FieldType::Date, 4},
-                        {"NNF_MEN", FieldType::Long, 4}, {"FAT_MEN", FieldType::Alpha, 1}},
+                       {{"PED_MEN", FieldType::Long, 4},
+                        {"DAT_MEN", FieldType::Date, 4},
+                        {"NNF_MEN", FieldType::Long, 4},
+                        {"FAT_MEN", FieldType::Alpha, 1}},
                        1, {{{1}, ""}});
     testing::MakeTable(empresa + "/TbMep.db",
-                       {{"PED_MEP", FieldType::Long, 4}, {"COD_MEP", FieldType::Alpha, 13}, {"QTD_MEP", FieldType::Number, 8},
-                        {"BSU_MEP", FieldType::Money, 8}, {"ISU_MEP", FieldType::Money, 8}, {"VIC_MEP", FieldType::Money, 8}},
+                       {{"PED_MEP", FieldType::Long, 4},
+                        {"COD_MEP", FieldType::Alpha, 13},
+                        {"QTD_MEP", FieldType::Number, 8},
+                        {"BSU_MEP", FieldType::Money, 8},
+                        {"ISU_MEP", FieldType::Money, 8},
+                        {"VIC_MEP", FieldType::Money, 8}},
                        2);
     testing::MakeTable(central + "/TBITE.DB",
-                       {{"CDI_ITE", FieldType::Alpha, 13}, {"NOM_ITE", FieldType::Alpha, 30}, {"CUS_ITE", FieldType::Money, 8},
+                       {{"CDI_ITE", FieldType::Alpha, 13},
+                        {"NOM_ITE", FieldType::Alpha, 30},
+                        {"CUS_ITE", FieldType::Money, 8},
                         {"TIP_ITE", FieldType::Alpha, 1}},
                        1, {{{1}, ""}});
     auto comp = Table(empresa, "TbComp"), mep = Table(empresa, "TbMep"), ite = Table(central, "TbIte");
@@ -326,7 +334,8 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
 
   // A join looks the inner table up by its key.
   TQuery j;
-  j.SQL.Add("SELECT COUNT(*) FROM \"" + empresa + "/TbMep\" M CROSS JOIN \"" + central + "/TbIte\" I ON I.CDI_ITE = M.COD_MEP");
+  j.SQL.Add("SELECT COUNT(*) FROM \"" + empresa + "/TbMep\" M CROSS JOIN \"" + central +
+            "/TbIte\" I ON I.CDI_ITE = M.COD_MEP");
   j.Open();
   EXPECT_EQ(j.Fields(0)->AsInteger(), 4);
   EXPECT_NE(j.QueryPlan().find("INDEX 0:E0"), std::string::npos) << j.QueryPlan();
@@ -335,8 +344,7 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   auto join = [&](const std::string& on) {
     TQuery q;
     q.DatabaseName = empresa;
-    q.SQL.Add("SELECT COUNT(*), SUM(N.QTD_MEP) FROM TBMEP M JOIN TBMEP N ON " + on +
-              " WHERE M.PED_MEP >= 100");
+    q.SQL.Add("SELECT COUNT(*), SUM(N.QTD_MEP) FROM TBMEP M JOIN TBMEP N ON " + on + " WHERE M.PED_MEP >= 100");
     q.Open();
     return q.Fields(0)->AsString() + "/" + q.Fields(1)->AsString();
   };
@@ -348,8 +356,12 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
 
 TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
   testing::MakeTable(empresa + "/Chaves.db",
-                     {{"COD", FieldType::Long, 4}, {"NOME", FieldType::Alpha, 12}, {"CURTO", FieldType::Short, 2},
-                      {"QTD", FieldType::Number, 8}, {"DIA", FieldType::Date, 4}, {"ATIVO", FieldType::Logical, 1},
+                     {{"COD", FieldType::Long, 4},
+                      {"NOME", FieldType::Alpha, 12},
+                      {"CURTO", FieldType::Short, 2},
+                      {"QTD", FieldType::Number, 8},
+                      {"DIA", FieldType::Date, 4},
+                      {"ATIVO", FieldType::Logical, 1},
                       {"PAI", FieldType::Alpha, 12}},
                      1);
   auto t = Table(empresa, "Chaves");
@@ -359,7 +371,8 @@ TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
     t->FieldByName("COD")->SetAsInteger(i);
     const std::string nome = i % 4 == 0 ? "Ação " + std::to_string(i % 20) : "Item " + std::to_string(i % 30);
     if (i % 11) t->FieldByName("NOME")->SetAsString(i % 5 == 1 ? "item " + std::to_string(i % 30) : nome);
-    if (i % 13) t->FieldByName("PAI")->SetAsString(i % 3 ? "Item " + std::to_string(i % 7) : "Ação " + std::to_string(i % 20));
+    if (i % 13)
+      t->FieldByName("PAI")->SetAsString(i % 3 ? "Item " + std::to_string(i % 7) : "Ação " + std::to_string(i % 20));
     if (i % 7) {
       t->FieldByName("CURTO")->SetAsInteger(i % 9 - 4);
       t->FieldByName("QTD")->SetAsFloat(i % 12 == 0 ? -0.0 : i % 6 == 0 ? 0.0 : (i % 6) * -0.5);
@@ -426,10 +439,16 @@ TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
 TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
   // More rows than a scan reads at once and than the look-ups before a join reads its inner table whole.
   testing::MakeTable(empresa + "/Tipos.db",
-                     {{"COD", FieldType::Long, 4}, {"NOME", FieldType::Alpha, 20}, {"CURTO", FieldType::Short, 2},
-                      {"QTD", FieldType::Number, 8}, {"PRECO", FieldType::Money, 8}, {"DIA", FieldType::Date, 4},
-                      {"HORA", FieldType::Time, 4}, {"QUANDO", FieldType::Timestamp, 8},
-                      {"ATIVO", FieldType::Logical, 1}, {"OBS", FieldType::Memo, 11}},
+                     {{"COD", FieldType::Long, 4},
+                      {"NOME", FieldType::Alpha, 20},
+                      {"CURTO", FieldType::Short, 2},
+                      {"QTD", FieldType::Number, 8},
+                      {"PRECO", FieldType::Money, 8},
+                      {"DIA", FieldType::Date, 4},
+                      {"HORA", FieldType::Time, 4},
+                      {"QUANDO", FieldType::Timestamp, 8},
+                      {"ATIVO", FieldType::Logical, 1},
+                      {"OBS", FieldType::Memo, 11}},
                      1);
   auto t = Table(empresa, "Tipos");
   const int rows = 300;
@@ -472,7 +491,6 @@ TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
   EXPECT_NE(join.QueryPlan().find("INDEX 0:E0"), std::string::npos) << join.QueryPlan();
   same(join, "join");
 }
-
 
 TEST_F(QueryTest, PreparedQueryRunsAgainWithNewValuesAndSeesWritesMadeBetween) {
   TQuery q;

@@ -35,8 +35,11 @@ inline void FillItems(TClientDataSet& ds, const std::vector<Item>& items) {
 }
 
 inline std::vector<Item> DefaultItems() {
-  return {{3, "Parafuso", "1", 0.5}, {1, "Arruela", "1", 0.1}, {2, "Instalação", "2", 50},
-          {5, "Porca", "1", 0.25},   {4, "Água", "3", 2}};
+  return {{3, "Parafuso", "1", 0.5},
+          {1, "Arruela", "1", 0.1},
+          {2, "Instalação", "2", 50},
+          {5, "Porca", "1", 0.25},
+          {4, "Água", "3", 2}};
 }
 
 // Codes in the current order, walking First..Eof.

@@ -37,7 +37,9 @@ inline void MakeTable(const std::string& path, std::vector<paradox::FieldDef> fi
 inline std::string MakeCustomers(const std::string& folder, const std::string& file = "TbCli.db") {
   std::string path = folder + "/" + file;
   MakeTable(path,
-            {{"COD_CLI", FieldType::Long, 4}, {"NOM_CLI", FieldType::Alpha, 30}, {"CID_CLI", FieldType::Alpha, 20},
+            {{"COD_CLI", FieldType::Long, 4},
+             {"NOM_CLI", FieldType::Alpha, 30},
+             {"CID_CLI", FieldType::Alpha, 20},
              {"VEN_CLI", FieldType::Long, 4}},
             1, {{{1}, ""}, {{2, 1}, "CidNom"}});
   return path;

@@ -339,8 +339,7 @@ TEST_F(TableTest, WalksNeverFailWhileAnotherProcessDeletesRows) {
       std::vector<int> seen = Ints(t, "COD_CLI");
       ++walks;
       if (seen.size() < 5 || std::vector<int>(seen.begin(), seen.begin() + 5) != std::vector<int>{1, 2, 3, 4, 5} ||
-          !std::is_sorted(seen.begin(), seen.end()) || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
-      {
+          !std::is_sorted(seen.begin(), seen.end()) || std::adjacent_find(seen.begin(), seen.end()) != seen.end()) {
         failure = "walk " + std::to_string(walks) + " saw the rows out of order:";
         for (int k : seen) failure += " " + std::to_string(k);
       }

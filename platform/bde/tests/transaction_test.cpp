@@ -308,8 +308,8 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
   ends();
   paradox::SetLockWait(paradox::kDefaultLockWait);
   // (The sale fits in the blocks the first one took: a full disk does not fail it.)
-  for (auto fault : {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite,
-                     fault_sweep::Fault::PowerLoss})
+  for (auto fault :
+       {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite, fault_sweep::Fault::PowerLoss})
     EXPECT_GT(tallies.at(fault).failed, 5) << fault_sweep::Name(fault);
   EXPECT_GT(tallies.at(fault_sweep::Fault::DiskFull).trials, 5);
 }
@@ -385,8 +385,8 @@ TEST_F(TwoFolders, APostStandsExactlyWhenItReturned) {
   });
   ends();
   // (The sale fits in the block the first one took: a full disk does not fail it.)
-  for (auto fault : {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite,
-                     fault_sweep::Fault::PowerLoss})
+  for (auto fault :
+       {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite, fault_sweep::Fault::PowerLoss})
     EXPECT_GT(tallies.at(fault).failed, 0) << fault_sweep::Name(fault);
   EXPECT_GT(pastCommit, 0);
 }

@@ -9,8 +9,8 @@
 namespace bde {
 namespace {
 
-using testing::MakeTable;
 using paradox::FieldType;
+using testing::MakeTable;
 
 class VirtualFieldsTest : public ::testing::Test {
  protected:
@@ -23,7 +23,7 @@ class VirtualFieldsTest : public ::testing::Test {
     AddOrder(1, 10, 5.5);
     AddOrder(2, 30, 7);  // seller 30 does not exist
     AddOrder(3, 20, 2.25);
-    AddOrder(4, 0, 1);   // no seller
+    AddOrder(4, 0, 1);  // no seller
 
     sellers.FieldDefs.Add("COD_VEN", TFieldType::ftInteger);
     sellers.FieldDefs.Add("NOM_VEN", TFieldType::ftString, 20);
@@ -101,7 +101,7 @@ TEST_F(VirtualFieldsTest, WritingALookupFieldIsRefusedAndEditingTheKeyFollows) {
   EXPECT_EQ(orders.FieldByName("NOM_VEN")->AsString(), "Ana");
   orders.FieldByName("VEN_PED")->SetAsInteger(20);
   EXPECT_EQ(orders.FieldByName("NOM_VEN")->AsString(), "Bruno");  // while editing
-  orders.Post();  // the table keeps only its own fields
+  orders.Post();                                                  // the table keeps only its own fields
   EXPECT_EQ(orders.FieldByName("NOM_VEN")->AsString(), "Bruno");
 
   TTable other;

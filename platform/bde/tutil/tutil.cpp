@@ -6,9 +6,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
-#include <map>
 
 #include "platform/bde/tutil/codes.h"
 #include "platform/paradox/env.h"
@@ -90,12 +90,18 @@ paradox::ProgressFn UtilityProgress(uint8_t objectKind, int indexNo) {
 int CodeOf(const paradox::EParadox& e) {
   using paradox::ErrorCode;
   switch (e.code()) {
-    case ErrorCode::TableLocked: return kErrTableInUse;
-    case ErrorCode::InvalidHeader: return kErrInvalidHeader;
-    case ErrorCode::EncryptedTable: return kErrEncrypted;
-    case ErrorCode::TableNotFound: return kErrNotFound;
-    case ErrorCode::IO: return kErrIO;
-    default: break;
+    case ErrorCode::TableLocked:
+      return kErrTableInUse;
+    case ErrorCode::InvalidHeader:
+      return kErrInvalidHeader;
+    case ErrorCode::EncryptedTable:
+      return kErrEncrypted;
+    case ErrorCode::TableNotFound:
+      return kErrNotFound;
+    case ErrorCode::IO:
+      return kErrIO;
+    default:
+      break;
   }
   if (e.code() == paradox::errc::Cancelled) return kErrCancelled;
   return kErrEngine;
@@ -120,11 +126,12 @@ void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& f
   std::string p = rtl::ResolveForCreate(verifyTable);
   if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
   paradox::TableDef def;
-  def.fields = {{TUGetString(str::kDrive), FieldType::Alpha, 4},      {TUGetString(str::kFolder), FieldType::Alpha, 255},
-                {TUGetString(str::kTable), FieldType::Alpha, 128},     {TUGetString(str::kExtension), FieldType::Alpha, 16},
-                {TUGetString(str::kCode), FieldType::Long, 4},         {TUGetString(str::kSeverity), FieldType::Short, 2},
-                {TUGetString(str::kMessage), FieldType::Alpha, 255},   {TUGetString(str::kDate), FieldType::Date, 4},
-                {TUGetString(str::kTime), FieldType::Time, 4}};
+  def.fields = {
+      {TUGetString(str::kDrive), FieldType::Alpha, 4},     {TUGetString(str::kFolder), FieldType::Alpha, 255},
+      {TUGetString(str::kTable), FieldType::Alpha, 128},   {TUGetString(str::kExtension), FieldType::Alpha, 16},
+      {TUGetString(str::kCode), FieldType::Long, 4},       {TUGetString(str::kSeverity), FieldType::Short, 2},
+      {TUGetString(str::kMessage), FieldType::Alpha, 255}, {TUGetString(str::kDate), FieldType::Date, 4},
+      {TUGetString(str::kTime), FieldType::Time, 4}};
   paradox::Table::Create(p, def);
   auto t = paradox::Table::Open(p, paradox::OpenMode::Exclusive);
   std::time_t now = std::time(nullptr);
@@ -204,16 +211,16 @@ std::vector<std::string> TableFamily(const std::string& dbPath) {
     size_t dot = fn.rfind('.');
     if (dot == std::string::npos || Upper(fn.substr(0, dot)) != base) continue;
     std::string ext = Upper(fn.substr(dot));
-    bool known = ext == ".DB" || ext == ".PX" || ext == ".MB" || ext == ".VAL" || ext == ".TV" ||
-                 ext == ".FAM" || (ext.size() == 4 && (ext[1] == 'X' || ext[1] == 'Y'));
+    bool known = ext == ".DB" || ext == ".PX" || ext == ".MB" || ext == ".VAL" || ext == ".TV" || ext == ".FAM" ||
+                 (ext.size() == 4 && (ext[1] == 'X' || ext[1] == 'Y'));
     if (known) out.push_back(e.path().string());
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
-int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string&,
-                  const std::string& verifyTable, const char*, int, int* status) {
+int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string&, const std::string& verifyTable,
+                  const char*, int, int* status) {
   paradox::Env* env = HandleEnv(handle);
   if (!env) return kErrInvalidHandle;
   if (status) *status = 0;
@@ -227,7 +234,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     paradox::TableHeader h;
     bool headerOk = false;
     if (start.size() < size_t(paradox::hdr::kFixedSize) || (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
-                                start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
+                                                            start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
       add(db, finding::NotParadox);
     } else if (int k = start[paradox::hdr::MaxTableSize]; k < 1 || k > 32) {
       add(db, finding::BadBlockSize);
@@ -259,8 +266,8 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
       if (!paradox::CheckHeaderReadingRules(xs).empty()) add(f, finding::IndexHeader);
     }
     const bool blocking = std::any_of(found.begin(), found.end(), [](const Finding& x) {
-      return x.code == finding::NotParadox || x.code == finding::BadBlockSize ||
-             x.code == finding::Encrypted || x.code == finding::IndexHeader;
+      return x.code == finding::NotParadox || x.code == finding::BadBlockSize || x.code == finding::Encrypted ||
+             x.code == finding::IndexHeader;
     });
     if (headerOk && !blocking) {
       // The header's layout words against what the file's length and blocks show.
@@ -273,8 +280,10 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
         t = paradox::Table::Open(db, paradox::OpenMode::ReadOnly);
       } catch (const paradox::EParadox& e) {
         if (e.code() == paradox::ErrorCode::TableLocked) return kErrTableInUse;
-        if (e.code() == paradox::ErrorCode::EncryptedTable) add(db, finding::Encrypted);
-        else add(db, finding::TableHeader);
+        if (e.code() == paradox::ErrorCode::EncryptedTable)
+          add(db, finding::Encrypted);
+        else
+          add(db, finding::TableHeader);
       }
       if (t) {
         bool hasFmtMemo = false;
@@ -287,18 +296,30 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
           switch (p.code) {
             case paradox::Table::Problem::kPrimaryIndex:
               // a header that lost its key: the index is the evidence of it, not the damage
-              if (!t->keyed()) add(db, finding::KeyLost);
-              else add(base + ".PX", finding::PrimaryIndex);
+              if (!t->keyed())
+                add(db, finding::KeyLost);
+              else
+                add(base + ".PX", finding::PrimaryIndex);
               break;
             case paradox::Table::Problem::kSecondaryIndex:
               // the row names the .Xnn; the driver empties its .Ynn twin
-              if (fext.size() == 4 && fext[1] == 'Y') file = file.substr(0, file.size() - 3) + (file[file.size() - 3] == 'y' ? "x" : "X") + file.substr(file.size() - 2);
+              if (fext.size() == 4 && fext[1] == 'Y')
+                file = file.substr(0, file.size() - 3) + (file[file.size() - 3] == 'y' ? "x" : "X") +
+                       file.substr(file.size() - 2);
               add(file, finding::SecondaryIndex);
               break;
-            case paradox::Table::Problem::kUnreadable: add(db, finding::BlockChain); break;
-            case paradox::Table::Problem::kKeyOrder: add(db, finding::KeyOrder); break;
-            case paradox::Table::Problem::kBlob: add(db, hasFmtMemo ? finding::FormattedMemo : finding::BlobDamaged); break;
-            default: found.push_back({file, finding::BlockChain, p.text}); break;
+            case paradox::Table::Problem::kUnreadable:
+              add(db, finding::BlockChain);
+              break;
+            case paradox::Table::Problem::kKeyOrder:
+              add(db, finding::KeyOrder);
+              break;
+            case paradox::Table::Problem::kBlob:
+              add(db, hasFmtMemo ? finding::FormattedMemo : finding::BlobDamaged);
+              break;
+            default:
+              found.push_back({file, finding::BlockChain, p.text});
+              break;
           }
         }
         if (FreeBlockCount(db, h) > 0) add(db, finding::FreeBlocks);
@@ -314,9 +335,9 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
   return kOk;
 }
 
-int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields,
-                        uint16_t* indexes, uint16_t* security, uint16_t* validity, uint16_t* refInt,
-                        uint16_t* optParams, uint16_t* optDataLen) {
+int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields, uint16_t* indexes,
+                        uint16_t* security, uint16_t* validity, uint16_t* refInt, uint16_t* optParams,
+                        uint16_t* optDataLen) {
   paradox::Env* env = HandleEnv(handle);
   if (!env) return kErrInvalidHandle;
   const std::string db = DbPath(tablePath);
@@ -376,9 +397,8 @@ int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath
   return kOk;
 }
 
-int TURebuildTable(hTUses handle, const std::string& tablePath, const std::string&,
-                   const std::string& backupTable, const std::string& keyViolTable,
-                   const std::string& problemTable, CRTblDesc* desc) {
+int TURebuildTable(hTUses handle, const std::string& tablePath, const std::string&, const std::string& backupTable,
+                   const std::string& keyViolTable, const std::string& problemTable, CRTblDesc* desc) {
   paradox::Env* env = HandleEnv(handle);
   if (!env) return kErrInvalidHandle;
   const std::string db = DbPath(tablePath);
@@ -434,7 +454,8 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
     }
     paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(cbbuf::kObjectTableData, 0));
-    paradox::RebuildResult r = paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
+    paradox::RebuildResult r =
+        paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
     // The slots of blocks whose header was damaged go to the problem table as they stand (their
     // blob values, in the old .MB, stay in the backup), so nothing the rebuild drops is lost.
     {
@@ -505,17 +526,28 @@ int TUPackTable(const std::string& tablePath) {
 
 std::string TUGetString(int id) {
   switch (id) {
-    case str::kUnreadableHeader: return "Cabeçalho da tabela corrompido ou ilegível";
-    case str::kDrive: return "Unidade";
-    case str::kFolder: return "Pasta";
-    case str::kTable: return "Tabela";
-    case str::kExtension: return "Extensao";
-    case str::kCode: return "Codigo";
-    case str::kSeverity: return "Gravidade";
-    case str::kMessage: return "Mensagem";
-    case str::kDate: return "Data";
-    case str::kTime: return "Hora";
-    default: return "";
+    case str::kUnreadableHeader:
+      return "Cabeçalho da tabela corrompido ou ilegível";
+    case str::kDrive:
+      return "Unidade";
+    case str::kFolder:
+      return "Pasta";
+    case str::kTable:
+      return "Tabela";
+    case str::kExtension:
+      return "Extensao";
+    case str::kCode:
+      return "Codigo";
+    case str::kSeverity:
+      return "Gravidade";
+    case str::kMessage:
+      return "Mensagem";
+    case str::kDate:
+      return "Data";
+    case str::kTime:
+      return "Hora";
+    default:
+      return "";
   }
 }
 

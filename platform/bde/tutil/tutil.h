@@ -30,7 +30,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
 struct CRTblDesc {
   std::string tableName;
   std::string tableType = "PARADOX";
-  std::string errorTable;                 // rows the rebuild could not keep are described here
+  std::string errorTable;  // rows the rebuild could not keep are described here
   std::vector<paradox::FieldDesc> fields;
   int keyFields = 0;
   std::vector<paradox::IndexDef> indexes;  // primary first
@@ -40,9 +40,9 @@ struct CRTblDesc {
   uint16_t codePage = 0;
 };
 
-int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields,
-                        uint16_t* indexes, uint16_t* security, uint16_t* validity, uint16_t* refInt,
-                        uint16_t* optParams, uint16_t* optDataLen);
+int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* fields, uint16_t* indexes,
+                        uint16_t* security, uint16_t* validity, uint16_t* refInt, uint16_t* optParams,
+                        uint16_t* optDataLen);
 int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath, const char* password);
 
 // Rebuilds the table from its own blocks: the original family is copied to
@@ -51,8 +51,8 @@ int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath
 // A header that cannot be read gives kErrInvalidHeader; a descriptor that does
 // not match the table gives kErrNoStructure.
 int TURebuildTable(hTUses handle, const std::string& tablePath, const std::string& driverType,
-                   const std::string& backupTable, const std::string& keyViolTable,
-                   const std::string& problemTable, CRTblDesc* desc);
+                   const std::string& backupTable, const std::string& keyViolTable, const std::string& problemTable,
+                   CRTblDesc* desc);
 
 // Packs the table (needs exclusive use): full blocks, no free blocks, blobs
 // rewritten. Progress messages name the phase or end in the record number.
@@ -68,12 +68,12 @@ int TURegisterCallback(int cbType, uint32_t clientData, void* buffer, size_t buf
 
 // Buffer layouts the utility fills.
 namespace cbbuf {
-constexpr size_t kUtilitySize = 268;   // verify / rebuild
-constexpr size_t kPercent = 0;         // int16
-constexpr size_t kObjectKind = 263;    // uint8: kObjectTableData or kObjectIndex
+constexpr size_t kUtilitySize = 268;  // verify / rebuild
+constexpr size_t kPercent = 0;        // int16
+constexpr size_t kObjectKind = 263;   // uint8: kObjectTableData or kObjectIndex
 constexpr uint8_t kObjectTableData = 2, kObjectIndex = 6;
-constexpr size_t kIndexWord = 266;     // uint16: high byte + 1 = index number
-constexpr size_t kPackSize = 130;      // pack: int16 percent, 128-byte message
+constexpr size_t kIndexWord = 266;  // uint16: high byte + 1 = index number
+constexpr size_t kPackSize = 130;   // pack: int16 percent, 128-byte message
 constexpr size_t kPackMessage = 2;
 }  // namespace cbbuf
 
@@ -81,8 +81,8 @@ constexpr size_t kPackMessage = 2;
 // the findings table. "" for an unknown identifier.
 namespace str {
 constexpr int kUnreadableHeader = 21;
-constexpr int kDrive = 512, kFolder = 513, kTable = 514, kExtension = 515, kCode = 516, kSeverity = 517,
-              kMessage = 518, kDate = 519, kTime = 520;
+constexpr int kDrive = 512, kFolder = 513, kTable = 514, kExtension = 515, kCode = 516, kSeverity = 517, kMessage = 518,
+              kDate = 519, kTime = 520;
 }  // namespace str
 std::string TUGetString(int id);
 

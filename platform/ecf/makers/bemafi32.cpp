@@ -18,17 +18,22 @@ namespace {
 
 const char kPrinter[] = "BEMAFI32";
 
-constexpr int kOk = 1, kNoAnswer = 0, kRefused = -1, kBadArgument = -2, kNoRate = -3, kNoIni = -4,
-              kNoPrinter = -5, kOffline = -6, kNoReturnFile = -8;
+constexpr int kOk = 1, kNoAnswer = 0, kRefused = -1, kBadArgument = -2, kNoRate = -3, kNoIni = -4, kNoPrinter = -5,
+              kOffline = -6, kNoReturnFile = -8;
 
 int Code(Err e) {
   switch (e) {
-    case Err::None: return kOk;
-    case Err::NoAnswer: return kNoAnswer;
+    case Err::None:
+      return kOk;
+    case Err::NoAnswer:
+      return kNoAnswer;
     case Err::InvalidField:
-    case Err::InvalidNumber: return kBadArgument;
-    case Err::RateNotProgrammed: return kNoRate;
-    default: return kRefused;
+    case Err::InvalidNumber:
+      return kBadArgument;
+    case Err::RateNotProgrammed:
+      return kNoRate;
+    default:
+      return kRefused;
   }
 }
 
@@ -114,24 +119,22 @@ extern "C" int Bematech_FI_VendeItem(const char* codigo, const char* descricao, 
                                      const char* preco, const char* tipo_desconto, const char* desconto) {
   const std::string c = Text(codigo), d = Text(descricao), a = Text(aliquota), tq = Text(tipo_quantidade),
                     q = Text(quantidade), p = Text(preco), td = Text(tipo_desconto), ds = Text(desconto);
-  return Call("Bematech_FI_VendeItem", {c, d, a, tq, q, Str(casas_decimais), p, td, ds}, true,
-              [&](Simulator& sim) {
-                const auto qty = Decimal(q, 3), price = Decimal(p, 3), discount = Decimal(ds, 2);
-                if (c.empty() || tq != "I" || td != "$" || !qty || !price || !discount || d.size() > 29)
-                  return kBadArgument;
-                const int pos = Position(sim, a);
-                if (pos == 0) return kBadArgument;
-                if (pos < 0) return kNoRate;
-                ItemIn item;
-                item.code = c;
-                item.description = d;
-                item.unit = "UN";
-                item.position = pos;
-                item.qty_milli = *qty;
-                item.price_mills = *price;
-                item.discount_cents = *discount;
-                return Code(sim.SellItem(item));
-              });
+  return Call("Bematech_FI_VendeItem", {c, d, a, tq, q, Str(casas_decimais), p, td, ds}, true, [&](Simulator& sim) {
+    const auto qty = Decimal(q, 3), price = Decimal(p, 3), discount = Decimal(ds, 2);
+    if (c.empty() || tq != "I" || td != "$" || !qty || !price || !discount || d.size() > 29) return kBadArgument;
+    const int pos = Position(sim, a);
+    if (pos == 0) return kBadArgument;
+    if (pos < 0) return kNoRate;
+    ItemIn item;
+    item.code = c;
+    item.description = d;
+    item.unit = "UN";
+    item.position = pos;
+    item.qty_milli = *qty;
+    item.price_mills = *price;
+    item.discount_cents = *discount;
+    return Code(sim.SellItem(item));
+  });
 }
 
 extern "C" int Bematech_FI_CancelaItemGenerico(const char* numero_item) {
@@ -145,9 +148,8 @@ extern "C" int Bematech_FI_CancelaItemGenerico(const char* numero_item) {
 
 // An open coupon is cancelled whole; with none open, the last one closed.
 extern "C" int Bematech_FI_CancelaCupomMFD(const char* cpf_cnpj, const char* nome, const char* endereco) {
-  return Do("Bematech_FI_CancelaCupomMFD", {Text(cpf_cnpj), Text(nome), Text(endereco)}, true, [](Simulator& sim) {
-    return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon();
-  });
+  return Do("Bematech_FI_CancelaCupomMFD", {Text(cpf_cnpj), Text(nome), Text(endereco)}, true,
+            [](Simulator& sim) { return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon(); });
 }
 
 extern "C" int Bematech_FI_NumeroCupom(char* numero) {
@@ -210,9 +212,8 @@ extern "C" int Bematech_FI_LeituraXSerial(void) {
 }
 
 extern "C" int Bematech_FI_ReducaoZ(const char* data, const char* hora) {
-  return Do("Bematech_FI_ReducaoZ", {Text(data), Text(hora)}, true, [](Simulator& sim) {
-    return sim.ReductionZ(false);
-  });
+  return Do("Bematech_FI_ReducaoZ", {Text(data), Text(hora)}, true,
+            [](Simulator& sim) { return sim.ReductionZ(false); });
 }
 
 // The subtotal discount and the total are one step: nothing of it stays on

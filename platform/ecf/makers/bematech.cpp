@@ -29,9 +29,7 @@ int Code(Err e) {
 thread_local Simulator* g_sim = nullptr;
 
 // Writes a reply file, garbled when a test asked for it.
-void Reply(const char* name, const std::string& text) {
-  WriteFile(InWork(name), g_sim ? Garbled(*g_sim, text) : text);
-}
+void Reply(const char* name, const std::string& text) { WriteFile(InWork(name), g_sim ? Garbled(*g_sim, text) : text); }
 void Answer(const std::string& text) { Reply("mp20fi.ret", text + "\r\n"); }
 
 bool Digits(const std::string& t, size_t len, int64_t* out) {
@@ -64,34 +62,34 @@ struct Cmd {
   const std::vector<std::string>& f;
   bool fields(size_t n) const { return f.size() == n; }
 
-  int OpenCoupon();  // 00 open a coupon
-  int ReductionZ();  // 05 Z
-  int ReadingX();  // 06 X
-  int ProgramRate();  // 07 digits[,0|1]
-  int Memory();  // 8 fiscal memory: from|to|R (to the file) or I (printed)
-  int SellItem();  // 09 code|description29|rate|quantity|price|0000
-  int CancelItem();  // 13 cancel the last item
-  int CancelCoupon();  // 14 cancel the open coupon, else the last one
+  int OpenCoupon();            // 00 open a coupon
+  int ReductionZ();            // 05 Z
+  int ReadingX();              // 06 X
+  int ProgramRate();           // 07 digits[,0|1]
+  int Memory();                // 8 fiscal memory: from|to|R (to the file) or I (printed)
+  int SellItem();              // 09 code|description29|rate|quantity|price|0000
+  int CancelItem();            // 13 cancel the last item
+  int CancelCoupon();          // 14 cancel the open coupon, else the last one
   int SwitchDaylightSaving();  // 18 switch daylight saving
-  int Status();  // 19 the status into status.ret
-  int Line();  // 20 text + LF CR
-  int CloseDocument();  // 21 close a voucher or report
-  int Drawer();  // 22 open the drawer
-  int Voucher();  // 25 non-fiscal voucher: name|amount14[|promo]
-  int Rates();  // 26 the rate values
-  int CouponNumber();  // 30 the coupon counter
-  int CancelItemNumber();  // 31 cancel item number4
-  int Adjust();  // 32 d|a, amount
-  int Pay();  // 33 payment: name22|amount14
-  int Close();  // 34 close: promotional field of 8
-  int Variable();  // 35 read a variable
-  int ServiceFlags();  // 38 ISS flags of positions 1-16
-  int Truncation();  // 39 truncate (0) or round (1)
-  int VoucherName();  // 40 name of voucher slot2
-  int Cheque();  // 57 bank3|amount14|payee|city|dd|month|yyyy|
-  int OpenLinked();  // 66 open a linked voucher: payment name16
-  int LinkedLine();  // 67 a line of the linked voucher
-  int XLines();  // 69 the X reading into mp20fi.ret
+  int Status();                // 19 the status into status.ret
+  int Line();                  // 20 text + LF CR
+  int CloseDocument();         // 21 close a voucher or report
+  int Drawer();                // 22 open the drawer
+  int Voucher();               // 25 non-fiscal voucher: name|amount14[|promo]
+  int Rates();                 // 26 the rate values
+  int CouponNumber();          // 30 the coupon counter
+  int CancelItemNumber();      // 31 cancel item number4
+  int Adjust();                // 32 d|a, amount
+  int Pay();                   // 33 payment: name22|amount14
+  int Close();                 // 34 close: promotional field of 8
+  int Variable();              // 35 read a variable
+  int ServiceFlags();          // 38 ISS flags of positions 1-16
+  int Truncation();            // 39 truncate (0) or round (1)
+  int VoucherName();           // 40 name of voucher slot2
+  int Cheque();                // 57 bank3|amount14|payee|city|dd|month|yyyy|
+  int OpenLinked();            // 66 open a linked voucher: payment name16
+  int LinkedLine();            // 67 a line of the linked voucher
+  int XLines();                // 69 the X reading into mp20fi.ret
 };
 
 int Cmd::OpenCoupon() { return fields(0) ? Code(sim.OpenCoupon()) : kMalformed; }
@@ -109,8 +107,7 @@ int Cmd::ProgramRate() {
 
 int Cmd::Memory() {
   int64_t from, to;
-  if (!fields(3) || !Digits(f[0], 4, &from) || !Digits(f[1], 4, &to) || (f[2] != "R" && f[2] != "I"))
-    return kMalformed;
+  if (!fields(3) || !Digits(f[0], 4, &from) || !Digits(f[1], 4, &to) || (f[2] != "R" && f[2] != "I")) return kMalformed;
   std::vector<ZRecord> z;
   Err e = sim.MemoryByReductions(static_cast<int>(from), static_cast<int>(to), &z);
   if (e != Err::None) return Code(e);
@@ -122,24 +119,29 @@ int Cmd::Memory() {
 }
 
 int Cmd::SellItem() {
-  if (!fields(6) || f[0].empty() || f[0].size() > 20 || f[1].size() != 29 || f[5] != "0000")
-    return kMalformed;
+  if (!fields(6) || f[0].empty() || f[0].size() > 20 || f[1].size() != 29 || f[5] != "0000") return kMalformed;
   ItemIn item;
   item.code = f[0];
   item.description = Trim(f[1]);
   const std::string& rate = f[2];
-  if (rate == "FF") item.position = kPosF;
-  else if (rate == "II") item.position = kPosI;
-  else if (rate == "NN") item.position = kPosN;
+  if (rate == "FF")
+    item.position = kPosF;
+  else if (rate == "II")
+    item.position = kPosI;
+  else if (rate == "NN")
+    item.position = kPosN;
   else {
     int64_t p;
     if (!Digits(rate, 2, &p) || p < 1 || p > 16) return kMalformed;
     item.position = static_cast<int>(p);
   }
   int64_t q, price;
-  if (Digits(f[3], 4, &q)) item.qty_milli = q * 1000;
-  else if (Digits(f[3], 7, &q)) item.qty_milli = q;
-  else return kMalformed;
+  if (Digits(f[3], 4, &q))
+    item.qty_milli = q * 1000;
+  else if (Digits(f[3], 7, &q))
+    item.qty_milli = q;
+  else
+    return kMalformed;
   if (!Digits(f[4], 8, &price)) return kMalformed;
   item.price_mills = price * 10;
   return Code(sim.SellItem(item));
@@ -159,9 +161,8 @@ int Cmd::SwitchDaylightSaving() {
 
 int Cmd::Status() {
   if (!fields(0)) return kMalformed;
-  Reply("status.ret",
-            Str(static_cast<int>(s.faults.paper)) + Str(s.drawer_open) + Str(s.faults.cover_open) +
-                Str(static_cast<int>(s.doc)) + Str(static_cast<int>(s.day)) + "\r\n");
+  Reply("status.ret", Str(static_cast<int>(s.faults.paper)) + Str(s.drawer_open) + Str(s.faults.cover_open) +
+                          Str(static_cast<int>(s.doc)) + Str(static_cast<int>(s.day)) + "\r\n");
   return 0;
 }
 
@@ -204,8 +205,7 @@ int Cmd::CancelItemNumber() {
 
 int Cmd::Adjust() {
   int64_t v;
-  if (!fields(2) || (f[0] != "d" && f[0] != "a") || f[1].size() < 3 || !ParseDigits(f[1], 13))
-    return kMalformed;
+  if (!fields(2) || (f[0] != "d" && f[0] != "a") || f[1].size() < 3 || !ParseDigits(f[1], 13)) return kMalformed;
   v = *ParseDigits(f[1], 13);
   return Code(sim.AdjustSubtotal(v, f[0] == "a"));
 }
@@ -262,8 +262,7 @@ int Cmd::Variable() {
 }
 
 int Cmd::ServiceFlags() {
-  if (!fields(1) || f[0].size() != 16 || f[0].find_first_not_of("01") != std::string::npos)
-    return kMalformed;
+  if (!fields(1) || f[0].size() != 16 || f[0].find_first_not_of("01") != std::string::npos) return kMalformed;
   for (size_t i = 0; i < s.rates.size() && i < 16; ++i) s.rates[i].kind = f[0][i] == '1' ? 'S' : 'T';
   return 0;
 }
@@ -283,8 +282,8 @@ int Cmd::VoucherName() {
 
 int Cmd::Cheque() {
   int64_t bank, v;
-  if (!fields(8) || !Digits(f[0], 3, &bank) || !Digits(f[1], 14, &v) || f[4].size() != 2 ||
-      !AllDigits(f[4]) || f[6].size() != 4 || !AllDigits(f[6]) || f[5].empty() || !f[7].empty())
+  if (!fields(8) || !Digits(f[0], 3, &bank) || !Digits(f[1], 14, &v) || f[4].size() != 2 || !AllDigits(f[4]) ||
+      f[6].size() != 4 || !AllDigits(f[6]) || f[5].empty() || !f[7].empty())
     return kMalformed;
   return Code(sim.Cheque(static_cast<int>(bank), v, f[2], f[3], f[4] + " " + f[5] + " " + f[6], {}));
 }
@@ -340,8 +339,7 @@ const Entry kCommands[] = {
 };
 
 int Frame(Simulator& sim, const std::string& frame) {
-  if (frame.size() < 5 || frame.compare(0, 2, "\x1B|") != 0 ||
-      frame.compare(frame.size() - 2, 2, "|\x1B") != 0)
+  if (frame.size() < 5 || frame.compare(0, 2, "\x1B|") != 0 || frame.compare(frame.size() - 2, 2, "|\x1B") != 0)
     return kMalformed;
   std::string inner = frame.substr(2, frame.size() - 4);
   if (inner.find('\x1B') != std::string::npos) return kMalformed;

@@ -121,9 +121,12 @@ extern "C" int eEnviaString(const char* const* text) {
     // A slow printer: the answer arrives after the delay, the send returns at once.
     Err e = counted ? sim.Gate(true, false) : Err::InvalidField;
     if (e == Err::None) e = Command(sim, frame, &reply);
-    if (e == Err::NoAnswer) reply.clear();
-    else if (e != Err::None) reply = std::string("\x15") + kEtx;
-    else if (reply.empty()) reply = std::string("0") + kEtx;
+    if (e == Err::NoAnswer)
+      reply.clear();
+    else if (e != Err::None)
+      reply = std::string("\x15") + kEtx;
+    else if (reply.empty())
+      reply = std::string("0") + kEtx;
     g_rx.data = reply;
     g_rx.ready = std::chrono::steady_clock::now() + std::chrono::milliseconds(sim.state().faults.delay_ms);
     Finish(sim, "eEnviaString", {frame}, Str(Code(e)) + " " + reply);
@@ -132,9 +135,8 @@ extern "C" int eEnviaString(const char* const* text) {
 }
 
 extern "C" int eAbrePorta(int port, int mode, int flags) {
-  return Op(kPrinter, "eAbrePorta", {Str(port), Str(mode), Str(flags)}, Code, false, [&](Simulator&) {
-    return port >= 0 && mode == 3 && flags == 0 ? Err::None : Err::InvalidField;
-  });
+  return Op(kPrinter, "eAbrePorta", {Str(port), Str(mode), Str(flags)}, Code, false,
+            [&](Simulator&) { return port >= 0 && mode == 3 && flags == 0 ? Err::None : Err::InvalidField; });
 }
 
 extern "C" int eRecebeString(char* buffer, short* count) {

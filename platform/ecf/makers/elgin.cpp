@@ -36,7 +36,8 @@ extern "C" int OpenCif(void) {
     bool section = false, port = false;
     for (std::string line : lines) {
       line = Trim(line);
-      if (line == "[PORT]") section = true;
+      if (line == "[PORT]")
+        section = true;
       else if (section && line.rfind("COM", 0) == 0) {
         std::string v = Trim(line.substr(3));
         if (!v.empty() && v[0] == '=') port = AllDigits(Trim(v.substr(1)));
@@ -49,9 +50,8 @@ extern "C" int OpenCif(void) {
 extern "C" int CloseCif(void) { return Op(kPrinter, "CloseCif", {}, Code, false, Stub); }
 
 extern "C" int AbrirGaveta(int a, int b, int c) {
-  return Op(kPrinter, "AbrirGaveta", {Str(a), Str(b), Str(c)}, Code, false, [&](Simulator& sim) {
-    return a == 48 && b == 12 && c == 48 ? sim.OpenDrawer() : Err::InvalidField;
-  });
+  return Op(kPrinter, "AbrirGaveta", {Str(a), Str(b), Str(c)}, Code, false,
+            [&](Simulator& sim) { return a == 48 && b == 12 && c == 48 ? sim.OpenDrawer() : Err::InvalidField; });
 }
 
 extern "C" int ProgramaHorarioVerao(void) { return Op(kPrinter, "ProgramaHorarioVerao", {}, Code, false, Stub); }
@@ -65,27 +65,25 @@ extern "C" int LeituraX(char managerial) {
 }
 
 extern "C" int ReducaoZ(int mode) {
-  return Op(kPrinter, "ReducaoZ", {Str(mode)}, Code, true, [&](Simulator& sim) {
-    return mode == 48 ? sim.ReductionZ(false) : Err::InvalidField;
-  });
+  return Op(kPrinter, "ReducaoZ", {Str(mode)}, Code, true,
+            [&](Simulator& sim) { return mode == 48 ? sim.ReductionZ(false) : Err::InvalidField; });
 }
 
 extern "C" int AbreCupomFiscal(void) {
   return Op(kPrinter, "AbreCupomFiscal", {}, Code, true, [](Simulator& sim) { return sim.OpenCoupon(); });
 }
 
-extern "C" int VendaItem(int kind, const char* quantity, const char* price, const char* rate,
-                         int discount_kind, const char* discount, const char* unit, const char* code,
-                         char lines, const char* description, const char* extra) {
-  std::string q = Text(quantity), p = Text(price), r = Text(rate), d = Text(discount), u = Text(unit),
-              c = Text(code), desc = Text(description), x = Text(extra);
-  return Op(kPrinter, "VendaItem",
-            {Str(kind), q, p, r, Str(discount_kind), d, u, c, std::string(1, lines), desc, x}, Code, true,
-            [&](Simulator& sim) {
+extern "C" int VendaItem(int kind, const char* quantity, const char* price, const char* rate, int discount_kind,
+                         const char* discount, const char* unit, const char* code, char lines, const char* description,
+                         const char* extra) {
+  std::string q = Text(quantity), p = Text(price), r = Text(rate), d = Text(discount), u = Text(unit), c = Text(code),
+              desc = Text(description), x = Text(extra);
+  return Op(kPrinter, "VendaItem", {Str(kind), q, p, r, Str(discount_kind), d, u, c, std::string(1, lines), desc, x},
+            Code, true, [&](Simulator& sim) {
               int64_t qty, cents, pos;
-              if (kind != 0 || discount_kind != 0 || d != "0000" || !x.empty() || c.empty() ||
-                  !Digits(q, 6, &qty) || !Digits(p, 11, &cents) || r.size() != 3 ||
-                  !Digits(r.substr(1), 2, &pos) || lines < '0' || lines > '6')
+              if (kind != 0 || discount_kind != 0 || d != "0000" || !x.empty() || c.empty() || !Digits(q, 6, &qty) ||
+                  !Digits(p, 11, &cents) || r.size() != 3 || !Digits(r.substr(1), 2, &pos) || lines < '0' ||
+                  lines > '6')
                 return Err::InvalidField;
               size_t width = lines == '0' ? 20 : static_cast<size_t>(lines - '0') * 38;
               if (desc.size() != width) return Err::InvalidField;
@@ -149,8 +147,7 @@ extern "C" int TotalizarCupom(int kind, int width, const char* amount, const cha
   std::string a = Text(amount), x = Text(extra);
   return Op(kPrinter, "TotalizarCupom", {Str(kind), Str(width), a, x}, Code, true, [&](Simulator& sim) {
     int64_t cents;
-    if ((kind != 0 && kind != 64) || width != 38 || !Digits(a, 15, &cents) || !x.empty())
-      return Err::InvalidField;
+    if ((kind != 0 && kind != 64) || width != 38 || !Digits(a, 15, &cents) || !x.empty()) return Err::InvalidField;
     return sim.AdjustSubtotal(cents, kind == 64);
   });
 }
@@ -159,8 +156,7 @@ extern "C" int Pagamento(const char* index, const char* amount, int mode) {
   std::string i = Text(index), a = Text(amount);
   return Op(kPrinter, "Pagamento", {i, a, Str(mode)}, Code, true, [&](Simulator& sim) {
     int64_t slot, cents;
-    if (!Digits(i, 2, &slot) || slot < 1 || slot > 15 || !Digits(a, 15, &cents) || mode != 49)
-      return Err::InvalidField;
+    if (!Digits(i, 2, &slot) || slot < 1 || slot > 15 || !Digits(a, 15, &cents) || mode != 49) return Err::InvalidField;
     return sim.Pay(static_cast<int>(slot), sim.state().payment_names[slot], cents);
   });
 }
@@ -176,9 +172,8 @@ extern "C" int FechaCupomFiscal(const char* header, const char* line) {
 }
 
 extern "C" int CancelaCupomFiscal(void) {
-  return Op(kPrinter, "CancelaCupomFiscal", {}, Code, true, [](Simulator& sim) {
-    return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon();
-  });
+  return Op(kPrinter, "CancelaCupomFiscal", {}, Code, true,
+            [](Simulator& sim) { return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon(); });
 }
 
 extern "C" int ProgramaLegenda(const char* index, const char* name) {

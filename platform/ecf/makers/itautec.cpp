@@ -24,9 +24,8 @@ bool Amount(const std::string& t, int64_t* cents) {
   extern "C" int name(void) { return Op(kPrinter, #name, {}, Code, false, Stub); }
 
 extern "C" int E4Open(int port, int mode) {
-  return Op(kPrinter, "E4Open", {Str(port), Str(mode)}, Code, false, [&](Simulator&) {
-    return port >= 1 && (mode == 1 || mode == 2) ? Err::None : Err::InvalidField;
-  });
+  return Op(kPrinter, "E4Open", {Str(port), Str(mode)}, Code, false,
+            [&](Simulator&) { return port >= 1 && (mode == 1 || mode == 2) ? Err::None : Err::InvalidField; });
 }
 extern "C" int E4Close(void) { return Op(kPrinter, "E4Close", {}, Code, false, Stub); }
 ECF_STUB(E4Reset)
@@ -53,9 +52,8 @@ ECF_STUB(E4OpeCNF)
 
 extern "C" int E4Print(const char* text) {
   std::string t = Text(text);
-  return Op(kPrinter, "E4Print", {t}, Code, true, [&](Simulator& sim) {
-    return t.size() <= 48 ? sim.PrintLine(t) : Err::InvalidField;
-  });
+  return Op(kPrinter, "E4Print", {t}, Code, true,
+            [&](Simulator& sim) { return t.size() <= 48 ? sim.PrintLine(t) : Err::InvalidField; });
 }
 
 ECF_STUB(E4DesIt)
@@ -91,9 +89,8 @@ extern "C" int E4FimCup(void) {
 ECF_STUB(E4InfCup)
 
 extern "C" int E4CanCup(void) {
-  return Op(kPrinter, "E4CanCup", {}, Code, true, [](Simulator& sim) {
-    return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon();
-  });
+  return Op(kPrinter, "E4CanCup", {}, Code, true,
+            [](Simulator& sim) { return sim.state().doc == Doc::Coupon ? sim.AbortCoupon() : sim.CancelLastCoupon(); });
 }
 
 ECF_STUB(E4LMF)
@@ -102,8 +99,7 @@ ECF_STUB(E4Aut)
 ECF_STUB(E4ImpChq)
 ECF_STUB(E4FimDoc)
 
-extern "C" int E4InfECF(char* a1, char* a2, char* a3, char* a4, char* a5, char* a6, char* a7,
-                        unsigned char what) {
+extern "C" int E4InfECF(char* a1, char* a2, char* a3, char* a4, char* a5, char* a6, char* a7, unsigned char what) {
   return Guard(Code(Err::NoAnswer), [&] {
     Simulator sim(kPrinter);
     Err e = sim.Gate(false);

@@ -28,8 +28,8 @@ R Guard(R failure, F&& body) noexcept {
 
 // Commits the state and records the call. Failures to write the journal are
 // not the caller's business; the state write is (it throws).
-inline void Finish(Simulator& sim, const std::string& function,
-                   const std::vector<std::string>& args, const std::string& result) {
+inline void Finish(Simulator& sim, const std::string& function, const std::vector<std::string>& args,
+                   const std::string& result) {
   sim.Commit();
   ecfsim::Journal(sim.printer(), function, args, result);
 }
@@ -39,8 +39,8 @@ inline std::string Str(long long v) { return std::to_string(v); }
 // One call of a function-per-operation maker: the faults a test set first,
 // then `body`; the maker's code for the result is returned and journaled.
 template <typename F>
-int Op(const char* printer, const char* function, const std::vector<std::string>& args,
-       int (*code)(Err), bool prints, F&& body) noexcept {
+int Op(const char* printer, const char* function, const std::vector<std::string>& args, int (*code)(Err), bool prints,
+       F&& body) noexcept {
   return Guard(code(Err::NoAnswer), [&] {
     Simulator sim(printer);
     Err e = sim.Gate(prints);

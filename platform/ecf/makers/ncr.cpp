@@ -13,26 +13,49 @@ constexpr int kMalformed = 36;
 
 int Code(Err e) {
   switch (e) {
-    case Err::None: return 0;
-    case Err::NoPaper: case Err::CoverOpen: return 34;
-    case Err::NoAnswer: return -1;
-    case Err::InvalidField: case Err::RateTableFull: case Err::RatePermanent:
-    case Err::ItemRefused: return 36;
-    case Err::InvalidNumber: return 85;
-    case Err::NoFiscalOp: return 37;
-    case Err::NoDocument: return 77;
-    case Err::DocumentOpen: case Err::NotAllowedInState: return 89;
-    case Err::AfterTotal: return 65;
-    case Err::NotTotalled: return 79;
-    case Err::RateNotProgrammed: return 48;
-    case Err::DayAlreadyStarted: return 51;
-    case Err::ZAlreadyDone: return 57;
-    case Err::ZPending: return 92;
-    case Err::DiscountNotAllowed: return 66;
-    case Err::DiscountTooLarge: return 73;
-    case Err::CancelNotAllowed: return 68;
-    case Err::ZeroValue: return 72;
-    case Err::NoReductions: return 42;
+    case Err::None:
+      return 0;
+    case Err::NoPaper:
+    case Err::CoverOpen:
+      return 34;
+    case Err::NoAnswer:
+      return -1;
+    case Err::InvalidField:
+    case Err::RateTableFull:
+    case Err::RatePermanent:
+    case Err::ItemRefused:
+      return 36;
+    case Err::InvalidNumber:
+      return 85;
+    case Err::NoFiscalOp:
+      return 37;
+    case Err::NoDocument:
+      return 77;
+    case Err::DocumentOpen:
+    case Err::NotAllowedInState:
+      return 89;
+    case Err::AfterTotal:
+      return 65;
+    case Err::NotTotalled:
+      return 79;
+    case Err::RateNotProgrammed:
+      return 48;
+    case Err::DayAlreadyStarted:
+      return 51;
+    case Err::ZAlreadyDone:
+      return 57;
+    case Err::ZPending:
+      return 92;
+    case Err::DiscountNotAllowed:
+      return 66;
+    case Err::DiscountTooLarge:
+      return 73;
+    case Err::CancelNotAllowed:
+      return 68;
+    case Err::ZeroValue:
+      return 72;
+    case Err::NoReductions:
+      return 42;
   }
   return kMalformed;
 }
@@ -90,33 +113,33 @@ struct Cmd {
   std::string* reply;
   bool none() const { return f.size() == 1 && f[0].empty(); }
 
-  int DayStart();  // 01 day start: D\name[\G]
-  int CancelLast();  // 02 cancel the last coupon, with its amount
-  int OpenVoucher();  // 04 a non-fiscal voucher by name, "X0" a linked one
-  int Line();  // 08 a line, or "Valor...\amount" of a voucher
-  int ReductionZ();  // 09 Z, with the managerial flag
-  int OpenCoupon();  // 10
-  int SellItem();  // 11 code\description\quantity\price\discount\rate
-  int Adjust();  // 13 discount, 24 surcharge on the subtotal
-  int Total();  // 14 total, with its amount
-  int CancelItem();  // 15 cancel the last item, with its amount
-  int AbortCoupon();  // 18 cancel the open coupon
-  int Close();  // 19 "190" or "190\" + promotional line
-  int Cheque();  // 20 70\67\amount\[words1\words2\]payee\date\ (trailing empty)
-  int Drawer();  // 21 open the drawer
+  int DayStart();          // 01 day start: D\name[\G]
+  int CancelLast();        // 02 cancel the last coupon, with its amount
+  int OpenVoucher();       // 04 a non-fiscal voucher by name, "X0" a linked one
+  int Line();              // 08 a line, or "Valor...\amount" of a voucher
+  int ReductionZ();        // 09 Z, with the managerial flag
+  int OpenCoupon();        // 10
+  int SellItem();          // 11 code\description\quantity\price\discount\rate
+  int Adjust();            // 13 discount, 24 surcharge on the subtotal
+  int Total();             // 14 total, with its amount
+  int CancelItem();        // 15 cancel the last item, with its amount
+  int AbortCoupon();       // 18 cancel the open coupon
+  int Close();             // 19 "190" or "190\" + promotional line
+  int Cheque();            // 20 70\67\amount\[words1\words2\]payee\date\ (trailing empty)
+  int Drawer();            // 21 open the drawer
   int CancelItemByCode();  // 22 code\description\amount\position
-  int Pay();  // 25 name or slot \ amount
-  int CouponNumber();  // 30 the coupon counter
-  int Status();  // 31 paper, drawer, cover, document and day
-  int PrinterNumber();  // 37 the printer number
-  int XLines();  // 38 the X reading in the reply
-  int Rates();  // 40 the rate table
-  int MemoryRecord();  // 46 one reduction of the fiscal memory
-  int PrintMemory();  // 66 print the fiscal memory from\to
-  int ReadingX();  // 70 "70" X; "700" X that leaves a report to close with "190"
-  int Names();  // 85 voucher names, 88 payment names
-  int ProgramRates();  // 94 the nine rate positions: "dddd" or kind + "dddd"
-  int RatesInUse();  // 98 which rate positions are in use
+  int Pay();               // 25 name or slot \ amount
+  int CouponNumber();      // 30 the coupon counter
+  int Status();            // 31 paper, drawer, cover, document and day
+  int PrinterNumber();     // 37 the printer number
+  int XLines();            // 38 the X reading in the reply
+  int Rates();             // 40 the rate table
+  int MemoryRecord();      // 46 one reduction of the fiscal memory
+  int PrintMemory();       // 66 print the fiscal memory from\to
+  int ReadingX();          // 70 "70" X; "700" X that leaves a report to close with "190"
+  int Names();             // 85 voucher names, 88 payment names
+  int ProgramRates();      // 94 the nine rate positions: "dddd" or kind + "dddd"
+  int RatesInUse();        // 98 which rate positions are in use
 };
 
 int Cmd::DayStart() {
@@ -168,8 +191,7 @@ int Cmd::SellItem() {
   ItemIn item;
   item.code = f[0];
   item.description = f[1];
-  if (!Quantity(f[2], &item.qty_milli) || !Price(f[3], &item.price_mills) ||
-      !Cents(f[4], &item.discount_cents))
+  if (!Quantity(f[2], &item.qty_milli) || !Price(f[3], &item.price_mills) || !Cents(f[4], &item.discount_cents))
     return kMalformed;
   int pos = RatePosition(s, f[5]);
   if (pos < 0) return kMalformed;
@@ -306,8 +328,7 @@ int Cmd::MemoryRecord() {
 }
 
 int Cmd::PrintMemory() {
-  if (f.size() != 2 || f[0].size() != 4 || f[1].size() != 4 || !AllDigits(f[0]) || !AllDigits(f[1]))
-    return kMalformed;
+  if (f.size() != 2 || f[0].size() != 4 || f[1].size() != 4 || !AllDigits(f[0]) || !AllDigits(f[1])) return kMalformed;
   std::vector<ZRecord> z;
   Err e = sim.MemoryByReductions(std::stoi(f[0]), std::stoi(f[1]), &z);
   if (e != Err::None) return Code(e);
@@ -359,42 +380,22 @@ int Cmd::ProgramRates() {
 }
 
 int Cmd::RatesInUse() {
-  if (f.size() != 1 || f[0].size() != 34 || f[0].find_first_not_of("01") != std::string::npos)
-    return kMalformed;
+  if (f.size() != 1 || f[0].size() != 34 || f[0].find_first_not_of("01") != std::string::npos) return kMalformed;
   return 0;
 }
 
 using Entry = CommandEntry<const char*, int (Cmd::*)()>;
 const Entry kCommands[] = {
-    {"01", false, &Cmd::DayStart},
-    {"02", false, &Cmd::CancelLast},
-    {"04", false, &Cmd::OpenVoucher},
-    {"08", false, &Cmd::Line},
-    {"09", false, &Cmd::ReductionZ},
-    {"10", false, &Cmd::OpenCoupon},
-    {"11", false, &Cmd::SellItem},
-    {"13", false, &Cmd::Adjust},
-    {"14", false, &Cmd::Total},
-    {"15", false, &Cmd::CancelItem},
-    {"18", false, &Cmd::AbortCoupon},
-    {"19", false, &Cmd::Close},
-    {"20", false, &Cmd::Cheque},
-    {"21", false, &Cmd::Drawer},
-    {"22", false, &Cmd::CancelItemByCode},
-    {"24", false, &Cmd::Adjust},
-    {"25", false, &Cmd::Pay},
-    {"30", true, &Cmd::CouponNumber},
-    {"31", true, &Cmd::Status},
-    {"37", true, &Cmd::PrinterNumber},
-    {"38", false, &Cmd::XLines},
-    {"40", true, &Cmd::Rates},
-    {"46", true, &Cmd::MemoryRecord},
-    {"66", false, &Cmd::PrintMemory},
-    {"70", false, &Cmd::ReadingX},
-    {"85", true, &Cmd::Names},
-    {"88", true, &Cmd::Names},
-    {"94", true, &Cmd::ProgramRates},
-    {"98", true, &Cmd::RatesInUse},
+    {"01", false, &Cmd::DayStart},    {"02", false, &Cmd::CancelLast},   {"04", false, &Cmd::OpenVoucher},
+    {"08", false, &Cmd::Line},        {"09", false, &Cmd::ReductionZ},   {"10", false, &Cmd::OpenCoupon},
+    {"11", false, &Cmd::SellItem},    {"13", false, &Cmd::Adjust},       {"14", false, &Cmd::Total},
+    {"15", false, &Cmd::CancelItem},  {"18", false, &Cmd::AbortCoupon},  {"19", false, &Cmd::Close},
+    {"20", false, &Cmd::Cheque},      {"21", false, &Cmd::Drawer},       {"22", false, &Cmd::CancelItemByCode},
+    {"24", false, &Cmd::Adjust},      {"25", false, &Cmd::Pay},          {"30", true, &Cmd::CouponNumber},
+    {"31", true, &Cmd::Status},       {"37", true, &Cmd::PrinterNumber}, {"38", false, &Cmd::XLines},
+    {"40", true, &Cmd::Rates},        {"46", true, &Cmd::MemoryRecord},  {"66", false, &Cmd::PrintMemory},
+    {"70", false, &Cmd::ReadingX},    {"85", true, &Cmd::Names},         {"88", true, &Cmd::Names},
+    {"94", true, &Cmd::ProgramRates}, {"98", true, &Cmd::RatesInUse},
 };
 
 int Command(Simulator& sim, const std::string& cmd, std::string* reply) {

@@ -19,23 +19,46 @@ const char kPrinter[] = ECF_PRINTER;
 
 int Code(Err e) {
   switch (e) {
-    case Err::None: return 0;
-    case Err::NoPaper: case Err::CoverOpen: return 81;
-    case Err::NoAnswer: return 4;
-    case Err::InvalidField: case Err::RateTableFull: case Err::RatePermanent:
-    case Err::ItemRefused: return 70;
-    case Err::InvalidNumber: return 105;
-    case Err::NoFiscalOp: case Err::NoDocument: return 69;
-    case Err::DocumentOpen: case Err::DayAlreadyStarted: case Err::NotAllowedInState: return 65;
-    case Err::AfterTotal: return 87;
-    case Err::NotTotalled: return 104;
-    case Err::RateNotProgrammed: return 94;
-    case Err::ZAlreadyDone: return 114;
-    case Err::ZPending: return 113;
-    case Err::DiscountNotAllowed: case Err::DiscountTooLarge: return 102;
-    case Err::CancelNotAllowed: return 91;
-    case Err::ZeroValue: return 152;
-    case Err::NoReductions: return 97;
+    case Err::None:
+      return 0;
+    case Err::NoPaper:
+    case Err::CoverOpen:
+      return 81;
+    case Err::NoAnswer:
+      return 4;
+    case Err::InvalidField:
+    case Err::RateTableFull:
+    case Err::RatePermanent:
+    case Err::ItemRefused:
+      return 70;
+    case Err::InvalidNumber:
+      return 105;
+    case Err::NoFiscalOp:
+    case Err::NoDocument:
+      return 69;
+    case Err::DocumentOpen:
+    case Err::DayAlreadyStarted:
+    case Err::NotAllowedInState:
+      return 65;
+    case Err::AfterTotal:
+      return 87;
+    case Err::NotTotalled:
+      return 104;
+    case Err::RateNotProgrammed:
+      return 94;
+    case Err::ZAlreadyDone:
+      return 114;
+    case Err::ZPending:
+      return 113;
+    case Err::DiscountNotAllowed:
+    case Err::DiscountTooLarge:
+      return 102;
+    case Err::CancelNotAllowed:
+      return 91;
+    case Err::ZeroValue:
+      return 152;
+    case Err::NoReductions:
+      return 97;
   }
   return 70;
 }
@@ -67,8 +90,7 @@ Err Sell(Simulator& sim, ItemIn item, int position) {
 
 Err ProgramAt(Simulator& sim, int zero_based, char kind, const std::string& digits) {
   int64_t h;
-  if (digits.size() != 4 || !Digits(digits, &h) || zero_based < 0 || zero_based > 15)
-    return Err::InvalidField;
+  if (digits.size() != 4 || !Digits(digits, &h) || zero_based < 0 || zero_based > 15) return Err::InvalidField;
   State& s = sim.state();
   int pos = zero_based + 1;
   // A position past the end goes to the next free one: positions have no holes.
@@ -92,19 +114,17 @@ Err Close(Simulator& sim) {
 }  // namespace
 
 extern "C" int ecfImpCab(int kind) {
-  return Op(kPrinter, "ecfImpCab", {Str(kind)}, Code, true, [&](Simulator& sim) {
-    return kind == 31 ? sim.OpenCoupon() : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecfImpCab", {Str(kind)}, Code, true,
+            [&](Simulator& sim) { return kind == 31 ? sim.OpenCoupon() : Err::InvalidField; });
 }
 
-extern "C" int ecfVenda_Item(const char* code, const char* description, const char* units,
-                             const char* thousandths, const char* price, int rate) {
-  std::string c = Text(code), d = Text(description), u = Text(units), t = Text(thousandths),
-              p = Text(price);
+extern "C" int ecfVenda_Item(const char* code, const char* description, const char* units, const char* thousandths,
+                             const char* price, int rate) {
+  std::string c = Text(code), d = Text(description), u = Text(units), t = Text(thousandths), p = Text(price);
   return Op(kPrinter, "ecfVenda_Item", {c, d, u, t, p, Str(rate)}, Code, true, [&](Simulator& sim) {
     int64_t whole, milli, cents;
-    if (c.empty() || c.size() > 13 || d.size() != 62 || u.size() != 3 || t.size() != 3 ||
-        p.size() < 3 || !Digits(u, &whole) || !Digits(t, &milli) || !Digits(p, &cents))
+    if (c.empty() || c.size() > 13 || d.size() != 62 || u.size() != 3 || t.size() != 3 || p.size() < 3 ||
+        !Digits(u, &whole) || !Digits(t, &milli) || !Digits(p, &cents))
       return Err::InvalidField;
     ItemIn item;
     item.code = c;
@@ -127,8 +147,12 @@ extern "C" const char* ecfStatusCupom(int what) {
   });
 }
 
-extern "C" int ecfAcertaData(void) { return Op(kPrinter, "ecfAcertaData", {}, Code, false, [](Simulator&) { return Err::None; }); }
-extern "C" int ecfLeituraXSerial(void) { return Op(kPrinter, "ecfLeituraXSerial", {}, Code, false, [](Simulator&) { return Err::None; }); }
+extern "C" int ecfAcertaData(void) {
+  return Op(kPrinter, "ecfAcertaData", {}, Code, false, [](Simulator&) { return Err::None; });
+}
+extern "C" int ecfLeituraXSerial(void) {
+  return Op(kPrinter, "ecfLeituraXSerial", {}, Code, false, [](Simulator&) { return Err::None; });
+}
 
 extern "C" const char* ecfStatusAliquotas(int index) {
   return Guard<const char*>("", [&] {
@@ -160,9 +184,8 @@ extern "C" int ecfCargaAliqSelect(const unsigned char* position, const unsigned 
   });
 }
 
-extern "C" int ecfProgNFComprov(const unsigned char* index, const unsigned char* name,
-                                const unsigned char* f1, const unsigned char* f2,
-                                const unsigned char* f3, const unsigned char* f4,
+extern "C" int ecfProgNFComprov(const unsigned char* index, const unsigned char* name, const unsigned char* f1,
+                                const unsigned char* f2, const unsigned char* f3, const unsigned char* f4,
                                 const unsigned char* f5, const unsigned char* f6) {
   std::string i = Short(index), n = Short(name);
   std::vector<std::string> rest = {Short(f1), Short(f2), Short(f3), Short(f4), Short(f5), Short(f6)};
@@ -180,8 +203,8 @@ extern "C" int ecfProgNFComprov(const unsigned char* index, const unsigned char*
 extern "C" int ecfLeitMemFisc(int mode, const unsigned char* from_date, const unsigned char* to_date,
                               int from_reduction, int to_reduction, const unsigned char* file_name) {
   std::string fd = Short(from_date), td = Short(to_date), fn = Short(file_name);
-  return Op(kPrinter, "ecfLeitMemFisc", {Str(mode), fd, td, Str(from_reduction), Str(to_reduction), fn},
-            Code, mode == 2, [&](Simulator& sim) {
+  return Op(kPrinter, "ecfLeitMemFisc", {Str(mode), fd, td, Str(from_reduction), Str(to_reduction), fn}, Code,
+            mode == 2, [&](Simulator& sim) {
               if ((mode != 2 && mode != 4) || !PlainName(fn)) return Err::InvalidField;
               std::vector<ZRecord> z;
               // Dates "ddmmyy" choose the records by date; empty ones by reduction.
@@ -241,8 +264,7 @@ extern "C" int ecfInicCNFVinculado(const unsigned char* coupon, const unsigned c
   std::string c = Short(coupon), k = Short(condition), v = Short(value);
   return Op(kPrinter, "ecfInicCNFVinculado", {c, k, v}, Code, true, [&](Simulator& sim) {
     int64_t number, cond;
-    if (!Digits(c, &number) || k.size() != 2 || !Digits(k, &cond) || cond < 1 || cond > 15)
-      return Err::InvalidField;
+    if (!Digits(c, &number) || k.size() != 2 || !Digits(k, &cond) || cond < 1 || cond > 15) return Err::InvalidField;
     const State& s = sim.state();
     if (number != s.last_coupon.coo) return Err::NotAllowedInState;
     return sim.OpenLinked(s.payment_names[cond]);
@@ -257,8 +279,7 @@ extern "C" int ecfVendaItem(const unsigned char* line, const unsigned char* amou
     if (a.size() < 3 || !Digits(a, &cents)) return Err::InvalidField;
     if (s.doc == Doc::NonFiscal) {  // the non-fiscal line: rate is the register
       if (l.size() != 60 || rate < 0 || rate > 10) return Err::InvalidField;
-      std::string name = s.voucher_names[rate].empty() ? "REGISTRADOR " + Zeros(rate, 2)
-                                                       : s.voucher_names[rate];
+      std::string name = s.voucher_names[rate].empty() ? "REGISTRADOR " + Zeros(rate, 2) : s.voucher_names[rate];
       return sim.NonFiscalValue(name, cents);
     }
     // code + " " + right-aligned "qty x price" + description
@@ -275,13 +296,14 @@ extern "C" int ecfVendaItem(const unsigned char* line, const unsigned char* amou
   });
 }
 
-extern "C" int ecfDescItem(void) { return Op(kPrinter, "ecfDescItem", {}, Code, false, [](Simulator&) { return Err::None; }); }
+extern "C" int ecfDescItem(void) {
+  return Op(kPrinter, "ecfDescItem", {}, Code, false, [](Simulator&) { return Err::None; });
+}
 
 extern "C" int ecfCancItem(const unsigned char* text) {
   std::string t = Short(text);
-  return Op(kPrinter, "ecfCancItem", {t}, Code, true, [&](Simulator& sim) {
-    return t.empty() ? sim.CancelItem(0) : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecfCancItem", {t}, Code, true,
+            [&](Simulator& sim) { return t.empty() ? sim.CancelItem(0) : Err::InvalidField; });
 }
 
 extern "C" int ecfCancItemDef(const char* item, const char* text) {
@@ -293,18 +315,15 @@ extern "C" int ecfCancItemDef(const char* item, const char* text) {
   });
 }
 
-extern "C" int ecfPagCancPag(int kind, const unsigned char* name, const unsigned char* amount, int f1,
-                             int f2) {
+extern "C" int ecfPagCancPag(int kind, const unsigned char* name, const unsigned char* amount, int f1, int f2) {
   std::string n = Short(name), a = Short(amount);
-  return Op(kPrinter, "ecfPagCancPag", {Str(kind), n, a, Str(f1), Str(f2)}, Code, true,
-            [&](Simulator& sim) {
-              int64_t cents;
-              if (kind != 0 || a.size() != 10 || !Digits(a, &cents) || Trim(n).empty())
-                return Err::InvalidField;
-              int slot = sim.FindPaymentName(n);
-              if (sim.state().doc == Doc::NonFiscal) return sim.NonFiscalPay(slot, n, cents);
-              return sim.Pay(slot, n, cents);
-            });
+  return Op(kPrinter, "ecfPagCancPag", {Str(kind), n, a, Str(f1), Str(f2)}, Code, true, [&](Simulator& sim) {
+    int64_t cents;
+    if (kind != 0 || a.size() != 10 || !Digits(a, &cents) || Trim(n).empty()) return Err::InvalidField;
+    int slot = sim.FindPaymentName(n);
+    if (sim.state().doc == Doc::NonFiscal) return sim.NonFiscalPay(slot, n, cents);
+    return sim.Pay(slot, n, cents);
+  });
 }
 
 extern "C" int ecfImpLinha(const unsigned char* text) {
@@ -321,12 +340,13 @@ extern "C" int ecfImpLinha(const unsigned char* text) {
 }
 
 extern "C" int ecfCancVenda(const unsigned char* flags) {
-  return Op(kPrinter, "ecfCancVenda", {Short(flags)}, Code, true, [&](Simulator& sim) {
-    return Flags10(flags) ? sim.AbortCoupon() : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecfCancVenda", {Short(flags)}, Code, true,
+            [&](Simulator& sim) { return Flags10(flags) ? sim.AbortCoupon() : Err::InvalidField; });
 }
 
-extern "C" int ecfAutentica(void) { return Op(kPrinter, "ecfAutentica", {}, Code, false, [](Simulator&) { return Err::None; }); }
+extern "C" int ecfAutentica(void) {
+  return Op(kPrinter, "ecfAutentica", {}, Code, false, [](Simulator&) { return Err::None; });
+}
 
 extern "C" int ecfAbreGaveta(void) {
   return Op(kPrinter, "ecfAbreGaveta", {}, Code, false, [](Simulator& sim) { return sim.OpenDrawer(); });
@@ -342,13 +362,18 @@ extern "C" const char* ecfStatusImp(void) {
     Simulator sim(kPrinter);
     const State& s = sim.state();
     int state = 0;
-    if (s.doc == Doc::Coupon) state = s.phase == Phase::Paying ? 123 : 65;
-    else if (s.doc != Doc::None) state = 122;
-    else if (sim.DayNow() == Simulator::Day::ZPending) state = 113;
-    else if (sim.DayNow() == Simulator::Day::ZDone) state = 115;
-    else if (s.day == DayState::Open) state = 100;
-    std::string text = "ST" + Zeros(state, 3) + (s.faults.paper == Paper::Out ? "1" : "0") + "1" +
-                       (s.drawer_open ? "0" : "1");
+    if (s.doc == Doc::Coupon)
+      state = s.phase == Phase::Paying ? 123 : 65;
+    else if (s.doc != Doc::None)
+      state = 122;
+    else if (sim.DayNow() == Simulator::Day::ZPending)
+      state = 113;
+    else if (sim.DayNow() == Simulator::Day::ZDone)
+      state = 115;
+    else if (s.day == DayState::Open)
+      state = 100;
+    std::string text =
+        "ST" + Zeros(state, 3) + (s.faults.paper == Paper::Out ? "1" : "0") + "1" + (s.drawer_open ? "0" : "1");
     Finish(sim, "ecfStatusImp", {}, text);
     return Keep(text);
   });
@@ -364,30 +389,28 @@ extern "C" int ChangePort(int port) {
 }
 
 extern "C" int ecfLineFeed(int station, int lines) {
-  return Op(kPrinter, "ecfLineFeed", {Str(station), Str(lines)}, Code, true, [&](Simulator& sim) {
-    return station == 1 ? sim.LineFeed(lines) : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecfLineFeed", {Str(station), Str(lines)}, Code, true,
+            [&](Simulator& sim) { return station == 1 ? sim.LineFeed(lines) : Err::InvalidField; });
 }
 
 extern "C" int ecfCancAcresDescSubTotal(int surcharge, int cancel, const unsigned char* label,
                                         const unsigned char* amount) {
   std::string l = Short(label), a = Short(amount);
-  return Op(kPrinter, "ecfCancAcresDescSubTotal", {Str(surcharge), Str(cancel), l, a}, Code, true,
-            [&](Simulator& sim) {
-              int64_t cents;
-              if ((surcharge != 0 && surcharge != 1) || cancel != 0 || a.size() != 10 ||
-                  !Digits(a, &cents) || l.empty())
-                return Err::InvalidField;
-              return sim.AdjustSubtotal(cents, surcharge == 1);
-            });
+  return Op(kPrinter, "ecfCancAcresDescSubTotal", {Str(surcharge), Str(cancel), l, a}, Code, true, [&](Simulator& sim) {
+    int64_t cents;
+    if ((surcharge != 0 && surcharge != 1) || cancel != 0 || a.size() != 10 || !Digits(a, &cents) || l.empty())
+      return Err::InvalidField;
+    return sim.AdjustSubtotal(cents, surcharge == 1);
+  });
 }
 
-extern "C" int ecfPrazoCancPrazo(void) { return Op(kPrinter, "ecfPrazoCancPrazo", {}, Code, false, [](Simulator&) { return Err::None; }); }
+extern "C" int ecfPrazoCancPrazo(void) {
+  return Op(kPrinter, "ecfPrazoCancPrazo", {}, Code, false, [](Simulator&) { return Err::None; });
+}
 
 extern "C" int ecfCancDoc(const unsigned char* flags) {
-  return Op(kPrinter, "ecfCancDoc", {Short(flags)}, Code, true, [&](Simulator& sim) {
-    return Flags10(flags) ? sim.CancelLastCoupon() : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecfCancDoc", {Short(flags)}, Code, true,
+            [&](Simulator& sim) { return Flags10(flags) ? sim.CancelLastCoupon() : Err::InvalidField; });
 }
 
 extern "C" int ecfPayPatterns(const unsigned char* index, const char* name) {
@@ -417,8 +440,7 @@ extern "C" int ecfSubTotal(void) {
 }
 
 extern "C" int ecfImpCheque(unsigned short bank, const unsigned char* amount, const unsigned char* payee,
-                            const unsigned char* city, const unsigned char* date,
-                            const unsigned char* message) {
+                            const unsigned char* city, const unsigned char* date, const unsigned char* message) {
   std::string a = Short(amount), p = Short(payee), c = Short(city), d = Short(date), m = Short(message);
   return Op(kPrinter, "ecfImpCheque", {Str(bank), a, p, c, d, m}, Code, true, [&](Simulator& sim) {
     int64_t cents;
@@ -431,8 +453,10 @@ extern "C" int ecfStatusEquipo(char* buffer) {
   return Guard(4, [&] {
     Simulator sim(kPrinter);
     Err e = sim.Gate(false);
-    std::string text = e == Err::None ? Garbled(sim, std::string(30, ' ') + PadRight(Zeros(std::stoll("0" + sim.state().number), 9), 9))
-                                      : "Err " + std::string(ErrName(e));
+    std::string text =
+        e == Err::None
+            ? Garbled(sim, std::string(30, ' ') + PadRight(Zeros(std::stoll("0" + sim.state().number), 9), 9))
+            : "Err " + std::string(ErrName(e));
     ToBuffer(text, buffer, 1008);
     Finish(sim, "ecfStatusEquipo", {}, text);
     return Code(e);

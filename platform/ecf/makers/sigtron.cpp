@@ -16,8 +16,8 @@ extern "C" int DAR_AbreSerial(const char* settings) {
   std::string t = Text(settings);
   return Op(kPrinter, "DAR_AbreSerial", {t}, Code, false, [&](Simulator&) {
     size_t colon = t.find(':');
-    bool ok = t.compare(0, 3, "COM") == 0 && colon != std::string::npos &&
-              AllDigits(t.substr(3, colon - 3)) && t.substr(colon) == ":9600,n,8,1";
+    bool ok = t.compare(0, 3, "COM") == 0 && colon != std::string::npos && AllDigits(t.substr(3, colon - 3)) &&
+              t.substr(colon) == ":9600,n,8,1";
     return ok ? Err::None : Err::InvalidField;
   });
 }
@@ -48,9 +48,8 @@ extern "C" int DAR_LeAliquotas(int kind) {
 }
 
 extern "C" int DAR_LeituraX(int kind) {
-  return Op(kPrinter, "DAR_LeituraX", {Str(kind)}, Code, true, [&](Simulator& sim) {
-    return kind == 0 ? sim.ReadingX(false) : Err::InvalidField;
-  });
+  return Op(kPrinter, "DAR_LeituraX", {Str(kind)}, Code, true,
+            [&](Simulator& sim) { return kind == 0 ? sim.ReadingX(false) : Err::InvalidField; });
 }
 
 extern "C" int DAR_ReducaoZ(void) { return Op(kPrinter, "DAR_ReducaoZ", {}, Code, false, Stub); }

@@ -38,8 +38,7 @@ bool Digits(const std::string& t, size_t at, size_t len, int64_t* out) {
 
 std::string RateEntry(const State& s, size_t i) {
   if (i >= s.rates.size()) return "       ";
-  return std::string(1, s.rates[i].kind) + Zeros(static_cast<int64_t>(i) + 1, 2) +
-         Zeros(s.rates[i].hundredths, 4);
+  return std::string(1, s.rates[i].kind) + Zeros(static_cast<int64_t>(i) + 1, 2) + Zeros(s.rates[i].hundredths, 4);
 }
 
 // One frame: the simulator, the code and its parameters; a member per command.
@@ -51,42 +50,40 @@ struct Cmd {
   const std::string bad = Refusal(Err::InvalidField);
   std::string result(Err e) const { return e == Err::None ? Ok() : Refusal(e); }
 
-  std::string SellItem();  // 01 code13 qty7 price9 discount12 "~"description rate
-  std::string Adjust();  // 03 discount, 11 surcharge on the subtotal
-  std::string CancelItem();  // 04 cancel the last item, or item number3
-  std::string CancelCoupon();  // 05 cancel the open coupon, else the last one
-  std::string VoucherValue();  // 07 register2 + amount12
-  std::string Line();  // 08 ")" closes a report, "9" + n feeds lines, "0" + text prints one
-  std::string Pay();  // 10 total (no parameters) or payment slot2 + amount12
-  std::string Close();  // 12 "SN" + ("0" + line40)* closes a coupon; "NN0" + line40 a voucher
-  std::string ReadingX();  // 13 X, S with the managerial flag
-  std::string ReductionZ();  // 14 S|N [ddmmyy]
-  std::string PrintMemory();  // 15 print the fiscal memory: from4 to4
-  std::string OpenCoupon();  // 17 open a coupon
-  std::string OpenVoucher();  // 19 register2: non-fiscal voucher; "00" + coupon4 + condition2 [+"00"]: linked
-  std::string Drawer();  // 21/42 open the drawer
-  std::string DrawerStatus();  // 22 drawer status
-  std::string PaperStatus();  // 23 paper status
-  std::string PrinterState();  // 28 document, pending Z, cover, daylight saving
-  std::string Cheque();  // 24 bank3 amount12 121 blanks "4" date8
-  std::string Numbers();  // 27 "1" the coupon counter, "3" printer number and serial
-  std::string Rates();  // 29 "3" rates 1-4, "4" rates 5-11
-  std::string ProgramRate();  // 33 kind + position2 + digits4
+  std::string SellItem();        // 01 code13 qty7 price9 discount12 "~"description rate
+  std::string Adjust();          // 03 discount, 11 surcharge on the subtotal
+  std::string CancelItem();      // 04 cancel the last item, or item number3
+  std::string CancelCoupon();    // 05 cancel the open coupon, else the last one
+  std::string VoucherValue();    // 07 register2 + amount12
+  std::string Line();            // 08 ")" closes a report, "9" + n feeds lines, "0" + text prints one
+  std::string Pay();             // 10 total (no parameters) or payment slot2 + amount12
+  std::string Close();           // 12 "SN" + ("0" + line40)* closes a coupon; "NN0" + line40 a voucher
+  std::string ReadingX();        // 13 X, S with the managerial flag
+  std::string ReductionZ();      // 14 S|N [ddmmyy]
+  std::string PrintMemory();     // 15 print the fiscal memory: from4 to4
+  std::string OpenCoupon();      // 17 open a coupon
+  std::string OpenVoucher();     // 19 register2: non-fiscal voucher; "00" + coupon4 + condition2 [+"00"]: linked
+  std::string Drawer();          // 21/42 open the drawer
+  std::string DrawerStatus();    // 22 drawer status
+  std::string PaperStatus();     // 23 paper status
+  std::string PrinterState();    // 28 document, pending Z, cover, daylight saving
+  std::string Cheque();          // 24 bank3 amount12 121 blanks "4" date8
+  std::string Numbers();         // 27 "1" the coupon counter, "3" printer number and serial
+  std::string Rates();           // 29 "3" rates 1-4, "4" rates 5-11
+  std::string ProgramRate();     // 33 kind + position2 + digits4
   std::string DaylightSaving();  // 36 daylight saving S|N
-  std::string Names();  // 38/39 ten names of 15
+  std::string Names();           // 38/39 ten names of 15
 };
 
 std::string Cmd::SellItem() {
   // The rate is kind + register (T01) or F/I/N + blanks.
   size_t rate_len = 0;
-  if (p.size() >= 44 && (p[p.size() - 3] == 'T' || p[p.size() - 3] == 'S') &&
-      AllDigits(p.substr(p.size() - 2)))
+  if (p.size() >= 44 && (p[p.size() - 3] == 'T' || p[p.size() - 3] == 'S') && AllDigits(p.substr(p.size() - 2)))
     rate_len = 3;
   else if (p.size() >= 44 && p.compare(p.size() - 2, 2, "  ") == 0 &&
            std::string("FIN").find(p[p.size() - 3]) != std::string::npos)
     rate_len = 3;
-  else if (p.size() >= 43 && p.back() == ' ' &&
-           std::string("FIN").find(p[p.size() - 2]) != std::string::npos)
+  else if (p.size() >= 43 && p.back() == ' ' && std::string("FIN").find(p[p.size() - 2]) != std::string::npos)
     rate_len = 2;
   if (rate_len == 0) return bad;
   size_t desc_len = p.size() - 41 - rate_len;
@@ -102,9 +99,12 @@ std::string Cmd::SellItem() {
   item.qty_milli = q;
   item.price_mills = price;
   item.discount_cents = disc;
-  if (rate[0] == 'F') item.position = kPosF;
-  else if (rate[0] == 'I') item.position = kPosI;
-  else if (rate[0] == 'N') item.position = kPosN;
+  if (rate[0] == 'F')
+    item.position = kPosF;
+  else if (rate[0] == 'I')
+    item.position = kPosI;
+  else if (rate[0] == 'N')
+    item.position = kPosN;
   else {
     int64_t reg;
     if (!Digits(rate, 1, 2, &reg) || reg < 1) return bad;
@@ -156,8 +156,7 @@ std::string Cmd::Line() {
 std::string Cmd::Pay() {
   if (p.empty()) return result(sim.Total());
   int64_t slot, v;
-  if (p.size() != 14 || !Digits(p, 0, 2, &slot) || !Digits(p, 2, 12, &v) || slot < 1 || slot > 15)
-    return bad;
+  if (p.size() != 14 || !Digits(p, 0, 2, &slot) || !Digits(p, 2, 12, &v) || slot < 1 || slot > 15) return bad;
   const std::string& name = s.payment_names[slot];
   if (s.doc == Doc::NonFiscal) return result(sim.NonFiscalPay(static_cast<int>(slot), name, v));
   return result(sim.Pay(static_cast<int>(slot), name, v));
@@ -176,8 +175,7 @@ std::string Cmd::Close() {
   }
   if (p.compare(0, 3, "NN0") == 0 && p.size() >= 43) {
     std::string promo = Trim(p.substr(3));
-    return result(sim.CloseDocument(promo.empty() ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{promo}));
+    return result(sim.CloseDocument(promo.empty() ? std::vector<std::string>{} : std::vector<std::string>{promo}));
   }
   return bad;
 }
@@ -188,8 +186,7 @@ std::string Cmd::ReadingX() {
 }
 
 std::string Cmd::ReductionZ() {
-  if ((p.size() != 1 && p.size() != 7) || (p[0] != 'N' && p[0] != 'S') ||
-      (p.size() == 7 && !AllDigits(p.substr(1))))
+  if ((p.size() != 1 && p.size() != 7) || (p[0] != 'N' && p[0] != 'S') || (p.size() == 7 && !AllDigits(p.substr(1))))
     return bad;
   return result(sim.ReductionZ(p[0] == 'S'));
 }
@@ -207,8 +204,7 @@ std::string Cmd::OpenCoupon() { return p.empty() ? result(sim.OpenCoupon()) : ba
 std::string Cmd::OpenVoucher() {
   int64_t n;
   if (p.size() == 2 && Digits(p, 0, 2, &n)) {
-    std::string name = n >= 0 && n <= 10 && !s.voucher_names[n].empty() ? s.voucher_names[n]
-                                                                       : "REGISTRADOR " + p;
+    std::string name = n >= 0 && n <= 10 && !s.voucher_names[n].empty() ? s.voucher_names[n] : "REGISTRADOR " + p;
     return result(sim.OpenNonFiscal(name));
   }
   int64_t coupon, cond;
@@ -266,8 +262,7 @@ std::string Cmd::Rates() {
 
 std::string Cmd::ProgramRate() {
   int64_t pos, h;
-  if (p.size() != 7 || (p[0] != 'T' && p[0] != 'S') || !Digits(p, 1, 2, &pos) || !Digits(p, 3, 4, &h))
-    return bad;
+  if (p.size() != 7 || (p[0] != 'T' && p[0] != 'S') || !Digits(p, 1, 2, &pos) || !Digits(p, 3, 4, &h)) return bad;
   return result(sim.SetRateAt(static_cast<int>(pos), p[0], static_cast<int>(h)));
 }
 
@@ -288,32 +283,15 @@ std::string Cmd::Names() {
 
 using Entry = CommandEntry<const char*, std::string (Cmd::*)()>;
 const Entry kCommands[] = {
-    {"01", false, &Cmd::SellItem},
-    {"03", false, &Cmd::Adjust},
-    {"04", false, &Cmd::CancelItem},
-    {"05", false, &Cmd::CancelCoupon},
-    {"07", false, &Cmd::VoucherValue},
-    {"08", false, &Cmd::Line},
-    {"10", false, &Cmd::Pay},
-    {"11", false, &Cmd::Adjust},
-    {"12", false, &Cmd::Close},
-    {"13", false, &Cmd::ReadingX},
-    {"14", false, &Cmd::ReductionZ},
-    {"15", false, &Cmd::PrintMemory},
-    {"17", false, &Cmd::OpenCoupon},
-    {"19", false, &Cmd::OpenVoucher},
-    {"21", false, &Cmd::Drawer},
-    {"22", true, &Cmd::DrawerStatus},
-    {"23", true, &Cmd::PaperStatus},
-    {"24", false, &Cmd::Cheque},
-    {"27", true, &Cmd::Numbers},
-    {"28", true, &Cmd::PrinterState},
-    {"29", true, &Cmd::Rates},
-    {"33", false, &Cmd::ProgramRate},
-    {"36", false, &Cmd::DaylightSaving},
-    {"38", false, &Cmd::Names},
-    {"39", false, &Cmd::Names},
-    {"42", false, &Cmd::Drawer},
+    {"01", false, &Cmd::SellItem},     {"03", false, &Cmd::Adjust},         {"04", false, &Cmd::CancelItem},
+    {"05", false, &Cmd::CancelCoupon}, {"07", false, &Cmd::VoucherValue},   {"08", false, &Cmd::Line},
+    {"10", false, &Cmd::Pay},          {"11", false, &Cmd::Adjust},         {"12", false, &Cmd::Close},
+    {"13", false, &Cmd::ReadingX},     {"14", false, &Cmd::ReductionZ},     {"15", false, &Cmd::PrintMemory},
+    {"17", false, &Cmd::OpenCoupon},   {"19", false, &Cmd::OpenVoucher},    {"21", false, &Cmd::Drawer},
+    {"22", true, &Cmd::DrawerStatus},  {"23", true, &Cmd::PaperStatus},     {"24", false, &Cmd::Cheque},
+    {"27", true, &Cmd::Numbers},       {"28", true, &Cmd::PrinterState},    {"29", true, &Cmd::Rates},
+    {"33", false, &Cmd::ProgramRate},  {"36", false, &Cmd::DaylightSaving}, {"38", false, &Cmd::Names},
+    {"39", false, &Cmd::Names},        {"42", false, &Cmd::Drawer},
 };
 
 std::string Reply(Simulator& sim, const std::string& frame) {

@@ -12,25 +12,45 @@ const char kPrinter[] = "DLLLOG32";
 
 int Code(Err e) {
   switch (e) {
-    case Err::None: return 0;
-    case Err::NoPaper: return 111;
-    case Err::CoverOpen: return 109;
-    case Err::NoAnswer: return 8;
-    case Err::InvalidField: return 116;
-    case Err::InvalidNumber: return 112;
-    case Err::NotTotalled: return 84;
-    case Err::RateNotProgrammed: return 36;
-    case Err::RateTableFull: return 55;
-    case Err::RatePermanent: return 58;
-    case Err::DayAlreadyStarted: return 35;
-    case Err::ZAlreadyDone: return 205;
-    case Err::ZPending: return 48;
-    case Err::DiscountNotAllowed: case Err::DiscountTooLarge: return 43;
-    case Err::CancelNotAllowed: return 34;
-    case Err::ZeroValue: return 74;
-    case Err::NoReductions: return 66;
-    case Err::ItemRefused: return 113;
-    default: return 50;  // "Comando fora de sequencia"
+    case Err::None:
+      return 0;
+    case Err::NoPaper:
+      return 111;
+    case Err::CoverOpen:
+      return 109;
+    case Err::NoAnswer:
+      return 8;
+    case Err::InvalidField:
+      return 116;
+    case Err::InvalidNumber:
+      return 112;
+    case Err::NotTotalled:
+      return 84;
+    case Err::RateNotProgrammed:
+      return 36;
+    case Err::RateTableFull:
+      return 55;
+    case Err::RatePermanent:
+      return 58;
+    case Err::DayAlreadyStarted:
+      return 35;
+    case Err::ZAlreadyDone:
+      return 205;
+    case Err::ZPending:
+      return 48;
+    case Err::DiscountNotAllowed:
+    case Err::DiscountTooLarge:
+      return 43;
+    case Err::CancelNotAllowed:
+      return 34;
+    case Err::ZeroValue:
+      return 74;
+    case Err::NoReductions:
+      return 66;
+    case Err::ItemRefused:
+      return 113;
+    default:
+      return 50;  // "Comando fora de sequencia"
   }
 }
 
@@ -58,8 +78,7 @@ Err Stub(Simulator&) { return Err::None; }
 extern "C" int ecf_InicializaDLL(const unsigned char* port) {
   std::string p = Short(port);
   return Op(kPrinter, "ecf_InicializaDLL", {p}, Code, false, [&](Simulator&) {
-    return p.size() > 3 && p.compare(0, 3, "COM") == 0 && AllDigits(p.substr(3)) ? Err::None
-                                                                                  : Err::InvalidField;
+    return p.size() > 3 && p.compare(0, 3, "COM") == 0 && AllDigits(p.substr(3)) ? Err::None : Err::InvalidField;
   });
 }
 
@@ -109,16 +128,14 @@ extern "C" int ecf_ImprimeCabecalho(void) {
   return Op(kPrinter, "ecf_ImprimeCabecalho", {}, Code, true, [](Simulator& sim) { return sim.OpenCoupon(); });
 }
 
-extern "C" int ecf_VendaItem(const unsigned char* code, const unsigned char* description,
-                             const unsigned char* quantity, const unsigned char* price,
-                             const unsigned char* rate, const unsigned char* unit,
+extern "C" int ecf_VendaItem(const unsigned char* code, const unsigned char* description, const unsigned char* quantity,
+                             const unsigned char* price, const unsigned char* rate, const unsigned char* unit,
                              const unsigned char* discount) {
-  std::string c = Short(code), d = Short(description), q = Short(quantity), p = Short(price),
-              r = Short(rate), u = Short(unit), x = Short(discount);
+  std::string c = Short(code), d = Short(description), q = Short(quantity), p = Short(price), r = Short(rate),
+              u = Short(unit), x = Short(discount);
   return Op(kPrinter, "ecf_VendaItem", {c, d, q, p, r, u, x}, Code, true, [&](Simulator& sim) {
     int64_t cents, pos;
-    if (c.empty() || d.size() > 66 || x != "0" || p.size() < 3 || !Number(p, &cents) ||
-        !Digits(r, 2, &pos) || pos > 9)
+    if (c.empty() || d.size() > 66 || x != "0" || p.size() < 3 || !Number(p, &cents) || !Digits(r, 2, &pos) || pos > 9)
       return Err::InvalidField;
     ItemIn item;
     item.code = c;
@@ -137,8 +154,8 @@ extern "C" int ecf_VendaItem(const unsigned char* code, const unsigned char* des
   });
 }
 
-extern "C" int ecf_Pagamento(const unsigned char* index, const unsigned char* text,
-                             const unsigned char* amount, const unsigned char* flag) {
+extern "C" int ecf_Pagamento(const unsigned char* index, const unsigned char* text, const unsigned char* amount,
+                             const unsigned char* flag) {
   std::string i = Short(index), t = Short(text), a = Short(amount), f = Short(flag);
   return Op(kPrinter, "ecf_Pagamento", {i, t, a, f}, Code, true, [&](Simulator& sim) {
     int64_t slot, cents;
@@ -159,9 +176,8 @@ extern "C" int ecf_FormaPagamento(const unsigned char* index, const unsigned cha
 
 extern "C" int ecf_FechaCupom(const unsigned char* text) {
   std::string t = Short(text);
-  return Op(kPrinter, "ecf_FechaCupom", {t}, Code, true, [&](Simulator& sim) {
-    return t.empty() ? sim.CloseCoupon({}) : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecf_FechaCupom", {t}, Code, true,
+            [&](Simulator& sim) { return t.empty() ? sim.CloseCoupon({}) : Err::InvalidField; });
 }
 
 extern "C" int ecf_AvancaLinhas(void) { return Op(kPrinter, "ecf_AvancaLinhas", {}, Code, false, Stub); }
@@ -169,9 +185,8 @@ extern "C" int ecf_Vinculado(void) { return Op(kPrinter, "ecf_Vinculado", {}, Co
 
 extern "C" int ecf_CancelaCupom(const unsigned char* text) {
   std::string t = Short(text);
-  return Op(kPrinter, "ecf_CancelaCupom", {t}, Code, true, [&](Simulator& sim) {
-    return t.empty() ? sim.CancelLastCoupon() : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecf_CancelaCupom", {t}, Code, true,
+            [&](Simulator& sim) { return t.empty() ? sim.CancelLastCoupon() : Err::InvalidField; });
 }
 
 extern "C" int ecf_AbreGaveta(void) {
@@ -186,11 +201,16 @@ extern "C" int ecf_EstadoImpressora(void) {
     if (e == Err::None) {
       const State& s = sim.state();
       state = 122;  // idle
-      if (s.doc == Doc::Coupon) state = s.phase == Phase::Paying ? 120 : 119;
-      else if (s.doc == Doc::NonFiscal || s.doc == Doc::Linked) state = 121;
-      else if (s.doc == Doc::Report) state = 126;
-      else if (sim.DayNow() == Simulator::Day::ZDone) state = 124;
-      else if (s.day == DayState::Open) state = 118;
+      if (s.doc == Doc::Coupon)
+        state = s.phase == Phase::Paying ? 120 : 119;
+      else if (s.doc == Doc::NonFiscal || s.doc == Doc::Linked)
+        state = 121;
+      else if (s.doc == Doc::Report)
+        state = 126;
+      else if (sim.DayNow() == Simulator::Day::ZDone)
+        state = 124;
+      else if (s.day == DayState::Open)
+        state = 118;
     }
     Finish(sim, "ecf_EstadoImpressora", {}, Str(state));
     return state;
@@ -206,9 +226,12 @@ extern "C" int ecf_LeSensor(const unsigned char* sensor) {
     Simulator sim(kPrinter);
     const State& s = sim.state();
     bool set = false;
-    if (n == "0") set = s.faults.paper == Paper::Out;
-    else if (n == "1") set = s.faults.paper == Paper::NearEnd;
-    else if (n == "3") set = s.drawer_open;
+    if (n == "0")
+      set = s.faults.paper == Paper::Out;
+    else if (n == "1")
+      set = s.faults.paper == Paper::NearEnd;
+    else if (n == "3")
+      set = s.drawer_open;
     int result = n.size() == 1 && n[0] >= '0' && n[0] <= '3' ? (set ? 49 : 48) : Code(Err::InvalidField);
     Finish(sim, "ecf_LeSensor", {n}, Str(result));
     return result;
@@ -217,9 +240,8 @@ extern "C" int ecf_LeSensor(const unsigned char* sensor) {
 
 extern "C" int ecf_CancelaVenda(const unsigned char* text) {
   std::string t = Short(text);
-  return Op(kPrinter, "ecf_CancelaVenda", {t}, Code, true, [&](Simulator& sim) {
-    return t.empty() ? sim.AbortCoupon() : Err::InvalidField;
-  });
+  return Op(kPrinter, "ecf_CancelaVenda", {t}, Code, true,
+            [&](Simulator& sim) { return t.empty() ? sim.AbortCoupon() : Err::InvalidField; });
 }
 
 extern "C" int ecf_CancelaItem(const unsigned char* item) {

@@ -13,23 +13,44 @@ const char kPrinter[] = "Y8000";
 // Status codes; 53 is the printer's "not in this state", read as 54.
 int Code(Err e) {
   switch (e) {
-    case Err::None: return 0;
-    case Err::NoPaper: case Err::CoverOpen: return 10;
-    case Err::NoAnswer: return 3;
-    case Err::InvalidField: case Err::RateTableFull: case Err::RatePermanent:
-    case Err::DiscountTooLarge: case Err::NoReductions: return 36;
-    case Err::InvalidNumber: return 35;
-    case Err::NoFiscalOp: case Err::NoDocument: return 41;
-    case Err::DocumentOpen: return 43;
-    case Err::AfterTotal: return 31;
-    case Err::NotTotalled: return 32;
-    case Err::RateNotProgrammed: return 34;
-    case Err::DayAlreadyStarted: return 47;
-    case Err::ZAlreadyDone: return 49;
-    case Err::ZPending: return 50;
-    case Err::ZeroValue: return 30;
-    case Err::ItemRefused: return 38;
-    default: return 53;
+    case Err::None:
+      return 0;
+    case Err::NoPaper:
+    case Err::CoverOpen:
+      return 10;
+    case Err::NoAnswer:
+      return 3;
+    case Err::InvalidField:
+    case Err::RateTableFull:
+    case Err::RatePermanent:
+    case Err::DiscountTooLarge:
+    case Err::NoReductions:
+      return 36;
+    case Err::InvalidNumber:
+      return 35;
+    case Err::NoFiscalOp:
+    case Err::NoDocument:
+      return 41;
+    case Err::DocumentOpen:
+      return 43;
+    case Err::AfterTotal:
+      return 31;
+    case Err::NotTotalled:
+      return 32;
+    case Err::RateNotProgrammed:
+      return 34;
+    case Err::DayAlreadyStarted:
+      return 47;
+    case Err::ZAlreadyDone:
+      return 49;
+    case Err::ZPending:
+      return 50;
+    case Err::ZeroValue:
+      return 30;
+    case Err::ItemRefused:
+      return 38;
+    default:
+      return 53;
   }
 }
 
@@ -110,11 +131,16 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
     item.price_mills = price;
     item.qty_milli = qty;
     item.discount_cents = Cents(disc);
-    if (rate == 14) item.position = kPosF;
-    else if (rate == 15) item.position = kPosI;
-    else if (rate == 16) item.position = kPosN;
-    else if (rate >= 1 && rate <= 13) item.position = static_cast<int>(rate);
-    else return Err::InvalidField;
+    if (rate == 14)
+      item.position = kPosF;
+    else if (rate == 15)
+      item.position = kPosI;
+    else if (rate == 16)
+      item.position = kPosN;
+    else if (rate >= 1 && rate <= 13)
+      item.position = static_cast<int>(rate);
+    else
+      return Err::InvalidField;
     return sim.SellItem(item);
   }
   if (code == "15") {  // I2 + amount13 (thousandths)
@@ -153,8 +179,8 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
   if (code == "26") return p.empty() ? sim.OpenDrawer() : Err::InvalidField;
   if (code == "28") {  // twelve zeros, from4, to4, "1"
     int64_t from, to;
-    if (p.size() != 21 || p.compare(0, 12, "000000000000") != 0 || !Digits(p, 12, 4, &from) ||
-        !Digits(p, 16, 4, &to) || p.back() != '1')
+    if (p.size() != 21 || p.compare(0, 12, "000000000000") != 0 || !Digits(p, 12, 4, &from) || !Digits(p, 16, 4, &to) ||
+        p.back() != '1')
       return Err::InvalidField;
     std::vector<ZRecord> z;
     Err e = sim.MemoryByReductions(static_cast<int>(from), static_cast<int>(to), &z);
@@ -164,8 +190,8 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
     int64_t reg, slot, v;
     if (p.size() != 17 || !Digits(p, 0, 2, &reg) || !Digits(p, 2, 2, &slot) || !Digits(p, 4, 13, &v))
       return Err::InvalidField;
-    std::string name = reg <= 10 && !s.voucher_names[reg].empty() ? s.voucher_names[reg]
-                                                                  : "REGISTRADOR " + p.substr(0, 2);
+    std::string name =
+        reg <= 10 && !s.voucher_names[reg].empty() ? s.voucher_names[reg] : "REGISTRADOR " + p.substr(0, 2);
     Err e = sim.OpenNonFiscal(name);
     if (e == Err::None) e = sim.NonFiscalValue(name, Cents(v));
     if (e == Err::None) e = sim.CloseDocument({});
@@ -197,9 +223,12 @@ Err Run(Simulator& sim, const std::string& code, const std::string& p, std::vect
   }
   if (code == "34") {
     // Data lines are never plain numbers: the caller would read one as an error.
-    if (p == "076") data->push_back("ECF-" + s.number);
-    else if (p == "079") data->push_back(s.serial);
-    else return Err::InvalidField;
+    if (p == "076")
+      data->push_back("ECF-" + s.number);
+    else if (p == "079")
+      data->push_back(s.serial);
+    else
+      return Err::InvalidField;
     return Err::None;
   }
   if (code == "35") {  // N3 + description22

@@ -13,17 +13,32 @@ const char kPrinter[] = "ZAPIF";
 
 int Code(Err e) {
   switch (e) {
-    case Err::None: return 0;
-    case Err::NoPaper: case Err::CoverOpen: return 11;
-    case Err::NoAnswer: return 12;
-    case Err::InvalidField: case Err::RatePermanent: case Err::DiscountTooLarge: case Err::ZeroValue:
-    case Err::NoReductions: case Err::ItemRefused: return 2;
-    case Err::InvalidNumber: return 3;
-    case Err::RateNotProgrammed: return 31;
-    case Err::RateTableFull: return 5;
-    case Err::ZPending: return 16;
-    case Err::CancelNotAllowed: return 25;
-    default: return 1;
+    case Err::None:
+      return 0;
+    case Err::NoPaper:
+    case Err::CoverOpen:
+      return 11;
+    case Err::NoAnswer:
+      return 12;
+    case Err::InvalidField:
+    case Err::RatePermanent:
+    case Err::DiscountTooLarge:
+    case Err::ZeroValue:
+    case Err::NoReductions:
+    case Err::ItemRefused:
+      return 2;
+    case Err::InvalidNumber:
+      return 3;
+    case Err::RateNotProgrammed:
+      return 31;
+    case Err::RateTableFull:
+      return 5;
+    case Err::ZPending:
+      return 16;
+    case Err::CancelNotAllowed:
+      return 25;
+    default:
+      return 1;
   }
 }
 
@@ -60,8 +75,8 @@ std::string RateEntries(const State& s, char kind) {
   std::string out;
   for (size_t i = 0; i < s.rates.size(); ++i)
     if (s.rates[i].kind == kind)
-      out += std::string(1, kind) + Zeros(static_cast<int64_t>(i) + 1, 2) + " " +
-             Zeros(s.rates[i].hundredths, 4) + "\\";
+      out +=
+          std::string(1, kind) + Zeros(static_cast<int64_t>(i) + 1, 2) + " " + Zeros(s.rates[i].hundredths, 4) + "\\";
   return out;
 }
 
@@ -81,39 +96,39 @@ struct Cmd {
     return n(0) ? Err::None : Err::InvalidField;
   }
 
-  Err Port();  // 0 \port\suffix\N|S\ the port
-  Err Managerial();  // 1 managerial flag 0|1
-  Err CancelLast();  // 2 cancel the last coupon
-  Err Drawer();  // 3 "2" opens the drawer
-  Err OpenVoucher();  // 4 open a voucher: name, "00" a linked one
-  Err LineFeed();  // 6 feed one line
-  Err Line();  // 8 \0\text\\ a free line
-  Err ReductionZ();  // 9 Z, with the managerial flag
-  Err OpenCoupon();  // 10 "\\" = no promotional line
-  Err ItemCode();  // 12 the next item's code
-  Err ItemDescription();  // 13 the next item's description
-  Err SellItem();  // 11 \price\quantity x1000\unit\discount\rate\\ sells the item of 12 and 13
-  Err Adjust();  // 16 \Desconto\amount\\\ discount, 23 the same for a surcharge
-  Err Total();  // 17 \\amount\ total
-  Err CancelItem();  // 18 \\amount\rate\ cancel the last item
+  Err Port();              // 0 \port\suffix\N|S\ the port
+  Err Managerial();        // 1 managerial flag 0|1
+  Err CancelLast();        // 2 cancel the last coupon
+  Err Drawer();            // 3 "2" opens the drawer
+  Err OpenVoucher();       // 4 open a voucher: name, "00" a linked one
+  Err LineFeed();          // 6 feed one line
+  Err Line();              // 8 \0\text\\ a free line
+  Err ReductionZ();        // 9 Z, with the managerial flag
+  Err OpenCoupon();        // 10 "\\" = no promotional line
+  Err ItemCode();          // 12 the next item's code
+  Err ItemDescription();   // 13 the next item's description
+  Err SellItem();          // 11 \price\quantity x1000\unit\discount\rate\\ sells the item of 12 and 13
+  Err Adjust();            // 16 \Desconto\amount\\\ discount, 23 the same for a surcharge
+  Err Total();             // 17 \\amount\ total
+  Err CancelItem();        // 18 \\amount\rate\ cancel the last item
   Err CancelItemNumber();  // 19 \N3\code\description\amount\rate\ .
-  Err AbortCoupon();  // 20 cancel the open coupon
-  Err Close();  // 21 \0\ + eight promotional fields (nine for a voucher)
-  Err Pay();  // 24 \I2\\amount\ .
-  Err VoucherValue();  // 26 \0\\amount\ .
-  Err Cheque();  // 27 \bank\amount\payee\city\ddmmyyyy\\\REAL\REAIS\ .
-  Err Status();  // 41 status: values at the even positions
-  Err ServiceRates();  // 46 the service rates
-  Err TaxedRates();  // 49 the taxed rates
-  Err XLines();  // 48 the X reading
-  Err PrinterNumber();  // 52 the printer number
-  Err CouponNumber();  // 57 the coupon counter
-  Err Memory();  // 53 [file\]from8\to8: 53 into the file, 71 printed
-  Err Layout();  // 55 the printer's line layout (sixth field: the width)
-  Err ReadingX();  // 70 with the managerial flag the report stays open until function 21
-  Err DaylightSaving();  // 90 \\S|N\ daylight saving
-  Err ProgramRate();  // 91 \T1700\1700\ .
-  Err Names();  // 92 \slot2\name\ payment names, 93 \slot2\name\+\ voucher names
+  Err AbortCoupon();       // 20 cancel the open coupon
+  Err Close();             // 21 \0\ + eight promotional fields (nine for a voucher)
+  Err Pay();               // 24 \I2\\amount\ .
+  Err VoucherValue();      // 26 \0\\amount\ .
+  Err Cheque();            // 27 \bank\amount\payee\city\ddmmyyyy\\\REAL\REAIS\ .
+  Err Status();            // 41 status: values at the even positions
+  Err ServiceRates();      // 46 the service rates
+  Err TaxedRates();        // 49 the taxed rates
+  Err XLines();            // 48 the X reading
+  Err PrinterNumber();     // 52 the printer number
+  Err CouponNumber();      // 57 the coupon counter
+  Err Memory();            // 53 [file\]from8\to8: 53 into the file, 71 printed
+  Err Layout();            // 55 the printer's line layout (sixth field: the width)
+  Err ReadingX();          // 70 with the managerial flag the report stays open until function 21
+  Err DaylightSaving();    // 90 \\S|N\ daylight saving
+  Err ProgramRate();       // 91 \T1700\1700\ .
+  Err Names();             // 92 \slot2\name\ payment names, 93 \slot2\name\+\ voucher names
 };
 
 Err Cmd::Port() {
@@ -169,8 +184,7 @@ Err Cmd::SellItem() {
   auto price = ParseDecimal(f[0], 3);
   auto qty = ParseDecimal(f[1], 0);
   int64_t disc;
-  if (!price || !qty || f[0].find_first_of(",.") == std::string::npos || !Cents(f[3], &disc))
-    return Err::InvalidField;
+  if (!price || !qty || f[0].find_first_of(",.") == std::string::npos || !Cents(f[3], &disc)) return Err::InvalidField;
   int pos = RatePosition(sim, f[4]);
   if (pos < 0) return Err::InvalidField;
   if (pos == 0) return Err::RateNotProgrammed;
@@ -190,8 +204,7 @@ Err Cmd::SellItem() {
 Err Cmd::Adjust() {
   int64_t v;
   const char* label = function == 16 ? "Desconto" : "Acr\xE9scimo";
-  if (!n(4) || f[0] != label || !Cents(f[1], &v) || !f[2].empty() || !f[3].empty())
-    return Err::InvalidField;
+  if (!n(4) || f[0] != label || !Cents(f[1], &v) || !f[2].empty() || !f[3].empty()) return Err::InvalidField;
   return sim.AdjustSubtotal(v, function == 23);
 }
 
@@ -225,8 +238,7 @@ Err Cmd::Close() {
 
 Err Cmd::Pay() {
   int64_t slot, v;
-  if (!n(3) || f[0].size() != 2 || !Cents(f[0], &slot) || slot < 1 || slot > 15 || !f[1].empty() ||
-      !Cents(f[2], &v))
+  if (!n(3) || f[0].size() != 2 || !Cents(f[0], &slot) || slot < 1 || slot > 15 || !f[1].empty() || !Cents(f[2], &v))
     return Err::InvalidField;
   const std::string& name = s.payment_names[slot];
   if (s.doc == Doc::NonFiscal) return sim.NonFiscalPay(static_cast<int>(slot), name, v);
@@ -241,8 +253,8 @@ Err Cmd::VoucherValue() {
 
 Err Cmd::Cheque() {
   int64_t bank, v;
-  if (!n(9) || !Cents(f[0], &bank) || !Cents(f[1], &v) || f[4].size() != 8 || !AllDigits(f[4]) ||
-      f[7] != "REAL" || f[8] != "REAIS")
+  if (!n(9) || !Cents(f[0], &bank) || !Cents(f[1], &v) || f[4].size() != 8 || !AllDigits(f[4]) || f[7] != "REAL" ||
+      f[8] != "REAIS")
     return Err::InvalidField;
   return sim.Cheque(static_cast<int>(bank), v, f[2], f[3], f[4], {});
 }
@@ -281,8 +293,8 @@ Err Cmd::CouponNumber() { return Answer(Garbled(sim, "\\" + Zeros(s.coo, 6) + "\
 
 Err Cmd::Memory() {
   size_t base = function == 53 ? 1 : 0;
-  if (f.size() != base + 2 || f[base].size() != 8 || f[base + 1].size() != 8 ||
-      !AllDigits(f[base]) || !AllDigits(f[base + 1]) || (base == 1 && !PlainName(f[0])))
+  if (f.size() != base + 2 || f[base].size() != 8 || f[base + 1].size() != 8 || !AllDigits(f[base]) ||
+      !AllDigits(f[base + 1]) || (base == 1 && !PlainName(f[0])))
     return Err::InvalidField;
   std::vector<ZRecord> z;
   Err e = sim.MemoryByReductions(std::stoi(f[base]), std::stoi(f[base + 1]), &z);

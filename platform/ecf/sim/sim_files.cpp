@@ -50,19 +50,16 @@ std::string WorkFolder() {
 }
 
 bool PlainName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name != "." && name != "..";
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
+         name != "..";
 }
 
 std::string InWork(const std::string& name) {
-  if (!PlainName(name))
-    throw std::runtime_error("nome de arquivo inválido: " + name);
+  if (!PlainName(name)) throw std::runtime_error("nome de arquivo inválido: " + name);
   return WorkFolder() + "/" + name;
 }
 
-std::string PrinterFile(const std::string& printer, const char* suffix) {
-  return InWork(printer + suffix);
-}
+std::string PrinterFile(const std::string& printer, const char* suffix) { return InWork(printer + suffix); }
 
 bool ReadFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
@@ -83,8 +80,7 @@ void WriteFile(const std::string& path, const std::string& data) {
 void WriteFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp";
   WriteFile(tmp, data);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0)
-    throw std::runtime_error("não foi possível gravar " + path);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("não foi possível gravar " + path);
 }
 
 void AppendFile(const std::string& path, const std::string& data) {
@@ -95,8 +91,8 @@ void AppendFile(const std::string& path, const std::string& data) {
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
-void Journal(const std::string& printer, const std::string& function,
-             const std::vector<std::string>& args, const std::string& result) {
+void Journal(const std::string& printer, const std::string& function, const std::vector<std::string>& args,
+             const std::string& result) {
   std::string line = EscapeLine(function);
   for (const std::string& a : args) line += "\t" + EscapeLine(a);
   line += "\t" + EscapeLine(result) + "\n";

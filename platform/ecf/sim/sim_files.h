@@ -31,8 +31,8 @@ struct JournalEntry {
 
 // Appends one call to the printer's journal (a text file: one line per call,
 // tab-separated, control bytes and '%' written as %HH).
-void Journal(const std::string& printer, const std::string& function,
-             const std::vector<std::string>& args, const std::string& result);
+void Journal(const std::string& printer, const std::string& function, const std::vector<std::string>& args,
+             const std::string& result);
 std::vector<JournalEntry> ReadJournal(const std::string& printer);
 
 }  // namespace ecfsim

@@ -25,9 +25,7 @@ int64_t Coupon::Paid() const {
   return sum;
 }
 
-bool Totals::Moved() const {
-  return gross != 0 || cancellations != 0 || !non_fiscal.empty() || first_coo != 0;
-}
+bool Totals::Moved() const { return gross != 0 || cancellations != 0 || !non_fiscal.empty() || first_coo != 0; }
 
 namespace {
 
@@ -52,16 +50,15 @@ std::string TotalsText(const Totals& t) {
   std::vector<std::string> pos, nf;
   for (int64_t v : t.per_position) pos.push_back(I(v));
   for (const auto& [name, cents] : t.non_fiscal) nf.push_back(Escape(name) + ":" + I(cents));
-  return Join({Join(pos, ','), I(t.gross), I(t.cancellations), I(t.discounts), I(t.surcharges),
-               I(t.first_coo), Join(nf, ',')},
-              ';');
+  return Join(
+      {Join(pos, ','), I(t.gross), I(t.cancellations), I(t.discounts), I(t.surcharges), I(t.first_coo), Join(nf, ',')},
+      ';');
 }
 
 Totals TotalsFrom(const std::vector<std::string>& f, size_t at) {
   Totals t;
   std::vector<std::string> pos = Split(f.at(at), ',');
-  for (size_t i = 0; i < pos.size() && i < t.per_position.size(); ++i)
-    t.per_position[i] = N(pos, i);
+  for (size_t i = 0; i < pos.size() && i < t.per_position.size(); ++i) t.per_position[i] = N(pos, i);
   t.gross = N(f, at + 1);
   t.cancellations = N(f, at + 2);
   t.discounts = N(f, at + 3);
@@ -78,19 +75,15 @@ Totals TotalsFrom(const std::vector<std::string>& f, size_t at) {
 }
 
 void PutCoupon(std::ostringstream& o, const std::string& key, const Coupon& c) {
-  o << key << "=" << Join({I(c.coo), I(c.discount_cents), I(c.surcharge_cents), I(c.closed),
-                           I(c.cancelled)},
-                          ';')
+  o << key << "=" << Join({I(c.coo), I(c.discount_cents), I(c.surcharge_cents), I(c.closed), I(c.cancelled)}, ';')
     << "\n";
   for (const Item& i : c.items)
     o << key << ".item="
-      << Join({I(i.seq), Escape(i.code), Escape(i.description), Escape(i.unit), I(i.position),
-               I(i.qty_milli), I(i.price_mills), I(i.discount_cents), I(i.total_cents),
-               I(i.cancelled)},
+      << Join({I(i.seq), Escape(i.code), Escape(i.description), Escape(i.unit), I(i.position), I(i.qty_milli),
+               I(i.price_mills), I(i.discount_cents), I(i.total_cents), I(i.cancelled)},
               ';')
       << "\n";
-  for (const Payment& p : c.payments)
-    o << key << ".pay=" << Join({I(p.slot), Escape(p.name), I(p.cents)}, ';') << "\n";
+  for (const Payment& p : c.payments) o << key << ".pay=" << Join({I(p.slot), Escape(p.name), I(p.cents)}, ';') << "\n";
 }
 
 }  // namespace
@@ -103,8 +96,8 @@ std::string SaveState(const State& s) {
   o << "variant=" << Escape(s.variant) << "\n";
   o << "counters=" << Join({I(s.grand_total), I(s.coo), I(s.crz), I(s.restarts)}, ';') << "\n";
   o << "flags="
-    << Join({I(s.daylight_saving), I(s.managerial), I(s.truncate), I(static_cast<int>(s.day)),
-             I(s.day_date), I(s.z_date), I(s.rate_capacity)},
+    << Join({I(s.daylight_saving), I(s.managerial), I(s.truncate), I(static_cast<int>(s.day)), I(s.day_date),
+             I(s.z_date), I(s.rate_capacity)},
             ';')
     << "\n";
   o << "operator=" << Escape(s.operator_name) << "\n";
@@ -114,26 +107,24 @@ std::string SaveState(const State& s) {
   for (size_t i = 0; i < s.voucher_names.size(); ++i)
     if (!s.voucher_names[i].empty()) o << "vouchername=" << i << ";" << Escape(s.voucher_names[i]) << "\n";
   for (const ZRecord& z : s.reductions)
-    o << "z=" << Join({I(z.date), I(z.crz), I(z.first_coo), I(z.last_coo), I(z.grand_total),
-                       TotalsText(z.totals)},
-                      ';')
+    o << "z=" << Join({I(z.date), I(z.crz), I(z.first_coo), I(z.last_coo), I(z.grand_total), TotalsText(z.totals)}, ';')
       << "\n";
   o << "today=" << TotalsText(s.today) << "\n";
-  o << "doc=" << Join({I(static_cast<int>(s.doc)), I(static_cast<int>(s.phase)),
-                       I(s.last_doc_was_coupon), Escape(s.doc_register), I(s.doc_value),
-                       I(s.doc_paid)},
-                      ';')
+  o << "doc="
+    << Join({I(static_cast<int>(s.doc)), I(static_cast<int>(s.phase)), I(s.last_doc_was_coupon), Escape(s.doc_register),
+             I(s.doc_value), I(s.doc_paid)},
+            ';')
     << "\n";
   PutCoupon(o, "coupon", s.coupon);
   PutCoupon(o, "last", s.last_coupon);
   const Faults& f = s.faults;
-  o << "peripherals=" << Join({I(s.drawer_open), I(s.line_feeds), I(f.offline), I(f.cover_open),
-                               I(static_cast<int>(f.paper))},
-                              ';')
+  o << "peripherals="
+    << Join({I(s.drawer_open), I(s.line_feeds), I(f.offline), I(f.cover_open), I(static_cast<int>(f.paper))}, ';')
     << "\n";
-  o << "faults=" << Join({I(f.no_answer), I(f.fail_next), I(f.fail_kind), I(f.refuse_items),
-                          I(f.refuse_kind), I(f.delay_ms), I(f.corrupt_reply)},
-                         ';')
+  o << "faults="
+    << Join({I(f.no_answer), I(f.fail_next), I(f.fail_kind), I(f.refuse_items), I(f.refuse_kind), I(f.delay_ms),
+             I(f.corrupt_reply)},
+            ';')
     << "\n";
   o << "clock=" << Escape(s.clock) << "\n";
   return o.str();
@@ -149,12 +140,18 @@ State LoadState(const std::string& text) {
     if (eq == std::string::npos) throw std::runtime_error("estado do simulador: linha inválida");
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     std::vector<std::string> f = Split(value, ';');
-    if (key == "printer") s.printer = Unescape(value);
-    else if (key == "serial") s.serial = Unescape(value);
-    else if (key == "number") s.number = Unescape(value);
-    else if (key == "variant") s.variant = Unescape(value);
-    else if (key == "operator") s.operator_name = Unescape(value);
-    else if (key == "clock") s.clock = Unescape(value);
+    if (key == "printer")
+      s.printer = Unescape(value);
+    else if (key == "serial")
+      s.serial = Unescape(value);
+    else if (key == "number")
+      s.number = Unescape(value);
+    else if (key == "variant")
+      s.variant = Unescape(value);
+    else if (key == "operator")
+      s.operator_name = Unescape(value);
+    else if (key == "clock")
+      s.clock = Unescape(value);
     else if (key == "counters") {
       s.grand_total = N(f, 0);
       s.coo = static_cast<int>(N(f, 1));
@@ -173,7 +170,8 @@ State LoadState(const std::string& text) {
       s.rates.push_back({f[0][0], static_cast<int>(N(f, 1))});
     } else if (key == "payname") {
       size_t i = static_cast<size_t>(N(f, 0));
-      if (i < 1 || i >= s.payment_names.size()) throw std::runtime_error("estado do simulador: forma de pagamento inválida");
+      if (i < 1 || i >= s.payment_names.size())
+        throw std::runtime_error("estado do simulador: forma de pagamento inválida");
       s.payment_names[i] = S(f, 1);
     } else if (key == "vouchername") {
       size_t i = static_cast<size_t>(N(f, 0));

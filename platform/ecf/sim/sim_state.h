@@ -28,11 +28,11 @@ enum class Paper { Ok, NearEnd, Out };
 struct Item {
   int seq = 0;
   std::string code, description, unit;
-  int position = 0;           // 1..19
-  int64_t qty_milli = 0;      // thousandths
-  int64_t price_mills = 0;    // unit price in thousandths of a real
+  int position = 0;         // 1..19
+  int64_t qty_milli = 0;    // thousandths
+  int64_t price_mills = 0;  // unit price in thousandths of a real
   int64_t discount_cents = 0;
-  int64_t total_cents = 0;    // gross - discount
+  int64_t total_cents = 0;  // gross - discount
   bool cancelled = false;
 };
 
@@ -50,7 +50,7 @@ struct Coupon {
   bool closed = false, cancelled = false;
   int64_t Gross() const;       // items not cancelled
   int64_t Registered() const;  // every item sold, cancelled or not
-  int64_t Net() const;    // gross - discount + surcharge
+  int64_t Net() const;         // gross - discount + surcharge
   int64_t Paid() const;
 };
 
@@ -72,13 +72,13 @@ struct ZRecord {
 struct Faults {
   bool offline = false, cover_open = false;
   Paper paper = Paper::Ok;
-  int no_answer = 0;        // next N calls get no answer
-  int fail_next = 0;        // next N operations refused with fail_kind
-  int fail_kind = 0;        // an Err value
-  int refuse_items = 0;     // next N items refused with refuse_kind
+  int no_answer = 0;     // next N calls get no answer
+  int fail_next = 0;     // next N operations refused with fail_kind
+  int fail_kind = 0;     // an Err value
+  int refuse_items = 0;  // next N items refused with refuse_kind
   int refuse_kind = 0;
-  int delay_ms = 0;         // each answer waits this long
-  int corrupt_reply = 0;    // next N reply files are garbled
+  int delay_ms = 0;       // each answer waits this long
+  int corrupt_reply = 0;  // next N reply files are garbled
 };
 
 struct State {

@@ -17,9 +17,7 @@ State ReadState(const std::string& printer) {
 
 Simulator::Day DayNow(const std::string& printer) { return Simulator(printer).DayNow(); }
 
-std::vector<JournalEntry> ReadJournal(const std::string& printer) {
-  return ecfsim::ReadJournal(printer);
-}
+std::vector<JournalEntry> ReadJournal(const std::string& printer) { return ecfsim::ReadJournal(printer); }
 
 void ClearJournal(const std::string& printer) { RemoveFile(PrinterFile(printer, ".journal")); }
 

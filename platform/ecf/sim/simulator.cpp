@@ -14,30 +14,54 @@ namespace ecfsim {
 
 const char* ErrName(Err e) {
   switch (e) {
-    case Err::None: return "None";
-    case Err::NoPaper: return "NoPaper";
-    case Err::NoAnswer: return "NoAnswer";
-    case Err::CoverOpen: return "CoverOpen";
-    case Err::InvalidField: return "InvalidField";
-    case Err::InvalidNumber: return "InvalidNumber";
-    case Err::NoFiscalOp: return "NoFiscalOp";
-    case Err::NoDocument: return "NoDocument";
-    case Err::DocumentOpen: return "DocumentOpen";
-    case Err::AfterTotal: return "AfterTotal";
-    case Err::NotTotalled: return "NotTotalled";
-    case Err::RateNotProgrammed: return "RateNotProgrammed";
-    case Err::RateTableFull: return "RateTableFull";
-    case Err::RatePermanent: return "RatePermanent";
-    case Err::DayAlreadyStarted: return "DayAlreadyStarted";
-    case Err::ZAlreadyDone: return "ZAlreadyDone";
-    case Err::ZPending: return "ZPending";
-    case Err::DiscountNotAllowed: return "DiscountNotAllowed";
-    case Err::DiscountTooLarge: return "DiscountTooLarge";
-    case Err::CancelNotAllowed: return "CancelNotAllowed";
-    case Err::ZeroValue: return "ZeroValue";
-    case Err::NoReductions: return "NoReductions";
-    case Err::ItemRefused: return "ItemRefused";
-    case Err::NotAllowedInState: return "NotAllowedInState";
+    case Err::None:
+      return "None";
+    case Err::NoPaper:
+      return "NoPaper";
+    case Err::NoAnswer:
+      return "NoAnswer";
+    case Err::CoverOpen:
+      return "CoverOpen";
+    case Err::InvalidField:
+      return "InvalidField";
+    case Err::InvalidNumber:
+      return "InvalidNumber";
+    case Err::NoFiscalOp:
+      return "NoFiscalOp";
+    case Err::NoDocument:
+      return "NoDocument";
+    case Err::DocumentOpen:
+      return "DocumentOpen";
+    case Err::AfterTotal:
+      return "AfterTotal";
+    case Err::NotTotalled:
+      return "NotTotalled";
+    case Err::RateNotProgrammed:
+      return "RateNotProgrammed";
+    case Err::RateTableFull:
+      return "RateTableFull";
+    case Err::RatePermanent:
+      return "RatePermanent";
+    case Err::DayAlreadyStarted:
+      return "DayAlreadyStarted";
+    case Err::ZAlreadyDone:
+      return "ZAlreadyDone";
+    case Err::ZPending:
+      return "ZPending";
+    case Err::DiscountNotAllowed:
+      return "DiscountNotAllowed";
+    case Err::DiscountTooLarge:
+      return "DiscountTooLarge";
+    case Err::CancelNotAllowed:
+      return "CancelNotAllowed";
+    case Err::ZeroValue:
+      return "ZeroValue";
+    case Err::NoReductions:
+      return "NoReductions";
+    case Err::ItemRefused:
+      return "ItemRefused";
+    case Err::NotAllowedInState:
+      return "NotAllowedInState";
   }
   return "?";
 }
@@ -45,30 +69,59 @@ const char* ErrName(Err e) {
 // Windows-1252 texts, as the printers answer them.
 const char* ErrMessage(Err e) {
   switch (e) {
-    case Err::None: return "Sem erro";
-    case Err::NoPaper: return "Fim do Papel";
-    case Err::NoAnswer: return "Impressora n\xE3o responde";
-    case Err::CoverOpen: return "Tampa aberta";
-    case Err::InvalidField: return "A fun\xE7\xE3o recebeu valores inv\xE1lidos para os campos requeridos";
-    case Err::InvalidNumber: return "Campo num\xE9rico inv\xE1lido";
-    case Err::NoFiscalOp: return "Fun\xE7\xE3o n\xE3o permitida sem inicio de opera\xE7\xE3o Fiscal";
-    case Err::NoDocument: return "Fun\xE7\xE3o n\xE3o permitida sem in\xED" "cio de opera\xE7\xE3o Fiscal ou N\xE3o Fiscal";
-    case Err::DocumentOpen: return "Fun\xE7\xE3o n\xE3o permitida durante opera\xE7\xE3o Fiscal ou N\xE3o Fiscal";
-    case Err::AfterTotal: return "Fun\xE7\xE3o n\xE3o permitida ap\xF3s totaliza\xE7\xE3o";
-    case Err::NotTotalled: return "Fun\xE7\xE3o n\xE3o permitida sem totaliza\xE7\xE3o";
-    case Err::RateNotProgrammed: return "Caracter inv\xE1lido ou n\xE3o encontrado na tabela de Tributa\xE7\xF5" "es Reservada";
-    case Err::RateTableFull: return "Tabela de al\xEDquotas cheia";
-    case Err::RatePermanent: return "Al\xEDquota j\xE1 programada";
-    case Err::DayAlreadyStarted: return "Fun\xE7\xE3o n\xE3o permitida ap\xF3s o In\xED" "cio do Dia";
-    case Err::ZAlreadyDone: return "N\xE3o \xE9 permitido o Reinicio do Dia ap\xF3s Redu\xE7\xE3o Z";
-    case Err::ZPending: return "Necessita Redu\xE7\xE3o Z";
-    case Err::DiscountNotAllowed: return "Desconto sem venda ou n\xE3o permitido nesta condi\xE7\xE3o";
-    case Err::DiscountTooLarge: return "Valor do desconto em subtotal maior ou igual ao valor da venda";
-    case Err::CancelNotAllowed: return "Cancelamento sem venda ou n\xE3o permitido nesta condi\xE7\xE3o";
-    case Err::ZeroValue: return "Total da opera\xE7\xE3o igual a zero";
-    case Err::NoReductions: return "N\xE3o h\xE1 redu\xE7\xF5" "es no intervalo pedido";
-    case Err::ItemRefused: return "Item recusado";
-    case Err::NotAllowedInState: return "Fun\xE7\xE3o n\xE3o permitida no presente estado do M\xF3" "dulo Fiscal";
+    case Err::None:
+      return "Sem erro";
+    case Err::NoPaper:
+      return "Fim do Papel";
+    case Err::NoAnswer:
+      return "Impressora n\xE3o responde";
+    case Err::CoverOpen:
+      return "Tampa aberta";
+    case Err::InvalidField:
+      return "A fun\xE7\xE3o recebeu valores inv\xE1lidos para os campos requeridos";
+    case Err::InvalidNumber:
+      return "Campo num\xE9rico inv\xE1lido";
+    case Err::NoFiscalOp:
+      return "Fun\xE7\xE3o n\xE3o permitida sem inicio de opera\xE7\xE3o Fiscal";
+    case Err::NoDocument:
+      return "Fun\xE7\xE3o n\xE3o permitida sem in\xED"
+             "cio de opera\xE7\xE3o Fiscal ou N\xE3o Fiscal";
+    case Err::DocumentOpen:
+      return "Fun\xE7\xE3o n\xE3o permitida durante opera\xE7\xE3o Fiscal ou N\xE3o Fiscal";
+    case Err::AfterTotal:
+      return "Fun\xE7\xE3o n\xE3o permitida ap\xF3s totaliza\xE7\xE3o";
+    case Err::NotTotalled:
+      return "Fun\xE7\xE3o n\xE3o permitida sem totaliza\xE7\xE3o";
+    case Err::RateNotProgrammed:
+      return "Caracter inv\xE1lido ou n\xE3o encontrado na tabela de Tributa\xE7\xF5"
+             "es Reservada";
+    case Err::RateTableFull:
+      return "Tabela de al\xEDquotas cheia";
+    case Err::RatePermanent:
+      return "Al\xEDquota j\xE1 programada";
+    case Err::DayAlreadyStarted:
+      return "Fun\xE7\xE3o n\xE3o permitida ap\xF3s o In\xED"
+             "cio do Dia";
+    case Err::ZAlreadyDone:
+      return "N\xE3o \xE9 permitido o Reinicio do Dia ap\xF3s Redu\xE7\xE3o Z";
+    case Err::ZPending:
+      return "Necessita Redu\xE7\xE3o Z";
+    case Err::DiscountNotAllowed:
+      return "Desconto sem venda ou n\xE3o permitido nesta condi\xE7\xE3o";
+    case Err::DiscountTooLarge:
+      return "Valor do desconto em subtotal maior ou igual ao valor da venda";
+    case Err::CancelNotAllowed:
+      return "Cancelamento sem venda ou n\xE3o permitido nesta condi\xE7\xE3o";
+    case Err::ZeroValue:
+      return "Total da opera\xE7\xE3o igual a zero";
+    case Err::NoReductions:
+      return "N\xE3o h\xE1 redu\xE7\xF5"
+             "es no intervalo pedido";
+    case Err::ItemRefused:
+      return "Item recusado";
+    case Err::NotAllowedInState:
+      return "Fun\xE7\xE3o n\xE3o permitida no presente estado do M\xF3"
+             "dulo Fiscal";
   }
   return "Erro n\xE3o documentado";
 }
@@ -139,8 +192,8 @@ int Simulator::Today() const {
 std::string Simulator::Now() const {
   std::tm t = ClockOf(s_);
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec);
   return buf;
 }
 
@@ -183,9 +236,12 @@ Err Simulator::DayForSale() {
 
 Simulator::Day Simulator::DayNow() const {
   switch (s_.day) {
-    case DayState::NotStarted: return Day::NotStarted;
-    case DayState::ZDone: return s_.day_date >= Today() ? Day::ZDone : Day::NotStarted;
-    case DayState::Open: return s_.day_date < Today() && s_.today.Moved() ? Day::ZPending : Day::Open;
+    case DayState::NotStarted:
+      return Day::NotStarted;
+    case DayState::ZDone:
+      return s_.day_date >= Today() ? Day::ZDone : Day::NotStarted;
+    case DayState::Open:
+      return s_.day_date < Today() && s_.today.Moved() ? Day::ZPending : Day::Open;
   }
   return Day::NotStarted;
 }
@@ -223,8 +279,7 @@ Err Simulator::SellItem(const ItemIn& in) {
   if (s_.doc != Doc::Coupon) return Err::NoFiscalOp;
   if (s_.phase != Phase::Selling) return Err::AfterTotal;
   bool numbered = in.position >= 1 && in.position <= 16;
-  if (!numbered && in.position != kPosF && in.position != kPosI && in.position != kPosN)
-    return Err::InvalidField;
+  if (!numbered && in.position != kPosF && in.position != kPosI && in.position != kPosN) return Err::InvalidField;
   if (numbered && in.position > static_cast<int>(s_.rates.size())) return Err::RateNotProgrammed;
   if (s_.faults.refuse_items > 0) {
     --s_.faults.refuse_items;
@@ -243,8 +298,8 @@ Err Simulator::SellItem(const ItemIn& in) {
   // Only the Bematech library can set the mode; the other makers' printers
   // round, as the shops' sales do.
   const bool trunca = s_.truncate && s_.printer == "MP20FI32";
-  int64_t gross = trunca ? MulDivTrunc(in.qty_milli, in.price_mills, 10000)
-                         : MulDivRound(in.qty_milli, in.price_mills, 10000);
+  int64_t gross =
+      trunca ? MulDivTrunc(in.qty_milli, in.price_mills, 10000) : MulDivRound(in.qty_milli, in.price_mills, 10000);
   if (in.discount_cents < 0) return Err::InvalidNumber;
   if (in.discount_cents > 0 && in.discount_cents >= gross) return Err::DiscountTooLarge;
   item.total_cents = gross - in.discount_cents;
@@ -258,8 +313,7 @@ Err Simulator::CancelItem(int seq) {
   std::vector<Item>& items = s_.coupon.items;
   if (items.empty()) return Err::CancelNotAllowed;
   if (seq == 0) seq = static_cast<int>(items.size());
-  if (seq < 1 || seq > static_cast<int>(items.size()) || items[seq - 1].cancelled)
-    return Err::CancelNotAllowed;
+  if (seq < 1 || seq > static_cast<int>(items.size()) || items[seq - 1].cancelled) return Err::CancelNotAllowed;
   items[seq - 1].cancelled = true;
   // The day's cancellation total takes the item at once, as the printers do.
   s_.today.cancellations += items[seq - 1].total_cents;
@@ -273,8 +327,10 @@ Err Simulator::AdjustSubtotal(int64_t cents, bool surcharge) {
   int64_t gross = s_.coupon.Gross();
   if (gross <= 0) return Err::DiscountNotAllowed;
   if (!surcharge && cents >= gross) return Err::DiscountTooLarge;
-  if (surcharge) s_.coupon.surcharge_cents = cents;
-  else s_.coupon.discount_cents = cents;
+  if (surcharge)
+    s_.coupon.surcharge_cents = cents;
+  else
+    s_.coupon.discount_cents = cents;
   s_.phase = Phase::Subtotal;
   return Err::None;
 }
@@ -315,10 +371,9 @@ Err Simulator::CloseCoupon(const std::vector<std::string>& promo) {
   AddToDay(c);
   std::vector<std::string> lines = {"CUPOM FISCAL  COO:" + Zeros(c.coo, 6)};
   for (const Item& i : c.items) {
-    lines.push_back(Zeros(i.seq, 3) + " " + i.code + " " + i.description + " " +
-                    std::to_string(i.qty_milli / 1000) + "," + Zeros(i.qty_milli % 1000, 3) + " x " +
-                    Money(MulDivRound(i.price_mills, 1, 10)) + " " + RateLabel(s_, i.position) + " " +
-                    Money(i.total_cents) + (i.cancelled ? " CANCELADO" : ""));
+    lines.push_back(Zeros(i.seq, 3) + " " + i.code + " " + i.description + " " + std::to_string(i.qty_milli / 1000) +
+                    "," + Zeros(i.qty_milli % 1000, 3) + " x " + Money(MulDivRound(i.price_mills, 1, 10)) + " " +
+                    RateLabel(s_, i.position) + " " + Money(i.total_cents) + (i.cancelled ? " CANCELADO" : ""));
     if (i.discount_cents) lines.push_back("    desconto item " + Money(i.discount_cents));
   }
   if (c.discount_cents) lines.push_back("DESCONTO " + Money(c.discount_cents));
@@ -418,14 +473,17 @@ Err Simulator::PrintLine(const std::string& text) {
 
 Err Simulator::CloseDocument(const std::vector<std::string>& promo) {
   switch (s_.doc) {
-    case Doc::None: return Err::NoDocument;
-    case Doc::Coupon: return Err::DocumentOpen;
+    case Doc::None:
+      return Err::NoDocument;
+    case Doc::Coupon:
+      return Err::DocumentOpen;
     case Doc::NonFiscal:
       if (s_.doc_value > 0) s_.today.non_fiscal[s_.doc_register] += s_.doc_value;
       Print({"TOTAL " + Money(s_.doc_value)});
       break;
     case Doc::Linked:
-    case Doc::Report: break;
+    case Doc::Report:
+      break;
   }
   Print(promo);
   s_.doc = Doc::None;
@@ -433,30 +491,26 @@ Err Simulator::CloseDocument(const std::vector<std::string>& promo) {
 }
 
 std::vector<std::string> Simulator::XReadingLines() const {
-  std::vector<std::string> lines = {
-      "LEITURA X",
-      "DATA " + Now(),
-      "COO " + Zeros(s_.coo, 6),
-      "CRZ " + Zeros(s_.crz, 4),
-      "TOTALIZADOR GERAL " + Zeros(s_.grand_total, 18),
-      "VENDA BRUTA " + Money(s_.today.gross),
-      "CANCELAMENTOS " + Money(s_.today.cancellations),
-      "DESCONTOS " + Money(s_.today.discounts),
-      "ACRESCIMOS " + Money(s_.today.surcharges)};
+  std::vector<std::string> lines = {"LEITURA X",
+                                    "DATA " + Now(),
+                                    "COO " + Zeros(s_.coo, 6),
+                                    "CRZ " + Zeros(s_.crz, 4),
+                                    "TOTALIZADOR GERAL " + Zeros(s_.grand_total, 18),
+                                    "VENDA BRUTA " + Money(s_.today.gross),
+                                    "CANCELAMENTOS " + Money(s_.today.cancellations),
+                                    "DESCONTOS " + Money(s_.today.discounts),
+                                    "ACRESCIMOS " + Money(s_.today.surcharges)};
   for (int p = 1; p < kPositions; ++p)
-    if (s_.today.per_position[p] != 0)
-      lines.push_back(RateLabel(s_, p) + " " + Money(s_.today.per_position[p]));
+    if (s_.today.per_position[p] != 0) lines.push_back(RateLabel(s_, p) + " " + Money(s_.today.per_position[p]));
   for (const auto& [name, cents] : s_.today.non_fiscal) lines.push_back(name + " " + Money(cents));
   return lines;
 }
 
 std::string Simulator::ZRecordLine(const ZRecord& z) const {
-  std::string line = "CRZ " + Zeros(z.crz, 4) + " DATA " + std::to_string(z.date) + " COO " +
-                     Zeros(z.first_coo, 6) + "-" + Zeros(z.last_coo, 6) + " GT " +
-                     Zeros(z.grand_total, 18) + " VENDA " + Money(z.totals.gross);
+  std::string line = "CRZ " + Zeros(z.crz, 4) + " DATA " + std::to_string(z.date) + " COO " + Zeros(z.first_coo, 6) +
+                     "-" + Zeros(z.last_coo, 6) + " GT " + Zeros(z.grand_total, 18) + " VENDA " + Money(z.totals.gross);
   for (int p = 1; p < kPositions; ++p)
-    if (z.totals.per_position[p] != 0)
-      line += " P" + Zeros(p, 2) + "=" + Money(z.totals.per_position[p]);
+    if (z.totals.per_position[p] != 0) line += " P" + Zeros(p, 2) + "=" + Money(z.totals.per_position[p]);
   return line;
 }
 

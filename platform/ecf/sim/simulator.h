@@ -12,28 +12,28 @@ namespace ecfsim {
 
 enum class Err {
   None = 0,
-  NoPaper,             // paper out
-  NoAnswer,            // offline or no answer at all
+  NoPaper,   // paper out
+  NoAnswer,  // offline or no answer at all
   CoverOpen,
-  InvalidField,        // a malformed frame or argument
+  InvalidField,  // a malformed frame or argument
   InvalidNumber,
-  NoFiscalOp,          // needs an open coupon
-  NoDocument,          // needs an open coupon or non-fiscal document
-  DocumentOpen,        // not allowed while a document is open
-  AfterTotal,          // the coupon is already totalled / paying
-  NotTotalled,         // close without enough payment
+  NoFiscalOp,    // needs an open coupon
+  NoDocument,    // needs an open coupon or non-fiscal document
+  DocumentOpen,  // not allowed while a document is open
+  AfterTotal,    // the coupon is already totalled / paying
+  NotTotalled,   // close without enough payment
   RateNotProgrammed,
   RateTableFull,
-  RatePermanent,       // an attempt to change a programmed position
+  RatePermanent,  // an attempt to change a programmed position
   DayAlreadyStarted,
-  ZAlreadyDone,        // no new day after today's Z
-  ZPending,            // yesterday's movement still needs its Z
+  ZAlreadyDone,  // no new day after today's Z
+  ZPending,      // yesterday's movement still needs its Z
   DiscountNotAllowed,
   DiscountTooLarge,
   CancelNotAllowed,
-  ZeroValue,           // item of zero value / operation total zero
-  NoReductions,        // none in the range asked
-  ItemRefused,         // an item refused by fault injection
+  ZeroValue,     // item of zero value / operation total zero
+  NoReductions,  // none in the range asked
+  ItemRefused,   // an item refused by fault injection
   NotAllowedInState,
 };
 
@@ -63,8 +63,8 @@ class Simulator {
   const std::string& printer() const { return s_.printer; }
 
   // The printer's clock.
-  int Today() const;         // yyyymmdd
-  std::string Now() const;   // "yyyy-mm-dd hh:mm:ss"
+  int Today() const;        // yyyymmdd
+  std::string Now() const;  // "yyyy-mm-dd hh:mm:ss"
 
   // Faults a test set: waits the configured delay, then answers NoAnswer when
   // offline or a no-answer count is pending, the injected refusal when one is
@@ -112,13 +112,13 @@ class Simulator {
   Err SetPaymentName(int slot, const std::string& name);
   Err SetVoucherName(int slot, const std::string& name);
   int FindRate(char kind, int hundredths, int occurrence = 1) const;  // position or 0
-  int FindPaymentName(const std::string& name) const;                  // slot or 0
+  int FindPaymentName(const std::string& name) const;                 // slot or 0
   // Flags and peripherals
   Err SetDaylightSaving(bool on);
   Err OpenDrawer();
   Err LineFeed(int lines);
-  Err Cheque(int bank, int64_t cents, const std::string& payee, const std::string& city,
-             const std::string& date, const std::vector<std::string>& words);
+  Err Cheque(int bank, int64_t cents, const std::string& payee, const std::string& city, const std::string& date,
+             const std::vector<std::string>& words);
 
   // Lines printed on the paper roll (UTF-8 file beside the state).
   void Print(const std::vector<std::string>& lines);

@@ -36,9 +36,9 @@ TEST_F(Bemafi32, ReturnCodesFollowThePrintersState) {
   ASSERT_EQ(Bematech_FI_AbreCupomMFD("", "", ""), 1);
   EXPECT_EQ(Bematech_FI_AbreCupomMFD("", "", ""), -1);  // a coupon already open
   EXPECT_EQ(Item("17,00"), 1);
-  EXPECT_EQ(Item("12,00"), -3);                 // a rate the printer lacks
-  EXPECT_EQ(Item("17.00"), -2);                 // unreadable code
-  EXPECT_EQ(Item("17,00", "x"), -2);            // unreadable quantity
+  EXPECT_EQ(Item("12,00"), -3);       // a rate the printer lacks
+  EXPECT_EQ(Item("17.00"), -2);       // unreadable code
+  EXPECT_EQ(Item("17,00", "x"), -2);  // unreadable quantity
   ecfsim::test::RefuseItems(kPrinter, 1);
   EXPECT_EQ(Item("17,00"), -1);
   ecfsim::test::SetOffline(kPrinter, true);

@@ -76,9 +76,12 @@ TEST_F(ErrorCodes, NativeCodesPerFamily) {
     for (size_t i = 0; i < families.size(); ++i) {
       const Family& fam = families[i];
       test::Reset(fam.printer);
-      if (row.err == Err::NoPaper) test::SetPaper(fam.printer, Paper::Out);
-      else if (row.err == Err::NoAnswer) test::SetOffline(fam.printer, true);
-      else test::FailNext(fam.printer, 1, row.err);
+      if (row.err == Err::NoPaper)
+        test::SetPaper(fam.printer, Paper::Out);
+      else if (row.err == Err::NoAnswer)
+        test::SetOffline(fam.printer, true);
+      else
+        test::FailNext(fam.printer, 1, row.err);
       EXPECT_EQ(fam.open_coupon(*this), row.want[i]) << fam.printer << " " << ErrName(row.err);
       EXPECT_EQ(test::ReadState(fam.printer).coo, 0) << fam.printer;
     }

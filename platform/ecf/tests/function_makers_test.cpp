@@ -228,8 +228,8 @@ TEST_F(EcfFolder, ItautecAndSigtronAnswerWhatTheyCan) {
   EXPECT_EQ(open(1, 2), 0);
   EXPECT_NE(open(1, 3), 0);
   std::vector<std::string> areas(7, std::string(1008, 'x'));
-  ASSERT_EQ(info(areas[0].data(), areas[1].data(), areas[2].data(), areas[3].data(), areas[4].data(),
-                 areas[5].data(), areas[6].data(), 0),
+  ASSERT_EQ(info(areas[0].data(), areas[1].data(), areas[2].data(), areas[3].data(), areas[4].data(), areas[5].data(),
+                 areas[6].data(), 0),
             0);
   EXPECT_STREQ(areas[0].c_str(), "SIMECF4000");
   EXPECT_STREQ(areas[6].c_str(), "0001");
@@ -274,7 +274,7 @@ TEST_F(SchalterTest, FiscalMemoryReadingByReductionsAndByDates) {
   EXPECT_NE(text.find("CRZ 0003 DATA 20260312"), std::string::npos);
   ASSERT_EQ(memory(4, Sh("100326"), Sh("100326"), 0, 0, Sh("memory.fis")), 0);
   EXPECT_NE(Read("memory.fis").find("CRZ 0001"), std::string::npos);
-  EXPECT_EQ(memory(4, Sh(""), Sh(""), 7, 9, Sh("memory.fis")), 97);  // none in the range
+  EXPECT_EQ(memory(4, Sh(""), Sh(""), 7, 9, Sh("memory.fis")), 97);     // none in the range
   EXPECT_EQ(memory(4, Sh(""), Sh(""), 1, 1, Sh("../memory.fis")), 70);  // a plain name only
   EXPECT_EQ(memory(3, Sh(""), Sh(""), 1, 1, Sh("memory.fis")), 70);
 }

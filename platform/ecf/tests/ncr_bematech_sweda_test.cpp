@@ -37,10 +37,10 @@ TEST_F(NcrTest, FullCouponThroughCommandTexts) {
   ASSERT_EQ(Send("40"), 0);
   EXPECT_EQ(Reply(), "T1700\\S0500");
   ASSERT_EQ(Send("10"), 0);
-  ASSERT_EQ(Send("110000000000789\\ARROZ\\1500\\250\\0\\T1"), 0);        // NCR_I: 3,75
-  ASSERT_EQ(Send("110000000000790\\FEIJAO\\3,000\\1,00\\0\\F"), 0);      // NCR_II: 3,00
-  ASSERT_EQ(Send("110000000000791\\SERVICO\\250\\8000\\0\\S1"), 0);      // 20,00
-  EXPECT_EQ(Send("110000000000792\\X\\1000\\100\\0\\T2"), 48);           // no second T rate
+  ASSERT_EQ(Send("110000000000789\\ARROZ\\1500\\250\\0\\T1"), 0);    // NCR_I: 3,75
+  ASSERT_EQ(Send("110000000000790\\FEIJAO\\3,000\\1,00\\0\\F"), 0);  // NCR_II: 3,00
+  ASSERT_EQ(Send("110000000000791\\SERVICO\\250\\8000\\0\\S1"), 0);  // 20,00
+  EXPECT_EQ(Send("110000000000792\\X\\1000\\100\\0\\T2"), 48);       // no second T rate
   ASSERT_EQ(Send("152000"), 0);
   ASSERT_EQ(Send("13100"), 0);
   ASSERT_EQ(Send("14575"), 0);
@@ -65,14 +65,21 @@ TEST_F(NcrTest, FullCouponThroughCommandTexts) {
 TEST_F(NcrTest, MalformedCommandsAreRejectedAndChangeNothing) {
   ASSERT_EQ(Send("10"), 0);
   test::PreloadRates("ECFDLL32", {{'T', 1700}});
-  const char* bad[] = {
-      "1", "XX", "10x", "99",
-      "110000000000789\\ARROZ\\1500\\250\\0",              // five fields
-      "110000000000789\\ARROZ\\1500\\250\\0\\T1\\extra",   // seven
-      "110000000000789\\ARROZ\\15a0\\250\\0\\T1",          // quantity
-      "110000000000789\\ARROZ\\1500\\2,5,0\\0\\T1",        // price
-      "110000000000789\\ARROZ\\1500\\250\\0\\X1",          // rate
-      "1310", "25DINHEIRO\\5,75", "01\\MARIA", "0124\\MARIA", "4612", "98101"};
+  const char* bad[] = {"1",
+                       "XX",
+                       "10x",
+                       "99",
+                       "110000000000789\\ARROZ\\1500\\250\\0",             // five fields
+                       "110000000000789\\ARROZ\\1500\\250\\0\\T1\\extra",  // seven
+                       "110000000000789\\ARROZ\\15a0\\250\\0\\T1",         // quantity
+                       "110000000000789\\ARROZ\\1500\\2,5,0\\0\\T1",       // price
+                       "110000000000789\\ARROZ\\1500\\250\\0\\X1",         // rate
+                       "1310",
+                       "25DINHEIRO\\5,75",
+                       "01\\MARIA",
+                       "0124\\MARIA",
+                       "4612",
+                       "98101"};
   std::string before = SaveState(test::ReadState("ECFDLL32"));
   for (const char* cmd : bad) EXPECT_EQ(Send(cmd), 36) << cmd;
   EXPECT_EQ(SaveState(test::ReadState("ECFDLL32")), before);
@@ -190,14 +197,17 @@ TEST_F(BematechTest, MalformedFramesAreRejected) {
   ASSERT_EQ(Tx("00"), 0);
   std::string before = SaveState(test::ReadState("MP20FI32"));
   const std::string item = "09|0000000000789|" + PadRight("ARROZ", 29) + "|01|0001500|00000250|0000";
-  const std::string bad[] = {
-      "|00|" + ESC, ESC + "|00|", ESC + "|" + item + ESC,
-      ESC + "|09|0000000000789|" + PadRight("ARROZ", 28) + "|01|0001500|00000250|0000|" + ESC,
-      ESC + "|09|0000000000789|" + PadRight("AR|ROZ", 29) + "|01|0001500|00000250|0000|" + ESC,
-      ESC + "|09|0000000000789|" + PadRight("ARROZ", 29) + "|17|0001500|00000250|0000|" + ESC,
-      ESC + "|09|0000000000789|" + PadRight("ARROZ", 29) + "|01|00015|00000250|0000|" + ESC,
-      ESC + "|33|DINHEIRO|00000000000575|" + ESC, ESC + "|32|x|100|" + ESC, ESC + "|99|" + ESC,
-      ESC + "|0" + ESC + "0|" + ESC};
+  const std::string bad[] = {"|00|" + ESC,
+                             ESC + "|00|",
+                             ESC + "|" + item + ESC,
+                             ESC + "|09|0000000000789|" + PadRight("ARROZ", 28) + "|01|0001500|00000250|0000|" + ESC,
+                             ESC + "|09|0000000000789|" + PadRight("AR|ROZ", 29) + "|01|0001500|00000250|0000|" + ESC,
+                             ESC + "|09|0000000000789|" + PadRight("ARROZ", 29) + "|17|0001500|00000250|0000|" + ESC,
+                             ESC + "|09|0000000000789|" + PadRight("ARROZ", 29) + "|01|00015|00000250|0000|" + ESC,
+                             ESC + "|33|DINHEIRO|00000000000575|" + ESC,
+                             ESC + "|32|x|100|" + ESC,
+                             ESC + "|99|" + ESC,
+                             ESC + "|0" + ESC + "0|" + ESC};
   for (const std::string& f : bad) EXPECT_EQ(tx_(f.c_str()), 1) << ecfsim::EscapeLine(f);
   EXPECT_EQ(SaveState(test::ReadState("MP20FI32")), before);
   test::SetOffline("MP20FI32", true);

@@ -31,14 +31,14 @@ class SimulatorTest : public EcfFolder {
 TEST_F(SimulatorTest, CouponUpdatesCountersGrandTotalAndDailyTotalsPerRate) {
   Simulator sim("P");
   ASSERT_EQ(sim.OpenCoupon(), Err::None);
-  ASSERT_EQ(sim.SellItem(Item(1, 1500, 2500)), Err::None);        // 3,75 at T17
-  ASSERT_EQ(sim.SellItem(Item(kPosF, 3000, 1000)), Err::None);    // 3,00 F
-  ASSERT_EQ(sim.SellItem(Item(2, 250, 8000, 10)), Err::None);     // 2,00 - 0,10 at S05
-  ASSERT_EQ(sim.CancelItem(0), Err::None);                         // the last one
+  ASSERT_EQ(sim.SellItem(Item(1, 1500, 2500)), Err::None);      // 3,75 at T17
+  ASSERT_EQ(sim.SellItem(Item(kPosF, 3000, 1000)), Err::None);  // 3,00 F
+  ASSERT_EQ(sim.SellItem(Item(2, 250, 8000, 10)), Err::None);   // 2,00 - 0,10 at S05
+  ASSERT_EQ(sim.CancelItem(0), Err::None);                      // the last one
   ASSERT_EQ(sim.AdjustSubtotal(100, false), Err::None);
-  EXPECT_EQ(sim.SellItem(Item(1, 1000, 1000)), Err::AfterTotal);   // no items after the subtotal
+  EXPECT_EQ(sim.SellItem(Item(1, 1000, 1000)), Err::AfterTotal);  // no items after the subtotal
   ASSERT_EQ(sim.Pay(1, "DINHEIRO", 500), Err::None);
-  EXPECT_EQ(sim.CloseCoupon({}), Err::NotTotalled);                 // 5,75 due, 5,00 paid
+  EXPECT_EQ(sim.CloseCoupon({}), Err::NotTotalled);  // 5,75 due, 5,00 paid
   ASSERT_EQ(sim.Pay(2, "CHEQUE", 75), Err::None);
   ASSERT_EQ(sim.CloseCoupon({"VOLTE SEMPRE"}), Err::None);
   sim.Commit();
@@ -190,7 +190,7 @@ TEST_F(SimulatorTest, RatePositionsArePermanentAndBounded) {
   test::Modify("R", [](State& s) { s.rate_capacity = 3; });
   Simulator sim("R");
   EXPECT_EQ(sim.ProgramRate('T', 1700), Err::None);
-  EXPECT_EQ(sim.SetRateAt(1, 'T', 1700), Err::None);   // unchanged: accepted
+  EXPECT_EQ(sim.SetRateAt(1, 'T', 1700), Err::None);  // unchanged: accepted
   EXPECT_EQ(sim.SetRateAt(1, 'T', 1200), Err::RatePermanent);
   EXPECT_EQ(sim.SetRateAt(3, 'T', 1200), Err::InvalidField);  // no holes
   EXPECT_EQ(sim.SetRateAt(2, 'S', 500), Err::None);
@@ -274,16 +274,18 @@ TEST_F(SimulatorTest, StateSurvivesTheFileRoundTrip) {
 }
 
 TEST(SimText, DecimalParsingRoundsAndRejects) {
-  struct Case { const char* text; int scale; int64_t want; } cases[] = {
-      {"0,29", 2, 29}, {"1.234,567", 2, 123457}, {"2.50", 3, 2500}, {"3", 3, 3000},
-      {"0,125", 2, 13}, {"-1,005", 2, -101}};
+  struct Case {
+    const char* text;
+    int scale;
+    int64_t want;
+  } cases[] = {{"0,29", 2, 29}, {"1.234,567", 2, 123457}, {"2.50", 3, 2500},
+               {"3", 3, 3000},  {"0,125", 2, 13},         {"-1,005", 2, -101}};
   for (const Case& c : cases) {
     auto v = ParseDecimal(c.text, c.scale);
     ASSERT_TRUE(v) << c.text;
     EXPECT_EQ(*v, c.want) << c.text;
   }
-  for (const char* bad : {"", "1,2,3", "1.2.3", "12a", ","})
-    EXPECT_FALSE(ParseDecimal(bad, 2)) << bad;
+  for (const char* bad : {"", "1,2,3", "1.2.3", "12a", ","}) EXPECT_FALSE(ParseDecimal(bad, 2)) << bad;
   EXPECT_EQ(MulDivRound(29, 100, 100), 29);
   EXPECT_EQ(MulDivRound(-5, 1, 10), -1);
 }

@@ -45,7 +45,9 @@ TEST_F(Vouchers, NcrSupplyThenCouponThenLinkedVoucher) {
   EXPECT_NE(test::ReadRoll("ECFDLL32").find("UTILIZE addLinhaCNFVinculado"), std::string::npos);
   ASSERT_EQ(cmd("21"), 0);
   EXPECT_TRUE(test::ReadState("ECFDLL32").drawer_open);
-  ASSERT_EQ(cmd("2070\\67\\123456\\um mil duzentos e trinta e quatro reais e cinq\xFC" "enta e seis \\centavos\\JOSE\\251203\\"), 0);
+  ASSERT_EQ(cmd("2070\\67\\123456\\um mil duzentos e trinta e quatro reais e cinq\xFC"
+                "enta e seis \\centavos\\JOSE\\251203\\"),
+            0);
   EXPECT_NE(test::ReadRoll("ECFDLL32").find("centavos"), std::string::npos);
   EXPECT_EQ(cmd("2070\\67\\123456\\JOSE\\2512\\"), 36);  // the date has six digits
 }

@@ -96,10 +96,10 @@ TEST_F(YancoTest, ManagerialReadingStaysOpenUntilClosed) {
 
 TEST_F(YancoTest, RefusalsMalformedCommandsAndNoAnswer) {
   EXPECT_EQ(Run("14", "short").at(0), "36");
-  EXPECT_EQ(Run("1D", "").at(0), "41");              // no coupon open
-  EXPECT_EQ(Run("04", "T1700").at(0), "36");         // not thirteen positions
+  EXPECT_EQ(Run("1D", "").at(0), "41");                // no coupon open
+  EXPECT_EQ(Run("04", "T1700").at(0), "36");           // not thirteen positions
   EXPECT_EQ(RunFile("1\r\n13\r\n0\r\n").at(0), "36");  // a sequence of fewer than four digits
-  EXPECT_EQ(RunFile("0001\r\n13\r\n").at(0), "36");     // no parameter line
+  EXPECT_EQ(RunFile("0001\r\n13\r\n").at(0), "36");    // no parameter line
   ASSERT_EQ(Run("13", "0").at(0), "0");
   EXPECT_EQ(Run("13", "0").at(0), "43");
   test::CorruptReplies("Y8000", 1);
@@ -141,24 +141,44 @@ class CoriscoTest : public EcfFolder {
 
 TEST_F(CoriscoTest, DayStartSequenceAndRateReading) {
   test::PreloadRates("ECFCOM32", {{'T', 1700}, {'S', 500}});
-  ASSERT_EQ(Send("\x1B" "E"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "E"),
+            0);
   EXPECT_EQ(Answer(), "0\x03");
-  ASSERT_EQ(Send("\x1B" "4T24"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "4T24"),
+            0);
   EXPECT_EQ(Answer(), "D20260309\x03");
-  ASSERT_EQ(Send("\x1B" "4D"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "4D"),
+            0);
   EXPECT_EQ(Answer(), "D10/03/2026\x03");
-  ASSERT_EQ(Send("\x1B" "1A"), 0);
-  ASSERT_EQ(Send("\x1B" "3IL01"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "1A"),
+            0);
+  ASSERT_EQ(Send("\x1B"
+                 "3IL01"),
+            0);
   EXPECT_EQ(Answer(), "L1700\x03");
-  ASSERT_EQ(Send("\x1B" "3IL02"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "3IL02"),
+            0);
   EXPECT_EQ(Answer(), "\x03");
-  ASSERT_EQ(Send("\x1B" "3iL01"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "3iL01"),
+            0);
   EXPECT_EQ(Answer(), "L0500\x03");
-  ASSERT_EQ(Send("\x1B" "3NE1SANGRIA\r"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "3NE1SANGRIA\r"),
+            0);
   EXPECT_EQ(test::ReadState("ECFCOM32").voucher_names[1], "SANGRIA");
-  EXPECT_NE(Send("\x1B" "3NE1SANGRIA"), 0);  // the name ends with CR
-  EXPECT_NE(Send("\x1B" "3NE1SAN\rGRIA\r"), 0);  // and holds none
-  EXPECT_NE(Send("0V"), 0);                 // no ESC
+  EXPECT_NE(Send("\x1B"
+                 "3NE1SANGRIA"),
+            0);  // the name ends with CR
+  EXPECT_NE(Send("\x1B"
+                 "3NE1SAN\rGRIA\r"),
+            0);              // and holds none
+  EXPECT_NE(Send("0V"), 0);  // no ESC
 }
 
 TEST_F(CoriscoTest, TextWithoutItsCountIsRefusedAndSlowAnswersArriveLate) {
@@ -166,7 +186,9 @@ TEST_F(CoriscoTest, TextWithoutItsCountIsRefusedAndSlowAnswersArriveLate) {
   const char* text = block.data() + 8;
   EXPECT_NE(send_(&text), 0);
   test::SetDelay("ECFCOM32", 150);
-  ASSERT_EQ(Send("\x1B" "E"), 0);
+  ASSERT_EQ(Send("\x1B"
+                 "E"),
+            0);
   EXPECT_EQ(poll_(), 0);
   usleep(200 * 1000);
   EXPECT_EQ(poll_(), 2);

@@ -44,16 +44,16 @@ TEST(TIniFile, ReadsLikeWindowsProfiles) {
     const char* key;
     const char* expected;
   } cases[] = {
-      {"BD", "LOCAL", "/srv/voz/dados"},          // trimmed
-      {"bd", "local", "/srv/voz/dados"},          // case-insensitive
+      {"BD", "LOCAL", "/srv/voz/dados"},  // trimmed
+      {"bd", "local", "/srv/voz/dados"},  // case-insensitive
       {" Bd ", "Local", "/srv/voz/dados"},
-      {"BD", "Senha", "  com espaços  "},         // one pair of quotes dropped
+      {"BD", "Senha", "  com espaços  "},  // one pair of quotes dropped
       {"BD", "Aspas", "x"},
-      {"BD", "Meia", "\"x"},                      // no pair, kept
-      {"Impressora", "porta", "COM1"},            // first of duplicate keys
-      {"Impressora", "Modelo", ""},               // present and empty
+      {"BD", "Meia", "\"x"},            // no pair, kept
+      {"Impressora", "porta", "COM1"},  // first of duplicate keys
+      {"Impressora", "Modelo", ""},     // present and empty
       {"Impressora", "Falta", "def"},
-      {"BD", "Outra", "def"},                     // a repeated section is not read
+      {"BD", "Outra", "def"},  // a repeated section is not read
       {"Nada", "LOCAL", "def"},
   };
   for (const auto& c : cases)
@@ -113,7 +113,7 @@ TEST(TIniFile, TypedReads) {
     const char* key;
     bool def, expected;
   } bools[] = {
-      {"Um", false, true}, {"Zero", true, false}, {"Dois", false, true},
+      {"Um", false, true},   {"Zero", true, false}, {"Dois", false, true},
       {"Sim", false, false}, {"Sim", true, true},  // text is no number: the default
       {"Falta", true, true},
   };
@@ -133,8 +133,8 @@ TEST(TIniFile, WritesChangeOnlyTheirLine) {
   t.write("VOZ.ini", kVozIni);
   TIniFile ini(t / "VOZ.INI");
   ini.WriteString("IMPRESSORA", "PORTA", "COM2");  // the key keeps its spelling
-  ini.WriteString("bd", "Nova", "valor");           // after the section's last key
-  ini.WriteInteger("Caixa", "Numero", 7);           // a new section at the end
+  ini.WriteString("bd", "Nova", "valor");          // after the section's last key
+  ini.WriteInteger("Caixa", "Numero", 7);          // a new section at the end
   ini.WriteBool("Caixa", "Gaveta", true);
   ini.WriteFloat("Caixa", "Troco", 12.5);
   ini.WriteDate("Caixa", "Abertura", rtl::EncodeDate(2026, 3, 7));
@@ -196,9 +196,8 @@ TEST(TIniFile, SeveralKeysInOneReplace) {
   TIniFile ini(path);
   struct stat antes, depois;
   ASSERT_EQ(::stat(path.c_str(), &antes), 0);
-  ini.WriteStrings({{"gerais", "data_pdv", "10/03/26"},
-                    {"Gerais", "modo_caixa", "fechado"},
-                    {"gerais", "numero_caixa", "12"}});
+  ini.WriteStrings(
+      {{"gerais", "data_pdv", "10/03/26"}, {"Gerais", "modo_caixa", "fechado"}, {"gerais", "numero_caixa", "12"}});
   ASSERT_EQ(::stat(path.c_str(), &depois), 0);
   EXPECT_NE(antes.st_ino, depois.st_ino) << "the file was not replaced";
   const std::string escrito = "[gerais]\r\ndata_pdv=10/03/26\r\nmodo_caixa=fechado\r\nnumero_caixa=12\r\n";
@@ -281,8 +280,7 @@ TEST(TIniFile, ConcurrentWritersKeepEachOthersKeys) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(t.path())) {
     ++files;
-    EXPECT_TRUE(e.path().filename() == "VOZ.INI" || e.path().filename() == ".voz.ini.lock")
-        << e.path();
+    EXPECT_TRUE(e.path().filename() == "VOZ.INI" || e.path().filename() == ".voz.ini.lock") << e.path();
   }
   EXPECT_EQ(files, 2);
 }

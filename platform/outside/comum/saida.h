@@ -35,8 +35,10 @@ inline void GravaArquivoInteiro(const std::string& pasta, const std::string& nom
   bool ok = true;
   while (ok && feito < texto.size()) {
     const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-    if (n <= 0) ok = false;
-    else feito += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      feito += static_cast<size_t>(n);
   }
   ok = ok && ::fdatasync(fd) == 0;
   ::close(fd);

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "platform/bde/field.h"
-#include "platform/outside/comum/saida.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
+#include "platform/outside/comum/saida.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/formatdatetime.h"
@@ -88,10 +88,9 @@ void Registra(const std::string& linha) {
   try {
     const std::string pasta = PastaPrograma() + "Temp";
     rtl::ForceDirectories(pasta);
-    const std::string texto =
-        rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now()) + " " + linha + "\n";
-    const int fd = ::open(rtl::ResolveForCreate(pasta + "/nfe.log").c_str(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const std::string texto = rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now()) + " " + linha + "\n";
+    const int fd =
+        ::open(rtl::ResolveForCreate(pasta + "/nfe.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     [[maybe_unused]] const auto n = ::write(fd, texto.data(), texto.size());
     ::close(fd);
@@ -110,12 +109,23 @@ std::string Escapa(const std::string& s) {
   std::string r;
   for (char c : s) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&apos;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -139,15 +149,14 @@ bde::TTable& Abre(bde::TTable& t, const std::string& pasta, const char* nome) {
   return t;
 }
 
-bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgressoNFe progresso,
-          void* contexto, const std::string& consumidor, const std::string& pastaEmpresa,
-          const std::string& pastaVoz, const std::string& pastaCentral, const std::string& pastaBase) {
+bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgressoNFe progresso, void* contexto,
+          const std::string& consumidor, const std::string& pastaEmpresa, const std::string& pastaVoz,
+          const std::string& pastaCentral, const std::string& pastaBase) {
   auto passo = [&](const char* texto) {
     if (progresso) progresso(texto, contexto);
   };
   if (Falha(empresa, "fGeraXMLNFCE")) throw Recusa("NFC-e não gerada: falha simulada.");
-  if (bde::Session().InTransaction())
-    throw Recusa("NFC-e não gerada: há uma transação aberta na sessão.");
+  if (bde::Session().InTransaction()) throw Recusa("NFC-e não gerada: há uma transação aberta na sessão.");
   if (pastaVoz.empty() || pastaEmpresa.empty() || pastaBase.empty())
     throw Recusa("NFC-e não gerada: pastas do VOZ não informadas.");
   const ini::TIniFile cfg = Config(empresa);
@@ -163,11 +172,10 @@ bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgr
       throw Recusa("NFC-e não gerada: pedido " + std::to_string(pedido) + " não encontrado.");
     Abre(nfce, pastaEmpresa, "TbNFCE");
     nfce.SetIndexFieldNames("NUM_NFCE");
-    if (!nfce.FindKey({bde::Variant(int64_t{numero})}) ||
-        nfce.FieldByName("PED_NFCE")->AsInteger() != pedido ||
+    if (!nfce.FindKey({bde::Variant(int64_t{numero})}) || nfce.FieldByName("PED_NFCE")->AsInteger() != pedido ||
         nfce.FieldByName("STA_NFCE")->AsString() != kAguardando)
-      throw Recusa("NFC-e " + std::to_string(numero) + " não está reservada para o pedido " +
-                   std::to_string(pedido) + ".");
+      throw Recusa("NFC-e " + std::to_string(numero) + " não está reservada para o pedido " + std::to_string(pedido) +
+                   ".");
     Abre(msp, pastaVoz, "TbMspPdv");
     const bool temItens = !pastaCentral.empty() && rtl::FileExists(rtl::IncluiBarra(pastaCentral) + "TbIte.db");
     if (temItens) {
@@ -185,16 +193,16 @@ bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgr
       i.desconto = msp.FieldByName("DES_MSP")->AsFloat();
       i.total = std::round(i.quantidade * i.unitario * (100.0 - i.desconto)) / 100.0;
       i.descricao = msp.FieldByName("OBS_MSP")->AsString();
-      if (temItens && ite.FindKey({bde::Variant(i.codigo)}))
-        i.descricao = ite.FieldByName("NOM_ITE")->AsString();
+      if (temItens && ite.FindKey({bde::Variant(i.codigo)})) i.descricao = ite.FieldByName("NOM_ITE")->AsString();
       itens.push_back(i);
     }
     msp.CancelRange();
 
     passo("NFC-e: gerando o documento");
-    xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<!-- Documento do simulador de NFC-e do VOZ: não enviado, sem valor fiscal. -->\n"
-          "<NFCe>\n";
+    xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Documento do simulador de NFC-e do VOZ: não enviado, sem valor fiscal. -->\n"
+        "<NFCe>\n";
     xml += "  <empresa>" + Codigo3(empresa) + "</empresa>\n";
     xml += "  <numero>" + std::to_string(numero) + "</numero>\n";
     xml += "  <pedido>" + std::to_string(pedido) + "</pedido>\n";
@@ -203,8 +211,8 @@ bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgr
     for (const Item& i : itens)
       xml += "    <item><codigo>" + Escapa(i.codigo) + "</codigo><descricao>" + Escapa(i.descricao) +
              "</descricao><quantidade>" + Numero(i.quantidade, 3) + "</quantidade><valorUnitario>" +
-             Numero(i.unitario, 4) + "</valorUnitario><desconto>" + Numero(i.desconto, 2) +
-             "</desconto><total>" + Numero(i.total, 2) + "</total></item>\n";
+             Numero(i.unitario, 4) + "</valorUnitario><desconto>" + Numero(i.desconto, 2) + "</desconto><total>" +
+             Numero(i.total, 2) + "</total></item>\n";
     xml += "  </itens>\n";
     xml += "  <total>" + Numero(static_cast<double>(total) / 10000.0, 4) + "</total>\n";
     xml += "</NFCe>\n";
@@ -241,8 +249,8 @@ bool Gera(int32_t empresa, int32_t pedido, int32_t numero, int64_t total, TProgr
     if (nfce.FieldByName("PED_NFCE")->AsInteger() != pedido ||
         nfce.FieldByName("STA_NFCE")->AsString() != kAguardando) {
       nfce.Cancel();
-      throw Recusa("NFC-e " + std::to_string(numero) + " não está reservada para o pedido " +
-                   std::to_string(pedido) + ".");
+      throw Recusa("NFC-e " + std::to_string(numero) + " não está reservada para o pedido " + std::to_string(pedido) +
+                   ".");
     }
     nfce.FieldByName("STA_NFCE")->SetAsString(kEmitida);
     nfce.Post();
@@ -287,31 +295,37 @@ void Informa(const std::string& texto) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool fGeraXMLNFCE(
-    int32_t* empresa, int32_t* pedido, int32_t numero, int64_t total, TProgressoNFe progresso,
-    void* contexto, const char* consumidor, const char* pastaEmpresa, const char* pastaVoz,
-    const char* pastaCentral, const char* pastaBase) {
+__attribute__((visibility("default"))) bool fGeraXMLNFCE(int32_t* empresa, int32_t* pedido, int32_t numero,
+                                                         int64_t total, TProgressoNFe progresso, void* contexto,
+                                                         const char* consumidor, const char* pastaEmpresa,
+                                                         const char* pastaVoz, const char* pastaCentral,
+                                                         const char* pastaBase) {
   const std::string dados = "empresa=" + Valor(empresa) + " pedido=" + Valor(pedido) +
-                            " numero=" + std::to_string(numero) +
-                            " consumidor=" + Mascara(Texto(consumidor));
-  return Protegido("fGeraXMLNFCE", dados, [&] {
-    if (!empresa || !pedido) throw Recusa("NFC-e não gerada: empresa ou pedido não informado.");
-    return Gera(*empresa, *pedido, numero, total, progresso, contexto, Texto(consumidor),
-                Texto(pastaEmpresa), Texto(pastaVoz), Texto(pastaCentral), Texto(pastaBase));
-  }, false);
+                            " numero=" + std::to_string(numero) + " consumidor=" + Mascara(Texto(consumidor));
+  return Protegido(
+      "fGeraXMLNFCE", dados,
+      [&] {
+        if (!empresa || !pedido) throw Recusa("NFC-e não gerada: empresa ou pedido não informado.");
+        return Gera(*empresa, *pedido, numero, total, progresso, contexto, Texto(consumidor), Texto(pastaEmpresa),
+                    Texto(pastaVoz), Texto(pastaCentral), Texto(pastaBase));
+      },
+      false);
 }
 
-__attribute__((visibility("default"))) void fTEFIncluiCPF(char* documento, size_t tamanho,
-                                                         int32_t* empresa, const char*, const char*,
-                                                         const char*, const char*, const char*) {
+__attribute__((visibility("default"))) void fTEFIncluiCPF(char* documento, size_t tamanho, int32_t* empresa,
+                                                          const char*, const char*, const char*, const char*,
+                                                          const char*) {
   if (documento && tamanho) documento[0] = '\0';
   std::string doc;
-  Protegido("fTEFIncluiCPF", "empresa=" + Valor(empresa), [&] {
-    if (!empresa) throw Recusa("Documento do consumidor: empresa não informada.");
-    if (Falha(*empresa, "fTEFIncluiCPF")) throw Recusa("Documento do consumidor: falha simulada.");
-    doc = Config(*empresa).ReadString("SIMULACAO", "Documento", "");
-    return true;
-  }, false);
+  Protegido(
+      "fTEFIncluiCPF", "empresa=" + Valor(empresa),
+      [&] {
+        if (!empresa) throw Recusa("Documento do consumidor: empresa não informada.");
+        if (Falha(*empresa, "fTEFIncluiCPF")) throw Recusa("Documento do consumidor: falha simulada.");
+        doc = Config(*empresa).ReadString("SIMULACAO", "Documento", "");
+        return true;
+      },
+      false);
   if (!documento || !tamanho) return;
   const size_t n = std::min(doc.size(), tamanho - 1);
   std::memcpy(documento, doc.data(), n);
@@ -319,8 +333,7 @@ __attribute__((visibility("default"))) void fTEFIncluiCPF(char* documento, size_
   Registra("fTEFIncluiCPF documento=" + Mascara(doc));
 }
 
-__attribute__((visibility("default"))) bool fAbreGaveta(int32_t* empresa, const char*, const char*,
-                                                       const char*) {
+__attribute__((visibility("default"))) bool fAbreGaveta(int32_t* empresa, const char*, const char*, const char*) {
   try {
     const bool ok = empresa && !Falha(*empresa, "fAbreGaveta");
     Registra("fAbreGaveta empresa=" + Valor(empresa) + " resultado=" + (ok ? "ok" : "falha"));
@@ -330,25 +343,27 @@ __attribute__((visibility("default"))) bool fAbreGaveta(int32_t* empresa, const 
   }
 }
 
-__attribute__((visibility("default"))) bool fRepoNFCE(int32_t* empresa, const char*, const char*,
-                                                     const char*) {
-  return Protegido("fRepoNFCE", "empresa=" + Valor(empresa), [&] {
-    if (!empresa || Falha(*empresa, "fRepoNFCE")) throw Recusa("Configuração da NFC-e: falha simulada.");
-    Informa("Simulador de NFC-e: aqui seria feita a configuração da NFC-e da empresa " +
-            Codigo3(*empresa) + ".");
-    return true;
-  }, false);
+__attribute__((visibility("default"))) bool fRepoNFCE(int32_t* empresa, const char*, const char*, const char*) {
+  return Protegido(
+      "fRepoNFCE", "empresa=" + Valor(empresa),
+      [&] {
+        if (!empresa || Falha(*empresa, "fRepoNFCE")) throw Recusa("Configuração da NFC-e: falha simulada.");
+        Informa("Simulador de NFC-e: aqui seria feita a configuração da NFC-e da empresa " + Codigo3(*empresa) + ".");
+        return true;
+      },
+      false);
 }
 
-__attribute__((visibility("default"))) bool fTEFAdministrativo(int32_t* empresa, const char*,
-                                                              const char*, const char*,
-                                                              const char*, const char*) {
-  return Protegido("fTEFAdministrativo", "empresa=" + Valor(empresa), [&] {
-    if (!empresa || Falha(*empresa, "fTEFAdministrativo"))
-      throw Recusa("TEF administrativo: falha simulada.");
-    Informa("Simulador de NFC-e: aqui seriam feitas as operações administrativas do TEF.");
-    return true;
-  }, false);
+__attribute__((visibility("default"))) bool fTEFAdministrativo(int32_t* empresa, const char*, const char*, const char*,
+                                                               const char*, const char*) {
+  return Protegido(
+      "fTEFAdministrativo", "empresa=" + Valor(empresa),
+      [&] {
+        if (!empresa || Falha(*empresa, "fTEFAdministrativo")) throw Recusa("TEF administrativo: falha simulada.");
+        Informa("Simulador de NFC-e: aqui seriam feitas as operações administrativas do TEF.");
+        return true;
+      },
+      false);
 }
 
 }  // extern "C"

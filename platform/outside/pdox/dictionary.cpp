@@ -85,8 +85,8 @@ void Tipo(const std::string& t, Campo& c, const std::string& onde) {
       c.tamanho = 10;
       return;
     }
-    if (!std::all_of(resto.begin(), resto.end(), ::isdigit) || resto.size() > 3 ||
-        std::stoi(resto) < lo || std::stoi(resto) > hi)
+    if (!std::all_of(resto.begin(), resto.end(), ::isdigit) || resto.size() > 3 || std::stoi(resto) < lo ||
+        std::stoi(resto) > hi)
       throw EDicionario(onde + ": tamanho inválido em " + t);
     c.tipo = l;
     c.tamanho = std::stoi(resto);
@@ -101,8 +101,7 @@ void Tipo(const std::string& t, Campo& c, const std::string& onde) {
 }
 
 std::map<std::string, std::string> Opcoes(const std::vector<std::string>& w, size_t from,
-                                          const std::vector<std::string>& permitidas,
-                                          const std::string& onde) {
+                                          const std::vector<std::string>& permitidas, const std::string& onde) {
   std::map<std::string, std::string> o;
   for (size_t i = from; i < w.size(); ++i) {
     const size_t eq = w[i].find('=');
@@ -159,8 +158,7 @@ Dicionario ParseFonte(const std::vector<std::pair<std::string, std::string>>& ar
         if (w.size() < 2 || !NomeValido(w[1]) || w[1].size() > 20)
           throw EDicionario(onde + ": nome de tabela inválido");
         auto o = Opcoes(w, 2, {"folder", "title", "like"}, onde);
-        if (!o.count("folder") || !o.count("title"))
-          throw EDicionario(onde + ": table pede folder= e title=");
+        if (!o.count("folder") || !o.count("title")) throw EDicionario(onde + ": table pede folder= e title=");
         t.emplace();
         t->nome = w[1];
         t->titulo = o["title"];
@@ -250,21 +248,20 @@ Estrutura LeEstrutura(const std::string& pastaTabelas, const std::string& nome) 
   e.nome = alvo;
   {
     auto t = Table::Open(pastaTabelas + "/TbStrD.db", paradox::OpenMode::ReadOnly);
-    const int fTab = t->fieldIndex("tab_std"), fEsp = t->fieldIndex("esp_std"),
-              fSeq = t->fieldIndex("seq_std"), fCam = t->fieldIndex("cam_std"),
-              fTip = t->fieldIndex("tip_std"), fTam = t->fieldIndex("tam_std"),
-              fChv = t->fieldIndex("chv_std"), fObr = t->fieldIndex("obr_std"),
-              fNom = t->fieldIndex("nom_std"), fOpc = t->fieldIndex("opc_std");
-    if (std::min({fTab, fEsp, fSeq, fCam, fTip, fTam, fChv, fObr, fNom, fOpc}) < 0 ||
-        fTab != 0 || t->keyFieldCount() < 1)
+    const int fTab = t->fieldIndex("tab_std"), fEsp = t->fieldIndex("esp_std"), fSeq = t->fieldIndex("seq_std"),
+              fCam = t->fieldIndex("cam_std"), fTip = t->fieldIndex("tip_std"), fTam = t->fieldIndex("tam_std"),
+              fChv = t->fieldIndex("chv_std"), fObr = t->fieldIndex("obr_std"), fNom = t->fieldIndex("nom_std"),
+              fOpc = t->fieldIndex("opc_std");
+    if (std::min({fTab, fEsp, fSeq, fCam, fTip, fTam, fChv, fObr, fNom, fOpc}) < 0 || fTab != 0 ||
+        t->keyFieldCount() < 1)
       throw EDicionario("TbStrD sem os campos do dicionário");
     Table::ReadScope leitura(*t);
     paradox::Record chave = t->newRecord();
     chave.setString(fTab, alvo);
     std::map<int, std::pair<Campo, int>> campos;  // seq -> field, key position
     std::map<int, Indice> indices;
-    for (int64_t row = t->seek(0, chave, 1, paradox::SeekMode::Exact);
-         row >= 0 && row < int64_t(t->recordCount()); ++row) {
+    for (int64_t row = t->seek(0, chave, 1, paradox::SeekMode::Exact); row >= 0 && row < int64_t(t->recordCount());
+         ++row) {
       paradox::Record r = t->readRow(0, uint32_t(row));
       if (r.getString(fTab) != alvo) break;
       const int seq = int(r.getInt(fSeq));
@@ -312,15 +309,14 @@ Estrutura LeEstrutura(const std::string& pastaTabelas, const std::string& nome) 
   }
   {
     auto t = Table::Open(pastaTabelas + "/TbStr.db", paradox::OpenMode::ReadOnly);
-    const int fTab = t->fieldIndex("tab_str"), fOrd = t->fieldIndex("ord_str"),
-              fNom = t->fieldIndex("nom_str"), fCam = t->fieldIndex("cam_str"),
-              fDes = t->fieldIndex("des_str");
+    const int fTab = t->fieldIndex("tab_str"), fOrd = t->fieldIndex("ord_str"), fNom = t->fieldIndex("nom_str"),
+              fCam = t->fieldIndex("cam_str"), fDes = t->fieldIndex("des_str");
     if (fTab == 0 && fOrd == 1 && fNom >= 0 && t->keyFieldCount() >= 2) {
       Table::ReadScope leitura(*t);
       paradox::Record chave = t->newRecord();
       chave.setString(fTab, alvo);
-      for (int64_t row = t->seek(0, chave, 1, paradox::SeekMode::Exact);
-           row >= 0 && row < int64_t(t->recordCount()); ++row) {
+      for (int64_t row = t->seek(0, chave, 1, paradox::SeekMode::Exact); row >= 0 && row < int64_t(t->recordCount());
+           ++row) {
         paradox::Record r = t->readRow(0, uint32_t(row));
         if (r.getString(fTab) != alvo) break;
         if (r.getInt(fOrd) == 0) {
@@ -331,8 +327,7 @@ Estrutura LeEstrutura(const std::string& pastaTabelas, const std::string& nome) 
         if (r.getInt(fOrd) > int64_t(e.campos.size())) continue;
         const std::string des = fDes >= 0 ? r.getString(fDes) : "";
         for (auto& c : e.campos)
-          if (fCam >= 0 && Iguais(c.nome, r.getString(fCam)) && des.size() > 11)
-            c.descricao = des.substr(11);
+          if (fCam >= 0 && Iguais(c.nome, r.getString(fCam)) && des.size() > 11) c.descricao = des.substr(11);
       }
     }
   }
@@ -405,8 +400,7 @@ void GravaDicionario(const std::string& pastaTabelas, const Dicionario& d) {
       poeN(*td, q, "dec_std", 0);
       poeN(*td, q, "chv_std", 0);
       poe(*td, q, "nom_std", ix.nome);
-      poe(*td, q, "opc_std",
-          std::string(ix.unico ? "U" : "") + (ix.semCaixa ? "I" : "") + (ix.descendente ? "D" : ""));
+      poe(*td, q, "opc_std", std::string(ix.unico ? "U" : "") + (ix.semCaixa ? "I" : "") + (ix.descendente ? "D" : ""));
       poeN(*td, q, "ver_std", d.versao);
       td->insert(q);
     }
@@ -420,8 +414,7 @@ paradox::TableDef DefinicaoTabela(const Estrutura& e) {
   for (const auto& c : e.campos) {
     paradox::FieldDef f;
     f.name = c.nome;
-    if (!paradox::TypeFromLetter(c.tipo, &f.type))
-      throw EDicionario("tipo desconhecido no campo " + c.nome);
+    if (!paradox::TypeFromLetter(c.tipo, &f.type)) throw EDicionario("tipo desconhecido no campo " + c.nome);
     f.size = (c.tipo == 'A' || c.tipo == 'M' || c.tipo == 'B' || c.tipo == 'G') ? c.tamanho : 0;
     def.fields.push_back(f);
   }

@@ -7,8 +7,8 @@
 
 namespace {
 
-bool Executa(const char* acao, const char* estrutura, const char* pasta, const char* raiz,
-             const char* tabela, bool gemea) {
+bool Executa(const char* acao, const char* estrutura, const char* pasta, const char* raiz, const char* tabela,
+             bool gemea) {
   pdox::Pedido p;
   p.estrutura = estrutura ? estrutura : "";
   p.pasta = pasta ? pasta : "";
@@ -34,12 +34,11 @@ bool Executa(const char* acao, const char* estrutura, const char* pasta, const c
 
 }  // namespace
 
-extern "C" bool CriaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela,
-                           bool gemea) {
+extern "C" bool CriaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea) {
   return Executa("Criação", estrutura, pasta, raiz, tabela, gemea);
 }
 
-extern "C" bool ReestruturaTabela(const char* estrutura, const char* pasta, const char* raiz,
-                                  const char* tabela, bool gemea) {
+extern "C" bool ReestruturaTabela(const char* estrutura, const char* pasta, const char* raiz, const char* tabela,
+                                  bool gemea) {
   return Executa("Reestruturação", estrutura, pasta, raiz, tabela, gemea);
 }

@@ -74,9 +74,7 @@ Alvo Prepara(paradox::Env& env, const Pedido& p) {
   return a;
 }
 
-std::string PastaDicionario(const Pedido& p) {
-  return rtl::IncluiBarra(rtl::NativePath(p.raiz)) + "Tabelas";
-}
+std::string PastaDicionario(const Pedido& p) { return rtl::IncluiBarra(rtl::NativePath(p.raiz)) + "Tabelas"; }
 
 std::string Numero(double v) {
   char buf[64];
@@ -88,13 +86,11 @@ std::string Numero(double v) {
 }
 
 bool Numerico(FieldType t) {
-  return t == FieldType::Short || t == FieldType::Long || t == FieldType::AutoInc ||
-         t == FieldType::Number || t == FieldType::Money;
+  return t == FieldType::Short || t == FieldType::Long || t == FieldType::AutoInc || t == FieldType::Number ||
+         t == FieldType::Money;
 }
 
-bool Inteiro(FieldType t) {
-  return t == FieldType::Short || t == FieldType::Long || t == FieldType::AutoInc;
-}
+bool Inteiro(FieldType t) { return t == FieldType::Short || t == FieldType::Long || t == FieldType::AutoInc; }
 
 // Puts a number into a numeric field when it fits; false when it does not.
 bool PoeNumero(Record& r, int j, double v) {
@@ -199,8 +195,7 @@ bool MesmaEstrutura(Table& t, const Estrutura& e) {
   if (t.fieldCount() != int(e.campos.size()) || t.keyFieldCount() != e.chaves) return false;
   for (int i = 0; i < t.fieldCount(); ++i) {
     const auto& f = t.field(i);
-    if (Upper(f.name) != Upper(e.campos[size_t(i)].nome) ||
-        paradox::TypeLetter(f.type) != e.campos[size_t(i)].tipo ||
+    if (Upper(f.name) != Upper(e.campos[size_t(i)].nome) || paradox::TypeLetter(f.type) != e.campos[size_t(i)].tipo ||
         f.size != TamanhoGuardado(e.campos[size_t(i)]))
       return false;
   }
@@ -219,8 +214,8 @@ bool MesmaEstrutura(Table& t, const Estrutura& e) {
   return true;
 }
 
-void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, Table* velha,
-              const std::string& nome, Ocorrencias& oc) {
+void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, Table* velha, const std::string& nome,
+              Ocorrencias& oc) {
   Table::Create(dbPath, DefinicaoTabela(e), &env);
   auto nova = Table::Open(dbPath, paradox::OpenMode::Exclusive, &env);
   if (velha) {
@@ -259,8 +254,8 @@ void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, 
             const auto res = Carrega(r, origem[size_t(j)], n, j, valor);
             const std::string campo = nova->field(j).name;
             if (res == Resultado::Impossivel)
-              throw EReestrutura(nome + ": chave " + Chave(r) + ": campo " + campo + ": valor \"" +
-                                 valor + "\" não pode ser convertido");
+              throw EReestrutura(nome + ": chave " + Chave(r) + ": campo " + campo + ": valor \"" + valor +
+                                 "\" não pode ser convertido");
             if (res == Resultado::Truncado)
               oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
                                   "\" truncado para \"" + n.getString(j) + "\"");
@@ -268,8 +263,7 @@ void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, 
               oc.linhas.push_back(nome + ": chave " + Chave(r) + ": campo " + campo + ": \"" + valor +
                                   "\" convertido para \"" + n.getString(j) + "\"");
           }
-          if (fAuto >= 0 && !n.isNull(fAuto))
-            maiorAuto = std::max<uint32_t>(maiorAuto, uint32_t(n.getInt(fAuto)));
+          if (fAuto >= 0 && !n.isNull(fAuto)) maiorAuto = std::max<uint32_t>(maiorAuto, uint32_t(n.getInt(fAuto)));
           try {
             nova->insert(n);
           } catch (const paradox::EKeyViolation&) {
@@ -287,8 +281,7 @@ void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, 
       nova->leave();
       throw;
     }
-    if (fAuto >= 0 && maiorAuto > nova->header().u32(paradox::hdr::AutoInc))
-      nova->setAutoIncCounter(maiorAuto);
+    if (fAuto >= 0 && maiorAuto > nova->header().u32(paradox::hdr::AutoInc)) nova->setAutoIncCounter(maiorAuto);
   }
   for (const auto& ix : IndicesTabela(e)) nova->addIndex(ix);
   nova->flush();

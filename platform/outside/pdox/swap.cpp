@@ -17,8 +17,7 @@ std::string Upper(std::string s) {
 
 bool ExtensaoDaFamilia(const std::string& ext) {
   const std::string e = Upper(ext);
-  return e == "DB" || e == "PX" || e == "MB" || e == "VAL" ||
-         (e.size() == 3 && (e[0] == 'X' || e[0] == 'Y'));
+  return e == "DB" || e == "PX" || e == "MB" || e == "VAL" || (e.size() == 3 && (e[0] == 'X' || e[0] == 'Y'));
 }
 
 std::string Extensao(const std::string& nome) { return nome.substr(nome.rfind('.')); }

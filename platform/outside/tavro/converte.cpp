@@ -40,9 +40,7 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string SaltPath(const std::string& folder) {
-  return rtl::ResolvePath(rtl::IncluiBarra(folder) + kSaltFileName);
-}
+std::string SaltPath(const std::string& folder) { return rtl::ResolvePath(rtl::IncluiBarra(folder) + kSaltFileName); }
 
 // Reads the file; false when it does not exist.
 bool ReadSalt(const std::string& path, std::string& salt) {
@@ -55,8 +53,7 @@ bool ReadSalt(const std::string& path, std::string& salt) {
   const ssize_t n = ::read(fd, buf, sizeof buf);
   ::close(fd);
   std::string text(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   if (text.size() != kSaltBytes * 2) throw ETavro("Arquivo de senhas danificado: " + path);
   salt.clear();
   for (size_t i = 0; i < text.size(); i += 2) {
@@ -81,10 +78,8 @@ void CreateSalt(const std::string& folder, const std::string& path) {
   const std::string temp =
       rtl::IncluiBarra(rtl::ResolvePath(folder)) + kSaltFileName + "." + Hex(tag, sizeof tag) + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw ETavro("Não foi possível criar o arquivo de senhas em " + folder + ": " + std::strerror(errno));
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
+  if (fd < 0) throw ETavro("Não foi possível criar o arquivo de senhas em " + folder + ": " + std::strerror(errno));
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   ::close(fd);
   const int linked = written ? ::link(temp.c_str(), path.c_str()) : -1;
   const int linkErrno = errno;
@@ -112,8 +107,7 @@ std::string SaltFolder() {
 
 std::string LoadOrCreateSalt(const std::string& nativeFolder) {
   if (nativeFolder.empty()) throw ETavro("Pasta do arquivo de senhas não informada.");
-  if (!rtl::DirectoryExists(nativeFolder))
-    throw ETavro("Pasta do arquivo de senhas não encontrada: " + nativeFolder);
+  if (!rtl::DirectoryExists(nativeFolder)) throw ETavro("Pasta do arquivo de senhas não encontrada: " + nativeFolder);
   std::string salt;
   if (ReadSalt(SaltPath(nativeFolder), salt)) return salt;
   CreateSalt(nativeFolder, SaltPath(nativeFolder));
@@ -124,8 +118,8 @@ std::string LoadOrCreateSalt(const std::string& nativeFolder) {
 
 std::string DerivePassword(std::string_view password, std::string_view salt, unsigned iterations) {
   uint8_t out[kHashBytes];
-  pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations,
-                     salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), sizeof out, out);
+  pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations, salt.size(),
+                     reinterpret_cast<const uint8_t*>(salt.data()), sizeof out, out);
   return Hex(out, sizeof out);
 }
 

@@ -29,9 +29,15 @@ namespace {
 using zerir::TParametrosGerais;
 using zerir::TParametrosNF;
 
-const char* const kTipos[] = {"NOTA FISCAL DE VENDA", "NOTA FISCAL DE COMPRA", "NOTA FISCAL DE SUCATEAMENTO",
-                              "NOTA FISCAL DE DEVOLUÇÃO DE VENDA", "NOTA FISCAL DE DEVOLUÇÃO DE COMPRA",
-                              "NOTA FISCAL DE BALANÇO", "NOTA FISCAL DE EXPEDIÇÃO", "FATURA", "DUPLICATA"};
+const char* const kTipos[] = {"NOTA FISCAL DE VENDA",
+                              "NOTA FISCAL DE COMPRA",
+                              "NOTA FISCAL DE SUCATEAMENTO",
+                              "NOTA FISCAL DE DEVOLUÇÃO DE VENDA",
+                              "NOTA FISCAL DE DEVOLUÇÃO DE COMPRA",
+                              "NOTA FISCAL DE BALANÇO",
+                              "NOTA FISCAL DE EXPEDIÇÃO",
+                              "FATURA",
+                              "DUPLICATA"};
 
 std::string Texto(const char* s) { return s ? s : ""; }
 
@@ -116,7 +122,8 @@ std::string NotaFiscal(const TParametrosNF& p) {
     const double q = msp.FieldByName("QTD_MSP")->AsFloat(), v = msp.FieldByName("VLR_MSP")->AsFloat(),
                  d = msp.FieldByName("DES_MSP")->AsFloat();
     std::string nome;
-    if (p.TbIte && p.TbIte->Active() && p.TbIte->Locate("CDI_ITE", bde::Variant(msp.FieldByName("COD_MSP")->AsString())))
+    if (p.TbIte && p.TbIte->Active() &&
+        p.TbIte->Locate("CDI_ITE", bde::Variant(msp.FieldByName("COD_MSP")->AsString())))
       nome = p.TbIte->FieldByName("NOM_ITE")->AsString();
     t += "  " + msp.FieldByName("COD_MSP")->AsString() + "  " + nome + "  qtd " + Numero(q, 3) + "  unit " +
          Numero(v, 2) + "  desc " + Numero(d, 2) + "  total " + Numero(std::round(q * v * (100 - d)) / 100, 2) + "\n";

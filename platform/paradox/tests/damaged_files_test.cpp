@@ -43,8 +43,11 @@ size_t ReadAll(const std::string& p) {
 TEST_F(TableTest, ByteFlipSweepOverEveryFileOfATable) {
   const std::string p = path("Flip.db");
   TableDef d;
-  d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 20}, {"Obs", FieldType::Memo, 10},
-              {"Valor", FieldType::Money, 8}, {"Data", FieldType::Date, 4}};
+  d.fields = {{"Cod", FieldType::Long, 4},
+              {"Nome", FieldType::Alpha, 20},
+              {"Obs", FieldType::Memo, 10},
+              {"Valor", FieldType::Money, 8},
+              {"Data", FieldType::Date, 4}};
   d.keyFields = 1;
   d.blockSize = 1024;
   Table::Create(p, d);

@@ -75,8 +75,7 @@ struct FaultEnv::State {
   std::string find(const std::string& path) const {
     if (current.count(path)) return path;
     for (auto& [p, node] : current) {
-      if (p.size() == path.size() &&
-          std::equal(p.begin(), p.end(), path.begin(), [](char a, char b) {
+      if (p.size() == path.size() && std::equal(p.begin(), p.end(), path.begin(), [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
           }))
         return p;
@@ -87,14 +86,11 @@ struct FaultEnv::State {
 
 namespace {
 
-bool Overlap(uint64_t a, uint64_t alen, uint64_t b, uint64_t blen) {
-  return a < b + blen && b < a + alen;
-}
+bool Overlap(uint64_t a, uint64_t alen, uint64_t b, uint64_t blen) { return a < b + blen && b < a + alen; }
 
 class FaultFile final : public File {
  public:
-  FaultFile(std::shared_ptr<FaultEnv::State> s, std::shared_ptr<FaultEnv::Node> node, std::string path,
-            bool readOnly)
+  FaultFile(std::shared_ptr<FaultEnv::State> s, std::shared_ptr<FaultEnv::Node> node, std::string path, bool readOnly)
       : s_(std::move(s)), node_(std::move(node)), gen_(s_->generation), readOnly_(readOnly) {
     path_ = std::move(path);
   }

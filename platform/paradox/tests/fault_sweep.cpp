@@ -13,11 +13,16 @@ namespace fault_sweep {
 
 const char* Name(Fault f) {
   switch (f) {
-    case Fault::TransientWrite: return "transient write error";
-    case Fault::PersistentWrite: return "persistent write error";
-    case Fault::DiskFull: return "full disk";
-    case Fault::PowerLoss: return "power loss";
-    case Fault::FailedSync: return "failed sync";
+    case Fault::TransientWrite:
+      return "transient write error";
+    case Fault::PersistentWrite:
+      return "persistent write error";
+    case Fault::DiskFull:
+      return "full disk";
+    case Fault::PowerLoss:
+      return "power loss";
+    case Fault::FailedSync:
+      return "failed sync";
   }
   return "?";
 }
@@ -55,11 +60,21 @@ namespace {
 
 void Arm(paradox::FaultEnv& env, Fault f, long n) {
   switch (f) {
-    case Fault::TransientWrite: env.failWriteAt(n); break;
-    case Fault::PersistentWrite: env.failWritesFrom(n); break;
-    case Fault::DiskFull: env.fillDiskAt(n); break;
-    case Fault::PowerLoss: env.powerLossAfter(n); break;
-    case Fault::FailedSync: env.failSyncAt(n); break;
+    case Fault::TransientWrite:
+      env.failWriteAt(n);
+      break;
+    case Fault::PersistentWrite:
+      env.failWritesFrom(n);
+      break;
+    case Fault::DiskFull:
+      env.fillDiskAt(n);
+      break;
+    case Fault::PowerLoss:
+      env.powerLossAfter(n);
+      break;
+    case Fault::FailedSync:
+      env.failSyncAt(n);
+      break;
   }
 }
 

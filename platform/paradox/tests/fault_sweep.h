@@ -29,8 +29,8 @@ inline const std::vector<Fault> kEveryFault = {Fault::TransientWrite, Fault::Per
 
 struct Trial {
   Fault fault = Fault::TransientWrite;
-  long at = 0;        // the write (change after which the power goes, sync) the fault strikes
-  uint64_t seed = 0;  // power loss: what of the unsynced data the restart keeps (0: none of it)
+  long at = 0;            // the write (change after which the power goes, sync) the fault strikes
+  uint64_t seed = 0;      // power loss: what of the unsynced data the restart keeps (0: none of it)
   bool struck = false;    // the operation reached the fault
   bool returned = false;  // the operation returned; otherwise it threw `error`
   std::string error;

@@ -77,7 +77,8 @@ int Csv(const char* path) {
           }
           break;
         }
-        case pxfMemoBLOb: case pxfFmtMemoBLOb: {
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb: {
           char* v = nullptr;
           int mod = 0, size = 0;
           if (PX_get_data_blob(doc, p, f.px_flen, &mod, &size, &v) > 0 && v) {
@@ -91,7 +92,8 @@ int Csv(const char* path) {
           if (PX_get_data_short(doc, p, f.px_flen, &v) > 0) line += std::to_string(v);
           break;
         }
-        case pxfLong: case pxfAutoInc: {
+        case pxfLong:
+        case pxfAutoInc: {
           long v;
           if (PX_get_data_long(doc, p, f.px_flen, &v) > 0) line += std::to_string(v);
           break;
@@ -110,7 +112,8 @@ int Csv(const char* path) {
           }
           break;
         }
-        case pxfNumber: case pxfCurrency: {
+        case pxfNumber:
+        case pxfCurrency: {
           double v;
           if (PX_get_data_double(doc, p, f.px_flen, &v) > 0) line += Number(v);
           break;

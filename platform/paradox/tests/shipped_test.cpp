@@ -43,7 +43,9 @@ bool IsElf(const std::filesystem::path& p) {
   FILE* f = std::fopen(p.c_str(), "rb");
   if (!f) return false;
   char magic[4] = {};
-  const bool elf = std::fread(magic, 1, 4, f) == 4 && std::string(magic, 4) == "\x7f" "ELF";
+  const bool elf = std::fread(magic, 1, 4, f) == 4 && std::string(magic, 4) ==
+                                                          "\x7f"
+                                                          "ELF";
   std::fclose(f);
   return elf;
 }

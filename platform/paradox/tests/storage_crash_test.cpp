@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/errors.h"
-#include "platform/rtl/tests/temp_dir.h"
+#include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_crash_harness.h"
 #include "platform/paradox/tests/storage_fixture.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 using namespace storage_test;
 using paradox::Env;
@@ -116,7 +116,7 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
 // is new exactly when the operation returned (a power loss may also keep one that failed), in
 // this process and after a restart alike.
 void AllOrNothingSweep(const std::vector<std::string>& files, const std::function<void(Env&)>& makeOld,
-                    const std::vector<Table>& tables, const std::function<void(Env&)>& op) {
+                       const std::vector<Table>& tables, const std::function<void(Env&)>& op) {
   Snapshot oldState, newState;
   {
     paradox::FaultEnv env;
@@ -157,8 +157,8 @@ void AllOrNothingSweep(const std::vector<std::string>& files, const std::functio
 
 TEST_P(StorageCrash, PowerLossDuringSingleTableWrite) {
   const Table t("/dados", "Vendas");
-  AllOrNothingSweep(t.files(), [&](Env& e) { MakeOld(e, t); }, {t},
-                 [&](Env& e) { StandaloneWrite(e, t, 'N', GetParam()); });
+  AllOrNothingSweep(
+      t.files(), [&](Env& e) { MakeOld(e, t); }, {t}, [&](Env& e) { StandaloneWrite(e, t, 'N', GetParam()); });
 }
 
 TEST_P(StorageCrash, PowerLossDuringTransactionOverTwoFolders) {
@@ -218,9 +218,9 @@ namespace {
 // state after some whole number of operations: those that returned, and after a power loss
 // perhaps the one it met.
 // processEnds: what the process drops when it ends (before every restart).
-void FaultsOverOperations(const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
-                             const std::vector<std::function<void(Env&)>>& ops,
-                             const std::function<void()>& processEnds = [] {}) {
+void FaultsOverOperations(
+    const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
+    const std::vector<std::function<void(Env&)>>& ops, const std::function<void()>& processEnds = [] {}) {
   std::vector<std::string> files;
   for (auto& t : tables)
     for (auto& f : t.files()) files.push_back(f);
@@ -293,7 +293,8 @@ TEST_P(StorageCrash, PowerLossDuringALogOfSmallWrites) {
   }
   std::vector<std::function<void(Env&)>> ops;
   for (int k = 1; k <= kLogWrites; ++k) ops.push_back([&, k](Env& e) { SmallWrite(e, t, k, GetParam()); });
-  FaultsOverOperations({t}, [&](Env& e) { MakeOld(e, t); }, ops);
+  FaultsOverOperations(
+      {t}, [&](Env& e) { MakeOld(e, t); }, ops);
 }
 
 TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
@@ -412,11 +413,19 @@ struct ThroughTheLog {
   }
   std::vector<std::function<void(Env&)>> ops(bool defer, const std::function<paradox::Transaction&(Env&)>& tx) const {
     return {
-        [=, this](Env& e) { SmallTransactionOver(e, {&t1, &t2, &t3}, 1, defer, tx(e)); },
-        [=, this](Env& e) { SmallTransactionOver(e, {&t2, &t1}, 2, defer, tx(e)); },
-        [=, this](Env& e) { SmallTransactionOver(e, {&t1, &t2, &t3}, 3, defer, tx(e)); },
+        [=, this](Env& e) {
+          SmallTransactionOver(e, {&t1, &t2, &t3}, 1, defer, tx(e));
+        },
+        [=, this](Env& e) {
+          SmallTransactionOver(e, {&t2, &t1}, 2, defer, tx(e));
+        },
+        [=, this](Env& e) {
+          SmallTransactionOver(e, {&t1, &t2, &t3}, 3, defer, tx(e));
+        },
         [=, this](Env& e) { SmallWrite(e, t3, 4, defer); },
-        [=, this](Env& e) { SmallTransactionOver(e, {&t3, &t1}, 5, defer, tx(e)); },
+        [=, this](Env& e) {
+          SmallTransactionOver(e, {&t3, &t1}, 5, defer, tx(e));
+        },
     };
   }
 };
@@ -477,24 +486,22 @@ TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
   }
   tx.reset();
   std::vector<int> seen(states.size());
-  const long last = KillSweep(
-      kMaxSweep * 3, fresh, run,
-      [&](long n, bool killed) {
-        // Any table may be the first one a station opens afterwards.
-        auto order = s.tables();
-        std::rotate(order.begin(), order.begin() + n % 3, order.end());
-        for (auto& t : order) Recover(env, t);
-        const Snapshot now = Take(env, files);
-        size_t at = 0;
-        while (at < states.size() && !(states[at] == now)) ++at;
-        ASSERT_LT(at, states.size()) << "kill at write " << n << ": " << Describe(now);
-        ASSERT_TRUE(killed || at + 1 == states.size()) << "every committed transaction is there";
-        for (auto& t : s.tables()) {
-          auto locks = paradox::TableLockFile::Open(env, t.db);
-          ASSERT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << n;
-        }
-        seen[at]++;
-      });
+  const long last = KillSweep(kMaxSweep * 3, fresh, run, [&](long n, bool killed) {
+    // Any table may be the first one a station opens afterwards.
+    auto order = s.tables();
+    std::rotate(order.begin(), order.begin() + n % 3, order.end());
+    for (auto& t : order) Recover(env, t);
+    const Snapshot now = Take(env, files);
+    size_t at = 0;
+    while (at < states.size() && !(states[at] == now)) ++at;
+    ASSERT_LT(at, states.size()) << "kill at write " << n << ": " << Describe(now);
+    ASSERT_TRUE(killed || at + 1 == states.size()) << "every committed transaction is there";
+    for (auto& t : s.tables()) {
+      auto locks = paradox::TableLockFile::Open(env, t.db);
+      ASSERT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << n;
+    }
+    seen[at]++;
+  });
   ASSERT_GT(last, 0);
   for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
   // A finished run leaves no super-journal: its tables were checkpointed when it went.
@@ -508,27 +515,25 @@ TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
 TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   const bool defer = GetParam();
-  FaultsOverOperations(
-      {t1, t2},
-      [&](Env& e) {
-        MakeOld(e, t1);
-        MakeOld(e, t2);
-      },
-      {
-          [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer); },
-          [&](Env& e) { SmallWrite(e, t1, 2, defer); },
-          // Creates a file in both tables: synced in place, on the end of both logs.
-          [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
-          [&](Env& e) { SmallWrite(e, t2, 3, defer); },
-          // Too large for after-images: synced in place, on the end of the log.
-          [&](Env& e) {
-            auto locks = paradox::TableLockFile::Open(e, t1.db);
-            paradox::WriteTx w(e, locks, t1.db, paradox::NewLockOwner());
-            w.deferWrites(defer);
-            const std::string big(300 * 1024, 'G');
-            w.write(t1.db, 1024, big.data(), big.size());
-            w.commit();
-          },
-      });
+  FaultsOverOperations({t1, t2},
+                       [&](Env& e) {
+                         MakeOld(e, t1);
+                         MakeOld(e, t2);
+                       },
+                       {
+                           [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer); },
+                           [&](Env& e) { SmallWrite(e, t1, 2, defer); },
+                           // Creates a file in both tables: synced in place, on the end of both logs.
+                           [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
+                           [&](Env& e) { SmallWrite(e, t2, 3, defer); },
+                           // Too large for after-images: synced in place, on the end of the log.
+                           [&](Env& e) {
+                             auto locks = paradox::TableLockFile::Open(e, t1.db);
+                             paradox::WriteTx w(e, locks, t1.db, paradox::NewLockOwner());
+                             w.deferWrites(defer);
+                             const std::string big(300 * 1024, 'G');
+                             w.write(t1.db, 1024, big.data(), big.size());
+                             w.commit();
+                           },
+                       });
 }
-

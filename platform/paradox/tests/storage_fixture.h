@@ -55,13 +55,14 @@ inline bool LiveJournal(Env& env, const Table& t);
 struct Table {
   std::string dir, db, px, mb;
   Table(const std::string& folder, const std::string& stem)
-      : dir(folder), db(folder + "/" + stem + ".db"), px(folder + "/" + stem + ".px"), mb(folder + "/" + stem + ".mb") {}
+      : dir(folder),
+        db(folder + "/" + stem + ".db"),
+        px(folder + "/" + stem + ".px"),
+        mb(folder + "/" + stem + ".mb") {}
   std::vector<std::string> files() const { return {db, px, mb}; }
 };
 
-inline bool LiveJournal(Env& env, const Table& t) {
-  return paradox::JournalIsLive(env, paradox::JournalPathFor(t.db));
-}
+inline bool LiveJournal(Env& env, const Table& t) { return paradox::JournalIsLive(env, paradox::JournalPathFor(t.db)); }
 
 // Before: .db three 2 KiB blocks, .px 1 KiB, no .mb.
 inline void MakeOld(Env& env, const Table& t) {

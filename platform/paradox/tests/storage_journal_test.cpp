@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
-#include "platform/rtl/tests/temp_dir.h"
 #include "platform/paradox/tests/storage_fixture.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 using namespace storage_test;
 using paradox::EIOError;
@@ -130,9 +130,9 @@ TEST_F(JournalTest, HeldBackCutsReadAndLandAsImmediateOnes) {
     size_t n;
   };
   const std::vector<std::vector<Op>> cases = {
-      {{'t', 1000, 0}},                                // cut only
-      {{'w', 900, 300}, {'t', 1000, 0}},               // a write straddling the cut is cut with it
-      {{'t', 500, 0}, {'w', 800, 50}},                 // a write past the cut: the gap is zeros
+      {{'t', 1000, 0}},                                 // cut only
+      {{'w', 900, 300}, {'t', 1000, 0}},                // a write straddling the cut is cut with it
+      {{'t', 500, 0}, {'w', 800, 50}},                  // a write past the cut: the gap is zeros
       {{'t', 500, 0}, {'t', 3000, 0}, {'w', 100, 10}},  // cut, then grown back
       {{'w', 7000, 20}, {'t', 7010, 0}, {'t', 200, 0}, {'w', 150, 100}},
       {{'t', 0, 0}, {'w', 0, 10}},
@@ -483,8 +483,10 @@ TEST(JournalTransaction, ACheckpointKeepsTheTablesNamingALivingLog) {
   SmallTransaction(env, t1, t2, 1, true, tx.get());
   // The checkpoint comes a moment after the last write.
   const std::string before1 = journalRegion(t1), before2 = journalRegion(t2);
-  for (int i = 0; i < 100 && journalRegion(t1) == before1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  for (int i = 0; i < 100 && journalRegion(t2) == before2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && journalRegion(t1) == before1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && journalRegion(t2) == before2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_NE(journalRegion(t1), before1) << "checkpointed";
   EXPECT_TRUE(LiveJournal(env, t1) && LiveJournal(env, t2)) << "still naming the log";
   EXPECT_FALSE(needsRecovery(t1) || needsRecovery(t2));
@@ -509,8 +511,7 @@ TEST(LocalFolders, KnownLocalFileSystemsOnly) {
   struct Case {
     uint64_t type;
     bool local;
-  } cases[] = {{0xEF53, true},      {0x58465342, true},  {0x01021994, true}, {0x794C7630, true},
-               {0x6969, false},     {0xFF534D42, false}, {0x65735546, false}, {0x00C36400, false},
-               {0x12345678, false}, {0, false}};
+  } cases[] = {{0xEF53, true},      {0x58465342, true},  {0x01021994, true},  {0x794C7630, true},  {0x6969, false},
+               {0xFF534D42, false}, {0x65735546, false}, {0x00C36400, false}, {0x12345678, false}, {0, false}};
   for (const auto& c : cases) EXPECT_EQ(paradox::LocalFileSystemType(c.type), c.local) << std::hex << c.type;
 }

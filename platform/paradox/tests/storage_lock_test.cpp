@@ -285,7 +285,8 @@ TEST_F(LockTest, ReadersNeverWaitForRecordsAndNeverSeeUncommittedChanges) {
     before = g.changeSequence();
   }
   // A record lock held elsewhere does not hold a reader back.
-  Holder h([&] { Kept(TableLockFile::Open(env, t.db))->lockRecord(paradox::NewLockOwner(), paradox::RecordNumberKey(1)); });
+  Holder h(
+      [&] { Kept(TableLockFile::Open(env, t.db))->lockRecord(paradox::NewLockOwner(), paradox::RecordNumberKey(1)); });
   ASSERT_TRUE(h.ok());
   EXPECT_EQ(readInChild(oldState, before), 0);
 

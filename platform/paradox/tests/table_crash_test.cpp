@@ -11,9 +11,9 @@
 #include <map>
 #include <random>
 
-#include "platform/paradox/fields.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
+#include "platform/paradox/fields.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/table_fixture.h"
@@ -87,10 +87,21 @@ std::vector<Op> Script(Model a) {
 
 void Apply(const Op& op, Model& a, Model& b) {
   switch (op.kind) {
-    case Op::Insert: case Op::Rename: a[op.key] = op.name; break;
-    case Op::Rekey: a[op.key2] = a[op.key]; a.erase(op.key); break;
-    case Op::Delete: a.erase(op.key); break;
-    case Op::Pair: a[op.key] = op.name; b[op.key] = op.name; break;
+    case Op::Insert:
+    case Op::Rename:
+      a[op.key] = op.name;
+      break;
+    case Op::Rekey:
+      a[op.key2] = a[op.key];
+      a.erase(op.key);
+      break;
+    case Op::Delete:
+      a.erase(op.key);
+      break;
+    case Op::Pair:
+      a[op.key] = op.name;
+      b[op.key] = op.name;
+      break;
   }
 }
 
@@ -121,7 +132,8 @@ void RunScript(const std::string& pa, const std::string& pb, const std::vector<O
         a->insert(r);
         break;
       }
-      case Op::Rename: case Op::Rekey: {
+      case Op::Rename:
+      case Op::Rekey: {
         Record old = Find(*a, op.key);
         Record r = Row(*a, op.kind == Op::Rekey ? op.key2 : op.key, op.name);
         a->update(old, r);

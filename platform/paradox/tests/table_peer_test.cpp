@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -54,12 +54,11 @@ void ExpectSameLines(const std::string& ours, const std::string& peer) {
 
 TableDef Products() {
   TableDef d;
-  d.fields = {{"Codigo", FieldType::Alpha, 13}, {"Descricao", FieldType::Alpha, 40},
-              {"Preco", FieldType::Money, 8},   {"Estoque", FieldType::Number, 8},
-              {"Grupo", FieldType::Short, 2},   {"Cadastro", FieldType::Date, 4},
-              {"Ativo", FieldType::Logical, 1}, {"Hora", FieldType::Time, 4},
-              {"Alterado", FieldType::Timestamp, 8}, {"Seq", FieldType::Long, 4},
-              {"Obs", FieldType::Memo, 20},     {"Valor", FieldType::BCD, 3}};
+  d.fields = {
+      {"Codigo", FieldType::Alpha, 13},  {"Descricao", FieldType::Alpha, 40}, {"Preco", FieldType::Money, 8},
+      {"Estoque", FieldType::Number, 8}, {"Grupo", FieldType::Short, 2},      {"Cadastro", FieldType::Date, 4},
+      {"Ativo", FieldType::Logical, 1},  {"Hora", FieldType::Time, 4},        {"Alterado", FieldType::Timestamp, 8},
+      {"Seq", FieldType::Long, 4},       {"Obs", FieldType::Memo, 20},        {"Valor", FieldType::BCD, 3}};
   d.keyFields = 1;
   d.blockSize = 2048;
   return d;
@@ -249,11 +248,13 @@ TEST_F(TableTest, SecondaryIndexesAndPrimaryIndexFollowEveryChange) {
     for (uint32_t k = 0; k < n; ++k) {
       Record r = t->readRow(0, k);
       std::string key;
-      for (int f : t->order(o).fields) key += std::string(reinterpret_cast<const char*>(r.fieldData(f)), size_t(t->field(f).storedBytes()));
+      for (int f : t->order(o).fields)
+        key += std::string(reinterpret_cast<const char*>(r.fieldData(f)), size_t(t->field(f).storedBytes()));
       want.push_back(key + r.keyBytes());
       Record s = t->readRow(o, k);
       std::string sk;
-      for (int f : t->order(o).fields) sk += std::string(reinterpret_cast<const char*>(s.fieldData(f)), size_t(t->field(f).storedBytes()));
+      for (int f : t->order(o).fields)
+        sk += std::string(reinterpret_cast<const char*>(s.fieldData(f)), size_t(t->field(f).storedBytes()));
       got.push_back(sk + s.keyBytes());
     }
     std::sort(want.begin(), want.end());
@@ -454,7 +455,8 @@ TEST_F(TableTest, UniqueDescendingAndCaseInsensitiveIndexesKeepTheirOrder) {
   // a repeated value in a unique index: refused, nothing written
   auto family = [&] {
     std::vector<std::vector<uint8_t>> all;
-    for (const char* e : {".DB", ".PX", ".X02", ".XG0", ".XG1", ".XG2", ".YG1"}) all.push_back(fileBytes(path("ORD") + e));
+    for (const char* e : {".DB", ".PX", ".X02", ".XG0", ".XG1", ".XG2", ".YG1"})
+      all.push_back(fileBytes(path("ORD") + e));
     return all;
   };
   const auto before = family();

@@ -15,10 +15,10 @@ namespace {
 TableDef AllTypes(int keyFields) {
   TableDef d;
   d.fields = {
-      {"Codigo", FieldType::Long, 4},     {"Nome", FieldType::Alpha, 20},   {"Data", FieldType::Date, 4},
-      {"Qtd", FieldType::Short, 2},       {"Preco", FieldType::Money, 8},   {"Peso", FieldType::Number, 8},
-      {"Ativo", FieldType::Logical, 1},   {"Obs", FieldType::Memo, 10},     {"Bin", FieldType::Blob, 10},
-      {"Fmt", FieldType::FmtMemo, 10},    {"Foto", FieldType::Graphic, 10}, {"Hora", FieldType::Time, 4},
+      {"Codigo", FieldType::Long, 4},      {"Nome", FieldType::Alpha, 20},   {"Data", FieldType::Date, 4},
+      {"Qtd", FieldType::Short, 2},        {"Preco", FieldType::Money, 8},   {"Peso", FieldType::Number, 8},
+      {"Ativo", FieldType::Logical, 1},    {"Obs", FieldType::Memo, 10},     {"Bin", FieldType::Blob, 10},
+      {"Fmt", FieldType::FmtMemo, 10},     {"Foto", FieldType::Graphic, 10}, {"Hora", FieldType::Time, 4},
       {"Quando", FieldType::Timestamp, 8}, {"Seq", FieldType::AutoInc, 4},   {"Valor", FieldType::BCD, 2},
       {"Raw", FieldType::Bytes, 6},
   };
@@ -97,8 +97,8 @@ TEST_F(TableTest, BadValuesAreRefusedWithoutChangingTheRecord) {
   auto t = Table::Open(p);
   Record r = t->newRecord();
   EXPECT_THROW(r.setString(1, std::string(21, 'a')), EParadox);  // too long
-  EXPECT_THROW(r.setString(1, "漢字"), EParadox);                  // not in 1252
-  EXPECT_THROW(r.setInt(3, 40000), EParadox);                      // short range
+  EXPECT_THROW(r.setString(1, "漢字"), EParadox);                // not in 1252
+  EXPECT_THROW(r.setInt(3, 40000), EParadox);                    // short range
   const double kDay = 86400000.0;
   EXPECT_THROW(r.setTimestamp(12, double(DaysFromCivil(10000, 1, 1)) * kDay), EParadox);  // year 10000
   EXPECT_TRUE(r.isNull(1));
@@ -196,8 +196,8 @@ TEST(RecordText, ReadIntoABufferGivesTheSameTextAsGetString) {
     Record r(Schema::Make({{"Nome", FieldType::Alpha, 20}, {"Preco", FieldType::Money, 8}}, 0, cp));
     r.setDouble(1, 12.5);
     std::string buf(40, '#');
-    for (std::string text : {"", "Café", "abcdefgh", "Produto 12345678", "abcdefghij0123456789", "ação e pão",
-                             "12345678901234567é"}) {
+    for (std::string text :
+         {"", "Café", "abcdefgh", "Produto 12345678", "abcdefghij0123456789", "ação e pão", "12345678901234567é"}) {
       r.setString(0, text);
       r.getString(0, buf);
       EXPECT_EQ(buf, text) << cp;
@@ -445,7 +445,7 @@ TEST_F(TableTest, DamagedMemoLengthsAreRefusedAndReported) {
   const auto good = fileBytes(p);
   const TableHeader h = Table::Open(p, OpenMode::Exclusive)->header();
   const size_t recordSize = h.recordSize, first = size_t(h.headerSize) + 6;  // after the block's own header
-  const size_t lengthAt = 4 + size_t(h.fields[1].size) - 10 + 4;                // Cod, the leader, the blob's place
+  const size_t lengthAt = 4 + size_t(h.fields[1].size) - 10 + 4;             // Cod, the leader, the blob's place
   struct Case {
     int row;
     uint32_t length;
@@ -486,8 +486,10 @@ TEST_F(TableTest, AHeaderThatLostItsKeyIsReportedAndNotWritten) {
   const auto good = fileBytes(p);
   for (int damage = 0; damage < 2; ++damage) {
     auto b = good;
-    if (damage == 0) codec::SetLe16(&b[hdr::KeyFields], 0);
-    else b[hdr::FileTypeOff] = 2;
+    if (damage == 0)
+      codec::SetLe16(&b[hdr::KeyFields], 0);
+    else
+      b[hdr::FileTypeOff] = 2;
     {
       std::ofstream o(p, std::ios::binary | std::ios::trunc);
       o.write(reinterpret_cast<const char*>(b.data()), long(b.size()));

@@ -244,8 +244,10 @@ TEST_F(TableTest, TheProcessReadsATransactionsWritesBeforeTheyReachTheFiles) {
     EXPECT_EQ(b->readRow(byName, 0).getInt(0), 5);  // "aaa" sorts first
     EXPECT_EQ(b->readRow(0, 59).getString(2), "observação " + std::string(60 * 7, 'x'));
     EXPECT_EQ(a->readRow(0, 0).getString(2), "observação xxxxxxx");
-    if (commit) tx.commit();
-    else tx.rollback();
+    if (commit)
+      tx.commit();
+    else
+      tx.rollback();
     a->leave();
     EXPECT_EQ(b->recordCount(), commit ? 60u : 0u);
     EXPECT_TRUE(b->verify().empty());
@@ -255,7 +257,8 @@ TEST_F(TableTest, TheProcessReadsATransactionsWritesBeforeTheyReachTheFiles) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     auto c = Table::Open(p);
-    const bool ok = c->recordCount() == 60 && c->readRow(0, 59).getString(2) == "observação " + std::string(60 * 7, 'x') &&
+    const bool ok = c->recordCount() == 60 &&
+                    c->readRow(0, 59).getString(2) == "observação " + std::string(60 * 7, 'x') &&
                     c->readRow(c->findOrder({1}), 0).getInt(0) == 5 && c->verify().empty();
     ::_exit(ok ? 0 : 1);
   }

@@ -56,14 +56,14 @@ TEST(LayoutGroups, HeadersFootersAndTotalsPerGroupAndReport) {
 
   Document d = LayoutReport(r);
   ASSERT_EQ(d.pages.size(), 1u);
-  std::vector<std::string> want{"CAB", "Grupo", "A", "a1", "a2", "fim A", "2", "10,05",
-                                "Grupo", "B", "b1", "fim B", "1", "2,00", "Total:", "3", "12,05"};
+  std::vector<std::string> want{"CAB", "Grupo", "A",     "a1", "a2",   "fim A",  "2", "10,05", "Grupo",
+                                "B",   "b1",    "fim B", "1",  "2,00", "Total:", "3", "12,05"};
   EXPECT_EQ(d.texts(0), want);
 }
 
 TEST(LayoutGroups, NewPagePerGroupAndNestedBreaks) {
-  MemorySource src({"NIV", "MOD", "NOME"}, {Row{1, "X", "n1"}, Row{1, "Y", "n2"}, Row{2, "Y", "n3"},
-                                            Row{3, "Y", "n4"}, Row{3, "Y", "n5"}});
+  MemorySource src({"NIV", "MOD", "NOME"},
+                   {Row{1, "X", "n1"}, Row{1, "Y", "n2"}, Row{2, "Y", "n3"}, Row{3, "Y", "n4"}, Row{3, "Y", "n5"}});
   Report r;
   BasicReport(r, src);
   Group& outer = r.addGroup("NIV");
@@ -223,7 +223,11 @@ TEST(LayoutPages, PagesHandedOverAsTheyAreDoneAreThePagesKept) {
        true},
       {"two passes", [](Report& r) { r.passes = 2; }, true},
       // Counted in a walk of their own first, its pages go as they are done too.
-      {"page n of m", [](Report& r) { r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM); }, true},
+      {"page n of m",
+       [](Report& r) {
+         r.pageHeader.add<SysVar>(Box{150, 0, 40, 5}, SysVarKind::PageNofM);
+       },
+       true},
       {"page n of m, two passes",
        [](Report& r) {
          r.passes = 2;
@@ -353,8 +357,8 @@ TEST(LayoutPasses, HandlersReadThePageBeingLaidOut) {
 
 TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
   MemorySource clientes({"COD_CLI", "NOM_CLI"}, {Row{1, "Ana"}, Row{2, "Bia"}, Row{3, "Caio"}});
-  MemorySource produtos({"CLI", "NOM_ITE"}, {Row{1, "p-ana-1"}, Row{1, "p-ana-2"}, Row{1, "p-ana-3"},
-                                             Row{3, "p-caio-1"}});
+  MemorySource produtos({"CLI", "NOM_ITE"},
+                        {Row{1, "p-ana-1"}, Row{1, "p-ana-2"}, Row{1, "p-ana-3"}, Row{3, "p-caio-1"}});
   MemorySource servicos({"CLI", "NOM_ITE"}, {Row{1, "s-ana-1"}, Row{2, "s-bia-1"}, Row{2, "s-bia-2"}});
   auto byCustomer = [](const Row& row, const MemorySource& s) {
     const Value* p = s.parameter("COD_CLI");
@@ -384,9 +388,8 @@ TEST(LayoutSubReports, EachMasterRowGetsItsOwnDetailRowsSideBySide) {
   Document d = LayoutReport(r);
   ASSERT_EQ(d.pages.size(), 1u);
   std::vector<std::string> t = d.texts(0);
-  std::vector<std::string> want{"Ana", "Produto(s) ", "p-ana-1", "p-ana-2", "p-ana-3", "Serviço(s) ",
-                                "s-ana-1", "Bia", "Serviço(s) ", "s-bia-1", "s-bia-2",
-                                "Caio", "Produto(s) ", "p-caio-1"};
+  std::vector<std::string> want{"Ana", "Produto(s) ", "p-ana-1", "p-ana-2", "p-ana-3", "Serviço(s) ", "s-ana-1",
+                                "Bia", "Serviço(s) ", "s-bia-1", "s-bia-2", "Caio",    "Produto(s) ", "p-caio-1"};
   EXPECT_EQ(t, want);
   // Services print beside the products, from the same top.
   EXPECT_NEAR(FindText(d, 0, "s-ana-1")->y, FindText(d, 0, "p-ana-1")->y, 1e-9);
@@ -559,15 +562,13 @@ TEST(LayoutSubReports, ColumnsInsideASubReportWithTheirCaptionsOverEachColumn) {
 TEST(LayoutRegions, HiddenRegionsCollapseUnlessSomethingVisibleSharesTheirSpace) {
   struct Case {
     bool showFirst, showSecond, besideSecond;
-    double wantLabelY;    // from the band's top
+    double wantLabelY;  // from the band's top
     double wantBandHeight;
   };
   const Case cases[] = {
-      {true, true, false, 20, 25},
-      {true, false, false, 10, 15},
-      {false, false, false, 0, 5},
-      {false, true, false, 10, 15},
-      {true, false, true, 20, 25},  // a visible label beside the hidden region keeps the row
+      {true, true, false, 20, 25},  {true, false, false, 10, 15}, {false, false, false, 0, 5},
+      {false, true, false, 10, 15}, {true, false, true, 20, 25},  // a visible label beside the hidden region keeps the
+                                                                  // row
   };
   for (const Case& c : cases) {
     MemorySource src({"NOME"}, {Row{"x"}, Row{"y"}});
@@ -667,8 +668,8 @@ TEST(LayoutElements, FormatsVariablesCheckBoxesImagesAndShading) {
   shade.fill = 0xFFDDDDDD;
   shade.penWidth = 0;
   Document d = LayoutReport(r);
-  EXPECT_EQ(d.texts(0), (std::vector<std::string>{"1.234,50", "31/12/2025", "Sim", "Não", "Sim", "Não",
-                                                  "0,00", "02/01/2026", "Não", "Não", "Não", "Não"}));
+  EXPECT_EQ(d.texts(0), (std::vector<std::string>{"1.234,50", "31/12/2025", "Sim", "Não", "Sim", "Não", "0,00",
+                                                  "02/01/2026", "Não", "Não", "Não", "Não"}));
   std::vector<const DrawItem*> boxes, images, shapes;
   for (const DrawItem& it : d.pages[0].items) {
     if (it.kind == ItemKind::CheckBox) boxes.push_back(&it);

@@ -101,9 +101,7 @@ TEST(Pdf, AReportWrittenAsItIsLaidOutGivesTheSamePagesAndNoFileWhenItFails) {
   std::remove(streamed.c_str());
 }
 
-TEST(Pdf, UnwritablePlaceIsAnError) {
-  EXPECT_THROW(WritePdf(Listing(1), "/nonexistent-folder/x.pdf"), EReportError);
-}
+TEST(Pdf, UnwritablePlaceIsAnError) { EXPECT_THROW(WritePdf(Listing(1), "/nonexistent-folder/x.pdf"), EReportError); }
 
 TEST(Paint, ItemsLandWhereTheirMillimetresSay) {
   Page page;

@@ -77,10 +77,22 @@ std::map<unsigned, char16_t> CMap(const std::string& cmap) {
   bool range = false, chars = false;
   std::regex hex("<([0-9A-Fa-f]+)>");
   while (std::getline(in, line)) {
-    if (line.find("beginbfrange") != std::string::npos) { range = true; continue; }
-    if (line.find("endbfrange") != std::string::npos) { range = false; continue; }
-    if (line.find("beginbfchar") != std::string::npos) { chars = true; continue; }
-    if (line.find("endbfchar") != std::string::npos) { chars = false; continue; }
+    if (line.find("beginbfrange") != std::string::npos) {
+      range = true;
+      continue;
+    }
+    if (line.find("endbfrange") != std::string::npos) {
+      range = false;
+      continue;
+    }
+    if (line.find("beginbfchar") != std::string::npos) {
+      chars = true;
+      continue;
+    }
+    if (line.find("endbfchar") != std::string::npos) {
+      chars = false;
+      continue;
+    }
     std::vector<unsigned> v;
     for (auto it = std::sregex_iterator(line.begin(), line.end(), hex); it != std::sregex_iterator(); ++it)
       v.push_back(unsigned(std::stoul((*it)[1], nullptr, 16)));

@@ -21,8 +21,8 @@
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/cursors.h"
-#include "platform/vcl/testing/scripted_dialogs.h"
 #include "platform/vcl/testing/screenshot.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace reports {
 namespace {

@@ -22,7 +22,10 @@ std::vector<std::vector<std::string>> Dump(RowSource& s) {
 
 TEST(DelimitedText, HeaderLineWindows1252AndShortLines) {
   // "¿" as the delimiter, as the system's text exports write it (Windows-1252).
-  std::string text = "COD\xBFNOME\xBF" "CIDADE\r\n1\xBFJo\xE3o\xBFS\xE3o Paulo\r\n\r\n2\xBF" "Ana\r\n";
+  std::string text =
+      "COD\xBFNOME\xBF"
+      "CIDADE\r\n1\xBFJo\xE3o\xBFS\xE3o Paulo\r\n\r\n2\xBF"
+      "Ana\r\n";
   auto src = ParseDelimitedText(text, "\xBF");
   EXPECT_EQ(src->fieldIndex("nome"), 1);
   EXPECT_EQ(Dump(*src), (std::vector<std::vector<std::string>>{{"1", "João", "São Paulo"}, {"2", "Ana", ""}}));

@@ -18,10 +18,9 @@ TEST(CodePage, MapsTheBytesThatDifferFromLatin1) {
     unsigned char byte;
     const char* utf8;
   } cases[] = {
-      {0x80, "\u20AC"},     {0x81, "\xC2\x81"}, {0x8D, "\xC2\x8D"}, {0x8F, "\xC2\x8F"},
-      {0x90, "\xC2\x90"},   {0x9D, "\xC2\x9D"}, {0x8A, "\u0160"},   {0x93, "\u201C"},
-      {0x99, "\u2122"},     {0x9F, "\u0178"},   {0xA0, "\u00A0"},   {0xE7, "ç"},
-      {0xC3, "Ã"},          {0xFF, "ÿ"},        {0x41, "A"},
+      {0x80, "\u20AC"},   {0x81, "\xC2\x81"}, {0x8D, "\xC2\x8D"}, {0x8F, "\xC2\x8F"}, {0x90, "\xC2\x90"},
+      {0x9D, "\xC2\x9D"}, {0x8A, "\u0160"},   {0x93, "\u201C"},   {0x99, "\u2122"},   {0x9F, "\u0178"},
+      {0xA0, "\u00A0"},   {0xE7, "ç"},        {0xC3, "Ã"},        {0xFF, "ÿ"},        {0x41, "A"},
   };
   for (const auto& c : cases) {
     const std::string byte(1, static_cast<char>(c.byte));
@@ -53,11 +52,14 @@ TEST(CodePage, ValidUtf8) {
     std::string text;
     bool valid;
   } cases[] = {
-      {"", true},         {"Pão de açúcar", true}, {"\u2603", true},
-      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
-      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-      {"P\xE3o", false},  // Latin-1 "Pão"
-      {"\x80", false},    {"\xE2\x82", false},
+      {"", true},
+      {"Pão de açúcar", true},
+      {"\u2603", true},
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"P\xE3o", false},            // Latin-1 "Pão"
+      {"\x80", false},
+      {"\xE2\x82", false},
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::IsValidUtf8(c.text), c.valid) << c.text;
 }

@@ -52,8 +52,8 @@ TEST(SharedFile, ShareModesInOneProcess) {
     rtl::SharedFile a(f, c.first.access, c.first.share);
     rtl::SharedFile b;
     EXPECT_EQ(rtl::SharedFile::TryOpen(f, c.second.access, c.second.share, b), c.secondOpens)
-        << int(c.first.access) << "/" << int(c.first.share) << " then " << int(c.second.access)
-        << "/" << int(c.second.share);
+        << int(c.first.access) << "/" << int(c.first.share) << " then " << int(c.second.access) << "/"
+        << int(c.second.share);
   }
 }
 
@@ -67,8 +67,7 @@ TEST(SharedFile, DenyWriteIsRefusedToAnotherProcess) {
       return true;
     });
     ASSERT_TRUE(child.ready());
-    EXPECT_THROW(rtl::SharedFile(t / "TABELAS/TBVENPDV.DB", Access::ReadWrite, ShareMode::DenyNone),
-                 rtl::EFileOpen);
+    EXPECT_THROW(rtl::SharedFile(t / "TABELAS/TBVENPDV.DB", Access::ReadWrite, ShareMode::DenyNone), rtl::EFileOpen);
     rtl::SharedFile reader;
     EXPECT_TRUE(rtl::SharedFile::TryOpen(f, Access::Read, ShareMode::DenyNone, reader));
   }
@@ -83,8 +82,7 @@ TEST(SharedFile, CreateReusesCaseVariantAndMissingFileThrows) {
   TempDir t;
   t.write("Dados/Caixa.DB", "old");
   {
-    rtl::SharedFile f(t / "DADOS/caixa.db", Access::ReadWrite, ShareMode::DenyNone,
-                      rtl::Create::CreateAlways);
+    rtl::SharedFile f(t / "DADOS/caixa.db", Access::ReadWrite, ShareMode::DenyNone, rtl::Create::CreateAlways);
     EXPECT_EQ(f.path(), t / "Dados/Caixa.DB");
   }
   EXPECT_EQ(t.read("Dados/Caixa.DB"), "");

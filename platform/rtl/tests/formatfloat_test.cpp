@@ -60,8 +60,7 @@ const PictureCase kPictures[] = {
 TEST(FormatFloat, Pictures) {
   for (const auto& c : kPictures) {
     EXPECT_EQ(rtl::FormatFloat(c.picture, c.value), c.text) << c.picture << " " << c.value;
-    EXPECT_EQ(rtl::FormatCurr(c.picture, rtl::Currency::FromDouble(c.value)), c.text)
-        << c.picture << " " << c.value;
+    EXPECT_EQ(rtl::FormatCurr(c.picture, rtl::Currency::FromDouble(c.value)), c.text) << c.picture << " " << c.value;
   }
 }
 
@@ -93,8 +92,8 @@ TEST(FormatFloat, GeneralForms) {
     double value;
     const char* text;
   } cases[] = {
-      {0, "0"},         {1234.5, "1234,5"},  {-0.1, "-0,1"},   {1.0 / 3, "0,333333333333333"},
-      {1e20, "1E20"},   {1.5e-7, "1,5E-7"},  {0.0001, "0,0001"}, {123456789012345.0, "123456789012345"},
+      {0, "0"},       {1234.5, "1234,5"}, {-0.1, "-0,1"},     {1.0 / 3, "0,333333333333333"},
+      {1e20, "1E20"}, {1.5e-7, "1,5E-7"}, {0.0001, "0,0001"}, {123456789012345.0, "123456789012345"},
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::FloatToStr(c.value), c.text) << c.value;
   EXPECT_EQ(rtl::CurrToStr(rtl::Currency::FromScaled(12345000)), "1234,5");

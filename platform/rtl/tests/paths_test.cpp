@@ -74,10 +74,11 @@ TEST(Paths, PlainFileNames) {
     std::string name;
     bool plain;
   } cases[] = {
-      {"TbVenPdv.db", true},   {"relatorio 01.txt", true}, {"", false},
-      {"..", false},           {".", false},               {"../x.db", false},
-      {"a/b.db", false},       {"a\\b.db", false},         {"x..db", false},
-      {std::string("a\0b", 3), false},
+      {"TbVenPdv.db", true}, {"relatorio 01.txt", true},
+      {"", false},           {"..", false},
+      {".", false},          {"../x.db", false},
+      {"a/b.db", false},     {"a\\b.db", false},
+      {"x..db", false},      {std::string("a\0b", 3), false},
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::IsPlainFileName(c.name), c.plain) << c.name;
 }

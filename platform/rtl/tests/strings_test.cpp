@@ -33,8 +33,12 @@ TEST(Strings, CountsEightBitCharacters) {
     int index, count;
     const char* part;
   } cases[] = {
-      {"Ação rápida", 1, 4, "Ação"}, {"Ação rápida", 6, 100, "rápida"}, {"Ação", 2, 2, "çã"},
-      {"Ação", 0, 2, "Aç"},          {"Ação", 5, 1, ""},                 {"Ação", 3, 0, ""},
+      {"Ação rápida", 1, 4, "Ação"},
+      {"Ação rápida", 6, 100, "rápida"},
+      {"Ação", 2, 2, "çã"},
+      {"Ação", 0, 2, "Aç"},
+      {"Ação", 5, 1, ""},
+      {"Ação", 3, 0, ""},
       {"€uro", 1, 1, "€"},
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::Copy(c.s, c.index, c.count), c.part) << c.s;

@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 

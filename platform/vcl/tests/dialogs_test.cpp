@@ -28,10 +28,8 @@ TEST(ScriptedDialogsTest, RecordsEachDialogAndAnswersFromTheScript) {
       .expect(ModalResult::Abort);
 
   ShowMessage("Operador não encontrado : ANA");
-  EXPECT_EQ(MessageDlg("Deseja cancelar?", DlgType::Confirmation, DlgButtons::YesNo),
-            ModalResult::No);
-  EXPECT_EQ(MessageBox("Tentar de novo?", "Semáforo", DlgType::Warning, DlgButtons::YesNoAbort),
-            ModalResult::Abort);
+  EXPECT_EQ(MessageDlg("Deseja cancelar?", DlgType::Confirmation, DlgButtons::YesNo), ModalResult::No);
+  EXPECT_EQ(MessageBox("Tentar de novo?", "Semáforo", DlgType::Warning, DlgButtons::YesNoAbort), ModalResult::Abort);
 
   ASSERT_EQ(dlg.calls().size(), 3u);
   const DialogCall& show = dlg.calls()[0];
@@ -148,17 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BoxCase{DlgButtons::OK, {"OK"}, "OK", ModalResult::OK, ModalResult::OK},
         BoxCase{DlgButtons::YesNo, {"Sim", "Não"}, "Sim", ModalResult::Yes, ModalResult::No},
-        BoxCase{DlgButtons::YesNoCancel, {"Sim", "Não", "Cancelar"}, "Não", ModalResult::No,
-                ModalResult::Cancel},
-        BoxCase{DlgButtons::YesCancel, {"Sim", "Cancelar"}, "Sim", ModalResult::Yes,
-                ModalResult::Cancel},
-        BoxCase{DlgButtons::OKCancel, {"OK", "Cancelar"}, "Cancelar", ModalResult::Cancel,
-                ModalResult::Cancel},
-        BoxCase{DlgButtons::YesNoAbort, {"Sim", "Não", "Abortar"}, "Abortar", ModalResult::Abort,
-                ModalResult::No}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) {
-      return std::string(testing::ToString(info.param.buttons));
-    });
+        BoxCase{DlgButtons::YesNoCancel, {"Sim", "Não", "Cancelar"}, "Não", ModalResult::No, ModalResult::Cancel},
+        BoxCase{DlgButtons::YesCancel, {"Sim", "Cancelar"}, "Sim", ModalResult::Yes, ModalResult::Cancel},
+        BoxCase{DlgButtons::OKCancel, {"OK", "Cancelar"}, "Cancelar", ModalResult::Cancel, ModalResult::Cancel},
+        BoxCase{DlgButtons::YesNoAbort, {"Sim", "Não", "Abortar"}, "Abortar", ModalResult::Abort, ModalResult::No}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(testing::ToString(info.param.buttons)); });
 
 TEST(QtDialogsKinds, IconAndTitleFollowTheKind) {
   const struct {

@@ -163,7 +163,11 @@ TEST_F(Router, EnterUpAndEscByControlName) {
   bool cancelado = false;
   r->Cancela([&] { cancelado = true; });
   int senhas = 0;
-  r->Caso("ED_SENHA", Qt::Key_Return, [&] { ++senhas; ok->click(); return true; });
+  r->Caso("ED_SENHA", Qt::Key_Return, [&] {
+    ++senhas;
+    ok->click();
+    return true;
+  });
   form.show();
   QApplication::setActiveWindow(&form);
   EXPECT_TRUE(KeyFilter::installed());
@@ -195,7 +199,10 @@ TEST_F(Router, EnterUpAndEscByControlName) {
 
 TEST_F(Router, GroupCasesAnswerToTheGroupsNameAndSeeItsKeys) {
   auto* r = new KeyRouter(&form);
-  r->Caso("RG_TIPO", Qt::Key_Return, [&] { edits[0]->setFocus(); return true; });
+  r->Caso("RG_TIPO", Qt::Key_Return, [&] {
+    edits[0]->setFocus();
+    return true;
+  });
   int cliquesGrupo = 0;
   grupo->OnClick = [&] { ++cliquesGrupo; };
   std::string teclas;

@@ -69,8 +69,9 @@ TEST_F(FormPositionTest, AMaximizedFormSavesItsNormalGeometry) {
 }
 
 TEST_F(FormPositionTest, SavingKeepsTheRestOfTheFile) {
-  Write("; settings\r\n[BD]\r\nLOCAL=/dados\r\n[ForOutro]\r\nLeft=5\r\nTop=6\r\nWidth=70\r\nHeight=80\r\n"
-        "[fortESTE]\r\nLeft=1\r\nCor=azul\r\n");
+  Write(
+      "; settings\r\n[BD]\r\nLOCAL=/dados\r\n[ForOutro]\r\nLeft=5\r\nTop=6\r\nWidth=70\r\nHeight=80\r\n"
+      "[fortESTE]\r\nLeft=1\r\nCor=azul\r\n");
   auto a = Form();
   a->show();
   a->close();
@@ -114,8 +115,8 @@ TEST_F(FormPositionTest, APositionOffEveryScreenComesBackOntoThePrimaryScreen) {
     int left, top, width, height;
   };
   const Case cases[] = {
-      {-5000, -5000, 300, 200}, {a.right() + 10, 40, 300, 200}, {40, a.bottom() + 5000, 300, 200},
-      {-299, 40, 300, 200},  // a sliver of one pixel is no way to reach it
+      {-5000, -5000, 300, 200},          {a.right() + 10, 40, 300, 200},
+      {40, a.bottom() + 5000, 300, 200}, {-299, 40, 300, 200},  // a sliver of one pixel is no way to reach it
       {-100000, 0, 100000, 100000},
   };
   for (const Case& c : cases) {
@@ -124,8 +125,8 @@ TEST_F(FormPositionTest, APositionOffEveryScreenComesBackOntoThePrimaryScreen) {
     auto w = Form();
     RestoreFormPosition(*w, ini);
     const QRect r(w->pos(), w->size());
-    EXPECT_TRUE(a.contains(r)) << c.left << "," << c.top << " gave " << r.x() << "," << r.y() << " "
-                               << r.width() << "x" << r.height();
+    EXPECT_TRUE(a.contains(r)) << c.left << "," << c.top << " gave " << r.x() << "," << r.y() << " " << r.width() << "x"
+                               << r.height();
   }
   // Partly off the screen but reachable: left as the operator put it.
   Write("[ForTeste]\r\nLeft=-100\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n");
@@ -163,8 +164,7 @@ TEST_F(FormPositionTest, ADialogSavesWhenItIsAnsweredAndRestoresOnEveryShow) {
 }
 
 TEST(ProgramIniPathTest, IsTheProgramsNameWithIniInItsFolder) {
-  EXPECT_EQ(QString::fromStdString(ProgramIniPath()),
-            QCoreApplication::applicationDirPath() + "/vozvcl_tests.ini");
+  EXPECT_EQ(QString::fromStdString(ProgramIniPath()), QCoreApplication::applicationDirPath() + "/vozvcl_tests.ini");
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ class ProcessMessagesTest : public ::testing::Test {
 
 TEST_F(ProcessMessagesTest, KeysReachOnlyTheWindowMarkedAsTakingInputWhileBusy) {
   WhileBusy([&] {
-    QTest::keyClick(&normal, Qt::Key_A);                  // straight to the widget
-    QTest::keyClick(normal.windowHandle(), Qt::Key_B);    // through its native window
+    QTest::keyClick(&normal, Qt::Key_A);                // straight to the widget
+    QTest::keyClick(normal.windowHandle(), Qt::Key_B);  // through its native window
     QTest::keyClick(&marked, Qt::Key_C);
     QTest::keyClick(marked.windowHandle(), Qt::Key_D);
   });

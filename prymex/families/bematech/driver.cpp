@@ -242,8 +242,10 @@ std::string NumeroImpressora() {
   SetError(*r);
   if (*r != 0) return {};
   auto l = FirstLine("mp20fi.ret");
-  if (!l) SetError(kFileError);
-  else if (!NumeroLido(*l).empty()) return *l;
+  if (!l)
+    SetError(kFileError);
+  else if (!NumeroLido(*l).empty())
+    return *l;
   return "Erro ao obter numero";
 }
 

@@ -10,8 +10,10 @@ void AbreCupom() { CallE(St().fn.E4IniCup, 2); }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
   auto& fn = St().fn;
-  if (desconto) CallE(fn.E4DesCup, 0, PicDec(valor, 9, 2).c_str(), "DESCONTO");
-  else CallE(fn.E4AcrCup, 0, PicDec(valor, 9, 2).c_str(), "ACRESCIMO");
+  if (desconto)
+    CallE(fn.E4DesCup, 0, PicDec(valor, 9, 2).c_str(), "DESCONTO");
+  else
+    CallE(fn.E4AcrCup, 0, PicDec(valor, 9, 2).c_str(), "ACRESCIMO");
 }
 
 void Cancela(bool, double) { CallE(St().fn.E4CanCup); }

@@ -67,9 +67,7 @@ void InsereItem(const ItemVenda& it) {
         std::to_string(Scaled(it.d, 2)) + "\\" + San(rate));
 }
 
-void DescontoOuAcrescimo(bool desconto, double valor) {
-  Envia((desconto ? "13" : "24") + Pic(Scaled(valor, 2), 3));
-}
+void DescontoOuAcrescimo(bool desconto, double valor) { Envia((desconto ? "13" : "24") + Pic(Scaled(valor, 2), 3)); }
 
 // Payment of method `indice` (NCR_I names it); the voucher pays the same way.
 void Paga(int indice, int64_t v100) {

@@ -53,8 +53,8 @@ void InsereItem(const ItemVenda& it) {
   auto& fn = s.fn;
   const std::string code = Copy(it.codigo, 1, 13);
   if (SchalterVersion() == '2') {
-    const std::string line = code + " " + campoTexto(PicDec(it.q, 1, 2) + "x" + PicDec(it.v, 1, 2), 16, "E") +
-                             Copy(it.descricao, 1, 30);
+    const std::string line =
+        code + " " + campoTexto(PicDec(it.q, 1, 2) + "x" + PicDec(it.v, 1, 2), 16, "E") + Copy(it.descricao, 1, 30);
     CallE(fn.ecfVendaItem, SText(line), SText(Pic(Scaled(it.d, 2), 3)), it.numbered ? it.pos : it.PorLetra(12, 13, 14));
   } else {
     const int64_t mills = Scaled(it.q, 3);
@@ -73,8 +73,10 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
 // Payment of method `indice`; the voucher pays the same way.
 void Paga(int indice, int64_t v100) {
   auto& fn = St().fn;
-  if (SchalterVersion() == '2') CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(Pic(v100, 10)), 1, 0);
-  else CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(Pic(v100, 10)), 0);
+  if (SchalterVersion() == '2')
+    CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(Pic(v100, 10)), 1, 0);
+  else
+    CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(Pic(v100, 10)), 0);
 }
 
 void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
@@ -83,14 +85,18 @@ void Totaliza(double) { CallE(St().fn.ecfSubTotal); }
 
 void Cancela(bool ultimo, double) {
   auto& fn = St().fn;
-  if (ultimo) CallE(fn.ecfCancDoc, kCancelFlags);
-  else CallE(fn.ecfCancVenda, kCancelFlags);
+  if (ultimo)
+    CallE(fn.ecfCancDoc, kCancelFlags);
+  else
+    CallE(fn.ecfCancVenda, kCancelFlags);
 }
 
 void CancelaItem(const std::string&) {
   auto& s = St();
-  if (SchalterVersion() == '2') CallE(s.fn.ecfCancItem, SText(""));
-  else CallE(s.fn.ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
+  if (SchalterVersion() == '2')
+    CallE(s.fn.ecfCancItem, SText(""));
+  else
+    CallE(s.fn.ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
 }
 
 void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.ecfCancItemDef, it.n4.c_str(), ""); }
@@ -105,14 +111,18 @@ void IniciaDia(const std::string&) { atualizaCondicaoPagamentoImpl(); }
 
 void ReducaoZ() {
   auto& s = St();
-  if (s.managerial == 0) CallE(s.fn.ecfReducaoZ, SText(""));
-  else CallE(s.fn.ecfRZGerencial, SText(""));
+  if (s.managerial == 0)
+    CallE(s.fn.ecfReducaoZ, SText(""));
+  else
+    CallE(s.fn.ecfRZGerencial, SText(""));
 }
 
 void LeituraX() {
   auto& s = St();
-  if (s.managerial == 0) CallE(s.fn.ecfLeituraX, SText(""));
-  else CallE(s.fn.ecfLXGerencial, SText(""));
+  if (s.managerial == 0)
+    CallE(s.fn.ecfLeituraX, SText(""));
+  else
+    CallE(s.fn.ecfLXGerencial, SText(""));
 }
 
 // Fiscal memory by reduction numbers: modo 4 into memory.fis, 2 printed.
@@ -156,8 +166,10 @@ void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   if (p > 15) return AliquotasExcedidas();
   s.rateCount = static_cast<uint8_t>(p);
   s.rates[p] = {kind, digits};
-  if (SchalterVersion() == '3') CallE(s.fn.ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
-  else CallE(s.fn.ecfCargaTabAliq, p, SText(digits));
+  if (SchalterVersion() == '3')
+    CallE(s.fn.ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
+  else
+    CallE(s.fn.ecfCargaTabAliq, p, SText(digits));
 }
 
 void AtualizaTipoCNF() {
@@ -222,14 +234,20 @@ std::string LerStatus() {
   long long n = 0;
   if (!ToInt(Copy(t, 3, 3), n)) return {};
   Lista l;
-  static const std::pair<int, const char*> kStates[] = {
-      {0, "Impressora livre"},        {65, "Em venda"},
-      {83, "Memória não inicializada"}, {84, "Erro na memória fiscal"},
-      {85, "Perda de memória RAM"},    {90, "Cupom fiscal aberto"},
-      {99, "Em intervenção técnica"},  {100, "Em período de venda"},
-      {109, "Erro irrecuperável"},     {113, "Necessita redução Z"},
-      {115, "Redução Z já realizada"}, {122, "Relatório não fiscal"},
-      {123, "Em pagamento"},           {124, "Em linha comercial"}};
+  static const std::pair<int, const char*> kStates[] = {{0, "Impressora livre"},
+                                                        {65, "Em venda"},
+                                                        {83, "Memória não inicializada"},
+                                                        {84, "Erro na memória fiscal"},
+                                                        {85, "Perda de memória RAM"},
+                                                        {90, "Cupom fiscal aberto"},
+                                                        {99, "Em intervenção técnica"},
+                                                        {100, "Em período de venda"},
+                                                        {109, "Erro irrecuperável"},
+                                                        {113, "Necessita redução Z"},
+                                                        {115, "Redução Z já realizada"},
+                                                        {122, "Relatório não fiscal"},
+                                                        {123, "Em pagamento"},
+                                                        {124, "Em linha comercial"}};
   for (const auto& [k, text] : kStates)
     if (k == n) l.add(text);
   if (At(t, 6, '1')) l.add("Impressora sem papel");

@@ -24,14 +24,16 @@ void AbreCupom() {
 void InsereItem(const ItemVenda& it) {
   const std::string rate =
       std::string(1, it.kind) + (it.numbered ? Pic(sweda::Est().registro[it.pos], 2) : std::string(" "));
-  Envia("01", campoZeros(it.codigo, 13) + Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.v, 3), 9) +
-                  Pic(Scaled(it.d, 2), 12) + campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
+  Envia("01", campoZeros(it.codigo, 13) + Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.v, 3), 9) + Pic(Scaled(it.d, 2), 12) +
+                  campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
   const int64_t v100 = Scaled(valor, 2);
-  if (desconto) Envia("03", std::string(10, ' ') + Pic(v100, 12) + "S");
-  else Envia("11", "510000" + Pic(v100, 12) + "S");
+  if (desconto)
+    Envia("03", std::string(10, ' ') + Pic(v100, 12) + "S");
+  else
+    Envia("11", "510000" + Pic(v100, 12) + "S");
 }
 
 void DefineCondicao(int indice, double valor) { Envia("10", Pic(indice, 2) + Pic(Scaled(valor, 2), 12)); }
@@ -196,8 +198,10 @@ std::string LerStatus() {
   if (At(b, 4, '5')) l.add("Sem documento para autenticar");
   if (At(b, 5, '5')) l.add("Sem folha solta presente");
   if (At(b, 6, '5')) l.add("Impressora sem papel");
-  if (At(c, 10, 'P')) l.add("Transação pendente");
-  else if (At(c, 10, 'E')) l.add("Erro no ultimo comando");
+  if (At(c, 10, 'P'))
+    l.add("Transação pendente");
+  else if (At(c, 10, 'E'))
+    l.add("Erro no ultimo comando");
   if (At(c, 20, 'F')) l.add("Necessita redução Z");
   if (At(c, 45, '@')) l.add("Erro na impressora");
   if (At(c, 56, 'S')) l.add("Horário de verão configurado");

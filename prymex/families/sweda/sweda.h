@@ -6,7 +6,7 @@
 namespace prymex::sweda {
 
 struct Estado {
-  std::string cupom;         // the coupon number read at the opening
+  std::string cupom;          // the coupon number read at the opening
   uint8_t registro[21] = {};  // the printer's register of each rate slot
 };
 Estado& Est();

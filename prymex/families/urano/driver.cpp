@@ -10,7 +10,10 @@ void AbreCupom() { CallE(St().fn.ecf_ImprimeCabecalho); }
 
 void InsereItem(const ItemVenda& it) {
   const std::string qty = Whole(it.q) ? Pic(Scaled(it.q, 0), 7) : PicDec(it.q, 3, 3);
-  const std::string rate = it.numbered ? Pic(it.pos - 1, 2) : (it.letter == 'F' ? "07" : it.letter == 'I' ? "08" : "09");
+  const std::string rate = it.numbered ? Pic(it.pos - 1, 2)
+                                       : (it.letter == 'F'   ? "07"
+                                          : it.letter == 'I' ? "08"
+                                                             : "09");
   CallE(St().fn.ecf_VendaItem, SText(campoZeros(Trim(it.codigo), 13)), SText(Copy(it.descricao, 1, 66)), SText(qty),
         SText(Pic(Scaled(it.v, 2), 3)), SText(rate), SText(it.unidade), SText("0"));
 }
@@ -18,8 +21,10 @@ void InsereItem(const ItemVenda& it) {
 void DescontoOuAcrescimo(bool desconto, double valor) {
   auto& fn = St().fn;
   const std::string v13 = Pic(Scaled(valor, 2), 3);
-  if (desconto) CallE(fn.ecf_DescontoSubtotal, SText("Desconto"), SText(v13));
-  else CallE(fn.ecf_AcrescimoSubtotal, SText(Cp("Acréscimo")), SText(v13));
+  if (desconto)
+    CallE(fn.ecf_DescontoSubtotal, SText("Desconto"), SText(v13));
+  else
+    CallE(fn.ecf_AcrescimoSubtotal, SText(Cp("Acréscimo")), SText(v13));
 }
 
 void DefineCondicao(int indice, double valor) {
@@ -28,8 +33,10 @@ void DefineCondicao(int indice, double valor) {
 
 void Cancela(bool ultimo, double) {
   auto& fn = St().fn;
-  if (ultimo) CallE(fn.ecf_CancelaCupom, SText(""));
-  else CallE(fn.ecf_CancelaVenda, SText(""));
+  if (ultimo)
+    CallE(fn.ecf_CancelaCupom, SText(""));
+  else
+    CallE(fn.ecf_CancelaVenda, SText(""));
 }
 
 void CancelaItem(const std::string&) { CallE(St().fn.ecf_CancelaItem, SText("")); }
@@ -134,14 +141,14 @@ std::string LerStatus() {
   auto r = Call(fn.ecf_EstadoImpressora);
   if (!r) return {};
   Lista l;
-  static const std::pair<int, const char*> kStates[] = {
-      {117, "Em intervenção técnica"}, {118, "Em período de venda"}, {119, "Em venda de item"},
-      {120, "Em pagamento"},          {121, "Em comercial"},        {124, "Dia fechado"},
-      {126, "Em relatorio gerencial"}};
+  static const std::pair<int, const char*> kStates[] = {{117, "Em intervenção técnica"}, {118, "Em período de venda"},
+                                                        {119, "Em venda de item"},       {120, "Em pagamento"},
+                                                        {121, "Em comercial"},           {124, "Dia fechado"},
+                                                        {126, "Em relatorio gerencial"}};
   for (const auto& [k, text] : kStates)
     if (k == *r) l.add(text);
-  static const char* const kSensors[] = {"Impressora sem papel", "Impressora com pouco papel",
-                                         "Necessita autenticação", "Gaveta aberta"};
+  static const char* const kSensors[] = {"Impressora sem papel", "Impressora com pouco papel", "Necessita autenticação",
+                                         "Gaveta aberta"};
   for (int i = 0; i < 4; ++i) {
     auto v = Call(fn.ecf_LeSensor, SText(std::to_string(i)));
     if (v && *v == 49) l.add(kSensors[i]);

@@ -96,8 +96,8 @@ int comandoYanco(const std::string& codigo, const std::string& parametros) {
   y.dados.clear();
   // A reply left by an earlier command must never be read as this one's.
   unlink(WorkPath("Y8000.STS").c_str());
-  WriteFile("Y8000.CMD", Pic(static_cast<uint16_t>(y.sequencia), 4) + "\r\n" + codigo.substr(0, 2) + "\r\n" +
-                             parametros + "\r\n");
+  WriteFile("Y8000.CMD",
+            Pic(static_cast<uint16_t>(y.sequencia), 4) + "\r\n" + codigo.substr(0, 2) + "\r\n" + parametros + "\r\n");
   y.sequencia = static_cast<int16_t>(y.sequencia + 1);
   if (!RunCommandProgram(YancoProgram(), std::to_string(St().port), YancoLimit(codigo))) {
     unlink(WorkPath("Y8000.STS").c_str());

@@ -57,13 +57,11 @@ void Totaliza(double valor) { comandoZanthus(17, ZParams({"", std::to_string(Sca
 
 void Cancela(bool ultimo, double) { comandoZanthus(ultimo ? 2 : 20, ZParams({""})); }
 
-void CancelaItem(const std::string& centavos) {
-  comandoZanthus(18, ZParams({"", centavos, San(St().lastItemRate)}));
-}
+void CancelaItem(const std::string& centavos) { comandoZanthus(18, ZParams({"", centavos, San(St().lastItemRate)})); }
 
 void CancelaDeterminado(const ItemCancelado& it) {
-  comandoZanthus(19, ZParams({it.n3, campoZeros(Trim(it.codigo), 11), Copy(Trim(it.descricao), 1, 40), it.v9,
-                              San(it.aliquota)}));
+  comandoZanthus(
+      19, ZParams({it.n3, campoZeros(Trim(it.codigo), 11), Copy(Trim(it.descricao), 1, 40), it.v9, San(it.aliquota)}));
 }
 
 // Closing with the eight advertising lines, empty ones included.
@@ -113,8 +111,8 @@ void AvancaLinha(int32_t) {
 void AbreGaveta() { comandoZanthus(3, "2"); }
 
 void ImprimeCheque(const Cheque& c) {
-  comandoZanthus(27, ZParams({std::to_string(c.banco), Pic(c.v100, 3), c.favorecido, c.cidade, c.data, "", "", "REAL",
-                              "REAIS"}));
+  comandoZanthus(
+      27, ZParams({std::to_string(c.banco), Pic(c.v100, 3), c.favorecido, c.cidade, c.data, "", "", "REAL", "REAIS"}));
 }
 
 // The taxed rates (49), then the service ones (46).

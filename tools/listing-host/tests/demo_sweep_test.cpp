@@ -119,13 +119,12 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
   const std::set<std::string> outras = {"fListagem_Emp", "fListagem_Opr", "fListagem_Niv", "fListagem_Ctd",
                                         "fListagem_Cli", "fListagem_Pla", "fListagem_PlaG"};
   // The listings that print no company name.
-  const std::set<std::string> semEmpresa = {"fListagem_Proc",       "fListagem_Selic",      "fListagem_Beneficios",
-                                            "fListagem_Isentas",    "fListagem_Outras",     "fListagem_Paises",
-                                            "fListagem_Transferencias", "fListagem_ReD",
-                                            "fListagem_Fnl"};
+  const std::set<std::string> semEmpresa = {"fListagem_Proc",           "fListagem_Selic",  "fListagem_Beneficios",
+                                            "fListagem_Isentas",        "fListagem_Outras", "fListagem_Paises",
+                                            "fListagem_Transferencias", "fListagem_ReD",    "fListagem_Fnl"};
   // The hand-written forms leave pictures of their options and preview.
-  const std::set<std::string> fotos = {"fListagem_Produtos_CM", "fListagem_Demo", "fListagem_Processos",
-                                       "fListagem_Protocolos", "fListagem_Selic", "fListagem_Dum"};
+  const std::set<std::string> fotos = {"fListagem_Produtos_CM", "fListagem_Demo",  "fListagem_Processos",
+                                       "fListagem_Protocolos",  "fListagem_Selic", "fListagem_Dum"};
   // What the user types before "Visualizar": the demo's rows lie in these periods.
   const std::map<std::string, std::vector<std::pair<const char*, const char*>>> digita = {
       {"fListagem_Descontos", {{"Ed_Ano", "2025"}}},
@@ -136,20 +135,25 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
       {"fListagem_Protocolos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}}};
   // Listings of one whole registry: the summary counts the demo's rows.
   const std::map<std::string, const char*> registro = {
-      {"fListagem_Proc", "001/TbPro"},      {"fListagem_His", "001/TbHis"},       {"fListagem_Cor", "001/TbCor"},
-      {"fListagem_Obs", "001/TbObs"},       {"fListagem_Ban", "001/TbBan"},       {"fListagem_Cen", "001/TbCen"},
-      {"fListagem_ReD", "001/TbRed"},       {"fListagem_Cae", "TbCae"},           {"fListagem_Cnae", "TbCnae"},
-      {"fListagem_Locais", "TbLocais"},     {"fListagem_QuebTec", "001/TbQuebTec"}, {"fListagem_Orgaos", "TbOrg"},
-      {"fListagem_Naturezas", "TbNat"},     {"fListagem_Cond", "001/TbCond"},     {"fListagem_Ven", "001/TbVen"},
-      {"fListagem_Tra", "001/TbTra"},       {"fListagem_Clas", "001/TbCla"},      {"fListagem_Paises", "TbPai"},
-      {"fListagem_Beneficios", "TbBen"},    {"fListagem_Isentas", "TbIse"},       {"fListagem_Outras", "TbOut"},
-      {"fListagem_Transferencias", "TbTrans"}, {"fListagem_SitTrib", "TbSt"},     {"fListagem_Juros", "TbJur"}};
+      {"fListagem_Proc", "001/TbPro"},        {"fListagem_His", "001/TbHis"},
+      {"fListagem_Cor", "001/TbCor"},         {"fListagem_Obs", "001/TbObs"},
+      {"fListagem_Ban", "001/TbBan"},         {"fListagem_Cen", "001/TbCen"},
+      {"fListagem_ReD", "001/TbRed"},         {"fListagem_Cae", "TbCae"},
+      {"fListagem_Cnae", "TbCnae"},           {"fListagem_Locais", "TbLocais"},
+      {"fListagem_QuebTec", "001/TbQuebTec"}, {"fListagem_Orgaos", "TbOrg"},
+      {"fListagem_Naturezas", "TbNat"},       {"fListagem_Cond", "001/TbCond"},
+      {"fListagem_Ven", "001/TbVen"},         {"fListagem_Tra", "001/TbTra"},
+      {"fListagem_Clas", "001/TbCla"},        {"fListagem_Paises", "TbPai"},
+      {"fListagem_Beneficios", "TbBen"},      {"fListagem_Isentas", "TbIse"},
+      {"fListagem_Outras", "TbOut"},          {"fListagem_Transferencias", "TbTrans"},
+      {"fListagem_SitTrib", "TbSt"},          {"fListagem_Juros", "TbJur"}};
   // The field each order sorts by, where it is not the code ("Códigos") or the name or description
   // ("Alfabética", "Descrição").
-  const std::map<std::string, const char*> campoDaOrdem = {
-      {"fListagem_Clas|Números", "num_cla"},        {"fListagem_Cor|Receita/Despesa", "r_d_cor"},
-      {"fListagem_ReD|Débito/Crédito", "d_c_red"}, {"fListagem_ReD|Entrada/Saída", "e_s_red"},
-      {"fListagem_Proc|Produto", "prd_pro"}};
+  const std::map<std::string, const char*> campoDaOrdem = {{"fListagem_Clas|Números", "num_cla"},
+                                                           {"fListagem_Cor|Receita/Despesa", "r_d_cor"},
+                                                           {"fListagem_ReD|Débito/Crédito", "d_c_red"},
+                                                           {"fListagem_ReD|Entrada/Saída", "e_s_red"},
+                                                           {"fListagem_Proc|Produto", "prd_pro"}};
   auto linhasDemo = [](const std::string& tabela) {
     std::ifstream in(std::string(VOZ_SOURCE_DIR) + "/data/demo/Tabelas/" + tabela + ".txt");
     int n = -1;  // the header
@@ -169,7 +173,8 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
     const int criacoes = host::counters().criacoes;
     ASSERT_TRUE(host::ChamaExport(lib, l.exportName, s));
-    const bool criacao = l.exportName == std::string("fListagem_Produtos_CM") || l.exportName == std::string("fListagem_Servicos");
+    const bool criacao =
+        l.exportName == std::string("fListagem_Produtos_CM") || l.exportName == std::string("fListagem_Servicos");
     EXPECT_EQ(host::counters().criacoes, criacoes + (criacao ? 1 : 0));
     QWidget* form = FormNova(antes);
     ASSERT_NE(form, nullptr);
@@ -206,7 +211,8 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     }
     if (l.exportName == std::string("fListagem_Demo")) {
       // Items indented by level, their links.
-      for (const char* t : {"RECEITA BRUTA", "      VENDAS DE MERCADORIAS", "3.1.01"}) EXPECT_TRUE(Contem(textos, t)) << t;
+      for (const char* t : {"RECEITA BRUTA", "      VENDAS DE MERCADORIAS", "3.1.01"})
+        EXPECT_TRUE(Contem(textos, t)) << t;
     }
     if (l.exportName == std::string("fListagem_Produtos_CM")) {
       for (const char* t : {"Listagem de Produtos", "Composição do Produto", "VAREJO", "Número de produtos total"})
@@ -253,8 +259,10 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
             ASSERT_GT(linhas.size(), 1u) << it->second;
             const std::string rotulo = opcao->text().toStdString();
             std::string campo;
-            if (auto c = campoDaOrdem.find(std::string(l.exportName) + "|" + rotulo); c != campoDaOrdem.end()) campo = c->second;
-            else if (rotulo.rfind("Códig", 0) == 0) campo = linhas[0][0];
+            if (auto c = campoDaOrdem.find(std::string(l.exportName) + "|" + rotulo); c != campoDaOrdem.end())
+              campo = c->second;
+            else if (rotulo.rfind("Códig", 0) == 0)
+              campo = linhas[0][0];
             else if (rotulo == "Alfabética" || rotulo == "Descrição")
               for (const std::string& c : linhas[0])
                 if (campo.empty() && (c.rfind("nom_", 0) == 0 || c.rfind("des", 0) == 0)) campo = c;
@@ -263,10 +271,11 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
             std::set<std::string> codigos;
             for (size_t i = 1; i < linhas.size(); ++i) codigos.insert(linhas[i][0]);
             const auto textos0 = outra->document().texts(0);
-            const auto primeiro =
-                std::find_if(textos0.begin(), textos0.end(), [&](const std::string& t) { return codigos.count(t) > 0; });
+            const auto primeiro = std::find_if(textos0.begin(), textos0.end(),
+                                               [&](const std::string& t) { return codigos.count(t) > 0; });
             ASSERT_NE(primeiro, textos0.end());
-            EXPECT_TRUE(primeiros.count(*primeiro)) << campo << ": " << *primeiro << " first, not " << *primeiros.begin();
+            EXPECT_TRUE(primeiros.count(*primeiro))
+                << campo << ": " << *primeiro << " first, not " << *primeiros.begin();
           }
           volta();
         }

@@ -12,32 +12,32 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include <fstream>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "platform/reports/preview.h"
-#include "roredez/binding/ChamaRoredez.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "roredez/binding/ChamaRoredez.h"
 #include "tools/listing-host/host_routines.h"
 #include "zuduzaver/tests/fixture.h"
 
 namespace {
 
 const char* const kExports[] = {
-    "fListagem_Rastreamento", "fListagem_QuebTec",  "fListagem_Dum",       "fListagem_Locais",
-    "fListagem_Proc",         "fListagem_Obs",      "fListagem_Fnl",       "fListagem_ModTrib",
-    "fListagem_SitTrib",      "fListagem_Ven",      "fListagem_Tra",       "fListagem_Cond",
-    "fListagem_Servicos",     "fListagem_Produtos_CM", "fListagem_Juros",  "fListagem_Transferencias",
-    "fListagem_Paises",       "fListagem_Outras",   "fListagem_Isentas",   "fListagem_Beneficios",
-    "fListagem_Descontos",    "fListagem_Naturezas", "fListagem_Upf",      "fListagem_Clas",
-    "fListagem_Grupos",       "fListagem_Produtos", "fListagem_Protocolos", "fListagem_Processos",
-    "fListagem_Cnae",         "fListagem_Cae",      "fListagem_Orgaos",    "fListagem_Selic",
-    "fListagem_Ufir",         "fListagem_Simples",  "fListagem_Tab",       "fListagem_Cor",
-    "fListagem_Demo",         "fListagem_Cen",      "fListagem_Ctd",       "fListagem_Ban",
-    "fListagem_For",          "fListagem_Cli",      "fListagem_Lot",       "fListagem_PlaG",
-    "fListagem_Pla",          "fListagem_Niv",      "fListagem_Opr",       "fListagem_Emp",
+    "fListagem_Rastreamento", "fListagem_QuebTec",     "fListagem_Dum",        "fListagem_Locais",
+    "fListagem_Proc",         "fListagem_Obs",         "fListagem_Fnl",        "fListagem_ModTrib",
+    "fListagem_SitTrib",      "fListagem_Ven",         "fListagem_Tra",        "fListagem_Cond",
+    "fListagem_Servicos",     "fListagem_Produtos_CM", "fListagem_Juros",      "fListagem_Transferencias",
+    "fListagem_Paises",       "fListagem_Outras",      "fListagem_Isentas",    "fListagem_Beneficios",
+    "fListagem_Descontos",    "fListagem_Naturezas",   "fListagem_Upf",        "fListagem_Clas",
+    "fListagem_Grupos",       "fListagem_Produtos",    "fListagem_Protocolos", "fListagem_Processos",
+    "fListagem_Cnae",         "fListagem_Cae",         "fListagem_Orgaos",     "fListagem_Selic",
+    "fListagem_Ufir",         "fListagem_Simples",     "fListagem_Tab",        "fListagem_Cor",
+    "fListagem_Demo",         "fListagem_Cen",         "fListagem_Ctd",        "fListagem_Ban",
+    "fListagem_For",          "fListagem_Cli",         "fListagem_Lot",        "fListagem_PlaG",
+    "fListagem_Pla",          "fListagem_Niv",         "fListagem_Opr",        "fListagem_Emp",
     "fListagem_His",          "fListagem_ReD"};
 
 // The mean grey of a part of the bar as it is drawn.
@@ -85,7 +85,8 @@ TEST(ListingHost, TheLibraryShowsTheFiftyExportsAndHidesItsOwnRoutines) {
   static_assert(std::size(kExports) == 50);
   for (const char* e : kExports) EXPECT_NE(dlsym(lib, e), nullptr) << e;
   // Its own routines stay inside.
-  for (const char* internal : {"_ZN2zz4PoolEv", "_ZN2zz17PreparaTabPadroesEv", "_ZN2zz11QuebraTextoERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi"})
+  for (const char* internal : {"_ZN2zz4PoolEv", "_ZN2zz17PreparaTabPadroesEv",
+                               "_ZN2zz11QuebraTextoERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi"})
     EXPECT_EQ(dlsym(lib, internal), nullptr) << internal;
   EXPECT_THROW(host::CarregaBiblioteca("relativo"), std::runtime_error);
 }
@@ -190,14 +191,23 @@ TEST(ListingHost, ListingsWithTheirOwnArgumentListsOpenTheirFormsOnTheDemo) {
   struct Caso {
     const char* exportName;
     const char* form;
-  } casos[] = {{"fListagem_Rastreamento", "ForCfRastreamento"}, {"fListagem_Juros", "ForCfJur"},
-               {"fListagem_Servicos", "ForCFSer"}, {"fListagem_For", "ForCFFor"},
-               {"fListagem_Orgaos", "ForCfOrg"}, {"fListagem_Produtos", "ForCfIteLF"},
-               {"fListagem_Beneficios", "ForCfBenef"}, {"fListagem_Isentas", "ForCfIsent"},
-               {"fListagem_Outras", "ForCfOut"}, {"fListagem_Paises", "ForCfPai"},
-               {"fListagem_Transferencias", "ForCfTransf"}, {"fListagem_Fnl", "ForCfFnl"},
-               {"fListagem_Clas", "ForCfCla"}, {"fListagem_Tra", "ForCFTra"}, {"fListagem_Obs", "ForCfObsPadro"},
-               {"fListagem_ModTrib", "ForCfMte"}, {"fListagem_Tab", "ForCfLisTab"},
+  } casos[] = {{"fListagem_Rastreamento", "ForCfRastreamento"},
+               {"fListagem_Juros", "ForCfJur"},
+               {"fListagem_Servicos", "ForCFSer"},
+               {"fListagem_For", "ForCFFor"},
+               {"fListagem_Orgaos", "ForCfOrg"},
+               {"fListagem_Produtos", "ForCfIteLF"},
+               {"fListagem_Beneficios", "ForCfBenef"},
+               {"fListagem_Isentas", "ForCfIsent"},
+               {"fListagem_Outras", "ForCfOut"},
+               {"fListagem_Paises", "ForCfPai"},
+               {"fListagem_Transferencias", "ForCfTransf"},
+               {"fListagem_Fnl", "ForCfFnl"},
+               {"fListagem_Clas", "ForCfCla"},
+               {"fListagem_Tra", "ForCFTra"},
+               {"fListagem_Obs", "ForCfObsPadro"},
+               {"fListagem_ModTrib", "ForCfMte"},
+               {"fListagem_Tab", "ForCfLisTab"},
                {"fListagem_Produtos_CM", "ForCfItem"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.exportName);
@@ -282,8 +292,9 @@ TEST(ListingHost, TheChartsOfAccountsRunOnTheDemoShop) {
   auto* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
   ASSERT_NE(pv, nullptr);
   auto t = pv->document().allTexts();
-  EXPECT_TRUE(zz::testing::EmOrdem(t, {"Listagem do Plano de Contas Fiscal", "1", "ATIVO", "1.1", "     ATIVO CIRCULANTE",
-                                       "1.1.01", "          CAIXA GERAL", "Conta(s) Listada(s)", "25"}));
+  EXPECT_TRUE(
+      zz::testing::EmOrdem(t, {"Listagem do Plano de Contas Fiscal", "1", "ATIVO", "1.1", "     ATIVO CIRCULANTE",
+                               "1.1.01", "          CAIXA GERAL", "Conta(s) Listada(s)", "25"}));
   pv->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QRadioButton* b : form->findChild<QWidget*>("Rg_Modo")->findChildren<QRadioButton*>())
@@ -291,7 +302,9 @@ TEST(ListingHost, TheChartsOfAccountsRunOnTheDemoShop) {
   form->findChild<QPushButton*>("BtImprimir")->click();
   std::ifstream in(host::TextPrinterFile(), std::ios::binary);
   const std::string impresso{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(impresso.substr(0, 3), "\x1B" "M\x0F");  // Epson 9 pins, 20 characters an inch
+  EXPECT_EQ(impresso.substr(0, 3),
+            "\x1B"
+            "M\x0F");  // Epson 9 pins, 20 characters an inch
   EXPECT_NE(impresso.find("LISTAGEM DO PLANO DE CONTAS FISCAL"), std::string::npos);
   EXPECT_NE(impresso.find("  ATIVO NAO CIRCULANTE"), std::string::npos);
   form->close();
@@ -342,9 +355,9 @@ TEST(ListingHost, CustomersChosenInThePickListAreTheOnesListed) {
   NoProximoModal([](QWidget* w) {
     QWidget* grade = w->findChild<QWidget*>("Grade");
     ASSERT_NE(grade, nullptr);
-    QTest::keyClick(grade, Qt::Key_Down);   // customer 2
+    QTest::keyClick(grade, Qt::Key_Down);  // customer 2
     QTest::keyClick(grade, Qt::Key_Space);
-    QTest::keyClick(grade, Qt::Key_Down);   // customer 3
+    QTest::keyClick(grade, Qt::Key_Down);  // customer 3
     QTest::keyClick(grade, Qt::Key_Space);
     QTest::keyClick(grade, Qt::Key_Return);
   });
@@ -368,9 +381,10 @@ namespace {
 TEST(ListingHost, TheSituationsRoutineFillsTheClientSituationsKeepingTheirTicks) {
   zz::testing::Instalacao inst(std::vector<std::string>{});
   inst.Cria("001", {"TbSitua"});
-  inst.InsereVarias("TbSitua", {{{"tip_situa", "C"}, {"nom_situa", "NORMAL"}},
-                                {{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
-                                {{"tip_situa", "C"}, {"nom_situa", "INADIMPLENTE"}}},
+  inst.InsereVarias("TbSitua",
+                    {{{"tip_situa", "C"}, {"nom_situa", "NORMAL"}},
+                     {{"tip_situa", "F"}, {"nom_situa", "ATIVO"}},
+                     {{"tip_situa", "C"}, {"nom_situa", "INADIMPLENTE"}}},
                     "001");
   bde::TTable situacoes;
   situacoes.DatabaseName = inst.tabelas + "/001";

@@ -45,8 +45,11 @@ class PxdumpTest : public ::testing::Test {
 TEST_F(PxdumpTest, CsvIsWhatTheEngineReadsAndTheDumpNamesFieldsAndRows) {
   std::string p = dir_ + "/Clientes.db";
   TableDef d;
-  d.fields = {{"Cod", FieldType::Short, 2}, {"Nome", FieldType::Alpha, 30}, {"Limite", FieldType::Money, 8},
-              {"Ativo", FieldType::Logical, 1}, {"Nota", FieldType::Memo, 5}};
+  d.fields = {{"Cod", FieldType::Short, 2},
+              {"Nome", FieldType::Alpha, 30},
+              {"Limite", FieldType::Money, 8},
+              {"Ativo", FieldType::Logical, 1},
+              {"Nota", FieldType::Memo, 5}};
   d.keyFields = 1;
   Table::Create(p, d);
   {

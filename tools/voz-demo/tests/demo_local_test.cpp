@@ -16,10 +16,10 @@
 #include "pdv/core/ganchos.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "tests/roda_programa.h"
 #include "platform/paradox/env.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
+#include "tests/roda_programa.h"
 
 namespace {
 

@@ -106,9 +106,7 @@ std::string Normal(bde::TField& f, const std::string& v) {
   return v;
 }
 
-std::string Folder(const std::string& rel) {
-  return rel.empty() ? "Tabelas" : "Tabelas/" + rel;
-}
+std::string Folder(const std::string& rel) { return rel.empty() ? "Tabelas" : "Tabelas/" + rel; }
 
 TEST_F(VozDemo, EveryTableOpensThroughTheDataSetLayerAndHoldsTheDemoRows) {
   ASSERT_GT(resumo_->tabelas.size(), 80u);

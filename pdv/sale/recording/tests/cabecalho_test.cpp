@@ -244,10 +244,10 @@ namespace {
 TEST_F(NumeroPedido, InvoiceSeriesFromTheModelFile) {
   const std::string arquivo = inst.dir.path() + "/NotaFiscal.ini";
   EXPECT_EQ(recording::SerieNotaFiscal(arquivo), 1);  // no file: series 1
-  for (auto [valor, serie] : {std::pair{"2", 2}, std::pair{"3", 3}, std::pair{"0", 0}, std::pair{"4", 0},
-                              std::pair{"", 0}}) {
-    inst.dir.write("NotaFiscal.ini", std::string("[PROPRIEDADES]\r\n") + (*valor ? "NUMERO_MODELO=" : "") + valor +
-                                         "\r\n");
+  for (auto [valor, serie] :
+       {std::pair{"2", 2}, std::pair{"3", 3}, std::pair{"0", 0}, std::pair{"4", 0}, std::pair{"", 0}}) {
+    inst.dir.write("NotaFiscal.ini",
+                   std::string("[PROPRIEDADES]\r\n") + (*valor ? "NUMERO_MODELO=" : "") + valor + "\r\n");
     EXPECT_EQ(recording::SerieNotaFiscal(arquivo), serie) << valor;
   }
 }

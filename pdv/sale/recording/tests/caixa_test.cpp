@@ -136,14 +136,12 @@ TEST_F(Caixa, ChequeAndCardRowsKeepOnlyTheCardsLastDigits) {
 TEST_F(Caixa, LooseRowsOfSupplyWithdrawalAndPayment) {
   w.NumeroCaixa = 3;
   ScriptedDialogs dlg;
-  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kSangria, "TROCO DO DIA", "D",
-                                               Currency::FromInt(50)));
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kSangria, "TROCO DO DIA", "D", Currency::FromInt(50)));
   ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kSuprimento, "", "C", Currency::FromInt(100)));
-  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kPagamentos, "LUZ", "D",
-                                               Currency::FromScaled(123450)));
-  EXPECT_EQ(Linhas(lcp), (std::vector<std::string>{"1|1|50|0|5|0|0|3|0|0|0|0|TROCO DO DIA|D|",
-                                                   "2|1|100|0|6|0|0|3|0|0|0|0|C|",
-                                                   "3|1|12,345|0|8|0|0|3|0|0|0|0|LUZ|D|"}));
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, recording::kPagamentos, "LUZ", "D", Currency::FromScaled(123450)));
+  EXPECT_EQ(Linhas(lcp),
+            (std::vector<std::string>{"1|1|50|0|5|0|0|3|0|0|0|0|TROCO DO DIA|D|", "2|1|100|0|6|0|0|3|0|0|0|0|C|",
+                                      "3|1|12,345|0|8|0|0|3|0|0|0|0|LUZ|D|"}));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "pdv/sale/reservas.h"
 #include "pdv/sale/recording/parcelas.h"
+#include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/table.h"
@@ -26,10 +26,20 @@ void CriaTemporaria(const std::string& pasta, const std::string& nome) {
     FieldType tipo = FieldType::Number;
     int tamanho = 8;
     switch (c.tipo) {
-      case 'A': tipo = FieldType::Alpha; tamanho = c.tamanho; break;
-      case 'I': tipo = FieldType::Long; tamanho = 4; break;
-      case '+': tipo = FieldType::AutoInc; tamanho = 4; break;
-      default: break;
+      case 'A':
+        tipo = FieldType::Alpha;
+        tamanho = c.tamanho;
+        break;
+      case 'I':
+        tipo = FieldType::Long;
+        tamanho = 4;
+        break;
+      case '+':
+        tipo = FieldType::AutoInc;
+        tamanho = 4;
+        break;
+      default:
+        break;
     }
     def.fields.push_back({c.nome, tipo, tamanho});
     reserva = reserva || rtl::UpperCase(c.nome) == venda::kCampoReserva;
@@ -42,9 +52,9 @@ void CriaTemporaria(const std::string& pasta, const std::string& nome) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, const Estado& e) {
-  return os << "{cab " << e.cabecalhos << " '" << e.status << "', itens " << e.itens << ", lan "
-            << e.lancamentos << ", chq " << e.cheques << ", pen " << e.pen_emp << ", lcu " << e.lcu_cli
-            << ", sfi1 " << e.sfi1 << ", sre1 " << e.sre1 << ", sfi2 " << e.sfi2 << "}";
+  return os << "{cab " << e.cabecalhos << " '" << e.status << "', itens " << e.itens << ", lan " << e.lancamentos
+            << ", chq " << e.cheques << ", pen " << e.pen_emp << ", lcu " << e.lcu_cli << ", sfi1 " << e.sfi1
+            << ", sre1 " << e.sre1 << ", sfi2 " << e.sfi2 << "}";
 }
 
 void Gravacao::SetUp() {
@@ -58,16 +68,12 @@ void Gravacao::SetUp() {
     const char* estrutura;
     std::string* pasta;
     const char* arquivo;
-  } lista[] = {{"TbEmp", &padrao, ""},         {"TbMteD", &padrao, "TbMted"},
-               {"TbSt", &padrao, ""},          {"TbVenPDV", &pdv, ""},
-               {"TbMspPDV", &pdv, ""},         {"TbLanRecPDV", &pdv, ""},
-               {"TbChqRecPDV", &pdv, ""},      {"TbLcp", &pdv, ""},
-               {"TbIte", &central, ""},
-               {"TbCli", &central, ""},        {"TbSit", &empresa, ""},
-               {"TbNFCE", &empresa, ""}};
+  } lista[] = {{"TbEmp", &padrao, ""},    {"TbMteD", &padrao, "TbMted"}, {"TbSt", &padrao, ""},
+               {"TbVenPDV", &pdv, ""},    {"TbMspPDV", &pdv, ""},        {"TbLanRecPDV", &pdv, ""},
+               {"TbChqRecPDV", &pdv, ""}, {"TbLcp", &pdv, ""},           {"TbIte", &central, ""},
+               {"TbCli", &central, ""},   {"TbSit", &empresa, ""},       {"TbNFCE", &empresa, ""}};
   for (auto& e : lista) core_test::CriaDoDicionario(e.estrutura, *e.pasta, e.arquivo, false);
-  auto Linhas = [&](const std::string& pasta, const char* tabela,
-                    const std::vector<std::vector<std::string>>& linhas) {
+  auto Linhas = [&](const std::string& pasta, const char* tabela, const std::vector<std::vector<std::string>>& linhas) {
     inst->Linhas(pasta + "/" + tabela + ".db", linhas);
   };
 
@@ -77,18 +83,21 @@ void Gravacao::SetUp() {
   cfg[21] = 'A';
   cfg[44] = 'S';
   Linhas(padrao, "TbEmp", {{"cod_emp=1", "nom_emp=MERCADO BOA VISTA", "uf_emp=RS", "pen_emp=0", "cfg_emp=" + cfg}});
-  Linhas(central, "TbCli", {{"cod_cli=7", "nom_cli=GAUCHO", "uf_cli=RS", "pai_cli=BRASIL", "lcm_cli=1000", "lcu_cli=100"},
-                 {"cod_cli=2", "nom_cli=LOJA PAULISTA", "uf_cli=SP", "lcm_cli=0", "lcu_cli=0"}});
-  Linhas(central, "TbIte", {{"cdi_ite=001", "nom_ite=ARROZ", "tip_ite=1", "naf_ite=102"},
-                 {"cdi_ite=002", "nom_ite=REFRIGERANTE", "tip_ite=1", "naf_ite=   ."},
-                 {"cdi_ite=003", "nom_ite=INSTALACAO", "tip_ite=3", "naf_ite=933"}});
+  Linhas(central, "TbCli",
+         {{"cod_cli=7", "nom_cli=GAUCHO", "uf_cli=RS", "pai_cli=BRASIL", "lcm_cli=1000", "lcu_cli=100"},
+          {"cod_cli=2", "nom_cli=LOJA PAULISTA", "uf_cli=SP", "lcm_cli=0", "lcu_cli=0"}});
+  Linhas(central, "TbIte",
+         {{"cdi_ite=001", "nom_ite=ARROZ", "tip_ite=1", "naf_ite=102"},
+          {"cdi_ite=002", "nom_ite=REFRIGERANTE", "tip_ite=1", "naf_ite=   ."},
+          {"cdi_ite=003", "nom_ite=INSTALACAO", "tip_ite=3", "naf_ite=933"}});
   Linhas(empresa, "TbSit", {{"ite_sit=001", "sfi_sit=10", "sre_sit=2"}, {"ite_sit=002", "sfi_sit=5", "sre_sit=0"}});
   // Model 1: ICMS 18 on a base reduced by 20, PIS and COFINS; model 2: ISS 5;
   // model 3: substitution already paid (situation 060).
-  Linhas(padrao, "TbMted", {{"cod_mte=1", "uf_mte=RS", "sit_mte=020", "icm_mte=18", "red_mte=20", "pis_mte=1,65",
-                   "cof_mte=7,6", "spi_mte=01", "sco_mte=01"},
-                  {"cod_mte=2", "uf_mte=RS", "sit_mte=000", "iss_mte=5"},
-                  {"cod_mte=3", "uf_mte=RS", "sit_mte=060"}});
+  Linhas(padrao, "TbMted",
+         {{"cod_mte=1", "uf_mte=RS", "sit_mte=020", "icm_mte=18", "red_mte=20", "pis_mte=1,65", "cof_mte=7,6",
+           "spi_mte=01", "sco_mte=01"},
+          {"cod_mte=2", "uf_mte=RS", "sit_mte=000", "iss_mte=5"},
+          {"cod_mte=3", "uf_mte=RS", "sit_mte=060"}});
   Linhas(padrao, "TbSt", {{"cod_st=020", "lg_st=20"}, {"cod_st=060", "lg_st=60"}, {"cod_st=000", "lg_st=00"}});
   CriaTerminal("001");
   Abre();
@@ -137,13 +146,11 @@ void Gravacao::Abre() {
     bde::TTable* t;
     std::string* pasta;
     const char* nome;
-  } lista[] = {{&TbEmp, &padrao, "TbEmp"},         {&TbMted, &padrao, "TbMted"},
-               {&TbSt, &padrao, "TbSt"},           {&TbTmp, &pdv, nullptr},
-               {&TbVen, &pdv, "TbVenPDV"},         {&TbMsp, &pdv, "TbMspPDV"},
-               {&TbLan, &pdv, "TbLanRecPDV"},      {&TbChq, &pdv, "TbChqRecPDV"},
-               {&TbLcp, &pdv, "TbLcp"},
-               {&TbIte, &central, "TbIte"},        {&TbCli, &central, "TbCli"},
-               {&TbSit, &empresa, "TbSit"},        {&TbNFCE, &empresa, "TbNFCE"}};
+  } lista[] = {{&TbEmp, &padrao, "TbEmp"},    {&TbMted, &padrao, "TbMted"},  {&TbSt, &padrao, "TbSt"},
+               {&TbTmp, &pdv, nullptr},       {&TbVen, &pdv, "TbVenPDV"},    {&TbMsp, &pdv, "TbMspPDV"},
+               {&TbLan, &pdv, "TbLanRecPDV"}, {&TbChq, &pdv, "TbChqRecPDV"}, {&TbLcp, &pdv, "TbLcp"},
+               {&TbIte, &central, "TbIte"},   {&TbCli, &central, "TbCli"},   {&TbSit, &empresa, "TbSit"},
+               {&TbNFCE, &empresa, "TbNFCE"}};
   for (auto& e : lista) {
     e.t->Close();
     e.t->DatabaseName = *e.pasta;
@@ -152,8 +159,11 @@ void Gravacao::Abre() {
     e.t->Open();
   }
   if (presentes.TbNoivos)
-    for (auto [tb, nome] : {std::pair{&TbNoivos, "TbNoivos"}, {&TbLnv, "TbLnv"}, {&TbLnvD, "TbLnvD"},
-                            {&TbEnt, "TbEnt"}, {&TbEntD, "TbEntD"}}) {
+    for (auto [tb, nome] : {std::pair{&TbNoivos, "TbNoivos"},
+                            {&TbLnv, "TbLnv"},
+                            {&TbLnvD, "TbLnvD"},
+                            {&TbEnt, "TbEnt"},
+                            {&TbEntD, "TbEntD"}}) {
       tb->Close();
       tb->DatabaseName = central;
       tb->TableName = nome;
@@ -183,15 +193,15 @@ void Gravacao::Abre() {
 }
 
 void Gravacao::Fecha() {
-  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli, &TbSit, &TbNFCE,
-                          &TbNoivos, &TbLnv, &TbLnvD, &TbEnt, &TbEntD})
+  for (bde::TTable* tb : {&TbEmp, &TbMted, &TbSt, &TbTmp, &TbVen, &TbMsp, &TbLan, &TbChq, &TbLcp, &TbIte, &TbCli,
+                          &TbSit, &TbNFCE, &TbNoivos, &TbLnv, &TbLnvD, &TbEnt, &TbEntD})
     tb->Close();
 }
 
 Estado Gravacao::Le() {
   Estado e;
-  for (auto [tb, n] : {std::pair{&TbVen, &e.cabecalhos}, {&TbMsp, &e.itens}, {&TbLan, &e.lancamentos},
-                       {&TbChq, &e.cheques}}) {
+  for (auto [tb, n] :
+       {std::pair{&TbVen, &e.cabecalhos}, {&TbMsp, &e.itens}, {&TbLan, &e.lancamentos}, {&TbChq, &e.cheques}}) {
     tb->Refresh();
     *n = tb->RecordCount();
   }

@@ -200,8 +200,10 @@ TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
   struct Linha {
     double valor;
     const char *dc, *sit, *bai, *venc;
-  } esperadas[] = {{30, "D", "N", "S", "10/04/2025"}, {30, "C", "A", "S", "10/04/2025"},
-                   {20, "D", "N", "S", "09/04/2025"}, {20, "C", "A", "S", "09/04/2025"},
+  } esperadas[] = {{30, "D", "N", "S", "10/04/2025"},
+                   {30, "C", "A", "S", "10/04/2025"},
+                   {20, "D", "N", "S", "09/04/2025"},
+                   {20, "C", "A", "S", "09/04/2025"},
                    {32.68, "D", "N", "N", "08/06/2025"}};
   TbLan.Refresh();
   TbLan.SetIndexFieldNames("NUM_LAN");
@@ -649,8 +651,10 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
     const bool nfce = c.marca && std::string(c.marca).find('_') == std::string::npos;
     if (nfce) {
       TbNFCE.Append();
-      for (auto [campo, valor] : {std::pair<const char*, int64_t>{"COD_NFCE", 1}, {"NUM_NFCE", 12},
-                                  {"PED_NFCE", w.Venda.Pedido}, {"COS_NFCE", 1}})
+      for (auto [campo, valor] : {std::pair<const char*, int64_t>{"COD_NFCE", 1},
+                                  {"NUM_NFCE", 12},
+                                  {"PED_NFCE", w.Venda.Pedido},
+                                  {"COS_NFCE", 1}})
         TbNFCE.FieldByName(campo)->SetAsInteger(valor);
       TbNFCE.FieldByName("STA_NFCE")->SetAsString(c.marca);
       TbNFCE.Post();
@@ -826,8 +830,8 @@ TEST_F(Gravacao, NoOrderNumberNoRecording) {
   const Estado antes = Le();
   ImpressaoDupla impressao;
   ScriptedDialogs dlg;
-  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, std::nullopt,
-                                                        ModalResult::OK});
+  dlg.expect(
+      vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, std::nullopt, ModalResult::OK});
   EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
   EXPECT_EQ(Le(), antes);
   EXPECT_EQ(impressao.chamadas, 0);
@@ -1022,8 +1026,8 @@ TEST_F(Gravacao, ReceivedTodayCountsSettledDebitsOfTheOrder) {
     const char *bai, *dc;
     rtl::TDateTime dat;
     double val;
-  } linhas[] = {{5, "S", "D", hoje, 10.005},  {5, "S", "D", hoje, 5.5},  {5, "S", "C", hoje, 99},
-                {5, "N", "D", hoje, 99},      {5, "S", "D", hoje - 1, 99}, {6, "S", "D", hoje, 99}};
+  } linhas[] = {{5, "S", "D", hoje, 10.005}, {5, "S", "D", hoje, 5.5},    {5, "S", "C", hoje, 99},
+                {5, "N", "D", hoje, 99},     {5, "S", "D", hoje - 1, 99}, {6, "S", "D", hoje, 99}};
   int num = 1;
   for (const Linha& l : linhas) {
     TbLan.Append();

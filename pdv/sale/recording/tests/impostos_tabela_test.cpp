@@ -19,16 +19,15 @@ TEST(ImpostosTabela, LinesOfTheTemporaryTableGetSharesAndTaxes) {
   core_test::CriaDoDicionario("TbMteD", pasta, "", false);
   tmp.TableName = pasta + "/TbTmp001.db";
   mted.TableName = pasta + "/TbMteD.db";
-  inst.Linhas(mted.TableName, {{"cod_mte=1", "uf_mte=RS", "sit_mte=020", "red_mte=20", "icm_mte=18",
-                 "pis_mte=1,65", "cof_mte=7,6", "spi_mte=01", "sco_mte=01", "ipi_mte=5"},
-                {"cod_mte=1", "uf_mte=SP", "icm_mte=12"},
-                {"cod_mte=2", "uf_mte=RS", "sit_mte=090", "iss_mte=5", "dvp_mte=S", "pis_mte=1,65"}});
-  inst.Linhas(tmp.TableName, {{"seq_tmp=1", "sta_tmp=0", "ite_tmp=A", "qtd_tmp=2", "vun_tmp=50", "vde_tmp=10", "mte_tmp=1"},
-               {"seq_tmp=2", "sta_tmp=6", "ite_tmp=A", "qtd_tmp=1", "vun_tmp=999", "mte_tmp=1",
-                "bic_tmp=777"},
+  inst.Linhas(mted.TableName, {{"cod_mte=1", "uf_mte=RS", "sit_mte=020", "red_mte=20", "icm_mte=18", "pis_mte=1,65",
+                                "cof_mte=7,6", "spi_mte=01", "sco_mte=01", "ipi_mte=5"},
+                               {"cod_mte=1", "uf_mte=SP", "icm_mte=12"},
+                               {"cod_mte=2", "uf_mte=RS", "sit_mte=090", "iss_mte=5", "dvp_mte=S", "pis_mte=1,65"}});
+  inst.Linhas(tmp.TableName,
+              {{"seq_tmp=1", "sta_tmp=0", "ite_tmp=A", "qtd_tmp=2", "vun_tmp=50", "vde_tmp=10", "mte_tmp=1"},
+               {"seq_tmp=2", "sta_tmp=6", "ite_tmp=A", "qtd_tmp=1", "vun_tmp=999", "mte_tmp=1", "bic_tmp=777"},
                {"seq_tmp=3", "sta_tmp=0", "ite_tmp=SERV", "qtd_tmp=1", "vun_tmp=100", "mte_tmp=2"},
-               {"seq_tmp=4", "sta_tmp=0", "ite_tmp=B", "qtd_tmp=1", "vun_tmp=10", "mte_tmp=0",
-                "bic_tmp=5"},
+               {"seq_tmp=4", "sta_tmp=0", "ite_tmp=B", "qtd_tmp=1", "vun_tmp=10", "mte_tmp=0", "bic_tmp=5"},
                {"seq_tmp=5", "sta_tmp=0", "ite_tmp=B", "qtd_tmp=1", "vun_tmp=0", "mte_tmp=9"}});
   tmp.Exclusive = true;
   tmp.Open();
@@ -36,7 +35,11 @@ TEST(ImpostosTabela, LinesOfTheTemporaryTableGetSharesAndTaxes) {
 
   std::vector<std::string> consultados;
   recording::CalculaImpostosItens(
-      tmp, [&](const std::string& item) { consultados.push_back(item); return item == "SERV"; },
+      tmp,
+      [&](const std::string& item) {
+        consultados.push_back(item);
+        return item == "SERV";
+      },
       [&](int m) -> std::optional<recording::ModeloTributario> {
         if (!mted.Locate("cod_mte;uf_mte", {bde::Variant(int64_t{m}), bde::Variant(std::string("RS"))}))
           return std::nullopt;

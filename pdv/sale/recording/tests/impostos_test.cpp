@@ -36,22 +36,35 @@ ModeloTributario Com(std::initializer_list<std::pair<const char*, double>> taxas
   ModeloTributario m = Modelo();
   for (auto [k, v] : taxas) {
     const std::string n = k;
-    if (n == "RED") m.RED_MTE = v;
-    else if (n == "ICM") m.ICM_MTE = v;
-    else if (n == "IND") m.IND_MTE = v;
-    else if (n == "SUB") m.SUB_MTE = v;
-    else if (n == "ISS") m.ISS_MTE = v;
-    else if (n == "PIS") m.PIS_MTE = v;
-    else if (n == "COF") m.COF_MTE = v;
-    else ADD_FAILURE() << "unknown rate " << n;
+    if (n == "RED")
+      m.RED_MTE = v;
+    else if (n == "ICM")
+      m.ICM_MTE = v;
+    else if (n == "IND")
+      m.IND_MTE = v;
+    else if (n == "SUB")
+      m.SUB_MTE = v;
+    else if (n == "ISS")
+      m.ISS_MTE = v;
+    else if (n == "PIS")
+      m.PIS_MTE = v;
+    else if (n == "COF")
+      m.COF_MTE = v;
+    else
+      ADD_FAILURE() << "unknown rate " << n;
   }
   for (auto [k, v] : flags) {
     const std::string n = k;
-    if (n == "IIC") m.IIC_MTE = v;
-    else if (n == "OUT") m.OUT_MTE = v;
-    else if (n == "DVP") m.dvp_mte = v;
-    else if (n == "DVC") m.dvc_mte = v;
-    else ADD_FAILURE() << "unknown flag " << n;
+    if (n == "IIC")
+      m.IIC_MTE = v;
+    else if (n == "OUT")
+      m.OUT_MTE = v;
+    else if (n == "DVP")
+      m.dvp_mte = v;
+    else if (n == "DVC")
+      m.dvc_mte = v;
+    else
+      ADD_FAILURE() << "unknown flag " << n;
   }
   return m;
 }
@@ -61,8 +74,8 @@ class ImpostosLinhaTest : public ::testing::TestWithParam<Caso> {};
 TEST_P(ImpostosLinhaTest, Amounts) {
   const Caso& c = GetParam();
   fiscal::TArredondamento arr;
-  const ImpostosLinha r = recording::CalculaImpostosLinha(
-      recording::ValorLinha(c.qtd, c.vun, c.vde), c.servico, c.m, arr);
+  const ImpostosLinha r =
+      recording::CalculaImpostosLinha(recording::ValorLinha(c.qtd, c.vun, c.vde), c.servico, c.m, arr);
   EXPECT_EQ(r.BIC_TMP, C(c.bic)) << "ICMS base";
   EXPECT_EQ(r.ICM_TMP, C(c.icm)) << "ICMS/ISS value";
   EXPECT_EQ(r.VIC_TMP, C(c.vic)) << "exempt";
@@ -86,48 +99,45 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, ImpostosLinhaTest,
     ::testing::Values(
         // 2 x 50 - 10 = 90, base reduced by 20 % to 72, ICMS 18 % of it.
-        Caso{"Reducao", 2, 50, 10, false, Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}),
-             72, 12.96, 0, 0, 90, 0, 72, 1.19, 72, 5.47},
-        Caso{"ReducaoOutras", 2, 50, 10, false,
-             Com({{"RED", 20}, {"ICM", 18}}, {{"OUT", "S"}}), 72, 12.96, 0, 18, 90, 0, 72, 0, 72, 0},
-        Caso{"OutrasSemReducao", 2, 50, 10, false, Com({{"ICM", 18}}, {{"OUT", "S"}}), 90, 16.2, 0,
-             0, 90, 0, 90, 0, 90, 0},
-        // No index: the ST base is the line value; ST = 18 % of 90 - ICMS.
-        Caso{"SubstituicaoSemIndice", 2, 50, 10, false,
-             Com({{"RED", 20}, {"ICM", 18}, {"SUB", 18}}), 72, 12.96, 0, 0, 90, 3.24, 72, 0, 72, 0},
-        Caso{"SubstituicaoComIndice", 1, 100, 0, false,
-             Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}}), 100, 18, 0, 0, 140, 7.2, 100, 0, 100,
+        Caso{"Reducao", 2, 50, 10, false, Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}), 72, 12.96, 0, 0,
+             90, 0, 72, 1.19, 72, 5.47},
+        Caso{"ReducaoOutras", 2, 50, 10, false, Com({{"RED", 20}, {"ICM", 18}}, {{"OUT", "S"}}), 72, 12.96, 0, 18, 90,
+             0, 72, 0, 72, 0},
+        Caso{"OutrasSemReducao", 2, 50, 10, false, Com({{"ICM", 18}}, {{"OUT", "S"}}), 90, 16.2, 0, 0, 90, 0, 90, 0, 90,
              0},
+        // No index: the ST base is the line value; ST = 18 % of 90 - ICMS.
+        Caso{"SubstituicaoSemIndice", 2, 50, 10, false, Com({{"RED", 20}, {"ICM", 18}, {"SUB", 18}}), 72, 12.96, 0, 0,
+             90, 3.24, 72, 0, 72, 0},
+        Caso{"SubstituicaoComIndice", 1, 100, 0, false, Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}}), 100, 18, 0, 0,
+             140, 7.2, 100, 0, 100, 0},
         // An index held in single precision counts as the rate it shows.
-        Caso{"IndiceSimplesPrecisao", 1, 100, 0, false,
-             Com({{"SUB", 10}, {"IND", static_cast<float>(33.3)}}), 100, 0, 0, 0, 33.3, 3.33, 100,
-             0, 100, 0},
+        Caso{"IndiceSimplesPrecisao", 1, 100, 0, false, Com({{"SUB", 10}, {"IND", static_cast<float>(33.3)}}), 100, 0,
+             0, 0, 33.3, 3.33, 100, 0, 100, 0},
         Caso{"Isento", 2, 50, 10, false,
-             Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}, {"PIS", 1.65}}, {{"IIC", "S"}, {"DVP", "S"}}),
-             0, 0, 90, 0, 90, 0, 90, 1.49, 90, 0},
-        Caso{"ReducaoAcimaDeCem", 1, 100, 0, false,
-             Com({{"RED", 120}, {"ICM", 18}}, {{"OUT", "S"}}), 0, 0, 0, 100, 100, 0, 0, 0, 0, 0},
+             Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}, {"PIS", 1.65}}, {{"IIC", "S"}, {"DVP", "S"}}), 0, 0, 90, 0,
+             90, 0, 90, 1.49, 90, 0},
+        Caso{"ReducaoAcimaDeCem", 1, 100, 0, false, Com({{"RED", 120}, {"ICM", 18}}, {{"OUT", "S"}}), 0, 0, 0, 100, 100,
+             0, 0, 0, 0, 0},
         // ISS in the place of ICMS, deducted from the PIS base only.
         Caso{"Servico", 1, 100, 0, true,
-             Com({{"ISS", 5}, {"ICM", 18}, {"SUB", 18}, {"PIS", 1.65}, {"COF", 7.6}},
-                 {{"DVP", "S"}}),
-             0, 5, 0, 0, 0, 0, 95, 1.57, 100, 7.6},
+             Com({{"ISS", 5}, {"ICM", 18}, {"SUB", 18}, {"PIS", 1.65}, {"COF", 7.6}}, {{"DVP", "S"}}), 0, 5, 0, 0, 0, 0,
+             95, 1.57, 100, 7.6},
         // ICMS deducted: 72 - 12.96 = 59.04; 0.97416 and 4.48704 to cents.
         Caso{"DeducaoDoIcms", 2, 50, 10, false,
-             Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}, {{"DVP", "S"}, {"DVC", "S"}}),
-             72, 12.96, 0, 0, 90, 0, 59.04, 0.97, 59.04, 4.49},
+             Com({{"RED", 20}, {"ICM", 18}, {"PIS", 1.65}, {"COF", 7.6}}, {{"DVP", "S"}, {"DVC", "S"}}), 72, 12.96, 0,
+             0, 90, 0, 59.04, 0.97, 59.04, 4.49},
         // The rate goes to two decimals first (1.655 -> 1.66); a tie of the
         // value goes away from zero (50 x 0.65 % = 0.325 -> 0.33).
-        Caso{"AliquotaArredondada", 1, 100, 0, false, Com({{"PIS", 1.655}, {"COF", 0.654}}), 100, 0,
-             0, 0, 100, 0, 100, 1.66, 100, 0.65},
-        Caso{"EmpateDoValor", 1, 50, 0, false, Com({{"PIS", 0.65}, {"COF", 0.65}}), 50, 0, 0, 0, 50,
-             0, 50, 0.33, 50, 0.33},
+        Caso{"AliquotaArredondada", 1, 100, 0, false, Com({{"PIS", 1.655}, {"COF", 0.654}}), 100, 0, 0, 0, 100, 0, 100,
+             1.66, 100, 0.65},
+        Caso{"EmpateDoValor", 1, 50, 0, false, Com({{"PIS", 0.65}, {"COF", 0.65}}), 50, 0, 0, 0, 50, 0, 50, 0.33, 50,
+             0.33},
         // Rounded once, on the exact product: 12,96 x 7,6 % = 0,98496 and
         // 11,21 x 1,65 % = 0,184965 (not 0,9850 -> 0,99 and 0,1850 -> 0,19).
-        Caso{"ArredondaUmaVezCofins", 1, 12.96, 0, false, Com({{"COF", 7.6}}), 12.96, 0, 0, 0, 12.96,
-             0, 12.96, 0, 12.96, 0.98},
-        Caso{"ArredondaUmaVezPis", 1, 11.21, 0, false, Com({{"PIS", 1.65}}), 11.21, 0, 0, 0, 11.21,
-             0, 11.21, 0.18, 11.21, 0}),
+        Caso{"ArredondaUmaVezCofins", 1, 12.96, 0, false, Com({{"COF", 7.6}}), 12.96, 0, 0, 0, 12.96, 0, 12.96, 0,
+             12.96, 0.98},
+        Caso{"ArredondaUmaVezPis", 1, 11.21, 0, false, Com({{"PIS", 1.65}}), 11.21, 0, 0, 0, 11.21, 0, 11.21, 0.18,
+             11.21, 0}),
     Nome);
 
 TEST(ImpostosLinha, RatesCopiedByKind) {
@@ -143,14 +153,12 @@ TEST(ImpostosLinha, RatesCopiedByKind) {
   EXPECT_DOUBLE_EQ(bens.PPIS_TMP, 1.65);
   const ImpostosLinha servico = recording::CalculaImpostosLinha(C(100), true, m, arr);
   EXPECT_DOUBLE_EQ(servico.PIC_TMP, 5);
-  for (double taxa : {servico.RED_TMP, servico.PIP_TMP, servico.PIS_TMP, servico.DIF_TMP,
-                      servico.AFC_TMP})
+  for (double taxa : {servico.RED_TMP, servico.PIP_TMP, servico.PIS_TMP, servico.DIF_TMP, servico.AFC_TMP})
     EXPECT_DOUBLE_EQ(taxa, 0);
   EXPECT_DOUBLE_EQ(servico.PPIS_TMP, 1.65);
 }
 
-LinhaVenda Linha(int status, double qtd, double vun, int mte,
-                 std::optional<ModeloTributario> m) {
+LinhaVenda Linha(int status, double qtd, double vun, int mte, std::optional<ModeloTributario> m) {
   LinhaVenda l;
   l.STA_TMP = status;
   l.QTD_TMP = qtd;
@@ -165,12 +173,12 @@ TEST(CalculaImpostosItens, SharesAndTaxesSkipCancelledAndUnmodelledLines) {
   const auto st = Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}});
   const auto isento = Com({{"ICM", 18}}, {{"IIC", "S"}});
   std::vector<LinhaVenda> linhas{
-      Linha(0, 1, 60, 1, st),                 // 60 of 120
+      Linha(0, 1, 60, 1, st),  // 60 of 120
       Linha(recording::kLinhaCancelada, 1, 1000, 1, st),
-      Linha(0, 1, 30, 2, isento),             // exempt after substitution
-      Linha(0, 1, 20, 1, st),                 // taxed after exempt
-      Linha(0, 1, 6, 0, st),                  // no tax model
-      Linha(0, 2, 2, 3, std::nullopt),        // model without a row for the state
+      Linha(0, 1, 30, 2, isento),       // exempt after substitution
+      Linha(0, 1, 20, 1, st),           // taxed after exempt
+      Linha(0, 1, 6, 0, st),            // no tax model
+      Linha(0, 2, 2, 3, std::nullopt),  // model without a row for the state
   };
   recording::CalculaImpostosItens(linhas, arr);
 
@@ -226,20 +234,15 @@ class NaturezaItemTest : public ::testing::TestWithParam<CasoCfop> {};
 TEST_P(NaturezaItemTest, Prefix) {
   const CasoCfop& c = GetParam();
   recording::DestinoItem d{c.porItem, c.pais, c.ufCli, "SP"};
-  EXPECT_EQ(recording::NaturezaItem(d, c.naf, "5.405"), c.esperado)
-      << c.pais << "/" << c.ufCli << "/" << c.naf;
+  EXPECT_EQ(recording::NaturezaItem(d, c.naf, "5.405"), c.esperado) << c.pais << "/" << c.ufCli << "/" << c.naf;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, NaturezaItemTest,
-    ::testing::Values(CasoCfop{false, "ARGENTINA", "", "102", "5.405"},
-                      CasoCfop{true, "ARGENTINA", "", "102", "7.102"},
-                      CasoCfop{true, "ARGENTINA", "SP", "102", "7.102"},
-                      CasoCfop{true, "BRASIL", "SP", "102", "5.102"},
-                      CasoCfop{true, "", "MG", "102", "6.102"},
-                      CasoCfop{true, "BRASIL", "RJ", "102", "6.102"},
-                      CasoCfop{true, "", "", "102", "5.102"},
-                      CasoCfop{true, "ARGENTINA", "", "   .", "5.405"},
+    ::testing::Values(CasoCfop{false, "ARGENTINA", "", "102", "5.405"}, CasoCfop{true, "ARGENTINA", "", "102", "7.102"},
+                      CasoCfop{true, "ARGENTINA", "SP", "102", "7.102"}, CasoCfop{true, "BRASIL", "SP", "102", "5.102"},
+                      CasoCfop{true, "", "MG", "102", "6.102"}, CasoCfop{true, "BRASIL", "RJ", "102", "6.102"},
+                      CasoCfop{true, "", "", "102", "5.102"}, CasoCfop{true, "ARGENTINA", "", "   .", "5.405"},
                       CasoCfop{true, "", "MG", "", "5.405"}));
 
 }  // namespace

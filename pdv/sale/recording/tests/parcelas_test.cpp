@@ -77,20 +77,47 @@ std::string Nome(const ::testing::TestParamInfo<Caso>& i) { return i.param.nome;
 INSTANTIATE_TEST_SUITE_P(
     Casos, MontaParcelasTest,
     ::testing::Values(
-        Caso{"TrintaSessentaNoventa", 3, "1", "030030030", "N", 100, true, {33.33, 33.33, 33.34},
+        Caso{"TrintaSessentaNoventa",
+             3,
+             "1",
+             "030030030",
+             "N",
+             100,
+             true,
+             {33.33, 33.33, 33.34},
              {"09/04/2025", "09/05/2025", "08/06/2025"}},
         Caso{"Nenhuma", 0, "1", "030", "N", 100, true, {}, {}},
         Caso{"Negativa", -2, "1", "030", "N", 100, true, {}, {}},
         Caso{"Unica", 1, "1", "015", "N", 250, true, {250}, {"25/03/2025"}},
         // 16.66 % five times and 16.70 % last; the last takes the remainder.
-        Caso{"SeisIguaisFixo30", 6, "1", "030", "S", 10, true, {1.67, 1.67, 1.67, 1.67, 1.67, 1.65},
+        Caso{"SeisIguaisFixo30",
+             6,
+             "1",
+             "030",
+             "S",
+             10,
+             true,
+             {1.67, 1.67, 1.67, 1.67, 1.67, 1.65},
              {"09/04/2025", "09/05/2025", "08/06/2025", "08/07/2025", "07/08/2025", "06/09/2025"}},
-        Caso{"SeteIguais", 7, "7", "000000000000000000000", "N", 100, true,
-             {14.28, 14.28, 14.28, 14.28, 14.28, 14.28, 14.32}, {}},
+        Caso{"SeteIguais",
+             7,
+             "7",
+             "000000000000000000000",
+             "N",
+             100,
+             true,
+             {14.28, 14.28, 14.28, 14.28, 14.28, 14.28, 14.32},
+             {}},
         // Digits only: an integer, so equal shares, not 30 % and 70 %.
-        Caso{"SoDigitos", 2, "030070", "000030", "N", 99.99, true, {50, 49.99},
-             {"10/03/2025", "09/04/2025"}},
-        Caso{"Grupos", 3, " 30 30 40", "010010010", "N", 10, true, {3, 3, 4},
+        Caso{"SoDigitos", 2, "030070", "000030", "N", 99.99, true, {50, 49.99}, {"10/03/2025", "09/04/2025"}},
+        Caso{"Grupos",
+             3,
+             " 30 30 40",
+             "010010010",
+             "N",
+             10,
+             true,
+             {3, 3, 4},
              {"20/03/2025", "30/03/2025", "09/04/2025"}},
         // Every text the platform reads as an integer (hexadecimal included)
         // means equal shares; groups need a character that is no digit.
@@ -100,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"GrupoInvalidoValeZero", 2, "abc100", "000030", "N", 200, true, {0, 200}, {}},
         Caso{"DecimaisNosGrupos", 2, "2,5", "000030", "N", 200, true, {5, 195}, {}},
         // A lower-case s keeps the intervals of the condition.
-        Caso{"FixoMinusculo", 2, "1", "010020", "s", 100, true, {50, 50},
-             {"20/03/2025", "09/04/2025"}},
+        Caso{"FixoMinusculo", 2, "1", "010020", "s", 100, true, {50, 50}, {"20/03/2025", "09/04/2025"}},
         Caso{"AcimaDeCem", 2, " 60 50", "030030", "N", 100, false, {}, {}, true},
         Caso{"UnicaAcimaDeCem", 1, "120 ", "030", "N", 100, false, {}, {}, true},
         // A missing interval group: no plan at all, not half of one.
@@ -162,8 +188,8 @@ TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
   EXPECT_EQ(plano.ValorRecebido, Currency());
   EXPECT_EQ(plano.Desconto, Currency());
   EXPECT_EQ(plano.Acrescimo, Currency());
-  for (double v : {w.Venda.Troco, w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque,
-                   w.Venda.RecebidoConvenio, w.Venda.RecebidoCartao})
+  for (double v : {w.Venda.Troco, w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoConvenio,
+                   w.Venda.RecebidoCartao})
     EXPECT_EQ(v, 0);
 }
 
@@ -188,11 +214,10 @@ struct CasoTrunca {
 };
 
 TEST(TruncaValor, DropsDecimalsWithoutRounding) {
-  for (const CasoTrunca& c : {CasoTrunca{33.3333, 2, 33.33}, CasoTrunca{16.6699, 2, 16.66},
-                              CasoTrunca{14.2857, 2, 14.28}, CasoTrunca{0.9999, 0, 0},
-                              CasoTrunca{1.2345, 4, 1.2345}, CasoTrunca{1.2345, 3, 1.234}})
-    EXPECT_EQ(TPlanoPagamento::TruncaValor(Currency::FromDouble(c.valor), c.casas),
-              Currency::FromDouble(c.esperado))
+  for (const CasoTrunca& c :
+       {CasoTrunca{33.3333, 2, 33.33}, CasoTrunca{16.6699, 2, 16.66}, CasoTrunca{14.2857, 2, 14.28},
+        CasoTrunca{0.9999, 0, 0}, CasoTrunca{1.2345, 4, 1.2345}, CasoTrunca{1.2345, 3, 1.234}})
+    EXPECT_EQ(TPlanoPagamento::TruncaValor(Currency::FromDouble(c.valor), c.casas), Currency::FromDouble(c.esperado))
         << c.valor << " to " << c.casas;
 }
 
@@ -207,7 +232,6 @@ TEST(CalculaPercentuais, EqualSharesTopUpTheLast) {
 
 }  // namespace
 
-
 namespace {
 
 TEST(MontaParcelas, FromTheConditionTable) {
@@ -218,9 +242,8 @@ TEST(MontaParcelas, FromTheConditionTable) {
   bde::TTable tb;
   tb.TableName = pasta + "/TbCond.db";
   inst.Linhas(tb.TableName,
-              {{"cod_con=3", "par_con=3", "amo_con=0", "int_con=030030030", "ifx_con=N",
-                "pag_con=NNN", "sla_con=ABC", "cfn_con=2", "ban_con=1", "red_con=4",
-                "ccu_con=CC1", "his_con=VENDA A PRAZO 30/60/90"}});
+              {{"cod_con=3", "par_con=3", "amo_con=0", "int_con=030030030", "ifx_con=N", "pag_con=NNN", "sla_con=ABC",
+                "cfn_con=2", "ban_con=1", "red_con=4", "ccu_con=CC1", "his_con=VENDA A PRAZO 30/60/90"}});
   tb.Open();
   rtl::SetClock([] { return rtl::EncodeDate(2025, 3, 10) + 0.5; });
   vcl::testing::ScriptedDialogs dlg;

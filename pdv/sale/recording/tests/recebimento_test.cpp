@@ -86,7 +86,8 @@ class Recebimento : public Gravacao {
   Rastro Le2() {
     Rastro r;
     TbLan.Refresh();
-    for (TbLan.First(); !TbLan.Eof(); TbLan.Next()) r.lancamentos += TbLan.FieldByName("PED_LAN")->AsInteger() == pedido;
+    for (TbLan.First(); !TbLan.Eof(); TbLan.Next())
+      r.lancamentos += TbLan.FieldByName("PED_LAN")->AsInteger() == pedido;
     TbLcp.Refresh();
     for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next()) r.caixa += TbLcp.FieldByName("PED_LCP")->AsInteger() == pedido;
     TbMsp.Refresh();

@@ -8,19 +8,24 @@ namespace transferencia_test {
 namespace {
 
 struct Def {
-  const char* nome;      // component name
+  const char* nome;  // component name
   const char* estrutura;
   const char* arquivo;
   int pasta;  // 0 point of sale, 1 company, 2 standard
 };
 
-const Def kTabelas[] = {
-    {"TbVenPdv", "TbVenPDV", "TbVenPDV", 0},    {"TbMspPdv", "TbMspPDV", "TbMspPDV", 0},
-    {"TbLanRecPdv", "TbLanRecPDV", "TbLanRecPDV", 0}, {"TbChqRecPdv", "TbChqRecPDV", "TbChqRecPDV", 0},
-    {"TbVenda", "TbVenda", "TbVenda", 1},       {"TbMsp", "TbMsp", "TbMsp", 1},
-    {"TbCan", "TbCan", "TbCan", 1},             {"TbCanD", "TbCanD", "TbCanD", 1},
-    {"TbLanRec", "TbLanRec", "TbLanRec", 1},    {"TbChqRec", "TbChqRec", "TbChqRec", 1},
-    {"TbCli", "TbCli", "TbCli", 1},             {"TbEmp", "TbEmp", "TbEmp", 2}};
+const Def kTabelas[] = {{"TbVenPdv", "TbVenPDV", "TbVenPDV", 0},
+                        {"TbMspPdv", "TbMspPDV", "TbMspPDV", 0},
+                        {"TbLanRecPdv", "TbLanRecPDV", "TbLanRecPDV", 0},
+                        {"TbChqRecPdv", "TbChqRecPDV", "TbChqRecPDV", 0},
+                        {"TbVenda", "TbVenda", "TbVenda", 1},
+                        {"TbMsp", "TbMsp", "TbMsp", 1},
+                        {"TbCan", "TbCan", "TbCan", 1},
+                        {"TbCanD", "TbCanD", "TbCanD", 1},
+                        {"TbLanRec", "TbLanRec", "TbLanRec", 1},
+                        {"TbChqRec", "TbChqRec", "TbChqRec", 1},
+                        {"TbCli", "TbCli", "TbCli", 1},
+                        {"TbEmp", "TbEmp", "TbEmp", 2}};
 
 }  // namespace
 
@@ -29,8 +34,8 @@ Instalacao::Instalacao() {
   rtl::ForceDirectories(pastaEmpresa());
 }
 
-Tabelas::Tabelas(const std::string& pdv, const std::string& empresa, const std::string& padrao,
-                 bde::TSession* sessao, bool cria) {
+Tabelas::Tabelas(const std::string& pdv, const std::string& empresa, const std::string& padrao, bde::TSession* sessao,
+                 bool cria) {
   for (const Def& d : kTabelas) {
     const std::string& pasta = d.pasta == 0 ? pdv : d.pasta == 1 ? empresa : padrao;
     if (cria && !(d.pasta == 2 && rtl::FileExists(pasta + "/TbEmp.db")))
@@ -83,8 +88,8 @@ std::vector<std::string> Tabelas::Linhas(const std::string& nome) {
 
 std::string Tabelas::Estado() {
   std::string s;
-  for (const char* nome : {"TbVenda", "TbMsp", "TbCan", "TbCanD", "TbLanRec", "TbChqRec", "TbCli", "TbEmp",
-                           "TbVenPdv", "TbMspPdv", "TbLanRecPdv", "TbChqRecPdv"}) {
+  for (const char* nome : {"TbVenda", "TbMsp", "TbCan", "TbCanD", "TbLanRec", "TbChqRec", "TbCli", "TbEmp", "TbVenPdv",
+                           "TbMspPdv", "TbLanRecPdv", "TbChqRecPdv"}) {
     s += std::string("[") + nome + "]\n";
     for (const auto& l : Linhas(nome)) s += l + "\n";
   }

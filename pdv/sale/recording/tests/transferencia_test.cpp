@@ -27,8 +27,13 @@ class Transferencia : public ::testing::Test {
   }
   // A header with `campos` over the defaults.
   void Pedido(int ped, int flg, const std::string& sta, Linha extra = {}) {
-    Linha l{"PED_MSA=" + std::to_string(ped), "FLG_MSA=" + std::to_string(flg), "STA_MSA=" + sta,
-            "DAT_MSA=10/03/2025", "CLI_MSA=7", "TOT_MSA=30", "OBS_MSA="};
+    Linha l{"PED_MSA=" + std::to_string(ped),
+            "FLG_MSA=" + std::to_string(flg),
+            "STA_MSA=" + sta,
+            "DAT_MSA=10/03/2025",
+            "CLI_MSA=7",
+            "TOT_MSA=30",
+            "OBS_MSA="};
     l.insert(l.end(), extra.begin(), extra.end());
     tb.Insere("TbVenPdv", {l});
   }
@@ -38,8 +43,13 @@ class Transferencia : public ::testing::Test {
     tb.Insere("TbMspPdv", {l});
   }
   void Receber(int num, int ped, const std::string& valor, Linha extra = {}) {
-    Linha l{"NUM_LAN=" + std::to_string(num), "PED_LAN=" + std::to_string(ped), "CCF_LAN=7",
-            "VAL_LAN=" + valor, "D_C_LAN=D", "BAI_LAN=N", "ASS_OPR=0"};
+    Linha l{"NUM_LAN=" + std::to_string(num),
+            "PED_LAN=" + std::to_string(ped),
+            "CCF_LAN=7",
+            "VAL_LAN=" + valor,
+            "D_C_LAN=D",
+            "BAI_LAN=N",
+            "ASS_OPR=0"};
     l.insert(l.end(), extra.begin(), extra.end());
     tb.Insere("TbLanRecPdv", {l});
   }
@@ -60,7 +70,7 @@ class Transferencia : public ::testing::Test {
 
 TEST_F(Transferencia, OrdersByFlagKeepOrTakeTheirNumberWithItemsAndReceivables) {
   tb.Insere("TbMsp", {{"NUM_MSP=40", "PED_MSP=1"}});  // back office numbers go on from its last row
-  Pedido(10, 0, "L");   // copied before: only deleted
+  Pedido(10, 0, "L");                                 // copied before: only deleted
   Item(1, 10, "LEFTOVER");
   Pedido(11, 1, "L", {"NNF_MSA=0"});
   Item(2, 11, "A", {"BAI_MSP=N", "RSV_MSP=L"});
@@ -81,7 +91,8 @@ TEST_F(Transferencia, OrdersByFlagKeepOrTakeTheirNumberWithItemsAndReceivables) 
     const char* cod;
     const char* bai;
     const char* rsv;
-  } itens[] = {{11, "A", "N", "S"}, {11, "B", "S", "N"}, {501, "C", "S", "N"}, {13, "D", "N", "S"}, {13, "E", "N", "N"}};
+  } itens[] = {
+      {11, "A", "N", "S"}, {11, "B", "S", "N"}, {501, "C", "S", "N"}, {13, "D", "N", "S"}, {13, "E", "N", "N"}};
   int64_t num = 41;
   for (const auto& c : itens) {
     SCOPED_TRACE(c.cod);
@@ -190,10 +201,10 @@ TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileTheirRecordingIsUnfinished) {
   tb.Insere("TbChqRec", {{"LAN_CHQ=3", "NUM_CHQ=1"}});
   // The first cheque is order 30's, still being recorded; another sale's
   // cheque moves meanwhile.
-  tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111", "BAN_CHQ=237", "VAL_CHQ=50", "CCF_CHQ=7", "SIT_CHQ=G",
-                             "HIS_CHQ=30"},
-                            {"LAN_CHQ=2", "NUM_CHQ=222", "SIT_CHQ=S"},
-                            {"LAN_CHQ=5", "NUM_CHQ=555", "VAL_CHQ=10"}});
+  tb.Insere("TbChqRecPdv",
+            {{"LAN_CHQ=1", "NUM_CHQ=111", "BAN_CHQ=237", "VAL_CHQ=50", "CCF_CHQ=7", "SIT_CHQ=G", "HIS_CHQ=30"},
+             {"LAN_CHQ=2", "NUM_CHQ=222", "SIT_CHQ=S"},
+             {"LAN_CHQ=5", "NUM_CHQ=555", "VAL_CHQ=10"}});
   Pedido(30, 1, recording::kStatusGravacaoPendente);
   Item(1, 30, "A");
   Receber(1, 30, "15");
@@ -206,7 +217,8 @@ TEST_F(Transferencia, ChequesCopiedOnceAndHeldWhileTheirRecordingIsUnfinished) {
   EXPECT_EQ(tb.Linhas("TbMspPdv").size(), 1u);
   EXPECT_EQ(tb.Linhas("TbLanRecPdv").size(), 1u);
   EXPECT_EQ(tb.Linhas("TbChqRecPdv").size(), 1u);
-  EXPECT_EQ(tb.Linhas("TbChqRec"), (std::vector<std::string>{"lan_chq=3;num_chq=1;", "lan_chq=4;num_chq=555;val_chq=10;"}));
+  EXPECT_EQ(tb.Linhas("TbChqRec"),
+            (std::vector<std::string>{"lan_chq=3;num_chq=1;", "lan_chq=4;num_chq=555;val_chq=10;"}));
   EXPECT_DOUBLE_EQ(Usado(7), 100);
 
   // Its recording finished (the header "L", its cheque's mark gone): all of it moves.
@@ -271,8 +283,8 @@ TEST_F(Transferencia, AFailingOrderStopsThePassAndWaitsWithTheOrdersAfterIt) {
   Receber(2, 99, "5");  // without order: its pass is skipped too
   tb.Insere("TbChqRecPdv", {{"LAN_CHQ=1", "NUM_CHQ=111"}});
   ScriptedDialogs dlg;
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          vcl::ModalResult::OK});
+  dlg.expect(
+      ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, vcl::ModalResult::OK});
   EXPECT_FALSE(recording::TransfereRetaguarda(w, tb.t));
   ASSERT_EQ(dlg.calls().size(), 1u);
   EXPECT_EQ(dlg.calls()[0].text.rfind("Não foi possível gravar registro!", 0), 0u);
@@ -313,8 +325,8 @@ TEST_F(Transferencia, OneTransactionForAllItMovesAndChequesMoveAfterFailingRecei
   tb.Insere("TbChqRecPdv", {{"LAN_CHQ=2", "NUM_CHQ=222"}});
   tb["TbLanRec"].Close();  // the receivables' table went away: their pass stops
   ScriptedDialogs dlg;
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          vcl::ModalResult::OK});
+  dlg.expect(
+      ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, vcl::ModalResult::OK});
   EXPECT_TRUE(recording::TransfereRetaguarda(w, tb.t)) << "no order failed";
   EXPECT_EQ(dlg.calls().size(), 1u);
   EXPECT_EQ(tb.Linhas("TbLanRecPdv").size(), 1u);
@@ -326,8 +338,8 @@ TEST_F(Transferencia, AnErrorIsShownAndNeverEscapesToTheSale) {
   Pedido(60, 1, "L");
   tb["TbVenda"].Close();  // the back office went away under the transfer
   ScriptedDialogs dlg;
-  dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                          vcl::ModalResult::OK});
+  dlg.expect(
+      ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, vcl::ModalResult::OK});
   bool ok = true;
   EXPECT_NO_THROW(ok = recording::TransfereRetaguarda(w, tb.t));
   EXPECT_FALSE(ok);

@@ -86,16 +86,30 @@ TEST_F(TUtilTest, EachDamageHasItsFinding) {
       {"sound", [] {}, {}},
       {"primary index", [&] { Patch("T.PX", 0x800 + 6, std::vector<uint8_t>(64, 0xAB)); }, {{".PX", 15}}},
       {"secondary index", [&] { Patch("T.Y02", 0x800 + 6, std::vector<uint8_t>(40, 0x5A)); }, {{".X02", 16}}},
-      {"secondary header", [&] { Patch("T.X02", 0x21, {0, 0}); }, {{".X02", 2}}},
+      {"secondary header",
+       [&] {
+         Patch("T.X02", 0x21, {0, 0});
+       },
+       {{".X02", 2}}},
       {"index file name", [&] { std::ofstream(p("T.X0Z")) << "x"; }, {{".X0Z", 17}}},
-      {"block chain", [&] { Patch("T.db", 0x800, {0xEE, 0x7F}); }, {{".DB", 33}}},
-      {"free blocks", [&] {
+      {"block chain",
+       [&] {
+         Patch("T.db", 0x800, {0xEE, 0x7F});
+       },
+       {{".DB", 33}}},
+      {"free blocks",
+       [&] {
          auto t = paradox::Table::Open(p("T.db"));
          for (int i = 0; i < 400; ++i) t->remove(t->readRow(0, 0));
-       }, {{".DB", 28}}},
+       },
+       {{".DB", 28}}},
       {"file type", [&] { Patch("T.db", 0x04, {1}); }, {{".DB", 1}}},
       {"block size", [&] { Patch("T.db", 0x05, {0}); }, {{".DB", 14}}},
-      {"header", [&] { Patch("T.db", 0x21, {0, 0}); }, {{".DB", 21}}},
+      {"header",
+       [&] {
+         Patch("T.db", 0x21, {0, 0});
+       },
+       {{".DB", 21}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,12 +126,16 @@ TEST_F(TUtilTest, EachDamageHasItsFinding) {
 TEST_F(TUtilTest, ResultCodesTheDriverRelyOn) {
   Make("T.db", 20);
   int status = 0;
-  EXPECT_EQ(tutil::TUVerifyTable(999, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrInvalidHandle);
-  EXPECT_EQ(tutil::TUVerifyTable(h_, p("NADA.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrNotFound);
+  EXPECT_EQ(tutil::TUVerifyTable(999, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status),
+            tutil::kErrInvalidHandle);
+  EXPECT_EQ(tutil::TUVerifyTable(h_, p("NADA.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status),
+            tutil::kErrNotFound);
   {
     auto held = paradox::Table::Open(p("T.db"), paradox::OpenMode::Exclusive);
-    EXPECT_EQ(tutil::TUVerifyTable(h_, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status), tutil::kErrTableInUse);
-    EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr), tutil::kErrTableInUse);
+    EXPECT_EQ(tutil::TUVerifyTable(h_, p("T.db"), "PARADOX", p("VERIFY.DB"), nullptr, 0, &status),
+              tutil::kErrTableInUse);
+    EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr),
+              tutil::kErrTableInUse);
   }
   uint16_t f = 0, i = 0, s = 0, v = 0, ri = 0, o = 0, ol = 0;
   EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &f, &i, &s, &v, &ri, &o, &ol), 0);
@@ -127,10 +145,12 @@ TEST_F(TUtilTest, ResultCodesTheDriverRelyOn) {
   EXPECT_EQ(tutil::TUFillCRTblDesc(h_, &desc, p("T.db"), nullptr), 0);
   EXPECT_EQ(desc.indexes.size(), 2u);
   desc.fields.pop_back();
-  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), &desc), tutil::kErrNoStructure);
+  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), &desc),
+            tutil::kErrNoStructure);
   Patch("T.db", 0x21, {0, 0});
   EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &f, &i, &s, &v, &ri, &o, &ol), tutil::kErrInvalidHeader);
-  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr), tutil::kErrInvalidHeader);
+  EXPECT_EQ(tutil::TURebuildTable(h_, p("T.db"), "PARADOX", p("B.DB"), p("K.DB"), p("P.DB"), nullptr),
+            tutil::kErrInvalidHeader);
   for (int code : {tutil::kErrInvalidHeader, tutil::kErrNoStructure, tutil::kErrTableInUse, tutil::kErrCancelled})
     EXPECT_FALSE(tutil::ErrorText(code).empty()) << code;
   for (int id = 512; id <= 520; ++id) EXPECT_FALSE(tutil::TUGetString(id).empty()) << id;

@@ -43,8 +43,9 @@ TEST(Dicionario, RefusesBadSourceNamingTheLine) {
       {"pasta", "table T folder=nuvem title=\"T\"\nfield a I \"A\"\nkey a\nend\n"},
       {"like inexistente", "table T folder=standard title=\"T\" like=Nada\nend\n"},
       {"aspas", "table T folder=standard title=\"T\nend\n"},
-      {"repetida", "table T folder=standard title=\"T\"\nfield a I \"A\"\nkey a\nend\n"
-                   "table t folder=standard title=\"T\"\nfield a I \"A\"\nkey a\nend\n"},
+      {"repetida",
+       "table T folder=standard title=\"T\"\nfield a I \"A\"\nkey a\nend\n"
+       "table t folder=standard title=\"T\"\nfield a I \"A\"\nkey a\nend\n"},
   };
   for (const auto& [nome, texto] : casos) {
     try {

@@ -26,8 +26,8 @@ std::string Le(const fs::path& p) {
 
 // A table of the test: `campos` are the field lines of TbT (key cod_t).
 std::string Tabela(const std::string& campos, const std::string& indices = "index nom_t\n") {
-  return "table TbT folder=standard title=\"Teste\"\nfield cod_t I \"Código\" required\n" + campos +
-         "key cod_t\n" + indices + "end\n";
+  return "table TbT folder=standard title=\"Teste\"\nfield cod_t I \"Código\" required\n" + campos + "key cod_t\n" +
+         indices + "end\n";
 }
 
 const char* kV1 =
@@ -39,9 +39,8 @@ class Pdox : public ::testing::Test {
   void SetUp() override {
     // the page cache outlives a killed process; these tests are about kills, not power loss
     paradox::crashtest::setSkipSync(true);
-    dir_ = fs::temp_directory_path() /
-           ("pdox-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("pdox-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "dados");
   }
@@ -149,8 +148,7 @@ TEST_F(Pdox, RestructureKeepsEveryRowByFieldName) {
          EXPECT_DOUBLE_EQ(r.getDouble(t.fieldIndex("val_t")), i * 1.25);
        },
        "truncado"},
-      {"números para alfa",
-       "field nom_t A20 \"Nome\"\nfield qtd_t A10 \"Quantidade\"\nfield val_t A10 \"Valor\"\n",
+      {"números para alfa", "field nom_t A20 \"Nome\"\nfield qtd_t A10 \"Quantidade\"\nfield val_t A10 \"Valor\"\n",
        [](Table& t, int i) {
          auto r = t.readRow(0, uint32_t(i - 1));
          EXPECT_EQ(r.getString(t.fieldIndex("qtd_t")), std::to_string(i * 1000));
@@ -217,11 +215,13 @@ TEST_F(Pdox, ARowThatCannotBeCarriedLeavesTheOldTable) {
 }
 
 TEST_F(Pdox, AutoIncrementValuesAndCounterSurviveARestructure) {
-  const std::string v1 = "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
-                         "field nom_t A10 \"Nome\"\nkey seq_t\nend\n";
+  const std::string v1 =
+      "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
+      "field nom_t A10 \"Nome\"\nkey seq_t\nend\n";
   const std::string r1 = Raiz("v1", v1);
-  const std::string r2 = Raiz("v2", "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
-                                    "field nom_t A10 \"Nome\"\nfield novo_t S \"Novo\"\nkey seq_t\nend\n");
+  const std::string r2 = Raiz("v2",
+                              "table TbT folder=standard title=\"Teste\"\nfield seq_t + \"Seq\"\n"
+                              "field nom_t A10 \"Nome\"\nfield novo_t S \"Novo\"\nkey seq_t\nend\n");
   ASSERT_TRUE(CriaTabela("TbT", Dados().c_str(), r1.c_str(), "", false));
   {
     auto t = Table::Open(Db(), OpenMode::Shared);
@@ -309,4 +309,3 @@ TEST_F(Pdox, RestructureKilledAtEveryWriteLeavesOldOrNewTableWhole) {
 }
 
 }  // namespace
-

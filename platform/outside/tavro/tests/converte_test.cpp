@@ -25,15 +25,13 @@ TEST_F(ConverteTest, KnownAnswerWithTheStatedRoundCount) {
   TempDir tabelas;
   tabelas.write("Senhas.sal", "000102030405060708090a0b0c0d0e0f\n");
   SetSaltFolder(tabelas.path());
-  EXPECT_EQ(Converte("Sénha 8", 8),
-            "4a73f8d2235e9dc5e6c1864e6e430f9c7c4443f64c00ff86369053dd3c37f788");
+  EXPECT_EQ(Converte("Sénha 8", 8), "4a73f8d2235e9dc5e6c1864e6e430f9c7c4443f64c00ff86369053dd3c37f788");
   EXPECT_EQ(kConverteIterations, 600000u);
 }
 
 // Published PBKDF2-HMAC-SHA256 vectors.
 TEST_F(ConverteTest, DerivationMatchesPublishedVectors) {
-  EXPECT_EQ(DerivePassword("password", "salt", 1),
-            "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+  EXPECT_EQ(DerivePassword("password", "salt", 1), "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
   EXPECT_EQ(DerivePassword("password", "salt", 4096),
             "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
 }

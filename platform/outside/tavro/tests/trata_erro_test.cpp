@@ -14,15 +14,12 @@ using vcl::ModalResult;
 
 TEST(TrataErroTest, ShowsTheMessageWithTheErrorTextAndReturns) {
   vcl::testing::ScriptedDialogs dlg;
-  dlg.expect("Não foi possível gravar registro!\r\nRegistro travado por outro usuário.",
-             DlgType::Error, DlgButtons::OK, ModalResult::OK);
-  dlg.expect("Não foi possível abrir tabelas para o form  FORITE", DlgType::Error, DlgButtons::OK,
+  dlg.expect("Não foi possível gravar registro!\r\nRegistro travado por outro usuário.", DlgType::Error, DlgButtons::OK,
              ModalResult::OK);
-  dlg.expect("Erro na liberação do objeto lstInfo!", DlgType::Error, DlgButtons::OK,
-             ModalResult::OK);
+  dlg.expect("Não foi possível abrir tabelas para o form  FORITE", DlgType::Error, DlgButtons::OK, ModalResult::OK);
+  dlg.expect("Erro na liberação do objeto lstInfo!", DlgType::Error, DlgButtons::OK, ModalResult::OK);
 
-  TrataErro("Não foi possível gravar registro!",
-            std::runtime_error("Registro travado por outro usuário."));
+  TrataErro("Não foi possível gravar registro!", std::runtime_error("Registro travado por outro usuário."));
   try {
     throw std::runtime_error("");
   } catch (...) {
