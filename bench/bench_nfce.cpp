@@ -90,9 +90,9 @@ Fixture& F() {
 
 double Cronometra(const std::function<bool()>& antes, const std::function<bool()>& medido) {
   if (antes && !antes()) return -1;
-  const auto t0 = std::chrono::steady_clock::now();
+  voz_bench::Stopwatch w;
   const bool ok = medido();
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const double ns = w.ns();
   return ok ? ns : -1;
 }
 

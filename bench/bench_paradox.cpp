@@ -4,8 +4,9 @@
 //   (both scans at 10 000 and 100 000 rows too, on tables of their own)
 //   keyed look-up: engine / SQLite's indexed look-up (goal < 1.5)
 //   one durable insert into an empty table and into a table holding a shop's
-//   year (keys between existing keys) / one fdatasync (goal < 3)
-//   insert + Table::flush() on the big table / one fdatasync (goal < 4)
+//   year (keys between existing keys) / one fdatasync (goal < 3, one sync)
+//   insert + Table::flush() on the big table / one fdatasync (goal < 4, four
+//   syncs: the table files current and durable before the journal is spent)
 // Rows: VOZ_BENCH_ROWS (default 1 000 000). The big files are built once and
 // kept in VOZ_BENCH_DIR, else in VOZ_BENCH_CACHE keyed by size; the insert
 // runs on a copy in a new /tmp folder.
@@ -425,15 +426,15 @@ int main(int argc, char** argv) {
     Row("durable insert, empty table / fdatasync",
         Interleave(
             rounds, 5, [&] { return InsertOne(*empty, NextEmptyKey(), false); }, std::ref(y)),
-        "< 3");
+        "< 3", 1);
     Row("durable insert, " + n + "-row table, key between keys / fdatasync",
         Interleave(
             rounds, 5, [&] { return InsertOne(*big, NextBigKey(), false); }, std::ref(y)),
-        "< 3");
+        "< 3", 1);
     Row("insert + flush, " + n + "-row table / fdatasync",
         Interleave(
             rounds, 5, [&] { return InsertOne(*big, NextBigKey(), true); }, std::ref(y)),
-        "< 4");
+        "< 4", 4);
   }
   PX_shutdown();
   return 0;

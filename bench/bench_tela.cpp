@@ -144,9 +144,9 @@ class TelaNoivos : public venda_test::Venda {
     Digita(form->Ed_Noivos, std::to_string(kCasal));
     QTest::keyClick(form->Ed_Noivos, Qt::Key_Return);
     Digita(form->Ed_Quant, "1");
-    const auto t0 = std::chrono::steady_clock::now();
+    voz_bench::Stopwatch w;
     form->Ed_UnitKeyPress(form->Ed_Quant);
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    const double ns = w.ns();
     const bool ok = form->LinhasItens() == antes + 1 && form->CodigoNoivos == 0 && respostas.textos.empty() &&
                     LinhasTmp({"NOI_TMP"}).back() == std::vector<std::string>{std::to_string(kCasal)};
     return ok ? ns : -1;
@@ -178,13 +178,12 @@ int main(int argc, char** argv) {
                    voz_bench::Alternate(
                        rounds,
                        [&] {
-                         const auto t0 = std::chrono::steady_clock::now();
+                         voz_bench::Stopwatch w;
                          const bool ok = tela.pedido->RecuperaPedido(kPedido);
-                         const double ns =
-                             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+                         const double ns = w.ns(kItens);
                          const bool todos = ok && tela.form->LinhasItens() == kItens;
                          tela.Limpa();
-                         return todos ? ns / kItens : -1;
+                         return todos ? ns : -1;
                        },
                        sync),
                    "< 3");

@@ -181,10 +181,10 @@ double Transfere(Loja& l, int pedidos) {
   for (int i = 0; i < pedidos; ++i) l.Venda();
   core::TWinPdv w;
   w.Modo = 3;
-  const auto t0 = std::chrono::steady_clock::now();
+  voz_bench::Stopwatch relogio;
   const bool ok = recording::TransfereRetaguarda(w, l.tb->t);
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  return ok && l.tb->t.TbVenPdv->RecordCount() == 0 ? ns / pedidos : -1;
+  const double ns = relogio.ns(pedidos);
+  return ok && l.tb->t.TbVenPdv->RecordCount() == 0 ? ns : -1;
 }
 
 double Sync(int calls) { return voz_bench::SyncNs(F().fd, calls); }

@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
   voz_bench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   auto gravaNs = [] {
-    const auto t0 = std::chrono::steady_clock::now();
+    voz_bench::Stopwatch w;
     const bool ok = GravaVenda();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    const double ns = w.ns();
     EsvaziaPdv();
     return ok ? ns : -1.0;
   };

@@ -43,6 +43,8 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "platform/paradox/tests/crashtest.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,12 +52,59 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
 
 namespace voz_bench {
 
+// What the engine's calls cost the disk while an operation ran, counted by
+// the test support's crash switches between the engine and the C library:
+// the same on a fast or a slow disk. Every thread's calls are counted, the
+// background checkpoints that fell inside the window too.
+struct Cost {
+  long syncs = 0;
+  long long bytes = 0;
+};
+
+inline Cost EngineCostSoFar() { return {paradox::crashtest::syncsSoFar(), paradox::crashtest::bytesWrittenSoFar()}; }
+
+// The windows a project measured itself (see Stopwatch) since the last reset:
+// their costs summed, and the operations they stood for.
+struct CostWindows {
+  Cost sum;
+  double ops = 0;
+};
+
+inline CostWindows& MeasuredWindows() {
+  static CostWindows w;
+  return w;
+}
+
+// Times a project's own operation, leaving out its preparations: the time
+// and the engine's cost from its making to ns(), per operation. Only the
+// project of a pair times itself with one.
+class Stopwatch {
+ public:
+  Stopwatch() : cost_(EngineCostSoFar()), t0_(std::chrono::steady_clock::now()) {}
+  // ns per operation of the `ops` timed; the cost goes to MeasuredWindows().
+  double ns(int ops = 1) {
+    const double t = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0_).count();
+    const Cost now = EngineCostSoFar();
+    CostWindows& w = MeasuredWindows();
+    w.sum.syncs += now.syncs - cost_.syncs;
+    w.sum.bytes += now.bytes - cost_.bytes;
+    w.ops += ops;
+    return t / ops;
+  }
+
+ private:
+  Cost cost_;
+  std::chrono::steady_clock::time_point t0_;
+};
+
 // A measure and its anchor taken in alternate rounds of the same run, so a
 // disk or a neighbour that changes speed mid-run changes both sides alike.
 struct Pair {
   double project_ns = 0;  // median per call
   double anchor_ns = 0;
   double ratio = -1;  // median of the per-round ratios
+  double syncs = -1;  // the engine's syncs per call of the project (-1: not counted)
+  double bytes = -1;  // bytes the engine wrote per call
 };
 
 inline double Median(std::vector<double> v) {
@@ -66,24 +115,45 @@ inline double Median(std::vector<double> v) {
 }
 
 // Alternate rounds of two timings (ns, negative when it failed): the
-// project first in even rounds, the anchor first in odd ones.
-inline Pair Alternate(int rounds, const std::function<double()>& project, const std::function<double()>& anchor) {
+// project first in even rounds, the anchor first in odd ones. The engine's
+// cost is counted per operation of the windows the project timed with a
+// Stopwatch, else per call of the project (the anchors never reach the
+// engine); `callOps`: the operations one such call stands for.
+inline Pair Alternate(int rounds, const std::function<double()>& project, const std::function<double()>& anchor,
+                      int callOps = 1) {
   std::vector<double> p, a, r;
+  Cost calls;
+  MeasuredWindows() = {};
+  auto timeProject = [&] {
+    const Cost before = EngineCostSoFar();
+    const double t = project();
+    const Cost after = EngineCostSoFar();
+    calls.syncs += after.syncs - before.syncs;
+    calls.bytes += after.bytes - before.bytes;
+    return t;
+  };
   for (int k = 0; k < rounds; ++k) {
     double tp, ta;
     if (k % 2 == 0) {
-      tp = project();
+      tp = timeProject();
       ta = anchor();
     } else {
       ta = anchor();
-      tp = project();
+      tp = timeProject();
     }
     if (tp < 0 || ta <= 0) return {};
     p.push_back(tp);
     a.push_back(ta);
     r.push_back(tp / ta);
   }
-  return {Median(p), Median(a), Median(r)};
+  Pair pair{Median(p), Median(a), Median(r)};
+  const CostWindows& w = MeasuredWindows();
+  const double ops = w.ops > 0 ? w.ops : double(rounds) * callOps;
+  const Cost& c = w.ops > 0 ? w.sum : calls;
+  pair.syncs = c.syncs / ops;
+  pair.bytes = c.bytes / ops;
+  MeasuredWindows() = {};
+  return pair;
 }
 
 // Each round times `calls` calls of the project and `calls` of the anchor.
@@ -97,7 +167,7 @@ inline Pair Interleave(int rounds, int calls, const std::function<bool()>& proje
     return ok ? std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / calls : -1.0;
   };
   return Alternate(
-      rounds, [&] { return time(project); }, [&] { return time(anchor); });
+      rounds, [&] { return time(project); }, [&] { return time(anchor); }, calls);
 }
 
 // The time of one call of `f` made in a child process that has run nothing
@@ -159,28 +229,58 @@ inline std::string Duration(double ns) {
   return b;
 }
 
-// One line of scripts/bench's table: "@@|measure|project|anchor|ratio|goal|met".
-// `goal` is "< x" (ratio must stay under x) or ">= x" (ratio must reach x).
+// The goal's test: "< x" (ratio must stay under x), "<= x" or ">= x".
+inline bool GoalMet(double ratio, const std::string& goal) {
+  if (ratio < 0) return false;
+  if (goal.rfind(">=", 0) == 0) return ratio >= std::atof(goal.c_str() + 2);
+  if (goal.rfind("<=", 0) == 0) return ratio <= std::atof(goal.c_str() + 2);
+  if (goal.rfind("<", 0) == 0) return ratio < std::atof(goal.c_str() + 1);
+  return false;
+}
+
+inline std::string Bytes(double b) {
+  char t[32];
+  if (b < 0) return "";
+  if (b < 1e4)
+    std::snprintf(t, sizeof t, "%.0f B", b);
+  else if (b < 1e7)
+    std::snprintf(t, sizeof t, "%.1f KB", b / 1e3);
+  else
+    std::snprintf(t, sizeof t, "%.1f MB", b / 1e6);
+  return t;
+}
+
+// One line of scripts/bench's table:
+// "@@|measure|project|anchor|ratio|syncs|bytes|goal|met". A durable measure
+// (against fdatasync) gives beside its ratio the engine's syncs and bytes
+// written per operation (-1: none), and with `maxSyncs` >= 0 its goal holds
+// only when the syncs stay within it too.
 inline void Row(const std::string& measure, const std::string& project, const std::string& anchor, double ratio,
-                const std::string& goal) {
-  bool met = false;
-  if (ratio >= 0) {
-    if (goal.rfind(">=", 0) == 0)
-      met = ratio >= std::atof(goal.c_str() + 2);
-    else if (goal.rfind("<=", 0) == 0)
-      met = ratio <= std::atof(goal.c_str() + 2);
-    else if (goal.rfind("<", 0) == 0)
-      met = ratio < std::atof(goal.c_str() + 1);
+                const std::string& goal, double syncs = -1, double bytes = -1, double maxSyncs = -1) {
+  const bool syncsMet = maxSyncs < 0 || (syncs >= 0 && syncs <= maxSyncs + 1e-9);
+  char n[32] = "";
+  if (syncs >= 0) std::snprintf(n, sizeof n, "%.1f", syncs);
+  std::string g = goal;
+  if (maxSyncs >= 0) {
+    char t[48];
+    std::snprintf(t, sizeof t, ", <= %g sync%s", maxSyncs, maxSyncs == 1 ? "" : "s");
+    g += t;
   }
-  std::printf("@@|%s|%s|%s|%.2f|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, goal.c_str(),
-              ratio < 0 ? "failed"
-              : met     ? "yes"
-                        : "no");
+  std::printf("@@|%s|%s|%s|%.2f|%s|%s|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, n,
+              Bytes(bytes).c_str(), g.c_str(),
+              ratio < 0                          ? "failed"
+              : GoalMet(ratio, goal) && syncsMet ? "yes"
+                                                 : "no");
   std::fflush(stdout);
 }
 
-inline void Row(const std::string& measure, const Pair& p, const std::string& goal) {
-  Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal);
+// A measure against fdatasync also gives the yardstick's time to the table's
+// heading, and its counts beside the ratio.
+inline void Row(const std::string& measure, const Pair& p, const std::string& goal, double maxSyncs = -1) {
+  const bool durable = measure.find("/ fdatasync") != std::string::npos;
+  if (durable && p.anchor_ns > 0) std::printf("@@fdatasync|%.0f\n", p.anchor_ns);
+  Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal, durable ? p.syncs : -1,
+      durable ? p.bytes : -1, maxSyncs);
 }
 
 // The process's peak resident size so far, in MB.

@@ -23,6 +23,9 @@ std::atomic<bool> gSkipSync{false};
 std::atomic<long> gFailAt{0};   // value of gWrites whose change fails; 0 = none
 thread_local long tWrites = 0;  // this thread's changes
 thread_local long tFailAt = 0;  // value of tWrites whose change fails; 0 = none
+std::atomic<long> gSyncs{0};
+std::atomic<long long> gBytes{0};
+thread_local long tSyncs = 0;
 
 __attribute__((constructor)) void ReadSwitches() {
   if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
@@ -81,6 +84,11 @@ bool MayChange() {
   return !(own || (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)));
 }
 
+void CountSync() {
+  ++gSyncs;
+  ++tSyncs;
+}
+
 template <typename Fn>
 Fn Next(const char* name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
@@ -93,11 +101,14 @@ extern "C" {
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+  const bool engine = FromEngine(__builtin_return_address(0));
+  if (engine && !MayChange()) {
     errno = EIO;
     return -1;
   }
-  return next(fd, buf, n, off);
+  const ssize_t r = next(fd, buf, n, off);
+  if (engine && r > 0) gBytes += r;
+  return r;
 }
 
 int ftruncate(int fd, off_t length) noexcept {
@@ -129,13 +140,19 @@ int rename(const char* from, const char* to) noexcept {
 
 int fdatasync(int fd) {
   static const auto next = Next<int (*)(int)>("fdatasync");
-  if (gSkipSync && FromEngine(__builtin_return_address(0))) return 0;
+  if (FromEngine(__builtin_return_address(0))) {
+    CountSync();
+    if (gSkipSync) return 0;
+  }
   return next(fd);
 }
 
 int fsync(int fd) {
   static const auto next = Next<int (*)(int)>("fsync");
-  if (gSkipSync && FromEngine(__builtin_return_address(0))) return 0;
+  if (FromEngine(__builtin_return_address(0))) {
+    CountSync();
+    if (gSkipSync) return 0;
+  }
   return next(fd);
 }
 
@@ -155,5 +172,8 @@ void failAtOwnWrite(long n) {
   tWrites = 0;
   tFailAt = n > 0 ? n : 0;
 }
+long syncsSoFar() { return gSyncs.load(); }
+long long bytesWrittenSoFar() { return gBytes.load(); }
+long ownSyncsSoFar() { return tSyncs; }
 
 }  // namespace paradox::crashtest

@@ -22,4 +22,11 @@ void failAtWrite(long n);
 // threads neither take the fault nor move the count.
 void failAtOwnWrite(long n);
 
+// What the engine's calls cost the disk, counted here the same whatever the disk's speed (and when
+// syncs are skipped): fdatasync/fsync calls and bytes given to pwrite since the process started,
+// by every thread (the background checkpoints too), or by the calling thread only.
+long syncsSoFar();
+long long bytesWrittenSoFar();
+long ownSyncsSoFar();
+
 }  // namespace paradox::crashtest
