@@ -39,6 +39,7 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/transferencia.h"
@@ -444,6 +445,51 @@ class CupomParada : public ::testing::Test {
     r.nic = l.substr(3);
     while (std::getline(in, l))
       if (!l.empty()) r.dialogos.push_back(l);
+    return r;
+  }
+
+  // An order taken earlier, waiting in the station's tables for the till
+  // (mode "caixa"): customer 4, condition 1, its lines as code, unit price,
+  // quantity and discount (%).
+  static void PedidoEmEspera(int pedido, const std::vector<std::array<std::string, 4>>& linhas) {
+    const std::string pdv = resumo_.pathPdv + "Tabelas/001";
+    const std::string n = std::to_string(pedido);
+    bde::TTable ven, msp;
+    ven.DatabaseName = msp.DatabaseName = pdv;
+    ven.TableName = "TbVenPDV";
+    msp.TableName = "TbMspPDV";
+    ven.Open();
+    msp.Open();
+    // Taken while the back office could not be written: numbered there when
+    // the transfer carries it.
+    core_test::AcrescentaLinhas(ven,
+                                {{"ped_msa=" + n, "sta_msa=L", "flg_msa=2", "ven_msa=1", "con_msa=1", "cli_msa=4"}});
+    int num = msp.RecordCount();
+    for (const auto& [cod, vlr, qtd, des] : linhas)
+      core_test::AcrescentaLinhas(msp, {{"num_msp=" + std::to_string(++num), "ped_msp=" + n, "cod_msp=" + cod,
+                                         "vlr_msp=" + vlr, "qtd_msp=" + qtd, "des_msp=" + des}});
+    ini::TIniFile(resumo_.ini).WriteString("funcionamento", "modo", "caixa");
+  }
+  // The order's number typed in the code field and the dialog's OK; a
+  // refused number closes the dialog.
+  static void Recupera(venda::TForPri& tela, int pedido) {
+    QTimer::singleShot(0, [] {
+      if (auto* f = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) {
+        f->btOkClick();
+        if (f->isVisible()) f->reject();
+      }
+    });
+    Digita(tela.Ed_Codigo, std::to_string(pedido).c_str());
+  }
+  // The cash-book rows of an order, their amounts.
+  static std::vector<double> Recebido(int pedido) {
+    bde::TTable lcp;
+    lcp.DatabaseName = resumo_.pathPdv + "Tabelas/001";
+    lcp.TableName = "TbLcp";
+    lcp.Open();
+    std::vector<double> r;
+    for (lcp.First(); !lcp.Eof(); lcp.Next())
+      if (lcp.FieldByName("PED_LCP")->AsInteger() == pedido) r.push_back(lcp.FieldByName("VLR_LCP")->AsFloat());
     return r;
   }
 
@@ -1000,20 +1046,7 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
   for (bool para : {false, true}) {
     SCOPED_TRACE(para ? "parada depois do fechamento" : "sem parada");
     SetUp();
-    {
-      const std::string pdv = resumo_.pathPdv + "Tabelas/001";
-      bde::TTable ven, msp;
-      ven.DatabaseName = msp.DatabaseName = pdv;
-      ven.TableName = "TbVenPDV";
-      msp.TableName = "TbMspPDV";
-      ven.Open();
-      msp.Open();
-      core_test::AcrescentaLinhas(ven, {{"ped_msa=500", "sta_msa=L", "ven_msa=1", "con_msa=1", "cli_msa=4"}});
-      core_test::AcrescentaLinhas(
-          msp, {{"num_msp=1", "ped_msp=500", "cod_msp=001.000100001", "vlr_msp=10", "qtd_msp=2", "des_msp=0"},
-                {"num_msp=2", "ped_msp=500", "cod_msp=001.000100002", "vlr_msp=5", "qtd_msp=1", "des_msp=10"}});
-      ini::TIniFile(resumo_.ini).WriteString("funcionamento", "modo", "caixa");
-    }
+    PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
     const Ponto ponto = para ? Ponto{"FechaCupomECF", 1, false} : Ponto{"nenhum"};
     const auto [saida, msg] = EmFilho([&] {
       Parada parada(fiscal::Impressora(), ponto);
@@ -1022,10 +1055,7 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       std::string r;
       Executa([&](venda::TForPri& tela) {
-        QTimer::singleShot(0, [] {
-          if (auto* f = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) f->btOkClick();
-        });
-        Digita(tela.Ed_Codigo, "500");
+        Recupera(tela, 500);
         r = std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
         Fecha(tela);
         r += std::to_string(core::WinPdv->Venda.Aberta);
@@ -1049,18 +1079,101 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
     EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
     EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
     // Received once: one cash-book row of the order, for the coupon's total.
-    bde::TTable lcp;
-    lcp.DatabaseName = resumo_.pathPdv + "Tabelas/001";
-    lcp.TableName = "TbLcp";
-    lcp.Open();
-    std::vector<double> recebido;
-    for (lcp.First(); !lcp.Eof(); lcp.Next())
-      if (lcp.FieldByName("PED_LCP")->AsInteger() == 500) recebido.push_back(lcp.FieldByName("VLR_LCP")->AsFloat());
-    EXPECT_EQ(recebido, std::vector<double>{24.5});
+    EXPECT_EQ(Recebido(500), std::vector<double>{24.5});
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
     // Received: the order cannot be recalled again.
     EXPECT_NE(ini::TIniFile(resumo_.ini).ReadInteger("salvo", "venda", 0), 1);
   }
+}
+
+// A recalled order whose writes fail once its coupon is paid and closed:
+// every retry that fails leaves the sale open, Esc does not drop it (dropped,
+// it could be recalled onto a second coupon), and once the fault is gone the
+// close records it, received once for the coupon's total, with no question
+// and no second coupon; recalled again it is refused.
+TEST_F(CupomParada, ARecalledOrderWhoseWritesFailAfterItsCouponIsNeverPrintedTwice) {
+  PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}});
+  const auto [saida, msg] = EmFilho([&] {
+    // The first table write after the payment fails, and so does each retry.
+    Parada parada(fiscal::Impressora(), {"", 1, false, 1, Acao::FalhaEscrita});
+    venda::DefineFiscal(&parada);
+    // Yes to every question but leaving the program.
+    struct Respostas : venda_test::SempreSim {
+      vcl::ModalResult show(const vcl::DialogCall& c) override {
+        const vcl::ModalResult r = SempreSim::show(c);
+        return c.text.rfind("Deseja realmente abandonar o VOZ", 0) == 0 ? vcl::ModalResult::No : r;
+      }
+    } respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 500);
+      Fecha(tela, "20,00");
+      paradox::crashtest::failAtOwnWrite(1);
+      Fecha(tela, "20,00");
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      tela.TrataTeclaFuncao(Qt::Key_Escape, false);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      Fecha(tela, "20,00");  // the fault gone
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      Recupera(tela, 500);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      if (core::WinPdv->Venda.Aberta) Fecha(tela, "20,00");
+    });
+    for (const std::string& t : respostas.textos) r += "\n" + t;
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  std::istringstream in(msg);
+  std::string estados;
+  std::getline(in, estados);
+  std::vector<std::string> textos;
+  for (std::string l; std::getline(in, l);) textos.push_back(l);
+  // Open after the failed retry and after Esc, closed by the last retry, and
+  // not opened by the second recall.
+  EXPECT_EQ(estados, "1100") << msg;
+  // Asked once; each failed try said so; Esc said why the sale stays.
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), "Confirma fechar a venda?"), 1) << msg;
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), venda::kVendaNaoGravada), 2) << msg;
+  EXPECT_EQ(
+      std::count_if(textos.begin(), textos.end(),
+                    [](const std::string& t) { return t.rfind("O documento deste pedido já foi emitido", 0) == 0; }),
+      1)
+      << msg;
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL 20,00"), 1) << rolo;
+  EXPECT_EQ(Recebido(500), std::vector<double>{20});
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.L, 1);
+  EXPECT_EQ(n.itensL, 1);
+}
+
+// A recalled order's line with a discount whose exact value ends in half a
+// cent (5 % of 9,90): the coupon takes the price and the rounded discount, and
+// the order is received for what the coupon charges, not a cent more.
+TEST_F(CupomParada, ARecalledOrderIsReceivedForWhatItsCouponCharges) {
+  PedidoEmEspera(501, {{"001.000100001", "9,9", "1", "5"}});
+  const auto [saida, msg] = EmFilho([&] {
+    venda::DefineFiscal(&fiscal::Impressora());
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 501);
+      r = tela.Ed_PainelInferior->text().toStdString();
+      Fecha(tela, "10,00");
+      r += " " + std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "Pedido : 501 Total : 9,40 0");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 0,50"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL 9,40"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TROCO 0,60"), 1) << rolo;
+  EXPECT_EQ(Recebido(501), std::vector<double>{9.4});
 }
 
 // A station that cannot write the back office's shared folder works on its
