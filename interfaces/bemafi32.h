@@ -33,9 +33,10 @@ int Bematech_FI_LeituraX(void);
 int Bematech_FI_LeituraXSerial(void);
 int Bematech_FI_ReducaoZ(const char* data, const char* hora);
 
-// Additions of this installation: total (with a subtotal discount "#0.00"),
-// pay (a payment name and "#0.00") and close the open coupon.
-int Bematech_FI_TotalizaCupomMFD(const char* desconto);
+// Additions of this installation: total (with a subtotal discount or
+// surcharge "#0.00", the other "0,00"), pay (a payment name and "#0.00") and
+// close the open coupon.
+int Bematech_FI_TotalizaCupomMFD(const char* desconto, const char* acrescimo);
 int Bematech_FI_PagamentoCupomMFD(const char* forma, const char* valor);
 int Bematech_FI_FechaCupomMFD(void);
 

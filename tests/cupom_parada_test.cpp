@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -39,12 +40,14 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/formato.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tabelas_venda.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
@@ -113,6 +116,9 @@ class Parada : public venda::ImpressoraFiscal {
   }
   bool DescontoSubtotalECF(double v) override {
     return Em("DescontoSubtotalECF", [&] { return i_.DescontoSubtotalECF(v); });
+  }
+  bool AcrescimoSubtotalECF(double v) override {
+    return Em("AcrescimoSubtotalECF", [&] { return i_.AcrescimoSubtotalECF(v); });
   }
   bool TotalizaCupomECF(double t) override {
     return Em("TotalizaCupomECF", [&] { return i_.TotalizaCupomECF(t); });
@@ -1174,6 +1180,82 @@ TEST_F(CupomParada, ARecalledOrderIsReceivedForWhatItsCouponCharges) {
   EXPECT_EQ(LinhasComecando(rolo, "TOTAL 9,40"), 1) << rolo;
   EXPECT_EQ(LinhasComecando(rolo, "TROCO 0,60"), 1) << rolo;
   EXPECT_EQ(Recebido(501), std::vector<double>{9.4});
+}
+
+// The payment dialog's discount and surcharge reach the coupon's subtotal,
+// on either path: each coupon charges what its order records (two sales, a
+// discount of 2,00 and a surcharge of 3,00, each paid in cash exactly).
+TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
+  for (const bool direta : {false, true}) {
+    const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
+    SCOPED_TRACE(simulador);
+    SetUp();
+    {
+      ini::TIniFile ini(resumo_.ini);
+      ini.WriteString("funcionamento", "Tela_financeiro", "nao");
+      if (direta) ini.WriteString("funcionamento", "Termica", "SIM");
+    }
+    const auto [saida, msg] = EmFilho([&] {
+      venda::DefineFiscal(&fiscal::Impressora());
+      ScriptedDialogs dlg;
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        for (const bool acrescimo : {false, true}) {
+          ComecaVenda(tela);
+          for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+          Digita(tela.Ed_Codigo, "");
+          const rtl::Currency total = core::TextoParaValor(tela.Ed_Total->text().toStdString());
+          const rtl::Currency pago =
+              acrescimo ? total + rtl::Currency::FromDouble(3) : total - rtl::Currency::FromDouble(2);
+          venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+            auto abre = [&](int coluna) {
+              p.sgParcelas->setCurrentCell(0, coluna);
+              QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+            };
+            auto valor = [](QLineEdit* e, const std::string& t) {
+              e->setText(QString::fromStdString(t));
+              QTest::keyClick(e, Qt::Key_Return);
+            };
+            abre(venda::TForPagto::cVencimento);
+            valor(acrescimo ? p.edValorAcrescimo : p.edValorDesconto, acrescimo ? "3,00" : "2,00");
+            p.btOkClick();
+            abre(venda::TForPagto::cDinheiro);
+            valor(p.edValorRecDinh, venda::FormataValor(pago.ToDouble()));
+            p.btOkClick();
+            p.btOkClick();  // the grid
+          });
+          dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+          Digita(tela.Ed_Recebido, "");
+          r += std::to_string(pagamento.vezes) + std::to_string(core::WinPdv->Venda.Aberta) + " ";
+        }
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, "10 10 ");
+    const std::string rolo = Le(pasta_ + "/prog/ECF/" + simulador + ".roll");
+    EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 2,00"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "ACRESCIMO 3,00"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TROCO "), 0) << rolo;
+    // The coupons' totals, in their order, are the orders' totals.
+    std::vector<std::string> cupons, pedidos;
+    std::istringstream in(rolo);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("TOTAL ", 0) == 0) cupons.push_back(l.substr(6));
+    bde::TTable ven;
+    ven.DatabaseName = resumo_.local + "Tabelas/001";
+    ven.TableName = "TbVenda";
+    ven.Open();
+    std::vector<std::pair<int64_t, std::string>> porCupom;
+    for (ven.First(); !ven.Eof(); ven.Next())
+      if (ven.FieldByName("STA_MSA")->AsString() == "L")
+        porCupom.push_back(
+            {ven.FieldByName("CPF_MSA")->AsInteger(), venda::FormataValor(ven.FieldByName("TOT_MSA")->AsFloat())});
+    std::sort(porCupom.begin(), porCupom.end());
+    for (const auto& [cupom, total] : porCupom) pedidos.push_back(total);
+    EXPECT_EQ(cupons.size(), 2u) << rolo;
+    EXPECT_EQ(cupons, pedidos) << rolo;
+  }
 }
 
 // A station that cannot write the back office's shared folder works on its

@@ -509,7 +509,7 @@ bool TImpressoraECF::AbreCupomECF() {
   if (!modulo) return NaoAtiva();
   W().Ecf.ItensCupom = 0;
   W().Ecf.ItensCancelados = 0;
-  descontoDireto_ = 0;
+  descontoDireto_ = acrescimoDireto_ = 0;
   e.limpaInformePublicitario();
   if (!Direto()) {
     e.abreCupomFiscal();
@@ -612,13 +612,24 @@ bool TImpressoraECF::DescontoSubtotalECF(double valor) {
   return !VerificaErroECF();
 }
 
+bool TImpressoraECF::AcrescimoSubtotalECF(double valor) {
+  if (!modulo) return NaoAtiva();
+  if (Direto()) {
+    acrescimoDireto_ = valor;
+    return true;
+  }
+  e.insereAcrescimo(valor);
+  return !VerificaErroECF();
+}
+
 bool TImpressoraECF::TotalizaCupomECF(double total) {
   if (!modulo) return NaoAtiva();
   if (Direto()) {
     const std::string desconto = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(descontoDireto_));
-    Retorno(Bematech_FI_TotalizaCupomMFD(desconto.c_str()));
+    const std::string acrescimo = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(acrescimoDireto_));
+    Retorno(Bematech_FI_TotalizaCupomMFD(desconto.c_str(), acrescimo.c_str()));
     if (VerificaRetornoBematech()) return false;
-    descontoDireto_ = 0;
+    descontoDireto_ = acrescimoDireto_ = 0;
     return true;
   }
   e.totalizaCupomFiscal(total);

@@ -47,6 +47,7 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   bool CancelaCupomECF(double valor) override;
   bool AbortaCupomECF() override;
   bool DescontoSubtotalECF(double valor) override;
+  bool AcrescimoSubtotalECF(double valor) override;
   bool TotalizaCupomECF(double total) override;
   bool PagamentoCupomECF(venda::PagamentoECF forma, double valor) override;
   bool FechaCupomECF(bool avisa = true) override;
@@ -72,8 +73,9 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
  private:
   bool CancelaDireto();
   void LeRetornoBematech(double& total);
-  // The direct library totals with the subtotal discount in one call.
-  double descontoDireto_ = 0;
+  // The direct library totals with the subtotal discount or surcharge in one
+  // call.
+  double descontoDireto_ = 0, acrescimoDireto_ = 0;
 };
 
 // The program's printer.

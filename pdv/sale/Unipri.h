@@ -207,8 +207,8 @@ class TForPri : public QWidget {
   int NumeroCupom = 0;
   struct FechamentoAceito {
     bool Desconto = false, Totalizado = false;
-    rtl::Currency ValorDesconto, Total;
-    rtl::Currency Pago[4];  // by payment slot, in the slot order
+    rtl::Currency ValorDesconto, Total;  // the subtotal's discount less its surcharge
+    rtl::Currency Pago[4];               // by payment slot, in the slot order
   } CupomPago;
   bool PagaCupom();
   bool CupomConfereVenda();

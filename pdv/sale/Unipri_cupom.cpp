@@ -175,15 +175,20 @@ bool TForPri::PagaCupom() {
       if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0)
         desconto = desconto + Currency::FromDouble(t.FieldByName("VDE_TMP")->AsFloat());
   }
-  desconto = desconto.Round(2);
+  // The subtotal takes a discount or a surcharge, not both: what it takes is
+  // the discount less the surcharge, so the coupon charges what the sale
+  // records.
+  desconto = desconto.Round(2) - Currency::FromDouble(w.Venda.Acrescimo).Round(2);
   const Currency total = Currency::FromDouble(w.Venda.Total).Round(2);
   // The printer keeps what it took of the subtotal: it cannot change now.
   if ((aceito.Desconto && desconto != aceito.ValorDesconto) || (aceito.Totalizado && total != aceito.Total)) {
-    const std::string feito = aceito.Totalizado
-                                  ? "totalizou o cupom em " + FormataTotal(aceito.Total.ToDouble())
-                                  : "recebeu o desconto de " + FormataTotal(aceito.ValorDesconto.ToDouble());
+    const Currency dado = aceito.ValorDesconto;
+    const std::string feito = aceito.Totalizado   ? "totalizou o cupom em " + FormataTotal(aceito.Total.ToDouble())
+                              : dado < Currency() ? "recebeu o acréscimo de " + FormataTotal((-dado).ToDouble())
+                                                  : "recebeu o desconto de " + FormataTotal(dado.ToDouble());
     vcl::MessageDlg("A impressora fiscal já " + feito +
-                        ".\r\nO desconto não pode mais mudar: feche a venda com o mesmo desconto ou abandone-a.",
+                        ".\r\nO desconto e o acréscimo não podem mais mudar: feche a venda com os mesmos valores ou "
+                        "abandone-a.",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
     return false;
   }
@@ -203,8 +208,10 @@ bool TForPri::PagaCupom() {
       return false;
     }
   // Only what the printer lacks is sent: nothing is paid twice.
-  if (!aceito.Desconto && desconto > Currency()) {
-    if (!Fiscal().DescontoSubtotalECF(desconto.ToDouble())) return false;
+  if (!aceito.Desconto && desconto != Currency()) {
+    if (!(desconto > Currency() ? Fiscal().DescontoSubtotalECF(desconto.ToDouble())
+                                : Fiscal().AcrescimoSubtotalECF((-desconto).ToDouble())))
+      return false;
     aceito.Desconto = true;
     aceito.ValorDesconto = desconto;
   }

@@ -60,6 +60,11 @@ class ImpressoraFiscal {
     (void)valor;
     return false;
   }
+  // The subtotal's surcharge, given instead of a discount.
+  virtual bool AcrescimoSubtotalECF(double valor) {
+    (void)valor;
+    return false;
+  }
   virtual bool TotalizaCupomECF(double total) {
     (void)total;
     return false;

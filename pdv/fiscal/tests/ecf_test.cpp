@@ -565,7 +565,7 @@ TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
   EXPECT_TRUE(ecf_.TotalizaCupomECF(16));
   EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, 100));
   EXPECT_TRUE(ecf_.FechaCupomECF());
-  EXPECT_EQ(Diretas("Bematech_FI_TotalizaCupomMFD").back(), std::vector<std::string>{"0,53"});
+  EXPECT_EQ(Diretas("Bematech_FI_TotalizaCupomMFD").back(), (std::vector<std::string>{"0,53", "0,00"}));
   EXPECT_EQ(Diretas("Bematech_FI_PagamentoCupomMFD").back(), (std::vector<std::string>{"DINHEIRO", "100,00"}));
   ecfsim::State s = Estado(kDireta);
   EXPECT_TRUE(s.last_coupon.closed);

@@ -216,15 +216,16 @@ extern "C" int Bematech_FI_ReducaoZ(const char* data, const char* hora) {
             [](Simulator& sim) { return sim.ReductionZ(false); });
 }
 
-// The subtotal discount and the total are one step: nothing of it stays on
-// the printer when either is refused.
-extern "C" int Bematech_FI_TotalizaCupomMFD(const char* desconto) {
-  const std::string d = Text(desconto);
-  return Call("Bematech_FI_TotalizaCupomMFD", {d}, true, [&](Simulator& sim) {
-    const auto cents = Decimal(d, 2);
-    if (!cents) return kBadArgument;
+// The subtotal discount (or surcharge) and the total are one step: nothing
+// of it stays on the printer when either is refused.
+extern "C" int Bematech_FI_TotalizaCupomMFD(const char* desconto, const char* acrescimo) {
+  const std::string d = Text(desconto), a = Text(acrescimo);
+  return Call("Bematech_FI_TotalizaCupomMFD", {d, a}, true, [&](Simulator& sim) {
+    const auto cents = Decimal(d, 2), mais = Decimal(a, 2);
+    // The subtotal takes one of them.
+    if (!cents || !mais || (*cents > 0 && *mais > 0)) return kBadArgument;
     const State antes = sim.state();
-    Err e = *cents > 0 ? sim.AdjustSubtotal(*cents, false) : Err::None;
+    Err e = *cents > 0 ? sim.AdjustSubtotal(*cents, false) : *mais > 0 ? sim.AdjustSubtotal(*mais, true) : Err::None;
     if (e == Err::None) e = sim.Total();
     if (e != Err::None) sim.state() = antes;
     return Code(e);

@@ -72,9 +72,9 @@ TEST_F(Bemafi32, ACouponIsSoldTotalledPaidAndClosed) {
   EXPECT_EQ(s.coupon.items[2].position, ecfsim::kPosN);
   EXPECT_EQ(s.coupon.items[2].qty_milli, 1235);
   // A discount the coupon cannot take leaves nothing behind.
-  EXPECT_EQ(Bematech_FI_TotalizaCupomMFD("9999,00"), -1);
+  EXPECT_EQ(Bematech_FI_TotalizaCupomMFD("9999,00", "0,00"), -1);
   EXPECT_EQ(Estado().coupon.discount_cents, 0);
-  ASSERT_EQ(Bematech_FI_TotalizaCupomMFD("0,53"), 1);
+  ASSERT_EQ(Bematech_FI_TotalizaCupomMFD("0,53", "0,00"), 1);
   ASSERT_EQ(Bematech_FI_PagamentoCupomMFD("DINHEIRO", "3000,00"), 1);
   ASSERT_EQ(Bematech_FI_FechaCupomMFD(), 1);
   s = Estado();
@@ -85,6 +85,21 @@ TEST_F(Bemafi32, ACouponIsSoldTotalledPaidAndClosed) {
   EXPECT_EQ(Bematech_FI_CancelaCupomMFD("", "", ""), 1);
   EXPECT_TRUE(Estado().last_coupon.cancelled);
   EXPECT_EQ(Bematech_FI_CancelaCupomMFD("", "", ""), -1);
+}
+
+// The total takes a surcharge in the place of the discount, never both.
+TEST_F(Bemafi32, TheTotalTakesADiscountOrASurcharge) {
+  ASSERT_EQ(Bematech_FI_AbreCupomMFD("", "", ""), 1);
+  EXPECT_EQ(Item("17,00", "2"), 1);
+  EXPECT_EQ(Bematech_FI_TotalizaCupomMFD("1,00", "2,00"), -2);
+  EXPECT_EQ(Bematech_FI_TotalizaCupomMFD("0,00", "x"), -2);
+  ASSERT_EQ(Bematech_FI_TotalizaCupomMFD("0,00", "2,50"), 1);
+  ASSERT_EQ(Bematech_FI_PagamentoCupomMFD("DINHEIRO", "22,50"), 1);
+  ASSERT_EQ(Bematech_FI_FechaCupomMFD(), 1);
+  const ecfsim::State s = Estado();
+  EXPECT_EQ(s.last_coupon.discount_cents, 0);
+  EXPECT_EQ(s.last_coupon.surcharge_cents, 250);
+  EXPECT_EQ(s.last_coupon.Net(), 2250);
 }
 
 TEST_F(Bemafi32, WritableTextsAreFilledWithinTheirLength) {
