@@ -307,8 +307,9 @@ bool TForPri::VerificaEstoque() {
   };
   if (!core::AlteraRegistro(sit)) return false;
   if (cabe()) {
-    sit.Post();
-    sit.FlushBuffers();
+    // Nothing to reserve: the lock guarded the check only, and posting the
+    // row unchanged would cost a durable write of nothing.
+    sit.Cancel();
     return true;
   }
   // No lock while the operator answers: other stations write this stock off

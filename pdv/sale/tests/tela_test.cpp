@@ -432,6 +432,55 @@ TEST_F(Tela, StockControlRefusesOrAsksToReserve) {
   EXPECT_DOUBLE_EQ(reservado(), 12);
 }
 
+// What an item line costs the disk, counted: its row (and the reservation of
+// short stock, in the row's transaction) is one durable commit, whether the
+// stock is checked or not. The run's first commit over two tables also names
+// the transaction log in both tables' journals: counted from the second on.
+TEST_F(Tela, AnItemLineIsOneSync) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  struct Caso {
+    const char* nome;
+    bool controle;    // stock control
+    std::string qtd;  // of the 10 in stock
+    double reserva;   // SRE_SIT after the line
+    bool conta;       // syncs counted
+  };
+  const Caso casos[] = {
+      {"without stock control", false, "4", 0, true},
+      {"stock covers it", true, "4", 0, true},
+      {"short stock, first two-table commit", true, "12", 12, false},
+      {"short stock, negative balance accepted", true, "12", 24, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string cfg(100, 'N');
+    cfg[14] = c.controle ? 'S' : 'N';
+    cfg[36] = 'S';  // negative stock allowed on request
+    CfgEmpresa(cfg);
+    form->TrataTeclaFuncao(Qt::Key_F4, true);
+    Item("11");
+    Digita(form->Ed_Quant, c.qtd);
+    const int linhas = form->LinhasItens();
+    ScriptedDialogs dlg;
+    if (c.reserva > 0)
+      dlg.expect(
+          "Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo no estoque e "
+          "continuar?",
+          ModalResult::Yes);
+    const long antes = paradox::crashtest::ownSyncsSoFar();
+    form->Ed_UnitKeyPress(form->Ed_Quant);
+    if (c.conta) {
+      EXPECT_EQ(paradox::crashtest::ownSyncsSoFar() - antes, 1);
+    }
+    EXPECT_EQ(form->LinhasItens(), linhas + 1);
+    EXPECT_DOUBLE_EQ(Reservado("000001"), c.reserva);
+    TbSit.Refresh();
+    ASSERT_TRUE(TbSit.Locate("ite_sit", bde::Variant(std::string("000001"))));
+    EXPECT_DOUBLE_EQ(TbSit.FieldByName("sfi_sit")->AsFloat(), 10);
+  }
+}
+
 // At the stock question another station writes 3 of the item off; then
 // answers Yes. What that station's write-off reported is kept.
 class BaixaDuranteAPergunta : public vcl::DialogService {
