@@ -82,6 +82,7 @@ struct Cursor {
   // A cursor looked up again and again (the inner table of a join) reads its
   // order once for the statement and seeks in memory, as SQLite would build a
   // transient index; the rows are read in batches under the read lock, as a scan.
+  // Only a table within kBulkLookupBytes (see the header).
   uint32_t lookups = 0;
   int bulkOrder = -1;
   std::vector<uint8_t> all;
@@ -678,7 +679,9 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
       }
       if (usable) {
         c->order = idxNum;
-        if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum) LoadAll(c, t, idxNum);
+        if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum &&
+            uint64_t(c->count) * c->size <= kBulkLookupBytes)
+          LoadAll(c, t, idxNum);
         if (seekFields && c->bulkOrder == idxNum) {
           if (c->flatFields != seekFields) {
             c->keyLen = 0;

@@ -4,6 +4,7 @@
 // texts, blank fields NULL. Equality constraints on the leading fields of an
 // index (and ranges on a following non-text field) use the engine's index when
 // the constraint's collation is binary; anything else is a scan.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,6 +16,12 @@ struct Schema;
 }
 
 namespace bde::sql {
+
+// The inner table of a join, looked up many times, is read whole into memory
+// for the statement when its rows take at most this; a bigger one is looked
+// up through the engine's index, so the memory of a join does not grow with
+// its tables (a listing of a million customers).
+constexpr uint64_t kBulkLookupBytes = uint64_t(16) << 20;
 
 class ParadoxModule {
  public:

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "platform/bde/errors.h"
+#include "platform/bde/paradox_vtab.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/utility.h"
 #include "platform/rtl/datetime.h"
 #include "table_fixture.h"
 
@@ -104,6 +106,21 @@ class QueryTest : public ::testing::Test {
              "WHERE (COMPRAS.DAT_MEN <= :Data1 )", "AND ( (COMPRAS.NNF_MEN > 0) OR (COMPRAS.FAT_MEN = 'S'))",
              "AND ( ITE.CDI_ITE = \"" + item + "\")", "ORDER BY DATA,REDUZIDO"})
       q.SQL.Add(line);
+  }
+
+  // Every row of a query on the company folder, "~" for a null; with `plan`, SQLite's plan.
+  std::string Rows(const std::string& sql, std::string* plan = nullptr) {
+    TQuery q;
+    q.DatabaseName = empresa;
+    q.SQL.Add(sql);
+    q.Open();
+    if (plan) *plan = q.QueryPlan();
+    std::string out;
+    for (; !q.Eof(); q.Next()) {
+      for (int c = 0; c < q.FieldCount(); ++c) out += (q.Fields(c)->IsNull() ? "~" : q.Fields(c)->AsString()) + ",";
+      out += ";";
+    }
+    return out;
   }
 
   rtl_test::TempDir dirEmpresa, dirCentral;
@@ -354,6 +371,77 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1").substr(0, 4), "202/");  // 100..103 and 200..399 in runs
 }
 
+TEST_F(QueryTest, AJoinWhoseInnerTableIsTooBigToHoldFindsItsRowsThroughTheIndex) {
+  // Wide rows, so that the inner table passes the bytes a join may hold: its
+  // look-ups go to the engine's index, with keys that miss and keys of many rows.
+  std::vector<paradox::FieldDef> campos = {
+      {"COD", FieldType::Long, 4}, {"GRUPO", FieldType::Long, 4}, {"NOME", FieldType::Alpha, 20}};
+  for (int k = 0; k < 8; ++k) campos.push_back({"RESTO" + std::to_string(k), FieldType::Alpha, 250});
+  testing::MakeTable(empresa + "/Grande.db", campos, 1, {{{1}, ""}});
+  testing::MakeTable(empresa + "/Fora.db",
+                     {{"COD", FieldType::Long, 4}, {"REF", FieldType::Long, 4}, {"GRP", FieldType::Long, 4}}, 1);
+  uint32_t n = 0;
+  {
+    auto t = paradox::Table::Open(empresa + "/Grande.db", paradox::OpenMode::Exclusive);
+    n = uint32_t(sql::kBulkLookupBytes / uint64_t(t->schema()->recordSize)) + 300;
+    std::vector<paradox::Record> recs;
+    for (uint32_t i = 0; i < n; ++i) {
+      recs.push_back(t->newRecord());
+      recs.back().setInt(0, 3 * i);  // only multiples of 3
+      recs.back().setInt(1, i % 97);
+      recs.back().setString(2, "Nome " + std::to_string(i));
+      recs.back().setString(3 + i % 8, std::string(200, char('a' + i % 26)));
+    }
+    paradox::ReplaceRows(*t, std::move(recs));
+  }
+  const int fora = 400;  // more look-ups than the ones before a join reads its inner table whole
+  {
+    auto t = paradox::Table::Open(empresa + "/Fora.db", paradox::OpenMode::Exclusive);
+    std::vector<paradox::Record> recs;
+    for (int i = 0; i < fora; ++i) {
+      recs.push_back(t->newRecord());
+      recs.back().setInt(0, i);
+      recs.back().setInt(1, int64_t(i) * 7919 % (3 * int64_t(n) + 50));  // in no order; some past the last
+      recs.back().setInt(2, i % 120);                                    // groups 97..119 have no rows
+    }
+    paradox::ReplaceRows(*t, std::move(recs));
+  }
+  std::string porCodigo, porGrupo, seguidos;
+  for (int i = 0; i < fora; ++i) {
+    const int64_t ref = int64_t(i) * 7919 % (3 * int64_t(n) + 50);
+    const bool ha = ref % 3 == 0 && ref / 3 < n;
+    porCodigo +=
+        std::to_string(i) + "," + (ha ? std::to_string(ref) + ",Nome " + std::to_string(ref / 3) : "~,~") + ",;";
+    int quantos = 0, menor = -1, maior = -1;
+    for (uint32_t j = i % 120; i % 120 < 97 && j < n; j += 97) {
+      if (!quantos) menor = int(3 * j);
+      maior = int(3 * j);
+      ++quantos;
+    }
+    porGrupo += std::to_string(i) + "," + std::to_string(quantos) + "," +
+                (quantos ? std::to_string(menor) + "," + std::to_string(maior) : "~,~") + ",;";
+  }
+  int64_t soma = 0;
+  for (uint32_t i = 1; i < n; ++i) soma += 3 * int64_t(i);
+  seguidos = std::to_string(n) + "," + std::to_string(n - 1) + "," + std::to_string(soma) + ",;";
+  // Each query, the rows it must give and the inner table's plan.
+  const std::vector<std::tuple<std::string, std::string, std::string>> casos = {
+      {"SELECT F.COD, G.COD, G.NOME FROM FORA F LEFT JOIN GRANDE G ON G.COD = F.REF ORDER BY 1", porCodigo,
+       "G VIRTUAL TABLE INDEX 0:E0"},
+      {"SELECT F.COD, COUNT(G.COD), MIN(G.COD), MAX(G.COD) FROM FORA F LEFT JOIN GRANDE G ON G.GRUPO = F.GRP "
+       "GROUP BY F.COD ORDER BY 1",
+       porGrupo, "G VIRTUAL TABLE INDEX 1:E0"},
+      // Every row of the big table looks up the next one, in the order of the key.
+      {"SELECT COUNT(*), COUNT(B.COD), SUM(B.COD) FROM GRANDE A LEFT JOIN GRANDE B ON B.COD = A.COD + 3", seguidos,
+       "B VIRTUAL TABLE INDEX 0:E0"},
+  };
+  for (const auto& [sql, esperado, indice] : casos) {
+    std::string plan;
+    EXPECT_EQ(Rows(sql, &plan), esperado) << sql;
+    EXPECT_NE(plan.find(indice), std::string::npos) << sql << "\n" << plan;
+  }
+}
+
 TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
   testing::MakeTable(empresa + "/Chaves.db",
                      {{"COD", FieldType::Long, 4},
@@ -382,19 +470,6 @@ TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
     t->Post();
   }
   t->Close();
-  auto rows = [&](const std::string& sql, std::string* plan) {
-    TQuery q;
-    q.DatabaseName = empresa;
-    q.SQL.Add(sql);
-    q.Open();
-    if (plan) *plan = q.QueryPlan();
-    std::string out;
-    for (; !q.Eof(); q.Next()) {
-      for (int c = 0; c < q.FieldCount(); ++c) out += (q.Fields(c)->IsNull() ? "~" : q.Fields(c)->AsString()) + ",";
-      out += ";";
-    }
-    return out;
-  };
   // Each query, then the same with '+' on the looked-up columns, which leaves them to SQLite's own comparison.
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"SELECT COD FROM CHAVES WHERE NOME = 'Item 3'", "SELECT COD FROM CHAVES WHERE +NOME = 'Item 3'"},
@@ -426,14 +501,14 @@ TEST_F(QueryTest, EqualityOnFieldsWithoutAnIndexGivesTheSameRowsAsAScan) {
   };
   for (const auto& [keyed, scan] : cases) {
     std::string plan, scanPlan;
-    const std::string got = rows(keyed, &plan);
-    EXPECT_EQ(got, rows(scan, &scanPlan)) << keyed << "\n" << plan;
+    const std::string got = Rows(keyed, &plan);
+    EXPECT_EQ(got, Rows(scan, &scanPlan)) << keyed << "\n" << plan;
     EXPECT_NE(plan.find(":H"), std::string::npos) << keyed << "\n" << plan;
     EXPECT_EQ(scanPlan.find(":H"), std::string::npos) << scan << "\n" << scanPlan;
   }
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM CHAVES WHERE NOME = 'Ação 4'", nullptr), "13,;");
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM CHAVES A JOIN CHAVES B ON B.NOME = A.PAI", nullptr),
-            rows("SELECT COUNT(*) FROM CHAVES A, CHAVES B WHERE +B.NOME = +A.PAI", nullptr));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CHAVES WHERE NOME = 'Ação 4'"), "13,;");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CHAVES A JOIN CHAVES B ON B.NOME = A.PAI"),
+            Rows("SELECT COUNT(*) FROM CHAVES A, CHAVES B WHERE +B.NOME = +A.PAI"));
 }
 
 TEST_F(QueryTest, EveryKindOfFieldComesBackAsTheTableHoldsIt) {
