@@ -23,6 +23,11 @@ function(voz_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The sanitizers' build runs the same tests several times slower (forks of its large shadow
+  # memory above all).
+  if(VOZ_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+  endif()
   # Every test is labelled with its folder, so a run can pick modules (scripts/test --sanitize).
   file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   list(APPEND T_LABELS ${_folder})

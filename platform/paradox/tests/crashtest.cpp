@@ -1,6 +1,7 @@
 #include "platform/paradox/tests/crashtest.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <link.h>
 #include <signal.h>
 #include <stdio.h>
@@ -32,44 +33,69 @@ __attribute__((constructor)) void ReadSwitches() {
   if (const char* s = std::getenv("VOZ_PARADOX_SKIP_SYNC")) gSkipSync = std::strcmp(s, "1") == 0;
 }
 
-// The engine's code in memory: the loaded segments of the object holding one of its functions.
+// An address range of code in memory.
 struct Span {
   uintptr_t lo = 0, hi = 0;
+  bool holds(uintptr_t a) const { return a >= lo && a < hi; }
 };
 
-Span EngineSpan() {
-  static const Span span = [] {
-    struct Search {
-      uintptr_t probe;
-      Span found;
-    } s{reinterpret_cast<uintptr_t>(&paradox::LocalFileSystemType), {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-          auto* s = static_cast<Search*>(data);
-          Span whole{UINTPTR_MAX, 0};
-          bool holds = false;
-          for (int i = 0; i < info->dlpi_phnum; ++i) {
-            const auto& ph = info->dlpi_phdr[i];
-            if (ph.p_type != PT_LOAD) continue;
-            const uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
-            holds = holds || (s->probe >= lo && s->probe < hi);
-            if (lo < whole.lo) whole.lo = lo;
-            if (hi > whole.hi) whole.hi = hi;
-          }
-          if (!holds) return 0;
-          s->found = whole;
-          return 1;
-        },
-        &s);
-    return s.found;
-  }();
+// The loaded segments of the object whose code holds `probe`, or an empty span.
+Span ObjectHolding(const void* probe) {
+  struct Search {
+    uintptr_t probe;
+    Span found;
+  } s{reinterpret_cast<uintptr_t>(probe), {}};
+  if (!probe) return {};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        Span whole{UINTPTR_MAX, 0};
+        bool holds = false;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          const uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
+          holds = holds || (s->probe >= lo && s->probe < hi);
+          if (lo < whole.lo) whole.lo = lo;
+          if (hi > whole.hi) whole.hi = hi;
+        }
+        if (!holds) return 0;
+        s->found = whole;
+        return 1;
+      },
+      &s);
+  return s.found;
+}
+
+// The engine's code in memory.
+const Span& EngineSpan() {
+  static const Span span = ObjectHolding(reinterpret_cast<const void*>(&paradox::LocalFileSystemType));
   return span;
 }
 
+// A sanitizer's run-time, when the process has one (scripts/test --sanitize): its interceptors of
+// the same C library calls come first, so the engine's call reaches ours from there.
+const Span& SanitizerSpan() {
+  static const Span span = ObjectHolding(dlsym(RTLD_DEFAULT, "__sanitizer_print_stack_trace"));
+  return span;
+}
+const Span& OwnSpan() {
+  static const Span span = ObjectHolding(reinterpret_cast<const void*>(&ReadSwitches));
+  return span;
+}
+
+// Whether the call whose return address is `caller` comes from the engine. Through a sanitizer's
+// interceptor, the first frame outside it and outside this library is the one that called.
 bool FromEngine(void* caller) {
-  const Span s = EngineSpan();
   const auto a = reinterpret_cast<uintptr_t>(caller);
-  return a >= s.lo && a < s.hi;
+  if (!SanitizerSpan().holds(a)) return EngineSpan().holds(a);
+  void* frames[16];
+  const int n = ::backtrace(frames, 16);
+  for (int i = 0; i < n; ++i) {
+    const auto f = reinterpret_cast<uintptr_t>(frames[i]);
+    if (!SanitizerSpan().holds(f) && !OwnSpan().holds(f)) return EngineSpan().holds(f);
+  }
+  return false;
 }
 
 // Counts one change of the engine's; false when it is to fail instead of being made. The kill
