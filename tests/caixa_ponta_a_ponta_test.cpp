@@ -177,6 +177,52 @@ TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
   EXPECT_EQ(ContaLinhas(empresa, "TbMsp") + ContaLinhas(pdv, "TbMspPDV"), 1);
 }
 
+// A till left open in the modes that do not open it (orders, price enquiry:
+// reachable through LOCAL mode, where F6 allows any mode) is closed with F9
+// there; the station is then free to change its mode.
+TEST_F(CaixaPontaAPonta, F9ClosesATillLeftOpenInOrdersAndEnquiryModes) {
+  const std::string hoje = rtl::DateToStr(rtl::Date()), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  core::ExecutaModal = [](QDialog& d) {
+    auto* f6 = dynamic_cast<core::TForF6*>(&d);
+    if (!f6) return Senha1234(d);
+    f6->show();
+    f6->rbVendaDireta->click();
+    f6->btAplicar->click();
+    f6->btOk->click();
+  };
+  int periodo = 1;
+  for (const char* modo : {"consulta", "pedido"}) {
+    SCOPED_TRACE(modo);
+    AcrescentaLinha(pdv, "TbCxp",
+                    {{"NOP_CXP", std::to_string(periodo)},
+                     {"FLG_CXP", "A"},
+                     {"DTA_CXP", hoje},
+                     {"TIM_CXP", "08:00:00"},
+                     {"OPE_CXP", "1"}});
+    ini::TIniFile(resumo.ini)
+        .WriteStrings({{"funcionamento", "modo", modo},
+                       {"gerais", "data_pdv", hoje},
+                       {"gerais", "modo_caixa", "aberto"},
+                       {"gerais", "numero_caixa", std::to_string(periodo)}});
+    std::string depoisDoF9, modoDepois;
+    ScriptedDialogs dlg;
+    Executa([&](venda::TForPri& tela) {
+      QTest::keyClick(tela.Ed_Codigo, Qt::Key_F9);
+      depoisDoF9 = Ini("gerais", "modo_caixa") + " " + Ini("gerais", "numero_caixa");
+      QTest::keyClick(tela.Ed_Codigo, Qt::Key_F6);
+      modoDepois = tela.LbModo->text().toStdString();
+    });
+    EXPECT_TRUE(dlg.calls().empty()) << ::testing::PrintToString(dlg.texts());
+    EXPECT_EQ(depoisDoF9, "fechado " + std::to_string(periodo + 1));
+    const auto linhas = LinhasCxp(pdv);
+    ASSERT_EQ(linhas.size(), static_cast<size_t>(periodo + 1));
+    EXPECT_EQ(linhas.back().substr(0, 2 + d0.size()), "F|" + d0);
+    EXPECT_EQ(modoDepois, "Venda");
+    EXPECT_EQ(Ini("funcionamento", "modo"), "venda");
+    periodo += 2;
+  }
+}
+
 // The forced closing end to end on a day with an order not transferred and
 // an interrupted sale saved: the day is closed once, the order moved once,
 // VOZ.INI on today with the till closed, and then the interrupted sale

@@ -7,11 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "pdv/core/UniF6.h"
 #include "pdv/core/UniF8a.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
+#include "pdv/core/registro_tabelas.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/products/UniIte.h"
@@ -34,6 +38,11 @@
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
+
+namespace {
+// The till dialog's own tables, when the mode keeps none of them open.
+const char* const kFormCaixa = "ForF9";
+}  // namespace
 
 // TForAutoriza for a purpose, under dialog code 8: its modal result.
 vcl::ModalResult TForPri::Autoriza(int finalidade) {
@@ -239,6 +248,22 @@ bool TForPri::AbreFechaCaixa(int codigo) {
                     vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
     return false;
   }
+  // Price enquiry keeps only the stock open; closing a till left open there
+  // writes the till's and the terminal's tables, opened for the dialog alone.
+  bde::TTable* cxp = TabelasDoCaixa().TbCxp;
+  const bool grupoProprio = w.CaixaAberto && (!cxp || !cxp->Active());
+  if (grupoProprio) {
+    bool aberto = false;
+    try {
+      aberto = recording::AbreGrupoPdv(std::string(kFormCaixa));
+    } catch (const std::exception& e) {
+      core::TrataErro("Erro na abertura das tabelas", e);
+    }
+    if (!aberto) {
+      core::FechaTabelasForm(kFormCaixa);
+      return false;
+    }
+  }
   w.CodigoDialogo = codigo;
   bool feito = false;
   {
@@ -247,6 +272,7 @@ bool TForPri::AbreFechaCaixa(int codigo) {
     core::ExecutaModal(f);
     feito = f.Concluido();
   }
+  if (grupoProprio) core::FechaTabelasForm(kFormCaixa);
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();

@@ -41,7 +41,9 @@ bool PermiteOperacao(const core::TWinPdv& w, int codigo) {
     case 8:
       return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
     case 9:
-      if (m == core::modoConsulta || m == core::modoPedido) return Recusa(kModo);
+      // A till left open in these modes (LOCAL mode allows any mode with it
+      // open) is closed here too, or no mode could ever close it.
+      if ((m == core::modoConsulta || m == core::modoPedido) && !w.CaixaAberto) return Recusa(kModo);
       return aberta ? Recusa("Existe Venda/Pedido em aberto !!!") : true;
     case 10:
       if (m == core::modoConsulta || m == core::modoPedido) return Recusa(kModo);

@@ -99,24 +99,25 @@ bool AbreGrupoEstoque(int modo) {
   return true;
 }
 
-bool AbreGrupoPdv(int modo) {
+bool AbreGrupoPdv(const std::string& form) {
   if (!core::TestaDiretorioGravavel(core::ParamGerais.path_pdv)) {
     Informa(kSemTabelasVoz + core::ParamGerais.path_pdv);
     return false;
   }
   const PastasGrupos p = CalculaPastas();
   const std::string terminal = core::WinPdv ? core::WinPdv->Terminal : std::string("000");
-  Abre(std::to_string(modo),
-       {{"TbCxp", "TbCxp", p.pdv},
-        {"TbTmpPdv", "TbTmp" + terminal, p.pdv},
-        {"TbLcp", "TbLcp", p.pdv},
-        {"TbMspPdv", "TbMspPDV", p.pdv},
-        {"TbVenPdv", "TbVenPDV", p.pdv},
-        {"TbChqRecPdv", "TbChqRecPDV", p.pdv},
-        {"TbLanRecPdv", "TbLanRecPDV", p.pdv}},
-       true);
-  return true;
+  return Abre(form,
+              {{"TbCxp", "TbCxp", p.pdv},
+               {"TbTmpPdv", "TbTmp" + terminal, p.pdv},
+               {"TbLcp", "TbLcp", p.pdv},
+               {"TbMspPdv", "TbMspPDV", p.pdv},
+               {"TbVenPdv", "TbVenPDV", p.pdv},
+               {"TbChqRecPdv", "TbChqRecPDV", p.pdv},
+               {"TbLanRecPdv", "TbLanRecPDV", p.pdv}},
+              true);
 }
+
+bool AbreGrupoPdv(int modo) { return AbreGrupoPdv(std::to_string(modo)); }
 
 bool AbreGrupoRegistros(int modo) {
   const PastasGrupos p = CalculaPastas();

@@ -21,6 +21,8 @@ PastasGrupos CalculaPastas();
 
 bool AbreGrupoEstoque(int modo);
 bool AbreGrupoPdv(int modo);
+// The same group under another form's name (false when a table did not open).
+bool AbreGrupoPdv(const std::string& form);
 // Neither folder writable: the message, the end of the program requested, false.
 bool AbreGrupoRegistros(int modo);
 // TbVenda, TbMPag, TbCan, TbMsp, TbCanD and the receivables and cheques

@@ -50,6 +50,22 @@ TEST(PermiteOperacao, EachCodeInEachModeWithAndWithoutAnOpenSale) {
       }
 }
 
+// With the till open, F9 is there in every mode to close it; an open sale
+// still comes first.
+TEST(PermiteOperacao, TheTillKeyWithTheTillOpenInEachMode) {
+  for (int aberta = 0; aberta < 2; ++aberta)
+    for (int modo = 1; modo <= 4; ++modo) {
+      SCOPED_TRACE("mode " + std::to_string(modo) + (aberta ? " open" : " closed"));
+      core::TWinPdv w;
+      w.Modo = modo;
+      w.CaixaAberto = true;
+      w.Venda.Aberta = aberta;
+      ScriptedDialogs dlg;
+      if (aberta) dlg.expect(EA, ModalResult::OK);
+      EXPECT_EQ(venda::PermiteOperacao(w, 9), !aberta);
+    }
+}
+
 TEST(ArredondaValor, TwoDecimalsHalfAwayFromZero) {
   const std::pair<double, double> casos[] = {{2.675, 2.68},           {0.1 + 0.2, 0.3}, {1.005, 1.01},
                                              {-2.675, -2.68},         {10.0 / 3, 3.33}, {0, 0},

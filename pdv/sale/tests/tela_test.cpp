@@ -34,6 +34,7 @@ class Tela : public venda_test::Venda {};
 // The dispatcher: each key in each dialog code, mode and sale state.
 TEST_F(Tela, KeyDispatcherTable) {
   Prepara("modo=venda\r\n");
+  ASSERT_TRUE(w().CaixaAberto);
   const std::string M = "Não disponivel neste modo de operação !!!";
   const std::string NA = "Não há Venda/Pedido aberto(a) !!!";
   const std::string EA = "Existe Venda/Pedido em aberto !!!";
@@ -67,7 +68,8 @@ TEST_F(Tela, KeyDispatcherTable) {
       case Qt::Key_F5:
         return {m13 ? M : aberta ? UV : "", m13 || aberta};  // the documents dialog, driven below
       case Qt::Key_F9:
-        return {m13 ? M : aberta ? EA : "", false};  // the till dialog, driven below
+        // The fixture's till is open: F9 closes it in every mode.
+        return {aberta ? EA : "", false};  // the till dialog, driven below
       case Qt::Key_F12:
         return {"", false};  // the product form, driven below
       default:
@@ -120,7 +122,7 @@ TEST_F(Tela, KeyDispatcherTable) {
             if ((k == Qt::Key_F3 || k == Qt::Key_F8 || k == Qt::Key_F11) && !aberta) ++esperados["ForAutoriza"];
             if (k == Qt::Key_F6 && !aberta) ++esperados["ForF6"];
             if (k == Qt::Key_F7 && !aberta) ++esperados["ForF7"];
-            if (k == Qt::Key_F9 && (modo == 2 || modo == 4) && !aberta) ++esperados["ForF9"];
+            if (k == Qt::Key_F9 && !aberta) ++esperados["ForF9"];
           }
           EXPECT_EQ(form->TrataTeclaFuncao(k, false), volta ? k : 0);
           // Launchers give the keyboard back; so does the list while it is empty.
