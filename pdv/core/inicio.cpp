@@ -106,15 +106,6 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
     WinPdv = sessao.get();
     LePdvIni(*WinPdv);
   }
-  // Until the sale screen exists, a login ends the run after saying so.
-  if (!partes.CriaTelaVenda && !Ganchos.MostraTelaVenda) {
-    Ganchos.MostraTelaVenda = [] {
-      vcl::ShowMessage("Acesso liberado para " + OperadorLogado.Nome +
-                       ".\r\nA tela de venda ainda não está disponível nesta versão do VOZ.");
-      ApagaLogSessao();
-      SolicitaFim();
-    };
-  }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
   if (!FimSolicitado()) logProprio = PreparaLogSessao();
   vcl::ProcessMessages();

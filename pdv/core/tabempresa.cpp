@@ -26,14 +26,7 @@ namespace core {
 
 TTabEmpresa* TabEmpresa = nullptr;
 
-std::function<bool()> CarregaECF = [] {
-  if (ParamGerais.usar_ecf != "sim") return true;
-  vcl::MessageDlg(
-      "Erro na carga da biblioteca do emissor fiscal!\r\n"
-      "O emissor fiscal ainda não está disponível nesta versão do VOZ.",
-      vcl::DlgType::Error, vcl::DlgButtons::OK);
-  return false;
-};
+std::function<bool()> CarregaECF;
 
 namespace {
 
@@ -191,7 +184,7 @@ bool TTabEmpresa::TabEmpresaCreate() {
     if (modo == modoConsulta) {
       AbreTabelasEstoque();
     } else if (modo >= modoVenda && modo <= modoCaixa) {
-      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto && !CarregaECF()) {
+      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto && CarregaECF && !CarregaECF()) {
         SolicitaFim();
         return false;
       }

@@ -50,8 +50,8 @@ class TTabEmpresa {
 extern TTabEmpresa* TabEmpresa;
 
 // Loads the fiscal printer library when VOZ.INI usar_ecf is "sim" (modes 2
-// and 4 with the register open). Until the fiscal binding is built it refuses
-// with its message. Tests replace it.
+// and 4 with the register open). The program sets the fiscal layer's loader;
+// unset, nothing is loaded.
 extern std::function<bool()> CarregaECF;
 
 }  // namespace core

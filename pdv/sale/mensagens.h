@@ -3,9 +3,6 @@
 
 namespace venda {
 
-// A dialog or step of a later version of VOZ.
-inline constexpr char kNaoDisponivel[] = "Função ainda não disponível nesta versão do VOZ.";
-
 // A close that did not record the sale: it stays open.
 inline constexpr char kVendaNaoGravada[] = "A venda não foi gravada e continua aberta.";
 

@@ -367,6 +367,12 @@ TEST_F(Login, FunctionKeysDoNothingWhileTheLoginIsActive) {
 }
 
 TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsOpen) {
+  int cargas = 0;
+  bool carrega = true;
+  CarregaECF = [&] {
+    ++cargas;
+    return carrega;
+  };
   for (const char* modo : {"venda", "pedido", "caixa"}) {
     SCOPED_TRACE(modo);
     Prepara(modo, "[gerais]\r\nterminal=5\r\n");
@@ -384,12 +390,14 @@ TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsO
     EXPECT_EQ(lstInfo.front()->form, std::to_string(w->Modo));
     EXPECT_FALSE(FimSolicitado());
   }
-  // Mode "caixa" with the register open and the fiscal printer switched on.
+  EXPECT_EQ(cargas, 0);  // the register is closed
+  // Mode "caixa" with the register open and the fiscal printer switched on:
+  // a library that does not load ends the program before a table opens.
   Prepara("caixa", "usar_ecf=sim\r\n[gerais]\r\nmodo_caixa=aberto\r\n");
+  carrega = false;
   ScriptedDialogs dlg;
-  dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
-                                                        ModalResult::OK});
   Entra("ANA", "1234");
+  EXPECT_EQ(cargas, 1);
   EXPECT_TRUE(FimSolicitado());
   EXPECT_TRUE(lstInfo.empty());
 }

@@ -27,8 +27,6 @@ namespace {
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
-const std::string ND = "Função ainda não disponível nesta versão do VOZ.";
-
 class Tela : public venda_test::Venda {};
 
 // The dispatcher: each key in each dialog code, mode and sale state.
