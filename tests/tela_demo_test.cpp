@@ -198,7 +198,7 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
     VendeArroz(tela, "1");
     ASSERT_EQ(tela.LinhasItens(), 1);
     // The open sale saved as a restart finds it.
-    core::GravaPdvIni(11, *core::WinPdv);
+    core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, *core::WinPdv);
     antes = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
     recording::DefineImpressao(&impressao);
     dlg.expect("Pronto para imprimir a Nota Fiscal?", vcl::ModalResult::Yes);
@@ -340,7 +340,8 @@ TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
                        vcl::testing::ScriptedDialogs dlg;
                        AbreVenda(tela);
                        VendeArroz(tela, "2");
-                       core::GravaPdvIni(11, *core::WinPdv);  // as the screen's close saves it
+                       core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela,
+                                         *core::WinPdv);  // as the screen's close saves it
                        return tela.LinhasItens() == 1 ? 0 : 1;
                      }),
             0);
@@ -527,7 +528,7 @@ TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
                      [](venda::TForPri& tela) {
                        AbreVenda(tela);
                        for (const char* q : {"12", "3", "4"}) VendeArroz(tela, q);
-                       core::GravaPdvIni(11, *core::WinPdv);
+                       core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, *core::WinPdv);
                        return tela.LinhasItens() == 3 ? 0 : 1;
                      }),
             0);

@@ -161,7 +161,7 @@ bool TForF6::AplicaModo() {
 void TForF6::btAplicarClick() {
   if (!AplicaModo()) return;
   aplicado_ = true;
-  GravaPdvIni(6, w_);
+  GravaPdvIni(GrupoPdvIni::Modo, w_);
   if (TabEmpresa) {
     w_.TbVenPdv = TabEmpresa->Tabela("TbVenPdv");
     w_.TbMspPdv = TabEmpresa->Tabela("TbMspPdv");

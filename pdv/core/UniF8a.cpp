@@ -605,7 +605,7 @@ void TForF8a::GravaAjustes() {
 void TForF8a::LMDBTF8AplicarClick() {
   GravaAjustes();
   AplicaAparencia(w_.Modo);
-  GravaPdvIni(8, w_);
+  GravaPdvIni(GrupoPdvIni::AjustesGerais, w_);
   // The session in memory (day, till, printer) is newer than the file.
   if (RelePdvIni()) AplicaAparencia(w_.Modo);
   if (ambiente_.AplicaPadroesVenda) ambiente_.AplicaPadroesVenda();

@@ -153,20 +153,21 @@ void PortaBematech(const std::string& porta, std::string& resultado) {
 
 void CaminhoBematech(const std::string& caminho, std::string& resultado) { ChaveBematech("Path", caminho, resultado); }
 
-void GravaPdvIni(int grupo, const TWinPdv& w) {
+void GravaPdvIni(GrupoPdvIni grupo, const TWinPdv& w) {
   if (!rtl::FileExists(ArquivoVozIni())) return;
   ini::TIniFile ini(ArquivoVozIni());
   const auto& g = ParamGerais;
   const auto& l = ParamLocais;
   std::string porta;
   PortaBematech(g.porta_ecf, porta);
-  auto em = [grupo](std::initializer_list<int> grupos) {
-    for (int x : grupos)
+  auto em = [grupo](std::initializer_list<GrupoPdvIni> grupos) {
+    for (GrupoPdvIni x : grupos)
       if (x == grupo) return true;
     return false;
   };
+  using G = GrupoPdvIni;
 
-  if (grupo == 0) {
+  if (grupo == G::Tudo) {
     ini.WriteString("BD", "LOCAL", g.LOCAL);
     ini.WriteString(kFunc, "path_pdv", g.path_pdv);
     ini.WriteInteger(kFunc, "condicao_padrao", g.condicao_padrao);
@@ -176,8 +177,8 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
     ini.WriteInteger(kFunc, "condicao_conven", g.condicao_conven);
     ini.WriteString(kFunc, "pega_vasilhame", rtl::LowerCase(g.pega_vasilhame));
   }
-  if (em({0, 6})) ini.WriteString(kFunc, "modo", ModoParaTexto(w.Modo));
-  if (em({0, 7})) {
+  if (em({G::Tudo, G::Modo})) ini.WriteString(kFunc, "modo", ModoParaTexto(w.Modo));
+  if (em({G::Tudo, G::Impressora})) {
     ini.WriteString(kFunc, "usar_ecf", rtl::LowerCase(g.usar_ecf));
     ini.WriteString(kFunc, "porta_ecf", rtl::LowerCase(g.porta_ecf));
     ini.WriteString(kFunc, "pega_porta", rtl::LowerCase(g.pega_porta));
@@ -185,7 +186,7 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
     ini.WriteString(kFunc, "modelo_ecf", ModeloECFParaTexto(w.Ecf.Modelo));
     ini.WriteString("impressao", "imprimir_pedido", rtl::LowerCase(g.imprimir_pedido));
   }
-  if (em({0, 8})) {
+  if (em({G::Tudo, G::AjustesGerais})) {
     ini.WriteString(kFunc, "pega_vendedor", rtl::LowerCase(g.pega_vendedor));
     ini.WriteString(kFunc, "pega_condicao", rtl::LowerCase(g.pega_condicao));
     ini.WriteString(kFunc, "pega_cliente", rtl::LowerCase(g.pega_cliente));
@@ -215,18 +216,18 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
     ini.WriteString("imagem", "imagem", l.imagem);
     ini.WriteString("imagem", "estilo", PosicaoImagemParaTexto(l.estilo_imagem));
   }
-  if (em({0, 11})) {
+  if (em({G::Tudo, G::FechamentoTela})) {
     // "No date" is written as an empty key, which reads back as no date (the
     // date text of -1 would read back as a real day of 1999).
     ini.WriteString("gerais", "data_pdv", w.DataPdv == rtl::kNoDate ? std::string() : rtl::DateToStr(w.DataPdv));
   }
-  if (em({0, 6, 11})) {
+  if (em({G::Tudo, G::Modo, G::FechamentoTela})) {
     ini.WriteString("gerais", "modo_caixa", w.CaixaAberto ? "aberto" : "fechado");
     ini.WriteString("gerais", "numero_caixa", std::to_string(w.NumeroCaixa));
     ini.WriteInteger("gerais", "terminal", rtl::StrToInt(w.Terminal));
     ini.WriteInteger("gerais", "subtotal", w.Subtotal);
   }
-  if (em({0, 13})) {
+  if (em({G::Tudo, G::VendaConcluida})) {
     ini.WriteInteger("salvo", "venda", -1);
     ini.WriteInteger("salvo", "arquivo", 0);
     ini.WriteInteger("salvo", "pedido", 0);
@@ -236,11 +237,11 @@ void GravaPdvIni(int grupo, const TWinPdv& w) {
     ini.WriteInteger("salvo", "modo_pdv", 0);
     ini.WriteString("gerais", "numero_caixa", std::to_string(w.NumeroCaixa));
   }
-  if (em({11, 12, 13})) {
+  if (em({G::FechamentoTela, G::CondicaoCarregada, G::VendaConcluida})) {
     // The order a recording of the saved sale made: named by the recording only.
     ini.WriteInteger("salvo", "gravado", 0);
   }
-  if (em({11, 12})) {
+  if (em({G::FechamentoTela, G::CondicaoCarregada})) {
     ini.WriteInteger("salvo", "venda", w.Venda.Aberta);
     ini.WriteInteger("salvo", "arquivo", w.GravacaoLocal);
     ini.WriteInteger("salvo", "pedido", w.Venda.Pedido);

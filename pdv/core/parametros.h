@@ -76,9 +76,19 @@ void LeAjustesGerais(const ini::TIniFile& ini);
 // ParamGerais and ParamLocais read again after a save of the general settings;
 // the session in memory stays as it is. False when there is no VOZ.INI.
 bool RelePdvIni();
-// Writes one group (0 all, 6 mode, 7 printer, 8 general, 11 screen close,
-// 12 sale condition loaded, 13 reset after a sale). Never creates the file.
-void GravaPdvIni(int grupo, const TWinPdv& winPdv);
+// The groups of VOZ.INI keys GravaPdvIni writes, in VOZ's own numbering.
+enum class GrupoPdvIni : int {
+  Tudo = 0,                // every key; no caller in the program
+  Modo = 6,                // the operation mode and the till keys (F6)
+  Impressora = 7,          // the printer settings (F7)
+  AjustesGerais = 8,       // the general settings and appearance (F8)
+  FechamentoTela = 11,     // the session state, at the sale screen's close
+  CondicaoCarregada = 12,  // the open sale, once its condition is loaded
+  VendaConcluida = 13,     // the saved sale cleared after a recorded sale
+};
+
+// Writes one group of keys. Never creates the file.
+void GravaPdvIni(GrupoPdvIni grupo, const TWinPdv& winPdv);
 
 // BEMAFI32.ini beside the program, Sistema/Porta: a non-blank port is written
 // trimmed and in capitals; a blank one reads the key into `resultado`.

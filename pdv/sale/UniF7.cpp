@@ -133,7 +133,7 @@ void TForF7::btAplicarClick() {
   g.imprimir_pedido = Cb_Imp_Ped->isChecked() && Cb_Imp_Ped->isEnabled() ? "sim" : "nao";
   g.HorarioVerao = Cb_Horario_Verao->isChecked();
   g.porta_ecf = rtl::LowerCase(Porta_Impressora->currentText().toStdString()).substr(0, 10);
-  if (core::WinPdv) core::GravaPdvIni(7, *core::WinPdv);
+  if (core::WinPdv) core::GravaPdvIni(core::GrupoPdvIni::Impressora, *core::WinPdv);
   btOk->setFocus();
   btAplicar->setEnabled(false);
 }

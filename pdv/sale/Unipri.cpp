@@ -264,7 +264,7 @@ bool TForPri::FormActivate() {
     AtivaECF();
   if (!VerificaMudancaDia()) {
     // The interrupted sale was not restored yet: VOZ.INI stays as it was.
-    semGrupo11_ = true;
+    naoGravaSessao_ = true;
     Fecha();
     return false;
   }
@@ -309,12 +309,12 @@ void TForPri::Fecha() {
 void TForPri::FormClose() {
   if (fechando_ || !core::WinPdv) return;
   fechando_ = true;
-  if (!semGrupo11_) {
+  if (!naoGravaSessao_) {
     core::TWinPdv& w = W();
     const bool aberto = w.CaixaAberto;
     if (caixaDaVendaSalva_ && rtl::FileExists(core::ArquivoVozIni()))
       w.CaixaAberto = ini::TIniFile(core::ArquivoVozIni()).ReadString("gerais", "modo_caixa", "") == "aberto";
-    core::GravaPdvIni(11, w);
+    core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, w);
     w.CaixaAberto = aberto;
   }
   W().LiberaPagamentos();

@@ -282,8 +282,9 @@ class TForPri : public QWidget {
   QGridLayout* itemGrade_ = nullptr;
   QHBoxLayout* listaLinha_ = nullptr;
   bool fechando_ = false;
-  // The activation stopped before the interrupted sale was restored.
-  bool semGrupo11_ = false;
+  // The activation stopped before the interrupted sale was restored: the
+  // close leaves the session keys of VOZ.INI as they are.
+  bool naoGravaSessao_ = false;
   // The restored sale opened the till in memory only: the day VOZ.INI names
   // keeps its own till state when the screen closes.
   bool caixaDaVendaSalva_ = false;

@@ -182,7 +182,7 @@ void TForPri::CarregaCondicaoVenda() {
     const std::string ecp = c.FieldByName("ECP_CON")->AsString();
     w.Venda.ModeloDocumento = rtl::Trim(ecp).empty() ? "65" : Corta(ecp, 5);
   }
-  core::GravaPdvIni(12, w);
+  core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
   LMDListBox1->clear();
   PromocaoVisivel(false);
 }

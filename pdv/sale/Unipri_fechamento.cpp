@@ -74,7 +74,7 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   };
   // A program that ends between the second step and the cleared screen must
   // not restore (and record again) the sale it has just recorded.
-  ctx.antesSegundaEtapa = [this] { core::GravaPdvIni(13, W()); };
+  ctx.antesSegundaEtapa = [this] { core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, W()); };
   // A saved sale names the order its recording makes, before that order is
   // committed: a restart that finds the order recorded does not restore it.
   ctx.aoNumerarPedido = [](int pedido) { MarcaPedidoDaVendaSalva(pedido); };
@@ -224,7 +224,7 @@ void TForPri::AnotaPedidoImpresso(bool impresso) {
     return;
   }
   // The open sale saved with it: the next start restores it as printed.
-  core::GravaPdvIni(12, W());
+  core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, W());
   ini::TIniFile(core::ArquivoVozIni()).WriteInteger("salvo", "impresso", 1);
 }
 
@@ -348,7 +348,7 @@ bool TForPri::RecebePedidoRecuperado() {
     if (!PagaCupom()) return false;
     // From here a restart restores the sale (VOZ.INI's saved sale), so the
     // order is received once its coupon is out, never recalled again.
-    core::GravaPdvIni(12, w);
+    core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
     AnotaCupom("F");
     if (Fiscal().FechaCupomECF()) CupomFechado = true;
     CupomAberto = false;
@@ -458,7 +458,7 @@ bool TForPri::GravaVenda() {
 
 void TForPri::LimpaTelaVenda() {
   core::TWinPdv& w = W();
-  core::GravaPdvIni(13, w);
+  core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
   LMDListBox1->clear();
   PromocaoVisivel(true);
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");

@@ -156,7 +156,7 @@ bool TForPri::RecuperaVendaSalva() {
   if (VendaConcluidaNaRetomada || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
     // Recorded (or abandoned under its coupon) before the program ended:
     // let go, so it is never recorded twice.
-    core::GravaPdvIni(13, w);
+    core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
     return true;
   }
 
@@ -170,7 +170,7 @@ bool TForPri::RecuperaVendaSalva() {
   if (EhPedidoRecuperado() && PedidoJaRecebido()) {
     // A recalled order whose writes stood before the stop: the sale is over.
     w.Venda.Pedido = 0;
-    core::GravaPdvIni(13, w);
+    core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
     AnotaPedidoImpresso(false);
     return true;
   }

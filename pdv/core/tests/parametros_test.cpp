@@ -214,7 +214,7 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   EXPECT_EQ(ParamLocais.estilo_degrade, 1);
   EXPECT_EQ(ParamLocais.estilo_solido, 1);
   // Written back, LtGray is "silver".
-  GravaPdvIni(8, w);
+  GravaPdvIni(GrupoPdvIni::AjustesGerais, w);
   EXPECT_EQ(ini::TIniFile(inst.prog() + "VOZ.INI").ReadString("aparencia", "cor_letra", ""), "silver");
 }
 
@@ -226,7 +226,7 @@ TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
   w.Modo = modoPedido;
   EXPECT_FALSE(LePdvIni(w));
   EXPECT_EQ(w.Modo, modoPedido);
-  GravaPdvIni(0, w);
+  GravaPdvIni(GrupoPdvIni::Tudo, w);
   EXPECT_FALSE(rtl::FileExists(inst.prog() + "VOZ.INI"));
   EXPECT_FALSE(rtl::FileExists(inst.prog() + "BEMAFI32.ini"));
 }
@@ -242,23 +242,23 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   w.NumeroCaixa = 9;
   w.Terminal = "005";
   w.DataPdv = rtl::EncodeDate(2026, 12, 1);
-  GravaPdvIni(6, w);
+  GravaPdvIni(GrupoPdvIni::Modo, w);
   ini::TIniFile ini(arquivo);
   EXPECT_EQ(ini.ReadString("funcionamento", "modo", ""), "caixa");
   EXPECT_EQ(ini.ReadString("gerais", "modo_caixa", ""), "aberto");
   EXPECT_EQ(ini.ReadString("gerais", "numero_caixa", ""), "9");
   EXPECT_EQ(ini.ReadString("gerais", "terminal", ""), "5");
-  EXPECT_FALSE(ini.ValueExists("gerais", "data_pdv"));  // group 11 only
+  EXPECT_FALSE(ini.ValueExists("gerais", "data_pdv"));  // only the screen-close group
   EXPECT_FALSE(ini.ValueExists("funcionamento", "usar_ecf"));
   EXPECT_FALSE(ini.SectionExists("aparencia"));
   EXPECT_EQ(ini.ReadString("funcionamento", "extra", ""), "mantido");
   EXPECT_EQ(ini.ReadString("Minha", "chave", ""), "1");
   EXPECT_EQ(ini::TIniFile(inst.prog() + "BEMAFI32.ini").ReadString("Sistema", "Porta", ""), "COM2");
 
-  GravaPdvIni(11, w);
+  GravaPdvIni(GrupoPdvIni::FechamentoTela, w);
   EXPECT_EQ(ini.ReadString("gerais", "data_pdv", ""), "01/12/26");
   w.DataPdv = rtl::kNoDate;
-  GravaPdvIni(11, w);
+  GravaPdvIni(GrupoPdvIni::FechamentoTela, w);
   EXPECT_EQ(ini.ReadString("gerais", "data_pdv", "x"), "");
   TWinPdv relido;
   ASSERT_TRUE(LePdvIni(relido));
@@ -270,11 +270,11 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   w.Venda.Condicao = 2;
   w.Venda.Cliente = 1;
   w.GravacaoLocal = true;
-  GravaPdvIni(12, w);
+  GravaPdvIni(GrupoPdvIni::CondicaoCarregada, w);
   EXPECT_EQ(ini.ReadString("salvo", "pedido", ""), "77");
   EXPECT_EQ(ini.ReadString("salvo", "arquivo", ""), "1");
   EXPECT_EQ(ini.ReadString("salvo", "modo_pdv", ""), "4");
-  GravaPdvIni(13, w);
+  GravaPdvIni(GrupoPdvIni::VendaConcluida, w);
   for (const char* chave : {"arquivo", "pedido", "vendedor", "condicao", "cliente", "modo_pdv"})
     EXPECT_EQ(ini.ReadString("salvo", chave, ""), "0") << chave;
   EXPECT_EQ(ini.ReadString("salvo", "venda", ""), "-1");
@@ -288,7 +288,7 @@ TEST(VozIni, GroupZeroWritesEverythingAndReadsBackTheSame) {
   const std::string antes = Retrato(w);
   // Written whole over an empty file, then read again.
   inst.escreveProg("VOZ.INI", "");
-  GravaPdvIni(0, w);
+  GravaPdvIni(GrupoPdvIni::Tudo, w);
   TWinPdv relido;
   ASSERT_TRUE(LePdvIni(relido));
   // codigoautorizacao and the CNPJ are written as digits only.

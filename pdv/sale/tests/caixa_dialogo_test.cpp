@@ -363,7 +363,7 @@ TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
 TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   Linhas(TbCxp,
          {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25", "tim_cxp=08:00:00", "ncu_cxp=0", "vgt_cxp=0"}});
-  core::GravaPdvIni(11, w());
+  core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, w());
   const pid_t filho = fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {

@@ -75,7 +75,7 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
           w().CaixaAberto = caixa;
           w().GravacaoLocal = local;
           w().Ecf.Ativa = ativa;
-          core::GravaPdvIni(6, w());
+          core::GravaPdvIni(core::GrupoPdvIni::Modo, w());
           const std::string antes = ModoIni();
           std::string mensagem;
           if (local && a.modo == 2 && !ativa) mensagem = kLocal;
@@ -110,7 +110,7 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
 TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
   w().CaixaAberto = false;
   w().Modo = core::modoVenda;
-  core::GravaPdvIni(6, w());
+  core::GravaPdvIni(core::GrupoPdvIni::Modo, w());
   const std::string antes = inst->leProg("VOZ.INI");
   Abre();
   EXPECT_TRUE(f->rbVendaDireta->isChecked());

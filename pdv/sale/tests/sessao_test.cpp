@@ -233,7 +233,7 @@ TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) 
   // An open register left from an earlier day, with no closing: the screen closes.
   w().DataPdv = rtl::Date() - 3;
   w().CaixaAberto = true;
-  core::GravaPdvIni(0, w());
+  core::GravaPdvIni(core::GrupoPdvIni::Tudo, w());
   inst->EscreveVozIni(
       "modo=venda\r\n[salvo]\r\nvenda=1\r\nvendedor=5\r\n[gerais]\r\nmodo_caixa=aberto\r\n"
       "data_pdv=" +

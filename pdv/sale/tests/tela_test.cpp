@@ -192,7 +192,7 @@ TEST_F(Tela, HeaderByCodeAndByNameStartsTheSale) {
   EXPECT_EQ(w().Venda.ModeloDocumento, "55");
   EXPECT_FALSE(form->Ed_Vend->isEnabled() || form->Ed_Cond->isEnabled() || form->Ed_Cli->isEnabled());
   EXPECT_EQ(form->Ed_Total->text().toStdString(), "0,00");
-  // Group 12 saved the sale's header into VOZ.INI.
+  // The condition's group saved the sale's header into VOZ.INI.
   const std::string ini = inst->leProg("VOZ.INI");
   EXPECT_NE(ini.find("vendedor=5"), std::string::npos);
   EXPECT_NE(ini.find("condicao=2"), std::string::npos);
