@@ -149,7 +149,38 @@ void* TForF5::PreparaGaveta(int32_t& empresa) {
   return f;
 }
 
+namespace {
+// A movement's row that may be recorded while its drawer never opened (the
+// drawer failed and so did the delete, or the write failed after it may have
+// landed): the station's own, kept past the dialog until a try removes it.
+recording::LancamentoAvulso semGaveta;
+}  // namespace
+
+bool TForF5::ApagaLinhaSemGaveta(const char* antes) {
+  if (semGaveta.numero == 0) return true;
+  const recording::TabelasCaixa t = TabelasDoCaixa();
+  const bool apagada = t.TbLcp && recording::ApagaLancamentoAvulso(t, semGaveta);
+  if (antes) vcl::MessageDlg(antes, vcl::DlgType::Information, vcl::DlgButtons::OK);
+  if (!apagada) {
+    vcl::MessageDlg(
+        "O lançamento da gaveta que não abriu continua gravado e não pôde ser apagado.\r\n"
+        "Nenhum outro lançamento será feito até que ele seja apagado.",
+        vcl::DlgType::Warning, vcl::DlgButtons::OK);
+    return false;
+  }
+  semGaveta = {};
+  return true;
+}
+
+void TForF5::reject() {
+  ApagaLinhaSemGaveta();
+  QDialog::reject();
+}
+
 void TForF5::btOkClick() {
+  // A row without its drawer goes before anything else: one movement is
+  // never recorded twice.
+  if (!ApagaLinhaSemGaveta()) return;
   if (!ConfereOperador(Ed_Operador, Ed_Senha)) return;
   const std::string texto = ED_Valor->text().toStdString();
   if (Ed_Data->Vazio()) return vcl::ShowMessage("Data deve ser preenchida");
@@ -177,9 +208,10 @@ void TForF5::btOkClick() {
   // The row first: a stop before the drawer leaves a movement recorded with
   // the drawer shut, never cash out of the drawer without a row.
   const recording::TabelasCaixa t = TabelasDoCaixa();
-  int64_t numero = 0;
-  if (!t.TbLcp ||
-      !recording::GravaLancamentoAvulso(t, w_, tipo, Ed_Historico->text().toStdString(), dc, valor, &numero)) {
+  recording::LancamentoAvulso linha{0, tipo, Ed_Historico->text().toStdString(), dc, valor, w_.NumeroCaixa};
+  if (!t.TbLcp || !recording::GravaLancamentoAvulso(t, w_, tipo, linha.historico, dc, valor, &linha.numero)) {
+    // Numbered, the row may have landed although its commit failed.
+    semGaveta = linha;
     core::LiberaNFE();
     return;
   }
@@ -187,8 +219,8 @@ void TForF5::btOkClick() {
       abre(&empresa, core::DiretorioEmpresa.c_str(), core::DiretorioCentral.c_str(), core::CaminhoBase.c_str());
   core::LiberaNFE();
   if (!aberta) {
-    recording::ApagaLancamentoAvulso(t, numero);
-    vcl::MessageDlg("Não foi possivel abrir a gaveta", vcl::DlgType::Information, vcl::DlgButtons::OK);
+    semGaveta = linha;
+    ApagaLinhaSemGaveta("Não foi possivel abrir a gaveta");
     return;
   }
   RegistraAutorizacao(nome, Ed_Operador);

@@ -5,6 +5,8 @@
 // does not open takes the row back, so no cash leaves the drawer unrecorded.
 #include <QDialog>
 
+#include <cstdint>
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +35,8 @@ class TForF5 : public QDialog {
 
   void FormActivate();
   void btOkClick();
+  // Closing takes back a row left without its drawer, as OK does first.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -40,6 +44,9 @@ class TForF5 : public QDialog {
  private:
   // The checks before the drawer: settings, backup, the library and its function.
   void* PreparaGaveta(int32_t& empresa);
+  // Deletes the row left without its drawer (after the message `antes`);
+  // false, with the operator told, while it stays.
+  bool ApagaLinhaSemGaveta(const char* antes = nullptr);
   core::TWinPdv& w_;
   vcl::KeyRouter* teclas_;
 };

@@ -207,11 +207,17 @@ bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int ti
   });
 }
 
-bool ApagaLancamentoAvulso(const TabelasCaixa& t, int64_t numero) {
+bool ApagaLancamentoAvulso(const TabelasCaixa& t, const LancamentoAvulso& l) {
   bde::TTable& lcp = *t.TbLcp;
   return SobSemaforo(lcp, "TbLcp", [&] {
     lcp.Refresh();
-    if (lcp.Locate("ORD_LCP", bde::Variant(numero))) lcp.Delete();
+    if (!lcp.Locate("ORD_LCP", bde::Variant(l.numero))) return;
+    // The number of a row taken back is given to the next row written.
+    const auto campo = [&](const char* nome) { return lcp.FieldByName(nome); };
+    if (campo("TIP_LCP")->AsInteger() == l.tipo && campo("HIS_LCP")->AsString() == l.historico &&
+        campo("D_C_LCP")->AsString() == l.dc && campo("VLR_LCP")->AsCurrency() == l.valor &&
+        campo("NOP_LCP")->AsInteger() == l.periodo)
+      lcp.Delete();
   });
 }
 

@@ -70,9 +70,18 @@ bool GravaCartoesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
 // gets the row's ORD_LCP.
 bool GravaLancamentoAvulso(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, const std::string& historico,
                            const std::string& dc, rtl::Currency valor, int64_t* numero = nullptr);
-// Takes back the loose row `numero` (its movement did not happen), under the
-// semaphore, in a transaction. A failure is shown and gives false.
-bool ApagaLancamentoAvulso(const TabelasCaixa& t, int64_t numero);
+// A loose row as written: its ORD_LCP and what it says.
+struct LancamentoAvulso {
+  int64_t numero = 0;
+  int tipo = 0;
+  std::string historico, dc;
+  rtl::Currency valor;
+  int periodo = 0;
+};
+// Takes back the loose row `l` (its movement did not happen), under the
+// semaphore, in a transaction; a row gone already, or whose number now holds
+// another movement, is left alone. A failure is shown and gives false.
+bool ApagaLancamentoAvulso(const TabelasCaixa& t, const LancamentoAvulso& l);
 
 // The card number as kept in the cash book: its last four digits, "0" when
 // the text is not a number.

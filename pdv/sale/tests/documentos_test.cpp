@@ -226,4 +226,65 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
   EXPECT_GT(falhas, 0);
 }
 
+// The drawer failing while the writer fails at each write of that try: the
+// row is not written, taken back, or left recorded with the operator told.
+// Another OK and the close, with the writer failing again, never add a row
+// beside the one left; the next movement, in a new dialog, removes that row
+// first: one row for each movement done.
+TEST_F(Documentos, AFailedDrawerWhoseRowCannotBeDeletedIsNeverRecordedTwice) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  long total = 0;
+  Config("Falha_fAbreGaveta=1\r\n");
+  {
+    venda::TForF5 f(w());
+    f.show();
+    ScriptedDialogs dlg;
+    dlg.expect("Não foi possivel abrir a gaveta", ModalResult::OK);
+    const long antes = paradox::crashtest::writesSoFar();
+    Movimento(f, f.rbSangria, "50,00", "TROCO");
+    total = paradox::crashtest::writesSoFar() - antes;
+    ASSERT_TRUE(Lcp().empty());
+  }
+  ASSERT_GT(total, 0);
+  const std::string presa = "O lançamento da gaveta que não abriu continua gravado";
+  int presas = 0;
+  for (long n = 1; n <= total; ++n) {
+    SCOPED_TRACE("fault at write " + std::to_string(n));
+    const size_t linhas = Lcp().size();
+    size_t feitos = 0;
+    {
+      venda::TForF5 f(w());
+      f.show();
+      gravacao_test::SempreSim dlg;
+      Config("Falha_fAbreGaveta=1\r\n");
+      paradox::crashtest::failAtOwnWrite(n);
+      Movimento(f, f.rbSangria, "50,00", "TROCO");
+      paradox::crashtest::failAtOwnWrite(0);
+      EXPECT_TRUE(f.isVisible());
+      if (Lcp().size() > linhas) {
+        ++presas;
+        EXPECT_TRUE(dlg.Disse(presa));
+      }
+      Config("");
+      paradox::crashtest::failAtOwnWrite(1);
+      Movimento(f, f.rbSangria, "50,00", "TROCO");
+      paradox::crashtest::failAtOwnWrite(0);
+      feitos += !f.isVisible();  // that try was done, with its drawer
+      EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+      paradox::crashtest::failAtOwnWrite(1);
+      f.reject();
+      paradox::crashtest::failAtOwnWrite(0);
+      EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+    }
+    venda::TForF5 f(w());
+    f.show();
+    gravacao_test::SempreSim dlg;
+    Movimento(f, f.rbSangria, "50,00", "TROCO");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Lcp().size(), linhas + 1 + feitos) << "one row for each movement done";
+  }
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_GT(presas, 0);
+}
+
 }  // namespace

@@ -144,4 +144,21 @@ TEST_F(Caixa, LooseRowsOfSupplyWithdrawalAndPayment) {
                                       "3|1|12,345|0|8|0|0|3|0|0|0|0|LUZ|D|"}));
 }
 
+// A loose row taken back goes only while its number still holds it: the
+// number given again to the next row leaves that row alone.
+TEST_F(Caixa, ALooseRowIsTakenBackOnlyAsItWasWritten) {
+  w.NumeroCaixa = 3;
+  ScriptedDialogs dlg;
+  recording::LancamentoAvulso sangria{0, recording::kSangria, "TROCO", "D", Currency::FromInt(50), 3};
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, sangria.tipo, sangria.historico, sangria.dc, sangria.valor,
+                                               &sangria.numero));
+  ASSERT_TRUE(recording::ApagaLancamentoAvulso(t, sangria));
+  EXPECT_TRUE(Linhas(lcp).empty());
+  int64_t outro = 0;
+  ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, sangria.tipo, "TROCO", "D", Currency::FromInt(60), &outro));
+  ASSERT_EQ(outro, sangria.numero);
+  ASSERT_TRUE(recording::ApagaLancamentoAvulso(t, sangria));
+  EXPECT_EQ(Linhas(lcp), std::vector<std::string>{"1|1|60|0|5|0|0|3|0|0|0|0|TROCO|D|"});
+}
+
 }  // namespace
