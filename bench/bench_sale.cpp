@@ -1,198 +1,253 @@
-// Item entry of the sale screen, against one fdatasync of a small file on the
-// same disk in alternate rounds of one run (goal: < 3):
-//   bar code look-up (code, stock row), the stock check under the row's lock,
-//   then the item's row in the terminal's temporary sale table and its stock
-//   reservation written together in one transaction, as the screen does
-// among 100 000 products and in a new shop's catalogue of 100, and the
-// engine's raw Locate of the bar code beside it.
-// VOZ_BENCH_ROWS changes the product count; VOZ_BENCH_DIR keeps the files.
-#include <benchmark/benchmark.h>
+// The sale as the program makes it: VOZ run through its real start-up on the
+// demo installation (its table definitions and rows), its products grown to a
+// shop's 100 000 with stock enough for every sale (stock control on, as the
+// demo has it), the operator's keys on the sale screen; against one fdatasync
+// of a small file on the same disk, in alternate rounds of one run:
+//   item line: a bar code typed, Enter through the value fields and the
+//   quantity, to the item's line (goal: < 3, one sync);
+//   recording of a 50-item sale, from "Aguarde atualizando arquivos" to the
+//   sale recorded (goal: < 40);
+//   a whole 50-item sale: the header, the 50 items, the close with its
+//   payment dialog, the recording and the transfer to the back office (its
+//   syncs said; goal: half the 109 the sale took before).
+// The sale's document goes to a double (its stand-ins print nothing anyway).
+// VOZ_BENCH_ROWS changes the product count.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <stdexcept>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
-#include "bench/tabela_paradox.h"
-#include "pdv/sale/localiza.h"
-#include "pdv/sale/reservas.h"
-#include "pdv/sale/tabelas_venda.h"
-#include "platform/bde/session.h"
-#include "platform/bde/table.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/paradox/table.h"
+#include "platform/paradox/utility.h"
+#include "platform/vcl/application.h"
+#include "tests/roda_programa.h"
 
 namespace {
 
-using paradox::FieldType;
-using paradox::Record;
-using paradox::Table;
+constexpr int kItens = 50;
 
-using voz_bench::BarCode;
-
-std::string Codigo(uint32_t i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "001.%09u", i);
-  return buf;
+// An EAN-13 of the shop's own range (200...), spread over it, with its check
+// digit: never one of the demo's.
+std::string CodigoBarras(uint32_t i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "200%09u", (i * 2654435761u) % 1000000000u);
+  int soma = 0;
+  for (int k = 0; k < 12; ++k) soma += (b[k] - '0') * (k % 2 ? 3 : 1);
+  b[12] = char('0' + (10 - soma % 10) % 10);
+  b[13] = 0;
+  return b;
 }
 
-struct Fixture {
-  std::string dir;
-  uint32_t rows;
-  bde::TTable ite, sit, tmp;
-  venda::TabelasVenda tabelas;
+// The table's rows and `n` more, each a copy of the row `modelo` picks with
+// what `muda` gives it, in one bulk load.
+void Acrescenta(const std::string& caminho, uint32_t n, const std::function<bool(const paradox::Record&)>& modelo,
+                const std::function<void(paradox::Record&, uint32_t)>& muda) {
+  auto t = paradox::Table::Open(caminho, paradox::OpenMode::Exclusive);
+  std::vector<paradox::Record> linhas;
+  t->readRows(0, 0, t->recordCount(), linhas);
+  const paradox::Record* m = nullptr;
+  for (const paradox::Record& r : linhas)
+    if (modelo(r)) m = &r;
+  if (!m) throw std::runtime_error("no model row in " + caminho);
+  const paradox::Record copia = *m;
+  linhas.reserve(linhas.size() + n);
+  for (uint32_t i = 0; i < n; ++i) {
+    linhas.push_back(copia);
+    muda(linhas.back(), i);
+  }
+  paradox::ReplaceRows(*t, std::move(linhas));
+}
+
+std::string CodigoInterno(uint32_t i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "001.9%08u", i);
+  return b;
+}
+
+struct Loja {
+  core_test::Instalacao inst;
+  demo::Resumo resumo;
+  uint32_t produtos;
   int fd = -1;
 
-  explicit Fixture(uint32_t produtos) : rows(produtos) {
-    dir = std::getenv("VOZ_BENCH_DIR") ? voz_bench::BenchDir("sale") + "/" + std::to_string(rows)
-                                       : voz_bench::CacheDir("sale3", rows);
-    std::filesystem::create_directories(dir);
-    Make("TBITE",
-         {{"CDI_ITE", FieldType::Alpha, 13},
-          {"CDR_ITE", FieldType::Alpha, 6},
-          {"CDB_ITE", FieldType::Alpha, 13},
-          {"NOM_ITE", FieldType::Alpha, 40}},
-         [&](Record& r, uint32_t i) {
-           r.setString(0, Codigo(i));
-           r.setString(1, std::to_string(i + 1));
-           r.setString(2, BarCode(i));
-           r.setString(3, "PRODUTO " + std::to_string(i));
-         },
-         {1, 2, 3});
-    Make("TBSIT",
-         {{"ITE_SIT", FieldType::Alpha, 13}, {"SFI_SIT", FieldType::Number, 8}, {"SRE_SIT", FieldType::Number, 8}},
-         [&](Record& r, uint32_t i) {
-           r.setString(0, Codigo(i));
-           r.setDouble(1, 1e9);
-           r.setDouble(2, 0);
-         },
-         {});
-    const std::string tmpPath = dir + "/TBTMPPDV.DB";
-    if (Table::Exists(tmpPath)) Table::Drop(tmpPath);
-    paradox::TableDef def;
-    def.fields = {{"STA_TMP", FieldType::Short, 2},
-                  {"ITE_TMP", FieldType::Alpha, 13},
-                  {"VUN_TMP", FieldType::Number, 8},
-                  {"QTD_TMP", FieldType::Number, 8},
-                  {venda::kCampoReserva, FieldType::Number, 8}};
-    Table::Create(tmpPath, def);
-    for (auto [t, nome] : {std::pair{&ite, "TBITE"}, std::pair{&sit, "TBSIT"}, std::pair{&tmp, "TBTMPPDV"}}) {
-      t->DatabaseName = dir;
-      t->TableName = nome;
-      t->Open();
-    }
-    tabelas.TbIte = &ite;
-    tabelas.TbSit = &sit;
-    tabelas.TbTmpPdv = &tmp;
-    fd = ::open((dir + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  explicit Loja(uint32_t n) : produtos(n) {
+    paradox::crashtest::setSkipSync(true);  // the installation is not measured
+    resumo = venda_test::InstalaDemo(inst, {}, "venda");
+    const std::string empresa = resumo.local + "Tabelas/001/";
+    // Copies of the demo's first product, each with its own codes.
+    Acrescenta(
+        empresa + "TbIte.db", n,
+        [](const paradox::Record& r) { return r.getString(r.fieldIndex("CDB_ITE")) == "7890011000013"; },
+        [](paradox::Record& r, uint32_t i) {
+          r.setString(r.fieldIndex("CDI_ITE"), CodigoInterno(i));
+          r.setString(r.fieldIndex("CDR_ITE"), std::to_string(100000 + i));
+          r.setString(r.fieldIndex("CDB_ITE"), CodigoBarras(i));
+          r.setString(r.fieldIndex("NOM_ITE"), "PRODUTO " + std::to_string(i));
+        });
+    Acrescenta(
+        empresa + "TbSit.db", n,
+        [](const paradox::Record& r) { return r.getString(r.fieldIndex("ITE_SIT")) == "001.000100001"; },
+        [](paradox::Record& r, uint32_t i) {
+          r.setString(r.fieldIndex("ITE_SIT"), CodigoInterno(i));
+          r.setDouble(r.fieldIndex("SFI_SIT"), 1e9);
+          r.setDouble(r.fieldIndex("SRE_SIT"), 0);
+        });
+    paradox::crashtest::setSkipSync(false);
+    fd = ::open((inst.dir.path() + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   }
-  ~Fixture() {
-    venda::DefineTabelas(nullptr);
+  ~Loja() {
     if (fd >= 0) ::close(fd);
-    for (bde::TTable* t : {&ite, &sit, &tmp}) t->Close();
-  }
-
-  void Make(const std::string& name, std::vector<paradox::FieldDef> fields,
-            const std::function<void(Record&, uint32_t)>& fill, const std::vector<int>& indices) {
-    voz_bench::CriaTabela(dir + "/" + name + ".DB", std::move(fields), rows, fill, indices);
   }
 };
 
-Fixture& F() {
-  static Fixture f(voz_bench::BenchRows(100000));
-  return f;
-}
-
-// A new shop: few products, everything it writes starts empty.
-Fixture& Nova() {
-  static Fixture f(100);
-  return f;
-}
-
-// What Enter on a bar code costs the screen beyond its widgets: the look-up
-// through the registry order, the stock check under the row's lock (short
-// stock the operator accepted), then the line's row and its reservation in
-// one transaction, one durable write.
-bool ItemBarCode(Fixture& f) {
-  venda::DefineTabelas(&f.tabelas);
-  static uint32_t i = 0;
-  i = (i + 7919) % f.rows;
-  bool estoque = false;
-  if (!venda::LocalizaProduto(BarCode(i), false, estoque) || !estoque) return false;
-  const std::string codigo = f.ite.FieldByName("CDI_ITE")->AsString();
-  if (!f.sit.Locate("ITE_SIT", bde::Variant(codigo))) return false;
-  f.sit.Edit();
-  const bool cabe = f.sit.FieldByName("SRE_SIT")->AsFloat() + 1 <= f.sit.FieldByName("SFI_SIT")->AsFloat();
-  f.sit.Cancel();
-  benchmark::DoNotOptimize(cabe);
-  bde::TSession& sessao = bde::Session();
-  sessao.StartTransaction();
-  try {
-    f.tmp.Append();
-    f.tmp.FieldByName("STA_TMP")->SetAsInteger(5);
-    f.tmp.FieldByName("ITE_TMP")->SetAsString(codigo);
-    f.tmp.FieldByName("VUN_TMP")->SetAsFloat(5.5);
-    f.tmp.FieldByName("QTD_TMP")->SetAsFloat(1);
-    f.tmp.FieldByName(venda::kCampoReserva)->SetAsFloat(1);
-    f.tmp.Post();
-    if (!venda::ReservaEstoque(f.sit, codigo, 1)) throw std::runtime_error("no stock row");
-    sessao.Commit();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "item entry: %s\n", e.what());
-    if (f.tmp.State() != bde::TDataSetState::dsBrowse) f.tmp.Cancel();
-    if (sessao.InTransaction()) sessao.Rollback();
-    return false;
+// The operator at the sale screen.
+class Caixa {
+ public:
+  Caixa(venda::TForPri& tela, uint32_t produtos) : tela_(tela), produtos_(produtos) {
+    // The recording's window: the screen says it writes, shows its steps,
+    // and clears the line at its end for the last time in the close.
+    QObject::connect(tela_.Ed_PainelInferior, &QLineEdit::textChanged, [this](const QString& t) {
+      if (t == "Aguarde atualizando arquivos") {
+        inicio_ = fim_ = voz_bench::Mark();
+        if (mede_) gravando_.emplace();
+      } else if (t.isEmpty()) {
+        fim_ = voz_bench::Mark();
+      }
+    });
   }
-  return true;
-}
 
-void BM_ItemBarCode(benchmark::State& state) {
-  for (auto _ : state)
-    if (!ItemBarCode(F())) state.SkipWithError("not found");
-}
-
-void BM_EngineLocate(benchmark::State& state) {
-  Fixture& f = F();
-  uint32_t i = 0;
-  for (auto _ : state) {
-    i = (i + 7919) % f.rows;
-    if (!f.ite.Locate("CDB_ITE", bde::Variant(BarCode(i)))) state.SkipWithError("not found");
-    benchmark::DoNotOptimize(f.ite.FieldByName("NOM_ITE")->AsString());
+  // Seller, condition (paid at the sale) and customer.
+  bool AbreVenda() {
+    venda_test::Digita(tela_.Ed_Vend, "1");
+    venda_test::Digita(tela_.Ed_Cond, "1");
+    venda_test::Digita(tela_.Ed_Cli, "4");
+    return core::WinPdv->Venda.Aberta == 1;
   }
-}
+  // One product's bar code and a quantity of 1; false unless its line came.
+  bool Item() {
+    proximo_ = (proximo_ + 7919) % produtos_;
+    const int antes = tela_.LinhasItens();
+    venda_test::VendeItem(tela_, CodigoBarras(proximo_), "1");
+    return tela_.LinhasItens() == antes + 1;
+  }
+  bool Itens(int n) {
+    bool ok = true;
+    for (int i = 0; i < n; ++i) ok = Item() && ok;
+    return ok;
+  }
+  // Enter on the empty code, the total typed as the amount received and
+  // Enter, OK in the payment dialog (the cash received); false when the sale
+  // stayed open. With `medeGravacao` the recording is timed (a Stopwatch of
+  // its own) and Gravacao() says its time.
+  bool Fecha(bool medeGravacao = false) {
+    mede_ = medeGravacao;
+    gravacaoNs_ = -1;
+    venda_test::Digita(tela_.Ed_Codigo, "");
+    tela_.Ed_Recebido->clear();
+    QTest::keyClicks(tela_.Ed_Recebido, tela_.Ed_Total->text());
+    venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+    venda_test::Enter(tela_.Ed_Recebido);
+    if (gravando_) gravacaoNs_ = gravando_->until(fim_);
+    gravando_.reset();
+    mede_ = false;
+    return core::WinPdv->Venda.Aberta == 0;
+  }
+  double Gravacao() const { return gravacaoNs_; }
+  // The syncs of the last close's recording.
+  long SyncsGravacao() const { return fim_.cost.syncs - inicio_.cost.syncs; }
 
-void BM_Fdatasync(benchmark::State& state) { voz_bench::SyncYardstick(state, F().fd, "5;001.000000001;5.50;1\n"); }
-
-BENCHMARK(BM_ItemBarCode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineLocate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Fdatasync)->Unit(benchmark::kMicrosecond);
+ private:
+  venda::TForPri& tela_;
+  uint32_t produtos_;
+  uint32_t proximo_ = 0;
+  bool mede_ = false;
+  std::optional<voz_bench::Stopwatch> gravando_;
+  voz_bench::Mark inicio_, fim_;
+  double gravacaoNs_ = -1;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  F();  // build the fixtures outside the measured runs
-  Nova();
-  voz_bench::RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nproducts: %u\n", F().rows);
-  for (Fixture* f : {&Nova(), &F()}) {
-    voz_bench::Row("item by bar code with stock reservation, " + std::to_string(f->rows) + " products / fdatasync",
-                   voz_bench::Interleave(
-                       voz_bench::Rounds(11), 20, [f] { return ItemBarCode(*f); },
-                       [f] {
-                         static const char linha[64] = "5;001.000000001;5.50;1\n";
-                         return ::write(f->fd, linha, sizeof linha) == sizeof linha && ::fdatasync(f->fd) == 0;
-                       }),
-                   "< 3");
-  }
-  if (rep.ns.count("BM_EngineLocate"))
-    std::printf("engine Locate of the bar code: %.1f us\n", rep.ns["BM_EngineLocate"] / 1e3);
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vcl::Application app(argc, argv);
+  Loja loja(voz_bench::BenchRows(100000));
+  const std::string n = std::to_string(loja.produtos);
+  const int rounds = voz_bench::Rounds(11), roundsVenda = std::max(3, voz_bench::Rounds(11) / 2);
+  auto sync = [&loja] { return voz_bench::SyncNs(loja.fd, 5); };
+  std::printf("products: %s, rounds: %d\n", n.c_str(), rounds);
+  venda_test::ImpressaoFeita impressao;
+  recording::DefineImpressao(&impressao);
+  struct Diz : venda_test::SempreSim {
+    vcl::ModalResult show(const vcl::DialogCall& c) override { return SempreSim::show(c); }
+  } respostas;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    Caixa caixa(tela, loja.produtos);
+    long syncsItens = 0, syncsGravacao = 0, syncsFechamento = 0;
+    if (!caixa.AbreVenda()) {
+      std::fprintf(stderr, "the sale did not open\n");
+      return;
+    }
+    voz_bench::Row("item line by bar code through the sale screen, " + n + " products / fdatasync",
+                   voz_bench::Alternate(
+                       rounds,
+                       [&] {
+                         voz_bench::Stopwatch w;
+                         const bool ok = caixa.Itens(10);
+                         const double ns = w.ns(10);
+                         return ok ? ns : -1;
+                       },
+                       sync),
+                   "< 3", 1);
+    if (!caixa.Fecha()) std::fprintf(stderr, "the sale of the item lines did not close\n");
+    voz_bench::Row(
+        "recording of a " + std::to_string(kItens) + "-item sale, " + n + " products / fdatasync",
+        voz_bench::Alternate(
+            rounds,
+            [&] { return caixa.AbreVenda() && caixa.Itens(kItens) && caixa.Fecha(true) ? caixa.Gravacao() : -1; },
+            sync),
+        "< 40");
+    voz_bench::Row(
+        "whole " + std::to_string(kItens) + "-item sale: items, recording, transfer, " + n + " products / fdatasync",
+        voz_bench::Alternate(
+            roundsVenda,
+            [&] {
+              voz_bench::Stopwatch w;
+              const voz_bench::Mark inicio;
+              bool ok = caixa.AbreVenda() && caixa.Itens(kItens);
+              const voz_bench::Mark itens;
+              ok = caixa.Fecha() && ok;
+              const double ns = w.ns();
+              const voz_bench::Mark fim;
+              syncsItens += itens.cost.syncs - inicio.cost.syncs;
+              syncsGravacao += caixa.SyncsGravacao();
+              syncsFechamento += fim.cost.syncs - itens.cost.syncs;
+              return ok ? ns : -1;
+            },
+            sync),
+        "", 54);
+    std::printf(
+        "whole sale's syncs, each sale: header and items %.1f, close %.1f (its recording %.1f), "
+        "background checkpoints among them\n",
+        double(syncsItens) / roundsVenda, double(syncsFechamento) / roundsVenda, double(syncsGravacao) / roundsVenda);
+  });
+  recording::DefineImpressao(nullptr);
+  std::map<std::string, int> perguntas;
+  for (const std::string& t : respostas.textos) ++perguntas[t];
+  for (const auto& [t, vezes] : perguntas) std::printf("asked %d times: %s\n", vezes, t.c_str());
   return 0;
 }

@@ -75,26 +75,29 @@ inline CostWindows& MeasuredWindows() {
   return w;
 }
 
+// A moment of a run: the time and the engine's cost so far.
+struct Mark {
+  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+  Cost cost = EngineCostSoFar();
+};
+
 // Times a project's own operation, leaving out its preparations: the time
-// and the engine's cost from its making to ns(), per operation. Only the
-// project of a pair times itself with one.
+// and the engine's cost from its making to ns() (or to a moment marked
+// before), per operation. Only the project of a pair times itself with one.
 class Stopwatch {
  public:
-  Stopwatch() : cost_(EngineCostSoFar()), t0_(std::chrono::steady_clock::now()) {}
   // ns per operation of the `ops` timed; the cost goes to MeasuredWindows().
-  double ns(int ops = 1) {
-    const double t = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0_).count();
-    const Cost now = EngineCostSoFar();
+  double ns(int ops = 1) { return until(Mark(), ops); }
+  double until(const Mark& end, int ops = 1) {
     CostWindows& w = MeasuredWindows();
-    w.sum.syncs += now.syncs - cost_.syncs;
-    w.sum.bytes += now.bytes - cost_.bytes;
+    w.sum.syncs += end.cost.syncs - start_.cost.syncs;
+    w.sum.bytes += end.cost.bytes - start_.cost.bytes;
     w.ops += ops;
-    return t / ops;
+    return std::chrono::duration<double, std::nano>(end.t - start_.t).count() / ops;
   }
 
  private:
-  Cost cost_;
-  std::chrono::steady_clock::time_point t0_;
+  Mark start_;
 };
 
 // A measure and its anchor taken in alternate rounds of the same run, so a
@@ -229,9 +232,11 @@ inline std::string Duration(double ns) {
   return b;
 }
 
-// The goal's test: "< x" (ratio must stay under x), "<= x" or ">= x".
+// The goal's test: "< x" (ratio must stay under x), "<= x" or ">= x"; ""
+// sets none (a row judged by its syncs alone).
 inline bool GoalMet(double ratio, const std::string& goal) {
   if (ratio < 0) return false;
+  if (goal.empty()) return true;
   if (goal.rfind(">=", 0) == 0) return ratio >= std::atof(goal.c_str() + 2);
   if (goal.rfind("<=", 0) == 0) return ratio <= std::atof(goal.c_str() + 2);
   if (goal.rfind("<", 0) == 0) return ratio < std::atof(goal.c_str() + 1);
@@ -263,7 +268,7 @@ inline void Row(const std::string& measure, const std::string& project, const st
   std::string g = goal;
   if (maxSyncs >= 0) {
     char t[48];
-    std::snprintf(t, sizeof t, ", <= %g sync%s", maxSyncs, maxSyncs == 1 ? "" : "s");
+    std::snprintf(t, sizeof t, "%s<= %g sync%s", goal.empty() ? "" : ", ", maxSyncs, maxSyncs == 1 ? "" : "s");
     g += t;
   }
   std::printf("@@|%s|%s|%s|%.2f|%s|%s|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, n,
