@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
   } respostas;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
     Caixa caixa(tela, loja.produtos);
-    long syncsItens = 0, syncsGravacao = 0, syncsFechamento = 0;
+    long syncsItens = 0, syncsGravacao = 0, syncsFechamento = 0, syncsFundo = 0;
     if (!caixa.AbreVenda()) {
       std::fprintf(stderr, "the sale did not open\n");
       return;
@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
             [&] {
               voz_bench::Stopwatch w;
               const voz_bench::Mark inicio;
+              const long proprias = paradox::crashtest::ownSyncsSoFar();
               bool ok = caixa.AbreVenda() && caixa.Itens(kItens);
               const voz_bench::Mark itens;
               ok = caixa.Fecha() && ok;
@@ -236,14 +237,16 @@ int main(int argc, char** argv) {
               syncsItens += itens.cost.syncs - inicio.cost.syncs;
               syncsGravacao += caixa.SyncsGravacao();
               syncsFechamento += fim.cost.syncs - itens.cost.syncs;
+              syncsFundo += fim.cost.syncs - inicio.cost.syncs - (paradox::crashtest::ownSyncsSoFar() - proprias);
               return ok ? ns : -1;
             },
             sync),
         "", 54);
     std::printf(
-        "whole sale's syncs, each sale: header and items %.1f, close %.1f (its recording %.1f), "
-        "background checkpoints among them\n",
-        double(syncsItens) / roundsVenda, double(syncsFechamento) / roundsVenda, double(syncsGravacao) / roundsVenda);
+        "whole sale's syncs, each sale: header and items %.1f, close %.1f (its recording %.1f); of all these, "
+        "the background checkpoints' %.1f\n",
+        double(syncsItens) / roundsVenda, double(syncsFechamento) / roundsVenda, double(syncsGravacao) / roundsVenda,
+        double(syncsFundo) / roundsVenda);
   });
   recording::DefineImpressao(nullptr);
   std::map<std::string, int> perguntas;
