@@ -34,6 +34,12 @@
 
 namespace venda {
 
+namespace {
+// On a list line: the printer accepted its cancel. Kept with the line, so a
+// retry after a failed write, in this dialog or another, writes only the row.
+constexpr int kCanceladoNaImpressora = Qt::UserRole + 1;
+}  // namespace
+
 TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
   setObjectName("ForF2");
   setWindowTitle("Cancela Item");
@@ -177,16 +183,15 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
   if (!tmp.Locate("SEQ_TMP", bde::Variant(seq))) return false;
   const int cupom = static_cast<int>(tmp.FieldByName("NIC_TMP")->AsInteger());
   // The coupon first, by the item's own number there; a refusal changes nothing.
-  if (w.Ecf.Ativa && w.Ecf.EmUso && cupom > 0 && aceitoPelaImpressora_ != seq) {
+  if (w.Ecf.Ativa && w.Ecf.EmUso && cupom > 0 && !linha->data(0, kCanceladoNaImpressora).toBool()) {
     if (!Fiscal().CancelaItemECF(std::to_string(cupom), tmp.FieldByName("ITE_TMP")->AsString(),
                                  linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1,
                                  tmp.FieldByName("VTO_TMP")->AsFloat()))
       return false;
-    aceitoPelaImpressora_ = seq;
+    linha->setData(0, kCanceladoNaImpressora, true);
   }
   const double total = tmp.FieldByName("VTO_TMP")->AsFloat();
   if (!CancelaLinhaVenda(tmp, Tabelas().TbSit, seq)) return false;
-  aceitoPelaImpressora_ = -1;
   w.Venda.ItensCancelados += total;
   return true;
 }

@@ -46,8 +46,6 @@ class TForF2 : public QDialog {
   void Seleciona(QTreeWidgetItem* linha);
   bool Cancela(QTreeWidgetItem* linha);
   TForPri& tela_;
-  // The row whose cancel the printer already accepted (a write then failed).
-  int64_t aceitoPelaImpressora_ = -1;
 };
 
 }  // namespace venda

@@ -13,8 +13,10 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF2.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -74,6 +76,15 @@ class Cancela : public venda_test::Venda {
     ASSERT_EQ(form->LinhasItens(), 3);
     form->LMDListBox1Enter();
     ASSERT_EQ(w().CodigoDialogo, core::dlgListaItens);
+  }
+  // Three items on the coupon of `ecf`, in use and active.
+  void TresItensNaImpressora(ImpressoraCancela& ecf) {
+    venda::DefineFiscal(&ecf);
+    antesDosItens = [this] {
+      w().Ecf.EmUso = true;
+      w().Ecf.Ativa = true;
+    };
+    TresItens(2);
   }
   // Delete in the list: the dialog, driven by `acao` once shown.
   void Delete(const std::function<void(venda::TForF2&)>& acao) {
@@ -226,12 +237,7 @@ TEST_F(Cancela, TheOnlyLiveLineGoneClearsTheCodeAndTheMessageLine) {
 
 TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {
   ImpressoraCancela ecf;
-  venda::DefineFiscal(&ecf);
-  antesDosItens = [this] {
-    w().Ecf.EmUso = true;
-    w().Ecf.Ativa = true;
-  };
-  TresItens(2);
+  TresItensNaImpressora(ecf);
   EXPECT_EQ(LinhasTmp({"NIC_TMP"}), (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"3"}}));
   const auto antes = LinhasTmp();
   ecf.aceita = false;
@@ -258,6 +264,35 @@ TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {
   }
   EXPECT_EQ(ecf.cancelados, (std::vector<std::string>{"1", "1", "3"}));
   EXPECT_EQ(Status(), (std::vector<std::string>{"6", "5", "6"}));
+}
+
+// The printer took the cancel and the row's write failed: the line stays, and
+// the retry, in a dialog opened again, writes only the row; the printer is
+// asked once.
+TEST_F(Cancela, ARetryAfterAFailedWriteSendsNoSecondCancelToThePrinter) {
+  ImpressoraCancela ecf;
+  TresItensNaImpressora(ecf);
+  const auto cancela2 = [](venda::TForF2& f) {
+    Senha(f);
+    f.Ed_Numero->setText("2");
+    f.BtOk->click();
+  };
+  {
+    venda_test::SempreSim dlg;  // the confirmation, then the write's failure
+    paradox::crashtest::failAtOwnWrite(1);
+    Delete(cancela2);
+    paradox::crashtest::failAtOwnWrite(0);
+  }
+  ASSERT_EQ(Status(), (std::vector<std::string>{"5", "5", "5"}));
+  ASSERT_EQ(form->LinhasItens(), 3);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(Confirma("2"), ModalResult::Yes);
+    Delete(cancela2);
+  }
+  EXPECT_EQ(ecf.cancelados, std::vector<std::string>{"2"});
+  EXPECT_EQ(Status(), (std::vector<std::string>{"5", "6", "5"}));
+  EXPECT_EQ(Numeros(), (std::vector<std::string>{"1", "3"}));
 }
 
 }  // namespace
