@@ -79,6 +79,40 @@ std::string Valor(double v) {
   return s;
 }
 
+// The library let go and its file gone: the reload fails with its own
+// message, and the printer's start that follows says once that the printer
+// is not active.
+TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  core_test::Instalacao inst;
+  const std::string prog = inst.dir.path() + "/prog";
+  const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
+  ASSERT_TRUE(resumo.falhas.empty());
+  venda::DefineFiscal(&fiscal::Impressora());
+  const auto carrega = core::CarregaECF;
+  core::CarregaECF = fiscal::CarregaECF;
+  venda::LigaAoLogin();
+  std::vector<std::string> textos;
+  int recarga = -1;
+  ScriptedDialogs nenhum;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    ASSERT_TRUE(core::WinPdv->Ecf.Ativa);
+    fiscal::LiberaECF();
+    std::filesystem::remove(core::PastaPrograma() + "libprymex.so");
+    venda_test::SempreSim dlg;
+    recarga = core::CarregaECF();
+    tela.AtivaECF();
+    textos = dlg.textos;
+  });
+  core::CarregaECF = carrega;
+  venda::DefineFiscal(nullptr);
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_EQ(recarga, 0);
+  EXPECT_EQ(textos, (std::vector<std::string>{"Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi "
+                                              "encontrado.\r\nECF não disponível!",
+                                              "ECF não ativa!"}));
+}
+
 // What one sale left behind.
 struct Venda {
   int itensCupom = -1, aberta = -1, pagamentos = -1;

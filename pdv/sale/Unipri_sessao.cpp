@@ -28,7 +28,8 @@ namespace venda {
 
 void TForPri::AtivaECF() {
   core::TWinPdv& w = W();
-  if (Fiscal().InicializaECF(true)) {
+  // Without the library bound the start would only say what is said below.
+  if (Fiscal().Carregada() && Fiscal().InicializaECF(true)) {
     w.Ecf.EmUso = true;
     w.Ecf.Ativa = true;
     AcertaCupomAnotado();
