@@ -1,12 +1,14 @@
 # Small helpers shared by every folder.
 
-# voz_test(NAME [GUI] SOURCES a.cpp b.cpp LIBS x y [LABELS l])
+# voz_test(NAME [GUI] SOURCES a.cpp b.cpp LIBS x y [LABELS l] [LONG Suite.Test ...])
 # A GoogleTest executable (kept out of the program folder) registered with CTest.
 # Tests run with the program folder as working directory's neighbour and with
 # QT_QPA_PLATFORM=offscreen. GUI tests get a main that creates the application
 # object (platform/vcl), the scripted dialogs and screenshots of failures.
+# LONG names the tests whose fault sweeps sample the writes: each runs again, striking every
+# write, in the long run only (`ctest -C Long -L long`).
 function(voz_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;LONG" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}"
@@ -16,8 +18,9 @@ function(voz_test name)
   else()
     set(_main GTest::gtest_main)
   endif()
-  # Every test program gets the engine's crash switches (platform/paradox/tests/crashtest.h).
-  target_link_libraries(${name} PRIVATE vozparadox_crashtest ${T_LIBS} GTest::gtest ${_main} Threads::Threads)
+  # Every test program gets the engine's crash switches (platform/paradox/tests/crashtest.h) and
+  # the fault sweeps over them.
+  target_link_libraries(${name} PRIVATE vozparadox_crashtest vozparadox_testing ${T_LIBS} GTest::gtest ${_main} Threads::Threads)
   target_compile_definitions(${name} PRIVATE VOZ_BIN_DIR="${VOZ_BIN_DIR}"
                              VOZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(NOT T_TIMEOUT)
@@ -34,6 +37,11 @@ function(voz_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  foreach(_t ${T_LONG})
+    add_test(NAME ${_t}.whole COMMAND ${name} --gtest_filter=${_t} CONFIGURATIONS Long)
+    set_tests_properties(${_t}.whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VOZ_SWEEP_WHOLE=1"
+                                               TIMEOUT 7200 LABELS "long;${_folder}")
+  endforeach()
 endfunction()
 
 # voz_library(NAME SHARED|STATIC|OBJECT SOURCES ... LIBS ... [MOC]): a library of ours,

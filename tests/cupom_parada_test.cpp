@@ -54,6 +54,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
@@ -69,12 +70,14 @@ using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
 // Where the child dies: before or after the `vez`-th call of `chamada`, or,
-// with `escrita` > 0, at that table write counted from the last payment (from
-// the coupon's opening with `desdeAbertura`). What happens there instead: the
+// with `escrita` set, at a table write counted from the last payment (from
+// the coupon's opening with `desdeAbertura`): the kill sweep's (kVarredura),
+// or the `escrita`-th one for a write that fails. What happens there instead: the
 // process dies, the printer refuses the call, the printer takes it but its
 // answer is lost, the table write fails, the printer's reply is garbled, or
 // VOZ.INI cannot be written from the call on until the next abort.
 enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe, DiscoCheio };
+constexpr long kVarredura = -1;
 struct Ponto {
   std::string chamada;
   int vez = 1;
@@ -93,9 +96,9 @@ class Parada : public venda::ImpressoraFiscal {
   bool Carregada() const override { return i_.Carregada(); }
   bool InicializaECF(bool c) override { return i_.InicializaECF(c); }
   bool AbreCupomECF() override {
-    if (p_.escrita > 0 && p_.desdeAbertura && !armado_) {
+    if (p_.escrita == kVarredura && p_.desdeAbertura && !armado_) {
       armado_ = true;
-      paradox::crashtest::killAtWrite(p_.escrita);
+      kill_sweep::CountFromHere();
     }
     return Em("AbreCupomECF", [&] { return i_.AbreCupomECF(); });
   }
@@ -126,7 +129,7 @@ class Parada : public venda::ImpressoraFiscal {
   bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
     if (p_.desdeAbertura) return ok;
-    if (ok && p_.escrita > 0 && p_.acao == Acao::Morre) paradox::crashtest::killAtWrite(p_.escrita);
+    if (ok && p_.escrita == kVarredura && p_.acao == Acao::Morre) kill_sweep::CountFromHere();
     if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtOwnWrite(p_.escrita);
     return ok;
   }
@@ -283,28 +286,25 @@ class CupomParada : public ::testing::Test {
     return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
   }
 
-  // A sale of two items closed with 100,00 in a child that stops at `p`;
-  // true when it was stopped there.
+  // A sale of two items closed with 100,00, in the child, stopping at `p`.
+  static void Vende(const Ponto& p) {
+    TemporariosDoFilho();
+    Parada parada(fiscal::Impressora(), p);
+    venda::DefineFiscal(&parada);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    Executa([](venda::TForPri& tela) {
+      Digita(tela.Ed_Vend, "1");
+      Digita(tela.Ed_Cond, "1");
+      Digita(tela.Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      Fecha(tela);
+    });
+  }
+  // The sale in a child that stops at printer call `p`; true when it was
+  // stopped there.
   static bool VendeAteParar(const Ponto& p) {
-    const pid_t filho = fork();
-    if (filho == 0) {
-      TemporariosDoFilho();
-      Parada parada(fiscal::Impressora(), p);
-      venda::DefineFiscal(&parada);
-      vcl::testing::ScriptedDialogs dlg;
-      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-      Executa([](venda::TForPri& tela) {
-        Digita(tela.Ed_Vend, "1");
-        Digita(tela.Ed_Cond, "1");
-        Digita(tela.Ed_Cli, "4");
-        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-        Fecha(tela);
-      });
-      _exit(0);
-    }
-    int estado = 0;
-    waitpid(filho, &estado, 0);
-    return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+    return kill_sweep::KilledAt(0, [&] { Vende(p); });
   }
 
   struct Pedidos {
@@ -702,10 +702,8 @@ TEST_F(CupomParada, ARestoredSaleGetsANewCouponWithItsLines) {
 TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) {
   bool lancada = false;
   int gravadas = 0;
-  for (long n = 1; n < 200 && !lancada; ++n) {
-    SCOPED_TRACE("escrita " + std::to_string(n));
-    SetUp();
-    ASSERT_TRUE(VendeAteParar({"", 1, false, n}));
+  auto confere = [&](long, bool morto) {
+    ASSERT_TRUE(morto);
     const Pedidos antes = Conta();
     lancada = antes.L > 0;
     const bool gravada = antes.L + antes.G > 0;
@@ -724,8 +722,16 @@ TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) 
     } else {
       EXPECT_EQ(depois.C, 1);
     }
-    if (HasFailure()) break;
-  }
+  };
+  kill_sweep::Run({.prepare = [this] { SetUp(); },
+                   .op =
+                       [] {
+                         Vende({"", 1, false, kVarredura});
+                       },
+                   .check = confere,
+                   .maxWrites = 200,
+                   .countFromHere = true,
+                   .stopWhen = [&] { return lancada; }});
   EXPECT_TRUE(lancada);
   EXPECT_GT(gravadas, 2);  // the close and the second step were reached
 }
@@ -916,7 +922,8 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
 
 // The whole sale on the printer stopped at each printer call from the
 // opening to the close and at sampled table writes from the opening on (every
-// third: the writes of the recording itself are swept one by one above), with
+// third, every one in the long run: the writes of the recording itself are
+// swept one by one above), with
 // two starts after each stop. The printer and the tables then tell the same
 // story: one "L" order per closed coupon and its total in the grand total,
 // one "C" header per cancelled coupon, the stock written off once per
@@ -929,16 +936,8 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
     for (const bool antes : {true, false}) pontos.push_back({chamada, 1, antes});
   pontos.push_back({"NumeroCupomECF", 2, false});
   pontos.push_back({"VendeItemECF", 2, true});
-  for (long n = 1; n < 120; n += 3) pontos.push_back({"", 1, false, n, Acao::Morre, true});
   const double estoque = Estoque();
-  bool lancada = false;
-  for (const Ponto& p : pontos) {
-    if (p.escrita > 0 && lancada) break;  // the writes after the sale are the transfer's
-    SCOPED_TRACE(p.escrita ? "escrita " + std::to_string(p.escrita)
-                           : p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
-    SetUp();
-    ASSERT_TRUE(VendeAteParar(p));
-    if (p.escrita > 0) lancada = Conta().L > 0;
+  auto confere = [&] {
     Retoma();
     const Retomada r = Retoma();
     EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
@@ -956,8 +955,31 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
     EXPECT_EQ(c.totalL, e.grand_total);
     EXPECT_DOUBLE_EQ(Estoque(), estoque - 2 * n.L);
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
-    if (HasFailure()) break;
+  };
+  for (const Ponto& p : pontos) {
+    SCOPED_TRACE(p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
+    SetUp();
+    ASSERT_TRUE(VendeAteParar(p));
+    confere();
+    if (HasFailure()) return;
   }
+  bool lancada = false;
+  kill_sweep::Run({.prepare = [this] { SetUp(); },
+                   .op =
+                       [] {
+                         Vende({"", 1, false, kVarredura, Acao::Morre, true});
+                       },
+                   .check =
+                       [&](long, bool morto) {
+                         ASSERT_TRUE(morto);
+                         lancada = Conta().L > 0;
+                         confere();
+                       },
+                   .maxWrites = 120,
+                   .countFromHere = true,
+                   // the writes after the sale are the transfer's
+                   .stopWhen = [&] { return lancada; },
+                   .every = 3});
   EXPECT_TRUE(lancada);
 }
 

@@ -35,7 +35,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tests/nfce_xml.h"
@@ -245,31 +245,37 @@ const char* Nome(Etapa e) {
 }
 
 // The recording on the company's road (NFC-e or invoice) killed at each
-// point of PontosDeMorte, each time on fresh tables; `confere` then looks at
-// what the kill left and runs the restart.
+// point of PontosDeMorte (at every write in the long run), each time on fresh
+// tables; `confere` then looks at what the kill left and runs the restart.
 void MataEmCadaPonto(Documento& d, bool nfce, const std::function<void(bool morto)>& confere) {
   d.EmiteNFCe(nfce);
   const Marcas m = MedeGravacao(d);
   ASSERT_GT(m.depois, m.antes);
-  for (long n : PontosDeMorte(m)) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    d.TearDown();
-    d.SetUp();
-    d.EmiteNFCe(nfce);
-    d.Fecha();
-    const bool morto = storage_test::KilledAt(n, [&] {
-      d.Abre();
-      d.AbreRegistros();
-      SempreSim dlg;
-      if (!d.Grava()) throw std::runtime_error("not recorded");
-    });
-    d.Abre();
-    d.AbreRegistros();
-    confere(morto);
-  }
+  kill_sweep::Run({.prepare =
+                       [&] {
+                         d.TearDown();
+                         d.SetUp();
+                         d.EmiteNFCe(nfce);
+                         d.Fecha();
+                       },
+                   .op =
+                       [&] {
+                         d.Abre();
+                         d.AbreRegistros();
+                         SempreSim dlg;
+                         if (!d.Grava()) throw std::runtime_error("not recorded");
+                       },
+                   .check =
+                       [&](long, bool morto) {
+                         d.Abre();
+                         d.AbreRegistros();
+                         confere(morto);
+                       },
+                   .maxWrites = m.total + 50,
+                   .at = PontosDeMorte(m)});
 }
 
-TEST_F(Documento, AnNFCeRecordingKilledAtEachPointIsCompletedOrUndoneAtTheRestart) {
+TEST_F(Documento, AnNFCeRecordingKilledAtSampledWritesIsCompletedOrUndoneAtTheRestart) {
   const Estado antes = Le();
   std::map<Etapa, int> vistas;
   MataEmCadaPonto(*this, true, [&](bool morto) {
@@ -364,7 +370,7 @@ class Operador : public vcl::DialogService {
   vcl::DialogService* anterior_;
 };
 
-TEST_F(Documento, AnInvoiceRecordingKilledAtEachPointIsSettledByTheOperatorAtTheRestart) {
+TEST_F(Documento, AnInvoiceRecordingKilledAtSampledWritesIsSettledByTheOperatorAtTheRestart) {
   std::map<Etapa, int> vistas;
   const int pedido = 1;
   MataEmCadaPonto(*this, false, [&](bool morto) {

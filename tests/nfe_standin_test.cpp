@@ -18,7 +18,7 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tests/nfce_xml.h"
@@ -267,7 +267,7 @@ TEST_F(NfeStandIn, ConsumerDocumentDrawerAndTefAnswerAsSet) {
 TEST_F(NfeStandIn, KilledAtEachWriteLeavesNoIssuedRowWithoutItsDocument) {
   int emitidas = 0, esperando = 0;
   int numero = 1;
-  const long n = storage_test::KillSweep(
+  const long n = kill_sweep::KillSweep(
       200,
       [&] {
         if (numero > 1) Reserva(numero, 5);

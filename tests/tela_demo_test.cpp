@@ -43,7 +43,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/tests/child_process.h"
@@ -284,30 +284,25 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
   const std::string raiz = demo.inst.dir.path(), modelo = raiz + ".modelo";
   fs::remove_all(modelo);
   fs::copy(raiz, modelo, fs::copy_options::recursive);
-  long escrita = 0;
-  const long fim = storage_test::KillSweep(
-      400,
-      [&] {
-        ++escrita;
-        fs::remove_all(raiz);
-        fs::copy(modelo, raiz, fs::copy_options::recursive);
-      },
-      [&] {
-        alarm(180);                          // a run that hangs fails instead of holding the suite
-        paradox::crashtest::killAtWrite(0);  // the start-up's writes are not counted
-        const std::function<void()> mata = [&] { paradox::crashtest::killAtWrite(escrita); };
-        if (antes) antes(mata);
-        SempreSim sim;
-        demo.Executa([&](venda::TForPri& tela) {
-          passo(tela, mata);
-          _exit(0);
-        });
-        _exit(7);
-      },
-      [&](long n, bool) {
-        SCOPED_TRACE("killed at write " + std::to_string(n));
-        depois(n);
-      });
+  const long fim = kill_sweep::Run({.prepare =
+                                        [&] {
+                                          fs::remove_all(raiz);
+                                          fs::copy(modelo, raiz, fs::copy_options::recursive);
+                                        },
+                                    .op =
+                                        [&] {
+                                          alarm(180);  // a run that hangs fails instead of holding the suite
+                                          const std::function<void()> mata = kill_sweep::CountFromHere;
+                                          if (antes) antes(mata);
+                                          SempreSim sim;
+                                          demo.Executa([&](venda::TForPri& tela) {
+                                            passo(tela, mata);
+                                            _exit(0);
+                                          });
+                                          _exit(7);
+                                        },
+                                    .check = [&](long n, bool) { depois(n); },
+                                    .countFromHere = true});
   fs::remove_all(modelo);
   return fim;
 }

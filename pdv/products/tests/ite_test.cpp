@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "pdv/core/Unidireito.h"
@@ -38,6 +39,8 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -268,27 +271,36 @@ TEST_F(Produtos, AFailedWriteLeavesNoRowAndTheFormAsTyped) {
   const auto antes =
       std::vector<size_t>{Le("TbIte", "cdi_ite").size(), Le("TbSit", "ite_sit").size(), Le("TbRif", "num_rif").size()};
   int falhas = 0;
-  for (long n = 1; n < 200; ++n) {
-    SCOPED_TRACE(n);
-    prepara();
-    ScriptedDialogs dlg;
-    dlg.expect(vcl::ModalResult::OK);  // the failure's message, whatever the step
-    paradox::crashtest::failAtOwnWrite(n);
-    f.GravaProduto();
-    paradox::crashtest::failAtOwnWrite(0);
-    if (dlg.pending() == 1) {
-      // No failure: every write was made (the scripted answer goes unused).
-      vcl::ShowMessage("fim");
-      EXPECT_EQ(Le("TbIte", "cdi_ite").size(), antes[0] + 1);
-      break;
-    }
-    ++falhas;
-    EXPECT_EQ((std::vector<size_t>{Le("TbIte", "cdi_ite").size(), Le("TbSit", "ite_sit").size(),
-                                   Le("TbRif", "num_rif").size()}),
-              antes);
-    EXPECT_EQ(f.Ed_Codigo->text().toStdString(), "900");
-    EXPECT_EQ(f.Modo, TModo::Inclusao);
-  }
+  bool gravou = false;
+  std::optional<ScriptedDialogs> dlg;
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .prepare =
+          [&] {
+            prepara();
+            dlg.emplace();
+            dlg->expect(vcl::ModalResult::OK);  // the failure's message, whatever the step
+          },
+      .body = [&] { f.GravaProduto(); },
+      .check =
+          [&](const fault_sweep::Trial&) {
+            if (dlg->pending() == 1) {
+              // No failure: every write was made (the scripted answer goes unused).
+              gravou = true;
+              vcl::ShowMessage("fim");
+              dlg.reset();
+              EXPECT_EQ(Le("TbIte", "cdi_ite").size(), antes[0] + 1);
+              return;
+            }
+            dlg.reset();
+            ++falhas;
+            EXPECT_EQ((std::vector<size_t>{Le("TbIte", "cdi_ite").size(), Le("TbSit", "ite_sit").size(),
+                                           Le("TbRif", "num_rif").size()}),
+                      antes);
+            EXPECT_EQ(f.Ed_Codigo->text().toStdString(), "900");
+            EXPECT_EQ(f.Modo, TModo::Inclusao);
+          },
+      .maxWrites = 200,
+      .stopWhen = [&] { return gravou; }});
   EXPECT_GT(falhas, 3);
   EXPECT_EQ(Le("TbRif", "num_rif;for_rif"), std::vector<std::string>{"num_rif=1 for_rif=1"});
 }
@@ -739,41 +751,33 @@ class Queda : public Produtos {
     std::filesystem::remove_all(para);
     std::filesystem::copy(de, para, std::filesystem::copy_options::recursive);
   }
-  // Runs the save in a child killed at its n-th write (0: never); true when
-  // the child ended by itself.
-  bool Filho(long n, const std::function<void(TForIte&)>& salva) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      paradox::crashtest::killAtWrite(n);
-      try {
-        ScriptedDialogs dlg;
-        salva(Abre(false));
-        form.reset();
-      } catch (...) {
-      }
-      _exit(0);
+  // The save in a child of its own, as a station that dies in it; a failed
+  // save is the form's to report, so it ends the child as a finished one.
+  void Salva(const std::function<void(TForIte&)>& salva) {
+    try {
+      ScriptedDialogs dlg;
+      salva(Abre(false));
+      form.reset();
+    } catch (...) {
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status);
   }
   void Varredura(const std::function<void(TForIte&)>& salva) {
     const std::string pasta = inst.Empresa(), copia = inst.inst.dir.path() + "/copia";
     Copia(pasta, copia);
     const std::string nenhum = Estado();
-    ASSERT_TRUE(Filho(0, salva));
+    ASSERT_FALSE(kill_sweep::KilledAt(0, [&] { Salva(salva); }));
     const std::string todos = Estado();
     ASSERT_NE(todos, nenhum);
     int mortes = 0;
-    for (long n = 1; n < 300; ++n) {
-      SCOPED_TRACE(n);
-      Copia(copia, pasta);
-      const bool terminou = Filho(n, salva);
-      const std::string agora = Estado();
-      EXPECT_TRUE(agora == nenhum || agora == todos) << agora;
-      if (terminou) break;
-      ++mortes;
-    }
+    kill_sweep::Run({.prepare = [&] { Copia(copia, pasta); },
+                     .op = [&] { Salva(salva); },
+                     .check =
+                         [&](long, bool morto) {
+                           const std::string agora = Estado();
+                           EXPECT_TRUE(agora == nenhum || agora == todos) << agora;
+                           mortes += morto;
+                         },
+                     .maxWrites = 300});
     EXPECT_GT(mortes, 5);
   }
 };

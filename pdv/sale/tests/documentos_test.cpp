@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
@@ -17,6 +18,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"
@@ -183,45 +185,49 @@ TEST_F(Documentos, AmountsOnEnterAndOnOkAndNoPaymentsWithTheDirectPrinter) {
 // the operator is told and the dialog stays for another try.
 TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
   paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-  long total = 0;
   {
     venda::TForF5 f(w());
     f.show();
     ScriptedDialogs dlg;
-    const long antes = paradox::crashtest::writesSoFar();
     Movimento(f, f.rbSangria, "50,00", "TROCO");
-    total = paradox::crashtest::writesSoFar() - antes;
     ASSERT_FALSE(f.isVisible());
   }
-  ASSERT_GT(total, 0);
   int falhas = 0;
-  for (long n = 1; n <= total; ++n) {
-    SCOPED_TRACE("fault at write " + std::to_string(n));
-    const std::vector<std::string> linhas = Lcp();
-    const int gavetas = Gavetas();
-    venda::TForF5 f(w());
-    f.show();
-    gravacao_test::SempreSim dlg;
-    paradox::crashtest::failAtOwnWrite(n);
-    Movimento(f, f.rbSangria, "50,00", "TROCO");
-    paradox::crashtest::failAtOwnWrite(0);
-    const std::vector<std::string> depois = Lcp();
-    if (!f.isVisible()) {
-      // Done despite the fault: one more row, one more drawer.
-      EXPECT_EQ(depois.size(), linhas.size() + 1);
-      EXPECT_EQ(depois.back(), "5|D|1|50|TROCO|12|0|0|0|0|");
-      EXPECT_EQ(Gavetas(), gavetas + 1);
-      continue;
-    }
-    ++falhas;
-    EXPECT_EQ(depois, linhas) << "nothing half-written";
-    EXPECT_EQ(Gavetas(), gavetas) << "no drawer for a movement not recorded";
-    EXPECT_FALSE(dlg.textos.empty()) << "the operator was not told";
-    // The next OK, with the writer sound again, records it.
-    Movimento(f, f.rbSangria, "50,00", "TROCO");
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(Lcp().size(), linhas.size() + 1);
-  }
+  std::vector<std::string> linhas;
+  int gavetas = 0;
+  std::optional<venda::TForF5> f;
+  std::optional<gravacao_test::SempreSim> dlg;
+  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
+                                              [&] {
+                                                linhas = Lcp();
+                                                gavetas = Gavetas();
+                                                f.emplace(w());
+                                                f->show();
+                                                dlg.emplace();
+                                              },
+                                          .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
+                                          .check =
+                                              [&](const fault_sweep::Trial&) {
+                                                const std::vector<std::string> depois = Lcp();
+                                                if (!f->isVisible()) {
+                                                  // Done despite the fault: one more row, one more drawer.
+                                                  EXPECT_EQ(depois.size(), linhas.size() + 1);
+                                                  EXPECT_EQ(depois.back(), "5|D|1|50|TROCO|12|0|0|0|0|");
+                                                  EXPECT_EQ(Gavetas(), gavetas + 1);
+                                                  return;
+                                                }
+                                                ++falhas;
+                                                EXPECT_EQ(depois, linhas) << "nothing half-written";
+                                                EXPECT_EQ(Gavetas(), gavetas)
+                                                    << "no drawer for a movement not recorded";
+                                                EXPECT_FALSE(dlg->textos.empty()) << "the operator was not told";
+                                                // The next OK, with the writer sound again, records it.
+                                                Movimento(*f, f->rbSangria, "50,00", "TROCO");
+                                                EXPECT_FALSE(f->isVisible());
+                                                EXPECT_EQ(Lcp().size(), linhas.size() + 1);
+                                              }});
+  dlg.reset();
+  f.reset();
   paradox::crashtest::setSkipSync(false);
   EXPECT_GT(falhas, 0);
 }
@@ -233,56 +239,57 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
 // first: one row for each movement done.
 TEST_F(Documentos, AFailedDrawerWhoseRowCannotBeDeletedIsNeverRecordedTwice) {
   paradox::crashtest::setSkipSync(true);  // content is checked, not durability
-  long total = 0;
   Config("Falha_fAbreGaveta=1\r\n");
   {
     venda::TForF5 f(w());
     f.show();
     ScriptedDialogs dlg;
     dlg.expect("Não foi possivel abrir a gaveta", ModalResult::OK);
-    const long antes = paradox::crashtest::writesSoFar();
     Movimento(f, f.rbSangria, "50,00", "TROCO");
-    total = paradox::crashtest::writesSoFar() - antes;
     ASSERT_TRUE(Lcp().empty());
   }
-  ASSERT_GT(total, 0);
   const std::string presa = "O lançamento da gaveta que não abriu continua gravado";
   int presas = 0;
-  for (long n = 1; n <= total; ++n) {
-    SCOPED_TRACE("fault at write " + std::to_string(n));
-    const size_t linhas = Lcp().size();
-    size_t feitos = 0;
-    {
-      venda::TForF5 f(w());
-      f.show();
-      gravacao_test::SempreSim dlg;
-      Config("Falha_fAbreGaveta=1\r\n");
-      paradox::crashtest::failAtOwnWrite(n);
-      Movimento(f, f.rbSangria, "50,00", "TROCO");
-      paradox::crashtest::failAtOwnWrite(0);
-      EXPECT_TRUE(f.isVisible());
-      if (Lcp().size() > linhas) {
-        ++presas;
-        EXPECT_TRUE(dlg.Disse(presa));
-      }
-      Config("");
-      paradox::crashtest::failAtOwnWrite(1);
-      Movimento(f, f.rbSangria, "50,00", "TROCO");
-      paradox::crashtest::failAtOwnWrite(0);
-      feitos += !f.isVisible();  // that try was done, with its drawer
-      EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
-      paradox::crashtest::failAtOwnWrite(1);
-      f.reject();
-      paradox::crashtest::failAtOwnWrite(0);
-      EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
-    }
-    venda::TForF5 f(w());
-    f.show();
-    gravacao_test::SempreSim dlg;
-    Movimento(f, f.rbSangria, "50,00", "TROCO");
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(Lcp().size(), linhas + 1 + feitos) << "one row for each movement done";
-  }
+  size_t linhas = 0;
+  std::optional<venda::TForF5> f;
+  std::optional<gravacao_test::SempreSim> dlg;
+  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
+                                              [&] {
+                                                linhas = Lcp().size();
+                                                f.emplace(w());
+                                                f->show();
+                                                dlg.emplace();
+                                                Config("Falha_fAbreGaveta=1\r\n");
+                                              },
+                                          .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
+                                          .check =
+                                              [&](const fault_sweep::Trial&) {
+                                                size_t feitos = 0;
+                                                EXPECT_TRUE(f->isVisible());
+                                                if (Lcp().size() > linhas) {
+                                                  ++presas;
+                                                  EXPECT_TRUE(dlg->Disse(presa));
+                                                }
+                                                Config("");
+                                                paradox::crashtest::failAtOwnWrite(1);
+                                                Movimento(*f, f->rbSangria, "50,00", "TROCO");
+                                                paradox::crashtest::failAtOwnWrite(0);
+                                                feitos += !f->isVisible();  // that try was done, with its drawer
+                                                EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+                                                paradox::crashtest::failAtOwnWrite(1);
+                                                f->reject();
+                                                paradox::crashtest::failAtOwnWrite(0);
+                                                EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+                                                dlg.reset();
+                                                f.reset();
+                                                venda::TForF5 outro(w());
+                                                outro.show();
+                                                gravacao_test::SempreSim sim;
+                                                Movimento(outro, outro.rbSangria, "50,00", "TROCO");
+                                                EXPECT_FALSE(outro.isVisible());
+                                                EXPECT_EQ(Lcp().size(), linhas + 1 + feitos)
+                                                    << "one row for each movement done";
+                                              }});
   paradox::crashtest::setSkipSync(false);
   EXPECT_GT(presas, 0);
 }

@@ -18,6 +18,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -654,25 +655,18 @@ TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
     EXPECT_DOUBLE_EQ(Reservado("000001"), linhas);
     return linhas;
   };
-  long total = 0;
-  {
-    SempreSim dlg;
-    const long inicio = paradox::crashtest::writesSoFar();
-    vende();
-    total = paradox::crashtest::writesSoFar() - inicio;
-  }
+  SempreSim dlg;
+  vende();
   EXPECT_DOUBLE_EQ(coerente(), 12);
   int sem = 0;
-  for (long n = 1; n <= total; ++n) {
-    SCOPED_TRACE("fault at write " + std::to_string(n));
-    SempreSim dlg;
-    form->GravaItemTemporario(0);  // the next sale: what is left is given back
-    ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
-    paradox::crashtest::failAtOwnWrite(n);
-    vende();
-    paradox::crashtest::failAtOwnWrite(0);
-    if (coerente() == 0) ++sem;
-  }
+  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
+                                              [&] {
+                                                form->GravaItemTemporario(
+                                                    0);  // the next sale: what is left is given back
+                                                ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
+                                              },
+                                          .body = vende,
+                                          .check = [&](const fault_sweep::Trial&) { sem += coerente() == 0; }});
   paradox::crashtest::setSkipSync(false);
   EXPECT_GT(sem, 0) << "no fault ever stopped the line";
 }

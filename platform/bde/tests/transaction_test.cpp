@@ -15,7 +15,7 @@
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "table_fixture.h"
 
 namespace bde {
@@ -235,7 +235,7 @@ TEST_F(TwoFolders, TheAllocationLockAloneLastsUntilTheTransactionEnds) {
 TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
   const std::vector<int> one{1, 2, 1}, two{2, 4, 2};
   int killedBefore = 0;
-  const long last = storage_test::KillSweep(
+  const long last = kill_sweep::KillSweep(
       400,
       [&] {
         // The tables with the first sale, afresh.

@@ -201,5 +201,6 @@ void failAtOwnWrite(long n) {
 long syncsSoFar() { return gSyncs.load(); }
 long long bytesWrittenSoFar() { return gBytes.load(); }
 long ownSyncsSoFar() { return tSyncs; }
+bool ownFaultPending() { return tFailAt > 0; }
 
 }  // namespace paradox::crashtest

@@ -21,6 +21,8 @@ void failAtWrite(long n);
 // As failAtWrite, counting only the calling thread's changes: the background checkpoints of other
 // threads neither take the fault nor move the count.
 void failAtOwnWrite(long n);
+// Whether the fault failAtOwnWrite armed on this thread is still to come.
+bool ownFaultPending();
 
 // What the engine's calls cost the disk, counted here the same whatever the disk's speed (and when
 // syncs are skipped): fdatasync/fsync calls and bytes given to pwrite since the process started,

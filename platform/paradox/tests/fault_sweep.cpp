@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/tests/crashtest.h"
 
 namespace fault_sweep {
 
@@ -52,6 +55,13 @@ std::map<std::string, std::string> ReadTree(const std::string& folder) {
   return files;
 }
 
+bool WholeRun() {
+  const char* v = std::getenv("VOZ_SWEEP_WHOLE");
+  return v && std::strcmp(v, "1") == 0;
+}
+
+long Stride(long every) { return WholeRun() || every < 1 ? 1 : every; }
+
 void Load(paradox::FaultEnv& env, const std::map<std::string, std::string>& files) {
   for (const auto& [path, data] : files) env.setContents(path, data);
 }
@@ -75,6 +85,19 @@ void Arm(paradox::FaultEnv& env, Fault f, long n) {
     case Fault::FailedSync:
       env.failSyncAt(n);
       break;
+  }
+}
+
+// Runs the operation of a trial: it returned, or what it threw.
+void Attempt(Trial& trial, const std::function<void()>& body) {
+  try {
+    body();
+    trial.returned = true;
+  } catch (const paradox::EIOError& e) {
+    trial.error = e.what();
+    trial.sysError = e.sysError();
+  } catch (const std::exception& e) {
+    trial.error = e.what();
   }
 }
 
@@ -107,15 +130,7 @@ std::map<Fault, Tally> Run(const Sweep& sweep) {
         trial.at = n;
         trial.seed = seed;
         Arm(env, fault, n);
-        try {
-          sweep.body(env);
-          trial.returned = true;
-        } catch (const paradox::EIOError& e) {
-          trial.error = e.what();
-          trial.sysError = e.sysError();
-        } catch (const std::exception& e) {
-          trial.error = e.what();
-        }
+        Attempt(trial, [&] { sweep.body(env); });
         trial.struck = env.faultStruck();
         reached = reached || trial.struck;
         if (fault == Fault::PowerLoss) {
@@ -136,6 +151,30 @@ std::map<Fault, Tally> Run(const Sweep& sweep) {
     if (reached) ADD_FAILURE() << Name(fault) << ": the operation made more than " << sweep.maxWrites << " writes";
   }
   return tallies;
+}
+
+Tally Run(const DiskSweep& sweep) {
+  Tally tally;
+  const bool failedBefore = ::testing::Test::HasFailure();
+  for (long n = 1; n <= sweep.maxWrites; n += Stride(sweep.every)) {
+    if (sweep.prepare) sweep.prepare();
+    Trial trial;
+    trial.at = n;
+    paradox::crashtest::failAtOwnWrite(n);
+    Attempt(trial, sweep.body);
+    trial.struck = !paradox::crashtest::ownFaultPending();
+    paradox::crashtest::failAtOwnWrite(0);
+    ++tally.trials;
+    if (!trial.returned) ++tally.failed;
+    {
+      SCOPED_TRACE(trial.name() + (trial.returned ? "" : ", failed: " + trial.error));
+      sweep.check(trial);
+    }
+    if (!trial.struck || (sweep.stopWhen && sweep.stopWhen())) return tally;
+    if (!failedBefore && ::testing::Test::HasFailure()) return tally;
+  }
+  ADD_FAILURE() << "the operation made more than " << sweep.maxWrites << " writes";
+  return tally;
 }
 
 }  // namespace fault_sweep

@@ -1,8 +1,9 @@
 // One fault sweep for the tests of every layer: for each kind of fault and each write n of an
 // operation, a fresh in-memory file system (FaultEnv) is prepared, the operation runs with the
 // fault striking its n-th write, and a check judges what the files hold afterwards. A kind's sweep
-// ends at the first n the operation's writes no longer reach. (A SIGKILL at each write, which the
-// in-memory layer cannot do, is storage_crash_harness.h's KillSweep.)
+// ends at the first n the operation's writes no longer reach. Code that opens its own tables on
+// the real disk (forms, the program's steps) is swept there by DiskSweep. (A SIGKILL at each write,
+// which no process survives, is kill_sweep.h's.)
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,31 @@ struct Tally {
 // Runs the sweep; stops at the first trial whose check fails. Fails the test when a kind's sweep
 // passes maxWrites.
 std::map<Fault, Tally> Run(const Sweep& sweep);
+
+// The same sweep on the real disk, for code that opens its own tables: the n-th change the calling
+// thread makes through the engine fails once with EIO (crashtest::failAtOwnWrite; the background
+// checkpoints of other threads neither take it nor move the count). A transient write error is
+// the only fault there.
+struct DiskSweep {
+  // The state before the operation (or nothing, when the last trial left it so).
+  std::function<void()> prepare = {};
+  // The operation; an exception from it ends it.
+  std::function<void()> body;
+  // Runs after each trial, the fault cleared; asserts with gtest.
+  std::function<void(const Trial&)> check;
+  long maxWrites = 400;
+  // Ends the sweep after a trial although the fault struck (the operation got past it: a write
+  // after its commit point, whose failure it may ignore).
+  std::function<bool()> stopWhen = {};
+  // A sampled sweep: every `every`-th write only (whole in the long run, see WholeRun).
+  long every = 1;
+};
+Tally Run(const DiskSweep& sweep);
+
+// The labelled long run (VOZ_SWEEP_WHOLE=1 in the environment): sampled sweeps strike every write.
+bool WholeRun();
+// The stride of a sampled sweep: `every`, or 1 in the long run.
+long Stride(long every);
 
 // The files under folder on the real disk, by path, to load into each trial's file system.
 std::map<std::string, std::string> ReadTree(const std::string& folder);

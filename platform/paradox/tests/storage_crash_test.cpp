@@ -11,11 +11,13 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/storage_fixture.h"
 #include "platform/rtl/tests/temp_dir.h"
 
 using namespace storage_test;
+using kill_sweep::KilledAt;
+using kill_sweep::KillSweep;
 using paradox::Env;
 
 namespace {

@@ -1,13 +1,16 @@
-// The writer kills itself (SIGKILL) at its N-th write for every N of a sweep through
-// inserts, updates with key and secondary-index changes, deletes with block merges,
-// blobs and a transaction over tables in two folders. After each kill the tables,
+// The writer kills itself (SIGKILL) at its N-th write for sampled N (every N in the long run) of
+// a sweep through inserts, updates with key and secondary-index changes, deletes with block
+// merges, blobs and a transaction over tables in two folders. After each kill the tables,
 // reopened, verify clean and hold exactly the operations that committed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -16,6 +19,7 @@
 #include "platform/paradox/fields.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/transaction.h"
 
@@ -175,7 +179,7 @@ Model Read(Table& t) {
 
 }  // namespace
 
-TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
+TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
   const std::string tmpl = path("modelo");
   fs::create_directories(tmpl + "/loja");
   fs::create_directories(tmpl + "/pdv");
@@ -202,67 +206,60 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
     bs.push_back(y);
   }
 
-  // One clean run counts the writes of the script.
-  auto runChild = [&](const std::string& dir, long killAt, long* writes) -> int {
-    int p[2];
-    if (::pipe(p) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(p[0]);
-      crashtest::setSkipSync(true);
-      crashtest::killAtWrite(killAt);
-      RunScript(dir + "/loja/PROD.DB", dir + "/pdv/MOV.DB", ops, p[1]);
-      std::string n = "#" + std::to_string(crashtest::writesSoFar());
-      if (::write(p[1], n.data(), n.size()) != ssize_t(n.size())) ::_exit(4);
-      ::_exit(0);
-    }
-    ::close(p[1]);
-    int committed = 0;
-    char buf[64];
-    ssize_t got;
-    std::string all;
-    while ((got = ::read(p[0], buf, sizeof buf)) > 0) all.append(buf, size_t(got));
-    ::close(p[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    for (char c : all) {
-      if (c != 'o') break;
-      ++committed;
-    }
-    if (writes && all.size() > size_t(committed) + 1 && all[size_t(committed)] == '#')
-      *writes = std::atol(all.c_str() + committed + 1);
-    return committed;
+  // Each run of the script tells in `progress` how many operations it committed and, at its end,
+  // how many writes it made.
+  const std::string dir = path("k"), progress = path("progreso");
+  int fd = -1;
+  auto prepare = [&] {
+    fs::remove_all(dir);
+    fs::copy(tmpl, dir, fs::copy_options::recursive);
+    fd = ::open(progress.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  };
+  auto run = [&] {
+    RunScript(dir + "/loja/PROD.DB", dir + "/pdv/MOV.DB", ops, fd);
+    std::string n = "#" + std::to_string(crashtest::writesSoFar());
+    if (::write(fd, n.data(), n.size()) != ssize_t(n.size())) ::_exit(4);
+  };
+  auto committed = [&](long* writes) {
+    ::close(fd);
+    std::ifstream in(progress);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    const size_t done = std::min(all.find_first_not_of('o'), all.size());
+    if (writes && done < all.size() && all[done] == '#') *writes = std::atol(all.c_str() + done + 1);
+    return int(done);
   };
 
+  // One clean run counts the writes of the script.
   long total = 0;
-  fs::copy(tmpl, path("limpo"), fs::copy_options::recursive);
-  ASSERT_EQ(runChild(path("limpo"), 0, &total), int(ops.size()));
+  prepare();
+  ASSERT_FALSE(kill_sweep::KilledAt(0, run));
+  ASSERT_EQ(committed(&total), int(ops.size()));
   ASSERT_GT(total, 100);
   {
-    auto a = Table::Open(path("limpo/loja/PROD.DB"));
+    auto a = Table::Open(dir + "/loja/PROD.DB");
     EXPECT_EQ(Read(*a), as.back());
   }
 
-  const long step = std::max<long>(1, total / 160);
-  for (long n = 1; n <= total; n += step) {
-    const std::string dir = path("k" + std::to_string(n));
-    fs::copy(tmpl, dir, fs::copy_options::recursive);
-    int committed = runChild(dir, n, nullptr);
-    ASSERT_LE(committed, int(ops.size()));
-    auto a = Table::Open(dir + "/loja/PROD.DB");
-    auto b = Table::Open(dir + "/pdv/MOV.DB");
-    auto problems = a->verify();
-    ASSERT_TRUE(problems.empty()) << "kill at write " << n << ": " << problems[0].text;
-    ASSERT_TRUE(b->verify().empty()) << "kill at write " << n;
-    Model ma = Read(*a), mb = Read(*b);
-    // the operation in flight may have passed its commit point before the kill
-    bool exact = ma == as[size_t(committed)] && mb == bs[size_t(committed)];
-    bool next = size_t(committed) + 1 < as.size() && ma == as[size_t(committed) + 1] && mb == bs[size_t(committed) + 1];
-    ASSERT_TRUE(exact || next) << "kill at write " << n << " after " << committed << " operations";
-    a.reset();
-    b.reset();
-    fs::remove_all(dir);
-  }
+  const long every = std::max<long>(1, total / 160);
+  kill_sweep::Run({.prepare = prepare,
+                   .op = run,
+                   .check =
+                       [&](long, bool) {
+                         const int n = committed(nullptr);
+                         ASSERT_LE(n, int(ops.size()));
+                         auto a = Table::Open(dir + "/loja/PROD.DB");
+                         auto b = Table::Open(dir + "/pdv/MOV.DB");
+                         auto problems = a->verify();
+                         ASSERT_TRUE(problems.empty()) << problems[0].text;
+                         ASSERT_TRUE(b->verify().empty());
+                         Model ma = Read(*a), mb = Read(*b);
+                         // the operation in flight may have passed its commit point before the kill
+                         bool exact = ma == as[size_t(n)] && mb == bs[size_t(n)];
+                         bool next = size_t(n) + 1 < as.size() && ma == as[size_t(n) + 1] && mb == bs[size_t(n) + 1];
+                         ASSERT_TRUE(exact || next) << "after " << n << " operations";
+                       },
+                   .maxWrites = total + every,
+                   .every = every});
 }
 
 // A writer killed in the middle of a write leaves its journal in the lock file, which outlives
@@ -270,29 +267,27 @@ TEST_F(TableTest, KilledWriterLeavesExactlyTheCommittedRows) {
 TEST_F(TableTest, DropSettlesADeadWritersJournal) {
   const std::string p = path("Temp.db");
   bool live = false;
-  for (long n = 1; n < 60 && !live; ++n) {
-    if (Table::Exists(p)) Table::Drop(p);
-    Table::Create(p, Def());
-    {
-      auto t = Table::Open(p);
-      for (int k = 0; k < 40; ++k) {
-        Record r = Row(*t, k, "velho");
-        t->insert(r);
-      }
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      crashtest::setSkipSync(true);
-      auto t = Table::Open(p);
-      crashtest::killAtWrite(n);
-      Record r = Row(*t, 1000, "morto");
-      t->insert(r);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    live = JournalIsLive(*Env::Default(), JournalPathFor(p));
-  }
+  kill_sweep::Run({.prepare =
+                       [&] {
+                         if (Table::Exists(p)) Table::Drop(p);
+                         Table::Create(p, Def());
+                         auto t = Table::Open(p);
+                         for (int k = 0; k < 40; ++k) {
+                           Record r = Row(*t, k, "velho");
+                           t->insert(r);
+                         }
+                       },
+                   .op =
+                       [&] {
+                         auto t = Table::Open(p);
+                         kill_sweep::CountFromHere();
+                         Record r = Row(*t, 1000, "morto");
+                         t->insert(r);
+                       },
+                   .check = [&](long, bool) { live = JournalIsLive(*Env::Default(), JournalPathFor(p)); },
+                   .maxWrites = 60,
+                   .countFromHere = true,
+                   .stopWhen = [&] { return live; }});
   ASSERT_TRUE(live) << "no kill left a live journal";
   Table::Drop(p);
   EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));

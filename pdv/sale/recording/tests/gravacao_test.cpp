@@ -25,7 +25,7 @@
 #include "platform/bde/session.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/fault_sweep.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -957,7 +957,7 @@ TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
   Fecha();
 
   int nada = 0, meio = 0, tudo = 0;
-  const long n = storage_test::KillSweep(
+  const long n = kill_sweep::KillSweep(
       3000,
       [&] {
         // A fresh copy of the tables before each try.

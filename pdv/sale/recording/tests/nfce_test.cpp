@@ -13,8 +13,8 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
-#include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/child_process.h"
 
@@ -136,18 +136,29 @@ TEST_F(ReservaNFCe, GivenBackOnlyWhileStillWaitingForItsOrder) {
 TEST_F(ReservaNFCe, AFailedWriteReservesNothing) {
   Poe({{1, 1, kNFCeEmitida}});
   const auto antes = Tabela();
-  for (long n = 1; n <= 3; ++n) {
-    paradox::crashtest::failAtOwnWrite(n);
-    std::string erro;
-    const int r = ReservaNumeroNFCe(tb, 1, 9, &erro);
-    paradox::crashtest::failAtOwnWrite(0);
-    if (r == 0) {
-      EXPECT_FALSE(erro.empty());
-      EXPECT_EQ(Tabela(), antes) << "write " << n;
-    }
-    EXPECT_FALSE(bde::Session().InTransaction());
-    if (r != 0) break;
-  }
+  int r = 0, falhas = 0;
+  std::string erro;
+  fault_sweep::Run(fault_sweep::DiskSweep{.body =
+                                              [&] {
+                                                erro.clear();
+                                                r = ReservaNumeroNFCe(tb, 1, 9, &erro);
+                                              },
+                                          .check =
+                                              [&](const fault_sweep::Trial&) {
+                                                EXPECT_FALSE(bde::Session().InTransaction());
+                                                if (r != 0) {
+                                                  // Past its commit point: the one reservation stands.
+                                                  auto esperado = antes;
+                                                  esperado[2] = {9, kNFCeAguardando, 2};
+                                                  EXPECT_EQ(Tabela(), esperado);
+                                                  return;
+                                                }
+                                                ++falhas;
+                                                EXPECT_FALSE(erro.empty());
+                                                EXPECT_EQ(Tabela(), antes);
+                                              },
+                                          .stopWhen = [&] { return r != 0; }});
+  EXPECT_GT(falhas, 0);
 }
 
 // A reservation killed at each of its writes leaves the table as it was, or
@@ -169,7 +180,7 @@ TEST_F(ReservaNFCe, KilledAtEachWriteLeavesTheTableAsBeforeOrWithTheOneReservati
     const std::string outra = pasta + "/k" + std::to_string(++i);
     std::map<int, std::tuple<int, std::string, int>> antes;
     int mortos = 0;
-    const long n = storage_test::KillSweep(
+    const long n = kill_sweep::KillSweep(
         400,
         [&] {
           tb.Close();

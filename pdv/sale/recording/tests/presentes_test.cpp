@@ -7,7 +7,7 @@
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "platform/bde/field.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/datetime.h"
 
 namespace gravacao_test {
@@ -31,7 +31,7 @@ std::string Listas(Gravacao& g) {
   return r;
 }
 
-TEST_F(Gravacao, AGiftListKilledAtEachWriteLeavesAllOfTheSalesRowsOrNone) {
+TEST_F(Gravacao, AGiftListKilledAtEveryFifthWriteLeavesAllOfTheSalesRowsOrNone) {
   // Couples 1 and 2 with lists; the sale's lines go to them alternately,
   // the service outside the list, the first line delivered now.
   auto prepara = [&] {
@@ -56,30 +56,35 @@ TEST_F(Gravacao, AGiftListKilledAtEachWriteLeavesAllOfTheSalesRowsOrNone) {
   }
   const std::string depois = Listas(*this);
   ASSERT_NE(depois, antes);
-  // Every fifth write: the transaction's writes come in runs, and each run is
-  // long enough to be met.
+  // Every fifth write (every one in the long run): the transaction's writes
+  // come in runs, and each run is long enough to be met.
   int nada = 0, tudo = 0;
-  long n = 1;
-  for (bool morto = true; morto; n += 5) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    prepara();
-    Fecha();
-    morto = storage_test::KilledAt(n, [&] {
-      Abre();
-      SempreSim dlg;
-      if (!recording::GravaPresentesVenda(presentes, hoje)) throw std::runtime_error("not recorded");
-    });
-    Abre();
-    const std::string e = Listas(*this);
-    if (e == antes) {
-      ++nada;
-    } else if (e == depois) {
-      ++tudo;
-    } else {
-      ADD_FAILURE() << "half written:\n" << e << "\nbefore:\n" << antes << "\nafter:\n" << depois;
-    }
-  }
-  EXPECT_GT(n, 6);
+  const long n = kill_sweep::Run(
+      {.prepare =
+           [&] {
+             prepara();
+             Fecha();
+           },
+       .op =
+           [&] {
+             Abre();
+             SempreSim dlg;
+             if (!recording::GravaPresentesVenda(presentes, hoje)) throw std::runtime_error("not recorded");
+           },
+       .check =
+           [&](long, bool) {
+             Abre();
+             const std::string e = Listas(*this);
+             if (e == antes) {
+               ++nada;
+             } else if (e == depois) {
+               ++tudo;
+             } else {
+               ADD_FAILURE() << "half written:\n" << e << "\nbefore:\n" << antes << "\nafter:\n" << depois;
+             }
+           },
+       .every = 5});
+  EXPECT_GT(n, 1);
   EXPECT_GT(nada, 0);
   EXPECT_GT(tudo, 0);
 }

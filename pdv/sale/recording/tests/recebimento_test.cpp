@@ -15,7 +15,7 @@
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/env.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace gravacao_test {
@@ -118,7 +118,7 @@ TEST_F(Recebimento, KilledAtEachWriteAndRunAgainTheOrderIsReceivedOnce) {
   EXPECT_DOUBLE_EQ(recebido.sfi2, antes.sfi2 - 1);
 
   int nada = 0, tudo = 0;
-  const long n = storage_test::KillSweep(
+  const long n = kill_sweep::KillSweep(
       500,
       [&] {
         TearDown();
@@ -199,10 +199,10 @@ TEST_F(Recebimento, TwoStationsClosingOneOrderReceiveItOnce) {
 }
 
 // A sale closed with what the payment dialog took (a cheque among the
-// payments), killed at every seventh write and recorded again after the
-// restart: all of a step or nothing, the cheque with its sale only, and
-// never a sale twice.
-TEST_F(Gravacao, ASalePaidWithAChequeKilledAndRecordedAgainStandsOnce) {
+// payments), killed at every seventh write (every write in the long run) and
+// recorded again after the restart: all of a step or nothing, the cheque
+// with its sale only, and never a sale twice.
+TEST_F(Gravacao, ASalePaidWithAChequeKilledAtEverySeventhWriteAndRecordedAgainStandsOnce) {
   Fecha();
   auto prepara = [&] {
     TearDown();
@@ -218,49 +218,56 @@ TEST_F(Gravacao, ASalePaidWithAChequeKilledAndRecordedAgainStandsOnce) {
     return !TbChq.Eof() && TbChq.FieldByName("SIT_CHQ")->AsString() == "G";
   };
   int nada = 0, meio = 0, tudo = 0;
-  bool terminou = false;
-  for (long n = 1; n < 3000 && !terminou; n += 7) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    prepara();
-    const Estado antes = Le();
-    Fecha();
-    terminou = !storage_test::KilledAt(n, [&] {
-      Abre();
-      ImpressaoDupla impressao;
-      SempreSim dlg;
-      if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
-    });
-    Abre();
-    const Estado e = Le();
-    if (e.cabecalhos == 0) {
-      ++nada;
-      EXPECT_EQ(e.cheques, 0);
-    } else if (e.status == "G") {
-      ++meio;
-      EXPECT_EQ(e.cheques, 1);
-      EXPECT_TRUE(chequeMarcado()) << "the unfinished recording's mark";
-    } else {
-      ++tudo;
-      EXPECT_EQ(e.status, "L");
-      EXPECT_EQ(e.cheques, 1);
-      EXPECT_FALSE(chequeMarcado());
-    }
-    // The restart: the sale, still open on the screen, is recorded again.
-    const bool gravada = e.status == "L";
-    if (!gravada) {
-      ImpressaoDupla impressao;
-      SempreSim dlg;
-      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-    }
-    const Estado depois = Le();
-    EXPECT_EQ(depois.cabecalhos, 1) << depois;
-    EXPECT_EQ(depois.status, "L");
-    EXPECT_EQ(depois.cheques, 1);
-    EXPECT_EQ(depois.lancamentos, 3);
-    EXPECT_DOUBLE_EQ(depois.lcu_cli, antes.lcu_cli + totalVenda);
-    EXPECT_FALSE(chequeMarcado());
-  }
-  EXPECT_TRUE(terminou);
+  Estado antes;
+  const long fim = kill_sweep::Run({.prepare =
+                                        [&] {
+                                          prepara();
+                                          antes = Le();
+                                          Fecha();
+                                        },
+                                    .op =
+                                        [&] {
+                                          Abre();
+                                          ImpressaoDupla impressao;
+                                          SempreSim dlg;
+                                          if (!recording::GravaVendaPedido(t, w, ctx, impressao))
+                                            throw std::runtime_error("not recorded");
+                                        },
+                                    .check =
+                                        [&](long, bool) {
+                                          Abre();
+                                          const Estado e = Le();
+                                          if (e.cabecalhos == 0) {
+                                            ++nada;
+                                            EXPECT_EQ(e.cheques, 0);
+                                          } else if (e.status == "G") {
+                                            ++meio;
+                                            EXPECT_EQ(e.cheques, 1);
+                                            EXPECT_TRUE(chequeMarcado()) << "the unfinished recording's mark";
+                                          } else {
+                                            ++tudo;
+                                            EXPECT_EQ(e.status, "L");
+                                            EXPECT_EQ(e.cheques, 1);
+                                            EXPECT_FALSE(chequeMarcado());
+                                          }
+                                          // The restart: the sale, still open on the screen, is recorded again.
+                                          const bool gravada = e.status == "L";
+                                          if (!gravada) {
+                                            ImpressaoDupla impressao;
+                                            SempreSim dlg;
+                                            ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+                                          }
+                                          const Estado depois = Le();
+                                          EXPECT_EQ(depois.cabecalhos, 1) << depois;
+                                          EXPECT_EQ(depois.status, "L");
+                                          EXPECT_EQ(depois.cheques, 1);
+                                          EXPECT_EQ(depois.lancamentos, 3);
+                                          EXPECT_DOUBLE_EQ(depois.lcu_cli, antes.lcu_cli + totalVenda);
+                                          EXPECT_FALSE(chequeMarcado());
+                                        },
+                                    .maxWrites = 3000,
+                                    .every = 7});
+  EXPECT_GT(fim, 0);
   EXPECT_GT(nada, 0);
   EXPECT_GT(meio, 0);
   EXPECT_GT(tudo, 0);

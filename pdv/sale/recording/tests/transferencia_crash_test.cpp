@@ -15,6 +15,7 @@
 #include "platform/bde/field.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/tests/temp_dir.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -96,36 +97,22 @@ TEST_F(TransferenciaInterrompida, KilledAtEachWriteThenRunAgainEqualsOneCleanRun
   RecordProperty("escritas", static_cast<int>(escritas));
 
   int mortos = 0;
-  bool terminou = false;
-  for (long n = 1; !terminou && n <= escritas + 50; ++n) {
-    copia.Nova();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      paradox::crashtest::setSkipSync(true);
-      paradox::crashtest::killAtWrite(n);
-      int rc = 3;
-      try {
-        auto tb = copia.Abre();
-        rc = recording::TransfereRetaguarda(w, tb->t) ? 0 : 4;
-      } catch (...) {
-      }
-      _exit(rc);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
-      terminou = true;
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "write " << n;
-      ++mortos;
-    }
-    auto tb = copia.Abre();
-    ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t)) << "write " << n;
-    ASSERT_EQ(tb->Estado(), limpo) << "killed at write " << n;
-  }
-  EXPECT_TRUE(terminou);
+  const long fim = kill_sweep::Run({.prepare = [&] { copia.Nova(); },
+                                    .op =
+                                        [&] {
+                                          auto tb = copia.Abre();
+                                          if (!recording::TransfereRetaguarda(w, tb->t))
+                                            throw std::runtime_error("not transferred");
+                                        },
+                                    .check =
+                                        [&](long, bool morto) {
+                                          mortos += morto;
+                                          auto tb = copia.Abre();
+                                          ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t));
+                                          ASSERT_EQ(tb->Estado(), limpo);
+                                        },
+                                    .maxWrites = escritas + 50});
+  EXPECT_GT(fim, 0);
   EXPECT_GT(mortos, escritas / 2);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/outside/pdox/swap.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/tests/storage_crash_harness.h"
+#include "platform/paradox/tests/kill_sweep.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ TEST_F(Pdox, RestructureKilledAtEveryWriteLeavesOldOrNewTableWhole) {
   const fs::path pristine = dir_ / "pristine";
   fs::copy(dir_ / "dados", pristine);
   int velhas = 0, novas = 0;
-  const long fim = storage_test::KillSweep(
+  const long fim = kill_sweep::KillSweep(
       2000,
       [&] {
         fs::remove_all(dir_ / "dados");

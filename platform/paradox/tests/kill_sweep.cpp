@@ -1,0 +1,91 @@
+#include "platform/paradox/tests/kill_sweep.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
+
+namespace kill_sweep {
+
+namespace {
+
+long gPending = 0;  // in a child: the write it is to die at, counted from CountFromHere()
+
+enum class Outcome { Killed, Finished, Failed };
+
+Outcome RunChild(long n, const std::function<void()>& op, bool countFromHere) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    paradox::crashtest::setSkipSync(true);
+    gPending = n;
+    paradox::crashtest::killAtWrite(countFromHere ? 0 : n);
+    try {
+      op();
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Outcome::Killed;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome::Finished;
+  return Outcome::Failed;
+}
+
+}  // namespace
+
+void CountFromHere() { paradox::crashtest::killAtWrite(gPending); }
+
+bool KilledAt(long n, const std::function<void()>& op, bool countFromHere) {
+  switch (RunChild(n, op, countFromHere)) {
+    case Outcome::Killed:
+      return true;
+    case Outcome::Finished:
+      return false;
+    case Outcome::Failed:
+      break;
+  }
+  throw std::runtime_error("the operation failed without a crash at write " + std::to_string(n));
+}
+
+long Run(const Sweep& sweep) {
+  const bool whole = fault_sweep::WholeRun();
+  std::vector<long> points = whole ? std::vector<long>{} : sweep.at;
+  if (points.empty())
+    for (long n = 1; n <= sweep.maxWrites; n += fault_sweep::Stride(sweep.every)) points.push_back(n);
+  const bool failedBefore = ::testing::Test::HasFailure();
+  for (long n : points) {
+    if (sweep.prepare) sweep.prepare();
+    const Outcome o = RunChild(n, sweep.op, sweep.countFromHere);
+    if (o == Outcome::Failed && !sweep.failureIsCompletion) {
+      ADD_FAILURE() << "the operation failed without a crash at write " << n;
+      return n;
+    }
+    const bool killed = o == Outcome::Killed;
+    {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      sweep.check(n, killed);
+    }
+    if (!killed || (sweep.stopWhen && sweep.stopWhen())) return n;
+    if (!failedBefore && ::testing::Test::HasFailure()) return n;
+  }
+  // A list of chosen writes may end before the operation does.
+  if (!sweep.at.empty() && !whole) return points.back();
+  ADD_FAILURE() << "the operation made more than " << sweep.maxWrites << " writes";
+  return 0;
+}
+
+long KillSweep(long maxWrites, const std::function<void()>& prepare, const std::function<void()>& op,
+               const std::function<void(long n, bool killed)>& check) {
+  return Run({.prepare = prepare, .op = op, .check = check, .maxWrites = maxWrites});
+}
+
+}  // namespace kill_sweep
