@@ -431,211 +431,293 @@ zz::TDataSource* Sessao::Fonte(const std::string& nome, const std::string& pasta
   return f.get();
 }
 
-bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
-  using DS = bde::TDataSet* const*;
-  using SS = bde::TSession* const*;
-  using Txt = const std::string&;
-  bde::TDataSet* emp = &s.empresa;
-  bde::TDataSet* opr = &s.operador;
+namespace {
+
+using DS = bde::TDataSet* const*;
+using SS = bde::TSession* const*;
+using Txt = const std::string&;
+
+// What most listings take: the company, the operator, an absent table, the session, the standard
+// folder.
+struct Comuns {
+  explicit Comuns(Sessao& s) : emp(&s.empresa), opr(&s.operador), ses(s.sessao), padrao(s.diretorioBase + "Tabelas") {}
+  bde::TDataSet* emp;
+  bde::TDataSet* opr;
   bde::TDataSet* nada = nullptr;
-  bde::TSession* ses = s.sessao;
-  const std::string padrao = s.diretorioBase + "Tabelas";
-  static const std::map<std::string, const char*> anexos{{"fListagem_Beneficios", "TbBen"},
-                                                         {"fListagem_Isentas", "TbIse"},
-                                                         {"fListagem_Outras", "TbOut"},
-                                                         {"fListagem_Paises", "TbPai"},
-                                                         {"fListagem_Transferencias", "TbTrans"}};
-  if (name == "fListagem_Rastreamento") {
-    using F = void(DS, SS, Txt, Txt, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &ses, s.codigoModulo, s.diretorioDados, s.nomeBanco, ProcTrataErro,
-                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTestaData,
-                              FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Juros") {
-    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &opr, &nada, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
-                              s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
-                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Servicos") {
-    using F = void(DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcIconeForm, Txt, zz::TProcTrataErro,
-                   zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, Txt,
-                   zz::TProcCriacaoForm, zz::TFuncFormatoDecimal, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco, ProcTrataErro,
-                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, s.diretorioDados,
-                              ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_For") {
-    bde::TDataSet* sit = &s.situacoes;
-    using F = void(DS, DS, DS, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &sit, &emp, &ses, s.codigoModulo, s.nomeBanco, ProcIconeForm, ProcAtivacao,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Orgaos") {
-    bde::TDataSet* org = &s.orgaos;
-    using F = void(DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&org, &emp, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
-                              ProcPrimeiraLetraMaiuscula, ProcRoredez, s.diretorioBase, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Protocolos") {
-    bde::TDataSet* cli = &s.clientes;
-    bde::TDataSet* sit = &s.situacoes;
-    LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
-    using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData,
-                   Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &cli, &sit, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
-                              ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Processos") {
-    bde::TDataSet* cli = &s.clientes;
-    bde::TDataSet* org = &s.orgaos;
-    bde::TDataSet* sit = &s.situacoes;
-    LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
-    using F = void(DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData,
-                   Txt, Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                   zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &cli, &org, &sit, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
-                              ProcTestaData, s.diretorioDados, s.nomeBanco, s.diretorioBase, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Demo") {
-    // The statements are read where the listing queries them: the company's folder.
-    bde::TDataSet* t[10];
-    const char* nomes[10] = {"TbDreM",  "TbDreD",  "TbDelpaM", "TbDelpaD", "TbDoarM",
-                             "TbDoarD", "TbDmplM", "TbDmplD",  "TbDvccM",  "TbDvccD"};
-    for (int i = 0; i < 10; ++i) t[i] = &s.Tabela(nomes[i], s.diretorioDados);
-    try {
-      AbrePlano(s.plano, "TbPla", s);  // the links are named from the chart
-    } catch (const std::exception&) {
-      // No chart: the links go unnamed.
-    }
-    bde::TDataSet* pla = &s.plano;
-    using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta, int,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                   zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9], &pla, &ses,
-                              s.codigoModulo, s.diretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
-                              ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Produtos_CM") {
-    AbreTitulos(s);
-    for (auto [q, campo] : {std::pair{&s.marcas, "MAR_ITE"}, std::pair{&s.modelos, "MOD_ITE"}})
-      if (!q->Active()) {
-        q->DatabaseName = s.nomeBanco;
-        q->SQL.Clear();
-        q->SQL.Add(std::string("SELECT DISTINCT ") + campo + " FROM TBITE WHERE " + campo + " <> '' ORDER BY 1");
-        try {
-          q->Open();
-        } catch (const std::exception&) {
-          // No products: no brands or models to tick.
-        }
-      }
-    bde::TDataSet* gru = &s.grupos;
-    bde::TDataSet* mte = &s.Tabela("TbMte", padrao);
-    bde::TDataSet* tit = &s.titulos;
-    bde::TDataSet* pro = &s.produtos;
-    bde::TDataSet* est = &s.Tabela("TbSit", s.diretorioDados);
-    bde::TDataSet* mar = &s.marcas;
-    bde::TDataSet* mod = &s.modelos;
-    // Stock columns, decimals of values and of quantities: the company's settings.
-    const std::string cfg = s.empresa.FieldByName("cfg_emp")->AsString();
-    const int saldos = cfg.size() >= 14 && cfg[13] == 'S';
-    const int casasValores = int(s.empresa.FieldByName("cdv_emp")->AsInteger());
-    const int casasQuantidades = int(s.empresa.FieldByName("cdq_emp")->AsInteger());
-    using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao,
-                   zz::TProcIconeForm, zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, Txt, Txt, int, int, int,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                   zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &ses, s.codigoModulo, ProcTrataErro,
-                              ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
-                              ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
-                              s.diretorioDados, saldos, casasValores, casasQuantidades, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Produtos") {
-    bde::TDataSet* pro = &s.produtos;
-    bde::TDataSet* gru = &s.grupos;
-    using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &pro, &gru, &ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, s.nomeBanco,
-                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
-                              ProcFechamento);
-  } else if (auto it = anexos.find(name); it != anexos.end()) {
-    using F = void(DS, SS, Txt, zz::TDataSource*, zz::TProcAntesConsulta, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &ses, s.codigoModulo, s.Fonte(it->second, padrao), ProcAntesConsulta,
-                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
-                              ProcFechamento);
-  } else if (name == "fListagem_Fnl") {
-    zz::TDataSource* lotes = s.Fonte("TbFnl", s.diretorioDados);
-    using F = void(DS, zz::TDataSource* const*, SS, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &lotes, &ses, s.codigoModulo, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Clas") {
-    bde::TDataSet* cla = &s.Tabela("TbCla", s.nomeBanco);
-    using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &opr, &cla, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
-                              s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
-                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Tra") {
-    bde::TDataSet* tra = &s.Tabela("TbTra", s.nomeBanco);
-    using F =
-        void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm, zz::TProcTrataErro,
-             zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-             zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &tra, &nada, &ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
-                              s.diretorioDados, ProcAtivacao, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
-                              ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Obs") {
-    bde::TDataSet* obs = &s.Tabela("TbObs", s.nomeBanco);
-    using F = void(DS, DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcIconeForm, Txt,
-                   zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &obs, &ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta, ProcIconeForm,
-                              s.nomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula,
-                              ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
-                              ProcFechamento);
-  } else if (name == "fListagem_ModTrib") {
-    bde::TDataSet* mte = &s.Tabela("TbMte", padrao);
-    bde::TDataSet* mted = &s.Tabela("TbMteD", padrao);
-    zz::TDataSource* fonte = s.Fonte("TbMteD", padrao);
-    using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&emp, &mte, &mted, &fonte, &ses, s.codigoModulo, ProcAntesConsulta,
-                              ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
-                              ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else if (name == "fListagem_Tab") {
-    bde::TDataSet* rec = &s.Tabela("TbRec", padrao);
-    zz::TDataSource* fonte = s.Fonte("TbRec", padrao);
-    using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-    reinterpret_cast<F*>(sym)(&opr, &emp, &rec, &fonte, &ses, s.codigoModulo, s.diretorioDados, ProcIconeForm,
-                              ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
-                              ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
-  } else {
-    return false;
+  bde::TSession* ses;
+  std::string padrao;
+};
+
+void ChamaRastreamento(void* sym, Sessao& s) {
+  const Comuns c(s);
+  using F = void(DS, SS, Txt, Txt, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &c.ses, s.codigoModulo, s.diretorioDados, s.nomeBanco, ProcTrataErro,
+                            ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTestaData,
+                            FuncAtivacao, ProcFechamento);
+}
+
+void ChamaJuros(void* sym, Sessao& s) {
+  const Comuns c(s);
+  using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &c.nada, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                            s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+                            ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaServicos(void* sym, Sessao& s) {
+  const Comuns c(s);
+  using F = void(DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcIconeForm, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
+                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, Txt, zz::TProcCriacaoForm,
+                 zz::TFuncFormatoDecimal, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &c.ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
+                            ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+                            s.diretorioDados, ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaFor(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* sit = &s.situacoes;
+  using F = void(DS, DS, DS, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.opr, &sit, &c.emp, &c.ses, s.codigoModulo, s.nomeBanco, ProcIconeForm, ProcAtivacao,
+                            ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaOrgaos(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* org = &s.orgaos;
+  using F = void(DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
+                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&org, &c.emp, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
+                            ProcPrimeiraLetraMaiuscula, ProcRoredez, s.diretorioBase, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaProtocolos(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* cli = &s.clientes;
+  bde::TDataSet* sit = &s.situacoes;
+  LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
+  using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData, Txt,
+                 Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                 zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &cli, &sit, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                            ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
+                            ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaProcessos(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* cli = &s.clientes;
+  bde::TDataSet* org = &s.orgaos;
+  bde::TDataSet* sit = &s.situacoes;
+  LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
+  using F = void(DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData, Txt,
+                 Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
+                 zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &cli, &org, &sit, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                            ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
+                            ProcTestaData, s.diretorioDados, s.nomeBanco, s.diretorioBase, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaDemo(void* sym, Sessao& s) {
+  const Comuns c(s);
+  // The statements are read where the listing queries them: the company's folder.
+  bde::TDataSet* t[10];
+  const char* nomes[10] = {"TbDreM",  "TbDreD",  "TbDelpaM", "TbDelpaD", "TbDoarM",
+                           "TbDoarD", "TbDmplM", "TbDmplD",  "TbDvccM",  "TbDvccD"};
+  for (int i = 0; i < 10; ++i) t[i] = &s.Tabela(nomes[i], s.diretorioDados);
+  try {
+    AbrePlano(s.plano, "TbPla", s);  // the links are named from the chart
+  } catch (const std::exception&) {
+    // No chart: the links go unnamed.
   }
+  bde::TDataSet* pla = &s.plano;
+  using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta, int,
+                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                 zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9], &pla, &c.ses,
+                            s.codigoModulo, s.diretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
+                            ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaProdutosCM(void* sym, Sessao& s) {
+  const Comuns c(s);
+  AbreTitulos(s);
+  for (auto [q, campo] : {std::pair{&s.marcas, "MAR_ITE"}, std::pair{&s.modelos, "MOD_ITE"}})
+    if (!q->Active()) {
+      q->DatabaseName = s.nomeBanco;
+      q->SQL.Clear();
+      q->SQL.Add(std::string("SELECT DISTINCT ") + campo + " FROM TBITE WHERE " + campo + " <> '' ORDER BY 1");
+      try {
+        q->Open();
+      } catch (const std::exception&) {
+        // No products: no brands or models to tick.
+      }
+    }
+  bde::TDataSet* gru = &s.grupos;
+  bde::TDataSet* mte = &s.Tabela("TbMte", c.padrao);
+  bde::TDataSet* tit = &s.titulos;
+  bde::TDataSet* pro = &s.produtos;
+  bde::TDataSet* est = &s.Tabela("TbSit", s.diretorioDados);
+  bde::TDataSet* mar = &s.marcas;
+  bde::TDataSet* mod = &s.modelos;
+  // Stock columns, decimals of values and of quantities: the company's settings.
+  const std::string cfg = s.empresa.FieldByName("cfg_emp")->AsString();
+  const int saldos = cfg.size() >= 14 && cfg[13] == 'S';
+  const int casasValores = int(s.empresa.FieldByName("cdv_emp")->AsInteger());
+  const int casasQuantidades = int(s.empresa.FieldByName("cdq_emp")->AsInteger());
+  using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
+                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao,
+                 zz::TProcIconeForm, zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, Txt, Txt, int, int, int,
+                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                 zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &c.ses, s.codigoModulo,
+                            ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
+                            ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
+                            s.diretorioDados, saldos, casasValores, casasQuantidades, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaProdutos(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* pro = &s.produtos;
+  bde::TDataSet* gru = &s.grupos;
+  using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
+                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &pro, &gru, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
+                            ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, s.nomeBanco,
+                            ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                            ProcFechamento);
+}
+
+// The small registries, each over one table of the standard folder.
+void ChamaAnexo(void* sym, Sessao& s, const char* tabela) {
+  const Comuns c(s);
+  using F = void(DS, SS, Txt, zz::TDataSource*, zz::TProcAntesConsulta, zz::TProcAbreTabelasForm,
+                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &c.ses, s.codigoModulo, s.Fonte(tabela, c.padrao), ProcAntesConsulta,
+                            ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                            ProcFechamento);
+}
+
+void ChamaFnl(void* sym, Sessao& s) {
+  const Comuns c(s);
+  zz::TDataSource* lotes = s.Fonte("TbFnl", s.diretorioDados);
+  using F = void(DS, zz::TDataSource* const*, SS, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &lotes, &c.ses, s.codigoModulo, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaClas(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* cla = &s.Tabela("TbCla", s.nomeBanco);
+  using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
+                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
+                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &cla, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                            s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
+                            ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaTra(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* tra = &s.Tabela("TbTra", s.nomeBanco);
+  using F =
+      void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm, zz::TProcTrataErro,
+           zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+           zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &tra, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
+                            s.diretorioDados, ProcAtivacao, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
+                            ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaObs(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* obs = &s.Tabela("TbObs", s.nomeBanco);
+  using F = void(DS, DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcIconeForm, Txt,
+                 zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &obs, &c.ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta,
+                            ProcIconeForm, s.nomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula,
+                            ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
+                            ProcFechamento);
+}
+
+void ChamaModTrib(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* mte = &s.Tabela("TbMte", c.padrao);
+  bde::TDataSet* mted = &s.Tabela("TbMteD", c.padrao);
+  zz::TDataSource* fonte = s.Fonte("TbMteD", c.padrao);
+  using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
+                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
+                 zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.emp, &mte, &mted, &fonte, &c.ses, s.codigoModulo, ProcAntesConsulta,
+                            ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
+                            ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+void ChamaTab(void* sym, Sessao& s) {
+  const Comuns c(s);
+  bde::TDataSet* rec = &s.Tabela("TbRec", c.padrao);
+  zz::TDataSource* fonte = s.Fonte("TbRec", c.padrao);
+  using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
+                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
+                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &rec, &fonte, &c.ses, s.codigoModulo, s.diretorioDados, ProcIconeForm,
+                            ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
+                            ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
+}
+
+}  // namespace
+
+bool ChamaListagemPropria(void* sym, const std::string& name, Sessao& s) {
+  using Chamada = void (*)(void*, Sessao&);
+  static const std::map<std::string, Chamada> chamadas{
+      {"fListagem_Rastreamento", ChamaRastreamento},
+      {"fListagem_Juros", ChamaJuros},
+      {"fListagem_Servicos", ChamaServicos},
+      {"fListagem_For", ChamaFor},
+      {"fListagem_Orgaos", ChamaOrgaos},
+      {"fListagem_Protocolos", ChamaProtocolos},
+      {"fListagem_Processos", ChamaProcessos},
+      {"fListagem_Demo", ChamaDemo},
+      {"fListagem_Produtos_CM", ChamaProdutosCM},
+      {"fListagem_Produtos", ChamaProdutos},
+      {"fListagem_Fnl", ChamaFnl},
+      {"fListagem_Clas", ChamaClas},
+      {"fListagem_Tra", ChamaTra},
+      {"fListagem_Obs", ChamaObs},
+      {"fListagem_ModTrib", ChamaModTrib},
+      {"fListagem_Tab", ChamaTab},
+      {"fListagem_Beneficios", [](void* f, Sessao& s) { ChamaAnexo(f, s, "TbBen"); }},
+      {"fListagem_Isentas", [](void* f, Sessao& s) { ChamaAnexo(f, s, "TbIse"); }},
+      {"fListagem_Outras", [](void* f, Sessao& s) { ChamaAnexo(f, s, "TbOut"); }},
+      {"fListagem_Paises", [](void* f, Sessao& s) { ChamaAnexo(f, s, "TbPai"); }},
+      {"fListagem_Transferencias", [](void* f, Sessao& s) { ChamaAnexo(f, s, "TbTrans"); }},
+  };
+  const auto it = chamadas.find(name);
+  if (it == chamadas.end()) return false;
+  it->second(sym, s);
   return true;
 }
 
