@@ -21,6 +21,52 @@ namespace paradox {
 class TableWrite;
 class TableImpl;
 
+// Helpers of the table's files (table*.cpp).
+namespace table_detail {
+
+inline std::string StripDbExt(const std::string& p) {
+  std::string base = BaseName(p);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos) {
+    std::string ext = base.substr(dot);
+    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".db") return p.substr(0, p.size() - (base.size() - dot));
+  }
+  return p;
+}
+
+inline std::string Upper(std::string s) {
+  for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Byte 0x55 of a secondary index: 0x01 set in every version 7 index, 0x10 descending (0x11, as
+// written by Paradox 7); our own marks, where the public descriptions say nothing: 0x20
+// case-insensitive, 0x40 unique.
+inline constexpr uint8_t kIndexV7 = 0x01, kIndexDescending = 0x10, kIndexCaseInsensitive = 0x20, kIndexUnique = 0x40;
+
+inline std::vector<KeySegment> KeyOrderOf(const Schema& schema, const IndexDef& def) {
+  if (!def.descending && !def.caseInsensitive) return {};
+  std::vector<KeySegment> out;
+  for (int f : def.fields) {
+    const FieldDesc& fd = schema.fields[size_t(f)];
+    out.push_back(KeySegment{fd.storedBytes(), def.descending, def.caseInsensitive && fd.type == FieldType::Alpha});
+  }
+  return out;
+}
+
+// A code page iconv converts to and from (the record layer's conversion).
+inline bool CodePageWritable(uint16_t cp) {
+  try {
+    Utf8ToCodePage(cp, "A");
+    return true;
+  } catch (const EParadox&) {
+    return false;
+  }
+}
+
+}  // namespace table_detail
+
 // Sorts secondary-index entries in the index's order (over their first keyLen bytes).
 inline void SortEntries(const BlockFile& x, std::vector<std::string>& entries, size_t keyLen) {
   std::sort(entries.begin(), entries.end(), [&](const std::string& a, const std::string& b) {
