@@ -459,6 +459,9 @@ void TForIte::FormCreate() {
     indiceCampos_ = ite->IndexFieldNames();
     filtro_ = ite->Filter();
     filtrado_ = ite->Filtered();
+    ordemNumerica_ = ite->NumericOrder();
+    // Reduced codes are typed as numbers: ordered by them, the grid shows 1, 2, 10, not 1, 10, 2.
+    ite->SetNumericOrder("CDR_ITE");
   }
   if (ite && ite->Active()) {
     DBGrid1->SetDataSet(ite);
@@ -528,6 +531,7 @@ void TForIte::SairFormulario() {
         ite->SetIndexName(indiceNome_);
       else
         ite->SetIndexFieldNames(indiceCampos_);
+      ite->SetNumericOrder(ordemNumerica_);
       ite->SetFiltered(filtrado_);
     } catch (const std::exception&) {
     }

@@ -216,7 +216,7 @@ class TForIte : public QDialog {
   TabelasProduto t_;
   std::vector<bde::TTable*> abertasAqui_;
   // TbIte's state at creation, given back at close.
-  std::string indiceNome_, indiceCampos_, filtro_;
+  std::string indiceNome_, indiceCampos_, filtro_, ordemNumerica_;
   bool filtrado_ = false;
   bool fechado_ = false;
   bool ativado_ = false;

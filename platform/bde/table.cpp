@@ -65,6 +65,27 @@ TFieldType FieldTypeOf(FieldType t) {
 // A record read from the table (a default one has no schema yet).
 bool Loaded(const Record& r) { return r.schemaPtr() != nullptr; }
 
+// Groups of the numeric order: 0 blank, 1 digits only, 2 any other text.
+int CodeGroup(std::string_view s) {
+  if (s.empty()) return 0;
+  for (char c : s)
+    if (c < '0' || c > '9') return 2;
+  return 1;
+}
+
+// The numeric order of two codes: by group, codes of digits by their numbers
+// (of any length); 0 for two texts of group 0 or 2, which keep the index's order.
+int CompareCodes(std::string_view a, std::string_view b) {
+  const int ga = CodeGroup(a), gb = CodeGroup(b);
+  if (ga != gb) return ga < gb ? -1 : 1;
+  if (ga != 1) return 0;
+  a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+  b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 std::string Join(const std::vector<std::string>& names) {
   std::string s;
   for (const auto& n : names) s += (s.empty() ? "" : ";") + n;
@@ -89,6 +110,11 @@ struct TTable::Impl {
   bool editing = false;
   uint64_t joinedGen = 0;
   bool allocHeld = false;
+  // The numeric order (SetNumericOrder) in use: row k of it is row viewAt[k]
+  // of the index, viewPos the reverse (index row - lo), viewKey each row's text.
+  bool view = false;
+  std::vector<uint32_t> viewAt, viewPos;
+  std::vector<std::string> viewKey;
 
   void dropCache() {
     cache.clear();
@@ -321,6 +347,23 @@ Record TTable::keyRecord(const Row& key, const std::vector<int>& fields, int cou
 // Also notes the change sequence the count stands on (read first: a write in
 // between makes the count newer, never older, and the next read counts again).
 void TTable::computeRange() {
+  const std::vector<int> fields = IndexFieldList();
+  const bool view = !numericField_.empty() && fields.size() == 1 && table_->field(fields[0]).type == FieldType::Alpha &&
+                    rtl::SameText(table_->field(fields[0]).name, numericField_);
+  st_->view = false;
+  if (view) {
+    EngineCall([&] {
+      paradox::Table::ReadScope scope(*table_);  // the rows put in order are the rows counted
+      countRange();
+      buildView();
+    });
+  } else {
+    countRange();
+  }
+}
+
+// The rows of the range: from lo to hi of the index, noting the change sequence.
+void TTable::countRange() {
   if (!st_->hasRange) {
     st_->lo = 0;
     EngineCall([&] {
@@ -353,12 +396,62 @@ void TTable::computeRange() {
   });
 }
 
+void TTable::buildView() {
+  Impl& s = *st_;
+  const int field = IndexFieldList()[0];
+  const paradox::Schema& schema = *table_->schema();
+  const size_t size = size_t(schema.recordSize), at = size_t(schema.offsets[field]);
+  const size_t width = size_t(schema.fields[field].size);
+  const uint32_t n = uint32_t(s.hi - s.lo);
+  s.viewKey.clear();
+  s.viewKey.reserve(n);
+  std::vector<uint8_t> bytes;
+  for (uint32_t from = 0; from < n; from += 4096) {
+    bytes.clear();
+    const uint32_t got =
+        table_->readRowBytes(s.order, uint32_t(s.lo) + from, std::min<uint32_t>(4096, n - from), bytes);
+    for (uint32_t r = 0; r < got; ++r) {
+      const char* p = reinterpret_cast<const char*>(bytes.data() + r * size + at);
+      s.viewKey.push_back(paradox::CodePageToUtf8(schema.codePage, std::string_view(p, strnlen(p, width))));
+    }
+    if (got == 0) break;
+  }
+  if (s.viewKey.size() != n) Error("Record not found");
+  std::vector<uint32_t> order(n);
+  for (uint32_t k = 0; k < n; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return CompareCodes(s.viewKey[a], s.viewKey[b]) < 0; });
+  std::vector<std::string> keys(n);
+  s.viewAt.resize(n);
+  s.viewPos.resize(n);
+  for (uint32_t k = 0; k < n; ++k) {
+    s.viewAt[k] = uint32_t(s.lo) + order[k];
+    s.viewPos[order[k]] = k;
+    keys[k] = std::move(s.viewKey[order[k]]);
+  }
+  s.viewKey = std::move(keys);
+  s.view = true;
+}
+
+int64_t TTable::absOf(int64_t pos) const { return st_->view ? int64_t(st_->viewAt[size_t(pos)]) : pos + st_->lo; }
+
+int64_t TTable::fromAbs(int64_t abs) const {
+  if (st_->view) return abs >= st_->lo && abs < st_->hi ? int64_t(st_->viewPos[size_t(abs - st_->lo)]) : -1;
+  if (st_->hasRange && (abs < st_->lo || abs >= st_->hi)) return -1;
+  return abs - st_->lo;
+}
+
 // Counted again whenever the table changes (InternalSync, writes, Refresh), so
 // asking is free.
 int64_t TTable::InternalRecordCount() { return st_->hi - st_->lo; }
 
 const Record& TTable::recordAt(int64_t pos) {
-  int64_t abs = pos + st_->lo;
+  if (st_->view && (pos < 0 || pos >= st_->hi - st_->lo)) {
+    // Past the rows put in order: another writer's rows, or none.
+    if (EngineCall([&] { return table_->changeSequence(); }) != st_->seen) throw ERowsMoved();
+    Error("Record not found");
+  }
+  int64_t abs = absOf(pos);
   Impl& s = *st_;
   if (s.cacheOrder != s.order || abs < s.cacheFrom || abs >= s.cacheFrom + static_cast<int64_t>(s.cache.size())) {
     bool sequential = s.cacheOrder == s.order && abs == s.cacheFrom + static_cast<int64_t>(s.cache.size());
@@ -382,9 +475,7 @@ const Record& TTable::recordAt(int64_t pos) {
 
 int64_t TTable::positionOf(const Record& r) {
   int64_t p = EngineCall([&] { return table_->rowOf(st_->order, r); });
-  if (p < 0) return -1;
-  if (st_->hasRange && (p < st_->lo || p >= st_->hi)) return -1;
-  return p - st_->lo;
+  return p < 0 ? -1 : fromAbs(p);
 }
 
 int64_t TTable::countAndFind(const Record& r) {
@@ -435,6 +526,12 @@ void TTable::InternalSync() {
     return;
   }
   // Deleted (or moved out of the range) by another writer: stand where it stood.
+  if (st_->view) {
+    Row row;
+    toRow(st_->current, row);
+    RepositionGone(viewSeek(row, 1, true));
+    return;
+  }
   int64_t place = EngineCall([&] { return table_->placeOf(st_->order, st_->current); });
   RepositionGone(std::clamp<int64_t>(place - st_->lo, 0, st_->hi - st_->lo));
 }
@@ -496,6 +593,13 @@ void TTable::SetIndexName(std::string_view name) {
   setOrder(order);
 }
 
+void TTable::SetNumericOrder(std::string_view field) {
+  if (rtl::SameText(field, numericField_)) return;
+  if (Active()) CheckBrowseMode();
+  numericField_ = std::string(field);
+  if (table_) setOrder(st_->order);
+}
+
 std::vector<int> TTable::IndexFieldList() const {
   if (!table_) return {};
   return table_->order(st_->order).fields;
@@ -538,6 +642,7 @@ void TTable::CancelRange() {
 int64_t TTable::InternalSeek(const Row& key, int count, bool nearest) {
   std::vector<int> fields = IndexFieldList();
   if (fields.empty()) return TDataSet::InternalSeek(key, count, nearest);
+  if (st_->view && count > 0) return viewSeek(key, count, nearest);
   Record k = keyRecord(key, fields, count);
   int64_t p = EngineCall([&] {
     return table_->seek(st_->order, k, count, nearest ? paradox::SeekMode::Nearest : paradox::SeekMode::Exact);
@@ -547,7 +652,39 @@ int64_t TTable::InternalSeek(const Row& key, int count, bool nearest) {
   return p - st_->lo;
 }
 
+// A text equal to the key is found by the index (equal texts stand together in
+// the numeric order too); the nearest row of a code of digits by its number,
+// that of another text by the index among the other texts.
+int64_t TTable::viewSeek(const Row& key, int count, bool nearest) {
+  const int field = IndexFieldList()[0];
+  const Impl& s = *st_;
+  const int64_t n = s.hi - s.lo;
+  if (!nearest) {
+    Record k = keyRecord(key, {field}, count);
+    const int64_t p = EngineCall([&] { return table_->seek(s.order, k, 1, paradox::SeekMode::Exact); });
+    return p < 0 ? -1 : fromAbs(p);
+  }
+  const bool blank = std::holds_alternative<std::monostate>(key[field]);
+  const std::string text = blank ? std::string() : Fields(field)->TextOf(key[field]);
+  auto before = [](const std::string& row, const std::string& wanted) { return CompareCodes(row, wanted) < 0; };
+  if (CodeGroup(text) != 2)
+    return std::lower_bound(s.viewKey.begin(), s.viewKey.end(), text, before) - s.viewKey.begin();
+  Record k = keyRecord(key, {field}, count);
+  const int64_t p = EngineCall([&] { return table_->seek(s.order, k, 1, paradox::SeekMode::Nearest); });
+  const auto others = std::lower_bound(s.viewKey.begin(), s.viewKey.end(), text, before) - s.viewKey.begin();
+  return std::lower_bound(s.viewAt.begin() + others, s.viewAt.begin() + n, p) - s.viewAt.begin();
+}
+
 int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values, TLocateOptions options) {
+  if (st_->view && fields.size() == 1 && fields == IndexFieldList()) {
+    // The texts are at hand in the view's order: the first that matches.
+    const TField& f = *Fields(fields[0]);
+    for (size_t k = 0; k < st_->viewKey.size(); ++k) {
+      const Variant v = st_->viewKey[k].empty() ? Variant{} : Variant(st_->viewKey[k]);
+      if (MatchValue(f, v, values[0], options)) return int64_t(k);
+    }
+    return -1;
+  }
   if (options & loCaseInsensitive) return -2;
   int order = table_->findOrder(fields);
   if (order < 0) return -2;
@@ -566,12 +703,12 @@ int64_t TTable::InternalLocate(const std::vector<int>& fields, const Row& values
   Record found;  // the seek reads the row it finds in the same engine read
   int64_t p = EngineCall([&] { return table_->seekRecord(order, kr, n, mode, &found); });
   if (p < 0) return -1;
-  int64_t pos = order == st_->order && !st_->hasRange ? p : positionOf(found);
+  int64_t pos = order == st_->order ? fromAbs(p) : positionOf(found);
   if (pos < 0) return -2;
   st_->dropCache();  // the row just read is the one the cursor loads next
   st_->cache.push_back(std::move(found));
   st_->cacheOrder = st_->order;
-  st_->cacheFrom = pos + st_->lo;
+  st_->cacheFrom = absOf(pos);
   return pos;
 }
 
@@ -599,7 +736,7 @@ void TTable::InternalEdit(int64_t pos, Row& row) {
   st_->editing = true;
   toRow(fresh, row);
   // A keyed table found the row in the current order already: no second search.
-  int64_t p = at < 0 ? positionOf(fresh) : st_->hasRange && (at < st_->lo || at >= st_->hi) ? -1 : at - st_->lo;
+  int64_t p = at < 0 ? positionOf(fresh) : fromAbs(at);
   if (p >= 0 && p != pos) Reposition(p);
 }
 

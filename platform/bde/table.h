@@ -74,6 +74,15 @@ class TTable : public TDataSet {
   std::vector<int> IndexFieldList() const override;
   TField* FindAutoIncField() const;
 
+  // Codes in the order of their numbers: while the current index is the one
+  // text field `field` alone, its rows come blank first, then the texts made
+  // only of digits by their numbers (1, 2, 10, 100), then the other texts, each
+  // group in the index's own order. The index and its files stay as they are:
+  // this object keeps the order as a view of the index, read again when the
+  // table changes. "" (the default) keeps the index's own order.
+  void SetNumericOrder(std::string_view field);
+  const std::string& NumericOrder() const { return numericField_; }
+
   // ---- ranges on the current index ----
   void SetRange(const std::vector<Variant>& start, const std::vector<Variant>& end);
   void CancelRange();
@@ -118,6 +127,11 @@ class TTable : public TDataSet {
   void joinTransaction();
   void setOrder(int order);
   void computeRange();
+  void countRange();
+  void buildView();                                                // the numeric order of the rows counted
+  int64_t absOf(int64_t pos) const;                                // row of the index of row pos
+  int64_t fromAbs(int64_t abs) const;                              // the reverse; -1 outside the range
+  int64_t viewSeek(const Row& key, int count, bool nearest);       // InternalSeek in the numeric order
   const paradox::Record& recordAt(int64_t pos);                    // row pos of the current order (range applied)
   int64_t positionOf(const paradox::Record& r);                    // -1 when gone or outside the range
   int64_t countAndFind(const paradox::Record& r);                  // computeRange, then positionOf, under one read lock
@@ -130,7 +144,7 @@ class TTable : public TDataSet {
   TSession* session_;
   std::unique_ptr<paradox::Table> table_;
   std::unique_ptr<Impl> st_;
-  std::string indexFieldNames_, indexName_;
+  std::string indexFieldNames_, indexName_, numericField_;
 };
 
 }  // namespace bde

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -1268,6 +1269,48 @@ TEST_F(Produtos, TheBrowseGridFitsItsContentAndTheFindBoxOpensOverIt) {
 }  // namespace
 
 namespace {
+
+// Reduced codes are typed as numbers: after a find on "Código", and ordered
+// by its title, the grid shows them in the order of their numbers, and the
+// find lands on the code typed. The table's order comes back with the form's close.
+TEST_F(Produtos, TheBrowseGridOrdersReducedCodesByTheirNumbers) {
+  inst.Acrescenta("TbIte", {{"cdi_ite=001.000200002", "cdr_ite=3", "nom_ite=TRES", "tip_ite=1", "ass_opr=0"},
+                            {"cdi_ite=001.000200003", "cdr_ite=100", "nom_ite=CEM", "tip_ite=1", "ass_opr=0"},
+                            {"cdi_ite=001.000200004", "cdr_ite=1", "nom_ite=UM", "tip_ite=1", "ass_opr=0"},
+                            {"cdi_ite=001.000200005", "cdr_ite=10", "nom_ite=DEZ", "tip_ite=1", "ass_opr=0"}});
+  // Codes of digits without leading zeros: by their length, then as text.
+  std::vector<std::string> esperados;
+  for (const auto& l : Le("TbIte", "cdr_ite")) esperados.push_back(l.substr(8));
+  std::sort(esperados.begin(), esperados.end(),
+            [](const std::string& a, const std::string& b) { return std::pair(a.size(), a) < std::pair(b.size(), b); });
+  ASSERT_GE(esperados.size(), 8u);
+  for (const bool pelaBusca : {true, false}) {
+    SCOPED_TRACE(pelaBusca ? "find" : "title");
+    TForIte& f = Abre();
+    bde::TTable* ite = f.Tabelas().TbIte;
+    if (pelaBusca) {
+      f.DBGrid1->SetSelectedIndex(0);
+      QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<core::TForLocaliza*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->Edit->setText("10");
+        d->BtSair->click();
+      });
+      f.BtIte6Click();
+      EXPECT_EQ(ite->FieldByName("cdr_ite")->AsString(), "10");
+    } else {
+      f.DBGrid1TitleClick(0);
+    }
+    EXPECT_EQ(ite->IndexFieldNames(), "CDR_ITE");
+    QAbstractItemModel* m = f.DBGrid1->model();
+    std::vector<std::string> grade;
+    for (int r = 0; r < m->rowCount(); ++r) grade.push_back(m->data(m->index(r, 0)).toString().toStdString());
+    EXPECT_EQ(grade, esperados);
+    form.reset();
+    EXPECT_EQ(ite->IndexFieldNames(), "");
+    EXPECT_EQ(ite->NumericOrder(), "");
+  }
+}
 
 // Saved from the long description while another station changed the row:
 // "Sim" reloads the product on the Ficha page, and the next save keeps the

@@ -268,6 +268,97 @@ TEST_F(TableTest, LocksAndRowsOfAnotherProcess) {
 
 // A row another cursor deletes under this one: Next goes on to the row that
 // followed it and Prior back to the one before, wherever the rows moved to.
+// Codes kept as text, in the order of their numbers while the numeric order
+// is on: walks, searches, bookmarks, writes of this and another cursor, ranges.
+TEST(TableNumericOrder, CodesOfDigitsComeInTheOrderOfTheirNumbers) {
+  rtl_test::TempDir dir;
+  testing::MakeTable(dir.path() + "/Codigos.db",
+                     {{"COD", testing::FieldType::Long, 4}, {"CDR", testing::FieldType::Alpha, 20}}, 1, {{{1}, ""}});
+  TTable t, outra;
+  for (TTable* x : {&t, &outra}) {
+    x->DatabaseName = dir.path();
+    x->TableName = "Codigos";
+    x->Open();
+  }
+  int cod = 0;
+  auto inclui = [&](TTable& x, const std::string& cdr) {
+    x.Append();
+    x.FieldByName("COD")->SetAsInteger(++cod);
+    if (!cdr.empty()) x.FieldByName("CDR")->SetAsString(cdr);
+    x.Post();
+  };
+  for (const char* c : {"10", "1", "101", "2", "100", "", "ABC", "007", "7", "20", "3", "A1"}) inclui(t, c);
+  auto codigos = [](TTable& x) {
+    std::vector<std::string> v;
+    for (x.First(); !x.Eof(); x.Next()) v.push_back(x.FieldByName("CDR")->AsString());
+    return v;
+  };
+  auto atual = [&] { return t.FieldByName("CDR")->AsString(); };
+  using V = std::vector<std::string>;
+  t.SetIndexFieldNames("CDR");
+  EXPECT_EQ(codigos(t), (V{"", "007", "1", "10", "100", "101", "2", "20", "3", "7", "A1", "ABC"}));
+  ASSERT_TRUE(t.Locate("CDR", std::string("20")));
+  t.SetNumericOrder("cdr");
+  EXPECT_EQ(atual(), "20");  // the row stays current
+  const V numerica{"", "1", "2", "3", "007", "7", "10", "20", "100", "101", "A1", "ABC"};
+  EXPECT_EQ(codigos(t), numerica);
+  V inversa;
+  for (t.Last(); !t.Bof(); t.Prior()) inversa.push_back(atual());
+  EXPECT_EQ(inversa, V(numerica.rbegin(), numerica.rend()));
+
+  // Searches: (exact key, found, row) and (nearest key, row) and (locate, partial, row).
+  for (auto [chave, achou, linha] : std::vector<std::tuple<std::string, bool, std::string>>{
+           {"7", true, "7"}, {"007", true, "007"}, {"100", true, "100"}, {"A1", true, "A1"}, {"8", false, ""}}) {
+    SCOPED_TRACE(chave);
+    EXPECT_EQ(t.FindKey({chave}), achou);
+    if (achou) {
+      EXPECT_EQ(atual(), linha);
+    }
+  }
+  for (auto [chave, linha] : std::vector<std::pair<std::string, std::string>>{
+           {"8", "10"}, {"05", "007"}, {"11", "20"}, {"101", "101"}, {"999", "A1"}, {"AB", "ABC"}, {"0", "1"}}) {
+    SCOPED_TRACE(chave);
+    t.FindNearest({chave});
+    EXPECT_EQ(atual(), linha);
+  }
+  for (auto [chave, parcial, linha] : std::vector<std::tuple<std::string, bool, std::string>>{
+           {"1", true, "1"}, {"10", true, "10"}, {"a", false, ""}, {"0", true, "007"}, {"2", false, "2"}}) {
+    SCOPED_TRACE(chave);
+    const bool achou = t.Locate("CDR", chave, parcial ? TLocateOptions(loPartialKey) : TLocateOptions(0));
+    EXPECT_EQ(achou, !linha.empty());
+    if (achou) {
+      EXPECT_EQ(atual(), linha);
+    }
+  }
+  ASSERT_TRUE(t.Locate("CDR", std::string("20")));
+  const TBookmark b = t.GetBookmark();
+  t.First();
+  t.GotoBookmark(b);
+  EXPECT_EQ(atual(), "20");
+
+  // Writes land the row in its place and keep it current.
+  inclui(t, "5");
+  EXPECT_EQ(atual(), "5");
+  EXPECT_EQ(t.RecNo(), 5);
+  ASSERT_TRUE(t.Locate("CDR", std::string("101")));
+  t.Edit();
+  t.FieldByName("CDR")->SetAsString("4");
+  t.Post();
+  EXPECT_EQ(atual(), "4");
+  EXPECT_EQ(t.RecNo(), 5);
+  ASSERT_TRUE(t.Locate("CDR", std::string("ABC")));
+  t.Delete();
+  inclui(outra, "6");  // another cursor's row
+  EXPECT_EQ(codigos(t), (V{"", "1", "2", "3", "4", "5", "6", "007", "7", "10", "20", "100", "A1"}));
+
+  // A range of the index, in the numeric order within it.
+  t.SetRange({std::string("1")}, {std::string("3")});
+  EXPECT_EQ(codigos(t), (V{"1", "2", "3", "10", "20", "100"}));
+  t.CancelRange();
+  t.SetNumericOrder("");
+  EXPECT_EQ(codigos(t), (V{"", "007", "1", "10", "100", "2", "20", "3", "4", "5", "6", "7", "A1"}));
+}
+
 TEST_F(TableTest, NextAndPriorFromARowDeletedElsewhere) {
   TTable other;
   other.DatabaseName = dir.path();
