@@ -481,11 +481,12 @@ TEST(JournalTransaction, ACheckpointKeepsTheTablesNamingALivingLog) {
   };
   auto tx = std::make_unique<paradox::Transaction>(env);
   SmallTransaction(env, t1, t2, 1, true, tx.get());
-  // The checkpoint comes a moment after the last write.
+  // The checkpoint comes a moment after the last write; the region changes before it has
+  // settled, so wait for its end too.
   const std::string before1 = journalRegion(t1), before2 = journalRegion(t2);
-  for (int i = 0; i < 100 && journalRegion(t1) == before1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  for (int i = 0; i < 100 && journalRegion(t2) == before2; ++i)
+  for (int i = 0; i < 250 && (journalRegion(t1) == before1 || journalRegion(t2) == before2 || needsRecovery(t1) ||
+                              needsRecovery(t2));
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_NE(journalRegion(t1), before1) << "checkpointed";
   EXPECT_TRUE(LiveJournal(env, t1) && LiveJournal(env, t2)) << "still naming the log";
