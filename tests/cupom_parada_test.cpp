@@ -27,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pdv/core/Uniliberar.h"
@@ -457,7 +458,8 @@ class CupomParada : public ::testing::Test {
   // An order taken earlier, waiting in the station's tables for the till
   // (mode "caixa"): customer 4, condition 1, its lines as code, unit price,
   // quantity and discount (%).
-  static void PedidoEmEspera(int pedido, const std::vector<std::array<std::string, 4>>& linhas) {
+  static void PedidoEmEspera(int pedido, const std::vector<std::array<std::string, 4>>& linhas,
+                             const std::string& total = "0") {
     const std::string pdv = resumo_.pathPdv + "Tabelas/001";
     const std::string n = std::to_string(pedido);
     bde::TTable ven, msp;
@@ -468,8 +470,8 @@ class CupomParada : public ::testing::Test {
     msp.Open();
     // Taken while the back office could not be written: numbered there when
     // the transfer carries it.
-    core_test::AcrescentaLinhas(ven,
-                                {{"ped_msa=" + n, "sta_msa=L", "flg_msa=2", "ven_msa=1", "con_msa=1", "cli_msa=4"}});
+    core_test::AcrescentaLinhas(
+        ven, {{"ped_msa=" + n, "sta_msa=L", "flg_msa=2", "ven_msa=1", "con_msa=1", "cli_msa=4", "tot_msa=" + total}});
     int num = msp.RecordCount();
     for (const auto& [cod, vlr, qtd, des] : linhas)
       core_test::AcrescentaLinhas(msp, {{"num_msp=" + std::to_string(++num), "ped_msp=" + n, "cod_msp=" + cod,
@@ -497,6 +499,60 @@ class CupomParada : public ::testing::Test {
     for (lcp.First(); !lcp.Eof(); lcp.Next())
       if (lcp.FieldByName("PED_LCP")->AsInteger() == pedido) r.push_back(lcp.FieldByName("VLR_LCP")->AsFloat());
     return r;
+  }
+
+  // A run on the real printer that recalls order `pedido` and closes it with
+  // `fecha` (Yes to the close); the run's exit code and what `fecha` said.
+  static std::pair<int, std::string> RecebeNoCaixa(int pedido,
+                                                   const std::function<std::string(venda::TForPri&)>& fecha) {
+    return EmFilho([&] {
+      venda::DefineFiscal(&fiscal::Impressora());
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        Recupera(tela, pedido);
+        r = fecha(tela);
+      });
+      return r;
+    });
+  }
+
+  // The back office's "L" headers: total, coupon number, printer serial.
+  using Cabecalho = std::tuple<std::string, int64_t, std::string>;
+  static std::vector<Cabecalho> CabecalhosNaRetaguarda() {
+    bde::TTable ven;
+    ven.DatabaseName = resumo_.local + "Tabelas/001";
+    ven.TableName = "TbVenda";
+    ven.Open();
+    std::vector<Cabecalho> r;
+    for (ven.First(); !ven.Eof(); ven.Next())
+      if (ven.FieldByName("STA_MSA")->AsString() == "L")
+        r.emplace_back(venda::FormataValor(ven.FieldByName("TOT_MSA")->AsFloat()),
+                       ven.FieldByName("CPF_MSA")->AsInteger(), ven.FieldByName("NSF_MSA")->AsString());
+    return r;
+  }
+
+  // The payment dialog: a discount (or a surcharge) on the first row, then
+  // `pago` in cash.
+  static std::function<void(venda::TForPagto&)> AjustaEPaga(bool acrescimo, std::string ajuste, std::string pago) {
+    return [=](venda::TForPagto& p) {
+      auto abre = [&](int coluna) {
+        p.sgParcelas->setCurrentCell(0, coluna);
+        QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+      };
+      auto valor = [](QLineEdit* e, const std::string& t) {
+        e->setText(QString::fromStdString(t));
+        QTest::keyClick(e, Qt::Key_Return);
+      };
+      abre(venda::TForPagto::cVencimento);
+      valor(acrescimo ? p.edValorAcrescimo : p.edValorDesconto, ajuste);
+      p.btOkClick();
+      abre(venda::TForPagto::cDinheiro);
+      valor(p.edValorRecDinh, pago);
+      p.btOkClick();
+      p.btOkClick();  // the grid
+    };
   }
 
   static core_test::Instalacao* base_;
@@ -1108,6 +1164,10 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
     EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
     // Received once: one cash-book row of the order, for the coupon's total.
     EXPECT_EQ(Recebido(500), std::vector<double>{24.5});
+    // Its header names its coupon, also when the close was before a stop.
+    const ecfsim::State impressora = Impressora();
+    EXPECT_EQ(CabecalhosNaRetaguarda(),
+              (std::vector<Cabecalho>{{"24,50", impressora.last_coupon.coo, impressora.serial}}));
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
     // Received: the order cannot be recalled again.
     EXPECT_NE(ini::TIniFile(resumo_.ini).ReadInteger("salvo", "venda", 0), 1);
@@ -1182,18 +1242,10 @@ TEST_F(CupomParada, ARecalledOrderWhoseWritesFailAfterItsCouponIsNeverPrintedTwi
 // the order is received for what the coupon charges, not a cent more.
 TEST_F(CupomParada, ARecalledOrderIsReceivedForWhatItsCouponCharges) {
   PedidoEmEspera(501, {{"001.000100001", "9,9", "1", "5"}});
-  const auto [saida, msg] = EmFilho([&] {
-    venda::DefineFiscal(&fiscal::Impressora());
-    ScriptedDialogs dlg;
-    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-    std::string r;
-    Executa([&](venda::TForPri& tela) {
-      Recupera(tela, 501);
-      r = tela.Ed_PainelInferior->text().toStdString();
-      Fecha(tela, "10,00");
-      r += " " + std::to_string(core::WinPdv->Venda.Aberta);
-    });
-    return r;
+  const auto [saida, msg] = RecebeNoCaixa(501, [](venda::TForPri& tela) {
+    std::string r = tela.Ed_PainelInferior->text().toStdString();
+    Fecha(tela, "10,00");
+    return r + " " + std::to_string(core::WinPdv->Venda.Aberta);
   });
   EXPECT_EQ(saida, 0) << msg;
   EXPECT_EQ(msg, "Pedido : 501 Total : 9,40 0");
@@ -1202,6 +1254,38 @@ TEST_F(CupomParada, ARecalledOrderIsReceivedForWhatItsCouponCharges) {
   EXPECT_EQ(LinhasComecando(rolo, "TOTAL 9,40"), 1) << rolo;
   EXPECT_EQ(LinhasComecando(rolo, "TROCO 0,60"), 1) << rolo;
   EXPECT_EQ(Recebido(501), std::vector<double>{9.4});
+}
+
+// A recalled order closed at the till with a discount (or a surcharge) in the
+// payment dialog: its header, once in the back office, holds what the coupon
+// and the cash book charged, not the total it was taken for, and names its
+// coupon (number and printer).
+TEST_F(CupomParada, ARecalledOrdersHeaderHoldsWhatItsCouponChargedAndNamesIt) {
+  struct Caso {
+    bool acrescimo;
+    const char *ajuste, *pago, *total;
+  };
+  for (const Caso& c : {Caso{false, "2,00", "18,00", "18,00"}, Caso{true, "3,00", "23,00", "23,00"}}) {
+    SCOPED_TRACE(c.acrescimo ? "acréscimo" : "desconto");
+    SetUp();
+    ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Tela_financeiro", "nao");
+    PedidoEmEspera(502, {{"001.000100001", "10", "2", "0"}}, "20");
+    const auto [saida, msg] = RecebeNoCaixa(502, [&](venda::TForPri& tela) {
+      venda_test::NoPagamento pagamento(AjustaEPaga(c.acrescimo, c.ajuste, c.pago));
+      Digita(tela.Ed_Codigo, "");
+      Digita(tela.Ed_Recebido, "");
+      return std::to_string(pagamento.vezes) + std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, "10");
+    const std::string rolo = Rolo();
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL " + std::string(c.total)), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM FISCAL"), 1) << rolo;
+    EXPECT_EQ(Recebido(502), std::vector<double>{core::TextoParaValor(c.total).ToDouble()});
+    const ecfsim::State impressora = Impressora();
+    EXPECT_EQ(CabecalhosNaRetaguarda(),
+              (std::vector<Cabecalho>{{c.total, impressora.last_coupon.coo, impressora.serial}}));
+  }
 }
 
 // The payment dialog's discount and surcharge reach the coupon's subtotal,
@@ -1229,23 +1313,8 @@ TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
           const rtl::Currency total = core::TextoParaValor(tela.Ed_Total->text().toStdString());
           const rtl::Currency pago =
               acrescimo ? total + rtl::Currency::FromDouble(3) : total - rtl::Currency::FromDouble(2);
-          venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
-            auto abre = [&](int coluna) {
-              p.sgParcelas->setCurrentCell(0, coluna);
-              QTest::keyClick(p.sgParcelas, Qt::Key_Return);
-            };
-            auto valor = [](QLineEdit* e, const std::string& t) {
-              e->setText(QString::fromStdString(t));
-              QTest::keyClick(e, Qt::Key_Return);
-            };
-            abre(venda::TForPagto::cVencimento);
-            valor(acrescimo ? p.edValorAcrescimo : p.edValorDesconto, acrescimo ? "3,00" : "2,00");
-            p.btOkClick();
-            abre(venda::TForPagto::cDinheiro);
-            valor(p.edValorRecDinh, venda::FormataValor(pago.ToDouble()));
-            p.btOkClick();
-            p.btOkClick();  // the grid
-          });
+          venda_test::NoPagamento pagamento(
+              AjustaEPaga(acrescimo, acrescimo ? "3,00" : "2,00", venda::FormataValor(pago.ToDouble())));
           dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
           Digita(tela.Ed_Recebido, "");
           r += std::to_string(pagamento.vezes) + std::to_string(core::WinPdv->Venda.Aberta) + " ";

@@ -158,6 +158,9 @@ class TForPri : public QWidget {
   bool VendaConcluidaNaRetomada = false;
   // The recalled order's coupon closed; its note is cleared once the writes stand.
   bool CupomFechado = false;
+  // The number of the recalled order's coupon once it was closed (in this run
+  // or before a restart); 0 while it has none. Its header names it.
+  int CupomDoPedido = 0;
   // After a sale stands: the gift list, the screen, the transfer.
   void ConcluiFechamento();
   // The gift list of the sale just recorded, once.

@@ -185,6 +185,7 @@ void TForPri::AcertaCupomAnotado() {
       conclui(d);
     } else if (!d.achou && estado == "F") {
       CupomFechadoNaRetomada = true;
+      CupomDoPedido = anotado;
       if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
     } else if (!d.achou) {
       // Opened and never paid. Not open on the printer: cancelled already
@@ -293,6 +294,7 @@ void TForPri::ConcluiFechamento() {
   w.Venda.Aberta = false;
   if (PedidoImpresso) AnotaPedidoImpresso(false);
   PedidoImpresso = PagamentoTomado = false;
+  CupomDoPedido = 0;
   recording::TransfereRetaguarda(w);
   if (!pedidoFeito.empty()) {
     PromocaoVisivel(false);
@@ -315,6 +317,7 @@ bool TForPri::RecuperaPedidoCaixa() {
   w.LiberaPagamentos();
   GravaItemTemporario(0);
   PedidoImpresso = false;
+  CupomDoPedido = 0;
   w.CodigoDialogo = core::dlgRecuperaPedido;
   TForPedido pedido(*this, this);
   const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != core::dlgCancelado;
@@ -351,6 +354,7 @@ bool TForPri::RecebePedidoRecuperado() {
     core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
     AnotaCupom("F");
     if (Fiscal().FechaCupomECF()) CupomFechado = true;
+    CupomDoPedido = NumeroCupom;
     CupomAberto = false;
     PedidoImpresso = true;
     AnotaPedidoImpresso(true);
@@ -373,7 +377,7 @@ bool TForPri::RecebePedidoRecuperado() {
   }
   PromocaoVisivel(false);
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
-  const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento());
+  const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso ? CupomDoPedido : 0);
   if (ok && CupomFechado) {
     AnotaCupom("");
     CupomFechado = false;

@@ -68,7 +68,7 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
   return false;
 }
 
-bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx) {
+bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom) {
   const int n = w.Venda.Pedido;
   bde::TTable& ven = *t.TbVenPdv;
   auto passo = [&] {
@@ -87,6 +87,14 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
     if (w.Cheques) GravaChequesLocais(t, w, c, *w.Cheques, nullptr);
+    // The till's discount, surcharge and rounding change what the order
+    // charges: the header says what the cash book and the coupon hold.
+    ven.FieldByName("TOT_MSA")->SetAsFloat(w.Venda.Total);
+    ven.FieldByName("DES_MSA")->SetAsFloat(w.Venda.Desconto);
+    if (cupom > 0) {
+      ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
+      ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);
+    }
     ven.Post();
   };
   auto desfaz = [&] {

@@ -13,8 +13,10 @@ namespace recording {
 bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 
 // Receives the sale's order (w.Venda.Pedido) under its header's record lock.
+// The header takes what the sale charged (its total and discount) and, when
+// `cupom` is not 0, the coupon's number and the printer's serial number.
 // False, with nothing written and the reason shown, when the header is gone,
 // the order was received meanwhile, or a write fails.
-bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx);
+bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom = 0);
 
 }  // namespace recording
