@@ -60,7 +60,7 @@ class Tela : public venda_test::Venda {
     tabelas.TbLcp = &TbLcp;
     venda::DefineTabelas(&tabelas);
     Prepara("modo=caixa\r\n", 4);
-    w().CodigoDialogo = 12;
+    w().CodigoDialogo = core::dlgCadastroProdutos;
     pedido = std::make_unique<venda::TForPedido>(*form);
   }
   // The recalled rows and lines taken away, as an abandoned sale leaves them.

@@ -180,7 +180,7 @@ Fixture& F() {
 double Transfere(Loja& l, int pedidos) {
   for (int i = 0; i < pedidos; ++i) l.Venda();
   core::TWinPdv w;
-  w.Modo = 3;
+  w.Modo = core::modoPedido;
   voz_bench::Stopwatch relogio;
   const bool ok = recording::TransfereRetaguarda(w, l.tb->t);
   const double ns = relogio.ns(pedidos);

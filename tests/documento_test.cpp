@@ -309,7 +309,7 @@ TEST_F(Documento, AnNFCeRecordingKilledAtSampledWritesIsCompletedOrUndoneAtTheRe
     }
 
     // The restart: the next sale's recording first deals with this one.
-    PreparaVenda(2);
+    PreparaVenda(core::modoVenda);
     w.Venda.ModeloNota = "NotaFiscal.ini";
     SempreSim dlg;
     ASSERT_TRUE(Grava());
@@ -399,7 +399,7 @@ TEST_F(Documento, AnInvoiceRecordingKilledAtSampledWritesIsSettledByTheOperatorA
 
     // The restart: the operator says whether the invoice came out, as the
     // paper (here its file) shows.
-    PreparaVenda(2);
+    PreparaVenda(core::modoVenda);
     w.Venda.ModeloNota = "NotaFiscal.ini";
     Operador dlg(impressa);
     ASSERT_TRUE(Grava());
@@ -545,7 +545,7 @@ TEST_F(Documento, AFailedReservationCallsNoLibrary) {
 TEST_F(Documento, EachNFCeLoadsAndFreesTheLibraryAndCarriesTheRecordedTotal) {
   for (int venda = 1; venda <= 2; ++venda) {
     SCOPED_TRACE(venda);
-    if (venda == 2) PreparaVenda(2);
+    if (venda == 2) PreparaVenda(core::modoVenda);
     w.Venda.Total = 88.2;  // 98 in lines, 10 % off by the condition
     SempreSim dlg;
     ASSERT_TRUE(Grava());
@@ -575,7 +575,7 @@ TEST_F(Documento, WithoutTheNFCeLibraryTheInvoiceIsPrinted) {
   EXPECT_TRUE(NFCe().empty());
 
   // Items "000": the company's own folder is the central one, not "000".
-  PreparaVenda(2);
+  PreparaVenda(core::modoVenda);
   w.Venda.ModeloNota = "NotaFiscal.ini";
   w.EmpresaItens = "000";
   ASSERT_TRUE(Grava());
@@ -608,7 +608,7 @@ TEST_F(Documento, TwoStationsPrintingInvoicesAtOnceUseEachNumberOnce) {
       AbreRegistros();
       SempreSim dlg;
       for (int i = 0; i < kVendas; ++i) {
-        PreparaVenda(2);
+        PreparaVenda(core::modoVenda);
         w.Venda.ModeloNota = "NotaFiscal.ini";
         if (!Grava()) {
           std::fprintf(stderr, "station %s, sale %d: %s\n", terminal, i, ::testing::PrintToString(dlg.textos).c_str());
@@ -680,7 +680,7 @@ TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBac
     terminal = "002";
     Abre();
     AbreRegistros();
-    PreparaVenda(2);
+    PreparaVenda(core::modoVenda);
     w.Venda.ModeloNota = "NotaFiscal.ini";
     std::vector<std::string> status;
     ctx.status = [&](const std::string& texto) { status.push_back(texto); };
@@ -709,7 +709,7 @@ TEST_F(Documento, AnInvoiceHeldAtThePrinterBlocksNobodyAndItsNumberIsNotGivenBac
       terminal = "001";
       Abre();
       AbreRegistros();
-      PreparaVenda(2);
+      PreparaVenda(core::modoVenda);
       w.Venda.ModeloNota = "NotaFiscal.ini";
       Operador dlg(false);
       ASSERT_TRUE(Grava());
@@ -781,7 +781,7 @@ TEST_F(Documento, TheBottomLineSaysWhatPrintingDoesAndIsEmptiedAfterAnError) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    PreparaVenda(2);
+    PreparaVenda(core::modoVenda);
     w.Venda.ModeloNota = "NotaFiscal.ini";
     caso.prepara();
     textos.clear();

@@ -120,7 +120,7 @@ bool TForF6::PermiteMudarModo(const std::string& nome) {
 
 bool TForF6::AplicaModo() {
   std::string nome;
-  int modo = 0;
+  TModoOperacao modo = modoNenhum;
   if (rbVendaDireta->isChecked()) {
     nome = "Venda";
     modo = modoVenda;
@@ -136,7 +136,7 @@ bool TForF6::AplicaModo() {
   }
   std::string minusculo = nome;
   for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!PermiteMudarModo(minusculo) || modo == 0) return false;
+  if (!PermiteMudarModo(minusculo) || modo == modoNenhum) return false;
   try {
     FechaTabelasForm(std::to_string(w_.Modo));
     w_.Modo = modo;

@@ -98,7 +98,7 @@ int NumeroPorta(const std::string& texto) {
   return c >= '1' && c <= '4' ? c - '0' : 1;
 }
 
-int TextoParaModo(const std::string& texto) {
+TModoOperacao TextoParaModo(const std::string& texto) {
   const std::string t = rtl::LowerCase(texto);
   if (t == "consulta") return modoConsulta;
   if (t == "venda") return modoVenda;

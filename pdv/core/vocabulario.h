@@ -33,7 +33,8 @@ std::string EstiloPincelParaTexto(uint8_t estilo);
 // Serial port number 1-4 from "com3", "COM4"...
 int NumeroPorta(const std::string& texto);
 // Operation mode: "consulta" 1, "venda" 2, "pedido" 3, any other word 4.
-int TextoParaModo(const std::string& texto);
+enum TModoOperacao : int;  // winpdv.h
+TModoOperacao TextoParaModo(const std::string& texto);
 std::string ModoParaTexto(int modo);
 
 }  // namespace core

@@ -125,6 +125,7 @@ enum TCodigoDialogo : int {
 
 // Operation mode (TWinPdv::Modo), 1 to 4 once VOZ.INI has been read.
 enum TModoOperacao : int {
+  modoNenhum = 0,    // VOZ.INI not read yet
   modoConsulta = 1,  // price enquiry
   modoVenda = 2,     // direct sale
   modoPedido = 3,    // order entry
@@ -133,8 +134,8 @@ enum TModoOperacao : int {
 
 class TWinPdv {
  public:
-  int CodigoDialogo = dlgNenhum;  // TCodigoDialogo
-  int Modo = 0;                   // TModoOperacao; 0 until VOZ.INI is read
+  TCodigoDialogo CodigoDialogo = dlgNenhum;
+  TModoOperacao Modo = modoNenhum;
   bool GravacaoLocal = false;
   TDateTime DataHoje = 0;
   TDateTime DataPdv = 0;

@@ -389,7 +389,7 @@ int TForPri::TrataTeclaFuncao(int key, bool) {
         if (PermiteOperacao(w, 8)) AbreAjustesGerais();
         return 0;
       case Qt::Key_F9:
-        if (PermiteOperacao(w, 9)) AbreFechaCaixa(9);
+        if (PermiteOperacao(w, 9)) AbreFechaCaixa(core::dlgCaixa);
         return 0;
       case Qt::Key_F11:
         if (PermiteOperacao(w, 8)) AbreRepoNFCe();

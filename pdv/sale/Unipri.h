@@ -28,7 +28,8 @@ class TQuery;
 }  // namespace bde
 namespace core {
 class TWinPdv;
-}
+enum TCodigoDialogo : int;
+}  // namespace core
 
 namespace venda {
 
@@ -60,7 +61,7 @@ class TForPri : public QWidget {
   void AbreAjustesGerais();
   void AbreRepoNFCe();
   void AbreCadastroProdutos();
-  bool AbreFechaCaixa(int codigo);
+  bool AbreFechaCaixa(core::TCodigoDialogo codigo);
   // TForAutoriza for a purpose (0 settings, 1 NFC-e set-up, 2 TEF): its result.
   vcl::ModalResult Autoriza(int finalidade);
   void ReiniciaTela();

@@ -99,7 +99,7 @@ bool TForPri::VerificaMudancaDia() {
     return true;
   }
   vcl::ShowMessage("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento");
-  if (!AbreFechaCaixa(18)) return false;
+  if (!AbreFechaCaixa(core::dlgFechamentoForcado)) return false;
   const rtl::TDateTime diaFechado = w.DataPdv;
   w.DataPdv = w.DataHoje;
   GravaChavesCaixa(w);

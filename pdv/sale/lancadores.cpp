@@ -241,7 +241,7 @@ void TForPri::AbreModoOperacao() {
   if (aplicado && !core::FimSolicitado()) FormActivate();
 }
 
-bool TForPri::AbreFechaCaixa(int codigo) {
+bool TForPri::AbreFechaCaixa(core::TCodigoDialogo codigo) {
   core::TWinPdv& w = W();
   if (w.GravacaoLocal && w.CaixaAberto) {
     vcl::MessageDlg("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL",

@@ -86,7 +86,7 @@ class Caixa : public venda_test::Venda {
     venda::TransfereNoFechamento = transfereAnterior;
     Venda::TearDown();
   }
-  venda::TForF9& Abre(int codigo) {
+  venda::TForF9& Abre(core::TCodigoDialogo codigo) {
     w().CodigoDialogo = codigo;
     f = std::make_unique<venda::TForF9>(w());
     f->show();
@@ -125,7 +125,7 @@ class Caixa : public venda_test::Venda {
 };
 
 TEST_F(Caixa, TheForcedClosingProposesTheVozDayAndOnlyTheClosing) {
-  Abre(18);
+  Abre(core::dlgFechamentoForcado);
   EXPECT_EQ(f->windowTitle().toStdString(), "Fechamento de Caixa");
   EXPECT_EQ(f->Ed_Data->Text(), "10/03/2025");
   EXPECT_EQ(f->Ed_Hora->Text(), "23:59:00");
@@ -158,7 +158,7 @@ TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
     SCOPED_TRACE(std::string(c.data) + " " + c.hora);
     w().CaixaAberto = true;
     const size_t antes = LinhasCxp().size();
-    Abre(9);
+    Abre(core::dlgCaixa);
     ScriptedDialogs dlg;
     if (!c.mensagem.empty()) dlg.expect(c.mensagem, ModalResult::OK);
     Ok(c.data, c.hora, "123");
@@ -176,7 +176,7 @@ TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
 TEST_F(Caixa, AClosingIsDoneOrNotDone) {
   ScriptedDialogs dlg;
   const std::string antes = inst->leProg("VOZ.INI");
-  Abre(18);
+  Abre(core::dlgFechamentoForcado);
   // Wrong password: nothing moves.
   dlg.expect(kSemOperador, vcl::DlgType::Information, vcl::DlgButtons::OK, ModalResult::OK);
   Ok("10/03/2025", "23:59:00", "321");
@@ -218,7 +218,7 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
     w().Ecf.EmUso = true;
     w().Ecf.NumeroSerie = "SIM0001";
     w().CaixaAberto = true;
-    Abre(18);
+    Abre(core::dlgFechamentoForcado);
     EXPECT_TRUE(f->Ed_Numero->isReadOnly());
     ScriptedDialogs dlg;
     Ok("10/03/2025", "23:59:00", "123");
@@ -256,7 +256,7 @@ TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {
                    {"nop_cxp=91", "ope_cxp=7", "flg_cxp=A", "dta_cxp=" + rtl::DateToStr(w().DataHoje - 1)}});
     w().CaixaAberto = false;
     w().NumeroCaixa = 5;
-    Abre(9);
+    Abre(core::dlgCaixa);
     EXPECT_EQ(f->windowTitle().toStdString(), "Abertura de Caixa");
     EXPECT_EQ(f->Grupo_Modo->ItemIndex(), 0);
     ScriptedDialogs dlg;
@@ -278,14 +278,14 @@ TEST_F(Caixa, WithoutAPrinterTheTypedSerialNamesTheFollowingRows) {
   w().CaixaAberto = false;
   w().DataPdv = w().DataHoje;
   w().Ecf.NumeroSerie = "ANTIGA";
-  Abre(9);
+  Abre(core::dlgCaixa);
   EXPECT_FALSE(f->Ed_Numero->isReadOnly());
   f->Ed_Numero->setText("NOVA01");
   ScriptedDialogs dlg;
   Ok("11/03/2025", "08:00:00", "123");
   ASSERT_TRUE(f->Concluido());
   EXPECT_EQ(w().Ecf.NumeroSerie, "NOVA01");
-  Abre(9);
+  Abre(core::dlgCaixa);
   Ok("11/03/2025", "18:00:00", "123");
   ASSERT_TRUE(f->Concluido());
   EXPECT_EQ(LinhasCxp(),
@@ -294,7 +294,7 @@ TEST_F(Caixa, WithoutAPrinterTheTypedSerialNamesTheFollowingRows) {
 
 TEST_F(Caixa, KeysByControlName) {
   ScriptedDialogs dlg;
-  Abre(18);
+  Abre(core::dlgFechamentoForcado);
   // Enter in the date checks it; the focus stays on a bad one.
   f->Ed_Data->SetText("12/03/2025");
   dlg.expect(kDataInvalida, ModalResult::OK);
@@ -316,14 +316,14 @@ TEST_F(Caixa, KeysByControlName) {
   EXPECT_EQ(LinhasCxp().size(), 1u);
   // Esc cancels.
   w().CaixaAberto = true;
-  Abre(18);
+  Abre(core::dlgFechamentoForcado);
   ASSERT_TRUE(vcl::KeyFilter::installed());
   QTest::keyClick(f->Ed_Hora, Qt::Key_Escape);
   EXPECT_FALSE(f->isVisible());
   EXPECT_FALSE(f->Concluido());
   EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
   // So does the close box.
-  Abre(18);
+  Abre(core::dlgFechamentoForcado);
   f->close();
   EXPECT_FALSE(f->isVisible());
   EXPECT_EQ(w().CodigoDialogo, core::dlgCancelado);
@@ -368,7 +368,7 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   ASSERT_GE(filho, 0);
   if (filho == 0) {
     venda::AposLinhaFechamento = [] { _exit(9); };
-    Abre(18);
+    Abre(core::dlgFechamentoForcado);
     ScriptedDialogs dlg;
     Ok("10/03/2025", "23:59:00", "123");
     _exit(0);

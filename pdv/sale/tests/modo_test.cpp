@@ -71,7 +71,7 @@ TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {
         for (const Alvo& a : alvos) {
           SCOPED_TRACE(std::string(a.botao) + (caixa ? " till open" : " till closed") + (local ? " LOCAL" : "") +
                        (ativa ? " printer active" : ""));
-          w().Modo = a.modo == 3 ? 2 : 3;
+          w().Modo = a.modo == core::modoPedido ? core::modoVenda : core::modoPedido;
           w().CaixaAberto = caixa;
           w().GravacaoLocal = local;
           w().Ecf.Ativa = ativa;

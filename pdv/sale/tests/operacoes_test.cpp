@@ -41,7 +41,7 @@ TEST(PermiteOperacao, EachCodeInEachModeWithAndWithoutAnOpenSale) {
         SCOPED_TRACE("code " + std::to_string(c.codigo) + " mode " + std::to_string(modo) +
                      (aberta ? " open" : " closed"));
         core::TWinPdv w;
-        w.Modo = modo;
+        w.Modo = static_cast<core::TModoOperacao>(modo);
         w.Venda.Aberta = aberta;
         const std::string& esperado = aberta ? c.aberta[modo - 1] : c.fechada[modo - 1];
         ScriptedDialogs dlg;
@@ -57,7 +57,7 @@ TEST(PermiteOperacao, TheTillKeyWithTheTillOpenInEachMode) {
     for (int modo = 1; modo <= 4; ++modo) {
       SCOPED_TRACE("mode " + std::to_string(modo) + (aberta ? " open" : " closed"));
       core::TWinPdv w;
-      w.Modo = modo;
+      w.Modo = static_cast<core::TModoOperacao>(modo);
       w.CaixaAberto = true;
       w.Venda.Aberta = aberta;
       ScriptedDialogs dlg;

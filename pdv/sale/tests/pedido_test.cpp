@@ -203,10 +203,13 @@ TEST_F(Pedido, CancelLeavesNoSale) {
 
 TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
   struct Caso {
-    int modo, ecf;
+    core::TModoOperacao modo;
+    int ecf;
     const char* titulo;
     const char* numero;
-  } casos[] = {{3, 0, "Pedido", "10"}, {2, 1, "Número do Cupom Fiscal", "77"}, {2, 0, "Número da Nota", "77"}};
+  } casos[] = {{core::modoPedido, 0, "Pedido", "10"},
+               {core::modoVenda, 1, "Número do Cupom Fiscal", "77"},
+               {core::modoVenda, 0, "Número da Nota", "77"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.titulo);
     w().Modo = c.modo;

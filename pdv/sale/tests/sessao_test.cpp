@@ -81,7 +81,7 @@ TEST_F(Sessao, DayChangeCheck) {
     w().DataHoje = hoje;
     w().DataPdv = c.dataPdv;
     w().CaixaAberto = c.caixa;
-    w().Modo = c.modo;
+    w().Modo = static_cast<core::TModoOperacao>(c.modo);
     w().GravacaoLocal = c.local;
     w().Operador = c.operador;
     w().NumeroCaixa = 2;  // the period opened after that closing
@@ -109,7 +109,7 @@ TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
   // With the register open in LOCAL mode the register dialog is refused.
   dlg.expect("Caixa não pode ser fechado, pois o sistema de arquivos\r\n está em modo LOCAL",
              vcl::DlgType::Confirmation, vcl::DlgButtons::OK, ModalResult::OK);
-  EXPECT_FALSE(form->AbreFechaCaixa(18));
+  EXPECT_FALSE(form->AbreFechaCaixa(core::dlgFechamentoForcado));
 }
 
 TEST_F(Sessao, RestoresAnInterruptedSale) {

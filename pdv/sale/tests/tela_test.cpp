@@ -107,9 +107,9 @@ TEST_F(Tela, KeyDispatcherTable) {
         for (int k : teclas) {
           SCOPED_TRACE("key " + QKeySequence(k).toString().toStdString() + " code " + std::to_string(codigo) +
                        " mode " + std::to_string(modo) + (aberta ? " open" : " closed"));
-          w().Modo = modo;
+          w().Modo = static_cast<core::TModoOperacao>(modo);
           w().Venda.Aberta = aberta;
-          w().CodigoDialogo = codigo;
+          w().CodigoDialogo = static_cast<core::TCodigoDialogo>(codigo);
           const auto [msg, volta] = codigo == 0 ? comCodigo0(k, modo, aberta) : comOutroCodigo(k, codigo, modo, aberta);
           ScriptedDialogs dlg;
           if (!msg.empty()) dlg.expect(msg, (msg == SAIR || msg == ABANDONA) ? ModalResult::No : ModalResult::OK);

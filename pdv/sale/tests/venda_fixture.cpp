@@ -142,7 +142,7 @@ void Venda::Prepara(const std::string& extra, int modo) {
   inst->EscreveVozIni(extra);
   form = std::make_unique<venda::TForPri>();
   ASSERT_TRUE(form->FormCreate());
-  w().Modo = modo;
+  w().Modo = static_cast<core::TModoOperacao>(modo);
   w().DataHoje = w().DataPdv = rtl::Date();
   w().CaixaAberto = true;
   form->AjustaTelaModo();

@@ -101,7 +101,7 @@ void Gravacao::SetUp() {
   Linhas(padrao, "TbSt", {{"cod_st=020", "lg_st=20"}, {"cod_st=060", "lg_st=60"}, {"cod_st=000", "lg_st=00"}});
   CriaTerminal("001");
   Abre();
-  PreparaVenda(2);
+  PreparaVenda(core::modoVenda);
 }
 
 void Gravacao::CriaTerminal(const std::string& codigo) {
@@ -222,7 +222,7 @@ Estado Gravacao::Le() {
   return e;
 }
 
-void Gravacao::PreparaVenda(int modo) {
+void Gravacao::PreparaVenda(core::TModoOperacao modo) {
   w = core::TWinPdv();
   w.Modo = modo;
   w.Terminal = terminal;

@@ -59,7 +59,7 @@ class Gravacao : public ::testing::Test {
   void Fecha();
   Estado Le();
   // The session of the sale: mode, client 7, the plan of condition 3.
-  void PreparaVenda(int modo);
+  void PreparaVenda(core::TModoOperacao modo);
   // The temporary table of another terminal, with the same lines.
   void CriaTerminal(const std::string& terminal);
   // Gift lists: `casais` couples, each with a list of items 001 and 002

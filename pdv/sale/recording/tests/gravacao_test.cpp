@@ -234,7 +234,7 @@ TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
 }
 
 TEST_F(Gravacao, OrderIsRecordedWithoutQuestionOrReceivables) {
-  PreparaVenda(3);
+  PreparaVenda(core::modoPedido);
   ImpressaoDupla impressao;
   {
     ScriptedDialogs dlg;  // no dialog at all
@@ -258,7 +258,7 @@ TEST_F(Gravacao, OrderIsRecordedWithoutQuestionOrReceivables) {
 // In mode "caixa" the cash handed over, net of the change, goes to the cash
 // book with the write-off; a sale of mode "venda" writes none.
 TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
-  for (int modo : {4, 2}) {
+  for (core::TModoOperacao modo : {core::modoCaixa, core::modoVenda}) {
     SCOPED_TRACE(modo);
     PreparaVenda(modo);
     w.Venda.RecebidoDinheiro = 100;
@@ -271,7 +271,7 @@ TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
       ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
     }
     TbLcp.Refresh();
-    if (modo == 2) {
+    if (modo == core::modoVenda) {
       EXPECT_EQ(TbLcp.RecordCount(), antes);
       continue;
     }
@@ -389,7 +389,7 @@ int TerminaEstacaoA(EstacaoA& a) {
 bool GravaComoTerminal(Gravacao& g, const char* codigo) {
   g.terminal = codigo;
   g.Abre();
-  g.PreparaVenda(2);
+  g.PreparaVenda(core::modoVenda);
   ImpressaoDupla impressao;
   SempreSim dlg;
   return recording::GravaVendaPedido(g.t, g.w, g.ctx, impressao);
@@ -483,7 +483,7 @@ struct Retaguarda {
   }
   bool Transfere() {
     core::TWinPdv w;
-    w.Modo = 3;
+    w.Modo = core::modoPedido;
     SempreSim dlg;
     const bool ok = recording::TransfereRetaguarda(w, t);
     if (!dlg.textos.empty()) ADD_FAILURE() << "the transfer said: " << dlg.textos[0];
@@ -566,7 +566,7 @@ TEST_F(Gravacao, OneStationRecordsWhileAnotherTransfersAndNothingIsLostOrDoubled
   };
   const pid_t grava = processo("001", [&] {
     for (int i = 0; i < kVendas; ++i) {
-      PreparaVenda(2);
+      PreparaVenda(core::modoVenda);
       ImpressaoDupla impressao;
       SempreSim dlg;
       if (!recording::GravaVendaPedido(t, w, ctx, impressao)) return 10 + i;
@@ -881,7 +881,7 @@ TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
           [&](paradox::FaultEnv& e) {
             fault_sweep::Load(e, disco);
             bde::Session().SetEnv(&e);
-            PreparaVenda(2);
+            PreparaVenda(core::modoVenda);
             Abre();
             impressao.emplace();
             dlg.emplace();

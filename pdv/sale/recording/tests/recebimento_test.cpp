@@ -31,7 +31,7 @@ class Recebimento : public Gravacao {
  public:
   void SetUp() override {
     Gravacao::SetUp();
-    PreparaVenda(3);
+    PreparaVenda(core::modoPedido);
     {
       ImpressaoDupla impressao;
       SempreSim dlg;
@@ -68,7 +68,7 @@ class Recebimento : public Gravacao {
   }
   // The sale of mode "caixa" on the recalled order, on condition 3.
   void Recupera() {
-    PreparaVenda(4);
+    PreparaVenda(core::modoCaixa);
     w.Venda.Pedido = pedido;
     w.NumeroCaixa = kPeriodo;
   }
@@ -280,7 +280,7 @@ TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
   constexpr int kVezes = 12;
   std::vector<int> pedidos{pedido};
   for (int i = 1; i < kVezes; ++i) {
-    PreparaVenda(3);
+    PreparaVenda(core::modoPedido);
     ImpressaoDupla impressao;
     SempreSim dlg;
     ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
@@ -310,7 +310,7 @@ TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
         w.Venda.RecebidoDinheiro = totalVenda;
         ok = recording::RecebePedido(t, w, ctx);
       } else {
-        PreparaVenda(2);
+        PreparaVenda(core::modoVenda);
         w.Terminal = codigo;
         ImpressaoDupla impressao;
         ok = recording::GravaVendaPedido(t, w, ctx, impressao);
