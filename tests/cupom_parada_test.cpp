@@ -287,14 +287,16 @@ class CupomParada : public ::testing::Test {
     return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
   }
 
-  // A sale of two items closed with 100,00, in the child, stopping at `p`.
-  static void Vende(const Ponto& p) {
+  // A sale of two items closed with 100,00, in the child, stopping at `p`;
+  // `aoComecar` runs on the sale screen before the seller is typed.
+  static void Vende(const Ponto& p, const std::function<void()>& aoComecar = {}) {
     TemporariosDoFilho();
     Parada parada(fiscal::Impressora(), p);
     venda::DefineFiscal(&parada);
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-    Executa([](venda::TForPri& tela) {
+    Executa([&](venda::TForPri& tela) {
+      if (aoComecar) aoComecar();
       Digita(tela.Ed_Vend, "1");
       Digita(tela.Ed_Cond, "1");
       Digita(tela.Ed_Cli, "4");
@@ -553,6 +555,32 @@ class CupomParada : public ::testing::Test {
       p.btOkClick();
       p.btOkClick();  // the grid
     };
+  }
+
+  // Two starts after a stopped sale of the two items (the stock of both was
+  // `estoque` before it), then the printer and the tables tell the same
+  // story: one "L" order per closed coupon and its total in the grand total,
+  // one "C" header per cancelled coupon, the stock written off once per
+  // recorded sale, no order without its coupon number, nothing left open
+  // and nothing said at the second start.
+  static void DuasPartidasUmaHistoria(double estoque) {
+    Retoma();
+    const Retomada r = Retoma();
+    EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
+    const std::string rolo = Rolo();
+    const Pedidos n = Conta();
+    const ecfsim::State e = Impressora();
+    EXPECT_EQ(e.doc, ecfsim::Doc::None);
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), n.L) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), n.C) << rolo;
+    EXPECT_EQ(n.G, 0);
+    EXPECT_LE(n.L + n.C, 1);
+    EXPECT_EQ(n.itensL, 2 * n.L);
+    const Cupons c = Documentos();
+    EXPECT_EQ(c.semNumero, 0);
+    EXPECT_EQ(c.totalL, e.grand_total);
+    EXPECT_DOUBLE_EQ(Estoque(), estoque - 2 * n.L);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
   }
 
   static core_test::Instalacao* base_;
@@ -979,12 +1007,8 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
 // The whole sale on the printer stopped at each printer call from the
 // opening to the close and at sampled table writes from the opening on (every
 // third, every one in the long run: the writes of the recording itself are
-// swept one by one above), with
-// two starts after each stop. The printer and the tables then tell the same
-// story: one "L" order per closed coupon and its total in the grand total,
-// one "C" header per cancelled coupon, the stock written off once per
-// recorded sale, no order without its coupon number, nothing left open and
-// nothing said at the second start.
+// swept one by one above), with two starts after each stop: the printer
+// and the tables tell one story.
 TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneStory) {
   std::vector<Ponto> pontos;
   for (const char* chamada :
@@ -993,30 +1017,11 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
   pontos.push_back({"NumeroCupomECF", 2, false});
   pontos.push_back({"VendeItemECF", 2, true});
   const double estoque = Estoque();
-  auto confere = [&] {
-    Retoma();
-    const Retomada r = Retoma();
-    EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
-    const std::string rolo = Rolo();
-    const Pedidos n = Conta();
-    const ecfsim::State e = Impressora();
-    EXPECT_EQ(e.doc, ecfsim::Doc::None);
-    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), n.L) << rolo;
-    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), n.C) << rolo;
-    EXPECT_EQ(n.G, 0);
-    EXPECT_LE(n.L + n.C, 1);
-    EXPECT_EQ(n.itensL, 2 * n.L);
-    const Cupons c = Documentos();
-    EXPECT_EQ(c.semNumero, 0);
-    EXPECT_EQ(c.totalL, e.grand_total);
-    EXPECT_DOUBLE_EQ(Estoque(), estoque - 2 * n.L);
-    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
-  };
   for (const Ponto& p : pontos) {
     SCOPED_TRACE(p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
     SetUp();
     ASSERT_TRUE(VendeAteParar(p));
-    confere();
+    DuasPartidasUmaHistoria(estoque);
     if (HasFailure()) return;
   }
   bool lancada = false;
@@ -1029,7 +1034,7 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
                        [&](long, bool morto) {
                          ASSERT_TRUE(morto);
                          lancada = Conta().L > 0;
-                         confere();
+                         DuasPartidasUmaHistoria(estoque);
                        },
                    .maxWrites = 120,
                    .countFromHere = true,
@@ -1434,6 +1439,36 @@ TEST_F(CupomParada, ASaleOnTheDirectPathClosesItsCouponThere) {
   EXPECT_EQ(n.L, 1);
   EXPECT_EQ(n.itensL, 2);
   EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+// A shop's process dies at any of its writes, not only its tables': the
+// whole sale killed before each change to a file of the installation (the
+// tables of both folders and VOZ.INI; the simulated printer's folder is
+// another device's, spared) from the sale's start (the customer's Enter opens
+// the coupon, noted in VOZ.INI first) until the coupon's note is cleared
+// after the close, with two starts after each kill: one story, as above.
+TEST_F(CupomParada, AWholeSaleKilledAtEveryThirdFileWriteEndsInOneStory) {
+  const double estoque = Estoque();
+  bool fechada = false;
+  kill_sweep::Run({.prepare = [this] { SetUp(); },
+                   .op =
+                       [] {
+                         Vende({}, [] {
+                           paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
+                           kill_sweep::CountFromHere();
+                         });
+                       },
+                   .check =
+                       [&](long, bool morto) {
+                         fechada = !morto || (Conta().L > 0 &&
+                                              ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-") == "");
+                         DuasPartidasUmaHistoria(estoque);
+                       },
+                   .maxWrites = 600,
+                   .countFromHere = true,
+                   .stopWhen = [&] { return fechada; },
+                   .every = 3});
+  EXPECT_TRUE(fechada);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <link.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/paradox/env.h"
 
@@ -27,6 +32,9 @@ thread_local long tFailAt = 0;  // value of tWrites whose change fails; 0 = none
 std::atomic<long> gSyncs{0};
 std::atomic<long long> gBytes{0};
 thread_local long tSyncs = 0;
+// The file scope (countEveryFileUnder): written before gEveryFile is set.
+std::string gFolder, gSpared;
+std::atomic<bool> gEveryFile{false};
 
 __attribute__((constructor)) void ReadSwitches() {
   if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
@@ -98,7 +106,35 @@ bool FromEngine(void* caller) {
   return false;
 }
 
-// Counts one change of the engine's; false when it is to fail instead of being made. The kill
+bool Under(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+bool InScope(const std::string& path) { return Under(path, gFolder) && !Under(path, gSpared); }
+
+// The regular file a descriptor has open, or "".
+std::string PathOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+// A path named in a call, absolute and with its folder's links resolved, as the scope compares it.
+std::string Canonical(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t slash = p.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  char buf[PATH_MAX];
+  if (!::realpath(dir.c_str(), buf)) return "";
+  return std::string(buf) + "/" + p.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Whether the switches count a change: the engine's, or in the file scope one to a file in it.
+bool Counts(bool engine, int fd) { return gEveryFile ? InScope(PathOf(fd)) : engine; }
+bool Counts(bool engine, const char* path) { return gEveryFile ? InScope(Canonical(path)) : engine; }
+
+// Counts one change (of the engine's, or in the file scope); false when it is to fail instead of being made. The kill
 // switch ends the process before the n-th one.
 bool MayChange() {
   const long n = ++gWrites;
@@ -128,7 +164,7 @@ extern "C" {
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   const bool engine = FromEngine(__builtin_return_address(0));
-  if (engine && !MayChange()) {
+  if (Counts(engine, fd) && !MayChange()) {
     errno = EIO;
     return -1;
   }
@@ -139,7 +175,7 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
 
 int ftruncate(int fd, off_t length) noexcept {
   static const auto next = Next<int (*)(int, off_t)>("ftruncate");
-  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+  if (Counts(FromEngine(__builtin_return_address(0)), fd) && !MayChange()) {
     errno = EIO;
     return -1;
   }
@@ -148,7 +184,7 @@ int ftruncate(int fd, off_t length) noexcept {
 
 int unlink(const char* path) noexcept {
   static const auto next = Next<int (*)(const char*)>("unlink");
-  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+  if (Counts(FromEngine(__builtin_return_address(0)), path) && !MayChange()) {
     errno = EIO;
     return -1;
   }
@@ -157,11 +193,40 @@ int unlink(const char* path) noexcept {
 
 int rename(const char* from, const char* to) noexcept {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
-  if (FromEngine(__builtin_return_address(0)) && !MayChange()) {
+  if (Counts(FromEngine(__builtin_return_address(0)), to) && !MayChange()) {
     errno = EIO;
     return -1;
   }
   return next(from, to);
+}
+
+// Only the file scope counts these: the engine does not call them.
+ssize_t write(int fd, const void* buf, size_t n) {
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (gEveryFile && InScope(PathOf(fd)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, buf, n);
+}
+
+ssize_t writev(int fd, const iovec* iov, int count) {
+  static const auto next = Next<ssize_t (*)(int, const iovec*, int)>("writev");
+  if (gEveryFile && InScope(PathOf(fd)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, iov, count);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+  static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  // Names relative to a folder other than the working one are not in the scope.
+  if (gEveryFile && (toDir == AT_FDCWD || (to && to[0] == '/')) && InScope(Canonical(to)) && !MayChange()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fromDir, from, toDir, to, flags);
 }
 
 int fdatasync(int fd) {
@@ -197,6 +262,13 @@ void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }
 void failAtOwnWrite(long n) {
   tWrites = 0;
   tFailAt = n > 0 ? n : 0;
+}
+void countEveryFileUnder(const std::string& folder, const std::string& spared) {
+  gEveryFile = false;
+  char buf[PATH_MAX];
+  gFolder = !folder.empty() && ::realpath(folder.c_str(), buf) ? buf : "";
+  gSpared = !spared.empty() && ::realpath(spared.c_str(), buf) ? buf : "";
+  gEveryFile = !gFolder.empty();
 }
 long syncsSoFar() { return gSyncs.load(); }
 long long bytesWrittenSoFar() { return gBytes.load(); }

@@ -1,10 +1,12 @@
 // Crash switches for tests of every layer, kept out of the engine: libvozparadox_crashtest.so,
 // linked into every test program, stands between the engine (libvozparadox.so) and the C library
 // calls that change files (pwrite, ftruncate, unlink, rename) or make them durable (fdatasync,
-// fsync). Only the engine's own calls are counted and struck; every other caller goes straight
-// through. Preloaded (LD_PRELOAD) into a program run by hand, it reads VOZ_PARADOX_KILL_AT_WRITE=n
-// and VOZ_PARADOX_SKIP_SYNC=1 from the environment.
+// fsync). Only the engine's own calls are counted and struck, and every other caller goes straight
+// through, unless a test widens the count to every change to the files of a folder. Preloaded (LD_PRELOAD) into a
+// program run by hand, it reads VOZ_PARADOX_KILL_AT_WRITE=n and VOZ_PARADOX_SKIP_SYNC=1 from the environment.
 #pragma once
+
+#include <string>
 
 namespace paradox::crashtest {
 
@@ -23,6 +25,12 @@ void failAtWrite(long n);
 void failAtOwnWrite(long n);
 // Whether the fault failAtOwnWrite armed on this thread is still to come.
 bool ownFaultPending();
+// From now on the switches above count and strike every change to a file under `folder`, whoever
+// makes it (the engine, an INI file, the program's other libraries: also write and writev), as a
+// shop's process dies at any of its writes; changes under `spared` (another device's files, as the
+// simulated printer's) are neither counted nor struck, nor is anything outside `folder`. An empty
+// folder counts the engine's changes again. Set it before the writes it counts start.
+void countEveryFileUnder(const std::string& folder, const std::string& spared = "");
 
 // What the engine's calls cost the disk, counted here the same whatever the disk's speed (and when
 // syncs are skipped): fdatasync/fsync calls and bytes given to pwrite since the process started,
