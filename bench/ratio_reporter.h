@@ -220,17 +220,20 @@ inline int Rounds(int standard) {
   return n ? std::max(1, std::atoi(n)) : standard;
 }
 
-inline std::string Duration(double ns) {
+// `v` in the first unit below 1e4, the second below 1e7, else the third
+// (each a thousand of the one before).
+inline std::string Scaled(double v, const char* u1, const char* u2, const char* u3) {
   char b[32];
-  if (ns < 0) return "-";
-  if (ns < 1e4)
-    std::snprintf(b, sizeof b, "%.0f ns", ns);
-  else if (ns < 1e7)
-    std::snprintf(b, sizeof b, "%.1f us", ns / 1e3);
+  if (v < 1e4)
+    std::snprintf(b, sizeof b, "%.0f %s", v, u1);
+  else if (v < 1e7)
+    std::snprintf(b, sizeof b, "%.1f %s", v / 1e3, u2);
   else
-    std::snprintf(b, sizeof b, "%.1f ms", ns / 1e6);
+    std::snprintf(b, sizeof b, "%.1f %s", v / 1e6, u3);
   return b;
 }
+
+inline std::string Duration(double ns) { return ns < 0 ? "-" : Scaled(ns, "ns", "us", "ms"); }
 
 // The goal's test: "< x" (ratio must stay under x), "<= x" or ">= x"; ""
 // sets none (a row judged by its syncs alone).
@@ -243,17 +246,7 @@ inline bool GoalMet(double ratio, const std::string& goal) {
   return false;
 }
 
-inline std::string Bytes(double b) {
-  char t[32];
-  if (b < 0) return "";
-  if (b < 1e4)
-    std::snprintf(t, sizeof t, "%.0f B", b);
-  else if (b < 1e7)
-    std::snprintf(t, sizeof t, "%.1f KB", b / 1e3);
-  else
-    std::snprintf(t, sizeof t, "%.1f MB", b / 1e6);
-  return t;
-}
+inline std::string Bytes(double b) { return b < 0 ? "" : Scaled(b, "B", "KB", "MB"); }
 
 // One line of scripts/bench's table:
 // "@@|measure|project|anchor|ratio|syncs|bytes|goal|met". A durable measure
