@@ -92,6 +92,25 @@ QLabel* Rotulo(QWidget* pai, const std::string& texto, const char* nome = nullpt
   if (nome) l->setObjectName(nome);
   return l;
 }
+
+// A record panel: each control under its label, six columns to a row.
+struct Grade {
+  explicit Grade(QWidget* painel) : painel(painel), g(new QGridLayout(painel)) {}
+  QLabel* Poe(const std::string& rotulo, QWidget* w, int largura = 1) {
+    QLabel* l = Rotulo(painel, rotulo);
+    g->addWidget(l, linha, coluna, 1, largura);
+    g->addWidget(w, linha + 1, coluna, 1, largura);
+    coluna += largura;
+    if (coluna >= 6) {
+      coluna = 0;
+      linha += 2;
+    }
+    return l;
+  }
+  QWidget* painel;
+  QGridLayout* g;
+  int linha = 0, coluna = 0;
+};
 }  // namespace
 
 TForIte::TForIte(QWidget* parent) : QDialog(parent), v_(std::make_unique<Valores>()) {
@@ -111,7 +130,27 @@ void TForIte::Constroi() {
                  Qt::WindowTitleHint);
   resize(962, 686);
 
-  // Button column.
+  QWidget* panel1 = ConstroiBotoes();
+  ConstroiPaginas();
+  ConstroiTabela();
+  ConstroiFicha();
+  ConstroiComposicao();
+  ConstroiDescricaoLonga();
+  ConstroiGrades();
+
+  auto* direita = new QVBoxLayout;
+  direita->addWidget(Pagina);
+  direita->addWidget(Paginas, 1);
+  auto* raiz = new QHBoxLayout(this);
+  raiz->addLayout(direita, 1);
+  raiz->addWidget(panel1);
+
+  LigaCampos();
+  LigaDBGrid1();
+}
+
+// The button column at the right.
+QWidget* TForIte::ConstroiBotoes() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   auto* colunaBotoes = new QVBoxLayout(panel1);
@@ -136,8 +175,11 @@ void TForIte::Constroi() {
   connect(BtIte6, &QPushButton::clicked, this, [this] { BtIte6Click(); });
   connect(BtIte5, &QPushButton::clicked, this, [this] { BtIte5Click(); });
   connect(BtIte7, &QPushButton::clicked, this, [this] { BtIte7Click(); });
+  return panel1;
+}
 
-  // Pages: a tab bar that asks before it changes, over a stack.
+// Pages: a tab bar that asks before it changes, over a stack.
+void TForIte::ConstroiPaginas() {
   Pagina = new QTabBar(this);
   Pagina->setObjectName("Pagina");
   Pagina->setFocusPolicy(Qt::NoFocus);
@@ -155,8 +197,10 @@ void TForIte::Constroi() {
   Composicao = pagina("Composicao", "Composição");
   DescricaoLonga = pagina("DescricaoLonga", "Descrição Longa");
   Pagina->installEventFilter(this);
+}
 
-  // Tabela: browse grid and footer.
+// Tabela: browse grid and footer.
+void TForIte::ConstroiTabela() {
   DBGrid1 = new roredez::TDB3DGrid(Tabela);
   DBGrid1->setObjectName("DBGrid1");
   Idx_Menu = new QMenu(this);
@@ -167,6 +211,11 @@ void TForIte::Constroi() {
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
   Tabela->layout()->addWidget(DBGrid1);
+  Tabela->layout()->addWidget(ConstroiRodape());
+}
+
+// The footer: the current product's subgroup, prices, stock and place.
+QWidget* TForIte::ConstroiRodape() {
   auto* rodape = new QWidget(Tabela);
   rodape->setObjectName("Rodape");
   auto* r = new QGridLayout(rodape);
@@ -209,9 +258,29 @@ void TForIte::Constroi() {
   loc->addWidget(L_Ve);
   loc->addWidget(L_Ho);
   r->addLayout(loc, 2, 9);
-  Tabela->layout()->addWidget(rodape);
+  return rodape;
+}
 
-  // Ficha: codes panel, description panel, stock and prices panel.
+// Ficha: codes panel, description panel, stock and prices panel, then the
+// suppliers' grid.
+void TForIte::ConstroiFicha() {
+  ConstroiCodigos();
+  ConstroiDescricao();
+  ConstroiEstoque();
+  GradeFor = new QTableWidget(2, 5, Ficha);
+  GradeFor->setObjectName("GradeFor");
+  Cb_Kit = new QCheckBox("Produto Composto", Ficha);
+  Cb_Kit->setObjectName("Cb_Kit");
+  auto* fichaLayout = static_cast<QVBoxLayout*>(Ficha->layout());
+  fichaLayout->addWidget(Panel_Codigos);
+  fichaLayout->addWidget(Panel6);
+  fichaLayout->addWidget(Panel7);
+  fichaLayout->addWidget(Rotulo(Ficha, "Fornecedores"));
+  fichaLayout->addWidget(GradeFor);
+  fichaLayout->addWidget(Cb_Kit);
+}
+
+void TForIte::ConstroiCodigos() {
   Panel_Codigos = new QWidget(Ficha);
   Panel_Codigos->setObjectName("Panel_Codigos");
   auto* pc = new QGridLayout(Panel_Codigos);
@@ -231,23 +300,13 @@ void TForIte::Constroi() {
   pc->addWidget(Ed_Codigo, 1, 4);
   pc->addWidget(Rotulo(Panel_Codigos, "Código de Barra"), 0, 5);
   pc->addWidget(Ed_Barra, 1, 5);
+}
 
+// Description, taxation and location.
+void TForIte::ConstroiDescricao() {
   Panel6 = new QWidget(Ficha);
   Panel6->setObjectName("Panel6");
-  auto* p6 = new QGridLayout(Panel6);
-  int linha = 0, coluna = 0;
-  auto poe = [&](QWidget* painel, QGridLayout* g, const std::string& rotulo, QWidget* w, int largura = 1,
-                 QLabel** lb = nullptr) {
-    QLabel* l = Rotulo(painel, rotulo);
-    if (lb) *lb = l;
-    g->addWidget(l, linha, coluna, 1, largura);
-    g->addWidget(w, linha + 1, coluna, 1, largura);
-    coluna += largura;
-    if (coluna >= 6) {
-      coluna = 0;
-      linha += 2;
-    }
-  };
+  Grade p6(Panel6);
   Ed_Nome = Campo(Panel6, "Ed_Nome", 50, true);
   Ed_Aplic = Campo(Panel6, "Ed_Aplic", 50, true);
   Ed_Marca = Campo(Panel6, "Ed_Marca", 15, true);
@@ -268,33 +327,35 @@ void TForIte::Constroi() {
   Ed_Validade = new vcl::TMaskEdit(Panel6);
   Ed_Validade->setObjectName("Ed_Validade");
   for (QLineEdit* e : {Ed_PesoLiq, Ed_PesoBru}) e->setAlignment(Qt::AlignRight);
-  poe(Panel6, p6, "Descrição", Ed_Nome, 3);
-  poe(Panel6, p6, "Aplicação", Ed_Aplic, 3);
-  poe(Panel6, p6, "Marca", Ed_Marca);
-  poe(Panel6, p6, "Modelo", Ed_Modelo);
-  poe(Panel6, p6, "Cor", Ed_Cor);
-  poe(Panel6, p6, "Unidade", Ed_Unidade);
-  poe(Panel6, p6, "P. Líquido", Ed_PesoLiq);
-  poe(Panel6, p6, "P. Bruto", Ed_PesoBru);
+  p6.Poe("Descrição", Ed_Nome, 3);
+  p6.Poe("Aplicação", Ed_Aplic, 3);
+  p6.Poe("Marca", Ed_Marca);
+  p6.Poe("Modelo", Ed_Modelo);
+  p6.Poe("Cor", Ed_Cor);
+  p6.Poe("Unidade", Ed_Unidade);
+  p6.Poe("P. Líquido", Ed_PesoLiq);
+  p6.Poe("P. Bruto", Ed_PesoBru);
   auto* localizacao = new QWidget(Panel6);
   auto* ll = new QHBoxLayout(localizacao);
   ll->setContentsMargins(0, 0, 0, 0);
   ll->addWidget(Ed_Horiz);
   ll->addWidget(Ed_Vert);
-  poe(Panel6, p6, "Localização", localizacao);
-  poe(Panel6, p6, "Mod. Tributário", Ed_Mte, 2);
-  poe(Panel6, p6, "Mod. Tributário Cupom", Ed_Mtc, 2);
-  poe(Panel6, p6, "Clas. Fiscal", Ed_Clas);
-  poe(Panel6, p6, "Mercosul", Ed_NCM, 1, &Lb_NCM);
-  poe(Panel6, p6, "% Máx. Desc.", Ed_Desc);
-  poe(Panel6, p6, "% Comissão", Ed_Com);
-  poe(Panel6, p6, "Lote", Ed_Lote);
-  poe(Panel6, p6, "Validade", Ed_Validade);
+  p6.Poe("Localização", localizacao);
+  p6.Poe("Mod. Tributário", Ed_Mte, 2);
+  p6.Poe("Mod. Tributário Cupom", Ed_Mtc, 2);
+  p6.Poe("Clas. Fiscal", Ed_Clas);
+  Lb_NCM = p6.Poe("Mercosul", Ed_NCM);
+  p6.Poe("% Máx. Desc.", Ed_Desc);
+  p6.Poe("% Comissão", Ed_Com);
+  p6.Poe("Lote", Ed_Lote);
+  p6.Poe("Validade", Ed_Validade);
+}
 
+// Stock, cost, prices and CFOP.
+void TForIte::ConstroiEstoque() {
   Panel7 = new QWidget(Ficha);
   Panel7->setObjectName("Panel7");
-  auto* p7 = new QGridLayout(Panel7);
-  linha = coluna = 0;
+  Grade p7(Panel7);
   Ed_EstAtual = Campo(Panel7, "Ed_EstAtual", 0);
   Ed_EstReserv = Campo(Panel7, "Ed_EstReserv", 0);
   Ed_EstDisp = Campo(Panel7, "Ed_EstDisp", 0);
@@ -307,17 +368,17 @@ void TForIte::Constroi() {
   Ed_EstMin = Campo(Panel7, "Ed_EstMin", 10);
   Ed_EstMax = Campo(Panel7, "Ed_EstMax", 10);
   Ed_Custo = Campo(Panel7, "Ed_Custo", 9);
-  poe(Panel7, p7, "S. Físico", Ed_EstAtual, 1, &Lb_EstAtual);
-  poe(Panel7, p7, "S. Reservado", Ed_EstReserv, 1, &Lb_EstReserv);
-  poe(Panel7, p7, "S. Disponível", Ed_EstDisp);
-  poe(Panel7, p7, "S. Pendente", Ed_EstPend);
-  poe(Panel7, p7, "S. Mínimo", Ed_EstMin);
-  poe(Panel7, p7, "S. Máximo", Ed_EstMax);
-  poe(Panel7, p7, "Custo", Ed_Custo);
+  Lb_EstAtual = p7.Poe("S. Físico", Ed_EstAtual);
+  Lb_EstReserv = p7.Poe("S. Reservado", Ed_EstReserv);
+  p7.Poe("S. Disponível", Ed_EstDisp);
+  p7.Poe("S. Pendente", Ed_EstPend);
+  p7.Poe("S. Mínimo", Ed_EstMin);
+  p7.Poe("S. Máximo", Ed_EstMax);
+  p7.Poe("Custo", Ed_Custo);
   for (int i = 0; i < 5; ++i) {
     Ed_Preco[i] = Campo(Panel7, "", 10);
     Ed_Preco[i]->setObjectName(Q("Ed_Preco" + std::to_string(i + 1)));
-    poe(Panel7, p7, "Preço " + std::to_string(i + 1), Ed_Preco[i], 1, &Lb_Preco[i]);
+    Lb_Preco[i] = p7.Poe("Preço " + std::to_string(i + 1), Ed_Preco[i]);
     Lb_Preco[i]->setObjectName(Q("Lb_Preco" + std::to_string(i + 1)));
   }
   Ed_Cfop = new vcl::TMaskEdit(Panel7);
@@ -326,8 +387,8 @@ void TForIte::Constroi() {
   Ed_CfopNFCe = new vcl::TMaskEdit(Panel7);
   Ed_CfopNFCe->setObjectName("Ed_CfopNFCe");
   Ed_CfopNFCe->SetEditMask("X.999.9");
-  poe(Panel7, p7, "CFOP", Ed_Cfop);
-  poe(Panel7, p7, "CFOP Cupom", Ed_CfopNFCe);
+  p7.Poe("CFOP", Ed_Cfop);
+  p7.Poe("CFOP Cupom", Ed_CfopNFCe);
   Pn_Vlc = new QWidget(Panel7);
   Pn_Vlc->setObjectName("Pn_Vlc");
   auto* pv = new QGridLayout(Pn_Vlc);
@@ -338,22 +399,11 @@ void TForIte::Constroi() {
   pv->addWidget(Ed_Vlc, 1, 0);
   pv->addWidget(Rotulo(Pn_Vlc, "Valor Unitário"), 0, 1);
   pv->addWidget(Ed_UVC, 1, 1);
-  p7->addWidget(Pn_Vlc, linha + 2, 0, 2, 2);
+  p7.g->addWidget(Pn_Vlc, p7.linha + 2, 0, 2, 2);
   Pn_Vlc->hide();
+}
 
-  GradeFor = new QTableWidget(2, 5, Ficha);
-  GradeFor->setObjectName("GradeFor");
-  Cb_Kit = new QCheckBox("Produto Composto", Ficha);
-  Cb_Kit->setObjectName("Cb_Kit");
-  auto* fichaLayout = static_cast<QVBoxLayout*>(Ficha->layout());
-  fichaLayout->addWidget(Panel_Codigos);
-  fichaLayout->addWidget(Panel6);
-  fichaLayout->addWidget(Panel7);
-  fichaLayout->addWidget(Rotulo(Ficha, "Fornecedores"));
-  fichaLayout->addWidget(GradeFor);
-  fichaLayout->addWidget(Cb_Kit);
-
-  // Composição.
+void TForIte::ConstroiComposicao() {
   Panel4 = new QWidget(Composicao);
   Panel4->setObjectName("Panel4");
   auto* p4 = new QGridLayout(Panel4);
@@ -371,14 +421,18 @@ void TForIte::Constroi() {
   GradeComp->setObjectName("GradeComp");
   Composicao->layout()->addWidget(Panel4);
   Composicao->layout()->addWidget(GradeComp);
+}
 
-  // Descrição Longa.
+void TForIte::ConstroiDescricaoLonga() {
   Gb_DescrLonga = new QGroupBox("Descrição Longa do Produto", DescricaoLonga);
   MDescrLonga = new QPlainTextEdit(Gb_DescrLonga);
   MDescrLonga->setObjectName("MDescrLonga");
   (new QVBoxLayout(Gb_DescrLonga))->addWidget(MDescrLonga);
   DescricaoLonga->layout()->addWidget(Gb_DescrLonga);
+}
 
+// The suppliers' and the kit's grids alike.
+void TForIte::ConstroiGrades() {
   for (QTableWidget* g : {GradeFor, GradeComp}) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -394,15 +448,10 @@ void TForIte::Constroi() {
     if (Modo == TModo::Consulta || linha < 0 || (coluna != 1 && coluna != 4)) return;
     GradeFor->setCurrentCell(linha, coluna == 1 ? (colunaAntes == 2 ? 0 : 2) : 3);
   });
+}
 
-  auto* direita = new QVBoxLayout;
-  direita->addWidget(Pagina);
-  direita->addWidget(Paginas, 1);
-  auto* raiz = new QHBoxLayout(this);
-  raiz->addLayout(direita, 1);
-  raiz->addWidget(panel1);
-
-  // Every record control's keys and exits go through the form.
+// Every record control's keys and exits go through the form.
+void TForIte::LigaCampos() {
   ordem_ = {Ed_Grupo, Ed_Sub,      Ed_Codigo,   Ed_Barra,    Ed_Nome,     Ed_Aplic,    Ed_Marca,  Ed_Modelo,
             Ed_Cor,   Ed_Unidade,  Ed_PesoLiq,  Ed_PesoBru,  Ed_Horiz,    Ed_Vert,     Ed_Mte,    Ed_Mtc,
             Ed_Clas,  Ed_NCM,      Ed_Desc,     Ed_Com,      Ed_Lote,     Ed_Validade, Ed_EstMin, Ed_EstMax,
@@ -416,8 +465,10 @@ void TForIte::Constroi() {
     }
   }
   for (QWidget* w : {static_cast<QWidget*>(GradeComp), static_cast<QWidget*>(MDescrLonga)}) w->installEventFilter(this);
+}
 
-  // The browse grid's commands.
+// The browse grid's commands.
+void TForIte::LigaDBGrid1() {
   DBGrid1->Incluir = [this](QObject*) { BtIte1Click(); };
   DBGrid1->Alterar = [this](QObject*) { BtIte2Click(); };
   DBGrid1->Localizar = [this](QObject*) { BtIte6Click(); };

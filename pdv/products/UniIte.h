@@ -163,7 +163,21 @@ class TForIte : public QDialog {
   void done(int r) override;
 
  private:
+  // Layout: one builder per panel, called in the order the form shows them.
   void Constroi();
+  QWidget* ConstroiBotoes();
+  void ConstroiPaginas();
+  void ConstroiTabela();
+  QWidget* ConstroiRodape();
+  void ConstroiFicha();
+  void ConstroiCodigos();
+  void ConstroiDescricao();
+  void ConstroiEstoque();
+  void ConstroiComposicao();
+  void ConstroiDescricaoLonga();
+  void ConstroiGrades();
+  void LigaCampos();
+  void LigaDBGrid1();
   void FormCreate();
   void AbreTabelas();
   void AplicaTitulos();
