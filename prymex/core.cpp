@@ -87,8 +87,6 @@ State& St() {
   return s;
 }
 
-Family Fam() { return HasModel() ? kModels[St().model].family : Family::None; }
-
 char SchalterVersion() {
   const std::string n = ModelName();
   return n.size() >= 10 ? n[9] : ' ';
@@ -100,8 +98,8 @@ void NoModel(const std::string& prefixUtf8) {
   ShowError(prefixUtf8 + ". Impressora não suportada ou não inicializada.");
 }
 
-std::string SanFor(Family f, std::string_view text) {
-  const char delimiter = DriverOf(f).delimitador;
+std::string SanFor(const Driver& family, std::string_view text) {
+  const char delimiter = family.delimitador;
   std::string r;
   r.reserve(text.size());
   for (char c : text) {
@@ -111,7 +109,7 @@ std::string SanFor(Family f, std::string_view text) {
   }
   return r;
 }
-std::string San(std::string_view text) { return SanFor(Fam(), text); }
+std::string San(std::string_view text) { return SanFor(Drv(), text); }
 
 std::string WorkPath(const std::string& name) {
   const std::string& f = Folder();
@@ -147,12 +145,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return true;
 }
 
-void ResolveMakers(void* handle, Family family, Makers& out) {
-  out = Makers{};
-#define PRYMEX_RESOLVE(fam, name, sym) \
-  if (family == Family::fam) out.name = reinterpret_cast<decltype(out.name)>(dlsym(handle, sym));
-  PRYMEX_MAKER_FUNCTIONS(PRYMEX_RESOLVE)
-#undef PRYMEX_RESOLVE
-}
+void* Simbolo(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 
 }  // namespace prymex

@@ -16,6 +16,8 @@
 
 namespace prymex {
 
+struct Driver;
+
 constexpr int kBuf = 1008;
 constexpr char ESC = 27;
 
@@ -35,7 +37,6 @@ struct RateEntry {
 struct State {
   int model = -1;
   void* handle = nullptr;
-  Makers fn;
   int16_t lastError = 0;
   std::string lastReply;
   std::string lastItemRate;
@@ -56,7 +57,6 @@ void ReiniciaEstado();
 
 inline bool HasModel() { return St().model >= 0; }
 inline const std::string ModelName() { return HasModel() ? kModels[St().model].name : std::string(); }
-Family Fam();
 inline bool Is(const char* name) { return ModelName() == name; }
 // Schalter version character: '2', '3' or 'S'.
 char SchalterVersion();
@@ -106,7 +106,7 @@ struct SText {
 // Data text entering a frame of the selected family: control characters
 // removed and the family's delimiters replaced by a blank.
 std::string San(std::string_view text);
-std::string SanFor(Family f, std::string_view text);
+std::string SanFor(const Driver& family, std::string_view text);
 
 // Work-folder files.
 std::string WorkPath(const std::string& name);

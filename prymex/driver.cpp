@@ -2,26 +2,38 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
 
 namespace prymex {
 
 namespace {
-// No model selected (or a name of no family): every operation absent.
+// No model selected (or a name not in the table): every operation absent.
 const Driver kNoDriver{};
-
-const Driver* const kDrivers[] = {&kNoDriver,       &kDriverNcr,     &kDriverBematech, &kDriverSweda,
-                                  &kDriverSchalter, &kDriverElgin,   &kDriverYanco,    &kDriverCorisco,
-                                  &kDriverUrano,    &kDriverSigtron, &kDriverZanthus,  &kDriverItautec};
-static_assert(std::size(kDrivers) == static_cast<size_t>(Family::Itautec) + 1, "one table per family, in order");
 }  // namespace
 
-const Driver& DriverOf(Family f) { return *kDrivers[static_cast<size_t>(f)]; }
+const Driver& Drv() { return HasModel() ? *kModels[St().model].driver : kNoDriver; }
+
+const Driver& DriverOf(const std::string& modelName) {
+  for (const auto& m : kModels)
+    if (modelName == m.name) return *m.driver;
+  return kNoDriver;
+}
+
+const std::vector<const Driver*>& Families() {
+  static const std::vector<const Driver*> families = [] {
+    std::vector<const Driver*> v;
+    for (const auto& m : kModels)
+      if (std::find(v.begin(), v.end(), m.driver) == v.end()) v.push_back(m.driver);
+    return v;
+  }();
+  return families;
+}
 
 void ReiniciaEstado() {
   St() = State{};
-  for (const Driver* d : kDrivers)
+  for (const Driver* d : Families()) {
+    if (d->resolveFuncoes) d->resolveFuncoes(nullptr);
     if (d->reiniciaEstado) d->reiniciaEstado();
+  }
 }
 
 std::string FirstPromo() { return St().promo.empty() ? std::string() : San(St().promo[0]); }

@@ -58,6 +58,9 @@ struct Driver {
 
   // What the family keeps between calls back to its start (null: it keeps nothing).
   void (*reiniciaEstado)();
+  // The maker's functions the family calls, from the model's library once it is loaded;
+  // a null library clears them (null: the family calls no maker function).
+  void (*resolveFuncoes)(void* library);
 
   // Selection and port. aoSelecionar runs once the maker library is loaded.
   void (*aoSelecionar)();
@@ -117,14 +120,12 @@ struct Driver {
   std::string (*lerStatus)();
 };
 
-// The table of a family; Family::None has every entry null.
-const Driver& DriverOf(Family f);
-// The table of the selected model's family.
-inline const Driver& Drv() { return DriverOf(Fam()); }
-
-// The families' tables, in the order of Family.
-extern const Driver kDriverNcr, kDriverBematech, kDriverSweda, kDriverSchalter, kDriverElgin, kDriverYanco,
-    kDriverCorisco, kDriverUrano, kDriverSigtron, kDriverZanthus, kDriverItautec;
+// The table of the selected model's family; every entry null when no model is selected.
+const Driver& Drv();
+// The table of a model name's family; every entry null for a name not in the model table.
+const Driver& DriverOf(const std::string& modelName);
+// Each family's table once, in the order of the model table.
+const std::vector<const Driver*>& Families();
 
 // Pieces several families share.
 // The first line of the advertising text, cleaned ("" when there is none).

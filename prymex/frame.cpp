@@ -14,7 +14,8 @@ void FreeMaker() {
   auto& s = St();
   if (s.handle) dlclose(s.handle);
   s.handle = nullptr;
-  s.fn = Makers{};
+  for (const Driver* d : Families())
+    if (d->resolveFuncoes) d->resolveFuncoes(nullptr);
 }
 }  // namespace
 
@@ -25,7 +26,7 @@ extern "C" int32_t inicializaImpressora(const char* Modelo) {
     s.promo.clear();
     // The library of a model selected before is let go first.
     FreeMaker();
-    s.model = localizaNome(ArgText(Modelo), ModelNames(), kModelCount - 1);
+    s.model = localizaNome(ArgText(Modelo), ModelNames(), static_cast<int>(kModels.size()) - 1);
     if (s.model < 0) {
       ShowError("Impressora não suportada.");
       return;
@@ -42,7 +43,7 @@ extern "C" int32_t inicializaImpressora(const char* Modelo) {
       ShowError(std::string("A DLL ") + m.dll + " requerida está ausente.");
       return;
     }
-    ResolveMakers(s.handle, m.family, s.fn);
+    if (auto resolve = m.driver->resolveFuncoes) resolve(s.handle);
     if (auto op = Drv().aoSelecionar) op();
     result = 0;
   });

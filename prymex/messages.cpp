@@ -49,7 +49,7 @@ constexpr CodigosNativos kShared = Codigos({{Mensagem::AliquotaInvalida, kRateMi
 }  // namespace
 
 const int16_t* NativeRow(int model) {
-  const int16_t* row = DriverOf(kModels[model].family).codigos;
+  const int16_t* row = kModels[model].driver->codigos;
   return row ? row : kShared.linha;
 }
 

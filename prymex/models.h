@@ -1,24 +1,21 @@
 #pragma once
-// The model table and the model families.
+// The model table (models.def): each model's name, maker library and family.
+#include <span>
 #include <string>
 #include <vector>
 
 namespace prymex {
 
-enum class Family { None, NCR, Bematech, Sweda, Schalter, Elgin, Yanco, Corisco, Urano, Sigtron, Zanthus, Itautec };
+struct Driver;
 
 struct Model {
   const char* name;
-  const char* dll;  // maker library file, "" for Yanco
-  Family family;
+  const char* dll;       // maker library file, "" for a family that runs a command program
+  const Driver* driver;  // its family's table
 };
 
-constexpr int kModelCount = 25;
-extern const Model kModels[kModelCount];
+extern const std::span<const Model> kModels;
 const std::vector<std::string>& ModelNames();
-
-// Family of a model name as the table spells it; None for a name not in it.
-Family FamilyOf(const std::string& modelName);
 
 // The maker library's file on this platform: "ECFDLL32.DLL" -> "libecfdll32.so".
 std::string SharedObjectName(const std::string& dll);

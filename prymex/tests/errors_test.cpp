@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "prymex/core.h"
+#include "prymex/families/bematech/bematech.h"
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -178,7 +179,7 @@ class Library : public SimFixture {};
 
 TEST_F(Library, MissingMakerFunctionIsReportedNotCalled) {
   Start("BEMATECH_II", "MP20FI32");
-  prymex::St().fn.FormataTX = nullptr;
+  prymex::bematech::Fn().FormataTX = nullptr;
   abreCupomFiscal();
   EXPECT_EQ(codigoUltimoErro(), prymex::kFunctionMissing);
   EXPECT_EQ(ErrorText(), "Função não disponível na DLL");
@@ -210,7 +211,7 @@ TEST_F(Library, OperationsWithoutModelShowTheirMessageAndKeepTheCode) {
 
 TEST_F(Library, ModelNamesAndMakerLibraries) {
   EXPECT_EQ(inicializaImpressora("bematech_ii"), 0);
-  EXPECT_NE(prymex::St().fn.FormataTX, nullptr);
+  EXPECT_NE(prymex::bematech::Fn().FormataTX, nullptr);
   EXPECT_EQ(inicializaImpressora("YANCO"), 0);
   EXPECT_EQ(prymex::St().handle, nullptr);  // the previous maker library was let go
   finalizaImpressora();

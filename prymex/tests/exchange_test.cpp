@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "prymex/core.h"
+#include "prymex/families/bematech/bematech.h"
 #include "prymex/families/corisco/corisco.h"
 #include "prymex/families/sweda/sweda.h"
 #include "prymex/families/yanco/yanco.h"
@@ -46,13 +47,15 @@ class Exchange : public ::testing::Test {
     ReiniciaEstado();
     std::filesystem::remove_all(folder_);
   }
-  void Select(const char* model) { St().model = localizaNome(model, ModelNames(), kModelCount - 1); }
+  void Select(const char* model) {
+    St().model = localizaNome(model, ModelNames(), static_cast<int>(kModels.size()) - 1);
+  }
   std::string folder_;
 };
 
 TEST_F(Exchange, SwedaReplyClasses) {
   Select("SWEDA");
-  St().fn.EnviaComando = FakeEnviaComando;
+  sweda::Fn().EnviaComando = FakeEnviaComando;
   struct Case {
     const char* reply;
     int result;
@@ -77,7 +80,7 @@ TEST_F(Exchange, SwedaReplyClasses) {
 
 TEST_F(Exchange, ZanthusErrorNumberOrNegatedResult) {
   Select("ZANTHUS_QZ1000");
-  St().fn.ZAPIF = FakeZapif;
+  zanthus::Fn().ZAPIF = FakeZapif;
   gReply = "ok";
   gError = "E00012 Impressora nao responde";
   gResult = 1;
@@ -119,14 +122,14 @@ TEST_F(Exchange, BematechIssFlagsByModel) {
   };
   for (const auto& c : cases) {
     Select(c.model);
-    St().fn.FormataTX = FakeFormataTX;
-    St().fn.Le_Variaveis = FakeLeVariaveis;
+    bematech::Fn().FormataTX = FakeFormataTX;
+    bematech::Fn().Le_Variaveis = FakeLeVariaveis;
     gVars[0] = c.b0;
     gVars[1] = c.b1;
     EXPECT_EQ(lerTributosTexto(), c.reading) << c.model;
   }
   Select("BEMATECH_IIM");
-  St().fn.FormataTX = FakeFormataTX;
+  bematech::Fn().FormataTX = FakeFormataTX;
   std::ofstream(folder_ + "/mp20fi.ret") << "\x05\x80\r\n";
   // The kinds are the two flag characters' bits, "1" an ISS rate.
   EXPECT_EQ(lerTributosTexto().substr(0, 16), "TTTTTSTSSTTTTTTT");

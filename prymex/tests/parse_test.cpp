@@ -4,6 +4,7 @@
 
 #include "platform/rtl/codepage.h"
 #include "prymex/core.h"
+#include "prymex/driver.h"
 #include "prymex/families/bematech/bematech.h"
 #include "prymex/families/sweda/sweda.h"
 #include "prymex/families/zanthus/zanthus.h"
@@ -12,7 +13,7 @@
 using namespace prymex;
 
 namespace {
-int ModelIndex(const char* name) { return localizaNome(name, ModelNames(), kModelCount - 1); }
+int ModelIndex(const char* name) { return localizaNome(name, ModelNames(), static_cast<int>(kModels.size()) - 1); }
 
 std::string Table() {
   const auto& s = St();
@@ -80,14 +81,14 @@ TEST(Frames, BuildersAndSanitising) {
   EXPECT_EQ(ZParams({""}), "\\\\");
   EXPECT_EQ(ZParams({"1", "2e", "N"}), "\\1\\2e\\N\\");
   struct Case {
-    Family f;
+    const char* model;
     const char* in;
     const char* out;
   } cases[] = {
-      {Family::NCR, "A\\B|C}", "A B|C}"}, {Family::Zanthus, "A\\B", "A B"},    {Family::Bematech, "A|B\x1b\\", "A B\\"},
-      {Family::Sweda, "A}B|", "A B|"},    {Family::Yanco, "A\r\nB\\", "AB\\"}, {Family::Corisco, "N\rX\x7f", "NX"},
+      {"NCR_I", "A\\B|C}", "A B|C}"}, {"ZANTHUS_2e", "A\\B", "A B"}, {"BEMATECH_I", "A|B\x1b\\", "A B\\"},
+      {"SWEDA", "A}B|", "A B|"},      {"YANCO", "A\r\nB\\", "AB\\"}, {"CORISCO", "N\rX\x7f", "NX"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SanFor(c.f, c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(SanFor(DriverOf(c.model), c.in), c.out) << c.in;
 }
 
 TEST(LastError, TextPerFamily) {

@@ -102,7 +102,7 @@ TEST_P(Day, ItemCancelledOnTheDaysCouponIsInTheXReading) {
   insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 10.00, 0);
   insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 2.50, 0);
   // A family without the last-item cancel names the item.
-  if (prymex::DriverOf(prymex::FamilyOf(c.model)).cancelaItem)
+  if (prymex::DriverOf(c.model).cancelaItem)
     cancelaItemVenda(2.50);
   else
     cancelaDeterminadoItem("2", "2", "FEIJAO", "T1700", 1, 2.50);

@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "prymex/makers.h"
+
 namespace prymex::bematech {
+
+// The maker's functions the family calls: X(member, symbol).
+#define PRYMEX_BEMATECH_FUNCTIONS(X)         \
+  X(IniPortaStr, "IniPortaStr")              \
+  X(FormataTX, "FormataTX")                  \
+  X(FechaPorta_MP20FI32, ECF_SYM_FechaPorta) \
+  X(Le_Variaveis, "Le_Variaveis")
+PRYMEX_MAKERS(PRYMEX_BEMATECH_FUNCTIONS)
 
 struct Estado {
   // A discount or surcharge was given on the open coupon: the printer totals only after one.

@@ -141,7 +141,7 @@ std::string LerTributos() {
     for (auto& c : prefix) c = c == '0' ? 'T' : 'S';
   } else {
     unsigned char vars[kBuf] = {};
-    if (!Call(St().fn.Le_Variaveis, reinterpret_cast<char*>(vars))) return {};
+    if (!Call(bematech::Fn().Le_Variaveis, reinterpret_cast<char*>(vars))) return {};
     prefix = Pic(FlagWord(vars, Is("BEMATECH_II3")), 5);
   }
   auto r2 = Bema("26");
@@ -217,12 +217,12 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
 }
 
 void DefinePorta(uint8_t porta) {
-  if (Call(St().fn.IniPortaStr, ("COM" + std::to_string(porta)).c_str())) SetError(0);
+  if (Call(bematech::Fn().IniPortaStr, ("COM" + std::to_string(porta)).c_str())) SetError(0);
 }
 
 // The maker answers 1 for a port closed.
 void FechaPorta() {
-  if (auto r = Call(St().fn.FechaPorta_MP20FI32)) SetError(*r == 1 ? 0 : *r);
+  if (auto r = Call(bematech::Fn().FechaPorta_MP20FI32)) SetError(*r == 1 ? 0 : *r);
 }
 
 std::string NumeroCupom() {
@@ -250,7 +250,7 @@ std::string NumeroImpressora() {
 }
 
 std::string LeVariavel(const std::string& nome) {
-  auto& fn = St().fn;
+  auto& fn = bematech::Fn();
   // The name is the command and its field ("35|0"); only ESC would break the frame.
   std::string n;
   for (char c : nome)
@@ -267,7 +267,7 @@ std::string NumeroSerie() {
   SetError(*r);
   if (*r != 0) return {};
   char a[kBuf] = {};
-  if (!Call(St().fn.Le_Variaveis, a)) return {};
+  if (!Call(bematech::Fn().Le_Variaveis, a)) return {};
   return SerieLida(Area(a));
 }
 
@@ -282,12 +282,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverBematech = {
+extern const Driver kDriverBematech = {
     .delimitador = '|',
     .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = true,
     .reiniciaEstado = [] { bematech::Est() = bematech::Estado{}; },
+    .resolveFuncoes = [](void* library) { bematech::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -4,6 +4,11 @@
 namespace prymex {
 
 namespace bematech {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+
 Estado& Est() {
   static Estado e;
   return e;
@@ -20,7 +25,7 @@ std::string BemaFrame(const std::string& code, const std::vector<std::string>& f
 }
 
 std::optional<int> Bema(const std::string& code, const std::vector<std::string>& fields) {
-  return Call(St().fn.FormataTX, BemaFrame(code, fields).c_str());
+  return Call(bematech::Fn().FormataTX, BemaFrame(code, fields).c_str());
 }
 
 }  // namespace prymex

@@ -103,18 +103,19 @@ void ImprimeTexto(const std::string& t) { Envia("0L", t); }
 void DefinePorta(uint8_t porta) {
   auto& s = St();
   if (porta == 0) s.port = 5;
-  CallE(s.fn.eAbrePorta, s.port - 1, 3, 0);
+  CallE(corisco::Fn().eAbrePorta, s.port - 1, 3, 0);
 }
 
-void FechaPorta() { CallE(St().fn.eFechaPorta); }
+void FechaPorta() { CallE(corisco::Fn().eFechaPorta); }
 }  // namespace
 
-const Driver kDriverCorisco = {
+extern const Driver kDriverCorisco = {
     .delimitador = 0,
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = nullptr,
+    .resolveFuncoes = [](void* library) { corisco::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -8,8 +8,15 @@
 
 namespace prymex {
 
+namespace corisco {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+}  // namespace corisco
+
 int comandoCorisco(const std::string& codigo, const std::string& parametros) {
-  auto& fn = St().fn;
+  auto& fn = corisco::Fn();
   if (!fn.eLimpafEtx || !fn.eEnviaString || !fn.efQtdRxBuf || !fn.eRecebeString) return kFunctionMissing;
   fn.eLimpafEtx();
   // The maker takes the platform's counted string: reference count, length,

@@ -6,8 +6,34 @@
 
 namespace prymex {
 
+namespace elgin {
+// The maker's functions the family calls: X(member, symbol).
+#define PRYMEX_ELGIN_FUNCTIONS(X)             \
+  X(OpenCif, "OpenCif")                       \
+  X(CloseCif, "CloseCif")                     \
+  X(AbrirGaveta, "AbrirGaveta")               \
+  X(LeituraX, "LeituraX")                     \
+  X(ReducaoZ, "ReducaoZ")                     \
+  X(AbreCupomFiscal, "AbreCupomFiscal")       \
+  X(VendaItem, "VendaItem")                   \
+  X(EcfPar, "EcfPar")                         \
+  X(ObtemRetorno, "ObtemRetorno")             \
+  X(CancelamentoItem, "CancelamentoItem")     \
+  X(TotalizarCupom, "TotalizarCupom")         \
+  X(Pagamento, "Pagamento")                   \
+  X(FechaCupomFiscal, "FechaCupomFiscal")     \
+  X(CancelaCupomFiscal, "CancelaCupomFiscal") \
+  X(ProgramaLegenda, "ProgramaLegenda")       \
+  X(TransStatus, "TransStatus")
+PRYMEX_MAKERS(PRYMEX_ELGIN_FUNCTIONS)
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+}  // namespace elgin
+
 namespace {
-void AbreCupom() { CallE(St().fn.AbreCupomFiscal); }
+void AbreCupom() { CallE(elgin::Fn().AbreCupomFiscal); }
 
 void InsereItem(const ItemVenda& it) {
   // A description longer than 20 goes on up to six lines of 38.
@@ -20,43 +46,43 @@ void InsereItem(const ItemVenda& it) {
     desc = campoTexto(desc, 20, "D");
   }
   const std::string rate = std::string(1, it.kind) + (it.numbered ? Pic(it.pos, 2) : "00");
-  CallE(St().fn.VendaItem, 0, Pic(Scaled(it.q, 3), 6).c_str(), Pic(Scaled(it.v, 2), 11).c_str(), rate.c_str(), 0,
+  CallE(elgin::Fn().VendaItem, 0, Pic(Scaled(it.q, 3), 6).c_str(), Pic(Scaled(it.v, 2), 11).c_str(), rate.c_str(), 0,
         "0000", it.unidade.c_str(), campoZeros(it.codigo, 13).c_str(), static_cast<char>('0' + lines), desc.c_str(),
         "");
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
-  CallE(St().fn.TotalizarCupom, desconto ? 0 : 64, 38, Pic(Scaled(valor, 2), 15).c_str(), "");
+  CallE(elgin::Fn().TotalizarCupom, desconto ? 0 : 64, 38, Pic(Scaled(valor, 2), 15).c_str(), "");
 }
 
 void DefineCondicao(int indice, double valor) {
-  CallE(St().fn.Pagamento, Pic(indice, 2).c_str(), Pic(Scaled(valor, 2), 15).c_str(), 49);
+  CallE(elgin::Fn().Pagamento, Pic(indice, 2).c_str(), Pic(Scaled(valor, 2), 15).c_str(), 49);
 }
 
-void Cancela(bool, double) { CallE(St().fn.CancelaCupomFiscal); }
+void Cancela(bool, double) { CallE(elgin::Fn().CancelaCupomFiscal); }
 
-void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.CancelamentoItem, it.n3.c_str()); }
+void CancelaDeterminado(const ItemCancelado& it) { CallE(elgin::Fn().CancelamentoItem, it.n3.c_str()); }
 
 void FechaCupom() {
   const std::string l1 = FirstPromo();
-  CallE(St().fn.FechaCupomFiscal, ("S" + Pic(static_cast<int>(l1.size()), 3)).c_str(), l1.c_str());
+  CallE(elgin::Fn().FechaCupomFiscal, ("S" + Pic(static_cast<int>(l1.size()), 3)).c_str(), l1.c_str());
 }
 
 // The Z runs between opening and closing the port file's connection.
 void ReducaoZ() {
-  auto& fn = St().fn;
+  auto& fn = elgin::Fn();
   if (!Call(fn.OpenCif)) return;
   CallE(fn.ReducaoZ, 48);
   if (fn.CloseCif) fn.CloseCif();
 }
 
-void LeituraX() { CallE(St().fn.LeituraX, St().managerial == 0 ? '0' : '1'); }
+void LeituraX() { CallE(elgin::Fn().LeituraX, St().managerial == 0 ? '0' : '1'); }
 
-void AbreGaveta() { CallE(St().fn.AbrirGaveta, 48, 12, 48); }
+void AbreGaveta() { CallE(elgin::Fn().AbrirGaveta, 48, 12, 48); }
 
 // Registers 16-30, each a taxed rate of four digits.
 std::string LerTributos() {
-  auto& fn = St().fn;
+  auto& fn = elgin::Fn();
   std::string t;
   for (int reg = 16; reg <= 30; ++reg) {
     if (!CallE(fn.EcfPar, Pic(reg, 2).c_str())) break;
@@ -68,20 +94,20 @@ std::string LerTributos() {
 }
 
 void AtualizaCondicaoPagamento() {
-  for (int i = 1; i <= 15; ++i) CallE(St().fn.ProgramaLegenda, Pic(i, 2).c_str(), PayName(i).c_str());
+  for (int i = 1; i <= 15; ++i) CallE(elgin::Fn().ProgramaLegenda, Pic(i, 2).c_str(), PayName(i).c_str());
 }
 
 // The maker reads the port from cif.ini when it opens.
 void DefinePorta(uint8_t porta) {
   WriteFile("cif.ini", "[PORT]\r\n\r\nCOM = " + std::to_string(porta) + "\r\n");
-  CallE(St().fn.OpenCif);
+  CallE(elgin::Fn().OpenCif);
 }
 
-void FechaPorta() { CallE(St().fn.CloseCif); }
+void FechaPorta() { CallE(elgin::Fn().CloseCif); }
 
 std::string LerStatus() {
   char a[kBuf] = {};
-  if (!CallE(St().fn.TransStatus, 0, a)) return {};
+  if (!CallE(elgin::Fn().TransStatus, 0, a)) return {};
   const std::string t = Area(a);
   Lista l;
   if (At(t, 5, '1')) l.add("Intervenção técnica");
@@ -95,12 +121,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverElgin = {
+extern const Driver kDriverElgin = {
     .delimitador = 0,
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = nullptr,
+    .resolveFuncoes = [](void* library) { elgin::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -110,7 +110,7 @@ void LeituraX() {
 void LeituraXSerial(char* retorno) {
   WriteFile("leituraX.fis", "");
   char reply[kBuf] = {};
-  auto r = Call(St().fn.IF_SendCmd, "38", reply, kBuf);
+  auto r = Call(ncr::Fn().IF_SendCmd, "38", reply, kBuf);
   if (!r) return;
   SetError(*r);
   WriteFile("leituraX.fis", std::string(reply, strnlen(reply, kBuf)) + "\r\n");
@@ -119,7 +119,7 @@ void LeituraXSerial(char* retorno) {
 
 // One command per reduction, each answer a line of memory.fis, up to the first that starts with 255.
 void LeituraMemoria(const std::string& ini, const std::string& fim) {
-  auto& fn = St().fn;
+  auto& fn = ncr::Fn();
   const long long a = Numero(ini), b = Numero(fim);
   WriteFile("memory.fis", "");
   if (!fn.IF_SendCmd) return SetError(kFunctionMissing);
@@ -228,7 +228,7 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   Envia("190");
 }
 
-void DefinePorta(uint8_t porta) { CallE(St().fn.IF_SetCommPort, static_cast<int>(porta)); }
+void DefinePorta(uint8_t porta) { CallE(ncr::Fn().IF_SetCommPort, static_cast<int>(porta)); }
 
 // A query: the code of the answer is the last error; a part of the reply when 0.
 std::string NcrNumero(const char* code, size_t pos1, size_t count) {
@@ -253,12 +253,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverNcr = {
+extern const Driver kDriverNcr = {
     .delimitador = '\\',
     .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = nullptr,
+    .resolveFuncoes = [](void* library) { ncr::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

@@ -5,9 +5,16 @@
 
 namespace prymex {
 
+namespace ncr {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+}  // namespace ncr
+
 std::optional<int> Ncr(const std::string& command, std::string* reply) {
   char buf[kBuf] = {};
-  auto r = Call(St().fn.IF_SendCmd, command.c_str(), buf, kBuf);
+  auto r = Call(ncr::Fn().IF_SendCmd, command.c_str(), buf, kBuf);
   if (reply) *reply = std::string(buf, strnlen(buf, kBuf));
   return r;
 }

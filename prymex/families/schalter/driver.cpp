@@ -6,6 +6,11 @@
 namespace prymex {
 
 namespace schalter {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+
 Estado& Est() {
   static Estado e;
   return e;
@@ -44,13 +49,12 @@ constexpr CodigosNativos kCodigos = Codigos({
 const unsigned char kCancelFlags[2] = {1, 0};
 
 void AbreCupom() {
-  CallE(St().fn.ecfImpCab, 31);
+  CallE(schalter::Fn().ecfImpCab, 31);
   schalter::Est().itens = 0;
 }
 
 void InsereItem(const ItemVenda& it) {
-  auto& s = St();
-  auto& fn = s.fn;
+  auto& fn = schalter::Fn();
   const std::string code = Copy(it.codigo, 1, 13);
   if (SchalterVersion() == '2') {
     const std::string line =
@@ -66,13 +70,13 @@ void InsereItem(const ItemVenda& it) {
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
-  CallE(St().fn.ecfCancAcresDescSubTotal, desconto ? 0 : 1, 0, SText(Cp(desconto ? "Desconto" : "Acréscimo")),
+  CallE(schalter::Fn().ecfCancAcresDescSubTotal, desconto ? 0 : 1, 0, SText(Cp(desconto ? "Desconto" : "Acréscimo")),
         SText(Pic(Scaled(valor, 2), 10)));
 }
 
 // Payment of method `indice`; the voucher pays the same way.
 void Paga(int indice, int64_t v100) {
-  auto& fn = St().fn;
+  auto& fn = schalter::Fn();
   if (SchalterVersion() == '2')
     CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(Pic(v100, 10)), 1, 0);
   else
@@ -81,10 +85,10 @@ void Paga(int indice, int64_t v100) {
 
 void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
 
-void Totaliza(double) { CallE(St().fn.ecfSubTotal); }
+void Totaliza(double) { CallE(schalter::Fn().ecfSubTotal); }
 
 void Cancela(bool ultimo, double) {
-  auto& fn = St().fn;
+  auto& fn = schalter::Fn();
   if (ultimo)
     CallE(fn.ecfCancDoc, kCancelFlags);
   else
@@ -92,19 +96,18 @@ void Cancela(bool ultimo, double) {
 }
 
 void CancelaItem(const std::string&) {
-  auto& s = St();
   if (SchalterVersion() == '2')
-    CallE(s.fn.ecfCancItem, SText(""));
+    CallE(schalter::Fn().ecfCancItem, SText(""));
   else
-    CallE(s.fn.ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
+    CallE(schalter::Fn().ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
 }
 
-void CancelaDeterminado(const ItemCancelado& it) { CallE(St().fn.ecfCancItemDef, it.n4.c_str(), ""); }
+void CancelaDeterminado(const ItemCancelado& it) { CallE(schalter::Fn().ecfCancItemDef, it.n4.c_str(), ""); }
 
 // The advertising lines as free text, then the end of the transaction.
 void FechaCupom() {
   for (const auto& l : St().promo) imprimeTextoNaoFiscalImpl(l);
-  CallE(St().fn.ecfFimTrans, SText(""));
+  CallE(schalter::Fn().ecfFimTrans, SText(""));
 }
 
 void IniciaDia(const std::string&) { atualizaCondicaoPagamentoImpl(); }
@@ -112,22 +115,22 @@ void IniciaDia(const std::string&) { atualizaCondicaoPagamentoImpl(); }
 void ReducaoZ() {
   auto& s = St();
   if (s.managerial == 0)
-    CallE(s.fn.ecfReducaoZ, SText(""));
+    CallE(schalter::Fn().ecfReducaoZ, SText(""));
   else
-    CallE(s.fn.ecfRZGerencial, SText(""));
+    CallE(schalter::Fn().ecfRZGerencial, SText(""));
 }
 
 void LeituraX() {
   auto& s = St();
   if (s.managerial == 0)
-    CallE(s.fn.ecfLeituraX, SText(""));
+    CallE(schalter::Fn().ecfLeituraX, SText(""));
   else
-    CallE(s.fn.ecfLXGerencial, SText(""));
+    CallE(schalter::Fn().ecfLXGerencial, SText(""));
 }
 
 // Fiscal memory by reduction numbers: modo 4 into memory.fis, 2 printed.
 void MemoriaFiscal(int modo, const std::string& ini, const std::string& fim) {
-  CallE(St().fn.ecfLeitMemFisc, modo, SText(""), SText(""), static_cast<int>(Numero(ini)),
+  CallE(schalter::Fn().ecfLeitMemFisc, modo, SText(""), SText(""), static_cast<int>(Numero(ini)),
         static_cast<int>(Numero(fim)), SText("memory.fis"));
 }
 
@@ -135,18 +138,18 @@ void LeituraMemoria(const std::string& ini, const std::string& fim) { MemoriaFis
 
 void LeituraImpressa(const std::string& ini, const std::string& fim) { MemoriaFiscal(2, ini, fim); }
 
-void AvancaLinha(int32_t linhas) { CallE(St().fn.ecfLineFeed, 1, static_cast<int>(linhas)); }
+void AvancaLinha(int32_t linhas) { CallE(schalter::Fn().ecfLineFeed, 1, static_cast<int>(linhas)); }
 
-void AbreGaveta() { CallE(St().fn.ecfAbreGaveta); }
+void AbreGaveta() { CallE(schalter::Fn().ecfAbreGaveta); }
 
 void ImprimeCheque(const Cheque& c) {
-  CallE(St().fn.ecfImpCheque, static_cast<unsigned short>(c.banco), SText(Pic(c.v100, 3)), SText(c.favorecido),
+  CallE(schalter::Fn().ecfImpCheque, static_cast<unsigned short>(c.banco), SText(Pic(c.v100, 3)), SText(c.favorecido),
         SText(c.cidade), SText(c.d6), SText(""));
 }
 
 // Slots 0-15, the ones in use marked 'T' or 'S' in their second character.
 std::string LerTributos() {
-  auto& fn = St().fn;
+  auto& fn = schalter::Fn();
   if (!fn.ecfStatusAliquotas) {
     SetError(kFunctionMissing);
     return {};
@@ -167,30 +170,30 @@ void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   s.rateCount = static_cast<uint8_t>(p);
   s.rates[p] = {kind, digits};
   if (SchalterVersion() == '3')
-    CallE(s.fn.ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
+    CallE(schalter::Fn().ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
   else
-    CallE(s.fn.ecfCargaTabAliq, p, SText(digits));
+    CallE(schalter::Fn().ecfCargaTabAliq, p, SText(digits));
 }
 
 void AtualizaTipoCNF() {
   const auto& s = St();
   for (int i = 1; i <= 10; ++i)
     if (!s.cnfNames[i].empty())
-      CallE(s.fn.ecfProgNFComprov, SText(Pic(i, 2)), SText(San(s.cnfNames[i])), SText("N"), SText("N"), SText("N"),
-            SText("S"), SText("N"), SText("0"));
+      CallE(schalter::Fn().ecfProgNFComprov, SText(Pic(i, 2)), SText(San(s.cnfNames[i])), SText("N"), SText("N"),
+            SText("N"), SText("S"), SText("N"), SText("0"));
 }
 
 void AtualizaCondicaoPagamento() {
   const auto& s = St();
   for (int i = 1; i <= 15; ++i)
-    if (!s.payNames[i].empty()) CallE(s.fn.ecfPayPatterns, SText(Pic(i, 2)), San(s.payNames[i]).c_str());
+    if (!s.payNames[i].empty()) CallE(schalter::Fn().ecfPayPatterns, SText(Pic(i, 2)), San(s.payNames[i]).c_str());
 }
 
-void ImprimeTexto(const std::string& t) { CallE(St().fn.ecfImpLinha, SText(t)); }
+void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, SText(t)); }
 
 // A non-fiscal coupon of one line whose register is the voucher's number.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
-  auto& fn = St().fn;
+  auto& fn = schalter::Fn();
   const long long registro = Numero(texto);
   CallE(fn.ecfImpCab, 31);
   CallE(fn.ecfInicCupomNFiscal, 1);
@@ -203,32 +206,32 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
 // Linked to the coupon before the one the printer counts now.
 void EmiteVinculado(int condicao, const std::vector<std::string>&) {
   const long long coupon = Numero(obtemNumeroCupomImpl());
-  CallE(St().fn.ecfInicCNFVinculado, SText(std::to_string(coupon - 1)), SText(Pic(condicao, 2)), SText("12345"));
+  CallE(schalter::Fn().ecfInicCNFVinculado, SText(std::to_string(coupon - 1)), SText(Pic(condicao, 2)), SText("12345"));
 }
 
 // The maker counts ports from 0 and answers the port it opened.
 void DefinePorta(uint8_t porta) {
   auto& s = St();
-  if (auto r = Call(s.fn.ChangePort, porta - 1)) {
+  if (auto r = Call(schalter::Fn().ChangePort, porta - 1)) {
     SetError(*r == porta - 1 ? 0 : 1);
     if (*r != porta - 1) s.lastReply = Cp("Falha na comunicação ou acesso à porta serial");
   }
 }
 
 std::string NumeroCupom() {
-  auto r = Call(St().fn.ecfStatusCupom, 0);
+  auto r = Call(schalter::Fn().ecfStatusCupom, 0);
   return r ? NumeroLido(Copy(*r ? *r : "", 6, 6)) : std::string();
 }
 
 std::string NumeroImpressora() {
   char a[kBuf] = {};
-  if (!Call(St().fn.ecfStatusEquipo, a)) return {};
+  if (!Call(schalter::Fn().ecfStatusEquipo, a)) return {};
   const std::string t = Area(a);
   return t.rfind("Err", 0) == 0 ? std::string() : NumeroLido(Copy(t, 31, 9));
 }
 
 std::string LerStatus() {
-  auto r = Call(St().fn.ecfStatusImp);
+  auto r = Call(schalter::Fn().ecfStatusImp);
   if (!r || !*r) return {};
   const std::string t = *r;
   long long n = 0;
@@ -257,12 +260,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverSchalter = {
+extern const Driver kDriverSchalter = {
     .delimitador = 0,
     .codigos = kCodigos.linha,
     .aliquotaZero = true,
     .recadastraAliquota = false,
     .reiniciaEstado = [] { schalter::Est() = schalter::Estado{}; },
+    .resolveFuncoes = [](void* library) { schalter::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

@@ -5,12 +5,27 @@
 
 namespace prymex {
 
+namespace sigtron {
+// The maker's functions the family calls: X(member, symbol).
+#define PRYMEX_SIGTRON_FUNCTIONS(X)     \
+  X(DAR_AbreSerial, "DAR_AbreSerial")   \
+  X(DAR_FechaSerial, "DAR_FechaSerial") \
+  X(DAR_Resposta, "DAR_Resposta")       \
+  X(DAR_LeAliquotas, "DAR_LeAliquotas") \
+  X(DAR_LeituraX, "DAR_LeituraX")
+PRYMEX_MAKERS(PRYMEX_SIGTRON_FUNCTIONS)
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+}  // namespace sigtron
+
 namespace {
-void LeituraX() { CallE(St().fn.DAR_LeituraX, 0); }
+void LeituraX() { CallE(sigtron::Fn().DAR_LeituraX, 0); }
 
 // The reading goes to sigtron.log only; the library's table keeps nothing of it.
 std::string LerTributos() {
-  auto& fn = St().fn;
+  auto& fn = sigtron::Fn();
   auto r = CallE(fn.DAR_LeAliquotas, 0);
   if (r && *r == 0 && fn.DAR_Resposta) {
     char buf[kBuf] = {};
@@ -25,18 +40,19 @@ void DefinePorta(uint8_t porta) {
   std::string line = "COM" + std::to_string(porta) + ":9600,n,8,1";
   if (line.size() > 33) line.resize(33);
   WriteFile("sigtron.log", line);
-  if (auto r = CallE(St().fn.DAR_AbreSerial, line.c_str())) WriteFile("sigtron.log", line + std::to_string(*r));
+  if (auto r = CallE(sigtron::Fn().DAR_AbreSerial, line.c_str())) WriteFile("sigtron.log", line + std::to_string(*r));
 }
 
-void FechaPorta() { CallE(St().fn.DAR_FechaSerial); }
+void FechaPorta() { CallE(sigtron::Fn().DAR_FechaSerial); }
 }  // namespace
 
-const Driver kDriverSigtron = {
+extern const Driver kDriverSigtron = {
     .delimitador = 0,
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = nullptr,
+    .resolveFuncoes = [](void* library) { sigtron::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

@@ -135,12 +135,12 @@ void Porta(bool ok) {
 }
 
 void DefinePorta(uint8_t porta) {
-  if (auto r = Call(St().fn.AbrePorta, static_cast<int>(porta), 5)) Porta(*r);
+  if (auto r = Call(sweda::Fn().AbrePorta, static_cast<int>(porta), 5)) Porta(*r);
 }
 
 void FechaPorta() {
   auto& s = St();
-  if (auto r = Call(s.fn.FechaPorta_SERSWEDA, static_cast<int>(s.port))) Porta(*r);
+  if (auto r = Call(sweda::Fn().FechaPorta_SERSWEDA, static_cast<int>(s.port))) Porta(*r);
 }
 
 // The printer's own text of its last answer.
@@ -148,7 +148,7 @@ std::string TextoDaImpressora() { return St().lastReply; }
 
 // The direct frames of the queries need EnviaComando; without it the error says so.
 bool SemEnviaComando() {
-  if (St().fn.EnviaComando) return false;
+  if (sweda::Fn().EnviaComando) return false;
   SetError(kFunctionMissing);
   return true;
 }
@@ -209,12 +209,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverSweda = {
+extern const Driver kDriverSweda = {
     .delimitador = '}',
     .codigos = nullptr,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = [] { sweda::Est() = sweda::Estado{}; },
+    .resolveFuncoes = [](void* library) { sweda::Fn().Resolve(library); },
     .aoSelecionar = AoSelecionar,
     .definePorta = DefinePorta,
     .fechaPorta = FechaPorta,

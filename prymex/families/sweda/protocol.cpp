@@ -4,6 +4,11 @@
 namespace prymex {
 
 namespace sweda {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+
 Estado& Est() {
   static Estado e;
   return e;
@@ -13,7 +18,7 @@ Estado& Est() {
 namespace {
 std::string SwedaReply(const std::string& frame) {
   unsigned char reply[256] = {};
-  if (!CallV(St().fn.EnviaComando, frame.c_str(), reply)) return {};
+  if (!CallV(sweda::Fn().EnviaComando, frame.c_str(), reply)) return {};
   return std::string(reinterpret_cast<const char*>(reply + 1), reply[0]);
 }
 }  // namespace
@@ -25,7 +30,7 @@ std::string EnviaSwedaDireto(const std::string& body) {
 }
 
 int comandoSweda(const std::string& codigo, const std::string& parametros) {
-  if (!St().fn.EnviaComando) return kFunctionMissing;
+  if (!sweda::Fn().EnviaComando) return kFunctionMissing;
   std::string frame(1, ESC);
   frame += "." + codigo + parametros + "}";
   AppendLine("sweda.log", frame);

@@ -3,7 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "prymex/makers.h"
+
 namespace prymex::sweda {
+
+// The maker's functions the family calls: X(member, symbol).
+#define PRYMEX_SWEDA_FUNCTIONS(X) \
+  X(AbrePorta, "AbrePorta")       \
+  X(EnviaComando, "EnviaComando") \
+  X(FechaPorta_SERSWEDA, ECF_SYM_FechaPorta)
+PRYMEX_MAKERS(PRYMEX_SWEDA_FUNCTIONS)
 
 struct Estado {
   std::string cupom;          // the coupon number read at the opening

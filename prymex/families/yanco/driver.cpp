@@ -166,12 +166,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverYanco = {
+extern const Driver kDriverYanco = {
     .delimitador = 0,
     .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = [] { yanco::Est() = yanco::Estado{}; },
+    .resolveFuncoes = nullptr,
     .aoSelecionar = nullptr,
     .definePorta = nullptr,
     .fechaPorta = nullptr,

@@ -30,7 +30,7 @@ constexpr CodigosNativos kCodigos = Codigos({
 
 // The direct calls need ZAPIF; without it the error says so.
 bool SemZapif() {
-  if (St().fn.ZAPIF) return false;
+  if (zanthus::Fn().ZAPIF) return false;
   SetError(kFunctionMissing);
   return true;
 }
@@ -87,7 +87,7 @@ void LeituraXSerial(char* retorno) {
   WriteFile("leituraX.fis", "");
   if (SemZapif()) return;
   char reply[1024] = {}, e[1024] = {}, x[1024] = {};
-  St().fn.ZAPIF(48, "", reply, 1024, e, x);
+  zanthus::Fn().ZAPIF(48, "", reply, 1024, e, x);
   WriteFile("leituraX.fis", std::string(reply, strnlen(reply, sizeof reply)) + "\r\n");
   if (retorno) memcpy(retorno, reply, kBuf);
 }
@@ -105,7 +105,7 @@ void FechaRelatorio() { fechaCupomFiscalImpl(); }
 
 void AvancaLinha(int32_t) {
   const auto r = comandoZanthus(6, "\\1\\");
-  if (St().fn.ZAPIF) SetError(r.result);
+  if (zanthus::Fn().ZAPIF) SetError(r.result);
 }
 
 void AbreGaveta() { comandoZanthus(3, "2"); }
@@ -118,7 +118,7 @@ void ImprimeCheque(const Cheque& c) {
 // The taxed rates (49), then the service ones (46).
 std::string LerTributos() {
   if (SemZapif()) return {};
-  auto& fn = St().fn;
+  auto& fn = zanthus::Fn();
   char a[1024] = {}, e[1024] = {}, x[1024] = {};
   fn.ZAPIF(49, "", a, 200, e, x);
   std::string first(a, strnlen(a, kBuf));
@@ -222,7 +222,7 @@ void DefinePorta(uint8_t porta) {
 // A function of ZAPIF called directly; its answer area is the result.
 std::string Zapif(int funcao, const std::string& params, int tamanho) {
   char a[1024] = {}, e[1024] = {}, x[1024] = {};
-  St().fn.ZAPIF(funcao, params.c_str(), a, tamanho, e, x);
+  zanthus::Fn().ZAPIF(funcao, params.c_str(), a, tamanho, e, x);
   return Area(a);
 }
 
@@ -266,12 +266,13 @@ std::string LerStatus() {
 }
 }  // namespace
 
-const Driver kDriverZanthus = {
+extern const Driver kDriverZanthus = {
     .delimitador = '\\',
     .codigos = kCodigos.linha,
     .aliquotaZero = false,
     .recadastraAliquota = false,
     .reiniciaEstado = nullptr,
+    .resolveFuncoes = [](void* library) { zanthus::Fn().Resolve(library); },
     .aoSelecionar = nullptr,
     .definePorta = DefinePorta,
     .fechaPorta = nullptr,

@@ -5,6 +5,13 @@
 
 namespace prymex {
 
+namespace zanthus {
+Makers& Fn() {
+  static Makers m;
+  return m;
+}
+}  // namespace zanthus
+
 std::string ZParams(const std::vector<std::string>& fields) {
   std::string p = "\\";
   for (const auto& f : fields) p += f + "\\";
@@ -14,7 +21,7 @@ std::string ZParams(const std::vector<std::string>& fields) {
 RespostaZanthus comandoZanthus(int funcao, const std::string& parametros, int valor) {
   RespostaZanthus r;
   char reply[1024] = {}, error[1024] = {}, extra[1024] = {};
-  auto res = Call(St().fn.ZAPIF, funcao, parametros.c_str(), reply, valor, error, extra);
+  auto res = Call(zanthus::Fn().ZAPIF, funcao, parametros.c_str(), reply, valor, error, extra);
   if (!res) return r;
   r.result = *res;
   r.text = std::string(reply, strnlen(reply, 255));

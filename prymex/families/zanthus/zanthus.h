@@ -4,6 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "prymex/makers.h"
+
+namespace prymex::zanthus {
+
+// The maker's functions the family calls: X(member, symbol).
+#define PRYMEX_ZANTHUS_FUNCTIONS(X) X(ZAPIF, "ZAPIF")
+PRYMEX_MAKERS(PRYMEX_ZANTHUS_FUNCTIONS)
+
+}  // namespace prymex::zanthus
+
 namespace prymex {
 
 struct RespostaZanthus {
