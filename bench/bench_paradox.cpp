@@ -5,8 +5,9 @@
 //   keyed look-up: engine / SQLite's indexed look-up (goal < 1.5)
 //   one durable insert into an empty table and into a table holding a shop's
 //   year (keys between existing keys) / one fdatasync (goal < 3, one sync)
-//   insert + Table::flush() on the big table / one fdatasync (goal < 4, four
+//   insert + Table::flush() on the big table / one fdatasync (judged by its four
 //   syncs: the table files current and durable before the journal is spent)
+//   Table::flush() with nothing written since the last one (no sync)
 // Rows: VOZ_BENCH_ROWS (default 1 000 000). The big files are built once and
 // kept in VOZ_BENCH_DIR, else in VOZ_BENCH_CACHE keyed by size; the insert
 // runs on a copy in a new /tmp folder.
@@ -437,6 +438,20 @@ int main(int argc, char** argv) {
         // Four syncs are this design's floor (table files current and durable
         // before the journal is spent), so the row is judged by its count.
         "", 4);
+    Row("flush with nothing written since the last, " + n + "-row table / fdatasync",
+        Interleave(
+            rounds, 5,
+            [&] {
+              try {
+                big->flush();
+                return true;
+              } catch (const std::exception& e) {
+                std::fprintf(stderr, "flush: %s\n", e.what());
+                return false;
+              }
+            },
+            std::ref(y)),
+        "", 0);
   }
   PX_shutdown();
   return 0;

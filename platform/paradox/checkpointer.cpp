@@ -44,7 +44,9 @@ void CheckpointNow(TableLockFile& locks, bool keepNaming) {
   const LockOwner owner = NewLockOwner();
   if (!locks.tryLockWrite(owner)) throw ETableLocked("busy");
   const WriteHeld held{locks, owner};
-  if (ViewLog(env, locks).applied) SyncAndSpend(env, locks.path(), keepNaming);
+  if (!ViewLog(env, locks).applied) return;
+  SyncAndSpend(env, locks.path(), keepNaming);
+  locks.markSynced(locks.changesMade());
 }
 
 void CheckpointDue(const Checkpoints::Due& d, bool keepNaming = true) {

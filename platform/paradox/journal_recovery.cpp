@@ -291,8 +291,11 @@ void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming) {
 
 // Settles a live journal; the caller holds the write lock.
 void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& journalPath) {
+  // Either way every file the journal names ends synced, and every earlier write of this process
+  // synced its files before it spent its own journal.
   if (ViewLog(env, locks).applied) {
     SyncAndSpend(env, journalPath);
+    locks.markSynced(locks.changesMade());
     return;
   }
   locks.lockReadersOut(owner);
@@ -305,6 +308,7 @@ void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& 
   locks.advanceChangeSequence();
   Recover(env, journalPath, kNoGroup);
   locks.advanceChangeSequence();
+  locks.markSynced(locks.changesMade());
 }
 
 }  // namespace journal

@@ -485,8 +485,15 @@ uint64_t TableLockFile::changeSequence() {
   return seq_;
 }
 
+void TableLockFile::markSynced(uint64_t made) {
+  uint64_t was = changesSynced_.load();
+  while (was < made && !changesSynced_.compare_exchange_weak(was, made)) {
+  }
+}
+
 uint64_t TableLockFile::advanceChangeSequence() {
   std::lock_guard<std::mutex> g(mu_);
+  ++changesMade_;
   const uint64_t v = (writeFileHeld_ && seqCached_ ? seq_ : readSequence()) + 1;
   unsigned char b[8];
   for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));

@@ -108,6 +108,12 @@ class TableLockFile {
   // a reader that finds it unchanged may serve what it holds in memory without the read lock.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
+  // This process's changes to the table's files (one per advance of the sequence here), and how
+  // many of them the files were known to hold synced when last synced whole (a checkpoint, a
+  // flush): a flush with nothing made since has nothing to sync.
+  uint64_t changesMade() const { return changesMade_.load(); }
+  uint64_t changesSynced() const { return changesSynced_.load(); }
+  void markSynced(uint64_t made);  // raises changesSynced() to `made`
   // The stored name of one of the table's files (Env::resolve), looked up once while the table is
   // open here and not exclusively: then nobody replaces its files.
   std::string storedName(const std::string& path);
@@ -164,6 +170,8 @@ class TableLockFile {
   // The change sequence as of the last read or advance while writeFileHeld_.
   bool seqCached_ = false;
   uint64_t seq_ = 0;
+  std::atomic<uint64_t> changesMade_{0};
+  std::atomic<uint64_t> changesSynced_{0};
 };
 
 }  // namespace paradox

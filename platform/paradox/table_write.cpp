@@ -172,13 +172,18 @@ void Table::flush() {
   // Every write is durable once committed (its journal is synced); this makes the table files
   // themselves hold it, for whoever copies, renames or replaces them next.
   // A journal settled here had its files synced (and every write before it spent its own
-  // journal only once its files were synced); without one the files are synced as they are.
-  if (CheckpointJournal(*impl_->env, *impl_->locks, impl_->path)) return;
-  for (const std::string& p : {impl_->path, impl_->px->path(), impl_->mb->path()}) {
-    if (!impl_->env->exists(p)) continue;
-    auto f = impl_->env->open(p, false, false);
+  // journal only once its files were synced). Without one, what this process changed since the
+  // files were last synced whole is synced now; with nothing changed, nothing is.
+  TableImpl& t = *impl_;
+  if (CheckpointJournal(*t.env, *t.locks, t.path)) return;
+  const uint64_t made = t.locks->changesMade();
+  if (made == t.locks->changesSynced()) return;
+  for (const std::string& p : {t.path, t.px->path(), t.mb->path()}) {
+    if (!t.env->exists(p)) continue;
+    auto f = t.env->open(p, false, false);
     f->sync();
   }
+  t.locks->markSynced(made);
 }
 
 // ---------------------------------------------------------------- locks, transactions
