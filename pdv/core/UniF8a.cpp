@@ -64,6 +64,19 @@ QImage Bitmap(const std::string& nome) {
   }
 }
 
+QWidget* Nomeia(QWidget* c, const char* nome) {
+  c->setObjectName(nome);
+  return c;
+}
+
+// A background's preview.
+QWidget* Previa(QWidget*& t, const char* nome, QWidget* pai) {
+  t = new QWidget(pai);
+  Nomeia(t, nome);
+  t->setFixedSize(120, 70);
+  return t;
+}
+
 const char* SimNao(const QCheckBox* c) { return c->isChecked() ? "sim" : "nao"; }
 
 // Entering the condition's field looks its text up, but not the first time in
@@ -81,78 +94,102 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   setObjectName("ForF8a");
   setWindowTitle("Ajustes Gerais");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-  const auto nomeia = [](QWidget* c, const char* nome) {
-    c->setObjectName(nome);
-    return c;
-  };
-  const auto caixaCor = [&](QComboBox*& cb, const char* nome, QWidget* pai) {
-    cb = new QComboBox(pai);
-    nomeia(cb, nome);
-    for (const char* c : kCores) cb->addItem(c);
-    connect(cb, &QComboBox::currentIndexChanged, this, &TForF8a::Cor_LetraClick);
-  };
-  const auto caixa = [&](QCheckBox*& c, const char* nome, const char* texto, QWidget* pai) {
-    c = new QCheckBox(texto, pai);
-    nomeia(c, nome);
-    connect(c, &QCheckBox::toggled, this, &TForF8a::Cor_LetraClick);
-  };
-  const auto edit = [&](QLineEdit*& e, const char* nome, QWidget* pai) {
-    e = new QLineEdit(pai);
-    nomeia(e, nome);
-    connect(e, &QLineEdit::textChanged, this, &TForF8a::Cor_LetraClick);
-  };
-  // A file name edit with its browse button, for bitmaps only.
-  const auto arquivo = [&](QLineEdit*& e, const char* nome, QWidget* pai) {
-    edit(e, nome, pai);
-    auto* linha = new QWidget(pai);
-    auto* l = new QHBoxLayout(linha);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(e);
-    auto* b = new QToolButton(linha);
-    b->setText("...");
-    b->setFocusPolicy(Qt::NoFocus);
-    l->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, e] {
-      const QString f = QFileDialog::getOpenFileName(this, "Arquivo", e->text(), "Arquivos BMP (*.[bB][mM][pP])");
-      if (f.isEmpty()) return;
-      e->setText(f);
-    });
-    return linha;
-  };
-
   Page_Ajuste = new QTabWidget(this);
-  nomeia(Page_Ajuste, "Page_Ajuste");
+  Nomeia(Page_Ajuste, "Page_Ajuste");
+  ConstroiAparencia();
+  ConstroiFuncionamento();
+  ConstroiPadrao();
+  Page_Ajuste->addTab(Page_Aparencia, "Aparência");
+  Page_Ajuste->addTab(Page_Funcionamento, "Funcionamento");
+  Page_Ajuste->addTab(PagePadrao, "Padrao");
+  ConstroiBotoes();
+  LigaPrevias();
+  LigaTeclas();
+}
 
-  // Aparência
-  Page_Aparencia = nomeia(new QWidget, "Page_Aparencia");
+// ---- layout: one builder per page and group ------------------------------
+
+void TForF8a::CaixaCor(QComboBox*& cb, const char* nome, QWidget* pai) {
+  cb = new QComboBox(pai);
+  Nomeia(cb, nome);
+  for (const char* c : kCores) cb->addItem(c);
+  connect(cb, &QComboBox::currentIndexChanged, this, &TForF8a::Cor_LetraClick);
+}
+
+void TForF8a::Caixa(QCheckBox*& c, const char* nome, const char* texto, QWidget* pai) {
+  c = new QCheckBox(texto, pai);
+  Nomeia(c, nome);
+  connect(c, &QCheckBox::toggled, this, &TForF8a::Cor_LetraClick);
+}
+
+void TForF8a::Edit(QLineEdit*& e, const char* nome, QWidget* pai) {
+  e = new QLineEdit(pai);
+  Nomeia(e, nome);
+  connect(e, &QLineEdit::textChanged, this, &TForF8a::Cor_LetraClick);
+}
+
+// A file name edit with its browse button, for bitmaps only.
+QWidget* TForF8a::Arquivo(QLineEdit*& e, const char* nome, QWidget* pai) {
+  Edit(e, nome, pai);
+  auto* linha = new QWidget(pai);
+  auto* l = new QHBoxLayout(linha);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(e);
+  auto* b = new QToolButton(linha);
+  b->setText("...");
+  b->setFocusPolicy(Qt::NoFocus);
+  l->addWidget(b);
+  connect(b, &QToolButton::clicked, this, [this, e] {
+    const QString f = QFileDialog::getOpenFileName(this, "Arquivo", e->text(), "Arquivos BMP (*.[bB][mM][pP])");
+    if (f.isEmpty()) return;
+    e->setText(f);
+  });
+  return linha;
+}
+
+void TForF8a::ConstroiAparencia() {
+  Page_Aparencia = Nomeia(new QWidget, "Page_Aparencia");
   auto* ap = new QGridLayout(Page_Aparencia);
-  caixaCor(Cor_Letra, "Cor_Letra", Page_Aparencia);
+  CaixaCor(Cor_Letra, "Cor_Letra", Page_Aparencia);
   ap->addWidget(new QLabel("Cor da Letra:"), 0, 0);
   ap->addWidget(Cor_Letra, 0, 1);
-  edit(Propaganda, "Propaganda", Page_Aparencia);
+  Edit(Propaganda, "Propaganda", Page_Aparencia);
   ap->addWidget(new QLabel("Propaganda:"), 1, 0);
   ap->addWidget(Propaganda, 1, 1, 1, 3);
-  caixa(CheckBox1, "CheckBox1", "Mostrar Relogio", Page_Aparencia);
-  caixa(Mostrar_Img_Produtos, "Mostrar_Img_Produtos", "Mostrar Imagem para Produtos", Page_Aparencia);
+  Caixa(CheckBox1, "CheckBox1", "Mostrar Relogio", Page_Aparencia);
+  Caixa(Mostrar_Img_Produtos, "Mostrar_Img_Produtos", "Mostrar Imagem para Produtos", Page_Aparencia);
   ap->addWidget(CheckBox1, 2, 0, 1, 2);
   ap->addWidget(Mostrar_Img_Produtos, 2, 2, 1, 2);
+  ap->addWidget(ConstroiLogo(), 3, 0, 1, 4);
+  ap->addWidget(ConstroiFundo(), 4, 0, 1, 4);
+  ConstroiPaginasFundo();
+  ap->addWidget(Page_Fundo, 5, 0, 1, 4);
+  FundoSolido = new TFundoTela(Tela_Cor_Solida);
+  FundoDegrade = new TFundoTela(Tela_Degrade);
+  FundoImagem = new TFundoTela(Tela_Imagem);
+}
+
+QWidget* TForF8a::ConstroiLogo() {
   auto* gbLogo = new QGroupBox("Logotipo", Page_Aparencia);
   auto* lg = new QGridLayout(gbLogo);
   lg->addWidget(new QLabel("Arquivo:"), 0, 0);
-  lg->addWidget(arquivo(LMDFileOpenEdit1, "LMDFileOpenEdit1", gbLogo), 0, 1);
-  caixa(Logo_Tranparente, "Logo_Tranparente", "Transparente", gbLogo);
+  lg->addWidget(Arquivo(LMDFileOpenEdit1, "LMDFileOpenEdit1", gbLogo), 0, 1);
+  Caixa(Logo_Tranparente, "Logo_Tranparente", "Transparente", gbLogo);
   lg->addWidget(Logo_Tranparente, 1, 1);
   LMDImage1 = new QLabel(gbLogo);
-  nomeia(LMDImage1, "LMDImage1");
+  Nomeia(LMDImage1, "LMDImage1");
   LMDImage1->setFixedSize(96, 64);
   LMDImage1->setScaledContents(true);
   lg->addWidget(LMDImage1, 0, 2, 2, 1);
-  ap->addWidget(gbLogo, 3, 0, 1, 4);
+  return gbLogo;
+}
+
+QWidget* TForF8a::ConstroiFundo() {
   auto* gbFundo = new QGroupBox("Fundo", Page_Aparencia);
   auto* fd = new QHBoxLayout(gbFundo);
   const auto radio = [&](QRadioButton*& rb, const char* nome, const char* texto) {
     rb = new QRadioButton(texto, gbFundo);
-    nomeia(rb, nome);
+    Nomeia(rb, nome);
     fd->addWidget(rb);
     connect(rb, &QRadioButton::clicked, this, [this, rb] { MarcaFundo(rb); });
   };
@@ -160,27 +197,38 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   radio(Cor_Solida_Fundo, "Cor_Solida_Fundo", "Cor Sólida");
   radio(Degrade_Fundo, "Degrade_Fundo", "Degradê");
   radio(Imagem_Fundo, "Imagem_Fundo", "Imagem");
-  ap->addWidget(gbFundo, 4, 0, 1, 4);
+  return gbFundo;
+}
+
+// The background's pages, each with its preview.
+void TForF8a::ConstroiPaginasFundo() {
   Page_Fundo = new QTabWidget(Page_Aparencia);
-  nomeia(Page_Fundo, "Page_Fundo");
-  const auto previa = [&](QWidget*& t, const char* nome, QWidget* pai) {
-    t = new QWidget(pai);
-    nomeia(t, nome);
-    t->setFixedSize(120, 70);
-    return t;
-  };
+  Nomeia(Page_Fundo, "Page_Fundo");
+  QWidget* abaSolido = ConstroiFundoSolido();
+  QWidget* abaDegrade = ConstroiFundoDegrade();
+  QWidget* abaImagem = ConstroiFundoImagem();
+  Page_Fundo->addTab(abaSolido, "Cor Sólida");
+  Page_Fundo->addTab(abaDegrade, "Degradê");
+  Page_Fundo->addTab(abaImagem, "Imagem");
+}
+
+QWidget* TForF8a::ConstroiFundoSolido() {
   auto* abaSolido = new QWidget;
   auto* so = new QGridLayout(abaSolido);
-  caixaCor(Cor_Solida, "Cor_Solida", abaSolido);
+  CaixaCor(Cor_Solida, "Cor_Solida", abaSolido);
   so->addWidget(new QLabel("Cor do Fundo:"), 0, 0);
   so->addWidget(Cor_Solida, 0, 1);
-  so->addWidget(previa(Tela_Cor_Solida, "Tela_Cor_Solida", abaSolido), 0, 2, 2, 1);
+  so->addWidget(Previa(Tela_Cor_Solida, "Tela_Cor_Solida", abaSolido), 0, 2, 2, 1);
+  return abaSolido;
+}
+
+QWidget* TForF8a::ConstroiFundoDegrade() {
   auto* abaDegrade = new QWidget;
   auto* dg = new QGridLayout(abaDegrade);
-  caixaCor(Cor_Inicio_Degrade, "Cor_Inicio_Degrade", abaDegrade);
-  caixaCor(Cor_Fim_Degrade, "Cor_Fim_Degrade", abaDegrade);
+  CaixaCor(Cor_Inicio_Degrade, "Cor_Inicio_Degrade", abaDegrade);
+  CaixaCor(Cor_Fim_Degrade, "Cor_Fim_Degrade", abaDegrade);
   Estilo_Degrade = new QComboBox(abaDegrade);
-  nomeia(Estilo_Degrade, "Estilo_Degrade");
+  Nomeia(Estilo_Degrade, "Estilo_Degrade");
   Estilo_Degrade->addItems({"Horizontal", "Vertical", "Quadrado", "Elipse", "Superior Esquerdo", "Superior Direito",
                             "Inferior Esquerdo", "Inferior Direito"});
   connect(Estilo_Degrade, &QComboBox::currentIndexChanged, this, &TForF8a::Cor_LetraClick);
@@ -189,51 +237,51 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   dg->addWidget(new QLabel("Cor Final:"), 1, 0);
   dg->addWidget(Cor_Fim_Degrade, 1, 1);
   dg->addWidget(Estilo_Degrade, 2, 0, 1, 2);
-  dg->addWidget(previa(Tela_Degrade, "Tela_Degrade", abaDegrade), 0, 2, 3, 1);
+  dg->addWidget(Previa(Tela_Degrade, "Tela_Degrade", abaDegrade), 0, 2, 3, 1);
+  return abaDegrade;
+}
+
+QWidget* TForF8a::ConstroiFundoImagem() {
   auto* abaImagem = new QWidget;
   auto* im = new QGridLayout(abaImagem);
   im->addWidget(new QLabel("Arquivo:"), 0, 0);
-  im->addWidget(arquivo(Arquivo_Imagem, "Arquivo_Imagem", abaImagem), 0, 1);
+  im->addWidget(Arquivo(Arquivo_Imagem, "Arquivo_Imagem", abaImagem), 0, 1);
   ComboBox2 = new QComboBox(abaImagem);
-  nomeia(ComboBox2, "ComboBox2");
+  Nomeia(ComboBox2, "ComboBox2");
   ComboBox2->addItems({"Lado a Lado", "Ampliado", "Nenhum", "Centralizado"});
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TForF8a::Cor_LetraClick);
   im->addWidget(ComboBox2, 1, 1);
-  im->addWidget(previa(Tela_Imagem, "Tela_Imagem", abaImagem), 0, 2, 2, 1);
-  Page_Fundo->addTab(abaSolido, "Cor Sólida");
-  Page_Fundo->addTab(abaDegrade, "Degradê");
-  Page_Fundo->addTab(abaImagem, "Imagem");
-  ap->addWidget(Page_Fundo, 5, 0, 1, 4);
-  FundoSolido = new TFundoTela(Tela_Cor_Solida);
-  FundoDegrade = new TFundoTela(Tela_Degrade);
-  FundoImagem = new TFundoTela(Tela_Imagem);
+  im->addWidget(Previa(Tela_Imagem, "Tela_Imagem", abaImagem), 0, 2, 2, 1);
+  return abaImagem;
+}
 
-  // Funcionamento
-  Page_Funcionamento = nomeia(new QWidget, "Page_Funcionamento");
+void TForF8a::ConstroiFuncionamento() {
+  Page_Funcionamento = Nomeia(new QWidget, "Page_Funcionamento");
   auto* fu = new QVBoxLayout(Page_Funcionamento);
-  caixa(CheckBox3, "CheckBox3", "Informar Condicao de Pagamento", Page_Funcionamento);
-  caixa(CheckBox4, "CheckBox4", "Informar Vendedor", Page_Funcionamento);
-  caixa(CheckBox8, "CheckBox8", "Informar Cliente", Page_Funcionamento);
+  Caixa(CheckBox3, "CheckBox3", "Informar Condicao de Pagamento", Page_Funcionamento);
+  Caixa(CheckBox4, "CheckBox4", "Informar Vendedor", Page_Funcionamento);
+  Caixa(CheckBox8, "CheckBox8", "Informar Cliente", Page_Funcionamento);
   for (QCheckBox* c : {CheckBox3, CheckBox4, CheckBox8}) {
     fu->addWidget(c);
     connect(c, &QCheckBox::toggled, this, &TForF8a::HabilitaPadroes);
   }
-  edit(Texto_Final, "Texto_Final", Page_Funcionamento);
+  Edit(Texto_Final, "Texto_Final", Page_Funcionamento);
   fu->addWidget(new QLabel("Texto Final:"));
   fu->addWidget(Texto_Final);
-  caixa(CheckBox2, "CheckBox2", "Imprimir Texto Final no Cupom", Page_Funcionamento);
-  caixa(CheckBox5, "CheckBox5", "Imprimir Canhoto para retirada de mercadoria", Page_Funcionamento);
-  caixa(CheckBox6, "CheckBox6", "Desabilitar Tela do Financeiro", Page_Funcionamento);
-  caixa(CheckBox7, "CheckBox7", "Limpar dados iniciais", Page_Funcionamento);
-  caixa(CheckBox9, "CheckBox9", "Desabilitar Campo Valor/Desconto/Quantidade", Page_Funcionamento);
+  Caixa(CheckBox2, "CheckBox2", "Imprimir Texto Final no Cupom", Page_Funcionamento);
+  Caixa(CheckBox5, "CheckBox5", "Imprimir Canhoto para retirada de mercadoria", Page_Funcionamento);
+  Caixa(CheckBox6, "CheckBox6", "Desabilitar Tela do Financeiro", Page_Funcionamento);
+  Caixa(CheckBox7, "CheckBox7", "Limpar dados iniciais", Page_Funcionamento);
+  Caixa(CheckBox9, "CheckBox9", "Desabilitar Campo Valor/Desconto/Quantidade", Page_Funcionamento);
   for (QCheckBox* c : {CheckBox2, CheckBox5, CheckBox6, CheckBox7, CheckBox9}) fu->addWidget(c);
+}
 
-  // Padrao
-  PagePadrao = nomeia(new QWidget, "PagePadrao");
+void TForF8a::ConstroiPadrao() {
+  PagePadrao = Nomeia(new QWidget, "PagePadrao");
   auto* pa = new QGridLayout(PagePadrao);
-  edit(Ed_Vendedor, "Ed_Vendedor", PagePadrao);
-  edit(Ed_Condicao, "Ed_Condicao", PagePadrao);
-  edit(Ed_Cliente, "Ed_Cliente", PagePadrao);
+  Edit(Ed_Vendedor, "Ed_Vendedor", PagePadrao);
+  Edit(Ed_Condicao, "Ed_Condicao", PagePadrao);
+  Edit(Ed_Cliente, "Ed_Cliente", PagePadrao);
   Lb_Vendedor = new QLabel("Vendedor:");
   Lb_Condicao = new QLabel("Cond.Pagto:");
   Lb_Cliente = new QLabel("Cliente:");
@@ -244,25 +292,24 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   pa->addWidget(Lb_Cliente, 2, 0);
   pa->addWidget(Ed_Cliente, 2, 1);
   Ed_CNPJInstPag = new vcl::TMaskEdit(PagePadrao);
-  nomeia(Ed_CNPJInstPag, "Ed_CNPJInstPag");
+  Nomeia(Ed_CNPJInstPag, "Ed_CNPJInstPag");
   Ed_CNPJInstPag->SetEditMask("!99.999.999/9999-99;0;_");
   Ed_CNPJInstPag->setMaxLength(18);
   connect(Ed_CNPJInstPag, &QLineEdit::textChanged, this, &TForF8a::Cor_LetraClick);
   pa->addWidget(new QLabel("CNPJ Inst. Pagamento"), 3, 0);
   pa->addWidget(Ed_CNPJInstPag, 3, 1);
-  edit(Ed_CodAutInstPag, "Ed_CodAutInstPag", PagePadrao);
+  Edit(Ed_CodAutInstPag, "Ed_CodAutInstPag", PagePadrao);
   Ed_CodAutInstPag->setMaxLength(20);
   pa->addWidget(new QLabel("Código de Autorização Oper. Cartão"), 4, 0);
   pa->addWidget(Ed_CodAutInstPag, 4, 1);
+}
 
-  Page_Ajuste->addTab(Page_Aparencia, "Aparência");
-  Page_Ajuste->addTab(Page_Funcionamento, "Funcionamento");
-  Page_Ajuste->addTab(PagePadrao, "Padrao");
-
+// The buttons under the pages.
+void TForF8a::ConstroiBotoes() {
   auto* botoes = new QHBoxLayout;
   const auto botao = [&](QPushButton*& b, const char* nome, const char* texto) {
     b = new QPushButton(texto, this);
-    nomeia(b, nome);
+    Nomeia(b, nome);
     b->setAutoDefault(false);
     botoes->addWidget(b);
   };
@@ -277,8 +324,10 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
   connect(LMDBTF8OK, &QPushButton::clicked, this, &TForF8a::LMDBTF8OKClick);
   connect(btNovaRoredez, &QPushButton::clicked, this, &TForF8a::btNovaRoredezClick);
   connect(LMDBTF8Cancelar, &QPushButton::clicked, this, &TForF8a::LMDBTF8CancelarClick);
+}
 
-  // Previews follow their controls.
+// Previews follow their controls; leaving the defaults' page checks them.
+void TForF8a::LigaPrevias() {
   connect(Cor_Solida, &QComboBox::currentIndexChanged, this, &TForF8a::PintaSolido);
   for (QComboBox* c : {Cor_Inicio_Degrade, Cor_Fim_Degrade, Estilo_Degrade})
     connect(c, &QComboBox::currentIndexChanged, this, &TForF8a::PintaDegrade);
@@ -293,7 +342,11 @@ TForF8a::TForF8a(TWinPdv& w, AmbienteAjustes ambiente, QWidget* parent)
     if (deixouPadrao) SaiPadrao();
   });
   Ed_Condicao->installEventFilter(this);
+}
 
+// Enter walks the controls; Page Up/Down turn the pages, the arrows the
+// background's pages.
+void TForF8a::LigaTeclas() {
   teclas_ = new vcl::KeyRouter(this);
   teclas_->Cancela([this] { LMDBTF8CancelarClick(); });
   const auto foca = [](QWidget* alvo) {

@@ -86,6 +86,23 @@ class TForF8a : public QDialog {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
+  // Layout: one builder per page and group, in the order the form shows them.
+  void CaixaCor(QComboBox*& cb, const char* nome, QWidget* pai);
+  void Caixa(QCheckBox*& c, const char* nome, const char* texto, QWidget* pai);
+  void Edit(QLineEdit*& e, const char* nome, QWidget* pai);
+  QWidget* Arquivo(QLineEdit*& e, const char* nome, QWidget* pai);
+  void ConstroiAparencia();
+  QWidget* ConstroiLogo();
+  QWidget* ConstroiFundo();
+  void ConstroiPaginasFundo();
+  QWidget* ConstroiFundoSolido();
+  QWidget* ConstroiFundoDegrade();
+  QWidget* ConstroiFundoImagem();
+  void ConstroiFuncionamento();
+  void ConstroiPadrao();
+  void ConstroiBotoes();
+  void LigaPrevias();
+  void LigaTeclas();
   void SaiPadrao();
   void EntraCondicao();
   void PintaSolido();
