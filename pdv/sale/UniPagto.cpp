@@ -54,40 +54,76 @@ struct CodigoFinanceiro {
   const char* tituloNome;
 };
 
+QLineEdit* Edit(QWidget* pai, const char* nome) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  return e;
+}
+
+QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
+  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+  b->setObjectName(nome);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const char*> itens) {
+  auto* c = new QComboBox(pai);
+  c->setObjectName(nome);
+  for (const char* i : itens) c->addItem(QString::fromUtf8(i));
+  return c;
+}
+
+void PoeLinha(QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); }
+
 }  // namespace
 
 TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   setObjectName("ForPagto");
   setWindowTitle("Pagamento");
   auto* raiz = new QVBoxLayout(this);
-  auto edit = [this](const char* nome) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(nome);
-    return e;
-  };
-  auto botao = [this](const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), this);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-  };
-  auto combo = [this](const char* nome, std::initializer_list<const char*> itens) {
-    auto* c = new QComboBox(this);
-    c->setObjectName(nome);
-    for (const char* i : itens) c->addItem(QString::fromUtf8(i));
-    return c;
-  };
-  auto pagina = [this](const char* nome) {
-    auto* p = new QWidget(this);
-    p->setObjectName(nome);
-    auto* f = new QFormLayout(p);
-    ntPagamentos->addWidget(p);
-    return f;
-  };
-  auto linha = [](QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); };
-
   // The grid stays in sight over the pages, so an amount taken on a page
   // shows on its row at once.
+  raiz->addWidget(ConstroiGrade());
+  ntPagamentos = new QStackedWidget(this);
+  ntPagamentos->setObjectName("ntPagamentos");
+  raiz->addWidget(ntPagamentos);
+  // 0: nothing under the grid.
+  auto* inicial = new QWidget(this);
+  inicial->setObjectName("Inicial");
+  ntPagamentos->addWidget(inicial);
+  connect(sgParcelas, &QTableWidget::cellDoubleClicked, this, [this] { sgParcelasDblClick(); });
+
+  ConstroiDinheiro();
+  ConstroiPIX();
+  ConstroiCheque();
+  ConstroiConvenio();
+  ConstroiCartao();
+  ConstroiGets();
+  connect(ntPagamentos, &QStackedWidget::currentChanged, this, [this](int p) {
+    // Each visit of the cheque page starts without a bank.
+    if (p == pCheque) BancoCheque = 0;
+  });
+
+  raiz->addLayout(ConstroiPaineis());
+  raiz->addLayout(ConstroiBotoes());
+  AjustaLarguras();
+
+  for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
+}
+
+// ---- layout: one builder per page and row of the form --------------------
+
+// A page of the stack under the grid, its fields one to a row.
+QFormLayout* TForPagto::NovaPagina(const char* nome) {
+  auto* p = new QWidget(this);
+  p->setObjectName(nome);
+  auto* f = new QFormLayout(p);
+  ntPagamentos->addWidget(p);
+  return f;
+}
+
+QWidget* TForPagto::ConstroiGrade() {
   sgParcelas = new QTableWidget(0, 9, this);
   sgParcelas->setObjectName("sgParcelas");
   sgParcelas->setHorizontalHeaderLabels({"Parcela", "Vencimento", "Valor", "Dinheiro", "PIX", "Cheque", "Convenio",
@@ -99,64 +135,70 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   // Tab leaves the grid for the buttons; the arrows walk the cells.
   sgParcelas->setTabKeyNavigation(false);
   sgParcelas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  raiz->addWidget(sgParcelas);
-  ntPagamentos = new QStackedWidget(this);
-  ntPagamentos->setObjectName("ntPagamentos");
-  raiz->addWidget(ntPagamentos);
-  // 0: nothing under the grid.
-  auto* inicial = new QWidget(this);
-  inicial->setObjectName("Inicial");
-  ntPagamentos->addWidget(inicial);
-  connect(sgParcelas, &QTableWidget::cellDoubleClicked, this, [this] { sgParcelasDblClick(); });
+  return sgParcelas;
+}
 
-  // 1: cash.
-  auto* f = pagina("Dinheiro");
-  edValorRecDinh = edit("edValorRecDinh");
-  edTroco = edit("edTroco");
+// 1: cash.
+void TForPagto::ConstroiDinheiro() {
+  auto* f = NovaPagina("Dinheiro");
+  edValorRecDinh = Edit(this, "edValorRecDinh");
+  edTroco = Edit(this, "edTroco");
   edTroco->setReadOnly(true);
-  linha(f, "Valor Recebido:", edValorRecDinh);
-  linha(f, "Troco:", edTroco);
-  // 2: PIX.
-  f = pagina("PIX");
-  edValorRecPIX = edit("edValorRecPIX");
-  linha(f, "Valor Recebido:", edValorRecPIX);
+  PoeLinha(f, "Valor Recebido:", edValorRecDinh);
+  PoeLinha(f, "Troco:", edTroco);
+}
+
+// 2: PIX.
+void TForPagto::ConstroiPIX() {
+  auto* f = NovaPagina("PIX");
+  edValorRecPIX = Edit(this, "edValorRecPIX");
+  PoeLinha(f, "Valor Recebido:", edValorRecPIX);
   for (QLineEdit* e : {edValorRecDinh, edValorRecPIX})
     connect(e, &QLineEdit::textEdited, this, [this] {
       if (!edTroco->text().isEmpty()) edTroco->clear();
     });
-  // 3: cheque.
-  f = pagina("Cheque");
-  edValorRecCheque = edit("edValorRecCheque");
-  edCnpjCpf = edit("edCnpjCpf");
+}
+
+// 3: cheque.
+void TForPagto::ConstroiCheque() {
+  auto* f = NovaPagina("Cheque");
+  edValorRecCheque = Edit(this, "edValorRecCheque");
+  edCnpjCpf = Edit(this, "edCnpjCpf");
   edCnpjCpf->setMaxLength(18);
-  edBanco = edit("edBanco");
-  edNumeroChq = edit("edNumeroChq");
-  edVencChq = edit("edVencChq");
+  edBanco = Edit(this, "edBanco");
+  edNumeroChq = Edit(this, "edNumeroChq");
+  edVencChq = Edit(this, "edVencChq");
   edVencChq->setInputMask("99/99/9999;_");
-  cbImprimecheque = botao("cbImprimecheque", "Imprimir Cheque");
+  cbImprimecheque = Botao(this, "cbImprimecheque", "Imprimir Cheque");
   cbImprimecheque->setEnabled(false);
-  linha(f, "Valor Recebido:", edValorRecCheque);
-  linha(f, "CNPJ/CPF Emitente:", edCnpjCpf);
-  linha(f, "Banco:", edBanco);
-  linha(f, "Número do Cheque:", edNumeroChq);
-  linha(f, "Vencimento:", edVencChq);
+  PoeLinha(f, "Valor Recebido:", edValorRecCheque);
+  PoeLinha(f, "CNPJ/CPF Emitente:", edCnpjCpf);
+  PoeLinha(f, "Banco:", edBanco);
+  PoeLinha(f, "Número do Cheque:", edNumeroChq);
+  PoeLinha(f, "Vencimento:", edVencChq);
   f->addRow(cbImprimecheque);
   connect(cbImprimecheque, &QPushButton::clicked, this, [this] {
     RecebeCheque();
     Foca(edValorRecCheque);
   });
-  // 4: agreement vouchers.
-  f = pagina("Convenio");
-  Cb_Convenio = combo("Cb_Convenio", {"Vale Alimentação", "Vale Refeição", "Vale Presente", "Vale Combustível"});
-  edValorRecConvenio = edit("edValorRecConvenio");
-  edCodigoConvenio = edit("edCodigoConvenio");
-  edCodigoConveniado = edit("edCodigoConveniado");
+}
+
+// 4: agreement vouchers.
+void TForPagto::ConstroiConvenio() {
+  auto* f = NovaPagina("Convenio");
+  Cb_Convenio = Combo(this, "Cb_Convenio", {"Vale Alimentação", "Vale Refeição", "Vale Presente", "Vale Combustível"});
+  edValorRecConvenio = Edit(this, "edValorRecConvenio");
+  edCodigoConvenio = Edit(this, "edCodigoConvenio");
+  edCodigoConveniado = Edit(this, "edCodigoConveniado");
   f->addRow(Cb_Convenio);
-  linha(f, "Valor Recebido:", edValorRecConvenio);
-  linha(f, "Código Convênio:", edCodigoConvenio);
-  linha(f, "Código Conveniado:", edCodigoConveniado);
-  // 5: card.
-  f = pagina("Cartao");
+  PoeLinha(f, "Valor Recebido:", edValorRecConvenio);
+  PoeLinha(f, "Código Convênio:", edCodigoConvenio);
+  PoeLinha(f, "Código Conveniado:", edCodigoConveniado);
+}
+
+// 5: card.
+void TForPagto::ConstroiCartao() {
+  auto* f = NovaPagina("Cartao");
   Rg_MeioPagCartao = new QGroupBox(QString::fromUtf8("Forma de Pagamento"), this);
   Rg_MeioPagCartao->setObjectName("Rg_MeioPagCartao");
   auto* lr = new QHBoxLayout(Rg_MeioPagCartao);
@@ -165,65 +207,66 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   rbDebito->setChecked(true);
   lr->addWidget(rbDebito);
   lr->addWidget(rbCredito);
-  edValorRecCCredito = edit("edValorRecCCredito");
-  Cb_BandeiraCart = combo("Cb_BandeiraCart",
+  edValorRecCCredito = Edit(this, "edValorRecCCredito");
+  Cb_BandeiraCart = Combo(this, "Cb_BandeiraCart",
                           {"01 - Visa", "02 - Mastercard", "03 - American Express", "04 - Sorocred", "05 - Diners Club",
                            "06 - Elo", "07 - Hipercard", "08 - Aura", "09 - Cabal", "99 - Outros"});
-  Ed_CNPJInstPag = edit("Ed_CNPJInstPag");
+  Ed_CNPJInstPag = Edit(this, "Ed_CNPJInstPag");
   Ed_CNPJInstPag->setInputMask("99.999.999/9999-99;_");
-  Ed_CodAutorizacao = edit("Ed_CodAutorizacao");
+  Ed_CodAutorizacao = Edit(this, "Ed_CodAutorizacao");
   Ed_CodAutorizacao->setMaxLength(20);
   // The card's code, number and expiry are never typed here.
-  edCodCartaoCredito = edit("edCodCartaoCredito");
-  edNumeroCartao = edit("edNumeroCartao");
-  meVencCartao = edit("meVencCartao");
+  edCodCartaoCredito = Edit(this, "edCodCartaoCredito");
+  edNumeroCartao = Edit(this, "edNumeroCartao");
+  meVencCartao = Edit(this, "meVencCartao");
   for (QLineEdit* e : {edCodCartaoCredito, edNumeroCartao, meVencCartao}) e->hide();
   f->addRow(Rg_MeioPagCartao);
-  linha(f, "Valor Recebido:", edValorRecCCredito);
+  PoeLinha(f, "Valor Recebido:", edValorRecCCredito);
   f->addRow(Cb_BandeiraCart);
-  linha(f, "CNPJ Operadora", Ed_CNPJInstPag);
-  linha(f, "N° Aut. Operação", Ed_CodAutorizacao);
-  // 6: the installment's financial data.
-  f = pagina("Gets");
+  PoeLinha(f, "CNPJ Operadora", Ed_CNPJInstPag);
+  PoeLinha(f, "N° Aut. Operação", Ed_CodAutorizacao);
+}
+
+// 6: the installment's financial data.
+void TForPagto::ConstroiGets() {
+  auto* f = NovaPagina("Gets");
   lbParcela = new QLabel(this);
   lbParcela->setObjectName("lbParcela");
-  meVencimento = edit("meVencimento");
+  meVencimento = Edit(this, "meVencimento");
   meVencimento->setInputMask("99/99/9999;_");
-  edValorParcela = edit("edValorParcela");
-  edValorDesconto = edit("edValorDesconto");
-  edValorAcrescimo = edit("edValorAcrescimo");
-  cbBaixa = combo("cbBaixa", {"Não", "Sim"});
-  cbDC = combo("cbDC", {"Débito", "Crédito"});
-  edContaHistorico = edit("edContaHistorico");
-  edHistorico = edit("edHistorico");
+  edValorParcela = Edit(this, "edValorParcela");
+  edValorDesconto = Edit(this, "edValorDesconto");
+  edValorAcrescimo = Edit(this, "edValorAcrescimo");
+  cbBaixa = Combo(this, "cbBaixa", {"Não", "Sim"});
+  cbDC = Combo(this, "cbDC", {"Débito", "Crédito"});
+  edContaHistorico = Edit(this, "edContaHistorico");
+  edHistorico = Edit(this, "edHistorico");
   edHistorico->setMaxLength(50);
-  edContaBancaria = edit("edContaBancaria");
-  edDuplicata = edit("edDuplicata");
+  edContaBancaria = Edit(this, "edContaBancaria");
+  edDuplicata = Edit(this, "edDuplicata");
   edDuplicata->setMaxLength(20);
-  edCentroCusto = edit("edCentroCusto");
-  edPrevisao = edit("edPrevisao");
+  edCentroCusto = Edit(this, "edCentroCusto");
+  edPrevisao = Edit(this, "edPrevisao");
   edPrevisao->setMaxLength(1);
-  edReceita = edit("edReceita");
+  edReceita = Edit(this, "edReceita");
   f->addRow(lbParcela);
-  linha(f, "Vencimento :", meVencimento);
-  linha(f, "Valor :", edValorParcela);
-  linha(f, "Desconto :", edValorDesconto);
-  linha(f, "Acréscimo :", edValorAcrescimo);
-  linha(f, "Baixa :", cbBaixa);
-  linha(f, "D/C :", cbDC);
-  linha(f, "Histórico Padrão :", edContaHistorico);
-  linha(f, "Histórico Variável :", edHistorico);
-  linha(f, "Conta Bancária :", edContaBancaria);
-  linha(f, "Duplicata :", edDuplicata);
-  linha(f, "Centro de Custo :", edCentroCusto);
-  linha(f, "Previsão :", edPrevisao);
-  linha(f, "Receita/Despesa :", edReceita);
-  connect(ntPagamentos, &QStackedWidget::currentChanged, this, [this](int p) {
-    // Each visit of the cheque page starts without a bank.
-    if (p == pCheque) BancoCheque = 0;
-  });
+  PoeLinha(f, "Vencimento :", meVencimento);
+  PoeLinha(f, "Valor :", edValorParcela);
+  PoeLinha(f, "Desconto :", edValorDesconto);
+  PoeLinha(f, "Acréscimo :", edValorAcrescimo);
+  PoeLinha(f, "Baixa :", cbBaixa);
+  PoeLinha(f, "D/C :", cbDC);
+  PoeLinha(f, "Histórico Padrão :", edContaHistorico);
+  PoeLinha(f, "Histórico Variável :", edHistorico);
+  PoeLinha(f, "Conta Bancária :", edContaBancaria);
+  PoeLinha(f, "Duplicata :", edDuplicata);
+  PoeLinha(f, "Centro de Custo :", edCentroCusto);
+  PoeLinha(f, "Previsão :", edPrevisao);
+  PoeLinha(f, "Receita/Despesa :", edReceita);
+}
 
-  // Panels and keys.
+// The totals' panels under the pages.
+QHBoxLayout* TForPagto::ConstroiPaineis() {
   auto* paineis = new QHBoxLayout;
   auto painel = [&](const char* nome, const char* rotulo) {
     paineis->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
@@ -235,23 +278,23 @@ TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w)
   pnTotal = painel("pnTotal", "Total :");
   pnRecebido = painel("pnRecebido", "Recebido :");
   pnTroco = painel("pnTroco", "Troco :");
-  raiz->addLayout(paineis);
+  return paineis;
+}
+
+QHBoxLayout* TForPagto::ConstroiBotoes() {
   auto* rodape = new QHBoxLayout;
-  btOk = botao("btOk", "OK");
-  btDados = botao("btDados", "Dados");
-  btCancelar = botao("btCancelar", "Cancelar");
+  btOk = Botao(this, "btOk", "OK");
+  btDados = Botao(this, "btDados", "Dados");
+  btCancelar = Botao(this, "btCancelar", "Cancelar");
   for (QPushButton* b : {btOk, btDados, btCancelar}) {
     // The button Enter would press is plain to see, whatever the style.
     b->setStyleSheet("QPushButton:focus { border: 2px solid palette(highlight); padding: 4px 12px; }");
     rodape->addWidget(b);
   }
-  raiz->addLayout(rodape);
   connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
   connect(btDados, &QPushButton::clicked, this, [this] { btDadosClick(); });
   connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-  AjustaLarguras();
-
-  for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
+  return rodape;
 }
 
 TForPagto::~TForPagto() = default;

@@ -11,7 +11,9 @@
 #include "pdv/sale/recording/parcelas.h"
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -135,6 +137,17 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   // False, with the reason shown, when the state cannot be recorded.
   bool FechaPlano();
   void AjustaLarguras();
+  // Layout: one builder per page and row, in the order the form shows them.
+  QFormLayout* NovaPagina(const char* nome);
+  QWidget* ConstroiGrade();
+  void ConstroiDinheiro();
+  void ConstroiPIX();
+  void ConstroiCheque();
+  void ConstroiConvenio();
+  void ConstroiCartao();
+  void ConstroiGets();
+  QHBoxLayout* ConstroiPaineis();
+  QHBoxLayout* ConstroiBotoes();
   void VoltaGrade();
   void Foca(QWidget* w);
   void EntraCodigo(QLineEdit* campo);
