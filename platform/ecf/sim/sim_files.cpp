@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -70,16 +74,35 @@ bool ReadFile(const std::string& path, std::string* out) {
   return true;
 }
 
+// Rewritten over its old bytes and cut to size: emptying a file first frees
+// its blocks and makes the file system write it out at the close, a disk
+// exchange per answer that a printer's port never costs.
 void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("não foi possível gravar " + path);
-  out << data;
-  if (!out.flush()) throw std::runtime_error("não foi possível gravar " + path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error("não foi possível gravar " + path);
+  bool ok = true;
+  for (size_t feito = 0; ok && feito < data.size();) {
+    const ssize_t n = ::pwrite(fd, data.data() + feito, data.size() - feito, static_cast<off_t>(feito));
+    if (n > 0)
+      feito += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      ok = false;
+  }
+  struct stat st;
+  if (ok && (::fstat(fd, &st) != 0 ||
+             (st.st_size != static_cast<off_t>(data.size()) && ::ftruncate(fd, static_cast<off_t>(data.size())) != 0)))
+    ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) throw std::runtime_error("não foi possível gravar " + path);
 }
 
+// The new text goes into "<path>.tmp" and trades places with the file: a
+// stop at any point leaves the old text or the new one whole, and the old
+// file stays as the next write's "<path>.tmp" instead of being freed.
 void WriteFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp";
   WriteFile(tmp, data);
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return;
   if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("não foi possível gravar " + path);
 }
 

@@ -7,7 +7,7 @@ namespace ecfsim::test {
 void UseFolder(const std::string& folder) { ::setenv("VOZ_ECF_DIR", folder.c_str(), 1); }
 
 void Reset(const std::string& printer) {
-  for (const char* suffix : {".state", ".journal", ".roll"}) RemoveFile(PrinterFile(printer, suffix));
+  for (const char* suffix : {".state", ".state.tmp", ".journal", ".roll"}) RemoveFile(PrinterFile(printer, suffix));
 }
 
 State ReadState(const std::string& printer) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ecf/sim/sim_files.h"
 #include "platform/ecf/sim/sim_text.h"
 #include "platform/ecf/tests/ecf_fixture.h"
 
@@ -271,6 +272,29 @@ TEST_F(SimulatorTest, StateSurvivesTheFileRoundTrip) {
   EXPECT_EQ(SaveState(back), SaveState(sim.state()));
   EXPECT_EQ(back.coupon.items.at(0).description, item.description);
   EXPECT_EQ(back.payment_names[3], "CART\xC3O;=|%");
+}
+
+// Files are rewritten over their old bytes: a shorter text must leave none
+// of the longer one behind, whichever write came before.
+TEST_F(SimulatorTest, RewrittenFilesHoldOnlyTheLastText) {
+  Simulator sim("P");
+  ASSERT_EQ(sim.OpenCoupon(), Err::None);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(sim.SellItem(Item(1, 1000, 1000)), Err::None);
+  sim.Commit();
+  ASSERT_EQ(sim.AbortCoupon(), Err::None);
+  sim.state().coupon = Coupon{};
+  sim.state().last_coupon = Coupon{};
+  for (int vez = 0; vez < 3; ++vez) {
+    sim.Commit();
+    EXPECT_EQ(SaveState(test::ReadState("P")), SaveState(sim.state())) << vez;
+  }
+  const std::string resposta = InWork("mp20fi.ret");
+  for (const std::string& texto : {std::string(300, 'x') + "\r\n", std::string("000002\r\n"), std::string()}) {
+    WriteFile(resposta, texto);
+    std::string lido;
+    ASSERT_TRUE(ReadFile(resposta, &lido));
+    EXPECT_EQ(lido, texto);
+  }
 }
 
 TEST(SimText, DecimalParsingRoundsAndRejects) {
