@@ -100,7 +100,6 @@ std::string Numerado(const char* fmt, int n) {
 }  // namespace
 
 TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes") {
-  TPool& P = Pool();
   Query.Name = "QueryCli";
   QProdutos.Name = "QProdutos";
   QServicos.Name = "QServicos";
@@ -116,7 +115,32 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   Rg_Ordem = new TRadioGroup("Ordem", {"Alfabética", "Códigos", "Municípios", "CEP"}, 4, Pg_Config);
   Rg_Ordem->setObjectName("Rg_Ordem");
   pagina->addWidget(Rg_Ordem);
+  pagina->addWidget(ConstroiFiltros());
+  pagina->addWidget(ConstroiProdutos());
+  pagina->addLayout(ConstroiOpcoes());
+  configLayout_->insertLayout(0, pagina);
+  // The buttons come last in the tab order.
+  QWidget::setTabOrder(ClbSituacao, Bt1);
+  QWidget::setTabOrder(Bt1, Bt2);
+  QWidget::setTabOrder(Bt2, Bt3);
 
+  connect(Rd_Tipo->Item(0)->group(), &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on) Rd_TipoClick();
+  });
+  connect(CbListaProd, &QCheckBox::toggled, this, [this] { CbListaProdClick(); });
+  connect(CbListaServ, &QCheckBox::toggled, this, [this] { CbListaServClick(); });
+  for (QCheckBox* cb : {CbSelecProd, CbSelecServ, Cb_SelCli, Cb_SelVen})
+    connect(cb, &QCheckBox::toggled, this, [this, cb](bool on) {
+      if (on) ExecutaProtegido([this, cb] { Seleciona(cb); });
+    });
+  MakeButtonsSticky();
+  MontaRelatorios();
+  FormCreate();
+}
+
+// ---- layout: one builder per group box -----------------------------------
+
+QGroupBox* TForCfCli::ConstroiFiltros() {
   auto* filtros = Grupo(Pg_Config, "GB_Filtros", "Filtros");
   auto* fl = new QGridLayout(filtros);
   auto rotulo = [&](const char* text, QWidget* buddy, int row, int col) {
@@ -137,8 +161,21 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   rotulo("Rota:", Ed_Rota, 1, 0);
   rotulo("Estado", Ed_estado, 1, 2);
   rotulo("Limite de Crédito:", Ed_LimiteCredito, 2, 0);
+  fl->addLayout(ConstroiDatas(filtros), 3, 0, 1, 4);
 
-  // The date line: day / month / year a day / month / year.
+  Ed_Filtro1 = Edit(filtros, "Ed_Filtro1");
+  Ed_Filtro2 = Edit(filtros, "Ed_Filtro2");
+  Lb_Filtro1 = rotulo("", Ed_Filtro1, 4, 0);
+  Lb_Filtro1->setObjectName("Lb_Filtro1");
+  Lb_Filtro2 = rotulo("", Ed_Filtro2, 4, 2);
+  Lb_Filtro2->setObjectName("Lb_Filtro2");
+  for (QLineEdit* ed : {Ed_Muni, Ed_Bairro, Ed_Rota, Ed_LimiteCredito, Ed_Filtro1, Ed_Filtro2})
+    ed->installEventFilter(this);
+  return filtros;
+}
+
+// The date line: day / month / year a day / month / year.
+QHBoxLayout* TForCfCli::ConstroiDatas(QGroupBox* filtros) {
   auto* datas = new QHBoxLayout;
   Label8 = new QLabel(filtros);
   Label8->setObjectName("Label8");
@@ -170,18 +207,10 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   separa(4);
   Ed_Ano2 = data("Ed_Ano2", 4, "Informe o ano final");
   datas->addStretch();
-  fl->addLayout(datas, 3, 0, 1, 4);
+  return datas;
+}
 
-  Ed_Filtro1 = Edit(filtros, "Ed_Filtro1");
-  Ed_Filtro2 = Edit(filtros, "Ed_Filtro2");
-  Lb_Filtro1 = rotulo("", Ed_Filtro1, 4, 0);
-  Lb_Filtro1->setObjectName("Lb_Filtro1");
-  Lb_Filtro2 = rotulo("", Ed_Filtro2, 4, 2);
-  Lb_Filtro2->setObjectName("Lb_Filtro2");
-  for (QLineEdit* ed : {Ed_Muni, Ed_Bairro, Ed_Rota, Ed_LimiteCredito, Ed_Filtro1, Ed_Filtro2})
-    ed->installEventFilter(this);
-  pagina->addWidget(filtros);
-
+QGroupBox* TForCfCli::ConstroiProdutos() {
   GbProdutos = Grupo(Pg_Config, "GbProdutos", "Produtos / Serviços");
   auto* gp = new QGridLayout(GbProdutos);
   CbListaProd = Check(GbProdutos, "CbListaProd", "Listar Produtos ");
@@ -194,8 +223,11 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   gp->addWidget(CbSelecServ, 1, 1);
   CbSelecProd->setEnabled(false);
   CbSelecServ->setEnabled(false);
-  pagina->addWidget(GbProdutos);
+  return GbProdutos;
+}
 
+// The bottom row: general options, selections and situations.
+QHBoxLayout* TForCfCli::ConstroiOpcoes() {
   auto* linha = new QHBoxLayout;
   GB_Geral = Grupo(Pg_Config, "GB_Geral", "Geral");
   Cb_LimiteUtilizado = Check(GB_Geral, "Cb_LimiteUtilizado", "Imprimir Limite de Crédito Utilizado");
@@ -215,26 +247,11 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   linha->addWidget(GB_Geral);
   linha->addWidget(GB_Roredez);
   linha->addWidget(GB_Situacao);
-  pagina->addLayout(linha);
-  configLayout_->insertLayout(0, pagina);
-  // The buttons come last in the tab order.
-  QWidget::setTabOrder(ClbSituacao, Bt1);
-  QWidget::setTabOrder(Bt1, Bt2);
-  QWidget::setTabOrder(Bt2, Bt3);
+  return linha;
+}
 
-  connect(Rd_Tipo->Item(0)->group(), &QButtonGroup::idToggled, this, [this](int, bool on) {
-    if (on) Rd_TipoClick();
-  });
-  connect(CbListaProd, &QCheckBox::toggled, this, [this] { CbListaProdClick(); });
-  connect(CbListaServ, &QCheckBox::toggled, this, [this] { CbListaServClick(); });
-  for (QCheckBox* cb : {CbSelecProd, CbSelecServ, Cb_SelCli, Cb_SelVen})
-    connect(cb, &QCheckBox::toggled, this, [this, cb](bool on) {
-      if (on) ExecutaProtegido([this, cb] { Seleciona(cb); });
-    });
-  MakeButtonsSticky();
-  MontaRelatorios();
-
-  // FormCreate
+// What the form does once built: first choices, hidden filters, the tables.
+void TForCfCli::FormCreate() {
   Rd_Tipo->SetItemIndex(0);
   Rg_Ordem->SetItemIndex(0);
   Ed_Filtro1->hide();
@@ -253,7 +270,7 @@ TForCfCli::TForCfCli() : TListingForm("TForCfCli", "Cli", "Listagem de Clientes"
   Rd_TipoClick();
   Qcampos.Close();
   Qcampos.SQL.Clear();
-  Qcampos.DatabaseName = P.NomeBanco;
+  Qcampos.DatabaseName = Pool().NomeBanco;
   Qcampos.SQL.Add("SELECT * FROM TBTIT");
   Qcampos.Open();
 }

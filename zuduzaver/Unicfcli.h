@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -64,6 +65,12 @@ class TForCfCli : public TListingForm {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Layout: one builder per group box, in the order the form shows them.
+  QGroupBox* ConstroiFiltros();
+  QHBoxLayout* ConstroiDatas(QGroupBox* filtros);
+  QGroupBox* ConstroiProdutos();
+  QHBoxLayout* ConstroiOpcoes();
+  void FormCreate();
   void RegistraTabelas();
   bool TestaProdutos();
   void Seleciona(QCheckBox* box);
