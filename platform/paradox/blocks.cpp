@@ -117,6 +117,7 @@ void BlockFile::load(bool walk) {
     fr = Le16(w);
   }
   rebuildPrefix();
+  touch(0, SIZE_MAX);
   if (count() != h_.numRecords()) throw ECorruptTable("record count of the header differs from the blocks in " + path_);
 }
 
@@ -188,6 +189,7 @@ void BlockFile::loadHeaderOnly() {
   firstKeys_.clear();
   freeList_.clear();
   rebuildPrefix();
+  touch(0, SIZE_MAX);
 }
 
 bool BlockFile::reloadIfChanged() {
@@ -326,6 +328,7 @@ void BlockFile::putBlock(WriteTx& tx, uint16_t n, std::vector<uint8_t> bytes) {
 }
 
 void BlockFile::updateFirstKey(size_t idx, const std::vector<uint8_t>& b) {
+  touch(idx, idx + 1);
   firstKeys_[idx].assign(reinterpret_cast<const char*>(b.data() + 6), size_t(keyLen_));
 }
 
@@ -393,6 +396,7 @@ void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t
     tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
     tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
     rebuildPrefix(idx);
+    touch(idx, idx + 1);
     return;
   }
   std::vector<uint8_t> b = block(chain_[idx]);
@@ -428,6 +432,7 @@ void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t
   putBlock(tx, nb, std::move(nbytes));
   updateFirstKey(idx + 1, cache_[nb]);
   rebuildPrefix(idx);
+  touch(idx, SIZE_MAX);
   if (slot <= keep && !(keep == c && slot == c))
     insertIntoBlock(tx, idx, slot, rec);
   else
@@ -446,6 +451,7 @@ uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique) {
     counts_.push_back(0);
     firstKeys_.emplace_back(kl, '\0');
     rebuildPrefix();
+    touch(0, SIZE_MAX);
     insertIntoBlock(tx, 0, 0, rec);
     writeHeader(tx);
     return 0;
@@ -470,6 +476,7 @@ uint32_t BlockFile::append(WriteTx& tx, const uint8_t* rec) {
     counts_.push_back(0);
     firstKeys_.emplace_back(size_t(keyLen_), '\0');
     rebuildPrefix();
+    touch(0, SIZE_MAX);
   }
   uint32_t row = count();
   size_t idx = chain_.size() - 1;
@@ -493,6 +500,7 @@ void BlockFile::appendBulk(WriteTx& tx, const std::vector<const uint8_t*>& recs)
   };
   std::vector<uint8_t> last;
   int lastCount = 0;
+  touch(chain_.empty() ? 0 : chain_.size() - 1, SIZE_MAX);
   if (!chain_.empty()) {
     last = block(chain_.back());
     lastCount = int(counts_.back());
@@ -548,6 +556,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
   --c;
   setBlockCount(b, c);
   counts_[idx] = uint32_t(c);
+  touch(idx, idx + 1);
   if (c > 0 && p.slot == 0) updateFirstKey(idx, b);
   const int cap = capacity();
   // Merge with the next block when both fit in half a block; an empty block leaves the chain.
@@ -573,6 +582,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     chain_.erase(chain_.begin() + long(idx) + 1);
     counts_.erase(counts_.begin() + long(idx) + 1);
     firstKeys_.erase(firstKeys_.begin() + long(idx) + 1);
+    touch(idx, SIZE_MAX);
     putBlock(tx, chain_[idx], std::move(b));
     freeBlock(tx, nn);
   } else if (c == 0) {
@@ -591,11 +601,12 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     chain_.erase(chain_.begin() + long(idx));
     counts_.erase(counts_.begin() + long(idx));
     firstKeys_.erase(firstKeys_.begin() + long(idx));
+    touch(idx, SIZE_MAX);
     freeBlock(tx, cur);
   } else {
     putBlock(tx, chain_[idx], std::move(b));
   }
-  rebuildPrefix();
+  rebuildPrefix(idx);
   writeHeader(tx);
 }
 
@@ -606,6 +617,7 @@ void BlockFile::eraseAll(WriteTx& tx) {
   freeList_.clear();
   cache_.clear();
   rebuildPrefix();
+  touch(0, SIZE_MAX);
   h_.setU16(hdr::FileBlocks, 0);
   tx.truncate(path_, h_.headerSize);
   writeHeader(tx);

@@ -3,6 +3,7 @@
 // shared by .DB and .Xnn files (and, with entries of key + 3 numbers, by .PX/.Ynn).
 // Keeps the chain in memory (block numbers, record counts, first keys) so that row k
 // and key searches need one block read; changes go through storage's WriteTx.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,16 @@ class BlockFile {
   // Re-reads the header when its bytes changed on disk (another writer); returns true then.
   bool reloadIfChanged();
   void dropCache() { cache_.clear(); }
+  // The header bytes the file holds (as read or last written).
+  const std::vector<uint8_t>& diskHeader() const { return diskHeader_; }
+  // Lets go of the blocks read and the open file, keeping the chain: a table kept after its close.
+  void forgetReads() {
+    cache_.clear();
+    std::vector<uint8_t>().swap(ahead_);
+    file_.reset();
+    writer_ = nullptr;
+    held_ = nullptr;
+  }
   // While on, block() serves only what the cache holds and throws BlockCacheMiss for the rest
   // (reads made without the table's read lock, which must not touch the file).
   void setCacheOnly(bool on) { cacheOnly_ = on; }
@@ -94,6 +105,17 @@ class BlockFile {
     uint16_t block;
   };
   void trackMoves(std::vector<Moved>* out) { moved_ = out; }
+
+  // The chain entries (block, count, first key) that may differ from what the index over this file
+  // last got, from changedFrom() up to changedTo() (exclusive, past the end when the chain
+  // shifted): its index rewrites only those. Every load and change widens the range; the index
+  // clears it once written.
+  size_t changedFrom() const { return changedFrom_; }
+  size_t changedTo() const { return changedTo_; }
+  void clearChanged() {
+    changedFrom_ = SIZE_MAX;
+    changedTo_ = 0;
+  }
 
   // Record access.
   RecPos posOfRow(uint32_t row) const;  // row < count()
@@ -166,6 +188,11 @@ class BlockFile {
   std::vector<uint8_t> ahead_;  // readAhead's run, kept for the next one
   std::vector<uint16_t> freeList_;
   std::string indexPath_;
+  size_t changedFrom_ = 0, changedTo_ = SIZE_MAX;
+  void touch(size_t from, size_t to) {
+    changedFrom_ = std::min(changedFrom_, from);
+    changedTo_ = std::max(changedTo_, to);
+  }
 };
 
 }  // namespace paradox

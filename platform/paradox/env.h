@@ -49,6 +49,14 @@ class File {
   std::string path_;
 };
 
+// What tells one version of a file from another without reading it: where it lives, its size and
+// its times of change.
+struct FileStamp {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -81,6 +89,14 @@ class Env {
   // process that reads them, and no other machine writes them back later.
   virtual bool localFolder(const std::string& dir) {
     (void)dir;
+    return false;
+  }
+  // The stamp of the file at path (as stored); false when it is missing or the file layer keeps
+  // none. An Env that gives stamps lets a closed table's loaded state outlive the table (see
+  // kept_tables.h), so it must live as long as the process.
+  virtual bool fileStamp(const std::string& path, FileStamp& out) {
+    (void)path;
+    (void)out;
     return false;
   }
 };

@@ -194,6 +194,17 @@ class PosixEnv final : public Env {
     return local;
   }
 
+  bool fileStamp(const std::string& path, FileStamp& out) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = uint64_t(st.st_size);
+    out.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+  }
+
   std::vector<std::string> listDir(const std::string& dir) override {
     const std::string d = rtl::ResolvePath(dir);
     std::vector<std::string> out;

@@ -99,18 +99,6 @@ std::vector<uint8_t> PxIndex::build(BlockFile& data, int keyFields, uint8_t file
   return out;
 }
 
-bool PxIndex::builtFrom(BlockFile& data, int keyFields, uint8_t fileType) const {
-  const size_t n = data.chainLength();
-  if (built_.keyFields != keyFields || built_.fileType != fileType || built_.blocks.size() != n ||
-      built_.changeCount != data.header().u8(hdr::ChangeCount))
-    return false;
-  for (size_t i = 0; i < n; ++i)
-    if (built_.blocks[i] != data.blockAt(i) || built_.counts[i] != data.countAt(i) ||
-        built_.keys[i] != data.firstKeyAt(i))
-      return false;
-  return true;
-}
-
 void PxIndex::noteSource(BlockFile& data, int keyFields, uint8_t fileType) {
   const size_t n = data.chainLength();
   built_.blocks.resize(n);
@@ -127,10 +115,11 @@ void PxIndex::noteSource(BlockFile& data, int keyFields, uint8_t fileType) {
 }
 
 void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType, bool create) {
-  // A change that left every block's place, count and first key as they were (most updates)
-  // leaves the index as it is.
-  if (!create && !image_.empty() && builtFrom(data, keyFields, fileType)) return;
-  if (!create && patch(tx, data, keyFields, fileType)) return;
+  // Most changes leave the index's layout as it was: only their entries are written over.
+  if (!create && patch(tx, data, keyFields, fileType)) {
+    data.clearChanged();
+    return;
+  }
   std::vector<uint8_t> img = build(data, keyFields, fileType);
   if (create) {
     tx.createFile(path_);
@@ -151,16 +140,16 @@ void PxIndex::write(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   if (image_.size() > img.size() || create) tx.truncate(path_, img.size());
   image_ = std::move(img);
   noteSource(data, keyFields, fileType);
+  data.clearChanged();
 }
 
-// An index whose data blocks kept their places (only counts and first keys changed, as in most
-// inserts and deletes): the layout build() makes is the same, so the entries that changed, and
-// above them the entries of the upper levels that sum or name them, are written over; nothing
-// is rebuilt.
+// An index whose layout build() would make the same (as many blocks on every level: most inserts
+// and deletes, appending a block to the end of the chain too): the entries of the chain that
+// changed (the data file's changed range), and above them the entries of the upper levels that
+// sum or name them, are written over; nothing is rebuilt.
 bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType) {
-  const size_t n = data.chainLength();
-  if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType ||
-      built_.blocks.size() != n || n == 0)
+  const size_t n = data.chainLength(), m = built_.blocks.size();
+  if (image_.size() < 0x58 || built_.keyFields != keyFields || built_.fileType != fileType || n == 0 || m == 0)
     return false;
   const size_t hs = codec::Le16(&image_[2]);
   const int es = codec::Le16(&image_[0]);
@@ -168,35 +157,62 @@ bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
   if (es <= 6 || size_t(bs) <= 6 || size_t(bs) < size_t(es) + 6) return false;
   const size_t cap = size_t((bs - 6) / es);
   // Blocks of each level, as build() lays them out: level 1 first, the root last.
-  std::vector<size_t> perLevel;
+  auto layout = [cap](size_t entries) {
+    std::vector<size_t> perLevel;
+    for (size_t e = entries;;) {
+      const size_t b = (e + cap - 1) / cap;
+      perLevel.push_back(b);
+      if (b == 1) break;
+      e = b;
+    }
+    return perLevel;
+  };
+  const std::vector<size_t> perLevel = layout(n);
+  if (perLevel != layout(m)) return false;
   size_t total = 0;
-  for (size_t m = n;;) {
-    const size_t b = (m + cap - 1) / cap;
-    perLevel.push_back(b);
-    total += b;
-    if (b == 1) break;
-    m = b;
-  }
+  for (size_t b : perLevel) total += b;
   if (image_[hdr::NumIndexLevels] != perLevel.size() || image_.size() != hs + total * size_t(bs)) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (built_.blocks[i] != data.blockAt(i)) return false;
   const int keyLen = es - 6;
   std::vector<uint8_t> entry(static_cast<size_t>(es));
+  auto change = [&](size_t off, const uint8_t* bytes, size_t len) {
+    if (std::memcmp(image_.data() + off, bytes, len) == 0) return;
+    std::memcpy(image_.data() + off, bytes, len);
+    tx.write(path_, off, bytes, len);
+  };
   // Entry k of the level whose blocks start after `before` blocks.
   auto put = [&](size_t before, size_t k, const std::string& key, uint16_t block, uint32_t count) {
-    const size_t off = hs + (before + k / cap) * size_t(bs) + 6 + (k % cap) * size_t(es);
     PutEntry(entry.data(), key, keyLen, block, count);
-    if (std::memcmp(image_.data() + off, entry.data(), entry.size()) == 0) return;
-    std::memcpy(image_.data() + off, entry.data(), entry.size());
-    tx.write(path_, off, entry.data(), entry.size());
+    change(hs + (before + k / cap) * size_t(bs) + 6 + (k % cap) * size_t(es), entry.data(), entry.size());
   };
+  // Entries before the changed range are as written; from it on they may differ or have shifted.
+  const size_t from = std::min(data.changedFrom(), std::min(n, m));
+  const size_t to = n != m ? n : std::min(data.changedTo(), n);
+  built_.blocks.resize(n);
+  built_.counts.resize(n);
+  built_.keys.resize(n);
   std::vector<size_t> changed;
-  for (size_t i = 0; i < n; ++i) {
-    if (built_.counts[i] == data.countAt(i) && built_.keys[i] == data.firstKeyAt(i)) continue;
+  for (size_t i = from; i < to; ++i) {
+    if (i < m && built_.blocks[i] == data.blockAt(i) && built_.counts[i] == data.countAt(i) &&
+        built_.keys[i] == data.firstKeyAt(i))
+      continue;
     put(0, i, data.firstKeyAt(i), data.blockAt(i), data.countAt(i));
+    built_.blocks[i] = data.blockAt(i);
     built_.counts[i] = data.countAt(i);
     built_.keys[i] = data.firstKeyAt(i);
     changed.push_back(i);
+  }
+  if (n != m) {
+    // Entries left past the end are cleared, and the last level-1 block says how many it holds.
+    std::memset(entry.data(), 0, entry.size());
+    for (size_t k = n; k < m; ++k)
+      change(hs + (k / cap) * size_t(bs) + 6 + (k % cap) * size_t(es), entry.data(), entry.size());
+    uint8_t last[2];
+    SetLe16(last, uint16_t(int16_t(int((n - 1) % cap) * es)));
+    change(hs + ((n - 1) / cap) * size_t(bs) + 4, last, 2);
+    uint8_t records[4];
+    codec::SetLe32(records, uint32_t(n));
+    change(hdr::NumRecords, records, 4);
+    changed.push_back(n - 1);
   }
   // Entry k of level L+1 names block k of level L and covers the data blocks [k*span, (k+1)*span).
   size_t span = 1, below = 0;
@@ -206,8 +222,8 @@ bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
     for (size_t i : changed)
       if (up.empty() || up.back() != i / span) up.push_back(i / span);
     for (size_t k : up) {
-      uint32_t sum = 0;
-      for (size_t i = k * span; i < std::min(n, (k + 1) * span); ++i) sum += data.countAt(i);
+      const size_t end = std::min(n, (k + 1) * span);
+      const uint32_t sum = data.firstRowAt(end - 1) + data.countAt(end - 1) - data.firstRowAt(k * span);
       put(below + perLevel[level - 1], k, data.firstKeyAt(k * span).substr(0, size_t(keyLen)), uint16_t(below + k + 1),
           sum);
     }
@@ -215,12 +231,9 @@ bool PxIndex::patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileTyp
     changed.clear();
     for (size_t k : up) changed.push_back(k * span);
   }
-  const uint8_t change = data.header().u8(hdr::ChangeCount);
-  if (image_[hdr::ChangeCount] != change) {
-    image_[hdr::ChangeCount] = change;
-    tx.write(path_, hdr::ChangeCount, &image_[hdr::ChangeCount], 1);
-  }
-  built_.changeCount = change;
+  const uint8_t count = data.header().u8(hdr::ChangeCount);
+  change(hdr::ChangeCount, &count, 1);
+  built_.changeCount = count;
   return true;
 }
 

@@ -48,7 +48,6 @@ class PxIndex {
     uint8_t fileType = 0;
     int keyFields = -1;
   };
-  bool builtFrom(BlockFile& data, int keyFields, uint8_t fileType) const;
   bool patch(WriteTx& tx, BlockFile& data, int keyFields, uint8_t fileType);
   void noteSource(BlockFile& data, int keyFields, uint8_t fileType);
 

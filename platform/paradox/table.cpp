@@ -7,6 +7,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/kept_tables.h"
 #include "platform/paradox/table_impl.h"
 #include "platform/paradox/transaction.h"
 
@@ -24,7 +25,17 @@ void RecordLock::release() { impl_.reset(); }
 // ---------------------------------------------------------------- Table: create/open
 
 Table::Table(std::unique_ptr<TableImpl> impl) : impl_(std::move(impl)) {}
-Table::~Table() { close(); }
+
+Table::~Table() {
+  // What was loaded stays for the next open of the table in this process (see kept_tables.h).
+  if (impl_ && impl_->opened) {
+    try {
+      KeepTable(*impl_->env, impl_->path, KeepState(*impl_));
+    } catch (...) {
+    }
+  }
+  close();
+}
 
 void Table::close() {
   if (!impl_ || !impl_->opened) return;
@@ -107,6 +118,10 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->mode = mode;
   if (!env.exists(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
   impl->owner = NewLockOwner();
+  // What a closed object of this table left: its lock file object stays in use only while the
+  // file is the same one.
+  std::unique_ptr<KeptTable> kept = TakeKeptTable(env, impl->path);
+  if (kept && !kept->sameLockFile(env)) kept.reset();
   impl->locks = TableLockFile::Open(env, impl->path);
   if (mode == OpenMode::Exclusive)
     impl->locks->openExclusive(impl->owner);
@@ -118,7 +133,8 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->localFolder = env.localFolder(DirName(impl->path));
   {
     ReadGuard g(env, *impl->locks, impl->path);
-    impl->openFiles();
+    if (kept && kept->locks != impl->locks) kept.reset();
+    impl->openFiles(kept.get(), g.changeSequence());
   }
   impl->recoveryNote = TakeRecoveryNote(impl->locks->path());
   return std::unique_ptr<Table>(new Table(std::move(impl)));

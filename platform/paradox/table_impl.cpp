@@ -10,6 +10,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
+#include "platform/paradox/kept_tables.h"
 #include "platform/paradox/table_impl.h"
 #include "platform/paradox/transaction.h"
 
@@ -72,23 +73,30 @@ std::string TableImpl::familyPath(const std::string& ext) const {
   return env->resolve(base + e);
 }
 
-void TableImpl::openFiles() {
-  db = std::make_unique<BlockFile>(*env, path);
-  db->setHeldWrites(locks.get());
+void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   {
     TableHeader h = ReadTableHeader(*env, path);
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
       throw EInvalidHeader("invalid header: not a table file: " + path);
-    int kl = 0;
-    for (int i = 0; i < h.keyFields && i < int(h.fields.size()); ++i) kl += h.fields[size_t(i)].storedBytes();
-    db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
+    if (kept && !kept->current(*env, seq, h.raw)) kept = nullptr;
+    if (kept) {
+      db = std::move(kept->db);
+    } else {
+      db = std::make_unique<BlockFile>(*env, path);
+      int kl = 0;
+      for (int i = 0; i < h.keyFields && i < int(h.fields.size()); ++i) kl += h.fields[size_t(i)].storedBytes();
+      db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
+    }
+    db->setHeldWrites(locks.get());
   }
-  if (db->keyLen()) db->setIndexPath(familyPath(".PX"));
-  try {
-    db->load();
-  } catch (const ECorruptTable& e) {
-    db->loadHeaderOnly();
-    damage = e.what();
+  if (!kept) {
+    if (db->keyLen()) db->setIndexPath(familyPath(".PX"));
+    try {
+      db->load();
+    } catch (const ECorruptTable& e) {
+      db->loadHeaderOnly();
+      damage = e.what();
+    }
   }
   const TableHeader& h = db->header();
   std::vector<FieldDesc> fields = h.fields;
@@ -101,14 +109,14 @@ void TableImpl::openFiles() {
   // index: written as unkeyed, it would take duplicates and leave its indexes stale.
   keylessWithIndex = schema->keyFields == 0 && env->exists(familyPath(".PX"));
   if (keylessWithIndex) writable = false;
-  px = std::make_unique<PxIndex>(*env, familyPath(".PX"));
+  px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, familyPath(".PX"));
   mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
   mb->setHeldWrites(locks.get());
-  loadSecondaries();
+  loadSecondaries(kept);
   buildOrders();
 }
 
-void TableImpl::loadSecondaries() {
+void TableImpl::loadSecondaries(KeptTable* kept) {
   secs.clear();
   if (!schema->keyFields) return;
   std::string dir = DirName(path), stem = Upper(BaseName(base));
@@ -126,6 +134,15 @@ void TableImpl::loadSecondaries() {
     bool single = ext.size() == 3 && ext[0] == 'X' && hex(ext[1]) && hex(ext[2]);
     bool composite = ext.size() == 3 && ext[0] == 'X' && ext[1] == 'G' && hex(ext[2]);
     if (!single && !composite) continue;
+    if (kept) {
+      auto k = std::find_if(kept->secs.begin(), kept->secs.end(),
+                            [&](const SecondaryIndex& x) { return x.x && x.x->path() == JoinPath(dir, n); });
+      if (k != kept->secs.end()) {
+        k->x->setHeldWrites(locks.get());
+        secs.push_back(std::move(*k));
+        continue;
+      }
+    }
     SecondaryIndex s;
     s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
     s.x->setHeldWrites(locks.get());

@@ -20,6 +20,7 @@ namespace paradox {
 
 class TableWrite;
 class TableImpl;
+struct KeptTable;
 
 // Helpers of the table's files (table*.cpp).
 namespace table_detail {
@@ -112,8 +113,10 @@ class TableImpl {
   bool opened = false;
 
   ~TableImpl();
-  void openFiles();
-  void loadSecondaries();
+  // Loads the files, taking over what `kept` holds when it is still current at change sequence
+  // `seq` (what it hands over is moved out of it).
+  void openFiles(KeptTable* kept = nullptr, uint64_t seq = 0);
+  void loadSecondaries(KeptTable* kept = nullptr);
   void buildOrders();
   // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
   // reloads what another writer changed; ECorruptTable when damaged.

@@ -70,7 +70,7 @@ const char* const kSemTabelasVoz = "Não foi possível abrir as tabelas do VOZ n
 // dictionary are there, not under the unwritable LOCAL.
 bool ModoLocal() { return core::WinPdv && core::WinPdv->GravacaoLocal && !core::DiretorioDados.empty(); }
 
-PastasGrupos CalculaPastas() {
+PastasGrupos CalculaPastas(bool registros) {
   const auto& g = core::ParamGerais;
   const std::string local = rtl::IncluiBarra(ModoLocal() ? core::DiretorioDados : g.LOCAL) + "Tabelas/";
   const bool itensProprios = rtl::StrToIntDef(EmpresaItens(), 0) > 0;
@@ -79,6 +79,7 @@ PastasGrupos CalculaPastas() {
   p.itens = itensProprios ? local + EmpresaItens() + "/" : p.empresa;
   p.pdv = rtl::IncluiBarra(g.path_pdv) + "Tabelas/" + Empresa() + "/";
   p.dicionario = local;
+  if (!registros) return p;
   std::string base;
   if (core::TestaDiretorioGravavel(g.LOCAL))
     base = g.LOCAL;
@@ -139,7 +140,7 @@ bool AbreTabelasRetaguarda() {
     Informa("Não foi possível abrir as tabelas do sistema Vuzavudov no caminho: \r\n" + core::ParamGerais.LOCAL);
     return false;
   }
-  const PastasGrupos p = CalculaPastas();
+  const PastasGrupos p = CalculaPastas(false);
   std::string cfg;
   if (core::TabPadroes && core::TabPadroes->TbEmp.Active())
     cfg = core::TabPadroes->TbEmp.FieldByName("cfg_emp")->AsString();

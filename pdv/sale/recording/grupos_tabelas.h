@@ -16,8 +16,9 @@ struct PastasGrupos {
   std::string dicionario;  // LOCAL Tabelas
 };
 // Base for the registries: LOCAL when it can be written, else path_pdv when
-// that can; neither gives an empty `registros`.
-PastasGrupos CalculaPastas();
+// that can; neither gives an empty `registros`. Without `registros` the
+// folders are not probed and it stays empty.
+PastasGrupos CalculaPastas(bool registros = true);
 
 bool AbreGrupoEstoque(int modo);
 bool AbreGrupoPdv(int modo);

@@ -62,7 +62,10 @@ Tabelas::Tabelas(const std::string& pdv, const std::string& empresa, const std::
 }
 
 void Tabelas::Insere(const std::string& nome, const std::vector<Linha>& linhas) {
-  bde::TTable& tb = (*this)[nome];
+  transferencia_test::Insere((*this)[nome], linhas);
+}
+
+void Insere(bde::TTable& tb, const std::vector<Linha>& linhas) {
   for (const auto& l : linhas) {
     tb.Append();
     for (const auto& par : l) {

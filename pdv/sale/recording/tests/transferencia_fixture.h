@@ -17,6 +17,9 @@ namespace transferencia_test {
 
 using Linha = std::vector<std::string>;  // "FIELD=value" texts
 
+// Appends the rows to `tb`, one Post each.
+void Insere(bde::TTable& tb, const std::vector<Linha>& linhas);
+
 class Tabelas {
  public:
   // Creates the tables (once per folder set) and opens them in `sessao`.

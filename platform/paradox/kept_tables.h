@@ -1,0 +1,44 @@
+// What an open table loaded of its files (the block chains of the .DB and its secondary indexes,
+// the images of their indexes), kept when the table object goes, so that opening the table again
+// reads no index whole while nobody changed it. Taken back only when the table's change sequence,
+// its header bytes and the stamp of every file kept are still as they were at the close.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/paradox/table_impl.h"
+
+namespace paradox {
+
+struct KeptTable {
+  uint64_t seq = 0;  // the change sequence the loaded state matches
+  std::vector<std::pair<std::string, FileStamp>> stamps;
+  // The table's lock file object, kept open too (no locks held): the next open finds it in the
+  // lock files' registry instead of opening and mapping the file again.
+  std::shared_ptr<TableLockFile> locks;
+  FileStamp lockStamp;
+  std::unique_ptr<BlockFile> db;
+  std::unique_ptr<PxIndex> px;
+  std::vector<SecondaryIndex> secs;
+
+  // True while the files are the ones the state was loaded from: `seq` is the table's change
+  // sequence now (read under the read lock) and `header` the .DB's header now (TableHeader::raw).
+  bool current(Env& env, uint64_t seqNow, const std::vector<uint8_t>& header) const;
+  // True while the lock file at its path is the one `locks` has open (nobody made it anew).
+  bool sameLockFile(Env& env) const;
+};
+
+// The state of `t` as it closes, when it is the table as it stands and worth keeping (a chain of
+// some length, a header with an update stamp); null otherwise. Moves the state out of `t`.
+std::unique_ptr<KeptTable> KeepState(TableImpl& t);
+
+// Held per process, a few tables at most (the oldest goes first); a forked child starts without.
+void KeepTable(Env& env, const std::string& path, std::unique_ptr<KeptTable> kept);
+// The state kept for the table at path, taken out of the store (null when none).
+std::unique_ptr<KeptTable> TakeKeptTable(Env& env, const std::string& path);
+
+}  // namespace paradox

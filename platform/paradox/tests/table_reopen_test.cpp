@@ -1,0 +1,253 @@
+// A table opened again in the process that closed it: what the closed object loaded (block
+// chains, index images) is taken over only while the files are the ones it was loaded from, and
+// the indexes written afterwards are the table's. The indexes follow every change of the chain.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "platform/paradox/errors.h"
+#include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/table_fixture.h"
+
+using namespace paradox;
+using paradox_test::TableTest;
+
+namespace {
+
+// The real file system, counting the bytes read from primary indexes.
+class CountingEnv : public Env {
+ public:
+  std::atomic<uint64_t> indexBytes{0};
+
+  std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override {
+    auto f = base_.open(path, create, readOnly);
+    const std::string ext = path.size() > 3 ? path.substr(path.size() - 3) : path;
+    if (ext != ".PX" && ext != ".px") return f;
+    return std::make_unique<Counted>(std::move(f), indexBytes);
+  }
+  bool exists(const std::string& p) override { return base_.exists(p); }
+  bool existsExact(const std::string& p) override { return base_.existsExact(p); }
+  void remove(const std::string& p) override { base_.remove(p); }
+  void rename(const std::string& a, const std::string& b) override { base_.rename(a, b); }
+  void syncDir(const std::string& d) override { base_.syncDir(d); }
+  std::vector<std::string> listDir(const std::string& d) override { return base_.listDir(d); }
+  std::string resolve(const std::string& p) override { return base_.resolve(p); }
+  std::string bootId() override { return base_.bootId(); }
+  bool localFolder(const std::string& d) override { return base_.localFolder(d); }
+  bool fileStamp(const std::string& p, FileStamp& out) override { return base_.fileStamp(p, out); }
+
+ private:
+  class Counted : public File {
+   public:
+    Counted(std::unique_ptr<File> f, std::atomic<uint64_t>& n) : f_(std::move(f)), n_(n) { path_ = f_->path(); }
+    size_t read(uint64_t off, void* buf, size_t n) override {
+      const size_t got = f_->read(off, buf, n);
+      n_ += got;
+      return got;
+    }
+    void write(uint64_t off, const void* buf, size_t n) override { f_->write(off, buf, n); }
+    uint64_t size() override { return f_->size(); }
+    void truncate(uint64_t n) override { f_->truncate(n); }
+    void sync() override { f_->sync(); }
+    bool tryLock(uint64_t off, uint64_t len, bool ex) override { return f_->tryLock(off, len, ex); }
+    void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
+    const volatile uint8_t* mapHead(size_t len) override { return f_->mapHead(len); }
+
+   private:
+    std::unique_ptr<File> f_;
+    std::atomic<uint64_t>& n_;
+  };
+  Env& base_ = *Env::Default();
+};
+
+// Kept tables hold on to their Env: it lives as long as the process.
+CountingEnv& Counting() {
+  static CountingEnv* e = new CountingEnv;
+  return *e;
+}
+
+TableDef Items(int blockSize = 2048) {
+  TableDef d;
+  d.fields = {{"Cod", FieldType::Long, 4}, {"Grupo", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 56}};
+  d.keyFields = 1;
+  d.blockSize = blockSize;  // 30 records a block
+  return d;
+}
+
+void Put(Table& t, int cod, const std::string& nome) {
+  Record r = t.newRecord();
+  r.setInt(0, cod);
+  r.setInt(1, cod % 7);
+  r.setString(2, nome);
+  t.insert(r);
+}
+
+void Remove(Table& t, int cod) {
+  Record k = t.newRecord();
+  k.setInt(0, cod);
+  Record r;
+  ASSERT_GE(t.seekRecord(0, k, 1, SeekMode::Exact, &r), 0) << cod;
+  t.remove(r);
+}
+
+// Every row in key order as "cod=nome", and the table found sound.
+std::map<int, std::string> Rows(Table& t) {
+  std::map<int, std::string> out;
+  std::vector<Record> rows;
+  t.readRows(0, 0, t.recordCount(), rows);
+  for (auto& r : rows) out[int(r.getInt(0))] = r.getString(2);
+  return out;
+}
+
+void ExpectSound(Table& t, const std::map<int, std::string>& want, const std::string& when) {
+  EXPECT_EQ(Rows(t), want) << when;
+  for (const auto& p : t.verify()) ADD_FAILURE() << when << ": " << p.text << " (" << p.file << ")";
+}
+
+std::vector<uint8_t> Bytes(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& p, const std::vector<uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+}  // namespace
+
+// Between the close and the new open: nothing, or a change the new open must see.
+TEST_F(TableTest, AReopenedTableTakesOverWhatItLoadedOnlyWhileNobodyChangedIt) {
+  CountingEnv& env = Counting();
+  struct Case {
+    const char* what;
+    int takenOver;  // -1: either (a file's times may not move within a clock tick)
+  };
+  const Case cases[] = {
+      {"nothing", 1},
+      {"another table object inserted", 0},
+      {"another process inserted", 0},
+      {"a tool outside the engine changed a name in place", -1},
+      {"the lock file was made anew", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = path("ITENS" + std::to_string(n++) + ".DB");
+    Table::Create(p, Items(), &env);
+    std::map<int, std::string> want;
+    {
+      auto t = Table::Open(p, OpenMode::Shared, &env);
+      for (int i = 0; i < 3000; ++i) Put(*t, i * 2, "n" + std::to_string(i));
+      Put(*t, 1, "um");
+      want = Rows(*t);
+    }
+    const std::string c2(c.what);
+    if (c2 == "another table object inserted") {
+      auto other = Table::Open(p, OpenMode::Shared);  // the default file system: no state kept for env
+      Put(*other, 3, "tres");
+      want[3] = "tres";
+    } else if (c2 == "another process inserted") {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        try {
+          auto other = Table::Open(p, OpenMode::Shared);
+          Put(*other, 5, "cinco");
+        } catch (...) {
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      want[5] = "cinco";
+    } else if (c2 == "a tool outside the engine changed a name in place") {
+      std::vector<uint8_t> db = Bytes(p);
+      const std::string old = std::string("n1000") + '\0';
+      auto at = std::search(db.begin(), db.end(), old.begin(), old.end());
+      ASSERT_NE(at, db.end());
+      *at = 'N';
+      Write(p, db);
+      want[2000] = "N1000";
+    } else if (c2 == "the lock file was made anew") {
+      std::filesystem::remove(TableLockFile::PathFor(p));
+    }
+    const uint64_t before = env.indexBytes;
+    auto t = Table::Open(p, OpenMode::Shared, &env);
+    EXPECT_EQ(Rows(*t), want);
+    if (c.takenOver >= 0) {
+      EXPECT_EQ(env.indexBytes == before, c.takenOver == 1) << "bytes read from the index: " << env.indexBytes - before;
+    }
+    // The indexes written from what was taken over are the table's.
+    Put(*t, 7, "sete");
+    Put(*t, 100001, "fim");
+    Remove(*t, 10);
+    want[7] = "sete";
+    want[100001] = "fim";
+    want.erase(10);
+    ExpectSound(*t, want, "after the writes");
+    t.reset();
+    auto fresh = Table::Open(p);
+    ExpectSound(*fresh, want, "opened afresh");
+  }
+}
+
+// Inserts at the end and between keys, deletes that empty and merge blocks, key changes of a
+// block's first row, past the size where the index grows a block: after each the .PX and the
+// secondary index are what a rebuild would write.
+TEST_F(TableTest, IndexesFollowEveryChangeOfTheChain) {
+  const std::string p = path("CHAIN.DB");
+  Table::Create(p, Items());
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  IndexDef g;
+  g.fields = {1};
+  t->addIndex(g);
+  std::map<int, std::string> want;
+  std::mt19937 rnd(7);
+  auto put = [&](int cod) {
+    if (want.count(cod)) return;
+    Put(*t, cod, "n" + std::to_string(cod));
+    want[cod] = "n" + std::to_string(cod);
+  };
+  for (int i = 0; i < 2000; ++i) put(i * 10);
+  ExpectSound(*t, want, "appended");
+  for (int i = 0; i < 1500; ++i) put(int(rnd() % 20000) * 10 + 5 + int(rnd() % 4));
+  ExpectSound(*t, want, "inserted between keys");
+  std::vector<int> keys;
+  for (auto& [k, v] : want) keys.push_back(k);
+  std::shuffle(keys.begin(), keys.end(), rnd);
+  for (size_t i = 0; i < keys.size() * 2 / 3; ++i) {
+    Remove(*t, keys[i]);
+    want.erase(keys[i]);
+  }
+  ExpectSound(*t, want, "deleted");
+  for (int k = 0; k < 3; ++k) {
+    // the first row of the table changes its key (it moves)
+    const int first = want.begin()->first;
+    Record key = t->newRecord();
+    key.setInt(0, first);
+    Record r;
+    ASSERT_GE(t->seekRecord(0, key, 1, SeekMode::Exact, &r), 0);
+    Record n2 = r;
+    n2.setInt(0, first - 1000);
+    t->update(r, n2);
+    want.erase(first);
+    want[first - 1000] = r.getString(2);
+  }
+  ExpectSound(*t, want, "first keys changed");
+  // Past 204 blocks the index needs a second block on its first level.
+  for (int i = 0; i < 6000; ++i) put(300000 + i);
+  ExpectSound(*t, want, "grown past one index block");
+  for (int i = 0; i < 6000; ++i) {
+    Remove(*t, 300000 + i);
+    want.erase(300000 + i);
+  }
+  ExpectSound(*t, want, "shrunk back");
+}
