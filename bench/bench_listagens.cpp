@@ -21,11 +21,11 @@
 #include "bench/desenho_pdf.h"
 #include "bench/ratio_reporter.h"
 #include "bench/tabela_paradox.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniCfIteLF.h"
 #include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" {
 void fListagem_Produtos();

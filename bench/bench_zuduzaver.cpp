@@ -42,10 +42,10 @@
 #include "platform/paradox/utility.h"
 #include "platform/reports/document.h"
 #include "platform/rtl/datetime.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/Unicfcli.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" host::TListagemCli fListagem_Cli;
 

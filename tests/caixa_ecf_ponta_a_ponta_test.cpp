@@ -18,6 +18,7 @@
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/Uniliberar.h"
 #include "pdv/core/ganchos.h"
+#include "pdv/core/inicio.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/fiscal/ecf.h"

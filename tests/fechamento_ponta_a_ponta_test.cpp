@@ -42,6 +42,7 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/caixa_teste.h"
 #include "tests/nfce_xml.h"
 #include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
@@ -75,16 +76,8 @@ struct Rastro {
 
 using venda_test::InstalaDemo;
 
-void Enter(QLineEdit* e) {
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-
-void Digita(QLineEdit* e, const char* t) {
-  e->clear();
-  QTest::keyClicks(e, QString::fromUtf8(t));
-  Enter(e);
-}
+using venda_test::Digita;
+using venda_test::Enter;
 
 using venda_test::RodaPrograma;
 
@@ -436,44 +429,13 @@ TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
   });
   ASSERT_GT(pedido, 0) << ::testing::PrintToString(noPedido);
   core::Ganchos.SondaGravavel = nullptr;  // the back office is back
-  {
-    // The till open today, mode "caixa".
-    bde::TTable t;
-    t.DatabaseName = pdv;
-    t.TableName = "TbCxp";
-    t.Open();
-    t.Append();
-    t.FieldByName("NOP_CXP")->SetAsInteger(1);
-    t.FieldByName("FLG_CXP")->SetAsString("A");
-    t.FieldByName("DTA_CXP")->SetAsDateTime(rtl::Date());
-    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
-    t.FieldByName("OPE_CXP")->SetAsInteger(1);
-    t.Post();
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "modo", "caixa");
-    ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date()));
-    ini.WriteString("gerais", "modo_caixa", "aberto");
-    ini.WriteString("gerais", "numero_caixa", "1");
-  }
-  auto recupera = [](venda::TForPri& tela, int n) {
-    QTimer ok;
-    ok.setInterval(5);
-    QObject::connect(&ok, &QTimer::timeout, [&] {
-      if (auto* d = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) {
-        ok.stop();
-        Enter(d->edPedido);
-        if (d->isVisible()) QTest::keyClick(d->edPedido, Qt::Key_Escape);
-      }
-    });
-    ok.start();
-    Digita(tela.Ed_Codigo, std::to_string(n).c_str());
-  };
+  venda_test::CaixaAbertoHoje(pdv, resumo.ini);
   bool recuperado = false, gravou = false, recusado = false;
   std::vector<std::string> textos;
   RodaPrograma("FILIAL", "4444", [&](venda::TForPri& tela) {
     {
       venda_test::SempreSim naRecuperacao;
-      recupera(tela, pedido);
+      venda_test::RecuperaPedido(tela, pedido);
       textos = naRecuperacao.textos;
     }
     recuperado = core::WinPdv->Venda.Aberta;
@@ -486,7 +448,7 @@ TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
     textos = respostas.textos;
     // Received (and carried to the back office): never recalled again.
     venda_test::SempreSim deNovo;
-    recupera(tela, pedido);
+    venda_test::RecuperaPedido(tela, pedido);
     recusado = !core::WinPdv->Venda.Aberta && !deNovo.textos.empty();
   });
   paradox::crashtest::setSkipSync(false);

@@ -36,6 +36,7 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
+#include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
 
 namespace {
@@ -51,15 +52,8 @@ bool Gravavel(const std::string& pasta) {
   return rtl::DirectoryExists(pasta) && rtl::IncluiBarra(pasta).rfind(gRetaguarda, 0) != 0;
 }
 
-void Enter(QWidget* e) {
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-void Digita(QLineEdit* e, const std::string& t) {
-  e->clear();
-  QTest::keyClicks(e, QString::fromStdString(t));
-  Enter(e);
-}
+using venda_test::Digita;
+using venda_test::Enter;
 
 using venda_test::LinhasTabela;
 
@@ -79,38 +73,7 @@ class PedidoPontaAPonta : public ::testing::Test {
     paradox::crashtest::setSkipSync(false);
   }
   // The till open today, for mode "Caixa".
-  void AbreCaixa() {
-    bde::TTable t;
-    t.DatabaseName = pdv;
-    t.TableName = "TbCxp";
-    t.Open();
-    t.Append();
-    t.FieldByName("NOP_CXP")->SetAsInteger(1);
-    t.FieldByName("FLG_CXP")->SetAsString("A");
-    t.FieldByName("DTA_CXP")->SetAsDateTime(rtl::Date());
-    t.FieldByName("TIM_CXP")->SetAsDateTime(rtl::EncodeTime(8, 0, 0, 0));
-    t.FieldByName("OPE_CXP")->SetAsInteger(1);
-    t.Post();
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "modo", "caixa");
-    ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date()));
-    ini.WriteString("gerais", "modo_caixa", "aberto");
-    ini.WriteString("gerais", "numero_caixa", "1");
-  }
-  // The order number typed in "Pedido" and Enter; the dialog's OK.
-  void Recupera(venda::TForPri& tela, int pedido) {
-    QTimer ok;
-    ok.setInterval(5);
-    QObject::connect(&ok, &QTimer::timeout, [&] {
-      if (auto* d = dynamic_cast<venda::TForPedido*>(QApplication::activeModalWidget())) {
-        ok.stop();
-        Enter(d->edPedido);
-        if (d->isVisible()) QTest::keyClick(d->edPedido, Qt::Key_Escape);
-      }
-    });
-    ok.start();
-    Digita(tela.Ed_Codigo, std::to_string(pedido));
-  }
+  void AbreCaixa() { venda_test::CaixaAbertoHoje(pdv, resumo.ini); }
 
   core_test::Instalacao inst;
   demo::Resumo resumo;
@@ -163,7 +126,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
   Respostas caixa;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
     noivosOcultos = tela.Ed_Noivos && tela.Ed_Noivos->isHidden() && tela.Ed_Entrega->isHidden();
-    Recupera(tela, pedido);
+    venda_test::RecuperaPedido(tela, pedido);
     if (!core::WinPdv->Venda.Aberta) return;
     painel = tela.Ed_PainelInferior->text().toStdString();
     cliente = tela.slCliente->text().toStdString();
@@ -206,7 +169,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
     }
     // 7. Received: the number typed again is refused.
     Respostas deNovo;
-    Recupera(tela, pedido);
+    venda_test::RecuperaPedido(tela, pedido);
     recusado = deNovo.Disse("Pedido " + n + " já foi recebido.");
   });
   ASSERT_TRUE(gravou) << ::testing::PrintToString(caixa.textos);

@@ -22,7 +22,6 @@
 #include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabpadroes.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/products/UniIte.h"
@@ -44,18 +43,6 @@
 namespace {
 
 using vcl::testing::ScriptedDialogs;
-
-int Executa(QPointer<venda::TForPri>& tela) {
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  return core::SequenciaPrincipal(1, argv, partes);
-}
 
 TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   paradox::crashtest::setSkipSync(true);
@@ -165,11 +152,9 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     QCoreApplication::processEvents();
     core::SolicitaFim();
   };
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
   {
     ScriptedDialogs dlg;
-    EXPECT_EQ(Executa(tela), 0);
+    EXPECT_EQ(venda_test::ExecutaPrograma(tela, "ADMIN", "1234"), 0);
   }
   core::ExecutaModal = modal;
   paradox::crashtest::setSkipSync(false);

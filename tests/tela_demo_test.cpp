@@ -26,7 +26,6 @@
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF2.h"
@@ -61,17 +60,10 @@ class Demo {
   explicit Demo(const char* modo = "venda") { resumo = venda_test::InstalaDemo(inst, {}, modo); }
 
   int Executa(const std::function<void(venda::TForPri&)>& opera) {
-    core::LimpaFimSolicitado();  // each run starts as a new process would
-    core::OperadorLogado = {};
+    core::OperadorLogado = {};              // each run starts as a new process would
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     QPointer<venda::TForPri> tela;
     core::TGuardaGanchos ganchos;
-    core::PartesPrograma partes;
-    partes.CriaTelaVenda = [&tela]() -> QWidget* {
-      QWidget* w = venda::CriaTelaVenda();
-      tela = qobject_cast<venda::TForPri*>(w);
-      return w;
-    };
     core::Ganchos.MostraTelaVenda = [&] {
       venda::MostraTelaVenda();
       QTimer::singleShot(0, [&] {
@@ -82,11 +74,7 @@ class Demo {
         core::SolicitaFim();
       });
     };
-    QTimer login;
-    core_test::EntraQuandoPronto(login, "ADMIN", "1234");
-    static std::string nome = "VOZ";
-    char* argv[] = {nome.data()};
-    const int rc = core::SequenciaPrincipal(1, argv, partes);
+    const int rc = venda_test::ExecutaPrograma(tela, "ADMIN", "1234");
     paradox::crashtest::setSkipSync(false);
     return rc;
   }

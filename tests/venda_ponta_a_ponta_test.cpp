@@ -19,7 +19,6 @@
 #include "pdv/core/Uniapr.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
-#include "pdv/core/tests/entra_no_login.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
@@ -50,19 +49,6 @@ std::vector<std::vector<std::string>> LinhasTmp(bde::TTable& t) {
     r.push_back(l);
   }
   return r;
-}
-
-// The main sequence as pdv/main.cpp runs it; `tela` keeps the screen it made.
-int Executa(QPointer<venda::TForPri>& tela) {
-  static std::string nome = "VOZ";
-  char* argv[] = {nome.data()};
-  core::PartesPrograma partes;
-  partes.CriaTelaVenda = [&tela]() -> QWidget* {
-    QWidget* w = venda::CriaTelaVenda();
-    tela = qobject_cast<venda::TForPri*>(w);
-    return w;
-  };
-  return core::SequenciaPrincipal(1, argv, partes);
 }
 
 TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
@@ -155,11 +141,9 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     if (venda::Tabelas().TbTmpPdv) linhasTmp = LinhasTmp(*venda::Tabelas().TbTmpPdv);
     core::SolicitaFim();
   };
-  QTimer digitacao;
-  core_test::EntraQuandoPronto(digitacao, "ADMIN", "1234");
   {
     ScriptedDialogs dlg;
-    EXPECT_EQ(Executa(tela), 0);
+    EXPECT_EQ(venda_test::ExecutaPrograma(tela, "ADMIN", "1234"), 0);
     EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
   }
   EXPECT_EQ(ajudas, 1);

@@ -22,10 +22,10 @@
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/Unicfcli.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" host::TListagemCli fListagem_Cli;
 

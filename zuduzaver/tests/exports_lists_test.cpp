@@ -10,9 +10,9 @@
 
 #include "platform/bde/table.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/listing_form.h"
-#include "zuduzaver/tests/fixture.h"
 
 // The exports as symbols only: each is called through its own list's type.
 // clang-format off

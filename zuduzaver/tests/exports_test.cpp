@@ -7,13 +7,13 @@
 
 #include "platform/bde/table.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniCFCtd.h"
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" {
 void fListagem_Emp(ZZ_STANDARD_ARGS);

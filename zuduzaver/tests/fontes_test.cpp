@@ -14,6 +14,7 @@
 #include "platform/reports/tests/report_fixture.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniCFTra.h"
 #include "zuduzaver/UniCfCla.h"
 #include "zuduzaver/UniCfFnl.h"
@@ -27,7 +28,6 @@
 #include "zuduzaver/UnicfOut.h"
 #include "zuduzaver/UnicfPai.h"
 #include "zuduzaver/UnicfTransf.h"
-#include "zuduzaver/tests/fixture.h"
 
 using DS = bde::TDataSet* const*;
 using SS = bde::TSession* const*;

@@ -24,13 +24,13 @@
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniCFCtd.h"
 #include "zuduzaver/UniCfEmp.h"
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" {
 void fListagem_Emp(ZZ_STANDARD_ARGS);

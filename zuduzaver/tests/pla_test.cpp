@@ -17,11 +17,11 @@
 
 #include "platform/reports/preview.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/PFPrev.h"
 #include "zuduzaver/UniCfPlaG.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-#include "zuduzaver/tests/fixture.h"
 
 extern "C" host::TListagemPla fListagem_Pla;
 extern "C" host::TListagemPlaG fListagem_PlaG;

@@ -26,6 +26,7 @@
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniCFBan.h"
 #include "zuduzaver/UniCFDemo.h"
 #include "zuduzaver/UniCFGru.h"
@@ -58,7 +59,6 @@
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfProc.h"
-#include "zuduzaver/tests/fixture.h"
 #include "zuduzaver/unicfdep.h"
 #include "zuduzaver/unicfdum.h"
 

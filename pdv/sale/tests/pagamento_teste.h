@@ -2,13 +2,10 @@
 // Acts on the payment dialog when the sale close shows it: a timer finds the
 // modal TForPagto and runs the test's action on it, once per show, for as
 // long as the object lives.
-#include <QApplication>
 #include <QPointer>
-#include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
-
-#include <QPushButton>
 
 #include "pdv/sale/UniPagto.h"
 
@@ -16,17 +13,7 @@ namespace venda_test {
 
 class NoPagamento {
  public:
-  explicit NoPagamento(std::function<void(venda::TForPagto&)> acao) : acao_(std::move(acao)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* d = dynamic_cast<venda::TForPagto*>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible() || d == visto_) return;
-      visto_ = d;
-      ++vezes;
-      acao_(*d);
-    });
-    timer_.start();
-  }
+  explicit NoPagamento(std::function<void(venda::TForPagto&)> acao);
   int vezes = 0;
 
  private:
@@ -36,6 +23,6 @@ class NoPagamento {
 };
 
 // OK on the first page.
-inline void PressionaOk(venda::TForPagto& p) { QTest::keyClick(p.btOk, Qt::Key_Return); }
+void PressionaOk(venda::TForPagto& p);
 
 }  // namespace venda_test

@@ -14,6 +14,7 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
@@ -27,6 +28,7 @@ namespace {
 
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
+using venda_test::SempreSim;  // answers Yes (or OK) to everything
 
 class Tela : public venda_test::Venda {};
 
@@ -621,19 +623,6 @@ TEST_F(Tela, ASaleLeftBehindGivesBackItsReservationsWhenTheNextStarts) {
   EXPECT_DOUBLE_EQ(Reservado("000001"), 2);  // another sale's 2 stay
   EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
 }
-
-// Answers Yes (or OK) to everything.
-class SempreSim : public vcl::DialogService {
- public:
-  SempreSim() : anterior_(vcl::setDialogs(this)) {}
-  ~SempreSim() override { vcl::setDialogs(anterior_); }
-  vcl::ModalResult show(const vcl::DialogCall& c) override {
-    return vcl::offers(c.buttons, vcl::ModalResult::Yes) ? vcl::ModalResult::Yes : vcl::ModalResult::OK;
-  }
-
- private:
-  vcl::DialogService* anterior_;
-};
 
 TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
   VendaComEstoqueNegativo(*this);

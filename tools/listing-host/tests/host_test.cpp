@@ -21,7 +21,7 @@
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "roredez/binding/ChamaRoredez.h"
 #include "tools/listing-host/host_routines.h"
-#include "zuduzaver/tests/fixture.h"
+#include "tools/listing-host/testing/fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/tests/fixture.h"
+#include "tools/listing-host/testing/fixture.h"
 
 #include <gtest/gtest.h>
 
