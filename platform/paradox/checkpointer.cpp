@@ -1,5 +1,6 @@
 #include "platform/paradox/checkpointer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -19,6 +20,11 @@ namespace {
 
 // A log is checkpointed this long after its last write, so the table files do not stay unsynced.
 constexpr auto kCheckpointDelay = std::chrono::milliseconds(250);
+// ... but a table's log is checkpointed again no sooner than this after its last checkpoint: a
+// table written again and again (the items of a sale at the operator's pace, the tables each sale
+// records into) has its files synced once for many writes, not once for each. The log holds every
+// write meanwhile, synced, and the files are at most this much behind it.
+constexpr auto kCheckpointSpacing = std::chrono::seconds(30);
 
 struct Checkpoints {
   std::mutex mu;
@@ -32,7 +38,9 @@ struct Checkpoints {
     std::chrono::steady_clock::time_point at;
   };
   std::map<std::pair<Env*, std::string>, Due> due;  // by file layer and lock file
-  Env* busy = nullptr;                              // the file layer of the checkpoint under way
+  // When each table's log was last checkpointed (entries older than the spacing are dropped).
+  std::map<std::pair<Env*, std::string>, std::chrono::steady_clock::time_point> last;
+  Env* busy = nullptr;  // the file layer of the checkpoint under way
   std::thread worker;
   bool stop = false;
 };
@@ -86,6 +94,7 @@ void CheckpointLoop(Checkpoints* c) {
       // Left for the next writer, reader or restart: the log stays recoverable.
     }
     lk.lock();
+    if (!again) c->last[key] = std::chrono::steady_clock::now();
     if (again && !c->stop) {
       d.at = std::chrono::steady_clock::now() + kCheckpointDelay;
       c->due.try_emplace(key, std::move(d));
@@ -161,8 +170,16 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
     std::lock_guard<std::mutex> cg(c->mu);
     if (c->stop) return;
     Env* env = &locks->env();
-    c->due[{env, locks->path()}] =
-        Checkpoints::Due{env, locks, tablePath, std::chrono::steady_clock::now() + kCheckpointDelay};
+    const auto now = std::chrono::steady_clock::now();
+    const std::pair<Env*, std::string> key{env, locks->path()};
+    auto at = now + kCheckpointDelay;
+    if (auto it = c->last.find(key); it != c->last.end()) {
+      if (it->second + kCheckpointSpacing > now)
+        at = std::max(at, it->second + kCheckpointSpacing);
+      else
+        c->last.erase(it);
+    }
+    c->due[key] = Checkpoints::Due{env, locks, tablePath, at};
   }
   c->cv.notify_all();
 }
@@ -177,6 +194,9 @@ void DropCheckpoints(Env& env) {
   std::unique_lock<std::mutex> lk(c->mu);
   c->cv.wait(lk, [&] { return c->busy != &env; });
   for (auto it = c->due.begin(); it != c->due.end();) it = it->first.first == &env ? c->due.erase(it) : std::next(it);
+  // A file layer made later at the same address is another one.
+  for (auto it = c->last.begin(); it != c->last.end();)
+    it = it->first.first == &env ? c->last.erase(it) : std::next(it);
 }
 
 }  // namespace paradox::journal

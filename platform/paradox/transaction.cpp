@@ -37,18 +37,27 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   const std::string stored = locks->storedName(tablePath);
   for (auto& m : members_)
     if (m.tablePath == stored) return *m.tx;
+  const std::string journal = JournalPathFor(stored);
+  std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this, ""));
   if (!super_) {
     // The tables' journals name it from their first record; it is made at the first commit.
-    const std::string dir = DirName(stored);
-    auto& s = supers_[dir];
-    if (!s || s->retired() || !s->ownedHere() || !s->listHasRoom()) s = std::make_unique<SuperJournal>(env_, dir);
-    super_ = s.get();
+    auto usable = [](const std::unique_ptr<SuperJournal>& s) {
+      return s && !s->retired() && s->ownedHere() && s->listHasRoom();
+    };
+    // One of ours the first table's log names already: the tables a transaction shares with
+    // earlier ones then keep naming one log, instead of naming each folder's in turn (a sync each).
+    for (auto& [dir, s] : supers_)
+      if (usable(s) && w->pointsTo(RelativePath(DirName(journal), s->path()), UINT64_MAX)) super_ = s.get();
+    if (!super_) {
+      const std::string dir = DirName(stored);
+      auto& s = supers_[dir];
+      if (!usable(s)) s = std::make_unique<SuperJournal>(env_, dir);
+      super_ = s.get();
+    }
     superTx_ = super_->next();
     superPath_ = super_->path();
   }
-  const std::string journal = JournalPathFor(stored);
-  std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this,
-                                         SuperRefText(RelativePath(DirName(journal), superPath_), superTx_)));
+  w->superRel_ = SuperRefText(RelativePath(DirName(journal), superPath_), superTx_);
   super_->list(journal);
   members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;

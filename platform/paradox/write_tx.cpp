@@ -506,7 +506,8 @@ bool WriteTx::pointsTo(const std::string& superRel, uint64_t tx) {
   const size_t n = PointerGroup(0, superRel, 0).size();
   if (logStart_ < kJournalOffset + n) return false;
   std::string tail(n, '\0');
-  if (journal_->read(logStart_ - n, tail.data(), n) != n) return false;
+  // Through the lock object: a member asked before its journal is open.
+  if (locks_->readBytes(logStart_ - n, tail.data(), n) != n) return false;
   const uint64_t from = Get64(reinterpret_cast<const unsigned char*>(tail.data()) + 5);
   return from <= tx && tail == PointerGroup(salt_, superRel, from);
 }

@@ -434,7 +434,11 @@ TEST(JournalTransaction, ATransactionThroughTheLogSyncsOnlyTheLog) {
   SmallTransaction(env, t1, t2, 1, true, tx.get());
   env.failSyncAt(2);
   EXPECT_NO_THROW(SmallTransaction(env, t1, t2, 2, true, tx.get())) << "one sync";
+  // One that starts at the other folder's table goes on through the log its tables name.
+  env.failSyncAt(2);
+  EXPECT_NO_THROW(SmallTransaction(env, t2, t1, 5, true, tx.get())) << "one sync, starting in the other folder";
   env.failSyncAt(0);
+  EXPECT_TRUE(Leftovers(env, t2.dir, ".vozsuper").empty()) << "no super-journal of the other folder";
   const Snapshot second = Take(env, files);
 
   env.failSyncAt(1);
@@ -455,6 +459,25 @@ TEST(JournalTransaction, ATransactionThroughTheLogSyncsOnlyTheLog) {
   EXPECT_TRUE(Take(env, files) == fourth);
   EXPECT_FALSE(LiveJournal(env, t1));
   EXPECT_FALSE(LiveJournal(env, t2));
+}
+
+// A table written again soon after its log was checkpointed keeps the new write in its log for a
+// while: the files are synced once for many writes, and a power loss meanwhile loses nothing.
+TEST(JournalTransaction, ATableWrittenAgainSoonAfterACheckpointKeepsItsLog) {
+  FaultEnv env;
+  const Table t("/dados", "Itens");
+  MakeOld(env, t);
+  SmallWrite(env, t, 1);
+  for (int i = 0; i < 250 && LiveJournal(env, t); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(LiveJournal(env, t)) << "the first write's log is checkpointed a moment after it";
+  SmallWrite(env, t, 2);
+  const Snapshot second = Take(env, t.files());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(LiveJournal(env, t)) << "not checkpointed again so soon";
+  EXPECT_FALSE(paradox::JournalNeedsRecovery(env, *paradox::TableLockFile::Open(env, t.db)));
+  env.restart();
+  Recover(env, t);
+  EXPECT_TRUE(Take(env, t.files()) == second) << "the log holds the write";
 }
 
 // On the real disks the checkpoint that syncs a table's files some time after a transaction keeps
