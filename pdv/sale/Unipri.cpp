@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pdv/core/dados_util.h"
 #include "pdv/core/inicio.h"
@@ -45,6 +47,57 @@ QLineEdit* Edit(QWidget* pai, const char* nome, int maximo = 0) {
 
 QLabel* Rotulo(QWidget* pai, const QString& texto) { return new QLabel(texto, pai); }
 
+// The list's columns as wide as their widest text (and title), the one that
+// stretches aside. Kept here, a new line measured alone: the header's own
+// fitting measures every line again at each layout, a cost that grows with
+// the sale at each item.
+class ColunasAoConteudo : public QObject {
+ public:
+  explicit ColunasAoConteudo(QTreeWidget* lista) : QObject(lista), lista_(lista), titulos_(lista->header()) {
+    QHeaderView* h = lista->header();
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    QAbstractItemModel* m = lista->model();
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& pai, int primeira, int ultima) {
+      if (!pai.isValid()) Ajusta(primeira, ultima, true);
+    });
+    auto tudo = [this] { Ajusta(0, lista_->model()->rowCount() - 1, false); };
+    connect(m, &QAbstractItemModel::rowsRemoved, this, tudo);
+    connect(m, &QAbstractItemModel::modelReset, this, tudo);
+    connect(m, &QAbstractItemModel::dataChanged, this, tudo);
+    connect(m, &QAbstractItemModel::layoutChanged, this, tudo);
+    connect(m, &QAbstractItemModel::columnsInserted, this, tudo);
+    connect(m, &QAbstractItemModel::columnsRemoved, this, tudo);
+    connect(m, &QAbstractItemModel::headerDataChanged, this, tudo);
+    lista->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* ev) override {
+    const QEvent::Type t = ev->type();
+    if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish || t == QEvent::Show)
+      Ajusta(0, lista_->model()->rowCount() - 1, false);
+    return false;
+  }
+
+ private:
+  // Lines `primeira` to `ultima` measured; `cresce`: the others were
+  // measured before, otherwise the column starts from its title.
+  void Ajusta(int primeira, int ultima, bool cresce) {
+    // The list empties its model as it goes: its header may be gone.
+    if (!titulos_) return;
+    QHeaderView* h = titulos_;
+    QAbstractItemModel* m = lista_->model();
+    for (int c = 0; c < h->count(); ++c) {
+      if (h->sectionResizeMode(c) != QHeaderView::Fixed) continue;
+      int w = cresce ? h->sectionSize(c) : h->sectionSizeHint(c);
+      for (int r = primeira; r <= ultima; ++r) w = std::max(w, lista_->sizeHintForIndex(m->index(r, c)).width());
+      w = std::clamp(w, h->minimumSectionSize(), h->maximumSectionSize());
+      if (w != h->sectionSize(c)) h->resizeSection(c, w);
+    }
+  }
+  QTreeWidget* lista_;
+  QPointer<QHeaderView> titulos_;
+};
+
 }  // namespace
 
 TForPri::TForPri(QWidget* parent) : QWidget(parent) {
@@ -69,10 +122,12 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   LMDListBox1 = new QTreeWidget(this);
   LMDListBox1->setObjectName("LMDListBox1");
   LMDListBox1->setRootIsDecorated(false);
+  // Every line is one line of text: the list need not measure each one.
+  LMDListBox1->setUniformRowHeights(true);
   LMDListBox1->setHeaderLabels({"Nro", "Produto", "Unitário", "Desconto", "Quantidade", "Total"});
   // The numbers take what they show; the product's name the rest.
   LMDListBox1->header()->setStretchLastSection(false);
-  LMDListBox1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  new ColunasAoConteudo(LMDListBox1);
   LMDListBox1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
   auto* item = new QGridLayout;
@@ -460,7 +515,9 @@ int64_t TForPri::SequenciaLinha(int i) const {
 
 void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, double quant, double total,
                             int64_t sequencia, int64_t numero, const std::string& entrega, const std::string& noivos) {
-  auto* it = new QTreeWidgetItem(LMDListBox1);
+  // Filled before it joins the list: the list lays out and sizes its
+  // columns once for the line, not once for each of its texts.
+  auto* it = new QTreeWidgetItem;
   it->setText(0, QString::number(numero));
   it->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(sequencia));
   it->setText(1, QString::fromStdString(nome));
@@ -479,6 +536,7 @@ void TForPri::AdicionaLinha(const std::string& nome, double unit, double desc, d
     valor(4, quant);
     valor(5, total);
   }
+  LMDListBox1->addTopLevelItem(it);
 }
 
 }  // namespace venda

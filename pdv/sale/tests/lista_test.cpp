@@ -2,10 +2,12 @@
 // amount received is typed, and the code looked up again on re-entering the
 // unit price.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/tests/venda_fixture.h"
@@ -89,6 +91,38 @@ TEST_F(Lista, ArrowsShowEachLineAndMoveTheTableRow) {
     EXPECT_EQ(Campos()[0], "7891000800808");  // entering again starts at the first line
   }
   EXPECT_TRUE(dlg.calls().empty());
+}
+
+// The number columns fit their widest text or title, as lines come, change
+// and go; the product's name takes the rest.
+TEST_F(Lista, NumberColumnsFitTheirWidestTextAsLinesComeAndGo) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  Ativa();
+  QTreeWidget& lista = *form->LMDListBox1;
+  QHeaderView& h = *lista.header();
+  auto confere = [&](const char* passo) {
+    for (int c = 0; c < lista.columnCount(); ++c) {
+      if (c == 1) continue;
+      int largura = std::max(h.sectionSizeHint(c), h.minimumSectionSize());
+      for (int r = 0; r < lista.topLevelItemCount(); ++r)
+        largura = std::max(largura, lista.sizeHintForIndex(lista.model()->index(r, c)).width());
+      EXPECT_EQ(lista.columnWidth(c), std::min(largura, h.maximumSectionSize())) << passo << " column " << c;
+    }
+  };
+  confere("empty");
+  auto* larga = new QTreeWidgetItem(QStringList{"1", "ARROZ", "1.234.567,89", "0,00", "1.000,000", "1.234.567,89"});
+  lista.addTopLevelItem(larga);
+  confere("a wide line");
+  new QTreeWidgetItem(&lista, QStringList{"2", "FEIJAO", "1,00", "0,00", "1,000", "1,00"});
+  confere("a narrow line after it");
+  larga->setText(2, "9,99");
+  larga->setText(5, "9,99");
+  confere("the wide line changed");
+  delete lista.takeTopLevelItem(0);
+  confere("the wide line gone");
+  lista.clear();
+  confere("cleared");
 }
 
 TEST_F(Lista, EmptyListGivesTheKeyboardBack) {
