@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/bde/errors.h"
+#include "platform/bde/kept_buffers.h"
 
 namespace bde {
 
@@ -26,6 +27,7 @@ constexpr size_t kWindow = size_t(256) << 10;
 
 PackedRows::~PackedRows() {
   if (fd_ >= 0) ::close(fd_);
+  Keep<KeptKind::Answer>(tail_);
 }
 
 void PackedRows::clear(size_t columns) {
@@ -34,7 +36,12 @@ void PackedRows::clear(size_t columns) {
   columns_ = columns;
   rows_ = 0;
   flushed_ = 0;
-  std::vector<char>().swap(tail_);
+  Keep<KeptKind::Answer>(tail_);
+  if (columns) {
+    // Room for every row kept in memory at once: the answer grows without being copied.
+    TakeKept<KeptKind::Answer>(tail_);
+    tail_.reserve(spillBytes_);
+  }
   std::vector<uint64_t>().swap(groupAt_);
   std::vector<char>().swap(window_);
   windowAt_ = 0;
@@ -48,12 +55,12 @@ void PackedRows::beginRow() {
 }
 
 void PackedRows::addText(const char* text, size_t n) {
-  const size_t at = tail_.size();
   const uint32_t len = static_cast<uint32_t>(n);
-  tail_.resize(at + 1 + sizeof len + n);
-  tail_[at] = kText;
-  std::memcpy(tail_.data() + at + 1, &len, sizeof len);
-  if (n) std::memcpy(tail_.data() + at + 1 + sizeof len, text, n);
+  char head[1 + sizeof len];
+  head[0] = kText;
+  std::memcpy(head + 1, &len, sizeof len);
+  tail_.insert(tail_.end(), head, head + sizeof head);
+  tail_.insert(tail_.end(), text, text + n);
 }
 
 void PackedRows::spill() {

@@ -41,10 +41,10 @@ class PackedRows {
 
   template <class T>
   void addNumber(char kind, T v) {
-    const size_t at = tail_.size();
-    tail_.resize(at + 1 + sizeof v);
-    tail_[at] = kind;
-    std::memcpy(tail_.data() + at + 1, &v, sizeof v);
+    char b[1 + sizeof v];
+    b[0] = kind;
+    std::memcpy(b + 1, &v, sizeof v);
+    tail_.insert(tail_.end(), b, b + sizeof b);
   }
   void spill();
   // `n` bytes at `offset` of the packed answer; valid until the next call.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bde/errors.h"
+#include "platform/bde/kept_buffers.h"
 #include "platform/paradox/table.h"
 
 namespace bde::sql {
@@ -97,14 +98,19 @@ struct Cursor {
   // The leading `flatFields` fields of every row of `all`, side by side, for binary search.
   int flatFields = 0;
   size_t keyLen = 0;
-  std::vector<uint8_t> flat;
-  std::vector<uint64_t> flat64;  // the same keys as big-endian numbers when they fit 8 bytes
-  // Equality look-ups on those numbers: the first row of each key, by hash (open addressing).
+  std::vector<uint8_t> flat;     // keys longer than 8 bytes
+  std::vector<uint64_t> flat64;  // keys that fit 8 bytes, as big-endian numbers
+  // Equality look-ups on keys that fit 8 bytes: the first row of each key, by hash (open
+  // addressing; UINT32_MAX: empty), the key compared in the row itself.
+  std::vector<uint32_t> hash;
+  struct KeyPart {
+    size_t offset, bytes;
+  };
+  std::vector<KeyPart> keyParts;  // where the `flatFields` fields stand in a row
   struct Slot {
     uint64_t key;
     uint32_t row;  // UINT32_MAX: empty
   };
-  std::vector<Slot> hash;
   // Equality on fields no order holds: a scan that skips other keys the first time;
   // from the second look-up on, every row of order 0 in `all`, its rows chained by key.
   std::vector<int> keyFields;  // of this filter; empty: no such equality
@@ -116,6 +122,11 @@ struct Cursor {
   std::vector<Slot> chainHeads;     // key's hash -> first row of the key
   std::string keys;                 // every row's key, side by side
   std::vector<uint32_t> keyAt;      // where each row's key starts in `keys`
+
+  ~Cursor() {
+    Keep<KeptKind::InnerRows>(all);
+    Keep<KeptKind::InnerHash>(hash);
+  }
 };
 
 // Stored keys compare as their bytes; up to 8 bytes, as this big-endian number.
@@ -130,18 +141,33 @@ constexpr int kKeyPlan = -2;  // equality on fields no order holds
 
 size_t HashOf(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
-// The first row of every key of the sorted `keys`.
-std::vector<Cursor::Slot> HashKeys(const std::vector<uint64_t>& keys) {
-  size_t size = 16;
-  while (size < keys.size() * 2) size *= 2;
-  std::vector<Cursor::Slot> slots(size, Cursor::Slot{0, UINT32_MAX});
-  for (uint32_t i = 0; i < keys.size(); ++i) {
-    if (i > 0 && keys[i] == keys[i - 1]) continue;
-    size_t h = HashOf(keys[i], size - 1);
-    while (slots[h].row != UINT32_MAX) h = (h + 1) & (size - 1);
-    slots[h] = {keys[i], i};
+// The key over `flatFields` fields of row i of `all`, as a number (it fits 8 bytes).
+uint64_t RowKey64(const Cursor* c, uint32_t i) {
+  const uint8_t* row = c->all.data() + size_t(i) * c->size;
+  uint8_t key[8];
+  uint8_t* out = key;
+  for (const Cursor::KeyPart& k : c->keyParts) {
+    std::memcpy(out, row + k.offset, k.bytes);
+    out += k.bytes;
   }
-  return slots;
+  return KeyNumber(key, c->keyLen);
+}
+
+// The first row of every key of `all`, sorted on it.
+void HashKeys(Cursor* c) {
+  size_t size = 16;
+  while (size < size_t(c->count) * 2) size *= 2;
+  TakeKept<KeptKind::InnerHash>(c->hash);
+  c->hash.assign(size, UINT32_MAX);
+  uint64_t last = 0;
+  for (uint32_t i = 0; i < c->count; ++i) {
+    const uint64_t key = RowKey64(c, i);
+    if (i > 0 && key == last) continue;
+    last = key;
+    size_t h = HashOf(key, size - 1);
+    while (c->hash[h] != UINT32_MAX) h = (h + 1) & (size - 1);
+    c->hash[h] = i;
+  }
 }
 
 VTab* Tab(sqlite3_vtab* v) { return reinterpret_cast<VTab*>(v); }
@@ -440,6 +466,7 @@ void CheckBounds(Cursor* c, paradox::Table& t, const paradox::Schema& schema) {
 // Every row of an order into `all`, for the rest of the statement.
 void LoadAll(Cursor* c, paradox::Table& t, int order) {
   c->all.clear();
+  TakeKept<KeptKind::InnerRows>(c->all);
   c->all.reserve(size_t(c->count) * c->size);
   c->allRows = 0;
   for (uint32_t from = 0; from < c->count; from += 4096) {
@@ -685,44 +712,59 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
         if (seekFields && c->bulkOrder == idxNum) {
           if (c->flatFields != seekFields) {
             c->keyLen = 0;
-            for (int f = 0; f < seekFields; ++f) c->keyLen += schema.fields[fields[f]].storedBytes();
-            c->flat.resize(c->keyLen * c->count);
-            for (uint32_t i = 0; i < c->count; ++i) {
-              uint8_t* out = c->flat.data() + i * c->keyLen;
-              const uint8_t* row = c->all.data() + size_t(i) * c->size;
-              for (int f = 0; f < seekFields; ++f) {
-                size_t n = schema.fields[fields[f]].storedBytes();
-                std::memcpy(out, row + schema.offsets[fields[f]], n);
-                out += n;
-              }
+            c->keyParts.clear();
+            for (int f = 0; f < seekFields; ++f) {
+              const size_t n = schema.fields[fields[f]].storedBytes();
+              c->keyParts.push_back({size_t(schema.offsets[fields[f]]), n});
+              c->keyLen += n;
             }
+            c->flat.clear();
             c->flat64.clear();
             c->hash.clear();
-            if (c->keyLen <= 8) {
-              c->flat64.resize(c->count);
-              for (uint32_t i = 0; i < c->count; ++i)
-                c->flat64[i] = KeyNumber(c->flat.data() + i * c->keyLen, c->keyLen);
-            }
             c->flatFields = seekFields;
           }
-          std::string want;
-          for (int f = 0; f < seekFields; ++f) want += FieldBytes(key, fields[f]);
-          if (!c->flat64.empty() && seekFields == c->eqFields) {
+          uint8_t want[8];
+          size_t wantLen = 0;
+          std::string wide;  // a key longer than 8 bytes
+          for (int f = 0; f < seekFields; ++f) {
+            const size_t n = schema.fields[fields[f]].storedBytes();
+            if (c->keyLen <= 8)
+              std::memcpy(want + wantLen, key.fieldData(fields[f]), n);
+            else
+              wide.append(reinterpret_cast<const char*>(key.fieldData(fields[f])), n);
+            wantLen += n;
+          }
+          if (c->keyLen <= 8 && seekFields == c->eqFields) {
             // Only rows equal to the key matter: where the first one stands, else past the end.
-            if (c->hash.empty()) c->hash = HashKeys(c->flat64);
-            const uint64_t w = KeyNumber(reinterpret_cast<const uint8_t*>(want.data()), c->keyLen);
+            if (c->hash.empty()) HashKeys(c);
+            const uint64_t w = KeyNumber(want, c->keyLen);
             const size_t mask = c->hash.size() - 1;
             size_t h = HashOf(w, mask);
-            while (c->hash[h].row != UINT32_MAX && c->hash[h].key != w) h = (h + 1) & mask;
-            c->row = c->hash[h].row != UINT32_MAX ? c->hash[h].row : c->count;
-          } else if (!c->flat64.empty() || c->count == 0) {
-            uint64_t w = KeyNumber(reinterpret_cast<const uint8_t*>(want.data()), c->keyLen);
+            while (c->hash[h] != UINT32_MAX && RowKey64(c, c->hash[h]) != w) h = (h + 1) & mask;
+            c->row = c->hash[h] != UINT32_MAX ? c->hash[h] : c->count;
+          } else if (c->keyLen <= 8) {
+            if (c->flat64.size() != c->count) {
+              c->flat64.resize(c->count);
+              for (uint32_t i = 0; i < c->count; ++i) c->flat64[i] = RowKey64(c, i);
+            }
+            const uint64_t w = KeyNumber(want, c->keyLen);
             c->row = static_cast<uint32_t>(std::lower_bound(c->flat64.begin(), c->flat64.end(), w) - c->flat64.begin());
           } else {
+            if (c->flat.size() != c->keyLen * c->count) {
+              c->flat.resize(c->keyLen * c->count);
+              for (uint32_t i = 0; i < c->count; ++i) {
+                uint8_t* out = c->flat.data() + i * c->keyLen;
+                const uint8_t* row = c->all.data() + size_t(i) * c->size;
+                for (const Cursor::KeyPart& k : c->keyParts) {
+                  std::memcpy(out, row + k.offset, k.bytes);
+                  out += k.bytes;
+                }
+              }
+            }
             uint32_t lo = 0, hi = c->count;  // first row whose key is >= want
             while (lo < hi) {
               uint32_t mid = lo + (hi - lo) / 2;
-              if (std::memcmp(c->flat.data() + mid * c->keyLen, want.data(), c->keyLen) < 0)
+              if (std::memcmp(c->flat.data() + mid * c->keyLen, wide.data(), c->keyLen) < 0)
                 lo = mid + 1;
               else
                 hi = mid;

@@ -368,6 +368,8 @@ TEST_F(QueryTest, IndexedConstraintsGiveTheSameRowsAsAScan) {
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP AND N.COD_MEP = M.COD_MEP"),
             join("+N.PED_MEP = M.PED_MEP AND +N.COD_MEP = M.COD_MEP"));
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1"), join("+N.PED_MEP = M.PED_MEP + 1"));
+  EXPECT_EQ(join("N.PED_MEP > M.PED_MEP + 150 AND N.PED_MEP <= M.PED_MEP + 153"),
+            join("+N.PED_MEP > M.PED_MEP + 150 AND +N.PED_MEP <= M.PED_MEP + 153"));
   EXPECT_EQ(join("N.PED_MEP = M.PED_MEP + 1").substr(0, 4), "202/");  // 100..103 and 200..399 in runs
 }
 
