@@ -104,7 +104,9 @@ std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& 
     reg.pid = ::getpid();
   }
   auto key = std::make_pair(&env, lockPath);
-  if (auto sp = reg.tables[key].lock()) return sp;
+  // An object outlives its tables when their loaded state is kept (kept_tables.h): its file may
+  // have been removed or made anew since, and locks on a file nobody else opens guard nothing.
+  if (auto sp = reg.tables[key].lock(); sp && !sp->idleAndReplaced()) return sp;
   auto file = env.open(lockPath, true, false);
   // The first opener writes the header; a second one waits for it instead of writing over it.
   if (!file->lockWait(kInitRegion, 1, true, LockWait())) TableBusy(lockPath, "creating the lock file");
@@ -123,8 +125,18 @@ std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& 
   }
   file->unlock(kInitRegion, 1);
   auto sp = std::make_shared<TableLockFile>(env, lockPath, std::move(file));
+  sp->stamped_ = env.fileStamp(lockPath, sp->stamp_);
   reg.tables[key] = sp;
   return sp;
+}
+
+bool TableLockFile::idleAndReplaced() {
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    if (!stamped_ || openExclusive_ != 0 || !openShared_.empty()) return false;
+  }
+  FileStamp now;
+  return !env_.fileStamp(path_, now) || now.device != stamp_.device || now.inode != stamp_.inode;
 }
 
 TableLockFile::TableLockFile(Env& env, std::string path, std::unique_ptr<File> file)
@@ -187,9 +199,10 @@ void TableLockFile::closeOpen(LockOwner owner) {
     if (--it->second == 0) openShared_.erase(it);
   }
   if (openExclusive_ != 0) return;
-  if (openShared_.empty())
+  if (openShared_.empty()) {
+    names_.clear();  // closed here, the files may be replaced before the next open
     file_->unlock(kOpenRegion, 1);
-  else
+  } else
     file_->tryLock(kOpenRegion, 1, false);  // exclusive -> shared never conflicts
 }
 

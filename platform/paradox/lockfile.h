@@ -170,6 +170,12 @@ class TableLockFile {
   // The change sequence as of the last read or advance while writeFileHeld_.
   bool seqCached_ = false;
   uint64_t seq_ = 0;
+  // The lock file this object has open, as it was when opened (Env::fileStamp; unset without).
+  FileStamp stamp_;
+  bool stamped_ = false;
+  // True when nobody has the table open through this object and the file at path_ is no longer
+  // the one it has open (removed, or made anew).
+  bool idleAndReplaced();
   std::atomic<uint64_t> changesMade_{0};
   std::atomic<uint64_t> changesSynced_{0};
 };

@@ -251,3 +251,46 @@ TEST_F(TableTest, IndexesFollowEveryChangeOfTheChain) {
   }
   ExpectSound(*t, want, "shrunk back");
 }
+
+// A table's files removed after its close and the table made anew at the same path: the new
+// table takes its locks on its own lock file, where another process looks.
+TEST_F(TableTest, ATableMadeAnewAfterItsCloseLocksWhereOthersLook) {
+  CountingEnv& env = Counting();
+  const std::string p = path("NOVA.DB");
+  for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+    Table::Create(p, Items(), &env);
+    {
+      auto t = Table::Open(p, OpenMode::Shared, &env);
+      for (int i = 0; i < 3000; ++i) Put(*t, i, "velha");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().stem() == "NOVA") std::filesystem::remove(e.path());
+    Table::Create(p, Items(), &env);
+    auto t = Table::Open(p, mode, &env);
+    Put(*t, 1, "nova");
+    EXPECT_EQ(Rows(*t), (std::map<int, std::string>{{1, "nova"}}));
+    Record r;
+    Record key = t->newRecord();
+    key.setInt(0, 1);
+    ASSERT_GE(t->seekRecord(0, key, 1, SeekMode::Exact, &r), 0);
+    RecordLock held = t->lockRecord(r);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Refused either way: the table is held alone, or its row is locked.
+      bool refused = false;
+      try {
+        auto other = Table::Open(p, OpenMode::Shared);
+        other->lockRecord(r);
+      } catch (const EParadox&) {
+        refused = true;
+      }
+      ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process took what this one holds";
+    held.release();
+    t.reset();
+    Table::Drop(p, &env);
+  }
+}
