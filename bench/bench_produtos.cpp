@@ -20,6 +20,7 @@
 #include "bench/ratio_reporter.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/products/UniIte.h"
+#include "pdv/products/ganchos_produto.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
@@ -104,9 +105,9 @@ struct Loja {
     t.TbMte = cria("TbMte", sem, 0);
     t.TbNat = cria("TbNat", sem, 0);
     t.PastaEmpresa = t.PastaCentral = t.PastaPadroes = dir;
-    produtos::DefineTabelas(&t);
+    produtos::GanchosProduto.Tabelas = &t;
     form = std::make_unique<produtos::TForIte>();
-    produtos::DefineTabelas(nullptr);
+    produtos::GanchosProduto.Tabelas = nullptr;
     form->FormActivate();
     // The filter a save leaves.
     t.TbIte->SetFilter("tip_ite = '1'or tip_ite = '2'");

@@ -29,6 +29,7 @@
 #include "bench/ratio_reporter.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/utility.h"
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
   auto sync = [&loja] { return voz_bench::SyncNs(loja.fd, 5); };
   std::printf("products: %s, rounds: %d\n", n.c_str(), rounds);
   venda_test::ImpressaoFeita impressao;
-  recording::DefineImpressao(&impressao);
+  recording::GanchosGravacao.Impressao = &impressao;
   struct Diz : venda_test::SempreSim {
     vcl::ModalResult show(const vcl::DialogCall& c) override { return SempreSim::show(c); }
   } respostas;
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
         double(syncsItens) / roundsVenda, double(syncsFechamento) / roundsVenda, double(syncsGravacao) / roundsVenda,
         double(syncsFundo) / roundsVenda);
   });
-  recording::DefineImpressao(nullptr);
+  recording::GanchosGravacao.Impressao = nullptr;
   std::map<std::string, int> perguntas;
   for (const std::string& t : respostas.textos) ++perguntas[t];
   for (const auto& [t, vezes] : perguntas) std::printf("asked %d times: %s\n", vezes, t.c_str());

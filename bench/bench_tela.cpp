@@ -28,6 +28,7 @@
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/sale/UniPedido.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
@@ -58,7 +59,7 @@ class Tela : public venda_test::Venda {
     tabelas.TbMspPdv = &TbMspPdv;
     tabelas.TbLanRecPdv = &TbLanRecPdv;
     tabelas.TbLcp = &TbLcp;
-    venda::DefineTabelas(&tabelas);
+    venda::GanchosVenda.Tabelas = tabelas;
     Prepara("modo=caixa\r\n", 4);
     w().CodigoDialogo = core::dlgCadastroProdutos;
     pedido = std::make_unique<venda::TForPedido>(*form);
@@ -116,7 +117,7 @@ class TelaNoivos : public venda_test::Venda {
     tabelas.TbNoivos = &noivos;
     tabelas.TbLnv = &TbLnv;
     tabelas.TbLnvD = &TbLnvD;
-    venda::DefineTabelas(&tabelas);
+    venda::GanchosVenda.Tabelas = tabelas;
     std::ofstream(inst->dados() + "libnuptora.so") << "";
     Prepara("modo=venda\r\n");
     AbreVenda();

@@ -1,8 +1,10 @@
 // VOZ, the cash-desk program.
 #include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/fiscal/ecf.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/vcl/application.h"
 
@@ -11,7 +13,7 @@ int main(int argc, char** argv) {
   core::PartesPrograma partes;
   partes.CriaTelaVenda = venda::CriaTelaVenda;
   venda::LigaAoLogin();
-  venda::DefineFiscal(&fiscal::Impressora());
-  core::CarregaECF = fiscal::CarregaECF;
+  venda::GanchosVenda.Impressora = &fiscal::Impressora();
+  core::Ganchos.CarregaECF = fiscal::CarregaECF;
   return core::SequenciaPrincipal(argc, argv, partes);
 }

@@ -24,6 +24,7 @@
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -71,11 +72,12 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
       s.grand_total = 1234567;
       s.coo = 41;
     });
-    venda::DefineFiscal(&fiscal::Impressora());
-    const auto carrega = core::CarregaECF;
-    core::CarregaECF = fiscal::CarregaECF;
+    venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
+    core::TGuardaGanchos ganchos([](core::TGanchos& g) {
+      g.CarregaECF = fiscal::CarregaECF;
+      g.ExecutaModal = Senha1234;
+    });
     venda::LigaAoLogin();
-    core::ExecutaModal = Senha1234;
 
     {
       ScriptedDialogs nenhum;  // a box here fails the test instead of waiting for a click
@@ -93,9 +95,6 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
       ini::TIniFile ini(resumo.ini);
       iniDepois = ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", "");
     });
-    core::ExecutaModal = [](QDialog& d) { d.exec(); };
-    core::CarregaECF = carrega;
-    venda::DefineFiscal(nullptr);
     paradox::crashtest::setSkipSync(false);
 
     const std::string cupom = imprime ? "41" : "0";

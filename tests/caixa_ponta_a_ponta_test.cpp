@@ -24,6 +24,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
@@ -68,11 +69,7 @@ class CaixaPontaAPonta : public ::testing::Test {
     ASSERT_TRUE(resumo.falhas.empty());
     pdv = resumo.pathPdv + "Tabelas/001";
   }
-  void TearDown() override {
-    core::Ganchos.MostraTelaVenda = nullptr;
-    core::ExecutaModal = [](QDialog& d) { d.exec(); };
-    paradox::crashtest::setSkipSync(false);
-  }
+  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
   void Executa(const std::function<void(venda::TForPri&)>& acao) { venda_test::RodaPrograma("ADMIN", "1234", acao); }
   // ADMIN opened the till yesterday (period 1) and the day was never closed.
@@ -89,6 +86,7 @@ class CaixaPontaAPonta : public ::testing::Test {
   }
 
   core_test::Instalacao inst;
+  core::TGuardaGanchos ganchos;
   demo::Resumo resumo;
   std::string pdv;
 };
@@ -99,7 +97,7 @@ using venda_test::Senha1234;
 TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
   const rtl::TDateTime ontem = rtl::Date() - 1;
   DiaAbertoOntem();
-  core::ExecutaModal = Senha1234;
+  core::Ganchos.ExecutaModal = Senha1234;
   std::vector<std::string> depoisDoDia, depoisDaAbertura;
   std::string iniDepoisDoDia, iniDepoisDaAbertura;
   ScriptedDialogs dlg;
@@ -129,7 +127,7 @@ TEST_F(CaixaPontaAPonta, ADayLeftOpenIsClosedThenF9OpensAndClosesTheTill) {
 
 TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
   ASSERT_EQ(Ini("funcionamento", "modo"), "venda");
-  core::ExecutaModal = [](QDialog& d) {
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     auto* f = dynamic_cast<core::TForF6*>(&d);
     if (!f) return (void)d.exec();
     f->show();
@@ -182,7 +180,7 @@ TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
 // there; the station is then free to change its mode.
 TEST_F(CaixaPontaAPonta, F9ClosesATillLeftOpenInOrdersAndEnquiryModes) {
   const std::string hoje = rtl::DateToStr(rtl::Date()), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
-  core::ExecutaModal = [](QDialog& d) {
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     auto* f6 = dynamic_cast<core::TForF6*>(&d);
     if (!f6) return Senha1234(d);
     f6->show();
@@ -240,7 +238,7 @@ TEST_F(CaixaPontaAPonta, AForcedClosingWithASavedSaleClosesOnceAndTheSaleComesBa
       .WriteStrings(
           {{"salvo", "venda", "1"}, {"salvo", "vendedor", "1"}, {"salvo", "condicao", "1"}, {"salvo", "cliente", "4"}});
   int dialogos = 0;
-  core::ExecutaModal = [&](QDialog& d) {
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     if (EntraNaSessao(d)) return;
     dialogos += dynamic_cast<venda::TForF9*>(&d) != nullptr;
     Senha1234(d);
@@ -297,9 +295,10 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
                     d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
   const std::string empresa = resumo.local + "Tabelas/001";
   DiaComPedidoOntem();
-  const auto transfere = venda::TransfereNoFechamento;
+  venda::TGuardaGanchosVenda ganchosVenda;
+  const auto transfere = venda::GanchosVenda.TransfereNoFechamento;
   int transferencias = 0;
-  venda::TransfereNoFechamento = [&](core::TWinPdv& w) {
+  venda::GanchosVenda.TransfereNoFechamento = [&](core::TWinPdv& w) {
     const bool ok = transfere(w);
     if (++transferencias == 1 && c.falha == OkQueFalha::Linha) paradox::crashtest::failAtOwnWrite(1);
     return ok;
@@ -317,7 +316,7 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
                   ContaLinhas(empresa, "TbVenda") + ContaLinhas(empresa, "TbMsp"),
                   ContaLinhas(pdv, "TbVenPDV") + ContaLinhas(pdv, "TbMspPDV"), inst.leProg("VOZ.INI")};
   };
-  core::ExecutaModal = [&](QDialog& d) {
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     if (EntraNaSessao(d)) return;
     auto* f = dynamic_cast<venda::TForF9*>(&d);
     if (!f) return (void)d.exec();
@@ -342,7 +341,6 @@ TEST_P(FechamentoQueFalha, IsNotDoneAndOkAgainClosesTheDayOnce) {
   dlg.expect("Foi detectado que o fechamento do dia anterior não foi feito.\r\nExecutar fechamento", ModalResult::OK);
   dlg.expect(ModalResult::OK);
   Executa([](venda::TForPri&) {});
-  venda::TransfereNoFechamento = transfere;
   paradox::crashtest::failAtOwnWrite(0);
   const std::vector<std::string> textos = dlg.texts();
   ASSERT_EQ(textos.size(), 2u);

@@ -42,6 +42,7 @@
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
@@ -226,11 +227,12 @@ class CupomParada : public ::testing::Test {
     ini.WriteString("funcionamento", "Tela_financeiro", "sim");
     ini.WriteString("funcionamento", "Campos_Valor", "sim");
     fs::copy(pasta_, modelo_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    core::CarregaECF = fiscal::CarregaECF;
+    core::Ganchos.CarregaECF = fiscal::CarregaECF;
     venda::LigaAoLogin();
   }
   static void TearDownTestSuite() {
-    venda::DefineFiscal(nullptr);
+    core::RestauraGanchos();
+    venda::RestauraGanchosVenda();
     paradox::crashtest::setSkipSync(false);
     delete base_;
   }
@@ -252,7 +254,7 @@ class CupomParada : public ::testing::Test {
 
   // The stopped run's session log: go on without a table check.
   static void GoSemVerificacao() {
-    core::ExecutaModal = [](QDialog& d) {
+    core::Ganchos.ExecutaModal = [](QDialog& d) {
       auto* f = dynamic_cast<core::TForLiberar*>(&d);
       if (!f) return (void)d.exec();
       d.show();
@@ -275,7 +277,7 @@ class CupomParada : public ::testing::Test {
     if (filho == 0) {
       TemporariosDoFilho();
       Parada parada(fiscal::Impressora(), p);
-      venda::DefineFiscal(&parada);
+      venda::GanchosVenda.Impressora = &parada;
       GoSemVerificacao();
       vcl::testing::ScriptedDialogs dlg;
       roteiro(dlg);
@@ -292,7 +294,7 @@ class CupomParada : public ::testing::Test {
   static void Vende(const Ponto& p, const std::function<void()>& aoComecar = {}) {
     TemporariosDoFilho();
     Parada parada(fiscal::Impressora(), p);
-    venda::DefineFiscal(&parada);
+    venda::GanchosVenda.Impressora = &parada;
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     Executa([&](venda::TForPri& tela) {
@@ -422,7 +424,7 @@ class CupomParada : public ::testing::Test {
     const bool aberto = Impressora().doc == ecfsim::Doc::Coupon;
     const auto [saida, msg] = EmFilho([&] {
       Retomada r;
-      venda::DefineFiscal(&fiscal::Impressora());
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
       GoSemVerificacao();
       ScriptedDialogs dlg;
       if (!gravada && aberto)
@@ -508,7 +510,7 @@ class CupomParada : public ::testing::Test {
   static std::pair<int, std::string> RecebeNoCaixa(int pedido,
                                                    const std::function<std::string(venda::TForPri&)>& fecha) {
     return EmFilho([&] {
-      venda::DefineFiscal(&fiscal::Impressora());
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
       ScriptedDialogs dlg;
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       std::string r;
@@ -667,7 +669,7 @@ TEST_F(CupomParada, AnAbortStoppedBeforeItsHeaderIsWrittenOnceAtTheNextStart) {
 // "C" header.
 TEST_F(CupomParada, ANotedCouponThePrinterNoLongerHoldsIsNotAborted) {
   ASSERT_EQ(EmFilho([] {
-              venda::DefineFiscal(&fiscal::Impressora());
+              venda::GanchosVenda.Impressora = &fiscal::Impressora();
               ScriptedDialogs dlg;
               dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
               Executa([](venda::TForPri& tela) {
@@ -709,7 +711,7 @@ TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
     const auto [saida, msg] = EmFilho([&] {
       Parada parada(fiscal::Impressora(), disco ? Ponto{"AbreCupomECF", 1, false, 0, Acao::DiscoCheio}
                                                 : Ponto{"NumeroCupomECF", 2, false, 0, Acao::PerdeResposta});
-      venda::DefineFiscal(&parada);
+      venda::GanchosVenda.Impressora = &parada;
       ScriptedDialogs dlg;
       dlg.expect(disco ? "Não foi possível gravar em " + resumo_.ini + ": Is a directory"
                        : "Não foi possível ler o número do cupom fiscal na impressora.",
@@ -748,7 +750,7 @@ TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
 // the sale then closes.
 TEST_F(CupomParada, ARestoredSaleGetsANewCouponWithItsLines) {
   const int saida = EmFilho([] {
-                      venda::DefineFiscal(&fiscal::Impressora());
+                      venda::GanchosVenda.Impressora = &fiscal::Impressora();
                       ScriptedDialogs nenhum;
                       Executa([](venda::TForPri& tela) {
                         Digita(tela.Ed_Vend, "1");
@@ -850,7 +852,7 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
       if (direta) ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Termica", "SIM");
       const auto [saida, msg] = EmFilho([&] {
         Parada parada(fiscal::Impressora(), c.ponto, simulador);
-        venda::DefineFiscal(&parada);
+        venda::GanchosVenda.Impressora = &parada;
         std::string r;
         ScriptedDialogs dlg;
         dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
@@ -936,7 +938,7 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
     SetUp();
     const auto [saida, msg] = EmFilho([&] {
       Parada parada(fiscal::Impressora(), {"PagamentoCupomECF", c.recusado, false, 0, Acao::Recusa});
-      venda::DefineFiscal(&parada);
+      venda::GanchosVenda.Impressora = &parada;
       ScriptedDialogs dlg;
       for (size_t i = 0; i < c.tentativas.size(); ++i) {
         dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
@@ -1050,7 +1052,7 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
 // the coupon no order owns, and says so.
 TEST_F(CupomParada, NoItemGoesToACouponTheSaleDidNotOpen) {
   const auto [saida, msg] = EmFilho([] {
-    venda::DefineFiscal(&fiscal::Impressora());
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
     ScriptedDialogs dlg;
     dlg.expect(ModalResult::OK);  // the opening refused, at the sale's start
     dlg.expect(ModalResult::OK);  // and again at the item
@@ -1098,7 +1100,7 @@ TEST_F(CupomParada, APaidCouponsOrderIsFinishedOnlyByItsSettlement) {
     ini::TIniFile(resumo_.ini).WriteString("salvo", "estado_ecf", "A");
     ASSERT_EQ(Conta().G, 1);
     const auto [saida, msg] = EmFilho([&] {
-      venda::DefineFiscal(nullptr);
+      venda::GanchosVenda.Impressora = nullptr;
       GoSemVerificacao();
       ScriptedDialogs dlg;
       dlg.expect("ECF não ativa!", ModalResult::OK);
@@ -1139,7 +1141,7 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
     const Ponto ponto = para ? Ponto{"FechaCupomECF", 1, false} : Ponto{"nenhum"};
     const auto [saida, msg] = EmFilho([&] {
       Parada parada(fiscal::Impressora(), ponto);
-      venda::DefineFiscal(&parada);
+      venda::GanchosVenda.Impressora = &parada;
       ScriptedDialogs dlg;
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       std::string r;
@@ -1189,7 +1191,7 @@ TEST_F(CupomParada, ARecalledOrderWhoseWritesFailAfterItsCouponIsNeverPrintedTwi
   const auto [saida, msg] = EmFilho([&] {
     // The first table write after the payment fails, and so does each retry.
     Parada parada(fiscal::Impressora(), {"", 1, false, 1, Acao::FalhaEscrita});
-    venda::DefineFiscal(&parada);
+    venda::GanchosVenda.Impressora = &parada;
     // Yes to every question but leaving the program.
     struct Respostas : venda_test::SempreSim {
       vcl::ModalResult show(const vcl::DialogCall& c) override {
@@ -1307,7 +1309,7 @@ TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
       if (direta) ini.WriteString("funcionamento", "Termica", "SIM");
     }
     const auto [saida, msg] = EmFilho([&] {
-      venda::DefineFiscal(&fiscal::Impressora());
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
       ScriptedDialogs dlg;
       std::string r;
       Executa([&](venda::TForPri& tela) {
@@ -1382,7 +1384,7 @@ TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
       s.today.gross = 1000;
     });
     const auto [saida, msg] = EmFilho([&] {
-      venda::DefineFiscal(&fiscal::Impressora());
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
       // The share is read-only for this station (the tests run as root, to
       // whom no folder is read-only).
       core::Ganchos.SondaGravavel = [](const std::string& pasta) {
@@ -1413,7 +1415,7 @@ TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
 TEST_F(CupomParada, ASaleOnTheDirectPathClosesItsCouponThere) {
   ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Termica", "SIM");
   const auto [saida, msg] = EmFilho([] {
-    venda::DefineFiscal(&fiscal::Impressora());
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     std::string r;

@@ -603,7 +603,7 @@ TEST_F(Documento, TwoStationsPrintingInvoicesAtOnceUseEachNumberOnce) {
     return [this, terminal] {
       this->terminal = terminal;
       // Waits for the other station's locks in short steps.
-      core::DefineDelay([](int) { usleep(5 * 1000); });
+      core::Ganchos.Espera = [](int) { usleep(5 * 1000); };
       Abre();
       AbreRegistros();
       SempreSim dlg;

@@ -27,6 +27,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "platform/bde/field.h"
@@ -88,9 +89,8 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
   ASSERT_TRUE(resumo.falhas.empty());
-  venda::DefineFiscal(&fiscal::Impressora());
-  const auto carrega = core::CarregaECF;
-  core::CarregaECF = fiscal::CarregaECF;
+  venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
+  core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
   venda::LigaAoLogin();
   std::vector<std::string> textos;
   int recarga = -1;
@@ -100,12 +100,10 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
     fiscal::LiberaECF();
     std::filesystem::remove(core::PastaPrograma() + "libprymex.so");
     venda_test::SempreSim dlg;
-    recarga = core::CarregaECF();
+    recarga = core::Ganchos.CarregaECF();
     tela.AtivaECF();
     textos = dlg.textos;
   });
-  core::CarregaECF = carrega;
-  venda::DefineFiscal(nullptr);
   paradox::crashtest::setSkipSync(false);
   EXPECT_EQ(recarga, 0);
   EXPECT_EQ(textos, (std::vector<std::string>{"Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi "
@@ -140,9 +138,8 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   std::filesystem::create_directories(outra);
   std::filesystem::current_path(outra);
 
-  venda::DefineFiscal(&fiscal::Impressora());
-  const auto carrega = core::CarregaECF;
-  core::CarregaECF = fiscal::CarregaECF;
+  venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
+  core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
   venda::LigaAoLogin();
 
   int ativa = -1;
@@ -210,8 +207,6 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
       recusa.depois = core::WinPdv->Venda.Aberta;
     }
   });
-  core::CarregaECF = carrega;
-  venda::DefineFiscal(nullptr);
   std::filesystem::current_path(antes);
   paradox::crashtest::setSkipSync(false);
 

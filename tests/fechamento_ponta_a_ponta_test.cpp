@@ -30,6 +30,7 @@
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/mensagens.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
@@ -144,7 +145,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
          true},
     };
     for (const Tentativa& t : tries) {
-      if (t.dupla) recording::DefineImpressao(&impressao);
+      if (t.dupla) recording::GanchosGravacao.Impressao = &impressao;
       digita(tela->Ed_Codigo, "");  // the total, and the focus on the amount received
       total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
       ScriptedDialogs dlg;
@@ -154,7 +155,7 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       EXPECT_EQ(pagamento.vezes, 1);
       dialogos.push_back(dlg.texts());
       tentativas.push_back(rastro());
-      recording::DefineImpressao(nullptr);
+      recording::GanchosGravacao.Impressao = nullptr;
     }
   });
   paradox::crashtest::setSkipSync(false);
@@ -539,10 +540,10 @@ TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
       Digita(tela.Ed_Cli, "4");
       for (const Presente& p : *venda) RegistraPresente(tela, p);
       Digita(tela.Ed_Codigo, "");
-      recording::DefineImpressao(&impressao);
+      recording::GanchosGravacao.Impressao = &impressao;
       venda_test::NoPagamento pagamento(venda_test::PressionaOk);
       Enter(tela.Ed_Recebido);
-      recording::DefineImpressao(nullptr);
+      recording::GanchosGravacao.Impressao = nullptr;
       perguntas.push_back(respostas.textos);
       pedidos.push_back(!core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : -1);
     }

@@ -21,6 +21,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/sale_entry.h"
 #include "pdv/sale/tests/pagamento_teste.h"
@@ -89,7 +90,7 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
     }
     digita(tela->Ed_Codigo, "");
     total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Impressao = &impressao;
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
@@ -124,7 +125,7 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
     enter(tela->Ed_Recebido);
     EXPECT_EQ(pagamento.vezes, 1);
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
-    recording::DefineImpressao(nullptr);
+    recording::GanchosGravacao.Impressao = nullptr;
   });
   paradox::crashtest::setSkipSync(false);
 
@@ -203,7 +204,7 @@ TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
     }
     digita(tela->Ed_Codigo, "");
     total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Impressao = &impressao;
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
@@ -215,7 +216,7 @@ TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
     EXPECT_EQ(pagamento.vezes, 1);
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
     EXPECT_EQ(dlg.texts().size(), 2u);
-    recording::DefineImpressao(nullptr);
+    recording::GanchosGravacao.Impressao = nullptr;
   });
   paradox::crashtest::setSkipSync(false);
 

@@ -24,6 +24,7 @@
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tests/pagamento_teste.h"
@@ -66,12 +67,9 @@ class PedidoPontaAPonta : public ::testing::Test {
     pdv = resumo.pathPdv + "Tabelas/001";
     gRetaguarda = rtl::IncluiBarra(resumo.local);
     core::Ganchos.SondaGravavel = Gravavel;
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Impressao = &impressao;
   }
-  void TearDown() override {
-    recording::DefineImpressao(nullptr);
-    paradox::crashtest::setSkipSync(false);
-  }
+  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // The till open today, for mode "Caixa".
   void AbreCaixa() { venda_test::CaixaAbertoHoje(pdv, resumo.ini); }
 
@@ -79,6 +77,7 @@ class PedidoPontaAPonta : public ::testing::Test {
   demo::Resumo resumo;
   std::string empresa, pdv;
   core::TGuardaGanchos ganchos;
+  recording::TGuardaGanchosGravacao ganchosGravacao;
   ImpressaoFeita impressao;
 };
 

@@ -65,8 +65,8 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
   std::string novo;
   std::string indiceAntes, filtroAntes, indiceDepois, filtroDepois;
   bool filtradoAntes = false, filtradoDepois = false, mteAberta = false;
-  const auto modal = core::ExecutaModal;
-  core::ExecutaModal = [&](QDialog& d) {
+  const auto modal = core::Ganchos.ExecutaModal;
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     auto* f = dynamic_cast<produtos::TForIte*>(&d);
     if (!f) return modal(d);
     ++vezes;
@@ -156,7 +156,6 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     ScriptedDialogs dlg;
     EXPECT_EQ(venda_test::ExecutaPrograma(tela, "ADMIN", "1234"), 0);
   }
-  core::ExecutaModal = modal;
   paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(linhas, 258);
@@ -217,17 +216,14 @@ class ProdutosNoDemo : public ::testing::Test {
     central = resumo.local + "Tabelas/001";
     filial = resumo.local + "Tabelas/002";
   }
-  void TearDown() override {
-    core::ExecutaModal = modal;
-    paradox::crashtest::setSkipSync(false);
-  }
+  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // `operador` logs in and presses F12; `noForm` works on the product form,
   // shown as the program shows it but never activated; `depois` on the sale
   // screen once the form is closed.
   void NoFormulario(const std::string& operador, const std::string& senha,
                     const std::function<void(produtos::TForIte&)>& noForm,
                     const std::function<void(venda::TForPri&)>& depois = {}) {
-    core::ExecutaModal = [&](QDialog& d) {
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
       auto* f = dynamic_cast<produtos::TForIte*>(&d);
       if (!f) return modal(d);
       // Shown as without a window manager: the form never gets an
@@ -244,10 +240,10 @@ class ProdutosNoDemo : public ::testing::Test {
     venda_test::RodaPrograma(operador, senha, [&](venda::TForPri& tela) {
       QTest::keyClick(&tela, Qt::Key_F12);
       QCoreApplication::processEvents();
-      core::ExecutaModal = modal;
+      core::Ganchos.ExecutaModal = modal;
       if (depois) depois(tela);
     });
-    core::ExecutaModal = modal;
+    core::Ganchos.ExecutaModal = modal;
   }
   // The browse grid on the product, then Enter (the alter command).
   static void Altera(produtos::TForIte& f, const std::string& cdi) {
@@ -265,7 +261,8 @@ class ProdutosNoDemo : public ::testing::Test {
   core_test::Instalacao inst;
   demo::Resumo resumo;
   std::string central, filial;
-  std::function<void(QDialog&)> modal = core::ExecutaModal;
+  core::TGuardaGanchos ganchos;
+  std::function<void(QDialog&)> modal = core::Ganchos.ExecutaModal;
 };
 
 // A cashier without the right to alter products: the supervisor's dialog is
@@ -277,7 +274,7 @@ TEST_F(ProdutosNoDemo, ACashierWithoutTheRightAltersNothing) {
   produtos::TModo modo = produtos::TModo::Alteracao;
   bool botao = true;
   NoFormulario("CAIXA", "3333", [&](produtos::TForIte& f) {
-    core::ExecutaModal = [&](QDialog& d) {
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
       auto* dir = dynamic_cast<core::TForDireito*>(&d);
       if (!dir) return modal(d);
       ++supervisor;

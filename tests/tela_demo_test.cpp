@@ -31,6 +31,7 @@
 #include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -188,10 +189,10 @@ TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
     // The open sale saved as a restart finds it.
     core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, *core::WinPdv);
     antes = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Impressao = &impressao;
     dlg.expect("Pronto para imprimir a Nota Fiscal?", vcl::ModalResult::Yes);
     gravou = tela.GravaVenda();
-    recording::DefineImpressao(nullptr);
+    recording::GanchosGravacao.Impressao = nullptr;
     // The program ends here, before the screen is cleared.
     salvo = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
   }),
@@ -221,16 +222,15 @@ bool EntraSemVerificar(QDialog& d) { return Responde(d, EntrarSemVerificar); }
 // The question answered so in every run (by default entering without the
 // verification); any other modal form is accepted.
 struct VerificaEEntra {
-  explicit VerificaEEntra(Liberar opcao = EntrarSemVerificar) {
-    core::ExecutaModal = [opcao](QDialog& d) {
-      if (Responde(d, opcao)) return;
-      d.show();
-      d.accept();
-    };
-  }
-  ~VerificaEEntra() {
-    core::ExecutaModal = [](QDialog& d) { d.exec(); };
-  }
+  explicit VerificaEEntra(Liberar opcao = EntrarSemVerificar)
+      : ganchos([opcao](core::TGanchos& g) {
+          g.ExecutaModal = [opcao](QDialog& d) {
+            if (Responde(d, opcao)) return;
+            d.show();
+            d.accept();
+          };
+        }) {}
+  core::TGuardaGanchos ganchos;
 };
 
 // Rows of a table of the installation, each as its fields' texts joined by "|".
@@ -418,9 +418,9 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
                        AbreVenda(tela);
                        VendeArroz(tela, "2");
                        ImpressaoFeita impressao;
-                       recording::DefineImpressao(&impressao);
+                       recording::GanchosGravacao.Impressao = &impressao;
                        if (!tela.GravaVenda()) return 1;
-                       recording::DefineImpressao(nullptr);
+                       recording::GanchosGravacao.Impressao = nullptr;
                        bde::TTable& cxp = *venda::Tabelas().TbCxp;
                        cxp.Append();
                        cxp.FieldByName("NOP_CXP")->SetAsInteger(1);
@@ -441,7 +441,8 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
   // `aoFechar` runs as it opens.
   static std::function<void()> aoFechar;
   static bool perguntou = false;
-  core::ExecutaModal = [](QDialog& d) {
+  core::TGuardaGanchos ganchos;
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     if (EntraSemVerificar(d)) return;
     d.show();
     auto* f = dynamic_cast<venda::TForF9*>(&d);
@@ -481,7 +482,6 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
                   d0 + " fechado");
       },
       [](const std::function<void()>& mata) { aoFechar = mata; });
-  core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_GT(n, 1) << "the closing never completed";
   EXPECT_GT(semPergunta, 0);
 }
@@ -496,7 +496,8 @@ TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
   const double reserva = Estoque(empresa, "SRE_SIT");
   // Three lines, each short of the stock of 10 and reserving, left open.
   static std::function<void()> aoCancelar;
-  core::ExecutaModal = [](QDialog& d) {
+  core::TGuardaGanchos ganchos;
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     if (EntraSemVerificar(d)) return;
     d.show();
     auto* f = dynamic_cast<venda::TForF2*>(&d);
@@ -545,7 +546,6 @@ TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
         EXPECT_TRUE(rc == 0 || rc == 1) << rc << ": 50, other lines shown; 100, the reservation differs";
         canceladas += rc == 1;
       });
-  core::ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_GT(n, 1) << "the cancel never completed";
   EXPECT_GT(canceladas, 0);
 }

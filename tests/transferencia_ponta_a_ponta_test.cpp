@@ -22,6 +22,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/sale_entry.h"
@@ -70,13 +71,9 @@ class PontaAPontaRetaguarda : public ::testing::Test {
     paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     resumo = venda_test::InstalaDemo(inst, {}, "");
     ASSERT_TRUE(resumo.falhas.empty());
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Impressao = &impressao;
   }
-  void TearDown() override {
-    recording::DefineImpressao(nullptr);
-    core::Ganchos.MostraTelaVenda = nullptr;
-    paradox::crashtest::setSkipSync(false);
-  }
+  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   std::string Empresa() const { return resumo.local + "Tabelas/001"; }
 
   // Logs in, rings up two demo items on seller 1, customer 4 and the
@@ -134,6 +131,8 @@ class PontaAPontaRetaguarda : public ::testing::Test {
 
   core_test::Instalacao inst;
   demo::Resumo resumo;
+  core::TGuardaGanchos ganchos;
+  recording::TGuardaGanchosGravacao ganchosGravacao;
   ImpressaoFeita impressao;
   double total = 0;
   std::string troco;

@@ -98,14 +98,14 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     // company customer 4 (has a CNPJ: no consumer-document question).
     // A function key in a header edit reaches the screen's dispatcher (F1:
     // the help, closed by its button).
-    core::ExecutaModal = [&](QDialog& d) {
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
       if (auto* ok = d.findChild<QPushButton*>("LMDBTF1")) {
         ++ajudas;
         ok->click();
       }
     };
     QTest::keyClick(tela->Ed_Vend, Qt::Key_F1);
-    core::ExecutaModal = [](QDialog& d) { d.exec(); };
+    core::Ganchos.ExecutaModal = [](QDialog& d) { d.exec(); };
     QCoreApplication::processEvents();
     digita(tela->Ed_Vend, "1");
     digita(tela->Ed_Cond, "1");

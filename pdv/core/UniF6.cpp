@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/registro_tabelas.h"
@@ -142,8 +143,8 @@ bool TForF6::AplicaModo() {
     w_.Modo = modo;
     if (modo == modoConsulta) {
       if (ambiente_.LiberaECF) ambiente_.LiberaECF();
-    } else if (CarregaECF) {
-      CarregaECF();
+    } else if (Ganchos.CarregaECF) {
+      Ganchos.CarregaECF();
     }
     if (ambiente_.AbreGrupos) ambiente_.AbreGrupos(modo);
     MostraStatus("");

@@ -279,7 +279,7 @@ void TForApr::DevolveLogin(int codigo, bool tiraEmpresaDoOperador) {
 bool TForApr::ConcluiVerificacao() {
   if (ModoVerificacao == 0) return true;
   TForVerResult resultado;
-  ExecutaModal(resultado);
+  Ganchos.ExecutaModal(resultado);
   if (ModoVerificacao == 2) {
     SolicitaFim();
     return false;

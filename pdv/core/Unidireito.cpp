@@ -13,6 +13,7 @@
 #include "pdv/core/Unilocaliza.h"
 #include "pdv/core/autorizacao.h"
 #include "pdv/core/eventos.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
@@ -60,7 +61,7 @@ bool VerificaAcesso(int operacao, const std::string& modulo) {
   }
   if (NivelPermite(OperadorLogado.Nivel, operacao, modulo)) return true;
   TForDireito form(operacao, modulo, QApplication::activeWindow());
-  ExecutaModal(form);
+  Ganchos.ExecutaModal(form);
   return form.Liberado();
 }
 

@@ -1,7 +1,7 @@
 #include "pdv/core/estrutura.h"
 
 #include "pdv/core/dicionario.h"
-#include "pdv/core/pdox_calls.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/status.h"
@@ -110,7 +110,7 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
   t.FieldByName("ver_est")->SetAsInteger(VersaoDicionario);
   if (!rtl::FileExists(arquivo)) {
     MostraStatus("Criando " + titulo);
-    if (Pdox.CriaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(), gemea)) {
+    if (Ganchos.Pdox.CriaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(), gemea)) {
       t.Post();
       MostraStatus("");
       return true;
@@ -124,7 +124,7 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
     return false;
   }
   MostraStatus("Verificando estrutura de " + titulo);
-  if (Pdox.ReestruturaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(), gemea)) {
+  if (Ganchos.Pdox.ReestruturaTabela(estrutura.c_str(), pasta.c_str(), CaminhoBase.c_str(), tabela.c_str(), gemea)) {
     t.Post();
     MostraStatus("");
     return true;

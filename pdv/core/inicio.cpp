@@ -30,8 +30,6 @@
 
 namespace core {
 
-std::function<void(QDialog&)> ExecutaModal = [](QDialog& d) { d.exec(); };
-
 std::string NomeLogSessao() { return IncluiBarra(DiretorioTemp()) + "VOZ" + ".log"; }
 
 namespace {
@@ -48,7 +46,7 @@ bool PreparaLogSessao() {
   const std::string nome = NomeLogSessao();
   if (rtl::FileExists(nome) && ModoVerificacao == 0) {
     TForLiberar form(PrimeiraLinha(nome));
-    ExecutaModal(form);
+    Ganchos.ExecutaModal(form);
     return !FimSolicitado();
   }
   std::ofstream out(rtl::ResolveForCreate(nome), std::ios::binary | std::ios::trunc);

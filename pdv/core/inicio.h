@@ -23,9 +23,6 @@ void ApagaLogSessao();
 void InicializaNucleo();
 void FinalizaNucleo();
 
-// Shows a dialog modally. Tests replace it to drive the dialog.
-extern std::function<void(QDialog&)> ExecutaModal;
-
 // The parts of the program the main sequence creates that the core services
 // do not own; each may be left empty.
 struct PartesPrograma {

@@ -5,14 +5,12 @@
 
 namespace core {
 
-SelecaoFn Selecao = ::ChamaRoredez;
-
 std::string EscolheUmaLinha(const std::string& titulo, bde::TDataSet& dados, const std::vector<std::string>& campos,
                             const std::vector<std::string>& titulos) {
-  if (!Selecao || dados.FieldCount() == 0) return "";
+  if (!Ganchos.Selecao || dados.FieldCount() == 0) return "";
   rtl::TStringList escolhidas;
   rtl::TStringList* lista = &escolhidas;
-  Selecao(titulo, &dados, campos, titulos, false, lista, dados.Fields(0));
+  Ganchos.Selecao(titulo, &dados, campos, titulos, false, lista, dados.Fields(0));
   return escolhidas.Count() > 0 ? escolhidas[0] : std::string();
 }
 

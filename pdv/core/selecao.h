@@ -1,17 +1,13 @@
 #pragma once
 // The pick lists of the core look-ups go through the selection library's
-// binding (ChamaRoredez). Tests put their own function here; without the
-// binding in the build a pick chooses nothing.
-#include <functional>
+// binding (Ganchos.Selecao, ChamaRoredez unless a test put its own); without
+// it a pick chooses nothing.
 #include <string>
 #include <vector>
 
-#include "roredez/binding/ChamaRoredez.h"
+#include "pdv/core/ganchos.h"
 
 namespace core {
-
-using SelecaoFn = std::function<decltype(::ChamaRoredez)>;
-extern SelecaoFn Selecao;
 
 // One row from the pick list, the dataset's first field as the key: the key
 // chosen, "" when the pick was cancelled or the library missing.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
 #include "platform/rtl/convert.h"
@@ -14,9 +15,6 @@
 #include "platform/vcl/dialogs.h"
 
 namespace core {
-
-int (*DonoComponente)(const std::string&) = nullptr;
-bool (*DadosOperador)(int, std::string&, std::string&, std::string&) = nullptr;
 
 namespace {
 
@@ -66,8 +64,8 @@ std::string NomeNormalizado(const std::string& nome) { return rtl::UpperCase(rtl
 
 int EmpresaDonaTabela(const std::string& nome) {
   if (nome == "TBVENDA" || nome == "TBBASU" || nome == "TBDECO" || nome == "TBSAIDAS") return EmpresaAtual;
-  if (DonoComponente) {
-    const int dono = DonoComponente(nome);
+  if (Ganchos.DonoComponente) {
+    const int dono = Ganchos.DonoComponente(nome);
     if (dono >= 0) return dono;
   }
   if (EmpresaAtual > 0) return EmpresaAtual;
@@ -154,7 +152,7 @@ bool TravaTabelas(const std::vector<std::string>& nomes) {
           continue;
         }
         std::string op, dep, ramal;
-        if (DadosOperador) DadosOperador(dono_registro, op, dep, ramal);
+        if (Ganchos.DadosOperador) Ganchos.DadosOperador(dono_registro, op, dep, ramal);
         cursor.normal();
         const std::string pergunta = "ERRO DE TRAVAMENTO\r\nOperador " + TextoOperadorSemaforo(op, dep, ramal) +
                                      "\r\n" + "está travando o registro desejado." + "\r\n" +

@@ -11,14 +11,8 @@ namespace core {
 
 constexpr int kTamanhoRegistroSemaforo = 21;
 
-// What the data modules tell the locks. Set by them; tests set their own.
-// Owner of a table component: 0 for the standard tables module, the number in
-// the last three characters of the folder for the company module, -2 when no
-// component has that name.
-extern int (*DonoComponente)(const std::string& nomeMaiusculo);
-// The operator's name, department and extension by code; false when absent.
-extern bool (*DadosOperador)(int codigo, std::string& nome, std::string& departamento, std::string& ramal);
-
+// The owner of a table and the holder's data come from the data modules
+// (Ganchos.DonoComponente, Ganchos.DadosOperador).
 int EmpresaDonaTabela(const std::string& nomeMaiusculo);
 // Folder of the owner's file (with a trailing separator) and its full name.
 std::string ArquivoSemaforo(int dono);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "pdv/core/estrutura.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/registro_tabelas.h"
@@ -25,8 +26,6 @@
 namespace core {
 
 TTabEmpresa* TabEmpresa = nullptr;
-
-std::function<bool()> CarregaECF;
 
 namespace {
 
@@ -76,15 +75,15 @@ TTabEmpresa::TTabEmpresa() {
     };
   QBuscaBase.Name = "QBuscaBase";
   TabEmpresa = this;
-  if (DonoComponente != DonoEmpresa) {
-    DonoAnterior = DonoComponente;
-    DonoComponente = DonoEmpresa;
+  if (Ganchos.DonoComponente != DonoEmpresa) {
+    DonoAnterior = Ganchos.DonoComponente;
+    Ganchos.DonoComponente = DonoEmpresa;
   }
 }
 
 TTabEmpresa::~TTabEmpresa() {
   if (TabEmpresa == this) TabEmpresa = nullptr;
-  if (DonoComponente == DonoEmpresa) DonoComponente = DonoAnterior;
+  if (Ganchos.DonoComponente == DonoEmpresa) Ganchos.DonoComponente = DonoAnterior;
   DonoAnterior = nullptr;
 }
 
@@ -184,7 +183,8 @@ bool TTabEmpresa::TabEmpresaCreate() {
     if (modo == modoConsulta) {
       AbreTabelasEstoque();
     } else if (modo >= modoVenda && modo <= modoCaixa) {
-      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto && CarregaECF && !CarregaECF()) {
+      if ((modo == modoVenda || modo == modoCaixa) && WinPdv->CaixaAberto && Ganchos.CarregaECF &&
+          !Ganchos.CarregaECF()) {
         SolicitaFim();
         return false;
       }

@@ -2,7 +2,6 @@
 // TTabEmpresa: the table set of the logged company. Its creation works out
 // the company's three folders, brings the 41 table files to the dictionary,
 // and opens the table groups of the operation mode through the registry.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,10 +47,5 @@ class TTabEmpresa {
 
 // The module of the session; null before the login created it.
 extern TTabEmpresa* TabEmpresa;
-
-// Loads the fiscal printer library when VOZ.INI usar_ecf is "sim" (modes 2
-// and 4 with the register open). The program sets the fiscal layer's loader;
-// unset, nothing is loaded.
-extern std::function<bool()> CarregaECF;
 
 }  // namespace core

@@ -13,7 +13,6 @@
 #include "pdv/core/estrutura.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
-#include "pdv/core/pdox_calls.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/semaforo.h"
@@ -110,18 +109,18 @@ TTabPadroes::TTabPadroes() {
   QDesCampo.Name = "QDesCampo";
   TbEmp.AfterOpen = [this](bde::TDataSet&) { TbEmpAfterOpen(); };
   TabPadroes = this;
-  if (DonoComponente != DonoPadroes) {
-    DonoAnterior = DonoComponente;
-    DonoComponente = DonoPadroes;
+  if (Ganchos.DonoComponente != DonoPadroes) {
+    DonoAnterior = Ganchos.DonoComponente;
+    Ganchos.DonoComponente = DonoPadroes;
   }
-  DadosOperador = DadosOperadorPadroes;
+  Ganchos.DadosOperador = DadosOperadorPadroes;
 }
 
 TTabPadroes::~TTabPadroes() {
   if (TabPadroes == this) TabPadroes = nullptr;
-  if (DonoComponente == DonoPadroes) DonoComponente = DonoAnterior;
+  if (Ganchos.DonoComponente == DonoPadroes) Ganchos.DonoComponente = DonoAnterior;
   DonoAnterior = nullptr;
-  if (DadosOperador == DadosOperadorPadroes) DadosOperador = nullptr;
+  if (Ganchos.DadosOperador == DadosOperadorPadroes) Ganchos.DadosOperador = nullptr;
 }
 
 bde::TTable* TTabPadroes::Componente(const std::string& nome) {
@@ -205,7 +204,7 @@ void TTabPadroes::TabPadroesCreate() {
 
   // Structure versions.
   if (!rtl::FileExists(tabelas + "/TbVerEstru.db") &&
-      !Pdox.CriaTabela("TbVerEstru", tabelas.c_str(), dados.c_str(), "", false)) {
+      !Ganchos.Pdox.CriaTabela("TbVerEstru", tabelas.c_str(), dados.c_str(), "", false)) {
     vcl::MessageDlg("Erro de criação de" + TituloTabela("TbVerEstru") + "\r\n" + "Caminho: " + tabelas + "\r\n" +
                         "Verifique se o caminho é valido e se há espaço suficiente em disco." + "\r\n" +
                         "A aplicação será terminada",

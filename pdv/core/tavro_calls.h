@@ -1,8 +1,8 @@
 #pragma once
 // The routines of the utility library tavro that the core services call,
-// with one seam: tests replace Delay's wait to count the waits.
+// with one seam: tests replace Delay's wait (Ganchos.Espera) to count the
+// waits.
 #include <exception>
-#include <functional>
 #include <string>
 
 namespace core {
@@ -12,8 +12,6 @@ namespace core {
 void TrataErro(const std::string& mensagem, const std::exception& erro);
 // Waits the given milliseconds without letting user input in.
 void Delay(int milissegundos);
-// Tests replace the wait (a fake clock); nullptr puts the real one back.
-void DefineDelay(std::function<void(int)> espera);
 // True when the text is not a number.
 bool EString(const std::string& texto);
 // Capital initials ("CADASTRO DE PRODUTOS" -> "Cadastro De Produtos").

@@ -31,6 +31,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/utilitarios.h"
 #include "pdv/products/UniIte_interno.h"
+#include "pdv/products/ganchos_produto.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/formatdatetime.h"
@@ -42,10 +43,6 @@
 #include "roredez/grid/DBGrid3D.h"
 
 namespace produtos {
-
-namespace {
-const TabelasProduto* definidas = nullptr;
-}
 
 TabelasProduto TabelasDosModulos() {
   TabelasProduto t;
@@ -73,8 +70,6 @@ TabelasProduto TabelasDosModulos() {
   t.PastaPadroes = core::DiretorioDados.empty() ? "" : core::DiretorioDados + "Tabelas";
   return t;
 }
-
-void DefineTabelas(const TabelasProduto* tabelas) { definidas = tabelas; }
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -114,7 +109,7 @@ struct Grade {
 }  // namespace
 
 TForIte::TForIte(QWidget* parent) : QDialog(parent), v_(std::make_unique<Valores>()) {
-  t_ = definidas ? *definidas : TabelasDosModulos();
+  t_ = GanchosProduto.Tabelas ? *GanchosProduto.Tabelas : TabelasDosModulos();
   Constroi();
   FormCreate();
 }

@@ -36,7 +36,7 @@ class TMaskEdit;
 namespace produtos {
 
 // The tables of the form. By default the components of the data modules;
-// tests point them at their own (open) fixtures.
+// tests point them at their own (open) fixtures (GanchosProduto.Tabelas).
 struct TabelasProduto {
   bde::TTable *TbTit = nullptr, *TbIte = nullptr, *TbSit = nullptr, *TbCustos = nullptr, *TbCla = nullptr,
               *TbRif = nullptr, *TbFor = nullptr, *TbGru = nullptr, *TbCit = nullptr, *TbMte = nullptr,
@@ -45,8 +45,6 @@ struct TabelasProduto {
   std::string PastaEmpresa, PastaCentral, PastaPadroes;
 };
 TabelasProduto TabelasDosModulos();
-// The set the next form takes; nullptr goes back to the data modules.
-void DefineTabelas(const TabelasProduto* tabelas);
 
 // A supplier row's entry (grid row k + 1 belongs to entry k).
 struct TFor {

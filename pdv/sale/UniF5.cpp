@@ -17,6 +17,7 @@
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -158,7 +159,7 @@ recording::LancamentoAvulso semGaveta;
 
 bool TForF5::ApagaLinhaSemGaveta(const char* antes) {
   if (semGaveta.numero == 0) return true;
-  const recording::TabelasCaixa t = TabelasDoCaixa();
+  const recording::TabelasCaixa t = GanchosVenda.TabelasDoCaixa();
   const bool apagada = t.TbLcp && recording::ApagaLancamentoAvulso(t, semGaveta);
   if (antes) vcl::MessageDlg(antes, vcl::DlgType::Information, vcl::DlgButtons::OK);
   if (!apagada) {
@@ -207,7 +208,7 @@ void TForF5::btOkClick() {
   if (!abre) return;
   // The row first: a stop before the drawer leaves a movement recorded with
   // the drawer shut, never cash out of the drawer without a row.
-  const recording::TabelasCaixa t = TabelasDoCaixa();
+  const recording::TabelasCaixa t = GanchosVenda.TabelasDoCaixa();
   recording::LancamentoAvulso linha{0, tipo, Ed_Historico->text().toStdString(), dc, valor, w_.NumeroCaixa};
   if (!t.TbLcp || !recording::GravaLancamentoAvulso(t, w_, tipo, linha.historico, dc, valor, &linha.numero)) {
     // Numbered, the row may have landed although its commit failed.

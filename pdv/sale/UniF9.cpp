@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
@@ -21,6 +22,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/maiusculas.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -40,16 +42,6 @@
 #include "platform/vcl/radio_group_tavro.h"
 
 namespace venda {
-
-std::function<recording::TabelasCaixa()> TabelasDoCaixa = [] {
-  recording::TabelasCaixa t = recording::TabelasCaixaDosModulos();
-  if (Tabelas().TbCxp) t.TbCxp = Tabelas().TbCxp;
-  return t;
-};
-std::function<bool(core::TWinPdv&)> TransfereNoFechamento = [](core::TWinPdv& w) {
-  return recording::TransfereRetaguarda(w);
-};
-std::function<void()> AposLinhaFechamento;
 
 void GravaChavesCaixa(const core::TWinPdv& w) {
   const std::string arquivo = core::ArquivoVozIni();
@@ -143,8 +135,8 @@ void TForF9::showEvent(QShowEvent* e) {
 }
 
 void TForF9::FormActivate() {
-  if (!w_.CaixaAberto && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && core::CarregaECF &&
-      core::CarregaECF() && AtivaECF)
+  if (!w_.CaixaAberto && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && core::Ganchos.CarregaECF &&
+      core::Ganchos.CarregaECF() && AtivaECF)
     AtivaECF();
   setWindowTitle(w_.CaixaAberto ? kFechamento : kAbertura);
   Grupo_ModoClick();
@@ -230,14 +222,14 @@ bool TForF9::Autentica(int64_t& codigo) {
     Ed_Senha->setFocus();
     return false;
   }
-  codigo = TabelasDoCaixa().TbOpr->FieldByName("cod_opr")->AsInteger();
+  codigo = GanchosVenda.TabelasDoCaixa().TbOpr->FieldByName("cod_opr")->AsInteger();
   return true;
 }
 
 void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
   w_.CaixaAberto = aberto ? 1 : 0;
   w_.NumeroCaixa = periodo;
-  if (AposLinhaFechamento && !aberto) AposLinhaFechamento();
+  if (GanchosVenda.AposLinhaFechamento && !aberto) GanchosVenda.AposLinhaFechamento();
   GravaChavesCaixa(w_);
   RegistraAutorizacao(oque, Ed_Operador);
   concluido_ = true;
@@ -252,7 +244,7 @@ bool TForF9::Fechamento() {
   }
   int64_t operador = 0;
   if (!Autentica(operador)) return false;
-  if (!TransfereNoFechamento(w_)) return false;
+  if (!GanchosVenda.TransfereNoFechamento(w_)) return false;
   recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
   if (w_.Ecf.EmUso) {
     // The printer works before the row is written: no lock is held meanwhile.
@@ -264,7 +256,7 @@ bool TForF9::Fechamento() {
     }
   }
   int periodo = 0;
-  if (!recording::GravaCaixa(TabelasDoCaixa(), w_, d, "F", periodo)) return false;
+  if (!recording::GravaCaixa(GanchosVenda.TabelasDoCaixa(), w_, d, "F", periodo)) return false;
   Termina(periodo, kFechamento, false);
   return true;
 }
@@ -274,7 +266,7 @@ bool TForF9::Abertura() {
     vcl::ShowMessage("Caixa já está aberto!");
     return false;
   }
-  const recording::TabelasCaixa t = TabelasDoCaixa();
+  const recording::TabelasCaixa t = GanchosVenda.TabelasDoCaixa();
   if (!t.TbCxp) return false;
   bde::TTable& cxp = *t.TbCxp;
   int aberturas = 0, fechamentos = 0;

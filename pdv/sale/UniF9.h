@@ -29,14 +29,6 @@ class TRadioGroupTavro;
 
 namespace venda {
 
-// The tables of the dialog (tests set their own); by default the operator
-// table of the standard tables and the sale screen's TbCxp.
-extern std::function<recording::TabelasCaixa()> TabelasDoCaixa;
-// The closing's transfer to the back office.
-extern std::function<bool(core::TWinPdv&)> TransfereNoFechamento;
-// Called between the closing row and VOZ.INI (a crash test stops there).
-extern std::function<void()> AposLinhaFechamento;
-
 // The VOZ day, the till flag and the period, written together in one replace
 // of VOZ.INI. Nothing when the file does not exist.
 void GravaChavesCaixa(const core::TWinPdv& w);

@@ -17,6 +17,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/parcelas.h"
@@ -35,7 +36,7 @@ namespace {
 
 // The tables of the recording: a test's own set, else the sale screen's.
 recording::TabelasVenda TabelasFechamento() {
-  if (const recording::TabelasVenda* definidas = recording::TabelasDefinidas()) return *definidas;
+  if (const recording::TabelasVenda* definidas = recording::GanchosGravacao.Tabelas) return *definidas;
   return Tabelas();
 }
 
@@ -363,7 +364,7 @@ bool TForPri::RecebePedidoRecuperado() {
         vcl::ModalResult::Yes)
       return false;
     TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
-    recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
+    recording::ImpressaoDocumento* dupla = recording::GanchosGravacao.Impressao;
     // A refusal of the printing component counts as a failed printing, as
     // on the ordinary close.
     try {
@@ -422,7 +423,7 @@ bool TForPri::GravaVenda() {
   recording::ContextoGravacao ctx = ContextoFechamento();
   bool ok = false;
   TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
-  recording::ImpressaoDocumento* dupla = recording::ImpressaoDefinida();
+  recording::ImpressaoDocumento* dupla = recording::GanchosGravacao.Impressao;
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {

@@ -7,6 +7,7 @@
 #include "pdv/core/eventos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/sale/UniF9.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/maiusculas.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/mask_edit.h"
@@ -37,7 +38,7 @@ CamposAutorizacao CriaCamposAutorizacao(QWidget* form, const char* mascaraData, 
 }
 
 bool ConfereOperador(const QLineEdit* operador, const QLineEdit* senha) {
-  bde::TTable* opr = TabelasDoCaixa().TbOpr;
+  bde::TTable* opr = GanchosVenda.TabelasDoCaixa().TbOpr;
   if (opr && core::AutenticaOperador(*opr, operador->text().toStdString(), senha->text().toStdString())) return true;
   vcl::MessageDlg("Operador não encontrado!", vcl::DlgType::Information, vcl::DlgButtons::OK);
   return false;

@@ -1,13 +1,13 @@
 #include "pdv/sale/fiscal.h"
 
+#include "pdv/sale/ganchos_venda.h"
+
 namespace venda {
 
 namespace {
 SemImpressora semImpressora;
-ImpressoraFiscal* atual = &semImpressora;
 }  // namespace
 
-ImpressoraFiscal& Fiscal() { return *atual; }
-void DefineFiscal(ImpressoraFiscal* impressora) { atual = impressora ? impressora : &semImpressora; }
+ImpressoraFiscal& Fiscal() { return GanchosVenda.Impressora ? *GanchosVenda.Impressora : semImpressora; }
 
 }  // namespace venda

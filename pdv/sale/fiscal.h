@@ -111,8 +111,8 @@ class SemImpressora : public ImpressoraFiscal {
   void EmiteReducaoZ() override {}
 };
 
-// The printer in force; SemImpressora unless a binding or a test set one.
+// The printer in force (GanchosVenda.Impressora); SemImpressora unless the
+// program or a test set one.
 ImpressoraFiscal& Fiscal();
-void DefineFiscal(ImpressoraFiscal* impressora);  // nullptr: back to no printer
 
 }  // namespace venda

@@ -11,6 +11,7 @@
 
 #include "pdv/core/UniF6.h"
 #include "pdv/core/UniF8a.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -29,6 +30,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/documento.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
@@ -52,7 +54,7 @@ vcl::ModalResult TForPri::Autoriza(int finalidade) {
   {
     TForAutoriza f(w, QApplication::activeWindow());
     f.Finalidade = finalidade;
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
     r = f.Resultado();
   }
   w.CodigoDialogo = core::dlgNenhum;
@@ -66,7 +68,7 @@ void TForPri::MostraAjuda() {
   w.CodigoDialogo = core::dlgAjuda;
   {
     TForF1 f(QApplication::activeWindow());
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
   }
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
@@ -79,7 +81,7 @@ void TForPri::AbreDocumentosNaoFiscais() {
   w.CodigoDialogo = core::dlgDocumentos;
   {
     TForF5 f(w, QApplication::activeWindow());
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
   }
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
@@ -91,7 +93,7 @@ void TForPri::AbreAjustesImpressora() {
   w.CodigoDialogo = core::dlgConfigImpressora;
   {
     TForF7 f(QApplication::activeWindow());
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
   }
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
@@ -154,7 +156,7 @@ void TForPri::AbreAjustesGerais() {
     };
     amb.Repinta = [this] { repaint(); };
     core::TForF8a f(w, amb, this);
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
   }
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
@@ -168,7 +170,7 @@ void TForPri::AbreCancelamentoItem() {
   core::TWinPdv& w = W();
   {
     TForF2 f(*this, QApplication::activeWindow());
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
   }
   w.CodigoDialogo = core::dlgListaItens;
   vcl::ProcessMessages();
@@ -184,7 +186,7 @@ std::string TForPri::AbreDocumentoConsumidor() {
   std::string doc;
   {
     TForCPF_CNPJ f(QApplication::activeWindow());
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
     doc = f.Texto();
   }
   repaint();
@@ -199,8 +201,8 @@ void TForPri::AbreCadastroProdutos() {
   w.CodigoDialogo = core::dlgCadastroProdutos;
   {
     produtos::TForIte ite(QApplication::activeWindow());
-    if (core::ExecutaModal)
-      core::ExecutaModal(ite);
+    if (core::Ganchos.ExecutaModal)
+      core::Ganchos.ExecutaModal(ite);
     else
       ite.exec();
   }
@@ -231,7 +233,7 @@ void TForPri::AbreModoOperacao() {
       LbModo->setText(core::CaptionModo(W().Modo));
     };
     core::TForF6 f(w, amb, this);
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
     aplicado = f.ModoAplicado();
   }
   w.CodigoDialogo = core::dlgNenhum;
@@ -250,7 +252,7 @@ bool TForPri::AbreFechaCaixa(core::TCodigoDialogo codigo) {
   }
   // Price enquiry keeps only the stock open; closing a till left open there
   // writes the till's and the terminal's tables, opened for the dialog alone.
-  bde::TTable* cxp = TabelasDoCaixa().TbCxp;
+  bde::TTable* cxp = GanchosVenda.TabelasDoCaixa().TbCxp;
   const bool grupoProprio = w.CaixaAberto && (!cxp || !cxp->Active());
   if (grupoProprio) {
     bool aberto = false;
@@ -269,7 +271,7 @@ bool TForPri::AbreFechaCaixa(core::TCodigoDialogo codigo) {
   {
     TForF9 f(w, this);
     f.AtivaECF = [this] { AtivaECF(); };
-    core::ExecutaModal(f);
+    core::Ganchos.ExecutaModal(f);
     feito = f.Concluido();
   }
   if (grupoProprio) core::FechaTabelasForm(kFormCaixa);

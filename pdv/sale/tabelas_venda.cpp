@@ -1,25 +1,17 @@
 #include "pdv/sale/tabelas_venda.h"
 
-#include <optional>
+#include "pdv/sale/ganchos_venda.h"
 
 namespace venda {
 
 namespace {
-std::optional<TabelasVenda> definidas;
 TabelasVenda modulos;
 }  // namespace
 
 TabelasVenda& Tabelas() {
-  if (definidas) return *definidas;
+  if (GanchosVenda.Tabelas) return *GanchosVenda.Tabelas;
   modulos = recording::TabelasDosModulos();
   return modulos;
-}
-
-void DefineTabelas(const TabelasVenda* tabelas) {
-  if (tabelas)
-    definidas = *tabelas;
-  else
-    definidas.reset();
 }
 
 }  // namespace venda

@@ -8,8 +8,7 @@ namespace venda {
 using recording::TabelasVenda;
 
 // The set in force: filled from the data modules on first use unless a test
-// set its own.
+// set its own (GanchosVenda.Tabelas).
 TabelasVenda& Tabelas();
-void DefineTabelas(const TabelasVenda* tabelas);  // nullptr: the data modules
 
 }  // namespace venda

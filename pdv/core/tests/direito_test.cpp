@@ -13,6 +13,7 @@
 #include "interfaces/tavro.h"
 #include "pdv/core/Unidireito.h"
 #include "pdv/core/eventos.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
@@ -59,17 +60,14 @@ class Direito : public ::testing::Test {
           {"cdi_ite=001.000100004", "nom_ite=D", "ass_opr=99"}});
     Loga("CAIXA", "3333", 3, 2);
   }
-  void TearDown() override {
-    ExecutaModal = modal;
-    vcl::KeyFilter::remove();
-  }
+  void TearDown() override { vcl::KeyFilter::remove(); }
   void Loga(const std::string& nome, const std::string& senha, int codigo, int nivel) {
     OperadorLogado = {nome, tavro::Converte(senha, 8), codigo, nivel};
   }
   // The override dialog is driven by `acao` when VerificaAcesso opens it.
   void Dialogo(std::function<void(TForDireito&)> acao) {
     abriu = 0;
-    ExecutaModal = [this, acao](QDialog& d) {
+    Ganchos.ExecutaModal = [this, acao](QDialog& d) {
       ++abriu;
       auto& f = dynamic_cast<TForDireito&>(d);
       f.show();
@@ -97,7 +95,6 @@ class Direito : public ::testing::Test {
   TTabPadroes padroes;
   bde::TTable produtos;
   int abriu = 0;
-  std::function<void(QDialog&)> modal = ExecutaModal;
 };
 
 TEST_F(Direito, LevelsModulesAndTheOverride) {

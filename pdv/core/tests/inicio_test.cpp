@@ -11,6 +11,7 @@
 
 #include "pdv/core/Uniliberar.h"
 #include "pdv/core/caminhos.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tests/fixture.h"
 #include "platform/bde/session.h"
 #include "platform/ini/inifile.h"
@@ -130,12 +131,9 @@ class LogSessao : public ::testing::Test {
   void SetUp() override {
     rtl::SetClock([] { return rtl::EncodeDate(2026, 3, 9) + rtl::EncodeTime(8, 30, 15, 0); });
   }
-  void TearDown() override {
-    rtl::ResetClock();
-    ExecutaModal = [](QDialog& d) { d.exec(); };
-  }
+  void TearDown() override { rtl::ResetClock(); }
   void Responde(Resposta r) {
-    ExecutaModal = [this, r](QDialog& d) {
+    Ganchos.ExecutaModal = [this, r](QDialog& d) {
       auto& f = dynamic_cast<TForLiberar&>(d);
       legenda = f.lb_encerrado->text().toStdString();
       titulo = f.windowTitle().toStdString();
@@ -155,12 +153,13 @@ class LogSessao : public ::testing::Test {
     };
   }
   core_test::Instalacao inst;
+  TGuardaGanchos ganchos;
   std::string legenda, titulo;
 };
 
 TEST_F(LogSessao, FirstStartWritesTheLogWithoutAQuestion) {
   ScriptedDialogs dlg;
-  ExecutaModal = [](QDialog&) { ADD_FAILURE() << "no question expected"; };
+  Ganchos.ExecutaModal = [](QDialog&) { ADD_FAILURE() << "no question expected"; };
   ASSERT_TRUE(PreparaLogSessao());
   EXPECT_EQ(inst.leProg("Temp/VOZ.log"), "09/03/26 08:30:15\r\n");
   ApagaLogSessao();
@@ -201,7 +200,7 @@ TEST_F(LogSessao, VerificationFromTheCommandLineOverwritesWithoutAsking) {
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(2, argv);
   EXPECT_EQ(ModoVerificacao, 1);
   EXPECT_EQ(ModoVerificacaoDaLinhaDeComando(1, argv), 0);
-  ExecutaModal = [](QDialog&) { ADD_FAILURE() << "no question expected"; };
+  Ganchos.ExecutaModal = [](QDialog&) { ADD_FAILURE() << "no question expected"; };
   ASSERT_TRUE(PreparaLogSessao());
   EXPECT_EQ(inst.leProg("Temp/VOZ.log"), "09/03/26 08:30:15\r\n");
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "pdv/core/Unilocaliza.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/selecao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
@@ -43,11 +44,12 @@ struct PickList {
   };
   std::vector<Pedido> pedidos;
   std::deque<std::string> respostas;
-  SelecaoFn anterior = Selecao;
+  TGuardaGanchos ganchos;
 
   PickList() {
-    Selecao = [this](const std::string& titulo, bde::TDataSet* dados, std::vector<std::string> campos,
-                     std::vector<std::string> titulos, bool varias, rtl::TStringList*& lista, bde::TField* chave) {
+    Ganchos.Selecao = [this](const std::string& titulo, bde::TDataSet* dados, std::vector<std::string> campos,
+                             std::vector<std::string> titulos, bool varias, rtl::TStringList*& lista,
+                             bde::TField* chave) {
       pedidos.push_back(
           {titulo, campos, titulos, dados->FieldByName(campos[1])->AsString(), varias, chave->FieldName()});
       const std::string r = respostas.empty() ? "" : respostas.front();
@@ -55,7 +57,6 @@ struct PickList {
       if (!r.empty()) lista->Add(r);
     };
   }
-  ~PickList() { Selecao = anterior; }
 };
 
 class Localiza : public ::testing::Test {

@@ -69,7 +69,6 @@ class Login : public ::testing::Test {
     LiberaRegistroTabelas();
     padroes.reset();
     WinPdv = nullptr;
-    CarregaECF = carregaEcf;
     vcl::KeyFilter::remove();
   }
   void Prepara(const std::string& modo, const std::string& extra) {
@@ -130,7 +129,6 @@ class Login : public ::testing::Test {
   std::unique_ptr<TTabPadroes> padroes;
   std::unique_ptr<TForApr> form;
   bool primeira = true;
-  std::function<bool()> carregaEcf = CarregaECF;
 };
 
 TEST_F(Login, TheOperatorListPreselectsTheLastNameMatchingTheNetworkUser) {
@@ -369,7 +367,7 @@ TEST_F(Login, FunctionKeysDoNothingWhileTheLoginIsActive) {
 TEST_F(Login, ModesTwoToFourOpenTheirGroupsAndTheFiscalLibraryWhenTheRegisterIsOpen) {
   int cargas = 0;
   bool carrega = true;
-  CarregaECF = [&] {
+  Ganchos.CarregaECF = [&] {
     ++cargas;
     return carrega;
   };
@@ -417,7 +415,7 @@ TEST_F(Login, VerificationResultsAreShownAfterTheLoginAndModeTwoEnds) {
   inst.dir.write("dados/VOIntDb.Log", "Início do processo de verificação da tabela: x\r\nOK\r\n");
   EXPECT_EQ(ArquivoLogVerificacao(), inst.dados() + "VOIntDb.Log");
   std::string memo;
-  ExecutaModal = [&](QDialog& d) {
+  Ganchos.ExecutaModal = [&](QDialog& d) {
     auto& f = dynamic_cast<TForVerResult&>(d);
     EXPECT_EQ(f.windowTitle().toStdString(), "Resultado da Verificação");
     f.FormActivate();
@@ -432,8 +430,7 @@ TEST_F(Login, VerificationResultsAreShownAfterTheLoginAndModeTwoEnds) {
     ScriptedDialogs dlg;
     Entra("ANA", "1234");
   }
-  ExecutaModal = [](QDialog& d) { d.exec(); };
-  Ganchos.MostraTelaVenda = nullptr;
+  RestauraGanchos();
   ModoVerificacao = 0;
   EXPECT_EQ(memo, "Início do processo de verificação da tabela: x\nOK");
   EXPECT_FALSE(rtl::FileExists(inst.dados() + "VOIntDb.Log"));

@@ -28,17 +28,17 @@ class Registros : public ::testing::Test {
     t.DatabaseName = inst.dir.path();
     t.TableName = "TbLcp";
   }
-  void TearDown() override { DefineDelay(nullptr); }
   core_test::Instalacao inst;
+  TGuardaGanchos ganchos;
   bde::TTable t;
   std::vector<int> esperas;
 };
 
 TEST_F(Registros, AnAppendThatFailsTenTimesAndThenWorksSaysNothing) {
-  DefineDelay([this](int ms) {
+  Ganchos.Espera = [this](int ms) {
     esperas.push_back(ms);
     if (esperas.size() == 10) t.Open();  // the table becomes available
-  });
+  };
   ScriptedDialogs dlg;
   EXPECT_TRUE(IncluiRegistro(t));
   EXPECT_EQ(t.State(), bde::TDataSetState::dsInsert);
@@ -46,7 +46,7 @@ TEST_F(Registros, AnAppendThatFailsTenTimesAndThenWorksSaysNothing) {
 }
 
 TEST_F(Registros, ElevenFailuresAreReported) {
-  DefineDelay([this](int ms) { esperas.push_back(ms); });
+  Ganchos.Espera = [this](int ms) { esperas.push_back(ms); };
   ScriptedDialogs dlg;
   dlg.expect(ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
   EXPECT_FALSE(IncluiRegistro(t));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/tests/fixture.h"
@@ -44,17 +45,12 @@ class Semaforos : public ::testing::Test {
     TravamentoAtivo = true;
     EmpresaAtual = 1;
     OperadorLogado.Codigo = 7;
-    DonoComponente = Dono;
-    DadosOperador = Operadores;
-    DefineDelay([this](int ms) {
+    Ganchos.DonoComponente = Dono;
+    Ganchos.DadosOperador = Operadores;
+    Ganchos.Espera = [this](int ms) {
       esperas.push_back(ms);
       if (aoEsperar) aoEsperar();
-    });
-  }
-  void TearDown() override {
-    DefineDelay(nullptr);
-    DonoComponente = nullptr;
-    DadosOperador = nullptr;
+    };
   }
   std::string Conteudo(int dono) {
     std::ifstream in(ArquivoSemaforo(dono), std::ios::binary);
@@ -70,6 +66,7 @@ class Semaforos : public ::testing::Test {
   }
 
   core_test::Instalacao inst;
+  TGuardaGanchos ganchos;
   std::vector<int> esperas;
   std::function<void()> aoEsperar;
 };
@@ -202,7 +199,7 @@ class SempreSim : public vcl::DialogService {
 TEST_F(Semaforos, TwoProcessesContendForTbEmp) {
   const std::string contador = DiretorioDados + "contador.txt";
   std::ofstream(contador) << 0;
-  DefineDelay([](int) { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+  Ganchos.Espera = [](int) { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
   auto trabalho = [contador](int operador) {
     return [contador, operador] {
       SempreSim sim;

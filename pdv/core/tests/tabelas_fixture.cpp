@@ -9,7 +9,6 @@
 #include "pdv/core/caminhos.h"
 #include "pdv/core/dicionario.h"
 #include "pdv/core/ganchos.h"
-#include "pdv/core/pdox_calls.h"
 #include "pdv/core/tabpadroes.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -162,7 +161,7 @@ PdoxFalso* PdoxFalso::atual = nullptr;
 
 PdoxFalso::PdoxFalso() {
   atual = this;
-  core::Pdox = {Cria, Reestrutura};
+  core::Ganchos.Pdox = {Cria, Reestrutura};
 }
 
 PdoxFalso::~PdoxFalso() { atual = nullptr; }

@@ -59,13 +59,11 @@ class Produtos : public ::testing::Test {
   void SetUp() override {
     paradox::crashtest::setSkipSync(true);
     // Pick lists choose nothing unless a test says otherwise.
-    core::Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>, bool,
-                       rtl::TStringList*&, bde::TField*) {};
+    core::Ganchos.Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
+                               bool, rtl::TStringList*&, bde::TField*) {};
   }
   void TearDown() override {
     form.reset();
-    core::ExecutaModal = modal;
-    core::Selecao = selecao;
     paradox::crashtest::failAtOwnWrite(0);
     paradox::crashtest::setSkipSync(false);
   }
@@ -119,10 +117,9 @@ class Produtos : public ::testing::Test {
     return r;
   }
 
+  core::TGuardaGanchos ganchos;
   InstalacaoProdutos inst;
   std::unique_ptr<TForIte> form;
-  std::function<void(QDialog&)> modal = core::ExecutaModal;
-  core::SelecaoFn selecao = core::Selecao;
 };
 
 TEST_F(Produtos, CodesUnderGroupAndSubgroup) {
@@ -189,8 +186,8 @@ TEST_F(Produtos, AnIncludeWritesTheProductItsStockSuppliersAndKit) {
   f.Ed_Marca->setText("MARCA");
   f.CodigoModeloNF = 1;
   // Suppliers: code 1 typed; an unknown code, then the second from the pick list.
-  core::Selecao = [](const std::string& titulo, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
-                     bool, rtl::TStringList*& lista, bde::TField*) {
+  core::Ganchos.Selecao = [](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
+                             std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
     EXPECT_EQ(titulo, "Seleciona Fornecedor");
     lista->Add("2");
   };
@@ -226,8 +223,8 @@ TEST_F(Produtos, AnIncludeWritesTheProductItsStockSuppliersAndKit) {
   ASSERT_EQ(f.GradeComp->rowCount(), 2);
   {
     ScriptedDialogs dlg;
-    core::Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>, bool,
-                       rtl::TStringList*&, bde::TField*) {};
+    core::Ganchos.Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
+                               bool, rtl::TStringList*&, bde::TField*) {};
     dlg.expect("Produto não encontrado!", ModalResult::OK);
     f.PoeCelula(f.GradeComp, 1, 0, "41");  // the kit 001.000400001
     f.TrataEnterComposicao(0);
@@ -346,7 +343,7 @@ class Alteracao : public Produtos {
     form->BtIte2Click();
   }
   void Supervisor(const std::string& nome, const std::string& senha) {
-    core::ExecutaModal = [nome, senha](QDialog& d) {
+    core::Ganchos.ExecutaModal = [nome, senha](QDialog& d) {
       auto& f = dynamic_cast<core::TForDireito&>(d);
       f.show();
       f.Ed_Nome->setCurrentIndex(f.Ed_Nome->findText(QString::fromStdString(nome)));
@@ -1165,7 +1162,7 @@ TEST_F(Produtos, TwoStationsIncludingOneReducedCode) {
             }),
             0);
   int outra = -1;
-  core::DefineDelay([&](int) {
+  core::Ganchos.Espera = [&](int) {
     if (outra >= 0) return;
     // Meanwhile the other station saves the same code and lets go.
     outra = rtl_test::RunInChild([this] {
@@ -1181,13 +1178,13 @@ TEST_F(Produtos, TwoStationsIncludingOneReducedCode) {
       g->GravaProduto();
       return g->Ed_Codigo->text().isEmpty();
     });
-  });
+  };
   {
     ScriptedDialogs dlg;
     dlg.expect("Código reduzido já cadastrado!", ModalResult::OK);
     f.GravaProduto();
   }
-  core::DefineDelay(nullptr);
+  core::Ganchos.Espera = nullptr;
   core::TravamentoAtivo = false;
   EXPECT_EQ(outra, 0);
   std::vector<std::string> dup;

@@ -516,11 +516,4 @@ bool TransacaoRepetida(bde::TSession& s, std::exception_ptr& erro, const std::fu
   }
 }
 
-namespace {
-const TabelasVenda* gDefinidas = nullptr;
-}
-
-const TabelasVenda* TabelasDefinidas() { return gDefinidas; }
-void DefineTabelasGravacao(const TabelasVenda* tabelas) { gDefinidas = tabelas; }
-
 }  // namespace recording

@@ -116,9 +116,4 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
 bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, ImpressaoDocumento& impressao,
                       CupomVenda* cupom = nullptr);
 
-// The tables a test set for the sale screen's recording; null: the screen
-// takes those of the data modules.
-const TabelasVenda* TabelasDefinidas();
-void DefineTabelasGravacao(const TabelasVenda* tabelas);
-
 }  // namespace recording

@@ -11,6 +11,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/paths.h"
@@ -18,8 +19,6 @@
 #include "platform/vcl/dialogs.h"
 
 namespace recording {
-
-void (*LimpaLinhaMensagem)() = core::LimpaLinhaMensagem;
 
 namespace {
 
@@ -49,11 +48,11 @@ bool Abre(const std::string& form, const std::vector<Entrada>& grupo, bool limpa
     ok = core::AbreTabelasForm(form, pedidos);
   } catch (...) {
     core::LiberaListaTabelas(pedidos);
-    if (LimpaLinhaMensagem) LimpaLinhaMensagem();
+    if (GanchosGravacao.LimpaLinhaMensagem) GanchosGravacao.LimpaLinhaMensagem();
     throw;
   }
   core::LiberaListaTabelas(pedidos);
-  if (limpa && LimpaLinhaMensagem) LimpaLinhaMensagem();
+  if (limpa && GanchosGravacao.LimpaLinhaMensagem) GanchosGravacao.LimpaLinhaMensagem();
   return ok;
 }
 

@@ -30,10 +30,6 @@ bool AbreGrupoRegistros(int modo);
 // (TbLanRecCom/TbChqRecCom when character 61 of cfg_emp is "S").
 bool AbreTabelasRetaguarda();
 
-// Clears the sale screen's bottom message line: the registered screen's, as
-// the core clears it; tests may put their own.
-extern void (*LimpaLinhaMensagem)();
-
 // Name under which the back-office set is registered.
 inline constexpr const char* kFormRetaguarda = "Vuzavudov";
 

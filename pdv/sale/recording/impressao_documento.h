@@ -1,7 +1,8 @@
 #pragma once
 // Printing the document of a sale (invoice or NFC-e) after its rows are
 // recorded. The program's own implementation is the sale screen's
-// (ImprimeNotaFiscal, pdv/sale/documento.h); tests put their double here.
+// (ImprimeNotaFiscal, pdv/sale/documento.h); tests put their double in
+// GanchosGravacao.Impressao.
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
 
@@ -18,9 +19,5 @@ class ImpressaoDocumento {
   // final, so the sale closes even when its second step cannot be written.
   virtual bool EmitiuNFCe() const { return false; }
 };
-
-// The double a test set; null: the program's own.
-ImpressaoDocumento* ImpressaoDefinida();
-void DefineImpressao(ImpressaoDocumento* impressao);
 
 }  // namespace recording

@@ -71,7 +71,7 @@ class Abandono : public venda_test::Venda {
   }
   // Mode "venda" with the printer in use and active, on `modelo`.
   void ComImpressora(core::TTipoImpressora modelo) {
-    venda::DefineFiscal(&ecf);
+    venda::GanchosVenda.Impressora = &ecf;
     Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
     w().Ecf.EmUso = w().Ecf.Ativa = true;
     w().Ecf.Modelo = modelo;

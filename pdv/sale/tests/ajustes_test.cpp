@@ -39,15 +39,11 @@ class Ajustes : public venda_test::Venda {
     SessaoDaEmpresa();
     w().Venda.Aberta = false;
   }
-  void TearDown() override {
-    core::ExecutaModal = [](QDialog& d) { d.exec(); };
-    Venda::TearDown();
-  }
   // F8 on the screen: the password typed in the authorisation, then `passos`
   // on the settings dialog. False when the settings dialog did not open.
   bool F8(const std::function<void(core::TForF8a&)>& passos, const char* senha = "123") {
     bool aberto = false;
-    core::ExecutaModal = [&](QDialog& d) {
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
       if (auto* a = dynamic_cast<venda::TForAutoriza*>(&d)) {
         a->show();
         QTest::keyClicks(a->Ed_Senha, senha);

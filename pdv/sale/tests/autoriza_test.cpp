@@ -122,7 +122,7 @@ TEST_F(Dialogos, TheConsumerDocumentAsTypedOrNone) {
 
 TEST_F(Dialogos, TheConsumerDocumentReachesTheSale) {
   Linhas(TbCli, {{"cod_cli=9", "nom_cli=SEM DOCUMENTO", "uf_cli=RS"}});
-  core::ExecutaModal = [](QDialog& d) {
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     auto& f = dynamic_cast<venda::TForCPF_CNPJ&>(d);
     f.show();
     f.Ed_CPF_CNPJ->setFocus();

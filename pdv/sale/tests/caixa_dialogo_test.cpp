@@ -67,8 +67,7 @@ class Caixa : public venda_test::Venda {
   void SetUp() override {
     Venda::SetUp();
     CriaOperadores();
-    transfereAnterior = venda::TransfereNoFechamento;
-    venda::TransfereNoFechamento = [this](core::TWinPdv&) {
+    venda::GanchosVenda.TransfereNoFechamento = [this](core::TWinPdv&) {
       ++transferencias;
       return transfereOk;
     };
@@ -83,7 +82,6 @@ class Caixa : public venda_test::Venda {
   void TearDown() override {
     f.reset();
     rtl::SetClock(nullptr);
-    venda::TransfereNoFechamento = transfereAnterior;
     Venda::TearDown();
   }
   venda::TForF9& Abre(core::TCodigoDialogo codigo) {
@@ -119,7 +117,6 @@ class Caixa : public venda_test::Venda {
   }
 
   std::unique_ptr<venda::TForF9> f;
-  std::function<bool(core::TWinPdv&)> transfereAnterior;
   int transferencias = 0;
   bool transfereOk = true;
 };
@@ -214,7 +211,7 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
     SCOPED_TRACE(imprime);
     ImpressoraX ecf;
     ecf.imprimeX = imprime;
-    venda::DefineFiscal(&ecf);
+    venda::GanchosVenda.Impressora = &ecf;
     w().Ecf.EmUso = true;
     w().Ecf.NumeroSerie = "SIM0001";
     w().CaixaAberto = true;
@@ -225,7 +222,7 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
     EXPECT_TRUE(f->Concluido());
     EXPECT_EQ(ecf.movimentos, "F");
     EXPECT_EQ(ecf.leiturasX, 1);
-    venda::DefineFiscal(nullptr);
+    venda::GanchosVenda.Impressora = nullptr;
   }
   EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|10/03/25|23:59:00|7|4321|98765,43|SIM0001|",
                                                    "2|F|10/03/25|23:59:00|7|0|0|SIM0001|"}));
@@ -348,7 +345,7 @@ TEST_F(Caixa, TheDayCheckRecognisesAClosingAlreadyWritten) {
   w().DataPdv = rtl::EncodeDate(2025, 3, 10);
   w().CaixaAberto = true;
   w().NumeroCaixa = 2;
-  core::ExecutaModal = [](QDialog& d) {
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
     d.show();
     d.findChild<QPushButton*>("btCancelar")->click();
   };
@@ -367,7 +364,7 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   const pid_t filho = fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {
-    venda::AposLinhaFechamento = [] { _exit(9); };
+    venda::GanchosVenda.AposLinhaFechamento = [] { _exit(9); };
     Abre(core::dlgFechamentoForcado);
     ScriptedDialogs dlg;
     Ok("10/03/2025", "23:59:00", "123");
@@ -381,7 +378,7 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   EXPECT_EQ(Chaves(), "10/03/25 aberto 1");
   // The next start: the day check recognises the closing.
   int dialogos = 0;
-  core::ExecutaModal = [&](QDialog&) { ++dialogos; };
+  core::Ganchos.ExecutaModal = [&](QDialog&) { ++dialogos; };
   ScriptedDialogs dlg;
   EXPECT_TRUE(form->VerificaMudancaDia());
   EXPECT_EQ(dialogos, 0);
@@ -393,7 +390,7 @@ TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
   w().DataPdv = w().DataHoje;
   w().CaixaAberto = false;
   int abertos = 0;
-  core::ExecutaModal = [&](QDialog& d) {
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     ++abertos;
     d.show();
     EXPECT_EQ(d.windowTitle().toStdString(), "Abertura de Caixa");

@@ -60,10 +60,6 @@ class Cancela : public venda_test::Venda {
     Venda::SetUp();
     CriaOperadores();
   }
-  void TearDown() override {
-    venda::DefineFiscal(nullptr);
-    Venda::TearDown();
-  }
   // Three items rung up in the mode.
   void TresItens(int modo) {
     // Without the value fields an item goes in as it is found.
@@ -79,7 +75,7 @@ class Cancela : public venda_test::Venda {
   }
   // Three items on the coupon of `ecf`, in use and active.
   void TresItensNaImpressora(ImpressoraCancela& ecf) {
-    venda::DefineFiscal(&ecf);
+    venda::GanchosVenda.Impressora = &ecf;
     antesDosItens = [this] {
       w().Ecf.EmUso = true;
       w().Ecf.Ativa = true;
@@ -88,7 +84,7 @@ class Cancela : public venda_test::Venda {
   }
   // Delete in the list: the dialog, driven by `acao` once shown.
   void Delete(const std::function<void(venda::TForF2&)>& acao) {
-    core::ExecutaModal = [&](QDialog& d) {
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
       auto& f = dynamic_cast<venda::TForF2&>(d);
       f.show();
       QApplication::setActiveWindow(&f);

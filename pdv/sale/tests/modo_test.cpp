@@ -26,8 +26,7 @@ class Modo : public venda_test::Venda {
   void SetUp() override {
     Venda::SetUp();
     Prepara("modo=venda\r\n");
-    carrega = core::CarregaECF;
-    core::CarregaECF = [this] {
+    core::Ganchos.CarregaECF = [this] {
       chamadas += "carrega;";
       return true;
     };
@@ -37,7 +36,6 @@ class Modo : public venda_test::Venda {
   }
   void TearDown() override {
     f.reset();
-    core::CarregaECF = carrega;
     Venda::TearDown();
   }
   core::TForF6& Abre() {
@@ -51,7 +49,6 @@ class Modo : public venda_test::Venda {
   core::AmbienteModo amb;
   std::unique_ptr<core::TForF6> f;
   std::string chamadas;
-  std::function<bool()> carrega;
 };
 
 TEST_F(Modo, EachChangeIsAllowedOrRefusedWithItsMessage) {

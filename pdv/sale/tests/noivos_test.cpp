@@ -48,7 +48,7 @@ class Noivos : public venda_test::Venda {
     noivos.TableName = TbNoivos.TableName;
     noivos.Open();
     tabelas.TbNoivos = &noivos;
-    venda::DefineTabelas(&tabelas);
+    venda::GanchosVenda.Tabelas = tabelas;
     Linhas(noivos, {{"cod_noi=1", "noa_noi=ANA MARIA", "noo_noi=JOSE CARLOS"},
                     {"cod_noi=2", "noa_noi=BEATRIZ", "noo_noi=PEDRO"}});
     Linhas(TbLnv, {{"cod_lnc=10", "noi_lnc=1"}, {"cod_lnc=20", "noi_lnc=2"}});
@@ -209,7 +209,7 @@ class GravaNoivos : public Noivos {
     tabelas.TbLnvD = &TbLnvD;
     tabelas.TbEnt = &TbEnt;
     tabelas.TbEntD = &TbEntD;
-    venda::DefineTabelas(&tabelas);
+    venda::GanchosVenda.Tabelas = tabelas;
   }
   // Temporary rows: couple, item, status, quantity, total, not on the list,
   // list quantity follows, delivered.

@@ -18,6 +18,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -73,17 +74,12 @@ class Pagto : public ::testing::Test {
     tabelas.TbHis = &TbHis;
     tabelas.TbRed = &TbRed;
     tabelas.TbCen = &TbCen;
-    venda::DefineTabelas(&tabelas);
-    anterior = core::Selecao;
-    core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
-                           std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
+    venda::GanchosVenda.Tabelas = tabelas;
+    core::Ganchos.Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
+                                   std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
       titulos.push_back(titulo);
       if (!escolha.empty()) lista->Add(escolha);
     };
-  }
-  void TearDown() override {
-    core::Selecao = anterior;
-    venda::DefineTabelas(nullptr);
   }
 
   // A dialog on the plan of `condicao` for a sale of `total`.
@@ -121,11 +117,11 @@ class Pagto : public ::testing::Test {
   std::string Celula(TForPagto& f, int r, int c) { return f.sgParcelas->item(r, c)->text().toStdString(); }
 
   core_test::InstalacaoTabelas inst;
+  venda::TGuardaGanchosVenda ganchosVenda;
   std::string pasta;
   bde::TTable TbCond, TbCli, TbBan, TbHis, TbRed, TbCen, TbLanRecPdv, TbLcp;
   venda::TabelasVenda tabelas;
   core::TWinPdv w;
-  core::SelecaoFn anterior;
   std::vector<std::string> titulos;
   std::string escolha;
 };

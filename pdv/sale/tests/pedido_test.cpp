@@ -14,6 +14,7 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/tests/pagamento_teste.h"
@@ -76,7 +77,7 @@ class Pedido : public venda_test::Venda {
     tabelas.TbMspPdv = &TbMspPdv;
     tabelas.TbLanRecPdv = &TbLanRecPdv;
     tabelas.TbLcp = &TbLcp;
-    venda::DefineTabelas(&tabelas);
+    venda::GanchosVenda.Tabelas = tabelas;
     Prepara("modo=caixa\r\n", 4);
     // Both cursors on the other order.
     TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{11}));
@@ -85,7 +86,6 @@ class Pedido : public venda_test::Venda {
     f = std::make_unique<TForPedido>(*form);
   }
   void TearDown() override {
-    venda::DefineFiscal(nullptr);
     f.reset();
     Venda::TearDown();
   }
@@ -104,7 +104,7 @@ class Pedido : public venda_test::Venda {
 
 TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
   ImpressoraTeste ecf;
-  venda::DefineFiscal(&ecf);
+  venda::GanchosVenda.Impressora = &ecf;
   w().Ecf.Ativa = w().Ecf.EmUso = true;
   ASSERT_TRUE(Recupera("10"));
   EXPECT_EQ(ecf.aberturas, 1);  // the sale's coupon, before the first item
@@ -135,7 +135,7 @@ TEST_F(Pedido, ALineIsItsGrossLessItsRoundedDiscount) {
   Linhas(TbVenPdv, {{"ped_msa=16", "sta_msa=L", "ven_msa=5", "con_msa=1"}});
   Linhas(TbMspPdv, {{"num_msp=7", "ped_msp=16", "cod_msp=000002", "vlr_msp=9,9", "qtd_msp=1", "des_msp=5"}});
   ImpressoraTeste ecf;
-  venda::DefineFiscal(&ecf);
+  venda::GanchosVenda.Impressora = &ecf;
   w().Ecf.Ativa = w().Ecf.EmUso = true;
   ASSERT_TRUE(Recupera("16"));
   EXPECT_EQ(LinhasTmp({"VUN_TMP", "VDE_TMP", "VTO_TMP"}),
@@ -169,7 +169,7 @@ TEST_F(Pedido, NumbersRefused) {
 TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
   ImpressoraTeste ecf;
   ecf.recusa = 3;
-  venda::DefineFiscal(&ecf);
+  venda::GanchosVenda.Impressora = &ecf;
   w().Ecf.Ativa = w().Ecf.EmUso = true;
   EXPECT_FALSE(Recupera("15"));
   EXPECT_TRUE(LinhasTmp().empty());
@@ -252,8 +252,8 @@ class RecebeCaixa : public Pedido {
     gravacao.TbIte = &TbIte;
     gravacao.TbCli = &TbCli;
     gravacao.TbSit = &TbSit;
-    recording::DefineTabelasGravacao(&gravacao);
-    recording::DefineImpressao(&impressao);
+    recording::GanchosGravacao.Tabelas = &gravacao;
+    recording::GanchosGravacao.Impressao = &impressao;
     w().NumeroCaixa = 3;
     // Condition 1 settled at the sale, one installment.
     TbCond.Locate("COD_CON", bde::Variant(int64_t{1}));
@@ -267,11 +267,6 @@ class RecebeCaixa : public Pedido {
     w().Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
     w().Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();
     w().MeiosPagamento = std::make_unique<core::TListaPagamentos<core::TMeioPagamentoTEF>>();
-  }
-  void TearDown() override {
-    recording::DefineImpressao(nullptr);
-    recording::DefineTabelasGravacao(nullptr);
-    Pedido::TearDown();
   }
   void Recupera(const char* numero) {
     QTimer ok;
@@ -417,7 +412,7 @@ TEST_F(RecebeCaixa, TheCloseWaitsForAHeaderAnotherStationHolds) {
   char c = 0;
   ASSERT_EQ(read(sinal[0], &c, 1), 1);
   close(sinal[0]);
-  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  core::Ganchos.Espera = [](int ms) { usleep(ms * 1000); };
   {
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
@@ -427,7 +422,7 @@ TEST_F(RecebeCaixa, TheCloseWaitsForAHeaderAnotherStationHolds) {
     // The two questions and the transfer's word; no failure of the close.
     EXPECT_EQ(dlg.texts().size(), 3u) << ::testing::PrintToString(dlg.texts());
   }
-  core::DefineDelay(nullptr);
+  core::Ganchos.Espera = nullptr;
   int st = 0;
   waitpid(outra, &st, 0);
   EXPECT_EQ(w().Venda.Aberta, 0);

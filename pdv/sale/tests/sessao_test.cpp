@@ -66,7 +66,7 @@ TEST_F(Sessao, DayChangeCheck) {
     rtl::TDateTime diaDepois;
     int caixaDepois;
   };
-  core::ExecutaModal = CancelaCaixa;
+  core::Ganchos.ExecutaModal = CancelaCaixa;
   const Caso casos[] = {
       {"today", hoje, 1, 2, 0, 7, {}, true, hoje, 1},
       {"yesterday, register closed", ontem, 0, 2, 0, 7, {}, true, hoje, 0},
@@ -97,7 +97,7 @@ TEST_F(Sessao, DayChangeCheck) {
 TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
   Prepara("modo=venda\r\n");
   ImpressoraFalsa ecf;
-  venda::DefineFiscal(&ecf);
+  venda::GanchosVenda.Impressora = &ecf;
   w().DataPdv = w().DataHoje - 1;
   w().GravacaoLocal = true;
   w().Ecf.EmUso = true;
@@ -241,7 +241,7 @@ TEST_F(Sessao, ActivationAppliesHeaderDefaultsAndFailedDayCheckClosesTheScreen) 
   const std::string antes = inst->leProg("VOZ.INI");
   bool fechou = false;
   QObject::connect(form.get(), &venda::TForPri::Fechada, [&] { fechou = true; });
-  core::ExecutaModal = CancelaCaixa;
+  core::Ganchos.ExecutaModal = CancelaCaixa;
   ScriptedDialogs dlg;
   dlg.expect(FECHAMENTO, ModalResult::OK);
   EXPECT_FALSE(form->FormActivate());

@@ -93,7 +93,7 @@ TEST_F(Tela, KeyDispatcherTable) {
   };
   // The dialogs the keys opened, by name, each with the code it ran under.
   std::map<std::string, int> abertos, esperados;
-  core::ExecutaModal = [&](QDialog& d) {
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     const std::string nome = d.objectName().toStdString();
     const std::map<std::string, int> codigos = {{"ForF1", 1}, {"ForF2", 2}, {"ForF5", 5}, {"ForAutoriza", 8},
                                                 {"ForF6", 6}, {"ForF7", 7}, {"ForF9", 9}, {"ForIte", 12}};
@@ -135,7 +135,7 @@ TEST_F(Tela, KeyDispatcherTable) {
           }
         }
   EXPECT_EQ(abertos, esperados);
-  core::ExecutaModal = [](QDialog& d) { d.exec(); };
+  core::Ganchos.ExecutaModal = [](QDialog& d) { d.exec(); };
   EXPECT_TRUE(form->isVisible());
 }
 
@@ -145,7 +145,7 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
   QApplication::setActiveWindow(form.get());
   form->Ed_Vend->setFocus();
   int ajudas = 0;
-  core::ExecutaModal = [&](QDialog& d) { ajudas += d.objectName() == "ForF1"; };
+  core::Ganchos.ExecutaModal = [&](QDialog& d) { ajudas += d.objectName() == "ForF1"; };
   {
     ScriptedDialogs dlg;
     QTest::keyClick(form->Ed_Vend, Qt::Key_F1);
@@ -261,7 +261,7 @@ TEST_F(Tela, ClientWithoutDocumentsIsAskedForTheConsumerDocument) {
   dlg.expect("Relatório não disponível!", ModalResult::OK);
   // The document dialog, left by Cancel: no document.
   int documentos = 0;
-  core::ExecutaModal = [&](QDialog& d) {
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
     ++documentos;
     EXPECT_EQ(d.windowTitle().toStdString(), "Incluir CNPJ e/ou CPF");
     d.reject();

@@ -101,10 +101,9 @@ void Venda::SetUp() {
              &TbVenPdv,
              &TbNoivos,
              pasta};
-  venda::DefineTabelas(&tabelas);
-  selecaoAnterior = core::Selecao;
-  core::Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
-                         bool, rtl::TStringList*& lista, bde::TField*) {
+  venda::GanchosVenda.Tabelas = tabelas;
+  core::Ganchos.Selecao = [this](const std::string& titulo, bde::TDataSet*, std::vector<std::string>,
+                                 std::vector<std::string>, bool, rtl::TStringList*& lista, bde::TField*) {
     titulosPedidos.push_back(titulo);
     if (!respostas.empty()) {
       if (!respostas.front().empty()) lista->Add(respostas.front());
@@ -115,7 +114,6 @@ void Venda::SetUp() {
 
 void Venda::CriaOperadores() {
   tavro::SetSaltFolder(inst->dados() + "Tabelas");
-  tabelasCaixa = venda::TabelasDoCaixa;
   core_test::CriaDoDicionario("TbOpr", pasta, "", false);
   TbOpr.TableName = pasta + "/TbOpr.db";
   TbOpr.Open();
@@ -124,7 +122,7 @@ void Venda::CriaOperadores() {
   core_test::CriaDoDicionario("TbLcp", pasta, "", false);
   TbLcp.TableName = pasta + "/TbLcp.db";
   TbLcp.Open();
-  venda::TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, &TbLcp}; };
+  venda::GanchosVenda.TabelasDoCaixa = [this] { return recording::TabelasCaixa{&TbOpr, &TbCxp, &TbLcp}; };
 }
 
 void Venda::SessaoDaEmpresa() {
@@ -194,11 +192,6 @@ void Venda::TearDown() {
   form.reset();
   delete core::WinPdv;
   core::WinPdv = nullptr;
-  core::Selecao = selecaoAnterior;
-  venda::DefineTabelas(nullptr);
-  venda::DefineFiscal(nullptr);
-  core::ExecutaModal = [](QDialog& d) { d.exec(); };
-  if (tabelasCaixa) venda::TabelasDoCaixa = tabelasCaixa;
   TbOpr.Close();
   TbLcp.Close();
   vcl::KeyFilter::remove();

@@ -14,7 +14,9 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 
@@ -58,13 +60,15 @@ class Venda : public ::testing::Test {
   // What the pick list is asked, and what it answers ("" = nothing chosen).
   std::vector<std::string> titulosPedidos;
   std::vector<std::string> respostas;
-  core::SelecaoFn selecaoAnterior;
+  // Every hook a test changes goes back when the fixture goes.
+  core::TGuardaGanchos ganchos;
+  venda::TGuardaGanchosVenda ganchosVenda;
+  recording::TGuardaGanchosGravacao ganchosGravacao;
 
   std::string pasta;
   bde::TTable TbVen, TbCli, TbCond, TbBan, TbIte, TbSit, TbTmpPdv, TbCxp, TbMted, TbEmp, TbVenPdv, TbNoivos, TbLnv,
       TbLnvD;
   bde::TTable TbOpr, TbLcp;
-  std::function<recording::TabelasCaixa()> tabelasCaixa;  // as before CriaOperadores
   venda::TabelasVenda tabelas;
   std::unique_ptr<core_test::InstalacaoTabelas> inst;
   std::unique_ptr<venda::TForPri> form;

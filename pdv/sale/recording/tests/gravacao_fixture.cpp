@@ -138,7 +138,6 @@ void Gravacao::CriaListasPresentes(int casais) {
 void Gravacao::TearDown() {
   Fecha();
   presentes = {};
-  recording::DefineTabelasGravacao(nullptr);
 }
 
 void Gravacao::Abre() {

@@ -13,6 +13,7 @@
 
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
@@ -66,6 +67,9 @@ class Gravacao : public ::testing::Test {
   // (1 000 asked, none sold), the bonus rate 5 %; `presentes` points at them.
   void CriaListasPresentes(int casais);
 
+  // Every hook a test changes goes back when the fixture goes.
+  core::TGuardaGanchos ganchos;
+  recording::TGuardaGanchosGravacao ganchosGravacao;
   std::string padrao, pdv, central, empresa;
   std::string terminal = "001";  // this station's; Abre opens its table
   bde::TTable TbEmp, TbMted, TbSt, TbTmp, TbVen, TbMsp, TbLan, TbChq, TbLcp, TbIte, TbCli, TbSit, TbNFCE;

@@ -548,7 +548,7 @@ TEST_F(Gravacao, OneStationRecordsWhileAnotherTransfersAndNothingIsLostOrDoubled
   TbCli.Post();
   CriaTerminal("002");
   Fecha();
-  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  core::Ganchos.Espera = [](int ms) { usleep(ms * 1000); };
   auto processo = [&](const char* estacao, const std::function<int()>& corpo) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -585,7 +585,7 @@ TEST_F(Gravacao, OneStationRecordsWhileAnotherTransfersAndNothingIsLostOrDoubled
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << quem << ": " << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
   }
-  core::DefineDelay(nullptr);
+  core::Ganchos.Espera = nullptr;
   Abre();
   Retaguarda r(*this);
   EXPECT_TRUE(r.Transfere());
@@ -763,7 +763,7 @@ TEST_F(Gravacao, ARowAnotherStationHoldsForAMomentIsWaitedFor) {
   close(sinal[0]);
   Abre();
   const double antes = Le().lcu_cli;
-  core::DefineDelay([](int ms) { usleep(ms * 1000); });
+  core::Ganchos.Espera = [](int ms) { usleep(ms * 1000); };
   std::vector<std::string> status;
   ctx.status = [&](const std::string& texto) { status.push_back(texto); };
   bool gravou = false;
@@ -773,7 +773,7 @@ TEST_F(Gravacao, ARowAnotherStationHoldsForAMomentIsWaitedFor) {
     gravou = recording::GravaVendaPedido(t, w, ctx, impressao);
     EXPECT_TRUE(dlg.textos.size() == 1u) << "only the document question, no error";
   }
-  core::DefineDelay(nullptr);
+  core::Ganchos.Espera = nullptr;
   int st = 0;
   waitpid(outra, &st, 0);
   EXPECT_TRUE(gravou);

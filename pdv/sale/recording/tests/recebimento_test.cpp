@@ -294,7 +294,7 @@ TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     close(partida[1]);
-    core::DefineDelay([](int) { usleep(5 * 1000); });
+    core::Ganchos.Espera = [](int) { usleep(5 * 1000); };
     terminal = codigo;
     Abre();
     char c;
