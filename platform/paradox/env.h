@@ -11,6 +11,14 @@
 
 namespace paradox {
 
+// What tells one version of a file from another without reading it: where it lives, its size and
+// its times of change.
+struct FileStamp {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // One open file (one open file description: byte-range locks belong to it).
 // Every call throws EIOError on failure.
 class File {
@@ -43,18 +51,16 @@ class File {
     return nullptr;
   }
 
+  // The stamp of the file this one is (false where the file layer has none).
+  virtual bool stamp(FileStamp& out) {
+    (void)out;
+    return false;
+  }
+
   const std::string& path() const { return path_; }
 
  protected:
   std::string path_;
-};
-
-// What tells one version of a file from another without reading it: where it lives, its size and
-// its times of change.
-struct FileStamp {
-  uint64_t device = 0, inode = 0, size = 0;
-  int64_t modifiedNs = 0, changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
 };
 
 class Env {

@@ -25,6 +25,16 @@ namespace {
   throw EIOError(what + " " + path + ": " + std::strerror(err), err);
 }
 
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = uint64_t(st.st_dev);
+  s.inode = uint64_t(st.st_ino);
+  s.size = uint64_t(st.st_size);
+  s.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd) { path_ = std::move(path); }
@@ -79,6 +89,13 @@ class PosixFile final : public File {
     struct stat st;
     if (::fstat(fd_, &st) != 0) Fail("stat", path_, errno);
     return static_cast<uint64_t>(st.st_size);
+  }
+
+  bool stamp(FileStamp& out) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return false;
+    out = StampOf(st);
+    return true;
   }
 
   void truncate(uint64_t n) override {
@@ -197,11 +214,7 @@ class PosixEnv final : public Env {
   bool fileStamp(const std::string& path, FileStamp& out) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
-    out.device = uint64_t(st.st_dev);
-    out.inode = uint64_t(st.st_ino);
-    out.size = uint64_t(st.st_size);
-    out.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    out.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    out = StampOf(st);
     return true;
   }
 

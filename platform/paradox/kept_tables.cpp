@@ -38,10 +38,19 @@ void CheckPid(Store& s) {
   }
 }
 
+// The file at path, held open, and its stamp; false unless the file held is the one at the path.
 bool AddStamp(Env& env, const std::string& path, KeptTable& k) {
-  FileStamp st;
+  FileStamp st, held;
   if (!env.fileStamp(path, st)) return false;
+  std::unique_ptr<File> f;
+  try {
+    f = env.open(path, false, true);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!f->stamp(held) || held.device != st.device || held.inode != st.inode) return false;
   k.stamps.emplace_back(path, st);
+  k.held.push_back(std::move(f));
   return true;
 }
 

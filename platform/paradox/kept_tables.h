@@ -17,6 +17,9 @@ namespace paradox {
 struct KeptTable {
   uint64_t seq = 0;  // the change sequence the loaded state matches
   std::vector<std::pair<std::string, FileStamp>> stamps;
+  // Each stamped file held open while kept: its inode cannot go to a file made later, so a file
+  // made anew at the path (a copy put back, a restore) never passes for the one kept.
+  std::vector<std::unique_ptr<File>> held;
   // The table's lock file object, kept open too (no locks held): the next open finds it in the
   // lock files' registry instead of opening and mapping the file again.
   std::shared_ptr<TableLockFile> locks;

@@ -58,6 +58,7 @@ class CountingEnv : public Env {
     bool tryLock(uint64_t off, uint64_t len, bool ex) override { return f_->tryLock(off, len, ex); }
     void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
     const volatile uint8_t* mapHead(size_t len) override { return f_->mapHead(len); }
+    bool stamp(FileStamp& out) override { return f_->stamp(out); }
 
    private:
     std::unique_ptr<File> f_;
