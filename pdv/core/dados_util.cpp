@@ -20,6 +20,12 @@ bool ReposicionaEmpresa() {
   bde::TTable& t = TabPadroes->TbEmp;
   const std::string pasta = rtl::ExcluiBarra(DiretorioEmpresa);
   const int codigo = pasta.size() >= 3 ? rtl::StrToIntDef(pasta.substr(pasta.size() - 3), 0) : 0;
+  // Open and at rest, the table is searched where it stands: the search reads
+  // the row again when another station changed the table since (the engine's
+  // change count), so changed flags are seen without closing and opening it.
+  if (codigo != 0 && t.Active() && t.State() == bde::TDataSetState::dsBrowse &&
+      t.Locate("cod_emp", bde::Variant(int64_t{codigo})))
+    return true;
   t.Close();
   t.Open();
   if (codigo == 0) return false;

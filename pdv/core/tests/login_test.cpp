@@ -514,6 +514,70 @@ TEST_F(Login, RepositioningAndTheOperatorsIcon) {
   EXPECT_FALSE(ReposicionaOperador());
 }
 
+// The company's row is read again when another station changed it meanwhile,
+// wherever the table stood; a company that is gone is not found.
+TEST_F(Login, RepositioningReadsWhatAnotherStationChanged) {
+  {
+    ScriptedDialogs dlg;
+    Entra("ANA", "1234");
+  }
+  const std::string tabelas = inst.dados() + "Tabelas";
+  auto outraEstacao = [&](const std::function<void(bde::TTable&)>& muda) {
+    ASSERT_EQ(rtl_test::RunInChild([&] {
+                bde::TTable t;
+                t.DatabaseName = tabelas;
+                t.TableName = "TbEmp.db";
+                t.Open();
+                muda(t);
+                return true;
+              }),
+              0);
+  };
+  auto cfg = [](char c) { return std::string(14, 'N') + c + std::string(85, 'N'); };
+  auto trocaCfg = [&](char c) {
+    return [&, c](bde::TTable& t) {
+      ASSERT_TRUE(t.Locate("cod_emp", bde::Variant(int64_t{1})));
+      t.Edit();
+      t.FieldByName("cfg_emp")->SetAsString(cfg(c));
+      t.Post();
+    };
+  };
+  auto acrescenta = [](bde::TTable& t) {
+    t.Append();
+    t.FieldByName("cod_emp")->SetAsInteger(2);
+    t.FieldByName("nom_emp")->SetAsString("OUTRA");
+    t.FieldByName("cfg_emp")->SetAsString(std::string(100, 'N'));
+    t.Post();
+  };
+  auto apaga = [](bde::TTable& t) {
+    ASSERT_TRUE(t.Locate("cod_emp", bde::Variant(int64_t{1})));
+    t.Delete();
+  };
+  struct Caso {
+    const char* oQue;
+    std::function<void(bde::TTable&)> muda;
+    bool paraOFim;  // this station's table left on its last row
+    bool acha;
+    std::string cfgLido;
+  } casos[] = {
+      {"flag changed", trocaCfg('S'), false, true, cfg('S')},
+      {"changed back, table moved", trocaCfg('N'), true, true, cfg('N')},
+      {"another company added", acrescenta, true, true, cfg('N')},
+      {"company deleted", apaga, false, false, ""},
+  };
+  bde::TTable& emp = padroes->TbEmp;
+  ASSERT_TRUE(ReposicionaEmpresa());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.oQue);
+    outraEstacao(c.muda);
+    if (c.paraOFim) emp.Last();
+    ASSERT_EQ(ReposicionaEmpresa(), c.acha);
+    if (!c.acha) continue;
+    EXPECT_EQ(emp.FieldByName("cod_emp")->AsInteger(), 1);
+    EXPECT_EQ(emp.FieldByName("cfg_emp")->AsString(), c.cfgLido);
+  }
+}
+
 // Every authorisation checks a name and password as the login does; stations
 // append whole lines to the event log.
 TEST_F(Login, AnAuthorisationChecksNameAndPasswordAndTheEventLogKeepsWholeLines) {
