@@ -149,6 +149,10 @@ class WriteTx {
   // does already).
   bool pointsTo(const std::string& superRel, uint64_t tx);
   void nameLog(const std::string& superRel, uint64_t tx);
+  // A standalone group on the end of a log that names this process's living super-journal log is
+  // followed by that naming again (in the same sync), from the first transaction that may still
+  // commit through it: the log keeps ending with it, and that transaction need not write it.
+  void keepNamingLog();
   // This member's redo group for the super-journal's log.
   std::string superGroup(uint64_t salt, const std::string& superDir, uint64_t tx);
   // True when this write can commit as a redo group of the table's log (one journal sync, the

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
@@ -25,6 +27,13 @@ constexpr char kOldHead[] = "VOZSUPER1\n";
 constexpr uint64_t kLogMax = 4 << 20;
 
 std::atomic<uint64_t> gSuperCounter{0};
+
+// Each table journal's last named super-journal of this process, while that one lives.
+std::mutex gNamedMu;
+std::map<std::string, SuperJournal*>& Named() {
+  static auto* named = new std::map<std::string, SuperJournal*>;
+  return *named;
+}
 
 std::string UniqueSuperName() {
   const auto t = std::chrono::system_clock::now().time_since_epoch().count();
@@ -130,6 +139,15 @@ bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder) 
   }
 }
 
+std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath) {
+  std::lock_guard<std::mutex> g(gNamedMu);
+  auto it = Named().find(journalPath);
+  if (it == Named().end()) return std::nullopt;
+  const SuperJournal& s = *it->second;
+  if (s.retired_ || !s.file_ || !s.ownedHere()) return std::nullopt;
+  return NamedSuperLog{s.path_, s.from_};
+}
+
 // ---- the owner's side ----
 
 SuperJournal::SuperJournal(Env& env, const std::string& dir)
@@ -145,6 +163,10 @@ SuperJournal::SuperJournal(Env& env, const std::string& dir)
 bool SuperJournal::ownedHere() const { return pid_ == ::getpid(); }
 
 SuperJournal::~SuperJournal() {
+  {
+    std::lock_guard<std::mutex> g(gNamedMu);
+    std::erase_if(Named(), [this](const auto& n) { return n.second == this; });
+  }
   if (!file_ || !ownedHere()) return;
   if (!pointed_.empty()) {
     // Tables whose journals name the log: checkpointed now where nobody is writing them, so that
@@ -246,6 +268,18 @@ void SuperJournal::commitLog(const std::string& groups, uint64_t tx) {
 
 void SuperJournal::pointedBy(const std::string& journalPath, std::weak_ptr<TableLockFile> locks) {
   pointed_[journalPath] = std::move(locks);
+  std::lock_guard<std::mutex> g(gNamedMu);
+  Named()[journalPath] = this;
+}
+
+void SuperJournal::retire() {
+  std::lock_guard<std::mutex> g(gNamedMu);
+  retired_ = true;
+}
+
+void SuperJournal::ended(uint64_t tx) {
+  std::lock_guard<std::mutex> g(gNamedMu);
+  from_ = std::max(from_, tx + 1);
 }
 
 void SuperJournal::commit(uint64_t tx) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ std::vector<std::string> SuperListedJournals(Env& env, const std::string& superP
 // belongs to it; returns true when it went.
 bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder);
 
+// The log of this process's super-journal that a table's journal was last made to name by a
+// transaction, while it takes transactions: its path and the first transaction that may still
+// commit through it (every earlier one has ended). Empty when there is none.
+struct NamedSuperLog {
+  std::string superPath;
+  uint64_t from = 0;
+};
+std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath);
+
 // The owner's side: one per folder of a Transaction.
 class SuperJournal {
  public:
@@ -65,6 +75,8 @@ class SuperJournal {
   const std::string& path() const { return path_; }
   // The number of the transaction that starts now.
   uint64_t next() { return ++last_; }
+  // Transaction tx ended (committed, rolled back or failed): the next one comes after it.
+  void ended(uint64_t tx);
   // A table journal whose group will name this super-journal.
   void list(const std::string& journalPath);
   // Before any member's group gets its check: the file exists and lists every journal that names
@@ -74,7 +86,7 @@ class SuperJournal {
   void commit(uint64_t tx);
   // After a failure that may leave a group of an unsettled transaction behind: the file stays as it
   // is on disk for recovery, and the next transaction starts another one.
-  void retire() { retired_ = true; }
+  void retire();
   bool retired() const { return retired_; }
   // False in a forked child: the file is its parent's.
   bool ownedHere() const;
@@ -105,6 +117,8 @@ class SuperJournal {
   uint64_t logSalt_ = 0;
   uint64_t logEnd_ = 0;  // 0 until its header is written
   std::map<std::string, std::weak_ptr<TableLockFile>> pointed_;
+  uint64_t from_ = 1;  // the first transaction that may still commit through it
+  friend std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath);
 };
 
 }  // namespace paradox

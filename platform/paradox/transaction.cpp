@@ -225,6 +225,7 @@ void Transaction::releaseAll() {
   for (auto& a : allocations_) a->unlockAllocation(owner_);
   members_.clear();
   allocations_.clear();
+  if (super_) super_->ended(superTx_);
   super_ = nullptr;
   superTx_ = 0;
   superPath_.clear();

@@ -536,6 +536,18 @@ void WriteTx::nameLog(const std::string& superRel, uint64_t tx) {
   logStart_ = journalEnd_ = syncedEnd_ = at + bytes.size();
 }
 
+void WriteTx::keepNamingLog() {
+  if (!onLog() || tx_) return;
+  const std::optional<NamedSuperLog> named = SuperLogNamedBy(journalPath_);
+  if (!named) return;
+  const std::string rel = RelativePath(DirName(journalPath_), named->superPath);
+  // Only a log that ends naming it: one ending otherwise is named again by the next transaction.
+  if (!pointsTo(rel, UINT64_MAX)) return;
+  const std::string g = PointerGroup(salt_, rel, named->from);
+  journalBuf_ += g;
+  journalEnd_ += g.size();
+}
+
 std::string WriteTx::superGroup(uint64_t salt, const std::string& superDir, uint64_t tx) {
   std::string g;
   const std::string me = RelativePath(superDir, journalPath_);
@@ -668,6 +680,7 @@ void WriteTx::commit() {
       // One journal sync covers the before-images, the check, the after-images of a redo group
       // and (held back) every write.
       appendChecks(redo);
+      if (redo) keepNamingLog();
       flushJournal();
     } catch (...) {
       rollback();

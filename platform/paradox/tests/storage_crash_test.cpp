@@ -388,13 +388,15 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsThroughKeptSuperJournals) {
 
 // Small transactions of one transaction object over two and three tables in two folders commit
 // through the super-journal's log: the first names the log in each table's journal, the next ones
-// only write and sync the log. A standalone write between them goes on the end of one table's log,
-// and the next transaction names the log there again.
+// only write and sync the log. A standalone write between them goes on the end of one table's log
+// and names the log again there, from the next transaction on (or from the open one, which has not
+// joined that table yet), which then writes nothing in that table's journal.
 namespace {
 
+// Begins tx unless one is open already.
 void SmallTransactionOver(Env& env, const std::vector<const Table*>& tables, int k, bool defer,
                           paradox::Transaction& tx) {
-  tx.begin();
+  if (!tx.active()) tx.begin();
   const std::string rec(40, static_cast<char>('a' + k)), head(8, static_cast<char>('K' + k));
   for (const Table* t : tables) {
     paradox::TableWrite w(env, paradox::TableLockFile::Open(env, t->db), t->db, paradox::NewLockOwner(), &tx);
@@ -427,6 +429,15 @@ struct ThroughTheLog {
         [=, this](Env& e) { SmallWrite(e, t3, 4, defer); },
         [=, this](Env& e) {
           SmallTransactionOver(e, {&t3, &t1}, 5, defer, tx(e));
+        },
+        [=, this](Env& e) {
+          paradox::Transaction& open = tx(e);
+          open.begin();
+          open.join(paradox::TableLockFile::Open(e, t2.db), t2.db);
+          SmallWrite(e, t3, 6, defer);
+        },
+        [=, this](Env& e) {
+          SmallTransactionOver(e, {&t2, &t3}, 7, defer, tx(e));
         },
     };
   }

@@ -439,6 +439,11 @@ TEST(JournalTransaction, ATransactionThroughTheLogSyncsOnlyTheLog) {
   EXPECT_NO_THROW(SmallTransaction(env, t2, t1, 5, true, tx.get())) << "one sync, starting in the other folder";
   env.failSyncAt(0);
   EXPECT_TRUE(Leftovers(env, t2.dir, ".vozsuper").empty()) << "no super-journal of the other folder";
+  // A small write on the end of a table's log keeps it naming the log, in its own one sync.
+  SmallWrite(env, t1, 6, true);
+  env.failSyncAt(2);
+  EXPECT_NO_THROW(SmallTransaction(env, t1, t2, 7, true, tx.get())) << "one sync after a small write";
+  env.failSyncAt(0);
   const Snapshot second = Take(env, files);
 
   env.failSyncAt(1);
