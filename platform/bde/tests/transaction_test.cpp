@@ -16,6 +16,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/paradox/tests/other_machine_env.h"
 #include "table_fixture.h"
 
 namespace bde {
@@ -253,6 +254,46 @@ TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
       });
   EXPECT_GT(last, 0);
   EXPECT_GT(killedBefore, 5);
+}
+
+// The first folder is this station's own; the session's network folder, the second, is reached by
+// every station. A station killed at each write of a sale that starts at its own tables: another
+// station, on another machine and without the first one's folder, opens the shared table and finds
+// exactly the sales the first one finds in its own tables when it is back.
+TEST_F(TwoFolders, AnotherStationWithoutThisOnesFolderFindsTheSameSales) {
+  const std::string away = pdv + "-longe";
+  int sawOne = 0;
+  const long last = kill_sweep::KillSweep(
+      400,
+      [&] {
+        for (const auto& dir : {pdv, central})
+          for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+        MakeTables();
+        RecordSale(1);
+      },
+      [&] {
+        TSession station;
+        station.SetNetFileDir(central);
+        RecordSale(2, &station);
+      },
+      [&](long n, bool killed) {
+        std::filesystem::rename(pdv, away);
+        kill_sweep::KilledAt(0, [&] {
+          static paradox::OtherMachineEnv other;
+          TSession b;
+          b.SetEnv(&other);
+          OpenTable(central, "TbCxp", &b);  // opening settles what the killed station left
+        });
+        const int shared = OpenTable(central, "TbCxp")->RecordCount();
+        std::filesystem::rename(away, pdv);
+        const std::vector<int> c = Counts();
+        ASSERT_EQ(c[2], shared) << "killed at write " << n;
+        ASSERT_EQ(c[0], shared) << "killed at write " << n;
+        ASSERT_TRUE(killed || shared == 2);
+        sawOne += shared == 1;
+      });
+  EXPECT_GT(last, 0);
+  EXPECT_GT(sawOne, 5);
 }
 
 // A fault at any write of a transaction (a table joining it included) takes back that transaction

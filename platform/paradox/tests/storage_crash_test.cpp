@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/paradox/tests/other_machine_env.h"
 #include "platform/paradox/tests/storage_fixture.h"
 #include "platform/rtl/tests/temp_dir.h"
 
@@ -549,4 +551,92 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
                              w.commit();
                            },
                        });
+}
+
+// Each station has a folder of its own that no other station reaches, beside the shared folder.
+// Station A runs transactions that start at a table of its own folder and write a table of the
+// shared folder, and dies at each of their writes (or finishes, its table files behind its logs);
+// station B, on another machine, opens the shared table without A's folder. B must find exactly
+// the transactions A committed, and A, back, the same ones in its own table. A's writes are held
+// back until commit, as the table layer's are.
+namespace {
+
+// A transaction too large for the log: its first table's 300 KiB are synced in place at commit.
+void LargeTransaction(Env& env, const Table& first, const Table& second, paradox::Transaction& tx) {
+  tx.begin();
+  const std::string big(300 * 1024, 'L'), rec(40, 'l');
+  auto& w1 = tx.join(paradox::TableLockFile::Open(env, first.db), first.db);
+  w1.deferWrites();
+  w1.write(first.db, 1024, big.data(), big.size());
+  w1.commit();
+  auto& w2 = tx.join(paradox::TableLockFile::Open(env, second.db), second.db);
+  w2.deferWrites();
+  w2.write(second.db, 2048, rec.data(), rec.size());
+  w2.commit();
+  tx.commit();
+}
+
+}  // namespace
+
+TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderCommitted) {
+  rtl_test::TempDir tmp;
+  Env& env = *Env::Default();
+  tmp.write("dados/x", "");
+  tmp.write("pdvA/x", "");
+  const std::string own = tmp / "pdvA", away = tmp / "pdvA-longe";
+  const Table mine(own, "TbVenPdv"), shared(tmp / "dados", "TbVenda");
+  auto fresh = [&] {
+    for (const Table* t : {&mine, &shared}) {
+      const std::string lock = paradox::JournalPathFor(t->db);
+      if (env.exists(lock)) env.remove(lock);
+      for (auto& name : Leftovers(env, t->dir, ".vozsuper")) env.remove(t->dir + "/" + name);
+      MakeOld(env, *t);
+    }
+  };
+  // Transactions of one transaction object, as the program's transfers after each sale: too large
+  // for the log, then through the log.
+  const std::vector<std::function<void(paradox::Transaction&)>> ops = {
+      [&](paradox::Transaction& tx) { LargeTransaction(env, mine, shared, tx); },
+      [&](paradox::Transaction& tx) { SmallTransaction(env, mine, shared, 2, true, &tx); },
+      [&](paradox::Transaction& tx) { SmallTransaction(env, mine, shared, 3, true, &tx); },
+  };
+  auto stationA = [&](const std::function<void()>& after) {
+    paradox::Transaction tx(env);
+    for (auto& op : ops) {
+      op(tx);
+      after();
+    }
+  };
+  std::vector<Snapshot> mineStates, sharedStates;
+  auto take = [&] {
+    mineStates.push_back(Take(env, mine.files()));
+    sharedStates.push_back(Take(env, shared.files()));
+  };
+  fresh();
+  take();
+  stationA(take);
+  std::vector<int> seen(sharedStates.size());
+  const long last = KillSweep(
+      kMaxSweep, fresh, [&] { stationA([] {}); },
+      [&](long n, bool killed) {
+        std::filesystem::rename(own, away);
+        // Station B settles the shared table as it opens it.
+        kill_sweep::KilledAt(0, [&] {
+          static paradox::OtherMachineEnv other;
+          Recover(other, shared);
+        });
+        const Snapshot sharedSeen = Take(env, shared.files());
+        std::filesystem::rename(away, own);
+        // Station A starts again and opens its own table, then the shared one.
+        Recover(env, mine);
+        Recover(env, shared);
+        const size_t at = Which(sharedStates, sharedSeen);
+        ASSERT_LT(at, sharedStates.size()) << "kill at write " << n << ": " << Describe(sharedSeen);
+        EXPECT_EQ(Which(mineStates, Take(env, mine.files())), at) << "kill at write " << n;
+        EXPECT_TRUE(Take(env, shared.files()) == sharedSeen) << "kill at write " << n;
+        ASSERT_TRUE(killed || at + 1 == sharedStates.size()) << "every one committed";
+        seen[at]++;
+      });
+  ASSERT_GT(last, 0);
+  for (size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << k;
 }
