@@ -107,6 +107,14 @@ void TSession::StartTransaction() {
   if (InTransaction()) throw EDatabaseError("A transaction is already active");
   // One for the session's life: it keeps its super-journals for the next transactions.
   if (!tx_) tx_ = std::make_unique<paradox::Transaction>(Env());
+  // Every station reaches the network folder: the tables there are settled by whichever opens
+  // them, so the transactions that write them keep their commit point there.
+  std::string shared;
+  try {
+    if (!netFileDir_.empty()) shared = rtl::NativePath(netFileDir_);
+  } catch (const rtl::EPath&) {
+  }
+  tx_->setSharedFolder(shared);
   tx_->begin();
   ++generation_;
 }

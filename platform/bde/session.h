@@ -29,6 +29,7 @@ class TSession {
   // Folders are set while the session is inactive (EDatabaseError otherwise).
   void SetPrivateDir(const std::string& folder);
   const std::string& PrivateDir() const { return privateDir_; }
+  // The network folder is the one every station reaches (see StartTransaction).
   void SetNetFileDir(const std::string& folder);
   const std::string& NetFileDir() const { return netFileDir_; }
 
@@ -57,7 +58,9 @@ class TSession {
   std::function<bool(TSession&)> OnPassword;
 
   // ---- transactions over every table of the session, in any folder ----
-  void StartTransaction();  // EDatabaseError when one is active
+  // EDatabaseError when one is active. A transaction that writes a table under the network folder
+  // keeps its commit point there, where every station that opens that table finds it.
+  void StartTransaction();
   void Commit();
   void Rollback();
   bool InTransaction() const;

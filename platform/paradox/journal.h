@@ -153,8 +153,13 @@ class WriteTx {
   // followed by that naming again (in the same sync), from the first transaction that may still
   // commit through it: the log keeps ending with it, and that transaction need not write it.
   void keepNamingLog();
+  // Whether nothing of its journal reached the file yet; renameSuper then makes it name another
+  // super-journal (superRel as at the transaction's join).
+  bool superUnwritten() const;
+  void renameSuper(const std::string& superRel);
   // This member's redo group for the super-journal's log.
   std::string superGroup(uint64_t salt, const std::string& superDir, uint64_t tx);
+  std::string superHead(const std::string& superRel) const;
   // True when this write can commit as a redo group of the table's log (one journal sync, the
   // table files synced later by a checkpoint).
   bool redoable();

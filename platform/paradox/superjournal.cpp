@@ -69,6 +69,15 @@ std::string ReadAll(Env& env, const std::string& path) {
   return text;
 }
 
+bool Reachable(Env& env, const std::string& dir) {
+  try {
+    env.listDir(dir);
+    return true;
+  } catch (const EParadox&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 SuperRef ParseSuperRef(const std::string& text) {
@@ -129,8 +138,11 @@ bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder) 
     auto f = env.open(superPath, false, true);
     // Held while deciding, so its owner (or one creating it just now) sees the conflict.
     if (!f->tryLock(kSuperAlive, 1, false)) return false;
-    for (auto& journal : SuperListedJournals(env, superPath))
+    for (auto& journal : SuperListedJournals(env, superPath)) {
       if (JournalIsLive(env, journal, superPath)) return false;
+      // Another station's own folder, out of reach here, may hold one that still names it.
+      if (!env.existsExact(journal) && !Reachable(env, DirName(journal))) return false;
+    }
     env.remove(superPath);
     if (syncFolder) env.syncDir(DirName(superPath));
     return true;
@@ -197,6 +209,14 @@ SuperJournal::~SuperJournal() {
 void SuperJournal::list(const std::string& journalPath) {
   const std::string rel = RelativePath(DirName(path_), journalPath);
   if (listed_.insert(rel).second) unwritten_.push_back(rel);
+}
+
+void SuperJournal::unlist(const std::string& journalPath) {
+  const std::string rel = RelativePath(DirName(path_), journalPath);
+  auto it = std::find(unwritten_.begin(), unwritten_.end(), rel);
+  if (it == unwritten_.end()) return;
+  unwritten_.erase(it);
+  listed_.erase(rel);
 }
 
 void SuperJournal::prepare() {

@@ -51,7 +51,7 @@ bool SuperCommitted(Env& env, const SuperRef& ref);
 std::vector<std::string> SuperListedJournals(Env& env, const std::string& superPath);
 
 // Removes the super-journal when no living transaction holds it and no journal it lists still
-// belongs to it; returns true when it went.
+// belongs to it (nor may: one in a folder out of reach here); returns true when it went.
 bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder);
 
 // The log of this process's super-journal that a table's journal was last made to name by a
@@ -79,6 +79,8 @@ class SuperJournal {
   void ended(uint64_t tx);
   // A table journal whose group will name this super-journal.
   void list(const std::string& journalPath);
+  // ... or will not after all (its transaction moved to another one): unless listed on disk.
+  void unlist(const std::string& journalPath);
   // Before any member's group gets its check: the file exists and lists every journal that names
   // it, on disk.
   void prepare();

@@ -41,26 +41,63 @@ WriteTx& Transaction::join(std::shared_ptr<TableLockFile> locks, const std::stri
   std::unique_ptr<WriteTx> w(new WriteTx(env_, locks, stored, owner_, this, ""));
   if (!super_) {
     // The tables' journals name it from their first record; it is made at the first commit.
-    auto usable = [](const std::unique_ptr<SuperJournal>& s) {
-      return s && !s->retired() && s->ownedHere() && s->listHasRoom();
-    };
-    // One of ours the first table's log names already: the tables a transaction shares with
-    // earlier ones then keep naming one log, instead of naming each folder's in turn (a sync each).
-    for (auto& [dir, s] : supers_)
-      if (usable(s) && w->pointsTo(RelativePath(DirName(journal), s->path()), UINT64_MAX)) super_ = s.get();
-    if (!super_) {
-      const std::string dir = DirName(stored);
-      auto& s = supers_[dir];
-      if (!usable(s)) s = std::make_unique<SuperJournal>(env_, dir);
-      super_ = s.get();
-    }
+    super_ = superFor(*w, stored);
     superTx_ = super_->next();
     superPath_ = super_->path();
+  } else if (shared(DirName(stored)) && !shared(DirName(superPath_))) {
+    moveSuper(*w, stored);
   }
   w->superRel_ = SuperRefText(RelativePath(DirName(journal), superPath_), superTx_);
   super_->list(journal);
   members_.push_back({stored, std::move(locks), std::move(w)});
   return *members_.back().tx;
+}
+
+void Transaction::setSharedFolder(const std::string& dir) {
+  if (dir == sharedGiven_) return;
+  sharedGiven_ = dir;
+  sharedDir_ = dir.empty() ? "" : NormalizePath(env_.resolve(dir));
+}
+
+bool Transaction::shared(const std::string& dir) const {
+  if (sharedDir_.empty()) return false;
+  if (dir.compare(0, sharedDir_.size(), sharedDir_) != 0) return false;
+  return dir.size() == sharedDir_.size() || dir[sharedDir_.size()] == '/' || sharedDir_ == "/";
+}
+
+SuperJournal* Transaction::superFor(WriteTx& w, const std::string& stored) {
+  const std::string dir = DirName(stored);
+  // A table of the shared folder never names a super-journal out of the other stations' reach.
+  auto usable = [&](const std::unique_ptr<SuperJournal>& s) {
+    return s && !s->retired() && s->ownedHere() && s->listHasRoom() && (!shared(dir) || shared(DirName(s->path())));
+  };
+  // One of ours the table's log names already: the tables a transaction shares with earlier ones
+  // then keep naming one log, instead of naming each folder's in turn (a sync each).
+  SuperJournal* named = nullptr;
+  const std::string journalDir = DirName(JournalPathFor(stored));
+  for (auto& [d, s] : supers_)
+    if (usable(s) && w.pointsTo(RelativePath(journalDir, s->path()), UINT64_MAX)) named = s.get();
+  if (named) return named;
+  auto& s = supers_[dir];
+  if (!usable(s)) s = std::make_unique<SuperJournal>(env_, dir);
+  return s.get();
+}
+
+void Transaction::moveSuper(WriteTx& w, const std::string& stored) {
+  // A member whose journal reached its file keeps the super-journal it names there.
+  for (auto& m : members_)
+    if (!m.tx->superUnwritten()) return;
+  SuperJournal* to = superFor(w, stored);
+  const uint64_t tx = to->next();
+  for (auto& m : members_) {
+    const std::string journal = JournalPathFor(m.tablePath);
+    m.tx->renameSuper(SuperRefText(RelativePath(DirName(journal), to->path()), tx));
+    super_->unlist(journal);
+    to->list(journal);
+  }
+  super_ = to;
+  superTx_ = tx;
+  superPath_ = to->path();
 }
 
 void Transaction::holdAllocation(std::shared_ptr<TableLockFile> locks) {

@@ -3,7 +3,10 @@
 // processes do not see its changes before the commit. Its super-journal (superjournal.h) lives in
 // the folder of the first table joined and is kept for the next transactions that start there; the
 // tables' journals name it and the transaction's number, and writing that number in it is the
-// commit point.
+// commit point. A table of the shared folder (setSharedFolder) is settled by any station that opens
+// it, so a transaction that writes one keeps its super-journal in the shared folder: a station's
+// own folders are out of the other stations' reach. (A member of another folder whose journal
+// reached its file before a shared table joined keeps the super-journal it names there.)
 #pragma once
 
 #include <map>
@@ -27,6 +30,9 @@ class Transaction {
 
   void begin();
   bool active() const { return active_; }
+  // The folder every station reaches (with its subfolders); empty: none known. Set between
+  // transactions.
+  void setSharedFolder(const std::string& dir);
   // The owner under which the transaction holds its locks.
   LockOwner owner() const { return owner_; }
 
@@ -57,6 +63,13 @@ class Transaction {
   // Commits through the super-journal's log when every member can (one sync in all, besides the
   // first naming of the log in a table's journal); false when it cannot, having done nothing.
   bool commitThroughLog();
+  bool shared(const std::string& dir) const;
+  // The super-journal for a transaction going by the table `stored` (w its write): one of ours its
+  // log names already, else the one of its folder.
+  SuperJournal* superFor(WriteTx& w, const std::string& stored);
+  // A table of the shared folder joins a transaction whose super-journal is out of the other
+  // stations' reach: the members name its folder's instead, while none has written its journal.
+  void moveSuper(WriteTx& w, const std::string& stored);
 
   Env& env_;
   LockOwner owner_;
@@ -65,6 +78,7 @@ class Transaction {
   SuperJournal* super_ = nullptr;                                // the running transaction's
   uint64_t superTx_ = 0;                                         // ... and its number there
   std::string superPath_;
+  std::string sharedGiven_, sharedDir_;  // as given, and as stored
   std::vector<Member> members_;
   std::vector<std::shared_ptr<TableLockFile>> allocations_;
   std::vector<std::shared_ptr<void>> kept_;

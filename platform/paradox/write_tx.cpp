@@ -548,6 +548,30 @@ void WriteTx::keepNamingLog() {
   journalEnd_ += g.size();
 }
 
+// What start() put first in the journal's buffer: the header, or the group's record naming the
+// super-journal on the end of a log.
+std::string WriteTx::superHead(const std::string& superRel) const {
+  if (!onLog()) return JournalHeader(salt_, superRel);
+  std::string r;
+  AppendRecord(r, salt_, kGroupSuper, 0, 0, superRel.data(), static_cast<uint32_t>(superRel.size()));
+  return r;
+}
+
+bool WriteTx::superUnwritten() const {
+  if (!journal_) return true;
+  const uint64_t base = onLog() ? logStart_ : kJournalOffset;
+  return journalEnd_ - journalBuf_.size() == base && journalBuf_.starts_with(superHead(superRel_));
+}
+
+void WriteTx::renameSuper(const std::string& superRel) {
+  if (journal_) {
+    const std::string from = superHead(superRel_), to = superHead(superRel);
+    journalBuf_.replace(0, from.size(), to);
+    journalEnd_ = journalEnd_ - from.size() + to.size();
+  }
+  superRel_ = superRel;
+}
+
 std::string WriteTx::superGroup(uint64_t salt, const std::string& superDir, uint64_t tx) {
   std::string g;
   const std::string me = RelativePath(superDir, journalPath_);

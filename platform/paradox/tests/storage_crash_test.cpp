@@ -602,6 +602,7 @@ TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderC
   };
   auto stationA = [&](const std::function<void()>& after) {
     paradox::Transaction tx(env);
+    tx.setSharedFolder(shared.dir);
     for (auto& op : ops) {
       op(tx);
       after();
