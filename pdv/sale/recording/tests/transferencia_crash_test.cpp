@@ -16,6 +16,7 @@
 #include "platform/paradox/journal.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/paradox/tests/other_machine_env.h"
 #include "platform/rtl/tests/temp_dir.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -49,12 +50,14 @@ void Semeia(Tabelas& tb) {
 }
 
 // Three small folders (point of sale, company, standard tables) seeded once
-// and copied afresh for every run.
+// and copied afresh for every run; the company's and the standard tables
+// under `dados` ("dados/": a folder of their own, as the shared one).
 class Copias {
  public:
-  Copias() {
-    for (const char* p : {"pdv", "emp", "pad"}) fs::create_directories(modelo() + "/" + p);
-    Tabelas tb(modelo() + "/pdv", modelo() + "/emp", modelo() + "/pad");
+  explicit Copias(const std::string& dados = "") : dados_(dados) {
+    for (const std::string& p : {std::string("pdv"), dados_ + "emp", dados_ + "pad"})
+      fs::create_directories(modelo() + "/" + p);
+    Tabelas tb(modelo() + "/pdv", modelo() + "/" + dados_ + "emp", modelo() + "/" + dados_ + "pad");
     Semeia(tb);
   }
   void Nova() {
@@ -62,13 +65,15 @@ class Copias {
     fs::copy(modelo(), raiz(), fs::copy_options::recursive);
   }
   std::unique_ptr<Tabelas> Abre(bde::TSession* s = nullptr) {
-    return std::make_unique<Tabelas>(raiz() + "/pdv", raiz() + "/emp", raiz() + "/pad", s, false);
+    return std::make_unique<Tabelas>(raiz() + "/pdv", raiz() + "/" + dados_ + "emp", raiz() + "/" + dados_ + "pad", s,
+                                     false);
   }
   std::string modelo() const { return dir_.path() + "/modelo"; }
   std::string raiz() const { return dir_.path() + "/copia"; }
 
  private:
   rtl_test::TempDir dir_;
+  std::string dados_;
 };
 
 class TransferenciaInterrompida : public ::testing::Test {
@@ -208,6 +213,67 @@ TEST(TransferenciaConcorrente, TwoProcessesRecordAndTransferOnOneFolder) {
   ASSERT_TRUE(tb["TbCli"].Locate("COD_CLI", bde::Variant(int64_t{7})));
   EXPECT_EQ(tb["TbCli"].FieldByName("LCU_CLI")->AsInteger(), 2 * kPedidos);
   for (const char* local : {"TbVenPdv", "TbMspPdv", "TbLanRecPdv"}) EXPECT_EQ(tb[local].RecordCount(), 0) << local;
+}
+
+// The back office's and the standard tables lie in the folder every station
+// reaches (the session's network folder), the point of sale's in the
+// station's own. The transfer is killed at each of its writes; another
+// station, on another machine, opens the back office's tables without this
+// station's folder; then this station starts again and transfers: the back
+// office is as one clean run leaves it, nothing lost and nothing twice.
+TEST_F(TransferenciaInterrompida, AnotherStationOpeningTheBackOfficeMeanwhileChangesNothing) {
+  Copias copia("dados/");
+  const std::string dados = copia.raiz() + "/dados", pdv = copia.raiz() + "/pdv", longe = copia.raiz() + "/longe";
+  auto transfere = [&] {
+    bde::TSession estacao;
+    estacao.SetNetFileDir(dados);
+    auto tb = copia.Abre(&estacao);
+    return recording::TransfereRetaguarda(w, tb->t);
+  };
+  copia.Nova();
+  std::string limpo;
+  long escritas = 0;
+  {
+    bde::TSession estacao;
+    estacao.SetNetFileDir(dados);
+    auto tb = copia.Abre(&estacao);
+    const long antes = paradox::crashtest::writesSoFar();
+    ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t));
+    escritas = paradox::crashtest::writesSoFar() - antes;
+    limpo = tb->Estado();
+  }
+  int mortos = 0;
+  const long fim = kill_sweep::Run({.prepare = [&] { copia.Nova(); },
+                                    .op =
+                                        [&] {
+                                          if (!transfere()) throw std::runtime_error("not transferred");
+                                        },
+                                    .check =
+                                        [&](long, bool morto) {
+                                          mortos += morto;
+                                          fs::rename(pdv, longe);
+                                          kill_sweep::KilledAt(0, [&] {
+                                            static paradox::OtherMachineEnv outra;
+                                            bde::TSession b;
+                                            b.SetEnv(&outra);
+                                            // Opening a table settles what the killed station left.
+                                            for (const char* pasta : {"emp", "pad"})
+                                              for (const auto& f : fs::directory_iterator(dados + "/" + pasta)) {
+                                                if (f.path().extension() != ".db") continue;
+                                                bde::TTable t(&b);
+                                                t.DatabaseName = f.path().parent_path().string();
+                                                t.TableName = f.path().filename().string();
+                                                t.Open();
+                                              }
+                                          });
+                                          fs::rename(longe, pdv);
+                                          ASSERT_TRUE(transfere());
+                                          ASSERT_EQ(copia.Abre()->Estado(), limpo);
+                                        },
+                                    .maxWrites = escritas + 50,
+                                    .every = 3});
+  EXPECT_GT(fim, 0);
+  EXPECT_GT(mortos, escritas / 6);
 }
 
 }  // namespace
