@@ -24,6 +24,7 @@
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/lista_itens.h"
 #include "pdv/sale/operacoes.h"
 #include "platform/bde/query.h"
 #include "platform/ini/inifile.h"
@@ -119,7 +120,7 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   grade->addWidget(slCliente, 0, 2);
   grade->addWidget(Ed_Cli, 1, 2);
 
-  LMDListBox1 = new QTreeWidget(this);
+  LMDListBox1 = new ListaItens(this);
   LMDListBox1->setObjectName("LMDListBox1");
   LMDListBox1->setRootIsDecorated(false);
   // Every line is one line of text: the list need not measure each one.

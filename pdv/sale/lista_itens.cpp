@@ -1,0 +1,163 @@
+#include "pdv/sale/lista_itens.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace venda {
+
+namespace {
+
+// The widgets' own repaints held back while `passo` runs (their children's
+// are not).
+template <class F>
+void SemPintar(std::initializer_list<QWidget*> vistas, F&& passo) {
+  std::vector<QWidget*> presas;
+  for (QWidget* v : vistas)
+    if (!v->testAttribute(Qt::WA_UpdatesDisabled)) {
+      v->setAttribute(Qt::WA_UpdatesDisabled, true);
+      presas.push_back(v);
+    }
+  struct Solta {
+    std::vector<QWidget*>& v;
+    ~Solta() {
+      for (QWidget* w : v) w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+  } solta{presas};
+  passo();
+}
+
+// Events after which the list may look different in lines already shown.
+bool MudaAparencia(QEvent::Type t) {
+  switch (t) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LocaleChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::Polish:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ContentsRectChange:
+    case QEvent::EnabledChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ListaItens::ListaItens(QWidget* pai) : QTreeWidget(pai) {
+  QAbstractItemModel* m = model();
+  auto tudo = [this] { TudoDeNovo(); };
+  connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, tudo);
+  connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, tudo);
+  connect(m, &QAbstractItemModel::columnsAboutToBeInserted, this, tudo);
+  connect(m, &QAbstractItemModel::columnsAboutToBeRemoved, this, tudo);
+  connect(m, &QAbstractItemModel::modelAboutToBeReset, this, tudo);
+  connect(m, &QAbstractItemModel::headerDataChanged, this, tudo);
+  connect(header(), &QHeaderView::sectionResized, this, tudo);
+  connect(header(), &QHeaderView::sectionMoved, this, tudo);
+  connect(header(), &QHeaderView::sectionCountChanged, this, tudo);
+}
+
+ListaItens::Geometria ListaItens::Atual() const {
+  Geometria g;
+  g.vista = viewport()->geometry();
+  g.titulos = header()->geometry();
+  g.horizontal = horizontalScrollBar()->value();
+  g.vertical = verticalScrollBar()->value();
+  g.deslocamento = header()->offset();
+  for (int c = 0; c < header()->count(); ++c)
+    g.colunas << header()->sectionViewportPosition(c) << header()->sectionSize(c);
+  if (model()->rowCount() > 0) g.colunas << rowHeight(model()->index(0, 0));
+  return g;
+}
+
+void ListaItens::doItemsLayout() {
+  const int nova = primeiraNova_;
+  primeiraNova_ = kNada;
+  if (nova < 0 || !isVisible()) {
+    QTreeWidget::doItemsLayout();
+    return;
+  }
+  // The layout ends repainting the list and its titles whole; lines that
+  // were there stay where they were unless something below moved.
+  const Geometria antes = Atual();
+  SemPintar({viewport(), header()->viewport()}, [this] { QTreeWidget::doItemsLayout(); });
+  if (!(Atual() == antes)) {
+    viewport()->update();
+    header()->viewport()->update();
+    return;
+  }
+  const QRect linha = visualRect(model()->index(nova, 0));
+  const int topo = std::max(0, linha.isValid() ? linha.top() : 0);
+  if (topo < viewport()->height()) viewport()->update(0, topo, viewport()->width(), viewport()->height() - topo);
+}
+
+void ListaItens::rowsInserted(const QModelIndex& pai, int primeira, int ultima) {
+  if (pai.isValid() || ultima != model()->rowCount() - 1) {
+    TudoDeNovo();
+  } else if (primeiraNova_ < 0) {
+    // What waited for a layout before this line is laid out and painted now,
+    // whole; what changed with no layout to wait for was painted already.
+    executeDelayedItemsLayout();
+    primeiraNova_ = primeira;
+  }
+  QTreeWidget::rowsInserted(pai, primeira, ultima);
+}
+
+void ListaItens::rowsAboutToBeRemoved(const QModelIndex& pai, int primeira, int ultima) {
+  TudoDeNovo();
+  QTreeWidget::rowsAboutToBeRemoved(pai, primeira, ultima);
+}
+
+void ListaItens::dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) {
+  TudoDeNovo();
+  QTreeWidget::dataChanged(de, ate, papeis);
+}
+
+void ListaItens::reset() {
+  TudoDeNovo();
+  QTreeWidget::reset();
+}
+
+void ListaItens::setRootIndex(const QModelIndex& raiz) {
+  TudoDeNovo();
+  QTreeWidget::setRootIndex(raiz);
+}
+
+void ListaItens::selectionChanged(const QItemSelection& marcadas, const QItemSelection& desmarcadas) {
+  TudoDeNovo();
+  QTreeWidget::selectionChanged(marcadas, desmarcadas);
+}
+
+void ListaItens::currentChanged(const QModelIndex& atual, const QModelIndex& anterior) {
+  TudoDeNovo();
+  QTreeWidget::currentChanged(atual, anterior);
+}
+
+void ListaItens::scrollContentsBy(int dx, int dy) {
+  TudoDeNovo();
+  QTreeWidget::scrollContentsBy(dx, dy);
+}
+
+bool ListaItens::event(QEvent* ev) {
+  if (MudaAparencia(ev->type())) TudoDeNovo();
+  return QTreeWidget::event(ev);
+}
+
+bool ListaItens::viewportEvent(QEvent* ev) {
+  if (MudaAparencia(ev->type())) TudoDeNovo();
+  return QTreeWidget::viewportEvent(ev);
+}
+
+}  // namespace venda

@@ -1,0 +1,211 @@
+// The item list repaints a line added at its end alone; whatever happens to
+// it, what the window shows is what a full repaint would show.
+#include "pdv/sale/lista_itens.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Counts the paint events of a widget and the area they ask for.
+class Pinturas : public QObject {
+ public:
+  explicit Pinturas(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::Paint) regiao += static_cast<QPaintEvent*>(ev)->region();
+    return false;
+  }
+  QRegion regiao;
+};
+
+class ListaItensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The sale screen's look: a background of its own behind a list that
+    // shows it through.
+    QPalette p = janela.palette();
+    QLinearGradient g(0, 0, 0, 300);
+    g.setColorAt(0, Qt::darkBlue);
+    g.setColorAt(1, Qt::yellow);
+    p.setBrush(QPalette::Window, g);
+    janela.setPalette(p);
+    auto* l = new QVBoxLayout(&janela);
+    lista = new venda::ListaItens(&janela);
+    l->addWidget(lista);
+    lista->setRootIsDecorated(false);
+    lista->setUniformRowHeights(true);
+    lista->setHeaderLabels({"Nro", "Produto", "Total"});
+    lista->header()->setStretchLastSection(false);
+    lista->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    QPalette pl = lista->palette();
+    pl.setColor(QPalette::Base, Qt::transparent);
+    lista->setPalette(pl);
+    lista->viewport()->setAutoFillBackground(false);
+    janela.resize(360, 240);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    Assenta();
+  }
+
+  void Acrescenta(const QString& nome) {
+    auto* it = new QTreeWidgetItem;
+    it->setText(0, QString::number(++numero));
+    it->setText(1, nome);
+    it->setText(2, QString::number(numero * 3) + ",50");
+    lista->addTopLevelItem(it);
+  }
+  void Assenta() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(1);
+    }
+  }
+  // The window as the screen has it (its backing store) and as a full paint
+  // of it draws it.
+  QImage NaTela() {
+    return QGuiApplication::primaryScreen()->grabWindow(janela.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QImage Inteira() { return janela.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  QWidget janela;
+  venda::ListaItens* lista = nullptr;
+  int numero = 0;
+};
+
+TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
+  struct Passo {
+    const char* oQue;
+    std::function<void()> faz;
+  };
+  auto varias = [this](int n) {
+    return [this, n] {
+      for (int i = 0; i < n; ++i) {
+        Acrescenta("PRODUTO " + QString::number(numero));
+        Assenta();
+      }
+    };
+  };
+  const Passo passos[] = {
+      {"first lines", varias(3)},
+      {"two lines before a paint",
+       [this] {
+         Acrescenta("A");
+         Acrescenta("B");
+       }},
+      {"lines past the bottom, the scroll bar comes", varias(12)},
+      {"a wider number", [this] { lista->topLevelItem(0)->setText(0, "123456789"); }},
+      {"a line with a wide total",
+       [this] { Acrescenta("C"), lista->topLevelItem(numero - 1)->setText(2, "99999999,99"); }},
+      {"a line changed, then one added",
+       [this] {
+         lista->topLevelItem(1)->setText(1, "MUDOU");
+         Acrescenta("D");
+       }},
+      {"one added, then a line changed",
+       [this] {
+         Acrescenta("D2");
+         lista->topLevelItem(0)->setText(1, "MUDOU DE NOVO");
+       }},
+      {"one added, then a line removed",
+       [this] {
+         Acrescenta("D3");
+         delete lista->takeTopLevelItem(0);
+       }},
+      {"a line removed, then one added",
+       [this] {
+         delete lista->takeTopLevelItem(2);
+         Acrescenta("E");
+       }},
+      {"scrolled to the end, then one added",
+       [this] {
+         lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
+         Acrescenta("F");
+       }},
+      {"one added, then scrolled up",
+       [this] {
+         Acrescenta("G");
+         lista->verticalScrollBar()->setValue(0);
+       }},
+      {"a line chosen, then one added",
+       [this] {
+         lista->setCurrentItem(lista->topLevelItem(1));
+         Acrescenta("H");
+       }},
+      {"one added, then a line chosen",
+       [this] {
+         Acrescenta("I");
+         lista->setCurrentItem(lista->topLevelItem(0));
+       }},
+      {"one added, then a line put first",
+       [this] {
+         Acrescenta("I2");
+         lista->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{"0", "NOVA", "1"}));
+       }},
+      {"one added, then a bigger font",
+       [this] {
+         Acrescenta("J");
+         QFont f = lista->font();
+         f.setPointSize(f.pointSize() + 4);
+         lista->setFont(f);
+       }},
+      {"one added, then the window wider",
+       [this] {
+         Acrescenta("K");
+         janela.resize(420, 260);
+       }},
+      {"cleared, then lines again",
+       [this] {
+         lista->clear();
+         numero = 0;
+         Acrescenta("L");
+       }},
+      {"a few more", varias(4)},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.oQue);
+    // No line chosen: a change of the chosen line repaints the list by itself.
+    lista->setCurrentItem(nullptr);
+    Assenta();
+    p.faz();
+    Assenta();
+    ASSERT_EQ(NaTela(), Inteira());
+  }
+}
+
+// A line added below what the list shows repaints none of the lines shown;
+// one added in sight repaints its own place and below.
+TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
+  Acrescenta("A");
+  Acrescenta("B");
+  Assenta();
+  Pinturas pinturas(lista->viewport());
+  Acrescenta("C");
+  Assenta();
+  const QRect c = lista->visualRect(lista->model()->index(2, 0));
+  EXPECT_FALSE(pinturas.regiao.isEmpty());
+  EXPECT_EQ(pinturas.regiao.boundingRect().top(), c.top());
+  EXPECT_FALSE(pinturas.regiao.intersects(lista->visualRect(lista->model()->index(1, 0))));
+
+  while (lista->visualRect(lista->model()->index(numero - 1, 0)).top() < lista->viewport()->height()) {
+    Acrescenta("D");
+    Assenta();
+  }
+  pinturas.regiao = QRegion();
+  Acrescenta("E");
+  Assenta();
+  EXPECT_TRUE(pinturas.regiao.isEmpty());
+  EXPECT_EQ(NaTela(), Inteira());
+}
+
+}  // namespace
