@@ -155,7 +155,18 @@ void CaminhoBematech(const std::string& caminho, std::string& resultado) { Chave
 
 void GravaPdvIni(GrupoPdvIni grupo, const TWinPdv& w) {
   if (!rtl::FileExists(ArquivoVozIni())) return;
-  ini::TIniFile ini(ArquivoVozIni());
+  // The group's keys go in one replace of the file: a stop leaves all of
+  // them or none, and the file is synced once, not once per key.
+  struct Chaves {
+    std::vector<ini::IniValue> valores;
+    void WriteString(const char* secao, const char* chave, std::string valor) {
+      valores.push_back({secao, chave, std::move(valor)});
+    }
+    void WriteInteger(const char* secao, const char* chave, int valor) {
+      WriteString(secao, chave, rtl::IntToStr(valor));
+    }
+    void WriteBool(const char* secao, const char* chave, bool valor) { WriteString(secao, chave, valor ? "1" : "0"); }
+  } ini;
   const auto& g = ParamGerais;
   const auto& l = ParamLocais;
   std::string porta;
@@ -251,6 +262,7 @@ void GravaPdvIni(GrupoPdvIni grupo, const TWinPdv& w) {
     ini.WriteInteger("salvo", "modo_pdv", w.Modo);
     ini.WriteString("gerais", "numero_caixa", std::to_string(w.NumeroCaixa));
   }
+  ini::TIniFile(ArquivoVozIni()).WriteStrings(ini.valores);
 }
 
 }  // namespace core

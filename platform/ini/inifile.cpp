@@ -294,9 +294,11 @@ void TIniFile::WriteStrings(const std::vector<IniValue>& values) {
       throw EIniFileException("Valor com quebra de linha não pode ser gravado em " + fileName_ + " (" + v.ident + ")");
   }
   if (values.empty()) return;
+  // Keys that already hold their values leave the file alone: no replace, no sync.
   Modify(fileName_, [&](IniDoc& doc) {
+    const std::vector<std::string> antes = doc.lines;
     for (const IniValue& v : values) doc.SetValue(v.section, v.ident, v.value);
-    return true;
+    return doc.lines != antes;
   });
 }
 

@@ -280,6 +280,27 @@ TEST(VozIni, EachGroupWritesOnlyItsKeysAndThePortAlways) {
   EXPECT_EQ(ini.ReadString("salvo", "venda", ""), "-1");
 }
 
+// A group is one replace of the file: a key that cannot be written leaves
+// the others of its group unwritten too.
+TEST(VozIni, AGroupIsWrittenWholeOrNotAtAll) {
+  core_test::Instalacao inst;
+  const std::string arquivo = inst.escreveProg("VOZ.INI", "[funcionamento]\nporta_ecf=com2\nmodo=venda\n");
+  TWinPdv w;
+  ASSERT_TRUE(LePdvIni(w));
+  const std::string antes = ini::TIniFile(arquivo).ReadString("funcionamento", "modo", "");
+  ParamGerais.Tela_financeiro = "sim";
+  ParamLocais.propaganda = "duas\r\nlinhas";  // after the general keys of the group
+  EXPECT_THROW(GravaPdvIni(GrupoPdvIni::AjustesGerais, w), ini::EIniFileException);
+  ini::TIniFile ini(arquivo);
+  EXPECT_FALSE(ini.ValueExists("funcionamento", "Tela_financeiro"));
+  EXPECT_FALSE(ini.SectionExists("aparencia"));
+  EXPECT_EQ(ini.ReadString("funcionamento", "modo", ""), antes);
+  ParamLocais.propaganda = "uma linha";
+  GravaPdvIni(GrupoPdvIni::AjustesGerais, w);
+  EXPECT_EQ(ini.ReadString("funcionamento", "Tela_financeiro", ""), "sim");
+  EXPECT_EQ(ini.ReadString("aparencia", "propaganda", ""), "uma linha");
+}
+
 TEST(VozIni, GroupZeroWritesEverythingAndReadsBackTheSame) {
   core_test::Instalacao inst;
   inst.escreveProg("VOZ.INI", kEscritoPeloPrograma);

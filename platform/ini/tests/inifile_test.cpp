@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +203,21 @@ TEST(TIniFile, SeveralKeysInOneReplace) {
   EXPECT_NE(antes.st_ino, depois.st_ino) << "the file was not replaced";
   const std::string escrito = "[gerais]\r\ndata_pdv=10/03/26\r\nmodo_caixa=fechado\r\nnumero_caixa=12\r\n";
   EXPECT_EQ(t.read("VOZ.INI"), escrito);
+  // Keys that already hold their values: the file is not replaced (held open,
+  // it keeps its name); one that differs replaces it.
+  const int aberto = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(aberto, 0);
+  ini.WriteStrings({{"GERAIS", "modo_caixa", "fechado"}, {"gerais", "numero_caixa", "12"}});
+  ini.WriteInteger("gerais", "numero_caixa", 12);
+  struct stat igual;
+  ASSERT_EQ(::fstat(aberto, &igual), 0);
+  EXPECT_EQ(igual.st_nlink, 1u) << "an unchanged write replaced the file";
+  ini.WriteStrings({{"gerais", "modo_caixa", "fechado"}, {"gerais", "numero_caixa", "13"}});
+  ASSERT_EQ(::fstat(aberto, &igual), 0);
+  EXPECT_EQ(igual.st_nlink, 0u);
+  ::close(aberto);
+  EXPECT_EQ(ini.ReadString("gerais", "numero_caixa", ""), "13");
+  ini.WriteInteger("gerais", "numero_caixa", 12);
   // One bad value refuses the whole write.
   EXPECT_THROW(ini.WriteStrings({{"gerais", "data_pdv", "11/03/26"}, {"gerais", "modo_caixa", "a\r\nb"}}),
                ini::EIniFileException);
