@@ -5,8 +5,11 @@
 // 30/60/90 days is recorded and reaches the back office once.
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -424,6 +427,8 @@ TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
     venda_test::SempreSim respostas;
     RegistraTresItens(tela, "1", "4");
     Digita(tela.Ed_Codigo, "");
+    tela.Ed_Recebido->clear();
+    QTest::keyClicks(tela.Ed_Recebido, tela.Ed_Total->text());
     Enter(tela.Ed_Recebido);
     pedido = !core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : 0;
     noPedido = respostas.textos;
@@ -596,6 +601,77 @@ TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
   EXPECT_EQ(ContaLinhas(empresa, "TbEnt"), 1);
   EXPECT_EQ(ContaLinhas(empresa, "TbEntD"), 1);
   EXPECT_EQ(Campo(empresa, "TbEntD", "ITE_END", bde::Variant(std::string("001.000100001")), "QTD_END"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the screen shows, as the platform keeps it between paints.
+QImage NaTela(QWidget& w) { return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+// What it should show, the form drawn afresh as it stands.
+QImage Atual(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The two images alike outside `fora` (none: everywhere).
+bool Iguais(const QImage& a, const QImage& b, const QRect& fora = QRect()) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (!fora.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+// The recording paints only what changed: when it starts to write, the screen
+// shows the sale as it stands with the bottom line saying it writes, and
+// while the document prints, all of it as it stands.
+TEST(FechamentoPontaAPonta, TheScreenShowsTheSaleWhileItIsRecorded) {
+  if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "reads the offscreen platform's screen";
+  paradox::crashtest::setSkipSync(true);
+  core_test::Instalacao inst;
+  InstalaDemo(inst);
+  struct Olha : recording::ImpressaoDocumento {
+    venda::TForPri* tela = nullptr;
+    bool igual = false;
+    bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override {
+      igual = Iguais(NaTela(*tela), Atual(*tela));
+      return true;
+    }
+  } olha;
+  recording::GanchosGravacao.Impressao = &olha;
+  QImage antes;
+  bool escrevendo = false, restoIgual = false, linhaPintada = false;
+  RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    olha.tela = &tela;
+    RegistraTresItens(tela, "1", "4");
+    Digita(tela.Ed_Codigo, "");
+    tela.Ed_Recebido->clear();
+    QTest::keyClicks(tela.Ed_Recebido, tela.Ed_Total->text());
+    QObject::connect(tela.Ed_PainelInferior, &QLineEdit::textChanged, [&](const QString& t) {
+      if (t == "Aguarde atualizando arquivos") {
+        antes = NaTela(tela);
+        escrevendo = true;
+      } else if (escrevendo) {
+        // The first step's first text is set, not yet painted.
+        escrevendo = false;
+        const QRect linha = tela.Ed_PainelInferior->geometry();
+        const QImage agora = NaTela(tela);
+        restoIgual = Iguais(agora, Atual(tela), linha);
+        linhaPintada = agora.copy(linha) != antes.copy(linha);
+      }
+    });
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+    Enter(tela.Ed_Recebido);
+    dlg.verify();
+    EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
+  });
+  recording::GanchosGravacao.Impressao = nullptr;
+  paradox::crashtest::setSkipSync(false);
+  EXPECT_TRUE(restoIgual);
+  EXPECT_TRUE(linhaPintada);
+  EXPECT_TRUE(olha.igual);
 }
 
 }  // namespace

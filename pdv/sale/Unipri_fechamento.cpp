@@ -1,8 +1,13 @@
 // Closing the sale on the sale screen: confirmation, the installment plan or
 // the typed amounts, the recording, and the screen after it.
+#include <QBackingStore>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QWindow>
+
+#include <memory>
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -33,6 +38,19 @@
 namespace venda {
 
 namespace {
+
+// A frame of the screen: status texts closer than this are not each painted.
+constexpr qint64 kQuadroStatusMs = 16;
+
+// The screen as a repaint of the whole form shows it, before the work that
+// follows: what changed since its last paint is painted (`mudou` and, with it,
+// every other change waiting), the rest was painted already and is only put
+// on the screen again, where a dialog closed over it may have left its marks.
+void MostraTelaAtual(QWidget& tela, QWidget& mudou) {
+  mudou.repaint();
+  if (tela.isVisible() && tela.windowHandle() && tela.backingStore())
+    tela.backingStore()->flush(QRegion(tela.rect()), tela.windowHandle());
+}
 
 // The tables of the recording: a test's own set, else the sale screen's.
 recording::TabelasVenda TabelasFechamento() {
@@ -69,9 +87,16 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   ctx.empresa = rtl::StrToIntDef(w.Empresa, 0);
   ctx.agora = rtl::Now();
   ctx.periodo = w.NumeroCaixa;
-  ctx.status = [this](const std::string& texto) {
+  // Every text is set; within a step, painted at most once a frame: the
+  // texts of one item after another come faster than a screen shows them, and
+  // one left waiting is painted with the next, a wait or the step's end (the
+  // empty line, always painted).
+  auto pintado = std::make_shared<QElapsedTimer>();
+  ctx.status = [this, pintado](const std::string& texto) {
     Ed_PainelInferior->setText(QString::fromStdString(texto));
+    if (!texto.empty() && pintado->isValid() && pintado->elapsed() < kQuadroStatusMs) return;
     Ed_PainelInferior->repaint();
+    pintado->start();
   };
   // A program that ends between the second step and the cleared screen must
   // not restore (and record again) the sale it has just recorded.
@@ -417,7 +442,7 @@ bool TForPri::GravaVenda() {
   PromocaoVisivel(false);
   Ed_PainelInferior->setEnabled(true);
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
-  repaint();
+  MostraTelaAtual(*this, *Ed_PainelInferior);
 
   recording::TabelasVenda tabelas = TabelasFechamento();
   recording::ContextoGravacao ctx = ContextoFechamento();
@@ -457,7 +482,7 @@ bool TForPri::GravaVenda() {
   if (Tabelas().TbCond) Tabelas().TbCond->SetIndexFieldNames("COD_CON");
   Ed_PainelInferior->clear();
   PromocaoVisivel(true);
-  repaint();
+  MostraTelaAtual(*this, *PainelInferior);
   return ok;
 }
 
