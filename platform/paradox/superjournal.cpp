@@ -156,7 +156,7 @@ std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath) {
   auto it = Named().find(journalPath);
   if (it == Named().end()) return std::nullopt;
   const SuperJournal& s = *it->second;
-  if (s.retired_ || !s.file_ || !s.ownedHere()) return std::nullopt;
+  if (s.retired_ || !s.ownedHere()) return std::nullopt;  // named only once its file was made
   return NamedSuperLog{s.path_, s.from_};
 }
 
