@@ -53,9 +53,38 @@ bool MudaAparencia(QEvent::Type t) {
   }
 }
 
+// The list's titles. Each layout of the list asks them to work their
+// stretched column out again, which repaints them whole; it is asked of them
+// here only when what the stretching depends on changed.
+class Titulos : public QHeaderView {
+ public:
+  explicit Titulos(QWidget* pai) : QHeaderView(Qt::Horizontal, pai) {
+    // As the tree view makes its own.
+    setSectionsMovable(true);
+    setStretchLastSection(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+ protected:
+  void updateGeometries() override {
+    QList<int> e{viewport()->width(), count(), stretchLastSection()};
+    for (int c = 0; c < count(); ++c) {
+      const ResizeMode m = sectionResizeMode(c);
+      e << m << isSectionHidden(c) << (m == Stretch ? 0 : sectionSize(c));
+    }
+    if (e == feito_) return;
+    feito_ = e;
+    QHeaderView::updateGeometries();
+  }
+
+ private:
+  QList<int> feito_;
+};
+
 }  // namespace
 
 ListaItens::ListaItens(QWidget* pai) : QTreeWidget(pai) {
+  setHeader(new Titulos(this));
   QAbstractItemModel* m = model();
   auto tudo = [this] { TudoDeNovo(); };
   connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, tudo);

@@ -105,6 +105,11 @@ TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
        }},
       {"lines past the bottom, the scroll bar comes", varias(12)},
       {"a wider number", [this] { lista->topLevelItem(0)->setText(0, "123456789"); }},
+      {"a wider number column, then one added",
+       [this] {
+         lista->header()->resizeSection(0, lista->header()->sectionSize(0) + 30);
+         Acrescenta("B2");
+       }},
       {"a line with a wide total",
        [this] { Acrescenta("C"), lista->topLevelItem(numero - 1)->setText(2, "99999999,99"); }},
       {"a line changed, then one added",
@@ -180,11 +185,13 @@ TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
     p.faz();
     Assenta();
     ASSERT_EQ(NaTela(), Inteira());
+    // The product's column takes what the others leave.
+    EXPECT_EQ(lista->header()->length(), lista->header()->viewport()->width());
   }
 }
 
-// A line added below what the list shows repaints none of the lines shown;
-// one added in sight repaints its own place and below.
+// A line added below what the list shows repaints none of the lines shown,
+// nor the titles; one added in sight repaints its own place and below.
 TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
   Acrescenta("A");
   Acrescenta("B");
@@ -202,9 +209,11 @@ TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
     Assenta();
   }
   pinturas.regiao = QRegion();
+  Pinturas titulos(lista->header()->viewport());
   Acrescenta("E");
   Assenta();
   EXPECT_TRUE(pinturas.regiao.isEmpty());
+  EXPECT_TRUE(titulos.regiao.isEmpty());
   EXPECT_EQ(NaTela(), Inteira());
 }
 
