@@ -13,6 +13,7 @@
 #include "platform/paradox/kept_tables.h"
 #include "platform/paradox/table_impl.h"
 #include "platform/paradox/transaction.h"
+#include "platform/rtl/strings.h"
 
 namespace paradox {
 
@@ -63,17 +64,39 @@ TableImpl::~TableImpl() {
   }
 }
 
-std::string TableImpl::familyPath(const std::string& ext) const {
+std::string TableImpl::familyName(const std::string& ext) const {
   // keep the case style of the .DB's extension for new family files
   std::string dbExt = path.substr(base.size());
   bool lower = dbExt.size() > 1 && std::islower(static_cast<unsigned char>(dbExt[1]));
   std::string e = ext;
   if (lower)
     for (auto& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return env->resolve(base + e);
+  return base + e;
+}
+
+std::string TableImpl::familyPath(const std::string& ext) const { return env->resolve(familyName(ext)); }
+
+std::string TableImpl::familyPath(const std::string& ext, const std::vector<std::string>& sortedNames) const {
+  // As Env::resolve finds it, from the folder's names: the name itself, else its first case
+  // variant, else the name as given (a file not there).
+  const std::string given = familyName(ext), name = BaseName(given);
+  if (std::binary_search(sortedNames.begin(), sortedNames.end(), name)) return given;
+  for (const auto& n : sortedNames)
+    if (rtl::SameText(n, name)) return JoinPath(DirName(path), n);
+  return given;
 }
 
 void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
+  // The folder listed once: the table's family files are found among its names.
+  std::vector<std::string> names;
+  bool listed = true;
+  try {
+    names = env->listDir(DirName(path));
+  } catch (const EParadox&) {
+    listed = false;
+  }
+  std::sort(names.begin(), names.end());
+  auto family = [&](const char* ext) { return listed ? familyPath(ext, names) : familyPath(ext); };
   {
     TableHeader h = ReadTableHeader(*env, path);
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
@@ -90,7 +113,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
     db->setHeldWrites(locks.get());
   }
   if (!kept) {
-    if (db->keyLen()) db->setIndexPath(familyPath(".PX"));
+    if (db->keyLen()) db->setIndexPath(family(".PX"));
     try {
       db->load();
     } catch (const ECorruptTable& e) {
@@ -107,26 +130,29 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   if (mode == OpenMode::ReadOnly) writable = false;
   // A header that lost its key (key-field count 0, or the unkeyed file type) beside a primary
   // index: written as unkeyed, it would take duplicates and leave its indexes stale.
-  keylessWithIndex = schema->keyFields == 0 && env->exists(familyPath(".PX"));
+  keylessWithIndex = schema->keyFields == 0 && env->exists(family(".PX"));
   if (keylessWithIndex) writable = false;
-  px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, familyPath(".PX"));
-  mb = std::make_shared<MbFile>(*env, familyPath(".MB"));
+  px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, family(".PX"));
+  mb = std::make_shared<MbFile>(*env, family(".MB"));
   mb->setHeldWrites(locks.get());
-  loadSecondaries(kept);
+  loadSecondaries(kept, listed ? &names : nullptr);
   buildOrders();
 }
 
-void TableImpl::loadSecondaries(KeptTable* kept) {
+void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>* sortedNames) {
   secs.clear();
   if (!schema->keyFields) return;
   std::string dir = DirName(path), stem = Upper(BaseName(base));
-  std::vector<std::string> names;
-  try {
-    names = env->listDir(dir);
-  } catch (const EParadox&) {
+  std::vector<std::string> listed;
+  if (!sortedNames) {
+    try {
+      listed = env->listDir(dir);
+    } catch (const EParadox&) {
+    }
+    std::sort(listed.begin(), listed.end());
+    sortedNames = &listed;
   }
-  std::sort(names.begin(), names.end());
-  for (const auto& n : names) {
+  for (const auto& n : *sortedNames) {
     size_t dot = n.rfind('.');
     if (dot == std::string::npos || Upper(n.substr(0, dot)) != stem) continue;
     std::string ext = Upper(n.substr(dot + 1));

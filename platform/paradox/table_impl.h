@@ -116,7 +116,8 @@ class TableImpl {
   // Loads the files, taking over what `kept` holds when it is still current at change sequence
   // `seq` (what it hands over is moved out of it).
   void openFiles(KeptTable* kept = nullptr, uint64_t seq = 0);
-  void loadSecondaries(KeptTable* kept = nullptr);
+  // The secondary indexes found among the folder's names (sorted; null: listed here).
+  void loadSecondaries(KeptTable* kept = nullptr, const std::vector<std::string>* sortedNames = nullptr);
   void buildOrders();
   // Under a read guard (with the change sequence it saw) or the write lock (seq 0):
   // reloads what another writer changed; ECorruptTable when damaged.
@@ -132,7 +133,11 @@ class TableImpl {
   // Block reads of the table and its secondary indexes served from the cache only (see Reading).
   void setCacheOnly(bool on);
   void loadAll();  // the table and its indexes; records damage instead of failing
+  // The family file with extension ext ("." and capitals): its name as the .DB's case style
+  // gives it, and its path as stored (resolved, or found in the folder's sorted names).
+  std::string familyName(const std::string& ext) const;
   std::string familyPath(const std::string& ext) const;
+  std::string familyPath(const std::string& ext, const std::vector<std::string>& sortedNames) const;
 
   Record makeRecord(const uint8_t* bytes, int64_t recNo) const;
   Record readRowLocked(int order, uint32_t k);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
@@ -293,5 +294,66 @@ TEST_F(TableTest, ATableMadeAnewAfterItsCloseLocksWhereOthersLook) {
     held.release();
     t.reset();
     Table::Drop(p, &env);
+  }
+}
+
+// Files of one table written by other tools in other cases: the open finds each of them (blobs,
+// the primary and the secondary index) and the writes go to them, no file of another case made.
+TEST_F(TableTest, AFamilyInMixedCaseIsFoundAndWrittenWhereItIs) {
+  struct Case {
+    const char* open;                // the name the table is opened by
+    std::vector<const char*> names;  // .DB, .PX, .MB, .X03, .Y03 as they are renamed
+  };
+  const Case cases[] = {
+      {"notas.db", {"NOTAS.DB", "notas.px", "Notas.Mb", "NOTAS.x03", "notas.Y03"}},
+      {"NOTAS.DB", {"notas.db", "NOTAS.PX", "notas.mb", "notas.X03", "NOTAS.y03"}},
+      {"Notas.Db", {"Notas.db", "Notas.PX", "NOTAS.MB", "Notas.X03", "Notas.Y03"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    const std::string dir = path("caso" + std::to_string(n++));
+    std::filesystem::create_directory(dir);
+    TableDef def = Items();
+    def.fields.push_back({"Obs", FieldType::Memo, 10});
+    {
+      Table::Create(dir + "/NOTAS.DB", def);
+      auto t = Table::Open(dir + "/NOTAS.DB", OpenMode::Exclusive);
+      IndexDef byName;
+      byName.fields = {2};
+      t->addIndex(byName);
+      for (int cod = 1; cod <= 40; ++cod) {
+        Record r = t->newRecord();
+        r.setInt(0, cod);
+        r.setString(2, "n" + std::to_string(100 - cod));
+        r.setString(3, std::string(size_t(cod) * 9, 'o'));
+        t->insert(r);
+      }
+    }
+    const char* made[] = {"NOTAS.DB", "NOTAS.PX", "NOTAS.MB", "NOTAS.X03", "NOTAS.Y03"};
+    std::set<std::string> want;
+    for (size_t i = 0; i < 5; ++i) {
+      std::filesystem::rename(dir + "/" + made[i], dir + "/" + c.names[i]);
+      want.insert(c.names[i]);
+    }
+    want.insert(BaseName(TableLockFile::PathFor(dir + "/NOTAS.DB")));
+    auto t = Table::Open(dir + "/" + c.open);
+    EXPECT_EQ(t->recordCount(), 40u);
+    const int byName = t->findOrder({2});
+    ASSERT_GT(byName, 0) << "the secondary index was not found";
+    EXPECT_EQ(t->readRow(byName, 0).getInt(0), 40);  // "n60" sorts first
+    EXPECT_EQ(t->readRow(0, 6).getString(3), std::string(63, 'o'));
+    Record r = t->newRecord();
+    r.setInt(0, 41);
+    r.setString(2, "a");
+    r.setString(3, std::string(500, 'z'));
+    t->insert(r);
+    t.reset();
+    std::set<std::string> now;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) now.insert(e.path().filename().string());
+    EXPECT_EQ(now, want);
+    auto again = Table::Open(dir + "/" + c.names[0]);
+    EXPECT_EQ(again->readRow(byName, 0).getString(3), std::string(500, 'z'));
+    for (const auto& p : again->verify()) ADD_FAILURE() << p.text << " (" << p.file << ")";
   }
 }
