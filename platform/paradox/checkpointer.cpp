@@ -132,8 +132,13 @@ void StopCheckpoints() {
 void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath,
                       bool keepNaming) {
   if (std::shared_ptr<TableLockFile> locks = weak.lock()) {
-    CheckpointNow(*locks, keepNaming);
-    return;
+    // An object kept past its tables (kept_tables.h) whose file was made anew since (a copy put
+    // back) locks nothing of the table at the path: that one's log is settled as below, under its
+    // own lock file, never spent for what the old file's log said.
+    if (!locks->idleAndReplaced()) {
+      CheckpointNow(*locks, keepNaming);
+      return;
+    }
   }
   // Nobody here uses the table any more: its lock file is opened on its own (never created: a
   // table removed since has nothing left to sync) and its write region taken as any writer does.

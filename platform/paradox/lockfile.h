@@ -133,6 +133,10 @@ class TableLockFile {
 
   TableLockFile(Env& env, std::string path, std::unique_ptr<File> file);  // use Open()
 
+  // True when nobody has the table open through this object and the file at path_ is no longer
+  // the one it has open (removed, or made anew).
+  bool idleAndReplaced();
+
  private:
   struct Held {
     LockOwner owner = 0;
@@ -173,9 +177,6 @@ class TableLockFile {
   // The lock file this object has open, as it was when opened (Env::fileStamp; unset without).
   FileStamp stamp_;
   bool stamped_ = false;
-  // True when nobody has the table open through this object and the file at path_ is no longer
-  // the one it has open (removed, or made anew).
-  bool idleAndReplaced();
   std::atomic<uint64_t> changesMade_{0};
   std::atomic<uint64_t> changesSynced_{0};
 };

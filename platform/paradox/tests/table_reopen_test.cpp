@@ -12,8 +12,10 @@
 #include <random>
 #include <set>
 
+#include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
 
 using namespace paradox;
@@ -356,4 +358,57 @@ TEST_F(TableTest, AFamilyInMixedCaseIsFoundAndWrittenWhereItIs) {
     EXPECT_EQ(again->readRow(byName, 0).getString(3), std::string(500, 'z'));
     for (const auto& p : again->verify()) ADD_FAILURE() << p.text << " (" << p.file << ")";
   }
+}
+
+// The table's files put back from a copy while this process still holds the lock file object of
+// the files they replace (a closed table's kept state does): a checkpoint due for that object
+// leaves the log of the files put back as their own recovery needs it. The writer of the files put
+// back dies at each of its writes; the table must then read as a copy of it recovered on its own.
+TEST_F(TableTest, ACheckpointOfReplacedFilesLeavesTheLogOfTheFilesPutBack) {
+  namespace fs = std::filesystem;
+  Env& env = *Env::Default();
+  const std::string model = path("modelo"), live = path("vivo"), control = path("controle");
+  const std::string p = live + "/ITENS.DB";
+  fs::create_directory(model);
+  Table::Create(model + "/ITENS.DB", Items());
+  {
+    auto t = Table::Open(model + "/ITENS.DB");
+    for (int i = 0; i < 50; ++i) Put(*t, i, "n" + std::to_string(i));
+  }
+  auto copy = [](const std::string& from, const std::string& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+  };
+  std::shared_ptr<TableLockFile> old;
+  kill_sweep::Run({.prepare =
+                       [&] {
+                         old.reset();
+                         copy(model, live);
+                         {
+                           auto t = Table::Open(p);
+                           Put(*t, 1001, "antes");
+                           old = TableLockFile::Open(env, p);
+                         }
+                         // Put back: the files the object has open go aside, a copy takes their place.
+                         copy(live, path("antigo"));
+                         copy(model, live);
+                       },
+                   .op =
+                       [&] {
+                         auto t = Table::Open(p);
+                         Put(*t, 2002, "novo");
+                       },
+                   .check =
+                       [&](long, bool) {
+                         copy(live, control);
+                         std::map<int, std::string> want;
+                         {
+                           auto c = Table::Open(control + "/ITENS.DB");
+                           want = Rows(*c);
+                         }
+                         journal::CheckpointIfIdle(env, old, TableLockFile::PathFor(p));
+                         auto t = Table::Open(p);
+                         ExpectSound(*t, want, "after the checkpoint due for the old files");
+                       },
+                   .maxWrites = 200});
 }
