@@ -9,9 +9,9 @@ namespace paradox {
 
 namespace {
 
-// Below this many blocks a table loads its chain in a few reads: nothing to gain.
-constexpr size_t kMinChain = 32;
-constexpr size_t kMaxKept = 16;
+// Small tables are kept too: their lock file objects then stay mapped, instead of being opened,
+// mapped and unmapped at every open and close. Enough for every table a sale opens and closes.
+constexpr size_t kMaxKept = 64;
 
 struct Entry {
   Env* env;
@@ -75,7 +75,7 @@ std::unique_ptr<KeptTable> KeepState(TableImpl& t) {
       t.keylessWithIndex)
     return nullptr;
   BlockFile& db = *t.db;
-  if (db.chainLength() < kMinChain || !db.header().hasExtension() || db.header().raw != db.diskHeader()) return nullptr;
+  if (!db.header().hasExtension() || db.header().raw != db.diskHeader()) return nullptr;
   // Nobody changed the table since this object last looked.
   if (t.locks->changeSequence() != t.knownSeq) return nullptr;
   auto k = std::make_unique<KeptTable>();

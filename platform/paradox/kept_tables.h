@@ -35,8 +35,8 @@ struct KeptTable {
   bool sameLockFile(Env& env) const;
 };
 
-// The state of `t` as it closes, when it is the table as it stands and worth keeping (a chain of
-// some length, a header with an update stamp); null otherwise. Moves the state out of `t`.
+// The state of `t` as it closes, when it is the table as it stands and can be checked later (a
+// header with an update stamp); null otherwise. Moves the state out of `t`.
 std::unique_ptr<KeptTable> KeepState(TableImpl& t);
 
 // Held per process, a few tables at most (the oldest goes first); a forked child starts without.
