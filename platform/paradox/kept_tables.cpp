@@ -39,9 +39,18 @@ void CheckPid(Store& s) {
 }
 
 // The file at path, held open, and its stamp; false unless the file held is the one at the path.
-bool AddStamp(Env& env, const std::string& path, KeptTable& k) {
+bool AddStamp(Env& env, const std::string& path, KeptTable& k, TableImpl& t) {
   FileStamp st, held;
   if (!env.fileStamp(path, st)) return false;
+  // Held since the last close: while it is the file at the path, no other file has its inode.
+  for (size_t i = 0; i < t.heldFiles.size() && i < t.heldStamps.size(); ++i) {
+    const auto& [heldPath, was] = t.heldStamps[i];
+    if (t.heldFiles[i] && heldPath == path && was.device == st.device && was.inode == st.inode) {
+      k.stamps.emplace_back(path, st);
+      k.held.push_back(std::move(t.heldFiles[i]));
+      return true;
+    }
+  }
   std::unique_ptr<File> f;
   try {
     f = env.open(path, false, true);
@@ -56,14 +65,18 @@ bool AddStamp(Env& env, const std::string& path, KeptTable& k) {
 
 }  // namespace
 
-bool KeptTable::current(Env& env, uint64_t seqNow, const std::vector<uint8_t>& header) const {
-  if (seqNow != seq || !db || header != db->header().raw) return false;
-  for (const auto& [path, st] : stamps) {
+File* KeptTable::heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path) const {
+  if (seqNow != seq || !db) return nullptr;
+  File* f = nullptr;
+  for (size_t i = 0; i < stamps.size(); ++i) {
     FileStamp now;
-    if (!env.fileStamp(path, now) || !(now == st)) return false;
+    if (!env.fileStamp(stamps[i].first, now) || !(now == stamps[i].second)) return nullptr;
+    if (stamps[i].first == path && i < held.size()) f = held[i].get();
   }
-  return true;
+  return f;
 }
+
+bool KeptTable::current(const std::vector<uint8_t>& header) const { return db && header == db->header().raw; }
 
 bool KeptTable::sameLockFile(Env& env) const {
   FileStamp now;
@@ -80,11 +93,11 @@ std::unique_ptr<KeptTable> KeepState(TableImpl& t) {
   if (t.locks->changeSequence() != t.knownSeq) return nullptr;
   auto k = std::make_unique<KeptTable>();
   k->seq = t.knownSeq;
-  if (!t.env->fileStamp(t.locks->path(), k->lockStamp) || !AddStamp(*t.env, db.path(), *k)) return nullptr;
-  if (t.schema->keyFields && !AddStamp(*t.env, t.px->path(), *k)) return nullptr;
+  if (!t.env->fileStamp(t.locks->path(), k->lockStamp) || !AddStamp(*t.env, db.path(), *k, t)) return nullptr;
+  if (t.schema->keyFields && !AddStamp(*t.env, t.px->path(), *k, t)) return nullptr;
   for (const auto& s : t.secs) {
     if (s.x->header().raw != s.x->diskHeader()) return nullptr;
-    if (!AddStamp(*t.env, s.x->path(), *k) || !AddStamp(*t.env, s.y->path(), *k)) return nullptr;
+    if (!AddStamp(*t.env, s.x->path(), *k, t) || !AddStamp(*t.env, s.y->path(), *k, t)) return nullptr;
   }
   db.forgetReads();
   for (auto& s : t.secs) s.x->forgetReads();

@@ -28,9 +28,11 @@ struct KeptTable {
   std::unique_ptr<PxIndex> px;
   std::vector<SecondaryIndex> secs;
 
-  // True while the files are the ones the state was loaded from: `seq` is the table's change
-  // sequence now (read under the read lock) and `header` the .DB's header now (TableHeader::raw).
-  bool current(Env& env, uint64_t seqNow, const std::vector<uint8_t>& header) const;
+  // The held file of `path` while the table's change sequence is `seqNow` (read under the read
+  // lock) and every file kept is still the one at its path, as stamped; null otherwise.
+  File* heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path) const;
+  // After that, true while the .DB's header is `header` (TableHeader::raw), as loaded.
+  bool current(const std::vector<uint8_t>& header) const;
   // True while the lock file at its path is the one `locks` has open (nobody made it anew).
   bool sameLockFile(Env& env) const;
 };

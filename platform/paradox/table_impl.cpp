@@ -98,12 +98,16 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   std::sort(names.begin(), names.end());
   auto family = [&](const char* ext) { return listed ? familyPath(ext, names) : familyPath(ext); };
   {
-    TableHeader h = ReadTableHeader(*env, path);
+    // While the kept files are the ones at their paths, the header is read through the one held.
+    File* heldDb = kept ? kept->heldFileIfCurrent(*env, seq, path) : nullptr;
+    TableHeader h = heldDb ? TableHeader::Parse(ReadHeaderBytes(*heldDb)) : ReadTableHeader(*env, path);
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
       throw EInvalidHeader("invalid header: not a table file: " + path);
-    if (kept && !kept->current(*env, seq, h.raw)) kept = nullptr;
+    if (kept && !(heldDb && kept->current(h.raw))) kept = nullptr;
     if (kept) {
       db = std::move(kept->db);
+      heldStamps = std::move(kept->stamps);
+      heldFiles = std::move(kept->held);
     } else {
       db = std::make_unique<BlockFile>(*env, path);
       int kl = 0;

@@ -111,6 +111,10 @@ class TableImpl {
                                   // table or an index could not be read ("" = sound)
   Transaction* tx = nullptr;
   bool opened = false;
+  // The files a kept state held open and their stamps, taken over with it: the next close holds
+  // them again instead of opening them anew (kept_tables.h).
+  std::vector<std::pair<std::string, FileStamp>> heldStamps;
+  std::vector<std::unique_ptr<File>> heldFiles;
 
   ~TableImpl();
   // Loads the files, taking over what `kept` holds when it is still current at change sequence
