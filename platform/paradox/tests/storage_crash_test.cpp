@@ -621,12 +621,20 @@ TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderC
       kMaxSweep, fresh, [&] { stationA([] {}); },
       [&](long n, bool killed) {
         std::filesystem::rename(own, away);
-        // Station B settles the shared table as it opens it.
+        // Station B settles the shared table as it opens it. Every other time its machine is
+        // installed alike: a folder of its own where A's is, with a table of the same name.
+        const bool alike = n % 2;
         kill_sweep::KilledAt(0, [&] {
           static paradox::OtherMachineEnv other;
+          if (alike) {
+            std::filesystem::create_directory(own);
+            MakeOld(other, mine);
+            Recover(other, mine);
+          }
           Recover(other, shared);
         });
         const Snapshot sharedSeen = Take(env, shared.files());
+        if (alike) std::filesystem::remove_all(own);
         std::filesystem::rename(away, own);
         // Station A starts again and opens its own table, then the shared one.
         Recover(env, mine);
