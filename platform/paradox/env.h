@@ -91,6 +91,8 @@ class Env {
   // Names this machine since its last start ("" when unknown): what a file written but not synced
   // holds survives exactly as long as this stays the same.
   virtual std::string bootId() { return ""; }
+  // Names this machine for good, across its restarts (its host name; "" when unknown).
+  virtual std::string machineName() { return ""; }
   // True when the folder is on a disk of this machine: its files' unsynced writes are seen by every
   // process that reads them, and no other machine writes them back later.
   virtual bool localFolder(const std::string& dir) {

@@ -195,6 +195,15 @@ class PosixEnv final : public Env {
     return id;
   }
 
+  std::string machineName() override {
+    static const std::string name = [] {
+      char host[256] = {};
+      ::gethostname(host, sizeof host - 1);
+      return std::string(host);
+    }();
+    return name;
+  }
+
   // Asked on every write: each folder's answer is kept (a folder does not move to another disk
   // under a running process).
   bool localFolder(const std::string& dir) override {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -35,10 +36,28 @@ std::map<std::string, SuperJournal*>& Named() {
   return *named;
 }
 
-std::string UniqueSuperName() {
+// The machine as a super-journal's name carries it: its letters and digits.
+std::string MachineTag(Env& env) {
+  std::string tag;
+  for (char c : env.machineName())
+    if (std::isalnum(static_cast<unsigned char>(c)) && tag.size() < 40) tag += c;
+  return tag;
+}
+
+std::string UniqueSuperName(Env& env) {
   const auto t = std::chrono::system_clock::now().time_since_epoch().count();
+  const std::string tag = MachineTag(env);
   return "voz-" + std::to_string(::getpid()) + "-" + std::to_string(t) + "-" + std::to_string(++gSuperCounter) +
-         kSuperExt;
+         (tag.empty() ? "" : "-h" + tag) + kSuperExt;
+}
+
+// The machine that made the super-journal ("" for a name without it).
+std::string MadeOn(const std::string& superPath) {
+  std::string name = BaseName(superPath);
+  name.resize(name.size() - std::min(name.size(), std::strlen(kSuperExt)));
+  const size_t dash = name.rfind('-');
+  if (dash == std::string::npos || dash + 1 >= name.size() || name[dash + 1] != 'h') return "";
+  return name.substr(dash + 2);
 }
 
 std::string EncodeSlot(uint64_t tx) {
@@ -138,8 +157,14 @@ bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder) 
     auto f = env.open(superPath, false, true);
     // Held while deciding, so its owner (or one creating it just now) sees the conflict.
     if (!f->tryLock(kSuperAlive, 1, false)) return false;
+    // Made on another machine, a journal outside its folder may be one of that machine's own
+    // folders, which a path here does not name: that machine removes it.
+    const std::string made = MadeOn(superPath);
+    const bool elsewhere = !made.empty() && made != MachineTag(env);
+    const std::string below = DirName(superPath) + "/";
     for (auto& journal : SuperListedJournals(env, superPath)) {
       if (JournalIsLive(env, journal, superPath)) return false;
+      if (elsewhere && journal.compare(0, below.size(), below) != 0) return false;
       // Another station's own folder, out of reach here, may hold one that still names it.
       if (!env.existsExact(journal) && !Reachable(env, DirName(journal))) return false;
     }
@@ -163,7 +188,7 @@ std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath) {
 // ---- the owner's side ----
 
 SuperJournal::SuperJournal(Env& env, const std::string& dir)
-    : env_(env), path_(JoinPath(dir, UniqueSuperName())), pid_(::getpid()) {
+    : env_(env), path_(JoinPath(dir, UniqueSuperName(env))), pid_(::getpid()) {
   // Orphans of dead transactions (killed before any journal named them, or settled since) go.
   for (auto& name : env_.listDir(dir)) {
     const size_t n = std::strlen(kSuperExt);

@@ -1,4 +1,4 @@
-// The super-journal of multi-table transactions: "<folder>/voz-<unique>.vozsuper". A Transaction
+// The super-journal of multi-table transactions: "<folder>/voz-<unique>-h<machine>.vozsuper". A Transaction
 // keeps one per folder its transactions start in, for as long as it lives, so a commit creates and
 // deletes no file and syncs no folder.
 //
@@ -51,7 +51,8 @@ bool SuperCommitted(Env& env, const SuperRef& ref);
 std::vector<std::string> SuperListedJournals(Env& env, const std::string& superPath);
 
 // Removes the super-journal when no living transaction holds it and no journal it lists still
-// belongs to it (nor may: one in a folder out of reach here); returns true when it went.
+// belongs to it (nor may: one in a folder out of reach here, or outside its folder when another
+// machine made it); returns true when it went.
 bool DropSuperIfOrphan(Env& env, const std::string& superPath, bool syncFolder);
 
 // The log of this process's super-journal that a table's journal was last made to name by a

@@ -23,6 +23,7 @@ class OtherMachineEnv : public Env {
   std::vector<std::string> listDir(const std::string& d) override { return base_.listDir(d); }
   std::string resolve(const std::string& p) override { return base_.resolve(p); }
   std::string bootId() override { return "another machine"; }
+  std::string machineName() override { return "another-machine"; }
 
  private:
   Env& base_ = *Env::Default();
