@@ -343,6 +343,8 @@ long FaultEnv::mutations() const {
 }
 
 void FaultEnv::restart(uint64_t seed) {
+  // The process that wrote goes with the machine: no checkpoint of its writes after the restart.
+  journal::DropCheckpoints(*this);
   std::lock_guard<std::mutex> g(state_->mu);
   ++state_->restarts;
   auto keeps = [seed](const std::string& what) {
