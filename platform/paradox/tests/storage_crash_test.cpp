@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/journal_state.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
@@ -648,4 +649,80 @@ TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderC
       });
   ASSERT_GT(last, 0);
   for (size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << k;
+}
+
+// The reverse: a station's own table committed through the log of a super-journal in the shared
+// folder, its files behind that log when the power went, and the station starts again while the
+// shared folder is out of reach. Opening its table must not settle the journal as if that log were
+// gone (its committed rows lost for good): it fails, naming the folder, and changes nothing; with
+// the folder back the open finds every committed row.
+namespace {
+
+// The same machine after a restart: no log is vouched for by the files any more.
+class RestartedEnv : public paradox::OtherMachineEnv {
+ public:
+  std::string machineName() override { return Env::Default()->machineName(); }
+};
+
+}  // namespace
+
+TEST(StorageStations, AStationsOwnTableWaitsForTheSharedFolderHoldingItsLog) {
+  const std::vector<std::pair<std::string, std::function<void(const std::string&, const std::string&)>>> outOfReach = {
+      {"folder moved away",
+       [](const std::string& dir, const std::string& away) { std::filesystem::rename(dir, away); }},
+      {"a file in its place", [](const std::string& dir, const std::string& away) {
+         std::filesystem::rename(dir, away);
+         WriteAll(*Env::Default(), dir, "no folder here");
+       }}};
+  for (auto& [how, makeAway] : outOfReach) {
+    SCOPED_TRACE(how);
+    rtl_test::TempDir tmp;
+    Env& env = *Env::Default();
+    tmp.write("dados/x", "");
+    tmp.write("pdvA/x", "");
+    const std::string sharedDir = tmp / "dados", away = tmp / "dados-longe";
+    const Table mine(tmp / "pdvA", "TbVenPdv"), shared(sharedDir, "TbVenda");
+    MakeOld(env, mine);
+    MakeOld(env, shared);
+    const Snapshot mineOld = Take(env, mine.files());
+    // Station A commits two small transactions through the log and dies before any checkpoint.
+    kill_sweep::KilledAt(0, [&] {
+      auto* tx = new paradox::Transaction(env);  // never ended: its checkpoints never run
+      tx->setSharedFolder(sharedDir);
+      SmallTransaction(env, mine, shared, 2, true, tx);
+      SmallTransaction(env, mine, shared, 3, true, tx);
+    });
+    const Snapshot mineNew = Take(env, mine.files());
+    ASSERT_FALSE(mineNew == mineOld);
+    ASSERT_FALSE(Leftovers(env, sharedDir, ".vozsuper").empty()) << "the log is in the shared folder";
+    // The power went: the table files lost what was not synced yet.
+    for (auto& [path, content] : mineOld)
+      if (content) WriteAll(env, path, *content);
+    const std::string journal = paradox::JournalPathFor(mine.db);
+    auto journalBytes = [&] { return ReadAll(env, journal)->substr(paradox::journal::kStateOffset); };
+    const std::string journalBefore = journalBytes();
+
+    makeAway(sharedDir, away);
+    RestartedEnv restarted;
+    try {
+      Recover(restarted, mine);
+      ADD_FAILURE() << "settled without the shared folder";
+    } catch (const paradox::EParadox& e) {
+      EXPECT_EQ(e.code(), paradox::ErrorCode::IO);
+      EXPECT_NE(std::string(e.what()).find(sharedDir), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Take(env, mine.files()) == mineOld) << Describe(Take(env, mine.files()));
+    EXPECT_TRUE(journalBytes() == journalBefore) << "the journal stays as it is";
+    // A reader of the table is refused alike, and a writer.
+    EXPECT_THROW(Recover(restarted, mine), paradox::EParadox);
+    EXPECT_THROW(SmallWrite(restarted, mine, 4, true), paradox::EParadox);
+    EXPECT_TRUE(Take(env, mine.files()) == mineOld);
+    EXPECT_TRUE(journalBytes() == journalBefore) << "the journal stays as it is";
+
+    if (!std::filesystem::is_directory(sharedDir)) std::filesystem::remove(sharedDir);
+    std::filesystem::rename(away, sharedDir);
+    Recover(restarted, mine);
+    EXPECT_TRUE(Take(env, mine.files()) == mineNew) << Describe(Take(env, mine.files()));
+    EXPECT_FALSE(paradox::JournalNeedsRecovery(restarted, *paradox::TableLockFile::Open(restarted, mine.db)));
+  }
 }
