@@ -154,8 +154,12 @@ void ExpandExternals(Env& env, const std::string& journalPath, std::vector<Group
     auto it = logs.find(ext);
     if (it == logs.end()) {
       ParsedJournal log;
-      // Gone: its owner removed it once no journal named it (nothing of it is left to redo).
-      if (env.existsExact(ext)) log = ParseJournal(env, ext, kSuperLogOffset);
+      // Gone: its owner removed it once no journal named it (nothing of it is left to redo). Its
+      // folder out of reach says nothing of the kind: the table waits for it.
+      if (env.existsExact(ext))
+        log = ParseJournal(env, ext, kSuperLogOffset);
+      else
+        RequireFolderOf(env, ext);
       it = logs.emplace(ext, std::move(log)).first;
     }
     if (!it->second.valid) continue;

@@ -113,8 +113,19 @@ SuperRef ParseSuperRef(const std::string& text) {
 
 std::string SuperRefText(const std::string& path, uint64_t tx) { return path + "#" + std::to_string(tx); }
 
+void RequireFolderOf(Env& env, const std::string& path) {
+  const std::string dir = DirName(path);
+  if (!Reachable(env, dir))
+    throw EIOError("folder out of reach: " + dir + " (it holds " + BaseName(path) +
+                   ", which a table's journal needs to settle)");
+}
+
 bool SuperCommitted(Env& env, const SuperRef& ref) {
-  if (ref.path.empty() || !env.existsExact(ref.path)) return true;
+  if (ref.path.empty()) return true;
+  if (!env.existsExact(ref.path)) {
+    RequireFolderOf(env, ref.path);
+    return true;
+  }
   if (ref.tx == 0) return false;  // an older super-journal: it lived until the commit point
   std::string head;
   try {

@@ -8,7 +8,8 @@
 // valid slot names n or a later number (the numbers only grow, and a transaction that did not commit
 // left no group behind, or its super-journal is never written again), or once the file is gone:
 // its owner removes it only when all of its transactions are settled. Writing the slot and syncing
-// it is the commit point.
+// it is the commit point. A file missing because its folder cannot be listed here (another
+// station's folder, the shared one with its server down) is not gone: nothing is settled then.
 //
 // A transaction whose every table's changes are small commits through the log (from 64 KiB on, in
 // the journal format): one redo group per table, then a commit record, written and synced at once,
@@ -44,7 +45,12 @@ struct SuperRef {
 SuperRef ParseSuperRef(const std::string& text);
 std::string SuperRefText(const std::string& path, uint64_t tx);
 
-// True when the transaction that wrote a group naming ref committed.
+// Throws EIOError naming the folder of a super-journal (or its log) that is missing because that
+// folder cannot be listed here: out of reach, the file may still be there, so nothing is decided.
+void RequireFolderOf(Env& env, const std::string& path);
+
+// True when the transaction that wrote a group naming ref committed (or its super-journal is gone
+// from a folder within reach); throws as RequireFolderOf when its folder is out of reach.
 bool SuperCommitted(Env& env, const SuperRef& ref);
 
 // The table journals a super-journal lists (absolute paths).

@@ -269,7 +269,9 @@ TEST_F(TwoFolders, AnotherStationWithoutThisOnesFolderFindsTheSameSales) {
         for (const auto& dir : {pdv, central})
           for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
         MakeTables();
-        RecordSale(1);
+        TSession first;  // every sale of the station goes through its network folder
+        first.SetNetFileDir(central);
+        RecordSale(1, &first);
       },
       [&] {
         TSession station;
