@@ -562,6 +562,27 @@ TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
 // back until commit, as the table layer's are.
 namespace {
 
+// Station A's own folder and the shared one, each with its table.
+struct StationFolders {
+  rtl_test::TempDir tmp;
+  const std::string own = Made(tmp, "pdvA"), sharedDir = Made(tmp, "dados");
+  const Table mine{own, "TbVenPdv"}, shared{sharedDir, "TbVenda"};
+  static std::string Made(rtl_test::TempDir& tmp, const std::string& dir) {
+    tmp.write(dir + "/x", "");
+    return tmp / dir;
+  }
+};
+
+// The old tables, with no journal or super-journal of an earlier run.
+void Afresh(Env& env, const std::vector<const Table*>& tables) {
+  for (const Table* t : tables) {
+    const std::string lock = paradox::JournalPathFor(t->db);
+    if (env.exists(lock)) env.remove(lock);
+    for (auto& name : Leftovers(env, t->dir, ".vozsuper")) env.remove(t->dir + "/" + name);
+    MakeOld(env, *t);
+  }
+}
+
 // A transaction too large for the log: its first table's 300 KiB are synced in place at commit.
 void LargeTransaction(Env& env, const Table& first, const Table& second, paradox::Transaction& tx) {
   tx.begin();
@@ -580,20 +601,12 @@ void LargeTransaction(Env& env, const Table& first, const Table& second, paradox
 }  // namespace
 
 TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderCommitted) {
-  rtl_test::TempDir tmp;
+  const StationFolders f;
+  const std::string& own = f.own;
+  const std::string away = own + "-longe";
+  const Table &mine = f.mine, &shared = f.shared;
   Env& env = *Env::Default();
-  tmp.write("dados/x", "");
-  tmp.write("pdvA/x", "");
-  const std::string own = tmp / "pdvA", away = tmp / "pdvA-longe";
-  const Table mine(own, "TbVenPdv"), shared(tmp / "dados", "TbVenda");
-  auto fresh = [&] {
-    for (const Table* t : {&mine, &shared}) {
-      const std::string lock = paradox::JournalPathFor(t->db);
-      if (env.exists(lock)) env.remove(lock);
-      for (auto& name : Leftovers(env, t->dir, ".vozsuper")) env.remove(t->dir + "/" + name);
-      MakeOld(env, *t);
-    }
-  };
+  auto fresh = [&] { Afresh(env, {&mine, &shared}); };
   // Transactions of one transaction object, as the program's transfers after each sale: too large
   // for the log, then through the log.
   const std::vector<std::function<void(paradox::Transaction&)>> ops = {
@@ -676,12 +689,10 @@ TEST(StorageStations, AStationsOwnTableWaitsForTheSharedFolderHoldingItsLog) {
        }}};
   for (auto& [how, makeAway] : outOfReach) {
     SCOPED_TRACE(how);
-    rtl_test::TempDir tmp;
+    const StationFolders f;
+    const std::string &sharedDir = f.sharedDir, away = sharedDir + "-longe";
+    const Table &mine = f.mine, &shared = f.shared;
     Env& env = *Env::Default();
-    tmp.write("dados/x", "");
-    tmp.write("pdvA/x", "");
-    const std::string sharedDir = tmp / "dados", away = tmp / "dados-longe";
-    const Table mine(tmp / "pdvA", "TbVenPdv"), shared(sharedDir, "TbVenda");
     MakeOld(env, mine);
     MakeOld(env, shared);
     const Snapshot mineOld = Take(env, mine.files());
@@ -725,4 +736,45 @@ TEST(StorageStations, AStationsOwnTableWaitsForTheSharedFolderHoldingItsLog) {
     EXPECT_TRUE(Take(env, mine.files()) == mineNew) << Describe(Take(env, mine.files()));
     EXPECT_FALSE(paradox::JournalNeedsRecovery(restarted, *paradox::TableLockFile::Open(restarted, mine.db)));
   }
+}
+
+// The same with a transaction too large for the log, killed at each write: whether it committed is
+// in its super-journal in the shared folder, out of reach when the station opens its own table.
+TEST(StorageStations, AStationsOwnTableKilledInATransactionWaitsForTheSharedFolder) {
+  const StationFolders f;
+  const std::string &sharedDir = f.sharedDir, away = sharedDir + "-longe";
+  const Table &mine = f.mine, &shared = f.shared;
+  Env& env = *Env::Default();
+  auto fresh = [&] { Afresh(env, {&mine, &shared}); };
+  auto stationA = [&] {
+    paradox::Transaction tx(env);
+    tx.setSharedFolder(sharedDir);
+    LargeTransaction(env, mine, shared, tx);
+  };
+  fresh();
+  const Snapshot mineOld = Take(env, mine.files()), sharedOld = Take(env, shared.files());
+  stationA();
+  const std::vector<Snapshot> mineAll{mineOld, Take(env, mine.files())},
+      sharedAll{sharedOld, Take(env, shared.files())};
+  int refused = 0;
+  const long last = KillSweep(kMaxSweep, fresh, stationA, [&](long n, bool killed) {
+    const Snapshot mineBefore = Take(env, mine.files());
+    std::filesystem::rename(sharedDir, away);
+    try {
+      Recover(env, mine);
+    } catch (const paradox::EParadox& e) {
+      EXPECT_NE(std::string(e.what()).find(sharedDir), std::string::npos) << e.what();
+      EXPECT_TRUE(Take(env, mine.files()) == mineBefore) << "kill at write " << n;
+      ++refused;
+    }
+    std::filesystem::rename(away, sharedDir);
+    Recover(env, mine);
+    Recover(env, shared);
+    const size_t at = Which(sharedAll, Take(env, shared.files()));
+    ASSERT_LT(at, sharedAll.size()) << "kill at write " << n;
+    EXPECT_EQ(Which(mineAll, Take(env, mine.files())), at) << "kill at write " << n;
+    ASSERT_TRUE(killed || at == 1);
+  });
+  ASSERT_GT(last, 0);
+  EXPECT_GT(refused, 0);
 }
