@@ -15,6 +15,7 @@
 #include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
 
@@ -24,7 +25,7 @@ using paradox_test::TableTest;
 namespace {
 
 // The real file system, counting the bytes read from primary indexes.
-class CountingEnv : public Env {
+class CountingEnv : public ForwardingEnv {
  public:
   std::atomic<uint64_t> indexBytes{0};
 
@@ -34,16 +35,6 @@ class CountingEnv : public Env {
     if (ext != ".PX" && ext != ".px") return f;
     return std::make_unique<Counted>(std::move(f), indexBytes);
   }
-  bool exists(const std::string& p) override { return base_.exists(p); }
-  bool existsExact(const std::string& p) override { return base_.existsExact(p); }
-  void remove(const std::string& p) override { base_.remove(p); }
-  void rename(const std::string& a, const std::string& b) override { base_.rename(a, b); }
-  void syncDir(const std::string& d) override { base_.syncDir(d); }
-  std::vector<std::string> listDir(const std::string& d) override { return base_.listDir(d); }
-  std::string resolve(const std::string& p) override { return base_.resolve(p); }
-  std::string bootId() override { return base_.bootId(); }
-  bool localFolder(const std::string& d) override { return base_.localFolder(d); }
-  bool fileStamp(const std::string& p, FileStamp& out) override { return base_.fileStamp(p, out); }
 
  private:
   class Counted : public File {
@@ -67,7 +58,6 @@ class CountingEnv : public Env {
     std::unique_ptr<File> f_;
     std::atomic<uint64_t>& n_;
   };
-  Env& base_ = *Env::Default();
 };
 
 // Kept tables hold on to their Env: it lives as long as the process.
