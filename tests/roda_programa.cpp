@@ -42,20 +42,24 @@ void VendeItem(venda::TForPri& tela, const std::string& codigo, const std::strin
   }
 }
 
-std::vector<std::string> LinhasTabela(const std::string& pasta, const char* tabela,
-                                      const std::vector<const char*>& campos, const char* filtro,
-                                      const std::string& valor) {
+void ParaCadaLinha(const std::string& pasta, const char* tabela, const std::function<void(bde::TTable&)>& faz) {
   bde::TTable t;
   t.DatabaseName = pasta;
   t.TableName = tabela;
   t.Open();
+  for (t.First(); !t.Eof(); t.Next()) faz(t);
+}
+
+std::vector<std::string> LinhasTabela(const std::string& pasta, const char* tabela,
+                                      const std::vector<const char*>& campos, const char* filtro,
+                                      const std::string& valor) {
   std::vector<std::string> r;
-  for (t.First(); !t.Eof(); t.Next()) {
-    if (filtro && t.FieldByName(filtro)->AsString() != valor) continue;
+  ParaCadaLinha(pasta, tabela, [&](bde::TTable& t) {
+    if (filtro && t.FieldByName(filtro)->AsString() != valor) return;
     std::string l;
     for (const char* c : campos) l += (l.empty() ? "" : ";") + t.FieldByName(c)->AsString();
     r.push_back(l);
-  }
+  });
   std::sort(r.begin(), r.end());
   return r;
 }

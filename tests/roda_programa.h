@@ -14,6 +14,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
+#include "platform/bde/table.h"
 #include "tools/voz-demo/installer.h"
 
 namespace venda_test {
@@ -36,6 +37,10 @@ void Digita(QLineEdit* e, const std::string& t);
 // An item by its code or bar code: Enter through the value fields open,
 // the quantity typed.
 void VendeItem(venda::TForPri& tela, const std::string& codigo, const std::string& quantidade);
+
+// Each row of a table of the installation, in its order, as the open table
+// standing on it.
+void ParaCadaLinha(const std::string& pasta, const char* tabela, const std::function<void(bde::TTable&)>& faz);
 
 // The rows of a table as "f1;f2;..." of the fields asked, sorted; with
 // `filtro`, only the rows whose field `filtro` reads `valor`.

@@ -235,16 +235,12 @@ struct VerificaEEntra {
 
 // Rows of a table of the installation, each as its fields' texts joined by "|".
 std::vector<std::string> LinhasDe(const std::string& pasta, const char* tabela, std::vector<const char*> campos) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
   std::vector<std::string> r;
-  for (t.First(); !t.Eof(); t.Next()) {
+  venda_test::ParaCadaLinha(pasta, tabela, [&](bde::TTable& t) {
     std::string l;
     for (const char* c : campos) l += (l.empty() ? "" : "|") + t.FieldByName(c)->AsString();
     r.push_back(l);
-  }
+  });
   return r;
 }
 

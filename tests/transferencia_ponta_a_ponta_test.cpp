@@ -46,16 +46,12 @@ using venda_test::ImpressaoFeita;
 
 // Rows of a table as "FIELD=value" texts of the fields asked.
 std::vector<std::string> Linhas(const std::string& pasta, const char* tabela, std::vector<const char*> campos) {
-  bde::TTable t;
-  t.DatabaseName = pasta;
-  t.TableName = tabela;
-  t.Open();
   std::vector<std::string> r;
-  for (t.First(); !t.Eof(); t.Next()) {
+  venda_test::ParaCadaLinha(pasta, tabela, [&](bde::TTable& t) {
     std::string s;
     for (const char* c : campos) s += std::string(c) + "=" + t.FieldByName(c)->AsString() + ";";
     r.push_back(s);
-  }
+  });
   return r;
 }
 
