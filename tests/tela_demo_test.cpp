@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -176,30 +179,44 @@ class ImpressaoFeita : public recording::ImpressaoDocumento {
   bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override { return true; }
 };
 
+// Recorded just before the program ends, before the screen is cleared: a sale
+// saved in VOZ.INI is let go there before the second step; with none saved the
+// recording leaves the file as it was (the cleared screen writes it). Either
+// way, the next start would not restore it.
 TEST(TelaDemo, ASaleRecordedJustBeforeTheProgramEndsIsNotRestored) {
-  Demo demo;
-  bool gravou = false;
-  int salvo = -99, antes = -99;
-  ImpressaoFeita impressao;
-  EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
-    vcl::testing::ScriptedDialogs dlg;
-    AbreVenda(tela);
-    VendeArroz(tela, "1");
-    ASSERT_EQ(tela.LinhasItens(), 1);
-    // The open sale saved as a restart finds it.
-    core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, *core::WinPdv);
-    antes = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
-    recording::GanchosGravacao.Impressao = &impressao;
-    dlg.expect("Pronto para imprimir a Nota Fiscal?", vcl::ModalResult::Yes);
-    gravou = tela.GravaVenda();
-    recording::GanchosGravacao.Impressao = nullptr;
-    // The program ends here, before the screen is cleared.
-    salvo = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
-  }),
-            0);
-  EXPECT_EQ(antes, 1);
-  EXPECT_TRUE(gravou);
-  EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
+  for (const bool salva : {true, false}) {
+    SCOPED_TRACE(salva ? "sale saved" : "no sale saved");
+    Demo demo;
+    bool gravou = false, substituido = false;
+    int salvo = -99, antes = -99;
+    ImpressaoFeita impressao;
+    EXPECT_EQ(demo.Executa([&](venda::TForPri& tela) {
+      vcl::testing::ScriptedDialogs dlg;
+      AbreVenda(tela);
+      VendeArroz(tela, "1");
+      ASSERT_EQ(tela.LinhasItens(), 1);
+      // The open sale saved as a restart finds it.
+      if (salva) core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, *core::WinPdv);
+      antes = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
+      // Held open: a replaced file is left with no name.
+      const int aberto = ::open(core::ArquivoVozIni().c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(aberto, 0);
+      recording::GanchosGravacao.Impressao = &impressao;
+      dlg.expect("Pronto para imprimir a Nota Fiscal?", vcl::ModalResult::Yes);
+      gravou = tela.GravaVenda();
+      recording::GanchosGravacao.Impressao = nullptr;
+      struct stat st {};
+      substituido = ::fstat(aberto, &st) == 0 && st.st_nlink == 0;
+      ::close(aberto);
+      // The program ends here, before the screen is cleared.
+      salvo = ini::TIniFile(core::ArquivoVozIni()).ReadInteger("salvo", "venda", 0);
+    }),
+              0);
+    EXPECT_EQ(antes == 1, salva);
+    EXPECT_TRUE(gravou);
+    EXPECT_NE(salvo, 1) << "the next start would restore and record the sale again";
+    EXPECT_EQ(substituido, salva);
+  }
 }
 
 // The choices of the question a run that ended without closing its session

@@ -26,6 +26,9 @@ namespace bde {
 class TTable;
 class TQuery;
 }  // namespace bde
+namespace ini {
+class TIniFile;
+}
 namespace core {
 class TWinPdv;
 enum TCodigoDialogo : int;
@@ -294,6 +297,9 @@ class TForPri : public QWidget {
   bool caixaDaVendaSalva_ = false;
   bool criouWinPdv_ = false;
 };
+
+// Whether `voz` (VOZ.INI) holds a sale the next start restores.
+bool HaVendaSalva(const ini::TIniFile& voz);
 
 // VOZ.INI's saved sale names `pedido`, the order its recording is making
 // (only while a sale is saved; 0 clears a name left by a failed recording).

@@ -99,8 +99,12 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
     pintado->start();
   };
   // A program that ends between the second step and the cleared screen must
-  // not restore (and record again) the sale it has just recorded.
-  ctx.antesSegundaEtapa = [this] { core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, W()); };
+  // not restore (and record again) the sale it has just recorded. Only a sale
+  // saved in VOZ.INI is restored: with none there, the step has nothing to
+  // guard and the cleared screen writes the group (no sync here).
+  ctx.antesSegundaEtapa = [this] {
+    if (HaVendaSalva(ini::TIniFile(core::ArquivoVozIni()))) core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, W());
+  };
   // A saved sale names the order its recording makes, before that order is
   // committed: a restart that finds the order recorded does not restore it.
   ctx.aoNumerarPedido = [](int pedido) { MarcaPedidoDaVendaSalva(pedido); };

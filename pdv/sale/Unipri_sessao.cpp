@@ -137,9 +137,11 @@ bool VendaSalvaGravada(ini::TIniFile& ini, bde::TTable* ven) {
 
 }  // namespace
 
+bool HaVendaSalva(const ini::TIniFile& voz) { return voz.ReadInteger("salvo", "venda", 0) == 1; }
+
 void MarcaPedidoDaVendaSalva(int pedido) {
   ini::TIniFile ini(core::ArquivoVozIni());
-  if (pedido > 0 ? ini.ReadInteger("salvo", "venda", 0) != 1 : ini.ReadInteger("salvo", "gravado", 0) == 0) return;
+  if (pedido > 0 ? !HaVendaSalva(ini) : ini.ReadInteger("salvo", "gravado", 0) == 0) return;
   ini.WriteInteger("salvo", "gravado", pedido);
 }
 
@@ -153,7 +155,7 @@ bool TForPri::RecuperaVendaSalva() {
   bde::TTable* tmp = Tabelas().TbTmpPdv;
   if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
   ini::TIniFile ini(arquivo);
-  if (ini.ReadInteger("salvo", "venda", 0) != 1) return true;
+  if (!HaVendaSalva(ini)) return true;
   if (VendaConcluidaNaRetomada || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
     // Recorded (or abandoned under its coupon) before the program ended:
     // let go, so it is never recorded twice.
