@@ -93,6 +93,8 @@ class BlockFile {
   void setCacheOnly(bool on) { cacheOnly_ = on; }
   File& file();
   void closeFile() { file_.reset(); }
+  // Reads go through f (a file open at this block file's path) instead of one opened here.
+  void readThrough(std::shared_ptr<File> f) { file_ = std::move(f); }
   // While a write is under way its changes may still be held back in the WriteTx: reads of this
   // file (and of its index) go through it then. nullptr when the write ends.
   void setWriter(WriteTx* tx) { writer_ = tx; }
@@ -170,7 +172,7 @@ class BlockFile {
 
   Env& env_;
   std::string path_;
-  std::unique_ptr<File> file_;
+  std::shared_ptr<File> file_;
   WriteTx* writer_ = nullptr;
   TableLockFile* held_ = nullptr;
   WriteTx* through(const std::string& path);  // the write that holds changes of path, or nullptr

@@ -1,5 +1,9 @@
 #include "platform/paradox/env.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -26,6 +30,21 @@ std::string JoinComponents(bool absolute, const std::vector<std::string>& parts)
 }
 
 }  // namespace
+
+int ProcessId() {
+  static std::atomic<int> pid{0};
+  static const bool once = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+    return true;
+  }();
+  (void)once;
+  int p = pid.load(std::memory_order_relaxed);
+  if (p == 0) {
+    p = int(::getpid());
+    pid.store(p, std::memory_order_relaxed);
+  }
+  return p;
+}
 
 bool File::lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) {
   // Polling keeps the wait bounded; the pause grows so a long wait costs little.

@@ -109,6 +109,10 @@ class Env {
   }
 };
 
+// This process's id, asked of the system once (a forked child asks again): the registries that a
+// forked child must not share with its parent check it on every use.
+int ProcessId();
+
 // True for the file systems known to live on this machine's own disks (statfs's f_type); any
 // other, network, cluster or unknown, is treated as shared.
 bool LocalFileSystemType(uint64_t type);

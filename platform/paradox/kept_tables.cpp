@@ -32,9 +32,9 @@ Store& TheStore() {
 
 // Under the store's lock: a forked child drops what its parent kept.
 void CheckPid(Store& s) {
-  if (s.pid != ::getpid()) {
+  if (s.pid != ProcessId()) {
     s.entries.clear();
-    s.pid = ::getpid();
+    s.pid = ProcessId();
   }
 }
 
@@ -78,11 +78,6 @@ File* KeptTable::heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string&
 
 bool KeptTable::current(const std::vector<uint8_t>& header) const { return db && header == db->header().raw; }
 
-bool KeptTable::sameLockFile(Env& env) const {
-  FileStamp now;
-  return locks && env.fileStamp(locks->path(), now) && now.device == lockStamp.device && now.inode == lockStamp.inode;
-}
-
 std::unique_ptr<KeptTable> KeepState(TableImpl& t) {
   if (!t.opened || t.stale || !t.damage.empty() || t.knownSeq == 0 || t.scopeDepth > 0 || t.tx || !t.db || !t.px ||
       t.keylessWithIndex)
@@ -93,7 +88,7 @@ std::unique_ptr<KeptTable> KeepState(TableImpl& t) {
   if (t.locks->changeSequence() != t.knownSeq) return nullptr;
   auto k = std::make_unique<KeptTable>();
   k->seq = t.knownSeq;
-  if (!t.env->fileStamp(t.locks->path(), k->lockStamp) || !AddStamp(*t.env, db.path(), *k, t)) return nullptr;
+  if (!AddStamp(*t.env, db.path(), *k, t)) return nullptr;
   if (t.schema->keyFields && !AddStamp(*t.env, t.px->path(), *k, t)) return nullptr;
   for (const auto& s : t.secs) {
     if (s.x->header().raw != s.x->diskHeader()) return nullptr;

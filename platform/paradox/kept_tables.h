@@ -19,11 +19,10 @@ struct KeptTable {
   std::vector<std::pair<std::string, FileStamp>> stamps;
   // Each stamped file held open while kept: its inode cannot go to a file made later, so a file
   // made anew at the path (a copy put back, a restore) never passes for the one kept.
-  std::vector<std::unique_ptr<File>> held;
+  std::vector<std::shared_ptr<File>> held;
   // The table's lock file object, kept open too (no locks held): the next open finds it in the
   // lock files' registry instead of opening and mapping the file again.
   std::shared_ptr<TableLockFile> locks;
-  FileStamp lockStamp;
   std::unique_ptr<BlockFile> db;
   std::unique_ptr<PxIndex> px;
   std::vector<SecondaryIndex> secs;
@@ -33,8 +32,6 @@ struct KeptTable {
   File* heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path) const;
   // After that, true while the .DB's header is `header` (TableHeader::raw), as loaded.
   bool current(const std::vector<uint8_t>& header) const;
-  // True while the lock file at its path is the one `locks` has open (nobody made it anew).
-  bool sameLockFile(Env& env) const;
 };
 
 // The state of `t` as it closes, when it is the table as it stands and can be checked later (a

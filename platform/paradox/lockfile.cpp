@@ -96,12 +96,16 @@ std::string TableLockFile::PathFor(const std::string& tablePath) { return TableC
 
 std::shared_ptr<TableLockFile> TableLockFile::Open(Env& env, const std::string& tablePath) {
   // The stored case of the table's name decides the lock file's name, so every process agrees.
-  const std::string lockPath = PathFor(env.resolve(tablePath));
+  return OpenStored(env, env.resolve(tablePath));
+}
+
+std::shared_ptr<TableLockFile> TableLockFile::OpenStored(Env& env, const std::string& storedTablePath) {
+  const std::string lockPath = PathFor(storedTablePath);
   Registry& reg = TheRegistry();
   std::lock_guard<std::mutex> g(reg.mu);
-  if (reg.pid != ::getpid()) {
+  if (reg.pid != ProcessId()) {
     reg.tables.clear();
-    reg.pid = ::getpid();
+    reg.pid = ProcessId();
   }
   auto key = std::make_pair(&env, lockPath);
   // An object outlives its tables when their loaded state is kept (kept_tables.h): its file may

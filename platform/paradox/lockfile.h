@@ -43,6 +43,8 @@ class TableLockFile {
   // The process-wide object for the table whose .DB is tablePath (one per table per process, one
   // shared descriptor). Creates the lock file when missing.
   static std::shared_ptr<TableLockFile> Open(Env& env, const std::string& tablePath);
+  // The same for a table path as stored (Env::resolve).
+  static std::shared_ptr<TableLockFile> OpenStored(Env& env, const std::string& storedTablePath);
 
   // The change sequence at which a read of this process last found the journal needing no
   // recovery (0: never). A journal becomes hot only through a writer, which advances the

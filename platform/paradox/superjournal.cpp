@@ -208,7 +208,7 @@ SuperJournal::SuperJournal(Env& env, const std::string& dir)
   }
 }
 
-bool SuperJournal::ownedHere() const { return pid_ == ::getpid(); }
+bool SuperJournal::ownedHere() const { return pid_ == ProcessId(); }
 
 SuperJournal::~SuperJournal() {
   {

@@ -116,13 +116,15 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->path = DbPath(env, path);
   impl->base = StripDbExt(impl->path);
   impl->mode = mode;
-  if (!env.exists(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
+  // The stored name exists as it stands, or in no case at all.
+  if (!env.existsExact(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
   impl->owner = NewLockOwner();
   // What a closed object of this table left: its lock file object stays in use only while the
-  // file is the same one.
+  // file is the same one (an idle object whose file was made anew is not given out again), and
+  // the state only with that object.
   std::unique_ptr<KeptTable> kept = TakeKeptTable(env, impl->path);
-  if (kept && !kept->sameLockFile(env)) kept.reset();
-  impl->locks = TableLockFile::Open(env, impl->path);
+  impl->locks = TableLockFile::OpenStored(env, impl->path);
+  if (kept && kept->locks != impl->locks) kept.reset();
   if (mode == OpenMode::Exclusive)
     impl->locks->openExclusive(impl->owner);
   else
@@ -133,7 +135,6 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->localFolder = env.localFolder(DirName(impl->path));
   {
     ReadGuard g(env, *impl->locks, impl->path);
-    if (kept && kept->locks != impl->locks) kept.reset();
     impl->openFiles(kept.get(), g.changeSequence());
   }
   impl->recoveryNote = TakeRecoveryNote(impl->locks->path());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/folder_names.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/kept_tables.h"
@@ -91,11 +92,10 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   std::vector<std::string> names;
   bool listed = true;
   try {
-    names = env->listDir(DirName(path));
+    names = SortedFolderNames(*env, DirName(path));
   } catch (const EParadox&) {
     listed = false;
   }
-  std::sort(names.begin(), names.end());
   auto family = [&](const char* ext) { return listed ? familyPath(ext, names) : familyPath(ext); };
   {
     // While the kept files are the ones at their paths, the header is read through the one held.
@@ -108,6 +108,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
       db = std::move(kept->db);
       heldStamps = std::move(kept->stamps);
       heldFiles = std::move(kept->held);
+      if (auto f = heldFile(db->path())) db->readThrough(std::move(f));
     } else {
       db = std::make_unique<BlockFile>(*env, path);
       int kl = 0;
@@ -143,6 +144,12 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   buildOrders();
 }
 
+std::shared_ptr<File> TableImpl::heldFile(const std::string& p) const {
+  for (size_t i = 0; i < heldStamps.size() && i < heldFiles.size(); ++i)
+    if (heldStamps[i].first == p) return heldFiles[i];
+  return nullptr;
+}
+
 void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>* sortedNames) {
   secs.clear();
   if (!schema->keyFields) return;
@@ -169,6 +176,7 @@ void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>*
                             [&](const SecondaryIndex& x) { return x.x && x.x->path() == JoinPath(dir, n); });
       if (k != kept->secs.end()) {
         k->x->setHeldWrites(locks.get());
+        if (auto f = heldFile(k->x->path())) k->x->readThrough(std::move(f));
         secs.push_back(std::move(*k));
         continue;
       }

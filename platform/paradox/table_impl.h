@@ -114,7 +114,9 @@ class TableImpl {
   // The files a kept state held open and their stamps, taken over with it: the next close holds
   // them again instead of opening them anew (kept_tables.h).
   std::vector<std::pair<std::string, FileStamp>> heldStamps;
-  std::vector<std::unique_ptr<File>> heldFiles;
+  std::vector<std::shared_ptr<File>> heldFiles;
+  // The file held for path, which its block file reads through too (null when none is held).
+  std::shared_ptr<File> heldFile(const std::string& path) const;
 
   ~TableImpl();
   // Loads the files, taking over what `kept` holds when it is still current at change sequence

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "platform/paradox/checkpointer.h"
 #include "platform/paradox/errors.h"
@@ -66,6 +68,21 @@ CountingEnv& Counting() {
   return *e;
 }
 
+// The real file system, counting the listings of folders.
+class ListingEnv : public ForwardingEnv {
+ public:
+  std::atomic<int> listings{0};
+  std::vector<std::string> listDir(const std::string& d) override {
+    ++listings;
+    return base_.listDir(d);
+  }
+};
+
+ListingEnv& Listing() {
+  static ListingEnv* e = new ListingEnv;
+  return *e;
+}
+
 TableDef Items(int blockSize = 2048) {
   TableDef d;
   d.fields = {{"Cod", FieldType::Long, 4}, {"Grupo", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 56}};
@@ -80,6 +97,28 @@ void Put(Table& t, int cod, const std::string& nome) {
   r.setInt(1, cod % 7);
   r.setString(2, nome);
   t.insert(r);
+}
+
+// Runs body in a child process; true when it ran through.
+bool InAnotherProcess(const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      body();
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void AddIndexOn(Table& t, int field) {
+  IndexDef d;
+  d.fields = {field};
+  t.addIndex(d);
 }
 
 void Remove(Table& t, int cod) {
@@ -148,19 +187,7 @@ TEST_F(TableTest, AReopenedTableTakesOverWhatItLoadedOnlyWhileNobodyChangedIt) {
       Put(*other, 3, "tres");
       want[3] = "tres";
     } else if (c2 == "another process inserted") {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        try {
-          auto other = Table::Open(p, OpenMode::Shared);
-          Put(*other, 5, "cinco");
-        } catch (...) {
-          ::_exit(1);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_TRUE(InAnotherProcess([&] { Put(*Table::Open(p, OpenMode::Shared), 5, "cinco"); }));
       want[5] = "cinco";
     } else if (c2 == "a tool outside the engine changed a name in place") {
       std::vector<uint8_t> db = Bytes(p);
@@ -189,6 +216,63 @@ TEST_F(TableTest, AReopenedTableTakesOverWhatItLoadedOnlyWhileNobodyChangedIt) {
     ExpectSound(*t, want, "after the writes");
     t.reset();
     auto fresh = Table::Open(p);
+    ExpectSound(*fresh, want, "opened afresh");
+  }
+}
+
+// A table's folder listed at an open is listed again only when its entries changed: a secondary
+// index another process adds, or a tool outside the engine removes, between two opens is the
+// table's at the next one, and its writes keep every index the table has sound.
+TEST_F(TableTest, AnOpenFindsTheIndexesOfTheFolderAsItIsNow) {
+  ListingEnv& env = Listing();
+  struct Case {
+    const char* what;
+    bool listedAgain;
+    size_t indexes;  // orders at the open after the change
+  };
+  const Case cases[] = {
+      {"nothing", false, 2},
+      {"another process added an index", true, 3},
+      {"a tool outside the engine removed an index's files", true, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = path("pasta" + std::to_string(n++));
+    std::filesystem::create_directory(dir);
+    const std::string p = dir + "/ITENS.DB";
+    Table::Create(p, Items());
+    AddIndexOn(*Table::Open(p, OpenMode::Exclusive), 1);
+    std::map<int, std::string> want;
+    {
+      auto t = Table::Open(p, OpenMode::Shared, &env);
+      for (int i = 0; i < 100; ++i) Put(*t, i * 2, "n" + std::to_string(i));
+      want = Rows(*t);
+    }
+    // The folder's last change is past any tick of its clock: its listing may be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Table::Open(p, OpenMode::Shared, &env).reset();
+    const std::string what(c.what);
+    if (what == "another process added an index") {
+      ASSERT_TRUE(InAnotherProcess([&] { AddIndexOn(*Table::Open(p, OpenMode::Exclusive), 2); }));
+    } else if (what == "a tool outside the engine removed an index's files") {
+      for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".X02" || ext == ".Y02") std::filesystem::remove(e.path());
+      }
+    }
+    const int before = env.listings;
+    auto t = Table::Open(p, OpenMode::Shared, &env);
+    EXPECT_EQ(env.listings != before, c.listedAgain);
+    EXPECT_EQ(t->indexes().size(), c.indexes);
+    Put(*t, 7, "sete");
+    Remove(*t, 10);
+    want[7] = "sete";
+    want.erase(10);
+    ExpectSound(*t, want, "after the writes");
+    t.reset();
+    auto fresh = Table::Open(p);
+    EXPECT_EQ(fresh->indexes().size(), c.indexes);
     ExpectSound(*fresh, want, "opened afresh");
   }
 }
