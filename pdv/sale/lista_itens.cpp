@@ -1,8 +1,13 @@
 #include "pdv/sale/lista_itens.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 
 #include <algorithm>
 #include <initializer_list>
@@ -81,10 +86,78 @@ class Titulos : public QHeaderView {
   QList<int> feito_;
 };
 
+// The style of the list's scroll bar, painting it in bands. Qt's raster
+// engine hands a fill of about a hundred rows or more to its threads and
+// waits for them; the scroll bar, repainted at every line added, made several
+// such fills, and waking the threads cost many times the painting. Each band
+// is painted apart, with a painter of its own (a clip on the screen's painter
+// lets some of Qt's strokes through), and the bands are shown when together
+// they cover the bar: then they are exactly what painting it at once shows.
+class PintaEmFaixas : public QProxyStyle {
+ public:
+  explicit PintaEmFaixas(QObject* dono) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    setParent(dono);
+  }
+
+  void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                          const QWidget* w) const override {
+    const QRect r = opt->rect;
+    if (r.height() <= kFaixa || !Simples(*p)) {
+      QProxyStyle::drawComplexControl(cc, opt, p, w);
+      return;
+    }
+    if (lienzo_.size() != r.size()) {
+      lienzo_ = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+      faixas_.clear();
+      for (int y = 0; y < r.height(); y += kFaixa)
+        faixas_.emplace_back(lienzo_.scanLine(y), r.width(), std::min(kFaixa, r.height() - y), lienzo_.bytesPerLine(),
+                             lienzo_.format());
+    }
+    lienzo_.fill(Qt::transparent);
+    for (size_t i = 0; i < faixas_.size(); ++i) {
+      QPainter f(&faixas_[i]);
+      f.setRenderHints(p->renderHints());
+      f.setFont(p->font());
+      f.setPen(p->pen());
+      f.setBrush(p->brush());
+      f.translate(-r.left(), -r.top() - int(i) * kFaixa);
+      f.setBrushOrigin(p->brushOrigin());
+      QProxyStyle::drawComplexControl(cc, opt, &f, w);
+    }
+    if (Opaco(lienzo_))
+      p->drawImage(r.topLeft(), lienzo_);
+    else  // what shows through would be blended in another order
+      QProxyStyle::drawComplexControl(cc, opt, p, w);
+  }
+
+ private:
+  // A painter whose drawing the bands give back pixel for pixel.
+  static bool Simples(const QPainter& p) {
+    const QTransform& t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == int(t.dx()) && t.dy() == int(t.dy()) && p.opacity() == 1 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && !p.hasClipping() &&
+           p.device()->devicePixelRatio() == 1;
+  }
+  static bool Opaco(const QImage& i) {
+    for (int y = 0; y < i.height(); ++y) {
+      const auto* l = reinterpret_cast<const QRgb*>(i.constScanLine(y));
+      for (int x = 0; x < i.width(); ++x)
+        if (qAlpha(l[x]) != 255) return false;
+    }
+    return true;
+  }
+
+  // Below the rows the engine starts its threads at.
+  static constexpr int kFaixa = 80;
+  mutable QImage lienzo_;
+  mutable std::vector<QImage> faixas_;  // each a view of rows of lienzo_
+};
+
 }  // namespace
 
 ListaItens::ListaItens(QWidget* pai) : QTreeWidget(pai) {
   setHeader(new Titulos(this));
+  verticalScrollBar()->setStyle(new PintaEmFaixas(this));
   QAbstractItemModel* m = model();
   auto tudo = [this] { TudoDeNovo(); };
   connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, tudo);

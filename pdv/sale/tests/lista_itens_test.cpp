@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -215,6 +216,65 @@ TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
   EXPECT_TRUE(pinturas.regiao.isEmpty());
   EXPECT_TRUE(titulos.regiao.isEmpty());
   EXPECT_EQ(NaTela(), Inteira());
+}
+
+// The list's scroll bar, painted in parts, looks as the style paints a scroll
+// bar in one go, in every state it can show.
+TEST_F(ListaItensTest, TheScrollBarLooksAsTheStylePaintsIt) {
+  janela.resize(360, 640);
+  QScrollBar* barra = lista->verticalScrollBar();
+  struct Caso {
+    const char* oQue;
+    int linhas;
+    std::function<void(QScrollBar*)> faz;
+    bool segura = false;  // the handle held down
+  };
+  const Caso casos[] = {
+      {"a long handle", 60, [](QScrollBar*) {}},
+      {"a short handle", 400, [](QScrollBar*) {}},
+      {"scrolled halfway", 400, [](QScrollBar* b) { b->setValue(b->maximum() / 2); }},
+      {"scrolled to the end", 400, [](QScrollBar* b) { b->setValue(b->maximum()); }},
+      {"the handle held", 400,
+       [](QScrollBar* b) {
+         QStyleOptionSlider o;
+         o.initFrom(b);
+         o.orientation = b->orientation();
+         o.minimum = b->minimum();
+         o.maximum = b->maximum();
+         o.sliderPosition = o.sliderValue = b->value();
+         o.pageStep = b->pageStep();
+         const QRect h = b->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, b);
+         QTest::mousePress(b, Qt::LeftButton, {}, h.center());
+       },
+       true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.oQue);
+    while (numero < c.linhas) Acrescenta("PRODUTO");
+    Assenta();
+    ASSERT_TRUE(barra->isVisible());
+    ASSERT_GT(barra->height(), 300);
+    c.faz(barra);
+    ASSERT_EQ(barra->isSliderDown(), c.segura);
+    // The same list as Qt's own, its scroll bar painted by the style at once.
+    QTreeWidget modelo;
+    QPalette paleta = lista->palette();
+    paleta.setResolveMask(~QPalette::ResolveMask{0});  // the window's too
+    modelo.setPalette(paleta);
+    modelo.setUniformRowHeights(true);
+    modelo.resize(lista->size());
+    for (int i = 0; i < numero; ++i) modelo.addTopLevelItem(new QTreeWidgetItem(QStringList{"1"}));
+    modelo.show();
+    Assenta();
+    QScrollBar* outra = modelo.verticalScrollBar();
+    ASSERT_EQ(outra->size(), barra->size());
+    ASSERT_EQ(outra->maximum(), barra->maximum());
+    outra->setValue(barra->value());
+    if (c.segura) c.faz(outra);
+    ASSERT_EQ(outra->isSliderDown(), c.segura);
+    EXPECT_EQ(barra->grab().toImage(), outra->grab().toImage());
+    QTest::mouseRelease(barra, Qt::LeftButton);
+  }
 }
 
 }  // namespace
