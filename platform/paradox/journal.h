@@ -170,6 +170,7 @@ class WriteTx {
   void syncLogAndSpend();
   void spendJournal();
   void init();
+  std::unique_ptr<File> openJournal();
   const std::string& key(const std::string& path);
   TFile& fileFor(const std::string& path);
   void start();

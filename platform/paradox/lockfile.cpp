@@ -62,6 +62,24 @@ std::string Lower(std::string s) {
   throw ETableLocked(std::string("Table is busy (") + what + "): " + path);
 }
 
+// A file open elsewhere, used through another object: closing this one leaves it open.
+class FileRef final : public File {
+ public:
+  FileRef(File& f, std::shared_ptr<File> keep) : f_(f), keep_(std::move(keep)) { path_ = f.path(); }
+  size_t read(uint64_t off, void* buf, size_t n) override { return f_.read(off, buf, n); }
+  void write(uint64_t off, const void* buf, size_t n) override { f_.write(off, buf, n); }
+  uint64_t size() override { return f_.size(); }
+  void truncate(uint64_t n) override { f_.truncate(n); }
+  void sync() override { f_.sync(); }
+  bool tryLock(uint64_t off, uint64_t len, bool exclusive) override { return f_.tryLock(off, len, exclusive); }
+  void unlock(uint64_t off, uint64_t len) override { f_.unlock(off, len); }
+  bool stamp(FileStamp& out) override { return f_.stamp(out); }
+
+ private:
+  File& f_;
+  std::shared_ptr<File> keep_;
+};
+
 }  // namespace
 
 LockOwner NewLockOwner() { return gNextOwner++; }
@@ -132,6 +150,36 @@ std::shared_ptr<TableLockFile> TableLockFile::OpenStored(Env& env, const std::st
   sp->stamped_ = env.fileStamp(lockPath, sp->stamp_);
   reg.tables[key] = sp;
   return sp;
+}
+
+std::unique_ptr<File> TableLockFile::journalFile() { return std::make_unique<FileRef>(*file_, nullptr); }
+
+std::unique_ptr<File> TableLockFile::openForWrite(const std::string& storedPath, uint64_t& size) {
+  FileStamp now;
+  if (!env_.fileStamp(storedPath, now)) {
+    auto f = env_.open(storedPath, false, false);
+    size = f->size();
+    return f;
+  }
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = writeFiles_.find(storedPath);
+    // While it stays open, no file made later at the path can have its inode.
+    if (it != writeFiles_.end() && it->second.stamp.device == now.device && it->second.stamp.inode == now.inode) {
+      size = now.size;
+      return std::make_unique<FileRef>(*it->second.file, it->second.file);
+    }
+  }
+  std::shared_ptr<File> f = env_.open(storedPath, false, false);
+  FileStamp st;
+  if (f->stamp(st) && st.device == now.device && st.inode == now.inode) {
+    size = st.size;
+    std::lock_guard<std::mutex> g(mu_);
+    writeFiles_[storedPath] = WriteFile{f, st};
+  } else {
+    size = f->size();
+  }
+  return std::make_unique<FileRef>(*f, f);
 }
 
 bool TableLockFile::idleAndReplaced() {

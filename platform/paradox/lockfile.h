@@ -123,6 +123,13 @@ class TableLockFile {
 
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).
   size_t readBytes(uint64_t off, void* buf, size_t n) { return file_->read(off, buf, n); }
+  // The lock file through the shared descriptor, for the journal a write keeps in it; valid while
+  // the caller holds this object.
+  std::unique_ptr<File> journalFile();
+  // One of the table's files (as stored) opened for writing, and its size. The file stays open
+  // with this object and is given out again while it is the file at its path (same device and
+  // inode), so that a write opens no file the last one opened.
+  std::unique_ptr<File> openForWrite(const std::string& storedPath, uint64_t& size);
 
   // Lock regions, beyond any data in the file (the sequence occupies bytes 8..15).
   static constexpr uint64_t kOpenRegion = 1ull << 40;
@@ -169,6 +176,11 @@ class TableLockFile {
   int readers_ = 0;
   std::map<uint64_t, Held> records_;
   std::map<std::string, std::string> names_;  // storedName's answers
+  struct WriteFile {
+    std::shared_ptr<File> file;
+    FileStamp stamp;  // device and inode
+  };
+  std::map<std::string, WriteFile> writeFiles_;  // openForWrite's, by stored path
   // The write region is locked in the file (held_.owner is set before the wait for it ends).
   bool writeFileHeld_ = false;
   // The read region is locked shared in the file for this process's readers.

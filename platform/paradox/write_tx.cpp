@@ -104,6 +104,11 @@ bool WriteTx::holding() const {
   return false;
 }
 
+std::unique_ptr<File> WriteTx::openJournal() {
+  // Through the lock file object's descriptor when it stands for the same file layer.
+  return &env_ == &locks_->env() ? locks_->journalFile() : env_.open(journalPath_, false, false);
+}
+
 void WriteTx::start() {
   if (ended()) throw EParadox(ErrorCode::IO, "write after the end of its transaction: " + tablePath_);
   if (stage_ == Stage::Locked) enter(Stage::Journaling);
@@ -112,7 +117,7 @@ void WriteTx::start() {
     advancePending_ = false;
   }
   if (!journal_ && onLog()) {
-    journal_ = env_.open(journalPath_, false, false);  // the lock file exists while its object does
+    journal_ = openJournal();  // the lock file exists while its object does
     journalSize_ = journal_->size();
     // The state no longer vouches for the table files once this write starts changing them.
     const char zero[8] = {};
@@ -121,7 +126,7 @@ void WriteTx::start() {
   } else if (!journal_) {
     salt_ = NewSalt();
     const std::string head = JournalHeader(salt_, superRel_);
-    journal_ = env_.open(journalPath_, false, false);
+    journal_ = openJournal();
     journalSize_ = journal_->size();
     journalBuf_ = head;
     journalEnd_ = kJournalOffset + head.size();
@@ -140,8 +145,13 @@ WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
   if (it != files_.end()) return it->second;
   start();
   TFile f;
-  f.file = env_.open(path, false, false);
-  f.originalSize = f.diskSize = f.file->size();
+  if (&env_ == &locks_->env()) {
+    f.file = locks_->openForWrite(key(path), f.originalSize);
+  } else {
+    f.file = env_.open(path, false, false);
+    f.originalSize = f.file->size();
+  }
+  f.diskSize = f.originalSize;
   f.index = static_cast<uint32_t>(files_.size());
   const std::string rel = RelativePath(DirName(journalPath_), f.file->path());
   appendRecord(kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));

@@ -277,6 +277,52 @@ TEST_F(TableTest, AnOpenFindsTheIndexesOfTheFolderAsItIsNow) {
   }
 }
 
+// The table's files put back from a copy, as new files or written over in place, while this
+// process keeps its lock file object and the files its last write opened: the next write goes to
+// the files at their paths.
+TEST_F(TableTest, AWriteAfterTheFilesArePutBackGoesToTheFilesPutBack) {
+  namespace fs = std::filesystem;
+  const std::string cases[] = {"as new files", "written over in place"};
+  int n = 0;
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    const std::string dir = path("volta" + std::to_string(n++)), copy = dir + "/copia";
+    fs::create_directories(copy);
+    const std::string p = dir + "/ITENS.DB";
+    Table::Create(p, Items());
+    AddIndexOn(*Table::Open(p, OpenMode::Exclusive), 1);
+    std::map<int, std::string> want;
+    {
+      auto t = Table::Open(p);
+      for (int i = 0; i < 50; ++i) Put(*t, i, "n" + std::to_string(i));
+      want = Rows(*t);
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() != ".vozlock")
+        fs::copy_file(e.path(), copy / e.path().filename());
+    Put(*Table::Open(p), 100, "lost with the copy");
+    for (const auto& e : fs::directory_iterator(copy)) {
+      const std::string to = dir + "/" + e.path().filename().string();
+      if (c == "as new files") {
+        fs::copy_file(e.path(), to + ".novo");
+        fs::rename(to + ".novo", to);
+      } else {
+        Write(to, Bytes(e.path().string()));
+      }
+    }
+    {
+      auto t = Table::Open(p);
+      EXPECT_EQ(Rows(*t), want);
+      Put(*t, 200, "after");
+      want[200] = "after";
+    }
+    EXPECT_TRUE(InAnotherProcess([&] {
+      auto t = Table::Open(p);
+      if (Rows(*t) != want || !t->verify().empty()) throw std::runtime_error("not as written");
+    }));
+  }
+}
+
 // Inserts at the end and between keys, deletes that empty and merge blocks, key changes of a
 // block's first row, past the size where the index grows a block: after each the .PX and the
 // secondary index are what a rebuild would write.
