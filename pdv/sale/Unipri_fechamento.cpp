@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -52,6 +55,28 @@ void MostraTelaAtual(QWidget& tela, QWidget& mudou) {
     tela.backingStore()->flush(QRegion(tela.rect()), tela.windowHandle());
 }
 
+// The text the status line shows on the screen: the one of its last paint
+// over the whole line; unknown until then.
+class LinhaNaTela : public QObject {
+ public:
+  explicit LinhaNaTela(QLineEdit& linha) : linha_(&linha) { linha.installEventFilter(this); }
+  ~LinhaNaTela() override {
+    if (linha_) linha_->removeEventFilter(this);
+  }
+  bool Mostra(const QString& texto) const { return mostrado_ && *mostrado_ == texto; }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == linha_ && e->type() == QEvent::Paint) {
+      const bool inteira = (QRegion(linha_->rect()) - static_cast<QPaintEvent*>(e)->region()).isEmpty();
+      mostrado_ = inteira ? std::optional<QString>(linha_->text()) : std::nullopt;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QLineEdit> linha_;
+  std::optional<QString> mostrado_;
+};
+
 // The tables of the recording: a test's own set, else the sale screen's.
 recording::TabelasVenda TabelasFechamento() {
   if (const recording::TabelasVenda* definidas = recording::GanchosGravacao.Tabelas) return *definidas;
@@ -90,10 +115,13 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   // Every text is set; within a step, painted at most once a frame: the
   // texts of one item after another come faster than a screen shows them, and
   // one left waiting is painted with the next, a wait or the step's end (the
-  // empty line, always painted).
+  // empty line, always painted unless the screen shows it already).
   auto pintado = std::make_shared<QElapsedTimer>();
-  ctx.status = [this, pintado](const std::string& texto) {
-    Ed_PainelInferior->setText(QString::fromStdString(texto));
+  auto naTela = std::make_shared<LinhaNaTela>(*Ed_PainelInferior);
+  ctx.status = [this, pintado, naTela](const std::string& texto) {
+    const QString t = QString::fromStdString(texto);
+    if (t != Ed_PainelInferior->text()) Ed_PainelInferior->setText(t);
+    if (naTela->Mostra(t)) return;
     if (!texto.empty() && pintado->isValid() && pintado->elapsed() < kQuadroStatusMs) return;
     Ed_PainelInferior->repaint();
     pintado->start();
