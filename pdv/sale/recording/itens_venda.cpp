@@ -341,16 +341,17 @@ bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoG
   bde::TTable& tmp = *t.TbTmpPdv;
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
 
-  // The order's rows by key, in the order they were written.
+  // The order's rows by key, in the order they were written, with their marks.
   struct Linha {
     bde::TBookmark marca;
-    std::string item;
+    std::string item, reserva, baixa;
   };
   std::vector<Linha> linhas;
   msp.Refresh();
   msp.SetIndexFieldNames("PED_MSP");
   msp.SetRange({Inteiro(w.Venda.Pedido)}, {Inteiro(w.Venda.Pedido)});
-  for (msp.First(); !msp.Eof(); msp.Next()) linhas.push_back({msp.GetBookmark(), S(msp, "COD_MSP")});
+  for (msp.First(); !msp.Eof(); msp.Next())
+    linhas.push_back({msp.GetBookmark(), S(msp, "COD_MSP"), S(msp, "RSV_MSP"), S(msp, "BAI_MSP")});
   msp.CancelRange();
   if (linhas.empty()) return false;
   if (t.TbSit) t.TbSit->Refresh();
@@ -377,6 +378,8 @@ bool BaixaItensVendidos(TabelasVenda& t, const core::TWinPdv& w, const ContextoG
         tmp.Post();
       }
     }
+    // A row already marked as the write-off went is left as it stands.
+    if (linha.reserva == reserva && linha.baixa == baixa) continue;
     msp.GotoBookmark(linha.marca);
     msp.Edit();
     msp.FieldByName("RSV_MSP")->SetAsString(reserva);
