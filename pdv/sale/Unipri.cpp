@@ -26,6 +26,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/lista_itens.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/paineis_campos.h"
 #include "platform/bde/query.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/files.h"
@@ -209,6 +210,11 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   setTabOrder(Ed_Quant, Ed_Recebido);
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli, Ed_Codigo, Ed_Unit, Ed_Quant, Ed_Desconto})
     e->installEventFilter(this);
+  // The fields' frames are drawn once for each look they take.
+  auto* paineis = new PaineisCampos(this);
+  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli, Ed_Codigo, Ed_Unit, Ed_Quant, Ed_Desconto, Ed_Tot, Ed_Total,
+                       Ed_Recebido, Ed_Troco, Ed_PainelInferior})
+    paineis->Guarda(e);
   LMDListBox1->installEventFilter(this);
   Ed_Recebido->installEventFilter(this);
   connect(Ed_Recebido, &QLineEdit::textChanged, this, [this] { Ed_RecebidoChange(); });
