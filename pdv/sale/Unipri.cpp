@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "pdv/core/dados_util.h"
 #include "pdv/core/inicio.h"
@@ -90,14 +92,29 @@ class ColunasAoConteudo : public QObject {
     QAbstractItemModel* m = lista_->model();
     for (int c = 0; c < h->count(); ++c) {
       if (h->sectionResizeMode(c) != QHeaderView::Fixed) continue;
+      Medidos& md = medidos_[c];
+      if (!cresce || md.largura != h->sectionSize(c)) md.textos.clear();
       int w = cresce ? h->sectionSize(c) : h->sectionSizeHint(c);
-      for (int r = primeira; r <= ultima; ++r) w = std::max(w, lista_->sizeHintForIndex(m->index(r, c)).width());
+      for (int r = primeira; r <= ultima; ++r) {
+        const QModelIndex i = m->index(r, c);
+        // A text measured before in the column fits it already.
+        if (md.textos.contains(i.data().toString())) continue;
+        w = std::max(w, lista_->sizeHintForIndex(i).width());
+        md.textos.insert(i.data().toString());
+      }
       w = std::clamp(w, h->minimumSectionSize(), h->maximumSectionSize());
       if (w != h->sectionSize(c)) h->resizeSection(c, w);
+      md.largura = h->sectionSize(c);
     }
   }
   QTreeWidget* lista_;
   QPointer<QHeaderView> titulos_;
+  // Per column, the texts its width covers (the column no narrower since).
+  struct Medidos {
+    QSet<QString> textos;
+    int largura = -1;
+  };
+  std::map<int, Medidos> medidos_;
 };
 
 }  // namespace

@@ -121,6 +121,13 @@ TEST_F(Lista, NumberColumnsFitTheirWidestTextAsLinesComeAndGo) {
   confere("the wide line changed");
   delete lista.takeTopLevelItem(0);
   confere("the wide line gone");
+  new QTreeWidgetItem(&lista, QStringList{"3", "ARROZ", "1.234.567,89", "0,00", "1,000", "1.234.567,89"});
+  confere("the wide texts again");
+  QFont f = lista.font();
+  f.setPointSize(f.pointSize() + 4);
+  lista.setFont(f);
+  new QTreeWidgetItem(&lista, QStringList{"4", "FEIJAO", "1,00", "0,00", "1,000", "1,00"});
+  confere("a bigger font, then texts seen before");
   lista.clear();
   confere("cleared");
 }
