@@ -136,6 +136,8 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   {
     ReadGuard g(env, *impl->locks, impl->path);
     impl->openFiles(kept.get(), g.changeSequence());
+    // What was loaded is the table at that sequence: reads serve it while nobody changes it.
+    impl->knownSeq = g.changeSequence();
   }
   impl->recoveryNote = TakeRecoveryNote(impl->locks->path());
   return std::unique_ptr<Table>(new Table(std::move(impl)));

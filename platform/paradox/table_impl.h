@@ -183,7 +183,8 @@ auto Reading(TableImpl& t, F&& body) {
     try {
       return body();
     } catch (const BlockCacheMiss&) {
-      t.memorySkips = 8;
+      // A table just opened holds no block yet: its first miss says nothing of the reads to come.
+      if (!t.db->nothingCached()) t.memorySkips = 8;
     }
   }
   ReadLock g(t);

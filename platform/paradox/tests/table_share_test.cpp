@@ -468,7 +468,8 @@ TEST_F(TableTest, ReadsOfAnotherProcessesCommitsAreFreshAndWhole) {
 }
 
 // A read served from memory does not wait for another process's writer; a read that needs the
-// file does (here: a writer that holds the readers out and has not yet advanced the sequence).
+// file does (here: a writer that holds the readers out and has not yet advanced the sequence). A
+// table just opened counts its rows from what its open loaded.
 TEST_F(TableTest, ReadsFromMemoryGoOnWhileAWriterHoldsTheReadersOut) {
   std::string p = path("ESPERA.DB");
   Table::Create(p, Items());
@@ -476,6 +477,7 @@ TEST_F(TableTest, ReadsFromMemoryGoOnWhileAWriterHoldsTheReadersOut) {
   for (int i = 0; i < 300; ++i) Add(*t, i);
   auto r = Table::Open(p);
   ASSERT_EQ(r->readRow(0, 0).getInt(0), 0);  // the first block in memory, the last not
+  auto opened = Table::Open(p);
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(done), 0);
@@ -499,6 +501,7 @@ TEST_F(TableTest, ReadsFromMemoryGoOnWhileAWriterHoldsTheReadersOut) {
   SetLockWait(std::chrono::milliseconds(100));
   EXPECT_EQ(r->readRow(0, 1).getInt(0), 1);
   EXPECT_EQ(r->recordCount(), 300u);
+  EXPECT_EQ(opened->recordCount(), 300u);
   EXPECT_THROW(r->readRow(0, 299), ETableLocked);
   SetLockWait(wait);
   ::close(done[1]);  // the writer ends
