@@ -171,6 +171,7 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
     gCheckpoints->worker = std::thread(CheckpointLoop, gCheckpoints);
   }
   Checkpoints* c = gCheckpoints;
+  bool sooner = true;
   {
     std::lock_guard<std::mutex> cg(c->mu);
     if (c->stop) return;
@@ -184,9 +185,13 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
       else
         c->last.erase(it);
     }
+    // The worker sleeps until the first checkpoint due: it is woken only for one due before that
+    // (a table written again and again is mostly due later, past the spacing).
+    for (const auto& [k, d] : c->due)
+      if (k != key && d.at <= at) sooner = false;
     c->due[key] = Checkpoints::Due{env, locks, tablePath, at};
   }
-  c->cv.notify_all();
+  if (sooner) c->cv.notify_all();
 }
 
 void DropCheckpoints(Env& env) {

@@ -480,6 +480,14 @@ TEST(JournalTransaction, ATableWrittenAgainSoonAfterACheckpointKeepsItsLog) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(LiveJournal(env, t)) << "not checkpointed again so soon";
   EXPECT_FALSE(paradox::JournalNeedsRecovery(env, *paradox::TableLockFile::Open(env, t.db)));
+  // Another table written meanwhile is due long before that one: its log is checkpointed a moment
+  // after its write all the same.
+  const Table other("/dados", "Outra");
+  MakeOld(env, other);
+  SmallWrite(env, other, 1);
+  for (int i = 0; i < 250 && LiveJournal(env, other); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(LiveJournal(env, other)) << "the other table's log is checkpointed a moment after its write";
+  EXPECT_TRUE(LiveJournal(env, t)) << "and this one's still waits";
   env.restart();
   Recover(env, t);
   EXPECT_TRUE(Take(env, t.files()) == second) << "the log holds the write";
