@@ -236,6 +236,11 @@ std::string TableLockFile::storedName(const std::string& path) {
   return stored;
 }
 
+void TableLockFile::knowStoredName(const std::string& storedPath) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (!openShared_.empty() && openExclusive_ == 0) names_.emplace(storedPath, storedPath);
+}
+
 void TableLockFile::forgetNames() {
   std::lock_guard<std::mutex> g(mu_);
   names_.clear();

@@ -119,6 +119,8 @@ class TableLockFile {
   // The stored name of one of the table's files (Env::resolve), looked up once while the table is
   // open here and not exclusively: then nobody replaces its files.
   std::string storedName(const std::string& path);
+  // A file of the table just found at `storedPath`, as stored: its name needs no look-up.
+  void knowStoredName(const std::string& storedPath);
   void forgetNames();
 
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).

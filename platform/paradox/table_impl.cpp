@@ -109,6 +109,8 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
       heldStamps = std::move(kept->stamps);
       heldFiles = std::move(kept->held);
       if (auto f = heldFile(db->path())) db->readThrough(std::move(f));
+      // Each file kept was just found at its path, as stored.
+      for (const auto& [p, stamp] : heldStamps) locks->knowStoredName(p);
     } else {
       db = std::make_unique<BlockFile>(*env, path);
       int kl = 0;
