@@ -169,6 +169,13 @@ bool SameText(std::string_view a, std::string_view b) {
     }
     if (ascii_equal) return true;
   }
+  // Two texts of ASCII alone differ as their ASCII capitals do.
+  auto ascii = [](std::string_view s) {
+    for (char c : s)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
+  if (ascii(a) && ascii(b)) return false;
   return AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 

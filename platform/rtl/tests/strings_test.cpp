@@ -65,6 +65,9 @@ TEST(Strings, SameTextAndCompareText) {
   EXPECT_TRUE(rtl::SameText("Configuração", "CONFIGURAÇÃO"));
   EXPECT_FALSE(rtl::SameText("Configuracao", "CONFIGURAÇÃO"));
   EXPECT_FALSE(rtl::SameText("abc", "abcd"));
+  EXPECT_FALSE(rtl::SameText("PED_MSP", "num_msp"));
+  EXPECT_FALSE(rtl::SameText("ação", "acao"));
+  EXPECT_TRUE(rtl::SameText("ÁREA_b", "área_B"));
   EXPECT_LT(rtl::CompareText("abc", "ABD"), 0);
   EXPECT_EQ(rtl::CompareText("Ação", "AÇÃO"), 0);
   EXPECT_GT(rtl::CompareText("b", "A"), 0);
