@@ -106,14 +106,14 @@ class PintaEmFaixas : public QProxyStyle {
       QProxyStyle::drawComplexControl(cc, opt, p, w);
       return;
     }
-    if (lienzo_.size() != r.size()) {
-      lienzo_ = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    if (quadro_.size() != r.size()) {
+      quadro_ = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
       faixas_.clear();
       for (int y = 0; y < r.height(); y += kFaixa)
-        faixas_.emplace_back(lienzo_.scanLine(y), r.width(), std::min(kFaixa, r.height() - y), lienzo_.bytesPerLine(),
-                             lienzo_.format());
+        faixas_.emplace_back(quadro_.scanLine(y), r.width(), std::min(kFaixa, r.height() - y), quadro_.bytesPerLine(),
+                             quadro_.format());
     }
-    lienzo_.fill(Qt::transparent);
+    quadro_.fill(Qt::transparent);
     for (size_t i = 0; i < faixas_.size(); ++i) {
       QPainter f(&faixas_[i]);
       f.setRenderHints(p->renderHints());
@@ -124,8 +124,8 @@ class PintaEmFaixas : public QProxyStyle {
       f.setBrushOrigin(p->brushOrigin());
       QProxyStyle::drawComplexControl(cc, opt, &f, w);
     }
-    if (Opaco(lienzo_))
-      p->drawImage(r.topLeft(), lienzo_);
+    if (Opaco(quadro_))
+      p->drawImage(r.topLeft(), quadro_);
     else  // what shows through would be blended in another order
       QProxyStyle::drawComplexControl(cc, opt, p, w);
   }
@@ -149,8 +149,8 @@ class PintaEmFaixas : public QProxyStyle {
 
   // Below the rows the engine starts its threads at.
   static constexpr int kFaixa = 80;
-  mutable QImage lienzo_;
-  mutable std::vector<QImage> faixas_;  // each a view of rows of lienzo_
+  mutable QImage quadro_;
+  mutable std::vector<QImage> faixas_;  // each a view of rows of quadro_
 };
 
 }  // namespace
