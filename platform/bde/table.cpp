@@ -793,6 +793,10 @@ void TTable::InternalDelete(int64_t pos, const Row&) {
     paradox::RecordLock lock;
     if (!st_->editing) lock = table_->lockRecord(rec);  // another holder's lock refuses the delete
     table_->remove(rec);
+    // Deleted inside a transaction, the row is not gone for good before it ends: its lock stays
+    // (and goes with the transaction's others at once).
+    if (st_->joinedGen && session_->InTransaction())
+      session_->Transaction()->keepUntilEnd(std::make_shared<paradox::RecordLock>(std::move(lock)));
   });
   st_->dropCache();
   computeRange();

@@ -13,6 +13,7 @@
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
@@ -195,6 +196,23 @@ TEST_F(TwoFolders, LocksTakenInATransactionLastUntilItEnds) {
   EXPECT_EQ(cxp2->NextNumber("NUM"), 3);
   cxp2->Cancel();
   paradox::SetLockWait(paradox::kDefaultLockWait);
+}
+
+// A row deleted in a transaction stays locked to any other holder until the transaction ends;
+// rolled back, it is there again and free.
+TEST_F(TwoFolders, ARowDeletedInATransactionStaysLockedUntilItEnds) {
+  RecordSale(1);
+  auto ven = OpenTable(pdv, "TbVenPdv");
+  auto other = paradox::Table::Open(pdv + "/TbVenPdv.db");
+  paradox::Record row = other->newRecord();
+  row.setInt(0, 1);
+  Session().StartTransaction();
+  ven->Delete();
+  EXPECT_TRUE(other->isRecordLocked(row));
+  Session().Rollback();
+  EXPECT_FALSE(other->isRecordLocked(row));
+  ven->Refresh();
+  EXPECT_EQ(ven->RecordCount(), 1);
 }
 
 TEST_F(TwoFolders, TheAllocationLockAloneLastsUntilTheTransactionEnds) {
