@@ -99,19 +99,25 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
 }
 
 void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento) {
+  // Each line's value is converted from its doubles once, for the total, its share and its taxes.
+  std::vector<Currency> valores(linhas.size());
   Currency total;
-  for (const LinhaVenda& l : linhas)
-    if (l.STA_TMP != kLinhaCancelada) total += ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const LinhaVenda& l = linhas[i];
+    if (l.STA_TMP == kLinhaCancelada) continue;
+    valores[i] = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
+    total += valores[i];
+  }
   if (total == Currency()) return;
 
   const Currency cem = Currency::FromInt(100);
-  for (LinhaVenda& l : linhas)
-    if (l.STA_TMP != kLinhaCancelada) l.PRO_TMP = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP) * cem / total;
+  for (size_t i = 0; i < linhas.size(); ++i)
+    if (linhas[i].STA_TMP != kLinhaCancelada) linhas[i].PRO_TMP = valores[i] * cem / total;
 
-  for (LinhaVenda& l : linhas) {
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    LinhaVenda& l = linhas[i];
     if (l.STA_TMP == kLinhaCancelada || l.MTE_TMP == 0 || !l.Modelo) continue;
-    l.Impostos =
-        CalculaImpostosLinha(ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP), l.Servico, *l.Modelo, arredondamento);
+    l.Impostos = CalculaImpostosLinha(valores[i], l.Servico, *l.Modelo, arredondamento);
   }
 }
 

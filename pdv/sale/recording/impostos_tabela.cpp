@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pdv/core/registros.h"
+#include "pdv/sale/recording/campos_linha.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -35,10 +36,10 @@ ModeloTributario LeModeloTributario(bde::TDataSet& t) {
 
 namespace {
 
-void EscreveImpostos(bde::TDataSet& t, const ImpostosLinha& r) {
-  auto n = [&](const char* campo, double v) { t.FieldByName(campo)->SetAsFloat(v); };
-  auto c = [&](const char* campo, Currency v) { t.FieldByName(campo)->SetAsFloat(v.ToDouble()); };
-  t.FieldByName("SIT_TMP")->SetAsString(r.SIT_TMP);
+void EscreveImpostos(CamposLinha& t, const ImpostosLinha& r) {
+  auto n = [&](const char* campo, double v) { t(campo)->SetAsFloat(v); };
+  auto c = [&](const char* campo, Currency v) { t(campo)->SetAsFloat(v.ToDouble()); };
+  t("SIT_TMP")->SetAsString(r.SIT_TMP);
   n("PIP_TMP", r.PIP_TMP);
   n("PIC_TMP", r.PIC_TMP);
   n("RED_TMP", r.RED_TMP);
@@ -55,11 +56,11 @@ void EscreveImpostos(bde::TDataSet& t, const ImpostosLinha& r) {
   n("PIS_TMP", r.PIS_TMP);
   n("DIF_TMP", r.DIF_TMP);
   n("AFC_TMP", r.AFC_TMP);
-  t.FieldByName("SPI_TMP")->SetAsString(r.SPI_TMP);
+  t("SPI_TMP")->SetAsString(r.SPI_TMP);
   c("BPIS_TMP", r.BPIS_TMP);
   n("PPIS_TMP", r.PPIS_TMP);
   c("VPIS_TMP", r.VPIS_TMP);
-  t.FieldByName("SCO_TMP")->SetAsString(r.SCO_TMP);
+  t("SCO_TMP")->SetAsString(r.SCO_TMP);
   c("BCOF_TMP", r.BCOF_TMP);
   n("PCOF_TMP", r.PCOF_TMP);
   c("VCOF_TMP", r.VCOF_TMP);
@@ -71,16 +72,17 @@ void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const L
                           const fiscal::TArredondamento& arredondamento) {
   std::vector<LinhaVenda> linhas;
   std::vector<bde::TBookmark> marcas;
+  CamposLinha campos(tb);
   tb.Refresh();
   for (tb.First(); !tb.Eof(); tb.Next()) {
     LinhaVenda l;
-    l.STA_TMP = static_cast<int>(tb.FieldByName("STA_TMP")->AsInteger());
-    l.QTD_TMP = tb.FieldByName("QTD_TMP")->AsFloat();
-    l.VUN_TMP = tb.FieldByName("VUN_TMP")->AsFloat();
-    l.VDE_TMP = tb.FieldByName("VDE_TMP")->AsFloat();
-    l.MTE_TMP = static_cast<int>(tb.FieldByName("MTE_TMP")->AsInteger());
+    l.STA_TMP = static_cast<int>(campos("STA_TMP")->AsInteger());
+    l.QTD_TMP = campos("QTD_TMP")->AsFloat();
+    l.VUN_TMP = campos("VUN_TMP")->AsFloat();
+    l.VDE_TMP = campos("VDE_TMP")->AsFloat();
+    l.MTE_TMP = static_cast<int>(campos("MTE_TMP")->AsInteger());
     if (l.STA_TMP != kLinhaCancelada && l.MTE_TMP != 0) {
-      l.Servico = servico(tb.FieldByName("ITE_TMP")->AsString());
+      l.Servico = servico(campos("ITE_TMP")->AsString());
       l.Modelo = modelo(l.MTE_TMP);
     }
     linhas.push_back(std::move(l));
@@ -94,8 +96,8 @@ void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const L
     if (!l.PRO_TMP && !l.Impostos) continue;
     tb.GotoBookmark(marcas[i]);
     if (!core::AlteraRegistro(tb)) continue;
-    if (l.PRO_TMP) tb.FieldByName("PRO_TMP")->SetAsFloat(l.PRO_TMP->ToDouble());
-    if (l.Impostos) EscreveImpostos(tb, *l.Impostos);
+    if (l.PRO_TMP) campos("PRO_TMP")->SetAsFloat(l.PRO_TMP->ToDouble());
+    if (l.Impostos) EscreveImpostos(campos, *l.Impostos);
     tb.Post();
   }
 }

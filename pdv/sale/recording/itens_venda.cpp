@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdv/fiscal/Arredondamento.h"
+#include "pdv/sale/recording/campos_linha.h"
 #include "pdv/sale/recording/impostos_tabela.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
@@ -172,25 +173,28 @@ MarcasEstoque MarcasEstoqueLinha(bde::TDataSet& tmp, const core::TWinPdv& w) {
 
 // Writes fields of the new TbMspPDV row, mostly from the temporary row.
 struct LinhaItem {
+  LinhaItem(bde::TTable& itens, bde::TDataSet& temporaria) : msp(itens), tmp(temporaria), m(itens), t(temporaria) {}
   bde::TTable& msp;
   bde::TDataSet& tmp;
-  void Valor(const char* campo, double v) { msp.FieldByName(campo)->SetAsFloat(v); }
-  void Copia(const char* campo, const char* origem) { Valor(campo, F(tmp, origem)); }
-  void CopiaTexto(const char* campo, const char* origem) { msp.FieldByName(campo)->SetAsString(S(tmp, origem)); }
+  CamposLinha m, t;
+  void Valor(const char* campo, double v) { m(campo)->SetAsFloat(v); }
+  void Copia(const char* campo, const char* origem) { Valor(campo, t(origem)->AsFloat()); }
+  void CopiaTexto(const char* campo, const char* origem) { m(campo)->SetAsString(t(origem)->AsString()); }
+  void Texto(const char* campo, const std::string& v) { m(campo)->SetAsString(v); }
 };
 
 // Number, order, item, quantity, price and discount.
 void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item) {
   bde::TTable& msp = l.msp;
   const int64_t numero = msp.NextNumber("NUM_MSP");
-  msp.FieldByName("NUM_MSP")->SetAsInteger(numero);
-  msp.FieldByName("PED_MSP")->SetAsInteger(w.Venda.Pedido);
-  msp.FieldByName("COD_MSP")->SetAsString(item);
-  msp.FieldByName("OBS_MSP")->SetAsString("");
-  const double qtd = F(l.tmp, "QTD_TMP"), vun = F(l.tmp, "VUN_TMP"), vde = F(l.tmp, "VDE_TMP");
+  l.m("NUM_MSP")->SetAsInteger(numero);
+  l.m("PED_MSP")->SetAsInteger(w.Venda.Pedido);
+  l.Texto("COD_MSP", item);
+  l.Texto("OBS_MSP", "");
+  const double qtd = l.t("QTD_TMP")->AsFloat(), vun = l.t("VUN_TMP")->AsFloat(), vde = l.t("VDE_TMP")->AsFloat();
   l.Valor("QTD_MSP", qtd);
   l.Valor("VLR_MSP", vun);
-  msp.FieldByName("NOI_MSP")->SetAsInteger(I(l.tmp, "NOI_TMP"));
+  l.m("NOI_MSP")->SetAsInteger(l.t("NOI_TMP")->AsInteger());
   l.CopiaTexto("ENT_MSP", "ENT_TMP");
   // A discount is kept as a percentage of the line; a line worth nothing
   // has none to give.
@@ -228,8 +232,8 @@ void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
   l.Copia("BCOF_MSP", "BCOF_TMP");
   l.Copia("PCOF_MSP", "PCOF_TMP");
   l.Copia("VCOF_MSP", "VCOF_TMP");
-  l.msp.FieldByName("BAI_MSP")->SetAsString(marcas.baixa);
-  l.msp.FieldByName("RSV_MSP")->SetAsString(marcas.reserva);
+  l.Texto("BAI_MSP", marcas.baixa);
+  l.Texto("RSV_MSP", marcas.reserva);
   l.Copia("IIC_MSP", "VIC_TMP");
   l.Copia("IIP_MSP", "VII_TMP");
   l.Copia("OIC_MSP", "VOC_TMP");
@@ -241,12 +245,12 @@ void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
 // Retained substitution for situations 41 and 60; a situation that is not in
 // the table leaves the three fields empty.
 void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& consultas, const std::string& item) {
-  const std::optional<std::string>& legal = consultas.CodigoLegal(S(l.tmp, "SIT_TMP"));
+  const std::optional<std::string>& legal = consultas.CodigoLegal(l.t("SIT_TMP")->AsString());
   if (!legal) return;
   rtl::Currency base, icms, icmsSubst;
   const std::string& lg = *legal;
   if ((lg == "41" || lg == "60") && t.BuscaBaseSubstituicao)
-    t.BuscaBaseSubstituicao(item, F(l.tmp, "QTD_TMP"), base, icms, icmsSubst);
+    t.BuscaBaseSubstituicao(item, l.t("QTD_TMP")->AsFloat(), base, icms, icmsSubst);
   l.Valor("VBCSTRET_MSP", base.ToDouble());
   l.Valor("VICMSSUBSTITUTO_MSP", icms.ToDouble());
   l.Valor("VICMSSTRET_MSP", icmsSubst.ToDouble());
@@ -254,9 +258,8 @@ void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& c
 
 // Appends the TbMspPDV row of the temporary row the table stands on.
 void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas, const DestinoItem& destino,
-                    const std::string& item) {
-  bde::TTable& msp = *t.TbMspPdv;
-  LinhaItem l{msp, *t.TbTmpPdv};
+                    LinhaItem& l, const std::string& item) {
+  bde::TTable& msp = l.msp;
   const MarcasEstoque marcas = MarcasEstoqueLinha(l.tmp, w);
   const ConsultasVenda::Item& dados = consultas.DadosItem(item);
   msp.Append();
@@ -264,7 +267,7 @@ void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& con
     PreencheItem(l, w, item);
     PreencheImpostos(l, dados.servico, marcas);
     PreencheSubstituicaoRetida(l, t, consultas, item);
-    msp.FieldByName("NAT_MSP")->SetAsString(NaturezaItem(destino, dados.naf, w.Venda.Cfop));
+    l.Texto("NAT_MSP", NaturezaItem(destino, dados.naf, w.Venda.Cfop));
     msp.Post();
   } catch (...) {
     msp.Cancel();
@@ -286,11 +289,12 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
   if (t.TbSt) t.TbSt->SetIndexFieldNames("COD_ST");
 
   bde::TTable& tmp = *t.TbTmpPdv;
+  LinhaItem linha(*t.TbMspPdv, tmp);
   tmp.Refresh();
   for (tmp.First(); !tmp.Eof(); tmp.Next()) {
-    const std::string item = S(tmp, "ITE_TMP");
+    const std::string item = linha.t("ITE_TMP")->AsString();
     ctx.Status("Gravando Itens Vendidos " + item);
-    if (LinhaDeItem(tmp, w.Modo)) GravaLinhaItem(t, w, consultas, destino, item);
+    if (LinhaDeItem(tmp, w.Modo)) GravaLinhaItem(t, w, consultas, destino, linha, item);
   }
   ctx.Status("");
 }
