@@ -42,10 +42,14 @@ std::string VersaoPrograma = "0.00";
 namespace {
 
 bool SondaReal(const std::string& pasta) {
-  if (!rtl::DirectoryExists(pasta)) return false;
-  char host[64] = {0};
-  gethostname(host, sizeof host - 1);
-  std::random_device rd;
+  // Creating the file is the test: a folder that is missing, is not a folder or is out of reach
+  // refuses it.
+  static const std::string host = [] {
+    char h[64] = {0};
+    gethostname(h, sizeof h - 1);
+    return std::string(h);
+  }();
+  thread_local std::random_device rd;
   const std::string nome = rtl::ResolvePath(IncluiBarra(pasta)) +
                            SomenteDigitos(rtl::FormatDateTime("yyyymmddhhnnss", rtl::Now())) + "-" + host + "-" +
                            std::to_string(getpid()) + "-" + std::to_string(rd()) + ".txt";

@@ -160,6 +160,10 @@ TEST(TestaDiretorioGravavel, TheRealProbeLeavesNothingBehind) {
   EXPECT_TRUE(TestaDiretorioGravavel(d.path() + "/"));
   EXPECT_TRUE(std::filesystem::is_empty(d.path()));
   EXPECT_FALSE(TestaDiretorioGravavel(d.path() + "/falta/"));
+  EXPECT_FALSE(TestaDiretorioGravavel(d.path() + "/falta/dentro/"));
+  d.write("arquivo", "");
+  EXPECT_FALSE(TestaDiretorioGravavel(d.path() + "/arquivo/"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1);
 }
 
 }  // namespace
