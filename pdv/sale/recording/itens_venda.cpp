@@ -42,7 +42,14 @@ bool LocalizaItem(TabelasVenda& t, const std::string& item) {
 
 }  // namespace
 
-bool DadosEmpresa::Flag(int n) const { return Caractere(n) == "S"; }
+bool DadosEmpresa::Flag(int n) const {
+  // The write-off asks once an item: with only ASCII up to the flag, as
+  // settings are, its character is its byte and no text is built.
+  const size_t i = n < 1 ? 0 : static_cast<size_t>(n) - 1;
+  for (size_t k = 0; k <= i && k < cfg_emp.size(); ++k)
+    if (static_cast<unsigned char>(cfg_emp[k]) >= 0x80) return Caractere(n) == "S";
+  return i < cfg_emp.size() && cfg_emp[i] == 'S';
+}
 
 std::string DadosEmpresa::Caractere(int n) const { return rtl::Copy(cfg_emp, n, 1); }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "pdv/core/tests/tabelas_fixture.h"
+#include "pdv/sale/recording/gravacao_tabelas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -37,6 +38,23 @@ TEST(FlagTransferencia, ByTablesModeAndPrinter) {
   for (const auto& c : casos)
     EXPECT_EQ(recording::FlagTransferencia(c.locais, c.modo, c.ecf), c.esperado)
         << c.locais << " " << c.modo << " " << c.ecf;
+}
+
+// A setting is the n-th character of the company's row, not its n-th byte.
+TEST(DadosEmpresa, FlagIsTheCharacterAtItsPosition) {
+  struct {
+    const char* cfg;
+    int n;
+    bool esperado;
+  } casos[] = {{"NNS", 3, true},       {"NNS", 2, false}, {"NS", 3, false},       {"", 1, false},
+               {"SN", 0, true},        {"SN", -4, true},  {"\u00e9SN", 3, false}, {"\u00f1S", 2, true},
+               {"NN\u00e9S", 4, true}, {"NNs", 3, false}};
+  for (const auto& c : casos) {
+    recording::DadosEmpresa d;
+    d.cfg_emp = c.cfg;
+    EXPECT_EQ(d.Flag(c.n), c.esperado) << c.cfg << " " << c.n;
+    EXPECT_EQ(d.Flag(c.n), d.Caractere(c.n) == "S") << c.cfg << " " << c.n;
+  }
 }
 
 class Cabecalho : public ::testing::Test {
