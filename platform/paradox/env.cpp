@@ -3,30 +3,50 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace paradox {
 namespace {
 
-// Non-empty '/'-separated parts.
-std::vector<std::string> Components(const std::string& p) {
-  std::vector<std::string> out(1);
-  for (char c : p) {
-    if (c != '/')
-      out.back() += c;
-    else if (!out.back().empty())
-      out.emplace_back();
+// Non-empty '/'-separated parts of p.
+void Split(std::string_view p, std::vector<std::string_view>& out) {
+  size_t i = 0;
+  while (i < p.size()) {
+    if (p[i] == '/') {
+      ++i;
+      continue;
+    }
+    const size_t j = std::min(p.find('/', i), p.size());
+    out.push_back(p.substr(i, j - i));
+    i = j;
   }
-  if (out.back().empty()) out.pop_back();
-  return out;
 }
 
-std::string JoinComponents(bool absolute, const std::vector<std::string>& parts) {
+std::string JoinComponents(bool absolute, const std::vector<std::string_view>& parts) {
   std::string out = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
   return out.empty() ? "." : out;
+}
+
+// True when p is as NormalizePath leaves it: no empty, "." or ".." part and no '/' at the end.
+bool Normal(std::string_view p) {
+  if (p.empty()) return false;
+  if (p == "/") return true;
+  if (p.back() == '/') return false;
+  for (size_t i = p[0] == '/' ? 1 : 0; i <= p.size();) {
+    const size_t j = std::min(p.find('/', i), p.size());
+    const std::string_view part = p.substr(i, j - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    i = j + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -76,10 +96,12 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Lexical: "a/b/../c" -> "a/c", "./x" -> "x".
+// Lexical: "a/b/../c" -> "a/c", "./x" -> "x". Most paths given are clean already.
 std::string NormalizePath(const std::string& p) {
-  std::vector<std::string> out;
-  for (auto& c : Components(p)) {
+  if (Normal(p)) return p;
+  std::vector<std::string_view> parts, out;
+  Split(p, parts);
+  for (std::string_view c : parts) {
     if (c == ".") continue;
     if (c == ".." && !out.empty() && out.back() != "..") {
       out.pop_back();
@@ -95,10 +117,12 @@ std::string NormalizePath(const std::string& p) {
 std::string RelativePath(const std::string& from, const std::string& to) {
   const std::string f = NormalizePath(from), t = NormalizePath(to);
   if ((f[0] == '/') != (t[0] == '/')) return t;
-  auto fc = Components(f), tc = Components(t);
+  std::vector<std::string_view> fc, tc;
+  Split(f, fc);
+  Split(t, tc);
   size_t common = 0;
   while (common < fc.size() && common < tc.size() && fc[common] == tc[common]) ++common;
-  std::vector<std::string> parts;
+  std::vector<std::string_view> parts;
   for (size_t i = common; i < fc.size(); ++i) parts.push_back("..");
   for (size_t i = common; i < tc.size(); ++i) parts.push_back(tc[i]);
   return JoinComponents(false, parts);

@@ -552,3 +552,37 @@ TEST(LocalFolders, KnownLocalFileSystemsOnly) {
                {0xFF534D42, false}, {0x65735546, false}, {0x00C36400, false}, {0x12345678, false}, {0, false}};
   for (const auto& c : cases) EXPECT_EQ(paradox::LocalFileSystemType(c.type), c.local) << std::hex << c.type;
 }
+
+// Journals and super-journals name each other by these paths: every station must derive the same
+// text from a path however it was written.
+TEST(JournalPaths, CleanAndRelativeTextsOfAPath) {
+  struct {
+    const char* given;
+    const char* clean;
+  } clean[] = {{"/dados/Tabelas/001", "/dados/Tabelas/001"},
+               {"/a/b/../c", "/a/c"},
+               {"./x", "x"},
+               {"a//b/", "a/b"},
+               {"/a/./b/.", "/a/b"},
+               {"../a", "../a"},
+               {"a/../..", ".."},
+               {"/..", "/.."},
+               {"/", "/"},
+               {"", "."},
+               {".", "."}};
+  for (const auto& c : clean) EXPECT_EQ(paradox::NormalizePath(c.given), c.clean) << c.given;
+  struct {
+    const char* from;
+    const char* to;
+    const char* rel;
+  } rel[] = {{"/d/pdv/T/001", "/d/dados/T/001/TbMsp.vozlock", "../../../dados/T/001/TbMsp.vozlock"},
+             {"/d/a", "/d/a/x.vozsuper", "x.vozsuper"},
+             {"/d/a", "/d/a", "."},
+             {"/d/a/", "/d/b/./y", "../b/y"},
+             {"/a/b/..", "/a//c", "c"},
+             {"/a/b", "/a", ".."},
+             {"a", "/b", "/b"},
+             {"/a", "b/c", "b/c"},
+             {"x/y", "x/z/w", "../z/w"}};
+  for (const auto& r : rel) EXPECT_EQ(paradox::RelativePath(r.from, r.to), r.rel) << r.from << " -> " << r.to;
+}
