@@ -4,7 +4,9 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "pdv/core/parametros.h"
@@ -67,16 +69,26 @@ void VerificaEstrutura(const TTable& origem, const TTable& destino) {
   }
 }
 
-// The row being inserted in `destino` gets every field of the current row of
-// `origem` by name, but `exceto`.
-void CopiaPorNome(const TTable& origem, TTable& destino, const char* exceto) {
-  for (int i = 0; i < origem.FieldCount(); ++i) {
-    const bde::TField* f = origem.Fields(i);
-    if (f->FieldKind() != bde::TFieldKind::fkData) continue;
-    if (rtl::SameText(f->FieldName(), exceto)) continue;
-    destino.FieldByName(f->FieldName())->SetValue(f->Value());
+// Gives the row being inserted in `destino` every field of the current row of
+// `origem` by name, but `exceto`. The names are matched once, for all the rows
+// a loop copies (the fields stay while both tables are open).
+class CopiaPorNome {
+ public:
+  CopiaPorNome(const TTable& origem, TTable& destino, const char* exceto) {
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+      const bde::TField* f = origem.Fields(i);
+      if (f->FieldKind() != bde::TFieldKind::fkData) continue;
+      if (rtl::SameText(f->FieldName(), exceto)) continue;
+      pares_.emplace_back(f, destino.FieldByName(f->FieldName()));
+    }
   }
-}
+  void operator()() const {
+    for (const auto& [de, para] : pares_) para->SetValue(de->Value());
+  }
+
+ private:
+  std::vector<std::pair<const bde::TField*, bde::TField*>> pares_;
+};
 
 // ---- transactions ----
 
@@ -234,7 +246,7 @@ void MoveLancamento(const TabelasVenda& t, int64_t pedido) {
     try {
       const int64_t numero = bo.NextNumber("NUM_LAN");
       bo.FieldByName("NUM_LAN")->SetAsInteger(numero);
-      CopiaPorNome(lan, bo, "NUM_LAN");
+      CopiaPorNome(lan, bo, "NUM_LAN")();
       bo.FieldByName("PED_LAN")->SetAsInteger(pedido);
       bo.FieldByName("ASS_OPR")->SetAsInteger(0);
       bo.FieldByName("ORL_LAN")->SetAsString("CMP");
@@ -290,7 +302,7 @@ void MovePedido(const TabelasVenda& t, const Cabecalho& c) {
     TTable& bo = *t.TbVenda;
     bo.Append();
     try {
-      CopiaPorNome(ven, bo, "PED_MSA");
+      CopiaPorNome(ven, bo, "PED_MSA")();
       bo.FieldByName("PED_MSA")->SetAsInteger(numero);
       bo.FieldByName("FLG_MSA")->SetAsInteger(0);
       bo.Post();
@@ -342,17 +354,34 @@ void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetagu
   TTable& msp = *t.TbMspPdv;
   TTable& bo = *t.TbMsp;
   Ordem o(msp, "PED_MSP");
+  // The fields, looked up at the first item for all of them.
+  struct Campos {
+    Campos(TTable& msp, TTable& bo)
+        : copia(msp, bo, "NUM_MSP"),
+          cod(msp.FieldByName("COD_MSP")),
+          bai(msp.FieldByName("BAI_MSP")),
+          rsv(msp.FieldByName("RSV_MSP")),
+          num(bo.FieldByName("NUM_MSP")),
+          baiBo(bo.FieldByName("BAI_MSP")),
+          rsvBo(bo.FieldByName("RSV_MSP")),
+          ped(bo.FieldByName("PED_MSP")) {}
+    CopiaPorNome copia;
+    const bde::TField *cod, *bai, *rsv;
+    bde::TField *num, *baiBo, *rsvBo, *ped;
+  };
+  std::optional<Campos> c;
   while (msp.FindKey({V(pedidoPdv)})) {
-    core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " + S(msp, "COD_MSP"));
+    if (!c) c.emplace(msp, bo);
+    core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " + c->cod->AsString());
     bo.Append();
     try {
-      bo.FieldByName("NUM_MSP")->SetAsInteger(bo.NextNumber("NUM_MSP"));
-      CopiaPorNome(msp, bo, "NUM_MSP");
+      c->num->SetAsInteger(bo.NextNumber("NUM_MSP"));
+      c->copia();
       std::string bai, rsv;
-      FlagsEstoque(S(msp, "BAI_MSP"), S(msp, "RSV_MSP"), documento, bai, rsv);
-      bo.FieldByName("BAI_MSP")->SetAsString(bai);
-      bo.FieldByName("RSV_MSP")->SetAsString(rsv);
-      bo.FieldByName("PED_MSP")->SetAsInteger(pedidoRetaguarda);
+      FlagsEstoque(c->bai->AsString(), c->rsv->AsString(), documento, bai, rsv);
+      c->baiBo->SetAsString(bai);
+      c->rsvBo->SetAsString(rsv);
+      c->ped->SetAsInteger(pedidoRetaguarda);
       bo.Post();
     } catch (...) {
       bo.Cancel();
@@ -523,7 +552,7 @@ void MoveCheque(const TabelasVenda& t, int64_t n) {
     bo.Append();
     try {
       bo.FieldByName("LAN_CHQ")->SetAsInteger(bo.NextNumber("LAN_CHQ"));
-      CopiaPorNome(chq, bo, "LAN_CHQ");
+      CopiaPorNome(chq, bo, "LAN_CHQ")();
       bo.Post();
     } catch (...) {
       bo.Cancel();
