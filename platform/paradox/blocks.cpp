@@ -439,9 +439,9 @@ void BlockFile::insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t
     insertIntoBlock(tx, idx + 1, slot - keep, rec);
 }
 
-uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique) {
+uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique, uint32_t at) {
   const size_t kl = size_t(keyLen_);
-  uint32_t row = lowerBound(rec, kl);
+  uint32_t row = at != UINT32_MAX ? at : lowerBound(rec, kl);
   if (unique && row < count()) {
     if (compareKey(recordAt(posOfRow(row)), rec, kl) == 0) throw EKeyViolation("key violation");
   }
@@ -549,8 +549,28 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
   RecPos p = posOfRow(row);
   const size_t idx = p.chainIdx;
   const int rs = h_.recordSize;
-  std::vector<uint8_t> b = block(chain_[idx]);
   int c = int(counts_[idx]);
+  const int cap = capacity();
+  if (c > 1 && !(idx + 1 < chain_.size() && c - 1 + int(counts_[idx + 1]) <= cap / 2)) {
+    // The block keeps records and merges with none: changed in the cached block itself, and only
+    // what moved (from the slot on) and the count are written.
+    const uint16_t n = chain_[idx];
+    block(n);
+    std::vector<uint8_t>& b = cache_[n];
+    const size_t from = 6 + size_t(p.slot) * rs, to = 6 + size_t(c) * rs;
+    std::memmove(b.data() + from, b.data() + from + rs, to - from - rs);
+    std::memset(b.data() + to - rs, 0, size_t(rs));
+    setBlockCount(b, c - 1);
+    counts_[idx] = uint32_t(c - 1);
+    touch(idx, idx + 1);
+    if (p.slot == 0) updateFirstKey(idx, b);
+    tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
+    tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
+    rebuildPrefix(idx);
+    writeHeader(tx);
+    return;
+  }
+  std::vector<uint8_t> b = block(chain_[idx]);
   std::memmove(b.data() + 6 + size_t(p.slot) * rs, b.data() + 6 + size_t(p.slot + 1) * rs, size_t(c - p.slot - 1) * rs);
   std::memset(b.data() + 6 + size_t(c - 1) * rs, 0, size_t(rs));
   --c;
@@ -558,7 +578,6 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
   counts_[idx] = uint32_t(c);
   touch(idx, idx + 1);
   if (c > 0 && p.slot == 0) updateFirstKey(idx, b);
-  const int cap = capacity();
   // Merge with the next block when both fit in half a block; an empty block leaves the chain.
   if (c > 0 && idx + 1 < chain_.size() && c + int(counts_[idx + 1]) <= cap / 2) {
     uint16_t nn = chain_[idx + 1];

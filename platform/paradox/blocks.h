@@ -139,7 +139,8 @@ class BlockFile {
   // Changes (through tx). Each keeps the header, the chain and the cache in step.
   // Keyed insert at its key position; returns its row. EKeyViolation when the key exists
   // (compared over keyLen bytes) and `unique`.
-  uint32_t insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique = true);
+  // `at`: the record's lowerBound when the caller found it already (and nothing changed since).
+  uint32_t insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique = true, uint32_t at = UINT32_MAX);
   uint32_t append(WriteTx& tx, const uint8_t* rec);
   // Appends many records after the last one, filling blocks to seven eighths (room for
   // inserts) and writing each block and the header once (loads, rebuilds and packs). Records

@@ -47,15 +47,21 @@ uint32_t Table::insert(Record& r) {
         h.setU32(hdr::AutoInc, uint32_t(r.getInt(ai)));
       }
     }
-    if (t.schema->keyFields && t.findPrimaryRow(r.data().data()) != UINT32_MAX)
-      throw EKeyViolation("Violação de chave em " + t.path);
+    // Where the key goes, found once: its search also tells whether the key is taken.
+    uint32_t at = UINT32_MAX;
+    if (t.schema->keyFields) {
+      const size_t kl = size_t(t.db->keyLen());
+      at = t.db->lowerBound(r.data().data(), kl);
+      if (at < t.db->count() && std::memcmp(t.db->recordAt(t.db->posOfRow(at)), r.data().data(), kl) == 0)
+        throw EKeyViolation("Violação de chave em " + t.path);
+    }
     t.checkUnique(r.data().data(), nullptr);
     t.storeBlobs(*w, r, nullptr);
     std::vector<BlockFile::Moved> moved;
     t.db->trackMoves(&moved);
     uint32_t row;
     if (t.schema->keyFields)
-      row = t.db->insertKeyed(*w, r.data().data());
+      row = t.db->insertKeyed(*w, r.data().data(), true, at);
     else
       row = t.db->append(*w, r.data().data());
     t.db->trackMoves(nullptr);

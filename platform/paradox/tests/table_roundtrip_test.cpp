@@ -1,11 +1,14 @@
 // Every field type written, reopened and read back; blanks stay blank.
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <set>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/tests/table_fixture.h"
+#include "platform/paradox/transaction.h"
 
 using namespace paradox;
 using paradox_test::TableTest;
@@ -145,6 +148,81 @@ TEST_F(TableTest, KeyedRandomInsertsComeBackInKeyOrderAcrossBlockSplits) {
   t = Table::Open(p);
   ASSERT_EQ(t->recordCount(), 750u);
   for (uint32_t i = 0; i < 750; ++i) EXPECT_EQ(t->readRow(0, i).getInt(0), int64_t(2 * i + 1) * 3 - 2000);
+}
+
+TEST_F(TableTest, RowsDeletedOneByOneLeaveTheFilesAnotherReaderExpects) {
+  // Deletes that shift the rest of a block, empty it or merge it with the next one, standalone
+  // and in one transaction with inserts between them (a transfer's pattern): another reader
+  // sees exactly the rows left, in both orders, and the indexes check.
+  struct Case {
+    const char* name;
+    std::function<bool(int)> deleted;  // by key
+    bool inTransaction;
+  };
+  const std::vector<Case> cases = {
+      {"all from the front", [](int) { return true; }, true},
+      {"all from the front, standalone", [](int) { return true; }, false},
+      {"first two blocks", [](int k) { return k < 60; }, true},
+      {"every third", [](int k) { return k % 3 == 0; }, true},
+      {"the middle", [](int k) { return k >= 20 && k < 80; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path(std::string("DEL") + std::to_string(&c - cases.data()) + ".DB");
+    TableDef d;
+    d.fields = {{"Cod", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 60}};
+    d.keyFields = 1;
+    d.blockSize = 2048;  // 30 records a block
+    Table::Create(p, d);
+    auto t = Table::Open(p);
+    IndexDef byName;
+    byName.fields = {1};
+    t->addIndex(byName);
+    for (int k = 0; k < 100; ++k) {
+      Record r = t->newRecord();
+      r.setInt(0, k);
+      char nome[8];
+      std::snprintf(nome, sizeof nome, "n%04d", 1000 - k);
+      r.setString(1, nome);
+      t->insert(r);
+    }
+    auto log = path(std::string("LOG") + std::to_string(&c - cases.data()) + ".DB");
+    TableDef ld;
+    ld.fields = {{"Cod", FieldType::Long, 4}};
+    ld.keyFields = 1;
+    Table::Create(log, ld);
+    auto other = Table::Open(log);
+    Transaction tx;
+    if (c.inTransaction) {
+      tx.begin();
+      t->join(tx);
+      other->join(tx);
+    }
+    std::vector<int> left;
+    for (int k = 0; k < 100; ++k) {
+      if (!c.deleted(k)) {
+        left.push_back(k);
+        continue;
+      }
+      Record key = t->newRecord();
+      key.setInt(0, k);
+      t->remove(t->readRow(0, t->rowOf(0, key)));
+      Record moved = other->newRecord();
+      moved.setInt(0, k);
+      other->insert(moved);
+    }
+    if (c.inTransaction) tx.commit();
+    t.reset();
+    other.reset();
+    auto reader = Table::Open(p, OpenMode::ReadOnly);
+    ASSERT_EQ(reader->recordCount(), left.size());
+    for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(reader->readRow(0, uint32_t(i)).getInt(0), left[i]);
+    // The name index runs the other way.
+    for (size_t i = 0; i < left.size(); ++i)
+      EXPECT_EQ(reader->readRow(1, uint32_t(i)).getInt(0), left[left.size() - 1 - i]);
+    for (const auto& problem : reader->verify()) ADD_FAILURE() << problem.file << ": " << problem.text;
+    EXPECT_EQ(Table::Open(log, OpenMode::ReadOnly)->recordCount(), 100 - left.size());
+  }
 }
 
 TEST_F(TableTest, BatchesReadIntoTheSameVectorAreEachTheirOwnRows) {
