@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paradox/env.h"
@@ -224,8 +225,10 @@ class WriteTx {
     uint64_t len;
   };
   std::vector<HeldRange> heldPages_;
-  std::map<std::string, TFile> files_;       // by stored path
-  std::map<std::string, std::string> keys_;  // path as given -> stored path
+  std::map<std::string, TFile> files_;                  // by stored path
+  std::map<std::string, std::string> keys_;             // path as given -> stored path
+  std::vector<std::pair<std::string, TFile*>> recent_;  // path as given -> its entry of files_
+  void forgetFiles();
 };
 
 // Puts back the table files a live journal describes and spends it; a journal of a transaction

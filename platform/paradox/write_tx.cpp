@@ -141,8 +141,14 @@ const std::string& WriteTx::key(const std::string& path) {
 }
 
 WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
+  // Every change asks for one of the write's few files: found by the name as given.
+  for (auto& [given, f] : recent_)
+    if (given == path) return *f;
   auto it = files_.find(key(path));
-  if (it != files_.end()) return it->second;
+  if (it != files_.end()) {
+    recent_.emplace_back(path, &it->second);
+    return it->second;
+  }
   start();
   TFile f;
   if (&env_ == &locks_->env()) {
@@ -155,7 +161,14 @@ WriteTx::TFile& WriteTx::fileFor(const std::string& path) {
   f.index = static_cast<uint32_t>(files_.size());
   const std::string rel = RelativePath(DirName(journalPath_), f.file->path());
   appendRecord(kFileExisting, f.index, f.originalSize, rel.data(), static_cast<uint32_t>(rel.size()));
-  return files_.emplace(key(path), std::move(f)).first->second;
+  TFile& made = files_.emplace(key(path), std::move(f)).first->second;
+  recent_.emplace_back(path, &made);
+  return made;
+}
+
+void WriteTx::forgetFiles() {
+  recent_.clear();
+  files_.clear();
 }
 
 void WriteTx::appendRecord(uint8_t type, uint32_t index, uint64_t value, const void* data, uint32_t n) {
@@ -269,14 +282,27 @@ void WriteTx::write(const std::string& path, uint64_t off, const void* data, siz
     uint64_t s = off, e = off + n;
     auto it = f.written.upper_bound(s);
     if (it != f.written.begin() && std::prev(it)->second >= s) --it;
-    while (it != f.written.end() && it->first <= e) {
-      s = std::min(s, it->first);
-      e = std::max(e, it->second);
-      it = f.written.erase(it);
+    if (it == f.written.end() || it->first > s || it->second < e) {  // not inside a range already
+      while (it != f.written.end() && it->first <= e) {
+        s = std::min(s, it->first);
+        e = std::max(e, it->second);
+        it = f.written.erase(it);
+      }
+      f.written[s] = e;
     }
-    f.written[s] = e;
   }
   if (defer_) {
+    // A change inside the last held-back write that touches its bytes goes into that write:
+    // a block changed again and again (rows deleted one by one) is held once.
+    for (auto p = f.pending.rbegin(); p != f.pending.rend(); ++p) {
+      const uint64_t ps = p->off, pe = p->off + p->data.size();
+      if (pe <= off || ps >= off + n) continue;
+      if (ps <= off && pe >= off + n) {
+        std::memcpy(p->data.data() + (off - ps), data, n);
+        return;
+      }
+      break;
+    }
     // A block written again in a later statement replaces what it covers whole: the held-back
     // writes of a transaction stay as small as what it changed.
     std::erase_if(f.pending, [&](const WriteTxPending& p) {
@@ -644,7 +670,7 @@ void WriteTx::spendJournal() {
 void WriteTx::removeJournal() { spendJournal(); }
 
 void WriteTx::rollbackFiles() {
-  files_.clear();
+  forgetFiles();
   pendingBytes_ = 0;
   if (journal_) {
     journal_.reset();
@@ -656,7 +682,7 @@ void WriteTx::rollbackFiles() {
 
 void WriteTx::finishFromLog() {
   journal_.reset();
-  files_.clear();
+  forgetFiles();
   pendingBytes_ = 0;
   Recover(env_, journalPath_, kNoGroup);
   locks_->advanceChangeSequence();
@@ -664,7 +690,7 @@ void WriteTx::finishFromLog() {
 
 void WriteTx::release() {
   if (locks_->heldWrites == this) locks_->heldWrites = nullptr;
-  files_.clear();
+  forgetFiles();
   pendingBytes_ = 0;
   journal_.reset();
   enter(Stage::Ended);
