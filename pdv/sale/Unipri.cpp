@@ -25,6 +25,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/campo_venda.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/lista_itens.h"
 #include "pdv/sale/operacoes.h"
@@ -43,7 +44,7 @@ namespace venda {
 namespace {
 
 QLineEdit* Edit(QWidget* pai, const char* nome, int maximo = 0) {
-  auto* e = new QLineEdit(pai);
+  auto* e = new CampoVenda(pai);
   e->setObjectName(nome);
   if (maximo) e->setMaxLength(maximo);
   return e;

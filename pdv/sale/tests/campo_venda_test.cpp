@@ -1,0 +1,173 @@
+// A sale field takes every key as Qt's line edit does: the same text, cursor,
+// selection, undo, signals, the same keys left to the window and to its
+// shortcuts, whatever state the field is in.
+#include "pdv/sale/campo_venda.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The window notes the keys its fields leave to it.
+class Janela : public QWidget {
+ public:
+  std::vector<std::string> registro;
+
+ protected:
+  void keyPressEvent(QKeyEvent* ev) override {
+    registro.push_back("window key " + std::to_string(ev->key()));
+    QWidget::keyPressEvent(ev);
+  }
+};
+
+struct Tecla {
+  Qt::Key tecla;
+  Qt::KeyboardModifiers modificadores;
+  const char* texto;
+};
+
+struct Caso {
+  const char* estado;
+  std::function<void(QLineEdit&)> prepara;
+};
+
+class CampoVendaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* atalho : {"F2", "A", "Ctrl+S", "Return"}) {
+      auto* s = new QShortcut(QKeySequence(atalho), &janela);
+      QObject::connect(s, &QShortcut::activated,
+                       [this, atalho] { janela.registro.push_back(std::string("shortcut ") + atalho); });
+    }
+    modelo = new QLineEdit(&janela);
+    campo = new venda::CampoVenda(&janela);
+    modelo->setGeometry(10, 10, 200, 26);
+    campo->setGeometry(10, 50, 200, 26);
+    janela.resize(240, 100);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+  }
+
+  // What `e` shows and did, key by key, after `prepara`.
+  std::vector<std::string> Digita(QLineEdit& e, const Caso& c, const std::vector<Tecla>& teclas) {
+    e.setReadOnly(false);
+    e.setValidator(nullptr);
+    e.setInputMask(QString());
+    e.setMaxLength(32767);
+    e.setEchoMode(QLineEdit::Normal);
+    e.clear();
+    e.setModified(false);
+    QApplication::clipboard()->setText("99");
+    c.prepara(e);
+    e.setFocus();
+    janela.registro.clear();
+    std::vector<std::string>& r = janela.registro;
+    QObject contexto;
+    for (auto [sinal, nome] :
+         {std::pair{&QLineEdit::returnPressed, "return"}, std::pair{&QLineEdit::editingFinished, "finished"},
+          std::pair{&QLineEdit::selectionChanged, "selection"}})
+      QObject::connect(&e, sinal, &contexto, [&r, nome = nome] { r.push_back(std::string("signal ") + nome); });
+    QObject::connect(&e, &QLineEdit::textEdited, &contexto,
+                     [&r](const QString& t) { r.push_back("edited " + t.toStdString()); });
+    QObject::connect(&e, &QLineEdit::textChanged, &contexto,
+                     [&r](const QString& t) { r.push_back("changed " + t.toStdString()); });
+    QObject::connect(&e, &QLineEdit::cursorPositionChanged, &contexto, [&r](int de, int para) {
+      r.push_back("cursor " + std::to_string(de) + ">" + std::to_string(para));
+    });
+    for (const Tecla& t : teclas) {
+      QTest::sendKeyEvent(QTest::Click, &e, t.tecla, QString::fromUtf8(t.texto), t.modificadores);
+      r.push_back("[" + e.text().toStdString() + "|" + e.displayText().toStdString() + "] at " +
+                  std::to_string(e.cursorPosition()) + " sel '" + e.selectedText().toStdString() + "' undo " +
+                  std::to_string(e.isUndoAvailable()) + " redo " + std::to_string(e.isRedoAvailable()) + " modified " +
+                  std::to_string(e.isModified()) + " acceptable " + std::to_string(e.hasAcceptableInput()) + " dir " +
+                  std::to_string(e.layoutDirection()) + " focus " + std::to_string(e.hasFocus()) + " clipboard " +
+                  QApplication::clipboard()->text().toStdString());
+    }
+    return r;
+  }
+
+  Janela janela;
+  QLineEdit* modelo = nullptr;
+  QLineEdit* campo = nullptr;
+};
+
+TEST_F(CampoVendaTest, EveryKeyDoesWhatTheLineEditDoes) {
+  const std::vector<Tecla> teclas = {
+      {Qt::Key_7, Qt::NoModifier, "7"},
+      {Qt::Key_A, Qt::NoModifier, "a"},
+      {Qt::Key_A, Qt::ShiftModifier, "A"},
+      {Qt::Key_Space, Qt::NoModifier, " "},
+      {Qt::Key_Comma, Qt::NoModifier, ","},
+      {Qt::Key_5, Qt::KeypadModifier, "5"},
+      {Qt::Key_Eacute, Qt::NoModifier, "é"},
+      {Qt::Key_0, Qt::NoModifier, "0"},
+      {Qt::Key_Left, Qt::NoModifier, ""},
+      {Qt::Key_Left, Qt::ShiftModifier, ""},
+      {Qt::Key_1, Qt::NoModifier, "1"},
+      {Qt::Key_Home, Qt::NoModifier, ""},
+      {Qt::Key_End, Qt::ShiftModifier, ""},
+      {Qt::Key_C, Qt::ControlModifier, "\x03"},
+      {Qt::Key_2, Qt::NoModifier, "2"},
+      {Qt::Key_Z, Qt::ControlModifier, "\x1a"},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"},
+      {Qt::Key_V, Qt::ControlModifier, "\x16"},
+      {Qt::Key_A, Qt::ControlModifier, "\x01"},
+      {Qt::Key_3, Qt::NoModifier, "3"},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+      {Qt::Key_Delete, Qt::NoModifier, "\x7f"},
+      {Qt::Key_Right, Qt::NoModifier, ""},
+      {Qt::Key_S, Qt::ControlModifier, "\x13"},
+      {Qt::Key_F2, Qt::NoModifier, ""},
+      {Qt::Key_Up, Qt::NoModifier, ""},
+      {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+      {Qt::Key_4, Qt::AltModifier, "4"},
+      {Qt::Key_Return, Qt::NoModifier, "\r"},
+      {Qt::Key_9, Qt::NoModifier, "9"},
+  };
+  const Caso casos[] = {
+      {"empty", [](QLineEdit&) {}},
+      {"a code selected",
+       [](QLineEdit& e) {
+         e.setText("7891");
+         e.selectAll();
+       }},
+      {"the cursor inside",
+       [](QLineEdit& e) {
+         e.setText("12345");
+         e.setCursorPosition(2);
+       }},
+      {"read-only",
+       [](QLineEdit& e) {
+         e.setText("0,00");
+         e.setReadOnly(true);
+       }},
+      {"full",
+       [](QLineEdit& e) {
+         e.setMaxLength(4);
+         e.setText("1234");
+       }},
+      {"digits only", [](QLineEdit& e) { e.setValidator(new QIntValidator(0, 99999, &e)); }},
+      {"a mask", [](QLineEdit& e) { e.setInputMask("99/99;_"); }},
+      {"a password", [](QLineEdit& e) { e.setEchoMode(QLineEdit::PasswordEchoOnEdit); }},
+      {"right to left text", [](QLineEdit& e) { e.setText(QString::fromUtf8("שלום")); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.estado);
+    const std::vector<std::string> esperado = Digita(*modelo, c, teclas);
+    const std::vector<std::string> obtido = Digita(*campo, c, teclas);
+    EXPECT_EQ(obtido, esperado);
+  }
+}
+
+}  // namespace
