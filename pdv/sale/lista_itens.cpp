@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "pdv/sale/celulas_lista.h"
+
 namespace venda {
 
 namespace {
@@ -157,6 +159,7 @@ class PintaEmFaixas : public QProxyStyle {
 
 ListaItens::ListaItens(QWidget* pai) : QTreeWidget(pai) {
   setHeader(new Titulos(this));
+  setItemDelegate(new CelulasGuardadas(this));
   verticalScrollBar()->setStyle(new PintaEmFaixas(this));
   QAbstractItemModel* m = model();
   auto tudo = [this] { TudoDeNovo(); };

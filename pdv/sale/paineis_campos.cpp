@@ -7,7 +7,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <cstring>
+#include "pdv/sale/pixels_iguais.h"
 
 namespace venda {
 
@@ -32,15 +32,6 @@ const QImage* Imagem(QPainter& p, const QRect& r, QRect& lugar) {
   lugar = r.translated(int(t.dx()), int(t.dy()));
   if (!img->rect().contains(lugar) || motor->systemClip() != QRegion(lugar)) return nullptr;
   return img;
-}
-
-bool Iguais(const QImage& img, const QRect& lugar, const QImage& guardada) {
-  if (guardada.format() != img.format() || guardada.size() != lugar.size()) return false;
-  const size_t bytes = size_t(lugar.width()) * 4;
-  for (int y = 0; y < lugar.height(); ++y)
-    if (std::memcmp(img.constScanLine(lugar.top() + y) + size_t(lugar.left()) * 4, guardada.constScanLine(y), bytes))
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -93,7 +84,7 @@ void PaineisCampos::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, 
   std::deque<Painel>& aparencias = campo->second;
   Painel chave = Chave(*quadro, *p);
   for (auto i = aparencias.begin(); i != aparencias.end(); ++i) {
-    if (!MesmaChave(*i, chave) || !Iguais(*img, lugar, i->fundo)) continue;
+    if (!MesmaChave(*i, chave) || !PixelsIguais(*img, lugar, i->fundo)) continue;
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->drawImage(opt->rect.topLeft(), i->pintado);

@@ -6,9 +6,13 @@
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -73,11 +77,18 @@ class ListaItensTest : public ::testing::Test {
     }
   }
   // The window as the screen has it (its backing store) and as a full paint
-  // of it draws it.
+  // of it draws it, each cell drawn by the style.
   QImage NaTela() {
     return QGuiApplication::primaryScreen()->grabWindow(janela.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   }
-  QImage Inteira() { return janela.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Inteira() {
+    QAbstractItemDelegate* propria = lista->itemDelegate();
+    QStyledItemDelegate simples;
+    lista->setItemDelegate(&simples);
+    const QImage i = janela.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    lista->setItemDelegate(propria);
+    return i;
+  }
 
   QWidget janela;
   venda::ListaItens* lista = nullptr;
@@ -189,6 +200,135 @@ TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
     // The product's column takes what the others leave.
     EXPECT_EQ(lista->header()->length(), lista->header()->viewport()->width());
   }
+}
+
+// The application's style, counting the cells it draws.
+class Contador : public QProxyStyle {
+ public:
+  Contador() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  void drawControl(ControlElement ce, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+    if (ce == CE_ItemViewItem) ++celulas;
+    QProxyStyle::drawControl(ce, o, p, w);
+  }
+  mutable int celulas = 0;
+};
+
+// Paints the window's background itself, as the sale screen's does.
+class Fundo : public QObject {
+ public:
+  explicit Fundo(QWidget* w) : janela_(w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::Paint) QPainter(janela_).fillRect(janela_->rect(), cor);
+    return false;
+  }
+  QColor cor = QColor(0, 0, 128);
+
+ private:
+  QWidget* janela_;
+};
+
+// Cells painted again show what the style draws, whatever changed in them,
+// around them or beneath them, on a plain background where many cells look
+// alike in other places.
+TEST_F(ListaItensTest, EachCellLooksAsTheStyleDrawsIt) {
+  QPalette p = janela.palette();
+  p.setBrush(QPalette::Window, QColor(0, 0, 128));
+  janela.setPalette(p);
+  Fundo fundo(&janela);
+  auto iguais = [this](int n) {
+    return [this, n] {
+      for (int i = 0; i < n; ++i) {
+        auto* it = new QTreeWidgetItem(QStringList{"7", "PRODUTO", "1,00"});
+        it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        lista->addTopLevelItem(it);
+        Assenta();
+      }
+    };
+  };
+  struct Passo {
+    const char* oQue;
+    std::function<void()> faz;
+  };
+  const Passo passos[] = {
+      {"lines alike", iguais(6)},
+      {"all repainted", [this] { lista->viewport()->update(); }},
+      {"lines past the bottom, the scroll bar comes", iguais(14)},
+      {"a line chosen", [this] { lista->setCurrentItem(lista->topLevelItem(2)); }},
+      {"the list with the focus", [this] { lista->setFocus(); }},
+      {"another line chosen", [this] { lista->setCurrentItem(lista->topLevelItem(3)); }},
+      {"the focus elsewhere", [this] { janela.setFocus(); }},
+      {"a narrow total, its text cut",
+       [this] {
+         lista->header()->setSectionResizeMode(2, QHeaderView::Fixed);
+         lista->header()->resizeSection(2, 18);
+       }},
+      {"a wide total", [this] { lista->header()->resizeSection(2, 90); }},
+      {"another text colour",
+       [this] {
+         QPalette pl = lista->palette();
+         pl.setColor(QPalette::Text, Qt::yellow);
+         lista->setPalette(pl);
+       }},
+      {"a bold font",
+       [this] {
+         QFont f = lista->font();
+         f.setBold(true);
+         lista->setFont(f);
+       }},
+      {"another colour beneath",
+       [this, &fundo] {
+         fundo.cor = QColor(0, 96, 0);
+         janela.update();
+       }},
+      {"another background",
+       [this] {
+         QPalette pj = janela.palette();
+         pj.setBrush(QPalette::Window, QColor(96, 0, 0));
+         janela.setPalette(pj);
+       }},
+      {"a gradient for the chosen line",
+       [this] {
+         QPalette pl = lista->palette();
+         QLinearGradient g(0, 0, 300, 0);
+         g.setColorAt(0, Qt::red);
+         g.setColorAt(1, Qt::white);
+         pl.setBrush(QPalette::Highlight, g);
+         lista->setPalette(pl);
+         lista->setCurrentItem(lista->topLevelItem(1));
+       }},
+      {"scrolled down", [this] { lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum()); }},
+  };
+  for (const Passo& passo : passos) {
+    SCOPED_TRACE(passo.oQue);
+    passo.faz();
+    Assenta();
+    ASSERT_EQ(NaTela(), Inteira());
+  }
+}
+
+TEST_F(ListaItensTest, ACellSeenBeforeIsNotDrawnAgain) {
+  QPalette p = janela.palette();
+  p.setBrush(QPalette::Window, QColor(0, 0, 128));
+  janela.setPalette(p);
+  auto* contador = new Contador;
+  contador->setParent(&janela);
+  lista->setStyle(contador);
+  for (int i = 0; i < 4; ++i) lista->addTopLevelItem(new QTreeWidgetItem(QStringList{"7", "PRODUTO", "1,00"}));
+  Assenta();
+  // Lines alike: a look is drawn once and shown again in the other lines.
+  const int desenhadas = contador->celulas;
+  EXPECT_GT(desenhadas, 0);
+  EXPECT_LT(desenhadas, 4 * 3);
+  lista->viewport()->update();
+  Assenta();
+  EXPECT_EQ(contador->celulas, desenhadas);
+  // Another colour: each look drawn once again.
+  QPalette pl = lista->palette();
+  pl.setColor(QPalette::Text, Qt::yellow);
+  lista->setPalette(pl);
+  Assenta();
+  EXPECT_EQ(contador->celulas, 2 * desenhadas);
+  EXPECT_EQ(NaTela(), Inteira());
 }
 
 // A line added below what the list shows repaints none of the lines shown,
