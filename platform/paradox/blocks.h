@@ -78,7 +78,6 @@ class BlockFile {
   // Re-reads the header when its bytes changed on disk (another writer); returns true then.
   bool reloadIfChanged();
   void dropCache() { cache_.clear(); }
-  bool nothingCached() const { return cache_.empty(); }
   // The header bytes the file holds (as read or last written).
   const std::vector<uint8_t>& diskHeader() const { return diskHeader_; }
   // Lets go of the blocks read and the open file, keeping the chain: a table kept after its close.

@@ -133,6 +133,7 @@ class TableImpl {
   std::unique_ptr<ReadGuard> scopeGuard;  // held while scopeDepth > 0
   bool localFolder = false;               // the folder is on this machine's disk (Env::localFolder)
   int memorySkips = 0;                    // reads left that go straight to the lock after a cache miss
+  bool missedOnce = false;                // a read from memory has missed since the open
   // True when what this object holds in memory is the table as it stands now: nobody changed it
   // since (the change sequence is still knownSeq). Costs one read of the sequence at most.
   bool cachedStateCurrent();
@@ -183,8 +184,10 @@ auto Reading(TableImpl& t, F&& body) {
     try {
       return body();
     } catch (const BlockCacheMiss&) {
-      // A table just opened holds no block yet: its first miss says nothing of the reads to come.
-      if (!t.db->nothingCached()) t.memorySkips = 8;
+      // The first miss of a table just opened says nothing of the reads to come. Blocks a scan
+      // reads ahead never enter the cache, so an empty cache is no sign of a first miss.
+      if (t.missedOnce) t.memorySkips = 8;
+      t.missedOnce = true;
     }
   }
   ReadLock g(t);

@@ -176,6 +176,8 @@ void Table::readRows(int order, uint32_t from, uint32_t n, std::vector<Record>& 
         Record& r = out[k - from];
         r.setRecNo(t.copyRowLocked(order, k, fresh(r)));
       }
+    } catch (const BlockCacheMiss&) {
+      throw;  // read again under the lock into the same records
     } catch (...) {
       out.clear();  // no half-read batch
       throw;
