@@ -157,20 +157,23 @@ TTable::~TTable() {
   }
 }
 
-std::string TTable::TablePath() const {
+std::string TTable::GivenPath() const {
   std::string name = TableName;
   bool full = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
   std::string path = full || DatabaseName.empty() ? name : rtl::IncluiBarra(DatabaseName) + name;
   path = rtl::NativePath(path);
   if (rtl::ExtractFileExt(path).empty()) path += ".db";
-  return session_->Env().resolve(path);
+  return path;
 }
+
+std::string TTable::TablePath() const { return session_->Env().resolve(GivenPath()); }
 
 bool TTable::Exists() const { return paradox::Table::Exists(TablePath(), &session_->Env()); }
 
 void TTable::InternalOpen() {
   if (TableName.empty()) Error("Table name is missing");
-  std::string path = TablePath();
+  // The engine finds the stored name itself.
+  std::string path = GivenPath();
   auto mode = Exclusive  ? paradox::OpenMode::Exclusive
               : ReadOnly ? paradox::OpenMode::ReadOnly
                          : paradox::OpenMode::Shared;

@@ -123,6 +123,7 @@ class TTable : public TDataSet {
   int64_t InternalLocate(const std::vector<int>& fields, const Row& values, TLocateOptions options) override;
 
  private:
+  std::string GivenPath() const;  // the .db file the names give, as given (unresolved)
   struct Impl;
   void joinTransaction();
   void setOrder(int order);
