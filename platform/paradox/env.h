@@ -107,6 +107,12 @@ class Env {
     (void)out;
     return false;
   }
+  // resolve(path), and fileStamp of what it gives (`stamped`: whether there is one).
+  virtual std::string resolveStamped(const std::string& path, FileStamp& out, bool& stamped) {
+    std::string stored = resolve(path);
+    stamped = fileStamp(stored, out);
+    return stored;
+  }
 };
 
 // This process's id, asked of the system once (a forked child asks again): the registries that a

@@ -123,6 +123,12 @@ class PosixFile final : public File {
 };
 
 class PosixEnv final : public Env {
+  // A name resolve may take as it stands when it exists.
+  static bool Plain(const std::string& path) {
+    return !path.empty() && path.back() != '/' && path.find("//") == std::string::npos &&
+           path.find("/.") == std::string::npos && path.rfind("./", 0) != 0;
+  }
+
  public:
   PosixEnv() { rtl::RaiseOpenFileLimit(); }
 
@@ -243,10 +249,20 @@ class PosixEnv final : public Env {
     // A name that exists as given is stored as given (two case variants never coexist): one stat
     // instead of one per folder of the path.
     struct stat st;
-    const bool plain = !path.empty() && path.back() != '/' && path.find("//") == std::string::npos &&
-                       path.find("/.") == std::string::npos && path.rfind("./", 0) != 0;
-    if (plain && ::stat(path.c_str(), &st) == 0) return path;
+    if (Plain(path) && ::stat(path.c_str(), &st) == 0) return path;
     return rtl::ResolvePath(path);
+  }
+
+  std::string resolveStamped(const std::string& path, FileStamp& out, bool& stamped) override {
+    struct stat st;
+    if (Plain(path) && ::stat(path.c_str(), &st) == 0) {
+      out = StampOf(st);
+      stamped = true;
+      return path;
+    }
+    const std::string stored = rtl::ResolvePath(path);
+    stamped = fileStamp(stored, out);
+    return stored;
   }
 
  private:

@@ -41,6 +41,25 @@ void CheckPid(Store& s) {
 // The file at path, held open, and its stamp; false unless the file held is the one at the path.
 bool AddStamp(Env& env, const std::string& path, KeptTable& k, TableImpl& t) {
   FileStamp st, held;
+  for (size_t i = 0; i < t.heldFiles.size() && i < t.heldStamps.size(); ++i) {
+    const auto& [heldPath, was] = t.heldStamps[i];
+    if (!t.heldFiles[i] || heldPath != path) continue;
+    // Found at its path at the open, and nobody wrote the table through the engine since: that
+    // stamp stands. A file changed or put back since, by anyone, differs from it at the next open.
+    if (t.heldSeq == t.knownSeq) {
+      k.stamps.emplace_back(path, was);
+      k.held.push_back(std::move(t.heldFiles[i]));
+      return true;
+    }
+    // Written since: the stamp of the file held. Were another file at the path by now, its inode
+    // would differ at the next open.
+    if (t.heldFiles[i]->stamp(st) && st.device == was.device && st.inode == was.inode) {
+      k.stamps.emplace_back(path, st);
+      k.held.push_back(std::move(t.heldFiles[i]));
+      return true;
+    }
+    break;
+  }
   if (!env.fileStamp(path, st)) return false;
   // Held since the last close: while it is the file at the path, no other file has its inode.
   for (size_t i = 0; i < t.heldFiles.size() && i < t.heldStamps.size(); ++i) {
@@ -65,12 +84,16 @@ bool AddStamp(Env& env, const std::string& path, KeptTable& k, TableImpl& t) {
 
 }  // namespace
 
-File* KeptTable::heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path) const {
+File* KeptTable::heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path, const FileStamp* pathNow) const {
   if (seqNow != seq || !db) return nullptr;
   File* f = nullptr;
   for (size_t i = 0; i < stamps.size(); ++i) {
     FileStamp now;
-    if (!env.fileStamp(stamps[i].first, now) || !(now == stamps[i].second)) return nullptr;
+    if (pathNow && stamps[i].first == path)
+      now = *pathNow;
+    else if (!env.fileStamp(stamps[i].first, now))
+      return nullptr;
+    if (!(now == stamps[i].second)) return nullptr;
     if (stamps[i].first == path && i < held.size()) f = held[i].get();
   }
   return f;

@@ -29,7 +29,8 @@ struct KeptTable {
 
   // The held file of `path` while the table's change sequence is `seqNow` (read under the read
   // lock) and every file kept is still the one at its path, as stamped; null otherwise.
-  File* heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path) const;
+  // `pathNow`: the stamp of `path` just taken, when the caller has it.
+  File* heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string& path, const FileStamp* pathNow = nullptr) const;
   // After that, true while the .DB's header is `header` (TableHeader::raw), as loaded.
   bool current(const std::vector<uint8_t>& header) const;
 };

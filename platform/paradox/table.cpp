@@ -46,11 +46,12 @@ void Table::close() {
   impl_->opened = false;
 }
 
-static std::string DbPath(Env& env, const std::string& path) {
+static std::string DbName(const std::string& path) {
   std::string p = StripDbExt(path);
-  std::string given = p.size() == path.size() ? p + ".db" : path;
-  return env.resolve(given);
+  return p.size() == path.size() ? p + ".db" : path;
 }
+
+static std::string DbPath(Env& env, const std::string& path) { return env.resolve(DbName(path)); }
 
 bool Table::Exists(const std::string& path, Env* env) {
   Env& e = env ? *env : *Env::Default();
@@ -113,11 +114,14 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   Env& env = envp ? *envp : *Env::Default();
   auto impl = std::make_unique<TableImpl>();
   impl->env = &env;
-  impl->path = DbPath(env, path);
+  // The stored name exists as it stands, or in no case at all. Its stamp serves the check of a
+  // kept state too.
+  FileStamp dbStamp;
+  bool stamped = false;
+  impl->path = env.resolveStamped(DbName(path), dbStamp, stamped);
   impl->base = StripDbExt(impl->path);
   impl->mode = mode;
-  // The stored name exists as it stands, or in no case at all.
-  if (!env.existsExact(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
+  if (!stamped && !env.existsExact(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);
   impl->owner = NewLockOwner();
   // What a closed object of this table left: its lock file object stays in use only while the
   // file is the same one (an idle object whose file was made anew is not given out again), and
@@ -135,7 +139,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   impl->localFolder = env.localFolder(DirName(impl->path));
   {
     ReadGuard g(env, *impl->locks, impl->path);
-    impl->openFiles(kept.get(), g.changeSequence());
+    impl->openFiles(kept.get(), g.changeSequence(), stamped ? &dbStamp : nullptr);
     // What was loaded is the table at that sequence: reads serve it while nobody changes it.
     impl->knownSeq = g.changeSequence();
   }

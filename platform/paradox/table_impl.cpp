@@ -87,7 +87,7 @@ std::string TableImpl::familyPath(const std::string& ext, const std::vector<std:
   return given;
 }
 
-void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
+void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStamp) {
   // The folder listed once: the table's family files are found among its names.
   std::vector<std::string> names;
   bool listed = true;
@@ -99,7 +99,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
   auto family = [&](const char* ext) { return listed ? familyPath(ext, names) : familyPath(ext); };
   {
     // While the kept files are the ones at their paths, the header is read through the one held.
-    File* heldDb = kept ? kept->heldFileIfCurrent(*env, seq, path) : nullptr;
+    File* heldDb = kept ? kept->heldFileIfCurrent(*env, seq, path, dbStamp) : nullptr;
     TableHeader h = heldDb ? TableHeader::Parse(ReadHeaderBytes(*heldDb)) : ReadTableHeader(*env, path);
     if (h.fileType != kKeyedDb && h.fileType != kUnkeyedDb)
       throw EInvalidHeader("invalid header: not a table file: " + path);
@@ -108,6 +108,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq) {
       db = std::move(kept->db);
       heldStamps = std::move(kept->stamps);
       heldFiles = std::move(kept->held);
+      heldSeq = seq;
       if (auto f = heldFile(db->path())) db->readThrough(std::move(f));
       // Each file kept was just found at its path, as stored.
       for (const auto& [p, stamp] : heldStamps) locks->knowStoredName(p);

@@ -115,13 +115,14 @@ class TableImpl {
   // them again instead of opening them anew (kept_tables.h).
   std::vector<std::pair<std::string, FileStamp>> heldStamps;
   std::vector<std::shared_ptr<File>> heldFiles;
+  uint64_t heldSeq = 0;  // the change sequence at which heldStamps were found at their paths
   // The file held for path, which its block file reads through too (null when none is held).
   std::shared_ptr<File> heldFile(const std::string& path) const;
 
   ~TableImpl();
   // Loads the files, taking over what `kept` holds when it is still current at change sequence
-  // `seq` (what it hands over is moved out of it).
-  void openFiles(KeptTable* kept = nullptr, uint64_t seq = 0);
+  // `seq` (what it hands over is moved out of it). `dbStamp`: the .DB's stamp just taken.
+  void openFiles(KeptTable* kept = nullptr, uint64_t seq = 0, const FileStamp* dbStamp = nullptr);
   // The secondary indexes found among the folder's names (sorted; null: listed here).
   void loadSecondaries(KeptTable* kept = nullptr, const std::vector<std::string>* sortedNames = nullptr);
   void buildOrders();

@@ -323,6 +323,49 @@ TEST_F(TableTest, AWriteAfterTheFilesArePutBackGoesToTheFilesPutBack) {
   }
 }
 
+// Files put back by a tool outside the engine while the table is open here, read only: what the
+// close keeps is not taken over by the next open, which finds the files put back.
+TEST_F(TableTest, FilesPutBackWhileTheTableIsOpenAreTheTableAtTheNextOpen) {
+  namespace fs = std::filesystem;
+  const std::string cases[] = {"as new files", "written over in place"};
+  int n = 0;
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    const std::string dir = path("aberta" + std::to_string(n++)), copy = dir + "/copia";
+    fs::create_directories(copy);
+    const std::string p = dir + "/ITENS.DB";
+    Table::Create(p, Items());
+    std::map<int, std::string> want;
+    {
+      auto t = Table::Open(p);
+      for (int i = 0; i < 50; ++i) Put(*t, i * 2, "n" + std::to_string(i));
+      want = Rows(*t);
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() != ".vozlock")
+        fs::copy_file(e.path(), copy / e.path().filename());
+    {
+      auto t = Table::Open(p);
+      for (int i = 0; i < 600; ++i) Put(*t, 1001 + i * 2, "lost with the copy");
+    }
+    {
+      auto t = Table::Open(p);  // takes over what the last close kept
+      EXPECT_EQ(Rows(*t).size(), want.size() + 600);
+      for (const auto& e : fs::directory_iterator(copy)) {
+        const std::string to = dir + "/" + e.path().filename().string();
+        if (c == "as new files") {
+          fs::copy_file(e.path(), to + ".novo");
+          fs::rename(to + ".novo", to);
+        } else {
+          Write(to, Bytes(e.path().string()));
+        }
+      }
+    }
+    auto t = Table::Open(p);
+    ExpectSound(*t, want, "opened after the files were put back");
+  }
+}
+
 // Inserts at the end and between keys, deletes that empty and merge blocks, key changes of a
 // block's first row, past the size where the index grows a block: after each the .PX and the
 // secondary index are what a rebuild would write.
