@@ -155,6 +155,14 @@ std::shared_ptr<TableLockFile> TableLockFile::OpenStored(Env& env, const std::st
 std::unique_ptr<File> TableLockFile::journalFile() { return std::make_unique<FileRef>(*file_, nullptr); }
 
 std::unique_ptr<File> TableLockFile::openForWrite(const std::string& storedPath, uint64_t& size) {
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = writeFiles_.find(storedPath);
+    if (it != writeFiles_.end() && it->second.found && !openShared_.empty() && openExclusive_ == 0) {
+      size = it->second.file->size();
+      return std::make_unique<FileRef>(*it->second.file, it->second.file);
+    }
+  }
   FileStamp now;
   if (!env_.fileStamp(storedPath, now)) {
     auto f = env_.open(storedPath, false, false);
@@ -167,6 +175,7 @@ std::unique_ptr<File> TableLockFile::openForWrite(const std::string& storedPath,
     // While it stays open, no file made later at the path can have its inode.
     if (it != writeFiles_.end() && it->second.stamp.device == now.device && it->second.stamp.inode == now.inode) {
       size = now.size;
+      it->second.found = !openShared_.empty() && openExclusive_ == 0;
       return std::make_unique<FileRef>(*it->second.file, it->second.file);
     }
   }
@@ -175,7 +184,7 @@ std::unique_ptr<File> TableLockFile::openForWrite(const std::string& storedPath,
   if (f->stamp(st) && st.device == now.device && st.inode == now.inode) {
     size = st.size;
     std::lock_guard<std::mutex> g(mu_);
-    writeFiles_[storedPath] = WriteFile{f, st};
+    writeFiles_[storedPath] = WriteFile{f, st, !openShared_.empty() && openExclusive_ == 0};
   } else {
     size = f->size();
   }
@@ -217,14 +226,19 @@ void TableLockFile::openExclusive(LockOwner owner) {
     if (o != owner) TableBusy(path_, "open");
   if (!file_->tryLock(kOpenRegion, 1, true)) TableBusy(path_, "open");
   openExclusive_ = owner;
-  names_.clear();  // an exclusive opener may replace the files
+  forgetFilesLocked();  // an exclusive opener may replace the files
+}
+
+void TableLockFile::forgetFilesLocked() {
+  names_.clear();
+  for (auto& [p, w] : writeFiles_) w.found = false;
 }
 
 std::string TableLockFile::storedName(const std::string& path) {
   {
     std::lock_guard<std::mutex> g(mu_);
     if (openShared_.empty() || openExclusive_ != 0) {
-      names_.clear();
+      forgetFilesLocked();
     } else {
       auto it = names_.find(path);
       if (it != names_.end()) return it->second;
@@ -236,14 +250,19 @@ std::string TableLockFile::storedName(const std::string& path) {
   return stored;
 }
 
-void TableLockFile::knowStoredName(const std::string& storedPath) {
+void TableLockFile::knowStoredName(const std::string& storedPath, const FileStamp* stamp) {
   std::lock_guard<std::mutex> g(mu_);
-  if (!openShared_.empty() && openExclusive_ == 0) names_.emplace(storedPath, storedPath);
+  if (openShared_.empty() || openExclusive_ != 0) return;
+  names_.emplace(storedPath, storedPath);
+  auto it = writeFiles_.find(storedPath);
+  if (stamp && it != writeFiles_.end() && it->second.stamp.device == stamp->device &&
+      it->second.stamp.inode == stamp->inode)
+    it->second.found = true;
 }
 
 void TableLockFile::forgetNames() {
   std::lock_guard<std::mutex> g(mu_);
-  names_.clear();
+  forgetFilesLocked();
 }
 
 void TableLockFile::closeOpen(LockOwner owner) {
@@ -257,7 +276,7 @@ void TableLockFile::closeOpen(LockOwner owner) {
   }
   if (openExclusive_ != 0) return;
   if (openShared_.empty()) {
-    names_.clear();  // closed here, the files may be replaced before the next open
+    forgetFilesLocked();  // closed here, the files may be replaced before the next open
     file_->unlock(kOpenRegion, 1);
   } else
     file_->tryLock(kOpenRegion, 1, false);  // exclusive -> shared never conflicts

@@ -119,8 +119,9 @@ class TableLockFile {
   // The stored name of one of the table's files (Env::resolve), looked up once while the table is
   // open here and not exclusively: then nobody replaces its files.
   std::string storedName(const std::string& path);
-  // A file of the table just found at `storedPath`, as stored: its name needs no look-up.
-  void knowStoredName(const std::string& storedPath);
+  // A file of the table just found at `storedPath`, as stored: its name needs no look-up. With
+  // its stamp: the file openForWrite holds for it is that one when it has the same inode.
+  void knowStoredName(const std::string& storedPath, const FileStamp* stamp = nullptr);
   void forgetNames();
 
   // Reads bytes of the file through the shared descriptor (the journal's mark, kept in this file).
@@ -130,7 +131,8 @@ class TableLockFile {
   std::unique_ptr<File> journalFile();
   // One of the table's files (as stored) opened for writing, and its size. The file stays open
   // with this object and is given out again while it is the file at its path (same device and
-  // inode), so that a write opens no file the last one opened.
+  // inode), so that a write opens no file the last one opened. Found there once while the table
+  // is open here and not exclusively, it is not looked for again until the last close.
   std::unique_ptr<File> openForWrite(const std::string& storedPath, uint64_t& size);
 
   // Lock regions, beyond any data in the file (the sequence occupies bytes 8..15).
@@ -180,8 +182,11 @@ class TableLockFile {
   std::map<std::string, std::string> names_;  // storedName's answers
   struct WriteFile {
     std::shared_ptr<File> file;
-    FileStamp stamp;  // device and inode
+    FileStamp stamp;     // device and inode
+    bool found = false;  // found at its path since the table was opened here (see storedName)
   };
+  // Under mu_: the files may be replaced from now on (names_ and WriteFile::found go).
+  void forgetFilesLocked();
   std::map<std::string, WriteFile> writeFiles_;  // openForWrite's, by stored path
   // The write region is locked in the file (held_.owner is set before the wait for it ends).
   bool writeFileHeld_ = false;

@@ -111,7 +111,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStam
       heldSeq = seq;
       if (auto f = heldFile(db->path())) db->readThrough(std::move(f));
       // Each file kept was just found at its path, as stored.
-      for (const auto& [p, stamp] : heldStamps) locks->knowStoredName(p);
+      for (const auto& [p, stamp] : heldStamps) locks->knowStoredName(p, &stamp);
     } else {
       db = std::make_unique<BlockFile>(*env, path);
       int kl = 0;
