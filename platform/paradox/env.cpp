@@ -113,19 +113,37 @@ std::string NormalizePath(const std::string& p) {
 }
 
 // A path that leads from folder `from` to `to`, so stations that mount the share at different
-// places still agree.
+// places still agree. Worked on the clean texts in place: asked for every file of every commit.
 std::string RelativePath(const std::string& from, const std::string& to) {
-  const std::string f = NormalizePath(from), t = NormalizePath(to);
-  if ((f[0] == '/') != (t[0] == '/')) return t;
-  std::vector<std::string_view> fc, tc;
-  Split(f, fc);
-  Split(t, tc);
-  size_t common = 0;
-  while (common < fc.size() && common < tc.size() && fc[common] == tc[common]) ++common;
-  std::vector<std::string_view> parts;
-  for (size_t i = common; i < fc.size(); ++i) parts.push_back("..");
-  for (size_t i = common; i < tc.size(); ++i) parts.push_back(tc[i]);
-  return JoinComponents(false, parts);
+  std::string fromClean, toClean;
+  std::string_view f = from, t = to;
+  if (!Normal(f)) f = fromClean = NormalizePath(from);
+  if (!Normal(t)) t = toClean = NormalizePath(to);
+  if ((f[0] == '/') != (t[0] == '/')) return std::string(t);
+  // The next part at or after i (empty at the end), i moved past it.
+  auto next = [](std::string_view p, size_t& i) {
+    while (i < p.size() && p[i] == '/') ++i;
+    const size_t j = std::min(p.find('/', i), p.size());
+    const std::string_view part = p.substr(i, j - i);
+    i = j;
+    return part;
+  };
+  size_t fi = 0, ti = 0;
+  for (;;) {
+    size_t fn = fi, tn = ti;
+    const std::string_view a = next(f, fn), b = next(t, tn);
+    if (a.empty() || a != b) break;
+    fi = fn;
+    ti = tn;
+  }
+  std::string out;
+  for (size_t i = fi; !next(f, i).empty();) out += out.empty() ? ".." : "/..";
+  while (ti < t.size() && t[ti] == '/') ++ti;
+  if (ti < t.size()) {
+    if (!out.empty()) out += '/';
+    out += t.substr(ti);
+  }
+  return out.empty() ? "." : out;
 }
 
 }  // namespace paradox
