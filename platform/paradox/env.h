@@ -40,6 +40,12 @@ class File {
   // or another), never with this one; they vanish when the File is closed or its process dies.
   virtual bool tryLock(uint64_t off, uint64_t len, bool exclusive) = 0;
   virtual void unlock(uint64_t off, uint64_t len) = 0;
+  // True when tryLock would succeed now; nothing is taken.
+  virtual bool lockFree(uint64_t off, uint64_t len, bool exclusive) {
+    if (!tryLock(off, len, exclusive)) return false;
+    unlock(off, len);
+    return true;
+  }
   // Retries tryLock until it succeeds or timeout passes; false on timeout.
   virtual bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout);
 

@@ -112,6 +112,20 @@ class PosixFile final : public File {
   void unlock(uint64_t off, uint64_t len) override {
     rtl::OfdUnlock(fd_, static_cast<off_t>(off), static_cast<off_t>(len));
   }
+  bool lockFree(uint64_t off, uint64_t len, bool exclusive) override {
+    // Asked without taking it: nobody else sees a lock come and go.
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    int rc;
+    do {
+      rc = ::fcntl(fd_, F_OFD_GETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return File::lockFree(off, len, exclusive);
+    return fl.l_type == F_UNLCK;
+  }
   bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) override {
     return rtl::OfdLockWait(fd_, exclusive, static_cast<off_t>(off), static_cast<off_t>(len), timeout);
   }

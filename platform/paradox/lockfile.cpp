@@ -73,6 +73,7 @@ class FileRef final : public File {
   void sync() override { f_.sync(); }
   bool tryLock(uint64_t off, uint64_t len, bool exclusive) override { return f_.tryLock(off, len, exclusive); }
   void unlock(uint64_t off, uint64_t len) override { f_.unlock(off, len); }
+  bool lockFree(uint64_t off, uint64_t len, bool exclusive) override { return f_.lockFree(off, len, exclusive); }
   bool stamp(FileStamp& out) override { return f_.stamp(out); }
 
  private:
@@ -203,7 +204,15 @@ bool TableLockFile::idleAndReplaced() {
 TableLockFile::TableLockFile(Env& env, std::string path, std::unique_ptr<File> file)
     : env_(env), path_(std::move(path)), file_(std::move(file)) {
   // Readers look at the sequence before every read: on a local folder from memory, no system call.
-  if (env_.localFolder(DirName(path_))) sequenceView_ = file_->mapHead(kSequenceOffset + 8);
+  // The tickets too, when the file holds them already.
+  if (env_.localFolder(DirName(path_))) {
+    for (uint64_t len : {kTicketOffset + 16, kSequenceOffset + 8}) {
+      if ((headView_ = file_->mapHead(len))) {
+        headMapped_ = len;
+        break;
+      }
+    }
+  }
 }
 
 TableLockFile::~TableLockFile() = default;
@@ -351,7 +360,12 @@ bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::t
   uint64_t ticket;
   try {
     uint8_t b[8] = {};
-    file_->read(kTicketOffset + 8 * uint64_t(q), b, sizeof b);
+    const uint64_t at = kTicketOffset + 8 * uint64_t(q);
+    if (headView_ && at + 8 <= headMapped_) {
+      for (int i = 0; i < 8; ++i) b[i] = headView_[at + uint64_t(i)];
+    } else {
+      file_->read(at, b, sizeof b);
+    }
     ticket = codec::Le64(b);
     codec::SetLe64(b, ticket + 1);
     file_->write(kTicketOffset + 8 * uint64_t(q), b, sizeof b);
@@ -370,12 +384,11 @@ bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::t
   // The turn of the ticket before ends when its owner gives the region back, gives up or dies.
   const uint64_t before = SlotRegion(q, ticket - 1);
   auto pause = std::chrono::microseconds(50);
-  while (before != slot && !file_->tryLock(before, 1, false)) {
+  while (before != slot && !file_->lockFree(before, 1, false)) {
     if (std::chrono::steady_clock::now() >= deadline) return giveUp();
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(2)) pause *= 2;
   }
-  if (before != slot) file_->unlock(before, 1);
   if (!file_->lockWait(region, 1, true, left())) return giveUp();
   return true;
 }
@@ -551,8 +564,8 @@ void TableLockFile::releaseAll(LockOwner owner) {
 
 uint64_t TableLockFile::readSequence() {
   unsigned char b[8] = {};
-  if (sequenceView_) {
-    for (int i = 0; i < 8; ++i) b[i] = sequenceView_[kSequenceOffset + i];
+  if (headView_) {
+    for (int i = 0; i < 8; ++i) b[i] = headView_[kSequenceOffset + i];
   } else {
     file_->read(kSequenceOffset, b, 8);
   }

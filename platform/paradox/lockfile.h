@@ -168,7 +168,8 @@ class TableLockFile {
   Env& env_;
   std::string path_;
   std::unique_ptr<File> file_;
-  const volatile uint8_t* sequenceView_ = nullptr;  // the mapped head of the file, when local
+  const volatile uint8_t* headView_ = nullptr;  // the mapped head of the file, when local
+  uint64_t headMapped_ = 0;                     // ... and how many bytes of it
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::map<LockOwner, int> openShared_;

@@ -391,3 +391,41 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
   }
   EXPECT_LE(longest, 12u) << seq;
 }
+
+// Asking whether a lock could be taken takes nothing: the answer is tryLock's, on this descriptor
+// as on another, and afterwards the other descriptor still takes what it could before.
+TEST_F(LockTest, ALockAskedAboutIsNotTaken) {
+  const std::string p = tmp.path() + "/regioes";
+  auto mine = env.open(p, true, false);
+  auto other = env.open(p, false, false);
+  struct Case {
+    const char* what;
+    int otherHolds;  // 0 nothing, 1 shared, 2 exclusive
+    bool mineHolds;  // this descriptor holds the region exclusive
+    bool freeShared, freeExclusive;
+  } cases[] = {{"nobody holds it", 0, false, true, true},
+               {"another descriptor holds it shared", 1, false, true, false},
+               {"another descriptor holds it exclusive", 2, false, false, false},
+               {"this descriptor holds it", 0, true, true, true}};
+  const uint64_t region = TableLockFile::kOpenRegion + 4100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherHolds) {
+      ASSERT_TRUE(other->tryLock(region, 1, c.otherHolds == 2));
+    }
+    if (c.mineHolds) {
+      ASSERT_TRUE(mine->tryLock(region, 1, true));
+    }
+    EXPECT_EQ(mine->lockFree(region, 1, false), c.freeShared);
+    EXPECT_EQ(mine->lockFree(region, 1, true), c.freeExclusive);
+    if (c.mineHolds) {
+      // Still held after the questions: the other descriptor cannot take it.
+      EXPECT_FALSE(other->tryLock(region, 1, false));
+      mine->unlock(region, 1);
+    }
+    if (c.otherHolds) other->unlock(region, 1);
+    // Nothing was left taken by the questions.
+    EXPECT_TRUE(other->tryLock(region, 1, true));
+    other->unlock(region, 1);
+  }
+}
