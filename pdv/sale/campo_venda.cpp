@@ -1,8 +1,11 @@
 #include "pdv/sale/campo_venda.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSet>
+
+#include "pdv/sale/pixels_guardados.h"
 
 namespace venda {
 
@@ -41,6 +44,16 @@ bool EsquerdaParaDireita(const QString& t) {
   for (QChar c : t)
     if (c.unicode() > 0xff) return false;
   return true;
+}
+
+// Looks kept for each field.
+constexpr size_t kAparencias = 4;
+
+// The image the painter draws on, with the field's place in it, when the
+// whole field and nothing else is being painted.
+QImage* Imagem(QPainter& p, const QRect& r, QRect& lugar) {
+  QImage* img = ImagemDoPintor(p, r, lugar);
+  return img && p.paintEngine()->systemClip() == QRegion(lugar) ? img : nullptr;
 }
 
 }  // namespace
@@ -92,6 +105,83 @@ void CampoVenda::keyPressEvent(QKeyEvent* ev) {
   // A key taken restarts the cursor's blinking, as its release does.
   QKeyEvent solta(QEvent::KeyRelease, ev->key(), ev->modifiers(), ev->text());
   QLineEdit::event(&solta);
+}
+
+void CampoVenda::dragEnterEvent(QDragEnterEvent* ev) {
+  arrastando_ = true;
+  QLineEdit::dragEnterEvent(ev);
+}
+
+void CampoVenda::dragMoveEvent(QDragMoveEvent* ev) {
+  arrastando_ = true;
+  QLineEdit::dragMoveEvent(ev);
+}
+
+void CampoVenda::dragLeaveEvent(QDragLeaveEvent* ev) {
+  arrastando_ = false;
+  QLineEdit::dragLeaveEvent(ev);
+}
+
+void CampoVenda::focusOutEvent(QFocusEvent* ev) {
+  arrastando_ = false;
+  QLineEdit::focusOutEvent(ev);
+}
+
+CampoVenda::Medidas CampoVenda::MedidasAtuais() const {
+  return {size(), font(), int(alignment()), layoutDirection(), textMargins(), style()};
+}
+
+bool CampoVenda::TextoCabe() const {
+  const QString t = displayText();
+  return (alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight &&
+         EsquerdaParaDireita(t) && qint64(t.size()) * fontMetrics().maxWidth() + 32 <= width();
+}
+
+CampoVenda::Aparencia CampoVenda::Chave() const {
+  QStyleOptionFrame o;
+  initStyleOption(&o);
+  Aparencia a;
+  a.medidas = MedidasAtuais();
+  a.texto = displayText();
+  if (a.texto.isEmpty()) a.dica = placeholderText();
+  a.quadro = QuadroCampo(o);
+  return a;
+}
+
+bool CampoVenda::Mesma(const Aparencia& a, const Aparencia& b) {
+  return a.medidas == b.medidas && a.texto == b.texto && a.dica == b.dica && a.quadro == b.quadro;
+}
+
+void CampoVenda::paintEvent(QPaintEvent* ev) {
+  const Medidas medidas = MedidasAtuais();
+  const bool cabe = TextoCabe();
+  // No cursor, selection or side widget to draw, and the text where the
+  // last paint put it.
+  if (cabe && medidasValidas_ && medidas == ultimas_ && !hasFocus() && !hasSelectedText() && !arrastando_ &&
+      actions().isEmpty() && styleSheet().isEmpty() && qApp->styleSheet().isEmpty()) {
+    QPainter p(this);
+    QRect lugar;
+    if (QImage* img = Imagem(p, rect(), lugar)) {
+      Aparencia chave = Chave();
+      for (auto i = aparencias_.begin(); i != aparencias_.end(); ++i) {
+        if (!Mesma(*i, chave) || !PixelsIguais(*img, lugar, i->fundo)) continue;
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, i->pintado);
+        ParaFrente(aparencias_, i);
+        return;
+      }
+      chave.fundo = img->copy(lugar);
+      p.end();
+      QLineEdit::paintEvent(ev);
+      chave.pintado = img->copy(lugar);
+      aparencias_.push_front(std::move(chave));
+      if (aparencias_.size() > kAparencias) aparencias_.pop_back();
+      return;
+    }
+  }
+  QLineEdit::paintEvent(ev);
+  ultimas_ = medidas;
+  medidasValidas_ = cabe;
 }
 
 }  // namespace venda

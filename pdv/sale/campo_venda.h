@@ -1,12 +1,26 @@
 #pragma once
-// The sale screen's fields. Qt's line edit compares every key it is given,
-// and again when it is asked whether a shortcut may take it, with each of
-// its thirty-odd editing commands, building each command's key list anew:
-// at a bar code's thirteen keys per item that costs more than the typing.
-// A key that is none of those commands (a digit, a letter) is taken here
-// straight to what the line edit does with it; any other key goes to the
-// line edit as before.
+// The sale screen's fields.
+//
+// Qt's line edit compares every key it is given, and again when it is asked
+// whether a shortcut may take it, with each of its thirty-odd editing
+// commands, building each command's key list anew: at a bar code's thirteen
+// keys per item that costs more than the typing. A key that is none of those
+// commands (a digit, a letter) is taken here straight to what the line edit
+// does with it; any other key goes to the line edit as before.
+//
+// The fields repaint at each step of an item, most of them without the focus:
+// their text laid out, shaped and drawn again each time. A field without the
+// focus, a selection or a cursor, its text well inside it, is kept as it was
+// painted with the pixels beneath it; a repaint with the same look over the
+// same pixels shows the kept pixels. Anything else is painted as before.
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyleOptionFrame>
+
+#include <deque>
+
+#include "pdv/sale/paineis_campos.h"
 
 namespace venda {
 
@@ -18,6 +32,40 @@ class CampoVenda : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* ev) override;
+  void paintEvent(QPaintEvent* ev) override;
+  void dragEnterEvent(QDragEnterEvent* ev) override;
+  void dragMoveEvent(QDragMoveEvent* ev) override;
+  void dragLeaveEvent(QDragLeaveEvent* ev) override;
+  void focusOutEvent(QFocusEvent* ev) override;
+
+ private:
+  // What the line edit places its text by; it keeps that place from one
+  // paint to the next.
+  struct Medidas {
+    QSize tamanho;
+    QFont fonte;
+    int alinhamento = 0, direcao = 0;
+    QMargins margens;
+    const QStyle* estilo = nullptr;
+    bool operator==(const Medidas&) const = default;
+  };
+  // What the field is painted from, and the pixels beneath and after.
+  struct Aparencia {
+    Medidas medidas;
+    QString texto, dica;
+    QuadroCampo quadro;
+    QImage fundo, pintado;
+  };
+  Medidas MedidasAtuais() const;
+  // The text starts at the field's left and fits it with room to spare.
+  bool TextoCabe() const;
+  Aparencia Chave() const;
+  static bool Mesma(const Aparencia& a, const Aparencia& b);
+
+  std::deque<Aparencia> aparencias_;  // most recent first
+  Medidas ultimas_;
+  bool medidasValidas_ = false;  // the last paint placed the text at the left
+  bool arrastando_ = false;      // a drag showed its cursor here
 };
 
 }  // namespace venda

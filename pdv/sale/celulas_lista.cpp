@@ -1,13 +1,11 @@
 #include "pdv/sale/celulas_lista.h"
 
 #include <QApplication>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 
-#include "pdv/sale/pixels_iguais.h"
+#include "pdv/sale/pixels_guardados.h"
 
 namespace venda {
 
@@ -38,25 +36,17 @@ bool PaletaLisa(const QPalette& p) {
 // the style may draw otherwise than from the option (no icon, check box,
 // background brush or style sheet).
 QImage* Imagem(QPainter& p, const QStyleOptionViewItem& o, QRect& lugar) {
-  QPaintEngine* motor = p.paintEngine();
-  QPaintDevice* d = motor ? motor->paintDevice() : nullptr;
-  if (!d || d->devType() != QInternal::Image || !o.widget) return nullptr;
-  auto* img = static_cast<QImage*>(d);
-  const QTransform& t = p.deviceTransform();
-  if (img->depth() != 32 || t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy()) ||
-      p.opacity() != 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping() ||
-      p.backgroundMode() != Qt::TransparentMode || !Liso(p.brush()) || !Liso(p.pen().brush()))
+  if (!o.widget || p.backgroundMode() != Qt::TransparentMode || !Liso(p.brush()) || !Liso(p.pen().brush()))
     return nullptr;
   if (!o.icon.isNull() ||
       (o.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) ||
       o.backgroundBrush.style() != Qt::NoBrush || !o.widget->styleSheet().isEmpty() || !qApp->styleSheet().isEmpty() ||
       !PaletaLisa(o.palette))
     return nullptr;
-  lugar = o.rect.translated(int(t.dx()), int(t.dy()));
-  if (lugar.isEmpty() || !img->rect().contains(lugar)) return nullptr;
-  const QRegion corte = motor->systemClip();
-  if (!corte.isEmpty() && !QRegion(lugar).subtracted(corte).isEmpty()) return nullptr;
-  return img;
+  QImage* img = ImagemDoPintor(p, o.rect, lugar);
+  if (!img) return nullptr;
+  const QRegion corte = p.paintEngine()->systemClip();
+  return corte.isEmpty() || QRegion(lugar).subtracted(corte).isEmpty() ? img : nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "pdv/sale/pixels_iguais.h"
+#include "pdv/sale/pixels_guardados.h"
 
 namespace venda {
 
@@ -17,21 +17,11 @@ namespace {
 constexpr size_t kAparencias = 4;
 
 // The image the painter draws on, with the field's place in it, when the
-// painter draws there pixel for pixel and the whole field and nothing else
-// is being drawn: then its pixels are what is beneath the field and what the
-// field leaves there.
+// whole field and nothing else is being drawn: then its pixels are what is
+// beneath the field and what the field leaves there.
 const QImage* Imagem(QPainter& p, const QRect& r, QRect& lugar) {
-  QPaintEngine* motor = p.paintEngine();
-  QPaintDevice* d = motor ? motor->paintDevice() : nullptr;
-  if (!d || d->devType() != QInternal::Image) return nullptr;
-  const auto* img = static_cast<const QImage*>(d);
-  const QTransform& t = p.deviceTransform();
-  if (img->depth() != 32 || t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy()) ||
-      p.opacity() != 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping())
-    return nullptr;
-  lugar = r.translated(int(t.dx()), int(t.dy()));
-  if (!img->rect().contains(lugar) || motor->systemClip() != QRegion(lugar)) return nullptr;
-  return img;
+  const QImage* img = ImagemDoPintor(p, r, lugar);
+  return img && p.paintEngine()->systemClip() == QRegion(lugar) ? img : nullptr;
 }
 
 }  // namespace
@@ -50,13 +40,7 @@ void PaineisCampos::Guarda(QLineEdit* campo) {
 PaineisCampos::Painel PaineisCampos::Chave(const QStyleOptionFrame& opt, const QPainter& p) {
   Painel c;
   c.rect = opt.rect;
-  c.estado = int(opt.state);
-  c.direcao = opt.direction;
-  c.linha = opt.lineWidth;
-  c.meio = opt.midLineWidth;
-  c.recursos = int(opt.features);
-  c.forma = opt.frameShape;
-  c.paleta = opt.palette;
+  c.quadro = QuadroCampo(opt);
   c.fonte = p.font();
   c.caneta = p.pen();
   c.pincel = p.brush();
@@ -66,9 +50,8 @@ PaineisCampos::Painel PaineisCampos::Chave(const QStyleOptionFrame& opt, const Q
 }
 
 bool PaineisCampos::MesmaChave(const Painel& a, const Painel& b) {
-  return a.rect == b.rect && a.estado == b.estado && a.direcao == b.direcao && a.linha == b.linha && a.meio == b.meio &&
-         a.recursos == b.recursos && a.forma == b.forma && a.dicas == b.dicas && a.origem == b.origem &&
-         a.caneta == b.caneta && a.pincel == b.pincel && a.fonte == b.fonte && a.paleta == b.paleta;
+  return a.rect == b.rect && a.dicas == b.dicas && a.origem == b.origem && a.caneta == b.caneta &&
+         a.pincel == b.pincel && a.fonte == b.fonte && a.quadro == b.quadro;
 }
 
 void PaineisCampos::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
@@ -89,11 +72,7 @@ void PaineisCampos::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, 
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->drawImage(opt->rect.topLeft(), i->pintado);
     p->restore();
-    if (i != aparencias.begin()) {
-      Painel usado = std::move(*i);
-      aparencias.erase(i);
-      aparencias.push_front(std::move(usado));
-    }
+    ParaFrente(aparencias, i);
     return;
   }
   chave.fundo = img->copy(lugar);

@@ -19,6 +19,22 @@ class QLineEdit;
 
 namespace venda {
 
+// What the style draws a field's frame from, besides its place.
+struct QuadroCampo {
+  QuadroCampo() = default;
+  explicit QuadroCampo(const QStyleOptionFrame& o)
+      : estado(int(o.state)),
+        direcao(o.direction),
+        linha(o.lineWidth),
+        meio(o.midLineWidth),
+        recursos(int(o.features)),
+        forma(o.frameShape),
+        paleta(o.palette) {}
+  bool operator==(const QuadroCampo&) const = default;
+  int estado = 0, direcao = 0, linha = 0, meio = 0, recursos = 0, forma = 0;
+  QPalette paleta;
+};
+
 class PaineisCampos : public QProxyStyle {
  public:
   // `base`: the style drawn with (the application's when null; taken).
@@ -33,8 +49,7 @@ class PaineisCampos : public QProxyStyle {
   struct Painel {
     // What the style draws the frame from.
     QRect rect;
-    int estado = 0, direcao = 0, linha = 0, meio = 0, recursos = 0, forma = 0;
-    QPalette paleta;
+    QuadroCampo quadro;
     QFont fonte;
     QPen caneta;
     QBrush pincel;

@@ -1,12 +1,14 @@
 // A sale field takes every key as Qt's line edit does: the same text, cursor,
 // selection, undo, signals, the same keys left to the window and to its
-// shortcuts, whatever state the field is in.
+// shortcuts, whatever state the field is in. And it shows what Qt's line edit
+// shows in its place, whatever happens to it or beneath it.
 #include "pdv/sale/campo_venda.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 
@@ -15,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "pdv/sale/tests/pintura_teste.h"
 
 namespace {
 
@@ -168,6 +172,170 @@ TEST_F(CampoVendaTest, EveryKeyDoesWhatTheLineEditDoes) {
     const std::vector<std::string> obtido = Digita(*campo, c, teclas);
     EXPECT_EQ(obtido, esperado);
   }
+}
+
+class AparenciaCampoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    piscar_ = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    fundo = new venda_test::Fundo(&janela);
+    for (int i = 0; i < 3; ++i) {
+      campos[i] = new venda::CampoVenda(&janela);
+      campos[i]->setGeometry(20, 20 + 40 * i, 200, 26);
+    }
+    janela.resize(300, 160);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    Assenta();
+  }
+  void TearDown() override {
+    QApplication::setCursorFlashTime(piscar_);
+    delete fundo;
+  }
+  void Assenta() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(1);
+    }
+  }
+  QImage NaTela(const QRect& r) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(janela.winId(), r.x(), r.y(), r.width(), r.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  // Qt's own line edit in the field's state and place, painted there.
+  QImage Modelo(QLineEdit* c) {
+    QLineEdit modelo(&janela);
+    modelo.setGeometry(c->geometry());
+    modelo.setFont(c->font());
+    modelo.setPalette(c->palette());
+    modelo.setEnabled(c->isEnabled());
+    modelo.setReadOnly(c->isReadOnly());
+    modelo.setAlignment(c->alignment());
+    modelo.setPlaceholderText(c->placeholderText());
+    modelo.setText(c->text());
+    modelo.setCursorPosition(c->cursorPosition());
+    if (c->hasSelectedText()) modelo.setSelection(c->selectionStart(), c->selectionLength());
+    c->hide();
+    modelo.show();
+    Assenta();
+    const QImage m = NaTela(c->geometry());
+    modelo.hide();
+    c->show();
+    Assenta();
+    return m;
+  }
+
+  QWidget janela;
+  venda_test::Fundo* fundo = nullptr;
+  venda::CampoVenda* campos[3] = {};
+  int piscar_ = 0;
+};
+
+TEST_F(AparenciaCampoTest, AFieldShowsWhatTheLineEditShows) {
+  struct Passo {
+    const char* oQue;
+    std::function<void()> faz;
+  };
+  const Passo passos[] = {
+      {"texts",
+       [this] {
+         campos[0]->setText("28,29");
+         campos[1]->setText("0,00");
+       }},
+      {"repainted", [this] { janela.update(); }},
+      {"texts swapped",
+       [this] {
+         campos[0]->setText("0,00");
+         campos[1]->setText("28,29");
+       }},
+      {"and back",
+       [this] {
+         campos[0]->setText("28,29");
+         campos[1]->setText("0,00");
+       }},
+      {"the focus came and went",
+       [this] {
+         campos[0]->setFocus();
+         Assenta();
+         campos[2]->setFocus();
+       }},
+      {"a selection without the focus", [this] { campos[1]->setSelection(1, 2); }},
+      {"no selection", [this] { campos[1]->deselect(); }},
+      {"disabled", [this] { campos[1]->setEnabled(false); }},
+      {"read-only", [this] { campos[0]->setReadOnly(true); }},
+      {"another base colour",
+       [this] {
+         QPalette p = campos[0]->palette();
+         p.setColor(QPalette::Base, QColor(255, 255, 200));
+         campos[0]->setPalette(p);
+       }},
+      {"a bigger font",
+       [this] {
+         QFont f = campos[1]->font();
+         f.setPointSize(f.pointSize() + 3);
+         campos[1]->setFont(f);
+       }},
+      {"another colour beneath",
+       [this] {
+         fundo->cor = QColor(0, 96, 0);
+         janela.update();
+       }},
+      {"wider", [this] { campos[0]->resize(240, 26); }},
+      {"moved", [this] { campos[1]->move(40, 62); }},
+      {"right aligned", [this] { campos[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+      {"left again", [this] { campos[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+      {"a text longer than the field", [this] { campos[0]->setText("1234567890" + QString(60, QChar('8')) + "END"); }},
+      {"its start shown", [this] { campos[0]->setCursorPosition(0); }},
+      {"its end shown", [this] { campos[0]->end(false); }},
+      {"a short one again", [this] { campos[0]->setText("1,00"); }},
+      {"a hint in an empty field",
+       [this] {
+         campos[0]->clear();
+         campos[0]->setPlaceholderText("CODIGO");
+       }},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.oQue);
+    p.faz();
+    Assenta();
+    for (QLineEdit* c : campos) {
+      if (c->hasFocus()) continue;
+      // As the step left it, and painted again after Qt's was shown there.
+      const QImage tela = NaTela(c->geometry());
+      const QImage modelo = Modelo(c);
+      EXPECT_TRUE(tela == modelo) << c->geometry().y();
+      EXPECT_TRUE(NaTela(c->geometry()) == modelo) << c->geometry().y();
+    }
+  }
+}
+
+TEST_F(AparenciaCampoTest, ALookSeenBeforeIsNotPaintedAgain) {
+  venda_test::ContaDesenhos contador;
+  campos[2]->setFocus();
+  campos[0]->setStyle(&contador);
+  for (const char* t : {"1,00", "0,00", "1,00"}) {
+    campos[0]->setText(t);
+    Assenta();
+  }
+  const int desenhos = contador.quadros;
+  for (const char* t : {"0,00", "1,00"}) {
+    campos[0]->setText(t);
+    Assenta();
+  }
+  campos[0]->update();
+  Assenta();
+  EXPECT_EQ(contador.quadros, desenhos);
+  // Another colour beneath: painted again.
+  fundo->cor = QColor(0, 96, 0);
+  janela.update();
+  Assenta();
+  EXPECT_EQ(contador.quadros, desenhos + 1);
+  EXPECT_EQ(NaTela(campos[0]->geometry()), Modelo(campos[0]));
+  campos[0]->setStyle(nullptr);
 }
 
 }  // namespace

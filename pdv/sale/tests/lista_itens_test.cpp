@@ -6,11 +6,8 @@
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPaintEvent>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -20,6 +17,8 @@
 
 #include <functional>
 #include <string>
+
+#include "pdv/sale/tests/pintura_teste.h"
 
 namespace {
 
@@ -202,31 +201,6 @@ TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
   }
 }
 
-// The application's style, counting the cells it draws.
-class Contador : public QProxyStyle {
- public:
-  Contador() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-  void drawControl(ControlElement ce, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
-    if (ce == CE_ItemViewItem) ++celulas;
-    QProxyStyle::drawControl(ce, o, p, w);
-  }
-  mutable int celulas = 0;
-};
-
-// Paints the window's background itself, as the sale screen's does.
-class Fundo : public QObject {
- public:
-  explicit Fundo(QWidget* w) : janela_(w) { w->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* ev) override {
-    if (ev->type() == QEvent::Paint) QPainter(janela_).fillRect(janela_->rect(), cor);
-    return false;
-  }
-  QColor cor = QColor(0, 0, 128);
-
- private:
-  QWidget* janela_;
-};
-
 // Cells painted again show what the style draws, whatever changed in them,
 // around them or beneath them, on a plain background where many cells look
 // alike in other places.
@@ -234,7 +208,7 @@ TEST_F(ListaItensTest, EachCellLooksAsTheStyleDrawsIt) {
   QPalette p = janela.palette();
   p.setBrush(QPalette::Window, QColor(0, 0, 128));
   janela.setPalette(p);
-  Fundo fundo(&janela);
+  venda_test::Fundo fundo(&janela);
   auto iguais = [this](int n) {
     return [this, n] {
       for (int i = 0; i < n; ++i) {
@@ -310,7 +284,7 @@ TEST_F(ListaItensTest, ACellSeenBeforeIsNotDrawnAgain) {
   QPalette p = janela.palette();
   p.setBrush(QPalette::Window, QColor(0, 0, 128));
   janela.setPalette(p);
-  auto* contador = new Contador;
+  auto* contador = new venda_test::ContaDesenhos;
   contador->setParent(&janela);
   lista->setStyle(contador);
   for (int i = 0; i < 4; ++i) lista->addTopLevelItem(new QTreeWidgetItem(QStringList{"7", "PRODUTO", "1,00"}));

@@ -14,18 +14,9 @@
 
 #include <functional>
 
-namespace {
+#include "pdv/sale/tests/pintura_teste.h"
 
-// The application's style, counting the fields' frames it draws.
-class Contador : public QProxyStyle {
- public:
-  Contador() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-  void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
-    if (pe == PE_PanelLineEdit) ++desenhos;
-    QProxyStyle::drawPrimitive(pe, o, p, w);
-  }
-  mutable int desenhos = 0;
-};
+namespace {
 
 class PaineisCamposTest : public ::testing::Test {
  protected:
@@ -34,7 +25,7 @@ class PaineisCamposTest : public ::testing::Test {
     piscar_ = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
     Fundo(Qt::darkBlue, Qt::yellow);
-    contador = new Contador;
+    contador = new venda_test::ContaDesenhos;
     estilo = new venda::PaineisCampos(&janela, contador);
     for (int i = 0; i < 3; ++i) {
       campos[i] = new QLineEdit(&janela);
@@ -84,7 +75,7 @@ class PaineisCamposTest : public ::testing::Test {
   }
 
   QWidget janela;
-  Contador* contador = nullptr;
+  venda_test::ContaDesenhos* contador = nullptr;
   venda::PaineisCampos* estilo = nullptr;
   QLineEdit* campos[3] = {};
   int piscar_ = 0;
@@ -141,16 +132,16 @@ TEST_F(PaineisCamposTest, ALookSeenBeforeIsNotDrawnAgain) {
   Assenta();
   campos[0]->setFocus();
   Assenta();
-  const int desenhos = contador->desenhos;
+  const int desenhos = contador->quadros;
   campos[1]->setFocus();
   Assenta();
   campos[0]->setFocus();
   Assenta();
-  EXPECT_EQ(contador->desenhos, desenhos);
+  EXPECT_EQ(contador->quadros, desenhos);
   // Another background beneath the three: each drawn again.
   Fundo(Qt::darkGreen, Qt::white);
   Assenta();
-  EXPECT_EQ(contador->desenhos, desenhos + 3);
+  EXPECT_EQ(contador->quadros, desenhos + 3);
   for (QLineEdit* c : campos) EXPECT_EQ(NaTela(c), Modelo(c));
 }
 
