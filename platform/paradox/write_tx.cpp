@@ -117,8 +117,8 @@ void WriteTx::start() {
     advancePending_ = false;
   }
   if (!journal_ && onLog()) {
-    journal_ = openJournal();  // the lock file exists while its object does
-    journalSize_ = journal_->size();
+    journal_ = openJournal();                   // the lock file exists while its object does
+    if (!tx_) journalSize_ = journal_->size();  // room ahead is made for a write alone only
     // The state no longer vouches for the table files once this write starts changing them.
     const char zero[8] = {};
     journal_->write(kStateOffset, zero, sizeof zero);
@@ -127,7 +127,7 @@ void WriteTx::start() {
     salt_ = NewSalt();
     const std::string head = JournalHeader(salt_, superRel_);
     journal_ = openJournal();
-    journalSize_ = journal_->size();
+    if (!tx_) journalSize_ = journal_->size();
     journalBuf_ = head;
     journalEnd_ = kJournalOffset + head.size();
   }
@@ -639,9 +639,13 @@ void WriteTx::syncLogAndSpend() { SyncAndSpend(env_, journalPath_); }
 
 void WriteTx::keepAsLog() {
   try {
-    const std::string st = EncodeState(salt_, journalEnd_, BootHash(env_));
+    const uint64_t boot = BootHash(env_);
+    const std::string st = EncodeState(salt_, journalEnd_, boot);
     journal_->write(kStateOffset, st.data(), st.size());
     journal_.reset();
+    // The state vouches for the files at the sequence this write advanced to (nobody else can
+    // advance it before the write lock goes): this process's readers need not look again.
+    if (boot != 0) locks_->journalCleanAt = locks_->changeSequence();
     if (journalEnd_ >= kRedoLogMax) {
       SyncAndSpend(env_, journalPath_);
     } else {
