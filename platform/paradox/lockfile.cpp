@@ -476,6 +476,31 @@ void TableLockFile::unlockReadersOut(LockOwner owner) {
   cv_.notify_all();
 }
 
+void TableLockFile::unlockReadersOutAndWrite(LockOwner owner) {
+  static_assert(kReadRegion == kWriteRegion + 1);
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    // Both this owner's last hold, and no reader of this process to keep the read region shared:
+    // one call gives both back.
+    if (readersOut_.owner == owner && readersOut_.depth == 1 && readers_ == 0 && write_.owner == owner &&
+        write_.depth == 1) {
+      readersOut_ = Held{};
+      readShared_ = false;
+      write_ = Held{};
+      writeLockDropping();
+      file_->unlock(kWriteRegion, 2);
+      if (queueSlot_[0]) {
+        file_->unlock(queueSlot_[0], 1);
+        queueSlot_[0] = 0;
+      }
+      cv_.notify_all();
+      return;
+    }
+  }
+  unlockReadersOut(owner);
+  unlockWrite(owner);
+}
+
 // ---- records ----
 
 bool TableLockFile::tryLockRecord(LockOwner owner, uint64_t keyHash) {

@@ -85,6 +85,8 @@ class TableLockFile {
   void unlockRead();
   void lockReadersOut(LockOwner owner);  // waits up to LockWait(), then ETableLocked
   void unlockReadersOut(LockOwner owner);
+  // unlockReadersOut then unlockWrite: at once, when both regions go back to the file.
+  void unlockReadersOutAndWrite(LockOwner owner);
 
   // Number allocation ("last number + 1"): held until the allocating transaction ends.
   void lockAllocation(LockOwner owner);  // waits up to LockWait(), then ETableLocked

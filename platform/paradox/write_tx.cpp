@@ -90,8 +90,10 @@ void WriteTx::enter(Stage next) {
       if (stage_ == Stage::Locked) throw EParadox(ErrorCode::IO, "a change before its journal: " + tablePath_);
       break;
     case Stage::Ended:
-      if (stage_ != Stage::Locked) locks_->unlockReadersOut(owner_);
-      locks_->unlockWrite(owner_);
+      if (stage_ != Stage::Locked)
+        locks_->unlockReadersOutAndWrite(owner_);
+      else
+        locks_->unlockWrite(owner_);
       break;
   }
   stage_ = next;
