@@ -129,6 +129,9 @@ void NoteRecovery(const std::string& journalPath, const std::string& text) {
   Notes()[journalPath] = text;
 }
 
+// The logs a SuperLogsReadOnce on this thread keeps, by path.
+thread_local std::map<std::string, ParsedJournal>* tLogsReadOnce = nullptr;
+
 // Each kExternal group followed by the committed groups of this table that the super-journal's
 // log holds from its transaction on (up to the next kExternal naming the same super-journal, where
 // a later run of them starts).
@@ -137,7 +140,8 @@ void ExpandExternals(Env& env, const std::string& journalPath, std::vector<Group
   for (auto& g : groups) any = any || !g.external.empty();
   if (!any) return;
   const std::string self = NormalizePath(journalPath);
-  std::map<std::string, ParsedJournal> logs;
+  std::map<std::string, ParsedJournal> own;
+  std::map<std::string, ParsedJournal>& logs = tLogsReadOnce ? *tLogsReadOnce : own;
   std::vector<Group> out;
   for (size_t i = 0; i < groups.size(); ++i) {
     Group g = std::move(groups[i]);
@@ -291,6 +295,16 @@ void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming) {
   files.syncAll(j, DirName(journalPath));
   if (keepNaming && NameLogAgain(env, journalPath, j)) return;
   SpendJournal(env, journalPath, true);
+}
+
+SuperLogsReadOnce::SuperLogsReadOnce() : mine_(tLogsReadOnce == nullptr) {
+  if (mine_) tLogsReadOnce = new std::map<std::string, ParsedJournal>;
+}
+
+SuperLogsReadOnce::~SuperLogsReadOnce() {
+  if (!mine_) return;
+  delete tLogsReadOnce;
+  tLogsReadOnce = nullptr;
 }
 
 // Settles a live journal; the caller holds the write lock.

@@ -22,6 +22,18 @@ void Recover(Env& env, const std::string& journalPath, uint64_t rollBackFrom);
 // A log whose groups are all in the table files: the files reach the disk, then it is spent.
 // keepNaming: a log that ends naming the log of a living super-journal keeps that naming alone.
 void SyncAndSpend(Env& env, const std::string& journalPath, bool keepNaming = false);
+// While one lives on this thread, a super-journal's log read to settle one table serves the next
+// ones. Only for a log that no longer grows: a retiring super-journal settling its tables.
+class SuperLogsReadOnce {
+ public:
+  SuperLogsReadOnce();
+  ~SuperLogsReadOnce();
+  SuperLogsReadOnce(const SuperLogsReadOnce&) = delete;
+  SuperLogsReadOnce& operator=(const SuperLogsReadOnce&) = delete;
+
+ private:
+  bool mine_ = false;  // an outer one on this thread keeps them otherwise
+};
 // Settles a live journal; the caller holds the write lock.
 void Settle(Env& env, TableLockFile& locks, LockOwner owner, const std::string& journalPath);
 

@@ -14,6 +14,7 @@
 #include "platform/paradox/fields.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/journal_format.h"
+#include "platform/paradox/journal_recovery.h"
 
 namespace paradox {
 namespace {
@@ -219,7 +220,8 @@ SuperJournal::~SuperJournal() {
   if (!pointed_.empty()) {
     // Tables whose journals name the log: checkpointed now where nobody is writing them, so that
     // the file goes with them; one still naming it keeps it, and whoever settles that table later
-    // (or the next owner of a super-journal here) removes it.
+    // (or the next owner of a super-journal here) removes it. Its log is read once for them all.
+    const journal::SuperLogsReadOnce once;
     for (auto& [journalPath, locks] : pointed_) {
       try {
         journal::CheckpointIfIdle(env_, locks, journalPath);
