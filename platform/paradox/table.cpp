@@ -142,6 +142,14 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
     impl->openFiles(kept.get(), g.changeSequence(), stamped ? &dbStamp : nullptr);
     // What was loaded is the table at that sequence: reads serve it while nobody changes it.
     impl->knownSeq = g.changeSequence();
+    // A dataset reads its first row next: the first block read under this lock serves it from
+    // memory. A block that cannot be read is reported by the read that needs it.
+    if (impl->damage.empty() && impl->db->chainLength() > 0) {
+      try {
+        impl->db->block(impl->db->blockAt(0));
+      } catch (const EParadox&) {
+      }
+    }
   }
   impl->recoveryNote = TakeRecoveryNote(impl->locks->path());
   return std::unique_ptr<Table>(new Table(std::move(impl)));

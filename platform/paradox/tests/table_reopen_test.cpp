@@ -26,39 +26,61 @@ using paradox_test::TableTest;
 
 namespace {
 
-// The real file system, counting the bytes read from primary indexes.
+// The real file system, counting the bytes read from primary indexes and from tables, and the
+// locks asked of lock files.
 class CountingEnv : public ForwardingEnv {
  public:
-  std::atomic<uint64_t> indexBytes{0};
+  std::atomic<uint64_t> indexBytes{0}, tableBytes{0}, locks{0};
 
   std::unique_ptr<File> open(const std::string& path, bool create, bool readOnly) override {
     auto f = base_.open(path, create, readOnly);
-    const std::string ext = path.size() > 3 ? path.substr(path.size() - 3) : path;
-    if (ext != ".PX" && ext != ".px") return f;
-    return std::make_unique<Counted>(std::move(f), indexBytes);
+    std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext == ".px") return std::make_unique<Counted>(std::move(f), &indexBytes, nullptr);
+    if (ext == ".db") return std::make_unique<Counted>(std::move(f), &tableBytes, nullptr);
+    if (ext == ".vozlock") return std::make_unique<Counted>(std::move(f), nullptr, &locks);
+    return f;
   }
 
  private:
   class Counted : public File {
    public:
-    Counted(std::unique_ptr<File> f, std::atomic<uint64_t>& n) : f_(std::move(f)), n_(n) { path_ = f_->path(); }
+    Counted(std::unique_ptr<File> f, std::atomic<uint64_t>* bytes, std::atomic<uint64_t>* locks)
+        : f_(std::move(f)), bytes_(bytes), locks_(locks) {
+      path_ = f_->path();
+    }
     size_t read(uint64_t off, void* buf, size_t n) override {
       const size_t got = f_->read(off, buf, n);
-      n_ += got;
+      if (bytes_) *bytes_ += got;
       return got;
     }
     void write(uint64_t off, const void* buf, size_t n) override { f_->write(off, buf, n); }
     uint64_t size() override { return f_->size(); }
     void truncate(uint64_t n) override { f_->truncate(n); }
     void sync() override { f_->sync(); }
-    bool tryLock(uint64_t off, uint64_t len, bool ex) override { return f_->tryLock(off, len, ex); }
-    void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
+    bool tryLock(uint64_t off, uint64_t len, bool ex) override {
+      if (locks_) ++*locks_;
+      return f_->tryLock(off, len, ex);
+    }
+    void unlock(uint64_t off, uint64_t len) override {
+      if (locks_) ++*locks_;
+      f_->unlock(off, len);
+    }
+    bool lockFree(uint64_t off, uint64_t len, bool ex) override {
+      if (locks_) ++*locks_;
+      return f_->lockFree(off, len, ex);
+    }
+    bool lockWait(uint64_t off, uint64_t len, bool ex, std::chrono::milliseconds timeout) override {
+      if (locks_) ++*locks_;
+      return f_->lockWait(off, len, ex, timeout);
+    }
     const volatile uint8_t* mapHead(size_t len) override { return f_->mapHead(len); }
     bool stamp(FileStamp& out) override { return f_->stamp(out); }
 
    private:
     std::unique_ptr<File> f_;
-    std::atomic<uint64_t>& n_;
+    std::atomic<uint64_t>* bytes_;
+    std::atomic<uint64_t>* locks_;
   };
 };
 
@@ -417,6 +439,47 @@ TEST_F(TableTest, IndexesFollowEveryChangeOfTheChain) {
     want.erase(300000 + i);
   }
   ExpectSound(*t, want, "shrunk back");
+}
+
+// A table just opened serves its first row from what its open read under the read lock (a
+// dataset reads it next), while nobody has changed the table since; a row further on is read
+// from the file under the lock.
+TEST_F(TableTest, TheFirstRowAfterAnOpenIsReadByTheOpen) {
+  CountingEnv& env = Counting();
+  struct Case {
+    const char* what;
+    bool kept;            // opened and closed here before (its state taken over)
+    bool changedBetween;  // another process puts a new first row after the open
+  };
+  const Case cases[] = {
+      {"opened anew", false, false},
+      {"taken over", true, false},
+      {"changed by another process after the open", false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = path("PRIMEIRA" + std::to_string(n++) + ".DB");
+    Table::Create(p, Items(), &env);
+    {
+      auto t = Table::Open(p, OpenMode::Shared);  // the default file system: no state kept for env
+      for (int i = 0; i < 300; ++i) Put(*t, 10 + i, "n" + std::to_string(i));
+    }
+    if (c.kept) Table::Open(p, OpenMode::Shared, &env).reset();
+    auto t = Table::Open(p, OpenMode::Shared, &env);
+    std::string first = "n0";
+    if (c.changedBetween) {
+      ASSERT_TRUE(InAnotherProcess([&] { Put(*Table::Open(p, OpenMode::Shared), 1, "antes"); }));
+      first = "antes";
+    }
+    const uint64_t bytes = env.tableBytes, locks = env.locks;
+    EXPECT_EQ(t->readRow(0, 0).getString(2), first);
+    EXPECT_EQ(env.tableBytes == bytes && env.locks == locks, !c.changedBetween);
+    const uint64_t bytes2 = env.tableBytes, locks2 = env.locks;
+    EXPECT_EQ(t->readRow(0, 299).getString(2), c.changedBetween ? "n298" : "n299");
+    EXPECT_GT(env.tableBytes, bytes2);
+    EXPECT_GT(env.locks, locks2);
+  }
 }
 
 // A table's files removed after its close and the table made anew at the same path: the new
