@@ -432,8 +432,9 @@ int main(int argc, char** argv) {
         Interleave(
             rounds, 5, [&] { return InsertOne(*big, NextBigKey(), false); }, std::ref(y)),
         "< 3", 1);
-    // The durable inserts above leave their log to the background checkpoint: settled here, so
-    // the row counts what one insert + flush costs, not the rows before it.
+    // The durable inserts above leave their logs to the background checkpoint: settled here, both
+    // tables', so the row counts what one insert + flush costs, not the rows before it.
+    empty->flush();
     big->flush();
     Row("insert + flush, " + n + "-row table / fdatasync",
         Interleave(
