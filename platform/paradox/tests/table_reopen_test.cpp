@@ -175,6 +175,27 @@ void Write(const std::string& p, const std::vector<uint8_t>& b) {
   out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
+// The table's files (not its lock file) copied into `copy`.
+void CopyTableFiles(const std::string& dir, const std::string& copy) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() != ".vozlock") fs::copy_file(e.path(), copy / e.path().filename());
+}
+
+// The copied files put back as a tool would: as new files, or written over in place.
+void PutBack(const std::string& copy, const std::string& dir, bool asNewFiles) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(copy)) {
+    const std::string to = dir + "/" + e.path().filename().string();
+    if (asNewFiles) {
+      fs::copy_file(e.path(), to + ".novo");
+      fs::rename(to + ".novo", to);
+    } else {
+      Write(to, Bytes(e.path().string()));
+    }
+  }
+}
+
 }  // namespace
 
 // Between the close and the new open: nothing, or a change the new open must see.
@@ -319,19 +340,9 @@ TEST_F(TableTest, AWriteAfterTheFilesArePutBackGoesToTheFilesPutBack) {
       for (int i = 0; i < 50; ++i) Put(*t, i, "n" + std::to_string(i));
       want = Rows(*t);
     }
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file() && e.path().extension() != ".vozlock")
-        fs::copy_file(e.path(), copy / e.path().filename());
+    CopyTableFiles(dir, copy);
     Put(*Table::Open(p), 100, "lost with the copy");
-    for (const auto& e : fs::directory_iterator(copy)) {
-      const std::string to = dir + "/" + e.path().filename().string();
-      if (c == "as new files") {
-        fs::copy_file(e.path(), to + ".novo");
-        fs::rename(to + ".novo", to);
-      } else {
-        Write(to, Bytes(e.path().string()));
-      }
-    }
+    PutBack(copy, dir, c == "as new files");
     {
       auto t = Table::Open(p);
       EXPECT_EQ(Rows(*t), want);
@@ -363,9 +374,7 @@ TEST_F(TableTest, FilesPutBackWhileTheTableIsOpenAreTheTableAtTheNextOpen) {
       for (int i = 0; i < 50; ++i) Put(*t, i * 2, "n" + std::to_string(i));
       want = Rows(*t);
     }
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file() && e.path().extension() != ".vozlock")
-        fs::copy_file(e.path(), copy / e.path().filename());
+    CopyTableFiles(dir, copy);
     {
       auto t = Table::Open(p);
       for (int i = 0; i < 600; ++i) Put(*t, 1001 + i * 2, "lost with the copy");
@@ -373,15 +382,7 @@ TEST_F(TableTest, FilesPutBackWhileTheTableIsOpenAreTheTableAtTheNextOpen) {
     {
       auto t = Table::Open(p);  // takes over what the last close kept
       EXPECT_EQ(Rows(*t).size(), want.size() + 600);
-      for (const auto& e : fs::directory_iterator(copy)) {
-        const std::string to = dir + "/" + e.path().filename().string();
-        if (c == "as new files") {
-          fs::copy_file(e.path(), to + ".novo");
-          fs::rename(to + ".novo", to);
-        } else {
-          Write(to, Bytes(e.path().string()));
-        }
-      }
+      PutBack(copy, dir, c == "as new files");
     }
     auto t = Table::Open(p);
     ExpectSound(*t, want, "opened after the files were put back");
