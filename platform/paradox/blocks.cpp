@@ -551,35 +551,29 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
   const int rs = h_.recordSize;
   int c = int(counts_[idx]);
   const int cap = capacity();
-  if (c > 1 && !(idx + 1 < chain_.size() && c - 1 + int(counts_[idx + 1]) <= cap / 2)) {
-    // The block keeps records and merges with none: changed in the cached block itself, and only
-    // what moved (from the slot on) and the count are written.
-    const uint16_t n = chain_[idx];
+  const uint16_t n = chain_[idx];
+  // A block that keeps records and merges with none is changed in the cached block itself, and
+  // only what moved (from the slot on) and the count are written.
+  const bool inPlace = c > 1 && !(idx + 1 < chain_.size() && c - 1 + int(counts_[idx + 1]) <= cap / 2);
+  std::vector<uint8_t> copy;
+  if (inPlace)
     block(n);
-    std::vector<uint8_t>& b = cache_[n];
-    const size_t from = 6 + size_t(p.slot) * rs, to = 6 + size_t(c) * rs;
-    std::memmove(b.data() + from, b.data() + from + rs, to - from - rs);
-    std::memset(b.data() + to - rs, 0, size_t(rs));
-    setBlockCount(b, c - 1);
-    counts_[idx] = uint32_t(c - 1);
-    touch(idx, idx + 1);
-    if (p.slot == 0) updateFirstKey(idx, b);
-    tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
-    tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
-    rebuildPrefix(idx);
-    writeHeader(tx);
-    return;
-  }
-  std::vector<uint8_t> b = block(chain_[idx]);
-  std::memmove(b.data() + 6 + size_t(p.slot) * rs, b.data() + 6 + size_t(p.slot + 1) * rs, size_t(c - p.slot - 1) * rs);
-  std::memset(b.data() + 6 + size_t(c - 1) * rs, 0, size_t(rs));
+  else
+    copy = block(n);
+  std::vector<uint8_t>& b = inPlace ? cache_[n] : copy;
+  const size_t from = 6 + size_t(p.slot) * rs, to = 6 + size_t(c) * rs;
+  std::memmove(b.data() + from, b.data() + from + rs, to - from - rs);
+  std::memset(b.data() + to - rs, 0, size_t(rs));
   --c;
   setBlockCount(b, c);
   counts_[idx] = uint32_t(c);
   touch(idx, idx + 1);
   if (c > 0 && p.slot == 0) updateFirstKey(idx, b);
-  // Merge with the next block when both fit in half a block; an empty block leaves the chain.
-  if (c > 0 && idx + 1 < chain_.size() && c + int(counts_[idx + 1]) <= cap / 2) {
+  if (inPlace) {
+    tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
+    tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
+  } else if (c > 0) {
+    // Merged with the next block (both fit in half a block); an empty block leaves the chain.
     uint16_t nn = chain_[idx + 1];
     const std::vector<uint8_t>& nx = block(nn);
     int nc = int(counts_[idx + 1]);
@@ -622,8 +616,6 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     firstKeys_.erase(firstKeys_.begin() + long(idx));
     touch(idx, SIZE_MAX);
     freeBlock(tx, cur);
-  } else {
-    putBlock(tx, chain_[idx], std::move(b));
   }
   rebuildPrefix(idx);
   writeHeader(tx);
