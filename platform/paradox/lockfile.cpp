@@ -336,8 +336,12 @@ void TableLockFile::releaseExclusive(uint64_t region, Held& held, LockOwner owne
   if (held.owner != owner) return;
   if (--held.depth > 0) return;
   held.owner = 0;
+  giveBackLocked(region, 1);
+}
+
+void TableLockFile::giveBackLocked(uint64_t region, uint64_t len) {
   if (region == kWriteRegion) writeLockDropping();
-  file_->unlock(region, 1);
+  file_->unlock(region, len);
   // The next in the queue goes once the region is free.
   if (const int q = QueueOf(region); q >= 0 && queueSlot_[q]) {
     file_->unlock(queueSlot_[q], 1);
@@ -487,13 +491,7 @@ void TableLockFile::unlockReadersOutAndWrite(LockOwner owner) {
       readersOut_ = Held{};
       readShared_ = false;
       write_ = Held{};
-      writeLockDropping();
-      file_->unlock(kWriteRegion, 2);
-      if (queueSlot_[0]) {
-        file_->unlock(queueSlot_[0], 1);
-        queueSlot_[0] = 0;
-      }
-      cv_.notify_all();
+      giveBackLocked(kWriteRegion, 2);
       return;
     }
   }

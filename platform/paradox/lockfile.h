@@ -162,6 +162,8 @@ class TableLockFile {
   // slot: the queue slot held until the region goes back, 0 for none.
   bool queuedLockWait(uint64_t region, std::chrono::steady_clock::time_point deadline, uint64_t& slot);
   void releaseExclusive(uint64_t region, Held& held, LockOwner owner);
+  // Under mu_: gives back `len` bytes from region, the first held exclusive, and its queue slot.
+  void giveBackLocked(uint64_t region, uint64_t len);
   void fixFileLock(uint64_t region, bool exclusiveWanted);
   uint64_t readSequence();
   void writeLockTaken();     // under mu_, once the write region is ours in the file
