@@ -225,6 +225,9 @@ int main() {
   const int rounds = voz_bench::Rounds(11), roundsDia = std::max(3, voz_bench::Rounds(11) / 3);
   const std::string ano = std::to_string(f.itens) + " item rows";
   std::printf("item rows: %u, orders in the day: %u, rounds: %d\n", f.itens, f.dia, rounds);
+  // The station's first transfer of the day loads the year's indexes; the
+  // rows time the transfers after it, as a shop makes them all day.
+  if (Transfere(1, 2) < 0) std::fprintf(stderr, "the first transfer failed\n");
   for (int n : {2, 50}) {
     char goal[16];
     std::snprintf(goal, sizeof goal, "< %g", 10 + (n == 2 ? 0 : 0.2 * n));

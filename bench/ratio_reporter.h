@@ -118,7 +118,8 @@ inline double Median(std::vector<double> v) {
 }
 
 // Alternate rounds of two timings (ns, negative when it failed): the
-// project first in even rounds, the anchor first in odd ones. The engine's
+// project first in even rounds, the anchor first in odd ones, on a disk with
+// no write-back pending. The engine's
 // cost is counted per operation of the windows the project timed with a
 // Stopwatch, else per call of the project (the anchors never reach the
 // engine); `callOps`: the operations one such call stands for.
@@ -127,6 +128,10 @@ inline Pair Alternate(int rounds, const std::function<double()>& project, const 
   std::vector<double> p, a, r;
   Cost calls;
   MeasuredWindows() = {};
+  // The row starts with nothing left for the kernel to write back: the set-up's
+  // files (a year copied, a hundred thousand products loaded) would otherwise be
+  // written out during the first rounds and slow both sides unevenly.
+  ::sync();
   auto timeProject = [&] {
     const Cost before = EngineCostSoFar();
     const double t = project();
