@@ -126,9 +126,12 @@ class PintaEmFaixas : public QProxyStyle {
       f.setBrushOrigin(p->brushOrigin());
       QProxyStyle::drawComplexControl(cc, opt, &f, w);
     }
-    if (Opaco(quadro_))
-      p->drawImage(r.topLeft(), quadro_);
-    else  // what shows through would be blended in another order
+    if (Opaco(quadro_)) {
+      // Shown band by band as well: the whole bar at once is a blend of as
+      // many rows, which the engine hands to its threads too.
+      for (int y = 0; y < r.height(); y += kFaixa)
+        p->drawImage(QPoint(r.left(), r.top() + y), quadro_, QRect(0, y, r.width(), std::min(kFaixa, r.height() - y)));
+    } else  // what shows through would be blended in another order
       QProxyStyle::drawComplexControl(cc, opt, p, w);
   }
 
