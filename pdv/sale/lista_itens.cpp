@@ -208,7 +208,12 @@ void ListaItens::doItemsLayout() {
   }
   const QRect linha = visualRect(model()->index(nova, 0));
   const int topo = std::max(0, linha.isValid() ? linha.top() : 0);
-  if (topo < viewport()->height()) viewport()->update(0, topo, viewport()->width(), viewport()->height() - topo);
+  // Below the last line the list shows what it showed before (the background,
+  // or alternate colours by their place).
+  int fundo = viewport()->height();
+  const QRect ultima = visualRect(model()->index(model()->rowCount() - 1, 0));
+  if (ultima.isValid()) fundo = std::min(fundo, ultima.bottom() + 1);
+  if (topo < fundo) viewport()->update(0, topo, viewport()->width(), fundo - topo);
 }
 
 void ListaItens::rowsInserted(const QModelIndex& pai, int primeira, int ultima) {

@@ -2,7 +2,7 @@
 // The sale's item list. For each line added Qt lays the list out again and
 // repaints every line shown, and the form's background under them: at a
 // shop's pace that painting costs more than the item itself. Here a line
-// added at the end repaints from its place down only, while nothing else of
+// added at the end repaints its own place only, while nothing else of
 // the list moved, changed or waits to be laid out; anything else repaints
 // the list whole, as Qt does.
 #include <QTreeWidget>

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -31,6 +32,14 @@ class Pinturas : public QObject {
     return false;
   }
   QRegion regiao;
+};
+
+// A style that paints the alternate colours below the last line too.
+class CoresAteOFundo : public QProxyStyle {
+ public:
+  int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
+    return h == SH_ItemView_PaintAlternatingRowColorsForEmptyArea ? 1 : QProxyStyle::styleHint(h, o, w, r);
+  }
 };
 
 class ListaItensTest : public ::testing::Test {
@@ -187,6 +196,15 @@ TEST_F(ListaItensTest, WhatTheWindowShowsIsAlwaysTheWholeListPainted) {
          Acrescenta("L");
        }},
       {"a few more", varias(4)},
+      {"alternate colours down to the bottom, then lines added",
+       [this, varias] {
+         auto* estilo = new CoresAteOFundo;
+         estilo->setParent(&janela);
+         lista->setStyle(estilo);
+         lista->setAlternatingRowColors(true);
+         Assenta();
+         varias(3)();
+       }},
   };
   for (const Passo& p : passos) {
     SCOPED_TRACE(p.oQue);
@@ -306,8 +324,8 @@ TEST_F(ListaItensTest, ACellSeenBeforeIsNotDrawnAgain) {
 }
 
 // A line added below what the list shows repaints none of the lines shown,
-// nor the titles; one added in sight repaints its own place and below.
-TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
+// nor the titles; one added in sight repaints its own place.
+TEST_F(ListaItensTest, ALineAddedRepaintsItsOwnPlace) {
   Acrescenta("A");
   Acrescenta("B");
   Assenta();
@@ -317,6 +335,7 @@ TEST_F(ListaItensTest, ALineAddedRepaintsFromItsPlaceDown) {
   const QRect c = lista->visualRect(lista->model()->index(2, 0));
   EXPECT_FALSE(pinturas.regiao.isEmpty());
   EXPECT_EQ(pinturas.regiao.boundingRect().top(), c.top());
+  EXPECT_EQ(pinturas.regiao.boundingRect().bottom(), c.bottom());
   EXPECT_FALSE(pinturas.regiao.intersects(lista->visualRect(lista->model()->index(1, 0))));
 
   while (lista->visualRect(lista->model()->index(numero - 1, 0)).top() < lista->viewport()->height()) {
