@@ -119,10 +119,10 @@ inline double Median(std::vector<double> v) {
 
 // Alternate rounds of two timings (ns, negative when it failed): the
 // project first in even rounds, the anchor first in odd ones, on a disk with
-// no write-back pending. The engine's
-// cost is counted per operation of the windows the project timed with a
-// Stopwatch, else per call of the project (the anchors never reach the
-// engine); `callOps`: the operations one such call stands for.
+// no write-back pending. The engine's cost is counted per operation of the
+// windows the project timed with a Stopwatch, else per call of the project
+// (the anchors never reach the engine); `callOps`: the operations one such
+// call stands for.
 inline Pair Alternate(int rounds, const std::function<double()>& project, const std::function<double()>& anchor,
                       int callOps = 1) {
   std::vector<double> p, a, r;
