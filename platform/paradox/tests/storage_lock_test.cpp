@@ -380,16 +380,14 @@ TEST_F(LockTest, AllocationWaitersAreServedInTurn) {
   std::ifstream in(order);
   std::string seq((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(seq.size(), size_t(kProcesses * kRounds));
-  // While all four are asking, the longest run of one process is short (a poll that loses to an
-  // immediate retake gives runs of dozens; on a loaded machine a waiter may be descheduled for a
-  // while, so a few more than one turn are allowed).
+  // While all four are asking, a process that gives the lock back is rarely the next to hold it:
+  // with a poll that loses to an immediate retake nearly every turn is one. On a loaded machine
+  // the other three may all be descheduled for a while, leaving one process a run of turns, so the
+  // share of retakes is judged, not the longest run.
   const size_t busy = seq.size() * 3 / 4;
-  size_t longest = 0;
-  for (size_t i = 0, run = 0; i < busy; ++i) {
-    run = i > 0 && seq[i] == seq[i - 1] ? run + 1 : 1;
-    longest = std::max(longest, run);
-  }
-  EXPECT_LE(longest, 12u) << seq;
+  size_t retakes = 0;
+  for (size_t i = 1; i < busy; ++i) retakes += seq[i] == seq[i - 1];
+  EXPECT_LE(retakes, busy / 10) << seq;
 }
 
 // Asking whether a lock could be taken takes nothing: the answer is tryLock's, on this descriptor
