@@ -82,9 +82,10 @@ uint64_t LastCommitted(const std::string& head) {
   return best;
 }
 
-std::string ReadAll(Env& env, const std::string& path) {
+// The file's first `most` bytes (all of it when shorter).
+std::string ReadStart(Env& env, const std::string& path, uint64_t most) {
   auto f = env.open(path, false, true);
-  std::string text(f->size(), '\0');
+  std::string text(std::min(f->size(), most), '\0');
   text.resize(f->read(0, text.data(), text.size()));
   return text;
 }
@@ -140,7 +141,9 @@ bool SuperCommitted(Env& env, const SuperRef& ref) {
 }
 
 std::vector<std::string> SuperListedJournals(Env& env, const std::string& superPath) {
-  std::string text = ReadAll(env, superPath);
+  // The list ends where the log starts, or before, at the first unwritten byte: the log, up to
+  // megabytes, is not read.
+  std::string text = ReadStart(env, superPath, journal::kSuperLogOffset);
   size_t start;
   if (text.rfind(kOldHead, 0) == 0) {
     start = sizeof kOldHead - 1;
@@ -149,8 +152,6 @@ std::vector<std::string> SuperListedJournals(Env& env, const std::string& superP
   } else {
     return {};  // nothing written yet: no journal can name it
   }
-  // The list ends where the log starts, or before, at the first unwritten byte.
-  text.resize(std::min<size_t>(text.size(), journal::kSuperLogOffset));
   const size_t unwritten = text.find('\0', start);
   if (unwritten != std::string::npos) text.resize(unwritten);
   std::vector<std::string> out;
