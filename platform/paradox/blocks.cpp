@@ -573,7 +573,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     tx.write(path_, blockOffset(n) + 4, b.data() + 4, 2);
     tx.write(path_, blockOffset(n) + from, b.data() + from, to - from);
   } else if (c > 0) {
-    // Merged with the next block (both fit in half a block); an empty block leaves the chain.
+    // Merged with the next block: both fit in half a block.
     uint16_t nn = chain_[idx + 1];
     const std::vector<uint8_t>& nx = block(nn);
     int nc = int(counts_[idx + 1]);
@@ -599,6 +599,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     putBlock(tx, chain_[idx], std::move(b));
     freeBlock(tx, nn);
   } else if (c == 0) {
+    // An empty block leaves the chain.
     uint16_t cur = chain_[idx];
     uint16_t prev = Le16(&b[2]), next = Le16(&b[0]);
     if (prev) {
