@@ -131,9 +131,7 @@ bool SuperCommitted(Env& env, const SuperRef& ref) {
   if (ref.tx == 0) return false;  // an older super-journal: it lived until the commit point
   std::string head;
   try {
-    auto f = env.open(ref.path, false, true);
-    head.resize(kListOffset);
-    head.resize(f->read(0, head.data(), head.size()));
+    head = ReadStart(env, ref.path, kListOffset);
   } catch (const ETableNotFound&) {
     return true;  // removed meanwhile: settled
   }
