@@ -87,23 +87,29 @@ void EscreveCartoes(bde::TTable& lcp, const core::TWinPdv& w, const core::TLista
 bool SobSemaforo(bde::TTable& tabela, const char* semaforo, const std::function<void()>& escreve) {
   if (!core::TravaTabelas({semaforo})) return false;
   bde::TSession& s = tabela.Session();
-  bool ok = true;
+  std::exception_ptr erro;
   try {
     s.StartTransaction();
     escreve();
     s.Commit();
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
+    erro = std::current_exception();
     try {
       if (tabela.State() != bde::TDataSetState::dsBrowse) tabela.Cancel();
       if (s.InTransaction()) s.Rollback();
       tabela.Refresh();
     } catch (...) {
     }
-    core::TrataErro("Não foi possível gravar registro!", e);
-    ok = false;
   }
+  // Let go before the message: no other station waits on the operator.
   core::DestravaTabelas({semaforo});
-  return ok;
+  if (!erro) return true;
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+  }
+  return false;
 }
 
 }  // namespace

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "interfaces/tavro.h"
+#include "pdv/core/semaforo.h"
+#include "pdv/core/sessao.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/tests/crashtest.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -159,6 +165,72 @@ TEST_F(Caixa, ALooseRowIsTakenBackOnlyAsItWasWritten) {
   ASSERT_EQ(outro, sangria.numero);
   ASSERT_TRUE(recording::ApagaLancamentoAvulso(t, sangria));
   EXPECT_EQ(Linhas(lcp), std::vector<std::string>{"1|1|60|0|5|0|0|3|0|0|0|0|TROCO|D|"});
+}
+
+// Each dialog's first line with the holder of semaphore `nome` while it is on
+// screen (the operator's code; 0 when free).
+class DialogosComSemaforo : public vcl::DialogService {
+ public:
+  explicit DialogosComSemaforo(std::string nome) : nome_(std::move(nome)), anterior_(vcl::setDialogs(this)) {}
+  ~DialogosComSemaforo() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    rtl::SharedFile f;
+    off_t posicao = -1;
+    const int dono = rtl::SharedFile::TryOpen(core::ArquivoSemaforo(1), rtl::Access::Read, rtl::ShareMode::DenyNone, f)
+                         ? core::ProcuraSemaforo(f, nome_, posicao)
+                         : -1;
+    vistos.push_back(c.text.substr(0, c.text.find('\r')) + " " + std::to_string(dono));
+    return vcl::ModalResult::OK;
+  }
+  std::vector<std::string> vistos;
+
+ private:
+  std::string nome_;
+  vcl::DialogService* anterior_;
+};
+
+// A write that fails is told after its semaphore is let go: another station
+// never waits on the operator's answer.
+TEST_F(Caixa, AFailedWriteIsToldWithItsSemaphoreFree) {
+  core::TravamentoAtivo = true;
+  core::EmpresaAtual = 1;
+  core::DiretorioDados = inst.dados();
+  rtl::ForceDirectories(inst.dados() + "Tabelas/001");
+  core::OperadorLogado.Codigo = 4;
+  w.Venda.RecebidoDinheiro = 30;
+  recording::LancamentoAvulso sangria{0, recording::kSangria, "TROCO", "D", Currency::FromInt(50), 12};
+  {
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(recording::GravaLancamentoAvulso(t, w, sangria.tipo, sangria.historico, sangria.dc, sangria.valor,
+                                                 &sangria.numero));
+  }
+  struct Caso {
+    const char* nome;
+    const char* semaforo;
+    std::function<bool()> grava;
+  } casos[] = {
+      {"register row", "TBCXP",
+       [&] {
+         int periodo = 0;
+         return recording::GravaCaixa(t, w, {4, rtl::EncodeDate(2025, 3, 10), 0}, "A", periodo);
+       }},
+      {"sale rows", "TBLCP", [&] { return recording::GravaMovimentoCaixa(t, w); }},
+      {"loose row", "TBLCP",
+       [&] { return recording::GravaLancamentoAvulso(t, w, recording::kSuprimento, "", "C", Currency::FromInt(9)); }},
+      {"loose row taken back", "TBLCP", [&] { return recording::ApagaLancamentoAvulso(t, sangria); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::vector<std::string> antesCxp = Linhas(cxp), antesLcp = Linhas(lcp);
+    DialogosComSemaforo dlg(c.semaforo);
+    paradox::crashtest::failAtOwnWrite(1);
+    EXPECT_FALSE(c.grava());
+    paradox::crashtest::failAtOwnWrite(0);
+    EXPECT_EQ(dlg.vistos, std::vector<std::string>{"Não foi possível gravar registro! 0"});
+    EXPECT_EQ(Linhas(cxp), antesCxp) << "nothing written";
+    EXPECT_EQ(Linhas(lcp), antesLcp);
+  }
+  core::TravamentoAtivo = false;
 }
 
 }  // namespace
