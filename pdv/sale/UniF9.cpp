@@ -190,7 +190,9 @@ bool TForF9::DataValida() const {
   if (!Ed_Data->Completo()) return false;
   const rtl::TDateTime data = core::TextoParaData(Ed_Data->Text());
   if (data == -1) return false;
-  const rtl::TDateTime hoje = std::floor(w_.DataHoje > 0 ? w_.DataHoje : rtl::Date());
+  // The clock's day, as the dialog proposes it: a session started before
+  // midnight still closes and opens the till on the day it is.
+  const rtl::TDateTime hoje = std::floor(rtl::Date());
   const rtl::TDateTime inicio = w_.DataPdv > 0 ? std::floor(w_.DataPdv) : hoje;
   return data >= inicio && data <= hoje;
 }

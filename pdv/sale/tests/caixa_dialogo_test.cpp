@@ -170,6 +170,24 @@ TEST_F(Caixa, TypedDatesAndTimesAreChecked) {
   }
 }
 
+// A session started the day before: the date the dialog proposes after
+// midnight is taken, for the closing and for the next opening.
+TEST_F(Caixa, AfterMidnightTheProposedDateIsTaken) {
+  w().DataPdv = w().DataHoje;
+  rtl::SetClock([] { return rtl::EncodeDate(2025, 3, 12) + rtl::EncodeTime(0, 15, 0, 0); });
+  for (bool aberto : {true, false}) {
+    SCOPED_TRACE(aberto ? "closing" : "opening");
+    w().CaixaAberto = aberto;
+    Abre(core::dlgCaixa);
+    EXPECT_EQ(f->Ed_Data->Text(), "12/03/2025");
+    ScriptedDialogs dlg;
+    f->Ed_Senha->setText("123");
+    f->btOk->click();
+    EXPECT_TRUE(f->Concluido());
+  }
+  EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|12/03/25|00:15:00|7|0|0||", "2|A|12/03/25|00:15:00|7|0|0||"}));
+}
+
 TEST_F(Caixa, AClosingIsDoneOrNotDone) {
   ScriptedDialogs dlg;
   const std::string antes = inst->leProg("VOZ.INI");
