@@ -104,11 +104,7 @@ bool SobSemaforo(bde::TTable& tabela, const char* semaforo, const std::function<
   // Let go before the message: no other station waits on the operator.
   core::DestravaTabelas({semaforo});
   if (!erro) return true;
-  try {
-    std::rethrow_exception(erro);
-  } catch (const std::exception& e) {
-    core::TrataErro("Não foi possível gravar registro!", e);
-  }
+  core::TrataErro("Não foi possível gravar registro!", erro);
   return false;
 }
 

@@ -188,13 +188,17 @@ bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje) {
   const std::vector<std::string> semaforos = {"TbNoivos", "TbLnv", "TbEnt"};
   if (!core::TravaTabelas(semaforos)) return false;
   bde::TSession& s = t.TbNoivos->Session();
-  bool ok = true;
+  std::exception_ptr erro;
+  std::string mensagem;
   try {
     s.StartTransaction();
     GravaListaNoivos(t);
     GravaEntregasNoivos(t, hoje);
     s.Commit();
   } catch (const std::exception& e) {
+    erro = std::current_exception();
+    const auto* passo = dynamic_cast<const ErroPresentes*>(&e);
+    mensagem = passo ? passo->mensagem : "Erro no Calculo do Bônus";
     for (bde::TTable* x : {t.TbNoivos, t.TbLnv, t.TbLnvD, t.TbEnt, t.TbEntD}) {
       try {
         if (x->State() != bde::TDataSetState::dsBrowse) x->Cancel();
@@ -206,12 +210,12 @@ bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje) {
       for (bde::TTable* x : {t.TbNoivos, t.TbLnv, t.TbLnvD, t.TbEnt, t.TbEntD}) x->Refresh();
     } catch (...) {
     }
-    const auto* erro = dynamic_cast<const ErroPresentes*>(&e);
-    core::TrataErro(erro ? erro->mensagem : "Erro no Calculo do Bônus", e);
-    ok = false;
   }
+  // Let go before the message: no other station waits on the operator.
   core::DestravaTabelas(semaforos);
-  return ok;
+  if (!erro) return true;
+  core::TrataErro(mensagem, erro);
+  return false;
 }
 
 }  // namespace recording

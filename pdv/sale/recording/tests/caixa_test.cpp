@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "interfaces/tavro.h"
-#include "pdv/core/semaforo.h"
 #include "pdv/core/sessao.h"
+#include "pdv/core/tests/dialogos_semaforo.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -167,28 +167,6 @@ TEST_F(Caixa, ALooseRowIsTakenBackOnlyAsItWasWritten) {
   EXPECT_EQ(Linhas(lcp), std::vector<std::string>{"1|1|60|0|5|0|0|3|0|0|0|0|TROCO|D|"});
 }
 
-// Each dialog's first line with the holder of semaphore `nome` while it is on
-// screen (the operator's code; 0 when free).
-class DialogosComSemaforo : public vcl::DialogService {
- public:
-  explicit DialogosComSemaforo(std::string nome) : nome_(std::move(nome)), anterior_(vcl::setDialogs(this)) {}
-  ~DialogosComSemaforo() override { vcl::setDialogs(anterior_); }
-  vcl::ModalResult show(const vcl::DialogCall& c) override {
-    rtl::SharedFile f;
-    off_t posicao = -1;
-    const int dono = rtl::SharedFile::TryOpen(core::ArquivoSemaforo(1), rtl::Access::Read, rtl::ShareMode::DenyNone, f)
-                         ? core::ProcuraSemaforo(f, nome_, posicao)
-                         : -1;
-    vistos.push_back(c.text.substr(0, c.text.find('\r')) + " " + std::to_string(dono));
-    return vcl::ModalResult::OK;
-  }
-  std::vector<std::string> vistos;
-
- private:
-  std::string nome_;
-  vcl::DialogService* anterior_;
-};
-
 // A write that fails is told after its semaphore is let go: another station
 // never waits on the operator's answer.
 TEST_F(Caixa, AFailedWriteIsToldWithItsSemaphoreFree) {
@@ -222,7 +200,7 @@ TEST_F(Caixa, AFailedWriteIsToldWithItsSemaphoreFree) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     const std::vector<std::string> antesCxp = Linhas(cxp), antesLcp = Linhas(lcp);
-    DialogosComSemaforo dlg(c.semaforo);
+    core_test::DialogosComSemaforo dlg(c.semaforo);
     paradox::crashtest::failAtOwnWrite(1);
     EXPECT_FALSE(c.grava());
     paradox::crashtest::failAtOwnWrite(0);

@@ -1,12 +1,16 @@
 // The gift list of a recorded sale killed at each of its writes: all of the
-// sale's bonus, list and delivery rows, or none of them.
+// sale's bonus, list and delivery rows, or none of them; a failed write told
+// with its semaphores free.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "pdv/core/sessao.h"
+#include "pdv/core/tests/dialogos_semaforo.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "platform/bde/field.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/datetime.h"
 
@@ -31,22 +35,24 @@ std::string Listas(Gravacao& g) {
   return r;
 }
 
+// Fresh tables, couples 1 and 2 with lists; the sale's lines go to them
+// alternately, the service outside the list, the first line delivered now.
+void PreparaListas(Gravacao& g) {
+  g.TearDown();
+  g.SetUp();
+  g.CriaListasPresentes(2);
+  int i = 0;
+  for (g.TbTmp.First(); !g.TbTmp.Eof(); g.TbTmp.Next(), ++i) {
+    g.TbTmp.Edit();
+    g.TbTmp.FieldByName("NOI_TMP")->SetAsInteger(1 + i % 2);
+    g.TbTmp.FieldByName("SIN_TMP")->SetAsString(g.TbTmp.FieldByName("ITE_TMP")->AsString() == "003" ? "S" : "N");
+    g.TbTmp.FieldByName("ENT_TMP")->SetAsString(i == 0 ? "S" : "N");
+    g.TbTmp.Post();
+  }
+}
+
 TEST_F(Gravacao, AGiftListKilledAtEveryFifthWriteLeavesAllOfTheSalesRowsOrNone) {
-  // Couples 1 and 2 with lists; the sale's lines go to them alternately,
-  // the service outside the list, the first line delivered now.
-  auto prepara = [&] {
-    TearDown();
-    SetUp();
-    CriaListasPresentes(2);
-    int i = 0;
-    for (TbTmp.First(); !TbTmp.Eof(); TbTmp.Next(), ++i) {
-      TbTmp.Edit();
-      TbTmp.FieldByName("NOI_TMP")->SetAsInteger(1 + i % 2);
-      TbTmp.FieldByName("SIN_TMP")->SetAsString(TbTmp.FieldByName("ITE_TMP")->AsString() == "003" ? "S" : "N");
-      TbTmp.FieldByName("ENT_TMP")->SetAsString(i == 0 ? "S" : "N");
-      TbTmp.Post();
-    }
-  };
+  auto prepara = [&] { PreparaListas(*this); };
   const rtl::TDateTime hoje = rtl::EncodeDate(2025, 3, 10);
   prepara();
   const std::string antes = Listas(*this);
@@ -87,6 +93,40 @@ TEST_F(Gravacao, AGiftListKilledAtEveryFifthWriteLeavesAllOfTheSalesRowsOrNone) 
   EXPECT_GT(n, 1);
   EXPECT_GT(nada, 0);
   EXPECT_GT(tudo, 0);
+}
+
+// A write that fails is told after the lists' semaphores are let go: another
+// station never waits on the operator's answer; nothing is written.
+TEST_F(Gravacao, AFailedGiftListIsToldWithItsSemaphoresFree) {
+  PreparaListas(*this);
+  struct Travamento {
+    bool ativo = core::TravamentoAtivo;
+    int empresa = core::EmpresaAtual, operador = core::OperadorLogado.Codigo;
+    std::string dados = core::DiretorioDados;
+    explicit Travamento(const std::string& pasta) {
+      core::TravamentoAtivo = true;
+      core::EmpresaAtual = 1;
+      core::DiretorioDados = pasta;
+      core::OperadorLogado.Codigo = 4;
+    }
+    ~Travamento() {
+      core::TravamentoAtivo = ativo;
+      core::EmpresaAtual = empresa;
+      core::DiretorioDados = dados;
+      core::OperadorLogado.Codigo = operador;
+    }
+  } travamento(inst->dados());
+  const std::string antes = Listas(*this);
+  for (const char* semaforo : {"TBNOIVOS", "TBLNV", "TBENT"}) {
+    SCOPED_TRACE(semaforo);
+    core_test::DialogosComSemaforo dlg(semaforo);
+    paradox::crashtest::failAtOwnWrite(1);
+    EXPECT_FALSE(recording::GravaPresentesVenda(presentes, rtl::EncodeDate(2025, 3, 10)));
+    paradox::crashtest::failAtOwnWrite(0);
+    ASSERT_EQ(dlg.vistos.size(), 1u);
+    EXPECT_EQ(dlg.vistos[0].substr(dlg.vistos[0].rfind(' ')), " 0");
+    EXPECT_EQ(Listas(*this), antes);
+  }
 }
 
 }  // namespace
