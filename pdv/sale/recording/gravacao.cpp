@@ -165,8 +165,9 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
         if (w_.Modo != core::modoPedido) {
           if (w_.Parcelas) GravaLancamentosLocais(t_, w_, ctx_, *w_.Parcelas, 0);
           if (w_.Cheques) GravaChequesLocais(t_, w_, ctx_, *w_.Cheques, &cheques_);
+          // Under the number the header took, which may not be the one drawn first.
           if (status == kStatusGravando && t_.TbChqRecPdv)
-            MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(pedido));
+            MarcaCheques(*t_.TbChqRecPdv, cheques_, kChequeGravando, std::to_string(w_.Venda.Pedido));
         }
         baixado_ = status == kStatusLancado;
         if (baixado_) BaixaSegundaEtapa(c);

@@ -403,6 +403,41 @@ std::string Situacoes(bde::TTable& ven) {
   return r;
 }
 
+// The company's next number is already taken by an order waiting here (one
+// of the LOCAL tables), so the sale goes under the number after it. Its
+// recording interrupted, the clean-up takes its cheque along with it: away
+// with the order, or released with the order completed (a coupon is out).
+TEST_F(Gravacao, AnInterruptedRecordingUnderAReplacedNumberTakesItsChequeAlong) {
+  for (const int cupom : {0, 321}) {
+    SCOPED_TRACE(cupom);
+    TearDown();
+    SetUp();
+    const int64_t ocupado = Le().pen_emp + 1;
+    TbVen.Append();
+    TbVen.FieldByName("PED_MSA")->SetAsInteger(ocupado);
+    TbVen.FieldByName("STA_MSA")->SetAsString("L");
+    TbVen.FieldByName("FLG_MSA")->SetAsInteger(2);
+    TbVen.Post();
+    auto cheque = core::CriaCheque();
+    cheque->Valor = rtl::Currency::FromDouble(30);
+    cheque->Numero = 77;
+    w.Cheques->push_back(std::move(cheque));
+    w.Ecf.EmUso = cupom != 0;
+    {
+      recording::TGravacaoVenda gravacao(t, w, ctx);
+      ScriptedDialogs dlg;
+      ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando, cupom));
+    }
+    ASSERT_EQ(w.Venda.Pedido, ocupado + 1);
+    // The program ended here; at the restart its clean-up runs.
+    EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
+    TbChq.Refresh();
+    EXPECT_EQ(TbChq.RecordCount(), cupom ? 1 : 0);
+    for (TbChq.First(); !TbChq.Eof(); TbChq.Next()) EXPECT_EQ(S(TbChq, "SIT_CHQ"), "") << "left unfinished";
+    EXPECT_EQ(Situacoes(TbVen), cupom ? "L,L" : "L");
+  }
+}
+
 TEST_F(Gravacao, AnotherStationsRecordingInFlightIsLeftWhole) {
   CriaTerminal("002");
   Fecha();
