@@ -420,14 +420,23 @@ bool TForPri::RecebePedidoRecuperado() {
     if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
         vcl::ModalResult::Yes)
       return false;
+    // The document reads the order's header: while it prints, the header
+    // says what the till charges; a printing that fails puts back what it said.
+    std::optional<recording::CobrancaPedido> antes;
+    if (!recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido, {w.Venda.Total, w.Venda.Desconto}, &antes))
+      return false;
     TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
     recording::ImpressaoDocumento* dupla = recording::GanchosGravacao.Impressao;
     // A refusal of the printing component counts as a failed printing, as
     // on the ordinary close.
+    bool impresso = false;
     try {
-      if (!(dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas)) return false;
+      impresso = (dupla ? *dupla : propria).ImprimeNotaFiscal(w, tabelas);
     } catch (const std::exception& e) {
       vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    }
+    if (!impresso) {
+      if (antes) recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido, *antes);
       return false;
     }
     PedidoImpresso = true;

@@ -1,5 +1,6 @@
 #include "pdv/sale/recording/recebimento_pedido.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/currency.h"
 
 namespace recording {
 
@@ -19,6 +21,16 @@ namespace {
 constexpr int kItemPedido = 8;
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
+
+void MostraErro(const std::exception_ptr& erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível gravar registro!", e);
+  } catch (...) {
+    core::TrataErro("Não foi possível gravar registro!", std::runtime_error("erro desconhecido"));
+  }
+}
 
 // The order's item rows not yet written off, paired in order with the
 // recalled rows of the temporary table.
@@ -110,13 +122,38 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
   const bool ok = TransacaoRepetida(ven.Session(), erro, passo, desfaz, [&] { ctx.Status(kAguardandoRegistro); });
   ctx.Status("");
   if (ok) return true;
-  try {
-    std::rethrow_exception(erro);
-  } catch (const std::exception& e) {
-    core::TrataErro("Não foi possível gravar registro!", e);
-  } catch (...) {
-    core::TrataErro("Não foi possível gravar registro!", std::runtime_error("erro desconhecido"));
-  }
+  MostraErro(erro);
+  return false;
+}
+
+bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
+                         std::optional<CobrancaPedido>* antes) {
+  if (!t.TbVenPdv) return true;
+  bde::TTable& ven = *t.TbVenPdv;
+  auto passo = [&] {
+    if (antes) antes->reset();
+    ven.Refresh();
+    ven.SetIndexFieldNames("PED_MSA");
+    if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
+    const CobrancaPedido atual{ven.FieldByName("TOT_MSA")->AsFloat(), ven.FieldByName("DES_MSA")->AsFloat()};
+    if (antes) *antes = atual;
+    if (rtl::Currency::FromDouble(atual.total) == rtl::Currency::FromDouble(nova.total) &&
+        rtl::Currency::FromDouble(atual.desconto) == rtl::Currency::FromDouble(nova.desconto))
+      return;
+    ven.Edit();
+    ven.FieldByName("TOT_MSA")->SetAsFloat(nova.total);
+    ven.FieldByName("DES_MSA")->SetAsFloat(nova.desconto);
+    ven.Post();
+  };
+  auto desfaz = [&] {
+    try {
+      if (ven.State() != bde::TDataSetState::dsBrowse) ven.Cancel();
+    } catch (...) {
+    }
+  };
+  std::exception_ptr erro;
+  if (TransacaoRepetida(ven.Session(), erro, passo, desfaz)) return true;
+  MostraErro(erro);
   return false;
 }
 

@@ -3,6 +3,8 @@
 // sale: the order keeps its number, header and item rows. One transaction
 // writes off the stock of its items not yet written off, and writes the
 // cash-book rows, the receivables and the cheques of what was paid.
+#include <optional>
+
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
 
@@ -18,5 +20,18 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 // False, with nothing written and the reason shown, when the header is gone,
 // the order was received meanwhile, or a write fails.
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom = 0);
+
+// What an order's header says it charges (TOT_MSA, DES_MSA).
+struct CobrancaPedido {
+  double total = 0, desconto = 0;
+};
+
+// The header of order `pedido` takes `nova` in a short transaction of its
+// own: the document printed before the order is received reads the header,
+// so it carries what the till charges. `antes` gets what the header said
+// (nothing when the header is gone: that is left to the receiving). False,
+// with the error shown, when the write fails.
+bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
+                         std::optional<CobrancaPedido>* antes = nullptr);
 
 }  // namespace recording

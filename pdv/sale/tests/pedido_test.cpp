@@ -227,10 +227,18 @@ TEST_F(Pedido, NumberOfTheSaleJustRecorded) {
   }
 }
 
+// Prints after `falhas` failures; each try notes the total of the header it
+// prints from.
 class ImpressaoFeita : public recording::ImpressaoDocumento {
  public:
-  bool ImprimeNotaFiscal(core::TWinPdv&, recording::TabelasVenda&) override { return ++vezes > falhas; }
+  bool ImprimeNotaFiscal(core::TWinPdv& w, recording::TabelasVenda& t) override {
+    t.TbVenPdv->Refresh();
+    if (t.TbVenPdv->Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido})))
+      totais.push_back(t.TbVenPdv->FieldByName("TOT_MSA")->AsFloat());
+    return ++vezes > falhas;
+  }
   int vezes = 0, falhas = 0;
+  std::vector<double> totais;
 };
 
 // The order's number typed in "Pedido", Enter, and OK in the dialog.
@@ -282,11 +290,19 @@ class RecebeCaixa : public Pedido {
     Item(numero);
   }
   // Enter on the empty code, Enter in the amount received, Yes, cash in the
-  // dialog, OK; then the document.
-  void Fecha(ScriptedDialogs& dlg) {
+  // dialog (after the discount `desconto` on the installment, if any), OK;
+  // then the document.
+  void Fecha(ScriptedDialogs& dlg, const char* desconto = nullptr) {
     (void)dlg;  // scripted by the caller, "Confirma fechar a venda?" first
     Item("");
-    venda_test::NoPagamento pagamento([](venda::TForPagto& p) {
+    venda_test::NoPagamento pagamento([desconto](venda::TForPagto& p) {
+      if (desconto) {
+        p.sgParcelas->setCurrentCell(0, venda::TForPagto::cVencimento);
+        QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+        p.edValorDesconto->setText(desconto);
+        QTest::keyClick(p.edValorDesconto, Qt::Key_Return);
+        p.btOkClick();
+      }
       p.sgParcelas->setCurrentCell(0, venda::TForPagto::cDinheiro);
       QTest::keyClick(p.sgParcelas, Qt::Key_Return);
       p.edValorRecDinh->setText("70,00");
@@ -341,6 +357,49 @@ TEST_F(RecebeCaixa, ARecalledOrderIsReceivedOnceAndKeepsItsNumber) {
   dlg.expect("Pedido 10 já foi recebido.", ModalResult::OK);
   Recupera("10");
   EXPECT_EQ(w().Venda.Aberta, 0);
+}
+
+// The document of a recalled order prints before the order is received, from
+// its header: a discount given at the till is in the header while it prints,
+// and a printing that fails leaves the header as the order had it.
+TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
+  auto cabecalho = [&] {
+    TbVenPdv.Refresh();
+    EXPECT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
+    return std::pair{TbVenPdv.FieldByName("TOT_MSA")->AsFloat(), TbVenPdv.FieldByName("DES_MSA")->AsFloat()};
+  };
+  // As the order was taken: its lines' total.
+  TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+  TbVenPdv.Edit();
+  TbVenPdv.FieldByName("TOT_MSA")->SetAsFloat(59.5);
+  TbVenPdv.FieldByName("DES_MSA")->SetAsFloat(0);
+  TbVenPdv.Post();
+  impressao.falhas = 1;
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+    Fecha(dlg, "9,50");
+  }
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(cabecalho(), std::pair(59.5, 0.0));
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    Fecha(dlg, "9,50");
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(impressao.totais, (std::vector<double>{50, 50}));
+  EXPECT_EQ(cabecalho(), std::pair(50.0, 9.5));
+  TbLcp.Refresh();
+  ASSERT_EQ(TbLcp.RecordCount(), 1);
+  TbLcp.First();
+  EXPECT_DOUBLE_EQ(TbLcp.FieldByName("VLR_LCP")->AsFloat(), 50);
 }
 
 TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithoutAsking) {
