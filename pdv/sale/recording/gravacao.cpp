@@ -63,16 +63,6 @@ bool EmTransacao(TabelasVenda& t, std::exception_ptr& erro, const std::function<
   return ok;
 }
 
-void MostraErro(const std::exception_ptr& erro) {
-  try {
-    std::rethrow_exception(erro);
-  } catch (const std::exception& e) {
-    core::TrataErro(kErroGravacao, e);
-  } catch (...) {
-    core::TrataErro(kErroGravacao, std::runtime_error("erro desconhecido"));
-  }
-}
-
 // Deletes every row of the table's current range.
 void ExcluiFaixa(bde::TTable& tb, const char* indice, int64_t valor,
                  const std::function<void(bde::TTable&)>& antes = nullptr) {
@@ -175,7 +165,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
       &ctx_);
   if (!ok) baixado_ = false;
   ctx_.Status("");
-  if (!ok) MostraErro(erro);
+  if (!ok) core::TrataErro(kErroGravacao, erro);
   return ok;
 }
 
@@ -211,12 +201,12 @@ bool TGravacaoVenda::ConfirmaPedido() {
     return true;
   }
   ctx_.Status("");
-  MostraErro(erro);
+  core::TrataErro(kErroGravacao, erro);
   // The document is out: the sale stands even when its stock could not be
   // written off.
   std::exception_ptr erroStatus;
   if (EmTransacao(t_, erroStatus, marcaLancado, &ctx_)) return true;
-  MostraErro(erroStatus);
+  core::TrataErro(kErroGravacao, erroStatus);
   return false;
 }
 
@@ -231,7 +221,7 @@ bool TGravacaoVenda::RemovePedido() {
   const bool ok = EmTransacao(
       t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); }, &ctx_);
   ctx_.Status("");
-  if (!ok) MostraErro(erro);
+  if (!ok) core::TrataErro(kErroGravacao, erro);
   return ok;
 }
 
@@ -421,7 +411,7 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
         },
         &ctx);
     if (!ok) {
-      MostraErro(erro);
+      core::TrataErro(kErroGravacao, erro);
       continue;
     }
     ++feitos;

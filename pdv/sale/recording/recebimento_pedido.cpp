@@ -22,16 +22,6 @@ constexpr int kItemPedido = 8;
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
-void MostraErro(const std::exception_ptr& erro) {
-  try {
-    std::rethrow_exception(erro);
-  } catch (const std::exception& e) {
-    core::TrataErro("Não foi possível gravar registro!", e);
-  } catch (...) {
-    core::TrataErro("Não foi possível gravar registro!", std::runtime_error("erro desconhecido"));
-  }
-}
-
 // The order's item rows not yet written off, paired in order with the
 // recalled rows of the temporary table.
 void BaixaItensPendentes(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
@@ -122,7 +112,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
   const bool ok = TransacaoRepetida(ven.Session(), erro, passo, desfaz, [&] { ctx.Status(kAguardandoRegistro); });
   ctx.Status("");
   if (ok) return true;
-  MostraErro(erro);
+  core::TrataErro("Não foi possível gravar registro!", erro);
   return false;
 }
 
@@ -153,7 +143,7 @@ bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova
   };
   std::exception_ptr erro;
   if (TransacaoRepetida(ven.Session(), erro, passo, desfaz)) return true;
-  MostraErro(erro);
+  core::TrataErro("Não foi possível gravar registro!", erro);
   return false;
 }
 
