@@ -16,6 +16,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/geometry.h"
 #include "platform/paradox/header.h"
+#include "platform/paradox/journal.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/table.h"
 #include "platform/rtl/codepage.h"
@@ -761,12 +762,28 @@ void PrepareRun(DriverState& st, const std::string& tablePath) {
   st.archive = std::make_unique<Archive>(gM.logDir, n.substr(0, n.size() - rtl::ExtractFileExt(n).size()));
 }
 
+// A writer that died on the table (a repair killed midway among them) leaves its journal: the
+// engine rolls it back or finishes it before anything here reads the files, which would otherwise
+// be judged half-written.
+bool SettleJournal(Pass& p) {
+  try {
+    auto locks = paradox::TableLockFile::Open(p.st.env, p.tablePath);
+    paradox::ReadGuard settled(p.st.env, *locks, p.tablePath);
+    return true;
+  } catch (const paradox::EParadox& e) {
+    p.report(kPhaseVerification, kStateBegin);
+    p.report(kPhaseVerification, kStateEnd, EngineCode(e), "Tabela não pode ser verificada: " + std::string(e.what()));
+    return false;
+  }
+}
+
 // The driver: the phases of a pass, in order; a header restored from a backup copy starts the
 // pass again. True when the table is sound at the end.
 bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
   PrepareRun(st, tablePath);
   for (;;) {
     Pass p(st, tablePath);
+    if (!SettleJournal(p)) return false;
     p.readHeader();
     p.report(kPhaseVerification, kStateBegin);
     RefuseOldVersion(p);

@@ -14,6 +14,7 @@
 
 #include "platform/paradox/header.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/callbacks.h"
 #include "tabmend/mainform.h"
@@ -683,4 +684,43 @@ TEST_F(CheckTableTest, ATableAnotherStationHasOpenIsVerifiedButNotCorrected) {
   ::close(ready[1]);
   EXPECT_TRUE(check("TbSeu"));
   EXPECT_EQ(FileBytes(tab("TbSeu.db"))[0x49], 30);
+}
+
+// A repair killed at any of its writes leaves its journal beside the table: the next check (a
+// station started again after the power cut) reads the table as the journal puts it back, never
+// the half-written files, and repairs it with every row. Sampled writes; every one in the long run.
+TEST_F(CheckTableTest, ARepairKilledAtSampledWritesIsRepairedByTheNextCheck) {
+  MakeClientes("TbCli.db", 200);
+  paradox::Table::Open(tab("TbCli.db"))->flush();
+  const auto want = Rows("TbCli.db");
+  Patch(tab("TbCli.db"), 0x03, {0x18});  // header size 0x1800: the rebuild rewrites the whole file
+  const std::string damaged = CopyFamily(dir_ + "/Tabelas", dir_ + "/Danificada", "TbCli");
+  fs::remove(damaged + "/TbCli.vozlock");
+  auto prepare = [&] {
+    for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+    CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+  };
+  // In a process of its own, as the killed one: a check is repaired to sound or it fails.
+  auto repair = [&] {
+    if (!check("TbCli") || ::testing::Test::HasFailure()) throw std::runtime_error("not repaired");
+  };
+  paradox::crashtest::countEveryFileUnder(dir_ + "/Tabelas");
+  const long last = kill_sweep::Run({.prepare = prepare,
+                                     .op = repair,
+                                     .check =
+                                         [&](long, bool killed) {
+                                           if (!killed) return;
+                                           fs::remove(logPath());
+                                           try {
+                                             EXPECT_FALSE(kill_sweep::KilledAt(0, repair));
+                                           } catch (const std::exception& e) {
+                                             ADD_FAILURE() << e.what() << "\n" << log();
+                                             return;
+                                           }
+                                           EXPECT_EQ(Rows("TbCli.db"), want);
+                                         },
+                                     .maxWrites = 400,
+                                     .every = 3});
+  paradox::crashtest::countEveryFileUnder("");
+  EXPECT_GT(last, 0);
 }
