@@ -837,6 +837,7 @@ void TForIte::MostraProduto() {
   Ed_CompIte->setText(Q(p.FieldByName("nom_ite")->AsString()));
   Ed_CompApl->setText(Q(p.FieldByName("apl_ite")->AsString()));
   MDescrLonga->setPlainText(Q(p.FieldByName("dlo_ite")->AsString()));
+  v_->longaExibida = MDescrLonga->toPlainText().toStdString();
   CarregaComposicao();
 }
 

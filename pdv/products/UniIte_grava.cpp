@@ -186,11 +186,14 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
   ite.FieldByName("cla_ite")->SetAsInteger(CodigoClassificacao);
   s("cve_ite", Texto(Ed_Vert));
   s("cho_ite", Texto(Ed_Horiz));
-  s("tip_ite", TipoProduto);
+  // The box shows only whether the product is a kit: an altered service
+  // ("3") keeps its kind unless the box was changed.
+  if (Modo != TModo::Alteracao || Cb_Kit->isChecked() != v_->eraKit) s("tip_ite", TipoProduto);
   ite.FieldByName("mte_ite")->SetAsInteger(CodigoModeloNF);
   ite.FieldByName("mtc_ite")->SetAsInteger(CodigoModeloCupom);
   s("ncm_ite", Texto(Ed_NCM));
-  s("dlo_ite", MDescrLonga->toPlainText().toStdString());
+  const std::string longa = MDescrLonga->toPlainText().toStdString();
+  if (Modo != TModo::Alteracao || longa != v_->longaExibida) s("dlo_ite", longa);
   s("lot_ite", Texto(Ed_Lote));
   // Read-only CFOPs (flag 45 off) keep what the row holds.
   if (Modo == TModo::Inclusao || Flag(45)) {

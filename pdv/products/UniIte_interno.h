@@ -20,6 +20,8 @@ struct TForIte::Valores {
   // value is still that one was not edited and its stored value stays.
   std::map<const QLineEdit*, std::string> exibido;
   bool eraKit = false;  // tip_ite of the loaded product was "2"
+  // The long description as shown: the memo keeps a CR LF as LF only.
+  std::string longaExibida;
   // Read once per save: the number fields and kit quantities the operator
   // edited (every one on include).
   std::set<const QLineEdit*> editados;

@@ -1342,3 +1342,52 @@ TEST_F(Alteracao, AReloadFromAnotherPageShowsTheRowAsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// An alteration writes the kind and the long description only when they were
+// edited: the form shows only whether a product is a kit, so a service stays
+// one, and a long description kept with CR LF is not rewritten.
+TEST_F(Alteracao, TheKindAndTheLongDescriptionChangeOnlyWhenEdited) {
+  const std::string servico = "007.001500001", simples = "001.000300006";
+  inst.Acrescenta("TbIte", {{"cdi_ite=" + simples, "cdr_ite=36", "nom_ite=ARROZ", "tip_ite=1",
+                             "dlo_ite=LINHA 1\r\nLINHA 2", "ass_opr=0"}});
+  struct Caso {
+    const char* nome;
+    std::string cdi;
+    bool marca;         // ticks "Produto Composto"
+    const char* longa;  // typed into the long description, or null
+    std::string tipo, dlo;
+  };
+  const std::vector<Caso> casos = {
+      {"servico", servico, false, nullptr, "3", ""},
+      {"simples", simples, false, nullptr, "1", "LINHA 1\r\nLINHA 2"},
+      {"kit", simples, true, nullptr, "2", "LINHA 1\r\nLINHA 2"},
+      {"longa", simples, true, "NOVA\nLONGA", "2", "NOVA\nLONGA"},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Altera(c.cdi);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    f.Ed_Nome->setText(QString::fromStdString(std::string("NOME ") + c.nome));
+    if (c.marca && !f.Cb_Kit->isChecked()) {
+      f.Cb_Kit->setChecked(true);
+      f.GradeComp->setCurrentCell(0, 0);
+      f.PoeCelula(f.GradeComp, 0, 0, "35");
+      f.TrataEnterComposicao(0);
+      f.PoeCelula(f.GradeComp, 0, 2, "1");
+    }
+    if (c.longa) f.MDescrLonga->setPlainText(c.longa);
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite;tip_ite", c.cdi),
+              "cdi_ite=" + c.cdi + " nom_ite=NOME " + c.nome + " tip_ite=" + c.tipo);
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;dlo_ite", c.cdi), "cdi_ite=" + c.cdi + " dlo_ite=" + c.dlo);
+  }
+}
+
+}  // namespace
