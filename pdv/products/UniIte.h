@@ -54,6 +54,10 @@ struct TFor {
   bool SemData = false;  // dat_rif was empty: written back empty
   bool Excluir = false;
   bool Encontrado = true;  // false: the supplier is gone from TbFor; kept as stored
+  int Numero = 0;          // num_rif of the stored row; 0 for a row typed here
+  // The stored row as shown: an alteration writes back only what differs.
+  int CodigoLido = 0;
+  std::string CifLido, DifLido;
 };
 // A kit row's entry.
 struct TFilho {
@@ -213,7 +217,7 @@ class TForIte : public QDialog {
   void EscreveProduto(bde::TTable& ite);
   void EscreveEstoque(const std::string& codigo, bool novo);
   void GravaFornecedores(const std::string& codigo);
-  void ExcluiFornecedores(const std::string& codigo);
+  void AtualizaFornecedores(const std::string& codigo);
   void GravaComposicao(const std::string& codigo);
   void AtualizaComposicao(const std::string& codigo);
   bool AssinaParaAlterar();

@@ -218,6 +218,10 @@ void TForIte::CarregaFornecedores() {
       f->SemData = rif->FieldByName("dat_rif")->IsNull();
       f->Data = f->SemData ? 0 : rif->FieldByName("dat_rif")->AsDateTime();
       f->Encontrado = achou;
+      f->Numero = static_cast<int>(rif->FieldByName("num_rif")->AsInteger());
+      f->CodigoLido = f->Codigo;
+      f->CifLido = Celula(GradeFor, r, 2);
+      f->DifLido = Celula(GradeFor, r, 3);
       Fornecedores.push_back(std::move(f));
       ++r;
     }

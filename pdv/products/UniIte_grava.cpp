@@ -238,11 +238,12 @@ void TForIte::EscreveEstoque(const std::string& codigo, bool novo) {
   sit.Post();
 }
 
+// The rows typed here; a row loaded from the table is kept where it is.
 void TForIte::GravaFornecedores(const std::string& codigo) {
   bde::TTable& rif = *t_.TbRif;
   for (size_t i = 0; i < Fornecedores.size(); ++i) {
     const TFor& f = *Fornecedores[i];
-    if (f.Excluir) continue;
+    if (f.Excluir || f.Numero != 0) continue;
     rif.Append();
     rif.FieldByName("num_rif")->SetAsInteger(rif.NextNumber("num_rif"));
     rif.FieldByName("ite_rif")->SetAsString(codigo);
@@ -309,21 +310,45 @@ void TForIte::AtualizaComposicao(const std::string& codigo) {
   if (kit) GravaComposicao(codigo);
 }
 
-namespace {
-void ExcluiDoProduto(bde::TTable& t, const char* campo, const std::string& codigo, Etapa etapa) {
+// The supplier rows of an altered product, changed in place: a row keeps its
+// number and whatever the operator did not edit, and a row another station
+// linked to the product since it was shown stays.
+void TForIte::AtualizaFornecedores(const std::string& codigo) {
+  bde::TTable& rif = *t_.TbRif;
   try {
-    t.SetIndexFieldNames(campo);
-    t.Refresh();
-    while (t.FindKey({bde::Variant(codigo)})) t.Delete();
+    rif.SetIndexFieldNames("num_rif");
+    rif.Refresh();
+    for (size_t i = 0; i < Fornecedores.size(); ++i) {
+      const TFor& f = *Fornecedores[i];
+      if (f.Numero == 0) continue;
+      // Gone or moved since it was shown: nothing of the form's to change.
+      if (!rif.Locate("num_rif", bde::Variant(int64_t{f.Numero})) || rif.FieldByName("ite_rif")->AsString() != codigo)
+        continue;
+      if (f.Excluir) {
+        rif.Delete();
+        continue;
+      }
+      const std::string cif = Celula(GradeFor, static_cast<int>(i), 2), dif = Celula(GradeFor, static_cast<int>(i), 3);
+      const bool outro = f.Codigo != f.CodigoLido;
+      if (!outro && cif == f.CifLido && dif == f.DifLido) continue;
+      rif.Edit();
+      if (outro) {
+        // Another supplier on the row: its cost and date start over.
+        rif.FieldByName("for_rif")->SetAsInteger(f.Codigo);
+        rif.FieldByName("cus_rif")->SetAsCurrency(f.Custo);
+        if (f.SemData)
+          rif.FieldByName("dat_rif")->Clear();
+        else
+          rif.FieldByName("dat_rif")->SetAsDateTime(f.Data);
+      }
+      if (cif != f.CifLido) rif.FieldByName("cif_rif")->SetAsString(cif);
+      if (dif != f.DifLido) rif.FieldByName("dif_rif")->SetAsString(dif);
+      rif.Post();
+    }
   } catch (const std::exception& e) {
-    throw FalhaEtapa(etapa, e.what());
+    throw FalhaEtapa(Etapa::ExcluiFornecedores, e.what());
   }
-}
-}  // namespace
-
-void TForIte::ExcluiFornecedores(const std::string& codigo) {
-  ExcluiDoProduto(*t_.TbRif, "ite_rif", codigo, Etapa::ExcluiFornecedores);
-  t_.TbRif->SetIndexFieldNames("num_rif");
+  GravaFornecedores(codigo);
 }
 
 namespace {
@@ -507,8 +532,7 @@ bool TForIte::GravaAlteracao() {
       EscreveProduto(p);
       t_.TbSit->SetIndexFieldNames("ite_sit");
       EscreveEstoque(CodigoInterno, !t_.TbSit->FindKey({bde::Variant(CodigoInterno)}));
-      ExcluiFornecedores(CodigoInterno);
-      GravaFornecedores(CodigoInterno);
+      AtualizaFornecedores(CodigoInterno);
       AtualizaComposicao(CodigoInterno);
       p.Post();
       sessao.Commit();

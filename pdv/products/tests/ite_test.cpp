@@ -315,13 +315,18 @@ class Alteracao : public Produtos {
  protected:
   // A step on a product's row from another process, as another station would.
   void NaOutraEstacao(const std::string& cdi, const std::function<void(bde::TTable&)>& passo) {
+    NaOutraEstacao("TbIte", "cdi_ite", bde::Variant(cdi), passo);
+  }
+  // The same on the row of `tabela` whose `campo` holds `chave`.
+  void NaOutraEstacao(const std::string& tabela, const std::string& campo, const bde::Variant& chave,
+                      const std::function<void(bde::TTable&)>& passo) {
     const std::string pasta = inst.Empresa();
     ASSERT_EQ(rtl_test::RunInChild([&] {
                 bde::TTable t;
                 t.DatabaseName = pasta;
-                t.TableName = "TbIte";
+                t.TableName = tabela;
                 t.Open();
-                if (!t.Locate("cdi_ite", bde::Variant(cdi))) return false;
+                if (!t.Locate(campo, chave)) return false;
                 passo(t);
                 return true;
               }),
@@ -836,7 +841,7 @@ TEST_F(Alteracao, VanishedSuppliersAndComponentsKeepTheirRowsAndMarkedRowsGo) {
   EXPECT_EQ(f.Modo, TModo::Consulta);
   EXPECT_EQ(Le("TbRif", "ite_rif;for_rif;cif_rif;cus_rif"),
             (std::vector<std::string>{"ite_rif=" + kit + " for_rif=9 cif_rif=A9 cus_rif=3",
-                                      "ite_rif=" + kit + " for_rif=2 cif_rif=B2 cus_rif=0"}));
+                                      "ite_rif=" + kit + " for_rif=2 cif_rif=B2 cus_rif="}));
   EXPECT_EQ(Le("TbCit", "cip_cit;cif_cit;qtd_cit"),
             (std::vector<std::string>{"cip_cit=" + kit + " cif_cit=001.000999999 qtd_cit=4",
                                       "cip_cit=" + kit + " cif_cit=001.000200007 qtd_cit=1500"}));
@@ -1089,7 +1094,7 @@ TEST_F(Alteracao, WhatTheFormDidNotEditStaysAsStored) {
   EXPECT_EQ(Le("TbCit", kCit), cit);
   EXPECT_TRUE(Le("TbCustos", "ite_cus").empty());
   EXPECT_EQ(Le("TbRif", kRif),
-            (std::vector<std::string>{"for_rif=1 cus_rif=3,5 dat_rif=01/02/24", "for_rif=2 cus_rif=0 dat_rif="}));
+            (std::vector<std::string>{"for_rif=1 cus_rif=3,5 dat_rif=01/02/24", "for_rif=2 cus_rif= dat_rif="}));
   salva(kit, [&] { f.Ed_Nome->setText("KIT NOVO"); });
   EXPECT_EQ(Le("TbCit", kCit), cit);
 
@@ -1388,6 +1393,50 @@ TEST_F(Alteracao, TheKindAndTheLongDescriptionChangeOnlyWhenEdited) {
               "cdi_ite=" + c.cdi + " nom_ite=NOME " + c.nome + " tip_ite=" + c.tipo);
     EXPECT_EQ(Linha("TbIte", "cdi_ite;dlo_ite", c.cdi), "cdi_ite=" + c.cdi + " dlo_ite=" + c.dlo);
   }
+}
+
+// The supplier rows of an altered product change in place: each keeps its
+// number and what the operator did not edit, and what another station wrote
+// since the product was shown stays.
+TEST_F(Alteracao, SupplierRowsKeepWhatTheFormDidNotEdit) {
+  const std::string cdi = "001.000200007", outro = "001.000200001";
+  inst.Acrescenta(
+      "TbRif",
+      {{"num_rif=1", "ite_rif=" + cdi, "for_rif=1", "cus_rif=3,5", "dat_rif=01/02/2024", "cif_rif=A1", "dif_rif=DA"},
+       {"num_rif=2", "ite_rif=" + cdi, "for_rif=2", "cus_rif=4", "dat_rif=01/03/2024", "cif_rif=B2"},
+       {"num_rif=3", "ite_rif=" + outro, "for_rif=1", "cus_rif=1", "cif_rif=DO OUTRO"}});
+  TForIte& f = Abre();
+  Altera(cdi);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  ASSERT_EQ(f.Celula(f.GradeFor, 1, 2), "B2");
+  // Meanwhile another station records a purchase from supplier 2 and links
+  // a third supplier to the product.
+  NaOutraEstacao("TbRif", "num_rif", bde::Variant(int64_t{2}), [&](bde::TTable& t) {
+    t.Edit();
+    t.FieldByName("cus_rif")->SetAsCurrency(rtl::Currency::FromDouble(4.75));
+    t.FieldByName("dat_rif")->SetAsDateTime(rtl::EncodeDate(2024, 4, 1));
+    t.Post();
+    t.Append();
+    t.FieldByName("num_rif")->SetAsInteger(4);
+    t.FieldByName("ite_rif")->SetAsString(cdi);
+    t.FieldByName("for_rif")->SetAsInteger(9);
+    t.FieldByName("cus_rif")->SetAsCurrency(rtl::Currency::FromInt(2));
+    t.FieldByName("cif_rif")->SetAsString("C9");
+    t.Post();
+  });
+  // The operator changes supplier 1's own code of the product only.
+  f.PoeCelula(f.GradeFor, 0, 2, "A1X");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_EQ(Le("TbRif", "num_rif;ite_rif;for_rif;cus_rif;dat_rif;cif_rif;dif_rif"),
+            (std::vector<std::string>{
+                "num_rif=1 ite_rif=" + cdi + " for_rif=1 cus_rif=3,5 dat_rif=01/02/24 cif_rif=A1X dif_rif=DA",
+                "num_rif=2 ite_rif=" + cdi + " for_rif=2 cus_rif=4,75 dat_rif=01/04/24 cif_rif=B2 dif_rif=",
+                "num_rif=3 ite_rif=" + outro + " for_rif=1 cus_rif=1 dat_rif= cif_rif=DO OUTRO dif_rif=",
+                "num_rif=4 ite_rif=" + cdi + " for_rif=9 cus_rif=2 dat_rif= cif_rif=C9 dif_rif="}));
 }
 
 }  // namespace
