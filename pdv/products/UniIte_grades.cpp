@@ -306,7 +306,9 @@ void TForIte::TrataEnterComposicao(int coluna) {
     }
     if (GradeComp->rowCount() < 2) {
       for (int c = 1; c < 4; ++c) PoeCelula(GradeComp, atual, c, "");
-    } else {
+    } else if (GradeComp->rowCount() > static_cast<int>(Componentes.size())) {
+      // Only a new row goes: the save reads each component's quantity from
+      // its own row.
       GradeComp->setRowCount(GradeComp->rowCount() - 1);
     }
     DescricaoLongaComPaineis();

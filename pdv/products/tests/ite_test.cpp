@@ -1439,4 +1439,33 @@ TEST_F(Alteracao, SupplierRowsKeepWhatTheFormDidNotEdit) {
                 "num_rif=4 ite_rif=" + cdi + " for_rif=9 cus_rif=2 dat_rif= cif_rif=C9 dif_rif="}));
 }
 
+// Enter on a kit row whose code was cleared ends the kit's entry without
+// taking another component's row off the grid, so no quantity is lost.
+TEST_F(Alteracao, AKitRowLeftWithoutACodeTakesNoOtherRowWithIt) {
+  const std::string kit = "001.000400001";
+  inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + kit, "cif_cit=001.000200001", "qtd_cit=1"},
+                            {"num_cit=2", "cip_cit=" + kit, "cif_cit=001.000200007", "qtd_cit=2"},
+                            {"num_cit=3", "cip_cit=" + kit, "cif_cit=001.000300005", "qtd_cit=3"}});
+  const char kCit[] = "num_cit;cip_cit;cif_cit;qtd_cit";
+  const auto antes = Le("TbCit", kCit);
+  TForIte& f = Abre();
+  for (int linha : {1, 2}) {
+    SCOPED_TRACE(linha);
+    Altera(kit);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    ASSERT_EQ(f.GradeComp->rowCount(), 3);
+    f.GradeComp->setCurrentCell(linha, 0);
+    f.PoeCelula(f.GradeComp, linha, 0, "");
+    f.TrataEnterComposicao(0);
+    EXPECT_EQ(f.PaginaAtiva(), f.DescricaoLonga);
+    EXPECT_EQ(f.GradeComp->rowCount(), 3);
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+    EXPECT_EQ(Le("TbCit", kCit), antes);
+  }
+}
+
 }  // namespace
