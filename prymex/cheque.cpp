@@ -22,6 +22,8 @@ extern "C" void imprimeCheque(uint16_t Banco, double Valor, const char* Favoreci
                               const char* Data) {
   Guard([&] {
     if (!HasModel()) return ShowError("Impressora não suportada ou não inicializada.");
+    // No printer field or amount in words has a sign.
+    if (Valor < 0) throw std::invalid_argument("valor negativo");
     const std::string data = San(ArgText(Data));
     const Cheque cheque{Banco,
                         Valor,

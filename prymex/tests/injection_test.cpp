@@ -80,4 +80,20 @@ TEST_P(OutOfRange, AmountsNoFieldCanHoldAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Families, OutOfRange, ::testing::ValuesIn(kAmountCases));
 
+// A cheque is never of a negative amount: refused before any family writes its fields or its words.
+TEST_F(SimFixture, ANegativeChequeIsRefused) {
+  const AmountCase cases[] = {
+      {"NCR_I", "ECFDLL32"}, {"BEMATECH_II", "MP20FI32"}, {"SWEDA", "SERSWEDA"}, {"ZANTHUS_IZ-10", "ZAPIF"}};
+  for (const auto& c : cases) {
+    Start(c.model, c.printer);
+    for (double amount : {-1234.56, -0.01}) {
+      ecfsim::test::ClearJournal(c.printer);
+      imprimeCheque(1, amount, "FULANO", "SAO PAULO", "10032026");
+      EXPECT_NE(codigoUltimoErro(), 0) << c.model << " " << amount;
+      EXPECT_TRUE(Calls().empty()) << c.model << " " << amount << " " << testing::PrintToString(Calls());
+    }
+    finalizaImpressora();
+  }
+}
+
 }  // namespace
