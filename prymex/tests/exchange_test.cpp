@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "prymex/core.h"
 #include "prymex/families/bematech/bematech.h"
@@ -90,6 +92,38 @@ TEST_F(Exchange, ZanthusErrorNumberOrNegatedResult) {
   gResult = 5;
   comandoZanthus(10, "\\\\");
   EXPECT_EQ(St().lastError, -5);
+}
+
+std::vector<std::string> gZanthusLines;
+short FakeZapifVoucher(int funcao, const char* params, char* reply, int, char*, char*) {
+  if (funcao == 55) strcpy(reply, gReply.c_str());
+  const std::string p = params;
+  if (funcao == 8 && p.rfind("\\0\\Forma", 0) != 0) gZanthusLines.push_back(p);
+  return 0;
+}
+
+// The linked voucher's line width comes from the printer: a width no whole number of the
+// library can hold is not one, and the lines are cut at the usual 42.
+TEST_F(Exchange, ZanthusVoucherWidthFromTheReply) {
+  Select("ZANTHUS_IZ-10");
+  zanthus::Fn().ZAPIF = FakeZapifVoucher;
+  const std::string line85(85, 'x');
+  struct Case {
+    const char* width;
+    std::vector<size_t> pieces;
+  } cases[] = {
+      {"40", {40, 40, 5}},         {"abc", {42, 42, 1}},        {"0", {42, 42, 1}},
+      {"4294967297", {42, 42, 1}}, {"2147483648", {42, 42, 1}}, {"-5", {42, 42, 1}},
+  };
+  for (const auto& c : cases) {
+    gReply = std::string("\\a\\b\\c\\d\\") + c.width + "\\";
+    gZanthusLines.clear();
+    addLinhaCNFVinculado(line85.c_str());
+    emiteCNFVinculado(1);
+    std::vector<size_t> got;
+    for (const auto& l : gZanthusLines) got.push_back(l.size() - 5);  // "\0\" before, "\\" after
+    EXPECT_EQ(got, c.pieces) << c.width;
+  }
 }
 
 TEST_F(Exchange, MissingFunctionsAreReportedBeforeAnyCall) {

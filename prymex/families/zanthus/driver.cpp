@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 
 #include "prymex/driver.h"
 #include "prymex/families/zanthus/zanthus.h"
@@ -199,7 +200,9 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   if (slashes == 5) {
     const size_t e = w.text.find('\\', p);
     long long n = 0;
-    if (ToInt(w.text.substr(p, e == std::string::npos ? std::string::npos : e - p), n) && n > 0)
+    // A width past the int range is no width: cut down to int it could come out 0 and never end the loop.
+    if (ToInt(w.text.substr(p, e == std::string::npos ? std::string::npos : e - p), n) && n > 0 &&
+        n <= std::numeric_limits<int>::max())
       width = static_cast<int>(n);
   }
   std::vector<std::string> pieces;
