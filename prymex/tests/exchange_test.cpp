@@ -190,6 +190,11 @@ TEST(YancoReply, OnlyAWholeAnswerIsRead) {
       {"0\r\n00", "16", 3, ""},     // cut off in the data line
       {"0", "16", 3, ""},
       {"OK\r\n\r\n", "16", 3, ""},
+      // a status the 16-bit code cannot hold is garbled: it must not wrap to 0, success
+      {"65536\r\n\r\n", "16", 3, ""},
+      {"99999999999\r\n\r\n", "16", 3, ""},
+      {"1e300\r\n\r\n", "16", 3, ""},
+      {"0\r\n99999999999\r\n", "2E", 0, "99999999999"},  // a number, not a code
   };
   for (const auto& c : cases) {
     std::string data = "velho";

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -78,10 +79,14 @@ int ParseYancoReply(const std::string& text, const std::string& codigo, std::str
   }
   data.clear();
   if (start != text.size() || lines.size() < 2 || !ehNumero(lines[0])) return 3;
-  int result = static_cast<int>(numeroDe(lines[0]));
+  // The code is 16-bit: a status past it is garbled, and cut down to 16 bits it could read as 0.
+  const double status = numeroDe(lines[0]);
+  if (status < INT16_MIN || status > INT16_MAX) return 3;
+  int result = static_cast<int>(status);
   if (codigo != "2EC" && codigo != "2EI") {
     data = lines[1];
-    if (result == 0) result = ehNumero(data) ? static_cast<int>(numeroDe(data)) : 0;
+    const double n = numeroDe(data);  // 0 when the data is not a number
+    if (result == 0 && n >= INT16_MIN && n <= INT16_MAX) result = static_cast<int>(n);
   } else {
     data = lines.back();  // the number asked for, not an error code
   }
