@@ -92,6 +92,12 @@ TEST_F(Exchange, ZanthusErrorNumberOrNegatedResult) {
   gResult = 5;
   comandoZanthus(10, "\\\\");
   EXPECT_EQ(St().lastError, -5);
+  // An error text whose number the 16-bit code cannot hold is an error all the same, never 0.
+  for (const char* text : {"E65536 ?", "E99999", "Exx"}) {
+    gError = text;
+    comandoZanthus(10, "\\\\");
+    EXPECT_EQ(St().lastError, -1) << text;
+  }
 }
 
 std::vector<std::string> gZanthusLines;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "prymex/core.h"
@@ -28,7 +29,8 @@ RespostaZanthus comandoZanthus(int funcao, const std::string& parametros, int va
   const std::string e(error, strnlen(error, sizeof error));
   if (!e.empty()) {
     long long n = 0;
-    SetError(ToInt(Copy(e, 2, 5), n) ? static_cast<int>(n) : -1);
+    // The code is 16-bit: a number past it would wrap, 65536 to 0, success.
+    SetError(ToInt(Copy(e, 2, 5), n) && n >= INT16_MIN && n <= INT16_MAX ? static_cast<int>(n) : -1);
   } else {
     SetError(-r.result);
   }
