@@ -246,6 +246,10 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
   const char* kQuant = "Quantidade não deve ser ZERO";
   double v = 0;
   const bool numero = LeValor(campo, v);
+  // Checked as it will be kept: a price or quantity that rounds to nothing
+  // is nothing.
+  if (numero && campo == Ed_Unit) v = Arredonda(v, 2);
+  if (numero && campo == Ed_Quant) v = Arredonda(v, 3);
   auto recusa = [&](QLineEdit* e, const char* texto) {
     vcl::ShowMessage(texto);
     MostraValoresItem();

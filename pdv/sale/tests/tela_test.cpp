@@ -356,7 +356,9 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
       {form->Ed_Quant, "0", "Quantidade não deve ser ZERO"},
       {form->Ed_Quant, "-2", "Quantidade não deve ser ZERO"},
       {form->Ed_Quant, "x", "Quantidade não deve ser ZERO"},
+      {form->Ed_Quant, "0,0004", "Quantidade não deve ser ZERO"},  // no thousandth
       {form->Ed_Unit, "0", "Valor Unitário deve ser maior que 0(Zero)"},
+      {form->Ed_Unit, "0,004", "Valor Unitário deve ser maior que 0(Zero)"},  // no cent
   };
   for (const Caso& c : ruins) {
     dlg.expect(c.mensagem, ModalResult::OK);
