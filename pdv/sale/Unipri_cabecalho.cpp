@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "pdv/core/parametros.h"
+#include "pdv/core/tavro_calls.h"
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
@@ -143,12 +144,20 @@ bool TForPri::IniciaVenda() {
     return false;
   }
   w.CodigoDialogo = core::dlgNenhum;
+  // The rows a sale left behind go first: a sale opened over them would
+  // charge them as its own.
+  try {
+    GravaItemTemporario(0);
+  } catch (const std::exception& e) {
+    core::TrataErro("Não foi possível devolver ao estoque o saldo reservado pela venda anterior", e);
+    Foca(Ed_Cli);
+    return false;
+  }
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   CarregaCondicaoVenda();
   w.Venda.Aberta = true;
   ReiniciaTela();
   AtualizaTotalItem(false);
-  GravaItemTemporario(0);
   CupomAberto = false;
   if (w.Ecf.EmUso && w.Modo == core::modoVenda && AbreCupomVenda()) {
     w.Ecf.Ativa = true;

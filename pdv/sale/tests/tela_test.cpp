@@ -626,6 +626,47 @@ TEST_F(Tela, ASaleLeftBehindGivesBackItsReservationsWhenTheNextStarts) {
   EXPECT_DOUBLE_EQ(Reservado("000002"), 0);
 }
 
+// While another station holds the stock row, what the sale left behind
+// cannot be given back: the next sale does not start over those rows, and
+// starts once the row is free.
+TEST_F(Tela, ASaleDoesNotStartOverRowsItCouldNotGiveBack) {
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "qtd_tmp=4", "vun_tmp=5", "vto_tmp=20", "res_tmp=4"}});
+  ASSERT_TRUE(TbSit.Locate("ITE_SIT", bde::Variant(std::string("000001"))));
+  TbSit.Edit();
+  TbSit.FieldByName("SRE_SIT")->SetAsString("6");
+  TbSit.Post();
+  Prepara("modo=venda\r\n");
+  {
+    rtl_test::HeldByChild outra([&] {
+      static bde::TTable sit;  // open, with its lock, until the child is released
+      sit.TableName = TbSit.TableName;
+      sit.Open();
+      if (!sit.Locate("ITE_SIT", bde::Variant(std::string("000001")))) return false;
+      sit.Edit();  // its lock on the row, kept until released
+      return true;
+    });
+    ASSERT_TRUE(outra.ready());
+    SempreSim dlg;
+    try {
+      Digita(form->Ed_Vend, "5");
+      form->Ed_VendKeyPress(Qt::Key_Return);
+      Digita(form->Ed_Cond, "1");
+      form->Ed_CondKeyPress(Qt::Key_Return);
+      Digita(form->Ed_Cli, "7");
+      form->Ed_CliKeyPress(Qt::Key_Return);
+    } catch (const std::exception&) {
+      // the lock, as the frame would show it
+    }
+    EXPECT_FALSE(w().Venda.Aberta);
+    EXPECT_FALSE(dlg.textos.empty());
+    EXPECT_EQ(LinhasTmp({"ITE_TMP", venda::kCampoReserva}), (std::vector<std::vector<std::string>>{{"000001", "4"}}));
+    EXPECT_DOUBLE_EQ(Reservado("000001"), 6);
+  }
+  AbreVenda();
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_DOUBLE_EQ(Reservado("000001"), 2);
+}
+
 TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
   VendaComEstoqueNegativo(*this);
   paradox::crashtest::setSkipSync(true);
