@@ -236,7 +236,9 @@ bool TForPri::LeValor(QLineEdit* campo, double& valor) {
     return true;
   }
   if (!core::TextoEhValor(texto)) return false;
-  valor = core::TextoParaValor(texto).ToDouble();
+  // Every digit typed, rounded once where the value is kept: through money's
+  // four places 1,23449 would become 1,2345 and then 1,235.
+  if (!rtl::TryStrToFloat(rtl::StringReplace(texto, ".", ""), valor)) valor = core::TextoParaValor(texto).ToDouble();
   return true;
 }
 

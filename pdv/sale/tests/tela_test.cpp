@@ -729,6 +729,24 @@ TEST_F(Tela, TypedValuesRoundInDecimalHalfAwayFromZero) {
   }
 }
 
+// A value typed with more places than it keeps rounds once, from what was
+// typed: 1,23449 is 1,234, never 1,2345 rounded again (nor 10,00499 is 10,01).
+TEST_F(Tela, TypedValuesRoundOnceFromWhatWasTyped) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  Digita(form->Ed_Unit, "10,00499");
+  form->Ed_UnitKeyPress(form->Ed_Unit);
+  Digita(form->Ed_Desconto, "1,00499");
+  form->Ed_UnitKeyPress(form->Ed_Desconto);
+  Digita(form->Ed_Quant, "1,23449");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  EXPECT_EQ(LinhasTmp({"VUN_TMP", "VDE_TMP", "QTD_TMP", "VTO_TMP"}),
+            (std::vector<std::vector<std::string>>{{"10", "1", "1,234", "11,34"}}));
+}
+
 TEST_F(Tela, WithoutValueFieldsAnItemWithNoPriceIsRefused) {
   Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
   AbreVenda();
