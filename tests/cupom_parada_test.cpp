@@ -1006,6 +1006,69 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
   }
 }
 
+// The order's second step fails, the header's "L" written alone too, once
+// its coupon is closed: the coupon is out, so the sale stands as the order
+// "G" that carries it, and the next recording completes that order. Each
+// coupon ends with one "L" order: none is recorded twice.
+TEST_F(CupomParada, ASecondStepFailingAfterTheCloseNeverRecordsItsCouponTwice) {
+  // Once the printer has closed the coupon, the next table write fails.
+  class FalhaAposFechar : public Parada {
+   public:
+    FalhaAposFechar() : Parada(fiscal::Impressora(), {}) {}
+    bool FechaCupomECF(bool avisa) override {
+      const bool ok = Parada::FechaCupomECF(avisa);
+      if (ok && !fechou_) paradox::crashtest::failAtOwnWrite(1);
+      fechou_ = fechou_ || ok;
+      return ok;
+    }
+
+   private:
+    bool fechou_ = false;
+  };
+  const double estoque = Estoque();
+  const auto [saida, msg] = EmFilho([] {
+    FalhaAposFechar parada;
+    venda::GanchosVenda.Impressora = &parada;
+    // The first failure shown, the write that follows fails too.
+    struct Respostas : venda_test::SempreSim {
+      int falhas = 0;
+      vcl::ModalResult show(const vcl::DialogCall& c) override {
+        if (c.text.rfind("Não foi possível gravar registro!", 0) == 0 && ++falhas == 1)
+          paradox::crashtest::failAtOwnWrite(1);
+        return SempreSim::show(c);
+      }
+    } respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      auto vende = [&] {
+        ComecaVenda(tela);
+        for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+        Fecha(tela);
+      };
+      vende();
+      r += std::to_string(respostas.falhas);
+      // Left open, the operator closes it again.
+      if (core::WinPdv->Venda.Aberta) Fecha(tela);
+      vende();  // the next sale, the fault gone
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "20");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 2) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.L, 2);
+  EXPECT_EQ(n.G, 0);
+  EXPECT_EQ(n.itensL, 4);
+  const Cupons c = Documentos();
+  EXPECT_EQ(c.semNumero, 0);
+  EXPECT_EQ(c.totalL, Impressora().grand_total);
+  EXPECT_DOUBLE_EQ(Estoque(), estoque - 4);
+}
+
 // The whole sale on the printer stopped at each printer call from the
 // opening to the close and at sampled table writes from the opening on (every
 // third, every one in the long run: the writes of the recording itself are

@@ -434,7 +434,11 @@ bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao&
     TGravacaoVenda gravacao(t, w, ctx);
     if (!gravacao.GravaPrimeiraEtapa(kStatusGravando, cupom->numero)) return false;
     cupom->fecha();
-    return gravacao.ConfirmaPedido();
+    // The "G" order carries its coupon, closed or owed its close: the sale
+    // stands even when its second step fails, and the clean-up completes the
+    // order. Kept open, it would be recorded again for the same coupon.
+    gravacao.ConfirmaPedido();
+    return true;
   }
   const bool documento = w.Modo != core::modoPedido && !w.Ecf.EmUso;
   TGravacaoVenda gravacao(t, w, ctx);

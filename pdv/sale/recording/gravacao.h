@@ -112,7 +112,8 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
 // GravaVenda of the sale screen, modes 2 and 3: true when the sale stands.
 // In direct sale without the fiscal printer in use, asks "Pronto para
 // imprimir a Nota Fiscal?" and prints through `impressao`.
-// With `cupom`, the coupon is paid, the sale recorded and the coupon closed.
+// With `cupom`, the coupon is paid, the sale recorded and the coupon closed;
+// once its first step is recorded the sale stands.
 bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, ImpressaoDocumento& impressao,
                       CupomVenda* cupom = nullptr);
 
