@@ -57,6 +57,11 @@ Currency TextoParaValor(const std::string& texto) {
   return rtl::TryStrToCurr(LimpaValor(texto), v) ? v : Currency();
 }
 
+double TextoParaNumero(const std::string& texto) {
+  double v = 0;
+  return rtl::TryStrToFloat(LimpaValor(texto), v) ? v : 0;
+}
+
 bool TextoEhValor(const std::string& texto) {
   Currency v;
   return rtl::TryStrToCurr(LimpaValor(texto), v);

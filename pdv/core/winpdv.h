@@ -186,6 +186,8 @@ std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF();
 // that is no amount gives 0; callers that must not take such a text as 0 ask
 // TextoEhValor first.
 Currency TextoParaValor(const std::string& texto);
+// The same with every digit typed, for a value rounded once where it is kept.
+double TextoParaNumero(const std::string& texto);
 bool TextoEhValor(const std::string& texto);
 // Short date format; -1 when the text is no date.
 TDateTime TextoParaData(const std::string& texto);

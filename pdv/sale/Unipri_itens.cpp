@@ -238,7 +238,7 @@ bool TForPri::LeValor(QLineEdit* campo, double& valor) {
   if (!core::TextoEhValor(texto)) return false;
   // Every digit typed, rounded once where the value is kept: through money's
   // four places 1,23449 would become 1,2345 and then 1,235.
-  if (!rtl::TryStrToFloat(rtl::StringReplace(texto, ".", ""), valor)) valor = core::TextoParaValor(texto).ToDouble();
+  valor = core::TextoParaNumero(texto);
   return true;
 }
 

@@ -134,12 +134,7 @@ TEST_F(Dialogos, TheConsumerDocumentReachesTheSale) {
              ModalResult::Yes);
   // The NFC-e library is asked first; it is not in the program folder.
   dlg.expect("Relatório não disponível!", ModalResult::OK);
-  Digita(form->Ed_Vend, "5");
-  form->Ed_VendKeyPress(Qt::Key_Return);
-  Digita(form->Ed_Cond, "1");
-  form->Ed_CondKeyPress(Qt::Key_Return);
-  Digita(form->Ed_Cli, "9");
-  form->Ed_CliKeyPress(Qt::Key_Return);
+  DigitaCabecalho("5", "1", "9");
   EXPECT_EQ(w().Venda.Aberta, 1);
   EXPECT_EQ(form->DocumentoConsumidor, "123456789-09");
 }

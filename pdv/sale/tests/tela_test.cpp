@@ -648,12 +648,7 @@ TEST_F(Tela, ASaleDoesNotStartOverRowsItCouldNotGiveBack) {
     ASSERT_TRUE(outra.ready());
     SempreSim dlg;
     try {
-      Digita(form->Ed_Vend, "5");
-      form->Ed_VendKeyPress(Qt::Key_Return);
-      Digita(form->Ed_Cond, "1");
-      form->Ed_CondKeyPress(Qt::Key_Return);
-      Digita(form->Ed_Cli, "7");
-      form->Ed_CliKeyPress(Qt::Key_Return);
+      DigitaCabecalho();
     } catch (const std::exception&) {
       // the lock, as the frame would show it
     }

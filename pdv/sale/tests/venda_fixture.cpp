@@ -152,13 +152,17 @@ void Venda::Prepara(const std::string& extra, int modo) {
 
 void Venda::AbreVenda(const std::string& vend, const std::string& cond, const std::string& cli) {
   vcl::testing::ScriptedDialogs dlg;
+  DigitaCabecalho(vend, cond, cli);
+  ASSERT_EQ(w().Venda.Aberta, 1);
+}
+
+void Venda::DigitaCabecalho(const std::string& vend, const std::string& cond, const std::string& cli) {
   Digita(form->Ed_Vend, vend);
   form->Ed_VendKeyPress(Qt::Key_Return);
   Digita(form->Ed_Cond, cond);
   form->Ed_CondKeyPress(Qt::Key_Return);
   Digita(form->Ed_Cli, cli);
   form->Ed_CliKeyPress(Qt::Key_Return);
-  ASSERT_EQ(w().Venda.Aberta, 1);
 }
 
 void Venda::Item(const std::string& codigo) {

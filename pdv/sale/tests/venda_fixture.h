@@ -45,6 +45,8 @@ class Venda : public ::testing::Test {
   void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
   // Header by code in the three edits, then Enter in the client: the sale opens.
   void AbreVenda(const std::string& vend = "5", const std::string& cond = "1", const std::string& cli = "7");
+  // The same codes typed, each with Enter, whatever the dialogs say.
+  void DigitaCabecalho(const std::string& vend = "5", const std::string& cond = "1", const std::string& cli = "7");
   // A code typed in Ed_Codigo and Enter.
   void Item(const std::string& codigo);
   // The temporary sale rows, these columns of each.
