@@ -313,10 +313,18 @@ void TListingForm::Imprime() {
       delete preview_.data();
     }
     QWidget* panel = PainelPreview();
-    auto* pv = new reports::TFPreview(PaginasDoRelatorio(), panel);
     // The previewer took the panel; no later preview of another form can
     // dock here by mistake.
     PainelPreview() = nullptr;
+    reports::TFPreview* pv = nullptr;
+    try {
+      pv = new reports::TFPreview(PaginasDoRelatorio(), panel);
+    } catch (...) {
+      // The pages could not be laid out: no preview came, so the form is
+      // back on its options rather than on an empty preview page.
+      if (panel == Pn_Parent) Pn_ParentEnter();
+      throw;
+    }
     pv->setObjectName("FPreview");
     preview_ = pv;
     connect(pv, &QObject::destroyed, this, [this] {

@@ -348,6 +348,41 @@ TEST_F(ListingsTest, AFailingQueryTakesEachListingsErrorPath) {
   EXPECT_EQ(host::counters().trataErro, 2);
 }
 
+// The host's routine fails in the report's header, while the preview lays
+// the pages out: the error is shown and the form is back on its options.
+int g_antes = 0;
+void AntesConsultaQueFalhaNoCabecalho() {
+  if (++g_antes > 1) throw std::runtime_error("Falha do programa no cabecalho");
+}
+
+TEST_F(ListingsTest, AReportThatFailsWhileLaidOutLeavesTheOptionsShown) {
+  for (const Listagem* l : {&kEmp, &kOpr, &kNiv, &kCtd}) {
+    SCOPED_TRACE(l->nome);
+    zz::TListingForm* f = Abre(*l);
+    ASSERT_TRUE(f);
+    f->show();
+    zz::Pool().ProcAntesConsulta = AntesConsultaQueFalhaNoCabecalho;
+    g_antes = 0;
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Falha do programa no cabecalho", vcl::ModalResult::OK);
+    f->BtClick(1);
+    Processa();
+    dlg.verify();
+    EXPECT_EQ(f->CurrentPage(), "Pg_Config");
+    EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(zz::PainelPreview(), nullptr);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    // The next run, with the host's routine well again, previews.
+    zz::Pool().ProcAntesConsulta = [] {};
+    f->BtClick(1);
+    Processa();
+    EXPECT_NE(reports::TFPreview::dockedIn(f->Pn_Parent), nullptr);
+    EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");
+    zz::LiberaForms();
+  }
+}
+
 TEST_F(ListingsTest, EscClosesOnlyTheFormsOwnPreviewScreenshotsOfOptionsAndPreview) {
   zz::TListingForm* emp = Abre(kEmp);
   zz::TListingForm* ctd = Abre(kCtd);
