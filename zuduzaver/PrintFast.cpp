@@ -173,11 +173,18 @@ std::string LeArquivo(const std::string& nome) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+}  // namespace
+
 void EscreveArquivo(const std::string& nome, const std::string& bytes) {
   std::ofstream out(nome, std::ios::binary | std::ios::trunc);
   out << bytes;
+  // What stayed in the buffer reaches the disk at the close: a full disk
+  // shows only there.
+  out.close();
   if (!out) throw std::runtime_error("Não foi possível gravar " + nome);
 }
+
+namespace {
 
 // Copies a file to a printer address: a queue when the address is empty.
 void CopiaParaImpressora(const std::string& arquivo, const std::string& endereco) {

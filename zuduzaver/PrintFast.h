@@ -160,6 +160,9 @@ class TPrintFast {
 // gets ".txt". Throws on failure.
 void SalvaDocumento(std::string& nome, const std::string& texto, const std::string& codigos);
 
+// A whole file written anew; throws when any of it did not reach the disk.
+void EscreveArquivo(const std::string& nome, const std::string& bytes);
+
 // The save dialog (or the chooser a test set) with the default name.
 std::string EscolheArquivoSalvar(const std::string& nome);
 

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
@@ -223,11 +222,7 @@ void TPlanoBase::ListagemGrafica() {
                       vcl::DlgType::Error, vcl::DlgButtons::OK);
       return;
     }
-    {
-      std::ofstream out(ArquivoPlano, std::ios::binary | std::ios::trunc);
-      out << TextoPlano(contas);
-      if (!out) throw std::runtime_error("Não foi possível gravar " + ArquivoPlano);
-    }
+    EscreveArquivo(ArquivoPlano, TextoPlano(contas));
     PipePlano = ReadDelimitedText(ArquivoPlano, std::string(1, kDelimitador),
                                   {"REDUZIDO", "ESTRUTURAL", "DESCRICAO", "MATRIZ"});
     if (P.ProcAntesConsulta) P.ProcAntesConsulta();

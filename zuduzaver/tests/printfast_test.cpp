@@ -539,3 +539,46 @@ TEST_F(PrintFastTest, TwoPreviewsKeepTheirOwnFilesAndEscClosesOnlyThePreview) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that takes its first bytes and fails when they reach the disk, as a
+// full disk or a lost share does: a name that leads to /dev/full.
+std::string ArquivoSemEspaco(const QTemporaryDir& dir, const char* nome) {
+  const std::string caminho = dir.path().toStdString() + "/" + nome;
+  EXPECT_TRUE(QFile::link("/dev/full", QString::fromStdString(caminho)));
+  return caminho;
+}
+
+TEST_F(PrintFastTest, ASaveThatCannotBeWrittenIsNotReportedAsSaved) {
+  struct Caso {
+    const char* nome;
+    bool janela;  // the preview window's save, else the save mode's
+  } casos[] = {{"cheio.txt", false}, {"cheio.art", false}, {"janela.txt", true}, {"janela.art", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string escolhido = ArquivoSemEspaco(dir, c.nome);
+    zz::SetEscolhaArquivo([&](const std::string&, const std::string&) { return escolhido; });
+    TPrintFast pf;
+    ParaArquivo(pf);
+    pf.SalvaEmArquivo = !c.janela;
+    pf.Preview = c.janela;
+    pf.NomeRelatorio = c.nome;
+    ASSERT_TRUE(pf.AbreImpressao());
+    pf.EnviaControle(zz::Controles().pnegrito);
+    pf.Imprime("", "uma linha", 0, true);
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Não foi possível salvar arquivo!", vcl::ModalResult::OK);
+    pf.FechaImpressao();
+    if (c.janela) {
+      ASSERT_EQ(zz::Previews().size(), 1u);
+      zz::Previews()[0]->BtFileClick();
+    }
+    dlg.verify();
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
+    for (zz::TPFPreview* p : zz::Previews()) delete p;
+  }
+}
+
+}  // namespace
