@@ -205,13 +205,13 @@ TPFPreview* CriaPreview(TPrintFast& dono) {
   return j;
 }
 
-void MostraPreview(TPFPreview* j, const std::string& textoCp1252, const std::vector<Trecho>& trechos,
+void MostraPreview(TPFPreview* j, const std::string& textoCp1252, std::vector<Trecho> trechos,
                    const std::string& arquivoTexto, const std::string& arquivoCodigos) {
   QString texto = QString::fromStdString(rtl::Cp1252ToUtf8(textoCp1252));
   texto.replace("\r\n", "\n");
   if (texto.endsWith('\n')) texto.chop(1);
   j->RichEdit1->setPlainText(texto);
-  j->RichEdit2 = trechos;
+  j->RichEdit2 = std::move(trechos);
   j->ArquivoTexto = arquivoTexto;
   j->ArquivoCodigos = arquivoCodigos;
   j->VaiParaLinha(0);

@@ -55,7 +55,7 @@ class TPFPreview : public QWidget {
 std::vector<TPFPreview*> Previews();
 // Made hidden at a preview document's open; filled and shown at its close.
 TPFPreview* CriaPreview(TPrintFast& dono);
-void MostraPreview(TPFPreview* janela, const std::string& textoCp1252, const std::vector<Trecho>& trechos,
+void MostraPreview(TPFPreview* janela, const std::string& textoCp1252, std::vector<Trecho> trechos,
                    const std::string& arquivoTexto, const std::string& arquivoCodigos);
 // Closes the open previews of a report name.
 void FechaPreviews(const std::string& nomeRelatorio);

@@ -78,6 +78,13 @@ Documento& Doc() {
   return d;
 }
 
+// A piece of the printer stream kept for the preview window's reprint; a
+// document that goes to the printer keeps nothing (it may be long).
+void Guarda(Documento& d, bool controle, const std::string& bytes) {
+  if (d.modo != Modo::Visualiza) return;
+  d.trechos.push_back({controle, bytes});
+}
+
 std::string& NomePadrao() {
   static std::string n;
   return n;
@@ -382,6 +389,7 @@ bool TPrintFast::PortaAberta() const { return Doc().aberta; }
 int TPrintFast::LinhaAtual() { return Doc().linha; }
 int TPrintFast::ColunaAtual() { return Doc().coluna; }
 int TPrintFast::PaginaAtual() { return Doc().pagina; }
+size_t TPrintFast::TrechosGuardados() { return Doc().trechos.size(); }
 
 void TPrintFast::Repete(char c, int quantidade, std::string& resultado) {
   resultado = quantidade < 1 ? std::string() : std::string(static_cast<size_t>(quantidade), c);
@@ -543,12 +551,12 @@ void TPrintFast::Imprime(const std::string& prefixo, const std::string& texto, i
   d.impressora.escreve(prefixo + filler + bytes);
   d.codigos.escreve(prefixo + filler + bytes);
   d.texto.escreve(filler + bytes);
-  if (!prefixo.empty()) d.trechos.push_back({true, prefixo});
-  d.trechos.push_back({false, filler + bytes});
+  if (!prefixo.empty()) Guarda(d, true, prefixo);
+  Guarda(d, false, filler + bytes);
   d.coluna = coluna + static_cast<int>(bytes.size());
   if (!salta) return;
   for (Arquivo* a : {&d.impressora, &d.codigos, &d.texto}) a->escreve("\r\n");
-  d.trechos.push_back({false, "\r\n"});
+  Guarda(d, false, "\r\n");
   ++d.linha;
   d.coluna = 0;
   if (PageHeader) ImprimeCabecalho();
@@ -628,7 +636,7 @@ void TPrintFast::EnviaControle(const std::string& codigo) {
     return;
   }
   d.impressora.escreve(codigo);
-  d.trechos.push_back({true, codigo});
+  Guarda(d, true, codigo);
   const TControles& c = Controles();
   const std::pair<const std::string*, const char*> ordem[] = {
       {&c.pcompr175, "@pcompr175"}, {&c.pcompr20, "@pcompr20"}, {&c.tcompr175, "@tcompr175"},
@@ -646,7 +654,7 @@ void TPrintFast::EnviaControle(const std::string& codigo) {
 void TPrintFast::EjetaPagina() {
   Documento& d = Doc();
   d.impressora.escreve(Controles().Ejetar);
-  d.trechos.push_back({true, Controles().Ejetar});
+  Guarda(d, true, Controles().Ejetar);
   d.codigos.escreve("@Ejetar\r\n");
   d.linha = 0;
   d.topo = true;
@@ -660,13 +668,19 @@ void TPrintFast::FechaImpressao() {
   d.codigos.escreve("@Fim\r\n@Fim\r\n");
   d.codigos.fecha();
   d.texto.fecha();
+  // The window takes the pieces; nothing stays with the closed document.
+  struct Solta {
+    std::vector<Trecho>& t;
+    ~Solta() { std::vector<Trecho>().swap(t); }
+  } solta{d.trechos};
   try {
     switch (d.modo) {
       case Modo::Salva:
         SalvaArquivo();
         break;
       case Modo::Visualiza:
-        if (d.janela) MostraPreview(d.janela, LeArquivo(d.texto.nome), d.trechos, d.texto.nome, d.codigos.nome);
+        if (d.janela)
+          MostraPreview(d.janela, LeArquivo(d.texto.nome), std::move(d.trechos), d.texto.nome, d.codigos.nome);
         d.janela = nullptr;
         break;
       case Modo::Spool:

@@ -148,6 +148,9 @@ class TPrintFast {
   static int LinhaAtual();
   static int ColunaAtual();
   static int PaginaAtual();
+  // Pieces of the printer stream the library holds: only a document open for
+  // a preview keeps them, for the window's reprint; a printed one goes as it comes.
+  static size_t TrechosGuardados();
 
  private:
   void SalvaArquivo();

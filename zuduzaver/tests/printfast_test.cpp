@@ -581,4 +581,30 @@ TEST_F(PrintFastTest, ASaveThatCannotBeWrittenIsNotReportedAsSaved) {
   }
 }
 
+TEST_F(PrintFastTest, OnlyAPreviewedDocumentIsKeptAndTheWindowTakesIt) {
+  struct Caso {
+    const char* modo;
+    bool preview;
+    size_t aberto;  // pieces the library holds while the document is open
+  } casos[] = {{"direto", false, 0}, {"preview", true, 1 + 3 * 200}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.modo);
+    TPrintFast pf;
+    ParaArquivo(pf);
+    pf.Preview = c.preview;
+    ASSERT_TRUE(pf.AbreImpressao());
+    pf.EnviaControle(zz::Controles().pnegrito);
+    for (int k = 0; k < 200; ++k) {
+      pf.Imprime("", "conta " + std::to_string(k), 0, false);
+      pf.Imprime("", "descricao", 20, true);
+    }
+    EXPECT_EQ(TPrintFast::TrechosGuardados(), c.aberto);
+    pf.FechaImpressao();
+    EXPECT_EQ(TPrintFast::TrechosGuardados(), 0u);
+    ASSERT_EQ(zz::Previews().size(), c.preview ? 1u : 0u);
+    if (c.preview) EXPECT_EQ(zz::Previews()[0]->RichEdit2.size(), c.aberto);
+    for (zz::TPFPreview* p : zz::Previews()) delete p;
+  }
+}
+
 }  // namespace
