@@ -48,7 +48,9 @@ void Seleciona(const std::string& caption, bde::TDataSet* ds, int tipo, const st
       ForSelec->Grade->AddColumn(fieldNames[i], titles[i]);
     }
   if (mostraLocPorFornec >= 0) ForSelec->BtLocPorFornec->setVisible(mostraLocPorFornec == 1);
-  ForSelec->exec();
+  // Only Ok, Enter or a double click choose: the window's close box leaves
+  // the marks standing and chooses nothing, as Sair and Esc.
+  if (ForSelec->exec() != QDialog::Accepted) return;
   const TBookmarkList& selection = ForSelec->Grade->SelectedRows;
   for (int i = 0; i < selection.Count(); ++i) {
     ds->GotoBookmark(selection.Items(i));

@@ -190,7 +190,12 @@ void TForSelec::GradeKeyPress(QChar& key) {
       Grade->SelectedRows.SetCurrentRowSelected(!Grade->SelectedRows.CurrentRowSelected());
     }
   } else if (key == QChar('\r')) {
-    if (!VariasLinhas && ds && ds->Active() && !ds->IsEmpty()) Grade->SelectedRows.SetCurrentRowSelected(true);
+    // One row: Enter takes the row it is pressed on, not one marked before
+    // the cursor was moved off it.
+    if (!VariasLinhas && ds && ds->Active() && !ds->IsEmpty()) {
+      Grade->SelectedRows.Clear();
+      Grade->SelectedRows.SetCurrentRowSelected(true);
+    }
     Grade->viewport()->update();
     BtSelec1Click();
   }

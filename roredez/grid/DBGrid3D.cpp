@@ -29,7 +29,8 @@ bool TBookmarkList::Contains(const bde::TBookmark& b) const {
 
 bool TBookmarkList::CurrentRowSelected() const {
   bde::TDataSet* ds = grid_->DataSet();
-  if (!ds || !ds->Active() || ds->IsEmpty() || ds->Eof()) return false;
+  // Past the last row (Next there) the cursor still stands on that row.
+  if (!ds || !ds->Active() || ds->IsEmpty()) return false;
   return Contains(ds->GetBookmark());
 }
 

@@ -2,6 +2,7 @@
 // dataset; one row or several; Esc; columns; the sort by title.
 #include <gtest/gtest.h>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "roredez/forms/UniLocaliza.h"
 #include "roredez/forms/UniSelec.h"
 #include "roredez/roredez.h"
 
@@ -38,6 +40,9 @@ class PickListTest : public testing::SellersTest {
                   static_cast<int>(titles.size()) - 1, varias, p, t.FieldByName("COD_VEN"));
   }
   static void Key(TForSelec& f, Qt::Key key, QWidget* to = nullptr) { QTest::keyClick(to ? to : f.Grade, key); }
+  static void Keys(TForSelec& f, std::initializer_list<Qt::Key> keys) {
+    for (Qt::Key k : keys) Key(f, k);
+  }
 
   rtl::TStringList list;
 };
@@ -151,8 +156,13 @@ TEST_F(PickListTest, MarkedRowsOnWhiteAndTheCurrentCellInCaptionColoursWithoutFo
 
 TEST_F(PickListTest, ChosenByMouse) {
   auto cell = [](TForSelec& f, int row) { return f.Grade->visualRect(f.Grade->Columns()->index(row, 1)).center(); };
-  // A double click on a row takes it.
-  Pick([&](TForSelec& f) { QTest::mouseDClick(f.Grade->viewport(), Qt::LeftButton, {}, cell(f, 2)); });
+  // A double click on a row takes it (QTest's double click alone is no
+  // press: the press and release come first, as from a mouse).
+  Pick([&](TForSelec& f) {
+    QTest::mouseClick(f.Grade->viewport(), Qt::LeftButton, {}, cell(f, 2));
+    QTest::mouseDClick(f.Grade->viewport(), Qt::LeftButton, {}, cell(f, 2));
+    EXPECT_FALSE(f.isVisible());
+  });
   EXPECT_EQ(list.Text(), "3\r\n");
   // A click marks the clicked row alone; Ctrl+click adds or takes away a row.
   Pick(
@@ -167,6 +177,65 @@ TEST_F(PickListTest, ChosenByMouse) {
       },
       true);
   EXPECT_EQ(list.Text(), "12\r\n3\r\n");
+}
+
+// The list holds what the operator chose last: in one-row mode Enter takes
+// the row it is pressed on, whatever was marked before; Space unmarks the
+// row the cursor stands on, the last one too; the window's close box
+// chooses nothing.
+TEST_F(PickListTest, TheListHoldsTheOperatorsLastChoice) {
+  auto click = [](TForSelec& f, int row) {
+    QTest::mouseClick(f.Grade->viewport(), Qt::LeftButton, {},
+                      f.Grade->visualRect(f.Grade->Columns()->index(row, 1)).center());
+  };
+  struct Case {
+    const char* what;
+    bool varias;
+    std::function<void(TForSelec&)> act;
+    const char* chosen;
+  } cases[] = {
+      {"click, arrows, Enter", false,
+       [&](TForSelec& f) {
+         click(f, 0);
+         Keys(f, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+       },
+       "3\r\n"},
+      {"Space, find, Enter", false,
+       [](TForSelec& f) {
+         Keys(f, {Qt::Key_Space, Qt::Key_Right});
+         f.OnFindDialog = [](QDialog& d) {
+           auto& find = static_cast<TForLocaliza&>(d);
+           find.FormActivate();
+           find.Ed_Campo->setText("CAR");
+         };
+         f.BtLocaliza->click();
+         Key(f, Qt::Key_Return);
+       },
+       "3\r\n"},
+      {"one row marked, close box", false,
+       [](TForSelec& f) {
+         Keys(f, {Qt::Key_Down, Qt::Key_Space}), f.close();
+       },
+       ""},
+      {"rows marked, close box", true,
+       [](TForSelec& f) {
+         Keys(f, {Qt::Key_Space, Qt::Key_Down, Qt::Key_Space}), f.close();
+       },
+       ""},
+      {"last row unmarked after Down at the end", true,
+       [](TForSelec& f) {
+         Keys(f, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space});
+         f.BtSelec1->click();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    list.Clear();
+    t.SetIndexFieldNames("");
+    t.First();
+    Pick(c.act, c.varias);
+    EXPECT_EQ(list.Text(), c.chosen) << c.what;
+  }
 }
 
 TEST_F(PickListTest, KeyFieldMissingFromTheDataSetRaisesAfterTheDialog) {
