@@ -156,6 +156,46 @@ TEST_F(Localiza, TaxModelByNameOrCodeThenThePickList) {
            {"99999999999999999999", {"3"}, true, 3, "ISENTO"}});
 }
 
+// The operator may sort the pick list by another column (a title click or a
+// find does it on the table itself): the caller's order comes back, on the
+// row chosen, so a keyed search of the chosen code still runs on its index.
+TEST_F(Localiza, ThePickListGivesTheTablesOrderBack) {
+  bde::TTable& t = empresa["TbNoivos"];
+  t.IndexDefs.Update();
+  std::string indiceNoiva;
+  for (int i = 0; i < t.IndexDefs.Count(); ++i)
+    if (rtl::SameText(t.IndexDefs[i].Fields, "NOA_NOI")) indiceNoiva = t.IndexDefs[i].Name;
+  ASSERT_FALSE(indiceNoiva.empty());
+  struct {
+    std::string campos, nome;  // the caller's order: by index fields or by index name
+    const char* naLista;       // the order the operator gave the pick list
+    int escolhido;
+  } casos[] = {{"", "", "NOA_NOI", 12},
+               {"COD_NOI", "", "NOA_NOI", 20},
+               {"NOA_NOI", "", "COD_NOI", 30},
+               {"", indiceNoiva, "COD_NOI", 1}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campos + "/" + c.nome + " " + c.naLista);
+    TGuardaGanchos ganchos;
+    Ganchos.Selecao = [&c](const std::string&, bde::TDataSet* dados, std::vector<std::string>, std::vector<std::string>,
+                           bool, rtl::TStringList*& lista, bde::TField*) {
+      auto* tabela = dynamic_cast<bde::TTable*>(dados);
+      tabela->SetIndexFieldNames(c.naLista);
+      tabela->Locate("COD_NOI", bde::Variant(int64_t{c.escolhido}));
+      lista->Add(std::to_string(c.escolhido));
+    };
+    if (c.nome.empty())
+      t.SetIndexFieldNames(c.campos);
+    else
+      t.SetIndexName(c.nome);
+    EXPECT_EQ(EscolheUmaLinha("Pesquisa", t, {"COD_NOI", "NOA_NOI"}, {"Código", "Nome"}), std::to_string(c.escolhido));
+    EXPECT_EQ(t.IndexFieldNames(), c.campos);
+    EXPECT_EQ(t.IndexName(), c.nome);
+    EXPECT_EQ(t.FieldByName("cod_noi")->AsInteger(), c.escolhido);
+    if (c.campos == "COD_NOI") EXPECT_TRUE(t.FindKey({bde::Variant(int64_t{c.escolhido})}));
+  }
+}
+
 TEST_F(Localiza, ClosedTablesFindNothingAndOpenNoPickList) {
   PickList pick;
   empresa["TbNoivos"].Close();
