@@ -57,6 +57,11 @@ Currency TextoParaValor(const std::string& texto) {
   return rtl::TryStrToCurr(LimpaValor(texto), v) ? v : Currency();
 }
 
+Currency TextoParaValor(const std::string& texto, int casas) {
+  Currency v;
+  return rtl::TryStrToCurr(LimpaValor(texto), v, casas) ? v : Currency();
+}
+
 double TextoParaNumero(const std::string& texto) {
   double v = 0;
   return rtl::TryStrToFloat(LimpaValor(texto), v) ? v : 0;

@@ -186,6 +186,8 @@ std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF();
 // that is no amount gives 0; callers that must not take such a text as 0 ask
 // TextoEhValor first.
 Currency TextoParaValor(const std::string& texto);
+// The same rounded once, from every digit typed, to `casas` places.
+Currency TextoParaValor(const std::string& texto, int casas);
 // The same with every digit typed, for a value rounded once where it is kept.
 double TextoParaNumero(const std::string& texto);
 bool TextoEhValor(const std::string& texto);

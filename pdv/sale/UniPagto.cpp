@@ -428,7 +428,9 @@ void TForPagto::VoltaGrade() {
 Currency TForPagto::ValorDoCampo(QLineEdit* campo, bool& valido) const {
   const std::string texto = rtl::Trim(S(campo->text()));
   valido = texto.empty() || core::TextoEhValor(texto);
-  return valido ? core::TextoParaValor(texto) : Currency();
+  // Money is kept in cents: a value typed with more places is rounded here,
+  // once, so every total, change and installment is made of what is kept.
+  return valido ? core::TextoParaValor(texto, 2) : Currency();
 }
 
 void TForPagto::sgParcelasDblClick() {

@@ -1,5 +1,6 @@
 #include "platform/rtl/convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -219,7 +220,9 @@ double StrToFloat(std::string_view s) {
 
 double StrToFloatDef(std::string_view s, double def) { return OrDefault<double>(TryStrToFloat, s, def); }
 
-bool TryStrToCurr(std::string_view s, Currency& out) {
+bool TryStrToCurr(std::string_view s, Currency& out) { return TryStrToCurr(s, out, 4); }
+
+bool TryStrToCurr(std::string_view s, Currency& out, int decimals) {
   Number n;
   if (!ParseNumber(s, n)) return false;
   // Shift the decimal point by the exponent, exactly.
@@ -237,6 +240,7 @@ bool TryStrToCurr(std::string_view s, Currency& out) {
   d.fracDigits = all.substr(point);
   const size_t nz = d.intDigits.find_first_not_of('0');
   d.intDigits.erase(0, nz == std::string::npos ? d.intDigits.size() : nz);
+  detail::RoundDecimal(d, std::clamp(decimals, 0, 4));
   detail::RoundDecimal(d, 4);
   if (d.intDigits.size() > 15) return false;
   __int128 v = 0;

@@ -18,6 +18,8 @@ double StrToFloatDef(std::string_view s, double def);
 
 // Exact to four decimals (more decimals round half away from zero).
 bool TryStrToCurr(std::string_view s, Currency& out);
+// Rounded once, from every digit, to `decimals` places (at most four).
+bool TryStrToCurr(std::string_view s, Currency& out, int decimals);
 Currency StrToCurr(std::string_view s);
 Currency StrToCurrDef(std::string_view s, Currency def);
 

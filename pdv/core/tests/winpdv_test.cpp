@@ -14,13 +14,22 @@ TEST(TextoParaValor, ScreenAmounts) {
     const char* texto;
     int64_t dezMilesimos;
     bool valor;
+    int64_t emCentavos;  // rounded once to two places, in ten-thousandths
   } casos[] = {
-      {"1.234,56", 12345600, true}, {"   12,5", 125000, true}, {"0,01", 100, true},
-      {"-3,5", -35000, true},       {"abc", 0, false},         {"", 0, false},
-      {"12,3,4", 0, false},
+      {"1.234,56", 12345600, true, 12345600},
+      {"   12,5", 125000, true, 125000},
+      {"0,01", 100, true, 100},
+      {"-3,5", -35000, true, -35000},
+      {"abc", 0, false, 0},
+      {"", 0, false, 0},
+      {"12,3,4", 0, false, 0},
+      {"20,005", 200050, true, 200100},
+      {"20,00499", 200050, true, 200000},
+      {"-3,555", -35550, true, -35600},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(TextoParaValor(c.texto).Scaled(), c.dezMilesimos) << c.texto;
+    EXPECT_EQ(TextoParaValor(c.texto, 2).Scaled(), c.emCentavos) << c.texto;
     EXPECT_EQ(TextoEhValor(c.texto), c.valor) << c.texto;
   }
 }
