@@ -155,8 +155,9 @@ void TForPri::Ed_RecebidoKeyDown(int key) {
 void TForPri::Ed_RecebidoKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
   const std::string texto = Ed_Recebido->text().toStdString();
+  // In cents, rounded once from every digit typed: what the close takes.
   if (core::TextoEhValor(texto))
-    Ed_Recebido->setText(QString::fromStdString(FormataTotal(core::TextoParaValor(texto).ToDouble())));
+    Ed_Recebido->setText(QString::fromStdString(FormataTotal(core::TextoParaValor(texto, 2).ToDouble())));
   FechaVenda();
 }
 

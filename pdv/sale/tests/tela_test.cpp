@@ -787,7 +787,12 @@ TEST_F(Tela, TheAmountReceivedShowsAsMoney) {
   AbreVenda();
   Item("7891000100103");
   ASSERT_EQ(form->LinhasItens(), 1);
-  for (auto [digitado, mostrado] : {std::pair{"100", "100,00"}, {"7,5", "7,50"}, {"1.234,5", "1234,50"}}) {
+  // More places are rounded once, from every digit typed.
+  for (auto [digitado, mostrado] : {std::pair{"100", "100,00"},
+                                    {"7,5", "7,50"},
+                                    {"1.234,5", "1234,50"},
+                                    {"7,005", "7,01"},
+                                    {"100,00499", "100,00"}}) {
     RecebidoNaPergunta dlg(form->Ed_Recebido);
     Digita(form->Ed_Recebido, digitado);
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
