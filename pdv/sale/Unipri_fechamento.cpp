@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,7 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/dialogs.h"
 
@@ -314,8 +316,11 @@ void TForPri::FechaVenda() {
   w.Venda.Total = total;
   double desconto = 0, acrescimo = 0;
   if (w.Modo == core::modoPedido || core::ParamGerais.Tela_financeiro == "sim") {
-    w.Venda.RecebidoDinheiro = core::TextoParaValor(Ed_Recebido->text().toStdString()).ToDouble();
-    w.Venda.Troco = core::TextoParaValor(Ed_Troco->text().toStdString()).ToDouble();
+    // The change from the sale's total: the one the screen showed when the
+    // amount was typed may be the 0,00 left after the last item.
+    const rtl::Currency recebido = core::TextoParaValor(Ed_Recebido->text().toStdString(), 2);
+    w.Venda.RecebidoDinheiro = recebido.ToDouble();
+    w.Venda.Troco = std::max(rtl::Currency(), recebido - rtl::Currency::FromDouble(total)).ToDouble();
   } else if (!MontaPlanoPagamento(desconto, acrescimo)) {
     ReiniciaTela();
     return;

@@ -800,6 +800,39 @@ TEST_F(Tela, TheAmountReceivedShowsAsMoney) {
   }
 }
 
+// Closes the sale on the typed amounts and declines whatever follows: the
+// payment is taken, the recording does not happen.
+class FechaSemGravar : public vcl::DialogService {
+ public:
+  FechaSemGravar() : anterior_(vcl::setDialogs(this)) {}
+  ~FechaSemGravar() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    return c.text == "Confirma fechar a venda?" ? vcl::ModalResult::Yes : vcl::escapeResult(c.buttons);
+  }
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+// Taken as typed, the change is what the amount received exceeds the sale
+// by, whether or not the screen showed the sale's total when it was typed.
+TEST_F(Tela, TypedAmountsChangeIsWhatExceedsTheSale) {
+  for (bool totalNaTela : {true, false}) {
+    SCOPED_TRACE(totalNaTela);
+    Prepara("modo=venda\r\nCampos_Valor=sim\r\nTela_financeiro=sim\r\n");
+    AbreVenda();
+    Item("7891000100103");
+    ASSERT_EQ(form->LinhasItens(), 1);
+    if (totalNaTela) Item("");
+    EXPECT_EQ(form->Ed_Total->text().toStdString(), totalNaTela ? "5,50" : "0,00");
+    Digita(form->Ed_Recebido, "10");
+    FechaSemGravar dlg;
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w().Venda.RecebidoDinheiro, 10);
+    EXPECT_DOUBLE_EQ(w().Venda.Troco, 4.5);
+  }
+}
+
 TEST_F(Tela, TemporaryTableStatuses) {
   Prepara("modo=caixa\r\n", 4);
   w().Venda.ItemAtual = "";
