@@ -357,7 +357,12 @@ void TForPagto::done(int r) {
   QDialog::done(r);
 }
 
-int TForPagto::Linha() const { return std::max(0, sgParcelas->currentRow()); }
+int TForPagto::Linha() const {
+  // A page works on the row it was opened for: the grid stays in sight above
+  // it, and a cell clicked there meanwhile is not the row the page shows.
+  if (ntPagamentos->currentIndex() != pInicial) return linhaAberta_;
+  return std::max(0, sgParcelas->currentRow());
+}
 
 Currency TForPagto::Recebido(int linha, int coluna) const {
   if (linha < 0 || linha >= static_cast<int>(linhas_.size()) || coluna < cDinheiro || coluna > cCartao)
@@ -437,6 +442,7 @@ void TForPagto::sgParcelasDblClick() {
   const int r = sgParcelas->currentRow();
   if (r < 0 || r >= static_cast<int>(linhas_.size())) return;
   const int c = sgParcelas->currentColumn();
+  linhaAberta_ = r;
   // What the sale still lacks, whichever row takes it.
   Recalcula();
   if (ValorAReceber <= Currency() && c >= cDinheiro && c <= cCartao) {

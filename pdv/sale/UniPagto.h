@@ -116,6 +116,7 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   };
   core::TWinPdv& w_;
   std::vector<LinhaPlano> linhas_;
+  int linhaAberta_ = 0;  // the row the open page works on
   bool ativado_ = false;
 
   bool Tecla(QObject* alvo, int tecla);

@@ -674,6 +674,52 @@ TEST_F(Pagto, OkChecksCreditAndTotals) {
   EXPECT_EQ((*w.Parcelas)[1]->Baixa, "N");
 }
 
+// The grid stays in sight over the pages: a cell clicked there while a page
+// is open does not move what the page writes to another row.
+TEST_F(Pagto, APageWritesToTheRowItWasOpenedFor) {
+  struct Caso {
+    const char* nome;
+    int coluna;
+    std::function<void(TForPagto&)> digita;
+  } casos[] = {
+      {"financial data", TForPagto::cVencimento,
+       [](TForPagto& f) {
+         f.meVencimento->setText("01/01/2031");
+         f.cbBaixa->setCurrentIndex(1);
+         f.edDuplicata->setText("DUP-1");
+       }},
+      {"a code looked up", TForPagto::cParcela, [](TForPagto& f) { Digita(f.edContaHistorico, "2"); }},
+      {"cash", TForPagto::cDinheiro, [](TForPagto& f) { f.edValorRecDinh->setText("10,00"); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto f = Dialogo(3);
+    ScriptedDialogs dlg;
+    std::vector<core::TParcelas> antes;
+    for (const auto& p : *w.Parcelas) antes.push_back(*p);
+    Abre(*f, 0, c.coluna);
+    f->sgParcelas->setCurrentCell(1, c.coluna);  // a click on the next row
+    c.digita(*f);
+    f->btOkClick();
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+    const core::TParcelas& p0 = *(*w.Parcelas)[0];
+    const core::TParcelas& p1 = *(*w.Parcelas)[1];
+    if (c.coluna == TForPagto::cVencimento) {
+      EXPECT_EQ(p0.Vencimento, "01/01/2031");
+      EXPECT_EQ(p0.Baixa, "S");
+      EXPECT_EQ(p0.Duplicata, "DUP-1");
+    }
+    if (c.coluna == TForPagto::cParcela) EXPECT_EQ(p0.Conta, 2);
+    EXPECT_EQ(f->Recebido(0, TForPagto::cDinheiro), c.coluna == TForPagto::cDinheiro ? C(10) : Currency());
+    // The clicked row is as it was.
+    EXPECT_EQ(p1.Vencimento, antes[1].Vencimento);
+    EXPECT_EQ(p1.Baixa, antes[1].Baixa);
+    EXPECT_EQ(p1.Duplicata, antes[1].Duplicata);
+    EXPECT_EQ(p1.Conta, antes[1].Conta);
+    EXPECT_EQ(f->Recebido(1, TForPagto::cDinheiro), Currency());
+  }
+}
+
 TEST_F(Pagto, ChequeBankKeptWithinOneVisit) {
   auto f = Dialogo(1, 100);
   ScriptedDialogs dlg;
