@@ -80,10 +80,9 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   teclas_ = new vcl::KeyRouter(this);
   teclas_->Cancela([this] { reject(); });
   teclas_->Caso("ED_VALOR", Qt::Key_Return, [this] {
-    const std::string texto = ED_Valor->text().toStdString();
-    const double valor = core::TextoParaValor(texto).ToDouble();
-    if (core::TextoEhValor(texto) && valor > 0) {
-      ED_Valor->setText(QString::fromStdString(FormataValor(valor)));
+    const rtl::Currency valor = Valor();
+    if (valor > rtl::Currency()) {
+      ED_Valor->setText(QString::fromStdString(FormataValor(valor.ToDouble())));
       teclas_->Proximo();
     } else {
       vcl::ShowMessage("Valor não deve estar zerado");
@@ -116,6 +115,13 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   });
   // FormCreate: the direct Bematech path takes no payments here.
   if (core::Termica) rbPagamentos->hide();
+}
+
+// The amount typed, in cents: what Enter shows is what the cash book gets.
+// 0 when it is not an amount.
+rtl::Currency TForF5::Valor() const {
+  const std::string texto = ED_Valor->text().toStdString();
+  return core::TextoEhValor(texto) ? core::TextoParaValor(texto).Round(2) : rtl::Currency();
 }
 
 void TForF5::showEvent(QShowEvent* e) {
@@ -183,12 +189,10 @@ void TForF5::btOkClick() {
   // never recorded twice.
   if (!ApagaLinhaSemGaveta()) return;
   if (!ConfereOperador(Ed_Operador, Ed_Senha)) return;
-  const std::string texto = ED_Valor->text().toStdString();
   if (Ed_Data->Vazio()) return vcl::ShowMessage("Data deve ser preenchida");
   if (Ed_Hora->Vazio()) return vcl::ShowMessage("Hora deve ser preenchida");
-  if (!core::TextoEhValor(texto) || core::TextoParaValor(texto).ToDouble() <= 0)
-    return vcl::ShowMessage("Valor inválido");
-  const rtl::Currency valor = core::TextoParaValor(texto);
+  const rtl::Currency valor = Valor();
+  if (!(valor > rtl::Currency())) return vcl::ShowMessage("Valor inválido");
   int tipo = 0;
   const char* dc = "";
   const char* nome = "";

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/rtl/currency.h"
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -42,6 +44,7 @@ class TForF5 : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  rtl::Currency Valor() const;
   // The checks before the drawer: settings, backup, the library and its function.
   void* PreparaGaveta(int32_t& empresa);
   // Deletes the row left without its drawer (after the message `antes`);

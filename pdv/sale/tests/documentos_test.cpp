@@ -180,6 +180,53 @@ TEST_F(Documentos, AmountsOnEnterAndOnOkAndNoPaymentsWithTheDirectPrinter) {
   EXPECT_FALSE(direto.rbPagamentos->isVisible());
 }
 
+// An amount typed with more than two decimals: the cash book takes it in
+// cents, the amount that Enter shows, whether OK comes after Enter or not;
+// one that rounds to nothing is refused.
+TEST_F(Documentos, AnAmountIsRecordedInCentsAsShown) {
+  struct Caso {
+    const char* digitado;
+    const char* mostrado;  // after Enter; empty: refused
+    const char* gravado;   // VLR_LCP; empty: refused
+  };
+  const Caso casos[] = {
+      {"10,005", "10,01", "10,01"},
+      {"10,004", "10,00", "10"},
+      {"1.234,5678", "1.234,57", "1234,57"},
+      {"0,004", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    const bool aceito = *c.gravado != '\0';
+    const std::vector<std::string> antes = Lcp();
+    for (const bool comEnter : {true, false}) {
+      SCOPED_TRACE(comEnter ? "Enter, then OK" : "OK at once");
+      venda::TForF5 f(w());
+      f.show();
+      QApplication::setActiveWindow(&f);
+      ScriptedDialogs dlg;
+      if (comEnter) {
+        if (!aceito) dlg.expect("Valor não deve estar zerado", ModalResult::OK);
+        f.ED_Valor->setText(c.digitado);
+        f.ED_Valor->setFocus();
+        QTest::keyClick(f.ED_Valor, Qt::Key_Return);
+        if (aceito) EXPECT_EQ(f.ED_Valor->text().toStdString(), c.mostrado);
+      }
+      if (!aceito) dlg.expect("Valor inválido", ModalResult::OK);
+      Movimento(f, f.rbSangria, comEnter && aceito ? c.mostrado : c.digitado);
+      const std::vector<std::string> depois = Lcp();
+      if (!aceito) {
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(depois, antes);
+        continue;
+      }
+      EXPECT_FALSE(f.isVisible());
+      ASSERT_FALSE(depois.empty());
+      EXPECT_EQ(depois.back(), std::string("5|D|1|") + c.gravado + "||12|0|0|0|0|");
+    }
+  }
+}
+
 // The writer failing at each write a movement makes: the movement is
 // recorded whole with its drawer, or nothing is recorded, no drawer opens,
 // the operator is told and the dialog stays for another try.
