@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -21,6 +23,18 @@ namespace {
 
 std::string Texto(const QLineEdit* e) { return rtl::Trim(e->text().toStdString()); }
 QString Codigo(int c) { return c > 0 ? QString::number(c) : QString(); }
+
+// The name an edit showed when its code was confirmed.
+constexpr const char* kNomeConfirmado = "nomeConfirmado";
+
+// What a confirmation looks up: the text typed, or the code while the edit
+// still shows the name confirmed for it, since two rows may share a name.
+std::string Procura(const QLineEdit* e, int codigo) {
+  const QVariant nome = e->property(kNomeConfirmado);
+  if (codigo > 0 && nome.isValid() && !e->text().isEmpty() && e->text() == nome.toString())
+    return std::to_string(codigo);
+  return Texto(e);
+}
 
 }  // namespace
 
@@ -89,29 +103,31 @@ bool TForInicVenda::Confirma(QLineEdit* e, int& codigo, bool achou, bde::TTable*
                              const char* campoNome, QLineEdit* proximo) {
   if (!achou || !t) {
     codigo = 0;
+    e->setProperty(kNomeConfirmado, QVariant());
     e->setFocus();
     e->selectAll();
     return false;
   }
   codigo = static_cast<int>(t->FieldByName(campoCodigo)->AsInteger());
   e->setText(QString::fromStdString(t->FieldByName(campoNome)->AsString()));
+  e->setProperty(kNomeConfirmado, e->text());
   if (proximo) proximo->setFocus();
   return true;
 }
 
 bool TForInicVenda::ConfirmaVendedor(bool permiteSelecao, bool avanca) {
-  return Confirma(Ed_Vendedor, Vendedor, LocalizaVendedor(Texto(Ed_Vendedor), permiteSelecao), Tabelas().TbVen,
-                  "COD_VEN", "NOM_VEN", avanca ? Ed_Condicao : nullptr);
+  return Confirma(Ed_Vendedor, Vendedor, LocalizaVendedor(Procura(Ed_Vendedor, Vendedor), permiteSelecao),
+                  Tabelas().TbVen, "COD_VEN", "NOM_VEN", avanca ? Ed_Condicao : nullptr);
 }
 
 bool TForInicVenda::ConfirmaCondicao(bool permiteSelecao, bool avanca) {
-  return Confirma(Ed_Condicao, Condicao, LocalizaCondicao(Texto(Ed_Condicao), permiteSelecao), Tabelas().TbCond,
-                  "COD_CON", "NOM_CON", avanca ? Ed_Cliente : nullptr);
+  return Confirma(Ed_Condicao, Condicao, LocalizaCondicao(Procura(Ed_Condicao, Condicao), permiteSelecao),
+                  Tabelas().TbCond, "COD_CON", "NOM_CON", avanca ? Ed_Cliente : nullptr);
 }
 
 bool TForInicVenda::ConfirmaCliente(bool permiteSelecao, bool avanca) {
-  return Confirma(Ed_Cliente, Cliente, LocalizaCliente(Texto(Ed_Cliente), permiteSelecao), Tabelas().TbCli, "COD_CLI",
-                  "NOM_CLI", nullptr);
+  return Confirma(Ed_Cliente, Cliente, LocalizaCliente(Procura(Ed_Cliente, Cliente), permiteSelecao), Tabelas().TbCli,
+                  "COD_CLI", "NOM_CLI", nullptr);
   (void)avanca;  // the client is the last field
 }
 

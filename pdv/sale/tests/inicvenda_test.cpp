@@ -60,6 +60,43 @@ TEST_F(InicVenda, OkConfirmsSellerClientAndCondition) {
   EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : GAUCHO");
 }
 
+// Two rows with one name: the row picked from the list is the one OK keeps,
+// though the edit shows only the name; a name typed over it is looked up.
+TEST_F(InicVenda, OkKeepsTheRowPickedAmongEqualNames) {
+  Linhas(TbVen, {{"cod_ven=8", "nom_ven=JOAO SILVA"}});
+  Linhas(TbCli, {{"cod_cli=9", "nom_cli=GAUCHO", "uf_cli=RS", "blq_cli=S"}});
+  struct Caso {
+    QLineEdit* TForInicVenda::*edit;
+    int core::recVenda::*codigo;
+    const char* digitado;
+    const char* escolhido;
+    int esperado;
+    const char* redigitado;  // typed over the name before OK; null: none
+    int depois;
+  };
+  const Caso casos[] = {
+      {&TForInicVenda::Ed_Vendedor, &core::recVenda::Vendedor, "JOAO", "8", 8, nullptr, 8},
+      {&TForInicVenda::Ed_Cliente, &core::recVenda::Cliente, "GAU", "9", 9, nullptr, 9},
+      {&TForInicVenda::Ed_Cliente, &core::recVenda::Cliente, "GAU", "9", 9, "EXTERIOR", 4},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.digitado) + (c.redigitado ? " then " + std::string(c.redigitado) : ""));
+    f = std::make_unique<TForInicVenda>(w(), form->LMDSimpleLabel12, form->slCliente);
+    f->FormActivate();
+    QLineEdit* e = (*f).*c.edit;
+    e->setText(c.digitado);
+    respostas = {c.escolhido};
+    Enter(e);
+    ASSERT_EQ(titulosPedidos.size(), 1u);
+    titulosPedidos.clear();
+    if (c.redigitado) e->setText(c.redigitado);
+    f->btOkClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(w().Venda.*c.codigo, c.depois);
+    EXPECT_TRUE(titulosPedidos.empty());
+  }
+}
+
 TEST_F(InicVenda, ASellerNotFoundStopsOk) {
   ScriptedDialogs dlg;
   dlg.expect("Vendedor não localizado", ModalResult::OK);
