@@ -3,6 +3,8 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <string>
+#include <variant>
 
 #include "interfaces/tavro.h"
 #include "pdv/core/semaforo.h"
@@ -216,7 +218,10 @@ bool ApagaLancamentoAvulso(const TabelasCaixa& t, const LancamentoAvulso& l) {
     if (!lcp.Locate("ORD_LCP", bde::Variant(l.numero))) return;
     // The number of a row taken back is given to the next row written.
     const auto campo = [&](const char* nome) { return lcp.FieldByName(nome); };
-    if (campo("TIP_LCP")->AsInteger() == l.tipo && campo("HIS_LCP")->AsString() == l.historico &&
+    // The history as the column keeps it: a long one was cut when written.
+    const bde::Variant historico = campo("HIS_LCP")->Convert(bde::Variant(l.historico));
+    const std::string* guardado = std::get_if<std::string>(&historico);
+    if (campo("TIP_LCP")->AsInteger() == l.tipo && campo("HIS_LCP")->AsString() == (guardado ? *guardado : "") &&
         campo("D_C_LCP")->AsString() == l.dc && campo("VLR_LCP")->AsCurrency() == l.valor &&
         campo("NOP_LCP")->AsInteger() == l.periodo)
       lcp.Delete();

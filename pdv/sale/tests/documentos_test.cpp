@@ -227,6 +227,32 @@ TEST_F(Documentos, AnAmountIsRecordedInCentsAsShown) {
   }
 }
 
+// A drawer that fails takes its row back whatever history was typed: one
+// longer than the column or with spaces at its ends; the next movement is
+// then recorded once, with its drawer.
+TEST_F(Documentos, AFailedDrawerTakesBackItsRowWhateverTheHistory) {
+  const std::string casos[] = {std::string(60, 'H'), "  TROCO  ", std::string(50, 'H')};
+  for (const std::string& historico : casos) {
+    SCOPED_TRACE("[" + historico + "]");
+    const std::vector<std::string> antes = Lcp();
+    venda::TForF5 f(w());
+    f.show();
+    {
+      Config("Falha_fAbreGaveta=1\r\n");
+      ScriptedDialogs dlg;
+      dlg.expect("Não foi possivel abrir a gaveta", ModalResult::OK);
+      Movimento(f, f.rbSangria, "50,00", historico.c_str());
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(Lcp(), antes);
+    }
+    Config("");
+    ScriptedDialogs dlg;
+    Movimento(f, f.rbSangria, "50,00", historico.c_str());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Lcp().size(), antes.size() + 1);
+  }
+}
+
 // The writer failing at each write a movement makes: the movement is
 // recorded whole with its drawer, or nothing is recorded, no drawer opens,
 // the operator is told and the dialog stays for another try.
