@@ -117,11 +117,11 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   if (core::Termica) rbPagamentos->hide();
 }
 
-// The amount typed, in cents: what Enter shows is what the cash book gets.
-// 0 when it is not an amount.
+// The amount typed, rounded once to cents from every digit: what Enter
+// shows is what the cash book gets. 0 when it is not an amount.
 rtl::Currency TForF5::Valor() const {
   const std::string texto = ED_Valor->text().toStdString();
-  return core::TextoEhValor(texto) ? core::TextoParaValor(texto).Round(2) : rtl::Currency();
+  return core::TextoEhValor(texto) ? core::TextoParaValor(texto, 2) : rtl::Currency();
 }
 
 void TForF5::showEvent(QShowEvent* e) {

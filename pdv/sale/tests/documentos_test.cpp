@@ -190,10 +190,8 @@ TEST_F(Documentos, AnAmountIsRecordedInCentsAsShown) {
     const char* gravado;   // VLR_LCP; empty: refused
   };
   const Caso casos[] = {
-      {"10,005", "10,01", "10,01"},
-      {"10,004", "10,00", "10"},
-      {"1.234,5678", "1.234,57", "1234,57"},
-      {"0,004", "", ""},
+      {"10,005", "10,01", "10,01"},          {"10,004", "10,00", "10"}, {"10,00499", "10,00", "10"},
+      {"1.234,5678", "1.234,57", "1234,57"}, {"0,004", "", ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.digitado);
