@@ -71,10 +71,17 @@ TForF7::TForF7(QWidget* parent) : QDialog(parent) {
   raiz->addLayout(topo);
   raiz->addLayout(botoes);
 
-  auto muda = [this] { btAplicar->setEnabled(true); };
-  for (QCheckBox* c : {CheckBox1, Cb_Conf_Porta, Cb_Imp_Ped, Cb_Horario_Verao})
-    connect(c, &QCheckBox::clicked, this, muda);
-  connect(Porta_Impressora, &QComboBox::currentTextChanged, this, muda);
+  auto muda = [this](bool& mudou) {
+    return [this, &mudou] {
+      if (carregando_) return;
+      mudou = true;
+      btAplicar->setEnabled(true);
+    };
+  };
+  connect(CheckBox1, &QCheckBox::clicked, this, muda(mudouUsar_));
+  connect(Cb_Conf_Porta, &QCheckBox::clicked, this, muda(mudouConfPorta_));
+  connect(Cb_Horario_Verao, &QCheckBox::clicked, this, muda(mudouVerao_));
+  connect(Porta_Impressora, &QComboBox::currentTextChanged, this, muda(mudouPorta_));
   connect(btAplicar, &QPushButton::clicked, this, &TForF7::btAplicarClick);
   connect(btOk, &QPushButton::clicked, this, &TForF7::btOkClick);
   connect(btNovaRoredez, &QPushButton::clicked, this, &TForF7::btNovaRoredezClick);
@@ -115,6 +122,8 @@ void TForF7::showEvent(QShowEvent* e) {
 
 void TForF7::FormActivate() {
   const auto& g = core::ParamGerais;
+  carregando_ = true;
+  mudouUsar_ = mudouConfPorta_ = mudouVerao_ = mudouPorta_ = false;
   CheckBox1->setChecked(g.usar_ecf == "sim");
   Cb_Conf_Porta->setChecked(g.pega_porta == "sim");
   Cb_Imp_Ped->setChecked(g.imprimir_pedido == "sim");
@@ -122,17 +131,24 @@ void TForF7::FormActivate() {
   const std::string porta = rtl::UpperCase(g.porta_ecf);
   const int i =
       Porta_Impressora->findText(QString::fromStdString(porta), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-  if (i >= 0) Porta_Impressora->setCurrentIndex(i);
+  // A port outside the list is shown as it is, not as the form's default.
+  if (i >= 0)
+    Porta_Impressora->setCurrentIndex(i);
+  else
+    Porta_Impressora->setCurrentText(QString::fromStdString(porta));
+  carregando_ = false;
   btAplicar->setEnabled(true);
 }
 
 void TForF7::btAplicarClick() {
+  // What the boxes cannot show ("SIM" in capitals) and the order-mode box,
+  // which no one can tick, keep their settings unless changed here.
   auto& g = core::ParamGerais;
-  g.usar_ecf = CheckBox1->isChecked() ? "sim" : "nao";
-  g.pega_porta = Cb_Conf_Porta->isChecked() ? "sim" : "nao";
-  g.imprimir_pedido = Cb_Imp_Ped->isChecked() && Cb_Imp_Ped->isEnabled() ? "sim" : "nao";
-  g.HorarioVerao = Cb_Horario_Verao->isChecked();
-  g.porta_ecf = rtl::LowerCase(Porta_Impressora->currentText().toStdString()).substr(0, 10);
+  if (mudouUsar_) g.usar_ecf = CheckBox1->isChecked() ? "sim" : "nao";
+  if (mudouConfPorta_) g.pega_porta = Cb_Conf_Porta->isChecked() ? "sim" : "nao";
+  if (mudouVerao_) g.HorarioVerao = Cb_Horario_Verao->isChecked();
+  if (mudouPorta_) g.porta_ecf = rtl::LowerCase(Porta_Impressora->currentText().toStdString()).substr(0, 10);
+  mudouUsar_ = mudouConfPorta_ = mudouVerao_ = mudouPorta_ = false;
   if (core::WinPdv) core::GravaPdvIni(core::GrupoPdvIni::Impressora, *core::WinPdv);
   btOk->setFocus();
   btAplicar->setEnabled(false);

@@ -31,6 +31,10 @@ class TForF7 : public QDialog {
  private:
   vcl::KeyRouter* teclas_;
   bool ativado_ = false;
+  // The controls the operator changed since the settings were loaded; only
+  // these are written back.
+  bool carregando_ = false;
+  bool mudouUsar_ = false, mudouConfPorta_ = false, mudouVerao_ = false, mudouPorta_ = false;
 };
 
 }  // namespace venda

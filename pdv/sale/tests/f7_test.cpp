@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -44,14 +45,15 @@ TEST_F(F7, LoadsFromMemoryAndAppliesLowerCaseWithThePortCut) {
   const auto& g = core::ParamGerais;
   EXPECT_EQ(g.usar_ecf, "nao");
   EXPECT_EQ(g.pega_porta, "sim");
-  EXPECT_EQ(g.imprimir_pedido, "nao");  // its box is never enabled
+  EXPECT_EQ(g.imprimir_pedido, "sim");  // its box is never enabled: left as it was
   EXPECT_EQ(g.porta_ecf, "usb");
   EXPECT_EQ(Ini("funcionamento", "usar_ecf"), "nao");
   EXPECT_EQ(Ini("funcionamento", "porta_ecf"), "usb");
   // The direct library's settings file follows the port.
   EXPECT_EQ(ini::TIniFile(core::PastaPrograma() + "BEMAFI32.ini").ReadString("Sistema", "Porta", ""), "USB");
 
-  // A typed port longer than 10 characters is cut; "SIM" in capitals is not "sim".
+  // A typed port longer than 10 characters is cut; "SIM" in capitals shows
+  // unticked and, not changed, stays.
   core::ParamGerais.usar_ecf = "SIM";
   venda::TForF7 f;
   f.show();
@@ -60,7 +62,46 @@ TEST_F(F7, LoadsFromMemoryAndAppliesLowerCaseWithThePortCut) {
   f.btAplicar->click();
   EXPECT_FALSE(f.btAplicar->isEnabled());
   EXPECT_EQ(core::ParamGerais.porta_ecf, "/dev/ttyus");
-  EXPECT_EQ(core::ParamGerais.usar_ecf, "nao");
+  EXPECT_EQ(core::ParamGerais.usar_ecf, "SIM");
+}
+
+// OK applies only what the operator changed: a setting the boxes cannot
+// show ("SIM" in capitals, a port outside the list) or one whose box is
+// disabled stays as it was, in memory and in VOZ.INI.
+TEST_F(F7, OkWritesBackOnlyTheControlsTheOperatorChanged) {
+  struct Caso {
+    const char* nome;
+    std::function<void(venda::TForF7&)> muda;  // what the operator does
+    const char *usar, *porta;
+    bool verao;
+  };
+  const Caso casos[] = {
+      {"nothing", [](venda::TForF7&) {}, "SIM", "com5", false},
+      {"daylight saving", [](venda::TForF7& f) { f.Cb_Horario_Verao->click(); }, "SIM", "com5", true},
+      {"the printer box", [](venda::TForF7& f) { f.CheckBox1->click(); }, "sim", "com5", false},
+      {"the port", [](venda::TForF7& f) { f.Porta_Impressora->setCurrentText("COM1"); }, "SIM", "com1", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Prepara("usar_ecf=sim\r\npega_porta=sim\r\nporta_ecf=com5\r\n[impressao]\r\nimprimir_pedido=sim\r\n");
+    core::ParamGerais.usar_ecf = "SIM";
+    core::ParamGerais.HorarioVerao = false;
+    {
+      venda::TForF7 f;
+      f.show();
+      EXPECT_EQ(f.Porta_Impressora->currentText().toStdString(), "COM5");  // the port in force
+      c.muda(f);
+      f.btOk->click();
+    }
+    const auto& g = core::ParamGerais;
+    EXPECT_EQ(g.usar_ecf, c.usar);
+    EXPECT_EQ(g.pega_porta, "sim");
+    EXPECT_EQ(g.imprimir_pedido, "sim");
+    EXPECT_EQ(g.porta_ecf, c.porta);
+    EXPECT_EQ(g.HorarioVerao, c.verao);
+    EXPECT_EQ(Ini("funcionamento", "porta_ecf"), c.porta);
+    EXPECT_EQ(Ini("impressao", "imprimir_pedido"), "sim");
+  }
 }
 
 TEST_F(F7, CancelLeavesMemoryAndTheIniAlone) {
