@@ -448,6 +448,7 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
     if (VerificaRetornoBematech()) return false;
     texto = Texto(lista);
   } else {
+    // Not judged here: some families report an empty rate table as an error.
     e.consultarTributosStr();
     texto = Texto(e.consultarTributosStr());
   }
@@ -499,7 +500,10 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
       Retorno(Bematech_FI_ProgramaAliquota(taxa.c_str(), a.Tipo == 'S' ? 1 : 0));
       if (VerificaRetornoBematech()) return false;
     } else {
+      // The library keeps only its last call's error: a rate refused before
+      // others were taken would otherwise pass for programmed.
       e.cadastraTributo((std::string(1, a.Tipo) + digitos).c_str());
+      if (VerificaErroECF()) return false;
     }
   }
   return true;

@@ -377,6 +377,26 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
   }
 }
 
+// The library keeps only its last call's error: a rate the printer refuses,
+// also before rates it takes, ends the day start with the printer's error,
+// shown once.
+TEST_F(Ecf, ARefusedRateEndsTheDayStart) {
+  CriaModelosTributarios();
+  std::filesystem::copy_file(VOZ_PRYMEX_ROTEIRO, pasta_ + "/libprymex.so");
+  core::DefinePastaPrograma(pasta_);
+  ASSERT_TRUE(fiscal::CarregaECF());
+  for (const char* recusa : {"T1200", "S0500", "T0000"}) {
+    SCOPED_TRACE(recusa);
+    setenv("PRYMEX_RECUSA", recusa, 1);
+    ScriptedDialogs dlg;
+    dlg.expect("Erro na impressora fiscal:\r\n99 - Comando recusado", vcl::DlgType::Error, vcl::DlgButtons::OK,
+               ModalResult::OK);
+    EXPECT_FALSE(ecf_.InicializaECF(true));
+    EXPECT_EQ(dlg.calls().size(), 1u) << ::testing::PrintToString(dlg.texts());
+  }
+  unsetenv("PRYMEX_RECUSA");
+}
+
 // The till's rows for today and this printer: an opening makes the day
 // started, a closing with status "S" a closed day:
 // refused with its message, the port closed and the library finalised.
