@@ -418,7 +418,10 @@ bool TImpressoraECF::InicializaECF(bool configura) {
   if (Falhou()) return false;
   ConfiguraTiposCNFECF();
   if (Falhou()) return false;
-  if (!SincronizaAliquotasECF() || Falhou()) return false;
+  // The synchronisation judges each rate it programs itself; what the
+  // library keeps after it may be its reading's, and some families end a
+  // complete reading of the rate table with an error.
+  if (!SincronizaAliquotasECF()) return false;
   // The direct printer has no day-opening command.
   if (!Direto()) e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
   return !VerificaErroECF();

@@ -176,8 +176,8 @@ TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
 TEST_F(Ecf, EveryActivationOfTheDayStartsThePrinter) {
   ScriptedDialogs dlg;
   ASSERT_TRUE(fiscal::CarregaECF());
-  for (auto [modelo, impressora] :
-       {std::pair{core::tiNCR_II, "ECFDLL32"}, std::pair{core::tiBematech_II, kImpressora}}) {
+  for (auto [modelo, impressora] : {std::pair{core::tiNCR_II, "ECFDLL32"}, std::pair{core::tiBematech_II, kImpressora},
+                                    std::pair{core::tiUrano, "DLLLOG32"}}) {
     SCOPED_TRACE(impressora);
     ecfsim::test::Reset(impressora);
     ecfsim::test::SetClock(impressora, "2026-03-10 10:00:00");
