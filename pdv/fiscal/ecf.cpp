@@ -373,9 +373,13 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     // The printer rounds each line as the sale does.
     e.truncarArredondar(1);
     if (VerificaErroECF()) return false;
+    // Each reading shows its own failure; judged one by one, so the serial's
+    // success does not hide a failed printer number (recorded with every
+    // sale) and no failure is shown twice.
     w.Ecf.NumeroImpressora = NumeroImpressoraECF();
+    if (e.codigoUltimoErro() != 0) return false;
     w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (VerificaErroECF()) return false;
+    if (e.codigoUltimoErro() != 0) return false;
   }
 
   bool iniciado = false;

@@ -377,15 +377,15 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
   }
 }
 
-// The library keeps only its last call's error: a rate the printer refuses,
-// also before rates it takes, ends the day start with the printer's error,
-// shown once.
-TEST_F(Ecf, ARefusedRateEndsTheDayStart) {
+// The library keeps only its last call's error: a reading of the printer's
+// number or serial, or a rate the printer refuses, also before calls that
+// succeed, ends the day start with the printer's error, shown once.
+TEST_F(Ecf, ARefusedReadingOrRateEndsTheDayStart) {
   CriaModelosTributarios();
   std::filesystem::copy_file(VOZ_PRYMEX_ROTEIRO, pasta_ + "/libprymex.so");
   core::DefinePastaPrograma(pasta_);
   ASSERT_TRUE(fiscal::CarregaECF());
-  for (const char* recusa : {"T1200", "S0500", "T0000"}) {
+  for (const char* recusa : {"numero", "serie", "T1200", "S0500", "T0000"}) {
     SCOPED_TRACE(recusa);
     setenv("PRYMEX_RECUSA", recusa, 1);
     ScriptedDialogs dlg;

@@ -1,8 +1,8 @@
 // A fiscal library over a scripted printer, for the day start's error paths:
-// the printer holds the rate T1700 and refuses to program the one rate
-// PRYMEX_RECUSA names. Every call sets the last error, as the real library
-// does. Built with VOZ_SEM_TRUNCAR it lacks truncarArredondar, the last name
-// bound, for the binding's refusal.
+// the printer holds the rate T1700 and refuses what PRYMEX_RECUSA names: a
+// rate to program, or the reading "numero" (the printer's number) or
+// "serie". Every call sets the last error, as the real library does. Built with VOZ_SEM_TRUNCAR it lacks
+// truncarArredondar, the last name bound, for the binding's refusal.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,12 +32,12 @@ void iniciaDia(const char*) { erro = 0; }
 void configuraCondicaoPagamento(uint8_t, const char*) {}
 void configuraTipoCNF(uint8_t, const char*) {}
 const char* obtemNumeroImpressora() {
-  erro = 0;
-  return "1";
+  erro = Recusa("numero") ? 99 : 0;
+  return erro ? "" : "1";
 }
 const char* obtemNumeroSerie() {
-  erro = 0;
-  return "ROTEIRO0001";
+  erro = Recusa("serie") ? 99 : 0;
+  return erro ? "" : "ROTEIRO0001";
 }
 const char* consultarTributosStr() {
   erro = 0;
