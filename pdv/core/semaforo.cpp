@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "pdv/core/ganchos.h"
 #include "pdv/core/sessao.h"
@@ -112,63 +113,109 @@ bool MontaRegistroSemaforo(const std::string& texto, char (&registro)[kTamanhoRe
   return true;
 }
 
+namespace {
+
+enum class Tomada { Tomado, Recusado, Recomeca };
+
+// The question of a lock that cannot be had, asked with this call's names
+// given back. Tomado here means: try this name again.
+Tomada Pergunta(const std::string& texto, Cursor& cursor, int& contador, const std::function<bool()>& solta) {
+  const bool recomeca = solta();
+  cursor.normal();
+  if (vcl::MessageDlg(texto, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return Tomada::Recusado;
+  if (recomeca) return Tomada::Recomeca;
+  contador = 0;
+  cursor.ampulheta();
+  return Tomada::Tomado;
+}
+
+// One name of a call. Before a question the names this call took are given
+// back (`solta`), so no other station waits on the operator's answer; a Yes
+// then starts the call again from its first name.
+Tomada TomaNome(const std::string& nome, Cursor& cursor, bool& jaEra, const std::function<bool()>& solta) {
+  const int dono = EmpresaDonaTabela(nome);
+  if (dono == -1) return Tomada::Recusado;
+  char registro[kTamanhoRegistroSemaforo];
+  if (!MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro)) {
+    cursor.normal();
+    vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome, vcl::DlgType::Error,
+                    vcl::DlgButtons::OK);
+    return Tomada::Recusado;
+  }
+  const std::string arquivoNome = ArquivoSemaforo(dono);
+  int contador = 0;
+  for (;;) {
+    rtl::SharedFile arquivo;
+    if (!Abre(arquivoNome, true, arquivo)) {
+      if (++contador <= kTentativas) {
+        Delay(1000);
+        continue;
+      }
+      const Tomada t = Pergunta(kPerguntaArquivo, cursor, contador, solta);
+      if (t != Tomada::Tomado) return t;
+      continue;
+    }
+    off_t posicao = -1;
+    const int dono_registro = ProcuraSemaforo(arquivo, nome, posicao);
+    if (dono_registro > 0 && dono_registro != OperadorLogado.Codigo) {
+      arquivo.close();
+      if (++contador <= kTentativas) {
+        Delay(1000);
+        continue;
+      }
+      std::string op, dep, ramal;
+      if (Ganchos.DadosOperador) Ganchos.DadosOperador(dono_registro, op, dep, ramal);
+      const std::string pergunta = "ERRO DE TRAVAMENTO\r\nOperador " + TextoOperadorSemaforo(op, dep, ramal) + "\r\n" +
+                                   "está travando o registro desejado." + "\r\n" +
+                                   "Para continuar tentando escolha \"Sim\"." + "\r\n" +
+                                   "Para abortar o processo escolha \"Não\".";
+      const Tomada t = Pergunta(pergunta, cursor, contador, solta);
+      if (t != Tomada::Tomado) return t;
+      continue;
+    }
+    jaEra = dono_registro == OperadorLogado.Codigo;
+    if (posicao < 0) posicao = lseek(arquivo.fd(), 0, SEEK_END);
+    Grava(arquivo, registro, posicao);
+    return Tomada::Tomado;
+  }
+}
+
+}  // namespace
+
 bool TravaTabelas(const std::vector<std::string>& nomes) {
   if (!TravamentoAtivo) return true;
   Cursor cursor;
-  for (size_t i = 0; i < nomes.size(); ++i) {
-    const std::string nome = NomeNormalizado(nomes[i]);
-    if (nome.empty()) continue;
-    const int dono = EmpresaDonaTabela(nome);
-    if (dono == -1) return false;
-    char registro[kTamanhoRegistroSemaforo];
-    if (!MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro)) {
-      cursor.normal();
-      vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome, vcl::DlgType::Error,
-                      vcl::DlgButtons::OK);
-      return false;
+  // The names this call took (not those the operator held already), given
+  // back, the nearest first, whenever the call asks or gives up.
+  std::vector<std::string> tomados;
+  const auto solta = [&tomados] {
+    const bool algum = !tomados.empty();
+    while (!tomados.empty()) {
+      DestravaTabelas({tomados.back()});
+      tomados.pop_back();
     }
-    const std::string arquivoNome = ArquivoSemaforo(dono);
-    int contador = 0;
-    for (;;) {
-      rtl::SharedFile arquivo;
-      if (!Abre(arquivoNome, true, arquivo)) {
-        if (++contador <= kTentativas) {
-          Delay(1000);
-          continue;
-        }
-        cursor.normal();
-        if (vcl::MessageDlg(kPerguntaArquivo, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
-          return false;
-        contador = 0;
+    return algum;
+  };
+  for (size_t i = 0; i < nomes.size();) {
+    const std::string nome = NomeNormalizado(nomes[i]);
+    if (nome.empty()) {
+      ++i;
+      continue;
+    }
+    bool jaEra = false;
+    switch (TomaNome(nome, cursor, jaEra, solta)) {
+      case Tomada::Tomado:
+        if (!jaEra) tomados.push_back(nome);
+        ++i;
+        break;
+      case Tomada::Recomeca:
         cursor.ampulheta();
-        continue;
-      }
-      off_t posicao = -1;
-      const int dono_registro = ProcuraSemaforo(arquivo, nome, posicao);
-      if (dono_registro > 0 && dono_registro != OperadorLogado.Codigo) {
-        arquivo.close();
-        if (++contador <= kTentativas) {
-          Delay(1000);
-          continue;
-        }
-        std::string op, dep, ramal;
-        if (Ganchos.DadosOperador) Ganchos.DadosOperador(dono_registro, op, dep, ramal);
-        cursor.normal();
-        const std::string pergunta = "ERRO DE TRAVAMENTO\r\nOperador " + TextoOperadorSemaforo(op, dep, ramal) +
-                                     "\r\n" + "está travando o registro desejado." + "\r\n" +
-                                     "Para continuar tentando escolha \"Sim\"." + "\r\n" +
-                                     "Para abortar o processo escolha \"Não\".";
-        if (vcl::MessageDlg(pergunta, vcl::DlgType::Warning, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes) {
-          for (size_t j = i; j-- > 0;) DestravaTabelas({nomes[j]});
-          return false;
-        }
-        contador = 0;
-        cursor.ampulheta();
-        continue;
-      }
-      if (posicao < 0) posicao = lseek(arquivo.fd(), 0, SEEK_END);
-      Grava(arquivo, registro, posicao);
-      break;
+        i = 0;
+        break;
+      case Tomada::Recusado:
+        solta();
+        return false;
     }
   }
   return true;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "pdv/core/ganchos.h"
@@ -169,6 +171,86 @@ TEST_F(Semaforos, FileHeldByAnotherProcessThenTheFileQuestion) {
   aoEsperar = [&] { filho.release(); };
   EXPECT_TRUE(TravaTabelas({"TbEmp"}));
   EXPECT_EQ(esperas.size(), 1u);
+}
+
+// Answers from a list and notes the owner file of 001 as each question finds it.
+class PerguntasComArquivo : public vcl::DialogService {
+ public:
+  PerguntasComArquivo(std::function<std::string()> arquivo, std::vector<ModalResult> respostas)
+      : arquivo_(std::move(arquivo)), respostas_(std::move(respostas)), anterior_(vcl::setDialogs(this)) {}
+  ~PerguntasComArquivo() override { vcl::setDialogs(anterior_); }
+  ModalResult show(const vcl::DialogCall&) override {
+    vistos.push_back(arquivo_());
+    if (respostas_.empty()) return ModalResult::No;
+    const ModalResult r = respostas_.front();
+    respostas_.erase(respostas_.begin());
+    return r;
+  }
+  std::vector<std::string> vistos;
+
+ private:
+  std::function<std::string()> arquivo_;
+  std::vector<ModalResult> respostas_;
+  vcl::DialogService* anterior_;
+};
+
+// A call of several names asks only with none of them held: another station
+// never waits on this operator's answer, whichever way he answers.
+TEST_F(Semaforos, NoNameOfTheCallIsHeldWhileItAsks) {
+  const std::string arquivo = ArquivoSemaforo(0);
+  for (const bool arquivoPreso : {false, true}) {
+    for (const ModalResult resposta : {ModalResult::No, ModalResult::Yes}) {
+      SCOPED_TRACE(std::string(arquivoPreso ? "file busy" : "held by 5") +
+                   (resposta == ModalResult::Yes ? " Yes" : " No"));
+      Escreve(1, "");
+      Escreve(0, arquivoPreso ? "" : Registro("TBEMP=5"));
+      std::unique_ptr<rtl_test::HeldByChild> filho;
+      if (arquivoPreso) {
+        filho = std::make_unique<rtl_test::HeldByChild>([&] {
+          static rtl::SharedFile f;
+          return rtl::SharedFile::TryOpen(arquivo, rtl::Access::ReadWrite, rtl::ShareMode::DenyAll, f,
+                                          rtl::Create::OpenOrCreate);
+        });
+        ASSERT_TRUE(filho->ready());
+      }
+      esperas.clear();
+      PerguntasComArquivo perguntas([this] { return Conteudo(1); }, {resposta});
+      // After the answer the other side lets go at the next wait.
+      aoEsperar = [&] {
+        if (perguntas.vistos.empty()) return;
+        if (filho) filho->release();
+        Escreve(0, Registro("TBEMP=0"));
+      };
+      EXPECT_EQ(TravaTabelas({"TbLcp", "TbEmp"}), resposta == ModalResult::Yes);
+      ASSERT_EQ(perguntas.vistos.size(), 1u);
+      EXPECT_EQ(perguntas.vistos[0], Registro("TBLCP=0"));
+      EXPECT_EQ(Conteudo(1), Registro(resposta == ModalResult::Yes ? "TBLCP=7" : "TBLCP=0"));
+      if (resposta == ModalResult::Yes) {
+        EXPECT_EQ(Conteudo(0), Registro("TBEMP=7"));
+      }
+      EXPECT_EQ(vcl::cursorDepth(), 0);
+      aoEsperar = nullptr;
+    }
+  }
+}
+
+// Giving up on a later name lets go of the earlier ones, whatever the reason.
+TEST_F(Semaforos, AFailedCallLeavesNoNameTaken) {
+  EmpresaAtual = 0;
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto TBXYZ", ModalResult::OK);
+    EXPECT_FALSE(TravaTabelas({"TbLcp", "TbXyz"}));
+  }
+  EXPECT_EQ(Conteudo(1), Registro("TBLCP=0"));
+  // A name the operator held before the call stays his.
+  Escreve(1, Registro("TBLCP=7"));
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);
+    EXPECT_FALSE(TravaTabelas({"TbLcp", "TbXyz"}));
+  }
+  EXPECT_EQ(Conteudo(1), Registro("TBLCP=7"));
 }
 
 TEST_F(Semaforos, UnknownOwnerAndNamesThatDoNotFit) {
