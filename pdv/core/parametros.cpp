@@ -36,16 +36,6 @@ std::string Pasta(const std::string& valor) {
   }
 }
 
-// A picture named in the settings: forgotten when there is no such file.
-std::string Figura(const std::string& valor) {
-  if (valor.empty()) return "";
-  try {
-    return rtl::FileExists(rtl::NativePath(valor)) ? valor : "";
-  } catch (const rtl::EPath&) {
-    return "";
-  }
-}
-
 }  // namespace
 
 void LeAjustesGerais(const ini::TIniFile& ini) {
@@ -99,14 +89,16 @@ void LeParametrosLocais(const ini::TIniFile& ini) {
   p.propaganda = ini.ReadString("aparencia", "propaganda", "");
   p.relogio = Curto(ini.ReadString("aparencia", "relogio", "sim"), 3);
   p.imagem_produtos = Curto(ini.ReadString("aparencia", "imagem_produtos", "sim"), 3);
-  p.logotipo = Figura(ini.ReadString("logotipo", "logotipo", ""));
+  // A picture's name is kept even while its file cannot be found (a folder
+  // not mounted yet): the screen shows none, and a save keeps the name.
+  p.logotipo = ini.ReadString("logotipo", "logotipo", "");
   p.logo_transp = Curto(ini.ReadString("logotipo", "logo_transp", "sim"), 3);
   p.cor_solido = TextoParaCor(ini.ReadString("solido", "cor_solido", "black"));
   p.estilo_solido = TextoParaEstiloPincel(ini.ReadString("solido", "estilo_solido", "solido"));
   p.cor_inicio = TextoParaCor(ini.ReadString("degrade", "cor_inicio", "black"));
   p.cor_fim = TextoParaCor(ini.ReadString("degrade", "cor_fim", "black"));
   p.estilo_degrade = TextoParaEstiloDegrade(ini.ReadString("degrade", "estilo", "horizontal"));
-  p.imagem = Figura(ini.ReadString("imagem", "imagem", ""));
+  p.imagem = ini.ReadString("imagem", "imagem", "");
   p.estilo_imagem = TextoParaPosicaoImagem(ini.ReadString("imagem", "estilo", "tile"));
 }
 

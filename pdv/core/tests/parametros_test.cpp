@@ -328,14 +328,15 @@ TEST(VozIni, GroupZeroWritesEverythingAndReadsBackTheSame) {
   EXPECT_EQ(ini.ReadString("salvo", "venda", ""), "-1");
 }
 
-TEST(VozIni, PicturesThatDoNotExistAreForgotten) {
+TEST(VozIni, PicturesThatDoNotExistKeepTheirNames) {
   core_test::Instalacao inst;
   const std::string logo = inst.escreveProg("Bitmaps/Logo.bmp", "BM");
-  inst.escreveProg("VOZ.INI", "[logotipo]\nlogotipo=" + logo + "\n[imagem]\nimagem=" + inst.prog() + "fundo.bmp\n");
+  const std::string fundo = inst.prog() + "fundo.bmp";
+  inst.escreveProg("VOZ.INI", "[logotipo]\nlogotipo=" + logo + "\n[imagem]\nimagem=" + fundo + "\n");
   TWinPdv w;
   ASSERT_TRUE(LePdvIni(w));
   EXPECT_EQ(ParamLocais.logotipo, logo);
-  EXPECT_EQ(ParamLocais.imagem, "");
+  EXPECT_EQ(ParamLocais.imagem, fundo);
 }
 
 }  // namespace

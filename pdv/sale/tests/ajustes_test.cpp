@@ -21,6 +21,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniAutoriza.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -197,6 +198,33 @@ TEST_F(Ajustes, BitmapsAreTakenInAnyLetterCase) {
       EXPECT_EQ(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
     }
   }
+}
+
+// A picture whose file is missing today (a folder not mounted yet) shows
+// nothing, and "Aplicar" of another setting does not forget its name.
+TEST_F(Ajustes, APictureMissingTodayKeepsItsNameThroughAplicar) {
+  const std::string logo = inst->prog() + "rede/logo.bmp";
+  const std::string fundo = inst->prog() + "rede/fundo.bmp";
+  Prepara("modo=venda\r\n[aparencia]\r\ntipo_fundo=imagem\r\n[logotipo]\r\nlogotipo=" + logo +
+          "\r\n[imagem]\r\nimagem=" + fundo + "\r\n");
+  EXPECT_NE(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    EXPECT_EQ(f.LMDFileOpenEdit1->text().toStdString(), logo);
+    EXPECT_EQ(f.Arquivo_Imagem->text().toStdString(), fundo);
+    EXPECT_TRUE(f.LMDImage1->pixmap().isNull());
+    QTest::keyClicks(f.Propaganda, "Oferta");
+    f.LMDBTF8OK->click();
+  }));
+  const std::string ini = Ini();
+  for (const std::string& linha : {std::string("propaganda=Oferta"), "logotipo=" + logo, "imagem=" + fundo})
+    EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
+  // Once the file is there, the next start shows it.
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  rtl::ForceDirectories(inst->prog() + "rede");
+  ASSERT_TRUE(img.save(QString::fromStdString(fundo), "BMP"));
+  ASSERT_TRUE(core::LePdvIni(w()));
+  EXPECT_EQ(core::TelaVenda()->Fundo->Atual(), core::TFundoTela::Tipo::Imagem);
 }
 
 TEST_F(Ajustes, KeysChainPagesAndBackgroundTabs) {
