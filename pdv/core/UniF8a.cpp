@@ -489,15 +489,17 @@ void TForF8a::EntraCondicao() {
     return;
   }
   std::string nome;
+  int codigo = 0;
   const std::string texto = S(Ed_Condicao->text());
-  if (!texto.empty() && ambiente_.Localiza) ambiente_.Localiza("condicao", texto, false, nome);
+  if (!texto.empty() && ambiente_.Localiza) ambiente_.Localiza("condicao", texto, false, nome, codigo);
 }
 
 void TForF8a::SaiPadrao() {
   std::string nome;
+  int codigo = 0;
   const auto falha = [&](QLineEdit* e, const char* qual) {
     const std::string texto = S(e->text());
-    return !texto.empty() && ambiente_.Localiza && !ambiente_.Localiza(qual, texto, false, nome);
+    return !texto.empty() && ambiente_.Localiza && !ambiente_.Localiza(qual, texto, false, nome, codigo);
   };
   if (falha(Ed_Vendedor, "vendedor") && falha(Ed_Condicao, "condicao")) {
     carregando_ = true;
@@ -511,6 +513,7 @@ void TForF8a::SaiPadrao() {
 bool TForF8a::EnterPadrao(QLineEdit* e, const std::string& qual, QWidget* seguinte) {
   const std::string texto = S(e->text());
   std::string nome;
+  int codigo = 0;
   if (texto.empty()) {
     if (seguinte)
       seguinte->setFocus();
@@ -518,9 +521,10 @@ bool TForF8a::EnterPadrao(QLineEdit* e, const std::string& qual, QWidget* seguin
       teclas_->Proximo();
     return true;
   }
-  if (ambiente_.Localiza && ambiente_.Localiza(qual, texto, true, nome)) {
+  if (ambiente_.Localiza && ambiente_.Localiza(qual, texto, true, nome, codigo)) {
     condicaoSemBusca = true;
     e->setText(Q(nome));
+    escolhidos_[e] = {nome, codigo};
     if (seguinte)
       seguinte->setFocus();
     else
@@ -585,8 +589,11 @@ void TForF8a::CarregaAjustes() {
   }
 
   std::string nome;
+  escolhidos_.clear();
   const auto nomeDe = [&](QLineEdit* e, const char* qual, int codigo) {
-    if (ambiente_.NomePorCodigo && ambiente_.NomePorCodigo(qual, codigo, nome)) e->setText(Q(nome));
+    if (!ambiente_.NomePorCodigo || !ambiente_.NomePorCodigo(qual, codigo, nome)) return;
+    e->setText(Q(nome));
+    escolhidos_[e] = {nome, codigo};
   };
   nomeDe(Ed_Cliente, "cliente", g.cliente_padrao);
   nomeDe(Ed_Condicao, "condicao", g.condicao_padrao);
@@ -631,15 +638,20 @@ void TForF8a::GravaAjustes() {
   if (Degrade_Fundo->isChecked()) Page_Fundo->setCurrentIndex(1);
   if (Imagem_Fundo->isChecked()) Page_Fundo->setCurrentIndex(2);
 
-  // Defaults: a name must match a row exactly; otherwise the code stays.
+  // Defaults: the row the field shows, else a row whose name matches the
+  // text exactly; otherwise the code stays.
   const auto padrao = [&](QLineEdit* e, const std::string& pega, const char* qual, int& venda, int& padrao) {
     venda = 0;
+    const std::string texto = S(e->text());
+    if (pega != "sim" || texto.empty()) return;
     int codigo = 0;
-    if (pega == "sim" && !e->text().isEmpty() && ambiente_.CodigoPorNome &&
-        ambiente_.CodigoPorNome(qual, S(e->text()), codigo)) {
-      venda = codigo;
-      padrao = codigo;
-    }
+    const auto escolhido = escolhidos_.find(e);
+    if (escolhido != escolhidos_.end() && escolhido->second.nome == texto)
+      codigo = escolhido->second.codigo;
+    else if (!ambiente_.CodigoPorNome || !ambiente_.CodigoPorNome(qual, texto, codigo))
+      return;
+    venda = codigo;
+    padrao = codigo;
   };
   padrao(Ed_Cliente, g.pega_cliente, "cliente", w_.Venda.Cliente, g.cliente_padrao);
   padrao(Ed_Condicao, g.pega_condicao, "condicao", w_.Venda.Condicao, g.condicao_padrao);

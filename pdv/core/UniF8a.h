@@ -5,6 +5,7 @@
 // the defaults on the sale screen.
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <string>
 
 class QCheckBox;
@@ -33,8 +34,9 @@ struct AmbienteAjustes {
   // The code of the row whose name is exactly the text; false when none.
   std::function<bool(const std::string& qual, const std::string& nome, int& codigo)> CodigoPorNome;
   // The operator's look-up (by name or code, the pick list when allowed):
-  // found gives the row's name.
-  std::function<bool(const std::string& qual, const std::string& texto, bool selecao, std::string& nome)> Localiza;
+  // found gives the row's name and code.
+  std::function<bool(const std::string& qual, const std::string& texto, bool selecao, std::string& nome, int& codigo)>
+      Localiza;
   // The defaults put on the sale screen's header.
   std::function<void()> AplicaPadroesVenda;
   std::function<void()> Repinta;
@@ -119,6 +121,13 @@ class TForF8a : public QDialog {
   vcl::KeyRouter* teclas_;
   bool carregando_ = false;
   int pagina_ = 0;
+  // The row each default field shows (loaded, or chosen by Enter): names
+  // need not be unique, so a name left as it was keeps its row's code.
+  struct Escolha {
+    std::string nome;
+    int codigo = 0;
+  };
+  std::map<const QLineEdit*, Escolha> escolhidos_;
 };
 
 }  // namespace core

@@ -135,13 +135,14 @@ void TForPri::AbreAjustesGerais() {
       codigo = static_cast<int>(r.tabela->FieldByName(r.codigo)->AsInteger());
       return true;
     };
-    amb.Localiza = [](const std::string& qual, const std::string& texto, bool selecao, std::string& nome) {
+    amb.Localiza = [](const std::string& qual, const std::string& texto, bool selecao, std::string& nome, int& codigo) {
       const bool achou = qual == "cliente"    ? LocalizaCliente(texto, selecao)
                          : qual == "condicao" ? LocalizaCondicao(texto, selecao)
                                               : LocalizaVendedor(texto, selecao);
       const Registro r = RegistroPadrao(qual);
       if (!achou || !r.tabela) return false;
       nome = r.tabela->FieldByName(r.nome)->AsString();
+      codigo = static_cast<int>(r.tabela->FieldByName(r.codigo)->AsInteger());
       return true;
     };
     amb.AplicaPadroesVenda = [this] {

@@ -172,6 +172,51 @@ TEST_F(Ajustes, DefaultsNeedAnExactNameAndAnEmptiedFieldKeepsTheStoredOne) {
   }
 }
 
+// Two customers, two sellers and two conditions of one name: the default the
+// dialog shows, or the row chosen by Enter, keeps its own code.
+TEST_F(Ajustes, ADefaultWhoseNameIsNotUniqueKeepsItsRow) {
+  Linhas(TbCli, {{"cod_cli=8", "nom_cli=LOJA PAULISTA", "uf_cli=RS"}});
+  Linhas(TbVen, {{"cod_ven=9", "nom_ven=JOAO SILVA"}});
+  Linhas(TbCond, {{"cod_con=6", "nom_con=PRAZO", "col_con=2", "naf_con=102"}});
+  struct Caso {
+    const char* nome;
+    std::function<void(core::TForF8a&)> passo;
+  };
+  const std::vector<Caso> casos = {
+      {"shown as loaded", [](core::TForF8a&) {}},
+      {"chosen again by Enter on the code",
+       [this](core::TForF8a& f) {
+         f.Page_Ajuste->setCurrentWidget(f.PagePadrao);
+         for (auto [e, codigo] : {std::pair{f.Ed_Cliente, "8"}, {f.Ed_Vendedor, "9"}, {f.Ed_Condicao, "6"}}) {
+           e->setFocus();
+           Digita(e, codigo);
+           QTest::keyClick(e, Qt::Key_Return);
+         }
+         EXPECT_EQ(f.Ed_Cliente->text().toStdString(), "LOJA PAULISTA");
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    core::ParamGerais.cliente_padrao = 8;
+    core::ParamGerais.vendedor_padrao = 9;
+    core::ParamGerais.condicao_padrao = 6;
+    core::ParamGerais.pega_cliente = core::ParamGerais.pega_vendedor = core::ParamGerais.pega_condicao = "sim";
+    EXPECT_TRUE(F8([&](core::TForF8a& f) {
+      EXPECT_EQ(f.Ed_Cliente->text().toStdString(), "LOJA PAULISTA");
+      c.passo(f);
+      f.GravaAjustes();
+      EXPECT_EQ(w().Venda.Cliente, 8);
+      EXPECT_EQ(w().Venda.Vendedor, 9);
+      EXPECT_EQ(w().Venda.Condicao, 6);
+      QTest::keyClicks(f.Propaganda, "x");  // something else edited: "Aplicar" saves
+      f.LMDBTF8OK->click();
+    }));
+    const std::string ini = Ini();
+    for (const char* linha : {"cliente_padrao=8", "vendedor_padrao=9", "condicao_padrao=6"})
+      EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
+  }
+}
+
 TEST_F(Ajustes, BitmapsAreTakenInAnyLetterCase) {
   QImage img(8, 8, QImage::Format_RGB32);
   img.fill(Qt::blue);
