@@ -102,12 +102,30 @@ void LeParametrosLocais(const ini::TIniFile& ini) {
   p.estilo_imagem = TextoParaPosicaoImagem(ini.ReadString("imagem", "estilo", "tile"));
 }
 
+namespace {
+
+// The terminal names this station's temporary sale table and marks its
+// recordings: a number that does not fit three digits would be cut into
+// another station's, so it is refused rather than read.
+bool TerminalValido(const ini::TIniFile& ini) {
+  const std::string valor = rtl::Trim(ini.ReadString("gerais", "terminal", ""));
+  int terminal = 0;
+  if (valor.empty() || (rtl::TryStrToInt(valor, terminal) && terminal >= 0 && terminal <= 999)) return true;
+  vcl::MessageDlg(
+      "Terminal inválido no arquivo VOZ.INI: " + valor + "\r\n" + "Informe em [gerais] terminal um número de 0 a 999.",
+      vcl::DlgType::Error, vcl::DlgButtons::OK);
+  return false;
+}
+
+}  // namespace
+
 bool LePdvIni(TWinPdv& winPdv) {
   if (!rtl::FileExists(ArquivoVozIni())) {
     vcl::ShowMessage("Arquivo VOZ.INI não localizado");
     return false;
   }
   ini::TIniFile ini(ArquivoVozIni());
+  if (!TerminalValido(ini)) return false;
   LeParametrosGerais(ini, winPdv);
   LeParametrosLocais(ini);
   AplicaAparencia(winPdv.Modo);

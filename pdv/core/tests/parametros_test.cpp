@@ -7,6 +7,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   core_test::Instalacao inst;
   inst.escreveProg("VOZ.INI",
                    "[funcionamento]\nusar_ecf=SIMSIM\nporta_ecf=com12345678901\nmodo=VENDA\n"
-                   "codigoautorizacao=123456789012345678901234\n[gerais]\nterminal=1234\n"
+                   "codigoautorizacao=123456789012345678901234\n[gerais]\nterminal=12\n"
                    "numero_caixa=abc\n[aparencia]\ncor_letra=LtGray\ntipo_fundo=xyz\n"
                    "[degrade]\nestilo=diagonal\n[solido]\nestilo_solido=xadrez\n");
   TWinPdv w;
@@ -207,7 +208,7 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   EXPECT_EQ(ParamGerais.porta_ecf, "com1234567");
   EXPECT_EQ(ParamGerais.codigoautorizacao, "12345678901234567890");
   EXPECT_EQ(w.Modo, modoVenda);
-  EXPECT_EQ(w.Terminal, "123");
+  EXPECT_EQ(w.Terminal, "012");
   EXPECT_EQ(w.NumeroCaixa, 0);
   EXPECT_EQ(ParamLocais.cor_letra, 192u | (192u << 8) | (192u << 16));
   EXPECT_EQ(ParamLocais.tipo_fundo, 0);
@@ -216,6 +217,35 @@ TEST(VozIni, ShortTextsAreCutAndWordsFollowTheirRules) {
   // Written back, LtGray is "silver".
   GravaPdvIni(GrupoPdvIni::AjustesGerais, w);
   EXPECT_EQ(ini::TIniFile(inst.prog() + "VOZ.INI").ReadString("aparencia", "cor_letra", ""), "silver");
+}
+
+// A terminal that does not fit three digits would be cut into another
+// station's (1234 into 123): the file is refused with a message, and nothing
+// is read or written back.
+TEST(VozIni, ATerminalOutOfRangeIsRefused) {
+  struct Caso {
+    const char* valor;
+    const char* terminal;  // nullptr: refused
+  };
+  for (const Caso& c : {Caso{"1234", nullptr}, Caso{"-1", nullptr}, Caso{"12a", nullptr}, Caso{"999", "999"},
+                        Caso{" 0 ", "000"}, Caso{"", "000"}}) {
+    SCOPED_TRACE(c.valor);
+    core_test::Instalacao inst;
+    const std::string conteudo = std::string("[funcionamento]\nmodo=venda\n[gerais]\nterminal=") + c.valor + "\n";
+    inst.escreveProg("VOZ.INI", conteudo);
+    TWinPdv w;
+    w.Modo = modoPedido;
+    w.Terminal = "555";
+    ScriptedDialogs dlg;
+    if (!c.terminal)
+      dlg.expect("Terminal inválido no arquivo VOZ.INI: " + rtl::Trim(c.valor) +
+                     "\r\nInforme em [gerais] terminal um número de 0 a 999.",
+                 vcl::DlgType::Error, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+    EXPECT_EQ(LePdvIni(w), c.terminal != nullptr);
+    EXPECT_EQ(w.Terminal, c.terminal ? c.terminal : "555");
+    EXPECT_EQ(w.Modo, c.terminal ? modoVenda : modoPedido);
+    EXPECT_EQ(inst.leProg("VOZ.INI"), conteudo);
+  }
 }
 
 TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
