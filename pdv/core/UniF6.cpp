@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -73,7 +74,8 @@ TForF6::~TForF6() = default;
 
 void TForF6::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormActivate();
+  // Mapped again by the window system: the choice and the buttons stay.
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TForF6::FormActivate() {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -404,7 +405,9 @@ TForF8a::~TForF8a() = default;
 
 void TForF8a::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormActivate();
+  // A window the window system maps again (restored, back from another
+  // desktop) keeps what the operator typed.
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TForF8a::FormActivate() {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "pdv/core/Unilocaliza.h"
@@ -119,11 +120,13 @@ TForDireito::~TForDireito() { FormClose(); }
 
 void TForDireito::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormActivate();
+  // Only the dialog's own showing and closing: a window the window system
+  // unmaps and maps again keeps its hook and what was typed.
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TForDireito::hideEvent(QHideEvent* e) {
-  FormClose();
+  if (!e->spontaneous()) FormClose();
   QDialog::hideEvent(e);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/key_filter.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -166,6 +167,20 @@ TEST_F(Direito, TheOverrideDialog) {
       EXPECT_EQ(log.size(), antes);
     }
   }
+}
+
+// Mapped again by the window system, the dialog keeps the chosen name and
+// the typed password, and Enter still grants.
+TEST_F(Direito, TheDialogMappedAgainKeepsWhatWasTyped) {
+  Dialogo([](TForDireito& f) {
+    f.Ed_Nome->setCurrentIndex(f.Ed_Nome->findText("GERENTE"));
+    QTest::keyClicks(f.Ed_senha, "2222");
+    vcl::testing::UnmapAndMapAgain(f);
+    EXPECT_EQ(f.Ed_Nome->currentText().toStdString(), "GERENTE");
+    EXPECT_EQ(f.Ed_senha->text().toStdString(), "2222");
+    QTest::keyClick(f.Ed_senha, Qt::Key_Return);
+  });
+  EXPECT_TRUE(VerificaAcesso(2, "CAD_ITE"));
 }
 
 TEST_F(Direito, SignatureQuestionsByModeAndHolder) {

@@ -25,6 +25,7 @@
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -215,6 +216,23 @@ TEST_F(Ajustes, ADefaultWhoseNameIsNotUniqueKeepsItsRow) {
     for (const char* linha : {"cliente_padrao=8", "vendedor_padrao=9", "condicao_padrao=6"})
       EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
   }
+}
+
+// The window system unmapping and mapping the dialog again (minimised,
+// another desktop) is no new opening: what was typed stays, and is saved.
+TEST_F(Ajustes, WhatWasTypedSurvivesTheWindowBeingMappedAgain) {
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    QTest::keyClicks(f.Propaganda, "Oferta da casa");
+    f.CheckBox9->setChecked(true);
+    vcl::testing::UnmapAndMapAgain(f);
+    EXPECT_EQ(f.Propaganda->text().toStdString(), "Oferta da casa");
+    EXPECT_TRUE(f.CheckBox9->isChecked());
+    EXPECT_TRUE(f.LMDBTF8Aplicar->isEnabled());
+    f.LMDBTF8OK->click();
+  }));
+  const std::string ini = Ini();
+  for (const char* linha : {"propaganda=Oferta da casa", "Campos_Valor=sim"})
+    EXPECT_NE(ini.find(linha), std::string::npos) << linha << "\n" << ini;
 }
 
 TEST_F(Ajustes, BitmapsAreTakenInAnyLetterCase) {

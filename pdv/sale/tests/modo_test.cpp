@@ -15,6 +15,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/ini/inifile.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ TEST_F(Modo, OkAppliesAChoiceAndWithoutOneSavesNothing) {
 }
 
 // A table error while the groups are swapped ends the program.
+// Mapped again by the window system, the dialog keeps the operator's choice
+// and its buttons; before and after a change is applied.
+TEST_F(Modo, TheChoiceSurvivesTheWindowBeingMappedAgain) {
+  w().CaixaAberto = false;
+  core::TForF6& d = Abre();
+  d.rbPedido->click();
+  vcl::testing::UnmapAndMapAgain(d);
+  EXPECT_TRUE(d.rbPedido->isChecked());
+  EXPECT_TRUE(d.btAplicar->isEnabled());
+  d.btAplicar->click();
+  EXPECT_EQ(w().Modo, core::modoPedido);
+  vcl::testing::UnmapAndMapAgain(d);
+  EXPECT_FALSE(d.btAplicar->isEnabled());
+  EXPECT_FALSE(d.btCancelar->isEnabled());
+}
+
 TEST_F(Modo, AnErrorWhileSwappingTheGroupsEndsTheProgram) {
   w().CaixaAberto = false;
   amb.AbreGrupos = [](int) { throw std::runtime_error("TbSit"); };
