@@ -133,16 +133,9 @@ Tomada Pergunta(const std::string& texto, Cursor& cursor, int& contador, const s
 // One name of a call. Before a question the names this call took are given
 // back (`solta`), so no other station waits on the operator's answer; a Yes
 // then starts the call again from its first name.
-Tomada TomaNome(const std::string& nome, Cursor& cursor, bool& jaEra, const std::function<bool()>& solta) {
-  const int dono = EmpresaDonaTabela(nome);
-  if (dono == -1) return Tomada::Recusado;
+Tomada TomaNome(const std::string& nome, int dono, Cursor& cursor, bool& jaEra, const std::function<bool()>& solta) {
   char registro[kTamanhoRegistroSemaforo];
-  if (!MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro)) {
-    cursor.normal();
-    vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome, vcl::DlgType::Error,
-                    vcl::DlgButtons::OK);
-    return Tomada::Recusado;
-  }
+  MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro);
   const std::string arquivoNome = ArquivoSemaforo(dono);
   int contador = 0;
   for (;;) {
@@ -197,16 +190,27 @@ bool TravaTabelas(const std::vector<std::string>& nomes) {
     }
     return algum;
   };
-  for (size_t i = 0; i < nomes.size();) {
-    const std::string nome = NomeNormalizado(nomes[i]);
-    if (nome.empty()) {
-      ++i;
-      continue;
+  // Every name's owner and record first: a refusal then takes nothing.
+  std::vector<std::pair<std::string, int>> alvos;
+  for (const std::string& original : nomes) {
+    const std::string nome = NomeNormalizado(original);
+    if (nome.empty()) continue;
+    const int dono = EmpresaDonaTabela(nome);
+    if (dono == -1) return false;
+    char registro[kTamanhoRegistroSemaforo];
+    if (!MontaRegistroSemaforo(nome + "=" + std::to_string(OperadorLogado.Codigo), registro)) {
+      cursor.normal();
+      vcl::MessageDlg("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de travamento longo demais: " + nome, vcl::DlgType::Error,
+                      vcl::DlgButtons::OK);
+      return false;
     }
+    alvos.emplace_back(nome, dono);
+  }
+  for (size_t i = 0; i < alvos.size();) {
     bool jaEra = false;
-    switch (TomaNome(nome, cursor, jaEra, solta)) {
+    switch (TomaNome(alvos[i].first, alvos[i].second, cursor, jaEra, solta)) {
       case Tomada::Tomado:
-        if (!jaEra) tomados.push_back(nome);
+        if (!jaEra) tomados.push_back(alvos[i].first);
         ++i;
         break;
       case Tomada::Recomeca:

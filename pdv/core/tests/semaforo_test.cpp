@@ -12,6 +12,7 @@
 #include "pdv/core/ganchos.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/core/tests/dialogos_semaforo.h"
 #include "pdv/core/tests/fixture.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/child_process.h"
@@ -234,15 +235,17 @@ TEST_F(Semaforos, NoNameOfTheCallIsHeldWhileItAsks) {
   }
 }
 
-// Giving up on a later name lets go of the earlier ones, whatever the reason.
+// A name that cannot be locked refuses the call with no name of it taken,
+// also while its message is on screen.
 TEST_F(Semaforos, AFailedCallLeavesNoNameTaken) {
   EmpresaAtual = 0;
+  Escreve(1, "");
   {
-    ScriptedDialogs dlg;
-    dlg.expect("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto TBXYZ", ModalResult::OK);
+    core_test::DialogosComSemaforo dlg("TBLCP");
     EXPECT_FALSE(TravaTabelas({"TbLcp", "TbXyz"}));
+    EXPECT_EQ(dlg.vistos, std::vector<std::string>{"ERRO DE TRAVAMENTO DE ARQUIVOS -1"});
   }
-  EXPECT_EQ(Conteudo(1), Registro("TBLCP=0"));
+  EXPECT_EQ(Conteudo(1), "");
   // A name the operator held before the call stays his.
   Escreve(1, Registro("TBLCP=7"));
   {
