@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   if (o.pasta.empty() || (o.partilha.empty() && o.estacao != 1)) return Uso();
   try {
     const demo::Resumo r = demo::Instala(o);
-    std::printf("Instalação de demonstração criada.\n");
+    std::printf(r.falhas.empty() ? "Instalação de demonstração criada.\n"
+                                 : "Instalação de demonstração incompleta: há tabelas não criadas.\n");
     std::printf("  pasta do programa: %s\n", std::filesystem::absolute(o.pasta).string().c_str());
     std::printf("  VOZ.INI:           %s\n", r.ini.c_str());
     std::printf("  dados (LOCAL):     %s\n", r.local.c_str());
