@@ -204,7 +204,11 @@ void GravaPdvIni(GrupoPdvIni grupo, const TWinPdv& w) {
     ini.WriteString(kFunc, "porta_ecf", rtl::LowerCase(g.porta_ecf));
     ini.WriteString(kFunc, "pega_porta", rtl::LowerCase(g.pega_porta));
     ini.WriteBool(kFunc, "HorarioVerao", g.HorarioVerao);
-    ini.WriteString(kFunc, "modelo_ecf", ModeloECFParaTexto(w.Ecf.Modelo));
+    // A model name this program does not know reads as tiNenhuma: the file's
+    // name stays unless the session's model is another one.
+    const std::string modelo = ini::TIniFile(ArquivoVozIni()).ReadString(kFunc, "modelo_ecf", "");
+    if (modelo.empty() || TextoParaModeloECF(modelo) != w.Ecf.Modelo)
+      ini.WriteString(kFunc, "modelo_ecf", ModeloECFParaTexto(w.Ecf.Modelo));
     ini.WriteString("impressao", "imprimir_pedido", rtl::LowerCase(g.imprimir_pedido));
   }
   if (em({G::Tudo, G::AjustesGerais})) {

@@ -358,6 +358,21 @@ TEST(VozIni, GroupZeroWritesEverythingAndReadsBackTheSame) {
   EXPECT_EQ(ini.ReadString("salvo", "venda", ""), "-1");
 }
 
+// The printer settings' save keeps a model name this program does not know
+// (it reads as none); a model the session changed is written.
+TEST(VozIni, AnUnknownPrinterModelKeepsItsNameUntilChanged) {
+  core_test::Instalacao inst;
+  const std::string arquivo = inst.escreveProg("VOZ.INI", "[funcionamento]\nporta_ecf=com2\nmodelo_ecf=tiFuturo_X\n");
+  TWinPdv w;
+  ASSERT_TRUE(LePdvIni(w));
+  EXPECT_EQ(w.Ecf.Modelo, tiNenhuma);
+  GravaPdvIni(GrupoPdvIni::Impressora, w);
+  EXPECT_EQ(ini::TIniFile(arquivo).ReadString("funcionamento", "modelo_ecf", ""), "tiFuturo_X");
+  w.Ecf.Modelo = tiSweda;
+  GravaPdvIni(GrupoPdvIni::Impressora, w);
+  EXPECT_EQ(ini::TIniFile(arquivo).ReadString("funcionamento", "modelo_ecf", ""), "tiSweda");
+}
+
 TEST(VozIni, PicturesThatDoNotExistKeepTheirNames) {
   core_test::Instalacao inst;
   const std::string logo = inst.escreveProg("Bitmaps/Logo.bmp", "BM");
