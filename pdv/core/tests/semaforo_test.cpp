@@ -174,27 +174,6 @@ TEST_F(Semaforos, FileHeldByAnotherProcessThenTheFileQuestion) {
   EXPECT_EQ(esperas.size(), 1u);
 }
 
-// Answers from a list and notes the owner file of 001 as each question finds it.
-class PerguntasComArquivo : public vcl::DialogService {
- public:
-  PerguntasComArquivo(std::function<std::string()> arquivo, std::vector<ModalResult> respostas)
-      : arquivo_(std::move(arquivo)), respostas_(std::move(respostas)), anterior_(vcl::setDialogs(this)) {}
-  ~PerguntasComArquivo() override { vcl::setDialogs(anterior_); }
-  ModalResult show(const vcl::DialogCall&) override {
-    vistos.push_back(arquivo_());
-    if (respostas_.empty()) return ModalResult::No;
-    const ModalResult r = respostas_.front();
-    respostas_.erase(respostas_.begin());
-    return r;
-  }
-  std::vector<std::string> vistos;
-
- private:
-  std::function<std::string()> arquivo_;
-  std::vector<ModalResult> respostas_;
-  vcl::DialogService* anterior_;
-};
-
 // A call of several names asks only with none of them held: another station
 // never waits on this operator's answer, whichever way he answers.
 TEST_F(Semaforos, NoNameOfTheCallIsHeldWhileItAsks) {
@@ -215,7 +194,7 @@ TEST_F(Semaforos, NoNameOfTheCallIsHeldWhileItAsks) {
         ASSERT_TRUE(filho->ready());
       }
       esperas.clear();
-      PerguntasComArquivo perguntas([this] { return Conteudo(1); }, {resposta});
+      core_test::DialogosComSemaforo perguntas("TBLCP", {resposta});
       // After the answer the other side lets go at the next wait.
       aoEsperar = [&] {
         if (perguntas.vistos.empty()) return;
@@ -224,7 +203,8 @@ TEST_F(Semaforos, NoNameOfTheCallIsHeldWhileItAsks) {
       };
       EXPECT_EQ(TravaTabelas({"TbLcp", "TbEmp"}), resposta == ModalResult::Yes);
       ASSERT_EQ(perguntas.vistos.size(), 1u);
-      EXPECT_EQ(perguntas.vistos[0], Registro("TBLCP=0"));
+      const std::string& visto = perguntas.vistos[0];
+      EXPECT_EQ(visto.substr(visto.rfind(' ') + 1), "0") << visto;  // TBLCP free while asked
       EXPECT_EQ(Conteudo(1), Registro(resposta == ModalResult::Yes ? "TBLCP=7" : "TBLCP=0"));
       if (resposta == ModalResult::Yes) {
         EXPECT_EQ(Conteudo(0), Registro("TBEMP=7"));
