@@ -52,10 +52,7 @@ namespace {
 std::string LimpaValor(const std::string& texto) { return rtl::StringReplace(rtl::TrimLeft(texto), ".", ""); }
 }  // namespace
 
-Currency TextoParaValor(const std::string& texto) {
-  Currency v;
-  return rtl::TryStrToCurr(LimpaValor(texto), v) ? v : Currency();
-}
+Currency TextoParaValor(const std::string& texto) { return TextoParaValor(texto, 4); }
 
 Currency TextoParaValor(const std::string& texto, int casas) {
   Currency v;

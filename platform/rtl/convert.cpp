@@ -241,7 +241,7 @@ bool TryStrToCurr(std::string_view s, Currency& out, int decimals) {
   const size_t nz = d.intDigits.find_first_not_of('0');
   d.intDigits.erase(0, nz == std::string::npos ? d.intDigits.size() : nz);
   detail::RoundDecimal(d, std::clamp(decimals, 0, 4));
-  detail::RoundDecimal(d, 4);
+  detail::RoundDecimal(d, 4);  // back to the four places the scaled value reads
   if (d.intDigits.size() > 15) return false;
   __int128 v = 0;
   for (char c : d.intDigits + d.fracDigits) v = v * 10 + (c - '0');
