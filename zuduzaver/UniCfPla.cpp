@@ -213,8 +213,9 @@ void TPlanoBase::ListagemGrafica() {
     std::vector<TConta> contas = Contas();
     Ordena(contas, Rg_Ordem->ItemIndex());
     PipePlano.reset();
+    // The station's whole number: stations 7 and 1007 share the data folder.
     char nome[32];
-    std::snprintf(nome, sizeof nome, "/PLANO%03d.TXT", P.NumeroArquivoPlano % 1000);
+    std::snprintf(nome, sizeof nome, "/PLANO%03d.TXT", P.NumeroArquivoPlano);
     ArquivoPlano = P.DiretorioDados + nome;
     const QString arq = QString::fromStdString(ArquivoPlano);
     if (QFile::exists(arq) && !QFile::remove(arq)) {

@@ -181,6 +181,41 @@ TEST_F(PlaTest, TheTemporaryFileAndItsDelimiters) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(arquivo)));
 }
 
+// Stations share the data folder: a run writes and deletes only the file of
+// its own station number, whatever the number's size.
+TEST_F(PlaTest, EachStationHasItsOwnTemporaryFile) {
+  struct Caso {
+    int estacao;
+    const char* proprio;
+    const char* alheio;  // another station's file, in use
+  };
+  for (const Caso& c : {Caso{1007, "PLANO1007.TXT", "PLANO007.TXT"}, Caso{7, "PLANO007.TXT", "PLANO1007.TXT"},
+                        Caso{2500, "PLANO2500.TXT", "PLANO500.TXT"}}) {
+    SCOPED_TRACE(c.estacao);
+    const std::string proprio = inst.host.diretorioDados + "/" + c.proprio;
+    const std::string alheio = inst.host.diretorioDados + "/" + c.alheio;
+    std::ofstream(alheio, std::ios::binary) << "outra estacao";
+    inst.host.numeroArquivoPlano = c.estacao;
+    zz::TForCfPla* f = Abre();
+    ASSERT_TRUE(f);
+    f->BtClick(1);
+    EXPECT_EQ(host::counters().trataErro, 0) << host::counters().lastErrorWhat;
+    EXPECT_EQ(f->ArquivoPlano, proprio);
+    const auto l = Linhas(Le(proprio));
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.front(),
+              "1\xBF"
+              "1\xBF"
+              "ATIVO\xBF"
+              "M1");
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(proprio)));
+    EXPECT_EQ(Le(alheio), "outra estacao");
+    QFile::remove(QString::fromStdString(alheio));
+  }
+}
+
 // Both charts order the analytic accounts within their own parent: the tree
 // stays a tree, "1.10" is a sibling of "1.1" (not its child), and ten or more
 // unpadded siblings keep their branches under them.
