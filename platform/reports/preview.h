@@ -31,7 +31,8 @@ class PageView;
 // The listing's "Imprimir": the print dialog (or `choose`, which sets up the
 // printer and answers false to cancel), then the chosen pages, laid out as
 // they print. `count` bounds the pages offered (0: not known yet). Answers
-// whether it printed; printer errors throw EReportError.
+// whether it printed (false: cancelled); printer errors and a range without
+// pages of the report throw EReportError.
 bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
 bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
 

@@ -164,7 +164,14 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
 void PrintPages(PageSource& src, QPrinter& printer, int fromPage, int toPage) {
   const int first = fromPage > 0 ? fromPage : 1;
   const int last = toPage > 0 ? toPage : std::numeric_limits<int>::max();
-  if (first > last) return;
+  // A range that holds no page of the report prints nothing: that is a failed print.
+  auto nenhuma = [&](const std::string& total) {
+    const std::string faixa = last == std::numeric_limits<int>::max()
+                                  ? "a partir da " + std::to_string(first)
+                                  : "de " + std::to_string(first) + " a " + std::to_string(last);
+    throw EReportError("Não foi possível iniciar a impressão do relatório: nenhuma página " + faixa + total);
+  };
+  if (first > last) nenhuma("");
   printer.setFullPage(true);
   if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(src.name()));
   HeapKeptWhileWriting heap;
@@ -182,7 +189,8 @@ void PrintPages(PageSource& src, QPrinter& printer, int fromPage, int toPage) {
     PaintPage(p, page, printer.resolution() / 25.4);
     return n < last;
   });
-  if (p.isActive()) p.end();
+  if (!p.isActive()) nenhuma(" (o relatório tem " + std::to_string(n) + ")");
+  p.end();
 }
 
 struct PdfPages::Impl {

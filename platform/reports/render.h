@@ -19,7 +19,7 @@ void PaintPage(QPainter& painter, const Page& page, double pxPerMm);
 
 // Prints every page (or pages from..to, 1-based, both included; 0 = all).
 // The printer's paper follows the document's first page. Throws EReportError
-// when the printer cannot start.
+// when the printer cannot start or the range holds no page of the report.
 void PrintDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
 
 // The same with the pages of `src`, each painted as it comes.

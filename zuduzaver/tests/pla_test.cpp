@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 
 #include <fstream>
 
@@ -83,6 +84,7 @@ class PlaTest : public ::testing::Test {
     zz::LiberaTabPadroes();
     zz::Pool() = zz::TPool{};
     zz::SetEnviadorFila({});
+    zz::SetPrinterChooser({});
   }
   zz::TForCfPla* Abre() {
     host::ChamaListagemPla(fListagem_Pla, inst.host);
@@ -214,6 +216,29 @@ TEST_F(PlaTest, EachStationHasItsOwnTemporaryFile) {
     EXPECT_EQ(Le(alheio), "outra estacao");
     QFile::remove(QString::fromStdString(alheio));
   }
+}
+
+// Pages the listing does not have print nothing: the operator is told.
+TEST_F(PlaTest, PrintingPagesTheListingDoesNotHaveIsAFailure) {
+  zz::TForCfPla* f = Abre();
+  ASSERT_TRUE(f);
+  const std::string pdf = inst.host.diretorioDados + "/plano.pdf";
+  zz::SetPrinterChooser([pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    p.setFromTo(5, 6);
+    return true;
+  });
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(
+        "Erro no processamento da listagem do plano de contas.\r\n"
+        "Não foi possível iniciar a impressão do relatório: nenhuma página de 5 a 6 (o relatório tem 1)",
+        vcl::ModalResult::OK);
+    f->BtClick(2);
+  }
+  EXPECT_EQ(host::counters().trataErro, 1);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
 }
 
 // Both charts order the analytic accounts within their own parent: the tree

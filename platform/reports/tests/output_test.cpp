@@ -65,6 +65,44 @@ TEST(Pdf, PrinterInPdfModeGivesTheSamePages) {
   std::remove(path.c_str());
 }
 
+// A range with no page of the report prints nothing and says so.
+TEST(Pdf, PrinterRangeWithoutPagesIsAFailedPrint) {
+  Document d = Listing(120);
+  ASSERT_EQ(d.pages.size(), 3u);
+  struct Caso {
+    int from, to;
+    size_t printed;     // 0: the print fails
+    const char* error;  // the failure's text
+  };
+  const Caso casos[] = {
+      {3, 9, 1, ""},
+      {0, 0, 3, ""},
+      {4, 6, 0, "Não foi possível iniciar a impressão do relatório: nenhuma página de 4 a 6 (o relatório tem 3)"},
+      {5, 0, 0, "Não foi possível iniciar a impressão do relatório: nenhuma página a partir da 5 (o relatório tem 3)"},
+      {3, 2, 0, "Não foi possível iniciar a impressão do relatório: nenhuma página de 3 a 2"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    std::string path = Temp("range.pdf");
+    std::remove(path.c_str());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    std::string error;
+    try {
+      PrintDocument(d, printer, c.from, c.to);
+    } catch (const EReportError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.printed)
+      EXPECT_EQ(testing::ReadPdfText(path).pages.size(), c.printed);
+    else
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    std::remove(path.c_str());
+  }
+}
+
 TEST(Pdf, AReportWrittenAsItIsLaidOutGivesTheSamePagesAndNoFileWhenItFails) {
   MemorySource src({"COD", "NOME"});
   for (int i = 1; i <= 150; ++i) src.addRow({i, "Cliente " + std::to_string(i)});
