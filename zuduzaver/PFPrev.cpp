@@ -167,14 +167,21 @@ void TPFPreview::BtPrinterClick() {
       vcl::ModalResult::Yes)
     return;
   if (!PrintFast1.AbreImpressao()) return;
-  // Control strings go as they are; only the text is converted again.
-  for (const Trecho& t : RichEdit2) {
-    if (t.controle)
-      PrintFast1.Imprime(t.bytes, "", TPrintFast::ColunaAtual(), false);
-    else if (t.bytes == "\r\n")
-      PrintFast1.Imprime("", "", TPrintFast::ColunaAtual(), true);
-    else
-      PrintFast1.Imprime("", rtl::Cp1252ToUtf8(t.bytes), TPrintFast::ColunaAtual(), false);
+  try {
+    // Control strings go as they are; only the text is converted again.
+    for (const Trecho& t : RichEdit2) {
+      if (t.controle)
+        PrintFast1.Imprime(t.bytes, "", TPrintFast::ColunaAtual(), false);
+      else if (t.bytes == "\r\n")
+        PrintFast1.Imprime("", "", TPrintFast::ColunaAtual(), true);
+      else
+        PrintFast1.Imprime("", rtl::Cp1252ToUtf8(t.bytes), TPrintFast::ColunaAtual(), false);
+    }
+  } catch (...) {
+    // A document left open would keep the printer and its files held; the
+    // error goes on to be shown.
+    PrintFast1.FechaImpressao();
+    throw;
   }
   PrintFast1.FechaImpressao();
   if (PrintFast1.DadoAposImprimir != 0 && PrintFast1.AposImprimir)

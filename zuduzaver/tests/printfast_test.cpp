@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -579,6 +580,53 @@ TEST_F(PrintFastTest, ASaveThatCannotBeWrittenIsNotReportedAsSaved) {
     EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
     for (zz::TPFPreview* p : zz::Previews()) delete p;
   }
+}
+
+// Descriptors of this process open on `alvo`.
+int AbertosEm(const std::string& alvo) {
+  int n = 0;
+  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+    if (fd.symLinkTarget().toStdString() == alvo) ++n;
+  return n;
+}
+
+// A reprint the printer stops: its document does not stay open holding the
+// printer, and the next reprint goes whole.
+TEST_F(PrintFastTest, AFailedReprintClosesItsDocument) {
+  TPrintFast pf;
+  ParaArquivo(pf);
+  pf.Preview = true;
+  pf.NomeRelatorio = "Plano";
+  ASSERT_TRUE(pf.AbreImpressao());
+  pf.Imprime("", "primeira", 0, true);
+  pf.Imprime("", "segunda", 0, false);
+  pf.FechaImpressao();
+  ASSERT_EQ(zz::Previews().size(), 1u);
+  zz::TPFPreview* v = zz::Previews()[0];
+  int aposImprimir = 0;
+  v->PrintFast1.DadoAposImprimir = 1;
+  v->PrintFast1.AposImprimir = [&](int, int&, QWidget*) { ++aposImprimir; };
+  const std::string cheia = ArquivoSemEspaco(dir, "impressora.prn");
+  v->PrintFast1.PrinterPort = v->PrintFast1.PrinterAdr = cheia;
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Confirma a impressão?", vcl::ModalResult::Yes);
+    EXPECT_THROW(v->BtPrinterClick(), std::runtime_error);
+  }
+  EXPECT_FALSE(pf.PortaAberta());
+  EXPECT_EQ(AbertosEm("/dev/full"), 0);
+  EXPECT_EQ(aposImprimir, 0);
+
+  const std::string outra = dir.path().toStdString() + "/outra.prn";
+  v->PrintFast1.PrinterPort = v->PrintFast1.PrinterAdr = outra;
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Confirma a impressão?", vcl::ModalResult::Yes);
+    v->BtPrinterClick();
+  }
+  EXPECT_EQ(Le(outra), "primeira\r\nsegunda");
+  EXPECT_FALSE(pf.PortaAberta());
+  EXPECT_EQ(aposImprimir, 1);
 }
 
 TEST_F(PrintFastTest, OnlyAPreviewedDocumentIsKeptAndTheWindowTakesIt) {
