@@ -665,15 +665,23 @@ void TPrintFast::FechaImpressao() {
   if (!d.aberta) return;
   d.impressora.fecha();
   d.aberta = false;
-  d.codigos.escreve("@Fim\r\n@Fim\r\n");
-  d.codigos.fecha();
-  d.texto.fecha();
   // The window takes the pieces; nothing stays with the closed document.
   struct Solta {
     std::vector<Trecho>& t;
     ~Solta() { std::vector<Trecho>().swap(t); }
   } solta{d.trechos};
+  // Callers close from destructors: a failure is told here, never thrown.
   try {
+    {
+      struct Fecha {
+        Documento& d;
+        ~Fecha() {
+          d.codigos.fecha();
+          d.texto.fecha();
+        }
+      } fecha{d};
+      d.codigos.escreve("@Fim\r\n@Fim\r\n");
+    }
     switch (d.modo) {
       case Modo::Salva:
         SalvaArquivo();

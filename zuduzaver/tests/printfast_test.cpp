@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nettle/blowfish.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -627,6 +629,32 @@ TEST_F(PrintFastTest, AFailedReprintClosesItsDocument) {
   EXPECT_EQ(Le(outra), "primeira\r\nsegunda");
   EXPECT_FALSE(pf.PortaAberta());
   EXPECT_EQ(aposImprimir, 1);
+}
+
+// The coded copy's closing words refused by the disk: the close says so and
+// lets go of its files, and throws nothing, for its callers close from a
+// destructor.
+TEST_F(PrintFastTest, ACloseTheDiskRefusesIsToldAndLetsGoOfItsFiles) {
+  TPrintFast pf;
+  ParaArquivo(pf);
+  ASSERT_TRUE(pf.AbreImpressao());
+  pf.Imprime("", "uma linha", 0, true);
+  const std::string codigos = zz::ArquivoCodigos();
+  // No file may grow any more: the next bytes of the coded copy are refused.
+  rlimit antes{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+  const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit cheio = antes;
+  cheio.rlim_cur = rlim_t(QFileInfo(QString::fromStdString(codigos)).size());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cheio), 0);
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect("Erro ao imprimir! Erro de entrada/saída em " + codigos, vcl::ModalResult::OK);
+  EXPECT_NO_THROW(pf.FechaImpressao());
+  ::setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, sinal);
+  dlg.verify();
+  EXPECT_FALSE(pf.PortaAberta());
+  EXPECT_EQ(AbertosEm(codigos), 0);
 }
 
 TEST_F(PrintFastTest, OnlyAPreviewedDocumentIsKeptAndTheWindowTakesIt) {
