@@ -669,6 +669,9 @@ void TForPagto::MostraDadosParcela() {
   edDuplicata->setText(Q(p.Duplicata));
   edCentroCusto->setText(Q(p.CentroCusto));
   edPrevisao->setText(Q(p.Situacao));
+  // The sale's discount and surcharge as they stand, not what was last typed.
+  edValorDesconto->setText(Q(Valor(Desconto)));
+  edValorAcrescimo->setText(Q(Valor(Acrescimo)));
   // An installment's value is changed only while nothing was received on it.
   Currency recebido;
   for (int m = cDinheiro; m <= cCartao; ++m) recebido += Recebido(r, m);
@@ -713,12 +716,16 @@ void TForPagto::AlteraValorParcela() {
 }
 
 void TForPagto::AplicaDesconto() {
+  if (TomaDesconto()) ProximoCampo(edValorDesconto);
+}
+
+bool TForPagto::TomaDesconto() {
   bool valido;
   const Currency novo = ValorDoCampo(edValorDesconto, valido);
   if (!valido || novo < Currency()) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorDesconto);
-    return;
+    return false;
   }
   // The change follows from the balance after every edit.
   if (novo > Currency::FromDouble(w_.Venda.Total).Round(2) + Acrescimo) {
@@ -726,7 +733,7 @@ void TForPagto::AplicaDesconto() {
     Recalcula();
     vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
     Foca(edValorDesconto);
-    return;
+    return false;
   }
   Desconto = novo;
   Recalcula();
@@ -734,20 +741,24 @@ void TForPagto::AplicaDesconto() {
     edTroco->setText(Q(Valor(Troco())));
   else
     edTroco->clear();
-  ProximoCampo(edValorDesconto);
+  return true;
 }
 
 void TForPagto::AplicaAcrescimo() {
+  if (TomaAcrescimo()) ProximoCampo(edValorAcrescimo);
+}
+
+bool TForPagto::TomaAcrescimo() {
   bool valido;
   const Currency v = ValorDoCampo(edValorAcrescimo, valido);
   if (!valido || v < Currency()) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorAcrescimo);
-    return;
+    return false;
   }
   Acrescimo = v;
   Recalcula();
-  ProximoCampo(edValorAcrescimo);
+  return true;
 }
 
 void TForPagto::edBancoKeyPress() {
@@ -872,7 +883,8 @@ void TForPagto::btOkClick() {
       return;
     }
     case pGets:
-      if (GravaDadosParcela()) VoltaGrade();
+      // OK takes the amounts as typed, as Enter in their fields does.
+      if (TomaAcrescimo() && TomaDesconto() && GravaDadosParcela()) VoltaGrade();
       return;
     default:
       break;

@@ -132,6 +132,10 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   Currency RecebidoTotal() const;
   Currency RecebidoAVista() const;
   Currency Troco() const;
+  // The discount and the surcharge as their fields hold them; false, with
+  // the reason shown and the focus on the field, when refused.
+  bool TomaDesconto();
+  bool TomaAcrescimo();
   void Recalcula();
   // The plan as the close records it: each row settled by what it received,
   // a row paid in part split into a settled part and an owed remainder.

@@ -234,6 +234,15 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
       f.btCancelarClick();
     };
   };
+  // A field of page "Gets" typed and left with OK.
+  auto dadoOk = [](QLineEdit* TForPagto::*campo, const char* valor) {
+    return [=](TForPagto& f) {
+      Abre(f, 0, TForPagto::cVencimento);
+      (f.*campo)->setText(QString::fromUtf8(valor));
+      f.btOkClick();
+      EXPECT_EQ(f.ntPagamentos->currentIndex(), TForPagto::pInicial);
+    };
+  };
   auto seguidos = [](std::vector<Passo> passos) {
     return [=](TForPagto& f) {
       for (const Passo& p : passos) p(f);
@@ -377,6 +386,22 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        {"S;95,99;C", "S;95,99;D"},
        {"95,99"},
        "4,01"},
+      {"a discount left with OK is taken",
+       1,
+       {},
+       seguidos({dinheiro(0, "100,00"), dadoOk(&TForPagto::edValorDesconto, "10,00")}),
+       true,
+       {"S;90;C", "S;90;D"},
+       {"90"},
+       "10,00"},
+      {"a surcharge left with OK is taken",
+       1,
+       {},
+       seguidos({dadoOk(&TForPagto::edValorAcrescimo, "5,00"), dinheiro(0, "105,00")}),
+       true,
+       {"S;105;C", "S;105;D"},
+       {"105"},
+       "0,00"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -615,6 +640,47 @@ TEST_F(Pagto, DiscountAndInstallmentValue) {
   EXPECT_EQ(Celula(*f, 2, TForPagto::cValor), "31,84");
   f->btOkClick();
   EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+// Page "Gets" shows the discount and surcharge in force, and OK there takes
+// what its fields hold, as Enter does.
+TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
+  auto f = Dialogo(1, 100);
+  ScriptedDialogs dlg;
+  auto mostrados = [&] {
+    Abre(*f, 0, TForPagto::cVencimento);
+    return f->edValorDesconto->text().toStdString() + "/" + f->edValorAcrescimo->text().toStdString();
+  };
+  EXPECT_EQ(mostrados(), "0,00/0,00");
+  Digita(f->edValorDesconto, "10,00");
+  Digita(f->edValorAcrescimo, "2,00");
+  f->btCancelarClick();
+  EXPECT_EQ(mostrados(), "10,00/2,00");
+  // Typed and abandoned with Cancelar: not taken, and not shown as taken.
+  f->edValorDesconto->setText("4,00");
+  f->edValorAcrescimo->setText("9,00");
+  f->btCancelarClick();
+  EXPECT_EQ(f->Desconto, C(10));
+  EXPECT_EQ(f->Acrescimo, C(2));
+  EXPECT_EQ(mostrados(), "10,00/2,00");
+  // A refused amount left with OK keeps the page, as Enter does.
+  dlg.expect("Valor do desconto não pode ser maior que o valor total do pedido!", ModalResult::OK);
+  dlg.expect("Valor informado inválido", ModalResult::OK);
+  f->edValorDesconto->setText("150,00");
+  f->btOkClick();
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+  EXPECT_EQ(f->Desconto, Currency());
+  EXPECT_EQ(f->pnTotal->text().toStdString(), "102,00");
+  f->edValorDesconto->setText("1,00");
+  f->edValorAcrescimo->setText("-3");
+  f->btOkClick();
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+  EXPECT_EQ(f->Acrescimo, C(2));
+  f->edValorAcrescimo->setText("3,00");
+  f->btOkClick();
+  EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
+  EXPECT_EQ(f->pnTotal->text().toStdString(), "102,00");
+  EXPECT_EQ(dlg.texts().size(), 2u);
 }
 
 TEST_F(Pagto, OkChecksCreditAndTotals) {
