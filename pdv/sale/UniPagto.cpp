@@ -26,6 +26,7 @@
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/formatfloat.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
@@ -371,6 +372,15 @@ Currency TForPagto::Recebido(int linha, int coluna) const {
 }
 
 Currency TForPagto::Devido() const { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo; }
+
+bool TForPagto::DevidoCabe(Currency desconto, Currency acrescimo) const {
+  try {
+    (void)(Currency::FromDouble(w_.Venda.Total).Round(2) - desconto + acrescimo);
+    return true;
+  } catch (const rtl::EOverflow&) {
+    return false;
+  }
+}
 
 Currency TForPagto::RecebidoTotal() const {
   Currency t;
@@ -728,7 +738,7 @@ bool TForPagto::TomaDesconto() {
     return false;
   }
   // The change follows from the balance after every edit.
-  if (novo > Currency::FromDouble(w_.Venda.Total).Round(2) + Acrescimo) {
+  if (novo - Acrescimo > Currency::FromDouble(w_.Venda.Total).Round(2)) {
     Desconto = Currency();
     Recalcula();
     vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
@@ -751,7 +761,7 @@ void TForPagto::AplicaAcrescimo() {
 bool TForPagto::TomaAcrescimo() {
   bool valido;
   const Currency v = ValorDoCampo(edValorAcrescimo, valido);
-  if (!valido || v < Currency()) {
+  if (!valido || v < Currency() || !DevidoCabe(Desconto, v)) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorAcrescimo);
     return false;

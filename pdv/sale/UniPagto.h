@@ -132,6 +132,8 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   Currency RecebidoTotal() const;
   Currency RecebidoAVista() const;
   Currency Troco() const;
+  // False when the amount to pay with these amounts does not fit in money.
+  bool DevidoCabe(Currency desconto, Currency acrescimo) const;
   // The discount and the surcharge as their fields hold them; false, with
   // the reason shown and the focus on the field, when refused.
   bool TomaDesconto();

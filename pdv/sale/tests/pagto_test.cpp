@@ -683,6 +683,34 @@ TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
   EXPECT_EQ(dlg.texts().size(), 2u);
 }
 
+// An amount to pay that money cannot hold is refused where it is typed; the
+// rest of the dialog goes on as before.
+TEST_F(Pagto, ASurchargeBeyondWhatMoneyHoldsIsRefused) {
+  for (const bool comOk : {false, true}) {
+    SCOPED_TRACE(comOk);
+    auto f = Dialogo(1, 100);
+    ScriptedDialogs dlg;
+    dlg.expect("Valor informado inválido", ModalResult::OK);
+    Abre(*f, 0, TForPagto::cVencimento);
+    f->edValorAcrescimo->setText("922.337.203.685.477,00");
+    if (comOk)
+      f->btOkClick();
+    else
+      Enter(f->edValorAcrescimo);
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+    EXPECT_EQ(f->Acrescimo, Currency());
+    EXPECT_EQ(f->pnTotal->text().toStdString(), "100,00");
+    f->btCancelarClick();
+    Abre(*f, 0, TForPagto::cDinheiro);
+    Digita(f->edValorRecDinh, "100,00");
+    f->btOkClick();
+    f->btOkClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 100);
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
+  }
+}
+
 TEST_F(Pagto, OkChecksCreditAndTotals) {
   // Credit limit: 100,00 unsettled against 50,00 available.
   auto f = Dialogo(3, 100, 4);
