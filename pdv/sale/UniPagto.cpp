@@ -382,6 +382,15 @@ bool TForPagto::DevidoCabe(Currency desconto, Currency acrescimo) const {
   }
 }
 
+bool TForPagto::RecebidoCabe(Currency mais) const {
+  try {
+    (void)(RecebidoTotal() + mais);
+    return true;
+  } catch (const rtl::EOverflow&) {
+    return false;
+  }
+}
+
 Currency TForPagto::RecebidoTotal() const {
   Currency t;
   for (const LinhaPlano& l : linhas_)
@@ -510,7 +519,7 @@ void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
     VoltaGrade();
     return;
   }
-  if (!valido || valor < Currency()) {
+  if (!valido || valor < Currency() || !RecebidoCabe(valor)) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(campo);
     return;

@@ -711,6 +711,31 @@ TEST_F(Pagto, ASurchargeBeyondWhatMoneyHoldsIsRefused) {
   }
 }
 
+// Amounts received that money cannot hold together are refused where the
+// second is typed; what was received stays as it was.
+TEST_F(Pagto, AnAmountReceivedBeyondWhatMoneyHoldsIsRefused) {
+  for (const int coluna : {TForPagto::cDinheiro, TForPagto::cPIX}) {
+    SCOPED_TRACE(coluna);
+    auto f = Dialogo(1, 100);
+    QLineEdit* campo = coluna == TForPagto::cDinheiro ? f->edValorRecDinh : f->edValorRecPIX;
+    ScriptedDialogs dlg;
+    dlg.expect("Valor informado inválido", ModalResult::OK);
+    Abre(*f, 0, coluna);
+    Digita(campo, "50,00");
+    Abre(*f, 0, coluna);
+    Digita(campo, "922.337.203.685.470,00");
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), coluna == TForPagto::cDinheiro ? TForPagto::pDinheiro : TForPagto::pPIX);
+    EXPECT_EQ(Celula(*f, 0, coluna), "50,00");
+    EXPECT_EQ(f->pnRecebido->text().toStdString(), "50,00");
+    Digita(campo, "60,00");
+    EXPECT_EQ(f->pnTroco->text().toStdString(), "10,00");
+    f->btOkClick();
+    f->btOkClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
+  }
+}
+
 TEST_F(Pagto, OkChecksCreditAndTotals) {
   // Credit limit: 100,00 unsettled against 50,00 available.
   auto f = Dialogo(3, 100, 4);
