@@ -16,6 +16,7 @@
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -31,13 +32,6 @@ constexpr int kItemPedido = 8;  // STA_TMP of a recalled order's item
 const char* const kInvalido = "Número do pedido inválido";
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
-
-// Rows of the order in a point-of-sale table, by the field that holds it.
-bool TemLinhas(bde::TTable* t, const char* campo, int pedido) {
-  if (!t) return false;
-  t->Refresh();
-  return t->Locate(campo, Inteiro(pedido));
-}
 
 }  // namespace
 
@@ -160,12 +154,8 @@ bool TForPedido::RecuperaPedido(int n) {
     return false;
   }
   // An order is received once.
-  bool recebido = TemLinhas(tb.TbLanRecPdv, "PED_LAN", n);
-  if (!recebido && tb.TbLcp) {
-    tb.TbLcp->Refresh();
-    recebido = tb.TbLcp->Locate("PED_LCP;NOP_LCP", {Inteiro(n), Inteiro(w.NumeroCaixa)});
-  }
-  if (recebido) {
+  recording::TabelasVenda tabelas = tb;
+  if (recording::PedidoRecebido(tabelas, n, w.NumeroCaixa)) {
     vcl::ShowMessage("Pedido " + std::to_string(n) + " já foi recebido.");
     return false;
   }

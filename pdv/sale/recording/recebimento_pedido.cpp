@@ -56,9 +56,10 @@ void BaixaItensPendentes(TabelasVenda& t, const core::TWinPdv& w, const Contexto
   }
 }
 
-}  // namespace
-
-bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
+// The receipt's own rows: receivables of the order, or cash-book rows of
+// period `periodo` (order numbers repeat across periods, so older rows of the
+// number may be another order's).
+bool RecebidoNasLinhas(TabelasVenda& t, int pedido, int periodo) {
   if (t.TbLanRecPdv) {
     t.TbLanRecPdv->Refresh();
     if (t.TbLanRecPdv->Locate("PED_LAN", Inteiro(pedido))) return true;
@@ -68,6 +69,20 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
     if (t.TbLcp->Locate("PED_LCP;NOP_LCP", {Inteiro(pedido), Inteiro(periodo)})) return true;
   }
   return false;
+}
+
+// The current header names the coupon it was received on: an order is taken
+// with the printer out of use, so only its receipt writes one.
+bool CabecalhoNomeiaCupom(const bde::TTable& ven) { return ven.FieldByName("CPF_MSA")->AsInteger() != 0; }
+
+}  // namespace
+
+bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
+  if (t.TbVenPdv) {
+    t.TbVenPdv->Refresh();
+    if (t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido)) && CabecalhoNomeiaCupom(*t.TbVenPdv)) return true;
+  }
+  return RecebidoNasLinhas(t, pedido, periodo);
 }
 
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom) {
@@ -83,7 +98,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     // The header's lock, held to the commit: two stations never receive one
     // order, and the second finds it received.
     ven.Edit();
-    if (PedidoRecebido(t, n, w.NumeroCaixa))
+    if (CabecalhoNomeiaCupom(ven) || RecebidoNasLinhas(t, n, w.NumeroCaixa))
       throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
     BaixaItensPendentes(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);

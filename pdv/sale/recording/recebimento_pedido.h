@@ -10,8 +10,8 @@
 
 namespace recording {
 
-// True when order `pedido` has receivables, or cash-book rows of period
-// `periodo`: it was received.
+// True when order `pedido` has receivables, cash-book rows of period
+// `periodo`, or a header naming its coupon: it was received.
 bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 
 // Receives the sale's order (w.Venda.Pedido) under its header's record lock.

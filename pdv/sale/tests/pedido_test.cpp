@@ -151,7 +151,10 @@ TEST_F(Pedido, NumbersRefused) {
     std::string mensagem;
   } casos[] = {{"0", "Número do pedido inválido"},  {"abc", "Número do pedido inválido"},
                {"99", "Número do pedido inválido"}, {"12", "Número do pedido inválido"},
-               {"13", "Número do pedido inválido"}, {"14", "Pedido 14 já foi recebido."}};
+               {"13", "Número do pedido inválido"}, {"14", "Pedido 14 já foi recebido."},
+               {"17", "Pedido 17 já foi recebido."}};
+  // Received on a coupon at another till: its header names the coupon.
+  Linhas(TbVenPdv, {{"ped_msa=17", "sta_msa=L", "ven_msa=5", "con_msa=1", "cpf_msa=77"}});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.digitado);
     ScriptedDialogs dlg;

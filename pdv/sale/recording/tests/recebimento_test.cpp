@@ -198,6 +198,50 @@ TEST_F(Recebimento, TwoStationsClosingOneOrderReceiveItOnce) {
   EXPECT_DOUBLE_EQ(r.sfi2, antes.sfi2 - 1);
 }
 
+// With the financial screen on no receivables are written: what a receipt
+// leaves is its cash rows, in the receiving station's period, and on a
+// coupon the header naming it. Another station (another period) closing the
+// same order afterwards is refused and writes nothing.
+TEST_F(Recebimento, WithoutReceivablesAnotherStationLaterFindsTheOrderReceived) {
+  const Rastro antes = Le2();
+  Fecha();
+  CriaTerminal("002");
+  Recuperadas("002");
+  // Each station in a process of its own, one after the other, on its own
+  // period; the order goes on a coupon of its own printer.
+  auto recebe = [&](const char* estacao, int periodo, int cupom) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      terminal = estacao;
+      Abre();
+      Recupera();
+      w.Terminal = estacao;
+      w.NumeroCaixa = periodo;
+      w.Parcelas->clear();
+      w.Venda.RecebidoDinheiro = totalVenda;
+      w.Ecf.NumeroSerie = std::string("ECF") + estacao;
+      SempreSim dlg;
+      _exit(recording::RecebePedido(t, w, ctx, cupom) ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  EXPECT_EQ(recebe("001", kPeriodo, 77), 0);
+  EXPECT_EQ(recebe("002", kPeriodo + 1, 78), 1);
+  terminal = "001";
+  Abre();
+  const Rastro r = Le2();
+  EXPECT_EQ(r.lancamentos, 0);
+  EXPECT_EQ(r.caixa, 1) << "the cash of one receipt";
+  EXPECT_EQ(r.baixas, "SSN");
+  EXPECT_DOUBLE_EQ(r.sfi2, antes.sfi2 - 1);
+  TbVen.Refresh();
+  ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+  EXPECT_EQ(TbVen.FieldByName("CPF_MSA")->AsInteger(), 77);
+  EXPECT_TRUE(recording::PedidoRecebido(t, pedido, kPeriodo + 2));
+}
+
 // A sale closed with what the payment dialog took (a cheque among the
 // payments), killed at every seventh write (every write in the long run) and
 // recorded again after the restart: all of a step or nothing, the cheque
