@@ -408,7 +408,16 @@ bool TForPri::RecebePedidoRecuperado() {
     return false;
   }
   const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto;
+  // Last look before the document goes out: once it is out the sale can only
+  // be received, so an order a transfer took away or another till received
+  // meanwhile is refused while the sale can still be dropped.
+  auto aReceber = [&] {
+    const std::string motivo = recording::PedidoNaoRecebivel(tabelas, w.Venda.Pedido, w.NumeroCaixa);
+    if (!motivo.empty()) vcl::MessageDlg(motivo, vcl::DlgType::Warning, vcl::DlgButtons::OK);
+    return motivo.empty();
+  };
   if (!PedidoImpresso && cupom) {
+    if (!aReceber()) return false;
     // The coupon is paid and closed before the order's writes; a refused
     // close stays noted and is sent again before the next coupon.
     if (!PagaCupom()) return false;
@@ -425,6 +434,7 @@ bool TForPri::RecebePedidoRecuperado() {
     if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
         vcl::ModalResult::Yes)
       return false;
+    if (!aReceber()) return false;
     // The document reads the order's header: while it prints, the header
     // says what the till charges; a printing that fails puts back what it said.
     std::optional<recording::CobrancaPedido> antes;

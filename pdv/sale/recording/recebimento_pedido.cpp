@@ -75,6 +75,9 @@ bool RecebidoNasLinhas(TabelasVenda& t, int pedido, int periodo) {
 // with the printer out of use, so only its receipt writes one.
 bool CabecalhoNomeiaCupom(const bde::TTable& ven) { return ven.FieldByName("CPF_MSA")->AsInteger() != 0; }
 
+std::string NaoEncontrado(int pedido) { return "Pedido " + std::to_string(pedido) + " não encontrado"; }
+std::string JaRecebido(int pedido) { return "Pedido " + std::to_string(pedido) + " já foi recebido."; }
+
 }  // namespace
 
 bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
@@ -83,6 +86,13 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
     if (t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido)) && CabecalhoNomeiaCupom(*t.TbVenPdv)) return true;
   }
   return RecebidoNasLinhas(t, pedido, periodo);
+}
+
+std::string PedidoNaoRecebivel(TabelasVenda& t, int pedido, int periodo) {
+  if (!t.TbVenPdv) return NaoEncontrado(pedido);
+  t.TbVenPdv->Refresh();
+  if (!t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido))) return NaoEncontrado(pedido);
+  return PedidoRecebido(t, pedido, periodo) ? JaRecebido(pedido) : std::string();
 }
 
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom) {
@@ -94,12 +104,11 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     const ContextoGravacao c = ComEmpresaLida(t, ctx, lida);
     ven.Refresh();
     ven.SetIndexFieldNames("PED_MSA");
-    if (!ven.Locate("PED_MSA", Inteiro(n))) throw std::runtime_error("Pedido " + std::to_string(n) + " não encontrado");
+    if (!ven.Locate("PED_MSA", Inteiro(n))) throw std::runtime_error(NaoEncontrado(n));
     // The header's lock, held to the commit: two stations never receive one
     // order, and the second finds it received.
     ven.Edit();
-    if (CabecalhoNomeiaCupom(ven) || RecebidoNasLinhas(t, n, w.NumeroCaixa))
-      throw std::runtime_error("Pedido " + std::to_string(n) + " já foi recebido.");
+    if (CabecalhoNomeiaCupom(ven) || RecebidoNasLinhas(t, n, w.NumeroCaixa)) throw std::runtime_error(JaRecebido(n));
     BaixaItensPendentes(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);

@@ -4,6 +4,7 @@
 // writes off the stock of its items not yet written off, and writes the
 // cash-book rows, the receivables and the cheques of what was paid.
 #include <optional>
+#include <string>
 
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
@@ -13,6 +14,12 @@ namespace recording {
 // True when order `pedido` has receivables, cash-book rows of period
 // `periodo`, or a header naming its coupon: it was received.
 bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
+
+// Why order `pedido` cannot be received now, as the receipt would say it
+// (its header gone, as a transfer takes it, or the order received); empty
+// when it can. Asked before the order's document goes out: a document out
+// binds the sale to a receipt that would then never stand.
+std::string PedidoNaoRecebivel(TabelasVenda& t, int pedido, int periodo);
 
 // Receives the sale's order (w.Venda.Pedido) under its header's record lock.
 // The header takes what the sale charged (its total and discount) and, when

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/fiscal.h"
@@ -238,10 +239,12 @@ class ImpressaoFeita : public recording::ImpressaoDocumento {
     t.TbVenPdv->Refresh();
     if (t.TbVenPdv->Locate("PED_MSA", bde::Variant(int64_t{w.Venda.Pedido})))
       totais.push_back(t.TbVenPdv->FieldByName("TOT_MSA")->AsFloat());
+    if (aoImprimir) aoImprimir();
     return ++vezes > falhas;
   }
   int vezes = 0, falhas = 0;
   std::vector<double> totais;
+  std::function<void()> aoImprimir;  // what happens elsewhere while it prints
 };
 
 // The order's number typed in "Pedido", Enter, and OK in the dialog.
@@ -405,12 +408,66 @@ TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   EXPECT_DOUBLE_EQ(TbLcp.FieldByName("VLR_LCP")->AsFloat(), 50);
 }
 
-TEST_F(RecebeCaixa, AHeaderGoneMeanwhileFailsTheCloseAndAPrintedOneRetriesWithoutAsking) {
+// Between the recall and the close another station's transfer took the
+// order away, or another till received it: the close is refused before its
+// document goes out, and the sale can still be dropped.
+TEST_F(RecebeCaixa, AnOrderGoneOrReceivedMeanwhileIsRefusedBeforeItsDocument) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> meanwhile;
+    const char* mensagem;
+  } casos[] = {{"transferred",
+                [&] {
+                  TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+                  TbVenPdv.Delete();
+                },
+                "Pedido 10 não encontrado"},
+               {"received on a coupon",
+                [&] {
+                  TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+                  TbVenPdv.Edit();
+                  TbVenPdv.FieldByName("CPF_MSA")->SetAsInteger(77);
+                  TbVenPdv.Post();
+                },
+                "Pedido 10 já foi recebido."}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Recupera("10");
+    ASSERT_EQ(w().Venda.Aberta, 1);
+    c.meanwhile();
+    {
+      ScriptedDialogs dlg;
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+      dlg.expect(c.mensagem, ModalResult::OK);
+      dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+      Fecha(dlg);
+    }
+    EXPECT_EQ(impressao.vezes, 0);
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    {
+      ScriptedDialogs dlg;
+      dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
+      EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
+    }
+    EXPECT_EQ(w().Venda.Aberta, 0);
+    TbLcp.Refresh();
+    EXPECT_EQ(TbLcp.RecordCount(), 0);
+    // The order as it was, for the next case.
+    if (TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}))) TbVenPdv.Delete();
+    Linhas(TbVenPdv, {{"ped_msa=10", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
+  }
+}
+
+TEST_F(RecebeCaixa, AHeaderGoneWhileItPrintsFailsTheCloseAndThePrintedSaleRetriesWithoutAsking) {
   Recupera("10");
   ASSERT_EQ(w().Venda.Aberta, 1);
-  // Another station took the order away.
-  TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
-  TbVenPdv.Delete();
+  // Another station takes the order away while its document prints.
+  impressao.aoImprimir = [&] {
+    TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+    TbVenPdv.Delete();
+    impressao.aoImprimir = nullptr;
+  };
   {
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
