@@ -1244,6 +1244,14 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
   }
 }
 
+// Yes to every question but leaving the program.
+struct FicaNoPrograma : venda_test::SempreSim {
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    const vcl::ModalResult r = SempreSim::show(c);
+    return c.text.rfind("Deseja realmente abandonar o VOZ", 0) == 0 ? vcl::ModalResult::No : r;
+  }
+};
+
 // A recalled order whose writes fail once its coupon is paid and closed:
 // every retry that fails leaves the sale open, Esc does not drop it (dropped,
 // it could be recalled onto a second coupon), and once the fault is gone the
@@ -1255,13 +1263,7 @@ TEST_F(CupomParada, ARecalledOrderWhoseWritesFailAfterItsCouponIsNeverPrintedTwi
     // The first table write after the payment fails, and so does each retry.
     Parada parada(fiscal::Impressora(), {"", 1, false, 1, Acao::FalhaEscrita});
     venda::GanchosVenda.Impressora = &parada;
-    // Yes to every question but leaving the program.
-    struct Respostas : venda_test::SempreSim {
-      vcl::ModalResult show(const vcl::DialogCall& c) override {
-        const vcl::ModalResult r = SempreSim::show(c);
-        return c.text.rfind("Deseja realmente abandonar o VOZ", 0) == 0 ? vcl::ModalResult::No : r;
-      }
-    } respostas;
+    FicaNoPrograma respostas;
     std::string r;
     Executa([&](venda::TForPri& tela) {
       Recupera(tela, 500);
@@ -1305,6 +1307,40 @@ TEST_F(CupomParada, ARecalledOrderWhoseWritesFailAfterItsCouponIsNeverPrintedTwi
   const Pedidos n = Conta();
   EXPECT_EQ(n.L, 1);
   EXPECT_EQ(n.itensL, 1);
+}
+
+// A recalled order another station's transfer took to the back office while
+// it stood on the till's coupon: the close refuses before paying the coupon,
+// and Esc drops the sale with its coupon cancelled; nothing is received.
+TEST_F(CupomParada, ARecalledOrderTakenAwayBeforeTheCloseLeavesItsCouponToBeCancelled) {
+  PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}});
+  const auto [saida, msg] = EmFilho([&] {
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
+    FicaNoPrograma respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 500);
+      bde::TTable ven;
+      ven.DatabaseName = resumo_.pathPdv + "Tabelas/001";
+      ven.TableName = "TbVenPDV";
+      ven.Open();
+      if (ven.Locate("PED_MSA", bde::Variant(int64_t{500}))) ven.Delete();
+      ven.Close();
+      Fecha(tela, "20,00");
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      tela.TrataTeclaFuncao(Qt::Key_Escape, false);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    for (const std::string& t : respostas.textos) r += "\n" + t;
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg.substr(0, 2), "10") << msg;
+  EXPECT_NE(msg.find("\nPedido 500 não encontrado"), std::string::npos) << msg;
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+  EXPECT_TRUE(Recebido(500).empty());
 }
 
 // A recalled order's line with a discount whose exact value ends in half a
