@@ -147,7 +147,8 @@ class TForPri : public QWidget {
   // instead of recorded; printed but not yet written, its writes are retried.
   bool RecuperaPedidoCaixa();
   bool EhPedidoRecuperado();
-  // The recalled order has receivables or this period's cash-book rows.
+  // The recalled order has receivables, this period's cash-book rows, or a
+  // header naming its coupon.
   bool PedidoJaRecebido();
   bool RecebePedidoRecuperado();
   // Its document (or coupon) is out; kept in VOZ.INI until its writes
