@@ -901,6 +901,11 @@ void TForIte::MostraFicha() {
   CarregaFornecedores();
   Ed_Cfop->SetText("X." + p.FieldByName("nat_ite")->AsString());
   Ed_CfopNFCe->SetText("X." + p.FieldByName("naf_ite")->AsString());
+  v_->mteExibido = CodigoModeloNF;
+  v_->mtcExibido = CodigoModeloCupom;
+  v_->claExibida = CodigoClassificacao;
+  v_->cfopExibido = ValorCfop(Ed_Cfop->Text());
+  v_->cfopNFCeExibido = ValorCfop(Ed_CfopNFCe->Text());
 }
 
 void TForIte::MostraRodape() {

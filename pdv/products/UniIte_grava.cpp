@@ -183,22 +183,31 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
   n("bru_ite", Ed_PesoBru, v_->pesoBru);
   n("liq_ite", Ed_PesoLiq, v_->pesoLiq);
   n("cus_ite", Ed_Custo, v_->custo);
-  ite.FieldByName("cla_ite")->SetAsInteger(CodigoClassificacao);
+  // An altered product keeps the codes the operator left alone.
+  const bool altera = Modo == TModo::Alteracao;
+  auto codigo = [&](const char* campo, int valor, int exibido) {
+    if (!altera || valor != exibido) ite.FieldByName(campo)->SetAsInteger(valor);
+  };
+  codigo("cla_ite", CodigoClassificacao, v_->claExibida);
   s("cve_ite", Texto(Ed_Vert));
   s("cho_ite", Texto(Ed_Horiz));
   // The box shows only whether the product is a kit: an altered service
   // ("3") keeps its kind unless the box was changed.
   if (Modo != TModo::Alteracao || Cb_Kit->isChecked() != v_->eraKit) s("tip_ite", TipoProduto);
-  ite.FieldByName("mte_ite")->SetAsInteger(CodigoModeloNF);
-  ite.FieldByName("mtc_ite")->SetAsInteger(CodigoModeloCupom);
+  codigo("mte_ite", CodigoModeloNF, v_->mteExibido);
+  codigo("mtc_ite", CodigoModeloCupom, v_->mtcExibido);
   s("ncm_ite", Texto(Ed_NCM));
   const std::string longa = MDescrLonga->toPlainText().toStdString();
   if (Modo != TModo::Alteracao || longa != v_->longaExibida) s("dlo_ite", longa);
   s("lot_ite", Texto(Ed_Lote));
   // Read-only CFOPs (flag 45 off) keep what the row holds.
-  if (Modo == TModo::Inclusao || Flag(45)) {
-    s("nat_ite", ValorCfop(Ed_Cfop->Text()));
-    s("naf_ite", ValorCfop(Ed_CfopNFCe->Text()));
+  if (!altera || Flag(45)) {
+    auto cfop = [&](const char* campo, vcl::TMaskEdit* e, const std::string& exibido) {
+      const std::string valor = ValorCfop(e->Text());
+      if (!altera || valor != exibido) s(campo, valor);
+    };
+    cfop("nat_ite", Ed_Cfop, v_->cfopExibido);
+    cfop("naf_ite", Ed_CfopNFCe, v_->cfopNFCeExibido);
   }
   n("vlc_ite", Ed_Vlc, v_->vlc);
   n("uvc_ite", Ed_UVC, v_->uvc);

@@ -22,6 +22,10 @@ struct TForIte::Valores {
   bool eraKit = false;  // tip_ite of the loaded product was "2"
   // The long description as shown: the memo keeps a CR LF as LF only.
   std::string longaExibida;
+  // The codes as shown: one left alone keeps the stored value, be it blank
+  // or a CFOP the field's mask cannot hold.
+  int mteExibido = 0, mtcExibido = 0, claExibida = 0;
+  std::string cfopExibido, cfopNFCeExibido;
   // Read once per save: the number fields and kit quantities the operator
   // edited (every one on include).
   std::set<const QLineEdit*> editados;

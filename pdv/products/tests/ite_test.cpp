@@ -1469,3 +1469,52 @@ TEST_F(Alteracao, AKitRowLeftWithoutACodeTakesNoOtherRowWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tax models, the fiscal class and the CFOPs of an altered product change
+// only when the operator changed them: a blank code stays blank, and a CFOP
+// stored in a shape the field's mask cannot hold is not rewritten.
+TEST_F(Alteracao, CodesLeftAloneKeepWhatIsStored) {
+  const std::string cdi = "001.000300006";
+  inst.Acrescenta("TbIte", {{"cdi_ite=" + cdi, "cdr_ite=36", "nom_ite=ARROZ", "tip_ite=1", "nat_ite=5.102",
+                             "naf_ite=1025", "ass_opr=0"}});
+  const char kIte[] = "cdi_ite;nom_ite;cla_ite;mte_ite;mtc_ite;nat_ite;naf_ite";
+  struct Caso {
+    const char* nome;
+    std::function<void(TForIte&)> edita;
+    std::string esperado;  // the row after the save, from cla_ite on
+  };
+  // Typed into a field and left with Enter, as the operator does.
+  auto digita = [](QLineEdit* e, const char* texto) {
+    e->setFocus();
+    e->setText(texto);
+    QTest::keyClick(e, Qt::Key_Return);
+  };
+  const std::vector<Caso> casos = {
+      {"nada", [](TForIte&) {}, "cla_ite= mte_ite= mtc_ite= nat_ite=5.102 naf_ite=1025"},
+      {"cupom", [&](TForIte& f) { digita(f.Ed_Mtc, "2"); }, "cla_ite= mte_ite= mtc_ite=2 nat_ite=5.102 naf_ite=1025"},
+      {"cfop", [](TForIte& f) { f.Ed_CfopNFCe->SetText("X.108. "); },
+       "cla_ite= mte_ite= mtc_ite=2 nat_ite=5.102 naf_ite=108"},
+      {"classe", [&](TForIte& f) { digita(f.Ed_Clas, "8471"); },
+       "cla_ite=5 mte_ite= mtc_ite=2 nat_ite=5.102 naf_ite=108"},
+      {"sem cupom", [&](TForIte& f) { digita(f.Ed_Mtc, ""); },
+       "cla_ite=5 mte_ite= mtc_ite=0 nat_ite=5.102 naf_ite=108"},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Altera(cdi);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    f.Ed_Nome->setText(QString::fromStdString(std::string("NOME ") + c.nome));
+    c.edita(f);
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+    EXPECT_EQ(Linha("TbIte", kIte, cdi), "cdi_ite=" + cdi + " nom_ite=NOME " + c.nome + " " + c.esperado);
+  }
+}
+
+}  // namespace
