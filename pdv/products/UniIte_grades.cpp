@@ -140,6 +140,10 @@ void TForIte::TrataEnterFornecedor(int coluna) {
   if (coluna == 3) {
     if (r + 1 < GradeFor->rowCount())
       GradeFor->setCurrentCell(r + 1, 0);
+    else if (r >= static_cast<int>(Fornecedores.size()))
+      // No supplier on this row yet: a row below it would put the grid's rows
+      // and the entries out of step.
+      GradeFor->setCurrentCell(r, 0);
     else
       NovaLinhaFornecedor();
     return;

@@ -1518,3 +1518,63 @@ TEST_F(Alteracao, CodesLeftAloneKeepWhatIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter at the end of a row without a supplier goes back to its code: a row
+// opened below it would take the next supplier's entry out of step with the
+// grid, and the supplier would be written with another row's codes.
+TEST_F(Alteracao, ASupplierIsWrittenWithTheCodesOfItsOwnRow) {
+  const std::string cdi = "001.000200007";
+  inst.Acrescenta("TbRif", {{"num_rif=1", "ite_rif=" + cdi, "for_rif=1", "cif_rif=A1"}});
+  struct Caso {
+    const char* nome;
+    bool inclui;
+    int linha;  // the first row without a supplier
+    std::vector<std::string> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"inclusao", true, 0, {"ite_rif=001.000300001 for_rif=2 cif_rif=B2 dif_rif=DOIS"}},
+      {"alteracao",
+       false,
+       1,
+       {"ite_rif=" + cdi + " for_rif=1 cif_rif=A1 dif_rif=", "ite_rif=" + cdi + " for_rif=2 cif_rif=B2 dif_rif=DOIS"}},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.inclui) {
+      f.BtIte1Click();
+      Preenche("1", "3", "77");
+    } else {
+      Altera(cdi);
+      ASSERT_EQ(f.Modo, TModo::Alteracao);
+      f.GradeFor->setCurrentCell(0, 3);
+      f.TrataEnterFornecedor(3);
+    }
+    // Codes typed before the supplier, then Enter to the end of the row.
+    ASSERT_EQ(f.GradeFor->currentRow(), c.linha);
+    f.GradeFor->setCurrentCell(c.linha, 2);
+    f.PoeCelula(f.GradeFor, c.linha, 2, "X");
+    f.TrataEnterFornecedor(2);
+    f.PoeCelula(f.GradeFor, c.linha, 3, "Y");
+    f.TrataEnterFornecedor(3);
+    // The supplier and its codes where the cursor stands now.
+    const int r = f.GradeFor->currentRow();
+    f.PoeCelula(f.GradeFor, r, 0, "2");
+    f.TrataEnterFornecedor(0);
+    f.PoeCelula(f.GradeFor, r, 2, "B2");
+    f.PoeCelula(f.GradeFor, r, 3, "DOIS");
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    std::vector<std::string> gravado;
+    for (const auto& l : Le("TbRif", "ite_rif;for_rif;cif_rif;dif_rif"))
+      if (l.find(c.inclui ? "001.000300001" : cdi) != std::string::npos) gravado.push_back(l);
+    EXPECT_EQ(gravado, c.esperado);
+    f.BtIte7Click();
+  }
+}
+
+}  // namespace
