@@ -480,7 +480,10 @@ bool TForIte::ValidadeEnter() {
     SaidaPorEnter = true;
     return true;
   }
-  if (!tavro::TestaData(texto)) return false;
+  if (!tavro::TestaData(texto)) {
+    vcl::ShowMessage(kDataInvalida);
+    return false;
+  }
   SaidaPorEnter = true;
   return true;
 }

@@ -116,7 +116,7 @@ bool TForIte::LeValores() {
 
 bool TForIte::ValidaFicha() {
   auto falha = [&](const std::string& msg, QWidget* foco) {
-    if (!msg.empty()) vcl::ShowMessage(msg);
+    vcl::ShowMessage(msg);
     MostraPagina(Ficha);
     Foco(foco);
     return false;
@@ -149,7 +149,7 @@ bool TForIte::ValidaFicha() {
   if (v_->estMax < v_->estMin) return falha("Estoque máximo não pode ser menor do que mínimo!", Ed_EstMax);
   const std::string validade = Ed_Validade->Text();
   if (validade != "  /  /    " && !rtl::Trim(validade).empty()) {
-    if (!tavro::TestaData(validade)) return falha("", Ed_Validade);
+    if (!tavro::TestaData(validade)) return falha(kDataInvalida, Ed_Validade);
   } else {
     Ed_Validade->SetEditMask("");
     Ed_Validade->SetText("");

@@ -32,6 +32,9 @@ struct TForIte::Valores {
   std::vector<bool> quantidadeEditada;
 };
 
+// A validity that is no date: the date check itself says nothing.
+inline constexpr char kDataInvalida[] = "Data inválida!";
+
 // The value of a CFOP field: characters 3 to 7 without blanks around, and a
 // trailing "." removed ("X.102. " is "102", "X.102.1" is "102.1").
 std::string ValorCfop(const std::string& texto);

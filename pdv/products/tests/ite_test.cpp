@@ -1578,3 +1578,61 @@ TEST_F(Alteracao, ASupplierIsWrittenWithTheCodesOfItsOwnRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A validity that is no date is refused with a message, at its Enter and at
+// the save, and what was typed stays; a date or a blank is saved.
+TEST_F(Produtos, AValidityThatIsNoDateIsRefusedWithAMessage) {
+  struct Caso {
+    const char* texto;
+    bool valida;
+    std::string vde;  // vde_ite saved
+  };
+  const std::vector<Caso> casos = {
+      {"31/02/2031", false, ""},
+      {"15/13/2031", false, ""},
+      {"15/03/2031", true, "15/03/31"},
+      {"", true, ""},
+  };
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  int codigo = 80;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string cdr = std::to_string(codigo++);
+    Preenche("1", "3", cdr);
+    f.Ed_Validade->setFocus();
+    f.Ed_Validade->SetEditMask("!99/99/9999;1;_");
+    f.Ed_Validade->SetText(c.texto);
+    {
+      ScriptedDialogs dlg;
+      if (!c.valida) dlg.expect("Data inválida!", ModalResult::OK);
+      QTest::keyClick(f.Ed_Validade, Qt::Key_Return);
+      dlg.verify();
+      EXPECT_EQ(QApplication::focusWidget() == f.Ed_Validade, !c.valida);
+    }
+    {
+      ScriptedDialogs dlg;
+      if (!c.valida) dlg.expect("Data inválida!", ModalResult::OK);
+      f.GravaProduto();
+      dlg.verify();
+    }
+    EXPECT_EQ(f.Modo, TModo::Inclusao);
+    if (!c.valida) {
+      EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Validade);
+      EXPECT_EQ(f.Ed_Validade->Text(), c.texto);
+      EXPECT_EQ(f.Ed_Codigo->text().toStdString(), cdr);
+      f.Ed_Validade->SetText("");
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    std::string vde = "?";
+    for (const auto& l : Le("TbIte", "cdr_ite;vde_ite"))
+      if (l.rfind("cdr_ite=" + cdr + " ", 0) == 0) vde = l.substr(l.find("vde_ite=") + 8);
+    EXPECT_EQ(vde, c.vde);
+  }
+}
+
+}  // namespace
