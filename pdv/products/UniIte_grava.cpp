@@ -198,7 +198,9 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
   codigo("mtc_ite", CodigoModeloCupom, v_->mtcExibido);
   s("ncm_ite", Texto(Ed_NCM));
   const std::string longa = MDescrLonga->toPlainText().toStdString();
-  if (Modo != TModo::Alteracao || longa != v_->longaExibida) s("dlo_ite", longa);
+  // The memo breaks its lines with LF alone; the stored rows with CR LF.
+  if (Modo != TModo::Alteracao || longa != v_->longaExibida)
+    s("dlo_ite", rtl::StringReplace(rtl::StringReplace(longa, "\r\n", "\n"), "\n", "\r\n"));
   s("lot_ite", Texto(Ed_Lote));
   // Read-only CFOPs (flag 45 off) keep what the row holds.
   if (!altera || Flag(45)) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -1368,7 +1369,7 @@ TEST_F(Alteracao, TheKindAndTheLongDescriptionChangeOnlyWhenEdited) {
       {"servico", servico, false, nullptr, "3", ""},
       {"simples", simples, false, nullptr, "1", "LINHA 1\r\nLINHA 2"},
       {"kit", simples, true, nullptr, "2", "LINHA 1\r\nLINHA 2"},
-      {"longa", simples, true, "NOVA\nLONGA", "2", "NOVA\nLONGA"},
+      {"longa", simples, true, "NOVA\nLONGA", "2", "NOVA\r\nLONGA"},
   };
   TForIte& f = Abre();
   for (const Caso& c : casos) {
@@ -1573,7 +1574,7 @@ TEST_F(Alteracao, ASupplierIsWrittenWithTheCodesOfItsOwnRow) {
     for (const auto& l : Le("TbRif", "ite_rif;for_rif;cif_rif;dif_rif"))
       if (l.find(c.inclui ? "001.000300001" : cdi) != std::string::npos) gravado.push_back(l);
     EXPECT_EQ(gravado, c.esperado);
-    f.BtIte7Click();
+    if (f.Modo != TModo::Consulta) f.BtIte7Click();
   }
 }
 
@@ -1632,6 +1633,49 @@ TEST_F(Produtos, AValidityThatIsNoDateIsRefusedWithAMessage) {
     for (const auto& l : Le("TbIte", "cdr_ite;vde_ite"))
       if (l.rfind("cdr_ite=" + cdr + " ", 0) == 0) vde = l.substr(l.find("vde_ite=") + 8);
     EXPECT_EQ(vde, c.vde);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A long description is written with the CR LF line breaks of the stored
+// rows, whether typed on an include or edited on an alteration.
+TEST_F(Alteracao, ALongDescriptionKeepsItsLineBreaks) {
+  const std::string cdi = "001.000300006";
+  inst.Acrescenta("TbIte", {{"cdi_ite=" + cdi, "cdr_ite=36", "nom_ite=ARROZ", "tip_ite=1", "dlo_ite=LINHA 1\r\nLINHA 2",
+                             "ass_opr=0"}});
+  TForIte& f = Abre();
+  struct Caso {
+    const char* nome;
+    bool inclui;
+    std::string esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"alteracao", false, "dlo_ite=LINHA 1\r\nLINHA 2\r\nLINHA 3"},
+      {"inclusao", true, "dlo_ite=UMA\r\nDUAS"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string chave = cdi;
+    if (c.inclui) {
+      f.BtIte1Click();
+      Preenche("1", "3", "88");
+      f.MDescrLonga->setPlainText("UMA\nDUAS");
+      chave = "001.000300001";
+    } else {
+      Altera(cdi);
+      ASSERT_EQ(f.Modo, TModo::Alteracao);
+      // The operator adds a line at the end.
+      f.MDescrLonga->moveCursor(QTextCursor::End);
+      f.MDescrLonga->insertPlainText("\nLINHA 3");
+    }
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;dlo_ite", chave), "cdi_ite=" + chave + " " + c.esperado);
   }
 }
 
