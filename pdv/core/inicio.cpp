@@ -42,9 +42,14 @@ std::string PrimeiraLinha(const std::string& arquivo) {
 }
 }  // namespace
 
+namespace {
+// A log left by an earlier session, which the operator is asked about.
+bool PerguntaSobreLog() { return rtl::FileExists(NomeLogSessao()) && ModoVerificacao == 0; }
+}  // namespace
+
 bool PreparaLogSessao() {
   const std::string nome = NomeLogSessao();
-  if (rtl::FileExists(nome) && ModoVerificacao == 0) {
+  if (PerguntaSobreLog()) {
     TForLiberar form(PrimeiraLinha(nome));
     Ganchos.ExecutaModal(form);
     return !FimSolicitado();
@@ -89,7 +94,7 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
   // A library that refuses the engine ends the run before anything is read.
   if (!(partes.InicializaVerificacao ? partes.InicializaVerificacao() : TabmendInicializa())) {
     SolicitaFim();
-    return 0;
+    return 1;
   }
   InicializaNucleo();
   if (partes.CriaTelaVenda) {
@@ -105,7 +110,13 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
     LePdvIni(*WinPdv);
   }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
-  if (!FimSolicitado()) logProprio = PreparaLogSessao();
+  // The steps so far ask the operator nothing: an end requested by them is a
+  // start that failed, and the exit code says so.
+  if (FimSolicitado()) return 1;
+  const bool pergunta = PerguntaSobreLog();
+  logProprio = PreparaLogSessao();
+  // Leaving at the question about the last session is the operator's choice.
+  if (FimSolicitado()) return pergunta ? 0 : 1;
   vcl::ProcessMessages();
   int codigo = 0;
   if (!FimSolicitado()) {
@@ -117,8 +128,13 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
     modulo->TabPadroesCreate();
     OperadorLogado.Nome.clear();
     OperadorLogado.Senha.clear();
-    if (ForApr && TabPadroes && !FimSolicitado()) ForApr->PreparaLogin(bde::Session().NetUserName());
-    if (app) codigo = app->Run();
+    // The standard tables ask nothing either: their end request is a failure.
+    const bool falhou = FimSolicitado();
+    if (ForApr && TabPadroes && !falhou) ForApr->PreparaLogin(bde::Session().NetUserName());
+    if (falhou)
+      codigo = 1;
+    else if (app)
+      codigo = app->Run();
     if (ForApr) delete ForApr;
   }
   return codigo;

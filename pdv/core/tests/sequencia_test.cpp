@@ -1,5 +1,6 @@
 // The main sequence on fixture installations, as the program runs it.
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "platform/bde/session.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -38,6 +40,26 @@ int Executa(std::vector<std::string> args, const PartesPrograma& partes = {}) {
   return SequenciaPrincipal(static_cast<int>(argv.size()), argv.data(), partes);
 }
 
+using Prepara = std::function<void(core_test::InstalacaoTabelas&, PartesPrograma&)>;
+
+// A start on a fresh installation that `prepara` makes stop, with what every
+// stop leaves checked, then `depois` on the installation; the exit code.
+int ParaNoInicio(const Prepara& prepara, const std::function<void(core_test::InstalacaoTabelas&)>& depois = nullptr) {
+  core_test::InstalacaoTabelas inst;
+  inst.EscreveVozIni("modo=venda\r\n");
+  PartesPrograma partes;
+  partes.InicializaVerificacao = [] { return true; };
+  prepara(inst, partes);
+  const int codigo = Executa({}, partes);
+  EXPECT_TRUE(FimSolicitado());
+  EXPECT_EQ(ForApr, nullptr);
+  EXPECT_EQ(TabPadroes, nullptr);
+  EXPECT_EQ(WinPdv, nullptr);
+  EXPECT_FALSE(bde::Session().Active());
+  if (depois) depois(inst);
+  return codigo;
+}
+
 TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
   core_test::Instalacao inst;
   inst.escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + inst.dir.path() + "/nada\r\n");
@@ -51,7 +73,7 @@ TEST(Sequencia, MissingTabelasStopsBeforeTheLogin) {
   static int saida = -1;
   {
     TGuardaGanchos ganchos([](TGanchos& g) { g.EncerraProcesso = [](int c) { saida = c; }; });
-    EXPECT_EQ(Executa({}), 0);
+    EXPECT_EQ(Executa({}), 1);
   }
   EXPECT_EQ(saida, 1);
   EXPECT_TRUE(FimSolicitado());
@@ -73,7 +95,7 @@ TEST(Sequencia, AVerificationLibraryThatRefusesEndsTheProgramAtOnce) {
   };
   CaminhoBase.clear();
   ScriptedDialogs dlg;  // the library said why; nothing more is shown
-  EXPECT_EQ(Executa({}, partes), 0);
+  EXPECT_EQ(Executa({}, partes), 1);
   EXPECT_TRUE(FimSolicitado());
   EXPECT_TRUE(CaminhoBase.empty()) << "the base folder was read";
   EXPECT_FALSE(telaCriada);
@@ -85,7 +107,7 @@ TEST(Sequencia, AVerificationLibraryThatRefusesEndsTheProgramAtOnce) {
 TEST(Sequencia, AStartUpStepThatRaisesIsShownAndEndsTheProgramCleanly) {
   struct Caso {
     const char* passo;
-    std::function<void(core_test::InstalacaoTabelas&, PartesPrograma&)> prepara;
+    Prepara prepara;
     std::string mensagem;
   } casos[] = {
       {"verification library",
@@ -106,24 +128,52 @@ TEST(Sequencia, AStartUpStepThatRaisesIsShownAndEndsTheProgramCleanly) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.passo);
-    core_test::InstalacaoTabelas inst;
-    inst.EscreveVozIni("modo=venda\r\n");
-    PartesPrograma partes;
-    partes.InicializaVerificacao = [] { return true; };
-    c.prepara(inst, partes);
-    int codigo = -1;
     ScriptedDialogs dlg;
     dlg.expect(ScriptedDialogs::Expectation{c.mensagem.empty() ? std::nullopt : std::optional(c.mensagem),
                                             vcl::DlgType::Error, vcl::DlgButtons::OK, ModalResult::OK});
-    codigo = Executa({}, partes);
+    const int codigo = ParaNoInicio(c.prepara, [](core_test::InstalacaoTabelas& inst) {
+      EXPECT_FALSE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));
+    });
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(dlg.texts().size(), 1u);
-    EXPECT_TRUE(FimSolicitado());
-    EXPECT_EQ(ForApr, nullptr);
-    EXPECT_EQ(TabPadroes, nullptr);
-    EXPECT_EQ(WinPdv, nullptr);
-    EXPECT_FALSE(bde::Session().Active());
-    EXPECT_FALSE(rtl::FileExists(inst.prog() + "Temp/VOZ.log"));
+  }
+}
+
+// A start that stops on its own, with no exception, ends with a code that
+// says so; only the operator's leaving at the question about the last
+// session ends it as a normal end does.
+TEST(Sequencia, AStartThatStopsEndsWithAFailureCodeUnlessTheOperatorLeft) {
+  struct Caso {
+    const char* passo;
+    Prepara prepara;
+    int codigo;
+    size_t mensagens;  // what the step said, each answered OK
+  } casos[] = {
+      {"sale screen refusing VOZ.INI",
+       [](core_test::InstalacaoTabelas&, PartesPrograma& p) {
+         p.CriaTelaVenda = []() -> QWidget* {
+           vcl::MessageDlg("Terminal inválido no arquivo VOZ.INI: x", vcl::DlgType::Error, vcl::DlgButtons::OK);
+           SolicitaFim();
+           return nullptr;
+         };
+       },
+       1, 1},
+      {"standard tables without their dictionary",
+       [](core_test::InstalacaoTabelas& inst, PartesPrograma&) { rtl::DeleteFile(inst.dados() + "Tabelas/TbStrD.db"); },
+       1, 1},
+      {"operator leaving at the last session's question",
+       [](core_test::InstalacaoTabelas& inst, PartesPrograma&) {
+         inst.escreveProg("Temp/VOZ.log", "09/03/26 08:30:15\r\n");
+         Ganchos.ExecutaModal = [](QDialog& d) { d.reject(); };
+       },
+       0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.passo);
+    ScriptedDialogs dlg;
+    for (size_t i = 0; i < c.mensagens; ++i) dlg.expect(ModalResult::OK);
+    EXPECT_EQ(ParaNoInicio(c.prepara), c.codigo);
+    EXPECT_EQ(dlg.texts().size(), c.mensagens) << ::testing::PrintToString(dlg.texts());
   }
 }
 
