@@ -466,6 +466,8 @@ bool TImpressoraECF::SincronizaAliquotasECF() {
   for (size_t i = 0; i + 5 <= texto.size(); i += 5) {
     const std::string d = texto.substr(i + deslocamento, 4);
     if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    // This family's reading lists all its registers, an unused one as 0000.
+    if (modelo == core::tiElgin && d == "0000") continue;
     const char tipo = Direto() ? 'T' : texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ';
     presentes.push_back({tipo, std::stoi(d)});
   }

@@ -348,7 +348,10 @@ TEST_F(Ecf, RatesOfTheTaxModelsAreProgrammedOnceInTheirOrder) {
       {core::tiBematech_II, kImpressora, {{'T', 1700}, {'T', 1200}, {'S', 500}, {'T', 0}}, {}},
       {core::tiNCR_I, "ECFDLL32", {{'T', 1700}, {'T', 0}}, {"T1200"}},                  // no ISS on this model
       {core::tiElgin, "ECF32M", {{'T', 1700}, {'T', 1200}, {'T', 500}, {'T', 0}}, {}},  // kinds unknown
-      {core::tiBematech_II, kImpressora, catorze, {}},                                  // 14 + 3 missing: refused whole
+      // The reading lists every register, an empty one as 0000: those are no
+      // rates, so the missing ones fit (and this family programs none).
+      {core::tiElgin, "ECF32M", {{'T', 1700}}, {}},
+      {core::tiBematech_II, kImpressora, catorze, {}},  // 14 + 3 missing: refused whole
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.impressora + std::string(" ") + std::to_string(c.antes.size()));
