@@ -131,6 +131,18 @@ TEST(TelaDemo, ActivationGivesTheSessionItsTablesAndRepositionsTheOperator) {
   EXPECT_EQ(operador, "ADMIN");
 }
 
+// A VOZ.INI the sale screen refuses stops the program before the login, and
+// its exit code says the start failed.
+TEST(TelaDemo, ARefusedVozIniEndsTheProgramWithAFailureCode) {
+  Demo demo;
+  ini::TIniFile(demo.resumo.ini).WriteString("gerais", "terminal", "1000");
+  vcl::testing::ScriptedDialogs dlg;
+  dlg.expect("Terminal inválido no arquivo VOZ.INI: 1000\r\nInforme em [gerais] terminal um número de 0 a 999.",
+             vcl::DlgType::Error, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+  EXPECT_EQ(demo.Executa([](venda::TForPri&) { ADD_FAILURE() << "the sale screen was shown"; }), 1);
+  EXPECT_EQ(core::ForApr, nullptr);
+}
+
 TEST(TelaDemo, OpeningATableGroupClearsTheMessageLine) {
   Demo demo;
   struct Caso {

@@ -103,11 +103,12 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
       if (app) app->setMainForm(tela);
     }
   }
-  // Without the sale screen the session object and its settings still exist.
+  // Without the sale screen the session object and its settings still exist;
+  // a screen that refused VOZ.INI has said why once already.
   if (!WinPdv) {
     sessao = std::make_unique<TWinPdv>();
     WinPdv = sessao.get();
-    LePdvIni(*WinPdv);
+    if (!FimSolicitado()) LePdvIni(*WinPdv);
   }
   ModoVerificacao = ModoVerificacaoDaLinhaDeComando(argc, argv);
   // The steps so far ask the operator nothing: an end requested by them is a
