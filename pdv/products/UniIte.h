@@ -63,8 +63,9 @@ struct TFor {
 struct TFilho {
   std::string Codigo;
   bool Excluir = false;
-  int Numero = 0;        // num_cit of the stored row; 0 for a row typed here
-  std::string Mostrada;  // the quantity as shown when the row was loaded
+  int Numero = 0;          // num_cit of the stored row; 0 for a row typed here
+  std::string Mostrada;    // the quantity as shown when the row was loaded
+  std::string CodigoLido;  // the component as loaded
 };
 
 enum class TModo { Consulta, Inclusao, Alteracao };

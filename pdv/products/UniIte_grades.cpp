@@ -389,6 +389,7 @@ void TForIte::CarregaComposicao() {
     f->Codigo = filho;
     f->Numero = static_cast<int>(cit->FieldByName("num_cit")->AsInteger());
     f->Mostrada = quantidade;
+    f->CodigoLido = filho;
     Componentes.push_back(std::move(f));
     ++r;
   }

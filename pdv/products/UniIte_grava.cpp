@@ -47,6 +47,8 @@ const char kSemOriginalAposCodigo[] =
 // Where a save stopped, for its message.
 enum class Etapa { Outra, Codigo, CodigoReduzido, ExcluiFornecedores, ExcluiComposicao };
 struct Esgotado {};
+// A row the operator edited was deleted by another station meanwhile.
+struct LinhaExcluida {};
 struct FalhaEtapa : std::runtime_error {
   FalhaEtapa(Etapa e, const std::string& texto) : std::runtime_error(texto), etapa(e) {}
   Etapa etapa;
@@ -296,10 +298,14 @@ void TForIte::AtualizaComposicao(const std::string& codigo) {
     for (size_t i = 0; i < Componentes.size(); ++i) {
       const TFilho& c = *Componentes[i];
       if (c.Numero == 0) continue;
-      // Gone or moved since it was shown: nothing of the form's to change.
+      const bool quantidade = i < v_->quantidadeEditada.size() && v_->quantidadeEditada[i];
+      // Gone or moved since it was shown: left so, unless the operator
+      // edited it, which the save must not drop unsaid.
       if (!cit.Locate("num_cit", bde::Variant(int64_t{c.Numero})) ||
-          rtl::UpperCase(cit.FieldByName("cip_cit")->AsString()) != codigo)
+          rtl::UpperCase(cit.FieldByName("cip_cit")->AsString()) != codigo) {
+        if (kit && !c.Excluir && (c.Codigo != c.CodigoLido || quantidade)) throw LinhaExcluida{};
         continue;
+      }
       const bde::TField* tipo = cit.FindField("tip_cit");
       const bool insumo = tipo && rtl::Trim(tipo->AsString()) == "S";
       if (c.Excluir || (!kit && !insumo)) {
@@ -308,7 +314,6 @@ void TForIte::AtualizaComposicao(const std::string& codigo) {
       }
       if (!kit) continue;
       const bool outro = cit.FieldByName("cif_cit")->AsString() != c.Codigo;
-      const bool quantidade = i < v_->quantidadeEditada.size() && v_->quantidadeEditada[i];
       if (!outro && !quantidade) continue;
       cit.Edit();
       if (outro) cit.FieldByName("cif_cit")->SetAsString(c.Codigo);
@@ -332,16 +337,20 @@ void TForIte::AtualizaFornecedores(const std::string& codigo) {
     for (size_t i = 0; i < Fornecedores.size(); ++i) {
       const TFor& f = *Fornecedores[i];
       if (f.Numero == 0) continue;
-      // Gone or moved since it was shown: nothing of the form's to change.
-      if (!rif.Locate("num_rif", bde::Variant(int64_t{f.Numero})) || rif.FieldByName("ite_rif")->AsString() != codigo)
+      const std::string cif = Celula(GradeFor, static_cast<int>(i), 2), dif = Celula(GradeFor, static_cast<int>(i), 3);
+      const bool outro = f.Codigo != f.CodigoLido;
+      const bool editada = !f.Excluir && (outro || cif != f.CifLido || dif != f.DifLido);
+      // Gone or moved since it was shown: left so, unless the operator
+      // edited it, which the save must not drop unsaid.
+      if (!rif.Locate("num_rif", bde::Variant(int64_t{f.Numero})) || rif.FieldByName("ite_rif")->AsString() != codigo) {
+        if (editada) throw LinhaExcluida{};
         continue;
+      }
       if (f.Excluir) {
         rif.Delete();
         continue;
       }
-      const std::string cif = Celula(GradeFor, static_cast<int>(i), 2), dif = Celula(GradeFor, static_cast<int>(i), 3);
-      const bool outro = f.Codigo != f.CodigoLido;
-      if (!outro && cif == f.CifLido && dif == f.DifLido) continue;
+      if (!editada) continue;
       rif.Edit();
       if (outro) {
         // Another supplier on the row: its cost and date start over.
@@ -516,6 +525,7 @@ bool TForIte::GravaAlteracao() {
   }
   bde::TSession& sessao = p.Session();
   int dono = 0;
+  bool excluida = false;
   try {
     sessao.StartTransaction();
     try {
@@ -548,6 +558,9 @@ bool TForIte::GravaAlteracao() {
       p.Post();
       sessao.Commit();
     }
+  } catch (const LinhaExcluida&) {
+    Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
+    excluida = true;
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
     MensagemDaFalha(e.etapa, e);
@@ -557,10 +570,11 @@ bool TForIte::GravaAlteracao() {
     MensagemDaFalha(Etapa::Outra, e);
     return false;
   }
-  if (dono != core::OperadorLogado.Codigo) {
+  if (excluida || dono != core::OperadorLogado.Codigo) {
     // The row is no longer signed by this operator: someone took it over
-    // (and maybe saved it). Asked with no transaction open.
-    if (core::PerguntaRegistroModificado(dono) == 1) {
+    // (and maybe saved it); or a row of it was deleted elsewhere. Asked
+    // with no transaction open.
+    if (core::PerguntaRegistroModificado(excluida ? 0 : dono) == 1) {
       p.Refresh();
       if (!p.FindKey({bde::Variant(CodigoInterno)}) ||
           !(core::LimpaAssinatura(p) && core::AssinaRegistro(p) == core::TAssinatura::Assinado)) {

@@ -1440,6 +1440,84 @@ TEST_F(Alteracao, SupplierRowsKeepWhatTheFormDidNotEdit) {
                 "num_rif=4 ite_rif=" + cdi + " for_rif=9 cus_rif=2 dat_rif= cif_rif=C9 dif_rif="}));
 }
 
+// A supplier or kit row another station deleted while the operator edited
+// it: the save writes nothing and asks, as for a product row changed
+// meanwhile. A deleted row the operator left alone or marked stays deleted.
+TEST_F(Alteracao, ARowEditedHereAndDeletedElsewhere) {
+  const std::string simples = "001.000200007", kit = "001.000400001";
+  struct Caso {
+    const char* nome;
+    bool fornecedor;                      // TbRif, else TbCit
+    std::function<void(TForIte&)> edita;  // on grid row 2, the deleted one
+    ModalResult resposta;                 // None: no question, the save goes through
+    TModo modo;
+  };
+  auto marca = [](QTableWidget* g) {
+    g->setCurrentCell(1, 0);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+  };
+  const std::vector<Caso> casos = {
+      {"codigo, cancelar", true, [](TForIte& f) { f.PoeCelula(f.GradeFor, 1, 2, "B2X"); }, ModalResult::Cancel,
+       TModo::Consulta},
+      {"descricao, sim", true, [](TForIte& f) { f.PoeCelula(f.GradeFor, 1, 3, "DESC"); }, ModalResult::Yes,
+       TModo::Alteracao},
+      {"fornecedor intocado", true, [](TForIte&) {}, ModalResult::None, TModo::Consulta},
+      {"fornecedor marcado", true,
+       [&](TForIte& f) {
+         f.PoeCelula(f.GradeFor, 1, 3, "DESC");
+         marca(f.GradeFor);
+       },
+       ModalResult::None, TModo::Consulta},
+      {"quantidade, cancelar", false, [](TForIte& f) { f.PoeCelula(f.GradeComp, 1, 2, "5,00"); }, ModalResult::Cancel,
+       TModo::Consulta},
+      {"componente intocado", false, [](TForIte&) {}, ModalResult::None, TModo::Consulta},
+      {"componente marcado", false, [&](TForIte& f) { marca(f.GradeComp); }, ModalResult::None, TModo::Consulta},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string cdi = c.fornecedor ? simples : kit;
+    const std::string tabela = c.fornecedor ? "TbRif" : "TbCit", numero = c.fornecedor ? "num_rif" : "num_cit";
+    const char* campos = c.fornecedor ? "num_rif;ite_rif;for_rif;cif_rif;dif_rif" : "num_cit;cip_cit;cif_cit;qtd_cit";
+    if (c.fornecedor)
+      inst.Acrescenta("TbRif", {{"num_rif=1", "ite_rif=" + cdi, "for_rif=1", "cif_rif=A1"},
+                                {"num_rif=2", "ite_rif=" + cdi, "for_rif=2", "cif_rif=B2"}});
+    else
+      inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + cdi, "cif_cit=001.000200007", "qtd_cit=1"},
+                                {"num_cit=2", "cip_cit=" + cdi, "cif_cit=001.000300005", "qtd_cit=3"}});
+    Altera(cdi);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    ASSERT_EQ(f.Celula(c.fornecedor ? f.GradeFor : f.GradeComp, 1, 2), c.fornecedor ? "B2" : "3,00");
+    NaOutraEstacao(tabela, numero, bde::Variant(int64_t{2}), [](bde::TTable& t) { t.Delete(); });
+    const auto antes = Le(tabela, campos);
+    const std::string nome = std::string("NOME ") + c.nome;
+    f.Ed_Nome->setText(QString::fromStdString(nome));
+    c.edita(f);
+    {
+      ScriptedDialogs dlg;
+      if (c.resposta != ModalResult::None)
+        dlg.expect(kAtualiza + std::string("por outro usuário.") + kRecarrega, vcl::DlgType::Warning,
+                   vcl::DlgButtons::YesCancel, c.resposta);
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, c.modo);
+    const bool gravado = c.resposta == ModalResult::None;
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", cdi) == "cdi_ite=" + cdi + " nom_ite=" + nome, gravado);
+    EXPECT_EQ(Le(tabela, campos), antes);
+    if (f.Modo == TModo::Alteracao) {
+      // Reloaded as stored, still signed for this alteration.
+      EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", cdi),
+                "cdi_ite=" + cdi + " nom_ite=" + f.Ed_Nome->text().toStdString());
+      EXPECT_EQ(f.Fornecedores.size(), 1u);
+      EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=1");
+      f.BtIte7Click();
+    }
+    EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
+    NaOutraEstacao(tabela, numero, bde::Variant(int64_t{1}), [](bde::TTable& t) { t.Delete(); });
+  }
+}
+
 // Enter on a kit row whose code was cleared ends the kit's entry without
 // taking another component's row off the grid, so no quantity is lost.
 TEST_F(Alteracao, AKitRowLeftWithoutACodeTakesNoOtherRowWithIt) {
