@@ -101,7 +101,9 @@ class Archive {
   const std::string& folder() {
     if (!folder_.empty()) return folder_;
     fs::path base = fs::path(rtl::ResolveForCreate(AddBackslash(logDir_) + "IntDb")) / table_;
-    fs::create_directories(base);
+    std::error_code ec;
+    fs::create_directories(base, ec);
+    if (ec || !fs::is_directory(base)) throw std::runtime_error("Não foi possível criar a pasta " + base.string());
     std::vector<std::string> runs;
     for (const auto& e : fs::directory_iterator(base))
       if (e.is_directory()) runs.push_back(e.path().filename().string());
@@ -110,7 +112,8 @@ class Archive {
     const std::string stamp = rtl::FormatDateTime("yyyymmdd-hhnnss", rtl::Now());
     std::string name = stamp;
     for (int i = 2; !runs.empty() && name <= runs.back(); ++i) name = stamp + rtl::Format("-%.3d", {i});
-    fs::create_directories(base / name);
+    if (!fs::create_directories(base / name, ec))
+      throw std::runtime_error("Não foi possível criar a pasta " + (base / name).string());
     folder_ = (base / name).string() + "/";
     runs.push_back(name);
     for (size_t i = 0; i + kRunsKept < runs.size(); ++i) fs::remove_all(base / runs[i]);
@@ -305,20 +308,13 @@ uint32_t RowCount(paradox::Env& env, const std::string& path) {
   }
 }
 
-// Moves the rebuild's work tables into the run's archive and logs their row counts.
-void ArchiveWorkTables(DriverState& st) {
-  for (const char* name : {"BACKUP", "KEYVIOL", "PROBLEM"}) {
-    std::string work = st.rbld->WorkTable(std::string(name) + ".DB");
-    if (!rtl::FileExists(work)) continue;
-    uint32_t rows = RowCount(st.env, work);
-    std::string dest = st.archive->folder();
-    for (const std::string& f : tutil::TableFamily(work)) {
-      std::string to = dest + rtl::ExtractFileName(f);
-      std::error_code ec;
-      fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec);
-      if (!ec) fs::remove(f, ec);
-    }
-    WriteLog(rtl::Format("%s: %d registros guardados em %s", {std::string(name) + ".DB", int(rows), dest}));
+// Logs the row counts of the tables the rebuild kept in the run's archive.
+void LogKeptTables(DriverState& st, const std::string& keep) {
+  for (const char* name : {"BACKUP.DB", "KEYVIOL.DB", "PROBLEM.DB"}) {
+    const std::string kept = keep + name;
+    if (!rtl::FileExists(kept)) continue;
+    uint32_t rows = RowCount(st.env, kept);
+    WriteLog(rtl::Format("%s: %d registros guardados em %s", {std::string(name), int(rows), keep}));
   }
 }
 
@@ -550,14 +546,15 @@ int Rebuild(Pass& p) {
       throw std::runtime_error("Chave primária perdida: " + why);
   }
   return WithProgress(p.st, kProgressRebuild, [&] {
+    const std::string keep = p.st.archive->folder();  // before anything changes
     AsideFiles aside;
     if (!p.toEmpty.empty()) {
       // set aside only while nobody else has the table open
       auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
       for (const std::string& f : p.toEmpty) aside.add(f);
     }
-    const int result = p.st.rbld->Rebuild(p.tablePath);
-    ArchiveWorkTables(p.st);
+    const int result = p.st.rbld->Rebuild(p.tablePath, keep);
+    LogKeptTables(p.st, keep);
     if (result == 0) aside.commit();
     if (result == 0 && p.header) RestoreFieldNumbers(p);
     return result;

@@ -60,7 +60,7 @@ int TRbldClass1::Verify(const std::string& tablePath, int& status) {
   return tutil::TUVerifyTable(util_.handle, tablePath, "PARADOX", WorkTable("VERIFY.DB"), nullptr, 0, &status);
 }
 
-int TRbldClass1::Rebuild(const std::string& tablePath) {
+int TRbldClass1::Rebuild(const std::string& tablePath, const std::string& keepFolder) {
   util_.Restart();
   uint16_t fld = 0, idx = 0, sec = 0, val = 0, ri = 0, opt = 0, optLen = 0;
   int rc = tutil::TUGetCRTblDescCount(util_.handle, tablePath, &fld, &idx, &sec, &val, &ri, &opt, &optLen);
@@ -73,8 +73,9 @@ int TRbldClass1::Rebuild(const std::string& tablePath) {
   desc.indexes.reserve(idx);
   rc = tutil::TUFillCRTblDesc(util_.handle, &desc, tablePath, nullptr);
   if (rc != 0) return rc;
-  return tutil::TURebuildTable(util_.handle, tablePath, "PARADOX", WorkTable("BACKUP.DB"), WorkTable("KEYVIOL.DB"),
-                               WorkTable("PROBLEM.DB"), &desc);
+  const std::string keep = AddBackslash(keepFolder);
+  return tutil::TURebuildTable(util_.handle, tablePath, "PARADOX", keep + "BACKUP.DB", keep + "KEYVIOL.DB",
+                               keep + "PROBLEM.DB", &desc);
 }
 
 std::vector<VerifyRow> TRbldClass1::ReadVerifyTable() {

@@ -47,7 +47,9 @@ class TRbldClass1 {
   explicit TRbldClass1(std::string privateFolder);
   ~TRbldClass1();  // deletes VERIFY, BACKUP, REBUILD and KEYVIOL
   int Verify(const std::string& tablePath, int& status);
-  int Rebuild(const std::string& tablePath);
+  // BACKUP.DB, KEYVIOL.DB and PROBLEM.DB are made in keepFolder, where they stay: the rows a
+  // rebuild sets aside are never only in the work folder, which goes with the process.
+  int Rebuild(const std::string& tablePath, const std::string& keepFolder);
   std::vector<VerifyRow> ReadVerifyTable();
   std::string WorkTable(const std::string& name) const { return AddBackslash(priv_) + name; }
   TBDEUtil& Util() { return util_; }

@@ -103,12 +103,31 @@ TEST_F(CheckTableTest, BrokenBlockChainIsRebuiltFromEveryBlock) {
   EXPECT_TRUE(kept);
 }
 
-TEST_F(CheckTableTest, RepeatedKeyGoesToKeptKeyViolationTable) {
-  MakeClientes("TbCli.db", 100);
-  auto bytes = FileBytes(tab("TbCli.db"));
+namespace {
+
+// The second record of the table made a copy of the first, key and all: a rebuild sets it aside.
+void RepeatFirstKey(const std::string& db) {
+  auto bytes = FileBytes(db);
   const uint16_t rs = uint16_t(bytes[0] | (bytes[1] << 8));
   std::vector<uint8_t> first(bytes.begin() + 0x800 + 6, bytes.begin() + 0x800 + 6 + rs);
-  Patch(tab("TbCli.db"), 0x800 + 6 + rs, first);  // the second record repeats the first key
+  Patch(db, 0x800 + 6 + rs, first);
+}
+
+// The rows of every KEYVIOL.DB kept under the folder.
+size_t KeptKeyViolations(const std::string& folder) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto& e : fs::recursive_directory_iterator(folder, ec))
+    if (e.path().filename() == "KEYVIOL.DB")
+      n += paradox::Table::Open(e.path().string(), paradox::OpenMode::ReadOnly)->recordCount();
+  return n;
+}
+
+}  // namespace
+
+TEST_F(CheckTableTest, RepeatedKeyGoesToKeptKeyViolationTable) {
+  MakeClientes("TbCli.db", 100);
+  RepeatFirstKey(tab("TbCli.db"));
   EXPECT_TRUE(check("TbCli"));
   EXPECT_TRUE(Sound("TbCli.db"));
   EXPECT_EQ(Rows("TbCli.db").size(), 99u);
@@ -723,4 +742,46 @@ TEST_F(CheckTableTest, ARepairKilledAtSampledWritesIsRepairedByTheNextCheck) {
                                      .every = 3});
   paradox::crashtest::countEveryFileUnder("");
   EXPECT_GT(last, 0);
+}
+
+// A row a rebuild sets aside leaves the table only once it lies beside the log: the work folder
+// goes with the process, and a dead process's with the next start. When that place cannot be
+// made, the table stays as it was and the check says why. (The kills come first: a process that
+// painted the window forks no child that paints.)
+TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
+  MakeClientes("TbCli.db", 100);
+  paradox::Table::Open(tab("TbCli.db"))->flush();
+  RepeatFirstKey(tab("TbCli.db"));
+  const std::string damaged = CopyFamily(dir_ + "/Tabelas", dir_ + "/Danificada", "TbCli");
+  fs::remove(damaged + "/TbCli.vozlock");
+  auto prepare = [&] {
+    for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+    CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+    fs::remove_all(dir_ + "/IntDb");
+    fs::create_directories(tabmend::PrivateFolder());
+  };
+  paradox::crashtest::countEveryFileUnder(dir_);
+  const long last = kill_sweep::Run({.prepare = prepare,
+                                     .op = [&] { check("TbCli"); },
+                                     .check =
+                                         [&](long, bool killed) {
+                                           fs::remove_all(tabmend::PrivateFolder());  // as the next start does
+                                           const size_t rows = Rows("TbCli.db").size();
+                                           if (rows == 100) return;  // the table not changed yet
+                                           EXPECT_EQ(rows, 99u);
+                                           EXPECT_EQ(KeptKeyViolations(dir_ + "/IntDb"), 1u) << killed;
+                                         },
+                                     .maxWrites = 400});
+  paradox::crashtest::countEveryFileUnder("");
+  EXPECT_GT(last, 0);
+
+  prepare();
+  const auto db = FileBytes(tab("TbCli.db")), px = FileBytes(tab("TbCli.PX"));
+  { std::ofstream(dir_ + "/IntDb") << "not a folder"; }
+  EXPECT_FALSE(check("TbCli"));
+  EXPECT_EQ(FileBytes(tab("TbCli.db")), db);
+  EXPECT_EQ(FileBytes(tab("TbCli.PX")), px);
+  EXPECT_NE(log().find("Tabela não pode ser reparada: Não foi possível criar a pasta " + dir_ + "/IntDb"),
+            std::string::npos)
+      << log();
 }
