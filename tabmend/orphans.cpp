@@ -251,33 +251,41 @@ OrphanResult DetectOrphans(const std::string& folder, const std::string& section
                            TPendingOrphans& pending, const std::function<bool(const std::string&)>& ask,
                            const std::function<void(int)>& progress, const std::string& archiveTable) {
   OrphanResult res;
-  std::vector<Rule> ruleList = ReadRules(rules, section);
-  if (ruleList.empty()) return res;
+  if (ReadRules(rules, section).empty()) return res;
 
+  // The detail held alone while its rows are judged against the masters as they are now.
   Detail detail;
-  detail.table = paradox::Table::Open(section + ".DB", paradox::OpenMode::Exclusive);
-  detail.id = Identity(detail.table->path());
-  if (detail.table->recordCount() == 0) {
-    progress(0);
-    return res;
-  }
-  detail.key = PrimaryKey(*detail.table);
-  if (detail.key.empty())
-    throw std::runtime_error(rtl::Format("Orphans detection/removal requires primary index (table %s)", {section}));
-  for (Rule& r : ruleList) BindRule(r, folder, section, detail);
-  for (Rule& r : ruleList) LoadMasterKeys(r, *detail.table);
-
-  const std::vector<paradox::Record> orphans = FindOrphans(detail, ruleList, pending, progress);
+  std::vector<Rule> ruleList;
+  auto scan = [&]() -> std::vector<paradox::Record> {
+    ruleList = ReadRules(rules, section);
+    detail.table = paradox::Table::Open(section + ".DB", paradox::OpenMode::Exclusive);
+    detail.id = Identity(detail.table->path());
+    if (detail.table->recordCount() == 0) return {};
+    detail.key = PrimaryKey(*detail.table);
+    if (detail.key.empty())
+      throw std::runtime_error(rtl::Format("Orphans detection/removal requires primary index (table %s)", {section}));
+    for (Rule& r : ruleList) BindRule(r, folder, section, detail);
+    for (Rule& r : ruleList) LoadMasterKeys(r, *detail.table);
+    return FindOrphans(detail, ruleList, pending, progress);
+  };
+  std::vector<paradox::Record> orphans = scan();
   res.found = int(orphans.size());
   if (res.found == 0) {
     progress(0);
     return res;
   }
+  // No table is held while the operator answers; a Yes judges the rows again once held.
+  ruleList.clear();
+  detail.table.reset();
   const bool yes =
       ask(rtl::Format("Encontrados registros órfãos na tabela %s. Remover todos os registros órfãos?", {section}));
   if (yes) {
-    CopyOrphans(*detail.table, orphans, archiveTable);  // before any is deleted
-    res.copiedTo = archiveTable;
+    orphans = scan();
+    res.found = int(orphans.size());
+    if (res.found) {
+      CopyOrphans(*detail.table, orphans, archiveTable);  // before any is deleted
+      res.copiedTo = archiveTable;
+    }
   }
   res.removed = RemoveOrphans(detail, orphans, yes, pending);
   progress(0);

@@ -1,6 +1,10 @@
 // Orphan records by the rules of OCHECK.INI, through CheckTable.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
+#include "platform/paradox/errors.h"
+#include "platform/paradox/lockfile.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/tests/fixture.h"
 
@@ -145,4 +149,53 @@ TEST_F(OrphansTest, EmptyMaster1MeansNoOrphanPhase) {
   vcl::testing::ScriptedDialogs dlg;  // no question
   EXPECT_TRUE(check("TbMsp"));
   EXPECT_EQ(count("TbMsp.db"), 7u);
+}
+
+// The question waits for the operator with the tables free: another station opens and writes them
+// meanwhile, and a Yes removes only the rows that are still orphans once the table is held again.
+TEST_F(OrphansTest, TheQuestionWaitsWithTheTablesFree) {
+  Rules("MASTER1=TbVen.db\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n");
+  paradox::SetLockWait(std::chrono::milliseconds(300));
+  // The dialogs, and another station that works on the tables while one is shown.
+  struct WhileAsked : vcl::testing::ScriptedDialogs {
+    std::function<void()> station;
+    vcl::ModalResult show(const vcl::DialogCall& call) override {
+      station();
+      return ScriptedDialogs::show(call);
+    }
+  };
+  struct Case {
+    ModalResult answer;
+    bool orderFourArrives;  // the station records the missing order 4 meanwhile
+    uint32_t rows;
+    std::string found;
+  } cases[] = {
+      {ModalResult::No, false, 7, "Tabela contém registros órfãos (total 3)"},
+      {ModalResult::Yes, true, 5, "Tabela contém registros órfãos (total 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    WhileAsked dlg;
+    dlg.expect(question(), c.answer);
+    bool opened = false;
+    dlg.station = [&] {
+      try {
+        auto detail = paradox::Table::Open(tab("TbMsp.db"));
+        auto master = paradox::Table::Open(tab("TbVen.db"));
+        opened = true;
+        if (c.orderFourArrives) {
+          paradox::Record r = master->newRecord();
+          r.setString(0, "001");
+          r.setInt(1, 4);
+          master->insert(r);
+        }
+      } catch (const paradox::ETableLocked&) {
+      }
+    };
+    EXPECT_TRUE(check("TbMsp"));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(count("TbMsp.db"), c.rows);
+    EXPECT_NE(log().find(c.found), std::string::npos) << log();
+  }
+  paradox::SetLockWait(paradox::kDefaultLockWait);
 }
