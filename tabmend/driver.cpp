@@ -170,26 +170,11 @@ struct ExclusiveHold {
   ExclusiveHold& operator=(const ExclusiveHold&) = delete;
 };
 
-// Replaces the headers of the table's files with the given extensions by those of a backup copy
-// in a folder the operator names; all or none. False when declined or refused.
-bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, const std::string& errorText,
-                             const std::vector<std::string>& extensions) {
-  std::string folder = st.backupFolder;
-  if (folder.empty()) {
-    if (!st.headerCb) return false;
-    st.headerCb(tablePath, errorText, folder);
-  }
-  if (folder.empty()) return false;
+// Replaces the headers of the table's files with the given extensions by those of the copy at
+// base, under the caller's exclusive hold; all or none. The refusal, or "" when replaced.
+std::string ReplaceHeaders(DriverState& st, const std::string& base, const std::string& tablePath,
+                           const std::vector<std::string>& extensions) {
   const std::string invalid = "Você deve entrar com uma base de dados válida";
-  if (!rtl::DirectoryExists(folder)) return Refuse(invalid);
-  const std::string base = AddBackslash(folder) + rtl::ExtractFileName(tablePath);
-  // Held from the check of the damaged header to its replacement: no other station writes between.
-  std::optional<ExclusiveHold> hold;
-  try {
-    hold.emplace(st.env, rtl::ResolvePath(tablePath));
-  } catch (const paradox::EParadox&) {
-    return Refuse("Tabela em uso por outra estação: " + tablePath);
-  }
   struct Planned {
     std::string target;
     std::vector<uint8_t> fresh, damaged;
@@ -199,19 +184,19 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
     std::string source = rtl::ResolvePath(rtl::ChangeFileExt(base, ext));
     std::string target = rtl::ResolvePath(rtl::ChangeFileExt(tablePath, ext));
     std::error_code ec;
-    if (!fs::exists(source) || fs::equivalent(source, target, ec)) return Refuse(invalid);
+    if (!fs::exists(source) || fs::equivalent(source, target, ec)) return invalid;
     std::vector<uint8_t> b = ReadStart(source, kBackupHeaderSize);
     if (b.size() < kBackupHeaderSize || b[hdr::FileVersion] < kOldestBackupVersion)
-      return Refuse(rtl::Format("Versão do Paradox não suportada (%s)", {source}));
+      return rtl::Format("Versão do Paradox não suportada (%s)", {source});
     if (Le16(&b[hdr::HeaderSize]) != kBackupHeaderSize)
-      return Refuse(rtl::Format("Tamanho de cabeçalho inválido (%s)", {source}));
+      return rtl::Format("Tamanho de cabeçalho inválido (%s)", {source});
     if (!paradox::IsDataLayout(b[hdr::FileTypeOff]))
-      return Refuse(rtl::Format("Arquivo %s não é uma tabela Paradox", {source}));
+      return rtl::Format("Arquivo %s não é uma tabela Paradox", {source});
     // The copy must describe the same table: header size, record size, block
     // size and, when the damaged header still has a field count, the fields.
     std::vector<uint8_t> t = ReadStart(target, kBackupHeaderSize);
     if (t.size() < kBackupHeaderSize || Le16(&t[hdr::HeaderSize]) != kBackupHeaderSize)
-      return Refuse(rtl::Format("Tamanho de cabeçalho inválido (%s)", {target}));
+      return rtl::Format("Tamanho de cabeçalho inválido (%s)", {target});
     bool same = Le16(&b[hdr::RecordSize]) == Le16(&t[hdr::RecordSize]) && b[hdr::MaxTableSize] == t[hdr::MaxTableSize];
     int n = int16_t(Le16(&t[hdr::NumFields]));
     if (same && n >= 1 && n <= 255) {
@@ -219,14 +204,14 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
       same = Le16(&b[hdr::NumFields]) == Le16(&t[hdr::NumFields]) &&
              std::equal(b.begin() + fieldInfoAt, b.begin() + fieldInfoAt + 2 * n, t.begin() + fieldInfoAt);
     }
-    if (!same) return Refuse(rtl::Format("A tabela de backup %s não tem a estrutura da tabela", {source}));
+    if (!same) return rtl::Format("A tabela de backup %s não tem a estrutura da tabela", {source});
     plan.push_back({target, std::move(b), std::move(t)});
   }
   // The damaged bytes are kept, and the files change all or none.
   for (const Planned& p : plan) {
     std::ofstream keep(st.archive->folder() + rtl::ExtractFileName(p.target) + ".hdr", std::ios::binary);
     keep.write(reinterpret_cast<const char*>(p.damaged.data()), std::streamsize(p.damaged.size()));
-    if (!keep.flush()) return Refuse("Não foi possível guardar o cabeçalho danificado de " + p.target);
+    if (!keep.flush()) return "Não foi possível guardar o cabeçalho danificado de " + p.target;
   }
   for (size_t i = 0; i < plan.size(); ++i) {
     try {
@@ -238,9 +223,36 @@ bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, cons
         } catch (...) {
         }
       }
-      return Refuse(e.what());
+      return e.what();
     }
   }
+  return "";
+}
+
+// Replaces the headers of the table's files with the given extensions by those of a backup copy
+// in a folder the operator names; all or none. False when declined or refused.
+bool RestoreHeaderFromBackup(DriverState& st, const std::string& tablePath, const std::string& errorText,
+                             const std::vector<std::string>& extensions) {
+  std::string folder = st.backupFolder;
+  if (folder.empty()) {
+    if (!st.headerCb) return false;
+    st.headerCb(tablePath, errorText, folder);
+  }
+  if (folder.empty()) return false;
+  if (!rtl::DirectoryExists(folder)) return Refuse("Você deve entrar com uma base de dados válida");
+  const std::string base = AddBackslash(folder) + rtl::ExtractFileName(tablePath);
+  std::string refusal;
+  {
+    // Held from the check of the damaged header to its replacement: no other station writes between.
+    std::optional<ExclusiveHold> hold;
+    try {
+      hold.emplace(st.env, rtl::ResolvePath(tablePath));
+    } catch (const paradox::EParadox&) {
+      refusal = "Tabela em uso por outra estação: " + tablePath;
+    }
+    if (hold) refusal = ReplaceHeaders(st, base, tablePath, extensions);
+  }  // let go before a message waits for the operator
+  if (!refusal.empty()) return Refuse(refusal);
   st.backupFolder = folder;
   return true;
 }

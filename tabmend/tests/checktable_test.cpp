@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/tests/kill_sweep.h"
@@ -328,23 +330,38 @@ TEST_F(CheckTableTest, BackupCopyThatDoesNotMatchIsRefused) {
       {"file type 1", 0x04, {1}, "Arquivo " + backup + "/TbCli.db não é uma tabela Paradox"},
       {"other record size", 0x00, {0x7F}, "A tabela de backup " + backup + "/TbCli.db não tem a estrutura da tabela"},
   };
+  paradox::SetLockWait(std::chrono::milliseconds(300));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::copy_file(rtl::ResolvePath(tab("TbCli.db")), backup + "/TbCli.db", fs::copy_options::overwrite_existing);
     Patch(backup + "/TbCli.db", c.off, c.bytes);
     Patch(tab("TbCli.db"), 0x21, {0, 0});
     auto damaged = FileBytes(tab("TbCli.db"));
-    vcl::testing::ScriptedDialogs dlg;
+    DialogsWithStation dlg;
     dlg.expect(ModalResult::Yes);
     dlg.expect(c.message, ModalResult::OK);
+    // while a message waits for the operator, another station opens the table
+    int opened = 0;
+    dlg.station = [&] {
+      auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(tab("TbCli.db")));
+      const paradox::LockOwner owner = paradox::NewLockOwner();
+      try {
+        locks->openShared(owner);
+        ++opened;
+      } catch (const paradox::ETableLocked&) {
+      }
+      locks->releaseAll(owner);
+    };
     tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
       f = backup;
       return true;
     });
     EXPECT_FALSE(check("TbCli"));
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(FileBytes(tab("TbCli.db")), damaged);  // nothing written
     Patch(tab("TbCli.db"), 0, original);
   }
+  paradox::SetLockWait(paradox::kDefaultLockWait);
   {  // the table's own folder under another spelling
     Patch(tab("TbCli.db"), 0x21, {0, 0});
     vcl::testing::ScriptedDialogs dlg;

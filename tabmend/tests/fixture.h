@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ inline std::string ReadText(const std::string& p) {
   std::ifstream in(rtl::ResolvePath(p), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// The dialogs answered from a script, and another station that works on the tables while one of
+// them is shown.
+struct DialogsWithStation : vcl::testing::ScriptedDialogs {
+  std::function<void()> station = [] {};
+  vcl::ModalResult show(const vcl::DialogCall& call) override {
+    station();
+    return ScriptedDialogs::show(call);
+  }
+};
 
 class TabmendTest : public ::testing::Test {
  protected:

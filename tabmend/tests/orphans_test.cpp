@@ -1,7 +1,6 @@
 // Orphan records by the rules of OCHECK.INI, through CheckTable.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
@@ -156,14 +155,6 @@ TEST_F(OrphansTest, EmptyMaster1MeansNoOrphanPhase) {
 TEST_F(OrphansTest, TheQuestionWaitsWithTheTablesFree) {
   Rules("MASTER1=TbVen.db\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n");
   paradox::SetLockWait(std::chrono::milliseconds(300));
-  // The dialogs, and another station that works on the tables while one is shown.
-  struct WhileAsked : vcl::testing::ScriptedDialogs {
-    std::function<void()> station;
-    vcl::ModalResult show(const vcl::DialogCall& call) override {
-      station();
-      return ScriptedDialogs::show(call);
-    }
-  };
   struct Case {
     ModalResult answer;
     bool orderFourArrives;  // the station records the missing order 4 meanwhile
@@ -175,7 +166,7 @@ TEST_F(OrphansTest, TheQuestionWaitsWithTheTablesFree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.answer));
-    WhileAsked dlg;
+    DialogsWithStation dlg;
     dlg.expect(question(), c.answer);
     bool opened = false;
     dlg.station = [&] {
