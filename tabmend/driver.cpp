@@ -98,30 +98,47 @@ constexpr size_t kRunsKept = 10;
 class Archive {
  public:
   Archive(std::string logDir, std::string table) : logDir_(std::move(logDir)), table_(std::move(table)) {}
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  // A run that kept nothing leaves no folder; one that kept something pushes the oldest out.
+  ~Archive() {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    if (fs::is_empty(folder_, ec) && !ec) {
+      fs::remove(folder_, ec);
+      return;
+    }
+    std::vector<std::string> runs = Runs(ec);
+    for (size_t i = 0; i + kRunsKept < runs.size(); ++i) fs::remove_all(base_ / runs[i], ec);
+  }
   const std::string& folder() {
     if (!folder_.empty()) return folder_;
-    fs::path base = fs::path(rtl::ResolveForCreate(AddBackslash(logDir_) + "IntDb")) / table_;
+    base_ = fs::path(rtl::ResolveForCreate(AddBackslash(logDir_) + "IntDb")) / table_;
     std::error_code ec;
-    fs::create_directories(base, ec);
-    if (ec || !fs::is_directory(base)) throw std::runtime_error("Não foi possível criar a pasta " + base.string());
-    std::vector<std::string> runs;
-    for (const auto& e : fs::directory_iterator(base))
-      if (e.is_directory()) runs.push_back(e.path().filename().string());
-    std::sort(runs.begin(), runs.end());
+    fs::create_directories(base_, ec);
+    if (ec || !fs::is_directory(base_)) throw std::runtime_error("Não foi possível criar a pasta " + base_.string());
+    std::vector<std::string> runs = Runs(ec);
     // a name after every earlier run's, so the order of names is the order of runs
     const std::string stamp = rtl::FormatDateTime("yyyymmdd-hhnnss", rtl::Now());
     std::string name = stamp;
     for (int i = 2; !runs.empty() && name <= runs.back(); ++i) name = stamp + rtl::Format("-%.3d", {i});
-    if (!fs::create_directories(base / name, ec))
-      throw std::runtime_error("Não foi possível criar a pasta " + (base / name).string());
-    folder_ = (base / name).string() + "/";
-    runs.push_back(name);
-    for (size_t i = 0; i + kRunsKept < runs.size(); ++i) fs::remove_all(base / runs[i]);
+    if (!fs::create_directories(base_ / name, ec))
+      throw std::runtime_error("Não foi possível criar a pasta " + (base_ / name).string());
+    folder_ = (base_ / name).string() + "/";
     return folder_;
   }
 
  private:
+  // The table's runs, oldest first.
+  std::vector<std::string> Runs(std::error_code& ec) const {
+    std::vector<std::string> runs;
+    for (const auto& e : fs::directory_iterator(base_, ec))
+      if (e.is_directory()) runs.push_back(e.path().filename().string());
+    std::sort(runs.begin(), runs.end());
+    return runs;
+  }
   std::string logDir_, table_, folder_;
+  fs::path base_;
 };
 
 struct DriverState {
@@ -722,7 +739,7 @@ OrphanCheck CheckOrphans(Pass& p) {
         [](const std::string& q) {
           return vcl::MessageDlg(q, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes;
         },
-        [&](int percent) { p.reportProgress(percent, ""); }, st.archive->folder() + name + "_ORF.DB");
+        [&](int percent) { p.reportProgress(percent, ""); }, [&] { return st.archive->folder() + name + "_ORF.DB"; });
     if (r.found >= 1) {
       p.report(kPhaseOrphans, kStateMessage, kOrphansFound,
                rtl::Format("Tabela contém registros órfãos (total %d)", {r.found}));

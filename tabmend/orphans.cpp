@@ -249,7 +249,7 @@ int RemoveOrphans(Detail& detail, const std::vector<paradox::Record>& orphans, b
 
 OrphanResult DetectOrphans(const std::string& folder, const std::string& section, const TZelIniFile& rules,
                            TPendingOrphans& pending, const std::function<bool(const std::string&)>& ask,
-                           const std::function<void(int)>& progress, const std::string& archiveTable) {
+                           const std::function<void(int)>& progress, const std::function<std::string()>& archiveTable) {
   OrphanResult res;
   if (ReadRules(rules, section).empty()) return res;
 
@@ -283,8 +283,8 @@ OrphanResult DetectOrphans(const std::string& folder, const std::string& section
     orphans = scan();
     res.found = int(orphans.size());
     if (res.found) {
-      CopyOrphans(*detail.table, orphans, archiveTable);  // before any is deleted
-      res.copiedTo = archiveTable;
+      res.copiedTo = archiveTable();
+      CopyOrphans(*detail.table, orphans, res.copiedTo);  // before any is deleted
     }
   }
   res.removed = RemoveOrphans(detail, orphans, yes, pending);

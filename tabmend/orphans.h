@@ -41,9 +41,9 @@ struct OrphanResult {
 
 // Runs the rules of `section` for the detail table `section` + ".DB" in `folder`.
 // ask(question) answers Yes (true) or No; progress(percent) may throw to stop;
-// orphans are copied to `archiveTable` before they are deleted.
+// orphans are copied to the table archiveTable() names (asked only then) before they are deleted.
 OrphanResult DetectOrphans(const std::string& folder, const std::string& section, const TZelIniFile& rules,
                            TPendingOrphans& pending, const std::function<bool(const std::string&)>& ask,
-                           const std::function<void(int)>& progress, const std::string& archiveTable);
+                           const std::function<void(int)>& progress, const std::function<std::string()>& archiveTable);
 
 }  // namespace tabmend

@@ -190,3 +190,22 @@ TEST_F(OrphansTest, TheQuestionWaitsWithTheTablesFree) {
   }
   paradox::SetLockWait(paradox::kDefaultLockWait);
 }
+
+// A check that keeps nothing leaves no run in the archive, so the runs that keep rows (here the
+// copy of the orphans removed) are not pushed out by the checks after them.
+TEST_F(OrphansTest, ChecksThatKeepNothingPushNoKeptRowsOut) {
+  Rules("MASTER1=TbVen.db\r\nMFIELDS1=emp_ven;ped_ven\r\nDFIELDS1=emp_msp;ped_msp\r\n");
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(question(), ModalResult::Yes);
+    EXPECT_TRUE(check("TbMsp"));
+  }
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(check("TbMsp"));  // nothing found, nothing asked
+  size_t runs = 0, copies = 0;
+  for (auto& e : fs::recursive_directory_iterator(dir_ + "/IntDb")) {
+    runs += e.is_directory() && e.path().parent_path().filename() == "TbMsp";
+    copies += e.path().filename() == "TbMsp_ORF.DB";
+  }
+  EXPECT_EQ(runs, 1u);
+  EXPECT_EQ(copies, 1u);
+}
