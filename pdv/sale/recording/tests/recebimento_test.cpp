@@ -13,6 +13,7 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
+#include "pdv/sale/recording/transferencia.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/kill_sweep.h"
@@ -22,6 +23,19 @@ namespace gravacao_test {
 namespace {
 
 constexpr int kPeriodo = 3;
+
+// The terminal `codigo`'s table holding `linhas` only (a recall's rows).
+void SoLinhas(core_test::InstalacaoTabelas& inst, const std::string& pdv, const std::string& codigo,
+              const std::vector<std::vector<std::string>>& linhas) {
+  bde::TTable tmp;
+  tmp.DatabaseName = pdv;
+  tmp.TableName = "TbTmp" + codigo;
+  tmp.Exclusive = true;
+  tmp.Open();
+  tmp.EmptyTable();
+  tmp.Close();
+  inst.Linhas(pdv + "/TbTmp" + codigo + ".db", linhas);
+}
 
 // An order recorded in mode "pedido", recalled into the sale of mode
 // "caixa": its rows in the terminal's table as the recall writes them, its
@@ -55,17 +69,7 @@ class Recebimento : public Gravacao {
     Abre();
     Recupera();
   }
-  // The terminal's table holding the recalled rows only.
-  void Recuperadas(const std::string& codigo) {
-    bde::TTable tmp;
-    tmp.DatabaseName = pdv;
-    tmp.TableName = "TbTmp" + codigo;
-    tmp.Exclusive = true;
-    tmp.Open();
-    tmp.EmptyTable();
-    tmp.Close();
-    inst->Linhas(pdv + "/TbTmp" + codigo + ".db", linhas);
-  }
+  void Recuperadas(const std::string& codigo) { SoLinhas(*inst, pdv, codigo, linhas); }
   // The sale of mode "caixa" on the recalled order, on condition 3.
   void Recupera() {
     PreparaVenda(core::modoCaixa);
@@ -315,6 +319,85 @@ TEST_F(Gravacao, ASalePaidWithAChequeKilledAtEverySeventhWriteAndRecordedAgainSt
   EXPECT_GT(nada, 0);
   EXPECT_GT(meio, 0);
   EXPECT_GT(tudo, 0);
+}
+
+// What the back office reads of a sale's stock: the flags the transfer gives
+// each item row from the row and its header's document number, and the
+// stock itself. An order received at the till, on an invoice or on a
+// coupon, leaves the same as the same sale closed at once on an invoice:
+// each good written off once and nothing reserved on the normal tables, all
+// of it left to the back office's reservation on the LOCAL ones.
+TEST_F(Gravacao, AnOrderReceivedOnAnInvoiceOrACouponLeavesTheBackOfficeTheStockOfAnOrdinarySale) {
+  struct Caso {
+    const char* nome;
+    bool pedido;  // taken in mode "pedido" and received at the till
+    int nota;     // the invoice number its printing marks on the header
+    int cupom;
+  };
+  const Caso casos[] = {{"ordinary sale on an invoice", false, 0, 0},
+                        {"order received on an invoice", true, 345, 0},
+                        {"order received on a coupon", true, 0, 77}};
+  struct Retaguarda {
+    std::string flags;  // BAI and RSV of each row as the transfer writes them
+    double sfi1 = 0, sre1 = 0, sfi2 = 0;
+  };
+  // Items 001 (3, 2 of them reserved at entry) and 002, and the service,
+  // which has no stock row.
+  const Retaguarda normais{"SN SN NN ", 7, 0, 4}, locais{"NS NS NS ", 10, 2, 5};
+  for (const bool local : {false, true})
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nome) + (local ? ", LOCAL tables" : ""));
+      TearDown();
+      SetUp();
+      PreparaVenda(c.pedido ? core::modoPedido : core::modoVenda);
+      w.GravacaoLocal = local;
+      {
+        ImpressaoDupla impressao;
+        SempreSim dlg;
+        ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+      }
+      const int pedido = w.Venda.Pedido;
+      if (c.pedido) {
+        // The recall's rows in the terminal's table, the order's header marked
+        // by the document's printing.
+        std::vector<std::vector<std::string>> linhas;
+        TbMsp.Refresh();
+        for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next())
+          linhas.push_back({"sta_tmp=8", "flg_tmp=1", "ite_tmp=" + TbMsp.FieldByName("COD_MSP")->AsString(),
+                            "qtd_tmp=" + TbMsp.FieldByName("QTD_MSP")->AsString()});
+        TbVen.Refresh();
+        ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+        TbVen.Edit();
+        TbVen.FieldByName("NNF_MSA")->SetAsInteger(c.nota);
+        TbVen.Post();
+        Fecha();
+        SoLinhas(*inst, pdv, terminal, linhas);
+        Abre();
+        PreparaVenda(core::modoCaixa);
+        w.GravacaoLocal = local;
+        w.Venda.Pedido = pedido;
+        w.NumeroCaixa = kPeriodo;
+        SempreSim dlg;
+        ASSERT_TRUE(recording::RecebePedido(t, w, ctx, c.cupom));
+      }
+      std::string flags;
+      TbVen.Refresh();
+      ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+      const int documento = static_cast<int>(TbVen.FieldByName("NNF_MSA")->AsInteger());
+      TbMsp.Refresh();
+      for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next()) {
+        std::string bai, rsv;
+        recording::FlagsEstoque(TbMsp.FieldByName("BAI_MSP")->AsString(), TbMsp.FieldByName("RSV_MSP")->AsString(),
+                                documento, bai, rsv);
+        flags += bai + rsv + " ";
+      }
+      const Estado e = Le();
+      const Retaguarda& esperado = local ? locais : normais;
+      EXPECT_EQ(flags, esperado.flags);
+      EXPECT_DOUBLE_EQ(e.sfi1, esperado.sfi1);
+      EXPECT_DOUBLE_EQ(e.sre1, esperado.sre1);
+      EXPECT_DOUBLE_EQ(e.sfi2, esperado.sfi2);
+    }
 }
 
 // One station receives recalled orders paid in cash at the desk while
