@@ -582,9 +582,14 @@ int Rebuild(Pass& p) {
       auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
       for (const std::string& f : p.toEmpty) aside.add(f);
     }
-    const int result = p.st.rbld->Rebuild(p.tablePath, keep);
-    LogKeptTables(p.st, keep);
+    int result = p.st.rbld->Rebuild(p.tablePath, keep);
+    if (result == tutil::kErrRebuiltWriteFailed) {
+      // the rebuilt table stands: its old index files must not come back over it
+      WriteLog(GetBDEErrorText(result));
+      result = 0;
+    }
     if (result == 0) aside.commit();
+    LogKeptTables(p.st, keep);
     if (result == 0 && p.header) RestoreFieldNumbers(p);
     return result;
   });

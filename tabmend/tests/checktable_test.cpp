@@ -34,7 +34,11 @@ tabmend::TmainForm* Window() {
   return nullptr;
 }
 
-class CheckTableTest : public TabmendTest {};
+class CheckTableTest : public TabmendTest {
+ protected:
+  // TbCli whose second row repeats the first one's key, a copy of its files kept in the folder returned.
+  std::string RepeatedKeyCopy();
+};
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -761,16 +765,21 @@ TEST_F(CheckTableTest, ARepairKilledAtSampledWritesIsRepairedByTheNextCheck) {
   EXPECT_GT(last, 0);
 }
 
-// A row a rebuild sets aside leaves the table only once it lies beside the log: the work folder
-// goes with the process, and a dead process's with the next start. When that place cannot be
-// made, the table stays as it was and the check says why. (The kills come first: a process that
-// painted the window forks no child that paints.)
-TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
+std::string CheckTableTest::RepeatedKeyCopy() {
   MakeClientes("TbCli.db", 100);
   paradox::Table::Open(tab("TbCli.db"))->flush();
   RepeatFirstKey(tab("TbCli.db"));
   const std::string damaged = CopyFamily(dir_ + "/Tabelas", dir_ + "/Danificada", "TbCli");
   fs::remove(damaged + "/TbCli.vozlock");
+  return damaged;
+}
+
+// A row a rebuild sets aside leaves the table only once it lies beside the log: the work folder
+// goes with the process, and a dead process's with the next start. When that place cannot be
+// made, the table stays as it was and the check says why. (The kills come first: a process that
+// painted the window forks no child that paints.)
+TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
+  const std::string damaged = RepeatedKeyCopy();
   auto prepare = [&] {
     for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
     CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
@@ -801,4 +810,44 @@ TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
   EXPECT_NE(log().find("Tabela não pode ser reparada: Não foi possível criar a pasta " + dir_ + "/IntDb"),
             std::string::npos)
       << log();
+}
+
+// A write that fails once the rebuilt table stands (in the run's archive, in the work folder)
+// leaves the rebuilt table as it is, with its own index files: it is sound and holds every row;
+// the log says the write failed. Before that point a failure leaves the table as it was found.
+TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
+  const std::string damaged = RepeatedKeyCopy();
+  const std::string told = "Tabela reconstruída, mas uma gravação após a reconstrução falhou";
+  int toldRebuilt = 0;
+  for (const std::string& scope : {dir_ + "/IntDb", tabmend::PrivateFolder()}) {
+    long n = 1;
+    for (; n <= 400; ++n) {
+      for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+      CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+      fs::remove_all(dir_ + "/IntDb");
+      fs::remove(logPath());
+      fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
+      fs::create_directories(tabmend::PrivateFolder());
+      paradox::crashtest::countEveryFileUnder(scope);
+      const long before = paradox::crashtest::writesSoFar();
+      paradox::crashtest::failAtWrite(n);
+      const bool repaired = check("TbCli");
+      const bool struck = paradox::crashtest::writesSoFar() - before >= n;
+      paradox::crashtest::failAtWrite(0);
+      paradox::crashtest::countEveryFileUnder("");
+      const std::string at = scope + " " + std::to_string(n) + "\n" + log();
+      if (Rows("TbCli.db").size() == 100) {
+        EXPECT_FALSE(repaired) << at;  // the table not changed yet
+      } else {
+        EXPECT_EQ(Rows("TbCli.db").size(), 99u) << at;
+        EXPECT_EQ(KeptKeyViolations(dir_ + "/IntDb"), 1u) << at;
+        EXPECT_TRUE(Sound("TbCli.db")) << at;
+        EXPECT_TRUE(repaired) << at;
+        if (log().find(told) != std::string::npos) ++toldRebuilt;
+      }
+      if (!struck || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_LT(n, 400) << scope;
+  }
+  EXPECT_GT(toldRebuilt, 0);
 }

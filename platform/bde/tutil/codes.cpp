@@ -27,6 +27,8 @@ std::string ErrorText(int code) {
       return "Erro do mecanismo de banco de dados";
     case kErrKeyLost:
       return "O cabeçalho perdeu a chave primária e o índice primário não a mostra";
+    case kErrRebuiltWriteFailed:
+      return "Tabela reconstruída, mas uma gravação após a reconstrução falhou";
     default:
       return "";
   }

@@ -16,6 +16,8 @@ constexpr int kErrCancelled = 10754;     // 0x2A02 stopped by the progress callb
 constexpr int kErrInvalidHandle = 9985;  // 0x2701
 constexpr int kErrEngine = 10024;        // 0x2728 any other engine failure
 constexpr int kErrKeyLost = 10042;       // 0x273A header without its key, none to restore it from
+// The rebuilt table stands; a write after it failed (the summary, the flush).
+constexpr int kErrRebuiltWriteFailed = 10043;  // 0x273B
 
 // Text of a result code, "" for 0 and unknown codes.
 std::string ErrorText(int code);

@@ -403,6 +403,7 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
   if (!env) return kErrInvalidHandle;
   const std::string db = DbPath(tablePath);
   if (!fs::exists(db)) return kErrNotFound;
+  bool rebuilt = false;  // from here on the table is the rebuilt one, whatever fails
   try {
     paradox::TableHeader h;
     try {
@@ -454,10 +455,8 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
     }
     paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(cbbuf::kObjectTableData, 0));
-    paradox::RebuildResult r =
-        paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
-    // The slots of blocks whose header was damaged go to the problem table as they stand (their
-    // blob values, in the old .MB, stay in the backup), so nothing the rebuild drops is lost.
+    // The slots of blocks whose header was damaged go to the problem table as they stand, before
+    // the rebuild drops them (their blob values, in the old .MB, stay in the backup).
     {
       paradox::TableDef pd;
       for (const auto& f : h.fields) pd.fields.push_back({f.name, f.type, f.isBlob() ? f.size - 10 : f.size});
@@ -472,6 +471,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
         pt->insert(rec);
       }
     }
+    paradox::RebuildResult r =
+        paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
+    rebuilt = true;
     if (desc && !desc->errorTable.empty()) {
       std::string e = rtl::ResolveForCreate(desc->errorTable);
       if (paradox::Table::Exists(e)) paradox::Table::Drop(e);
@@ -493,9 +495,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     }
     t->flush();
   } catch (const paradox::EParadox& e) {
-    return CodeOf(e);
+    return rebuilt ? kErrRebuiltWriteFailed : CodeOf(e);
   } catch (const std::exception&) {
-    return kErrEngine;
+    return rebuilt ? kErrRebuiltWriteFailed : kErrEngine;
   }
   return kOk;
 }
