@@ -40,9 +40,7 @@ std::string PrimeiraLinha(const std::string& arquivo) {
   if (!linha.empty() && linha.back() == '\r') linha.pop_back();
   return linha;
 }
-}  // namespace
 
-namespace {
 // A log left by an earlier session, which the operator is asked about.
 bool PerguntaSobreLog() { return rtl::FileExists(NomeLogSessao()) && ModoVerificacao == 0; }
 }  // namespace

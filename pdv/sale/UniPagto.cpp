@@ -77,6 +77,17 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
 
 void PoeLinha(QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); }
 
+// False when the sum `conta` makes does not fit in money.
+template <class Conta>
+bool CabeEmDinheiro(Conta conta) {
+  try {
+    (void)conta();
+    return true;
+  } catch (const rtl::EOverflow&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TForPagto::TForPagto(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
@@ -373,24 +384,6 @@ Currency TForPagto::Recebido(int linha, int coluna) const {
 
 Currency TForPagto::Devido() const { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo; }
 
-bool TForPagto::DevidoCabe(Currency desconto, Currency acrescimo) const {
-  try {
-    (void)(Currency::FromDouble(w_.Venda.Total).Round(2) - desconto + acrescimo);
-    return true;
-  } catch (const rtl::EOverflow&) {
-    return false;
-  }
-}
-
-bool TForPagto::RecebidoCabe(Currency mais) const {
-  try {
-    (void)(RecebidoTotal() + mais);
-    return true;
-  } catch (const rtl::EOverflow&) {
-    return false;
-  }
-}
-
 Currency TForPagto::RecebidoTotal() const {
   Currency t;
   for (const LinhaPlano& l : linhas_)
@@ -519,7 +512,7 @@ void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
     VoltaGrade();
     return;
   }
-  if (!valido || valor < Currency() || !RecebidoCabe(valor)) {
+  if (!valido || valor < Currency() || !CabeEmDinheiro([&] { return RecebidoTotal() + valor; })) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(campo);
     return;
@@ -770,7 +763,8 @@ void TForPagto::AplicaAcrescimo() {
 bool TForPagto::TomaAcrescimo() {
   bool valido;
   const Currency v = ValorDoCampo(edValorAcrescimo, valido);
-  if (!valido || v < Currency() || !DevidoCabe(Desconto, v)) {
+  if (!valido || v < Currency() ||
+      !CabeEmDinheiro([&] { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + v; })) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorAcrescimo);
     return false;

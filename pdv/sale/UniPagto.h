@@ -130,12 +130,8 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   // handed over, the change (cash and PIX above what the sale charges).
   Currency Devido() const;
   Currency RecebidoTotal() const;
-  // False when what was received and `mais` do not fit in money together.
-  bool RecebidoCabe(Currency mais) const;
   Currency RecebidoAVista() const;
   Currency Troco() const;
-  // False when the amount to pay with these amounts does not fit in money.
-  bool DevidoCabe(Currency desconto, Currency acrescimo) const;
   // The discount and the surcharge as their fields hold them; false, with
   // the reason shown and the focus on the field, when refused.
   bool TomaDesconto();

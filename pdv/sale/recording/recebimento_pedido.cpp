@@ -92,7 +92,8 @@ std::string PedidoNaoRecebivel(TabelasVenda& t, int pedido, int periodo) {
   if (!t.TbVenPdv) return NaoEncontrado(pedido);
   t.TbVenPdv->Refresh();
   if (!t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido))) return NaoEncontrado(pedido);
-  return PedidoRecebido(t, pedido, periodo) ? JaRecebido(pedido) : std::string();
+  return CabecalhoNomeiaCupom(*t.TbVenPdv) || RecebidoNasLinhas(t, pedido, periodo) ? JaRecebido(pedido)
+                                                                                    : std::string();
 }
 
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom) {
