@@ -535,7 +535,9 @@ Verification VerifyTable(Pass& p) {
 }
 
 // The field numbers (and with auxiliary passwords their area and the sort-order name) of the
-// header read before the rebuild, written back onto a rebuilt header of the same layout only.
+// header read before the rebuild, written back onto a rebuilt header of the same layout only. The
+// rebuilt table stands whatever happens here: a failure is logged, and a header it left unreadable
+// is found when the header is read again.
 void RestoreFieldNumbers(Pass& p) {
   try {
     T_PxHeader now(p.tablePath);
@@ -556,6 +558,8 @@ void RestoreFieldNumbers(Pass& p) {
     else
       before.Write(p.tablePath, {HeaderPart::FieldNumbers});
   } catch (const EInvalidHeader&) {
+  } catch (const std::exception& e) {
+    WriteLog("Tabela reconstruída, mas os números de campo não foram regravados: " + std::string(e.what()));
   }
 }
 

@@ -38,6 +38,9 @@ class CheckTableTest : public TabmendTest {
  protected:
   // TbCli whose second row repeats the first one's key, a copy of its files kept in the folder returned.
   std::string RepeatedKeyCopy();
+  // One check of that copy with the n-th change to a file under scope failing. Whether the check
+  // reached that change (struck); the check's answer in repaired.
+  bool CheckWithFailingWrite(const std::string& damaged, const std::string& scope, long n, bool& repaired);
 };
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -812,6 +815,24 @@ TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
       << log();
 }
 
+bool CheckTableTest::CheckWithFailingWrite(const std::string& damaged, const std::string& scope, long n,
+                                           bool& repaired) {
+  for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+  CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+  fs::remove_all(dir_ + "/IntDb");
+  fs::remove(logPath());
+  fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
+  fs::create_directories(tabmend::PrivateFolder());
+  paradox::crashtest::countEveryFileUnder(scope);
+  const long before = paradox::crashtest::writesSoFar();
+  paradox::crashtest::failAtWrite(n);
+  repaired = check("TbCli");
+  const bool struck = paradox::crashtest::writesSoFar() - before >= n;
+  paradox::crashtest::failAtWrite(0);
+  paradox::crashtest::countEveryFileUnder("");
+  return struck;
+}
+
 // A write that fails once the rebuilt table stands (in the run's archive, in the work folder)
 // leaves the rebuilt table as it is, with its own index files: it is sound and holds every row;
 // the log says the write failed. Before that point a failure leaves the table as it was found.
@@ -822,19 +843,8 @@ TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
   for (const std::string& scope : {dir_ + "/IntDb", tabmend::PrivateFolder()}) {
     long n = 1;
     for (; n <= 400; ++n) {
-      for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
-      CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
-      fs::remove_all(dir_ + "/IntDb");
-      fs::remove(logPath());
-      fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
-      fs::create_directories(tabmend::PrivateFolder());
-      paradox::crashtest::countEveryFileUnder(scope);
-      const long before = paradox::crashtest::writesSoFar();
-      paradox::crashtest::failAtWrite(n);
-      const bool repaired = check("TbCli");
-      const bool struck = paradox::crashtest::writesSoFar() - before >= n;
-      paradox::crashtest::failAtWrite(0);
-      paradox::crashtest::countEveryFileUnder("");
+      bool repaired = false;
+      const bool struck = CheckWithFailingWrite(damaged, scope, n, repaired);
       const std::string at = scope + " " + std::to_string(n) + "\n" + log();
       if (Rows("TbCli.db").size() == 100) {
         EXPECT_FALSE(repaired) << at;  // the table not changed yet
@@ -850,4 +860,31 @@ TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
     EXPECT_LT(n, 400) << scope;
   }
   EXPECT_GT(toldRebuilt, 0);
+}
+
+// A change to the table's folder that fails once the rebuilt table stands (the field numbers
+// written back onto its header) leaves the table rebuilt and repaired: the log says the numbers
+// were not written back, never that the table could not be repaired.
+TEST_F(CheckTableTest, AFailedFieldNumberWriteLeavesTheTableRepaired) {
+  const std::string damaged = RepeatedKeyCopy();
+  const std::string told = "Tabela reconstruída, mas os números de campo não foram regravados";
+  int toldNumbers = 0;
+  long n = 1;
+  for (; n <= 400; ++n) {
+    bool repaired = false;
+    const bool struck = CheckWithFailingWrite(damaged, dir_ + "/Tabelas", n, repaired);
+    const std::string at = std::to_string(n) + "\n" + log();
+    if (Rows("TbCli.db").size() == 99) {
+      EXPECT_TRUE(Sound("TbCli.db")) << at;
+      EXPECT_EQ(log().find("Tabela não pode ser reparada"), std::string::npos) << at;
+    }
+    if (log().find(told) != std::string::npos) {
+      ++toldNumbers;
+      EXPECT_TRUE(repaired) << at;
+      EXPECT_EQ(Rows("TbCli.db").size(), 99u) << at;
+    }
+    if (!struck || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_LT(n, 400);
+  EXPECT_GT(toldNumbers, 0);
 }
