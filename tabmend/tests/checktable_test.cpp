@@ -149,16 +149,26 @@ TEST_F(CheckTableTest, RepeatedKeyGoesToKeptKeyViolationTable) {
 }
 
 TEST_F(CheckTableTest, DamagedSecondaryIndexIsRebuilt) {
-  MakeClientes("TbCli.db", 300);
-  auto want = Rows("TbCli.db");
-  auto y = FileBytes(tab("TbCli.Y02"));
-  Patch(tab("TbCli.Y02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
-  Patch(tab("TbCli.X02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
-  EXPECT_TRUE(check("TbCli"));
-  EXPECT_TRUE(Sound("TbCli.db"));
-  EXPECT_EQ(Rows("TbCli.db"), want);
-  auto t = paradox::Table::Open(tab("TbCli.db"), paradox::OpenMode::ReadOnly);
-  EXPECT_EQ(t->readRow(1, 0).getString(1), "Cliente 1000");
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> damages = {
+      {"TbCli",
+       [&](const std::string& name) {
+         Patch(tab(name + ".Y02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
+         Patch(tab(name + ".X02"), 0x800 + 6, std::vector<uint8_t>(40, 0x5A));
+       }},
+      {"TbSemY", [&](const std::string& name) { fs::remove(rtl::ResolvePath(tab(name + ".Y02"))); }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    MakeClientes(name + ".db", 300);
+    auto want = Rows(name + ".db");
+    damage(name);
+    EXPECT_TRUE(check(name));
+    EXPECT_TRUE(Sound(name + ".db"));
+    EXPECT_EQ(Rows(name + ".db"), want);
+    auto t = paradox::Table::Open(tab(name + ".db"), paradox::OpenMode::ReadOnly);
+    EXPECT_EQ(t->readRow(1, 0).getString(1), "Cliente 1000");
+    EXPECT_TRUE(rtl::FileExists(tab(name + ".Y02")));
+  }
 }
 
 namespace {
