@@ -161,6 +161,17 @@ void Table::Drop(const std::string& path, Env* envp) {
   auto locks = TableLockFile::Open(env, dbPath);
   LockOwner owner = NewLockOwner();
   locks->openExclusive(owner);
+  // Let go however it ends: a failed removal must not leave the table held for the process's life.
+  struct Held {
+    TableLockFile& locks;
+    LockOwner owner;
+    ~Held() {
+      try {
+        locks.releaseAll(owner);
+      } catch (...) {
+      }
+    }
+  } held{*locks, owner};
   // A dead writer's journal stays in the lock file, which outlives the table: settle it now, or
   // it would be rolled back into a new table of the same name.
   RecoverIfHot(env, *locks, dbPath);
@@ -174,7 +185,6 @@ void Table::Drop(const std::string& path, Env* envp) {
       env.remove(JoinPath(dir, n));
   }
   env.syncDir(dir);
-  locks->releaseAll(owner);
 }
 
 }  // namespace paradox

@@ -898,3 +898,28 @@ TEST_F(CheckTableTest, AFailedFieldNumberWriteLeavesTheTableRepaired) {
   EXPECT_LT(n, 400);
   EXPECT_GT(toldNumbers, 0);
 }
+
+// A write that fails in the work folder (where the check keeps its findings) during a check of a
+// sound table leaves nothing held: the next check in the same process verifies the table again.
+TEST_F(CheckTableTest, AFailedWriteInTheWorkFolderLeavesNothingHeld) {
+  MakeClientes("TbCli.db", 50);
+  long n = 1;
+  for (; n <= 200; ++n) {
+    paradox::crashtest::countEveryFileUnder(tabmend::PrivateFolder());
+    const long before = paradox::crashtest::writesSoFar();
+    paradox::crashtest::failAtWrite(n);
+    try {
+      check("TbCli");
+    } catch (const std::exception&) {
+      // the failure may reach the caller; what matters is the next check
+    }
+    const bool struck = paradox::crashtest::writesSoFar() - before >= n;
+    paradox::crashtest::failAtWrite(0);
+    paradox::crashtest::countEveryFileUnder("");
+    fs::remove(logPath());
+    EXPECT_TRUE(check("TbCli")) << n << "\n" << log();
+    EXPECT_EQ(log().find("Tabela não pode ser verificada"), std::string::npos) << n << "\n" << log();
+    if (!struck || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_LT(n, 200);
+}
