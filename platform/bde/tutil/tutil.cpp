@@ -16,6 +16,8 @@
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/geometry.h"
 #include "platform/paradox/header.h"
+#include "platform/paradox/journal.h"
+#include "platform/paradox/lockfile.h"
 #include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
 
@@ -158,21 +160,33 @@ void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& f
   t->flush();
 }
 
-// Blocks of the data file that the chain does not use (free blocks).
-int FreeBlockCount(const std::string& dbPath, const paradox::TableHeader& h) {
+// Blocks of the data file that the chain does not use (free blocks): the header and the chain
+// read as one state of the table, under its read lock.
+int FreeBlockCount(paradox::Env& env, paradox::TableLockFile& locks, const std::string& dbPath) {
+  paradox::ReadGuard read(env, locks, dbPath);
+  paradox::TableHeader h;
+  try {
+    h = paradox::ReadTableHeader(env, dbPath);
+  } catch (const paradox::EParadox&) {
+    return 0;  // an unreadable header is reported elsewhere
+  }
   const uint16_t fileBlocks = h.u16(paradox::hdr::FileBlocks);
   uint16_t b = h.u16(paradox::hdr::FirstBlock);
-  std::ifstream in(dbPath, std::ios::binary);
+  auto in = env.open(dbPath, false, true);
   std::set<uint16_t> seen;
   while (b != 0) {
     if (b > fileBlocks || !seen.insert(b).second) return 0;  // a damaged chain is reported elsewhere
     uint8_t next[2] = {0, 0};
-    in.seekg(std::streamoff(h.headerSize) + std::streamoff(b - 1) * h.blockSize);
-    in.read(reinterpret_cast<char*>(next), 2);
-    if (!in) return 0;
+    if (in->read(uint64_t(h.headerSize) + uint64_t(b - 1) * uint64_t(h.blockSize), next, 2) != 2) return 0;
     b = uint16_t(next[0] | (next[1] << 8));
   }
   return int(fileBlocks) - int(seen.size());
+}
+
+// Findings after which the table itself is not read.
+bool Blocking(int code) {
+  return code == finding::NotParadox || code == finding::BadBlockSize || code == finding::Encrypted ||
+         code == finding::IndexHeader;
 }
 
 }  // namespace
@@ -229,51 +243,69 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
   std::vector<Finding> found;
   auto add = [&](const std::string& file, int code) { found.push_back({file, code, FindingText(code)}); };
   try {
-    // The header as the file holds it.
-    std::vector<uint8_t> start = FileStart(db, 0x800);
+    // The files read under the table's read lock, as every reader reads them: another station's
+    // write is never seen half done, nor the header of one state against the blocks of another.
+    auto locks = paradox::TableLockFile::Open(*env, db);
     paradox::TableHeader h;
     bool headerOk = false;
-    if (start.size() < size_t(paradox::hdr::kFixedSize) || (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
-                                                            start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
-      add(db, finding::NotParadox);
-    } else if (int k = start[paradox::hdr::MaxTableSize]; k < 1 || k > 32) {
-      add(db, finding::BadBlockSize);
-    } else {
-      try {
-        h = paradox::ReadTableHeader(*env, db);
-        headerOk = true;
-        if (h.encrypted()) add(db, finding::Encrypted);
-      } catch (const paradox::EParadox& e) {
-        add(db, e.code() == paradox::ErrorCode::EncryptedTable ? finding::Encrypted : finding::TableHeader);
+    struct IndexFile {
+      std::string path;
+      int code;  // its finding, 0 for none
+    };
+    std::vector<IndexFile> indexFiles;
+    bool layoutWrong = false;
+    {
+      paradox::ReadGuard read(*env, *locks, db);
+      // The header as the file holds it.
+      std::vector<uint8_t> start = FileStart(db, 0x800);
+      if (start.size() < size_t(paradox::hdr::kFixedSize) ||
+          (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
+           start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
+        add(db, finding::NotParadox);
+      } else if (int k = start[paradox::hdr::MaxTableSize]; k < 1 || k > 32) {
+        add(db, finding::BadBlockSize);
+      } else {
+        try {
+          h = paradox::ReadTableHeader(*env, db);
+          headerOk = true;
+          if (h.encrypted()) add(db, finding::Encrypted);
+        } catch (const paradox::EParadox& e) {
+          add(db, e.code() == paradox::ErrorCode::EncryptedTable ? finding::Encrypted : finding::TableHeader);
+        }
+      }
+      // Index files: names and headers.
+      for (const std::string& f : TableFamily(db)) {
+        std::string ext = Upper(rtl::ExtractFileExt(f));
+        if (ext.size() != 4 || ext[1] != 'X') continue;
+        if (!(IsHex(ext[3]) && (IsHex(ext[2]) || ext[2] == 'G')))
+          indexFiles.push_back({f, finding::BadIndexName});
+        else
+          indexFiles.push_back(
+              {f, paradox::CheckHeaderReadingRules(FileStart(f, 0x800)).empty() ? 0 : finding::IndexHeader});
+      }
+      const bool blocked =
+          std::any_of(found.begin(), found.end(), [](const Finding& x) { return Blocking(x.code); }) ||
+          std::any_of(indexFiles.begin(), indexFiles.end(), [](const IndexFile& x) { return Blocking(x.code); });
+      if (headerOk && !blocked) {
+        // The header's layout words against what the file's length and blocks show.
+        auto f = env->open(db, false, true);
+        layoutWrong = !paradox::GeometryDisagreements(h, paradox::GeometryOfFile(h, *f)).empty();
       }
     }
-    // Index files: names and headers.
+    // Progress is told outside the lock, which other stations' writers wait for.
     int indexNo = 0;
-    for (const std::string& f : TableFamily(db)) {
-      std::string ext = Upper(rtl::ExtractFileExt(f));
-      if (ext.size() != 4 || ext[1] != 'X') continue;
+    for (const IndexFile& x : indexFiles) {
       ++indexNo;
-      if (!(IsHex(ext[3]) && (IsHex(ext[2]) || ext[2] == 'G'))) {
-        add(f, finding::BadIndexName);
-        continue;
-      }
-      Report([&](uint8_t* b, size_t len) {
-        PutI16(b, len, cbbuf::kPercent, 0);
-        if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = cbbuf::kObjectIndex;
-        PutI16(b, len, cbbuf::kIndexWord, int16_t(uint16_t((indexNo - 1) << 8)));
-      });
-      std::vector<uint8_t> xs = FileStart(f, 0x800);
-      if (!paradox::CheckHeaderReadingRules(xs).empty()) add(f, finding::IndexHeader);
+      if (x.code != finding::BadIndexName)
+        Report([&](uint8_t* b, size_t len) {
+          PutI16(b, len, cbbuf::kPercent, 0);
+          if (cbbuf::kObjectKind < len) b[cbbuf::kObjectKind] = cbbuf::kObjectIndex;
+          PutI16(b, len, cbbuf::kIndexWord, int16_t(uint16_t((indexNo - 1) << 8)));
+        });
+      if (x.code) add(x.path, x.code);
     }
-    const bool blocking = std::any_of(found.begin(), found.end(), [](const Finding& x) {
-      return x.code == finding::NotParadox || x.code == finding::BadBlockSize || x.code == finding::Encrypted ||
-             x.code == finding::IndexHeader;
-    });
-    if (headerOk && !blocking) {
-      // The header's layout words against what the file's length and blocks show.
-      auto f = env->open(db, false, true);
-      if (!paradox::GeometryDisagreements(h, paradox::GeometryOfFile(h, *f)).empty()) add(db, finding::HeaderLayout);
-    }
+    const bool blocking = std::any_of(found.begin(), found.end(), [](const Finding& x) { return Blocking(x.code); });
+    if (layoutWrong) add(db, finding::HeaderLayout);
     if (headerOk && !blocking) {
       std::unique_ptr<paradox::Table> t;
       try {
@@ -322,7 +354,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
               break;
           }
         }
-        if (FreeBlockCount(db, h) > 0) add(db, finding::FreeBlocks);
+        if (FreeBlockCount(*env, *locks, db) > 0) add(db, finding::FreeBlocks);
       }
     }
     WriteFindings(verifyTable, found);

@@ -12,6 +12,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
 
 namespace fs = std::filesystem;
@@ -189,4 +190,61 @@ TEST_F(TUtilTest, UnreadableFormattedMemoIsItsOwnFinding) {
   EXPECT_EQ(rc, 0);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0], (std::pair<std::string, int>{".DB", 96}));
+}
+
+namespace {
+std::function<void(const uint8_t* buffer)> gAtProgress;
+int32_t AtProgress(int32_t, uint32_t, void* info) {
+  gAtProgress(static_cast<const uint8_t*>(info));
+  return tutil::kCbContinue;
+}
+}  // namespace
+
+// Another station writes while the check runs, here when the check reports its progress on the
+// index, between its first reads of the table and its last: each part of the check reads one state
+// of the table, so a sound table is never reported damaged for the other station's write.
+TEST_F(TUtilTest, AnotherStationsWriteDuringTheCheckIsNoDamage) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> write;
+  } cases[] = {
+      {"rows added", [] {},
+       [&] {
+         auto t = paradox::Table::Open(p("T.db"));
+         for (int i = 1; i <= 200; ++i) {
+           paradox::Record r = t->newRecord();
+           r.setInt(0, 1000 + i);
+           r.setString(1, "Novo " + std::to_string(i));
+           t->insert(r);
+         }
+       }},
+      {"rows removed and packed", [] {},
+       [&] {
+         auto t = paradox::Table::Open(p("T.db"), paradox::OpenMode::Exclusive);
+         for (int i = 0; i < 400; ++i) t->remove(t->readRow(0, 0));
+         paradox::PackTable(*t);
+         t->flush();
+       }},
+  };
+  uint8_t buffer[tutil::cbbuf::kUtilitySize] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Make("T.db", 500);
+    c.before();
+    bool written = false;
+    gAtProgress = [&](const uint8_t* b) {
+      if (written || b[tutil::cbbuf::kObjectKind] != tutil::cbbuf::kObjectIndex) return;
+      written = true;
+      c.write();
+    };
+    ASSERT_EQ(tutil::TURegisterCallback(tutil::kCbGenProgress, 0, buffer, sizeof buffer, AtProgress), 0);
+    int rc = -1;
+    auto found = Findings(&rc);
+    tutil::TURegisterCallback(tutil::kCbGenProgress, 0, buffer, sizeof buffer, nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{}));
+  }
 }
