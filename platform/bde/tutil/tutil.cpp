@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -50,10 +49,10 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string DbPath(const std::string& tablePath) {
+std::string DbPath(const std::string& tablePath, paradox::Env& env = *paradox::Env::Default()) {
   std::string ext = Upper(rtl::ExtractFileExt(tablePath));
   std::string p = ext == ".DB" ? tablePath : tablePath + ".DB";
-  return rtl::ResolvePath(p);
+  return env.resolve(p);
 }
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -109,12 +108,26 @@ int CodeOf(const paradox::EParadox& e) {
   return kErrEngine;
 }
 
-std::vector<uint8_t> FileStart(const std::string& path, size_t n) {
-  std::ifstream in(path, std::ios::binary);
+// The file's first n bytes (fewer when it is shorter; none when it is missing).
+std::vector<uint8_t> FileStart(paradox::Env& env, const std::string& path, size_t n) {
   std::vector<uint8_t> b(n);
-  in.read(reinterpret_cast<char*>(b.data()), std::streamsize(n));
-  b.resize(size_t(in.gcount()));
+  try {
+    b.resize(env.open(path, false, true)->read(0, b.data(), n));
+  } catch (const paradox::ETableNotFound&) {
+    b.clear();
+  }
   return b;
+}
+
+// A byte copy of the file at `to`, synced (its name is the caller's to sync with the folder).
+void CopyFile(paradox::Env& env, const std::string& from, const std::string& to) {
+  auto in = env.open(from, false, true);
+  auto out = env.open(to, true, false);
+  out->truncate(0);
+  std::vector<uint8_t> buf(1 << 16);
+  uint64_t off = 0;
+  for (size_t n; (n = in->read(off, buf.data(), buf.size())) > 0; off += n) out->write(off, buf.data(), n);
+  out->sync();
 }
 
 struct Finding {
@@ -257,7 +270,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     {
       paradox::ReadGuard read(*env, *locks, db);
       // The header as the file holds it.
-      std::vector<uint8_t> start = FileStart(db, 0x800);
+      std::vector<uint8_t> start = FileStart(*env, db, 0x800);
       if (start.size() < size_t(paradox::hdr::kFixedSize) ||
           (start[paradox::hdr::FileTypeOff] != paradox::kKeyedDb &&
            start[paradox::hdr::FileTypeOff] != paradox::kUnkeyedDb)) {
@@ -281,7 +294,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
           indexFiles.push_back({f, finding::BadIndexName});
         else
           indexFiles.push_back(
-              {f, paradox::CheckHeaderReadingRules(FileStart(f, 0x800)).empty() ? 0 : finding::IndexHeader});
+              {f, paradox::CheckHeaderReadingRules(FileStart(*env, f, 0x800)).empty() ? 0 : finding::IndexHeader});
       }
       const bool blocked =
           std::any_of(found.begin(), found.end(), [](const Finding& x) { return Blocking(x.code); }) ||
@@ -433,8 +446,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
                    const std::string& keyViolTable, const std::string& problemTable, CRTblDesc* desc) {
   paradox::Env* env = HandleEnv(handle);
   if (!env) return kErrInvalidHandle;
-  const std::string db = DbPath(tablePath);
-  if (!fs::exists(db)) return kErrNotFound;
+  // Every file through the handle's file layer.
+  const std::string db = DbPath(tablePath, *env);
+  if (!env->exists(db)) return kErrNotFound;
   bool rebuilt = false;  // from here on the table is the rebuilt one, whatever fails
   try {
     paradox::TableHeader h;
@@ -445,7 +459,7 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     }
     if (h.encrypted()) return kErrEncrypted;
     // A description the driver cannot read would be written back as it is: nothing is rebuilt.
-    if (!paradox::CheckHeaderReadingRules(FileStart(db, h.headerSize)).empty()) return kErrInvalidHeader;
+    if (!paradox::CheckHeaderReadingRules(FileStart(*env, db, h.headerSize)).empty()) return kErrInvalidHeader;
     if (desc) {
       bool same = desc->fields.size() == h.fields.size() && desc->keyFields == h.keyFields;
       for (size_t i = 0; same && i < h.fields.size(); ++i)
@@ -454,21 +468,23 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     }
     // A header that lost its key gets back the count its primary index shows.
     int restoredKeys = 0;
-    const std::string px = rtl::ResolvePath(rtl::ChangeFileExt(db, ".PX"));
-    if ((h.fileType != paradox::kKeyedDb || h.keyFields == 0) && fs::exists(px)) {
+    const std::string px = env->resolve(rtl::ChangeFileExt(db, ".PX"));
+    if ((h.fileType != paradox::kKeyedDb || h.keyFields == 0) && env->exists(px)) {
       std::string why;
       restoredKeys = paradox::KeyFieldsOfPrimaryIndex(*env, px, h, why);
       if (restoredKeys == 0) return kErrKeyLost;
     }
-    auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
-    // The original family as it stands, before anything changes.
-    std::string backup = rtl::ResolveForCreate(backupTable);
-    if (paradox::Table::Exists(backup)) paradox::Table::Drop(backup);
+    auto t = paradox::Table::Open(db, paradox::OpenMode::Exclusive, env);
+    // The original table as it stands, before anything changes, and durable before the rebuild
+    // commits: after a power cut the rebuilt table never stands without it.
+    std::string backup = env->resolve(backupTable);
+    if (paradox::Table::Exists(backup, env)) paradox::Table::Drop(backup, env);
     std::string bbase = backup.substr(0, backup.size() - rtl::ExtractFileExt(backup).size());
-    for (const std::string& f : TableFamily(db)) {
-      std::string ext = Upper(rtl::ExtractFileExt(f));
-      if (ext == ".DB" || ext == ".MB") fs::copy_file(f, bbase + ext, fs::copy_options::overwrite_existing);
+    for (const char* ext : {".DB", ".MB"}) {
+      const std::string f = env->resolve(rtl::ChangeFileExt(db, ext));
+      if (env->exists(f)) CopyFile(*env, f, bbase + ext);
     }
+    env->syncDir(paradox::DirName(bbase));
     if (restoredKeys) {
       // under the exclusive hold, after the backup: the keyed type and the key count
       {
@@ -480,11 +496,11 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
         f->sync();
       }
       t.reset();
-      t = paradox::Table::Open(db, paradox::OpenMode::Exclusive);
+      t = paradox::Table::Open(db, paradox::OpenMode::Exclusive, env);
     }
     for (const std::string* w : {&keyViolTable, &problemTable}) {
-      std::string p = rtl::ResolveForCreate(*w);
-      if (paradox::Table::Exists(p)) paradox::Table::Drop(p);
+      std::string p = env->resolve(*w);
+      if (paradox::Table::Exists(p, env)) paradox::Table::Drop(p, env);
     }
     paradox::SalvageResult salvage = paradox::SalvageRecords(*t, UtilityProgress(cbbuf::kObjectTableData, 0));
     // The slots of blocks whose header was damaged go to the problem table as they stand, before
@@ -492,9 +508,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
     {
       paradox::TableDef pd;
       for (const auto& f : h.fields) pd.fields.push_back({f.name, f.type, f.isBlob() ? f.size - 10 : f.size});
-      const std::string pp = rtl::ResolveForCreate(problemTable);
-      paradox::Table::Create(pp, pd);
-      auto pt = paradox::Table::Open(pp, paradox::OpenMode::Exclusive);
+      const std::string pp = env->resolve(problemTable);
+      paradox::Table::Create(pp, pd, env);
+      auto pt = paradox::Table::Open(pp, paradox::OpenMode::Exclusive, env);
       for (const auto& bytes : salvage.unreadable) {
         paradox::Record rec = pt->newRecord();
         std::memcpy(rec.mutableData().data(), bytes.data(), std::min(bytes.size(), rec.mutableData().size()));
@@ -504,15 +520,15 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       }
     }
     paradox::RebuildResult r =
-        paradox::RebuildTable(*t, rtl::ResolveForCreate(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
+        paradox::RebuildTable(*t, env->resolve(keyViolTable), UtilityProgress(cbbuf::kObjectTableData, 0));
     rebuilt = true;
     if (desc && !desc->errorTable.empty()) {
-      std::string e = rtl::ResolveForCreate(desc->errorTable);
-      if (paradox::Table::Exists(e)) paradox::Table::Drop(e);
+      std::string e = env->resolve(desc->errorTable);
+      if (paradox::Table::Exists(e, env)) paradox::Table::Drop(e, env);
       paradox::TableDef ed;
       ed.fields = {{"Mensagem", paradox::FieldType::Alpha, 255}, {"Quantidade", paradox::FieldType::Long, 4}};
-      paradox::Table::Create(e, ed);
-      auto et = paradox::Table::Open(e, paradox::OpenMode::Exclusive);
+      paradox::Table::Create(e, ed, env);
+      auto et = paradox::Table::Open(e, paradox::OpenMode::Exclusive, env);
       auto row = [&](const std::string& text, int64_t n) {
         paradox::Record rec = et->newRecord();
         rec.setString(0, text);

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/bde/tutil/codes.h"
 #include "platform/bde/tutil/tutil.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
 
@@ -247,4 +249,48 @@ TEST_F(TUtilTest, AnotherStationsWriteDuringTheCheckIsNoDamage) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{}));
   }
+}
+
+// The power goes at any change of a rebuild (unsynced writes lost): once the rebuilt table stands,
+// the copy of the table as it was and the row set aside for a repeated key stand too.
+TEST_F(TUtilTest, ARebuiltTableNeverStandsWithoutWhatItSetAsideAfterAPowerCut) {
+  Make("T.db", 100);
+  paradox::Table::Open(p("T.db"))->flush();
+  std::map<std::string, std::string> disk = fault_sweep::ReadTree(dir_);
+  std::erase_if(disk, [](const auto& f) { return f.first.ends_with(".vozlock"); });
+  const std::string db = rtl::ResolvePath(p("T.db"));
+  ASSERT_EQ(disk.count(db), 1u);
+  // the second row repeats the first one's key
+  const size_t rs = uint8_t(disk[db][0]) | (uint8_t(disk[db][1]) << 8);
+  disk[db].replace(0x800 + 6 + rs, rs, disk[db].substr(0x800 + 6, rs));
+  const std::string original = disk[db];
+  for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());  // the files live in memory only
+  int rebuilt = 0;
+  fault_sweep::Run(
+      {.prepare = [&](paradox::FaultEnv& e) { fault_sweep::Load(e, disk); },
+       .body =
+           [&](paradox::FaultEnv& e) {
+             tutil::hTUses h = 0;
+             if (tutil::TUInit(&h, e) != 0) throw std::runtime_error("TUInit");
+             const int rc =
+                 tutil::TURebuildTable(h, db, "PARADOX", p("BACKUP.DB"), p("KEYVIOL.DB"), p("PROBLEM.DB"), nullptr);
+             tutil::TUExit(h);
+             if (rc != 0) throw std::runtime_error(tutil::ErrorText(rc));
+           },
+       .check =
+           [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+             const uint32_t rows = paradox::Table::Open(db, paradox::OpenMode::ReadOnly, &e)->recordCount();
+             if (rows == 100) {
+               EXPECT_FALSE(trial.completed());  // the table as it was
+               return;
+             }
+             ++rebuilt;
+             EXPECT_EQ(rows, 99u);
+             ASSERT_TRUE(e.exists(p("BACKUP.DB")));
+             EXPECT_TRUE(e.contents(p("BACKUP.DB")) == original) << "the backup is not the table as it was";
+             ASSERT_TRUE(paradox::Table::Exists(p("KEYVIOL.DB"), &e));
+             EXPECT_EQ(paradox::Table::Open(p("KEYVIOL.DB"), paradox::OpenMode::ReadOnly, &e)->recordCount(), 1u);
+           },
+       .faults = {fault_sweep::Fault::PowerLoss}});
+  EXPECT_GT(rebuilt, 0);
 }
