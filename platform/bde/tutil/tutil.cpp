@@ -176,7 +176,7 @@ void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& f
 // Blocks of the data file that the chain does not use (free blocks): the header and the chain
 // read as one state of the table, under its read lock.
 int FreeBlockCount(paradox::Env& env, paradox::TableLockFile& locks, const std::string& dbPath) {
-  paradox::ReadGuard read(env, locks, dbPath);
+  paradox::ReadGuard locked(env, locks, dbPath);
   paradox::TableHeader h;
   try {
     h = paradox::ReadTableHeader(env, dbPath);
@@ -268,7 +268,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     std::vector<IndexFile> indexFiles;
     bool layoutWrong = false;
     {
-      paradox::ReadGuard read(*env, *locks, db);
+      paradox::ReadGuard locked(*env, *locks, db);
       // The header as the file holds it.
       std::vector<uint8_t> start = FileStart(*env, db, 0x800);
       if (start.size() < size_t(paradox::hdr::kFixedSize) ||
