@@ -21,12 +21,12 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/localiza.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/errors.h"
 #include "platform/rtl/formatfloat.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
@@ -76,17 +76,6 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
 }
 
 void PoeLinha(QFormLayout* f, const char* rotulo, QWidget* w) { f->addRow(QString::fromUtf8(rotulo), w); }
-
-// False when the sum `conta` makes does not fit in money.
-template <class Conta>
-bool CabeEmDinheiro(Conta conta) {
-  try {
-    (void)conta();
-    return true;
-  } catch (const rtl::EOverflow&) {
-    return false;
-  }
-}
 
 }  // namespace
 

@@ -36,6 +36,7 @@ namespace {
 double Arredonda(double v, int casas) { return rtl::RoundDecimal(v, casas); }
 
 const char* const kValorUnitario = "Valor Unitário deve ser maior que 0(Zero)";
+const char* const kValorInvalido = "Valor informado inválido";
 
 std::string Maiusculas(const std::string& s) { return rtl::UpperCase(s); }
 
@@ -72,6 +73,13 @@ void TForPri::AtualizaTotalItem(bool calcula) {
     Item = {};
   }
   MostraValoresItem();
+}
+
+bool TForPri::ItemCabeNaVenda() {
+  return CabeEmDinheiro([this] {
+    for (double v : {Item.Unitario, Item.Quantidade, Item.Total}) (void)rtl::Currency::FromDouble(v);
+    return rtl::Currency::FromDouble(ArredondaValor(15, 2, TotalVenda() + Item.Total));
+  });
 }
 
 void TForPri::Ed_CodigoKeyPress() {
@@ -150,17 +158,18 @@ void TForPri::TrataCodigoItem() {
       }
     return;
   }
-  if (Item.Unitario <= 0) {
-    // No value field to correct it in: the item is refused.
-    vcl::ShowMessage(kValorUnitario);
+  // No value field to correct it in: the item is refused.
+  auto recusa = [&](const char* texto) {
+    vcl::ShowMessage(texto);
     AtualizaTotalItem(false);
     Ed_Codigo->clear();
     Ed_PainelInferior->clear();
     Foca(Ed_Codigo);
-    return;
-  }
+  };
+  if (Item.Unitario <= 0) return recusa(kValorUnitario);
   Item.Quantidade = 1;
   AtualizaTotalItem(true);
+  if (!ItemCabeNaVenda()) return recusa(kValorInvalido);
   if (VerificaEstoque())
     AdicionaItem();
   else
@@ -257,6 +266,7 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     MostraValoresItem();
     Foca(e);
   };
+  const ValoresItem antes = Item;
   if (campo == Ed_Unit) {
     if (!numero || v <= 0) return recusa(Ed_Unit, kUnit);
     Item.Unitario = v;
@@ -269,6 +279,10 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     Item.Quantidade = v;
   }
   AtualizaTotalItem(true);
+  if (!ItemCabeNaVenda()) {
+    Item = antes;
+    return recusa(campo, kValorInvalido);
+  }
   QLineEdit* aposDesconto = ListaPresentes ? Ed_Noivos : Ed_Quant;
   if (campo == Ed_Unit) {
     Foca(Ed_Desconto->isEnabled() ? Ed_Desconto : aposDesconto);

@@ -3,6 +3,8 @@
 // of the sale and the rounding of money.
 #include <string>
 
+#include "platform/rtl/errors.h"
+
 namespace core {
 class TWinPdv;
 }
@@ -18,5 +20,16 @@ double ArredondaValor(int largura, int casas, double valor);
 // Sum of VTO_TMP over the rows of the temporary sale table that are not
 // cancelled (status 6), rounded to 2 decimals.
 double TotalVenda();
+
+// False when the sum `conta` makes does not fit in money.
+template <class Conta>
+bool CabeEmDinheiro(Conta conta) {
+  try {
+    (void)conta();
+    return true;
+  } catch (const rtl::EOverflow&) {
+    return false;
+  }
+}
 
 }  // namespace venda

@@ -382,6 +382,65 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
   EXPECT_FALSE(form->Ed_Quant->isEnabled());
 }
 
+// A line, or a sale with it, that money cannot hold is refused where it is
+// typed, the item as it was: the close could not charge it.
+TEST_F(Tela, ValuesMoneyCannotHoldAreRefusedWhereTyped) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("11");
+  ASSERT_EQ(w().CodigoDialogo, core::dlgValoresItem);
+  // 550.000.000.000.000,00, within money.
+  Digita(form->Ed_Quant, "100000000000000");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  ASSERT_EQ(form->LinhasItens(), 1);
+  Item("11");
+  struct Caso {
+    QLineEdit* campo;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {form->Ed_Quant, "200000000000000"},  // 5,50 each: the line itself
+      {form->Ed_Quant, "100000000000000"},  // the sale with the line
+      {form->Ed_Unit, "400000000000000"},   // the sale with the price
+  };
+  for (const Caso& c : casos) {
+    dlg.expect("Valor informado inválido", ModalResult::OK);
+    Digita(c.campo, c.texto);
+    form->Ed_UnitKeyPress(c.campo);
+    EXPECT_EQ(form->LinhasItens(), 1) << c.texto;
+    EXPECT_EQ(form->Ed_Unit->text().toStdString(), "5,50") << c.texto;
+    EXPECT_EQ(form->Ed_Quant->text().toStdString(), "0,00") << c.texto;
+    EXPECT_EQ(form->Ed_Tot->text().toStdString(), "5,50") << c.texto;
+    EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem) << c.texto;
+  }
+  Digita(form->Ed_Quant, "2");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  EXPECT_EQ(form->LinhasItens(), 2);
+  EXPECT_EQ(LinhasTmp().size(), 2u);
+}
+
+// Without the value fields the item's one unit is refused the same way
+// when the sale cannot hold it.
+TEST_F(Tela, AnItemTheSaleTotalCannotHoldIsRefused) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  ScriptedDialogs dlg;
+  form->TrataTeclaFuncao(Qt::Key_F4, true);
+  Item("11");
+  // 922.337.203.685.474,50: just within money.
+  Digita(form->Ed_Quant, "167697673397359");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  ASSERT_EQ(form->LinhasItens(), 1);
+  ASSERT_FALSE(form->Ed_Quant->isEnabled());
+  dlg.expect("Valor informado inválido", ModalResult::OK);
+  Item("11");
+  EXPECT_EQ(form->LinhasItens(), 1);
+  EXPECT_EQ(LinhasTmp().size(), 1u);
+  EXPECT_EQ(form->Ed_Codigo->text().toStdString(), "");
+  EXPECT_EQ(form->Ed_Tot->text().toStdString(), "0,00");
+}
+
 TEST_F(Tela, EscapeDuringValueEditingDropsTheItem) {
   Prepara("modo=venda\r\n");
   AbreVenda();
