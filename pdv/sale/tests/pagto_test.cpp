@@ -83,13 +83,15 @@ class Pagto : public ::testing::Test {
   }
 
   // A dialog on the plan of `condicao` for a sale of `total`.
-  std::unique_ptr<TForPagto> Dialogo(int condicao, double total = 100, int cliente = 0) {
+  std::unique_ptr<TForPagto> Dialogo(int condicao, double total = 100, int cliente = 0,
+                                     Currency recebidoNaTela = Currency()) {
     w.Venda = {};
     w.Venda.Condicao = condicao;
     w.Venda.Total = total;
     w.Venda.Cliente = cliente;
     w.CodigoDialogo = core::dlgParcelas;
     auto f = std::make_unique<TForPagto>(w);
+    f->RecebidoNaTela = recebidoNaTela;
     EXPECT_TRUE(f->FormActivate());
     return f;
   }
@@ -473,6 +475,25 @@ TEST_F(Pagto, TheAmountTypedOnTheSaleScreenOpensTheCashRow) {
   EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 150);
   EXPECT_DOUBLE_EQ(w.Venda.Troco, 50);
   for (const auto& p : *w.Parcelas) EXPECT_EQ(p->Baixa, "S");
+}
+
+// A condition of no installments gives an empty plan: there is no row to
+// take the amount typed on the sale screen, and OK never closes it, so no
+// sale goes out with money nobody accounts for.
+TEST_F(Pagto, AnEmptyPlanTakesNothingAndNeverCloses) {
+  core_test::AcrescentaLinhas(TbCond, {{"cod_con=2", "nom_con=NENHUMA", "par_con=0", "amo_con=0", "int_con=000"}});
+  auto f = Dialogo(2, 100, 0, C(150));
+  EXPECT_EQ(f->sgParcelas->rowCount(), 0);
+  EXPECT_TRUE(w.MeiosPagamento->empty());
+  for (ModalResult resposta : {ModalResult::No, ModalResult::Yes}) {
+    ScriptedDialogs dlg;
+    dlg.expect("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?", resposta);
+    if (resposta == ModalResult::Yes) dlg.expect("Dados financeiros não foram informados.", ModalResult::OK);
+    f->btOkClick();
+    EXPECT_NE(f->result(), QDialog::Accepted);
+  }
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 0);
+  EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
 }
 
 // What a cashier sees at 1024 x 768: every column of the grid and every
