@@ -130,9 +130,9 @@ class TForPri : public QWidget {
   double PrecoItem();
   bool LocalizaTributacaoUF(int modelo);
   void AtualizaTotalItem(bool calcula);
-  // The close charges the item in money: its values, its total and the
-  // sale's total with it must fit there.
-  bool ItemCabeNaVenda();
+  // The close charges the item in money: its values and its total must fit
+  // there, and with `comVenda` the sale's total with it too.
+  bool ItemCabeNaVenda(bool comVenda);
   // Enter in a value field (Ed_Unit, Ed_Quant, Ed_Desconto).
   void Ed_UnitKeyPress(QLineEdit* campo);
   bool VerificaEstoque();

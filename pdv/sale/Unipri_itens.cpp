@@ -75,10 +75,11 @@ void TForPri::AtualizaTotalItem(bool calcula) {
   MostraValoresItem();
 }
 
-bool TForPri::ItemCabeNaVenda() {
-  return CabeEmDinheiro([this] {
+bool TForPri::ItemCabeNaVenda(bool comVenda) {
+  return CabeEmDinheiro([&] {
     for (double v : {Item.Unitario, Item.Quantidade, Item.Total}) (void)rtl::Currency::FromDouble(v);
-    return rtl::Currency::FromDouble(ArredondaValor(15, 2, TotalVenda() + Item.Total));
+    // The sale's total reads every line: only as the item goes in.
+    if (comVenda) (void)rtl::Currency::FromDouble(ArredondaValor(15, 2, TotalVenda() + Item.Total));
   });
 }
 
@@ -169,7 +170,7 @@ void TForPri::TrataCodigoItem() {
   if (Item.Unitario <= 0) return recusa(kValorUnitario);
   Item.Quantidade = 1;
   AtualizaTotalItem(true);
-  if (!ItemCabeNaVenda()) return recusa(kValorInvalido);
+  if (!ItemCabeNaVenda(true)) return recusa(kValorInvalido);
   if (VerificaEstoque())
     AdicionaItem();
   else
@@ -279,7 +280,7 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     Item.Quantidade = v;
   }
   AtualizaTotalItem(true);
-  if (!ItemCabeNaVenda()) {
+  if (!ItemCabeNaVenda(campo == Ed_Quant)) {
     Item = antes;
     return recusa(campo, kValorInvalido);
   }

@@ -396,24 +396,26 @@ TEST_F(Tela, ValuesMoneyCannotHoldAreRefusedWhereTyped) {
   ASSERT_EQ(form->LinhasItens(), 1);
   Item("11");
   struct Caso {
-    QLineEdit* campo;
-    std::string texto;
+    std::string preco, quantidade;
   };
   const Caso casos[] = {
-      {form->Ed_Quant, "200000000000000"},  // 5,50 each: the line itself
-      {form->Ed_Quant, "100000000000000"},  // the sale with the line
-      {form->Ed_Unit, "400000000000000"},   // the sale with the price
+      {"5,50", "200000000000000"},  // the line itself
+      {"5,50", "100000000000000"},  // the sale with the line
+      {"400000000000000", "1"},     // the sale with the price
   };
   for (const Caso& c : casos) {
+    Digita(form->Ed_Unit, c.preco);
+    form->Ed_UnitKeyPress(form->Ed_Unit);
     dlg.expect("Valor informado inválido", ModalResult::OK);
-    Digita(c.campo, c.texto);
-    form->Ed_UnitKeyPress(c.campo);
-    EXPECT_EQ(form->LinhasItens(), 1) << c.texto;
-    EXPECT_EQ(form->Ed_Unit->text().toStdString(), "5,50") << c.texto;
-    EXPECT_EQ(form->Ed_Quant->text().toStdString(), "0,00") << c.texto;
-    EXPECT_EQ(form->Ed_Tot->text().toStdString(), "5,50") << c.texto;
-    EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem) << c.texto;
+    Digita(form->Ed_Quant, c.quantidade);
+    form->Ed_UnitKeyPress(form->Ed_Quant);
+    EXPECT_EQ(form->LinhasItens(), 1) << c.quantidade;
+    EXPECT_EQ(LinhasTmp().size(), 1u) << c.quantidade;
+    EXPECT_EQ(form->Ed_Quant->text().toStdString(), "0,00") << c.quantidade;
+    EXPECT_EQ(w().CodigoDialogo, core::dlgValoresItem) << c.quantidade;
   }
+  Digita(form->Ed_Unit, "5,50");
+  form->Ed_UnitKeyPress(form->Ed_Unit);
   Digita(form->Ed_Quant, "2");
   form->Ed_UnitKeyPress(form->Ed_Quant);
   EXPECT_EQ(form->LinhasItens(), 2);
