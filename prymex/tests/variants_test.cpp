@@ -52,6 +52,47 @@ TEST_F(Variants, BematechDaylightSavingSwitchedOnlyWhenItDiffers) {
   for (const auto& f : Sent("FormataTX")) EXPECT_NE(f, Esc("^|18|^"));
 }
 
+// SCHALTER_2.4 reads the item's quantity and price from "qty x price" in the line, the quantity
+// in hundredths and the pair in 16 characters: a quantity with thousandths, or a pair that does
+// not fit, would be sold as another amount. Such an item is refused before anything is sent.
+TEST_F(Variants, Schalter24SellsOnlyTheQuantityItIsGiven) {
+  struct Case {
+    double qty, price;
+    int64_t sold;  // thousandths the printer took; -1 refused
+  } cases[] = {
+      // Weighed items: 0,335 kg would be charged as 0,34.
+      {0.335, 12.99, -1},
+      {12.345, 4.00, -1},
+      {0.001, 9.90, -1},
+      // "1500,00x100000,00" is 17 characters; the one after it, 16.
+      {1500, 100000.00, -1},
+      {1000, 10000.00, 1000000},
+      {0.25, 12.99, 250},
+      {1.5, 2.50, 1500},
+  };
+  Start("SCHALTER_2.4", "DLL32PHI");
+  ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+  avaliarTributos();
+  abreCupomFiscal();
+  ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.qty << " x " << c.price);
+    ecfsim::test::ClearJournal(printer_);
+    const size_t before = ecfsim::test::ReadState(printer_).coupon.items.size();
+    insereItemVenda("1", "ARROZ", "T1700", "KG", 1, c.qty, c.price, 0);
+    const auto items = ecfsim::test::ReadState(printer_).coupon.items;
+    if (c.sold < 0) {
+      EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument);
+      EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+      EXPECT_EQ(items.size(), before);
+    } else {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      ASSERT_EQ(items.size(), before + 1);
+      EXPECT_EQ(items.back().qty_milli, c.sold);
+    }
+  }
+}
+
 // A garbled answer to a query is an error, never an empty or raw success; the next
 // clean answer reads again.
 TEST_F(Variants, GarbledQueryRepliesAreErrors) {

@@ -57,8 +57,11 @@ void InsereItem(const ItemVenda& it) {
   auto& fn = schalter::Fn();
   const std::string code = Copy(it.codigo, 1, 13);
   if (SchalterVersion() == '2') {
-    const std::string line =
-        code + " " + campoTexto(PicDec(it.q, 1, 2) + "x" + PicDec(it.v, 1, 2), 16, "E") + Copy(it.descricao, 1, 30);
+    // The printer reads the quantity in hundredths from a pair of 16 characters: a quantity with
+    // thousandths, or a pair cut to fit, would be sold as another amount.
+    const std::string pair = PicDec(it.q, 1, 2) + "x" + PicDec(it.v, 1, 2);
+    if (Scaled(it.q, 3) % 10 != 0 || pair.size() > 16) throw std::invalid_argument("quantidade ou valor");
+    const std::string line = code + " " + alinhaTexto(pair, 16, "E") + Copy(it.descricao, 1, 30);
     CallE(fn.ecfVendaItem, SText(line), SText(Pic(Scaled(it.d, 2), 3)), it.numbered ? it.pos : it.PorLetra(12, 13, 14));
   } else {
     const int64_t mills = Scaled(it.q, 3);
