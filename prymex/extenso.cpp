@@ -49,10 +49,21 @@ std::string TExtensoX::MilharPorExtenso(const std::string& t) const {
 }
 
 std::string TExtensoX::MilhaoPorExtenso(const std::string& t) const {
-  const std::string mi = t.substr(0, t.size() - 6), rest = t.substr(t.size() - 6);
-  long long n = 0;
-  ToInt(mi, n);
-  std::string r = GrupoPorExtenso(mi) + Cp(n == 1 ? "milhão " : "milhões ");
+  // Millions, billions and trillions, each a group of up to three digits, the highest first.
+  static const char* const kUm[] = {"milhão ", "bilhão ", "trilhão "};
+  static const char* const kVarios[] = {"milhões ", "bilhões ", "trilhões "};
+  const size_t alto = t.size() - 6;  // the digits above the thousands
+  std::string r;
+  size_t pos = 0;
+  for (size_t g = (alto + 2) / 3; g-- > 0;) {
+    const size_t largura = alto - pos - g * 3;  // only the highest group may be shorter
+    const std::string grupo = t.substr(pos, largura);
+    pos += largura;
+    long long n = 0;
+    if (!ToInt(grupo, n) || n == 0) continue;
+    r += GrupoPorExtenso(grupo) + Cp(n == 1 ? kUm[g] : kVarios[g]);
+  }
+  const std::string rest = t.substr(alto);
   if (rest == "000000") return r + "de ";
   const std::string mil = rest.substr(0, 3), cen = rest.substr(3);
   if (mil != "000") r += GrupoPorExtenso(mil) + "mil ";
@@ -78,7 +89,7 @@ void TExtensoX::ValorPorExtenso(std::string s) {
     Extenso = GrupoPorExtenso(I);
   else if (I.size() <= 6)
     Extenso = MilharPorExtenso(I);
-  else if (I.size() <= 9)
+  else if (I.size() <= 15)
     Extenso = MilhaoPorExtenso(I);
   else
     Extenso = s;

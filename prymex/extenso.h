@@ -13,7 +13,8 @@ class TExtensoX {
   std::string UnidadePorExtenso(const std::string& d) const;
   std::string DezenaPorExtenso(const std::string& d) const;
   std::string MilharPorExtenso(const std::string& t) const;
-  // Seven to nine integer digits: millions, then MilharPorExtenso.
+  // Seven to fifteen integer digits, up to the money type's largest amount: trillions, billions
+  // and millions, then the thousands and the units.
   std::string MilhaoPorExtenso(const std::string& t) const;
 
   std::string Unidades[10], Dezenas[10], Centenas[10];

@@ -30,6 +30,14 @@ TEST(Extenso, AmountsInWords) {
       {"999999999,99",
        "novecentos e noventa e nove milhões novecentos e noventa e nove mil novecentos e noventa e nove reais e "
        "noventa e nove centavos"},
+      // Billions and trillions, up to the money type's largest amount: words, never the digits.
+      {"1000000000,00", "um bilhão de reais "},
+      {"1001000000,00", "um bilhão e um milhão de reais "},
+      {"2000000001,50", "dois bilhões e um reais e cinqüenta centavos"},
+      {"3000450000,00", "três bilhões quatrocentos e cinqüenta mil reais "},
+      {"922337203685477,58",
+       "novecentos e vinte e dois trilhões trezentos e trinta e sete bilhões duzentos e três milhões seiscentos e "
+       "oitenta e cinco mil quatrocentos e setenta e sete reais e cinqüenta e oito centavos"},
   };
   for (const auto& c : cases) {
     TExtensoX x;
