@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,43 @@ TEST_F(Exchange, BematechIssFlagsByModel) {
   std::ofstream(folder_ + "/mp20fi.ret") << "\x05\x80\r\n";
   // The kinds are the two flag characters' bits, "1" an ISS rate.
   EXPECT_EQ(lerTributosTexto().substr(0, 16), "TTTTTSTSSTTTTTTT");
+}
+
+int FakeFormataTXSemResposta(const char*) { return 0; }
+
+// A Bematech command that returns 0 but leaves no answer in mp20fi.ret: what an earlier command
+// left there is never read as this one's answer.
+TEST_F(Exchange, BematechAnswerLeftByAnEarlierCommandIsNotRead) {
+  Select("BEMATECH_II");
+  bematech::Fn().FormataTX = FakeFormataTXSemResposta;
+  const std::string antiga = "000123";  // the answer of an earlier command
+  struct Case {
+    const char* consulta;
+    std::function<std::string()> le;
+    const char* lido;  // what the export gives for an answer that never came
+  } cases[] = {
+      {"obtemNumeroCupom", [] { return std::string(obtemNumeroCupom()); }, ""},
+      {"obtemNumeroImpressora", [] { return std::string(obtemNumeroImpressora()); }, "Erro ao obter numero"},
+      {"leituraXSerial",
+       [this] {
+         char retorno[kBuf];
+         leituraXSerial(retorno);
+         std::ifstream f(folder_ + "/leituraX.fis", std::ios::binary);
+         return std::string(std::istreambuf_iterator<char>(f), {});
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder_ + "/mp20fi.ret", std::ios::binary) << antiga << "\r\n";
+    St().lastError = 0;
+    EXPECT_EQ(c.le(), c.lido) << c.consulta;
+    EXPECT_EQ(St().lastError, kUnreadableReply) << c.consulta;
+  }
+  // A refused reading keeps the printer's code.
+  bematech::Fn().FormataTX = [](const char*) { return 5; };
+  char retorno[kBuf];
+  leituraXSerial(retorno);
+  EXPECT_EQ(St().lastError, 5);
 }
 
 }  // namespace

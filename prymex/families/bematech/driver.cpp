@@ -1,7 +1,5 @@
 // Bematech: frames ESC "|" code ("|" field)* "|" ESC through FormataTX; the
 // answers of the queries come in the work folder's mp20fi.ret.
-#include <unistd.h>
-
 #include <cstring>
 
 #include "prymex/driver.h"
@@ -19,6 +17,13 @@ constexpr CodigosNativos kCodigos = Codigos({
 // A frame whose answer code becomes the last error.
 void Envia(const std::string& code, const std::vector<std::string>& fields = {}) {
   if (auto r = Bema(code, fields)) SetError(*r);
+}
+
+// A command whose answer the maker leaves in mp20fi.ret: the file is emptied first, so that an
+// answer that never came is not the one an earlier command left there.
+std::optional<int> Pergunta(const std::string& code, const std::vector<std::string>& fields = {}) {
+  WriteFile("mp20fi.ret", "");
+  return Bema(code, fields);
 }
 
 void AbreCupom() {
@@ -62,8 +67,7 @@ void FechaCupom() { Envia("34", {campoTexto(FirstPromo(), 8, "D")}); }
 
 // Day start: the daylight-saving flag is switched only when the printer's differs.
 void IniciaDia(const std::string&) {
-  WriteFile("mp20fi.ret", "");
-  auto r = Bema("35", {"17"});
+  auto r = Pergunta("35", {"17"});
   if (!r) return;
   SetError(*r);
   if (*r != 0) return;
@@ -78,9 +82,17 @@ void ReducaoZ() { Envia("05"); }
 void LeituraX() { Envia("06"); }
 
 void LeituraXSerial(char* retorno) {
-  Envia("69");
-  CopyFile("mp20fi.ret", "leituraX.fis");
   if (retorno) memset(retorno, 0, kBuf);
+  auto r = Pergunta("69");
+  if (!r) return;
+  SetError(*r);
+  // Only a reading that came goes into leituraX.fis, never what an earlier command left.
+  if (*r == 0 && !FirstLine("mp20fi.ret").value_or("").empty()) {
+    CopyFile("mp20fi.ret", "leituraX.fis");
+    return;
+  }
+  WriteFile("leituraX.fis", "");
+  if (*r == 0) SetError(kUnreadableReply);
 }
 
 // Fiscal memory from reduction to reduction: "R" read into mp20fi.ret, "I" printed.
@@ -226,8 +238,7 @@ void FechaPorta() {
 }
 
 std::string NumeroCupom() {
-  if (access(WorkPath("mp20fi.ret").c_str(), F_OK) != 0) WriteFile("mp20fi.ret", "");
-  auto r = Bema("30");
+  auto r = Pergunta("30");
   if (!r) return {};
   SetError(*r);
   if (*r != 0) return {};
@@ -237,7 +248,7 @@ std::string NumeroCupom() {
 }
 
 std::string NumeroImpressora() {
-  auto r = Bema("35", {"14"});
+  auto r = Pergunta("35", {"14"});
   if (!r) return {};
   SetError(*r);
   if (*r != 0) return {};
