@@ -107,17 +107,15 @@ void TForCfIteLF::CB_GrupoClick() {
     Seleciona("Seleciona Grupo/SubGrupo", Pool().TabGrupos, {"Cod_Gru", "Nom_gru"}, GruposSelecionados);
 }
 
-// The chosen keys, each bound as a text. A group key matches only the
-// products filed directly under it.
+// The chosen keys, each bound as a text. A group takes its subgroups'
+// products too, as the pick list and the printed group names say.
 void TForCfIteLF::MontaFiltro(bde::TQuery& q) {
-  auto filtro = [&q](QCheckBox* cb, const rtl::TStringList& chaves, const std::string& inicio,
-                     const std::string& nome) {
-    if (!cb->isChecked() || chaves.Count() == 0) return;
-    q.SQL.Add(inicio + Marcas(nome, chaves.Count()) + "))");
-    for (int i = 0; i < chaves.Count(); ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsString(chaves[i]);
-  };
-  filtro(CB_Produtos, ProdutosSelecionados, "AND (CDI_ITE IN (", "Produto");
-  filtro(CB_Grupo, GruposSelecionados, "AND (SUBSTRING(CDI_ITE FROM 1 FOR 8)IN (", "Grupo");
+  const int n = ProdutosSelecionados.Count();
+  if (CB_Produtos->isChecked() && n > 0) {
+    q.SQL.Add("AND (CDI_ITE IN (" + Marcas("Produto", n) + "))");
+    for (int i = 0; i < n; ++i) q.ParamByName("Produto" + std::to_string(i + 1))->SetAsString(ProdutosSelecionados[i]);
+  }
+  if (CB_Grupo->isChecked()) FiltroGrupos(q, "CDI_ITE", GruposSelecionados);
 }
 
 }  // namespace zz

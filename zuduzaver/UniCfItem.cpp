@@ -522,19 +522,7 @@ void TForCfItem::MontaSQL(bde::TQuery& q) {
     }
     for (int i = 0; i < np; ++i) valores.emplace_back("Produto" + std::to_string(i + 1), ProdutosSelecionados[i]);
   }
-  const int ng = GruposSelecionados.Count();
-  if (Cb_SelGru->isChecked() && ng > 0) {
-    q.SQL.Add(" AND (");
-    for (int i = 0; i < ng; ++i) {
-      if (i > 0) q.SQL.Add(" OR ");
-      const std::string chave = GruposSelecionados[i];
-      const std::string nome = "Grupo" + std::to_string(i + 1);
-      const bool grupo = rtl::Copy(chave, 5, 4) == "0000";
-      q.SQL.Add(std::string("(SUBSTRING(ITE.CDI_ITE FROM 1 FOR ") + (grupo ? "3" : "8") + ") = :" + nome + ")");
-      valores.emplace_back(nome, grupo ? rtl::Copy(chave, 1, 3) : chave);
-    }
-    q.SQL.Add(")");
-  }
+  if (Cb_SelGru->isChecked()) FiltroGrupos(q, "ITE.CDI_ITE", GruposSelecionados);
   for (auto [lista, campo, nome] :
        {std::tuple{ClbMarca, "MAR_ITE", "Marca"}, std::tuple{ClbModelo, "MOD_ITE", "Modelo"}}) {
     const std::vector<std::string> marcados = Marcados(lista);

@@ -52,6 +52,23 @@ void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& n
   for (int i = 0; i < n; ++i) q.ParamByName(nome + std::to_string(i + 1))->SetAsInteger(rtl::StrToInt64(chaves[i]));
 }
 
+void FiltroGrupos(bde::TQuery& q, const std::string& campo, const rtl::TStringList& chaves) {
+  const int n = chaves.Count();
+  if (n == 0) return;
+  q.SQL.Add(" AND (");
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) q.SQL.Add(" OR ");
+    const std::string nome = "Grupo" + std::to_string(i + 1);
+    const bool grupo = rtl::Copy(chaves[i], 5, 4) == "0000";
+    q.SQL.Add("(SUBSTRING(" + campo + " FROM 1 FOR " + (grupo ? "3" : "8") + ") = :" + nome + ")");
+  }
+  q.SQL.Add(")");
+  for (int i = 0; i < n; ++i) {
+    const bool grupo = rtl::Copy(chaves[i], 5, 4) == "0000";
+    q.ParamByName("Grupo" + std::to_string(i + 1))->SetAsString(grupo ? rtl::Copy(chaves[i], 1, 3) : chaves[i]);
+  }
+}
+
 void SelecionaChaves(const char* caption, bde::TDataSet* tabela, const std::vector<std::string>& campos,
                      rtl::TStringList& lista) {
   TPool& P = Pool();

@@ -134,6 +134,12 @@ bool ConfereAno(QLineEdit* ed, const char* curto);
 void FiltroChaves(bde::TQuery& q, const std::string& campo, const std::string& nome, const rtl::TStringList& chaves,
                   const std::string& antes, const std::string& fecha);
 
+// The chosen groups and subgroups as one AND term over the product code
+// `campo`, a key's condition a line, " OR " between them: a group key (its
+// characters 5 to 8 "0000") takes every product of the group, its subgroups'
+// included; a subgroup key the products filed under it. Keys bind as texts.
+void FiltroGrupos(bde::TQuery& q, const std::string& campo, const rtl::TStringList& chaves);
+
 // The host's selection dialog over `tabela` (key: its first field), several
 // rows allowed; the chosen keys are added to `lista`.
 void SelecionaChaves(const char* caption, bde::TDataSet* tabela, const std::vector<std::string>& campos,

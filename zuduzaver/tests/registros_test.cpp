@@ -1794,11 +1794,17 @@ TEST_F(RegistrosTest, ShortProductsWithTheChosenProductsAndGroupsBound) {
        "AND (CDI_ITE IN (:Produto1, :Produto2))",
        {"Martelo", "Tinta O'Brien", "Número total de Produtos:", "2"},
        "Parafuso 3mm"},
-      // With both: the group key 001.0000 takes only what is filed directly under it.
+      // With both: the chosen products of the group.
       {f->CB_Grupo,
        {"001.0000"},
-       "AND (SUBSTRING(CDI_ITE FROM 1 FOR 8)IN (:Grupo1))",
+       "(SUBSTRING(CDI_ITE FROM 1 FOR 3) = :Grupo1)",
        {"Martelo", "Número total de Produtos:", "1"},
+       "Tinta O'Brien"},
+      // The group alone: its products, those of its subgroups too.
+      {f->CB_Produtos,
+       {},
+       "(SUBSTRING(CDI_ITE FROM 1 FOR 3) = :Grupo1)",
+       {"Martelo", "Parafuso 3mm", "Número total de Produtos:", "2"},
        "Tinta O'Brien"},
   };
   for (const Caso& c : casos) {
