@@ -92,8 +92,8 @@ class Engine {
   double layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
                         bool& splittable, std::vector<RepeatZone>* zones = nullptr);
   bool layoutPiece(Piece& p, bool& splittable);
-  void layoutText(TextElement& t, const std::string& text, Piece& p);
-  std::string textOf(Element& e);
+  void layoutText(TextElement& t, const std::string& text, Piece& p, bool number = false);
+  std::string textOf(Element& e, bool* number = nullptr);
   Value fieldValue(const void* key, RowSource* src, const std::string& name);
   bool isChecked(CheckBox& c);
   void layoutSubReport(SubReport& s, Piece& p);
@@ -124,14 +124,18 @@ Value Engine::fieldValue(const void* key, RowSource* src, const std::string& nam
   return src->value(c.second);
 }
 
-std::string Engine::textOf(Element& e) {
+std::string Engine::textOf(Element& e, bool* number) {
+  auto shown = [number](const Value& v, const std::string& format) {
+    if (number) *number = v.isNumber();
+    return v.format(format);
+  };
   switch (e.kind) {
     case ElementKind::Label:
       return static_cast<Label&>(e).caption;
     case ElementKind::DBText:
     case ElementKind::Memo: {
       auto& d = static_cast<DBText&>(e);
-      return fieldValue(&e, d.source ? d.source : current_, d.field).format(d.displayFormat);
+      return shown(fieldValue(&e, d.source ? d.source : current_, d.field), d.displayFormat);
     }
     case ElementKind::SysVar: {
       auto& s = static_cast<SysVar&>(e);
@@ -156,20 +160,36 @@ std::string Engine::textOf(Element& e) {
     case ElementKind::Variable: {
       auto& v = static_cast<Variable&>(e);
       if (v.onCalc) v.onCalc(v.value);
-      return v.value.format(v.displayFormat);
+      return shown(v.value, v.displayFormat);
     }
     case ElementKind::Calc: {
       auto& c = static_cast<Calc&>(e);
-      return c.result().format(c.displayFormat);
+      return shown(c.result(), c.displayFormat);
     }
     default:
       return {};
   }
 }
 
-void Engine::layoutText(TextElement& t, const std::string& text, Piece& p) {
+// The largest size, a tenth of a point at a time, at which `text` fits
+// `width`; false when not even the smallest does (the font stays as it was).
+bool ShrinkToFit(TextMetrics& tm, FontSpec& font, const std::string& text, double width) {
+  const double full = tm.width(font, text);
+  if (full <= 0 || width <= 0) return false;
+  FontSpec f = font;
+  for (double size = std::floor(font.size * width / full * 10) / 10; size >= 1; size -= 0.1) {
+    f.size = size;
+    if (tm.width(f, text) <= width + 1e-6) {
+      font = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Engine::layoutText(TextElement& t, const std::string& text, Piece& p, bool number) {
   double lineH = tm_.lineHeight(t.font);
-  std::vector<std::string> lines = tm_.lines(t.font, text, t.box.width, t.wordWrap);
+  std::vector<std::string> lines = tm_.lines(t.font, text, t.box.width, t.wordWrap && !number);
   size_t shown = lines.size();
   if (t.stretch) {
     p.height = std::max(t.box.height, double(lines.size()) * lineH);
@@ -200,6 +220,8 @@ void Engine::layoutText(TextElement& t, const std::string& text, Piece& p) {
     it.color = t.color;
     it.clip = !pageMarks && !tm_.fits(t.font, lines[i], t.box.width);
     it.text = std::move(lines[i]);
+    // A number cut at its box reads as another number: it prints whole, smaller.
+    if (it.clip && number) it.clip = !ShrinkToFit(tm_, it.font, it.text, t.box.width);
     p.items.push_back(std::move(it));
   }
 }
@@ -335,9 +357,10 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
     case ElementKind::Variable:
     case ElementKind::Calc: {
       auto& t = static_cast<TextElement&>(e);
-      std::string text = textOf(e);
+      bool number = false;
+      std::string text = textOf(e, &number);
       if (t.onGetText) t.onGetText(text);
-      layoutText(t, text, p);
+      layoutText(t, text, p, number);
       if (e.kind == ElementKind::Memo) splittable = true;
       return true;
     }

@@ -21,6 +21,7 @@
 
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
+#include "platform/reports/text_metrics.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/vcl/cursors.h"
@@ -1940,11 +1941,20 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
     }
     EXPECT_EQ(f->RbLb_Empresa->caption, aceito ? "Armazem Central" : "");
     if (c.mensagem) continue;
-    const auto textos = f->LastDocument().allTexts();
+    const reports::Document doc = f->LastDocument();
+    const auto textos = doc.allTexts();
     EXPECT_TRUE(EmOrdem(textos, c.textos));
     if (c.ausente) {
       EXPECT_FALSE(EmOrdem(textos, {c.ausente}));
     }
+    // The brackets' limits whole in their columns: cut, 2.400.000,00 reads 400.000,00.
+    reports::TextMetrics tm;
+    for (const reports::Page& pg : doc.pages)
+      for (const reports::DrawItem& it : pg.items)
+        if (it.text == "2.400.000,00" || it.text == "120.000,00") {
+          EXPECT_FALSE(it.clip) << it.text;
+          EXPECT_LE(tm.width(it.font, it.text), it.w + 1e-6) << it.text;
+        }
     EXPECT_EQ(f->CurrentPage(), "Pg_Visualizacao");  // docked in its own form
     f->FormKeyDown(Qt::Key_Escape);
     Processa();

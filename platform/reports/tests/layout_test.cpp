@@ -10,6 +10,7 @@
 #include "platform/reports/errors.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/tests/report_fixture.h"
+#include "platform/reports/text_metrics.h"
 #include "platform/rtl/datetime.h"
 
 namespace reports {
@@ -683,6 +684,64 @@ TEST(LayoutElements, FormatsVariablesCheckBoxesImagesAndShading) {
   EXPECT_EQ(images[0]->image->pixel(0, 0), QColor(Qt::red).rgb());
   ASSERT_EQ(shapes.size(), 2u);
   EXPECT_EQ(shapes[0]->fill, 0xFFDDDDDDu);
+}
+
+// A number wider than its column prints whole, in a smaller size, inside its
+// box: cut at the box, 2.400.000,00 would read 400.000,00. A text keeps its
+// size and is cut at the box as before.
+TEST(LayoutElements, ANumberWiderThanItsColumnPrintsWholeInsideIt) {
+  MemorySource src({"VALOR", "MOEDA", "QTD", "NOME"}, {Row{2400000.0, rtl::Currency::FromScaled(1234567891234),
+                                                           int64_t(1234567890), "FORNECEDOR DE NOME COMPRIDO"}});
+  Report r;
+  r.source = &src;
+  r.detail.height = 5;
+  r.summary.height = 5;
+  struct Caso {
+    TextElement* e;
+    const char* texto;
+    bool numero;
+  };
+  auto campo = [&](double x, const char* nome, const char* formato, Align a) {
+    auto& t = r.detail.add<DBText>(Box{x, 0, 9, 4}, nome);
+    t.displayFormat = formato;
+    t.align = a;
+    return &t;
+  };
+  auto& var = r.detail.add<Variable>(Box{40, 0, 9, 4});
+  var.value = -2400000.0;
+  var.displayFormat = "#,0.00;-#,0.00";
+  auto& soma = r.summary.add<Calc>(Box{0, 0, 9, 4}, CalcKind::Sum, "VALOR");
+  soma.displayFormat = "#,0.00";
+  soma.align = Align::Right;
+  const Caso casos[] = {
+      {campo(0, "VALOR", "#,0.00;-#,0.00", Align::Right), "2.400.000,00", true},
+      {campo(10, "MOEDA", "#,0.00", Align::Left), "123.456.789,12", true},
+      {campo(20, "QTD", "#,0", Align::Center), "1.234.567.890", true},
+      {&var, "-2.400.000,00", true},
+      {&soma, "2.400.000,00", true},
+      {campo(50, "NOME", "", Align::Left), "FORNECEDOR DE NOME COMPRIDO", false},
+  };
+  Document d = LayoutReport(r);
+  TextMetrics tm;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const DrawItem* it = FindText(d, 0, c.texto);
+    ASSERT_TRUE(it);
+    const double largura = tm.width(it->font, it->text);
+    EXPECT_GT(largura, 0);
+    if (c.numero) {
+      EXPECT_LE(largura, it->w + 1e-6);
+      EXPECT_FALSE(it->clip);
+      EXPECT_LT(it->font.size, c.e->font.size);
+      EXPECT_GT(it->font.size, 0);
+    } else {
+      EXPECT_TRUE(it->clip);
+      EXPECT_EQ(it->font.size, c.e->font.size);
+    }
+    // Always within its own column.
+    EXPECT_NEAR(it->x, d.pages[0].bodyLeft + c.e->box.left, 1e-6);
+    EXPECT_NEAR(it->w, c.e->box.width, 1e-6);
+  }
 }
 
 TEST(LayoutErrors, HeaderAndFooterLeavingNoBodyAreRefused) {
