@@ -8,8 +8,6 @@
 #include <QVBoxLayout>
 
 #include "platform/rtl/convert.h"
-#include "platform/rtl/datetime.h"
-#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/mask_edit.h"
 #include "zuduzaver/listagem_periodo.h"
@@ -110,11 +108,11 @@ TForCfRastreamento::TForCfRastreamento() : TListagemDescrita(kRas) {
     if (auto* t = dynamic_cast<DBText*>(e.get()); t && t->field.empty()) t->visible = false;
 }
 
-// Every activation: the last thirty days.
+// The last thirty days in the fields left empty: coming back from another
+// window or a message box keeps the dates typed.
 void TForCfRastreamento::AposAtivacao() {
-  const rtl::TDateTime hoje = rtl::Date();
-  Ed_Data1->SetText(rtl::FormatDateTime("dd/mm/yyyy", hoje - 30));
-  Ed_Data2->SetText(rtl::FormatDateTime("dd/mm/yyyy", hoje));
+  DataPadrao(Ed_Data1, 30);
+  DataPadrao(Ed_Data2, 0);
 }
 
 // The module's code and the dates are bound; a date that does not convert

@@ -1868,9 +1868,17 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   ASSERT_TRUE(f);
   f->FormActivate();
   EXPECT_EQ(f->Ed_Data1->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
+  EXPECT_EQ(f->Ed_Data2->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
   f->Ed_Data1->SetText("01/02/2005");
   f->Ed_Data2->SetText("28/02/2005");
-  f->BtClick(1);
+  // Back from another window or a message box: the dates typed stay.
+  f->FormActivate();
+  EXPECT_EQ(f->Ed_Data1->Text(), "01/02/2005");
+  EXPECT_EQ(f->Ed_Data2->Text(), "28/02/2005");
+  {
+    vcl::testing::ScriptedDialogs nenhum;  // rows found: no message
+    f->BtClick(1);
+  }
   const auto textos = f->LastDocument().allTexts();
   EXPECT_TRUE(EmOrdem(textos, {"Lançamentos contábeis modificados por", "Armazenagem de Grãos",
                                "01/02/2005 a 28/02/2005", "L1", "Pagamento   nota 12", "Alterado", "L2",
