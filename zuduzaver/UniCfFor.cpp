@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/bde/field.h"
+#include "zuduzaver/teclas_campos.h"
 
 namespace zz {
 
@@ -74,17 +75,20 @@ TForCFFor::~TForCFFor() {
   if (TProcFechaTabelasForm fecha = Pool().ProcFechaTabelasForm) fecha(objectName().toStdString());
 }
 
-// Every activation lists the suppliers' situations afresh, all unticked.
+// Every activation lists the suppliers' situations afresh; what was ticked
+// and is still there stays ticked.
 void TForCFFor::AposAtivacao() {
-  ClbSituacao->clear();
-  bde::TDataSet* sit = Pool().TabSituacoes;
-  if (!sit || !sit->Active()) return;
-  for (sit->First(); !sit->Eof(); sit->Next()) {
-    if (sit->FieldByName("Tip_Situa")->AsString() != "F") continue;
-    auto* item = new QListWidgetItem(QString::fromStdString(sit->FieldByName("Nom_Situa")->AsString()), ClbSituacao);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-  }
+  RecarregaMarcados(ClbSituacao, [this] {
+    ClbSituacao->clear();
+    bde::TDataSet* sit = Pool().TabSituacoes;
+    if (!sit || !sit->Active()) return;
+    for (sit->First(); !sit->Eof(); sit->Next()) {
+      if (sit->FieldByName("Tip_Situa")->AsString() != "F") continue;
+      auto* item = new QListWidgetItem(QString::fromStdString(sit->FieldByName("Nom_Situa")->AsString()), ClbSituacao);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    }
+  });
 }
 
 void TForCFFor::MontaSQL(bde::TQuery& q) {

@@ -460,20 +460,22 @@ void TForCfItem::MontaSimplificada() {
   r.pageFooter.add<Line>(Box{0, 0.5, r.bodyWidth(), 0});
 }
 
+// The brands and models afresh from the host's tables; what was ticked and
+// is still there stays ticked.
 void TForCfItem::AposAtivacao() {
-  QtdModelos = 0;
-  QtdMarcas = 0;
   TPool& P = Pool();
-  for (auto [lista, ds, campo] :
-       {std::tuple{ClbMarca, P.TabMarcas, "Mar_ite"}, std::tuple{ClbModelo, P.TabModelos, "mod_ite"}}) {
-    const QSignalBlocker calado(lista);
-    lista->clear();
-    if (!ds || !ds->Active()) continue;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-      auto* it = new QListWidgetItem(QString::fromStdString(ds->FieldByName(campo)->AsString()), lista);
-      it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-      it->setCheckState(Qt::Unchecked);
-    }
+  for (auto [lista, ds, campo, qtd] : {std::tuple{ClbMarca, P.TabMarcas, "Mar_ite", &QtdMarcas},
+                                       std::tuple{ClbModelo, P.TabModelos, "mod_ite", &QtdModelos}}) {
+    RecarregaMarcados(lista, [lista, ds, campo] {
+      lista->clear();
+      if (!ds || !ds->Active()) return;
+      for (ds->First(); !ds->Eof(); ds->Next()) {
+        auto* it = new QListWidgetItem(QString::fromStdString(ds->FieldByName(campo)->AsString()), lista);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+      }
+    });
+    *qtd = int(Marcados(lista).size());
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/vcl/dialogs.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/teclas_campos.h"
 
 namespace zz {
 
@@ -331,24 +332,26 @@ void TForCfCli::FormActivate() {
   };
   filtro("m01_tit", Ed_Filtro1, Lb_Filtro1, false);
   filtro("m02_tit", Ed_Filtro2, Lb_Filtro2, true);
-  Ed_Muni->clear();
-  Ed_Bairro->clear();
 
-  ClbSituacao->clear();
-  bde::TDataSet* sit = Pool().TabSituacoes;
-  if (!sit || !sit->Active()) return;
-  QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  col.setCaseSensitivity(Qt::CaseInsensitive);
-  for (sit->First(); !sit->Eof(); sit->Next()) {
-    if (Campo(sit, "Tip_Situa") != "C") continue;
-    const QString nome = QString::fromStdString(Campo(sit, "Nom_Situa"));
-    int at = 0;
-    while (at < ClbSituacao->count() && col.compare(ClbSituacao->item(at)->text(), nome) <= 0) ++at;
-    auto* item = new QListWidgetItem(nome);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    ClbSituacao->insertItem(at, item);
-  }
+  // The situations afresh; the town, the district and the ticks the
+  // operator gave stay (an activation is also a message box's end).
+  RecarregaMarcados(ClbSituacao, [this] {
+    ClbSituacao->clear();
+    bde::TDataSet* sit = Pool().TabSituacoes;
+    if (!sit || !sit->Active()) return;
+    QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    col.setCaseSensitivity(Qt::CaseInsensitive);
+    for (sit->First(); !sit->Eof(); sit->Next()) {
+      if (Campo(sit, "Tip_Situa") != "C") continue;
+      const QString nome = QString::fromStdString(Campo(sit, "Nom_Situa"));
+      int at = 0;
+      while (at < ClbSituacao->count() && col.compare(ClbSituacao->item(at)->text(), nome) <= 0) ++at;
+      auto* item = new QListWidgetItem(nome);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+      ClbSituacao->insertItem(at, item);
+    }
+  });
 }
 
 void TForCfCli::Rd_TipoClick() {

@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include "platform/rtl/convert.h"
@@ -77,6 +79,16 @@ bool SemData(const vcl::TMaskEdit* ed) {
 
 void DataPadrao(vcl::TMaskEdit* ed, int dias) {
   if (SemData(ed)) ed->SetText(rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - dias));
+}
+
+void RecarregaMarcados(QListWidget* lista, const std::function<void()>& enche) {
+  const QSignalBlocker calado(lista);
+  QStringList marcados;
+  for (int i = 0; i < lista->count(); ++i)
+    if (lista->item(i)->checkState() == Qt::Checked) marcados << lista->item(i)->text();
+  enche();
+  for (int i = 0; i < lista->count(); ++i)
+    if (marcados.contains(lista->item(i)->text())) lista->item(i)->setCheckState(Qt::Checked);
 }
 
 bool ConfereDatas(vcl::TMaskEdit* ed1, vcl::TMaskEdit* ed2, const char* invertido, vcl::TMaskEdit* volta) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+class QListWidget;
+
 namespace vcl {
 class TMaskEdit;
 }  // namespace vcl
@@ -52,6 +54,11 @@ class TTeclasCampos : public QObject {
 // An empty date edit ("  /  /    " or nothing) gets today less `dias`.
 bool SemData(const vcl::TMaskEdit* ed);
 void DataPadrao(vcl::TMaskEdit* ed, int dias);
+
+// A check list refilled by `enche` (at an activation: the end of a message
+// box or a pick list among them) with the items ticked before ticked again,
+// those that are still there. Without signals while it is refilled.
+void RecarregaMarcados(QListWidget* lista, const std::function<void()>& enche);
 
 // "Data inválida!" when either text is no date, `invertido` when the first
 // is after the second; each puts the focus back on `volta`. True when both

@@ -221,7 +221,7 @@ TEST_F(CliForm, RegistersTheHostTablesAndAsksTheProductsTestTwice) {
   EXPECT_FALSE(zz::ForCfCli->GbProdutos->isVisibleTo(zz::ForCfCli));
 }
 
-TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndForgetsTicks) {
+TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndKeepsWhatWasTyped) {
   zz::TForCfCli* f = Abre();
   ASSERT_TRUE(f);
   // The label is the title of the filtered field; 11 names no field.
@@ -231,14 +231,18 @@ TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndForgetsTicks) {
   ASSERT_EQ(f->ClbSituacao->count(), 2);
   EXPECT_EQ(f->ClbSituacao->item(0)->text().toStdString(), "ATIVO");
   EXPECT_EQ(f->ClbSituacao->item(1)->text().toStdString(), "BLOQUEADO");
-  // Every activation (a message box's end among them) empties the town and
-  // district and refills the situations, ticks lost.
+  // Every activation (a message box's or a pick list's end among them)
+  // refills the situations; what the operator typed and ticked stays.
   Situacao(f, "ATIVO");
   f->Ed_Muni->setText("CAMPINAS");
+  f->Ed_Bairro->setText("CENTRO");
   f->Ed_Rota->setText("R1");
   f->FormActivate();
-  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(f->Ed_Muni->text().isEmpty());
+  ASSERT_EQ(f->ClbSituacao->count(), 2);
+  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(f->ClbSituacao->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f->Ed_Muni->text().toStdString(), "CAMPINAS");
+  EXPECT_EQ(f->Ed_Bairro->text().toStdString(), "CENTRO");
   EXPECT_EQ(f->Ed_Rota->text().toStdString(), "R1");
 }
 

@@ -1078,6 +1078,7 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   EXPECT_EQ(f->ClbSituacao->item(1)->text(), "D'ÁVILA");
   f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
   f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
+  f->FormActivate();             // back from a message box: the list refilled, the ticks kept
   f->Rg_Ordem->SetItemIndex(2);  // Municípios
   f->BtClick(1);
   EXPECT_NE(f->Query.Text().find("AND SIT_FOR IN (:Situacao1,:Situacao2)"), std::string::npos);
@@ -1090,7 +1091,6 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   Processa();
 
   // Simplified: codes and names only, the company label of its own report.
-  // (Coming back from the preview activates the form: the ticks are new.)
   f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
   f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
   f->CheckBox1->setChecked(true);
@@ -1104,9 +1104,11 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
 
-  // A new activation clears the ticks; closing releases the form's tables.
+  // A new activation keeps the ticks; without them, every supplier.
   f->FormActivate();
-  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
+  f->ClbSituacao->item(0)->setCheckState(Qt::Unchecked);
+  f->ClbSituacao->item(1)->setCheckState(Qt::Unchecked);
   f->BtClick(1);
   EXPECT_TRUE(EmOrdem(f->LastDocument().allTexts(), {"Beta ME", "Total de Fornecedores:", "3"}));
 }
@@ -2270,7 +2272,7 @@ TEST_F(ProdutosTest, NothingFoundGivesTheWarningAndAFailedQueryItsLog) {
 }
 
 // Every chosen value a parameter: products, groups and subgroups, brands.
-TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksGoAtActivation) {
+TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksStayAtActivation) {
   // The pick list adds to the keys chosen before: a new form for each case.
   struct Caso {
     QCheckBox* zz::TForCfItem::*caixa;  // nullptr: the brands ticked
@@ -2322,13 +2324,16 @@ TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksGoAtActivation) {
       EXPECT_EQ(EmOrdem(textos, {p}), std::count(c.produtos.begin(), c.produtos.end(), p) == 1) << p;
     EXPECT_TRUE(EmOrdem(textos, {"Número de produtos total", std::to_string(c.produtos.size())}));
   }
-  // Coming back to the form clears the ticks and the brand condition.
+  // Coming back to the form (from the pick list, a message box) refills the
+  // lists and keeps the ticks and the brand condition.
   f->FormActivate();
-  EXPECT_EQ(f->QtdMarcas, 0);
-  for (int i = 0; i < f->ClbMarca->count(); ++i) EXPECT_EQ(f->ClbMarca->item(i)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f->QtdMarcas, 3);
+  int marcadas = 0;
+  for (int i = 0; i < f->ClbMarca->count(); ++i) marcadas += f->ClbMarca->item(i)->checkState() == Qt::Checked;
+  EXPECT_EQ(marcadas, 3);
   EXPECT_EQ(f->ClbModelo->count(), 2);
-  EXPECT_TRUE(EmOrdem(Visualiza(f), {"Número de produtos total", "4"}));
-  EXPECT_EQ(f->QProd.Text().find(":Marca"), std::string::npos);
+  EXPECT_TRUE(EmOrdem(Visualiza(f), {"Número de produtos total", "3"}));
+  EXPECT_NE(f->QProd.Text().find(":Marca3"), std::string::npos);
 }
 
 // The card with group names and quantities, the simplified list shaded.
