@@ -239,6 +239,11 @@ TEST(YancoReply, OnlyAWholeAnswerIsRead) {
       {"99999999999\r\n\r\n", "16", 3, ""},
       {"1e300\r\n\r\n", "16", 3, ""},
       {"0\r\n99999999999\r\n", "2E", 0, "99999999999"},  // a number, not a code
+      // a status with decimals is no code: read as its whole part, 0,5 would be success
+      {"0,5\r\n\r\n", "16", kUnreadableReply, ""},
+      {"-0,5\r\n\r\n", "16", kUnreadableReply, ""},
+      {"10,5\r\n000017\r\n", "16", kUnreadableReply, ""},
+      {"0,0\r\n\r\n", "16", 0, ""},
   };
   for (const auto& c : cases) {
     std::string data = "velho";

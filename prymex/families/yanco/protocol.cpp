@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
@@ -82,6 +83,8 @@ int ParseYancoReply(const std::string& text, const std::string& codigo, std::str
   // The code is 16-bit: a status past it is garbled, and cut down to 16 bits it could read as 0.
   const double status = numeroDe(lines[0]);
   if (status < INT16_MIN || status > INT16_MAX) return 3;
+  // A status with decimals is no code of the program: taken as its whole part, "0,5" would read as success.
+  if (status != std::trunc(status)) return kUnreadableReply;
   int result = static_cast<int>(status);
   if (codigo != "2EC" && codigo != "2EI") {
     data = lines[1];
