@@ -198,7 +198,10 @@ std::string MensagemUrano(int code) {
   static_assert(sizeof kMid / sizeof *kMid == 59);
   static_assert(sizeof kHigh / sizeof *kHigh == 17);
   static_assert(sizeof kState / sizeof *kState == 21);
-  const int c = code & 0xFF;
+  // Only the table's own codes have a text: a wider code cut to its low byte would read as another
+  // message (256 as "Sem erro").
+  if (code < 0 || code > 0xFF) return "";
+  const int c = code;
   if (c <= 29) return kLow[c];
   if (c >= 34 && c <= 92) return kMid[c - 34];
   if (c >= 93 && c <= 104) return "Retorno desconhecido " + std::to_string(c);

@@ -84,7 +84,7 @@ int16_t RateMissingCode(int model);
 // Native code of a common message for a model (kNone when it has none).
 int16_t NativeCode(int model, Mensagem mensagem);
 
-// Urano text of a code (low 8 bits), "" when the table has none. UTF-8.
+// Urano text of a code, "" when the table has none. UTF-8.
 std::string MensagemUrano(int code);
 
 // A code the family's documents leave out, said plainly (UTF-8).

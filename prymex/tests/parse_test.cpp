@@ -108,7 +108,10 @@ TEST(LastError, TextPerFamily) {
       {"ZANTHUS_QZ1000", 12, "Impressora não responde"},
       {"URANO", 205, "Dia fechado"},
       {"URANO", 130, "Erro 130 da impressora fiscal"},
-      {"URANO", 0x100 + 111, "Sem papel"},
+      // A code past the table's is not its low byte's message.
+      {"URANO", 0x100 + 111, "Erro 367 da impressora fiscal"},
+      {"URANO", 256, "Erro 256 da impressora fiscal"},
+      {"URANO", -256, "Erro -256 da impressora fiscal"},
       {"ELGIN", 0, "Erro não documentado"},
       {"ELGIN", 32765, "Função não disponível na DLL"},
   };

@@ -146,7 +146,7 @@ void DefinePorta(uint8_t porta) { CallE(urano::Fn().ecf_InicializaDLL, SText("CO
 
 void FechaPorta() { CallE(urano::Fn().ecf_FinalizaDLL); }
 
-// Urano's own table of texts, by the code's low byte.
+// Urano's own table of texts; a code it does not have is said plainly.
 std::string TextoDaTabela() {
   const std::string t = MensagemUrano(St().lastError);
   if (t.empty() && St().lastError != 0) return Cp(ErroNaoDocumentado(St().lastError));
