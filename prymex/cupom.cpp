@@ -61,8 +61,7 @@ void CancelaItem(double valor) {
 void CancelaDeterminado(const std::string& numeroRaw, const std::string& codigoRaw, const std::string& descricaoRaw,
                         const std::string& aliquota, int ocorrencia, double valor) {
   const std::string numero = San(numeroRaw);
-  ItemCancelado it{numero,     San(codigoRaw),        San(descricaoRaw),     aliquota,
-                   ocorrencia, campoZeros(numero, 3), campoZeros(numero, 4), Pic(Scaled(valor, 2), 1)};
+  ItemCancelado it{numero, San(codigoRaw), San(descricaoRaw), aliquota, ocorrencia, Pic(Scaled(valor, 2), 1)};
   if (auto op = Drv().cancelaDeterminado) op(it);
 }
 }  // namespace

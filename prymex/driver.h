@@ -24,11 +24,12 @@ struct ItemVenda {
   int PorLetra(int f, int i, int n) const { return letter == 'F' ? f : letter == 'I' ? i : n; }
 };
 
-// A numbered item to cancel; n3/n4 the number in three/four digits, v9 the value in cents.
+// A numbered item to cancel (the families send its number through NumeroCampo); v9 the value in
+// cents.
 struct ItemCancelado {
   std::string numero, codigo, descricao, aliquota;
   int ocorrencia;
-  std::string n3, n4, v9;
+  std::string v9;
 };
 
 // A cheque as the export has cleaned it; d6 the date's "ddmmyy" from "ddmmyyyy".

@@ -212,6 +212,19 @@ std::string Pic(int64_t n, int zeros) {
 
 std::string Dig(long long n, int zeros) { return Pic(n, zeros); }
 
+std::string PicCampo(int64_t n, int largura) {
+  std::string r = Pic(n, largura);
+  if (static_cast<int>(r.size()) > largura) throw std::invalid_argument("número maior que o campo");
+  return r;
+}
+
+std::string NumeroCampo(std::string_view numero, int largura) {
+  const std::string r = completaZeros(numero, largura);
+  const size_t corte = r.size() - static_cast<size_t>(largura);
+  if (r.find_first_not_of('0') < corte) throw std::invalid_argument("número maior que o campo");
+  return r.substr(corte);
+}
+
 std::string PicDec(double valor, int intZeros, int decimals, bool thousands) {
   const int64_t s = Scaled(valor, decimals);
   int64_t p = 1;

@@ -49,6 +49,12 @@ bool ToInt(std::string_view texto, long long& out);
 int64_t Scaled(double valor, int decimals);
 // Integer picture of "#...#0...0": at least `zeros` digits, zero-filled.
 std::string Pic(int64_t n, int zeros);
+// A zero-filled number field of exactly `largura` digits. A number that needs more (or a sign)
+// would shift the fields after it or be read as another value: std::invalid_argument.
+std::string PicCampo(int64_t n, int largura);
+// A numbered text (an item number) zero-filled to `largura`; only leading zeros may be dropped,
+// since a number cut to its last digits names another item: std::invalid_argument otherwise.
+std::string NumeroCampo(std::string_view numero, int largura);
 // Decimal picture with the system's separators: integer part zero-filled to
 // intZeros, `decimals` decimals after a comma, thousands points when asked.
 std::string PicDec(double valor, int intZeros, int decimals, bool thousands = false);

@@ -1,6 +1,7 @@
 // Fixed-width fields of the makers' commands: a longer text is cut to the
 // field (a text padded behind keeps its first characters, a code zero-filled
-// in front its last ones) and the printer takes the command.
+// in front its last ones) and the printer takes the command; a longer number
+// is refused, never cut.
 #include <functional>
 
 #include "prymex/tests/sim_fixture.h"
@@ -96,6 +97,124 @@ TEST_F(Larguras, LongerTextsAreCutToTheirFieldsAndAccepted) {
     EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     boxes_.clear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A number wider than its zero-filled field would shift the fields after it (or be read as
+// another value): the item, discount or payment is refused before anything is sent.
+TEST_F(Larguras, NumbersWiderThanTheirFieldAreRefusedUnsent) {
+  enum Op { Item, Discount, Surcharge, Payment };
+  struct Caso {
+    const char *modelo, *impressora;
+    Op op;
+    double q, v, d;  // the item; v alone for the others
+    bool cabe;
+  };
+  const Caso casos[] = {
+      // Quantity in thousandths in 7, price in thousandths in 9, discount in cents in 12.
+      {"SWEDA", "SERSWEDA", Item, 10000, 1.00, 0, false},
+      {"SWEDA", "SERSWEDA", Item, 1, 1000000.00, 0, false},
+      {"SWEDA", "SERSWEDA", Item, 1, 1.00, 1e10, false},
+      {"SWEDA", "SERSWEDA", Item, 9999.999, 1.00, 0, true},
+      {"SWEDA", "SERSWEDA", Discount, 0, 1e10, 0, false},
+      {"SWEDA", "SERSWEDA", Surcharge, 0, 1e10, 0, false},
+      {"SWEDA", "SERSWEDA", Payment, 0, 1e10, 0, false},
+      // Price and quantity in thousandths in 9 and 7, discount in thousandths in 12, values in 13.
+      {"YANCO", "Y8000", Item, 10000, 1.00, 0, false},
+      {"YANCO", "Y8000", Item, 1, 1000000.00, 0, false},
+      {"YANCO", "Y8000", Item, 1, 1.00, 1e9, false},
+      {"YANCO", "Y8000", Item, 9999.999, 1.00, 0, true},
+      {"YANCO", "Y8000", Discount, 0, 1e10, 0, false},
+      {"YANCO", "Y8000", Payment, 0, 1e10, 0, false},
+      // Whole units in 3.
+      {"SCHALTER_3.0", "DLL32PHI", Item, 1000, 1.00, 0, false},
+      {"SCHALTER_3.0", "DLL32PHI", Item, 999.5, 1.00, 0, true},
+      {"SCHALTER_3.0", "DLL32PHI", Discount, 0, 1e8, 0, false},
+      {"SCHALTER_3.0", "DLL32PHI", Payment, 0, 1e8, 0, false},
+      // Quantity in thousandths in 6, price in cents in 11.
+      {"ELGIN", "ECF32M", Item, 1000, 1.00, 0, false},
+      {"ELGIN", "ECF32M", Item, 1, 1e9, 0, false},
+      {"ELGIN", "ECF32M", Item, 999.999, 1.00, 0, true},
+      {"ELGIN", "ECF32M", Payment, 0, 1e13, 0, false},
+      // Whole units in 4, thousandths in 7 (seven whole digits would read as thousandths), price in 8.
+      {"BEMATECH_II", "MP20FI32", Item, 10000, 1.00, 0, false},
+      {"BEMATECH_II", "MP20FI32", Item, 1234567, 1.00, 0, false},
+      {"BEMATECH_II", "MP20FI32", Item, 1, 1000000.00, 0, false},
+      {"BEMATECH_II", "MP20FI32", Item, 9999, 1.00, 0, true},
+      {"BEMATECH_II", "MP20FI32", Payment, 0, 1e12, 0, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << " op " << c.op << " " << c.q << " " << c.v << " " << c.d);
+    Start(c.modelo, c.impressora);
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+    avaliarTributos();
+    abreCupomFiscal();
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    if (c.op != Item) insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    const size_t antes = ecfsim::test::ReadState(printer_).coupon.items.size();
+    ecfsim::test::ClearJournal(printer_);
+    if (c.op == Item) insereItemVenda("1", "ARROZ", "T1700", "UN", 1, c.q, c.v, c.d);
+    if (c.op == Discount) insereDesconto(c.v);
+    if (c.op == Surcharge) insereAcrescimo(c.v);
+    if (c.op == Payment) defineCondicaoPagamento(1, c.v);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      EXPECT_EQ(ecfsim::test::ReadState(printer_).coupon.items.size(), antes + 1);
+      continue;
+    }
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_EQ(ErrorText(), "Valor informado inválido");
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    EXPECT_EQ(ecfsim::test::ReadState(printer_).coupon.items.size(), antes);
+  }
+}
+
+// An item number cut to the printer's digits (1234 to 234) would cancel another item: a number
+// the family's field cannot hold is refused unsent; leading zeros beyond it are only dropped.
+TEST_F(Larguras, CancelledItemNumberIsNeverCut) {
+  struct Caso {
+    const char *modelo, *impressora, *numero;
+    bool cabe;
+  };
+  const Caso casos[] = {
+      {"SWEDA", "SERSWEDA", "1234", false},
+      {"SWEDA", "SERSWEDA", "0002", true},
+      {"YANCO", "Y8000", "1002", false},
+      {"YANCO", "Y8000", "0002", true},
+      {"ELGIN", "ECF32M", "1002", false},
+      {"URANO", "DLLLOG32", "1002", false},
+      {"ZANTHUS_IZ-10", "ZAPIF", "1002", false},
+      {"BEMATECH_II", "MP20FI32", "10002", false},
+      {"SCHALTER_3.0", "DLL32PHI", "10002", false},
+      {"BEMATECH_II", "MP20FI32", "00002", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.modelo) + " " + c.numero);
+    Start(c.modelo, c.impressora);
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+    avaliarTributos();
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 4.00, 0);
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    ecfsim::test::ClearJournal(printer_);
+    cancelaDeterminadoItem(c.numero, "2", "FEIJAO", "T1700", 1, 4.00);
+    const auto itens = ecfsim::test::ReadState(printer_).coupon.items;
+    ASSERT_EQ(itens.size(), 2u);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      EXPECT_FALSE(itens[0].cancelled);
+      EXPECT_TRUE(itens[1].cancelled);
+      continue;
+    }
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    EXPECT_FALSE(itens[0].cancelled);
+    EXPECT_FALSE(itens[1].cancelled);
   }
 }
 

@@ -33,9 +33,9 @@ void AbreCupom() {
 
 void InsereItem(const ItemVenda& it) {
   const std::string rate = it.numbered ? Pic(it.pos, 2) : San(it.aliquota + it.aliquota);
-  const std::string qty = Whole(it.q) ? Pic(Scaled(it.q, 0), 4) : Pic(Scaled(it.q, 3), 7);
+  const std::string qty = Whole(it.q) ? PicCampo(Scaled(it.q, 0), 4) : PicCampo(Scaled(it.q, 3), 7);
   Envia("09", {campoZeros(Trim(it.codigo), 13), campoTexto(Copy(it.descricao, 1, 29), 29, "D"), rate, qty,
-               Pic(Scaled(it.v, 2), 8), "0000"});
+               PicCampo(Scaled(it.v, 2), 8), "0000"});
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
@@ -51,8 +51,9 @@ void DescontoAntesDoTotal() {
 }
 
 void DefineCondicao(int indice, double valor) {
+  const std::string v100 = PicCampo(Scaled(valor, 2), 14);  // refused before the discount goes
   DescontoAntesDoTotal();
-  Envia("33", {campoTexto(PayName(indice), 22, "D"), Pic(Scaled(valor, 2), 14)});
+  Envia("33", {campoTexto(PayName(indice), 22, "D"), v100});
 }
 
 void Totaliza(double) { DescontoAntesDoTotal(); }
@@ -61,7 +62,7 @@ void Cancela(bool, double) { Envia("14"); }
 
 void CancelaItem(const std::string&) { Envia("13"); }
 
-void CancelaDeterminado(const ItemCancelado& it) { Envia("31", {it.n4}); }
+void CancelaDeterminado(const ItemCancelado& it) { Envia("31", {NumeroCampo(it.numero, 4)}); }
 
 void FechaCupom() { Envia("34", {campoTexto(FirstPromo(), 8, "D")}); }
 

@@ -46,22 +46,24 @@ void InsereItem(const ItemVenda& it) {
     desc = campoTexto(desc, 20, "D");
   }
   const std::string rate = std::string(1, it.kind) + (it.numbered ? Pic(it.pos, 2) : "00");
-  CallE(elgin::Fn().VendaItem, 0, Pic(Scaled(it.q, 3), 6).c_str(), Pic(Scaled(it.v, 2), 11).c_str(), rate.c_str(), 0,
-        "0000", it.unidade.c_str(), campoZeros(it.codigo, 13).c_str(), static_cast<char>('0' + lines), desc.c_str(),
-        "");
+  CallE(elgin::Fn().VendaItem, 0, PicCampo(Scaled(it.q, 3), 6).c_str(), PicCampo(Scaled(it.v, 2), 11).c_str(),
+        rate.c_str(), 0, "0000", it.unidade.c_str(), campoZeros(it.codigo, 13).c_str(), static_cast<char>('0' + lines),
+        desc.c_str(), "");
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
-  CallE(elgin::Fn().TotalizarCupom, desconto ? 0 : 64, 38, Pic(Scaled(valor, 2), 15).c_str(), "");
+  CallE(elgin::Fn().TotalizarCupom, desconto ? 0 : 64, 38, PicCampo(Scaled(valor, 2), 15).c_str(), "");
 }
 
 void DefineCondicao(int indice, double valor) {
-  CallE(elgin::Fn().Pagamento, Pic(indice, 2).c_str(), Pic(Scaled(valor, 2), 15).c_str(), 49);
+  CallE(elgin::Fn().Pagamento, Pic(indice, 2).c_str(), PicCampo(Scaled(valor, 2), 15).c_str(), 49);
 }
 
 void Cancela(bool, double) { CallE(elgin::Fn().CancelaCupomFiscal); }
 
-void CancelaDeterminado(const ItemCancelado& it) { CallE(elgin::Fn().CancelamentoItem, it.n3.c_str()); }
+void CancelaDeterminado(const ItemCancelado& it) {
+  CallE(elgin::Fn().CancelamentoItem, NumeroCampo(it.numero, 3).c_str());
+}
 
 void FechaCupom() {
   const std::string l1 = FirstPromo();

@@ -66,24 +66,24 @@ void InsereItem(const ItemVenda& it) {
   } else {
     const int64_t mills = Scaled(it.q, 3);
     auto r = CallE(fn.ecfVenda_Item, code.c_str(), campoTexto(Copy(it.descricao, 1, 62), 62, "D").c_str(),
-                   Pic(mills / 1000, 3).c_str(), Pic(mills % 1000, 3).c_str(), Pic(Scaled(it.v, 2), 3).c_str(),
-                   it.numbered ? it.pos : it.PorLetra(16, 17, 18));
+                   PicCampo(mills / 1000, 3).c_str(), PicCampo(mills % 1000, 3).c_str(),
+                   Pic(Scaled(it.v, 2), 3).c_str(), it.numbered ? it.pos : it.PorLetra(16, 17, 18));
     if (r && *r == 0) schalter::Est().itens++;
   }
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
   CallE(schalter::Fn().ecfCancAcresDescSubTotal, desconto ? 0 : 1, 0, SText(Cp(desconto ? "Desconto" : "Acréscimo")),
-        SText(Pic(Scaled(valor, 2), 10)));
+        SText(PicCampo(Scaled(valor, 2), 10)));
 }
 
 // Payment of method `indice`; the voucher pays the same way.
 void Paga(int indice, int64_t v100) {
   auto& fn = schalter::Fn();
   if (SchalterVersion() == '2')
-    CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(Pic(v100, 10)), 1, 0);
+    CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(PicCampo(v100, 10)), 1, 0);
   else
-    CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(Pic(v100, 10)), 0);
+    CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(PicCampo(v100, 10)), 0);
 }
 
 void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
@@ -105,7 +105,9 @@ void CancelaItem(const std::string&) {
     CallE(schalter::Fn().ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
 }
 
-void CancelaDeterminado(const ItemCancelado& it) { CallE(schalter::Fn().ecfCancItemDef, it.n4.c_str(), ""); }
+void CancelaDeterminado(const ItemCancelado& it) {
+  CallE(schalter::Fn().ecfCancItemDef, NumeroCampo(it.numero, 4).c_str(), "");
+}
 
 // The advertising lines as free text, then the end of the transaction.
 void FechaCupom() {

@@ -24,19 +24,20 @@ void AbreCupom() {
 void InsereItem(const ItemVenda& it) {
   const std::string rate =
       std::string(1, it.kind) + (it.numbered ? Pic(sweda::Est().registro[it.pos], 2) : std::string(" "));
-  Envia("01", campoZeros(it.codigo, 13) + Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.v, 3), 9) + Pic(Scaled(it.d, 2), 12) +
-                  campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
+  // Fields by position: a number wider than its field would shift every field after it.
+  Envia("01", campoZeros(it.codigo, 13) + PicCampo(Scaled(it.q, 3), 7) + PicCampo(Scaled(it.v, 3), 9) +
+                  PicCampo(Scaled(it.d, 2), 12) + campoTexto(Copy("~" + it.descricao, 1, 24), 24, "D") + San(rate));
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
   const int64_t v100 = Scaled(valor, 2);
   if (desconto)
-    Envia("03", std::string(10, ' ') + Pic(v100, 12) + "S");
+    Envia("03", std::string(10, ' ') + PicCampo(v100, 12) + "S");
   else
-    Envia("11", "510000" + Pic(v100, 12) + "S");
+    Envia("11", "510000" + PicCampo(v100, 12) + "S");
 }
 
-void DefineCondicao(int indice, double valor) { Envia("10", Pic(indice, 2) + Pic(Scaled(valor, 2), 12)); }
+void DefineCondicao(int indice, double valor) { Envia("10", Pic(indice, 2) + PicCampo(Scaled(valor, 2), 12)); }
 
 void Totaliza(double) { Envia("10", ""); }
 
@@ -44,7 +45,7 @@ void Cancela(bool, double) { Envia("05", ""); }
 
 void CancelaItem(const std::string&) { Envia("04", ""); }
 
-void CancelaDeterminado(const ItemCancelado& it) { Envia("04", it.n3); }
+void CancelaDeterminado(const ItemCancelado& it) { Envia("04", NumeroCampo(it.numero, 3)); }
 
 void FechaCupom() {
   std::string p = "SN";

@@ -74,7 +74,9 @@ void Cancela(bool ultimo, double) {
 
 void CancelaItem(const std::string&) { CallE(urano::Fn().ecf_CancelaItem, SText("")); }
 
-void CancelaDeterminado(const ItemCancelado& it) { CallE(urano::Fn().ecf_CancelaItem, SText(it.n3)); }
+void CancelaDeterminado(const ItemCancelado& it) {
+  CallE(urano::Fn().ecf_CancelaItem, SText(NumeroCampo(it.numero, 3)));
+}
 
 void FechaCupom() { CallE(urano::Fn().ecf_FechaCupom, SText("")); }
 

@@ -48,22 +48,23 @@ void AbreCupom() { Envia("13", "0"); }
 
 void InsereItem(const ItemVenda& it) {
   const std::string rate = it.numbered ? Pic(it.pos, 2) : (it.kind == 'F' ? "14" : it.kind == 'I' ? "15" : "16");
-  Envia("14", campoZeros(Trim(it.codigo), 13) + campoTexto(it.descricao, 30, "D") + Pic(Scaled(it.v, 3), 9) +
-                  Pic(Scaled(it.q, 3), 7) + Pic(Scaled(it.d, 3), 12) + rate + "1");
+  // Fields by position: a number wider than its field would shift every field after it.
+  Envia("14", campoZeros(Trim(it.codigo), 13) + campoTexto(it.descricao, 30, "D") + PicCampo(Scaled(it.v, 3), 9) +
+                  PicCampo(Scaled(it.q, 3), 7) + PicCampo(Scaled(it.d, 3), 12) + rate + "1");
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
-  Envia("1B", Pic(Scaled(valor, 3), 13) + (desconto ? "00000" : "00002"));
+  Envia("1B", PicCampo(Scaled(valor, 3), 13) + (desconto ? "00000" : "00002"));
 }
 
-void DefineCondicao(int indice, double valor) { Envia("15", Pic(indice, 2) + Pic(Scaled(valor, 3), 13)); }
+void DefineCondicao(int indice, double valor) { Envia("15", Pic(indice, 2) + PicCampo(Scaled(valor, 3), 13)); }
 
 void Cancela(bool ultimo, double) { Envia(ultimo ? "1E" : "1D", ""); }
 
 void CancelaItem(const std::string&) { Envia("1A", ""); }
 
 void CancelaDeterminado(const ItemCancelado& it) {
-  Envia("35", it.n3.substr(it.n3.size() - 3) + campoTexto(it.descricao, 22, "D"));
+  Envia("35", NumeroCampo(it.numero, 3) + campoTexto(it.descricao, 22, "D"));
 }
 
 void IniciaDia(const std::string&) {

@@ -61,8 +61,8 @@ void Cancela(bool ultimo, double) { comandoZanthus(ultimo ? 2 : 20, ZParams({""}
 void CancelaItem(const std::string& centavos) { comandoZanthus(18, ZParams({"", centavos, San(St().lastItemRate)})); }
 
 void CancelaDeterminado(const ItemCancelado& it) {
-  comandoZanthus(
-      19, ZParams({it.n3, campoZeros(Trim(it.codigo), 11), Copy(Trim(it.descricao), 1, 40), it.v9, San(it.aliquota)}));
+  comandoZanthus(19, ZParams({NumeroCampo(it.numero, 3), campoZeros(Trim(it.codigo), 11),
+                              Copy(Trim(it.descricao), 1, 40), it.v9, San(it.aliquota)}));
 }
 
 // Closing with the eight advertising lines, empty ones included.
