@@ -24,6 +24,9 @@ TForSelec::TForSelec(QWidget* parent) : QDialog(parent), hook_(this, nullptr) {
   Grade->setObjectName("Grade");
   Grade->setSelectionBehavior(QAbstractItemView::SelectItems);
   Grade->MultiSelect = true;
+  // Picking only reads: a box toggled here would lock the caller's row while
+  // the dialog waits and be written when the dataset moves, even on Sair.
+  Grade->ReadOnly = true;
   Grade->setToolTip(QString::fromUtf8("Clique sobre o título da coluna \ndesejada para ordenar a grade."));
   auto button = [this](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);

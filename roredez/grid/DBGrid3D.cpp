@@ -318,7 +318,7 @@ void TDB3DGrid::TypeAheadTimerTick() {
 void TDB3DGrid::toggleCheckBox() {
   bde::TDataSet* ds = DataSet();
   bde::TField* f = SelectedField();
-  if (!ds || !f) return;
+  if (!ds || !f || ReadOnly) return;
   if (ds->State() == bde::TDataSetState::dsBrowse) ds->Edit();
   if (ds->State() == bde::TDataSetState::dsEdit || ds->State() == bde::TDataSetState::dsInsert)
     f->SetAsBoolean(!f->AsBoolean());

@@ -70,6 +70,8 @@ class TDB3DGrid : public QTableView {
   bool BoolAsCheck() const { return boolAsCheck_; }
   void SetBoolAsCheck(bool on);  // stays false while Grid3D is false
   bool IsCheckBoxCell(const QModelIndex& index) const;
+  // A read-only grid shows its check boxes but never edits the dataset.
+  bool ReadOnly = false;
 
   // ---- selection of several rows ----
   // With MultiSelect a click marks the clicked row alone, Ctrl+click toggles it.

@@ -277,6 +277,54 @@ TEST_F(PickListTest, TabActsAsEnterAndEnterOnAnEmptyDataSetClosesEmpty) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// A pick list only reads: Enter or a click on a logical column's box neither
+// edits the row (a record lock while the dialog waits) nor writes it when
+// the dialog closes, chosen or cancelled.
+TEST_F(PickListTest, CheckBoxesOfAPickListChangeNoRow) {
+  std::vector<std::string> names{"COD_VEN", "NOM_VEN", "ATI_VEN"}, titles{"Código", "Nome", "Ativo"};
+  auto box = [](TForSelec& f, int row) { return f.Grade->visualRect(f.Grade->Columns()->index(row, 2)).center(); };
+  struct Case {
+    const char* what;
+    std::function<void(TForSelec&)> act;
+    const char* chosen;
+  } cases[] = {
+      {"Enter on the box",
+       [](TForSelec& f) {
+         Keys(f, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return});
+       },
+       "1\r\n"},
+      {"click on the current box, Esc",
+       [&](TForSelec& f) {
+         f.Grade->SetSelectedIndex(2);
+         QTest::mouseClick(f.Grade->viewport(), Qt::LeftButton, {}, box(f, 0));
+         EXPECT_EQ(t.State(), bde::TDataSetState::dsBrowse);
+         Key(f, Qt::Key_Escape);
+       },
+       ""},
+      {"two clicks on another box, Transfere",
+       [&](TForSelec& f) {
+         QTest::mouseClick(f.Grade->viewport(), Qt::LeftButton, {}, box(f, 2));
+         QTest::mouseClick(f.Grade->viewport(), Qt::LeftButton, {}, box(f, 2));
+         EXPECT_EQ(t.State(), bde::TDataSetState::dsBrowse);
+         f.BtSelec1->click();
+       },
+       "3\r\n"},
+  };
+  for (const Case& c : cases) {
+    t.First();
+    Pick(c.act, false, names, titles);
+    EXPECT_EQ(list.Text(), c.chosen) << c.what;
+    EXPECT_EQ(t.State(), bde::TDataSetState::dsBrowse) << c.what;
+    bde::TTable other;  // what another station reads
+    other.DatabaseName = dir.path();
+    other.TableName = "TbVen";
+    other.Open();
+    std::string active;
+    for (other.First(); !other.Eof(); other.Next()) active += other.FieldByName("ATI_VEN")->AsBoolean() ? "S" : "N";
+    EXPECT_EQ(active, "NSSN") << c.what;  // codes 1, 2, 3, 12
+  }
+}
+
 TEST_F(PickListTest, ColumnsOnlyWhenBothArraysMatch) {
   int columns = 0;
   Pick([&](TForSelec& f) { columns = f.Grade->Columns()->columnCount(); }, false, {"COD_VEN", "NOM_VEN"},
