@@ -89,17 +89,22 @@ void TForLocaliza_Por_Fornecedor::Ed_iteEnter() {
     Ed_ite->setFocus();
     return;
   }
-  bde::TTable rif;
-  rif.DatabaseName = PastaDoDataSet();
-  rif.TableName = "TbRif";
-  rif.Open();
-  if (rif.Locate("for_rif;cif_rif",
-                 {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}})) {
-    if (DataSet) DataSet->Locate("cdi_ite", rif.FieldByName("ite_rif")->Value());
+  bool achou = false;
+  {
+    bde::TTable rif;
+    rif.DatabaseName = PastaDoDataSet();
+    rif.TableName = "TbRif";
+    rif.Open();
+    // Found only when the pick list holds the product: one it lacks (gone, or
+    // left out) would leave it on another row, taken by the next Enter.
+    achou = rif.Locate("for_rif;cif_rif",
+                       {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}}) &&
+            (!DataSet || DataSet->Locate("cdi_ite", rif.FieldByName("ite_rif")->Value()));
+  }  // TbRif is closed before any message waits for the operator
+  if (achou)
     accept();
-  } else {
+  else
     vcl::ShowMessage(std::string("Fornecedor e Código do Item não localizado!"));
-  }
 }
 
 }  // namespace roredez

@@ -274,6 +274,12 @@ TEST_F(FindTest, BySupplierItemCode) {
     ite.FieldByName("CDI_ITE")->SetAsString(i);
     ite.Post();
   }
+  // A reference to a product the pick list does not hold (gone, or left out).
+  rif.Append();
+  rif.FieldByName("FOR_RIF")->SetAsInteger(9);
+  rif.FieldByName("CIF_RIF")->SetAsString("X-9");
+  rif.FieldByName("ITE_RIF")->SetAsString("009.0001.001");
+  rif.Post();
   ite.First();
 
   vcl::testing::ScriptedDialogs dlg;
@@ -297,7 +303,14 @@ TEST_F(FindTest, BySupplierItemCode) {
     dlg.expect("Fornecedor e Código do Item não localizado!", vcl::ModalResult::OK);
     QTest::keyClick(d.Ed_ite, Qt::Key_Tab);  // Tab acts as Enter and searches
     EXPECT_TRUE(d.isVisible());
+    d.Ed_For->setText("9");
+    d.Ed_ite->setText("X-9");
+    dlg.expect("Fornecedor e Código do Item não localizado!", vcl::ModalResult::OK);
+    QTest::keyClick(d.Ed_ite, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(ite.FieldByName("CDI_ITE")->AsString(), "001.0001.001");  // where the pick list stood
     d.Ed_For->setText("7");
+    d.Ed_ite->setText("X-2");
     QTest::keyClick(d.Ed_ite, Qt::Key_Return);
     if (d.isVisible()) d.reject();
   });
