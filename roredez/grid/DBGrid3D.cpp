@@ -16,15 +16,25 @@ namespace roredez {
 
 // ---- TBookmarkList ----
 
+namespace {
+size_t Hash(const bde::TBookmark& b) { return std::hash<bde::TBookmark>{}(b); }
+}  // namespace
+
 void TBookmarkList::Clear() {
   if (items_.empty()) return;
-  items_.clear();
+  setItems({});
   grid_->markedRows_.clear();
   grid_->viewport()->update();
 }
 
+void TBookmarkList::setItems(std::vector<bde::TBookmark> items) {
+  items_ = std::move(items);
+  hashes_.clear();
+  for (const bde::TBookmark& b : items_) hashes_.insert(Hash(b));
+}
+
 bool TBookmarkList::Contains(const bde::TBookmark& b) const {
-  return std::find(items_.begin(), items_.end(), b) != items_.end();
+  return hashes_.count(Hash(b)) > 0 && std::find(items_.begin(), items_.end(), b) != items_.end();
 }
 
 bool TBookmarkList::CurrentRowSelected() const {
@@ -38,13 +48,15 @@ void TBookmarkList::SetCurrentRowSelected(bool on) {
   bde::TDataSet* ds = grid_->DataSet();
   if (!ds || !ds->Active() || ds->IsEmpty()) return;
   const bde::TBookmark b = ds->GetBookmark();
-  auto it = std::find(items_.begin(), items_.end(), b);
+  const bool marked = Contains(b);
   const int row = ds->RecNo() - 1;
-  if (on && it == items_.end()) {
+  if (on && !marked) {
     items_.push_back(b);
+    hashes_.insert(Hash(b));
     grid_->markedRows_.insert(row);
-  } else if (!on && it != items_.end()) {
-    items_.erase(it);
+  } else if (!on && marked) {
+    items_.erase(std::find(items_.begin(), items_.end(), b));
+    hashes_.erase(hashes_.find(Hash(b)));
     grid_->markedRows_.erase(row);
   }
   grid_->viewport()->update();
@@ -85,7 +97,7 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent), model_(new DataSetMo
 TDB3DGrid::~TDB3DGrid() { model_->setDataSet(nullptr); }
 
 void TDB3DGrid::SetDataSet(bde::TDataSet* ds) {
-  SelectedRows.items_.clear();
+  SelectedRows.setItems({});
   markedRows_.clear();
   model_->setDataSet(ds);
 }
@@ -178,7 +190,7 @@ void TDB3DGrid::remapMarks() {
     markedRows_.insert(ds->RecNo() - 1);
     kept.push_back(b);
   }
-  SelectedRows.items_ = std::move(kept);
+  SelectedRows.setItems(std::move(kept));
   if (ds->BookmarkValid(here)) ds->GotoBookmark(here);
   following_ = false;
 }

@@ -35,8 +35,12 @@ class TBookmarkList {
 
  private:
   friend class TDB3DGrid;
+  void setItems(std::vector<bde::TBookmark> items);
   TDB3DGrid* grid_;
   std::vector<bde::TBookmark> items_;
+  // Hashes of items_: a row not yet marked is told at once, so marking
+  // every row of a long table stays linear.
+  std::unordered_multiset<size_t> hashes_;
 };
 
 // Colours a data cell is drawn in; a form's cell-drawing handler may change them.
