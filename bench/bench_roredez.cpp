@@ -1,7 +1,6 @@
-// The pick list's "Selec. Tudo" over 1 000 and 100 000 generated rows whose
-// bookmarks are as long as a product row's: the rows per second should stay
-// about the same at both sizes.
-#include <benchmark/benchmark.h>
+// The pick list's "Selec. Tudo" over 100 000 generated rows whose bookmarks
+// are as long as a product row's, against the same over 1 000, per row
+// (goal: < 4; marking row after row must not grow with the rows marked).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "bench/bench_setup.h"
+#include "bench/ratio_reporter.h"
 #include "platform/bde/dataset.h"
 #include "roredez/forms/UniSelec.h"
 
@@ -38,27 +38,32 @@ class Rows : public bde::TDataSet {
   int64_t n_;
 };
 
-void BM_SelecionaTudo(benchmark::State& state) {
-  Rows ds(state.range(0));
-  ds.Open();
-  roredez::TForSelec form;
-  form.VariasLinhas = true;
-  form.Grade->SetDataSet(&ds);
-  for (auto _ : state) {
-    form.BtSelec3Click();
-    form.BtSelec4Click();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));  // rows per second
+// One "Selec. Tudo" and "Limpa" over `ds`, per row.
+double PorLinha(roredez::TForSelec& form, int64_t linhas) {
+  voz_bench::Stopwatch w;
+  form.BtSelec3Click();
+  form.BtSelec4Click();
+  return w.ns(int(linhas));
 }
-BENCHMARK(BM_SelecionaTudo)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelecionaTudo)->Arg(voz_bench::BenchRows(100000))->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const int64_t longa = voz_bench::BenchRows(100000), curta = 1000;
+  Rows dsLonga(longa), dsCurta(curta);
+  dsLonga.Open();
+  dsCurta.Open();
+  roredez::TForSelec formLonga, formCurta;
+  for (auto [form, ds] : {std::pair{&formLonga, &dsLonga}, std::pair{&formCurta, &dsCurta}}) {
+    form->VariasLinhas = true;
+    form->Grade->SetDataSet(ds);
+  }
+  voz_bench::Row(
+      "select-all in the pick list, per row: " + std::to_string(longa) + " rows / " + std::to_string(curta) + " rows",
+      voz_bench::Alternate(
+          voz_bench::Rounds(5), [&] { return PorLinha(formLonga, longa); }, [&] { return PorLinha(formCurta, curta); }),
+      "< 4");
   return 0;
 }
