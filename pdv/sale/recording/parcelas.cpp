@@ -20,6 +20,9 @@ const Currency kCem = Currency::FromInt(100);
 // Group i (from 1) of three characters.
 std::string Grupo(const std::string& texto, int i) { return rtl::Copy(texto, 3 * i - 2, 3); }
 
+// A condition that gives no plan says why: the close goes back to the sale.
+void Recusa(const std::string& motivo) { vcl::MessageDlg(motivo, vcl::DlgType::Information, vcl::DlgButtons::OK); }
+
 }  // namespace
 
 CondicaoPagamento LeCondicao(bde::TDataSet& t) {
@@ -47,6 +50,7 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond) {
     tbCond.SetIndexFieldNames("COD_CON");
     if (!tbCond.Locate("COD_CON", bde::Variant(static_cast<int64_t>(w.Venda.Condicao)))) {
       if (w.Parcelas) w.LiberaPagamentos();
+      Recusa("Condição não localizada");
       return false;
     }
     condicao = LeCondicao(tbCond);
@@ -100,15 +104,17 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
     w.Venda.RecebidoCartao = 0;
 
     const int n = condicao.PAR_CON;
-    if (n > kMaximoParcelas) return false;
+    if (n > kMaximoParcelas) {
+      Recusa("O número de parcelas ultrapassa " + std::to_string(kMaximoParcelas) + "!");
+      return false;
+    }
     const Currency total = Currency::FromDouble(w.Venda.Total);
     const std::vector<Currency> percentuais = CalculaPercentuais(condicao.AMO_CON, n);
 
     Currency soma;
     for (Currency p : percentuais) soma += p;
     if (soma > kCem) {
-      vcl::MessageDlg("A soma dos percentuais das parcelas ultrapassa 100%!", vcl::DlgType::Information,
-                      vcl::DlgButtons::OK);
+      Recusa("A soma dos percentuais das parcelas ultrapassa 100%!");
       return false;
     }
 
@@ -124,13 +130,17 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
         valor = Percentual(total, percentuais[i - 1], 2);
       acumulado = (acumulado + valor).Round(2);
 
-      if (i >= 2 && condicao.IFX_CON == "S")
-        vencimento += 30;
-      else
-        vencimento += rtl::StrToInt(Grupo(condicao.INT_CON, i));
+      const std::string rotulo = rtl::Copy(std::to_string(i) + "/" + std::to_string(n), 1, 5);
+      int dias = 30;
+      if (!(i >= 2 && condicao.IFX_CON == "S") && !rtl::TryStrToInt(Grupo(condicao.INT_CON, i), dias)) {
+        // The intervals end before the installments do, or are no number.
+        Recusa("Vencimento inválido\r\nParcela " + rotulo);
+        return false;
+      }
+      vencimento += dias;
 
       auto parcela = core::CriaParcela();
-      parcela->Parcela = rtl::Copy(std::to_string(i) + "/" + std::to_string(n), 1, 5);
+      parcela->Parcela = rotulo;
       parcela->Vencimento = rtl::FormatDateTime("dd/mm/yyyy", vencimento);
       parcela->Valor = valor;
       parcela->Baixa = rtl::Copy(condicao.pag_con, i, 1);

@@ -51,11 +51,12 @@ class TPlanoPagamento {
 
   // Builds the plan of the open sale of `w` (condition code and total in
   // w.Venda) into w.Parcelas, due dates counted from `hoje` (the computer's
-  // date). False, with the list left empty, when the condition cannot give a
-  // plan; percentages above 100 in all are refused with a message.
+  // date). False, with the list left empty and a message that says why, when
+  // the condition cannot give a plan.
   bool MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao, rtl::TDateTime hoje);
   // The same from the sale's condition row in TbCond, due dates from the
-  // computer's date. False, with no plan, when the condition is not there.
+  // computer's date. False, with no plan, when the condition is not there
+  // ("Condição não localizada").
   bool MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond);
 
   // The percentage of each of `quantidade` installments.

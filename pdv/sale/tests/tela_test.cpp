@@ -16,6 +16,7 @@
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/reservas.h"
+#include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
@@ -891,6 +892,56 @@ TEST_F(Tela, TypedAmountsChangeIsWhatExceedsTheSale) {
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(w().Venda.RecebidoDinheiro, 10);
     EXPECT_DOUBLE_EQ(w().Venda.Troco, 4.5);
+  }
+}
+
+// A condition that gives no plan says why at the close, and the sale stays
+// as it was: the payment dialog never shows.
+TEST_F(Tela, ACloseWithoutAPlanSaysWhy) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  w().Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
+  AbreVenda();
+  Item("7891000100103");
+  ASSERT_EQ(form->LinhasItens(), 1);
+  auto condicao = [&](int parcelas, const char* intervalos, const char* fixo) {
+    ASSERT_TRUE(TbCond.Locate("COD_CON", bde::Variant(int64_t{1})));
+    TbCond.Edit();
+    TbCond.FieldByName("PAR_CON")->SetAsInteger(parcelas);
+    TbCond.FieldByName("AMO_CON")->SetAsString("0");
+    TbCond.FieldByName("INT_CON")->SetAsString(intervalos);
+    TbCond.FieldByName("IFX_CON")->SetAsString(fixo);
+    TbCond.Post();
+  };
+  struct Caso {
+    std::function<void()> prepara;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {[&] { condicao(2, "030", "N"); }, "Vencimento inválido\r\nParcela 2/2"},
+      {[&] { condicao(3, "000030abc", "N"); }, "Vencimento inválido\r\nParcela 3/3"},
+      {[&] { condicao(1, "", "N"); }, "Vencimento inválido\r\nParcela 1/1"},
+      {[&] { condicao(256, "030", "S"); }, "O número de parcelas ultrapassa 255!"},
+      // Taken away in the back office while the sale was open.
+      {[&] {
+         ASSERT_TRUE(TbCond.Locate("COD_CON", bde::Variant(int64_t{1})));
+         TbCond.Delete();
+       },
+       "Condição não localizada"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    c.prepara();
+    venda_test::NoPagamento pagamento([](venda::TForPagto& p) { p.reject(); });
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect(c.mensagem, ModalResult::OK);
+    Item("");
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    dlg.verify();
+    EXPECT_EQ(pagamento.vezes, 0);
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    EXPECT_EQ(form->LinhasItens(), 1);
+    EXPECT_EQ(LinhasTmp().size(), 1u);
   }
 }
 

@@ -14,7 +14,7 @@ using recording::CondicaoPagamento;
 using recording::Currency;
 using recording::TPlanoPagamento;
 
-const char* const kMensagem = "A soma dos percentuais das parcelas ultrapassa 100%!";
+const char* const kAcimaDeCem = "A soma dos percentuais das parcelas ultrapassa 100%!";
 
 struct Caso {
   const char* nome;
@@ -26,7 +26,7 @@ struct Caso {
   bool construido;
   std::vector<double> valores;
   std::vector<const char*> vencimentos;  // empty: not checked
-  bool recusadoComMensagem = false;
+  const char* recusa = nullptr;          // the message of a refused condition
 };
 
 class MontaParcelasTest : public ::testing::TestWithParam<Caso> {};
@@ -51,8 +51,7 @@ CondicaoPagamento Condicao(int n, const char* amo, const char* intervalos, const
 TEST_P(MontaParcelasTest, Plan) {
   const Caso& c = GetParam();
   vcl::testing::ScriptedDialogs dlg;
-  if (c.recusadoComMensagem)
-    dlg.expect(kMensagem, vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
+  if (c.recusa) dlg.expect(c.recusa, vcl::DlgType::Information, vcl::DlgButtons::OK, vcl::ModalResult::OK);
 
   core::TWinPdv w = Sessao(c.total);
   const CondicaoPagamento cond = Condicao(c.n, c.amo, c.intervalos, c.ifx);
@@ -128,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"DecimaisNosGrupos", 2, "2,5", "000030", "N", 200, true, {5, 195}, {}},
         // A lower-case s keeps the intervals of the condition.
         Caso{"FixoMinusculo", 2, "1", "010020", "s", 100, true, {50, 50}, {"20/03/2025", "09/04/2025"}},
-        Caso{"AcimaDeCem", 2, " 60 50", "030030", "N", 100, false, {}, {}, true},
-        Caso{"UnicaAcimaDeCem", 1, "120 ", "030", "N", 100, false, {}, {}, true},
+        Caso{"AcimaDeCem", 2, " 60 50", "030030", "N", 100, false, {}, {}, kAcimaDeCem},
+        Caso{"UnicaAcimaDeCem", 1, "120 ", "030", "N", 100, false, {}, {}, kAcimaDeCem},
         // A missing interval group: no plan at all, not half of one.
-        Caso{"IntervaloCurto", 3, "1", "030", "N", 100, false, {}, {}},
-        Caso{"IntervaloNaoNumerico", 2, "1", "030abc", "N", 100, false, {}, {}},
-        Caso{"MaisDe255", 256, "1", "030", "S", 100, false, {}, {}}),
+        Caso{"IntervaloCurto", 3, "1", "030", "N", 100, false, {}, {}, "Vencimento inválido\r\nParcela 2/3"},
+        Caso{"IntervaloNaoNumerico", 2, "1", "030abc", "N", 100, false, {}, {}, "Vencimento inválido\r\nParcela 2/2"},
+        Caso{"MaisDe255", 256, "1", "030", "S", 100, false, {}, {}, "O número de parcelas ultrapassa 255!"}),
     Nome);
 
 TEST(MontaParcelas, FillsEveryFieldOfTheInstallment) {
@@ -254,6 +253,7 @@ TEST(MontaParcelas, FromTheConditionTable) {
   // No such condition: no plan at all.
   core::TWinPdv semCondicao = Sessao(100);
   semCondicao.Venda.Condicao = 8;
+  dlg.expect("Condição não localizada", vcl::ModalResult::OK);
   const bool semPlano = plano.MontaParcelas(semCondicao, tb);
   rtl::ResetClock();
 
