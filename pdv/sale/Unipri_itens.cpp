@@ -268,6 +268,10 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     Foca(e);
   };
   const ValoresItem antes = Item;
+  // A number more than money holds is no zero: it is refused as a value
+  // money cannot hold is. A word still reads as zero.
+  if (!numero && campo != Ed_Desconto && core::TextoParaNumero(rtl::Trim(campo->text().toStdString())) != 0)
+    return recusa(campo, kValorInvalido);
   if (campo == Ed_Unit) {
     if (!numero || v <= 0) return recusa(Ed_Unit, kUnit);
     Item.Unitario = v;

@@ -355,11 +355,17 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
       {form->Ed_Desconto, "abc", "Percentual de desconto inválido"},
       {form->Ed_Desconto, "5,51", "Percentual de desconto inválido"},  // more than the line
       {form->Ed_Quant, "0", "Quantidade não deve ser ZERO"},
+      {form->Ed_Quant, "", "Quantidade não deve ser ZERO"},
       {form->Ed_Quant, "-2", "Quantidade não deve ser ZERO"},
-      {form->Ed_Quant, "x", "Quantidade não deve ser ZERO"},
       {form->Ed_Quant, "0,0004", "Quantidade não deve ser ZERO"},  // no thousandth
       {form->Ed_Unit, "0", "Valor Unitário deve ser maior que 0(Zero)"},
+      {form->Ed_Unit, "-1", "Valor Unitário deve ser maior que 0(Zero)"},
       {form->Ed_Unit, "0,004", "Valor Unitário deve ser maior que 0(Zero)"},  // no cent
+      {form->Ed_Quant, "x", "Quantidade não deve ser ZERO"},                  // a word reads as zero
+      {form->Ed_Unit, "abc", "Valor Unitário deve ser maior que 0(Zero)"},
+      // More than money holds is no zero.
+      {form->Ed_Quant, "1000000000000000", "Valor informado inválido"},
+      {form->Ed_Unit, "99999999999999999999", "Valor informado inválido"},
   };
   for (const Caso& c : ruins) {
     dlg.expect(c.mensagem, ModalResult::OK);
