@@ -45,13 +45,6 @@ std::vector<std::string> Marcados(QListWidget* lista) {
   return out;
 }
 
-// A row's field of a host dataset ("" when there is none).
-std::string Texto(bde::TDataSet* ds, const char* campo) {
-  if (!ds || !ds->Active() || ds->IsEmpty()) return {};
-  bde::TField* f = ds->FindField(campo);
-  return f ? f->AsString() : std::string();
-}
-
 QListWidget* ListaMarcavel(const char* nome, QWidget* pai) {
   auto* l = new QListWidget(pai);
   l->setObjectName(nome);
@@ -175,7 +168,7 @@ TForCfItem::TForCfItem()
   RegistraTabelas();
   TPool& P = Pool();
   if (P.ProcAntesConsulta) P.ProcAntesConsulta();
-  const std::string cfg = Texto(P.EmpresaAtual, "cfg_emp");
+  const std::string cfg = CampoDoHost(P.EmpresaAtual, "cfg_emp");
   ExibeSaldos = cfg.size() >= 14 && cfg[13] == 'S';
   if (P.ProcCriacaoForm) P.ProcCriacaoForm();
   Paginas->setCurrentWidget(Pg_Config);
@@ -223,7 +216,7 @@ Value NomeModelo(const Value& codigo) {
 }
 
 Value TituloPreco(int n) {
-  std::string t = Texto(Pool().TabTitulos, kTitulos[n]);
+  std::string t = CampoDoHost(Pool().TabTitulos, kTitulos[n]);
   return t.empty() ? "Preço" + std::to_string(n + 1) : t;
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include "zuduzaver/UniCfSer.h"
 
+#include "platform/rtl/convert.h"
+#include "zuduzaver/UniDeclara.h"
+
 namespace zz {
 
 TForCFSer* ForCFSer = nullptr;
@@ -45,12 +48,15 @@ TForCFSer::TForCFSer() : TListagemDescrita(kSer) {
   if (TProcCriacaoForm criacao = Pool().ProcCriacaoForm) criacao();
 }
 
-// The prices take the decimals of the value format that the product
-// listing's export left in the pool.
+// The prices take the company's decimal places of values (cdv_emp), read
+// from the company row as the product listing reads its settings there. The
+// pool's byte, which only the product listing's export fills, stands only
+// when the row does not say.
 void TForCFSer::PreparaImpressao() {
   TPool& P = Pool();
   if (!P.FuncFormatoDecimal) return;
-  const std::string formato = P.FuncFormatoDecimal(1, P.CasasValores);
+  const auto casas = static_cast<uint8_t>(rtl::StrToIntDef(CampoDoHost(P.EmpresaAtual, "cdv_emp"), P.CasasValores));
+  const std::string formato = P.FuncFormatoDecimal(1, casas);
   for (const char* campo : kPrecos)
     if (reports::DBText* t = CampoDetalhe(campo)) t->displayFormat = formato;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/bde/field.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
 
@@ -16,6 +17,12 @@ std::string DatabaseNameOf(bde::TDataSet* ds) {
   if (auto* t = dynamic_cast<bde::TTable*>(ds)) return t->DatabaseName;
   if (auto* q = dynamic_cast<bde::TQuery*>(ds)) return q->DatabaseName;
   return {};
+}
+
+std::string CampoDoHost(bde::TDataSet* ds, const char* campo) {
+  if (!ds || !ds->Active() || ds->IsEmpty()) return {};
+  bde::TField* f = ds->FindField(campo);
+  return f ? f->AsString() : std::string();
 }
 
 namespace {

@@ -106,6 +106,9 @@ TPool& Pool();
 // none or another kind of dataset.
 std::string DatabaseNameOf(bde::TDataSet* ds);
 
+// A field of a host dataset's current row as text ("" when there is none).
+std::string CampoDoHost(bde::TDataSet* ds, const char* campo);
+
 // One table request of a form: the host dataset, its table and database names.
 class TTabela {
  public:

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -958,10 +959,8 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
 
 namespace {
 
-std::string Formato(uint8_t, uint8_t casas) { return casas == 3 ? "#,0.000" : "#,0.00"; }
-
 // Services: their own SQL error file in the company folder, prices in the
-// value format of the pool.
+// value format of the company's decimal places, whichever listing ran first.
 TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
   auto chama = [this] {
     bde::TDataSet* op = &inst.host.operador;
@@ -969,7 +968,7 @@ TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
     bde::TSession* ses = inst.host.sessao;
     fListagem_Servicos(&op, &emp, &ses, "AZ", host::ProcAtivacao, host::ProcIconeForm, inst.host.nomeBanco,
                        host::ProcTrataErro, host::ProcGravaErroSQL, host::ProcAntesConsulta,
-                       host::ProcPrimeiraLetraMaiuscula, inst.host.diretorioDados, nullptr, Formato,
+                       host::ProcPrimeiraLetraMaiuscula, inst.host.diretorioDados, nullptr, host::FuncFormatoDecimal,
                        host::ProcAbreTabelasForm, host::ProcFechaTabelasForm, host::ProcLiberaListaTabelas,
                        host::FuncAtivacao, host::ProcFechamento);
     return zz::ForCFSer;
@@ -993,15 +992,39 @@ TEST_F(RegistrosTest, ServicesLogTheirOwnSqlFileAndTakeTheValueFormat) {
                      {{"cdi_ite", "001.0001.0002"}, {"cdr_ite", "P1"}, {"nom_ite", "Parafuso"}, {"tip_ite", "1"}}},
                     "001");
   inst.InsereVarias("TbSit", {{{"ite_sit", "001.0001.0001"}, {"vl1_sit", "12,5"}}}, "002");
-  for (int casas : {0, 3}) {
-    SCOPED_TRACE(casas);
-    zz::Pool().CasasValores = uint8_t(casas);
+  struct Caso {
+    int casasEmpresa;      // cdv_emp of the company the host has open
+    uint8_t casasProduto;  // what a product listing's export left in the pool (0: none ran)
+    const char* preco;
+  } casos[] = {{2, 0, "12,50"}, {3, 0, "12,500"}, {2, 3, "12,50"}, {0, 2, "13"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.preco);
+    inst.host.empresa.Edit();
+    inst.host.empresa.FieldByName("cdv_emp")->SetAsInteger(c.casasEmpresa);
+    inst.host.empresa.Post();
+    zz::Pool().CasasValores = c.casasProduto;
     f = chama();
     f->BtClick(1);
-    const auto textos = f->LastDocument().allTexts();
-    EXPECT_TRUE(EmOrdem(
-        textos, {"Listagem de Serviços", "S1", "Instalação", casas ? "12,500" : "12,50", "Número de serviços", "1"}));
+    const reports::Document doc = f->LastDocument();
+    const auto textos = doc.allTexts();
+    EXPECT_TRUE(EmOrdem(textos, {"Listagem de Serviços", "S1", "Instalação", c.preco, "Número de serviços", "1"}));
     EXPECT_FALSE(EmOrdem(textos, {"Parafuso"}));
+    // On the page: the first price column of the service's row shows the
+    // price whole, right-aligned in its cell.
+    ASSERT_FALSE(doc.pages.empty());
+    const auto& itens = doc.pages[0].items;
+    auto nome =
+        std::find_if(itens.begin(), itens.end(), [](const reports::DrawItem& i) { return i.text == "Instalação"; });
+    ASSERT_NE(nome, itens.end());
+    const reports::DrawItem* preco = nullptr;
+    for (const reports::DrawItem& i : itens)
+      if (i.kind == reports::ItemKind::Text && std::abs(i.y - nome->y) < 0.5 && i.x > nome->x + nome->w - 0.01 &&
+          (!preco || i.x < preco->x))
+        preco = &i;
+    ASSERT_TRUE(preco);
+    EXPECT_EQ(preco->text, c.preco);
+    EXPECT_EQ(preco->align, reports::Align::Right);
+    EXPECT_FALSE(preco->clip);
     zz::LiberaForms();
   }
 }
