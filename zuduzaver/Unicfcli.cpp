@@ -79,12 +79,6 @@ QWidget* Vizinho(QWidget* form, QWidget* w, bool frente) {
 int Valor(const QLineEdit* ed) { return ed->text().trimmed().toInt(); }
 bool Vazio(const QLineEdit* ed) { return ed->text().isEmpty(); }
 
-std::string Campo(bde::TDataSet* ds, const std::string& name) {
-  if (!ds || !ds->Active()) return {};
-  const bde::TField* f = ds->FindField(name);
-  return f ? f->AsString() : std::string();
-}
-
 bool Nulo(bde::TDataSet* ds, const std::string& name) {
   if (!ds || !ds->Active()) return true;
   const bde::TField* f = ds->FindField(name);
@@ -325,7 +319,7 @@ void TForCfCli::FormActivate() {
       lb->hide();
       return;
     }
-    const QString t = QString::fromStdString(Campo(tit, Numerado("c%02d_tit", static_cast<int>(n))));
+    const QString t = QString::fromStdString(CampoDoHost(tit, Numerado("c%02d_tit", static_cast<int>(n)).c_str()));
     lb->setText(t.left(1).toUpper() + t.mid(1, 19).toLower());
     ed->show();
     lb->show();
@@ -342,8 +336,8 @@ void TForCfCli::FormActivate() {
     QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
     col.setCaseSensitivity(Qt::CaseInsensitive);
     for (sit->First(); !sit->Eof(); sit->Next()) {
-      if (Campo(sit, "Tip_Situa") != "C") continue;
-      const QString nome = QString::fromStdString(Campo(sit, "Nom_Situa"));
+      if (CampoDoHost(sit, "Tip_Situa") != "C") continue;
+      const QString nome = QString::fromStdString(CampoDoHost(sit, "Nom_Situa"));
       int at = 0;
       while (at < ClbSituacao->count() && col.compare(ClbSituacao->item(at)->text(), nome) <= 0) ++at;
       auto* item = new QListWidgetItem(nome);
@@ -641,7 +635,7 @@ void TForCfCli::PoeEmpresa(const std::string& nome) {
 
 bool TForCfCli::TemTitulos() const {
   for (int k = 1; k <= 10; ++k) {
-    if (!Campo(Pool().TabTitulos, Numerado("c%02d_tit", k)).empty()) return true;
+    if (!CampoDoHost(Pool().TabTitulos, Numerado("c%02d_tit", k).c_str()).empty()) return true;
   }
   return false;
 }
