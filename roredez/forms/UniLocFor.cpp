@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/bde/field.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
@@ -95,11 +97,24 @@ void TForLocaliza_Por_Fornecedor::Ed_iteEnter() {
     rif.DatabaseName = PastaDoDataSet();
     rif.TableName = "TbRif";
     rif.Open();
-    // Found only when the pick list holds the product: one it lacks (gone, or
-    // left out) would leave it on another row, taken by the next Enter.
-    achou = rif.Locate("for_rif;cif_rif",
-                       {bde::Variant{Ed_For->text().toStdString()}, bde::Variant{Ed_ite->text().toStdString()}}) &&
-            (!DataSet || DataSet->Locate("cdi_ite", rif.FieldByName("ite_rif")->Value()));
+    bde::TField* codFor = rif.FieldByName("for_rif");
+    bde::TField* codIte = rif.FieldByName("cif_rif");
+    bde::TField* produto = rif.FieldByName("ite_rif");
+    // The product form keeps the supplier's code for the item as it was
+    // typed, so blanks around it, typed or stored, are no part of the code.
+    bde::Variant wanted;
+    bool valido = true;
+    try {
+      wanted = codFor->Convert(bde::Variant{fornecedor});
+    } catch (const rtl::EConvertError&) {
+      valido = false;  // no supplier has such a code
+    }
+    for (rif.First(); valido && !achou && !rif.Eof(); rif.Next()) {
+      if (bde::CompareValues(codFor->Value(), wanted) != 0 || rtl::Trim(codIte->AsString()) != item) continue;
+      // Found only when the pick list holds the product: one it lacks (gone,
+      // or left out) would leave it on another row, taken by the next Enter.
+      achou = !DataSet || DataSet->Locate("cdi_ite", produto->Value());
+    }
   }  // TbRif is closed before any message waits for the operator
   if (achou)
     accept();

@@ -249,37 +249,49 @@ TEST(FindDialogs, OpenWhereTheyWereLeft) {
   }
 }
 
-TEST_F(FindTest, BySupplierItemCode) {
-  testing::MakeTable(dir / "TbRif.db",
-                     {{"FOR_RIF", testing::FieldType::Long, 4},
-                      {"CIF_RIF", testing::FieldType::Alpha, 20},
-                      {"ITE_RIF", testing::FieldType::Alpha, 13}},
-                     2);
-  testing::MakeTable(dir / "TbIte.db",
-                     {{"CDI_ITE", testing::FieldType::Alpha, 13}, {"NOM_ITE", testing::FieldType::Alpha, 30}}, 1);
-  bde::TTable rif, ite;
-  for (auto [table, name] : {std::pair{&rif, "TbRif"}, std::pair{&ite, "TbIte"}}) {
-    table->DatabaseName = dir.path();
-    table->TableName = name;
-    table->Open();
+// The supplier references and the products they lead to, open in `rif` and `ite`.
+class SupplierTest : public FindTest {
+ protected:
+  struct Ref {
+    int supplier;
+    const char* code;     // the supplier's code for the item
+    const char* product;  // its cdi_ite
+  };
+  // Each reference's product goes into TbIte too.
+  void Make(std::initializer_list<Ref> refs) {
+    testing::MakeTable(dir / "TbRif.db",
+                       {{"FOR_RIF", testing::FieldType::Long, 4},
+                        {"CIF_RIF", testing::FieldType::Alpha, 20},
+                        {"ITE_RIF", testing::FieldType::Alpha, 13}},
+                       2);
+    testing::MakeTable(dir / "TbIte.db",
+                       {{"CDI_ITE", testing::FieldType::Alpha, 13}, {"NOM_ITE", testing::FieldType::Alpha, 30}}, 1);
+    for (auto [table, name] : {std::pair{&rif, "TbRif"}, std::pair{&ite, "TbIte"}}) {
+      table->DatabaseName = dir.path();
+      table->TableName = name;
+      table->Open();
+    }
+    for (const Ref& r : refs) {
+      AddRef(r);
+      ite.Append();
+      ite.FieldByName("CDI_ITE")->SetAsString(r.product);
+      ite.Post();
+    }
   }
-  for (auto [f, c, i] : {std::tuple{7, "X-1", "001.0001.001"}, std::tuple{7, "X-2", "001.0001.002"},
-                         std::tuple{8, "X-1", "002.0001.001"}}) {
+  void AddRef(const Ref& r) {
     rif.Append();
-    rif.FieldByName("FOR_RIF")->SetAsInteger(f);
-    rif.FieldByName("CIF_RIF")->SetAsString(c);
-    rif.FieldByName("ITE_RIF")->SetAsString(i);
+    rif.FieldByName("FOR_RIF")->SetAsInteger(r.supplier);
+    rif.FieldByName("CIF_RIF")->SetAsString(r.code);
+    rif.FieldByName("ITE_RIF")->SetAsString(r.product);
     rif.Post();
-    ite.Append();
-    ite.FieldByName("CDI_ITE")->SetAsString(i);
-    ite.Post();
   }
+  bde::TTable rif, ite;
+};
+
+TEST_F(SupplierTest, BySupplierItemCode) {
+  Make({{7, "X-1", "001.0001.001"}, {7, "X-2", "001.0001.002"}, {8, "X-1", "002.0001.001"}});
   // A reference to a product the pick list does not hold (gone, or left out).
-  rif.Append();
-  rif.FieldByName("FOR_RIF")->SetAsInteger(9);
-  rif.FieldByName("CIF_RIF")->SetAsString("X-9");
-  rif.FieldByName("ITE_RIF")->SetAsString("009.0001.001");
-  rif.Post();
+  AddRef({9, "X-9", "009.0001.001"});
   ite.First();
 
   vcl::testing::ScriptedDialogs dlg;
@@ -317,6 +329,31 @@ TEST_F(FindTest, BySupplierItemCode) {
   EXPECT_EQ(d.exec(), QDialog::Accepted);
   EXPECT_EQ(ite.FieldByName("CDI_ITE")->AsString(), "001.0001.002");
   EXPECT_EQ(d.PastaDoDataSet(), dir.path() + "/");
+}
+
+// The product form keeps a supplier's code as it was typed, blanks and all;
+// blanks around the codes are no part of them, typed or stored.
+TEST_F(SupplierTest, CodesWithoutTheirBlanks) {
+  Make({{7, "A-1", "001"}, {7, "A-2 ", "002"}, {7, " A-3", "003"}});
+  struct Case {
+    const char* supplier;
+    const char* item;
+    const char* at;  // "": not found
+  } cases[] = {{"7", "A-1 ", "001"}, {" 7 ", " A-1", "001"}, {"7", "A-2", "002"},
+               {"7", "A-2 ", "002"}, {"7", "A-3", "003"},    {"7", " A-3", "003"},
+               {"7", "A-4", ""},     {"8", "A-1", ""},       {"X", "A-1", ""}};
+  vcl::testing::ScriptedDialogs dlg;
+  for (const Case& c : cases) {
+    ite.First();
+    TForLocaliza_Por_Fornecedor d;
+    d.DataSet = &ite;
+    d.Ed_For->setText(c.supplier);
+    d.Ed_ite->setText(c.item);
+    if (!*c.at) dlg.expect("Fornecedor e Código do Item não localizado!", vcl::ModalResult::OK);
+    d.Ed_iteEnter();
+    EXPECT_EQ(d.result(), *c.at ? QDialog::Accepted : QDialog::Rejected) << c.supplier << "/" << c.item;
+    EXPECT_EQ(ite.FieldByName("CDI_ITE")->AsString(), *c.at ? c.at : "001") << c.supplier << "/" << c.item;
+  }
 }
 
 }  // namespace
