@@ -640,6 +640,8 @@ void TTable::CancelRange() {
   Resync(b.empty() ? -1 : InternalFindBookmark(b));
 }
 
+bool TTable::HasRange() const { return st_->hasRange; }
+
 // ---------------------------------------------------------------- search
 
 int64_t TTable::InternalSeek(const Row& key, int count, bool nearest) {

@@ -86,6 +86,7 @@ class TTable : public TDataSet {
   // ---- ranges on the current index ----
   void SetRange(const std::vector<Variant>& start, const std::vector<Variant>& end);
   void CancelRange();
+  bool HasRange() const;  // another order drops it
 
   // ---- writing ----
   void FlushBuffers();  // posted rows durable on disk

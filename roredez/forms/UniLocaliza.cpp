@@ -114,12 +114,13 @@ void TForLocaliza::procuraNoDataSet(const std::string& text) {
     return;
   }
   // The search order follows the field when it has one; a table without an
-  // index on it keeps its order and is searched all the same.
+  // index on it keeps its order and is searched all the same. So does a table
+  // the caller narrowed with a range, which lives on the caller's order.
   try {
     if (Modo == 1) {
       if (auto* cds = dynamic_cast<bde::TClientDataSet*>(ds)) cds->SetIndexFieldNames(Campo);
     } else if (auto* table = dynamic_cast<bde::TTable*>(ds)) {
-      table->SetIndexFieldNames(Campo);
+      if (!table->HasRange()) table->SetIndexFieldNames(Campo);
     }
   } catch (const bde::EDatabaseError&) {
   }

@@ -84,6 +84,32 @@ TEST_F(FindTest, IntegerColumnByItsValue) {
   EXPECT_EQ(t.RecNo(), t.RecordCount());
 }
 
+// A caller that shows part of its table through a range gets it back as it
+// was, and the search finds no row outside it.
+TEST_F(FindTest, SearchKeepsTheCallersRange) {
+  struct Case {
+    const char* index;  // the caller's order and range
+    bde::Variant from, to;
+    const char* typed;
+    const char* at;
+  } cases[] = {{"COD_VEN", int64_t{1}, int64_t{3}, "BR", "BEATRIZ"},  // BRUNO is outside
+               {"COD_VEN", int64_t{1}, int64_t{3}, "CA", "CARLOS"},
+               {"NOM_VEN", std::string("A"), std::string("BZ"), "C", "ANA"}};  // CARLOS is outside
+  grid.SetSelectedIndex(1);
+  for (const Case& c : cases) {
+    t.SetIndexFieldNames(c.index);
+    t.SetRange({c.from}, {c.to});
+    TForLocaliza d;
+    d.Grade = &grid;
+    d.FormActivate();
+    d.Ed_Campo->setText(c.typed);
+    EXPECT_EQ(Name(), c.at) << c.typed;
+    EXPECT_EQ(t.RecordCount(), 3) << c.typed;
+    EXPECT_EQ(t.IndexFieldNames(), c.index) << c.typed;
+    t.CancelRange();
+  }
+}
+
 // Orders whose seller's name is a look-up column and whose reference is
 // calculated from the number.
 class FindVirtualTest : public FindTest {
