@@ -138,7 +138,9 @@ void TForSelec::GradeTitleClick(int column) {
   if (TipoDataSet == tdTable) {
     auto* table = dynamic_cast<bde::TTable*>(ds);
     if (!table) return;
-    if (ColunaTemIndice(*Grade, column, *table)) table->SetIndexFieldNames(columns[column].FieldName);
+    // A range the caller set lives on its order: another would drop it.
+    if (ColunaTemIndice(*Grade, column, *table) && !table->HasRange())
+      table->SetIndexFieldNames(columns[column].FieldName);
     MarcaTitulos(table->IndexFieldNames());
   } else if (TipoDataSet == tdClientDataSet) {
     auto* cds = dynamic_cast<bde::TClientDataSet*>(ds);

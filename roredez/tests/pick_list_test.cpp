@@ -376,6 +376,21 @@ TEST_F(PickListTest, TitleClickSortsOnlyByAnIndexedColumn) {
   EXPECT_EQ(list.Text(), "1\r\n");
 }
 
+// Another order would drop the range the caller narrowed its table with.
+TEST_F(PickListTest, TitleClickKeepsTheCallersRange) {
+  t.SetIndexFieldNames("COD_VEN");
+  t.SetRange({int64_t{1}}, {int64_t{2}});  // BEATRIZ and ANA
+  Pick([&](TForSelec& f) {
+    DataSetModel* m = f.Grade->Columns();
+    f.GradeTitleClick(1);
+    EXPECT_EQ(t.IndexFieldNames(), "COD_VEN");
+    EXPECT_FALSE(m->titleBold(1));
+    EXPECT_EQ(t.RecordCount(), 2);
+    Keys(f, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});  // down to its last row
+  });
+  EXPECT_EQ(list.Text(), "2\r\n");
+}
+
 TEST_F(PickListTest, FindBySupplierButtonOnlyForTbIteByExactName) {
   testing::MakeTable(dir / "TbIte.db", {{"CDI_ITE", testing::FieldType::Alpha, 13}}, 1);
   for (const char* name : {"TbIte", "tbite", "TbIte.db"}) {
