@@ -44,7 +44,11 @@ TForLocaliza::TForLocaliza(QWidget* parent) : QDialog(parent) {
   layout->addLayout(edits, 1);
   layout->addWidget(Button1, 0, Qt::AlignBottom);
   hook_ = new Hook(this, Button1);
-  connect(Ed_Campo, &QLineEdit::textChanged, this, &TForLocaliza::Ed_CampoChange);
+  // A small letter typed is put in capitals within the change it made, whose
+  // own signal then comes with the old text: the text now shown was searched.
+  connect(Ed_Campo, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text == Ed_Campo->text()) Ed_CampoChange();
+  });
   connect(Ed_Campo, &QLineEdit::returnPressed, this, &QDialog::accept);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }

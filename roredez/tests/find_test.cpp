@@ -84,6 +84,21 @@ TEST_F(FindTest, IntegerColumnByItsValue) {
   EXPECT_EQ(t.RecNo(), t.RecordCount());
 }
 
+// A small letter is put in capitals by a second change of the text: the
+// table is searched once per key all the same.
+TEST_F(FindTest, OneSearchPerKey) {
+  grid.SetSelectedIndex(1);
+  TForLocaliza d;
+  d.Grade = &grid;
+  d.show();
+  int moves = 0;
+  t.AfterScroll = [&moves](bde::TDataSet&) { ++moves; };
+  QTest::keyClicks(d.Ed_Campo, "bR");
+  EXPECT_EQ(Name(), "BRUNO");
+  EXPECT_EQ(moves, 2);
+  d.hide();
+}
+
 // A caller that shows part of its table through a range gets it back as it
 // was, and the search finds no row outside it.
 TEST_F(FindTest, SearchKeepsTheCallersRange) {
