@@ -21,6 +21,7 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/localiza.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -310,7 +311,11 @@ bool TForPagto::Executa() {
 bool TForPagto::FormActivate() {
   if (ativado_) return true;
   bde::TTable* cond = Tabelas().TbCond;
-  if (!cond || !MontaParcelas(w_, *cond)) return false;
+  if (!cond) {
+    vcl::ShowMessage(kTabelasIndisponiveis);
+    return false;
+  }
+  if (!MontaParcelas(w_, *cond)) return false;
   ativado_ = true;
   linhas_.assign(w_.Parcelas->size(), LinhaPlano{});
   sgParcelas->setRowCount(static_cast<int>(linhas_.size()));

@@ -404,7 +404,7 @@ bool TForPri::RecebePedidoRecuperado() {
   core::TWinPdv& w = W();
   recording::TabelasVenda tabelas = TabelasFechamento();
   if (!tabelas.TbVenPdv || !tabelas.TbMspPdv || !tabelas.TbLanRecPdv || !tabelas.TbChqRecPdv) {
-    vcl::ShowMessage("Tabelas de venda não disponíveis");
+    vcl::ShowMessage(kTabelasIndisponiveis);
     return false;
   }
   const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto;
@@ -530,7 +530,7 @@ bool TForPri::GravaVenda() {
       ok = recording::GravaVendaPedido(tabelas, w, ctx, impressao);
     }
   } else {
-    vcl::ShowMessage("Tabelas de venda não disponíveis");
+    vcl::ShowMessage(kTabelasIndisponiveis);
   }
 
   // Nothing of a recording that failed was kept: its number names nothing.

@@ -5,5 +5,7 @@ namespace venda {
 
 // A close that did not record the sale: it stays open.
 inline constexpr char kVendaNaoGravada[] = "A venda não foi gravada e continua aberta.";
+// A table the close needs is not open.
+inline constexpr char kTabelasIndisponiveis[] = "Tabelas de venda não disponíveis";
 
 }  // namespace venda

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/impostos.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
@@ -54,8 +55,9 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond) {
       return false;
     }
     condicao = LeCondicao(tbCond);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (w.Parcelas) w.LiberaPagamentos();
+    core::TrataErro("Não foi possível ler a condição de pagamento", e);
     return false;
   }
   return MontaParcelas(w, condicao, rtl::Date());
@@ -157,8 +159,9 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
     *w.Parcelas = std::move(plano);
     TotalPagar = total;
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     w.Parcelas->clear();
+    core::TrataErro("Não foi possível calcular as parcelas da condição de pagamento", e);
     return false;
   }
 }

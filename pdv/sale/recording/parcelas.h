@@ -56,7 +56,7 @@ class TPlanoPagamento {
   bool MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& condicao, rtl::TDateTime hoje);
   // The same from the sale's condition row in TbCond, due dates from the
   // computer's date. False, with no plan, when the condition is not there
-  // ("Condição não localizada").
+  // ("Condição não localizada") or cannot be read (the error is told).
   bool MontaParcelas(core::TWinPdv& w, bde::TTable& tbCond);
 
   // The percentage of each of `quantidade` installments.

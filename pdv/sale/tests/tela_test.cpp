@@ -921,6 +921,7 @@ TEST_F(Tela, ACloseWithoutAPlanSaysWhy) {
   struct Caso {
     std::function<void()> prepara;
     const char* mensagem;
+    bool comErro = false;  // the error's own text follows the message
   };
   const Caso casos[] = {
       {[&] { condicao(2, "030", "N"); }, "Vencimento inválido\r\nParcela 2/2"},
@@ -933,6 +934,9 @@ TEST_F(Tela, ACloseWithoutAPlanSaysWhy) {
          TbCond.Delete();
        },
        "Condição não localizada"},
+      // The table lost while the sale was open, or not open at all.
+      {[&] { TbCond.Close(); }, "Não foi possível ler a condição de pagamento\r\n", true},
+      {[&] { venda::GanchosVenda.Tabelas->TbCond = nullptr; }, "Tabelas de venda não disponíveis"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
@@ -940,10 +944,14 @@ TEST_F(Tela, ACloseWithoutAPlanSaysWhy) {
     venda_test::NoPagamento pagamento([](venda::TForPagto& p) { p.reject(); });
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-    dlg.expect(c.mensagem, ModalResult::OK);
+    dlg.expect(ScriptedDialogs::Expectation{c.comErro ? std::nullopt : std::optional<std::string>(c.mensagem),
+                                            std::nullopt, std::nullopt, ModalResult::OK});
     Item("");
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
     dlg.verify();
+    ASSERT_EQ(dlg.texts().size(), 2u);
+    if (c.comErro) EXPECT_GT(dlg.texts()[1].size(), std::string(c.mensagem).size());
+    EXPECT_EQ(dlg.texts()[1].rfind(c.mensagem, 0), 0u) << dlg.texts()[1];
     EXPECT_EQ(pagamento.vezes, 0);
     EXPECT_EQ(w().Venda.Aberta, 1);
     EXPECT_EQ(form->LinhasItens(), 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
@@ -233,16 +235,23 @@ TEST(CalculaPercentuais, EqualSharesTopUpTheLast) {
 
 namespace {
 
-TEST(MontaParcelas, FromTheConditionTable) {
-  core_test::InstalacaoTabelas inst;
+// The condition table of the installation with its rows, not yet open.
+void TabelaCondicoes(core_test::InstalacaoTabelas& inst, bde::TTable& tb,
+                     const std::vector<std::vector<std::string>>& linhas) {
   const std::string pasta = inst.pdv() + "Tabelas/001";
   rtl::ForceDirectories(pasta);
   core_test::CriaDoDicionario("TbCond", pasta, "", false);
-  bde::TTable tb;
   tb.TableName = pasta + "/TbCond.db";
-  inst.Linhas(tb.TableName,
-              {{"cod_con=3", "par_con=3", "amo_con=0", "int_con=030030030", "ifx_con=N", "pag_con=NNN", "sla_con=ABC",
-                "cfn_con=2", "ban_con=1", "red_con=4", "ccu_con=CC1", "his_con=VENDA A PRAZO 30/60/90"}});
+  inst.Linhas(tb.TableName, linhas);
+}
+
+TEST(MontaParcelas, FromTheConditionTable) {
+  core_test::InstalacaoTabelas inst;
+  bde::TTable tb;
+  TabelaCondicoes(
+      inst, tb,
+      {{"cod_con=3", "par_con=3", "amo_con=0", "int_con=030030030", "ifx_con=N", "pag_con=NNN", "sla_con=ABC",
+        "cfn_con=2", "ban_con=1", "red_con=4", "ccu_con=CC1", "his_con=VENDA A PRAZO 30/60/90"}});
   tb.Open();
   rtl::SetClock([] { return rtl::EncodeDate(2025, 3, 10) + 0.5; });
   vcl::testing::ScriptedDialogs dlg;
@@ -267,6 +276,43 @@ TEST(MontaParcelas, FromTheConditionTable) {
   EXPECT_EQ((*w.Parcelas)[0]->Historico, "VENDA A PRAZO 30/60/90");
   EXPECT_FALSE(semPlano);
   EXPECT_TRUE(semCondicao.Parcelas->empty());
+}
+
+// An error on the way says so: the close never goes back to the sale in
+// silence, and no plan is kept.
+TEST(MontaParcelas, AnErrorOnTheWaySaysSo) {
+  core_test::InstalacaoTabelas inst;
+  bde::TTable tb;  // never opened: a table lost from under the sale
+  TabelaCondicoes(inst, tb, {{"cod_con=3", "par_con=1", "amo_con=0", "int_con=030", "ifx_con=N"}});
+  struct Caso {
+    const char* mensagem;
+    std::function<bool(TPlanoPagamento&, core::TWinPdv&)> monta;
+  };
+  const Caso casos[] = {
+      // The condition table cannot be read.
+      {"Não foi possível ler a condição de pagamento\r\n",
+       [&](TPlanoPagamento& p, core::TWinPdv& w) { return p.MontaParcelas(w, tb); }},
+      // A total no amount of money holds.
+      {"Não foi possível calcular as parcelas da condição de pagamento\r\nValor monetário fora do limite",
+       [&](TPlanoPagamento& p, core::TWinPdv& w) {
+         w.Venda.Total = 1e16;
+         return p.MontaParcelas(w, Condicao(1, "0", "030", "N"), rtl::EncodeDate(2025, 3, 10));
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    core::TWinPdv w = Sessao(100);
+    w.Venda.Condicao = 3;
+    TPlanoPagamento plano;
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect(vcl::testing::ScriptedDialogs::Expectation{std::nullopt, vcl::DlgType::Error, vcl::DlgButtons::OK,
+                                                          vcl::ModalResult::OK});
+    EXPECT_FALSE(c.monta(plano, w));
+    dlg.verify();
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    EXPECT_EQ(dlg.calls()[0].text.rfind(c.mensagem, 0), 0u) << dlg.calls()[0].text;
+    EXPECT_TRUE(w.Parcelas->empty());
+  }
 }
 
 }  // namespace
