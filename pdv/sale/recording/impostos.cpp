@@ -22,6 +22,18 @@ Currency Escalado(__int128 v) {
 
 bool Sim(const std::string& s) { return s == "S"; }
 
+// valor x 100 / total in one step: the line's percent of a sale as large as
+// money holds fits, while the line's value times 100 may not.
+Currency Participacao(Currency valor, Currency total) {
+  __int128 n = static_cast<__int128>(valor.Scaled()) * 100 * Currency::kScale;
+  __int128 d = total.Scaled();
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  return Escalado(DivideArredondando(n, d));
+}
+
 }  // namespace
 
 Currency ValorLinha(double quantidade, double unitario, double desconto) {
@@ -110,9 +122,8 @@ void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredo
   }
   if (total == Currency()) return;
 
-  const Currency cem = Currency::FromInt(100);
   for (size_t i = 0; i < linhas.size(); ++i)
-    if (linhas[i].STA_TMP != kLinhaCancelada) linhas[i].PRO_TMP = valores[i] * cem / total;
+    if (linhas[i].STA_TMP != kLinhaCancelada) linhas[i].PRO_TMP = Participacao(valores[i], total);
 
   for (size_t i = 0; i < linhas.size(); ++i) {
     LinhaVenda& l = linhas[i];

@@ -85,7 +85,8 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
                                    const fiscal::TArredondamento& arredondamento);
 
 // Shares and taxes of every line that is not cancelled. A sale whose lines
-// add up to 0 gets neither.
+// add up to 0 gets neither. A tax value money cannot hold (a base above 100 %
+// of a line near the limit) throws rtl::EOverflow.
 void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento);
 
 // CFOP of an item row. With the per-item switch off, or an item without its

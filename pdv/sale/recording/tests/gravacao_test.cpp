@@ -255,6 +255,50 @@ TEST_F(Gravacao, OrderIsRecordedWithoutQuestionOrReceivables) {
   EXPECT_EQ(S(TbMsp, "RSV_MSP"), "N");
 }
 
+// A line as large as money holds: its share of the sale is no larger, and
+// the sale is recorded. A tax base that money cannot hold (a substitution
+// index above 100 %) refuses the recording with the reason, and nothing of
+// the sale is written.
+TEST_F(Gravacao, ALineAsLargeAsMoneyHoldsIsRecordedOrRefusedWhole) {
+  PreparaVenda(core::modoPedido);
+  TbTmp.First();  // 3 x 001, tax model 1
+  TbTmp.Edit();
+  TbTmp.FieldByName("VUN_TMP")->SetAsFloat(3e14);
+  TbTmp.FieldByName("VTO_TMP")->SetAsFloat(9e14);
+  TbTmp.Post();
+  auto indice = [&](double ind) {
+    ASSERT_TRUE(TbMted.Locate("COD_MTE", bde::Variant(int64_t{1})));
+    TbMted.Edit();
+    TbMted.FieldByName("IND_MTE")->SetAsFloat(ind);
+    TbMted.Post();
+  };
+  ImpressaoDupla impressao;
+  const Estado antes = Le();
+  indice(150);
+  {
+    ScriptedDialogs dlg;
+    dlg.expect("Não foi possível gravar registro!\r\nValor monetário fora do limite", vcl::DlgType::Error,
+               vcl::DlgButtons::OK, ModalResult::OK);
+    EXPECT_FALSE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  EXPECT_EQ(Le(), antes);
+  TbTmp.First();
+  EXPECT_TRUE(TbTmp.FieldByName("BST_TMP")->IsNull());
+
+  indice(100);
+  {
+    ScriptedDialogs dlg;  // no dialog at all
+    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+  }
+  EXPECT_EQ(Le().itens, 3);
+  TbMsp.Refresh();
+  ASSERT_TRUE(TbMsp.Locate("COD_MSP", bde::Variant(std::string("001"))));
+  EXPECT_DOUBLE_EQ(F(TbMsp, "PRO_MSP"), 100);  // 9e14 of 9e14 + 68, to four places
+  EXPECT_DOUBLE_EQ(F(TbMsp, "BIC_MSP"), 7.2e14);
+  ASSERT_TRUE(TbMsp.Locate("COD_MSP", bde::Variant(std::string("003"))));
+  EXPECT_DOUBLE_EQ(F(TbMsp, "PRO_MSP"), 0);  // 50 of 9e14 + 68
+}
+
 // In mode "caixa" the cash handed over, net of the change, goes to the cash
 // book with the write-off; a sale of mode "venda" writes none.
 TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
