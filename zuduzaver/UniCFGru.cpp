@@ -16,7 +16,7 @@ const TDescricaoListagem kGru{
             "FROM \"TBGRU\"", "WHERE SUBSTRING(COD_GRU FROM 5 FOR 4) = \"0000\""},
     .ordens = {{"Alfabética", ""}, {"Códigos", ""}},
     .ordemInicial = 1,
-    // The form guards its opens itself: a failed group query leaves no rows.
+    // The form guards its opens itself: a failed group query ends the run.
     .variante = TOpenVariant::Unguarded,
     .vazio = TVazio::Aviso,
     .mensagemVazio = "Não há grupos cadastrados para a impressão!",
@@ -47,13 +47,16 @@ std::string TForCFGru::LinhaOrdem(int index) { return index != 0 ? "ORDER BY COD
 
 void TForCFGru::AbreConsultas() {
   TPool& P = Pool();
+  gruposAbertos_ = false;
   try {
     Query.Open();
   } catch (const std::exception& e) {
     Query.Close();
+    // Told once: the listing does not go on to call the registry empty.
     if (P.ProcTrataErro) P.ProcTrataErro("Não foi possível abrir consulta de grupos!", e);
     return;
   }
+  gruposAbertos_ = true;
   QSubGrupos.Close();
   QSubGrupos.DatabaseName = Query.DatabaseName;
   QSubGrupos.SQL.Clear();

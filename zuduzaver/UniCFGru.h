@@ -12,6 +12,10 @@ class TForCFGru : public TListagemDescrita {
  protected:
   std::string LinhaOrdem(int index) override;
   void AbreConsultas() override;
+  bool ConsultasProntas() const override { return gruposAbertos_; }
+
+ private:
+  bool gruposAbertos_ = true;
 };
 
 extern TForCFGru* ForCFGru;

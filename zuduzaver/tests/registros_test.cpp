@@ -731,7 +731,6 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
     g_guarda.clear();
     vcl::testing::ScriptedDialogs dlg;
     if (m.guarda == Guarda::C) dlg.expect(vcl::ModalResult::OK);
-    if (m.guarda == Guarda::B) dlg.expect(m.vazio, vcl::ModalResult::OK);  // no rows after the failure
     QTest::mouseClick(f->Bt1, Qt::LeftButton);
     dlg.verify();
     const std::string trata = std::string("TrataErro ") + (m.erro ? m.erro : "");
@@ -761,7 +760,8 @@ TEST_F(RegistrosTest, AMissingTableTakesTheMembersGuard) {
         EXPECT_FALSE(dlg.calls()[0].text.empty());
         break;
     }
-    if (m.guarda != Guarda::C && m.guarda != Guarda::B) {
+    // The failure is told once: never followed by the empty-result message.
+    if (m.guarda != Guarda::C) {
       EXPECT_TRUE(dlg.calls().empty());
     }
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
