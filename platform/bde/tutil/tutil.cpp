@@ -130,6 +130,17 @@ void CopyFile(paradox::Env& env, const std::string& from, const std::string& to)
   out->sync();
 }
 
+// The header (and the file's first `start` bytes, when asked) as every reader of the engine reads
+// them: under the table's read lock, after a dead writer's journal was put back, never another
+// station's write half done.
+paradox::TableHeader LockedHeader(paradox::Env& env, const std::string& db, std::vector<uint8_t>* start = nullptr) {
+  auto locks = paradox::TableLockFile::Open(env, db);
+  paradox::ReadGuard read(env, *locks, db);
+  paradox::TableHeader h = paradox::ReadTableHeader(env, db);
+  if (start) *start = FileStart(env, db, h.headerSize);
+  return h;
+}
+
 struct Finding {
   std::string file;  // full path of the file concerned
   int code;
@@ -389,7 +400,9 @@ int TUGetCRTblDescCount(hTUses handle, const std::string& tablePath, uint16_t* f
   if (!fs::exists(db)) return kErrNotFound;
   paradox::TableHeader h;
   try {
-    h = paradox::ReadTableHeader(*env, db);
+    h = LockedHeader(*env, db);
+  } catch (const paradox::ETableLocked&) {
+    return kErrTableInUse;
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -416,7 +429,9 @@ int TUFillCRTblDesc(hTUses handle, CRTblDesc* desc, const std::string& tablePath
   const std::string db = DbPath(tablePath);
   paradox::TableHeader h;
   try {
-    h = paradox::ReadTableHeader(*env, db);
+    h = LockedHeader(*env, db);
+  } catch (const paradox::ETableLocked&) {
+    return kErrTableInUse;
   } catch (const std::exception&) {
     return kErrInvalidHeader;
   }
@@ -452,14 +467,16 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
   bool rebuilt = false;  // from here on the table is the rebuilt one, whatever fails
   try {
     paradox::TableHeader h;
+    std::vector<uint8_t> start;
     try {
-      h = paradox::ReadTableHeader(*env, db);
+      h = LockedHeader(*env, db, &start);
     } catch (const paradox::EParadox& e) {
+      if (e.code() == paradox::ErrorCode::TableLocked) return kErrTableInUse;
       return e.code() == paradox::ErrorCode::EncryptedTable ? kErrEncrypted : kErrInvalidHeader;
     }
     if (h.encrypted()) return kErrEncrypted;
     // A description the driver cannot read would be written back as it is: nothing is rebuilt.
-    if (!paradox::CheckHeaderReadingRules(FileStart(*env, db, h.headerSize)).empty()) return kErrInvalidHeader;
+    if (!paradox::CheckHeaderReadingRules(start).empty()) return kErrInvalidHeader;
     if (desc) {
       bool same = desc->fields.size() == h.fields.size() && desc->keyFields == h.keyFields;
       for (size_t i = 0; same && i < h.fields.size(); ++i)

@@ -14,6 +14,7 @@
 #include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
 
@@ -293,4 +294,53 @@ TEST_F(TUtilTest, ARebuiltTableNeverStandsWithoutWhatItSetAsideAfterAPowerCut) {
            },
        .faults = {fault_sweep::Fault::PowerLoss}});
   EXPECT_GT(rebuilt, 0);
+}
+
+// Another station's rebuild dies at any of its writes, leaving its journal beside the table: the
+// table's structure, as a rebuild reads it, is the table's as the journal puts it back, never the
+// half-written header, so the rebuild runs.
+TEST_F(TUtilTest, ARebuildThatDiedMidwayIsNoDamageOfTheStructure) {
+  Make("T.db", 300);
+  paradox::Table::Open(p("T.db"))->flush();
+  Patch("T.db", 0x03, {0x18});  // header size 0x1800: the rebuild rewrites the whole file
+  const std::string kept = p("Copia");
+  fs::create_directories(kept);
+  for (auto& e : fs::directory_iterator(dir_))
+    if (e.is_regular_file() && e.path().extension() != ".vozlock") fs::copy_file(e.path(), kept / e.path().filename());
+  auto rebuild = [&](tutil::hTUses h) {
+    return tutil::TURebuildTable(h, p("T.db"), "PARADOX", p("B/BACKUP.DB"), p("B/KEYVIOL.DB"), p("B/PROBLEM.DB"),
+                                 nullptr);
+  };
+  paradox::crashtest::countEveryFileUnder(dir_);
+  const long last = kill_sweep::Run(
+      {.prepare =
+           [&] {
+             for (auto& e : fs::directory_iterator(dir_))
+               if (e.is_regular_file()) fs::remove(e.path());
+             for (auto& e : fs::directory_iterator(kept)) fs::copy_file(e.path(), p(e.path().filename().string()));
+             fs::remove_all(p("B"));
+             fs::create_directories(p("B"));
+           },
+       .op =
+           [&] {
+             tutil::hTUses h = 0;
+             if (tutil::TUInit(&h) != 0 || rebuild(h) != 0) throw std::runtime_error("not rebuilt");
+           },
+       .check =
+           [&](long, bool killed) {
+             if (!killed) return;
+             uint16_t fields = 0, indexes = 0, security = 0, validity = 0, refInt = 0, opt = 0, optLen = 0;
+             EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &fields, &indexes, &security, &validity, &refInt, &opt,
+                                                  &optLen),
+                       0);
+             EXPECT_EQ(fields, 2);
+             tutil::CRTblDesc desc;
+             EXPECT_EQ(tutil::TUFillCRTblDesc(h_, &desc, p("T.db"), nullptr), 0);
+             EXPECT_EQ(desc.fields.size(), 2u);
+             EXPECT_EQ(rebuild(h_), 0);
+             EXPECT_EQ(paradox::Table::Open(p("T.db"), paradox::OpenMode::ReadOnly)->recordCount(), 300u);
+           },
+       .maxWrites = 400});
+  paradox::crashtest::countEveryFileUnder("");
+  EXPECT_GT(last, 0);
 }
