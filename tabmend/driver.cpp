@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/bde/tutil/codes.h"
+#include "platform/bde/tutil/tutil.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/errors.h"
 #include "platform/paradox/geometry.h"
@@ -95,9 +96,21 @@ int EngineCode(const paradox::EParadox& e) {
 // The most recent runs of a table are kept.
 constexpr size_t kRunsKept = 10;
 
+// Makes the missing folders of path, each one's entry durable in its parent before the next is
+// made: what is kept in the last one stands after a power cut as soon as its own entry does.
+void MakeFolders(paradox::Env& env, const fs::path& path) {
+  std::error_code ec;
+  if (path.empty() || fs::is_directory(path, ec)) return;
+  MakeFolders(env, path.parent_path());
+  fs::create_directory(path, ec);
+  if (!fs::is_directory(path, ec)) throw std::runtime_error("Não foi possível criar a pasta " + path.string());
+  env.syncDir(path.parent_path().string());
+}
+
 class Archive {
  public:
-  Archive(std::string logDir, std::string table) : logDir_(std::move(logDir)), table_(std::move(table)) {}
+  Archive(paradox::Env& env, std::string logDir, std::string table)
+      : env_(env), logDir_(std::move(logDir)), table_(std::move(table)) {}
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
   // A run that kept nothing leaves no folder; one that kept something pushes the oldest out.
@@ -115,17 +128,22 @@ class Archive {
     if (!folder_.empty()) return folder_;
     base_ = fs::path(rtl::ResolveForCreate(AddBackslash(logDir_) + "IntDb")) / table_;
     std::error_code ec;
-    fs::create_directories(base_, ec);
-    if (ec || !fs::is_directory(base_)) throw std::runtime_error("Não foi possível criar a pasta " + base_.string());
+    MakeFolders(env_, base_);
     std::vector<std::string> runs = Runs(ec);
     // a name after every earlier run's, so the order of names is the order of runs
     const std::string stamp = rtl::FormatDateTime("yyyymmdd-hhnnss", rtl::Now());
     std::string name = stamp;
     for (int i = 2; !runs.empty() && name <= runs.back(); ++i) name = stamp + rtl::Format("-%.3d", {i});
-    if (!fs::create_directories(base_ / name, ec))
+    if (!fs::create_directory(base_ / name, ec))
       throw std::runtime_error("Não foi possível criar a pasta " + (base_ / name).string());
+    env_.syncDir(base_.string());
     folder_ = (base_ / name).string() + "/";
     return folder_;
+  }
+  // Makes the entries of what was kept in the run's folder durable.
+  void syncEntries() {
+    const std::string& f = folder();
+    env_.syncDir(f.substr(0, f.size() - 1));
   }
 
  private:
@@ -137,6 +155,7 @@ class Archive {
     std::sort(runs.begin(), runs.end());
     return runs;
   }
+  paradox::Env& env_;
   std::string logDir_, table_, folder_;
   fs::path base_;
 };
@@ -224,11 +243,18 @@ std::string ReplaceHeaders(DriverState& st, const std::string& base, const std::
     if (!same) return rtl::Format("A tabela de backup %s não tem a estrutura da tabela", {source});
     plan.push_back({target, std::move(b), std::move(t)});
   }
-  // The damaged bytes are kept, and the files change all or none.
+  // The damaged bytes are kept, durable before any header changes, and the files change all or none.
   for (const Planned& p : plan) {
-    std::ofstream keep(st.archive->folder() + rtl::ExtractFileName(p.target) + ".hdr", std::ios::binary);
-    keep.write(reinterpret_cast<const char*>(p.damaged.data()), std::streamsize(p.damaged.size()));
-    if (!keep.flush()) return "Não foi possível guardar o cabeçalho danificado de " + p.target;
+    try {
+      const std::string folder = st.archive->folder();
+      auto keep = st.env.open(folder + rtl::ExtractFileName(p.target) + ".hdr", true, false);
+      keep->truncate(0);
+      keep->write(0, p.damaged.data(), p.damaged.size());
+      keep->sync();
+      st.archive->syncEntries();
+    } catch (const std::exception&) {
+      return "Não foi possível guardar o cabeçalho danificado de " + p.target;
+    }
   }
   for (size_t i = 0; i < plan.size(); ++i) {
     try {
@@ -441,7 +467,10 @@ StampCheck CheckValStamp(Pass& p) {
   p.report(kPhaseRepair, kStateBegin);
   try {
     auto hold = paradox::Table::Open(p.tablePath, paradox::OpenMode::Exclusive);
-    fs::copy_file(val, p.st.archive->folder() + rtl::ExtractFileName(val), fs::copy_options::overwrite_existing);
+    // the stamp as it was, durable before it changes
+    const std::string folder = p.st.archive->folder();
+    tutil::CopyFile(p.st.env, val, folder + rtl::ExtractFileName(val));
+    p.st.archive->syncEntries();
     WriteStart(val, {p.header->ChangeStamp()});
     p.report(kPhaseRepair, kStateEnd, kNoCode, "Arquivo .VAL corrigido");
     return StampCheck::Corrected;
@@ -791,10 +820,10 @@ void PrepareRun(DriverState& st, const std::string& tablePath) {
   gM.pending.generation = 1;
   const std::string ocheck = AddBackslash(rtl::ExtractFilePath(tablePath)) + "OCHECK.INI";
   if (rtl::FileExists(ocheck)) st.rules = std::make_unique<TZelIniFile>(rtl::ResolvePath(ocheck));
-  st.rbld = std::make_unique<TRbldClass1>(gM.privateFolder);
+  st.rbld = std::make_unique<TRbldClass1>(gM.privateFolder, st.env);
   st.tableRestored = st.indexRestored = false;
   const std::string n = rtl::ExtractFileName(tablePath);
-  st.archive = std::make_unique<Archive>(gM.logDir, n.substr(0, n.size() - rtl::ExtractFileExt(n).size()));
+  st.archive = std::make_unique<Archive>(st.env, gM.logDir, n.substr(0, n.size() - rtl::ExtractFileExt(n).size()));
 }
 
 // A writer that died on the table (a repair killed midway among them) leaves its journal: the

@@ -25,13 +25,13 @@ void Check(int rc) {
 }
 }  // namespace
 
-TBDEUtil::TBDEUtil() { Check(tutil::TUInit(&handle)); }
+TBDEUtil::TBDEUtil(paradox::Env& env) : env_(env) { Check(tutil::TUInit(&handle, env_)); }
 
 TBDEUtil::~TBDEUtil() { tutil::TUExit(handle); }
 
 void TBDEUtil::Restart() {
   Check(tutil::TUExit(handle));
-  Check(tutil::TUInit(&handle));
+  Check(tutil::TUInit(&handle, env_));
 }
 
 void TBDEUtil::RegisterCallback(tutil::TUCallbackFn cb, uint32_t clientData) {
@@ -43,7 +43,7 @@ void TBDEUtil::UnregisterCallback(uint32_t clientData) {
   Check(tutil::TURegisterCallback(tutil::kCbGenProgress, clientData, buffer, sizeof buffer, nullptr));
 }
 
-TRbldClass1::TRbldClass1(std::string privateFolder) : priv_(std::move(privateFolder)) {}
+TRbldClass1::TRbldClass1(std::string privateFolder, paradox::Env& env) : priv_(std::move(privateFolder)), util_(env) {}
 
 TRbldClass1::~TRbldClass1() {
   for (const char* name : {"VERIFY.DB", "BACKUP.DB", "REBUILD.DB", "KEYVIOL.DB"}) {

@@ -25,13 +25,16 @@ std::string AddBackslash(const std::string& path);
 
 class TBDEUtil {
  public:
-  TBDEUtil();
+  explicit TBDEUtil(paradox::Env& env);
   ~TBDEUtil();
   void Restart();  // a fresh utility handle
   void RegisterCallback(tutil::TUCallbackFn cb, uint32_t clientData);
   void UnregisterCallback(uint32_t clientData);
   tutil::hTUses handle = 0;
   uint8_t buffer[tutil::cbbuf::kUtilitySize] = {};
+
+ private:
+  paradox::Env& env_;
 };
 
 // One row of VERIFY.DB.
@@ -44,7 +47,8 @@ struct VerifyRow {
 
 class TRbldClass1 {
  public:
-  explicit TRbldClass1(std::string privateFolder);
+  // The utility reaches the table and the kept tables through env.
+  TRbldClass1(std::string privateFolder, paradox::Env& env);
   ~TRbldClass1();  // deletes VERIFY, BACKUP, REBUILD and KEYVIOL
   int Verify(const std::string& tablePath, int& status);
   // BACKUP.DB, KEYVIOL.DB and PROBLEM.DB are made in keepFolder, where they stay: the rows a

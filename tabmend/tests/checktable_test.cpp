@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/callbacks.h"
@@ -922,4 +924,150 @@ TEST_F(CheckTableTest, AFailedWriteInTheWorkFolderLeavesNothingHeld) {
     if (!struck || ::testing::Test::HasFailure()) break;
   }
   EXPECT_LT(n, 200);
+}
+
+namespace {
+
+// The real disk, with the account of what a power cut would leave of it: the folder entries made
+// durable (their folder synced once they were there) and the files whose data was synced after
+// their last change. Lives as long as the process, as a file layer that tables were opened on.
+class PowerCutEnv : public paradox::ForwardingEnv {
+ public:
+  std::unique_ptr<paradox::File> open(const std::string& p, bool create, bool readOnly) override {
+    return std::make_unique<Tracked>(base_.open(p, create, readOnly), paradox::NormalizePath(resolve(p)), *this);
+  }
+  void syncDir(const std::string& d) override {
+    base_.syncDir(d);
+    const std::string dir = paradox::NormalizePath(resolve(d));
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const std::string& n : base_.listDir(d)) durable_.insert(paradox::JoinPath(dir, n));
+  }
+  bool fileStamp(const std::string&, paradox::FileStamp&) override { return false; }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mu_);
+    durable_.clear();
+    dirty_.clear();
+  }
+  // Whether the file stands after a power cut now: every entry from root down to it durable and,
+  // with data, what was written to it synced.
+  std::string Lost(const std::string& root, const std::string& file, bool data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const std::string top = paradox::NormalizePath(root), path = paradox::NormalizePath(file);
+    if (data && (!dirty_.count(path) || dirty_.at(path))) return "the data of " + path;
+    for (std::string p = path; p != top && p.size() > top.size(); p = paradox::DirName(p))
+      if (!durable_.count(p)) return "the entry of " + p;
+    return "";
+  }
+
+ private:
+  class Tracked : public paradox::File {
+   public:
+    Tracked(std::unique_ptr<paradox::File> f, std::string path, PowerCutEnv& env) : f_(std::move(f)), env_(env) {
+      path_ = std::move(path);
+    }
+    size_t read(uint64_t off, void* buf, size_t n) override { return f_->read(off, buf, n); }
+    void write(uint64_t off, const void* buf, size_t n) override {
+      f_->write(off, buf, n);
+      env_.Changed(path_, true);
+    }
+    uint64_t size() override { return f_->size(); }
+    void truncate(uint64_t n) override {
+      f_->truncate(n);
+      env_.Changed(path_, true);
+    }
+    void sync() override {
+      f_->sync();
+      env_.Changed(path_, false);
+    }
+    bool tryLock(uint64_t off, uint64_t len, bool exclusive) override { return f_->tryLock(off, len, exclusive); }
+    void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
+    bool lockFree(uint64_t off, uint64_t len, bool exclusive) override { return f_->lockFree(off, len, exclusive); }
+    bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) override {
+      return f_->lockWait(off, len, exclusive, timeout);
+    }
+    const volatile uint8_t* mapHead(size_t len) override { return f_->mapHead(len); }
+
+   private:
+    std::unique_ptr<paradox::File> f_;
+    PowerCutEnv& env_;
+  };
+  void Changed(const std::string& path, bool dirty) {
+    std::lock_guard<std::mutex> lock(mu_);
+    dirty_[path] = dirty;
+  }
+  std::mutex mu_;
+  std::set<std::string> durable_;
+  std::map<std::string, bool> dirty_;  // by file: written since its last sync
+};
+
+PowerCutEnv& PowerCut() {
+  static PowerCutEnv* env = new PowerCutEnv;
+  return *env;
+}
+
+}  // namespace
+
+// What a repair keeps beside the log (the rows a rebuild set aside and the table as it was, the
+// .VAL and the header as they were) stands after a power cut once the repair is done: its folders'
+// entries and its data are durable, never only in the system's cache.
+TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
+  struct Kept {
+    std::string name;
+    bool data;  // a copy made here, not a table the engine wrote
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<Kept> kept;
+    bool asked = false;  // whether to take the header of a backup copy
+  } cases[] = {
+      {"rows set aside", [&] { RepeatFirstKey(tab("TbCli.db")); }, {{"KEYVIOL.DB", false}, {"BACKUP.DB", true}}},
+      {".VAL",
+       [&] {
+         const uint8_t stamp = FileBytes(tab("TbCli.db"))[0x2E];
+         std::ofstream(tab("TbCli.VAL"), std::ios::binary) << char(stamp + 1) << "resto";
+       },
+       {{"TbCli.VAL", true}}},
+      {"header",
+       [&] {
+         CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
+         Patch(tab("TbCli.db"), 0x21, {0, 0});
+         tabmend::SetFolderBrowser([&](auto&, auto&, auto&, std::string& f) {
+           f = dir_ + "/Copia";
+           return true;
+         });
+       },
+       {{"TbCli.db.hdr", true}},
+       true},
+  };
+  ASSERT_TRUE(tabmend::StartLibrary(dir_ + "/VOZ.INI", dir_ + "/Temp/tabmend", PowerCut()));
+  struct Restore {
+    std::string dir;
+    ~Restore() {
+      tabmend::SetFolderBrowser(nullptr);
+      tabmend::StartLibrary(dir + "/VOZ.INI", dir + "/Temp/tabmend");
+    }
+  } restore{dir_};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* d : {"/Tabelas", "/IntDb", "/Copia"}) fs::remove_all(dir_ + d);
+    fs::create_directories(dir_ + "/Tabelas");
+    MakeClientes("TbCli.db", 60);
+    paradox::Table::Open(tab("TbCli.db"))->flush();
+    c.damage();
+    PowerCut().Forget();
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      if (c.asked) dlg.expect(ModalResult::Yes);
+      EXPECT_TRUE(check("TbCli")) << log();
+    }
+    std::vector<fs::path> runs;
+    for (auto& e : fs::directory_iterator(dir_ + "/IntDb/TbCli")) runs.push_back(e.path());
+    ASSERT_EQ(runs.size(), 1u);
+    for (const Kept& k : c.kept) {
+      const std::string path = (runs[0] / k.name).string();
+      ASSERT_TRUE(fs::exists(path)) << path;
+      EXPECT_EQ(PowerCut().Lost(dir_, path, k.data), "") << path;
+    }
+  }
 }

@@ -119,17 +119,6 @@ std::vector<uint8_t> FileStart(paradox::Env& env, const std::string& path, size_
   return b;
 }
 
-// A byte copy of the file at `to`, synced (its name is the caller's to sync with the folder).
-void CopyFile(paradox::Env& env, const std::string& from, const std::string& to) {
-  auto in = env.open(from, false, true);
-  auto out = env.open(to, true, false);
-  out->truncate(0);
-  std::vector<uint8_t> buf(1 << 16);
-  uint64_t off = 0;
-  for (size_t n; (n = in->read(off, buf.data(), buf.size())) > 0; off += n) out->write(off, buf.data(), n);
-  out->sync();
-}
-
 // The header (and the file's first `start` bytes, when asked) as every reader of the engine reads
 // them: under the table's read lock, after a dead writer's journal was put back, never another
 // station's write half done.
@@ -214,6 +203,16 @@ bool Blocking(int code) {
 }
 
 }  // namespace
+
+void CopyFile(paradox::Env& env, const std::string& from, const std::string& to) {
+  auto in = env.open(from, false, true);
+  auto out = env.open(to, true, false);
+  out->truncate(0);
+  std::vector<uint8_t> buf(1 << 16);
+  uint64_t off = 0;
+  for (size_t n; (n = in->read(off, buf.data(), buf.size())) > 0; off += n) out->write(off, buf.data(), n);
+  out->sync();
+}
 
 int TUInit(hTUses* handle, paradox::Env& env) {
   if (!handle) return kErrInvalidHandle;

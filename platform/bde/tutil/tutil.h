@@ -54,6 +54,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
                    const std::string& backupTable, const std::string& keyViolTable, const std::string& problemTable,
                    CRTblDesc* desc);
 
+// A byte copy of the file at `to`, synced (its name is the caller's to sync with the folder).
+void CopyFile(paradox::Env& env, const std::string& from, const std::string& to);
+
 // Packs the table (needs exclusive use): full blocks, no free blocks, blobs
 // rewritten. Progress messages name the phase or end in the record number.
 int TUPackTable(const std::string& tablePath);
