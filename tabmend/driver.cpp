@@ -797,19 +797,18 @@ OrphanCheck CheckOrphans(Pass& p) {
   }
 }
 
-enum class FinalPack { Packed, Failed };
-
 // After findings, a last pack; a table whose only findings were pack-only is thus packed twice.
-FinalPack PackAfterFindings(Pass& p) {
+// The pack only tidies a table found sound or repaired, and a failed one leaves it as it was: the
+// failure is told, and the table stands.
+void PackAfterFindings(Pass& p) {
   p.report(kPhasePack, kStateBegin);
   const int rc = PackTable(p.tablePath, p.headerRecordCount(), p.st.progressCb, kProgressPack);
   if (rc == 0) {
     p.report(kPhasePack, kStateEnd);
-    return FinalPack::Packed;
+    return;
   }
   p.report(kPhasePack, kStateEnd, rc, "Não foi possível compactar tabela: " + GetBDEErrorText(rc));
   if (rc == tutil::kErrCancelled && StopRequested()) throw EAbort();
-  return FinalPack::Failed;
 }
 
 // What survives a restart of the pass: the rules, the utility, the archive and the restored flags.
@@ -861,8 +860,7 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     }
     if (CheckAutoIncrement(p) == AutoIncCheck::TableUnusable) return false;
     CheckOrphans(p);
-    // a step that failed leaves the table not sound
-    if (p.status != 0 && PackAfterFindings(p) == FinalPack::Failed) return false;
+    if (p.status != 0) PackAfterFindings(p);
     return true;
   }
 }

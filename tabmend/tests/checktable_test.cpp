@@ -875,12 +875,13 @@ TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
 }
 
 // A change to the table's folder that fails once the rebuilt table stands (the field numbers
-// written back onto its header) leaves the table rebuilt and repaired: the log says the numbers
-// were not written back, never that the table could not be repaired.
-TEST_F(CheckTableTest, AFailedFieldNumberWriteLeavesTheTableRepaired) {
+// written back onto its header, the last pack) leaves the table rebuilt and repaired: the log says
+// what was not done, never that the table could not be repaired, and the check answers that the
+// table may be opened.
+TEST_F(CheckTableTest, AFailedWriteAfterTheRebuildInTheTablesFolderLeavesTheTableRepaired) {
   const std::string damaged = RepeatedKeyCopy();
-  const std::string told = "Tabela reconstruída, mas os números de campo não foram regravados";
-  int toldNumbers = 0;
+  std::map<std::string, int> told = {{"Tabela reconstruída, mas os números de campo não foram regravados", 0},
+                                     {"Não foi possível compactar tabela: ", 0}};
   long n = 1;
   for (; n <= 400; ++n) {
     bool repaired = false;
@@ -888,17 +889,19 @@ TEST_F(CheckTableTest, AFailedFieldNumberWriteLeavesTheTableRepaired) {
     const std::string at = std::to_string(n) + "\n" + log();
     if (Rows("TbCli.db").size() == 99) {
       EXPECT_TRUE(Sound("TbCli.db")) << at;
+      EXPECT_TRUE(repaired) << at;
       EXPECT_EQ(log().find("Tabela não pode ser reparada"), std::string::npos) << at;
     }
-    if (log().find(told) != std::string::npos) {
-      ++toldNumbers;
-      EXPECT_TRUE(repaired) << at;
-      EXPECT_EQ(Rows("TbCli.db").size(), 99u) << at;
-    }
+    for (auto& [text, times] : told)
+      if (log().find(text) != std::string::npos) {
+        ++times;
+        EXPECT_TRUE(repaired) << at;
+        EXPECT_EQ(Rows("TbCli.db").size(), 99u) << at;
+      }
     if (!struck || ::testing::Test::HasFailure()) break;
   }
   EXPECT_LT(n, 400);
-  EXPECT_GT(toldNumbers, 0);
+  for (auto& [text, times] : told) EXPECT_GT(times, 0) << text;
 }
 
 // A write that fails in the work folder (where the check keeps its findings) during a check of a
