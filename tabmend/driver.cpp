@@ -628,11 +628,15 @@ int Rebuild(Pass& p) {
   });
 }
 
+// Findings a pack alone mends (free blocks and the like): the table itself is sound.
+bool PackIsTheWholeRepair(const Pass& p) {
+  return !p.codes.empty() && std::all_of(p.codes.begin(), p.codes.end(), tutil::IsPackOnly);
+}
+
 // A pack when that is the whole repair, else a rebuild; any failure is the result.
 int RebuildOrPack(Pass& p) {
   try {
-    if (!p.codes.empty() && std::all_of(p.codes.begin(), p.codes.end(), tutil::IsPackOnly))
-      return PackTable(p.tablePath, p.headerRecordCount(), p.st.progressCb, kProgressPack);
+    if (PackIsTheWholeRepair(p)) return PackTable(p.tablePath, p.headerRecordCount(), p.st.progressCb, kProgressPack);
     return Rebuild(p);
   } catch (const EAbort&) {
     throw;
@@ -642,7 +646,7 @@ int RebuildOrPack(Pass& p) {
   }
 }
 
-enum class Repair { Repaired, Failed, RestartPass };
+enum class Repair { Repaired, NotPacked, Failed, RestartPass };
 
 Repair RepairTable(Pass& p) {
   DriverState& st = p.st;
@@ -675,6 +679,11 @@ Repair RepairTable(Pass& p) {
     p.report(kPhaseRepair, kStateEnd, kNoCode, "Cabeçalho da tabela substituído com sucesso");
     st.tableRestored = true;
     return Repair::RestartPass;
+  }
+  // A pack that fails (another station has the table open) leaves a sound table as it was.
+  if (PackIsTheWholeRepair(p) && !headerAtFault) {
+    if (result == tutil::kErrCancelled && StopRequested()) throw EAbort();
+    return Repair::NotPacked;
   }
   return Repair::Failed;
 }
@@ -853,14 +862,13 @@ bool CheckAndRepair(DriverState& st, const std::string& tablePath) {
     CheckValStamp(p);
     const Verification verified = VerifyTable(p);
     if (verified == Verification::Failed) return false;
-    if (verified == Verification::Damaged) {
-      const Repair repaired = RepairTable(p);
-      if (repaired == Repair::RestartPass) continue;
-      if (repaired == Repair::Failed) return false;
-    }
+    const Repair repaired = verified == Verification::Damaged ? RepairTable(p) : Repair::Repaired;
+    if (repaired == Repair::RestartPass) continue;
+    if (repaired == Repair::Failed) return false;
     if (CheckAutoIncrement(p) == AutoIncCheck::TableUnusable) return false;
     CheckOrphans(p);
-    if (p.status != 0) PackAfterFindings(p);
+    // the pack the repair could not do would fail the same way now
+    if (p.status != 0 && repaired != Repair::NotPacked) PackAfterFindings(p);
     return true;
   }
 }

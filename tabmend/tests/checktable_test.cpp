@@ -1,7 +1,6 @@
 // CheckTable called as VOZ calls it, headless, with the window's answers
 // scripted: each damage ends with the table reopened, every row present and
 // pxlib reading the same rows.
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/callbacks.h"
 #include "tabmend/mainform.h"
@@ -44,6 +44,18 @@ class CheckTableTest : public TabmendTest {
   // reached that change (struck); the check's answer in repaired.
   bool CheckWithFailingWrite(const std::string& damaged, const std::string& scope, long n, bool& repaired);
 };
+
+// Another station with the tables open, as their headers allow, until it is released.
+std::unique_ptr<rtl_test::HeldByChild> StationHolding(const std::vector<std::string>& tables) {
+  return std::make_unique<rtl_test::HeldByChild>([&] {
+    for (const std::string& t : tables) {
+      auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(t));
+      locks->openShared(paradox::NewLockOwner());
+      new std::shared_ptr<paradox::TableLockFile>(locks);  // held until the station ends
+    }
+    return true;
+  });
+}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -625,18 +637,8 @@ TEST_F(CheckTableTest, AHeaderIsNotReplacedWhileAnotherStationHasTheTable) {
   std::string backup = CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
   Patch(tab("TbCli.db"), 0x21, {0, 0});
   const auto damaged = FileBytes(tab("TbCli.db"));
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t station = ::fork();
-  if (station == 0) {  // another station: the table open, as its header allows
-    auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(tab("TbCli.db")));
-    locks->openShared(paradox::NewLockOwner());
-    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
-    ::pause();
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto station = StationHolding({tab("TbCli.db")});
+  ASSERT_TRUE(station->ready());
   {
     vcl::testing::ScriptedDialogs dlg;
     dlg.expect(ModalResult::Yes);
@@ -649,8 +651,6 @@ TEST_F(CheckTableTest, AHeaderIsNotReplacedWhileAnotherStationHasTheTable) {
     tabmend::SetFolderBrowser(nullptr);
   }
   EXPECT_EQ(FileBytes(tab("TbCli.db")), damaged);
-  ::kill(station, SIGKILL);
-  ::waitpid(station, nullptr, 0);
 }
 
 // Two programs started from one folder verify at once (two stations after a
@@ -713,32 +713,55 @@ TEST_F(CheckTableTest, ATableAnotherStationHasOpenIsVerifiedButNotCorrected) {
   MakeNumbered(tab("TbSeu.db"), true);
   Patch(tab("TbSeu.db"), 0x49, {5, 0, 0, 0});
   const auto low = FileBytes(tab("TbSeu.db"));
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t station = ::fork();
-  if (station == 0) {
-    for (const char* t : {"TbSeq.db", "TbSeu.db"}) {
-      auto locks = paradox::TableLockFile::Open(*paradox::Env::Default(), rtl::ResolvePath(tab(t)));
-      locks->openShared(paradox::NewLockOwner());
-      new std::shared_ptr<paradox::TableLockFile>(locks);  // held until the station ends
-    }
-    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
-    ::pause();
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto station = StationHolding({tab("TbSeq.db"), tab("TbSeu.db")});
+  ASSERT_TRUE(station->ready());
   EXPECT_TRUE(check("TbSeq"));
   EXPECT_EQ(log().find("Não foi possível abrir tabela"), std::string::npos) << log();
   EXPECT_FALSE(check("TbSeu"));
   EXPECT_EQ(FileBytes(tab("TbSeu.db")), low);
   EXPECT_NE(log().find("Gerador de auto-incremento não corrigido"), std::string::npos) << log();
-  ::kill(station, SIGKILL);
-  ::waitpid(station, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  station->release();
   EXPECT_TRUE(check("TbSeu"));
   EXPECT_EQ(FileBytes(tab("TbSeu.db"))[0x49], 30);
+}
+
+// Free blocks (rows deleted at another station) are no damage: while another station has the table
+// open, the pack that would reclaim them fails and the table stays as it was, so the check goes on
+// and answers that the table may be opened. A damaged table that cannot be rebuilt then is not.
+TEST_F(CheckTableTest, FreeBlocksInATableAnotherStationHasOpenLeaveItAsItWas) {
+  struct Case {
+    const char* name;
+    bool damagedIndex;
+  } cases[] = {{"TbLiv.db", false}, {"TbDan.db", true}};
+  for (const Case& c : cases) {
+    MakeClientes(c.name, 600);
+    auto t = paradox::Table::Open(tab(c.name));
+    for (int i = 0; i < 450; ++i) t->remove(t->readRow(0, 0));
+  }
+  Patch(tab("TbDan.PX"), 0x800 + 6, std::vector<uint8_t>(64, 0xAB));
+  auto station = StationHolding({tab("TbLiv.db"), tab("TbDan.db")});
+  ASSERT_TRUE(station->ready());
+  const auto want = Rows("TbLiv.db");
+  const auto size = fs::file_size(rtl::ResolvePath(tab("TbLiv.db")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = FileBytes(tab(c.name));
+    const size_t from = log().size();
+    EXPECT_EQ(check(c.name), !c.damagedIndex);
+    EXPECT_EQ(FileBytes(tab(c.name)), before);
+    const std::string l = log().substr(from);
+    EXPECT_NE(l.find("Blocos livres na tabela"), std::string::npos) << l;
+    EXPECT_EQ(Count(l, "Tabela não pode ser reparada: "), 1u) << l;
+    if (!c.damagedIndex) {
+      EXPECT_NE(l.find("Tabela não pode ser reparada: Tabela em uso por outro usuário"), std::string::npos) << l;
+      EXPECT_EQ(l.find("Não foi possível compactar tabela"), std::string::npos) << l;  // not tried twice
+    }
+  }
+  EXPECT_EQ(Rows("TbLiv.db"), want);
+  station->release();
+  EXPECT_TRUE(check("TbLiv"));
+  EXPECT_LT(fs::file_size(rtl::ResolvePath(tab("TbLiv.db"))), size);
+  EXPECT_EQ(Rows("TbLiv.db"), want);
 }
 
 // A repair killed at any of its writes leaves its journal beside the table: the next check (a

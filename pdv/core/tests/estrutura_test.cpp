@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "pdv/core/dicionario.h"
 #include "pdv/core/tabpadroes.h"
@@ -20,6 +21,15 @@ namespace {
 using namespace core;
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
+
+// The messages shown, each answered No where it may be, else OK.
+struct Respostas : vcl::DialogService {
+  std::vector<std::string> textos;
+  ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    return vcl::offers(c.buttons, ModalResult::No) ? ModalResult::No : ModalResult::OK;
+  }
+};
 
 class Estruturas : public ::testing::Test {
  protected:
@@ -40,6 +50,22 @@ class Estruturas : public ::testing::Test {
   void Registra(const std::string& pasta, const std::string& nome, int versao) {
     inst.Linhas(tabelas + "/TbVerEstru.db",
                 {{"tab_est=" + ChaveVerEstru(pasta, nome), "ver_est=" + std::to_string(versao)}});
+  }
+  // The start's check of TbCxp with verification on, in a process of its own with the library
+  // started there: 0 when `aceita` holds for its answer and the messages shown.
+  int VerificaTbCxpNaPartida(const std::function<bool(bool, const std::vector<std::string>&)>& aceita) {
+    return rtl_test::RunInChild([&] {
+      if (!tabmend::StartLibrary(inst.dados() + "VOZ.INI", inst.dados() + "Temp/tabmend")) return false;
+      Respostas r;
+      vcl::setDialogs(&r);
+      ModoVerificacao = 1;
+      const bool ok = VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados());
+      vcl::setDialogs(nullptr);
+      const bool aceito = aceita(ok, r.textos);
+      if (!aceito)
+        for (const std::string& t : r.textos) std::fprintf(stderr, "shown: %s\n", t.c_str());
+      return aceito;
+    });
   }
 
   core_test::InstalacaoTabelas inst;
@@ -159,29 +185,45 @@ TEST_F(Estruturas, ATableTheVerificationCannotMendStopsWithItsMessage) {
     f.seekp(0x21);
     f.write("\0\0", 2);  // the header's field count
   }
-  struct Respostas : vcl::DialogService {
-    std::vector<std::string> textos;
-    ModalResult show(const vcl::DialogCall& c) override {
-      textos.push_back(c.text);
-      return vcl::offers(c.buttons, ModalResult::No) ? ModalResult::No : ModalResult::OK;
-    }
-  };
   const std::string mensagem = "Não foi possível verificar a tabela " + empresa +
                                "/TbCxp.\r\nVeja o registro da verificação em " + inst.dados() +
                                ".\r\nNão será possível prosseguir!";
-  EXPECT_EQ(rtl_test::RunInChild([&] {
-              if (!tabmend::StartLibrary(inst.dados() + "VOZ.INI", inst.dados() + "Temp/tabmend")) return false;
-              Respostas r;
-              vcl::setDialogs(&r);
-              ModoVerificacao = 1;
-              const bool ok = VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados());
-              vcl::setDialogs(nullptr);
-              const bool disse = !r.textos.empty() && r.textos.back() == mensagem;
-              if (!disse)
-                for (const std::string& t : r.textos) std::fprintf(stderr, "shown: %s\n", t.c_str());
-              return !ok && disse && inst.pdox.reestruturadas.empty();
+  EXPECT_EQ(VerificaTbCxpNaPartida([&](bool ok, const std::vector<std::string>& textos) {
+              return !ok && !textos.empty() && textos.back() == mensagem && inst.pdox.reestruturadas.empty();
             }),
             0);
+}
+
+// Rows deleted (sales sent to the back office) leave free blocks, which only a pack reclaims; while
+// another station has the table open the pack cannot run, yet the table is sound and the start
+// goes on without a message.
+TEST_F(Estruturas, FreeBlocksOfATableAnotherStationHasOpenDoNotStopTheStart) {
+  core_test::CriaDoDicionario("TbCxp", empresa, "", false);
+  Registra(empresa, "TbCxp", 3);
+  std::vector<std::vector<std::string>> linhas;
+  for (int i = 1; i <= 400; ++i) linhas.push_back({"nop_cxp=" + std::to_string(i), "maq_cxp=ECF 1"});
+  inst.Linhas(empresa + "/TbCxp.db", linhas);
+  {
+    bde::TTable t;
+    t.TableName = empresa + "/TbCxp.db";
+    t.Open();
+    for (int i = 0; i < 300; ++i) t.Delete();
+  }
+  const std::string pasta = empresa;
+  rtl_test::HeldByChild outra([&] {
+    static bde::TTable t;
+    t.DatabaseName = pasta;
+    t.TableName = "TbCxp.db";
+    t.Open();
+    return true;
+  });
+  ASSERT_TRUE(outra.ready());
+  EXPECT_EQ(
+      VerificaTbCxpNaPartida([](bool ok, const std::vector<std::string>& textos) { return ok && textos.empty(); }), 0);
+  std::ifstream registro(inst.dados() + "VOIntDb.Log", std::ios::binary);
+  const std::string texto((std::istreambuf_iterator<char>(registro)), std::istreambuf_iterator<char>());
+  EXPECT_NE(texto.find("Blocos livres na tabela"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Tabela em uso por outro usu"), std::string::npos) << texto;
 }
 
 TEST_F(Estruturas, TwinsUseTheBaseStructureAndTheXFile) {
