@@ -287,9 +287,7 @@ double Estoque(const std::string& empresa, const char* campo) {
 // of a run whose step is to be killed at write `n` (`mata(n)` arms it), then
 // `depois(n)` looks at what the run left; `antes`, when given, is handed
 // `mata` before the program starts, for a step of the start-up. Every run of the program is a
-// process of its own, forked from a test process that never drew a window (a
-// fork inherits no thread of Qt's drawing pool). Returns the first write the
-// step finished before.
+// process of its own. Returns the first write the step finished before.
 long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std::function<void()>& mata)>& passo,
                  const std::function<void(long n)>& depois,
                  const std::function<void(const std::function<void()>& mata)>& antes = nullptr) {

@@ -814,8 +814,7 @@ std::string CheckTableTest::RepeatedKeyCopy() {
 
 // A row a rebuild sets aside leaves the table only once it lies beside the log: the work folder
 // goes with the process, and a dead process's with the next start. When that place cannot be
-// made, the table stays as it was and the check says why. (The kills come first: a process that
-// painted the window forks no child that paints.)
+// made, the table stays as it was and the check says why.
 TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
   const std::string damaged = RepeatedKeyCopy();
   auto prepare = [&] {
