@@ -67,6 +67,7 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
     ASSERT_TRUE(resumo.falhas.empty());
     const std::string pdv = resumo.pathPdv + "Tabelas/001", empresa = resumo.local + "Tabelas/001";
+    venda_test::GuardaAmbienteEcf ambiente;
     ecfsim::test::UseFolder(prog + "/ECF");
     ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
       s.grand_total = 1234567;

@@ -111,6 +111,28 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
                                               "ECF não ativa!"}));
 }
 
+// Two installations with their printers, the program run on each in turn in
+// this process: each run's printer works in its own installation's folder,
+// whatever folder the run before gave the printer's libraries.
+TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
+  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
+  core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
+  venda::LigaAoLogin();
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    core_test::Instalacao inst;
+    const std::string prog = inst.dir.path() + "/prog";
+    ASSERT_TRUE(venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS).falhas.empty());
+    int ativa = -1;
+    ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
+    venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri&) { ativa = core::WinPdv->Ecf.Ativa; });
+    EXPECT_EQ(ativa, 1);
+    EXPECT_FALSE(Le(prog + "/ECF/MP20FI32.journal").empty());
+  }
+  paradox::crashtest::setSkipSync(false);
+}
+
 // What one sale left behind.
 struct Venda {
   int itensCupom = -1, aberta = -1, pagamentos = -1;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "pdv/core/ganchos.h"
@@ -114,9 +115,26 @@ demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<std::str
   return resumo;
 }
 
+GuardaAmbienteEcf::GuardaAmbienteEcf() {
+  for (const char* nome : {"VOZ_ECF_DIR", "VOZ_PASTA_PROGRAMA"}) {
+    const char* valor = std::getenv(nome);
+    antes_.emplace_back(nome, valor ? std::optional<std::string>(valor) : std::nullopt);
+  }
+}
+
+GuardaAmbienteEcf::~GuardaAmbienteEcf() {
+  for (const auto& [nome, valor] : antes_) {
+    if (valor)
+      setenv(nome, valor->c_str(), 1);
+    else
+      unsetenv(nome);
+  }
+}
+
 int ExecutaPrograma(QPointer<venda::TForPri>& tela, const std::string& operador, const std::string& senha) {
   // A new start, as a new process: the previous run's end request is gone.
   core::LimpaFimSolicitado();
+  GuardaAmbienteEcf ambiente;
   core::PartesPrograma partes;
   partes.CriaTelaVenda = [&tela]() -> QWidget* {
     QWidget* w = venda::CriaTelaVenda();

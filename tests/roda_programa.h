@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,10 +66,25 @@ demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::strin
 demo::Resumo InstalaDemo(core_test::Instalacao& inst, const std::vector<std::string>& bibliotecas = {},
                          const std::string& modo = "venda");
 
+// The variables of the environment that the printer's libraries read (the
+// fiscal work folder, the program folder), as they were when the guard was
+// made, put back when it goes: the program sets them for the rest of its
+// process, and the next test starts as a new process would.
+class GuardaAmbienteEcf {
+ public:
+  GuardaAmbienteEcf();
+  ~GuardaAmbienteEcf();
+  GuardaAmbienteEcf(const GuardaAmbienteEcf&) = delete;
+  GuardaAmbienteEcf& operator=(const GuardaAmbienteEcf&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> antes_;
+};
+
 // VOZ's main sequence as pdv/main.cpp runs it, `operador` logging in with
 // `senha` as soon as the login form is ready; `tela` keeps the sale screen it
 // makes. What happens on the screen is up to the hooks the caller set. Its
-// exit code.
+// exit code. The environment it set for the printer goes with it.
 int ExecutaPrograma(QPointer<venda::TForPri>& tela, const std::string& operador, const std::string& senha);
 
 // The program run once: after the login `naTela` works on the sale screen,
