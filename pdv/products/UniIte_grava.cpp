@@ -313,7 +313,9 @@ void TForIte::AtualizaComposicao(const std::string& codigo) {
         continue;
       }
       if (!kit) continue;
-      const bool outro = cit.FieldByName("cif_cit")->AsString() != c.Codigo;
+      // Only a component chosen here replaces the stored one: another
+      // station may have changed it since it was shown.
+      const bool outro = c.Codigo != c.CodigoLido;
       if (!outro && !quantidade) continue;
       cit.Edit();
       if (outro) cit.FieldByName("cif_cit")->SetAsString(c.Codigo);

@@ -1547,6 +1547,51 @@ TEST_F(Alteracao, AKitRowLeftWithoutACodeTakesNoOtherRowWithIt) {
   }
 }
 
+// A kit row whose component another station changed meanwhile keeps that
+// component unless the operator chose another one here.
+TEST_F(Alteracao, AComponentChangedElsewhereStaysUnlessChangedHere) {
+  const std::string kit = "001.000400001";
+  struct Caso {
+    const char* nome;
+    std::function<void(TForIte&)> edita;  // on the kit row
+    const char* linha;                    // cif_cit and qtd_cit afterwards
+  };
+  const std::vector<Caso> casos = {
+      {"nome", [](TForIte&) {}, "cif_cit=001.000200001 qtd_cit=1"},
+      {"quantidade", [](TForIte& f) { f.PoeCelula(f.GradeComp, 0, 2, "4"); }, "cif_cit=001.000200001 qtd_cit=4"},
+      {"componente",
+       [](TForIte& f) {
+         f.GradeComp->setCurrentCell(0, 0);
+         f.PoeCelula(f.GradeComp, 0, 0, "001.000300005");
+         f.TrataEnterComposicao(0);
+       },
+       "cif_cit=001.000300005 qtd_cit=1"},
+  };
+  TForIte& f = Abre();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    inst.Acrescenta("TbCit", {{"num_cit=1", "cip_cit=" + kit, "cif_cit=001.000200007", "qtd_cit=1"}});
+    Altera(kit);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    ASSERT_EQ(f.Componentes.size(), 1u);
+    NaOutraEstacao("TbCit", "num_cit", bde::Variant(int64_t{1}), [](bde::TTable& t) {
+      t.Edit();
+      t.FieldByName("cif_cit")->SetAsString("001.000200001");
+      t.Post();
+    });
+    f.Ed_Nome->setText("KIT NOVO");
+    c.edita(f);
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+    EXPECT_EQ(Le("TbCit", "num_cit;cip_cit;cif_cit;qtd_cit"),
+              std::vector<std::string>{"num_cit=1 cip_cit=" + kit + " " + c.linha});
+    NaOutraEstacao("TbCit", "num_cit", bde::Variant(int64_t{1}), [](bde::TTable& t) { t.Delete(); });
+  }
+}
+
 }  // namespace
 
 namespace {
