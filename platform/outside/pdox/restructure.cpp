@@ -205,9 +205,11 @@ bool MesmaEstrutura(Table& t, const Estrutura& e) {
     if (!ix.primary) atuais.push_back(ix);
   if (atuais.size() != esperados.size()) return false;
   for (const auto& x : esperados) {
+    // the engine names a single-field index without a name of its own after its field
+    const std::string nome = x.name.empty() && x.fields.size() == 1 ? e.campos[size_t(x.fields[0])].nome : x.name;
     bool achou = false;
     for (const auto& y : atuais)
-      achou = achou || (Upper(x.name) == Upper(y.name) && x.fields == y.fields && x.unique == y.unique &&
+      achou = achou || (Upper(nome) == Upper(y.name) && x.fields == y.fields && x.unique == y.unique &&
                         x.descending == y.descending && x.caseInsensitive == y.caseInsensitive);
     if (!achou) return false;
   }
@@ -303,8 +305,9 @@ void CriaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a) {
 
 void ReestruturaSemTrava(paradox::Env& env, const Pedido& p, const Alvo& a, Ocorrencias& oc) {
   const Estrutura e = LeEstrutura(PastaDicionario(p), a.estrutura);
+  // a table already at the structure stays usable while other stations have it open
+  if (MesmaEstrutura(*Table::Open(a.nomes.Db(), paradox::OpenMode::ReadOnly, &env), e)) return;
   auto velha = Table::Open(a.nomes.Db(), paradox::OpenMode::Exclusive, &env);
-  if (MesmaEstrutura(*velha, e)) return;
   DescartaNova(env, a.nomes);
   try {
     Constroi(env, a.nomes.Nova(), e, velha.get(), a.descricao, oc);

@@ -12,6 +12,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/rtl/tests/child_process.h"
 
 namespace {
 
@@ -243,14 +244,27 @@ TEST_F(Pdox, AutoIncrementValuesAndCounterSurviveARestructure) {
   EXPECT_EQ(t->readRow(0, 2).getInt(0), 4);
 }
 
-TEST_F(Pdox, RestructureRefusedWhileAnotherHoldsTheTable) {
+// Another station has the table open: a structure that must change is refused and the table
+// left as it was; one already at the dictionary's structure needs no work and is no failure.
+TEST_F(Pdox, ATableAnotherStationHoldsIsRefusedOnlyWhenItMustChange) {
   const std::string r1 = Raiz("v1", Tabela(kV1)), r2 = Raiz("v2", Tabela("field nom_t A40 \"Nome\"\n"));
   ASSERT_TRUE(CriaTabela("TbT", Dados().c_str(), r1.c_str(), "", false));
   Preenche();
-  auto aberta = Table::Open(Db(), OpenMode::Shared);
-  EXPECT_FALSE(ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false));
-  EXPECT_EQ(aberta->fieldCount(), 6);
-  EXPECT_EQ(aberta->recordCount(), 5u);
+  const std::string db = Db();
+  rtl_test::HeldByChild outra([&] {
+    static std::unique_ptr<Table> t;
+    t = Table::Open(db, OpenMode::Shared);
+    return t->recordCount() == 5u;
+  });
+  ASSERT_TRUE(outra.ready());
+  for (const auto& [raiz, aceita] : {std::pair{r2, false}, std::pair{r1, true}}) {
+    SCOPED_TRACE(raiz);
+    EXPECT_EQ(ReestruturaTabela("TbT", Dados().c_str(), raiz.c_str(), "", false), aceita) << Log(raiz);
+    EXPECT_EQ(CriaTabela("TbT", Dados().c_str(), raiz.c_str(), "", false), aceita) << Log(raiz);
+    auto t = Table::Open(Db(), OpenMode::Shared);
+    EXPECT_EQ(t->fieldCount(), 6);
+    EXPECT_EQ(t->recordCount(), 5u);
+  }
 }
 
 // Killed before each of its writes (the steps of the swap included), a restructure leaves,
