@@ -31,8 +31,9 @@ int VersaoDaLinha(bde::TTable& t) { return static_cast<int>(t.FieldByName("ver_e
 // The file's TbVerEstru row in edit mode (its record lock held), appending a
 // placeholder row first when there is none, so that the lock exists before
 // the file is touched. Atual: another station brought the file to the
-// dictionary's version meanwhile.
-Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& efetivo, bool arquivoExiste) {
+// dictionary's version meanwhile (creating it, when it was missing).
+Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& efetivo, const std::string& arquivo) {
+  const auto atual = [&] { return VersaoDaLinha(t) >= VersaoDicionario && rtl::FileExists(arquivo); };
   t.Refresh();
   if (!Localiza(t, chave)) {
     try {
@@ -49,7 +50,7 @@ Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& ef
   for (;;) {
     try {
       t.Edit();
-      if (arquivoExiste && VersaoDaLinha(t) >= VersaoDicionario) {
+      if (atual()) {
         t.Cancel();
         return Trava::Atual;
       }
@@ -61,7 +62,7 @@ Trava TravaLinha(bde::TTable& t, const std::string& chave, const std::string& ef
       if (r != vcl::ModalResult::Yes) return Trava::Cancelado;
       t.Refresh();
       Localiza(t, chave);
-      if (arquivoExiste && VersaoDaLinha(t) >= VersaoDicionario) return Trava::Atual;
+      if (atual()) return Trava::Atual;
     }
   }
 }
@@ -98,7 +99,7 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
     t.Refresh();
     if (Localiza(t, chave) && VersaoDaLinha(t) >= VersaoDicionario) return true;
   }
-  switch (TravaLinha(t, chave, efetivo, existe)) {
+  switch (TravaLinha(t, chave, efetivo, arquivo)) {
     case Trava::Cancelado:
       return false;
     case Trava::Atual:

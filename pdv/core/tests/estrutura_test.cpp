@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "pdv/core/dicionario.h"
 #include "pdv/core/tabpadroes.h"
@@ -50,6 +51,30 @@ class Estruturas : public ::testing::Test {
   void Registra(const std::string& pasta, const std::string& nome, int versao) {
     inst.Linhas(tabelas + "/TbVerEstru.db",
                 {{"tab_est=" + ChaveVerEstru(pasta, nome), "ver_est=" + std::to_string(versao)}});
+  }
+  // Another station at work on `nome`: it holds the file's row in edit mode.
+  std::unique_ptr<rtl_test::HeldByChild> OutraEstacaoTrabalhando(const std::string& pasta, const std::string& nome) {
+    const std::string chave = ChaveVerEstru(pasta, nome), tabelasPasta = tabelas;
+    return std::make_unique<rtl_test::HeldByChild>([=] {
+      static bde::TTable t;
+      t.DatabaseName = tabelasPasta;
+      t.TableName = "TbVerEstru.db";
+      t.Open();
+      if (!t.Locate("tab_est", bde::Variant(chave))) return false;
+      t.Edit();
+      return true;
+    });
+  }
+  // Another station brings the row of `nome` to `versao`.
+  void Grava(const std::string& pasta, const std::string& nome, int versao) {
+    bde::TTable t;
+    t.DatabaseName = tabelas;
+    t.TableName = "TbVerEstru.db";
+    t.Open();
+    ASSERT_TRUE(t.Locate("tab_est", bde::Variant(ChaveVerEstru(pasta, nome))));
+    t.Edit();
+    t.FieldByName("ver_est")->SetAsInteger(versao);
+    t.Post();
   }
   // The start's check of TbCxp with verification on, in a process of its own with the library
   // started there: 0 when `aceita` holds for its answer and the messages shown.
@@ -125,18 +150,7 @@ TEST_F(Estruturas, FailuresShowTheirMessagesAndLeaveTheVersionAlone) {
 TEST_F(Estruturas, ARowHeldByAnotherStationAsksAndReadsAgain) {
   core_test::CriaDoDicionario("TbCxp", empresa, "", false);
   Registra(empresa, "TbCxp", 2);
-  const std::string chave = ChaveVerEstru(empresa, "TbCxp");
-  const std::string tabelasPasta = tabelas;
-  // The other station restructures: it holds the row in edit mode.
-  auto outra = std::make_unique<rtl_test::HeldByChild>([&] {
-    static bde::TTable t;
-    t.DatabaseName = tabelasPasta;
-    t.TableName = "TbVerEstru.db";
-    t.Open();
-    if (!t.Locate("tab_est", bde::Variant(chave))) return false;
-    t.Edit();
-    return true;
-  });
+  auto outra = OutraEstacaoTrabalhando(empresa, "TbCxp");
   ASSERT_TRUE(outra->ready());
   const std::string pergunta =
       "Tabela TbCxp está sendo verificada por outro operador.\r\n"
@@ -148,19 +162,49 @@ TEST_F(Estruturas, ARowHeldByAnotherStationAsksAndReadsAgain) {
   }
   // The other station finishes (version 3) and lets go; Yes finds the row current.
   outra.reset();
-  {
-    bde::TTable t;
-    t.DatabaseName = tabelas;
-    t.TableName = "TbVerEstru.db";
-    t.Open();
-    ASSERT_TRUE(t.Locate("tab_est", bde::Variant(chave)));
-    t.Edit();
-    t.FieldByName("ver_est")->SetAsInteger(3);
-    t.Post();
-  }
+  Grava(empresa, "TbCxp", 3);
   ScriptedDialogs dlg;
   EXPECT_TRUE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
   EXPECT_TRUE(inst.pdox.reestruturadas.empty());
+}
+
+// The other station finishes while the question is open, creating the file when it was missing:
+// Yes finds the row current and the file there, and goes on without work of its own (the other
+// station may have the table open by then).
+TEST_F(Estruturas, YesAfterAnotherStationFinishedGoesOnWithoutWork) {
+  for (const bool arquivoNoInicio : {true, false}) {
+    SCOPED_TRACE(arquivoNoInicio ? "file present at the start" : "file missing at the start");
+    const std::string nome = arquivoNoInicio ? "TbCxp" : "TbLcp";
+    if (arquivoNoInicio) core_test::CriaDoDicionario(nome, empresa, "", false);
+    Registra(empresa, nome, arquivoNoInicio ? 2 : 0);
+    auto outra = OutraEstacaoTrabalhando(empresa, nome);
+    ASSERT_TRUE(outra->ready());
+    struct Termina : vcl::DialogService {
+      std::function<void()> outraTermina;
+      std::vector<std::string> textos;
+      ModalResult show(const vcl::DialogCall& c) override {
+        textos.push_back(c.text);
+        if (outraTermina) outraTermina();
+        outraTermina = nullptr;
+        return ModalResult::Yes;
+      }
+    } respostas;
+    respostas.outraTermina = [&] {
+      outra.reset();
+      if (!arquivoNoInicio) core_test::CriaDoDicionario(nome, empresa, "", false);
+      Grava(empresa, nome, 3);
+    };
+    vcl::setDialogs(&respostas);
+    const bool ok = VerificaEstruturaTabela(nome, nome, empresa, inst.dados());
+    vcl::setDialogs(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(respostas.textos, std::vector<std::string>{"Tabela " + nome +
+                                                         " está sendo verificada por outro operador.\r\n"
+                                                         "Deseja tentar novamente ou cancelar a execução do sistema?"});
+    EXPECT_TRUE(inst.pdox.reestruturadas.empty());
+    EXPECT_TRUE(inst.pdox.criadas.empty());
+    EXPECT_EQ(Versao(empresa, nome), 3);
+  }
 }
 
 TEST_F(Estruturas, VerificationModeAsksTheVerificationLibraryFirst) {
