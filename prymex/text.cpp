@@ -212,11 +212,14 @@ std::string Pic(int64_t n, int zeros) {
 
 std::string Dig(long long n, int zeros) { return Pic(n, zeros); }
 
-std::string PicCampo(int64_t n, int largura) {
-  std::string r = Pic(n, largura);
+namespace {
+std::string NoCampo(std::string r, int largura) {
   if (static_cast<int>(r.size()) > largura) throw std::invalid_argument("número maior que o campo");
   return r;
 }
+}  // namespace
+
+std::string PicCampo(int64_t n, int largura) { return NoCampo(Pic(n, largura), largura); }
 
 std::string NumeroCampo(std::string_view numero, int largura) {
   const std::string r = completaZeros(numero, largura);
@@ -244,6 +247,10 @@ std::string PicDec(double valor, int intZeros, int decimals, bool thousands) {
   std::string r = ip;
   if (decimals > 0) r += "," + Pic(a % p, decimals);
   return s < 0 ? "-" + r : r;
+}
+
+std::string PicDecCampo(double valor, int intZeros, int decimals, int largura) {
+  return NoCampo(PicDec(valor, intZeros, decimals), largura);
 }
 
 std::string GeneralNumber(double valor) {

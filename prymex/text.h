@@ -58,6 +58,9 @@ std::string NumeroCampo(std::string_view numero, int largura);
 // Decimal picture with the system's separators: integer part zero-filled to
 // intZeros, `decimals` decimals after a comma, thousands points when asked.
 std::string PicDec(double valor, int intZeros, int decimals, bool thousands = false);
+// PicDec in a field of `largura` characters; a longer picture (or a sign) would be read as another
+// value: std::invalid_argument.
+std::string PicDecCampo(double valor, int intZeros, int decimals, int largura);
 // The system's general number format (decimal comma, up to 15 digits).
 std::string GeneralNumber(double valor);
 // Two-digit index ("00" picture) and plain decimal.

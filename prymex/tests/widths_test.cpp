@@ -146,6 +146,11 @@ TEST_F(Larguras, NumbersWiderThanTheirFieldAreRefusedUnsent) {
       {"BEMATECH_II", "MP20FI32", Item, 1, 1000000.00, 0, false},
       {"BEMATECH_II", "MP20FI32", Item, 9999, 1.00, 0, true},
       {"BEMATECH_II", "MP20FI32", Payment, 0, 1e12, 0, false},
+      // Quantity "000,000" in 7 characters, or whole units in 7.
+      {"URANO", "DLLLOG32", Item, 1000.5, 1.00, 0, false},
+      {"URANO", "DLLLOG32", Item, 10000000, 1.00, 0, false},
+      {"URANO", "DLLLOG32", Item, 999.999, 1.00, 0, true},
+      {"URANO", "DLLLOG32", Item, 1000, 1.00, 0, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.modelo << " op " << c.op << " " << c.q << " " << c.v << " " << c.d);

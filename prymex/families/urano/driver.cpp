@@ -42,7 +42,8 @@ namespace {
 void AbreCupom() { CallE(urano::Fn().ecf_ImprimeCabecalho); }
 
 void InsereItem(const ItemVenda& it) {
-  const std::string qty = Whole(it.q) ? Pic(Scaled(it.q, 0), 7) : PicDec(it.q, 3, 3);
+  // Seven characters either way: 1000 or more with decimals would not fit "000,000".
+  const std::string qty = Whole(it.q) ? PicCampo(Scaled(it.q, 0), 7) : PicDecCampo(it.q, 3, 3, 7);
   const std::string rate = it.numbered ? Pic(it.pos - 1, 2)
                                        : (it.letter == 'F'   ? "07"
                                           : it.letter == 'I' ? "08"
