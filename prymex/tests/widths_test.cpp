@@ -224,3 +224,56 @@ TEST_F(Larguras, CancelledItemNumberIsNeverCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The amount of a cheque or a voucher, and the bank before a cheque's amount, in their zero-filled
+// fields: a wider number is refused before any of the command's frames is sent.
+TEST_F(Larguras, ChequeAndVoucherNumbersWiderThanTheirFieldAreRefusedUnsent) {
+  struct Caso {
+    const char *modelo, *impressora;
+    bool cheque;  // otherwise a voucher
+    uint16_t banco;
+    double valor;
+    bool cabe;
+  };
+  const Caso casos[] = {
+      // Bank in 3, amount in cents in 12 (the voucher's too).
+      {"SWEDA", "SERSWEDA", true, 1, 1e10, false},
+      {"SWEDA", "SERSWEDA", true, 1000, 10.00, false},
+      {"SWEDA", "SERSWEDA", true, 341, 9999999999.99, true},
+      {"SWEDA", "SERSWEDA", false, 0, 1e10, false},
+      {"SWEDA", "SERSWEDA", false, 0, 12.50, true},
+      // Bank in 3, amount in cents in 11; the voucher's in thousandths in 13.
+      {"YANCO", "Y8000", true, 1, 1e9, false},
+      {"YANCO", "Y8000", true, 1000, 10.00, false},
+      {"YANCO", "Y8000", true, 341, 12.50, true},
+      {"YANCO", "Y8000", false, 0, 1e10, false},
+      {"YANCO", "Y8000", false, 0, 12.50, true},
+      // Bank in 3, amounts in cents in 14.
+      {"BEMATECH_II", "MP20FI32", true, 1, 1e12, false},
+      {"BEMATECH_II", "MP20FI32", true, 1000, 10.00, false},
+      {"BEMATECH_II", "MP20FI32", true, 341, 12.50, true},
+      {"BEMATECH_II", "MP20FI32", false, 0, 1e12, false},
+      {"BEMATECH_II", "MP20FI32", false, 0, 12.50, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << (c.cheque ? " cheque " : " voucher ") << c.banco << " " << c.valor);
+    Start(c.modelo, c.impressora);
+    ecfsim::test::ClearJournal(printer_);
+    if (c.cheque)
+      imprimeCheque(c.banco, c.valor, "FULANO", "CIDADE", "25122003");
+    else
+      emiteCNF("01", 1, c.valor);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      EXPECT_FALSE(Calls().empty());
+      continue;
+    }
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_EQ(ErrorText(), "Valor informado inválido");
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+  }
+}
+
+}  // namespace

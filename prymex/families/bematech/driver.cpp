@@ -124,8 +124,8 @@ std::string NomeDoMes(const std::string& mm) {
 
 void ImprimeCheque(const Cheque& c) {
   const std::string& D = c.data;
-  Envia("57", {Pic(c.banco, 3), Pic(c.v100, 14), c.favorecido, c.cidade, Copy(D, 1, 2), NomeDoMes(Copy(D, 3, 2)),
-               Copy(D, 5, 4), ""});
+  Envia("57", {PicCampo(c.banco, 3), PicCampo(c.v100, 14), c.favorecido, c.cidade, Copy(D, 1, 2),
+               NomeDoMes(Copy(D, 3, 2)), Copy(D, 5, 4), ""});
 }
 
 // Flag word from Le_Variaveis' first two bytes; BEMATECH_II3 gives it high byte first, bits reversed.
@@ -204,7 +204,7 @@ void AtualizaTipoCNF() {
 void ImprimeTexto(const std::string& t) { Envia("20", {t + "\n\r"}); }
 
 void EmiteCNF(const std::string& texto, int, double, int64_t v100) {
-  std::vector<std::string> f{texto, Pic(v100, 14)};
+  std::vector<std::string> f{texto, PicCampo(v100, 14)};
   if (ModelName().rfind("BEMATECH_II", 0) == 0) f.push_back(FirstPromo());
   auto r = Bema("25", f);
   if (!r) return;

@@ -79,7 +79,7 @@ void AbreGaveta() {
 }
 
 void ImprimeCheque(const Cheque& c) {
-  Envia("24", Pic(c.banco, 3) + Pic(c.v100, 12) + std::string(121, ' ') + "4" + c.data);
+  Envia("24", PicCampo(c.banco, 3) + PicCampo(c.v100, 12) + std::string(121, ' ') + "4" + c.data);
 }
 
 std::string LerTributos() {
@@ -114,9 +114,10 @@ void ImprimeTexto(const std::string& t) { Envia("08", "0" + campoTexto(t, 40, "D
 void FechaNaoFiscal() { Envia("12", "NN0" + campoTexto(FirstPromo(), 40, "D")); }
 
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  const std::string v12 = PicCampo(v100, 12);  // refused before the voucher opens
   Envia("19", campoZeros(texto, 2));
-  Envia("07", campoZeros(texto, 2) + Pic(v100, 12) + "}");
-  Envia("10", Pic(tipo, 2) + Pic(v100, 12) + "}");
+  Envia("07", campoZeros(texto, 2) + v12 + "}");
+  Envia("10", Pic(tipo, 2) + v12 + "}");
   FechaNaoFiscal();
 }
 

@@ -86,7 +86,7 @@ void FechaRelatorio() { Envia("2C", ""); }
 
 void AbreGaveta() { Envia("26", ""); }
 
-void ImprimeCheque(const Cheque& c) { Envia("33", Pic(c.banco, 3) + c.d6 + Pic(c.v100, 11)); }
+void ImprimeCheque(const Cheque& c) { Envia("33", PicCampo(c.banco, 3) + c.d6 + PicCampo(c.v100, 11)); }
 
 // "54" is the printer's "no data".
 std::string LerTributos() {
@@ -118,7 +118,7 @@ void AtualizaCondicaoPagamento() { Envia("0E", Padded15(St().payNames, 15)); }
 void ImprimeTexto(const std::string& t) { Envia("2A", "0" + campoTexto(t, 40, "D")); }
 
 void EmiteCNF(const std::string& texto, int tipo, double valor, int64_t) {
-  Envia("29", campoZeros(texto, 2) + Pic(tipo, 2) + Pic(Scaled(valor, 3), 13));
+  Envia("29", campoZeros(texto, 2) + Pic(tipo, 2) + PicCampo(Scaled(valor, 3), 13));
 }
 
 // The first line goes with the opening; the others as lines of 42.
