@@ -239,6 +239,10 @@ TEST(YancoReply, OnlyAWholeAnswerIsRead) {
       {"99999999999\r\n\r\n", "16", 3, ""},
       {"1e300\r\n\r\n", "16", 3, ""},
       {"0\r\n99999999999\r\n", "2E", 0, "99999999999"},  // a number, not a code
+      // nor is one with decimals: the status stands, the data is kept whole
+      {"0\r\n12,5\r\n", "2E", 0, "12,5"},
+      {"0\r\n-0,5\r\n", "16", 0, "-0,5"},
+      {"0\r\n17,0\r\n", "16", 17, "17,0"},
       // a status with decimals is no code: read as its whole part, 0,5 would be success
       {"0,5\r\n\r\n", "16", kUnreadableReply, ""},
       {"-0,5\r\n\r\n", "16", kUnreadableReply, ""},

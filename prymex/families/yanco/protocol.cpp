@@ -88,8 +88,9 @@ int ParseYancoReply(const std::string& text, const std::string& codigo, std::str
   int result = static_cast<int>(status);
   if (codigo != "2EC" && codigo != "2EI") {
     data = lines[1];
-    const double n = numeroDe(data);  // 0 when the data is not a number
-    if (result == 0 && n >= INT16_MIN && n <= INT16_MAX) result = static_cast<int>(n);
+    // A code is a whole 16-bit number; any other number is data (0 when it is not a number).
+    const double n = numeroDe(data);
+    if (result == 0 && n >= INT16_MIN && n <= INT16_MAX && n == std::trunc(n)) result = static_cast<int>(n);
   } else {
     data = lines.back();  // the number asked for, not an error code
   }
