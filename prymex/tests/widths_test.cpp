@@ -4,6 +4,7 @@
 // is refused, never cut.
 #include <functional>
 
+#include "prymex/families/schalter/schalter.h"
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -18,6 +19,17 @@ class Larguras : public SimFixture {
     for (const auto& e : ecfsim::test::ReadJournal(printer_))
       for (const auto& a : e.args) r += a + "\n";
     return r;
+  }
+  // A coupon open with items 1 and 2 taken; the journal cleared after them.
+  void DoisItens(const char* modelo, const char* impressora) {
+    Start(modelo, impressora);
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+    avaliarTributos();
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 4.00, 0);
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    ecfsim::test::ClearJournal(printer_);
   }
   void Coupon(const char* codigo, const char* nome) {
     abreCupomFiscal();
@@ -199,14 +211,7 @@ TEST_F(Larguras, CancelledItemNumberIsNeverCut) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.modelo) + " " + c.numero);
-    Start(c.modelo, c.impressora);
-    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
-    avaliarTributos();
-    abreCupomFiscal();
-    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
-    insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 4.00, 0);
-    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
-    ecfsim::test::ClearJournal(printer_);
+    ASSERT_NO_FATAL_FAILURE(DoisItens(c.modelo, c.impressora));
     cancelaDeterminadoItem(c.numero, "2", "FEIJAO", "T1700", 1, 4.00);
     const auto itens = ecfsim::test::ReadState(printer_).coupon.items;
     ASSERT_EQ(itens.size(), 2u);
@@ -273,6 +278,36 @@ TEST_F(Larguras, ChequeAndVoucherNumbersWiderThanTheirFieldAreRefusedUnsent) {
     EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
     EXPECT_EQ(ErrorText(), "Valor informado inválido");
     EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SCHALTER_3.0 names the last item by the count of items it sold: a count of 10002 cut to its
+// four digits would cancel item 2. Such a count is refused unsent; one that fits names the item.
+TEST_F(Larguras, LastItemCountIsNeverCut) {
+  struct Caso {
+    int32_t contados;
+    bool cabe;
+  };
+  for (const Caso c : {Caso{10002, false}, Caso{2, true}}) {
+    SCOPED_TRACE(c.contados);
+    ASSERT_NO_FATAL_FAILURE(DoisItens("SCHALTER_3.0", "DLL32PHI"));
+    prymex::schalter::Est().itens = c.contados;  // as many items as the coupon would have sold
+    cancelaItemVenda(4.00);
+    const auto itens = ecfsim::test::ReadState(printer_).coupon.items;
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_FALSE(itens[0].cancelled);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      EXPECT_TRUE(itens[1].cancelled);
+      continue;
+    }
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    EXPECT_FALSE(itens[1].cancelled);
   }
 }
 

@@ -102,7 +102,7 @@ void CancelaItem(const std::string&) {
   if (SchalterVersion() == '2')
     CallE(schalter::Fn().ecfCancItem, SText(""));
   else
-    CallE(schalter::Fn().ecfCancItemDef, campoZeros(std::to_string(schalter::Est().itens), 4).c_str(), " ");
+    CallE(schalter::Fn().ecfCancItemDef, NumeroCampo(std::to_string(schalter::Est().itens), 4).c_str(), " ");
 }
 
 void CancelaDeterminado(const ItemCancelado& it) {
