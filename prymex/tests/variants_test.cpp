@@ -52,6 +52,32 @@ TEST_F(Variants, BematechDaylightSavingSwitchedOnlyWhenItDiffers) {
   for (const auto& f : Sent("FormataTX")) EXPECT_NE(f, Esc("^|18|^"));
 }
 
+// Schalter's first rate slot is 0: on an empty printer the first rate goes there, never to slot 1
+// (which the next rate would then be sent to as well), and an item under it sells at once.
+TEST_F(Variants, SchalterFirstRateTakesSlotZero) {
+  struct Case {
+    const char *model, *function;
+    std::vector<std::string> slots;
+  } cases[] = {{"SCHALTER_3.0", "ecfCargaAliqSelect", {"00", "01"}}, {"SCHALTER_2.4", "ecfCargaTabAliq", {"0", "1"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Start(c.model, "DLL32PHI");
+    ecfsim::test::ClearJournal(printer_);
+    cadastraTributo("T1700");
+    EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    cadastraTributo("T1200");
+    EXPECT_EQ(Sent(c.function), c.slots);
+    const auto s = ecfsim::test::ReadState(printer_);
+    ASSERT_EQ(s.rates.size(), 2u);
+    EXPECT_EQ(s.rates[0].hundredths, 1700);
+    ASSERT_EQ(s.coupon.items.size(), 1u);
+    EXPECT_EQ(s.coupon.items[0].position, 1);
+  }
+}
+
 // SCHALTER_2.4 reads the item's quantity and price from "qty x price" in the line, the quantity
 // in hundredths and the pair in 16 characters: a quantity with thousandths, or a pair that does
 // not fit, would be sold as another amount. Such an item is refused before anything is sent.

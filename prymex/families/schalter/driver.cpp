@@ -170,7 +170,8 @@ std::string LerTributos() {
 
 void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   auto& s = St();
-  const int p = s.rateCount + 1;
+  // The count is the last slot read, 0 on an empty printer too: there slot 0 is still free.
+  const int p = s.rates[0].kind == ' ' ? 0 : s.rateCount + 1;
   if (p > 15) return AliquotasExcedidas();
   s.rateCount = static_cast<uint8_t>(p);
   s.rates[p] = {kind, digits};
