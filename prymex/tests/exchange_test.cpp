@@ -213,6 +213,27 @@ TEST_F(Exchange, BematechAnswerLeftByAnEarlierCommandIsNotRead) {
   EXPECT_EQ(St().lastError, 5);
 }
 
+std::vector<std::string> gBemaFrames;
+int FakeFormataTXAnota(const char* frame) {
+  gBemaFrames.push_back(frame);
+  return 0;
+}
+
+// The day start switches daylight saving only when the printer's flag differs: a flag that never
+// came is not "off", so nothing is switched and the answer is reported unreadable.
+TEST_F(Exchange, BematechDayStartWithoutTheFlagSwitchesNothing) {
+  Select("BEMATECH_II");
+  bematech::Fn().FormataTX = FakeFormataTXAnota;
+  for (uint8_t verao : {0, 1}) {
+    gBemaFrames.clear();
+    horarioDeVerao(verao);
+    iniciaDia("MARIA");
+    EXPECT_EQ(St().lastError, kUnreadableReply) << int{verao};
+    ASSERT_FALSE(gBemaFrames.empty());
+    EXPECT_EQ(gBemaFrames.back(), "\x1b|35|17|\x1b") << int{verao};
+  }
+}
+
 }  // namespace
 
 // The command program's answer is read only when whole: an empty, garbled or cut-off status file

@@ -74,7 +74,9 @@ void IniciaDia(const std::string&) {
   if (*r != 0) return;
   auto l = FirstLine("mp20fi.ret");
   if (!l) return SetError(1);
-  const int bit = l->empty() ? 0 : (static_cast<unsigned char>((*l)[0]) >> 2) & 1;
+  // No flag came (the file was emptied first): switching on a guess could turn it the wrong way.
+  if (l->empty()) return SetError(kUnreadableReply);
+  const int bit = (static_cast<unsigned char>((*l)[0]) >> 2) & 1;
   if (bit != (St().dst == 1 ? 1 : 0)) Envia("18");
 }
 
