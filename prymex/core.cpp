@@ -141,7 +141,10 @@ bool CopyFile(const std::string& from, const std::string& to) {
   std::ifstream i(WorkPath(from), std::ios::binary);
   if (!i) return false;
   std::ofstream o(WorkPath(to), std::ios::binary | std::ios::trunc);
-  if (!o || !(o << i.rdbuf())) throw EFileError(to);
+  if (!o) throw EFileError(to);
+  // Inserting an empty file's buffer marks the stream failed though nothing went wrong.
+  if (i.peek() != std::ifstream::traits_type::eof() && !(o << i.rdbuf())) throw EFileError(to);
+  if (!o.flush()) throw EFileError(to);
   return true;
 }
 

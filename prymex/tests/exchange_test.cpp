@@ -213,6 +213,19 @@ TEST_F(Exchange, BematechAnswerLeftByAnEarlierCommandIsNotRead) {
   EXPECT_EQ(St().lastError, 5);
 }
 
+// A refused fiscal-memory reading keeps the printer's code: its empty answer is copied as an empty
+// memory.fis, never raised as a file error.
+TEST_F(Exchange, BematechEmptyMemoryReadingIsCopiedEmpty) {
+  Select("BEMATECH_II");
+  bematech::Fn().FormataTX = [](const char*) { return 5; };
+  std::ofstream(folder_ + "/mp20fi.ret", std::ios::binary).flush();
+  std::ofstream(folder_ + "/memory.fis", std::ios::binary) << "antiga\r\n";
+  leituraMemoriaFiscal("1", "1");
+  EXPECT_EQ(St().lastError, 5);
+  std::ifstream f(folder_ + "/memory.fis", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "");
+}
+
 std::vector<std::string> gBemaFrames;
 int FakeFormataTXAnota(const char* frame) {
   gBemaFrames.push_back(frame);
