@@ -199,6 +199,13 @@ TEST_F(Exchange, BematechAnswerLeftByAnEarlierCommandIsNotRead) {
          return std::string(std::istreambuf_iterator<char>(f), {});
        },
        ""},
+      {"leituraMemoriaFiscal",
+       [this] {
+         leituraMemoriaFiscal("1", "1");
+         std::ifstream f(folder_ + "/memory.fis", std::ios::binary);
+         return std::string(std::istreambuf_iterator<char>(f), {});
+       },
+       ""},
   };
   for (const auto& c : cases) {
     std::ofstream(folder_ + "/mp20fi.ret", std::ios::binary) << antiga << "\r\n";

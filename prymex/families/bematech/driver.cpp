@@ -99,16 +99,20 @@ void LeituraXSerial(char* retorno) {
 }
 
 // Fiscal memory from reduction to reduction: "R" read into mp20fi.ret, "I" printed.
-void MemoriaFiscal(const std::string& ini, const std::string& fim, const char* modo) {
-  Envia("8", {completaZeros(ini, 4), completaZeros(fim, 4), modo});
+std::vector<std::string> Faixa(const std::string& ini, const std::string& fim, const char* modo) {
+  return {completaZeros(ini, 4), completaZeros(fim, 4), modo};
 }
 
+// Only a reading that came goes into memory.fis, never what an earlier command left.
 void LeituraMemoria(const std::string& ini, const std::string& fim) {
-  MemoriaFiscal(San(ini), San(fim), "R");
+  auto r = Pergunta("8", Faixa(San(ini), San(fim), "R"));
+  if (!r) return;
+  SetError(*r);
   CopyFile("mp20fi.ret", "memory.fis");
+  if (*r == 0 && FirstLine("mp20fi.ret").value_or("").empty()) SetError(kUnreadableReply);
 }
 
-void LeituraImpressa(const std::string& ini, const std::string& fim) { MemoriaFiscal(ini, fim, "I"); }
+void LeituraImpressa(const std::string& ini, const std::string& fim) { Envia("8", Faixa(ini, fim, "I")); }
 
 void FechaRelatorio() { Envia("21"); }
 
