@@ -261,6 +261,9 @@ TEST_F(Larguras, ChequeAndVoucherNumbersWiderThanTheirFieldAreRefusedUnsent) {
       {"BEMATECH_II", "MP20FI32", true, 341, 12.50, true},
       {"BEMATECH_II", "MP20FI32", false, 0, 1e12, false},
       {"BEMATECH_II", "MP20FI32", false, 0, 12.50, true},
+      // The voucher's payment in cents in 10.
+      {"SCHALTER_3.0", "DLL32PHI", false, 0, 1e8, false},
+      {"SCHALTER_3.0", "DLL32PHI", false, 0, 12.50, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.modelo << (c.cheque ? " cheque " : " voucher ") << c.banco << " " << c.valor);

@@ -77,16 +77,16 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
         SText(PicCampo(Scaled(valor, 2), 10)));
 }
 
-// Payment of method `indice`; the voucher pays the same way.
-void Paga(int indice, int64_t v100) {
+// Payment of method `indice`, the amount in its field of 10 (PicCampo); the voucher pays the same way.
+void Paga(int indice, const std::string& v10) {
   auto& fn = schalter::Fn();
   if (SchalterVersion() == '2')
-    CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(PicCampo(v100, 10)), 1, 0);
+    CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(v10), 1, 0);
   else
-    CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(PicCampo(v100, 10)), 0);
+    CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(v10), 0);
 }
 
-void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
+void DefineCondicao(int indice, double valor) { Paga(indice, PicCampo(Scaled(valor, 2), 10)); }
 
 void Totaliza(double) { CallE(schalter::Fn().ecfSubTotal); }
 
@@ -201,11 +201,12 @@ void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, STex
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   auto& fn = schalter::Fn();
   const long long registro = Numero(texto);
+  const std::string v10 = PicCampo(v100, 10);  // refused before the voucher opens
   CallE(fn.ecfImpCab, 31);
   CallE(fn.ecfInicCupomNFiscal, 1);
   CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)),
         static_cast<int>(registro));
-  Paga(tipo, v100);
+  Paga(tipo, v10);
   FechaCupom();
 }
 
