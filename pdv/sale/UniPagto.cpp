@@ -751,15 +751,22 @@ bool TForPagto::TomaDesconto() {
 }
 
 void TForPagto::AplicaAcrescimo() {
-  if (TomaAcrescimo()) ProximoCampo(edValorAcrescimo);
+  if (TomaAcrescimo(Desconto)) ProximoCampo(edValorAcrescimo);
 }
 
-bool TForPagto::TomaAcrescimo() {
+bool TForPagto::TomaAcrescimo(Currency desconto) {
   bool valido;
   const Currency v = ValorDoCampo(edValorAcrescimo, valido);
-  if (!valido || v < Currency() ||
-      !CabeEmDinheiro([&] { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + v; })) {
+  const Currency total = Currency::FromDouble(w_.Venda.Total).Round(2);
+  if (!valido || v < Currency() || !CabeEmDinheiro([&] { return total - Desconto + v; })) {
     vcl::ShowMessage("Valor informado inválido");
+    Foca(edValorAcrescimo);
+    return false;
+  }
+  // A surcharge taken back must not leave the discount above what the sale
+  // charges: the amount to pay never falls below nothing.
+  if (desconto - v > total) {
+    vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
     Foca(edValorAcrescimo);
     return false;
   }
@@ -889,10 +896,16 @@ void TForPagto::btOkClick() {
       VoltaGrade();
       return;
     }
-    case pGets:
-      // OK takes the amounts as typed, as Enter in their fields does.
-      if (TomaAcrescimo() && TomaDesconto() && GravaDadosParcela()) VoltaGrade();
+    case pGets: {
+      // OK takes the amounts as typed, as Enter in their fields does. The
+      // surcharge meets the discount that stands after it: the one typed
+      // with it when that is lower and will be taken, else the one in force.
+      bool valido;
+      const Currency desconto = ValorDoCampo(edValorDesconto, valido);
+      const Currency fica = valido && desconto >= Currency() ? std::min(desconto, Desconto) : Desconto;
+      if (TomaAcrescimo(fica) && TomaDesconto() && GravaDadosParcela()) VoltaGrade();
       return;
+    }
     default:
       break;
   }

@@ -133,9 +133,10 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   Currency RecebidoAVista() const;
   Currency Troco() const;
   // The discount and the surcharge as their fields hold them; false, with
-  // the reason shown and the focus on the field, when refused.
+  // the reason shown and the focus on the field, when refused. The surcharge
+  // is checked against `desconto`, the discount that stands with it.
   bool TomaDesconto();
-  bool TomaAcrescimo();
+  bool TomaAcrescimo(Currency desconto);
   void Recalcula();
   // The plan as the close records it: each row settled by what it received,
   // a row paid in part split into a settled part and an owed remainder.

@@ -704,6 +704,47 @@ TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
   EXPECT_EQ(dlg.texts().size(), 2u);
 }
 
+// A surcharge taken back meets the discount in force: the amount to pay
+// never falls below nothing, whether the surcharge is left with Enter or with
+// OK beside a discount that is refused or lowered with it.
+TEST_F(Pagto, ASurchargeTakenBackNeverLeavesTheAmountToPayBelowNothing) {
+  const char* demais = "Valor do desconto não pode ser maior que o valor total do pedido!";
+  struct Caso {
+    const char* nome;
+    const char* desconto;  // typed beside the surcharge of 0; nullptr: left with Enter
+    std::vector<std::string> mensagens;
+    bool aceito;
+    Currency desconto_, acrescimo;
+    const char* total;
+  } casos[] = {
+      {"Enter", nullptr, {demais}, false, C(150), C(50), "0,00"},
+      {"OK beside a discount that is no amount", "abc", {demais}, false, C(150), C(50), "0,00"},
+      {"OK beside a discount lowered with it", "80,00", {}, true, C(80), Currency(), "20,00"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto f = Dialogo(1, 100);
+    ScriptedDialogs dlg;
+    for (const std::string& m : c.mensagens) dlg.expect(m, ModalResult::OK);
+    Abre(*f, 0, TForPagto::cVencimento);
+    Digita(f->edValorAcrescimo, "50,00");
+    Digita(f->edValorDesconto, "150,00");
+    ASSERT_EQ(f->pnTotal->text().toStdString(), "0,00");
+    f->edValorAcrescimo->setText("0");
+    if (c.desconto) {
+      f->edValorDesconto->setText(c.desconto);
+      f->btOkClick();
+    } else {
+      Enter(f->edValorAcrescimo);
+    }
+    EXPECT_EQ(f->ntPagamentos->currentIndex() == TForPagto::pInicial, c.aceito);
+    EXPECT_EQ(f->Desconto, c.desconto_);
+    EXPECT_EQ(f->Acrescimo, c.acrescimo);
+    EXPECT_EQ(f->pnTotal->text().toStdString(), c.total);
+    EXPECT_EQ(dlg.texts(), c.mensagens);
+  }
+}
+
 // An amount to pay that money cannot hold is refused where it is typed; the
 // rest of the dialog goes on as before.
 TEST_F(Pagto, ASurchargeBeyondWhatMoneyHoldsIsRefused) {
