@@ -115,9 +115,11 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
     if (w.Cheques) GravaChequesLocais(t, w, c, *w.Cheques, nullptr);
     // The till's discount, surcharge and rounding change what the order
-    // charges: the header says what the cash book and the coupon hold.
+    // charges, and the change is what the till gave: the header says what
+    // the cash book and the coupon hold.
     ven.FieldByName("TOT_MSA")->SetAsFloat(w.Venda.Total);
     ven.FieldByName("DES_MSA")->SetAsFloat(w.Venda.Desconto);
+    ven.FieldByName("TRC_MSA")->SetAsFloat(w.Venda.Troco);
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
       ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);

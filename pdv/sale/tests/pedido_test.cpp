@@ -350,6 +350,9 @@ TEST_F(RecebeCaixa, ARecalledOrderIsReceivedOnceAndKeepsItsNumber) {
   EXPECT_EQ(impressao.vezes, 1);
   TbVenPdv.Refresh();
   EXPECT_EQ(TbVenPdv.RecordCount(), 6);  // no new header
+  // Its header says the change the till gave, as an ordinary sale's does.
+  ASSERT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
+  EXPECT_DOUBLE_EQ(TbVenPdv.FieldByName("TRC_MSA")->AsFloat(), 10.5);
   // Cash net of the change (70,00 for 59,50) in the cash book and as a pair.
   TbLcp.Refresh();
   ASSERT_EQ(TbLcp.RecordCount(), 1);
