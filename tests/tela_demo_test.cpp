@@ -433,7 +433,7 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
   VerificaEEntra verifica;
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
   const rtl::TDateTime ontem = rtl::Date() - 1;
-  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
+  const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem);
   // Yesterday: the till opened, one order recorded and not transferred, and
   // the program ended with the day open.
   ASSERT_EQ(Reinicia(demo,
@@ -501,8 +501,9 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
         EXPECT_EQ(LinhasDe(empresa, "TbMsp", {"PED_MSP"}).size(), 1u);
         EXPECT_TRUE(LinhasDe(pdv, "TbVenPDV", {"PED_MSA"}).empty());
         ini::TIniFile ini(demo.resumo.ini);
+        // today when checked, not when the test began: a run may cross midnight
         EXPECT_EQ(ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", ""),
-                  d0 + " fechado");
+                  rtl::FormatDateTime("dd/mm/yy", rtl::Date()) + " fechado");
       },
       [](const std::function<void()>& mata) { aoFechar = mata; });
   EXPECT_GT(n, 1) << "the closing never completed";
