@@ -284,6 +284,43 @@ TEST_F(Larguras, ChequeAndVoucherNumbersWiderThanTheirFieldAreRefusedUnsent) {
   }
 }
 
+// The voucher's register and payment method in their two digits (Schalter: the register as the
+// maker's int): "123" cut to "23" would open another register, so a register or method the field
+// cannot hold is refused before the voucher opens; leading zeros beyond it are only dropped.
+TEST_F(Larguras, VoucherRegisterWiderThanItsFieldIsRefusedUnsent) {
+  struct Caso {
+    const char *modelo, *impressora, *registro;
+    uint8_t tipo;
+    const char* enviado;  // the argument that names the register, when it fits
+  };
+  const Caso casos[] = {
+      {"SWEDA", "SERSWEDA", "123", 1, nullptr},
+      {"SWEDA", "SERSWEDA", "0123", 1, nullptr},
+      {"SWEDA", "SERSWEDA", "01", 100, nullptr},
+      {"SWEDA", "SERSWEDA", "007", 1, "\x1B.1907}"},
+      {"YANCO", "Y8000", "123", 1, nullptr},
+      {"YANCO", "Y8000", "01", 100, nullptr},
+      {"YANCO", "Y8000", "007", 1, "07010000000012500"},
+      {"SCHALTER_3.0", "DLL32PHI", "4294967297", 1, nullptr},
+      {"SCHALTER_3.0", "DLL32PHI", "7", 1, "7"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << " " << c.registro << " " << int{c.tipo});
+    Start(c.modelo, c.impressora);
+    ecfsim::test::ClearJournal(printer_);
+    emiteCNF(c.registro, c.tipo, 12.50);
+    if (c.enviado) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      const std::string recebido = "\n" + Recebido();
+      EXPECT_NE(recebido.find("\n" + std::string(c.enviado) + "\n"), std::string::npos) << recebido;
+      continue;
+    }
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_EQ(ErrorText(), "Valor informado inválido");
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+  }
+}
+
 }  // namespace
 
 namespace {

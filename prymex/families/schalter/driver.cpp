@@ -1,5 +1,8 @@
 // Schalter (and its emulator): one maker function per operation; version '2'
 // (SCHALTER_2.4) and the others differ in the item, payment and cancel calls.
+#include <climits>
+#include <stdexcept>
+
 #include "prymex/driver.h"
 #include "prymex/families/schalter/schalter.h"
 
@@ -201,6 +204,8 @@ void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, STex
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   auto& fn = schalter::Fn();
   const long long registro = Numero(texto);
+  // The maker takes an int: a wider register would be cut to another one.
+  if (registro < INT_MIN || registro > INT_MAX) throw std::invalid_argument("registro");
   const std::string v10 = PicCampo(v100, 10);  // refused before the voucher opens
   CallE(fn.ecfImpCab, 31);
   CallE(fn.ecfInicCupomNFiscal, 1);

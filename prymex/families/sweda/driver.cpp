@@ -114,10 +114,11 @@ void ImprimeTexto(const std::string& t) { Envia("08", "0" + campoTexto(t, 40, "D
 void FechaNaoFiscal() { Envia("12", "NN0" + campoTexto(FirstPromo(), 40, "D")); }
 
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
-  const std::string v12 = PicCampo(v100, 12);  // refused before the voucher opens
-  Envia("19", campoZeros(texto, 2));
-  Envia("07", campoZeros(texto, 2) + v12 + "}");
-  Envia("10", Pic(tipo, 2) + v12 + "}");
+  // Refused before the voucher opens.
+  const std::string registro = NumeroCampo(texto, 2), t2 = PicCampo(tipo, 2), v12 = PicCampo(v100, 12);
+  Envia("19", registro);
+  Envia("07", registro + v12 + "}");
+  Envia("10", t2 + v12 + "}");
   FechaNaoFiscal();
 }
 

@@ -118,7 +118,7 @@ void AtualizaCondicaoPagamento() { Envia("0E", Padded15(St().payNames, 15)); }
 void ImprimeTexto(const std::string& t) { Envia("2A", "0" + campoTexto(t, 40, "D")); }
 
 void EmiteCNF(const std::string& texto, int tipo, double valor, int64_t) {
-  Envia("29", campoZeros(texto, 2) + Pic(tipo, 2) + PicCampo(Scaled(valor, 3), 13));
+  Envia("29", NumeroCampo(texto, 2) + PicCampo(tipo, 2) + PicCampo(Scaled(valor, 3), 13));
 }
 
 // The first line goes with the opening; the others as lines of 42.
