@@ -77,11 +77,11 @@ bool VerificaArquivoTabela(const std::string& tabela, const std::string& raiz) {
   return false;
 }
 
-bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& estruturaDada, const std::string& pasta,
-                             const std::string& raiz) {
+namespace {
+
+bool VerificaComLinhaTravada(bde::TTable& t, const std::string& tabelaDada, const std::string& estruturaDada,
+                             const std::string& pasta) {
   std::string tabela = tabelaDada, estrutura = estruturaDada;
-  rtl::ForceDirectories(pasta);
-  if (!VerificaArquivoTabela(IncluiBarra(pasta) + tabela, raiz)) return false;
   const bool gemea = rtl::UpperCase(tabela).ends_with("_X");
   if (gemea) {
     tabela.resize(tabela.size() - 2);
@@ -92,7 +92,6 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
   const std::string chave = ChaveVerEstru(pasta, efetivo);
   const std::string arquivo = IncluiBarra(pasta) + efetivo + ".DB";
   const std::string titulo = TituloTabela(gemea ? estrutura + "_x" : estrutura);
-  bde::TTable& t = TabPadroes->TbVerEstru;
   const bool existe = rtl::FileExists(arquivo);
 
   if (existe) {
@@ -137,6 +136,26 @@ bool VerificaEstruturaTabela(const std::string& tabelaDada, const std::string& e
                       "A aplicação será terminada.",
                   vcl::DlgType::Error, vcl::DlgButtons::OK);
   return false;
+}
+
+}  // namespace
+
+bool VerificaEstruturaTabela(const std::string& tabela, const std::string& estrutura, const std::string& pasta,
+                             const std::string& raiz) {
+  rtl::ForceDirectories(pasta);
+  if (!VerificaArquivoTabela(IncluiBarra(pasta) + tabela, raiz)) return false;
+  bde::TTable& t = TabPadroes->TbVerEstru;
+  try {
+    return VerificaComLinhaTravada(t, tabela, estrutura, pasta);
+  } catch (...) {
+    // The caller shows the error and the program ends: the row's lock goes
+    // first, or another station starting meanwhile finds the table busy.
+    try {
+      t.Cancel();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 }  // namespace core

@@ -11,6 +11,8 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/table.h"
+#include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/tests/child_process.h"
@@ -145,6 +147,65 @@ TEST_F(Estruturas, FailuresShowTheirMessagesAndLeaveTheVersionAlone) {
   EXPECT_FALSE(VerificaEstruturaTabela("TbCxp", "TbCxp", empresa, inst.dados()));
   EXPECT_EQ(Versao(empresa, "TbCxp"), 1);
   EXPECT_LT(Versao(empresa, "TbLcp"), 3);
+}
+
+// A creation that raises, or a row that cannot be written after the file was made or changed: the
+// error reaches the caller, which shows it and ends the program. While its message is up another
+// station starting must find the row free, not "being verified by another operator".
+TEST_F(Estruturas, AnErrorLeavesTheRowFreeBeforeTheCallerShowsIt) {
+  struct Caso {
+    const char* nome;
+    bool arquivo;           // the file is there at the start
+    const char* criaLanca;  // creating raises this
+    bool gravacaoFalha;     // the row's write fails after the work succeeded
+  } casos[] = {
+      {"TbLcp", false, "Disco cheio", false},
+      {"TbCxp", false, "", true},
+      {"TbCit", true, "", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.arquivo) core_test::CriaDoDicionario(c.nome, empresa, "", false);
+    Registra(empresa, c.nome, 1);
+    inst.pdox.criaLanca = c.criaLanca;
+    inst.pdox.aoTerminar = [&] {
+      if (c.gravacaoFalha) paradox::crashtest::failAtOwnWrite(1);
+    };
+    const std::string chave = ChaveVerEstru(empresa, c.nome), pasta = tabelas;
+    // The caller's error message: another station tries the row while it is up.
+    struct Mensagem : vcl::DialogService {
+      std::function<int()> outraEstacao;
+      int livre = -1;
+      ModalResult show(const vcl::DialogCall&) override {
+        livre = outraEstacao();
+        return ModalResult::OK;
+      }
+    } mensagem;
+    mensagem.outraEstacao = [&] {
+      return rtl_test::RunInChild([&] {
+        paradox::SetLockWait(std::chrono::milliseconds(50));
+        bde::TTable t;
+        t.DatabaseName = pasta;
+        t.TableName = "TbVerEstru.db";
+        t.Open();
+        if (!t.Locate("tab_est", bde::Variant(chave))) return false;
+        t.Edit();
+        t.Cancel();
+        return true;
+      });
+    };
+    vcl::setDialogs(&mensagem);
+    try {
+      VerificaEstruturaTabela(c.nome, c.nome, empresa, inst.dados());
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    }
+    vcl::setDialogs(nullptr);
+    paradox::crashtest::failAtOwnWrite(0);
+    EXPECT_EQ(mensagem.livre, 0);
+    EXPECT_EQ(Versao(empresa, c.nome), 1);
+  }
 }
 
 TEST_F(Estruturas, ARowHeldByAnotherStationAsksAndReadsAgain) {

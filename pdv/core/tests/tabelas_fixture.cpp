@@ -122,13 +122,16 @@ bool Cria(const char* estrutura, const char* pasta, const char*, const char* tab
   if (f->criaFalha) return false;
   if (!f->criaLanca.empty()) throw std::runtime_error(f->criaLanca);
   CriaDoDicionario(estrutura, pasta, tabela, gemea);
+  if (f->aoTerminar) f->aoTerminar();
   return true;
 }
 
 bool Reestrutura(const char* estrutura, const char* pasta, const char*, const char* tabela, bool) {
   auto* f = PdoxFalso::atual;
   f->reestruturadas.push_back(std::string(estrutura) + "|" + pasta + "|" + tabela);
-  return !f->reestruturaFalha;
+  if (f->reestruturaFalha) return false;
+  if (f->aoTerminar) f->aoTerminar();
+  return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Table fixtures for the core tests: a test-only stand-in of Pdox that builds
 // tables from the project's data dictionary (data/dictionary), and a small
 // installation (VOZ.INI, dictionary, standard tables) in a temporary folder.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct PdoxFalso {
   bool criaFalha = false;
   std::string criaLanca;  // not empty: creating raises this text
   bool reestruturaFalha = false;
+  std::function<void()> aoTerminar;  // runs after a creation or restructuring that succeeds
   static PdoxFalso* atual;
 };
 
