@@ -446,8 +446,16 @@ bool TForIte::GravaInclusao() {
       sequencia = rtl::StrToIntDef(rtl::Copy(q.FieldByName("ultimo")->AsString(), 9, 5), 0);
       q.Close();
     }
-    if (sequencia >= 99999) throw Esgotado{};
-    codigo = GrupoSubgrupo + rtl::FormatFloat("00000", sequencia + 1);
+    // A stock row already under a free code is left from a product deleted
+    // elsewhere (the back office shares the tables): its balances are not the
+    // new product's, so it stays as it is and the next code is taken.
+    bde::TTable& sit = *t_.TbSit;
+    sit.SetIndexFieldNames("ite_sit");
+    sit.Refresh();
+    do {
+      if (sequencia >= 99999) throw Esgotado{};
+      codigo = GrupoSubgrupo + rtl::FormatFloat("00000", ++sequencia);
+    } while (sit.FindKey({bde::Variant(codigo)}));
     p.Append();
     p.FieldByName("cdi_ite")->SetAsString(codigo);
     EscreveProduto(p);

@@ -179,6 +179,30 @@ TEST_F(Produtos, CodesUnderGroupAndSubgroup) {
   core::TravamentoAtivo = false;
 }
 
+// A stock row left under the next code by a product deleted elsewhere (the back office shares the
+// tables) belongs to no product here: it stays as stored and the include takes the code after it,
+// with a stock row of its own, every time.
+TEST_F(Produtos, AStockRowLeftUnderTheNextCodeIsSkipped) {
+  inst.Acrescenta("TbSit", {{"ite_sit=001.000200008", "sfi_sit=7", "sre_sit=2", "vl1_sit=5"},
+                            {"ite_sit=001.000200009", "sfi_sit=3", "sre_sit=0", "vl1_sit=0"}});
+  TForIte& f = Abre();
+  f.BtIte1Click();
+  for (const char* codigo : {"001.000200010", "001.000200011"}) {
+    SCOPED_TRACE(codigo);
+    Preenche("1", "2", std::string("R") + codigo);
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+    EXPECT_EQ(Linha("TbIte", "cdi_ite;cdr_ite", codigo), std::string("cdi_ite=") + codigo + " cdr_ite=R" + codigo);
+    EXPECT_EQ(Linha("TbSit", "ite_sit;sfi_sit;sre_sit;vl1_sit", codigo),
+              std::string("ite_sit=") + codigo + " sfi_sit=0 sre_sit=0 vl1_sit=1234,56");
+  }
+  EXPECT_EQ(CodigosDoSubgrupo("001.0002").size(), 4u);
+  EXPECT_EQ(Linha("TbSit", "ite_sit;sfi_sit;sre_sit;vl1_sit", "001.000200008"),
+            "ite_sit=001.000200008 sfi_sit=7 sre_sit=2 vl1_sit=5");
+  EXPECT_EQ(Linha("TbSit", "ite_sit;sfi_sit;sre_sit;vl1_sit", "001.000200009"),
+            "ite_sit=001.000200009 sfi_sit=3 sre_sit=0 vl1_sit=0");
+}
+
 TEST_F(Produtos, AnIncludeWritesTheProductItsStockSuppliersAndKit) {
   TForIte& f = Abre();
   f.BtIte1Click();
