@@ -693,11 +693,18 @@ bool TForPagto::GravaDadosParcela() {
     Foca(meVencimento);
     return false;
   }
-  core::TParcelas& p = *(*w_.Parcelas)[r];
-  p.Vencimento = rtl::Copy(S(meVencimento->text()), 1, 12);
+  // Checked before anything is taken: a refused page leaves the installment whole.
   bool valido;
   const Currency v = ValorDoCampo(edValorParcela, valido);
-  if (valido && v > Currency() && edValorParcela->isEnabled()) p.Valor = v;
+  const bool novoValor = edValorParcela->isEnabled();
+  if (novoValor && (!valido || v <= Currency())) {
+    vcl::ShowMessage("Valor informado inválido");
+    Foca(edValorParcela);
+    return false;
+  }
+  core::TParcelas& p = *(*w_.Parcelas)[r];
+  p.Vencimento = rtl::Copy(S(meVencimento->text()), 1, 12);
+  if (novoValor) p.Valor = v;
   p.Baixa = cbBaixa->currentIndex() == 0 ? "N" : "S";
   p.DebitoCredito = cbDC->currentIndex() == 0 ? "D" : "C";
   p.Historico = rtl::Copy(S(edHistorico->text()), 1, 50);

@@ -663,6 +663,36 @@ TEST_F(Pagto, DiscountAndInstallmentValue) {
   EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
+// An installment value that is no amount, left with OK, is refused: the page
+// stays with the focus on the value, and the installment keeps its data.
+TEST_F(Pagto, ABadInstallmentValueLeftWithOkIsRefused) {
+  auto f = Dialogo(3, 100);
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  for (const char* digitado : {"abc", "12,3x", "", "0", "-5"}) {
+    SCOPED_TRACE(digitado);
+    Abre(*f, 1, TForPagto::cVencimento);
+    ASSERT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+    const core::TParcelas antes = *(*w.Parcelas)[1];
+    f->meVencimento->setText("01/01/2031");
+    f->cbBaixa->setCurrentIndex(1);
+    f->edValorParcela->setText(digitado);
+    ScriptedDialogs dlg;
+    dlg.expect("Valor informado inválido", ModalResult::OK);
+    f->btOkClick();
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+    EXPECT_EQ(QApplication::focusWidget(), f->edValorParcela);
+    const core::TParcelas& p = *(*w.Parcelas)[1];
+    EXPECT_EQ(p.Valor, antes.Valor);
+    EXPECT_EQ(p.Vencimento, antes.Vencimento);
+    EXPECT_EQ(p.Baixa, antes.Baixa);
+    EXPECT_EQ(Celula(*f, 1, TForPagto::cValor), "33,33");
+    f->btCancelarClick();
+  }
+}
+
 // Page "Gets" shows the discount and surcharge in force, and OK there takes
 // what its fields hold, as Enter does.
 TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
