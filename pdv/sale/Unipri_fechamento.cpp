@@ -318,9 +318,18 @@ void TForPri::FechaVenda() {
   if (w.Modo == core::modoPedido || core::ParamGerais.Tela_financeiro == "sim") {
     // The change from the sale's total: the one the screen showed when the
     // amount was typed may be the 0,00 left after the last item.
+    const rtl::Currency devido = rtl::Currency::FromDouble(total).Round(2);
     const rtl::Currency recebido = core::TextoParaValor(Ed_Recebido->text().toStdString(), 2);
     w.Venda.RecebidoDinheiro = recebido.ToDouble();
-    w.Venda.Troco = std::max(rtl::Currency(), recebido - rtl::Currency::FromDouble(total)).ToDouble();
+    w.Venda.Troco = std::max(rtl::Currency(), recebido - devido).ToDouble();
+    // What the other means leave unpaid is received later, on account, as
+    // the coupon pays it: recorded so, not lost. Worked out again on every
+    // try, from what is typed now. An order receives nothing here.
+    if (w.Modo != core::modoPedido) {
+      const auto pago = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
+      const rtl::Currency falta = devido - recebido - pago(w.Venda.RecebidoCheque) - pago(w.Venda.RecebidoCartao);
+      w.Venda.RecebidoConvenio = std::max(rtl::Currency(), falta).ToDouble();
+    }
   } else if (!MontaPlanoPagamento(desconto, acrescimo)) {
     ReiniciaTela();
     return;

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <functional>
+#include "pdv/core/parametros.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/fiscal.h"
@@ -597,5 +598,54 @@ TEST_F(RecebeCaixa, AnAbandonedRecallLeavesTheOrderRecallable) {
   TbLcp.Refresh();
   EXPECT_EQ(TbLcp.RecordCount(), 1);
 }
+
+// With the payment dialog off, the amount typed on the screen is cash and
+// what it leaves unpaid is on account ("convênio", form 3 in the cash book),
+// as the coupon pays it: nothing of the sale is lost. Order 10 charges 59,50.
+struct RecebidoNaTela {
+  const char* digitado;
+  std::vector<std::pair<int, double>> caixa;  // FPG_LCP, VLR_LCP
+  double troco;                               // TRC_MSA
+};
+
+void PrintTo(const RecebidoNaTela& c, std::ostream* os) { *os << '"' << c.digitado << '"'; }
+
+class ContaFinanceiroDesligado : public RecebeCaixa, public ::testing::WithParamInterface<RecebidoNaTela> {};
+
+TEST_P(ContaFinanceiroDesligado, WhatTheCashLeavesUnpaidIsOnAccount) {
+  const RecebidoNaTela& c = GetParam();
+  core::ParamGerais.Tela_financeiro = "sim";
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  Item("");
+  Digita(form->Ed_Recebido, c.digitado);
+  ScriptedDialogs dlg;
+  dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+  dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+  dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+  venda_test::NoPagamento pagamento([](venda::TForPagto& p) { p.reject(); });
+  form->Ed_RecebidoKeyPress(Qt::Key_Return);
+  dlg.verify();
+  EXPECT_EQ(pagamento.vezes, 0);
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  std::vector<std::pair<int, double>> caixa;
+  TbLcp.Refresh();
+  for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next())
+    caixa.emplace_back(TbLcp.FieldByName("FPG_LCP")->AsInteger(), TbLcp.FieldByName("VLR_LCP")->AsFloat());
+  EXPECT_EQ(caixa, c.caixa);
+  // No plan: nothing goes to the receivables.
+  TbLanRecPdv.Refresh();
+  EXPECT_EQ(TbLanRecPdv.RecordCount(), 1);  // order 14's only
+  TbVenPdv.Refresh();
+  ASSERT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
+  EXPECT_DOUBLE_EQ(TbVenPdv.FieldByName("TRC_MSA")->AsFloat(), c.troco);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ContaFinanceiroDesligado,
+                         ::testing::Values(RecebidoNaTela{"", {{3, 59.5}}, 0}, RecebidoNaTela{"0,00", {{3, 59.5}}, 0},
+                                           RecebidoNaTela{"59,50", {{1, 59.5}}, 0},
+                                           RecebidoNaTela{"70,00", {{1, 59.5}}, 10.5},
+                                           RecebidoNaTela{"50,00", {{1, 50}, {3, 9.5}}, 0},
+                                           RecebidoNaTela{"59,49", {{1, 59.49}, {3, 0.01}}, 0}));
 
 }  // namespace
