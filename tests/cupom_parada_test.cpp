@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -217,12 +218,22 @@ class CupomParada : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     paradox::crashtest::setSkipSync(true);  // the page cache survives SIGKILL
+    // The program and its printer keep the day the suite started on: a start
+    // after midnight would meet the demo's till left open the day before and
+    // wait on its forced closing, which no case answers.
+    const rtl::TDateTime meioDia = rtl::Date() + 0.5;
+    const auto partida = std::chrono::steady_clock::now();
+    rtl::SetClock([meioDia, partida] {
+      return meioDia + std::chrono::duration<double>(std::chrono::steady_clock::now() - partida).count() / 86400;
+    });
     base_ = new core_test::Instalacao;
     pasta_ = base_->dir.path() + "/inst";
     modelo_ = base_->dir.path() + "/modelo";
     fs::create_directories(base_->dir.path() + "/tmp");
     resumo_ = venda_test::InstalaDemoComImpressora(pasta_ + "/prog", VOZ_PASTA_BIBLIOTECAS);
     ASSERT_TRUE(resumo_.falhas.empty());
+    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+    ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
     ini::TIniFile ini(resumo_.ini);
     ini.WriteString("funcionamento", "Tela_financeiro", "sim");
     ini.WriteString("funcionamento", "Campos_Valor", "sim");
@@ -233,6 +244,7 @@ class CupomParada : public ::testing::Test {
   static void TearDownTestSuite() {
     core::RestauraGanchos();
     venda::RestauraGanchosVenda();
+    rtl::ResetClock();
     paradox::crashtest::setSkipSync(false);
     delete base_;
   }
@@ -1463,10 +1475,9 @@ TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
 // leaves the printer a Z of yesterday, and the VOZ day stays yesterday (the
 // day is closed only on the back office's tables).
 TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
-  const std::time_t agora = std::time(nullptr) - 24 * 3600;
-  std::tm t{};
-  localtime_r(&agora, &t);
-  const int ontem = (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+  int ano = 0, mes = 0, dia = 0;
+  rtl::DecodeDate(rtl::Date() - 1, ano, mes, dia);
+  const int ontem = ano * 10000 + mes * 100 + dia;
   for (const bool direta : {false, true}) {
     const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
     SCOPED_TRACE(simulador);
