@@ -181,12 +181,16 @@ std::vector<uint8_t> ReadStart(const std::string& path, size_t n) {
   return b;
 }
 
-void WriteStart(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::fstream f(rtl::ResolvePath(path), std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) throw std::runtime_error("Não foi possível gravar " + path);
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  f.flush();
-  if (!f) throw std::runtime_error("Não foi possível gravar " + path);
+// Durable before the repair says it is done: a power cut must not bring the
+// damaged bytes back behind a report of success.
+void WriteStart(paradox::Env& env, const std::string& path, const std::vector<uint8_t>& bytes) {
+  try {
+    auto f = env.open(rtl::ResolvePath(path), false, false);
+    f->write(0, bytes.data(), bytes.size());
+    f->sync();
+  } catch (const std::exception&) {
+    throw std::runtime_error("Não foi possível gravar " + path);
+  }
 }
 
 bool Refuse(const std::string& text) {
@@ -258,11 +262,11 @@ std::string ReplaceHeaders(DriverState& st, const std::string& base, const std::
   }
   for (size_t i = 0; i < plan.size(); ++i) {
     try {
-      WriteStart(plan[i].target, plan[i].fresh);
+      WriteStart(st.env, plan[i].target, plan[i].fresh);
     } catch (const std::exception& e) {
       for (size_t j = 0; j <= i; ++j) {
         try {
-          WriteStart(plan[j].target, plan[j].damaged);
+          WriteStart(st.env, plan[j].target, plan[j].damaged);
         } catch (...) {
         }
       }
@@ -471,7 +475,7 @@ StampCheck CheckValStamp(Pass& p) {
     const std::string folder = p.st.archive->folder();
     tutil::CopyFile(p.st.env, val, folder + rtl::ExtractFileName(val));
     p.st.archive->syncEntries();
-    WriteStart(val, {p.header->ChangeStamp()});
+    WriteStart(p.st.env, val, {p.header->ChangeStamp()});
     p.report(kPhaseRepair, kStateEnd, kNoCode, "Arquivo .VAL corrigido");
     return StampCheck::Corrected;
   } catch (const paradox::EParadox& e) {

@@ -1034,7 +1034,8 @@ PowerCutEnv& PowerCut() {
 
 // What a repair keeps beside the log (the rows a rebuild set aside and the table as it was, the
 // .VAL and the header as they were) stands after a power cut once the repair is done: its folders'
-// entries and its data are durable, never only in the system's cache.
+// entries and its data are durable, never only in the system's cache. So do the bytes it mended in
+// place: a power cut must not bring back a damage the log calls repaired.
 TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
   struct Kept {
     std::string name;
@@ -1044,15 +1045,17 @@ TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
     const char* what;
     std::function<void()> damage;
     std::vector<Kept> kept;
+    std::string mended;  // the table's file the repair wrote in place
     bool asked = false;  // whether to take the header of a backup copy
   } cases[] = {
-      {"rows set aside", [&] { RepeatFirstKey(tab("TbCli.db")); }, {{"KEYVIOL.DB", false}, {"BACKUP.DB", true}}},
+      {"rows set aside", [&] { RepeatFirstKey(tab("TbCli.db")); }, {{"KEYVIOL.DB", false}, {"BACKUP.DB", true}}, ""},
       {".VAL",
        [&] {
          const uint8_t stamp = FileBytes(tab("TbCli.db"))[0x2E];
          std::ofstream(tab("TbCli.VAL"), std::ios::binary) << char(stamp + 1) << "resto";
        },
-       {{"TbCli.VAL", true}}},
+       {{"TbCli.VAL", true}},
+       "TbCli.VAL"},
       {"header",
        [&] {
          CopyFamily(dir_ + "/Tabelas", dir_ + "/Copia", "TbCli");
@@ -1063,6 +1066,7 @@ TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
          });
        },
        {{"TbCli.db.hdr", true}},
+       "TbCli.db",
        true},
   };
   ASSERT_TRUE(tabmend::StartLibrary(dir_ + "/VOZ.INI", dir_ + "/Temp/tabmend", PowerCut()));
@@ -1081,6 +1085,8 @@ TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
     paradox::Table::Open(tab("TbCli.db"))->flush();
     c.damage();
     PowerCut().Forget();
+    // The table's own entries were durable before the repair.
+    for (const char* d : {"", "/Tabelas"}) PowerCut().syncDir(dir_ + d);
     {
       vcl::testing::ScriptedDialogs dlg;
       if (c.asked) dlg.expect(ModalResult::Yes);
@@ -1094,5 +1100,6 @@ TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
       ASSERT_TRUE(fs::exists(path)) << path;
       EXPECT_EQ(PowerCut().Lost(dir_, path, k.data), "") << path;
     }
+    if (!c.mended.empty()) EXPECT_EQ(PowerCut().Lost(dir_, tab(c.mended), true), "");
   }
 }
