@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "prymex/families/schalter/schalter.h"
+#include "prymex/families/sweda/sweda.h"
 #include "prymex/tests/sim_fixture.h"
 
 using namespace prymextest;
@@ -30,6 +31,12 @@ class Larguras : public SimFixture {
     insereItemVenda("2", "FEIJAO", "T1700", "UN", 1, 1, 4.00, 0);
     ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
     ecfsim::test::ClearJournal(printer_);
+  }
+  // The library's invalid-value refusal, with nothing sent to the printer.
+  void RecusadoSemEnvio() {
+    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
+    EXPECT_EQ(ErrorText(), "Valor informado inválido");
+    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
   }
   void Coupon(const char* codigo, const char* nome) {
     abreCupomFiscal();
@@ -183,9 +190,7 @@ TEST_F(Larguras, NumbersWiderThanTheirFieldAreRefusedUnsent) {
       EXPECT_EQ(ecfsim::test::ReadState(printer_).coupon.items.size(), antes + 1);
       continue;
     }
-    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
-    EXPECT_EQ(ErrorText(), "Valor informado inválido");
-    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    RecusadoSemEnvio();
     EXPECT_EQ(ecfsim::test::ReadState(printer_).coupon.items.size(), antes);
   }
 }
@@ -278,9 +283,7 @@ TEST_F(Larguras, ChequeAndVoucherNumbersWiderThanTheirFieldAreRefusedUnsent) {
       EXPECT_FALSE(Calls().empty());
       continue;
     }
-    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
-    EXPECT_EQ(ErrorText(), "Valor informado inválido");
-    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    RecusadoSemEnvio();
   }
 }
 
@@ -315,9 +318,7 @@ TEST_F(Larguras, VoucherRegisterWiderThanItsFieldIsRefusedUnsent) {
       EXPECT_NE(recebido.find("\n" + std::string(c.enviado) + "\n"), std::string::npos) << recebido;
       continue;
     }
-    EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
-    EXPECT_EQ(ErrorText(), "Valor informado inválido");
-    EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
+    RecusadoSemEnvio();
   }
 }
 
@@ -348,6 +349,40 @@ TEST_F(Larguras, LastItemCountIsNeverCut) {
     EXPECT_EQ(codigoUltimoErro(), prymex::kInvalidArgument) << ErrorText();
     EXPECT_TRUE(Calls().empty()) << testing::PrintToString(Calls());
     EXPECT_FALSE(itens[1].cancelled);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sweda's linked voucher names its payment condition in two digits after the coupon: a condition
+// of 100 or more would widen the frame (and on SWEDA_IE shift the field after it), so it is refused
+// before the voucher opens.
+TEST_F(Larguras, LinkedVoucherConditionWiderThanItsFieldIsRefusedUnsent) {
+  struct Caso {
+    const char* modelo;
+    uint8_t condicao;
+    const char* depois;  // what follows the coupon number in the opening frame, when it fits
+  };
+  const Caso casos[] = {
+      {"SWEDA", 100, nullptr}, {"SWEDA", 255, nullptr}, {"SWEDA_IE", 100, nullptr},
+      {"SWEDA", 1, "01}"},     {"SWEDA", 15, "15}"},    {"SWEDA_IE", 1, "0100}"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << " " << int{c.condicao});
+    Start(c.modelo, "SERSWEDA");
+    SellOne(2.50);
+    addLinhaCNFVinculado("CARTAO 1234");
+    emiteCNFVinculado(c.condicao);
+    if (c.depois) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      const auto enviado = Sent("EnviaComando");
+      ASSERT_FALSE(enviado.empty());
+      EXPECT_EQ(enviado.front(), Esc("^.1900" + prymex::sweda::Est().cupom + c.depois));
+      continue;
+    }
+    RecusadoSemEnvio();
   }
 }
 

@@ -124,7 +124,8 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
 
 // Linked to the coupon read when it was opened.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
-  Envia("19", "00" + sweda::Est().cupom + Pic(condicao, 2) + (Is("SWEDA_IE") ? "00" : ""));
+  const std::string c2 = PicCampo(condicao, 2);  // refused before the voucher opens
+  Envia("19", "00" + sweda::Est().cupom + c2 + (Is("SWEDA_IE") ? "00" : ""));
   for (const auto& l : linhas) Envia("08", "0" + l);
   FechaNaoFiscal();
 }
