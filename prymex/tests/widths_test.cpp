@@ -386,4 +386,38 @@ TEST_F(Larguras, LinkedVoucherConditionWiderThanItsFieldIsRefusedUnsent) {
   }
 }
 
+// SCHALTER_3.0 takes the reduction range as the maker's ints: 4294967297 cast to int is 1 and would
+// read another range than asked. A number beyond int is refused before the reading is asked for.
+TEST_F(Larguras, ReductionRangeBeyondTheMakersIntIsRefusedUnsent) {
+  struct Caso {
+    bool impressa;  // leituraImpressaMemoriaFiscal, otherwise leituraMemoriaFiscal
+    const char *inicio, *fim;
+    bool cabe;
+  };
+  const Caso casos[] = {
+      {false, "4294967297", "4294967297", false}, {true, "1", "4294967297", false}, {true, "-4294967295", "1", false},
+      {false, "1", "2147483648", false},          {false, "1", "1", true},          {true, "1", "1", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << (c.impressa ? "impressa " : "memoria ") << c.inicio << " " << c.fim);
+    Start("SCHALTER_3.0", "DLL32PHI");
+    SellOne(2.50);
+    reducaoZ();
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    ecfsim::test::ClearJournal(printer_);
+    if (c.impressa)
+      leituraImpressaMemoriaFiscal(c.inicio, c.fim);
+    else
+      leituraMemoriaFiscal(c.inicio, c.fim);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      const auto chamadas = Calls();
+      ASSERT_EQ(chamadas.size(), 1u);
+      EXPECT_EQ(chamadas[0], std::string("ecfLeitMemFisc(") + (c.impressa ? "2" : "4") + "|||1|1|memory.fis)");
+      continue;
+    }
+    RecusadoSemEnvio();
+  }
+}
+
 }  // namespace

@@ -51,6 +51,13 @@ constexpr CodigosNativos kCodigos = Codigos({
 
 const unsigned char kCancelFlags[2] = {1, 0};
 
+// A whole number for an int of the maker: a wider one would be cut to another number.
+int ParaInt(const std::string& t) {
+  const long long n = Numero(t);
+  if (n < INT_MIN || n > INT_MAX) throw std::invalid_argument("numero");
+  return static_cast<int>(n);
+}
+
 void AbreCupom() {
   CallE(schalter::Fn().ecfImpCab, 31);
   schalter::Est().itens = 0;
@@ -138,8 +145,8 @@ void LeituraX() {
 
 // Fiscal memory by reduction numbers: modo 4 into memory.fis, 2 printed.
 void MemoriaFiscal(int modo, const std::string& ini, const std::string& fim) {
-  CallE(schalter::Fn().ecfLeitMemFisc, modo, SText(""), SText(""), static_cast<int>(Numero(ini)),
-        static_cast<int>(Numero(fim)), SText("memory.fis"));
+  const int de = ParaInt(ini), ate = ParaInt(fim);
+  CallE(schalter::Fn().ecfLeitMemFisc, modo, SText(""), SText(""), de, ate, SText("memory.fis"));
 }
 
 void LeituraMemoria(const std::string& ini, const std::string& fim) { MemoriaFiscal(4, ini, fim); }
@@ -203,14 +210,11 @@ void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, STex
 // A non-fiscal coupon of one line whose register is the voucher's number.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   auto& fn = schalter::Fn();
-  const long long registro = Numero(texto);
-  // The maker takes an int: a wider register would be cut to another one.
-  if (registro < INT_MIN || registro > INT_MAX) throw std::invalid_argument("registro");
+  const int registro = ParaInt(texto);
   const std::string v10 = PicCampo(v100, 10);  // refused before the voucher opens
   CallE(fn.ecfImpCab, 31);
   CallE(fn.ecfInicCupomNFiscal, 1);
-  CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)),
-        static_cast<int>(registro));
+  CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)), registro);
   Paga(tipo, v10);
   FechaCupom();
 }
