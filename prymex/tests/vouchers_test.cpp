@@ -111,4 +111,60 @@ TEST_F(Vouchers, DrawerLineFeedAndText) {
   EXPECT_TRUE(ecfsim::test::ReadState(printer_).drawer_open);
 }
 
+// Schalter's voucher is a non-fiscal coupon of one line: header, opening, the register's line,
+// payment, end. A step the printer refuses stops the rest, and its error is the answer: a payment
+// and an end sent after a refused line would close the voucher and report success for an amount
+// never registered (or, with a fiscal coupon open, pay and close that coupon).
+TEST_F(Vouchers, SchalterVoucherStopsAtTheStepThePrinterRefuses) {
+  struct Caso {
+    const char* nome;
+    bool cupomAberto;  // a fiscal coupon with an item is open
+    const char* registro;
+    uint8_t tipo;  // payment method
+    double valor;
+    std::vector<std::string> chamadas;
+    int codigo;  // the printer's code for the refused step
+  };
+  const std::vector<std::string> abertura = {"ecfImpCab", "ecfInicCupomNFiscal", "ecfVendaItem"};
+  std::vector<std::string> paga = abertura, inteiro = abertura;
+  paga.push_back("ecfPagamento");
+  inteiro.insert(inteiro.end(), {"ecfPagamento", "ecfFimTrans"});
+  const Caso casos[] = {
+      {"taken", false, "1", 1, 12.50, inteiro, 0},
+      {"register the printer lacks", false, "11", 1, 12.50, abertura, 70},
+      {"zero amount", false, "1", 1, 0, abertura, 152},
+      {"payment method the printer lacks", false, "1", 16, 12.50, paga, 70},
+      {"coupon open", true, "1", 1, 12.50, {"ecfImpCab"}, 65},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Start("SCHALTER_3.0", "DLL32PHI");
+    if (c.cupomAberto) {
+      ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+      avaliarTributos();
+      abreCupomFiscal();
+      insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+      ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    }
+    ecfsim::test::ClearJournal(printer_);
+    emiteCNF(c.registro, c.tipo, c.valor);
+    EXPECT_EQ(codigoUltimoErro(), c.codigo) << ErrorText();
+    std::vector<std::string> chamadas;
+    for (const auto& e : ecfsim::test::ReadJournal(printer_)) chamadas.push_back(e.function);
+    EXPECT_EQ(chamadas, c.chamadas);
+    const auto s = ecfsim::test::ReadState(printer_);
+    int64_t registrado = 0;
+    for (const auto& [nome, centavos] : s.today.non_fiscal) registrado += centavos;
+    EXPECT_EQ(registrado, c.codigo == 0 ? 1250 : 0);
+    if (c.codigo == 0) {
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+    }
+    if (!c.cupomAberto) continue;
+    // The customer's coupon is neither paid nor closed by the voucher.
+    EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
+    EXPECT_EQ(s.coupon.items.size(), 1u);
+    EXPECT_EQ(s.phase, ecfsim::Phase::Selling);
+  }
+}
+
 }  // namespace

@@ -207,16 +207,21 @@ void AtualizaCondicaoPagamento() {
 
 void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, SText(t)); }
 
-// A non-fiscal coupon of one line whose register is the voucher's number.
+// A non-fiscal coupon of one line whose register is the voucher's number. A refusal stops the
+// rest and stays the answer: paying and ending after it would close the voucher as if taken, or
+// pay and close a fiscal coupon that was open.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   auto& fn = schalter::Fn();
+  // Both refused before the voucher opens.
   const int registro = ParaInt(texto);
-  const std::string v10 = PicCampo(v100, 10);  // refused before the voucher opens
-  CallE(fn.ecfImpCab, 31);
-  CallE(fn.ecfInicCupomNFiscal, 1);
-  CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)), registro);
+  const std::string v10 = PicCampo(v100, 10);
+  const auto aceito = [](std::optional<int> r) { return r && *r == 0; };
+  if (!aceito(CallE(fn.ecfImpCab, 31)) || !aceito(CallE(fn.ecfInicCupomNFiscal, 1)) ||
+      !aceito(CallE(fn.ecfVendaItem, SText(campoTexto(Cp("Operação não fiscal...."), 60, "D")), SText(Pic(v100, 9)),
+                    registro)))
+    return;
   Paga(tipo, v10);
-  FechaCupom();
+  if (St().lastError == 0) FechaCupom();
 }
 
 // Linked to the coupon before the one the printer counts now.
