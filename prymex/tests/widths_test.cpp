@@ -420,4 +420,30 @@ TEST_F(Larguras, ReductionRangeBeyondTheMakersIntIsRefusedUnsent) {
   }
 }
 
+// Yanco's cheque lays bank, date and amount out by position in one frame: a date that does not
+// give its six digits "ddmmyy" would move the amount, so it is refused before anything is sent.
+TEST_F(Larguras, YancoChequeDateOutOfShapeIsRefusedUnsent) {
+  struct Caso {
+    const char* data;
+    bool cabe;
+  };
+  const Caso casos[] = {
+      {"25122003", true},    {"2512", false}, {"2512200", false},  {"251203", false},
+      {"25/12/2003", false}, {"", false},     {"2512x003", false}, {"251220031", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.data);
+    Start("YANCO", "Y8000");
+    ecfsim::test::ClearJournal(printer_);
+    imprimeCheque(341, 12.50, "FULANO", "CIDADE", c.data);
+    if (c.cabe) {
+      EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      // Bank 341, date 251203, amount 12,50 in cents in 11.
+      EXPECT_NE(Recebido().find("\n33\n34125120300000001250\n"), std::string::npos) << Recebido();
+      continue;
+    }
+    RecusadoSemEnvio();
+  }
+}
+
 }  // namespace

@@ -86,7 +86,13 @@ void FechaRelatorio() { Envia("2C", ""); }
 
 void AbreGaveta() { Envia("26", ""); }
 
-void ImprimeCheque(const Cheque& c) { Envia("33", PicCampo(c.banco, 3) + c.d6 + PicCampo(c.v100, 11)); }
+// Bank, date and amount by position: a date other than "ddmmyyyy" would not give the six digits of
+// its field and would move the amount, so it is refused unsent, as a number wider than its field.
+void ImprimeCheque(const Cheque& c) {
+  if (c.data.size() != 8 || c.data.find_first_not_of("0123456789") != std::string::npos)
+    throw std::invalid_argument("data");
+  Envia("33", PicCampo(c.banco, 3) + c.d6 + PicCampo(c.v100, 11));
+}
 
 // "54" is the printer's "no data".
 std::string LerTributos() {
