@@ -127,6 +127,27 @@ void StopCheckpoints() {
   c->due.clear();
 }
 
+// A checkpoint under way holds a table's lock object now and then: a child forked meanwhile would
+// find it held for good, and wait forever on that table. The fork waits for the checkpoint to end
+// (bounded: a thread that forks while holding what the checkpoint waits for goes on as before),
+// and the worker starts no other until the fork is done.
+void HoldCheckpointsForFork() {
+  gCheckpointsMu.lock();
+  Checkpoints* c = gCheckpoints;
+  if (!c) return;
+  c->mu.lock();
+  for (int i = 0; c->busy && i < 5000; ++i) {
+    c->mu.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    c->mu.lock();
+  }
+}
+
+void ReleaseCheckpointsAfterFork() {
+  if (gCheckpoints) gCheckpoints->mu.unlock();
+  gCheckpointsMu.unlock();
+}
+
 }  // namespace
 
 void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const std::string& lockPath,
@@ -158,12 +179,11 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
   static std::once_flag once;
   std::call_once(once, [] {
     std::atexit(StopCheckpoints);
-    ::pthread_atfork([] { gCheckpointsMu.lock(); }, [] { gCheckpointsMu.unlock(); },
-                     [] {
-                       // The worker is not in the child; its tables' logs are the parent's to settle.
-                       new (&gCheckpointsMu) std::mutex;
-                       gCheckpoints = nullptr;
-                     });
+    ::pthread_atfork(HoldCheckpointsForFork, ReleaseCheckpointsAfterFork, [] {
+      // The worker is not in the child; its tables' logs are the parent's to settle.
+      new (&gCheckpointsMu) std::mutex;
+      gCheckpoints = nullptr;
+    });
   });
   std::lock_guard<std::mutex> g(gCheckpointsMu);
   if (!gCheckpoints) {

@@ -1,9 +1,15 @@
 // Table::flush leaves the table files holding every committed write, synced, for whoever copies
 // or replaces them next. With nothing changed by this process since the files were last synced
 // whole (a flush, a checkpoint, a recovery) and no journal left, it syncs nothing.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paradox/errors.h"
@@ -11,6 +17,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/table_fixture.h"
 
 using namespace paradox;
@@ -93,6 +100,63 @@ TEST_F(FlushTest, SyncsOnlyWhenThisProcessChangedTheTableSinceItsFilesWereLastSy
     // Whatever it did, a flush right after it has nothing left to sync.
     EXPECT_EQ(Syncs([&] { t->flush(); }), 0);
   }
+}
+
+// The disk as it is, but a sync of the background checkpoint (any thread but the test's) takes a
+// while, and says when it started and when it ended.
+class SlowCheckpointEnv : public ForwardingEnv {
+ public:
+  std::atomic<bool> started{false}, ended{false};
+  std::unique_ptr<File> open(const std::string& p, bool create, bool readOnly) override {
+    return std::make_unique<Slow>(base_.open(p, create, readOnly), *this);
+  }
+
+ private:
+  class Slow : public File {
+   public:
+    Slow(std::unique_ptr<File> f, SlowCheckpointEnv& env) : f_(std::move(f)), env_(env) { path_ = f_->path(); }
+    size_t read(uint64_t off, void* buf, size_t n) override { return f_->read(off, buf, n); }
+    void write(uint64_t off, const void* buf, size_t n) override { f_->write(off, buf, n); }
+    uint64_t size() override { return f_->size(); }
+    void truncate(uint64_t n) override { f_->truncate(n); }
+    void sync() override {
+      const bool background = std::this_thread::get_id() != env_.main_;
+      if (background) env_.started = true;
+      if (background) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      f_->sync();
+      if (background) env_.ended = true;
+    }
+    bool tryLock(uint64_t off, uint64_t len, bool exclusive) override { return f_->tryLock(off, len, exclusive); }
+    void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
+
+   private:
+    std::unique_ptr<File> f_;
+    SlowCheckpointEnv& env_;
+  };
+  const std::thread::id main_ = std::this_thread::get_id();
+};
+
+// A checkpoint in the background holds the table's lock object now and then: a child forked right
+// then (a kill sweep's writer, a second station in a test) found it held for good and waited
+// forever on the table. A fork waits until the checkpoint under way has ended.
+TEST_F(FlushTest, AForkWaitsForTheCheckpointUnderWay) {
+  static SlowCheckpointEnv* env = new SlowCheckpointEnv;  // as long as the process: tables keep it
+  const std::string p = path("T.db");
+  Table::Create(p, Def(), env);
+  auto t = Table::Open(p, OpenMode::Shared, env);
+  Insert(*t, 1);  // makes the memo file: synced at once
+  Insert(*t, 2);  // kept in the log, checkpointed shortly in the background
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!env->started && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(env->started) << "no checkpoint came";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) ::_exit(env->ended ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child began inside the checkpoint";
+  EXPECT_EQ(Keys(*t), (std::vector<int>{1, 2}));
 }
 
 // The power goes at every change of an insert and its flush (or a write or a sync fails there):
