@@ -6,7 +6,34 @@ using namespace prymextest;
 
 namespace {
 
-class Vouchers : public SimFixture {};
+class Vouchers : public SimFixture {
+ protected:
+  // A fiscal coupon open with one item of 2.50.
+  void AbreCupomComItem() {
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+    avaliarTributos();
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  }
+
+  // After a voucher of 12.50: registered and closed when taken (code 0), nothing registered
+  // otherwise; a coupon that was open is neither paid nor closed by it.
+  void ConfereVoucher(int codigo, bool cupomAberto) {
+    const auto s = ecfsim::test::ReadState(printer_);
+    int64_t registrado = 0;
+    for (const auto& [nome, centavos] : s.today.non_fiscal) registrado += centavos;
+    EXPECT_EQ(registrado, codigo == 0 ? 1250 : 0);
+    if (codigo == 0) {
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+    }
+    if (!cupomAberto) return;
+    EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
+    EXPECT_EQ(s.coupon.items.size(), 1u);
+    EXPECT_TRUE(s.coupon.payments.empty());
+    EXPECT_EQ(s.phase, ecfsim::Phase::Selling);
+  }
+};
 
 TEST_F(Vouchers, SwedaSupplyAndWithdrawal) {
   Start("SWEDA", "SERSWEDA");
@@ -140,11 +167,7 @@ TEST_F(Vouchers, SchalterVoucherStopsAtTheStepThePrinterRefuses) {
     SCOPED_TRACE(c.nome);
     Start("SCHALTER_3.0", "DLL32PHI");
     if (c.cupomAberto) {
-      ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
-      avaliarTributos();
-      abreCupomFiscal();
-      insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
-      ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+      ASSERT_NO_FATAL_FAILURE(AbreCupomComItem());
     }
     ecfsim::test::ClearJournal(printer_);
     emiteCNF(c.registro, c.tipo, c.valor);
@@ -152,18 +175,131 @@ TEST_F(Vouchers, SchalterVoucherStopsAtTheStepThePrinterRefuses) {
     std::vector<std::string> chamadas;
     for (const auto& e : ecfsim::test::ReadJournal(printer_)) chamadas.push_back(e.function);
     EXPECT_EQ(chamadas, c.chamadas);
-    const auto s = ecfsim::test::ReadState(printer_);
-    int64_t registrado = 0;
-    for (const auto& [nome, centavos] : s.today.non_fiscal) registrado += centavos;
-    EXPECT_EQ(registrado, c.codigo == 0 ? 1250 : 0);
-    if (c.codigo == 0) {
-      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+    ConfereVoucher(c.codigo, c.cupomAberto);
+  }
+}
+
+// The command of each call in the journal: Sweda's frame code, NCR's command code, Zanthus's
+// function number.
+std::vector<std::string> Comandos(const std::string& printer) {
+  std::vector<std::string> out;
+  for (const auto& e : ecfsim::test::ReadJournal(printer)) {
+    const std::string a = e.args.empty() ? std::string() : e.args[0];
+    if (e.function == "EnviaComando")
+      out.push_back(a.substr(2, 2));
+    else if (e.function == "_IF_SendCmd@12")
+      out.push_back(a.substr(0, 2));
+    else if (e.function == "ZAPIF")
+      out.push_back(a);
+    else
+      out.push_back(e.function);
+  }
+  return out;
+}
+
+// Sweda's texts of the refusals the vouchers meet.
+const char* const kSwedaAberto = "Função não permitida durante operação Fiscal ou Não Fiscal";
+const char* const kSwedaPapel = "Erro na impressora. Verifique status";
+
+// Sweda's, NCR's and Zanthus's non-fiscal voucher: opening, the register's amount, (Zanthus: the
+// total,) payment, end. A step the printer refuses stops the rest, and its error is the answer:
+// the steps after it would close the voucher reporting success for an amount never registered,
+// or, with a fiscal coupon open, pay (and on NCR and Zanthus close) the customer's coupon.
+TEST_F(Vouchers, VoucherStopsAtTheStepThePrinterRefuses) {
+  enum Antes { Nada, CupomAberto, SemPapel };
+  struct Caso {
+    const char *modelo, *impressora, *nome;
+    Antes antes;
+    uint8_t tipo;  // payment method
+    double valor;
+    std::vector<std::string> comandos;
+    int codigo;         // the printer's code for the refused step
+    const char* texto;  // Sweda: the printer's text of that step
+  };
+  const char* const campo = "A função recebeu valores inválidos para os campos requeridos";
+  const char* const semForma = "payment method the printer lacks";
+  const Caso casos[] = {
+      {"SWEDA", "SERSWEDA", "taken", Nada, 1, 12.50, {"19", "07", "10", "12"}, 0, "Sem erro"},
+      {"SWEDA", "SERSWEDA", "zero amount", Nada, 1, 0, {"19", "07"}, 2, "Total da operação igual a zero"},
+      {"SWEDA", "SERSWEDA", semForma, Nada, 16, 12.50, {"19", "07", "10"}, 2, campo},
+      {"SWEDA", "SERSWEDA", "coupon open", CupomAberto, 1, 12.50, {"19"}, 2, kSwedaAberto},
+      {"SWEDA", "SERSWEDA", "paper out", SemPapel, 1, 12.50, {"19"}, 1, kSwedaPapel},
+      {"NCR_II", "ECFDLL32", "taken", Nada, 1, 12.50, {"04", "08", "25", "19"}, 0, nullptr},
+      {"NCR_II", "ECFDLL32", "zero amount", Nada, 1, 0, {"04", "08"}, 72, nullptr},
+      {"NCR_II", "ECFDLL32", semForma, Nada, 16, 12.50, {"04", "08", "25"}, 36, nullptr},
+      {"NCR_II", "ECFDLL32", "coupon open", CupomAberto, 1, 12.50, {"04"}, 89, nullptr},
+      {"NCR_II", "ECFDLL32", "paper out", SemPapel, 1, 12.50, {"04"}, 34, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "taken", Nada, 1, 12.50, {"4", "26", "17", "24", "21"}, 0, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "zero amount", Nada, 1, 0, {"4", "26"}, 2, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", semForma, Nada, 16, 12.50, {"4", "26", "17", "24"}, 2, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "coupon open", CupomAberto, 1, 12.50, {"4"}, 1, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "paper out", SemPapel, 1, 12.50, {"4"}, 11, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << " " << c.nome);
+    Start(c.modelo, c.impressora);
+    if (c.antes == CupomAberto) {
+      ASSERT_NO_FATAL_FAILURE(AbreCupomComItem());
     }
-    if (!c.cupomAberto) continue;
-    // The customer's coupon is neither paid nor closed by the voucher.
+    ecfsim::test::ClearJournal(printer_);
+    if (c.antes == SemPapel) ecfsim::test::FailNext(printer_, 1, ecfsim::Err::NoPaper);
+    emiteCNF("01", c.tipo, c.valor);
+    EXPECT_EQ(codigoUltimoErro(), c.codigo) << ErrorText();
+    if (c.texto) {
+      EXPECT_EQ(ErrorText(), c.texto);
+    }
+    EXPECT_EQ(Comandos(printer_), c.comandos);
+    ConfereVoucher(c.codigo, c.antes == CupomAberto);
+  }
+}
+
+// Sweda's linked voucher: opening, its lines, end. A refused opening stops the rest and its error
+// is the answer: the lines would print loose (or be refused inside an open coupon) and the end's
+// refusal would replace the opening's.
+TEST_F(Vouchers, SwedaLinkedVoucherStopsAtARefusedOpening) {
+  enum Antes { CupomFechado, Nada, CupomAberto, SemPapel };
+  struct Caso {
+    const char* nome;
+    Antes antes;
+    std::vector<std::string> comandos;
+    int codigo;
+    const char* texto;  // the printer's text of the refused step
+  };
+  const Caso casos[] = {
+      {"after a coupon", CupomFechado, {"19", "08", "12"}, 0, "Sem erro"},
+      {"no coupon before", Nada, {"19"}, 2, "Função não permitida no presente estado do Módulo Fiscal"},
+      {"coupon open", CupomAberto, {"19"}, 2, kSwedaAberto},
+      {"paper out", SemPapel, {"19"}, 1, kSwedaPapel},
+  };
+  const std::string linha = "CARTAO 1234 APROVADO" + std::string(20, '.');  // the printer's 40 columns
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Start("SWEDA", "SERSWEDA");
+    if (c.antes == CupomFechado || c.antes == SemPapel) {
+      ASSERT_NO_FATAL_FAILURE(SellOne(2.50));
+    }
+    if (c.antes == CupomAberto) {
+      ASSERT_NO_FATAL_FAILURE(AbreCupomComItem());
+    }
+    ecfsim::test::ClearJournal(printer_);
+    const std::string antes = ecfsim::test::ReadRoll(printer_);
+    if (c.antes == SemPapel) ecfsim::test::FailNext(printer_, 1, ecfsim::Err::NoPaper);
+    addLinhaCNFVinculado(linha.c_str());
+    emiteCNFVinculado(1);
+    EXPECT_EQ(codigoUltimoErro(), c.codigo) << ErrorText();
+    EXPECT_EQ(ErrorText(), c.texto);
+    EXPECT_EQ(Comandos(printer_), c.comandos);
+    // The line is printed only inside the voucher.
+    const std::string impresso = ecfsim::test::ReadRoll(printer_).substr(antes.size());
+    EXPECT_EQ(impresso.find(linha) != std::string::npos, c.codigo == 0) << impresso;
+    const auto s = ecfsim::test::ReadState(printer_);
+    if (c.antes != CupomAberto) {
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+      continue;
+    }
     EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
     EXPECT_EQ(s.coupon.items.size(), 1u);
-    EXPECT_EQ(s.phase, ecfsim::Phase::Selling);
+    EXPECT_TRUE(s.coupon.payments.empty());
   }
 }
 

@@ -214,11 +214,14 @@ void ImprimeTexto(const std::string& t) {
   if (Is("NCR_II")) Envia("08" + campoTexto(t, 40, "D"));
 }
 
+// A refused step stops the rest and stays the answer: paying and ending after it would close the
+// voucher as if taken, or pay and close the fiscal coupon that was open.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  const auto& s = St();
   Envia("04" + texto);
-  Envia("08Valor...\\" + Pic(v100, 3));
-  Paga(tipo, v100);
-  Envia("190");
+  if (s.lastError == 0) Envia("08Valor...\\" + Pic(v100, 3));
+  if (s.lastError == 0) Paga(tipo, v100);
+  if (s.lastError == 0) Envia("190");
 }
 
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {

@@ -113,19 +113,25 @@ void ImprimeTexto(const std::string& t) { Envia("08", "0" + campoTexto(t, 40, "D
 // The end of a voucher, with the first advertising line.
 void FechaNaoFiscal() { Envia("12", "NN0" + campoTexto(FirstPromo(), 40, "D")); }
 
+// A refused step stops the rest and stays the answer: paying and ending after it would close the
+// voucher as if taken, or pay the fiscal coupon that was open.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   // Refused before the voucher opens.
   const std::string registro = NumeroCampo(texto, 2), t2 = PicCampo(tipo, 2), v12 = PicCampo(v100, 12);
+  const auto& s = St();
   Envia("19", registro);
-  Envia("07", registro + v12 + "}");
-  Envia("10", t2 + v12 + "}");
-  FechaNaoFiscal();
+  if (s.lastError == 0) Envia("07", registro + v12 + "}");
+  if (s.lastError == 0) Envia("10", t2 + v12 + "}");
+  if (s.lastError == 0) FechaNaoFiscal();
 }
 
-// Linked to the coupon read when it was opened.
+// Linked to the coupon read when it was opened. A refused opening stops the rest and stays the
+// answer: its lines would print loose, or be refused inside the open coupon, and the end's error
+// would replace the opening's.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   const std::string c2 = PicCampo(condicao, 2);  // refused before the voucher opens
   Envia("19", "00" + sweda::Est().cupom + c2 + (Is("SWEDA_IE") ? "00" : ""));
+  if (St().lastError != 0) return;
   for (const auto& l : linhas) Envia("08", "0" + l);
   FechaNaoFiscal();
 }

@@ -181,12 +181,15 @@ void ImprimeTexto(const std::string& t) { comandoZanthus(8, ZParams({"0", t, ""}
 // The end of a voucher, with the first advertising line.
 void FechaNaoFiscal() { comandoZanthus(21, "\\0\\" + FirstPromo() + std::string(9, '\\')); }
 
+// A refused step stops the rest and stays the answer: totalling, paying and ending after it would
+// close the voucher as if taken, or pay and close the fiscal coupon that was open.
 void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
+  const auto& s = St();
   comandoZanthus(4, ZParams({texto}));
-  comandoZanthus(26, "\\0\\\\" + Pic(v100, 3) + "\\");
-  comandoZanthus(17, "\\\\" + Pic(v100, 3) + "\\");
-  comandoZanthus(24, "\\" + Pic(tipo, 2) + "\\\\" + Pic(v100, 3) + "\\");
-  FechaNaoFiscal();
+  if (s.lastError == 0) comandoZanthus(26, "\\0\\\\" + Pic(v100, 3) + "\\");
+  if (s.lastError == 0) comandoZanthus(17, "\\\\" + Pic(v100, 3) + "\\");
+  if (s.lastError == 0) comandoZanthus(24, "\\" + Pic(tipo, 2) + "\\\\" + Pic(v100, 3) + "\\");
+  if (s.lastError == 0) FechaNaoFiscal();
 }
 
 // Printed as free lines of the printer's width (its sixth field of function 55, 42 when it says none).
