@@ -57,16 +57,19 @@ TEST_F(Vouchers, NcrLinkedVoucherWithoutLinesPrintsTheDefaultLine) {
   EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
   const std::vector<std::string> want = {"04X0", "08UTILIZE addLinhaCNFVinculado", "08DINHEIRO", "190"};
   EXPECT_EQ(Sent("_IF_SendCmd@12"), want);
-  // Lines are used once: the next voucher is back to the default line.
+  // Lines are used once: the next voucher is back to the default line. Each voucher follows a
+  // coupon of its own, the one the printer links it to.
+  SellOne(12.5);
   addLinhaCNFVinculado("CARTAO 1234");
   addLinhaCNFVinculado("APROVADO");
   emiteCNFVinculado(1);
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  const std::vector<std::string> linhas = {"04X0", "08CARTAO 1234", "08APROVADO", "08DINHEIRO", "190"};
+  EXPECT_EQ(Sent("_IF_SendCmd@12"), linhas);
+  SellOne(12.5);
   emiteCNFVinculado(1);
-  const auto sent = Sent("_IF_SendCmd@12");
-  ASSERT_EQ(sent.size(), 13u);
-  EXPECT_EQ(sent[5], "08CARTAO 1234");
-  EXPECT_EQ(sent[6], "08APROVADO");
-  EXPECT_EQ(sent[10], "08UTILIZE addLinhaCNFVinculado");
+  EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
+  EXPECT_EQ(Sent("_IF_SendCmd@12"), want);
 }
 
 TEST_F(Vouchers, BematechLinkedVoucherStepByStep) {
@@ -253,53 +256,71 @@ TEST_F(Vouchers, VoucherStopsAtTheStepThePrinterRefuses) {
   }
 }
 
-// Sweda's linked voucher: opening, its lines, end. A refused opening stops the rest and its error
-// is the answer: the lines would print loose (or be refused inside an open coupon) and the end's
-// refusal would replace the opening's.
-TEST_F(Vouchers, SwedaLinkedVoucherStopsAtARefusedOpening) {
-  enum Antes { CupomFechado, Nada, CupomAberto, SemPapel };
+// The linked voucher: opening, its lines, end (NCR: the payment's name as a last line; Zanthus:
+// after the width query, between line feeds). A refused opening stops the rest and its error is
+// the answer: the lines would print loose or be refused, and the end would put its own answer in
+// the opening's place; on NCR and Zanthus it closed the customer's coupon, paid but still open,
+// and answered "no error".
+TEST_F(Vouchers, LinkedVoucherStopsAtARefusedOpening) {
+  enum Antes { CupomFechado, Nada, CupomPago, SemPapel };
   struct Caso {
-    const char* nome;
+    const char *modelo, *impressora, *nome;
     Antes antes;
     std::vector<std::string> comandos;
-    int codigo;
-    const char* texto;  // the printer's text of the refused step
+    int codigo;         // the printer's code for the refused step
+    const char* texto;  // Sweda: the printer's text of that step
   };
+  const char* const swedaEstado = "Função não permitida no presente estado do Módulo Fiscal";
+  const std::vector<std::string> zanthus = {"55", "4", "6", "8", "8", "6", "21"};
   const Caso casos[] = {
-      {"after a coupon", CupomFechado, {"19", "08", "12"}, 0, "Sem erro"},
-      {"no coupon before", Nada, {"19"}, 2, "Função não permitida no presente estado do Módulo Fiscal"},
-      {"coupon open", CupomAberto, {"19"}, 2, kSwedaAberto},
-      {"paper out", SemPapel, {"19"}, 1, kSwedaPapel},
+      {"SWEDA", "SERSWEDA", "after a coupon", CupomFechado, {"19", "08", "12"}, 0, "Sem erro"},
+      {"SWEDA", "SERSWEDA", "no coupon before", Nada, {"19"}, 2, swedaEstado},
+      {"SWEDA", "SERSWEDA", "coupon paid, not closed", CupomPago, {"19"}, 2, kSwedaAberto},
+      {"SWEDA", "SERSWEDA", "paper out", SemPapel, {"19"}, 1, kSwedaPapel},
+      {"NCR_II", "ECFDLL32", "after a coupon", CupomFechado, {"04", "08", "08", "19"}, 0, nullptr},
+      {"NCR_II", "ECFDLL32", "no coupon before", Nada, {"04"}, 89, nullptr},
+      {"NCR_II", "ECFDLL32", "coupon paid, not closed", CupomPago, {"04"}, 89, nullptr},
+      {"NCR_II", "ECFDLL32", "paper out", SemPapel, {"04"}, 34, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "after a coupon", CupomFechado, zanthus, 0, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "no coupon before", Nada, {"55", "4"}, 1, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "coupon paid, not closed", CupomPago, {"55", "4"}, 1, nullptr},
+      {"ZANTHUS_IZ-10", "ZAPIF", "paper out", SemPapel, {"55", "4"}, 11, nullptr},
   };
-  const std::string linha = "CARTAO 1234 APROVADO" + std::string(20, '.');  // the printer's 40 columns
+  const std::string linha = "CARTAO 1234 APROVADO" + std::string(20, '.');  // Sweda's 40 columns
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    Start("SWEDA", "SERSWEDA");
+    SCOPED_TRACE(testing::Message() << c.modelo << " " << c.nome);
+    Start(c.modelo, c.impressora);
     if (c.antes == CupomFechado || c.antes == SemPapel) {
       ASSERT_NO_FATAL_FAILURE(SellOne(2.50));
     }
-    if (c.antes == CupomAberto) {
+    if (c.antes == CupomPago) {
       ASSERT_NO_FATAL_FAILURE(AbreCupomComItem());
+      totalizaCupomFiscal(2.50);
+      defineCondicaoPagamento(1, 2.50);
+      ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
     }
+    if (c.antes == SemPapel) ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
     ecfsim::test::ClearJournal(printer_);
     const std::string antes = ecfsim::test::ReadRoll(printer_);
-    if (c.antes == SemPapel) ecfsim::test::FailNext(printer_, 1, ecfsim::Err::NoPaper);
     addLinhaCNFVinculado(linha.c_str());
     emiteCNFVinculado(1);
     EXPECT_EQ(codigoUltimoErro(), c.codigo) << ErrorText();
-    EXPECT_EQ(ErrorText(), c.texto);
+    if (c.texto) {
+      EXPECT_EQ(ErrorText(), c.texto);
+    }
     EXPECT_EQ(Comandos(printer_), c.comandos);
     // The line is printed only inside the voucher.
     const std::string impresso = ecfsim::test::ReadRoll(printer_).substr(antes.size());
     EXPECT_EQ(impresso.find(linha) != std::string::npos, c.codigo == 0) << impresso;
     const auto s = ecfsim::test::ReadState(printer_);
-    if (c.antes != CupomAberto) {
+    if (c.antes != CupomPago) {
       EXPECT_EQ(s.doc, ecfsim::Doc::None);
       continue;
     }
+    // The customer's coupon stays open, as the sale left it.
     EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
     EXPECT_EQ(s.coupon.items.size(), 1u);
-    EXPECT_TRUE(s.coupon.payments.empty());
+    EXPECT_EQ(s.coupon.payments.size(), 1u);
   }
 }
 

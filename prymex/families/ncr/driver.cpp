@@ -224,11 +224,17 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   if (s.lastError == 0) Envia("190");
 }
 
+// Opened, its lines, the payment's name, closed. A refused step stops the rest and stays the
+// answer: the end after a refused opening would close the fiscal coupon that was open.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  const auto& s = St();
   Envia("04X0");
-  for (const auto& l : linhas) Envia("08" + l);
-  Envia("08" + PayName(condicao));
-  Envia("190");
+  for (const auto& l : linhas) {
+    if (s.lastError != 0) break;
+    Envia("08" + l);
+  }
+  if (s.lastError == 0) Envia("08" + PayName(condicao));
+  if (s.lastError == 0) Envia("190");
 }
 
 void DefinePorta(uint8_t porta) { CallE(ncr::Fn().IF_SetCommPort, static_cast<int>(porta)); }

@@ -211,13 +211,16 @@ void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   std::vector<std::string> pieces;
   for (const auto& l : linhas)
     for (size_t i = 0; i < l.size(); i += static_cast<size_t>(width)) pieces.push_back(Trim(l.substr(i, width)));
+  // A refused step stops the rest and stays the answer: the end after a refused opening would
+  // close the fiscal coupon that was open.
+  const auto& s = St();
   comandoZanthus(4, "\\00\\");
-  comandoZanthus(6, "\\1\\");
-  comandoZanthus(8, "\\0\\Forma de pagamento: " + PayName(condicao) + "\\\\");
+  if (s.lastError == 0) comandoZanthus(6, "\\1\\");
+  if (s.lastError == 0) comandoZanthus(8, "\\0\\Forma de pagamento: " + PayName(condicao) + "\\\\");
   for (const auto& piece : pieces)
-    if (!piece.empty()) comandoZanthus(8, "\\0\\" + piece + "\\\\");
-  comandoZanthus(6, "\\1\\");
-  FechaNaoFiscal();
+    if (s.lastError == 0 && !piece.empty()) comandoZanthus(8, "\\0\\" + piece + "\\\\");
+  if (s.lastError == 0) comandoZanthus(6, "\\1\\");
+  if (s.lastError == 0) FechaNaoFiscal();
 }
 
 // The model's name after "ZANTHUS_" tells the maker which printer it drives.
