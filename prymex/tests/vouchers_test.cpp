@@ -183,7 +183,7 @@ TEST_F(Vouchers, SchalterVoucherStopsAtTheStepThePrinterRefuses) {
 }
 
 // The command of each call in the journal: Sweda's frame code, NCR's command code, Zanthus's
-// function number.
+// function number, Yanco's command code.
 std::vector<std::string> Comandos(const std::string& printer) {
   std::vector<std::string> out;
   for (const auto& e : ecfsim::test::ReadJournal(printer)) {
@@ -194,6 +194,8 @@ std::vector<std::string> Comandos(const std::string& printer) {
       out.push_back(a.substr(0, 2));
     else if (e.function == "ZAPIF")
       out.push_back(a);
+    else if (e.function == "Y8000WIN")
+      out.push_back(e.args.size() > 1 ? e.args[1] : std::string());
     else
       out.push_back(e.function);
   }
@@ -259,8 +261,8 @@ TEST_F(Vouchers, VoucherStopsAtTheStepThePrinterRefuses) {
 // The linked voucher: opening, its lines, end (NCR: the payment's name as a last line; Zanthus:
 // after the width query, between line feeds). A refused opening stops the rest and its error is
 // the answer: the lines would print loose or be refused, and the end would put its own answer in
-// the opening's place; on NCR and Zanthus it closed the customer's coupon, paid but still open,
-// and answered "no error".
+// the opening's place; on NCR, Zanthus and Yanco it closed the customer's coupon, paid but still
+// open, and answered "no error".
 TEST_F(Vouchers, LinkedVoucherStopsAtARefusedOpening) {
   enum Antes { CupomFechado, Nada, CupomPago, SemPapel };
   struct Caso {
@@ -271,13 +273,13 @@ TEST_F(Vouchers, LinkedVoucherStopsAtARefusedOpening) {
     const char* texto;  // Sweda: the printer's text of that step
   };
   const char* const swedaEstado = "Função não permitida no presente estado do Módulo Fiscal";
-  const std::vector<std::string> zanthus = {"55", "4", "6", "8", "8", "6", "21"};
+  const std::vector<std::string> zanthus = {"55", "4", "6", "8", "8", "8", "6", "21"};
   const Caso casos[] = {
-      {"SWEDA", "SERSWEDA", "after a coupon", CupomFechado, {"19", "08", "12"}, 0, "Sem erro"},
+      {"SWEDA", "SERSWEDA", "after a coupon", CupomFechado, {"19", "08", "08", "12"}, 0, "Sem erro"},
       {"SWEDA", "SERSWEDA", "no coupon before", Nada, {"19"}, 2, swedaEstado},
       {"SWEDA", "SERSWEDA", "coupon paid, not closed", CupomPago, {"19"}, 2, kSwedaAberto},
       {"SWEDA", "SERSWEDA", "paper out", SemPapel, {"19"}, 1, kSwedaPapel},
-      {"NCR_II", "ECFDLL32", "after a coupon", CupomFechado, {"04", "08", "08", "19"}, 0, nullptr},
+      {"NCR_II", "ECFDLL32", "after a coupon", CupomFechado, {"04", "08", "08", "08", "19"}, 0, nullptr},
       {"NCR_II", "ECFDLL32", "no coupon before", Nada, {"04"}, 89, nullptr},
       {"NCR_II", "ECFDLL32", "coupon paid, not closed", CupomPago, {"04"}, 89, nullptr},
       {"NCR_II", "ECFDLL32", "paper out", SemPapel, {"04"}, 34, nullptr},
@@ -285,8 +287,13 @@ TEST_F(Vouchers, LinkedVoucherStopsAtARefusedOpening) {
       {"ZANTHUS_IZ-10", "ZAPIF", "no coupon before", Nada, {"55", "4"}, 1, nullptr},
       {"ZANTHUS_IZ-10", "ZAPIF", "coupon paid, not closed", CupomPago, {"55", "4"}, 1, nullptr},
       {"ZANTHUS_IZ-10", "ZAPIF", "paper out", SemPapel, {"55", "4"}, 11, nullptr},
+      {"YANCO", "Y8000", "after a coupon", CupomFechado, {"13", "2B", "16"}, 0, nullptr},
+      {"YANCO", "Y8000", "no coupon before", Nada, {"13"}, 54, nullptr},  // its 53, read as 54
+      {"YANCO", "Y8000", "coupon paid, not closed", CupomPago, {"13"}, 43, nullptr},
+      {"YANCO", "Y8000", "paper out", SemPapel, {"13"}, 10, nullptr},
   };
-  const std::string linha = "CARTAO 1234 APROVADO" + std::string(20, '.');  // Sweda's 40 columns
+  // Two lines of Sweda's 40 columns; Yanco sends only the lines after the first.
+  const std::string cartao = "CARTAO 1234" + std::string(29, '.'), linha = "APROVADO" + std::string(32, '.');
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.modelo << " " << c.nome);
     Start(c.modelo, c.impressora);
@@ -302,6 +309,7 @@ TEST_F(Vouchers, LinkedVoucherStopsAtARefusedOpening) {
     if (c.antes == SemPapel) ecfsim::test::SetPaper(printer_, ecfsim::Paper::Out);
     ecfsim::test::ClearJournal(printer_);
     const std::string antes = ecfsim::test::ReadRoll(printer_);
+    addLinhaCNFVinculado(cartao.c_str());
     addLinhaCNFVinculado(linha.c_str());
     emiteCNFVinculado(1);
     EXPECT_EQ(codigoUltimoErro(), c.codigo) << ErrorText();

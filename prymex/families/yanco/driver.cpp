@@ -127,11 +127,13 @@ void EmiteCNF(const std::string& texto, int tipo, double valor, int64_t) {
   Envia("29", NumeroCampo(texto, 2) + PicCampo(tipo, 2) + PicCampo(Scaled(valor, 3), 13));
 }
 
-// The first line goes with the opening; the others as lines of 42.
+// The first line goes with the opening; the others as lines of 42. A refused step stops the rest
+// and stays the answer: the end after a refused opening would close the fiscal coupon that was open.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
+  const auto& s = St();
   Envia("13", std::to_string(condicao));
-  for (size_t i = 1; i < linhas.size(); ++i) Envia("2B", "0" + campoTexto(linhas[i], 42, "D"));
-  FechaComPromo();
+  for (size_t i = 1; i < linhas.size() && s.lastError == 0; ++i) Envia("2B", "0" + campoTexto(linhas[i], 42, "D"));
+  if (s.lastError == 0) FechaComPromo();
 }
 
 // The last four digits of the answer.
