@@ -182,9 +182,11 @@ std::unique_ptr<TCheque> CriaCheque();
 std::unique_ptr<TCartao> CriaCartao();
 std::unique_ptr<TMeioPagamentoTEF> CriaMeioPagamentoTEF();
 
-// Screen amount: leading blanks and every "." removed, decimal comma. A text
-// that is no amount gives 0; callers that must not take such a text as 0 ask
-// TextoEhValor first.
+// Screen amount: leading blanks and the thousands separators removed, decimal
+// comma. A dot after the comma, or one not followed by three digits before
+// the next dot or the comma, makes the text no amount, as does a dot after a
+// first group of no digit or of more than three. A text that is no amount
+// gives 0; callers that must not take such a text as 0 ask TextoEhValor first.
 Currency TextoParaValor(const std::string& texto);
 // The same rounded once, from every digit typed, to `casas` places.
 Currency TextoParaValor(const std::string& texto, int casas);

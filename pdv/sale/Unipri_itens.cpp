@@ -18,6 +18,7 @@
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/localiza.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -36,7 +37,6 @@ namespace {
 double Arredonda(double v, int casas) { return rtl::RoundDecimal(v, casas); }
 
 const char* const kValorUnitario = "Valor Unitário deve ser maior que 0(Zero)";
-const char* const kValorInvalido = "Valor informado inválido";
 
 std::string Maiusculas(const std::string& s) { return rtl::UpperCase(s); }
 

@@ -11,6 +11,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/reservas.h"
@@ -155,6 +156,12 @@ void TForPri::Ed_RecebidoKeyDown(int key) {
 void TForPri::Ed_RecebidoKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
   const std::string texto = Ed_Recebido->text().toStdString();
+  // The close would take a text that is no amount as nothing received.
+  if (!rtl::Trim(texto).empty() && !core::TextoEhValor(texto)) {
+    vcl::ShowMessage(kValorInvalido);
+    Foca(Ed_Recebido);
+    return;
+  }
   // In cents, rounded once from every digit typed: what the close takes.
   if (core::TextoEhValor(texto))
     Ed_Recebido->setText(QString::fromStdString(FormataTotal(core::TextoParaValor(texto, 2).ToDouble())));

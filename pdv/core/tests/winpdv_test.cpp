@@ -34,6 +34,35 @@ TEST(TextoParaValor, ScreenAmounts) {
   }
 }
 
+// A dot is a thousands separator or the text is no number: "1,000.50" is
+// not read as 1,0005.
+TEST(TextoParaValor, DotsOnlySeparateThousands) {
+  struct Caso {
+    const char* texto;
+    double numero;  // 0 with valor false: no number
+    bool valor;
+  } casos[] = {
+      {"1.000,50", 1000.5, true}, {"1.000", 1000, true},
+      {"12,5", 12.5, true},       {"12.345.678,9", 12345678.9, true},
+      {"999.999", 999999, true},  {"-1.000,5", -1000.5, true},
+      {"+1.000", 1000, true},     {"  1.000  ", 1000, true},
+      {"1.000,", 1000, true},     {"1,000.50", 0, false},
+      {"1.5", 0, false},          {"1.00,5", 0, false},
+      {"1..000", 0, false},       {"1.0000", 0, false},
+      {"1234.567", 0, false},     {".500", 0, false},
+      {"-.500", 0, false},        {"1.000.", 0, false},
+      {"1.000,5.0", 0, false},    {"12,5.", 0, false},
+      {"1.000e2", 0, false},      {"1.0a0", 0, false},
+      {"1. 000", 0, false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(TextoEhValor(c.texto), c.valor) << c.texto;
+    EXPECT_DOUBLE_EQ(TextoParaValor(c.texto).ToDouble(), c.numero) << c.texto;
+    EXPECT_DOUBLE_EQ(TextoParaValor(c.texto, 2).ToDouble(), c.numero) << c.texto;
+    EXPECT_DOUBLE_EQ(TextoParaNumero(c.texto), c.numero) << c.texto;
+  }
+}
+
 TEST(TextoParaData, ShortDateOrNoDate) {
   EXPECT_EQ(TextoParaData("31/02/08"), rtl::kNoDate);
   EXPECT_EQ(TextoParaData("29/02/08"), rtl::EncodeDate(2008, 2, 29));

@@ -159,7 +159,7 @@ TEST_F(Documentos, AmountsOnEnterAndOnOkAndNoPaymentsWithTheDirectPrinter) {
   f.show();
   QApplication::setActiveWindow(&f);
   EXPECT_TRUE(f.rbPagamentos->isVisible());
-  for (const char* valor : {"0", "ABC"}) {
+  for (const char* valor : {"0", "ABC", "1,000.50"}) {  // dots that separate no thousands: no amount
     ScriptedDialogs dlg;
     dlg.expect("Valor não deve estar zerado", ModalResult::OK);
     f.ED_Valor->setText(valor);

@@ -562,10 +562,12 @@ TEST_F(Pagto, TabMovesBetweenTheGridAndTheButtonsAndTheFocusShows) {
 TEST_F(Pagto, AmountsRefused) {
   auto f = Dialogo(1);
   ScriptedDialogs dlg;
-  for (int i = 0; i < 3; ++i) dlg.expect("Valor informado inválido", ModalResult::OK);
+  for (int i = 0; i < 5; ++i) dlg.expect("Valor informado inválido", ModalResult::OK);
   Abre(*f, 0, TForPagto::cDinheiro);
   Digita(f->edValorRecDinh, "12,3x");
   Digita(f->edValorRecDinh, "-5");
+  // Dots that separate no thousands: no amount, not 1,00.
+  Digita(f->edValorRecDinh, "1,000.50");
   EXPECT_EQ(f->ValorRecebido, Currency());
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pDinheiro);
   // An empty amount goes back to the grid.
@@ -573,8 +575,9 @@ TEST_F(Pagto, AmountsRefused) {
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
   Abre(*f, 0, TForPagto::cCheque);
   Digita(f->edValorRecCheque, "abc");
-  EXPECT_EQ(dlg.texts(), (std::vector<std::string>{"Valor informado inválido", "Valor informado inválido",
-                                                   "Valor informado inválido"}));
+  Digita(f->edValorRecCheque, "1.00,5");
+  EXPECT_EQ(f->ValorRecebido, Currency());
+  EXPECT_EQ(dlg.texts(), std::vector<std::string>(5, "Valor informado inválido"));
 }
 
 TEST_F(Pagto, ClearingTakesBackOnlyThatCell) {
@@ -670,7 +673,7 @@ TEST_F(Pagto, ABadInstallmentValueLeftWithOkIsRefused) {
   f->show();
   f->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-  for (const char* digitado : {"abc", "12,3x", "", "0", "-5"}) {
+  for (const char* digitado : {"abc", "12,3x", "", "0", "-5", "1,000.50"}) {
     SCOPED_TRACE(digitado);
     Abre(*f, 1, TForPagto::cVencimento);
     ASSERT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);

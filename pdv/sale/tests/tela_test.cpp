@@ -363,6 +363,10 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
       {form->Ed_Unit, "0,004", "Valor Unitário deve ser maior que 0(Zero)"},  // no cent
       {form->Ed_Quant, "x", "Quantidade não deve ser ZERO"},                  // a word reads as zero
       {form->Ed_Unit, "abc", "Valor Unitário deve ser maior que 0(Zero)"},
+      // A dot that separates no thousands makes no number, not a smaller one.
+      {form->Ed_Quant, "1,000.50", "Quantidade não deve ser ZERO"},
+      {form->Ed_Unit, "5.5", "Valor Unitário deve ser maior que 0(Zero)"},
+      {form->Ed_Desconto, "1,000.50", "Percentual de desconto inválido"},
       // More than money holds is no zero.
       {form->Ed_Quant, "1000000000000000", "Valor informado inválido"},
       {form->Ed_Unit, "99999999999999999999", "Valor informado inválido"},
@@ -865,6 +869,27 @@ TEST_F(Tela, TheAmountReceivedShowsAsMoney) {
     Digita(form->Ed_Recebido, digitado);
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
     EXPECT_EQ(dlg.mostrado, std::vector<std::string>{mostrado});
+  }
+}
+
+// An amount received that is no amount is refused where it is typed: the
+// close would take it as nothing received.
+TEST_F(Tela, AnAmountReceivedThatIsNoAmountIsRefused) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\nTela_financeiro=sim\r\n");
+  AbreVenda();
+  Item("7891000100103");
+  ASSERT_EQ(form->LinhasItens(), 1);
+  for (const char* digitado : {"1,000.50", "1.5", "abc"}) {
+    SCOPED_TRACE(digitado);
+    ScriptedDialogs dlg;
+    dlg.expect("Valor informado inválido", ModalResult::OK);
+    Digita(form->Ed_Recebido, digitado);
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
+    EXPECT_EQ(form->Ed_Recebido->text().toStdString(), digitado);
+    EXPECT_EQ(w().Venda.Aberta, 1);
+    EXPECT_DOUBLE_EQ(w().Venda.RecebidoDinheiro, 0);
+    EXPECT_EQ(form->LinhasItens(), 1);
   }
 }
 
