@@ -210,7 +210,9 @@ class TForIte : public QDialog {
   bool TeclaNumerica(QLineEdit* campo, QKeyEvent* e);
   int CasasDoCampo(QLineEdit* campo) const;
   void Reposiciona();  // TbIte back on CodigoInterno in alter mode, or Sair
-  bool ProdutoPorCodigo(const std::string& campo, const std::string& valor, std::string& cdi);
+  // On `tabela` when given (a cursor of its own), else on the form's second cursor.
+  bool ProdutoPorCodigo(const std::string& campo, const std::string& valor, std::string& cdi,
+                        bde::TTable* tabela = nullptr);
   // Save.
   bool LeValores();
   bool GravaInclusao();

@@ -385,8 +385,9 @@ bool TForIte::Ed_SubExit() {
 }
 
 // Another product (not the one altered) holding `valor` in `campo`.
-bool TForIte::ProdutoPorCodigo(const std::string& campo, const std::string& valor, std::string& cdi) {
-  bde::TTable& p = v_->consulta;
+bool TForIte::ProdutoPorCodigo(const std::string& campo, const std::string& valor, std::string& cdi,
+                               bde::TTable* tabela) {
+  bde::TTable& p = tabela ? *tabela : v_->consulta;
   if (!p.Active()) return false;
   p.Refresh();
   p.SetIndexFieldNames(campo);

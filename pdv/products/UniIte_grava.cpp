@@ -503,35 +503,30 @@ bool TForIte::GravaInclusao() {
 
 bool TForIte::GravaAlteracao() {
   bde::TTable& p = v_->consulta;
-  p.SetFiltered(false);
-  p.SetIndexFieldNames("");
-  p.Refresh();
-  if (!p.FindKey({bde::Variant(CodigoInterno)})) {
-    vcl::ShowMessage(kSemOriginal);
+  // The product as stored now; when it is gone, `texto` and the alteration ends.
+  auto reencontra = [&](const char* texto) {
+    p.SetIndexFieldNames("");
+    p.Refresh();
+    if (p.FindKey({bde::Variant(CodigoInterno)})) return true;
+    vcl::ShowMessage(texto);
     BtIte7Click();
     return false;
-  }
+  };
+  p.SetFiltered(false);
+  if (!reencontra(kSemOriginal)) return false;
+  // Shown with no transaction open.
+  auto codigoEmUso = [&] {
+    vcl::ShowMessage("Código reduzido já cadastrado!");
+    MostraPagina(Ficha);
+    Foco(Ed_Codigo);
+    reencontra(kSemOriginalAposCodigo);
+    return false;
+  };
   const std::string codigo = rtl::Trim(Texto(Ed_Codigo));
   if (codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
     std::string outro;
-    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) {
-      vcl::ShowMessage("Código reduzido já cadastrado!");
-      MostraPagina(Ficha);
-      Foco(Ed_Codigo);
-      p.SetIndexFieldNames("");
-      p.Refresh();
-      if (!p.FindKey({bde::Variant(CodigoInterno)})) {
-        vcl::ShowMessage(kSemOriginalAposCodigo);
-        BtIte7Click();
-      }
-      return false;
-    }
-    p.SetIndexFieldNames("");
-    if (!p.FindKey({bde::Variant(CodigoInterno)})) {
-      vcl::ShowMessage(kSemOriginal);
-      BtIte7Click();
-      return false;
-    }
+    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return codigoEmUso();
+    if (!reencontra(kSemOriginal)) return false;
   }
   bde::TSession& sessao = p.Session();
   int dono = 0;
@@ -549,6 +544,17 @@ bool TForIte::GravaAlteracao() {
     if (dono != core::OperadorLogado.Codigo) {
       Desfaz(sessao, {&p});
     } else {
+      // The reduced code again, now that no other station writes the table
+      // until the commit: one may have saved it since the check above. On a
+      // cursor of its own: this one holds the row being edited.
+      if (codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
+        bde::TTable outra(&sessao);
+        outra.DatabaseName = p.DatabaseName;
+        outra.TableName = p.TableName;
+        outra.Open();
+        std::string outro;
+        if (ProdutoPorCodigo("cdr_ite", codigo, outro, &outra)) throw FalhaEtapa(Etapa::CodigoReduzido, "");
+      }
       // A cost history row only for a cost the operator changed.
       const rtl::Currency antigo = rtl::Currency::FromDouble(p.FieldByName("cus_ite")->AsFloat());
       if (v_->editados.count(Ed_Custo) && antigo != v_->custo) {
@@ -561,8 +567,14 @@ bool TForIte::GravaAlteracao() {
         cus.Post();
       }
       EscreveProduto(p);
-      t_.TbSit->SetIndexFieldNames("ite_sit");
-      EscreveEstoque(CodigoInterno, !t_.TbSit->FindKey({bde::Variant(CodigoInterno)}));
+      // Looked for afresh with the stock table held until the commit: another
+      // station may have made the row since this handle last looked, or make
+      // it now, and it is edited then, never made twice.
+      bde::TTable& sit = *t_.TbSit;
+      sit.LockAllocation();
+      sit.SetIndexFieldNames("ite_sit");
+      sit.Refresh();
+      EscreveEstoque(CodigoInterno, !sit.FindKey({bde::Variant(CodigoInterno)}));
       AtualizaFornecedores(CodigoInterno);
       AtualizaComposicao(CodigoInterno);
       p.Post();
@@ -573,6 +585,7 @@ bool TForIte::GravaAlteracao() {
     excluida = true;
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
+    if (e.etapa == Etapa::CodigoReduzido) return codigoEmUso();
     MensagemDaFalha(e.etapa, e);
     return false;
   } catch (const std::exception& e) {

@@ -37,12 +37,15 @@
 #include "pdv/products/UniIte_interno.h"
 #include "pdv/products/tests/ite_fixture.h"
 #include "platform/bde/query.h"
+#include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/paradox/env.h"
 #include "platform/paradox/lockfile.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
+#include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -1250,6 +1253,178 @@ TEST_F(Alteracao, TheProductGoneAfterARefusedReducedCode) {
   f.GravaProduto();
   dlg.verify();
   EXPECT_EQ(f.Modo, TModo::Consulta);
+}
+
+// The file layer of this station: another station acts at the moment this one
+// starts to ask for the write lock of a table (the save's lock).
+class AntesDoLock : public paradox::ForwardingEnv {
+ public:
+  // Once, at the next write lock of `tabela` (its file name in lower case).
+  void Arma(const std::string& tabela, std::function<void()> passo) {
+    tabela_ = tabela + ".vozlock";
+    passo_ = std::move(passo);
+  }
+  std::unique_ptr<paradox::File> open(const std::string& p, bool create, bool readOnly) override {
+    auto f = base_.open(p, create, readOnly);
+    return std::make_unique<Arquivo>(std::move(f), *this);
+  }
+
+ private:
+  class Arquivo : public paradox::File {
+   public:
+    Arquivo(std::unique_ptr<paradox::File> f, AntesDoLock& env) : f_(std::move(f)), env_(env) { path_ = f_->path(); }
+    size_t read(uint64_t off, void* buf, size_t n) override { return f_->read(off, buf, n); }
+    void write(uint64_t off, const void* buf, size_t n) override { f_->write(off, buf, n); }
+    uint64_t size() override { return f_->size(); }
+    void truncate(uint64_t n) override { f_->truncate(n); }
+    void sync() override { f_->sync(); }
+    bool tryLock(uint64_t off, uint64_t len, bool ex) override {
+      // A lock of the table's own (no row's): the first exclusive one is the
+      // write lock's queue.
+      using L = paradox::TableLockFile;
+      if (ex && off >= L::kOpenRegion && off < L::kRecordBase && env_.passo_ &&
+          rtl::LowerCase(paradox::BaseName(path_)) == env_.tabela_) {
+        auto passo = std::move(env_.passo_);
+        env_.passo_ = nullptr;
+        passo();
+      }
+      return f_->tryLock(off, len, ex);
+    }
+    void unlock(uint64_t off, uint64_t len) override { f_->unlock(off, len); }
+    const volatile uint8_t* mapHead(size_t len) override { return f_->mapHead(len); }
+    bool stamp(paradox::FileStamp& out) override { return f_->stamp(out); }
+
+   private:
+    std::unique_ptr<paradox::File> f_;
+    AntesDoLock& env_;
+  };
+  std::string tabela_;
+  std::function<void()> passo_;
+};
+
+class Concorrencia : public Alteracao {
+ protected:
+  // The process's tables go through `env` from here on (kept for the whole
+  // run: a closed table's loaded state may outlive it).
+  AntesDoLock& Estacao() {
+    static AntesDoLock* env = new AntesDoLock;
+    std::vector<bde::TTable*> padroes = {&inst.padroes->TbEmp, &inst.padroes->TbOpr, &inst.padroes->TbNiv};
+    for (bde::TTable* t : padroes) t->Close();
+    bde::Session().SetEnv(env);
+    for (bde::TTable* t : padroes) t->Open();
+    return *env;
+  }
+  // A step of another station on `tabela`, in a session of its own: this
+  // process may be inside a transaction when it runs.
+  void OutraEstacao(const std::string& tabela, const std::function<bool(bde::TTable&)>& passo) {
+    const std::string pasta = inst.Empresa();
+    EXPECT_EQ(rtl_test::RunInChild([&] {
+                bde::TSession sessao;
+                bde::TTable t(&sessao);
+                t.DatabaseName = pasta;
+                t.TableName = tabela;
+                t.Open();
+                return passo(t);
+              }),
+              0);
+  }
+  void TearDown() override {
+    Alteracao::TearDown();
+    inst.empresa.reset();
+    inst.padroes.reset();
+    bde::Session().SetEnv(nullptr);
+  }
+};
+
+// Another station takes the reduced code typed here after the form checked it
+// and before the save holds the product table: the save, on include and on
+// alteration, refuses it under the lock, writes nothing and holds no lock
+// while the operator reads why.
+TEST_F(Concorrencia, AReducedCodeTakenElsewhereJustBeforeTheSave) {
+  const std::string cdi = "001.000200007", outro = "001.000300005";
+  AntesDoLock& env = Estacao();
+  TForIte& f = Abre();
+  for (const bool inclui : {true, false}) {
+    SCOPED_TRACE(inclui ? "inclusão" : "alteração");
+    const std::string codigo = inclui ? "77" : "78";
+    if (inclui) {
+      f.BtIte1Click();
+      Preenche("1", "2", codigo);
+    } else {
+      Altera(cdi);
+      ASSERT_EQ(f.Modo, TModo::Alteracao);
+      f.Ed_Codigo->setText(QString::fromStdString(codigo));
+      f.Ed_Nome->setText("LASANHA NOVA");
+    }
+    const auto ite = Le("TbIte", "cdi_ite;cdr_ite;nom_ite");
+    env.Arma("tbite", [&] {
+      OutraEstacao("TbIte", [&](bde::TTable& t) {
+        if (!t.Locate("cdi_ite", bde::Variant(outro))) return false;
+        t.Edit();
+        t.FieldByName("cdr_ite")->SetAsString(codigo);
+        t.Post();
+        return true;
+      });
+    });
+    DialogosComAcao dlg;
+    // The product row can be written elsewhere while the message is shown.
+    dlg.acao = [&](const vcl::DialogCall&) {
+      OutraEstacao("TbIte", [&](bde::TTable& t) {
+        paradox::SetLockWait(std::chrono::milliseconds(50));
+        if (!t.Locate("cdi_ite", bde::Variant(inclui ? outro : cdi))) return false;
+        t.Edit();
+        t.Post();
+        return true;
+      });
+    };
+    dlg.expect("Código reduzido já cadastrado!", ModalResult::OK);
+    f.GravaProduto();
+    dlg.verify();
+    auto esperado = ite;
+    for (auto& l : esperado)
+      if (l.rfind("cdi_ite=" + outro + " ", 0) == 0) l = "cdi_ite=" + outro + " cdr_ite=" + codigo + " nom_ite=FEIJAO";
+    EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;nom_ite"), esperado);
+    EXPECT_EQ(f.Modo, inclui ? TModo::Inclusao : TModo::Alteracao);
+    EXPECT_EQ(f.Ed_Codigo->text().toStdString(), codigo);
+    EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+    f.BtIte7Click();
+  }
+  EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
+}
+
+// A stock row another station makes after the form showed the product, before
+// the save or as it starts, is the one the alteration edits: no second row, no
+// failed save, and what was not edited here stays.
+TEST_F(Concorrencia, AStockRowMadeElsewhereIsEditedNotMadeAgain) {
+  AntesDoLock& env = Estacao();
+  TForIte& f = Abre();
+  for (const bool aoGravar : {false, true}) {
+    SCOPED_TRACE(aoGravar ? "ao gravar" : "antes");
+    const std::string cdi = aoGravar ? "001.000300005" : "001.000200007";
+    Altera(cdi);
+    ASSERT_EQ(f.Modo, TModo::Alteracao);
+    EXPECT_TRUE(f.Ed_Preco[0]->text().isEmpty());
+    auto cria = [&] {
+      OutraEstacao("TbSit", [&](bde::TTable& t) {
+        core_test::AcrescentaLinhas(t, {{"ite_sit=" + cdi, "sfi_sit=5", "vl1_sit=2", "vl2_sit=3", "max_sit=9"}});
+        return true;
+      });
+    };
+    if (aoGravar)
+      env.Arma("tbsit", cria);
+    else
+      cria();
+    f.Ed_Preco[0]->setText("4,5");
+    {
+      ScriptedDialogs dlg;
+      f.GravaProduto();
+    }
+    EXPECT_EQ(f.Modo, TModo::Consulta);
+    std::vector<std::string> linhas;
+    for (const auto& l : Le("TbSit", "ite_sit;sfi_sit;vl1_sit;vl2_sit;max_sit"))
+      if (l.rfind("ite_sit=" + cdi + " ", 0) == 0) linhas.push_back(l);
+    EXPECT_EQ(linhas, std::vector<std::string>{"ite_sit=" + cdi + " sfi_sit=5 vl1_sit=4,5 vl2_sit=3 max_sit=9"});
+  }
 }
 
 }  // namespace
