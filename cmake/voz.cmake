@@ -7,8 +7,10 @@
 # object (platform/vcl), the scripted dialogs and screenshots of failures.
 # LONG names the tests whose fault sweeps sample the writes: each runs again, striking every
 # write, in the long run only (`ctest -C Long -L long`).
+# SHARED_INI: the forms under test keep their places in the program's INI, which is the test
+# program's own file: its tests run one at a time, or one would read what another just wrote.
 function(voz_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;LONG" ${ARGN})
+  cmake_parse_arguments(T "GUI;SHARED_INI" "TIMEOUT" "SOURCES;LIBS;LABELS;LONG" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${VOZ_BIN_DIR};${VOZ_TEST_LIB_DIR}"
@@ -34,9 +36,13 @@ function(voz_test name)
   # Every test is labelled with its folder, so a run can pick modules (scripts/test --sanitize).
   file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   list(APPEND T_LABELS ${_folder})
+  set(_lock)
+  if(T_SHARED_INI)
+    set(_lock RESOURCE_LOCK ${name}.ini)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ${_lock})
   foreach(_t ${T_LONG})
     add_test(NAME ${_t}.whole COMMAND ${name} --gtest_filter=${_t} CONFIGURATIONS Long)
     set_tests_properties(${_t}.whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VOZ_SWEEP_WHOLE=1"
