@@ -446,4 +446,36 @@ TEST_F(Larguras, YancoChequeDateOutOfShapeIsRefusedUnsent) {
   }
 }
 
+// Sweda and Yanco lay the printed reading's reduction range out by position, four digits each: a
+// wider number moved the end (and Yanco's flag after it), so another range was read. Leading
+// zeros beyond the field only drop.
+TEST_F(Larguras, PrintedReadingRangeWiderThanItsFieldIsRefusedUnsent) {
+  struct Caso {
+    const char *modelo, *dll, *inicio, *fim;
+    const char* quadro;  // what the range goes out as, when it fits
+  };
+  const Caso casos[] = {
+      {"SWEDA", "SERSWEDA", "12345", "12346", nullptr}, {"SWEDA", "SERSWEDA", "1", "10000", nullptr},
+      {"YANCO", "Y8000", "10000", "10001", nullptr},    {"YANCO", "Y8000", "2", "99999", nullptr},
+      {"SWEDA", "SERSWEDA", "1", "00002", "00010002"},  {"YANCO", "Y8000", "0001", "9999", "00019999"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.modelo << " " << c.inicio << " " << c.fim);
+    Start(c.modelo, c.dll);
+    ecfsim::test::ClearJournal(printer_);
+    leituraImpressaMemoriaFiscal(c.inicio, c.fim);
+    if (!c.quadro) {
+      RecusadoSemEnvio();
+      continue;
+    }
+    if (std::string(c.modelo) == "SWEDA") {
+      const auto enviado = Sent("EnviaComando");
+      ASSERT_EQ(enviado.size(), 1u);
+      EXPECT_EQ(enviado.front(), Esc(std::string("^.15") + c.quadro + "}"));
+    } else {
+      EXPECT_NE(Recebido().find(std::string("\n28\n000000000000") + c.quadro + "1\n"), std::string::npos) << Recebido();
+    }
+  }
+}
+
 }  // namespace

@@ -65,8 +65,10 @@ void ReducaoZ() {
 
 void LeituraX() { Envia("13", St().managerial == 0 ? "N" : "S"); }
 
+// The range by position: a number wider than its four digits would move the end.
 void LeituraImpressa(const std::string& ini, const std::string& fim) {
-  Envia("15", completaZeros(ini, 4) + completaZeros(fim, 4));
+  const std::string de = NumeroCampo(ini, 4), ate = NumeroCampo(fim, 4);
+  Envia("15", de + ate);
 }
 
 void FechaRelatorio() { Envia("08", ")"); }

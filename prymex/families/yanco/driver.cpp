@@ -78,8 +78,10 @@ void ReducaoZ() { Envia("22", std::to_string(1 - St().managerial)); }
 
 void LeituraX() { Envia("24", std::to_string(1 - St().managerial)); }
 
+// The range by position: a number wider than its four digits would move the end and the flag.
 void LeituraImpressa(const std::string& ini, const std::string& fim) {
-  Envia("28", "000000000000" + completaZeros(ini, 4) + completaZeros(fim, 4) + "1");
+  const std::string de = NumeroCampo(ini, 4), ate = NumeroCampo(fim, 4);
+  Envia("28", "000000000000" + de + ate + "1");
 }
 
 void FechaRelatorio() { Envia("2C", ""); }
