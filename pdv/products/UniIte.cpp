@@ -828,7 +828,7 @@ void TForIte::MostraProduto() {
   Ed_NCM->setText(Q(p.FieldByName("ncm_ite")->AsString()));
   Ed_Vlc->setText(Q(rtl::FormatFloat("#0.000", p.FieldByName("vlc_ite")->AsFloat())));
   Ed_UVC->setText(Q(FormataValor(p.FieldByName("uvc_ite")->AsFloat(), true, CasasValor())));
-  for (QLineEdit* e : {Ed_Vlc, Ed_UVC}) v_->exibido[e] = e->text().toStdString();
+  for (QLineEdit* e : {Ed_Codigo, Ed_Barra, Ed_NCM, Ed_Vlc, Ed_UVC}) v_->exibido[e] = e->text().toStdString();
   if (t_.TbSit && t_.TbSit->Active()) t_.TbSit->SetIndexFieldNames("ite_sit");
   if (PaginaAtiva() == Ficha) MostraFicha();
   if (PaginaAtiva() == Tabela) MostraRodape();
@@ -895,9 +895,11 @@ void TForIte::MostraFicha() {
                          Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4]})
       e->clear();
   }
-  for (QLineEdit* e : {Ed_PesoLiq, Ed_PesoBru, Ed_Custo, Ed_EstMin, Ed_EstMax, Ed_Desc, Ed_Com, Ed_Preco[0],
-                       Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4]})
-    v_->exibido[e] = e->text().toStdString();
+  QLineEdit* const mostrados[] = {Ed_PesoLiq, Ed_PesoBru,  Ed_Custo,    Ed_EstMin,   Ed_EstMax,   Ed_Desc,
+                                  Ed_Com,     Ed_Preco[0], Ed_Preco[1], Ed_Preco[2], Ed_Preco[3], Ed_Preco[4],
+                                  Ed_Nome,    Ed_Aplic,    Ed_Marca,    Ed_Modelo,   Ed_Cor,      Ed_Unidade,
+                                  Ed_Horiz,   Ed_Vert,     Ed_Lote,     Ed_Validade};
+  for (QLineEdit* e : mostrados) v_->exibido[e] = e->text().toStdString();
   CarregaFornecedores();
   Ed_Cfop->SetText("X." + p.FieldByName("nat_ite")->AsString());
   Ed_CfopNFCe->SetText("X." + p.FieldByName("naf_ite")->AsString());

@@ -170,40 +170,44 @@ bool TForIte::ValidaComposicao() {
 // ---- writing ------------------------------------------------------------------------
 
 void TForIte::EscreveProduto(bde::TTable& ite) {
+  // An altered product keeps the texts and codes the operator left alone:
+  // another station may have changed them since they were shown.
+  const bool altera = Modo == TModo::Alteracao;
   auto s = [&](const char* campo, const std::string& v) { ite.FieldByName(campo)->SetAsString(v); };
+  auto t = [&](const char* campo, QLineEdit* e) {
+    if (!altera || v_->Mudou(e)) s(campo, Texto(e));
+  };
   auto n = [&](const char* campo, QLineEdit* e, rtl::Currency v) {
     if (v_->editados.count(e)) ite.FieldByName(campo)->SetAsFloat(v.ToDouble());
   };
-  s("cdr_ite", Texto(Ed_Codigo));
-  s("cdb_ite", Texto(Ed_Barra));
-  s("nom_ite", Texto(Ed_Nome));
-  s("apl_ite", Texto(Ed_Aplic));
-  s("mar_ite", Texto(Ed_Marca));
-  s("mod_ite", Texto(Ed_Modelo));
-  s("cor_ite", Texto(Ed_Cor));
-  s("uni_ite", Texto(Ed_Unidade));
+  t("cdr_ite", Ed_Codigo);
+  t("cdb_ite", Ed_Barra);
+  t("nom_ite", Ed_Nome);
+  t("apl_ite", Ed_Aplic);
+  t("mar_ite", Ed_Marca);
+  t("mod_ite", Ed_Modelo);
+  t("cor_ite", Ed_Cor);
+  t("uni_ite", Ed_Unidade);
   n("bru_ite", Ed_PesoBru, v_->pesoBru);
   n("liq_ite", Ed_PesoLiq, v_->pesoLiq);
   n("cus_ite", Ed_Custo, v_->custo);
-  // An altered product keeps the codes the operator left alone.
-  const bool altera = Modo == TModo::Alteracao;
   auto codigo = [&](const char* campo, int valor, int exibido) {
     if (!altera || valor != exibido) ite.FieldByName(campo)->SetAsInteger(valor);
   };
   codigo("cla_ite", CodigoClassificacao, v_->claExibida);
-  s("cve_ite", Texto(Ed_Vert));
-  s("cho_ite", Texto(Ed_Horiz));
+  t("cve_ite", Ed_Vert);
+  t("cho_ite", Ed_Horiz);
   // The box shows only whether the product is a kit: an altered service
   // ("3") keeps its kind unless the box was changed.
   if (Modo != TModo::Alteracao || Cb_Kit->isChecked() != v_->eraKit) s("tip_ite", TipoProduto);
   codigo("mte_ite", CodigoModeloNF, v_->mteExibido);
   codigo("mtc_ite", CodigoModeloCupom, v_->mtcExibido);
-  s("ncm_ite", Texto(Ed_NCM));
+  t("ncm_ite", Ed_NCM);
   const std::string longa = MDescrLonga->toPlainText().toStdString();
   // The memo breaks its lines with LF alone; the stored rows with CR LF.
   if (Modo != TModo::Alteracao || longa != v_->longaExibida)
     s("dlo_ite", rtl::StringReplace(rtl::StringReplace(longa, "\r\n", "\n"), "\n", "\r\n"));
-  s("lot_ite", Texto(Ed_Lote));
+  t("lot_ite", Ed_Lote);
   // Read-only CFOPs (flag 45 off) keep what the row holds.
   if (!altera || Flag(45)) {
     auto cfop = [&](const char* campo, vcl::TMaskEdit* e, const std::string& exibido) {
@@ -215,12 +219,14 @@ void TForIte::EscreveProduto(bde::TTable& ite) {
   }
   n("vlc_ite", Ed_Vlc, v_->vlc);
   n("uvc_ite", Ed_UVC, v_->uvc);
-  const std::string validade = Ed_Validade->Text();
-  rtl::TDateTime data = 0;
-  if (rtl::Trim(validade).empty() || validade == "  /  /    " || !rtl::TryStrToDate(validade, data))
-    ite.FieldByName("vde_ite")->Clear();
-  else
-    ite.FieldByName("vde_ite")->SetAsDateTime(data);
+  if (!altera || v_->Mudou(Ed_Validade)) {
+    const std::string validade = Ed_Validade->Text();
+    rtl::TDateTime data = 0;
+    if (rtl::Trim(validade).empty() || validade == "  /  /    " || !rtl::TryStrToDate(validade, data))
+      ite.FieldByName("vde_ite")->Clear();
+    else
+      ite.FieldByName("vde_ite")->SetAsDateTime(data);
+  }
   ite.FieldByName("ass_opr")->SetAsInteger(0);
 }
 
@@ -522,8 +528,10 @@ bool TForIte::GravaAlteracao() {
     reencontra(kSemOriginalAposCodigo);
     return false;
   };
+  // A reduced code left alone is not written, so not checked either.
   const std::string codigo = rtl::Trim(Texto(Ed_Codigo));
-  if (codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
+  const bool novoCodigo = v_->Mudou(Ed_Codigo);
+  if (novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
     std::string outro;
     if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return codigoEmUso();
     if (!reencontra(kSemOriginal)) return false;
@@ -547,7 +555,7 @@ bool TForIte::GravaAlteracao() {
       // The reduced code again, now that no other station writes the table
       // until the commit: one may have saved it since the check above. On a
       // cursor of its own: this one holds the row being edited.
-      if (codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
+      if (novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
         bde::TTable outra(&sessao);
         outra.DatabaseName = p.DatabaseName;
         outra.TableName = p.TableName;

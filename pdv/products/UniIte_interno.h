@@ -1,5 +1,7 @@
 #pragma once
 // What the units of the product form share and nobody else needs.
+#include <QLineEdit>
+
 #include <map>
 #include <set>
 #include <string>
@@ -16,9 +18,14 @@ struct TForIte::Valores {
   // The numbers of the record controls, read once per save.
   rtl::Currency pesoLiq, pesoBru, custo, desc, com, estMin, estMax, vlc, uvc;
   rtl::Currency preco[5];
-  // What each number field showed when the product was loaded: a field whose
-  // value is still that one was not edited and its stored value stays.
+  // What each field showed when the product was loaded: a field whose value
+  // is still that one was not edited and its stored value stays.
   std::map<const QLineEdit*, std::string> exibido;
+  // A text field the operator changed (or one never shown).
+  bool Mudou(const QLineEdit* e) const {
+    const auto it = exibido.find(e);
+    return it == exibido.end() || e->text().toStdString() != it->second;
+  }
   bool eraKit = false;  // tip_ite of the loaded product was "2"
   // The long description as shown: the memo keeps a CR LF as LF only.
   std::string longaExibida;

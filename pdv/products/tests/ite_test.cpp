@@ -45,6 +45,7 @@
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/mask_edit.h"
@@ -1425,6 +1426,43 @@ TEST_F(Concorrencia, AStockRowMadeElsewhereIsEditedNotMadeAgain) {
       if (l.rfind("ite_sit=" + cdi + " ", 0) == 0) linhas.push_back(l);
     EXPECT_EQ(linhas, std::vector<std::string>{"ite_sit=" + cdi + " sfi_sit=5 vl1_sit=4,5 vl2_sit=3 max_sit=9"});
   }
+}
+
+// Another station changes the product's texts and validity after the form
+// showed it: the save here writes what the operator edited and keeps the rest
+// as the other station left it (its reduced code too, without a refusal).
+TEST_F(Concorrencia, WhatAnotherStationChangedStaysUnlessEditedHere) {
+  const std::string cdi = "001.000200007";
+  const char kIte[] = "cdi_ite;cdr_ite;cdb_ite;nom_ite;mar_ite;uni_ite;cve_ite;ncm_ite;lot_ite;vde_ite";
+  TForIte& f = Abre();
+  Altera(cdi);
+  ASSERT_EQ(f.Modo, TModo::Alteracao);
+  OutraEstacao("TbIte", [&](bde::TTable& t) {
+    if (!t.Locate("cdi_ite", bde::Variant(cdi))) return false;
+    t.Edit();
+    const std::pair<const char*, const char*> textos[] = {{"cdr_ite", "99"},
+                                                          {"cdb_ite", "7890000000999"},
+                                                          {"nom_ite", "LASANHA DE LA"},
+                                                          {"mar_ite", "MARCA B"},
+                                                          {"uni_ite", "CX"},
+                                                          {"cve_ite", "B2"},
+                                                          {"ncm_ite", "19023000"},
+                                                          {"lot_ite", "L2"}};
+    for (const auto& [campo, valor] : textos) t.FieldByName(campo)->SetAsString(valor);
+    t.FieldByName("vde_ite")->SetAsDateTime(rtl::EncodeDate(2027, 12, 31));
+    t.Post();
+    return true;
+  });
+  f.Ed_Marca->setText("MARCA AQUI");
+  f.Ed_Preco[0]->setText("4,5");
+  {
+    ScriptedDialogs dlg;
+    f.GravaProduto();
+  }
+  EXPECT_EQ(f.Modo, TModo::Consulta);
+  EXPECT_EQ(Linha("TbIte", kIte, cdi), "cdi_ite=" + cdi +
+                                           " cdr_ite=99 cdb_ite=7890000000999 nom_ite=LASANHA DE LA mar_ite=MARCA AQUI "
+                                           "uni_ite=CX cve_ite=B2 ncm_ite=19023000 lot_ite=L2 vde_ite=31/12/27");
 }
 
 }  // namespace
