@@ -38,6 +38,20 @@ double Arredonda(double v, int casas) { return rtl::RoundDecimal(v, casas); }
 
 const char* const kValorUnitario = "Valor Unitário deve ser maior que 0(Zero)";
 
+// A discount above price times quantity, on the decimals typed: the binary
+// product of 4,50 and 0,300 falls short of the 1,35 it stands for. One
+// money cannot hold is above any line.
+bool DescontoExcede(double desconto, double unitario, double quantidade) {
+  bool excede = true;
+  CabeEmDinheiro([&] {
+    const __int128 d = rtl::Currency::FromDouble(desconto).Scaled();
+    const __int128 u = rtl::Currency::FromDouble(unitario).Scaled();
+    const __int128 q = rtl::Currency::FromDouble(quantidade).Scaled();
+    excede = d * rtl::Currency::kScale > u * q;
+  });
+  return excede;
+}
+
 std::string Maiusculas(const std::string& s) { return rtl::UpperCase(s); }
 
 void SemEstoque(bde::TTable& ite) {
@@ -276,7 +290,7 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
     if (!numero || v <= 0) return recusa(Ed_Unit, kUnit);
     Item.Unitario = v;
   } else if (campo == Ed_Desconto) {
-    if (!numero || v < 0 || v > Item.Unitario * (Item.Quantidade == 0 ? 1 : Item.Quantidade))
+    if (!numero || v < 0 || DescontoExcede(v, Item.Unitario, Item.Quantidade == 0 ? 1 : Item.Quantidade))
       return recusa(Ed_Desconto, kDesc);
     Item.Desconto = v;
   } else {
@@ -294,7 +308,7 @@ void TForPri::Ed_UnitKeyPress(QLineEdit* campo) {
   } else if (campo == Ed_Desconto) {
     Foca(aposDesconto);
   } else {
-    if (Item.Desconto > Item.Unitario * Item.Quantidade) return recusa(Ed_Desconto, kDesc);
+    if (DescontoExcede(Item.Desconto, Item.Unitario, Item.Quantidade)) return recusa(Ed_Desconto, kDesc);
     if (ListaPresentes) VerificaListaPresentes(Ed_Quant);
     if (VerificaEstoque()) {
       AdicionaItem();

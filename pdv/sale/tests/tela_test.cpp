@@ -393,6 +393,46 @@ TEST_F(Tela, ValueEditingWithF4AndBadInput) {
   EXPECT_FALSE(form->Ed_Quant->isEnabled());
 }
 
+// A discount as large as the line's price times a weighed quantity takes the
+// whole line: 4,50 x 0,300 is 1,35 in cents, whatever the binary product.
+TEST_F(Tela, ADiscountEqualToTheLineIsTakenInCents) {
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  struct Caso {
+    std::string unit, desconto, quant, linha;
+  };
+  const Caso casos[] = {
+      {"4,50", "1,35", "0,3", "1;ARROZ TIPO 1;4,50;1,35;0,30;0,00"},
+      {"0,40", "0,14", "0,35", "2;ARROZ TIPO 1;0,40;0,14;0,35;0,00"},
+      {"24,90", "17,43", "0,7", "3;ARROZ TIPO 1;24,90;17,43;0,70;0,00"},
+  };
+  ScriptedDialogs dlg;
+  for (const Caso& c : casos) {
+    Item("11");
+    ASSERT_EQ(w().CodigoDialogo, core::dlgValoresItem);
+    Digita(form->Ed_Unit, c.unit);
+    form->Ed_UnitKeyPress(form->Ed_Unit);
+    Digita(form->Ed_Desconto, c.desconto);
+    form->Ed_UnitKeyPress(form->Ed_Desconto);
+    Digita(form->Ed_Quant, c.quant);
+    form->Ed_UnitKeyPress(form->Ed_Quant);
+    const int n = form->LinhasItens();
+    ASSERT_GE(n, 1) << c.quant;
+    EXPECT_EQ(form->LinhaItem(n - 1), c.linha);
+  }
+  EXPECT_EQ(form->LinhasItens(), 3);
+  // A cent above the line is still refused.
+  Item("11");
+  Digita(form->Ed_Unit, "4,50");
+  form->Ed_UnitKeyPress(form->Ed_Unit);
+  Digita(form->Ed_Desconto, "1,36");
+  form->Ed_UnitKeyPress(form->Ed_Desconto);
+  dlg.expect("Percentual de desconto inválido", ModalResult::OK);
+  Digita(form->Ed_Quant, "0,3");
+  form->Ed_UnitKeyPress(form->Ed_Quant);
+  EXPECT_EQ(form->LinhasItens(), 3);
+}
+
 // A line, or a sale with it, that money cannot hold is refused where it is
 // typed, the item as it was: the close could not charge it.
 TEST_F(Tela, ValuesMoneyCannotHoldAreRefusedWhereTyped) {
