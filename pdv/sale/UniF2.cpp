@@ -18,6 +18,7 @@
 #include "pdv/sale/campos_autorizacao.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/maiusculas.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -192,7 +193,7 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
   }
   const double total = tmp.FieldByName("VTO_TMP")->AsFloat();
   if (!CancelaLinhaVenda(tmp, Tabelas().TbSit, seq)) return false;
-  w.Venda.ItensCancelados += total;
+  w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, total);
   return true;
 }
 

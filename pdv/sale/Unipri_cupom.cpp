@@ -11,6 +11,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
@@ -259,8 +260,8 @@ void TForPri::CupomDaVendaRestaurada() {
     }
     // Refused now (its error was shown): the line is cancelled from the sale.
     if (!CancelaLinhaVenda(t, tb.TbSit, seq)) continue;
-    w.Venda.Total -= f.Total;
-    w.Venda.ItensCancelados += f.Total;
+    w.Venda.Total = SomaValores(w.Venda.Total, -f.Total);
+    w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, f.Total);
     for (int i = 0; i < LinhasItens(); ++i)
       if (SequenciaLinha(i) == seq) delete LMDListBox1->takeTopLevelItem(i);
   }

@@ -14,6 +14,7 @@
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
@@ -203,9 +204,9 @@ bool TForPri::RecuperaVendaSalva() {
       AdicionaLinha(nome, valor("VUN_TMP"), valor("VDE_TMP"), valor("QTD_TMP"), total,
                     tmp->FieldByName("SEQ_TMP")->AsInteger(), tmp->RecNo(), tmp->FieldByName("ENT_TMP")->AsString(),
                     NomesDoCasal(static_cast<int>(tmp->FieldByName("NOI_TMP")->AsInteger())));
-      w.Venda.Total += total;
+      w.Venda.Total = SomaValores(w.Venda.Total, total);
     } else if (status == 6) {
-      w.Venda.ItensCancelados += total;
+      w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, total);
     }
     tmp->Next();
   }

@@ -6,6 +6,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/currency.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
@@ -62,6 +63,12 @@ double ArredondaValor(int largura, int casas, double valor) {
   const double v = std::strtod(buf, nullptr) * escala;
   const double r = std::round(v + (v >= 0 ? 1e-6 : -1e-6));
   return r / escala;
+}
+
+double SomaValores(double a, double b) {
+  double soma = a + b;
+  CabeEmDinheiro([&] { soma = (rtl::Currency::FromDouble(a) + rtl::Currency::FromDouble(b)).ToDouble(); });
+  return soma;
 }
 
 double TotalVenda() {

@@ -17,6 +17,10 @@ bool PermiteOperacao(const core::TWinPdv& w, int codigo);
 // Rounds to `casas` decimals, half away from zero, as money is shown.
 double ArredondaValor(int largura, int casas, double valor);
 
+// a + b as money adds them, in cents: 0,10 + 0,20 is 0,30. Amounts money
+// cannot hold are added as they are.
+double SomaValores(double a, double b);
+
 // Sum of VTO_TMP over the rows of the temporary sale table that are not
 // cancelled (status 6), rounded to 2 decimals.
 double TotalVenda();

@@ -95,6 +95,18 @@ class Cancela : public venda_test::Venda {
   }
   std::function<void()> antesDosItens;
   static void Senha(venda::TForF2& f, const char* senha = "123") { f.Ed_Senha->setText(senha); }
+  // Lines `numeros` cancelled in turn, each confirmed.
+  void CancelaLinhas(std::initializer_list<const char*> numeros) {
+    for (const char* n : numeros) {
+      ScriptedDialogs dlg;
+      dlg.expect(Confirma(n), ModalResult::Yes);
+      Delete([&](venda::TForF2& f) {
+        Senha(f);
+        f.Ed_Numero->setText(n);
+        f.BtOk->click();
+      });
+    }
+  }
   std::vector<std::string> Numeros() {
     std::vector<std::string> r;
     for (int i = 0; i < form->LinhasItens(); ++i)
@@ -160,6 +172,21 @@ TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
     Item("000004");
   }
   EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "4"}));
+}
+
+// What the cancelled lines come to is a sum of cents, as the sale's header
+// keeps it: 0,10 and 0,20 cancelled are 0,30.
+TEST_F(Cancela, TheCancelledLinesAddUpInCents) {
+  TresItens(3);
+  for (auto [item, total] : {std::pair{"000001", 0.1}, std::pair{"000002", 0.2}}) {
+    ASSERT_TRUE(TbTmpPdv.Locate("ITE_TMP", bde::Variant(std::string(item))));
+    TbTmpPdv.Edit();
+    TbTmpPdv.FieldByName("VTO_TMP")->SetAsFloat(total);
+    TbTmpPdv.Post();
+  }
+  CancelaLinhas({"1", "2"});
+  EXPECT_EQ(Status(), (std::vector<std::string>{"6", "6", "5"}));
+  EXPECT_EQ(w().Venda.ItensCancelados, 0.3);
 }
 
 TEST_F(Cancela, BadNumbersWrongPasswordsAndNoChangeNothing) {
@@ -249,15 +276,7 @@ TEST_F(Cancela, OnTheCouponByTheItemsOwnNumberAndARefusalChangesNothing) {
   EXPECT_EQ(LinhasTmp(), antes);
   EXPECT_EQ(form->LinhasItens(), 3);
   ecf.aceita = true;
-  for (const char* n : {"1", "3"}) {
-    ScriptedDialogs dlg;
-    dlg.expect(Confirma(n), ModalResult::Yes);
-    Delete([&](venda::TForF2& f) {
-      Senha(f);
-      f.Ed_Numero->setText(n);
-      f.BtOk->click();
-    });
-  }
+  CancelaLinhas({"1", "3"});
   EXPECT_EQ(ecf.cancelados, (std::vector<std::string>{"1", "1", "3"}));
   EXPECT_EQ(Status(), (std::vector<std::string>{"6", "5", "6"}));
 }

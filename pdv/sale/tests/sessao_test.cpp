@@ -40,6 +40,12 @@ class Sessao : public venda_test::Venda {
     TbCxp.FieldByName("dta_cxp")->SetAsDateTime(dia);
     TbCxp.Post();
   }
+  // A sale saved on till 4 (seller 5, condition 2), to be restored.
+  void PreparaVendaSalva() {
+    Prepara(
+        "modo=venda\r\n[gerais]\r\nnumero_caixa=4\r\n[salvo]\r\nvenda=1\r\narquivo=0\r\nvendedor=5\r\n"
+        "cliente=0\r\ncondicao=2\r\npedido=0\r\n");
+  }
 };
 
 class ImpressoraFalsa : public venda::ImpressoraFiscal {
@@ -117,9 +123,7 @@ TEST_F(Sessao, RestoresAnInterruptedSale) {
                     {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
                     {"sta_tmp=1"},
                     {"sta_tmp=8", "ite_tmp=000099", "vun_tmp=1,25", "qtd_tmp=1", "vde_tmp=0,25", "vto_tmp=1"}});
-  Prepara(
-      "modo=venda\r\n[gerais]\r\nnumero_caixa=4\r\n[salvo]\r\nvenda=1\r\narquivo=0\r\nvendedor=5\r\ncliente=0\r\n"
-      "condicao=2\r\npedido=0\r\n");
+  PreparaVendaSalva();
   ScriptedDialogs dlg;
   ASSERT_TRUE(form->RecuperaVendaSalva());
   EXPECT_EQ(w().Venda.Aberta, 1);
@@ -139,6 +143,20 @@ TEST_F(Sessao, RestoresAnInterruptedSale) {
   // The condition's load saved the sale again, now as open.
   EXPECT_NE(inst->leProg("VOZ.INI").find("venda=1"), std::string::npos);
   EXPECT_TRUE(dlg.calls().empty());
+}
+
+// The restored totals are sums of cents: 0,10 + 0,20 is 0,30, the value the
+// header's cancelled items field keeps, not the binary sum a hair above it.
+TEST_F(Sessao, ARestoredSaleSumsItsLinesInCents) {
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=0,1", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=0,1"},
+                    {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=0,1", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=0,1"},
+                    {"sta_tmp=5", "ite_tmp=000001", "vun_tmp=0,2", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=0,2"},
+                    {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=0,2", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=0,2"}});
+  PreparaVendaSalva();
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(form->RecuperaVendaSalva());
+  EXPECT_EQ(w().Venda.Total, 0.3);
+  EXPECT_EQ(w().Venda.ItensCancelados, 0.3);
 }
 
 TEST_F(Sessao, ARestoredSaleKeepsTheTablesFoundAtStartUp) {
