@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -482,7 +483,12 @@ void TForF8a::TrocaFundo(int passo) {
 }
 
 bool TForF8a::eventFilter(QObject* obj, QEvent* ev) {
-  if (obj == Ed_Condicao && ev->type() == QEvent::FocusIn && isVisible()) EntraCondicao();
+  // Entering the field, not the window coming back to it (a message box or
+  // the pick list closed, another window left): its look-up runs once.
+  if (obj == Ed_Condicao && ev->type() == QEvent::FocusIn && isVisible()) {
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) EntraCondicao();
+  }
   return QDialog::eventFilter(obj, ev);
 }
 

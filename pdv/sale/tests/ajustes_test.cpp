@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,6 +355,33 @@ TEST_F(Ajustes, TheDefaultsPageChecksWhatWasTyped) {
       f.Page_Ajuste->setCurrentIndex(1);
     }
     EXPECT_EQ(f.Page_Ajuste->currentIndex(), 1);
+    f.LMDBTF8Cancelar->click();
+  }));
+}
+
+// The condition is looked up when the operator enters its field, not each time
+// the window comes back to it (a message box or the pick list closed, another
+// window left): else the look-up's own message would bring it back for ever.
+TEST_F(Ajustes, TheConditionIsNotLookedUpAgainWhenTheWindowComesBack) {
+  EXPECT_TRUE(F8([&](core::TForF8a& f) {
+    QApplication::setActiveWindow(&f);
+    f.CheckBox3->setChecked(true);
+    f.Page_Ajuste->setCurrentWidget(f.PagePadrao);
+    f.Ed_Condicao->clear();
+    {
+      ScriptedDialogs dlg;
+      f.Ed_Condicao->setFocus();  // an empty field looks nothing up, first entry or not
+      f.Ed_Vendedor->setFocus();
+      f.Ed_Condicao->setText("NENHUMA");
+      dlg.expect("Condição não localizada", ModalResult::OK);
+      f.Ed_Condicao->setFocus();
+    }
+    for (Qt::FocusReason volta : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+      ScriptedDialogs dlg;
+      QFocusEvent ev(QEvent::FocusIn, volta);
+      QCoreApplication::sendEvent(f.Ed_Condicao, &ev);
+      EXPECT_TRUE(dlg.calls().empty()) << volta;
+    }
     f.LMDBTF8Cancelar->click();
   }));
 }
