@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "platform/bde/client_dataset.h"
@@ -75,6 +76,9 @@ void TForSelec::PreparaBotoes() {
 void TForSelec::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   hook_.install();
+  // A window the window system maps again (restored, back from another
+  // desktop) keeps the rows the operator marked.
+  if (e->spontaneous()) return;
   Grade->SelectedRows.Clear();
   Grade->viewport()->update();
   Grade->setFocus();

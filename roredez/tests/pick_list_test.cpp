@@ -13,6 +13,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 #include "roredez/forms/UniLocaliza.h"
 #include "roredez/forms/UniSelec.h"
 #include "roredez/roredez.h"
@@ -100,6 +101,24 @@ TEST_F(PickListTest, SeveralRowsInMarkingOrderAndSelectAll) {
   EXPECT_EQ(t.RecNo(), 4);  // the last chosen row
   Pick([](TForSelec& f) { f.BtSelec4->click(), f.BtSelec3->click(), f.BtSelec1->click(); }, true);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// The window system unmapping the pick list and mapping it again (minimised,
+// another desktop) is no new opening: the marked rows stay and are chosen.
+TEST_F(PickListTest, MarksSurviveTheWindowBeingMappedAgain) {
+  Pick(
+      [](TForSelec& f) {
+        Key(f, Qt::Key_Space);
+        Key(f, Qt::Key_Down);
+        Key(f, Qt::Key_Down);
+        Key(f, Qt::Key_Space);
+        ASSERT_EQ(f.Grade->SelectedRows.Count(), 2);
+        vcl::testing::UnmapAndMapAgain(f);
+        EXPECT_EQ(f.Grade->SelectedRows.Count(), 2);
+        f.BtSelec1->click();
+      },
+      true);
+  EXPECT_EQ(list.Count(), 2);
 }
 
 // Pixels of a cell close to a colour.
