@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "interfaces/nfe.h"
@@ -57,6 +58,9 @@ TForAutoriza::TForAutoriza(core::TWinPdv& w, QWidget* parent) : QDialog(parent),
 
 void TForAutoriza::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // A window the window system maps again (restored, back from another
+  // desktop) keeps the operator who is authorising.
+  if (e->spontaneous()) return;
   FormActivate();
   Ed_Senha->setFocus();
 }

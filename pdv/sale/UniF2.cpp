@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -96,6 +97,9 @@ TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
 
 void TForF2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // A window the window system maps again (restored, back from another
+  // desktop) keeps the operator who is authorising and the line chosen.
+  if (e->spontaneous()) return;
   FormActivate();
   Ed_Senha->setFocus();
 }

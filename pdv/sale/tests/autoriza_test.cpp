@@ -25,6 +25,7 @@
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/radio_group_tavro.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -141,6 +142,24 @@ TEST_F(Dialogos, TheConsumerDocumentReachesTheSale) {
 
 // Each purpose with each kind of answer: the message, the modal result, the
 // library left loaded or not, the library's log and the event log.
+// The window system unmapping the dialog and mapping it again (minimised,
+// another desktop) is no new opening: the operator who authorises stays, and
+// the authorisation is his.
+TEST_F(Dialogos, TheAuthorisingOperatorSurvivesTheWindowBeingMappedAgain) {
+  venda::TForAutoriza f(w());
+  f.show();
+  QApplication::setActiveWindow(&f);
+  f.Ed_Operador->setText("GERENTE");
+  vcl::testing::UnmapAndMapAgain(f);
+  EXPECT_EQ(f.Ed_Operador->text().toStdString(), "GERENTE");
+  QTest::keyClicks(f.Ed_Senha, "999");
+  ScriptedDialogs dlg;
+  QTest::keyClick(f.Ed_Senha, Qt::Key_Return);
+  EXPECT_EQ(f.Resultado(), ModalResult::Yes);
+  EXPECT_NE(LogEventos().find("Ajustes Gerais - autorizado por GERENTE - operador CAIXA"), std::string::npos)
+      << LogEventos();
+}
+
 TEST_F(Dialogos, TheAuthorisationByPurposeAndOutcome) {
   enum Situacao { Valido, SenhaErrada, Backup, SemBiblioteca, SemFuncao, ComFuncao };
   const char* funcoes[] = {"", "fRepoNFCE", "fTEFAdministrativo"};

@@ -20,6 +20,7 @@
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -187,6 +188,28 @@ TEST_F(Cancela, TheCancelledLinesAddUpInCents) {
   CancelaLinhas({"1", "2"});
   EXPECT_EQ(Status(), (std::vector<std::string>{"6", "6", "5"}));
   EXPECT_EQ(w().Venda.ItensCancelados, 0.3);
+}
+
+// The window system unmapping the dialog and mapping it again (minimised,
+// another desktop) is no new opening: the operator who authorises, the line
+// typed and the buttons stay as the operator left them.
+TEST_F(Cancela, TheDialogSurvivesTheWindowBeingMappedAgain) {
+  TresItens(3);
+  ScriptedDialogs dlg;
+  dlg.expect("Confirma cancelar item [3] SABAO EM PO ?", ModalResult::Yes);
+  Delete([](venda::TForF2& f) {
+    f.Ed_Operador->setText("GERENTE");
+    f.Ed_Numero->clear();
+    QTest::keyClicks(f.Ed_Numero, "3");
+    f.btDados->click();
+    vcl::testing::UnmapAndMapAgain(f);
+    EXPECT_EQ(f.Ed_Operador->text().toStdString(), "GERENTE");
+    EXPECT_EQ(f.Ed_Numero->text().toStdString(), "3");
+    EXPECT_FALSE(f.btCancelar->isEnabled());
+    Senha(f, "999");
+    f.BtOk->click();
+  });
+  EXPECT_EQ(Status(), (std::vector<std::string>{"5", "5", "6"}));
 }
 
 TEST_F(Cancela, BadNumbersWrongPasswordsAndNoChangeNothing) {
