@@ -182,6 +182,10 @@ void TForInicVenda::btDadosClick() {
 
 bool TForInicVenda::eventFilter(QObject* alvo, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
+    // The window coming back (a message box or the pick list closed, another
+    // window left) is no entering: what was typed stays.
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
     if (auto* ed = qobject_cast<QLineEdit*>(alvo)) Entra(ed);
     return false;
   }

@@ -1,5 +1,6 @@
 // The start-of-sale dialog: seller, condition and client into the sale and
 // the sale screen's captions.
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,23 @@ TEST_F(InicVenda, ASellerNotFoundStopsOk) {
   EXPECT_EQ(f->Vendedor, 0);
   EXPECT_EQ(w().Venda.Vendedor, 6);
   EXPECT_TRUE(titulosPedidos.empty());
+}
+
+// The window coming back to a field (a message box or the pick list closed,
+// another window left) is no entering of it: the code typed there stays, and
+// is the one Enter takes.
+TEST_F(InicVenda, WhatWasTypedSurvivesTheWindowComingBack) {
+  for (Qt::FocusReason volta : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    SCOPED_TRACE(volta);
+    f->FormActivate();
+    f->Ed_Condicao->setText("1");  // over the code "2" shown on entry
+    ScriptedDialogs dlg;
+    QFocusEvent ev(QEvent::FocusIn, volta);
+    QCoreApplication::sendEvent(f->Ed_Condicao, &ev);
+    EXPECT_EQ(f->Ed_Condicao->text().toStdString(), "1");
+    Enter(f->Ed_Condicao);
+    EXPECT_EQ(f->Condicao, 1);
+  }
 }
 
 TEST_F(InicVenda, EnteringTheNextFieldConfirmsWithoutAPickList) {
