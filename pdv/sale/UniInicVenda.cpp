@@ -79,7 +79,9 @@ TForInicVenda::TForInicVenda(core::TWinPdv& w, QLabel* vendedor, QLabel* cliente
 
 void TForInicVenda::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormActivate();
+  // A window the window system maps again (restored, back from another
+  // desktop) keeps the codes the operator chose.
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TForInicVenda::FormActivate() {

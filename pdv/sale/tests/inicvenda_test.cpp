@@ -1,5 +1,6 @@
 // The start-of-sale dialog: seller, condition and client into the sale and
 // the sale screen's captions.
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "pdv/sale/UniInicVenda.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -124,6 +126,23 @@ TEST_F(InicVenda, WhatWasTypedSurvivesTheWindowComingBack) {
     Enter(f->Ed_Condicao);
     EXPECT_EQ(f->Condicao, 1);
   }
+}
+
+// The window system unmapping the dialog and mapping it again (minimised,
+// another desktop) is no new opening: the seller chosen stays in the sale.
+TEST_F(InicVenda, TheChoicesSurviveTheWindowBeingMappedAgain) {
+  f->show();
+  QApplication::setActiveWindow(f.get());
+  ScriptedDialogs dlg;
+  f->Ed_Vendedor->setText("5");
+  Enter(f->Ed_Vendedor);
+  ASSERT_EQ(f->Vendedor, 5);
+  vcl::testing::UnmapAndMapAgain(*f);
+  EXPECT_EQ(f->Vendedor, 5);
+  EXPECT_EQ(f->Ed_Vendedor->text().toStdString(), "JOAO SILVA");
+  f->btOkClick();
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+  EXPECT_EQ(w().Venda.Vendedor, 5);
 }
 
 TEST_F(InicVenda, EnteringTheNextFieldConfirmsWithoutAPickList) {
