@@ -69,7 +69,9 @@ void TForPedido::showEvent(QShowEvent* e) {
 }
 
 void TForPedido::hideEvent(QHideEvent* e) {
-  ativado_ = false;
+  // Closed, not unmapped by the window system (minimised, another desktop):
+  // the next opening takes the code field again.
+  if (!e->spontaneous()) ativado_ = false;
   QDialog::hideEvent(e);
 }
 

@@ -23,6 +23,7 @@
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 
 namespace {
 
@@ -129,6 +130,25 @@ TEST_F(Pedido, TheTypedOrderBecomesTheSale) {
   EXPECT_EQ(form->slCliente->text().toStdString(), "Cliente : GAUCHO");
   EXPECT_EQ(form->LMDSimpleLabel12->text().toStdString(), "Vendedor : JOAO SILVA");
   EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "Pedido : 10 Total : 59,50");
+}
+
+// The window system unmapping the dialog and mapping it again (minimised,
+// another desktop) is no new opening: the number taken from the code field
+// stays, and is the order recovered.
+TEST_F(Pedido, TheNumberSurvivesTheWindowBeingMappedAgain) {
+  ImpressoraTeste ecf;
+  venda::GanchosVenda.Impressora = &ecf;
+  w().Ecf.Ativa = w().Ecf.EmUso = true;
+  form->Ed_Codigo->setText("10");
+  ScriptedDialogs dlg;
+  f->show();
+  ASSERT_EQ(f->edPedido->text().toStdString(), "10");
+  vcl::testing::UnmapAndMapAgain(*f);
+  ASSERT_EQ(f->edPedido->text().toStdString(), "10");
+  f->btOkClick();
+  f->hide();
+  EXPECT_EQ(f->result(), QDialog::Accepted);
+  EXPECT_EQ(w().Venda.Pedido, 10);
 }
 
 TEST_F(Pedido, ALineIsItsGrossLessItsRoundedDiscount) {
