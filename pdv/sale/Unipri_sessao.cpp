@@ -27,6 +27,31 @@
 
 namespace venda {
 
+namespace {
+
+// The number of a closing written by a run that stopped before VOZ.INI: the
+// operator's latest row closes the VOZ day under a number above the kept
+// period. 0 when there is none.
+int FechamentoSemVozIni(bde::TTable& cxp, const core::TWinPdv& w) {
+  int64_t ultimo = -1;
+  std::string flag;
+  rtl::TDateTime dia = rtl::kNoDate;
+  cxp.SetIndexFieldNames("ope_cxp;flg_cxp;dta_cxp");
+  for (cxp.FindNearest({bde::Variant(int64_t{w.Operador})});
+       !cxp.Eof() && cxp.FieldByName("ope_cxp")->AsInteger() == w.Operador; cxp.Next()) {
+    const int64_t nop = cxp.FieldByName("nop_cxp")->AsInteger();
+    if (nop <= ultimo) continue;
+    ultimo = nop;
+    flag = cxp.FieldByName("flg_cxp")->AsString();
+    dia = cxp.FieldByName("dta_cxp")->IsNull() ? rtl::kNoDate : cxp.FieldByName("dta_cxp")->AsDateTime();
+  }
+  if (flag == "F" && dia != rtl::kNoDate && std::floor(dia) == std::floor(w.DataPdv) && ultimo > w.NumeroCaixa)
+    return static_cast<int>(ultimo);
+  return 0;
+}
+
+}  // namespace
+
 void TForPri::AtivaECF() {
   core::TWinPdv& w = W();
   // Without the library bound the start would only say what is said below.
@@ -43,7 +68,20 @@ void TForPri::AtivaECF() {
 
 bool TForPri::VerificaMudancaDia() {
   core::TWinPdv& w = W();
-  if (w.DataHoje == w.DataPdv) return true;
+  if (w.DataHoje == w.DataPdv) {
+    // The till closed today by a run that stopped before VOZ.INI is closed:
+    // it is never closed a second time, nor sold on under its period.
+    bde::TTable* cxp = Tabelas().TbCxp;
+    if (w.CaixaAberto && cxp && cxp->Active()) {
+      cxp->Refresh();
+      if (const int periodo = FechamentoSemVozIni(*cxp, w)) {
+        w.CaixaAberto = false;
+        w.NumeroCaixa = periodo;
+        GravaChavesCaixa(w);
+      }
+    }
+    return true;
+  }
   if (w.GravacaoLocal) {
     if (w.Ecf.EmUso) {
       if (Fiscal().Carregada()) Fiscal().EmiteReducaoZ();
@@ -73,23 +111,9 @@ bool TForPri::VerificaMudancaDia() {
       }
       cxp->Next();
     }
-    // A closing written by a run that stopped before VOZ.INI: the operator's
-    // latest row closes the VOZ day under a number above the kept period.
-    int64_t ultimo = -1;
-    std::string flag;
-    rtl::TDateTime dia = rtl::kNoDate;
-    for (cxp->FindNearest({bde::Variant(int64_t{w.Operador})});
-         !cxp->Eof() && cxp->FieldByName("ope_cxp")->AsInteger() == w.Operador; cxp->Next()) {
-      const int64_t nop = cxp->FieldByName("nop_cxp")->AsInteger();
-      if (nop <= ultimo) continue;
-      ultimo = nop;
-      flag = cxp->FieldByName("flg_cxp")->AsString();
-      dia = cxp->FieldByName("dta_cxp")->IsNull() ? rtl::kNoDate : cxp->FieldByName("dta_cxp")->AsDateTime();
-    }
-    if (!fechado && flag == "F" && dia != rtl::kNoDate && std::floor(dia) == std::floor(w.DataPdv) &&
-        ultimo > w.NumeroCaixa) {
+    if (const int escrito = fechado ? 0 : FechamentoSemVozIni(*cxp, w)) {
       fechado = true;
-      periodo = static_cast<int>(ultimo);
+      periodo = escrito;
     }
   }
   if (fechado) {

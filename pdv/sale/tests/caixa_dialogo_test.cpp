@@ -110,6 +110,21 @@ class Caixa : public venda_test::Venda {
     }
     return r;
   }
+  // A child that closes the till with `data` and `hora` and dies right after
+  // the closing's row; true when it died there.
+  bool MorreAposLinhaFechamento(core::TCodigoDialogo codigo, const std::string& data, const std::string& hora) {
+    const pid_t filho = fork();
+    if (filho < 0) return false;
+    if (filho == 0) {
+      venda::GanchosVenda.AposLinhaFechamento = [] { _exit(9); };
+      Abre(codigo);
+      ScriptedDialogs dlg;
+      Ok(data, hora, "123");
+      _exit(0);
+    }
+    int estado = 0;
+    return waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) && WEXITSTATUS(estado) == 9;
+  }
   std::string Chaves() {
     ini::TIniFile ini(inst->prog() + "VOZ.INI");
     return ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", "") + " " +
@@ -379,18 +394,8 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   Linhas(TbCxp,
          {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=10/03/25", "tim_cxp=08:00:00", "ncu_cxp=0", "vgt_cxp=0"}});
   core::GravaPdvIni(core::GrupoPdvIni::FechamentoTela, w());
-  const pid_t filho = fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    venda::GanchosVenda.AposLinhaFechamento = [] { _exit(9); };
-    Abre(core::dlgFechamentoForcado);
-    ScriptedDialogs dlg;
-    Ok("10/03/2025", "23:59:00", "123");
-    _exit(0);
-  }
-  int estado = 0;
-  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 9) << "the closing did not reach the gate";
+  ASSERT_TRUE(MorreAposLinhaFechamento(core::dlgFechamentoForcado, "10/03/2025", "23:59:00"))
+      << "the closing did not reach the gate";
   const std::vector<std::string> linhas{"1|A|10/03/25|08:00:00|7|0|0||", "2|F|10/03/25|23:59:00|7|0|0||"};
   EXPECT_EQ(LinhasCxp(), linhas);
   EXPECT_EQ(Chaves(), "10/03/25 aberto 1");
@@ -402,6 +407,76 @@ TEST_F(Caixa, AClosingKilledBeforeVozIniIsNotAskedAgain) {
   EXPECT_EQ(dialogos, 0);
   EXPECT_EQ(Chaves(), "11/03/25 fechado 2");
   EXPECT_EQ(LinhasCxp(), linhas);
+}
+
+// The same on the VOZ day itself, an ordinary closing (F9): the next start
+// takes the till as the tables left it, closed under the closing's number,
+// so F9 offers the opening and no second closing row or X reading is made.
+TEST_F(Caixa, ASameDayClosingKilledBeforeVozIniIsNotDoneTwice) {
+  w().DataPdv = w().DataHoje;
+  venda::GravaChavesCaixa(w());
+  Linhas(TbCxp,
+         {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=11/03/25", "tim_cxp=08:00:00", "ncu_cxp=0", "vgt_cxp=0"}});
+  ASSERT_TRUE(MorreAposLinhaFechamento(core::dlgCaixa, "11/03/2025", "18:00:00"))
+      << "the closing did not reach the gate";
+  const std::vector<std::string> linhas{"1|A|11/03/25|08:00:00|7|0|0||", "2|F|11/03/25|18:00:00|7|0|0||"};
+  ASSERT_EQ(LinhasCxp(), linhas);
+  ASSERT_EQ(Chaves(), "11/03/25 aberto 1");
+  {
+    ScriptedDialogs dlg;
+    EXPECT_TRUE(form->VerificaMudancaDia());
+  }
+  EXPECT_EQ(w().CaixaAberto, 0);
+  EXPECT_EQ(w().NumeroCaixa, 2);
+  EXPECT_EQ(Chaves(), "11/03/25 fechado 2");
+  std::string titulo;
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
+    d.show();
+    titulo = d.windowTitle().toStdString();
+    d.findChild<QPushButton*>("btCancelar")->click();
+  };
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
+  EXPECT_EQ(titulo, "Abertura de Caixa");
+  EXPECT_EQ(LinhasCxp(), linhas);
+}
+
+// On the VOZ day the till stays open unless its own closing is in the
+// tables: a closing of an earlier period, another operator's, or one of
+// another day proves nothing.
+TEST_F(Caixa, ASameDayStartKeepsAnOpenTillWithoutItsClosing) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::vector<std::string>> linhas;
+  } casos[] = {
+      {"fechamento anterior",
+       {{"nop_cxp=1", "ope_cxp=7", "flg_cxp=A", "dta_cxp=11/03/25"},
+        {"nop_cxp=2", "ope_cxp=7", "flg_cxp=F", "dta_cxp=11/03/25"},
+        {"nop_cxp=3", "ope_cxp=7", "flg_cxp=A", "dta_cxp=11/03/25"}}},
+      {"outro operador",
+       {{"nop_cxp=3", "ope_cxp=7", "flg_cxp=A", "dta_cxp=11/03/25"},
+        {"nop_cxp=4", "ope_cxp=8", "flg_cxp=F", "dta_cxp=11/03/25"}}},
+      {"outro dia",
+       {{"nop_cxp=3", "ope_cxp=7", "flg_cxp=A", "dta_cxp=11/03/25"},
+        {"nop_cxp=4", "ope_cxp=7", "flg_cxp=F", "dta_cxp=10/03/25"}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TbCxp.Refresh();
+    while (!TbCxp.IsEmpty()) {
+      TbCxp.First();
+      TbCxp.Delete();
+    }
+    Linhas(TbCxp, c.linhas);
+    w().DataPdv = w().DataHoje;
+    w().CaixaAberto = true;
+    w().NumeroCaixa = 3;
+    venda::GravaChavesCaixa(w());
+    ScriptedDialogs dlg;
+    EXPECT_TRUE(form->VerificaMudancaDia());
+    EXPECT_EQ(w().CaixaAberto, 1);
+    EXPECT_EQ(w().NumeroCaixa, 3);
+    EXPECT_EQ(Chaves(), "11/03/25 aberto 3");
+  }
 }
 
 TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
