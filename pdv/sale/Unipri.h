@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
 #include "platform/rtl/currency.h"
 #include "platform/vcl/dialogs.h"
@@ -289,6 +291,17 @@ class TForPri : public QWidget {
   std::string NomesDoCasal(int codigo);
   // The "C" header of coupon `cupom`, cancelled on the printer.
   bool GravaCancelamentoCupom(int cupom, double total);
+  // A coupon the abandon cancelled on the printer whose "C" header could not
+  // be written, with the abandoned sale as it stood: its note stays "A".
+  struct CancelamentoPendente {
+    int cupom = 0;
+    double total = 0;
+    core::recVenda venda;
+  };
+  std::optional<CancelamentoPendente> cancelamentoPendente_;
+  // Writes that header while the note still names its coupon; false when
+  // it still cannot be written (the note must stay).
+  bool GravaCancelamentoPendente();
   bool listaPreparada_ = false;
   QGridLayout* itemGrade_ = nullptr;
   QHBoxLayout* listaLinha_ = nullptr;

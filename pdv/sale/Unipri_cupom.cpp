@@ -101,6 +101,9 @@ ConsumidorECF TForPri::ConsumidorCupom() {
 }
 
 bool TForPri::AbreCupomVenda() {
+  // A cancelled coupon's note gives way to this one's only once its header
+  // is written.
+  if (!GravaCancelamentoPendente()) return false;
   // A close still owed to the previous coupon goes first: the printer opens
   // no coupon while another is open.
   const std::string anterior = EstadoCupomAnotado();

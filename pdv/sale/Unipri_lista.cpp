@@ -207,6 +207,26 @@ bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
   return gravou;
 }
 
+bool TForPri::GravaCancelamentoPendente() {
+  if (!cancelamentoPendente_) return true;
+  const CancelamentoPendente p = *cancelamentoPendente_;
+  // Settled meanwhile (the printer's activation writes the header of a noted
+  // coupon it no longer holds): nothing left to write.
+  if (EstadoCupomAnotado() != "A" || NumeroCupomAnotado() != p.cupom) {
+    cancelamentoPendente_.reset();
+    return true;
+  }
+  // The header is the abandoned sale's, not the one on the screen.
+  core::TWinPdv& w = W();
+  const core::recVenda atual = w.Venda;
+  w.Venda = p.venda;
+  const bool gravou = GravaCancelamentoCupom(p.cupom, p.total);
+  w.Venda = atual;
+  if (!gravou) return false;
+  cancelamentoPendente_.reset();
+  return true;
+}
+
 bool TForPri::AbandonaVenda() {
   core::TWinPdv& w = W();
   const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;
@@ -235,8 +255,13 @@ bool TForPri::AbandonaVenda() {
   if (ecf && CupomAberto) {
     // A coupon the printer still holds keeps the sale open.
     if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
-    // Without its "C" header the note stays: the next start writes it.
-    if (GravaCancelamentoCupom(NumeroCupom, TotalVenda())) AnotaCupom("");
+    // Without its "C" header the note stays: the next coupon's opening, or
+    // the next start, writes it.
+    const CancelamentoPendente cancelado{NumeroCupom, TotalVenda(), w.Venda};
+    if (GravaCancelamentoCupom(cancelado.cupom, cancelado.total))
+      AnotaCupom("");
+    else
+      cancelamentoPendente_ = cancelado;
   }
   CupomAberto = false;
   w.Venda.Aberta = false;

@@ -44,7 +44,8 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
     cancelados.push_back(valor);
     return cancela;
   }
-  int NumeroCupomECF() override { return 4321; }
+  int coo = 4321;
+  int NumeroCupomECF() override { return coo; }
   // What the printer says of its coupons; unread: the family does not tell.
   venda::EstadoCupomECF estado;
   venda::EstadoCupomECF EstadoCupom() override { return estado; }
@@ -167,6 +168,51 @@ TEST_F(Abandono, RefusedCancelKeepsTheSaleOpenWithoutHeader) {
   Esc();
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_EQ(Cabecalhos().size(), 1u);
+}
+
+// The printer cancelled the coupon but its "C" header could not be written:
+// the note keeps naming it, and no later coupon's note takes its place
+// before that header is written, once, as the abandoned sale's.
+TEST_F(Abandono, ACancelledCouponsHeaderThatFailedIsWrittenBeforeTheNextCoupon) {
+  ComImpressora(core::tiBematech_II);
+  auto nota = [] {
+    ini::TIniFile ini(core::ArquivoVozIni());
+    return ini.ReadString("salvo", "estado_ecf", "") + " " + ini.ReadString("salvo", "cupom_ecf", "");
+  };
+  const std::string semEmpresa = "Empresa 9 não encontrada";
+  AbreVenda();
+  ScriptedDialogs dlg;
+  Item("7891000100103");
+  Item("22");
+  core::EmpresaAtual = 9;  // no order number for the header
+  dlg.expect(kPergunta, ModalResult::Yes);
+  dlg.expect(semEmpresa, ModalResult::OK);
+  Esc();
+  EXPECT_EQ(ecf.cancelados.size(), 1u);
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_TRUE(Cabecalhos().empty());
+  EXPECT_EQ(nota(), "A 4321");
+  // The next sale while the header still fails: no coupon over the note.
+  ecf.coo = 4322;
+  dlg.expect(semEmpresa, ModalResult::OK);
+  DigitaCabecalho("6");
+  EXPECT_EQ(w().Venda.Aberta, 1);
+  EXPECT_FALSE(form->CupomAberto);
+  EXPECT_EQ(nota(), "A 4321");
+  EXPECT_TRUE(Cabecalhos().empty());
+  // The fault gone: the item opens the coupon after the header is written.
+  core::EmpresaAtual = 1;
+  Item("22");
+  EXPECT_TRUE(form->CupomAberto);
+  EXPECT_EQ(nota(), "A 4322");
+  EXPECT_EQ(Cabecalhos(),
+            (std::vector<std::vector<std::string>>{{"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
+  TbVenPdv.Refresh();
+  TbVenPdv.First();
+  EXPECT_EQ(TbVenPdv.FieldByName("VEN_MSA")->AsInteger(), 5);  // the abandoned sale's seller
+  EXPECT_EQ(w().Venda.Pedido, 0);                              // the sale on the screen keeps its own
+  EXPECT_EQ(w().Venda.Vendedor, 6);
+  EXPECT_EQ(form->LinhasItens(), 1);
 }
 
 TEST_F(Abandono, EachLineKeepsItsNumberOnTheCoupon) {
