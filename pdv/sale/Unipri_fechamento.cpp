@@ -206,14 +206,21 @@ void TForPri::AcertaCupomAnotado() {
     ctx.cupomAnotado = 0;
     if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ctx);
   };
+  // The noted coupon's "C" header that cannot be written keeps the note:
+  // the next settlement, or the next coupon's opening, writes it.
+  auto cabecalho = [&](int cupom, double total) {
+    if (GravaCancelamentoCupom(cupom, total) || cupom != anotado) return true;
+    cancelamentoPendente_ = CancelamentoPendente{cupom, total, w.Venda};
+    return false;
+  };
   // A coupon no order owns is cancelled, with a "C" header for its number
   // unless it has one.
-  auto cancela = [&](int cupom, bool cabecalho) {
+  auto cancela = [&](int cupom, bool comCabecalho) {
     if (!Fiscal().AbortaCupomECF()) return false;
-    if (cabecalho) GravaCancelamentoCupom(cupom, cupom == anotado ? TotalVenda() : 0);
+    const bool escrito = !comCabecalho || cabecalho(cupom, cupom == anotado ? TotalVenda() : 0);
     vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", vcl::DlgType::Information,
                     vcl::DlgButtons::OK);
-    return true;
+    return escrito;
   };
   bool acertado = true;
 
@@ -251,13 +258,13 @@ void TForPri::AcertaCupomAnotado() {
       // Opened and never paid. Not open on the printer: cancelled already
       // (by an abandon or a settlement that stopped before its header).
       if (impressora.Lido) {
-        GravaCancelamentoCupom(anotado, TotalVenda());
+        if (!cabecalho(anotado, TotalVenda())) acertado = false;
       } else if (vcl::MessageDlg("A venda interrompida não foi gravada.\r\nO cupom fiscal " + std::to_string(anotado) +
                                      " ainda está aberto na impressora?",
                                  vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
         acertado = cancela(anotado, true);
-      } else {
-        GravaCancelamentoCupom(anotado, TotalVenda());
+      } else if (!cabecalho(anotado, TotalVenda())) {
+        acertado = false;
       }
     }
   }

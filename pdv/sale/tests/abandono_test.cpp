@@ -21,6 +21,8 @@ using vcl::testing::ScriptedDialogs;
 const std::string kPergunta = "Abandonar rotina de venda que está em andamento ?";
 const std::string kRecusa =
     "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no cupom!";
+// Company 9 does not exist: no order number, so no header is written.
+const std::string kSemEmpresa = "Empresa 9 não encontrada";
 const std::string kSaldo =
     "Saldo disponível é menor que saldo solicitado na venda \r\nDeseja deixar o saldo negativo no estoque e "
     "continuar?";
@@ -91,6 +93,11 @@ class Abandono : public venda_test::Venda {
       r.push_back(l);
     }
     return r;
+  }
+  // The VOZ.INI note: its state and coupon number.
+  static std::string Nota() {
+    ini::TIniFile ini(core::ArquivoVozIni());
+    return ini.ReadString("salvo", "estado_ecf", "") + " " + ini.ReadString("salvo", "cupom_ecf", "");
   }
   ImpressoraTeste ecf;
 };
@@ -175,36 +182,31 @@ TEST_F(Abandono, RefusedCancelKeepsTheSaleOpenWithoutHeader) {
 // before that header is written, once, as the abandoned sale's.
 TEST_F(Abandono, ACancelledCouponsHeaderThatFailedIsWrittenBeforeTheNextCoupon) {
   ComImpressora(core::tiBematech_II);
-  auto nota = [] {
-    ini::TIniFile ini(core::ArquivoVozIni());
-    return ini.ReadString("salvo", "estado_ecf", "") + " " + ini.ReadString("salvo", "cupom_ecf", "");
-  };
-  const std::string semEmpresa = "Empresa 9 não encontrada";
   AbreVenda();
   ScriptedDialogs dlg;
   Item("7891000100103");
   Item("22");
   core::EmpresaAtual = 9;  // no order number for the header
   dlg.expect(kPergunta, ModalResult::Yes);
-  dlg.expect(semEmpresa, ModalResult::OK);
+  dlg.expect(kSemEmpresa, ModalResult::OK);
   Esc();
   EXPECT_EQ(ecf.cancelados.size(), 1u);
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_TRUE(Cabecalhos().empty());
-  EXPECT_EQ(nota(), "A 4321");
+  EXPECT_EQ(Nota(), "A 4321");
   // The next sale while the header still fails: no coupon over the note.
   ecf.coo = 4322;
-  dlg.expect(semEmpresa, ModalResult::OK);
+  dlg.expect(kSemEmpresa, ModalResult::OK);
   DigitaCabecalho("6");
   EXPECT_EQ(w().Venda.Aberta, 1);
   EXPECT_FALSE(form->CupomAberto);
-  EXPECT_EQ(nota(), "A 4321");
+  EXPECT_EQ(Nota(), "A 4321");
   EXPECT_TRUE(Cabecalhos().empty());
   // The fault gone: the item opens the coupon after the header is written.
   core::EmpresaAtual = 1;
   Item("22");
   EXPECT_TRUE(form->CupomAberto);
-  EXPECT_EQ(nota(), "A 4322");
+  EXPECT_EQ(Nota(), "A 4322");
   EXPECT_EQ(Cabecalhos(),
             (std::vector<std::vector<std::string>>{{"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
   TbVenPdv.Refresh();
@@ -300,6 +302,54 @@ TEST_F(Abandono, NotedCouponIsSettledAtActivation) {
   EXPECT_EQ(estado(), "");
   EXPECT_EQ(ecf.abortos, 3);
   EXPECT_EQ(Cabecalhos().size(), 3u);
+}
+
+// The settlement cancels the noted coupon (aborted while the printer held it
+// open, or found no longer open) but its "C" header cannot be written: the
+// note stays, and the header is written once, by the next settlement or
+// before the next coupon's note takes its place.
+TEST_F(Abandono, ASettledCouponsHeaderThatFailedKeepsItsNote) {
+  ComImpressora(core::tiBematech_II);
+  const std::string cancelado = "A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.";
+  struct Caso {
+    int cupom;
+    bool aberto;     // the printer still holds it open
+    bool novoCupom;  // then the next coupon opens, else the printer is activated again
+  } casos[] = {{77, true, false}, {78, false, true}};
+  size_t cabecalhos = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cupom);
+    {
+      ini::TIniFile ini(core::ArquivoVozIni());
+      ini.WriteInteger("salvo", "cupom_ecf", c.cupom);
+      ini.WriteString("salvo", "estado_ecf", "A");
+    }
+    const int abortos = ecf.abortos;
+    ecf.estado = {true, c.cupom, c.aberto};
+    core::EmpresaAtual = 9;  // no order number for the header
+    ScriptedDialogs dlg;
+    dlg.expect(kSemEmpresa, ModalResult::OK);
+    if (c.aberto) dlg.expect(cancelado, ModalResult::OK);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.abortos, abortos + (c.aberto ? 1 : 0));
+    EXPECT_EQ(Cabecalhos().size(), cabecalhos);
+    EXPECT_EQ(Nota(), "A " + std::to_string(c.cupom));
+    core::EmpresaAtual = 1;
+    ecf.estado.Aberto = false;  // aborted
+    if (c.novoCupom) {
+      ecf.coo = 90;
+      AbreVenda();
+      EXPECT_TRUE(form->CupomAberto);
+      EXPECT_EQ(Nota(), "A 90");
+    } else {
+      form->AtivaECF();
+      EXPECT_EQ(Nota(), " ");
+    }
+    EXPECT_EQ(ecf.abortos, abortos + (c.aberto ? 1 : 0));
+    ASSERT_EQ(Cabecalhos().size(), ++cabecalhos);
+    EXPECT_EQ(Cabecalhos().back()[1], "C");
+    EXPECT_EQ(Cabecalhos().back()[3], std::to_string(c.cupom));
+  }
 }
 
 TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {
