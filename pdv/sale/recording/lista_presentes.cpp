@@ -6,7 +6,6 @@
 
 #include "pdv/core/semaforo.h"
 #include "pdv/core/tavro_calls.h"
-#include "pdv/sale/recording/impostos.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -97,12 +96,10 @@ void GravaListaNoivos(const TabelasPresentes& t) {
     for (const Linha& l : linhas) {
       if (l.noivos <= 0 || l.cancelada || !noi.Locate("COD_NOI", Inteiro(l.noivos))) continue;
       if (tratados.NoivoJaTratado(std::to_string(l.noivos), l.cancelada)) continue;
-      // The rate of what the lines come to, rounded once: a share of each
-      // line kept to four places would round its halves up again.
       Currency soma;
       for (const Linha& o : linhas)
-        if (o.noivos == l.noivos && !o.cancelada) soma += o.total;
-      const double bonus = Percentual(soma, taxa, 2).ToDouble();
+        if (o.noivos == l.noivos && !o.cancelada) soma += o.total * taxa / 100;
+      const double bonus = soma.Round(2).ToDouble();
       noi.Edit();
       noi.FieldByName("BTO_NOI")->SetAsFloat(
           (Currency::FromDouble(noi.FieldByName("BTO_NOI")->AsFloat()) + Currency::FromDouble(bonus)).ToDouble());

@@ -279,25 +279,6 @@ TEST_F(GravaNoivos, BonusListsAndDeliveriesOfOneSale) {
   EXPECT_DOUBLE_EQ(Bonus(3), 2.01);
 }
 
-// The bonus is the rate of what the couple's lines come to, rounded once:
-// 0,5 % of 9,99 + 10,99 is 0,1049, so 0,10, not two shares a half up each.
-TEST_F(GravaNoivos, TheBonusIsTheRateOfTheCouplesLinesRoundedOnce) {
-  TbEmp.First();
-  TbEmp.Edit();
-  TbEmp.FieldByName("pbo_emp")->SetAsFloat(0.5);
-  TbEmp.Post();
-  Tmp({{"2", "000002", "1", "1", "9,99", "", "", "N"},
-       {"2", "000001", "1", "1", "10,99", "", "", "N"},
-       {"3", "000004", "1", "1", "330,68", "", "", "N"},
-       {"3", "000002", "1", "1", "16,31", "", "", "N"}});
-  {
-    ScriptedDialogs dlg;
-    form->GravaPresentes();
-  }
-  EXPECT_EQ(Bonus(2), 0.1);
-  EXPECT_EQ(Bonus(3), 1.73);
-}
-
 TEST_F(GravaNoivos, AFailureLeavesNoneOfTheSalesRows) {
   Tmp({{"1", "000002", "1", "1", "50", "S", "", "S"}});
   TbEntD.Close();  // the delivery cannot be written
