@@ -885,9 +885,29 @@ class Paginator : public Sink {
         return;
       }
     }
-    for (Block& b : unit) putOne(std::move(b));
+    for (size_t i = 0; i < unit.size(); ++i) {
+      // Titles that cannot take the first line of what follows under them move on with it.
+      if (unit[i].keepWithNext && (i == 0 || !unit[i - 1].keepWithNext)) {
+        setFlow(unit[i].column);
+        if (!atFlowTop() && !titlesFit(unit, i)) advance();
+      }
+      putOne(std::move(unit[i]));
+    }
   }
   double bottomAvail() const { return bodyBottom_ - y_; }
+
+  // Whether the titles from `i` on and the start of the block after them fit here.
+  bool titlesFit(const std::vector<Block>& unit, size_t i) const {
+    double titles = 0;
+    for (; i < unit.size() && unit[i].keepWithNext; ++i) titles += unit[i].height;
+    const double avail = bottomAvail() - titles;
+    if (avail < -kEps) return titles > freshAvail() + kEps;  // taller than a page: nowhere better
+    if (i == unit.size()) return true;
+    const Block& next = unit[i];
+    if (next.height <= avail + kEps) return true;
+    if (!next.splittable && titles + next.height <= freshAvail() + kEps) return false;
+    return splitPoint(next, avail) > kEps;
+  }
 
   // Largest place at most `limit` down the block where no item is cut.
   static double splitPoint(const Block& b, double limit) {

@@ -120,6 +120,50 @@ TEST(LayoutGroups, AGroupHeaderIsNotLeftAloneAtThePageEnd) {
   EXPECT_EQ(PageOf(d, "b0"), 1);
 }
 
+// B's header finds room under A's rows but its first row does not: the
+// header goes on with its row whatever B is (kept together and longer than a
+// page, or a row whose memo runs on over pages).
+TEST(LayoutGroups, AGroupTitleGoesWithItsFirstRowWhenTheGroupCannotMoveWhole) {
+  std::string memo;
+  for (int i = 0; i < 150; ++i) memo += "m" + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    bool keep;
+    int rowsB;
+    bool memoB;
+  };
+  for (const Case& c : {Case{"kept, longer than a page", true, 70, false}, Case{"kept, nested titles", true, 70, false},
+                        Case{"a memo row over pages", false, 1, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool nested = std::string(c.name).find("nested") != std::string::npos;
+    MemorySource src({"G", "H", "NOME", "OBS"});
+    Report r;
+    BasicReport(r, src);
+    r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+    // Body 274.3 mm: A's 4 mm title and 53 rows leave 5.3 mm (nested: 3 mm titles, 52 rows, 8.3 mm):
+    // room for B's titles, not for the first line of b0 too.
+    const int rowsA = nested ? 52 : 53;
+    const double title = nested ? 3 : 4;
+    for (int i = 0; i < rowsA; ++i) src.addRow(Row{"A", "X", "a" + std::to_string(i), ""});
+    for (int i = 0; i < c.rowsB; ++i) src.addRow(Row{"B", "Y", "b" + std::to_string(i), c.memoB ? memo : ""});
+    Group& g = r.addGroup("G");
+    g.keepTogether = c.keep;
+    g.header.height = title;
+    g.header.add<DBText>(Box{0, 0, 20, title}, "G");
+    if (nested) {
+      Group& h = r.addGroup("H");
+      h.header.height = title;
+      h.header.add<DBText>(Box{0, 0, 20, title}, "H");
+    }
+    Document d = LayoutReport(r);
+    ASSERT_GE(d.pages.size(), 2u);
+    EXPECT_EQ(PageOf(d, "a" + std::to_string(rowsA - 1)), 0);
+    EXPECT_EQ(PageOf(d, "B"), PageOf(d, "b0"));
+    if (nested) EXPECT_EQ(PageOf(d, "Y"), PageOf(d, "b0"));
+    if (c.memoB) EXPECT_EQ(PageOf(d, "m0"), PageOf(d, "b0"));
+  }
+}
+
 TEST(LayoutPages, GrowingDetailsOverflowIntoNewPagesWithoutLosingOrCuttingRows) {
   MemorySource src({"NOME", "OBS"});
   std::string longText;
