@@ -553,7 +553,8 @@ void TPrintFast::Imprime(const std::string& prefixo, const std::string& texto, i
   d.texto.escreve(filler + bytes);
   if (!prefixo.empty()) Guarda(d, true, prefixo);
   Guarda(d, false, filler + bytes);
-  d.coluna = coluna + static_cast<int>(bytes.size());
+  // A column already passed writes where the line stands: the next columns count from there.
+  d.coluna = std::max(coluna, d.coluna) + static_cast<int>(bytes.size());
   if (!salta) return;
   for (Arquivo* a : {&d.impressora, &d.codigos, &d.texto}) a->escreve("\r\n");
   Guarda(d, false, "\r\n");

@@ -232,6 +232,26 @@ TEST_F(PrintFastTest, AutomaticHeaderAndFiftyFourBodyLinesAPage) {
   EXPECT_EQ(l[58], "\x0C" + l1.substr(0, 76) + "0008");
 }
 
+// A text that runs past the next text's column pushes that one along; the
+// columns after it stay where they were asked for.
+TEST_F(PrintFastTest, ATextRunningPastAColumnLeavesTheLaterColumnsInPlace) {
+  TPrintFast pf;
+  ParaArquivo(pf);
+  ASSERT_TRUE(pf.AbreImpressao());
+  pf.Imprime("", std::string(30, 'A'), 0, false);
+  pf.Imprime("", "B", 20, false);
+  EXPECT_EQ(TPrintFast::ColunaAtual(), 31);
+  pf.Imprime("", "C", 40, true);
+  pf.Imprime("", "D", 5, false);
+  pf.Imprime("", "E", 2, false);
+  pf.Imprime("", "F", 10, true);
+  pf.FechaImpressao();
+  const auto l = Linhas(Le(saida));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[0], std::string(30, 'A') + "B" + std::string(9, ' ') + "C");
+  EXPECT_EQ(l[1], "     DE   F");
+}
+
 TEST_F(PrintFastTest, ColumnHeadingsAndAShortPage) {
   for (bool ponto : {false, true}) {
     TPrintFast pf;
