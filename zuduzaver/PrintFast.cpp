@@ -589,19 +589,30 @@ void TPrintFast::ImprimeCabecalho() {
   char pagina[16];
   std::snprintf(pagina, sizeof pagina, "%04d", d.pagina);
   const THeaderData& h = HeaderData;
+  // A text at `col` cut to end a space before `ate`, where the next item of the line stands.
+  auto corta = [](const std::string& t, int col, int ate) {
+    const QString q = QString::fromStdString(t);
+    const int n = std::max(0, ate - 1 - col);
+    return q.size() > n ? q.left(n).toStdString() : t;
+  };
   Imprime("", rtl::DateToStr(agora), 0, false);
   Imprime("", rtl::TimeToStr(agora), 11, false);
-  Imprime("", h.Title1, C(h.Title1), false);
+  const int c1 = std::max(C(h.Title1), 20);
+  Imprime("", corta(h.Title1, c1, W - 12), c1, false);
   Imprime("", "Pagina:", W - 12, false);
   Imprime("", pagina, W - 4, true);
-  Imprime("", h.Left2, 0, false);
-  Imprime("", h.Title2, C(h.Title2), false);
-  Imprime("", h.Right2, W - len(h.Right2), true);
+  const std::string r2 = corta(h.Right2, 0, W + 1);
+  const std::string l2 = corta(h.Left2, 0, W - len(r2));
+  const int c2 = std::max(C(h.Title2), l2.empty() ? 0 : len(l2) + 1);
+  Imprime("", l2, 0, false);
+  Imprime("", corta(h.Title2, c2, W - len(r2)), c2, false);
+  Imprime("", r2, W - len(r2), true);
   ++d.linha;
   for (auto [l, r] : {std::pair{&h.Left3, &h.Right3}, std::pair{&h.Left4, &h.Right4}}) {
     if (l->empty() && r->empty()) continue;
-    Imprime("", *l, 0, false);
-    Imprime("", *r, W - len(*r), true);
+    const std::string direita = corta(*r, 0, W + 1);
+    Imprime("", corta(*l, 0, W - len(direita)), 0, false);
+    Imprime("", direita, W - len(direita), true);
     ++d.linha;
   }
   Imprime("", " ", 0, true);

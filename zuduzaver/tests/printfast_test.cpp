@@ -252,6 +252,38 @@ TEST_F(PrintFastTest, ATextRunningPastAColumnLeavesTheLaterColumnsInPlace) {
   EXPECT_EQ(l[1], "     DE   F");
 }
 
+// Long titles are cut where they would reach the next item: every header
+// line fits the page's width and still ends with the page number and Right2.
+TEST_F(PrintFastTest, LongHeaderTitlesAreCutToThePageWidth) {
+  const std::string longo = "RELACAO DE CLIENTES COM ENDERECO COMPLETO E TELEFONES DE CONTATO DA LOJA";
+  struct Caso {
+    int largura;
+    std::string titulo1, esquerda2, titulo2, direita2;
+  };
+  for (const Caso& c : {Caso{80, longo, "Empresa", "", "Folha"}, Caso{80, "CURTO", "Empresa", longo, "Folha"},
+                        Caso{40, longo, longo, longo, "Folha"}, Caso{132, longo + " " + longo, "E", longo, "F"}}) {
+    SCOPED_TRACE(c.largura);
+    TPrintFast pf;
+    ParaArquivo(pf);
+    pf.PageHeader = true;
+    pf.PageWidth = c.largura;
+    pf.HeaderData.Title1 = c.titulo1;
+    pf.HeaderData.Left2 = c.esquerda2;
+    pf.HeaderData.Title2 = c.titulo2;
+    pf.HeaderData.Right2 = c.direita2;
+    ASSERT_TRUE(pf.AbreImpressao());
+    pf.Imprime("", "corpo", 0, true);
+    pf.FechaImpressao();
+    const auto l = Linhas(Le(saida));
+    ASSERT_GE(l.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_LE(int(l[i].size()), c.largura) << l[i];
+    EXPECT_TRUE(l[0].ends_with(" Pagina: 0001")) << l[0];
+    EXPECT_TRUE(l[0].starts_with("14/12/26   04:05:06 ")) << l[0];
+    EXPECT_TRUE(l[1].ends_with(" " + c.direita2)) << l[1];
+    EXPECT_EQ(l[4], "corpo");
+  }
+}
+
 TEST_F(PrintFastTest, ColumnHeadingsAndAShortPage) {
   for (bool ponto : {false, true}) {
     TPrintFast pf;
