@@ -800,6 +800,7 @@ class Paginator : public Sink {
     y_ = r_.page.marginTop;
     inColumns_ = false;
     pageHasBody_ = false;
+    titlesOnly_ = true;
     std::optional<Block> h = e_.renderBand(r_.pageHeader);
     if (h) {
       emitOn(doc_.pages.back(), *h, r_.page.marginLeft, y_);
@@ -821,6 +822,7 @@ class Paginator : public Sink {
       y_ += h->height;
     }
     colTop_ = colBottom_ = y_;
+    titlesOnly_ = true;
   }
 
   void setFlow(bool column) {
@@ -830,6 +832,7 @@ class Paginator : public Sink {
     } else if (!wantColumns && inColumns_) {
       inColumns_ = false;
       y_ = std::max(y_, colBottom_);
+      titlesOnly_ = false;
     }
   }
   double flowTop() const { return inColumns_ ? colTop_ : bodyTop_; }
@@ -843,6 +846,7 @@ class Paginator : public Sink {
     if (inColumns_ && col_ + 1 < r_.columns.count) {
       ++col_;
       y_ = colTop_;
+      titlesOnly_ = true;
       return;
     }
     bool cols = inColumns_;
@@ -865,6 +869,7 @@ class Paginator : public Sink {
     doc_.pages.back().bands.push_back(BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row});
     y_ += b.height;
     pageHasBody_ = true;
+    if (!b.keepWithNext && b.height > kEps) titlesOnly_ = false;
     if (inColumns_) colBottom_ = std::max(colBottom_, y_);
   }
 
@@ -905,7 +910,7 @@ class Paginator : public Sink {
     if (i == unit.size()) return true;
     const Block& next = unit[i];
     if (next.height <= avail + kEps) return true;
-    if (!next.splittable && titles + next.height <= freshAvail() + kEps) return false;
+    if (!next.splittable && next.height <= freshAvail() + kEps) return false;  // it moves on whole
     return splitPoint(next, avail) > kEps;
   }
 
@@ -965,7 +970,8 @@ class Paginator : public Sink {
         emitHere(b);
         return;
       }
-      bool fresh = atFlowTop();
+      // Under nothing but the titles that go with it, moving on would leave them alone.
+      bool fresh = atFlowTop() || titlesOnly_;
       if (!fresh && (!b.splittable || avail <= kEps) && b.height <= freshAvail() + kEps) {
         advance();
         continue;
@@ -1006,6 +1012,7 @@ class Paginator : public Sink {
   int col_ = 0;
   double colTop_ = 0, colBottom_ = 0;
   bool pageHasBody_ = false;
+  bool titlesOnly_ = true;  // the flow holds only group titles since its top
   int keepDepth_ = 0;
   std::vector<Block> pending_, keepBuf_;
 };

@@ -164,6 +164,36 @@ TEST(LayoutGroups, AGroupTitleGoesWithItsFirstRowWhenTheGroupCannotMoveWhole) {
   }
 }
 
+// A row kept together that fits a page alone but not under its group's title
+// (at the page's top, or lower down with the group kept together): moving it
+// on would leave the title alone on its page, so it breaks under the title.
+TEST(LayoutGroups, AKeptRowTallerThanTheRoomUnderItsTitleBreaksBelowIt) {
+  TextMetrics tm;
+  const int lines = int(274.3 / tm.lineHeight(FontSpec{}));  // a row of 270.9 mm at least
+  std::string memo;
+  for (int i = 0; i < lines; ++i) memo += (i ? "\nm" : "m") + std::to_string(i);
+  for (int before : {0, 10}) {
+    SCOPED_TRACE(before);
+    MemorySource src({"G", "NOME", "OBS"});
+    for (int i = 0; i < before; ++i) src.addRow(Row{"A", "a" + std::to_string(i), ""});
+    src.addRow(Row{"B", "b0", memo});
+    src.addRow(Row{"B", "b1", ""});
+    Report r;
+    BasicReport(r, src);
+    r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+    r.detail.keepTogether = true;
+    Group& g = r.addGroup("G");
+    g.keepTogether = before > 0;
+    g.header.height = 4;
+    g.header.add<DBText>(Box{0, 0, 20, 4}, "G");
+    Document d = LayoutReport(r);
+    EXPECT_EQ(PageOf(d, "B"), PageOf(d, "b0"));
+    EXPECT_EQ(PageOf(d, "B"), PageOf(d, "m0"));
+    EXPECT_EQ(PageOf(d, "m" + std::to_string(lines - 1)), PageOf(d, "b0") + 1);
+    EXPECT_EQ(PageOf(d, "b1"), PageOf(d, "b0") + 1);
+  }
+}
+
 TEST(LayoutPages, GrowingDetailsOverflowIntoNewPagesWithoutLosingOrCuttingRows) {
   MemorySource src({"NOME", "OBS"});
   std::string longText;
