@@ -220,8 +220,9 @@ void Engine::layoutText(TextElement& t, const std::string& text, Piece& p, bool 
     it.color = t.color;
     it.clip = !pageMarks && !tm_.fits(t.font, lines[i], t.box.width);
     it.text = std::move(lines[i]);
-    // A number cut at its box reads as another number: it prints whole, smaller.
-    if (it.clip && number) it.clip = !ShrinkToFit(tm_, it.font, it.text, t.box.width);
+    // A number cut at its box reads as another number, a caption loses its last
+    // letters: they print whole, smaller.
+    if (it.clip && (number || t.kind == ElementKind::Label)) it.clip = !ShrinkToFit(tm_, it.font, it.text, t.box.width);
     p.items.push_back(std::move(it));
   }
 }

@@ -818,6 +818,40 @@ TEST(LayoutElements, ANumberWiderThanItsColumnPrintsWholeInsideIt) {
   }
 }
 
+// A caption wider than its column (a listing's "Código de Barras" over a 22 mm
+// column) prints whole, smaller, instead of losing its last letters; one that
+// fits keeps its font.
+TEST(LayoutElements, ACaptionWiderThanItsColumnPrintsWholeInsideIt) {
+  Report r;
+  r.pageHeader.height = 5;
+  FontSpec negrito;
+  negrito.bold = true;
+  TextMetrics tm;
+  struct Caso {
+    const char* texto;
+    double largura;
+  };
+  const Caso casos[] = {{"Código de Barras", 22}, {"Unidade", 10}, {"Clas.Fiscal", 12}, {"Nome", 20}};
+  double x = 0;
+  for (const Caso& c : casos) {
+    r.pageHeader.add<Label>(Box{x, 0, c.largura, 4}, c.texto).font = negrito;
+    x += c.largura + 2;
+  }
+  Document d = LayoutReport(r);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const DrawItem* it = FindText(d, 0, c.texto);
+    ASSERT_TRUE(it);
+    EXPECT_FALSE(it->clip);
+    EXPECT_LE(tm.width(it->font, it->text), c.largura + 1e-6);
+    EXPECT_TRUE(it->font.bold);
+    if (tm.width(negrito, c.texto) > c.largura)
+      EXPECT_LT(it->font.size, negrito.size);
+    else
+      EXPECT_EQ(it->font.size, negrito.size);
+  }
+}
+
 TEST(LayoutErrors, HeaderAndFooterLeavingNoBodyAreRefused) {
   MemorySource src({"NOME"}, {Row{"x"}});
   Report r;
