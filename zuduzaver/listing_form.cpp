@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -440,9 +441,11 @@ void TListingForm::Pn_ParentEnter() {
   setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
 }
 
-bool TListingForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) FormActivate();
-  return QWidget::event(e);
+void TListingForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The window system mapping the form again (restored, back from another
+  // desktop) is no opening; nor is the window being activated.
+  if (!e->spontaneous()) FormActivate();
 }
 
 std::string TListingForm::PositionsIni() { return vcl::ProgramIniPath(); }

@@ -134,6 +134,9 @@ class TListingForm : public QWidget {
   // program's INI file ("<program>.ini" beside it), section = the form's name.
   static std::string PositionsIni();
 
+  // The form's opening: the host's activation routines, the icon, the
+  // member's lists and defaults. Run by the program's showing of the form
+  // (once per opening), never by the window being activated.
   virtual void FormActivate();
   bool FormKeyDown(int key);
   void Pn_ParentEnter();
@@ -170,7 +173,7 @@ class TListingForm : public QWidget {
   virtual std::string PastaErrosSQL() { return {}; }
   // The frame's activation (ProcAtivacao and the icon) or FuncAtivacao only.
   virtual bool AtivacaoCompleta() const { return true; }
-  // What the member refills at every activation.
+  // What the member fills at every opening.
   virtual void AposAtivacao() {}
 
   // The common header: logo, company label, title, period, date, page,
@@ -228,7 +231,7 @@ class TListingForm : public QWidget {
   // The preview page, maximized, its panel named for the next previewer.
   void MostraVisualizacao();
 
-  bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -255,7 +258,11 @@ F* MostraForm(F*& unitVar) {
     unitVar = new F();
     unitVar->ClearUnitVar = [&unitVar] { unitVar = nullptr; };
   }
+  // An open form brought to the front is opened again; a hidden one opens
+  // in its show.
+  const bool aberta = unitVar->isVisible();
   unitVar->show();
+  if (aberta) unitVar->FormActivate();
   unitVar->raise();
   unitVar->activateWindow();
   return unitVar;

@@ -22,6 +22,7 @@
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "platform/vcl/testing/window_system.h"
 #include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
@@ -133,7 +134,6 @@ class CliForm : public ::testing::Test {
     host::ChamaListagemCli(fListagem_Cli, inst.host);
     zz::Pool().ProcRoredez = RoredezDoTeste;
     EXPECT_NE(zz::ForCfCli, nullptr);
-    if (zz::ForCfCli) zz::ForCfCli->FormActivate();
     return zz::ForCfCli;
   }
   static void Processa() {
@@ -231,8 +231,8 @@ TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndKeepsWhatWasTyped) {
   ASSERT_EQ(f->ClbSituacao->count(), 2);
   EXPECT_EQ(f->ClbSituacao->item(0)->text().toStdString(), "ATIVO");
   EXPECT_EQ(f->ClbSituacao->item(1)->text().toStdString(), "BLOQUEADO");
-  // Every activation (a message box's or a pick list's end among them)
-  // refills the situations; what the operator typed and ticked stays.
+  // Every opening (the host's again on the open form) refills the
+  // situations; what the operator typed and ticked stays.
   Situacao(f, "ATIVO");
   f->Ed_Muni->setText("CAMPINAS");
   f->Ed_Bairro->setText("CENTRO");
@@ -244,6 +244,29 @@ TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndKeepsWhatWasTyped) {
   EXPECT_EQ(f->Ed_Muni->text().toStdString(), "CAMPINAS");
   EXPECT_EQ(f->Ed_Bairro->text().toStdString(), "CENTRO");
   EXPECT_EQ(f->Ed_Rota->text().toStdString(), "R1");
+}
+
+// The host opening the listing sets it up, though the window is never
+// activated (a busy display, another window keeping the focus); the window
+// coming back or mapped again repeats none of it, and the host is told once.
+TEST_F(CliForm, OpeningSetsTheFormUpAndTheWindowComingBackRepeatsNothing) {
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(host::counters().ativacao, 1);
+  EXPECT_EQ(f->Lb_Filtro1->text().toStdString(), "Vip");
+  EXPECT_TRUE(f->Ed_Filtro1->isVisibleTo(f));
+  ASSERT_EQ(f->ClbSituacao->count(), 2);
+  Situacao(f, "ATIVO");
+  QEvent ativa(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(f, &ativa);
+  Processa();
+  vcl::testing::UnmapAndMapAgain(*f);
+  EXPECT_EQ(host::counters().ativacao, 1);
+  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
+  // The host opening it again while it is open is a new opening.
+  EXPECT_EQ(Abre(), f);
+  EXPECT_EQ(host::counters().ativacao, 2);
+  EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
 }
 
 TEST_F(CliForm, DateLineEntryAndExitRules) {

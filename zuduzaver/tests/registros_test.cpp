@@ -903,12 +903,11 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     host::ChamaExportPadrao(c.fn, inst.host);
     zz::TListagemPeriodo* f = c.form();
     ASSERT_TRUE(f);
-    // Activation fills only the empty fields: a month back to today.
-    f->FormActivate();
+    // The opening fills only the empty fields: a month back to today.
     EXPECT_EQ(f->Ed_DtIni->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
     EXPECT_EQ(f->Ed_DtFin->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
     f->Ed_DtIni->SetText("01/02/2005");
-    f->FormActivate();
+    f->FormActivate();  // opened again from the host: what was typed stays
     EXPECT_EQ(f->Ed_DtIni->Text(), "01/02/2005");
     f->Ed_DtFin->SetText("28/02/2005");
 
@@ -1096,12 +1095,11 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   zz::TForCFFor* f = zz::ForCFFor;
   ASSERT_TRUE(f);
   EXPECT_EQ(host::counters().tabelasAbertas, std::vector<std::string>{"TbSitua@" + inst.host.nomeBanco});
-  f->FormActivate();
   ASSERT_EQ(f->ClbSituacao->count(), 3);
   EXPECT_EQ(f->ClbSituacao->item(1)->text(), "D'ÁVILA");
   f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
   f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
-  f->FormActivate();             // back from a message box: the list refilled, the ticks kept
+  f->FormActivate();             // opened again from the host: the list refilled, the ticks kept
   f->Rg_Ordem->SetItemIndex(2);  // Municípios
   f->BtClick(1);
   EXPECT_NE(f->Query.Text().find("AND SIT_FOR IN (:Situacao1,:Situacao2)"), std::string::npos);
@@ -1127,7 +1125,7 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
 
-  // A new activation keeps the ticks; without them, every supplier.
+  // A new opening keeps the ticks; without them, every supplier.
   f->FormActivate();
   EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
   f->ClbSituacao->item(0)->setCheckState(Qt::Unchecked);
@@ -1891,12 +1889,11 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   };
   zz::TForCfRastreamento* f = chama("AZ");
   ASSERT_TRUE(f);
-  f->FormActivate();
   EXPECT_EQ(f->Ed_Data1->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
   EXPECT_EQ(f->Ed_Data2->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
   f->Ed_Data1->SetText("01/02/2005");
   f->Ed_Data2->SetText("28/02/2005");
-  // Back from another window or a message box: the dates typed stay.
+  // Opened again from the host: the dates typed stay.
   f->FormActivate();
   EXPECT_EQ(f->Ed_Data1->Text(), "01/02/2005");
   EXPECT_EQ(f->Ed_Data2->Text(), "28/02/2005");
@@ -2325,7 +2322,6 @@ TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksStayAtActivation) {
     zz::LiberaForms();
     f = Chama();
     ASSERT_TRUE(f);
-    f->FormActivate();
     f->Cb_LisCom->setChecked(false);
     g_escolha = c.escolha;
     if (c.caixa) {
@@ -2347,8 +2343,8 @@ TEST_F(ProdutosTest, SelectionsAreBoundAndTheTicksStayAtActivation) {
       EXPECT_EQ(EmOrdem(textos, {p}), std::count(c.produtos.begin(), c.produtos.end(), p) == 1) << p;
     EXPECT_TRUE(EmOrdem(textos, {"Número de produtos total", std::to_string(c.produtos.size())}));
   }
-  // Coming back to the form (from the pick list, a message box) refills the
-  // lists and keeps the ticks and the brand condition.
+  // Opening the form again from the host refills the lists and keeps the
+  // ticks and the brand condition.
   f->FormActivate();
   EXPECT_EQ(f->QtdMarcas, 3);
   int marcadas = 0;

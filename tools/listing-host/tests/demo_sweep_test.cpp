@@ -180,8 +180,6 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     ASSERT_NE(form, nullptr);
     QPushButton* visualizar = BotaoComTag(form, 1);
     ASSERT_NE(visualizar, nullptr);
-    QEvent ativa(QEvent::WindowActivate);
-    QApplication::sendEvent(form, &ativa);
     if (auto it = digita.find(l.exportName); it != digita.end())
       for (auto [nome, texto] : it->second) {
         auto* ed = form->findChild<vcl::TMaskEdit*>(nome);
@@ -315,8 +313,6 @@ TEST(ListingHost, EveryListingPrintsRowsThatReadRightWithItsDefaultOptions) {
       ASSERT_NE(form, nullptr);
       QPushButton* visualizar = BotaoComTag(form, 1);
       ASSERT_NE(visualizar, nullptr);
-      QEvent ativa(QEvent::WindowActivate);
-      QApplication::sendEvent(form, &ativa);
       if (l.exportName == std::string("fListagem_Descontos"))
         form->findChild<vcl::TMaskEdit*>("Ed_Ano")->SetText(std::to_string(ano));
       std::vector<std::string> rodadas{""};
