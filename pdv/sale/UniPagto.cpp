@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1117,6 +1118,10 @@ void TForPagto::CampoAnterior(QWidget* atual) {
 
 bool TForPagto::eventFilter(QObject* alvo, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
+    // The window coming back (a message box closed, another window left) is
+    // no entering: the amounts and codes typed stay.
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
     if (alvo == edValorParcela) ValorParcelaAnterior = core::TextoParaValor(S(edValorParcela->text()));
     if (alvo == edBanco && BancoCheque > 0) edBanco->setText(QString::number(BancoCheque));
     if (alvo == edContaHistorico || alvo == edReceita || alvo == edContaBancaria || alvo == edCentroCusto)

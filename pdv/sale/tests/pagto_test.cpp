@@ -2,6 +2,7 @@
 // receipts typed in its pages, the checks of OK.
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -1012,6 +1013,60 @@ TEST_F(Pagto, KeysAndCancel) {
   Tecla(f->sgParcelas, Qt::Key_Escape);
   EXPECT_EQ(w.CodigoDialogo, core::dlgCancelado);
   EXPECT_EQ(f->result(), QDialog::Rejected);
+}
+
+// The window coming back to an amount field (a message box closed, another
+// window left) is no entering of it: what was typed stays, and Enter takes it.
+TEST_F(Pagto, TypedAmountsSurviveTheWindowComingBack) {
+  struct Caso {
+    int coluna;
+    QLineEdit* TForPagto::*campo;
+  } casos[] = {{TForPagto::cDinheiro, &TForPagto::edValorRecDinh},
+               {TForPagto::cPIX, &TForPagto::edValorRecPIX},
+               {TForPagto::cCheque, &TForPagto::edValorRecCheque}};
+  for (const Caso& c : casos)
+    for (Qt::FocusReason volta : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+      SCOPED_TRACE(std::to_string(c.coluna) + " " + std::to_string(volta));
+      auto f = Dialogo(1, 100);
+      ScriptedDialogs nenhum;
+      Abre(*f, 0, c.coluna);
+      QLineEdit* campo = (*f).*c.campo;
+      campo->setText("40,00");
+      QFocusEvent ev(QEvent::FocusIn, volta);
+      QCoreApplication::sendEvent(campo, &ev);
+      EXPECT_EQ(campo->text().toStdString(), "40,00");
+      if (c.coluna == TForPagto::cCheque) continue;  // the cheque asks its data next
+      Enter(campo);
+      EXPECT_EQ(Celula(*f, 0, c.coluna), "40,00");
+    }
+}
+
+// The same for a code field holding the code chosen before: the window
+// coming back does not put that code back over the one typed.
+TEST_F(Pagto, TypedCodesSurviveTheWindowComingBack) {
+  struct Caso {
+    int coluna;
+    QLineEdit* TForPagto::*campo;
+    const char* escolhido;
+    const char* digitado;
+    const char* mostrado;
+  } casos[] = {{TForPagto::cParcela, &TForPagto::edContaHistorico, "2", "VENDAS", "VENDAS"},
+               {TForPagto::cCheque, &TForPagto::edBanco, "1", "2", "BANCO DOIS"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    auto f = Dialogo(3);
+    ScriptedDialogs nenhum;
+    Abre(*f, 1, c.coluna);
+    if (c.coluna == TForPagto::cCheque) Digita(f->edValorRecCheque, "10,00");
+    QLineEdit* campo = (*f).*c.campo;
+    Digita(campo, c.escolhido);
+    campo->setText(c.digitado);
+    QFocusEvent ev(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(campo, &ev);
+    EXPECT_EQ(campo->text().toStdString(), c.digitado);
+    Enter(campo);
+    EXPECT_EQ(campo->text().toStdString(), c.mostrado);
+  }
 }
 
 TEST_F(Pagto, ShownOncePerCloseWhateverActivatesIt) {
