@@ -577,7 +577,8 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == Ed_Codigo && PeloOperador(ev)) EntraCodigo();
     if (obj == LMDListBox1 && FocoInterno(ev) && !listaPreparada_) LMDListBox1Enter();
     if (obj == Ed_Recebido) Ed_RecebidoEnter();
-    if (obj == Ed_Noivos) OnEnterNoivas();
+    // The window coming back keeps the couple typed.
+    if (obj == Ed_Noivos && FocoInterno(ev)) OnEnterNoivas();
     // A value field entered with no item being edited gives the focus back;
     // deferred, as moving the focus inside a focus change is not safe.
     const bool semItem = w.CodigoDialogo == core::dlgNenhum;

@@ -1,6 +1,7 @@
 // The wedding-gift list on the sale screen: switched on by the marker
 // library in the base folder, the couple and delivered flag of each item, and
 // the questions about the couple's list, answered on the item's own row.
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -180,6 +181,38 @@ TEST_F(Noivos, NoToAnItemOutsideTheListDropsTheCouple) {
   EXPECT_EQ(form->CodigoNoivos, 0);
   EXPECT_EQ(form->Ed_Entrega->text().toStdString(), "N");
   EXPECT_EQ(form->LinhasItens(), 1);
+}
+
+// The window coming back to the couple's field (a message box closed,
+// another window left) is no entering of it: the couple typed stays, and is
+// the one Enter takes.
+TEST_F(Noivos, TheCoupleTypedSurvivesTheWindowComingBack) {
+  ComMarcador();
+  Prepara("modo=venda\r\n");
+  AbreVenda();
+  Ativa();
+  ScriptedDialogs dlg;
+  struct Caso {
+    Qt::FocusReason volta;
+    const char* casal;
+    int codigo;
+    bool foraDaLista;
+  } casos[] = {{Qt::ActiveWindowFocusReason, "BEATRIZ", 2, false}, {Qt::PopupFocusReason, "ANA MARIA", 1, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.casal);
+    AteNoivos("22");
+    QTRY_COMPARE(Foco(), static_cast<QWidget*>(form->Ed_Noivos));
+    Digita(form->Ed_Noivos, c.casal);
+    QFocusEvent ev(QEvent::FocusIn, c.volta);
+    QCoreApplication::sendEvent(form->Ed_Noivos, &ev);
+    EXPECT_EQ(form->Ed_Noivos->text().toStdString(), c.casal);
+    if (c.foraDaLista) dlg.expect(kForaDaLista, ModalResult::Yes);
+    QTest::keyClick(form->Ed_Noivos, Qt::Key_Return);
+    EXPECT_EQ(form->CodigoNoivos, c.codigo);
+    Quantidade("1");
+  }
+  EXPECT_EQ(LinhasTmp({"ITE_TMP", "NOI_TMP"}),
+            (std::vector<std::vector<std::string>>{{"000002", "2"}, {"000002", "1"}}));
 }
 
 }  // namespace
