@@ -328,7 +328,7 @@ void TForCfCli::FormActivate() {
   filtro("m02_tit", Ed_Filtro2, Lb_Filtro2, true);
 
   // The situations afresh; the town, the district and the ticks the
-  // operator gave stay (an open form opened again from the host).
+  // operator gave stay (an activation is also a message box's end).
   RecarregaMarcados(ClbSituacao, [this] {
     ClbSituacao->clear();
     bde::TDataSet* sit = Pool().TabSituacoes;

@@ -441,11 +441,26 @@ void TListingForm::Pn_ParentEnter() {
   setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
 }
 
+bool TListingForm::event(QEvent* e) {
+  // Every activation tells the host, but the one that ends an opening: the
+  // opening has just done it.
+  if (e->type() == QEvent::WindowActivate) {
+    if (abrindo_)
+      abrindo_ = false;
+    else
+      FormActivate();
+  }
+  return QWidget::event(e);
+}
+
 void TListingForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // The window system mapping the form again (restored, back from another
-  // desktop) is no opening; nor is the window being activated.
-  if (!e->spontaneous()) FormActivate();
+  // The program's showing sets the form up, so a form the window system
+  // never activates (a busy display, another window keeping the focus) has
+  // it too; the window system mapping it again is no opening.
+  if (e->spontaneous()) return;
+  FormActivate();
+  abrindo_ = true;
 }
 
 std::string TListingForm::PositionsIni() { return vcl::ProgramIniPath(); }

@@ -134,9 +134,9 @@ class TListingForm : public QWidget {
   // program's INI file ("<program>.ini" beside it), section = the form's name.
   static std::string PositionsIni();
 
-  // The form's opening: the host's activation routines, the icon, the
-  // member's lists and defaults. Run by the program's showing of the form
-  // (once per opening), never by the window being activated.
+  // The host's activation routines, the icon, the member's lists and
+  // defaults: at the program's showing of the form and at each later
+  // activation of its window.
   virtual void FormActivate();
   bool FormKeyDown(int key);
   void Pn_ParentEnter();
@@ -173,7 +173,7 @@ class TListingForm : public QWidget {
   virtual std::string PastaErrosSQL() { return {}; }
   // The frame's activation (ProcAtivacao and the icon) or FuncAtivacao only.
   virtual bool AtivacaoCompleta() const { return true; }
-  // What the member fills at every opening.
+  // What the member refills at every activation.
   virtual void AposAtivacao() {}
 
   // The common header: logo, company label, title, period, date, page,
@@ -231,6 +231,7 @@ class TListingForm : public QWidget {
   // The preview page, maximized, its panel named for the next previewer.
   void MostraVisualizacao();
 
+  bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -245,6 +246,7 @@ class TListingForm : public QWidget {
   void GravaErrosSQL();
   void CarregaIcone();
   bool destroying_ = false;
+  bool abrindo_ = false;  // shown; the activation that ends the opening is still to come
   QButtonGroup* sticky_ = nullptr;
   reports::Report* lastReport_ = nullptr;
   QPointer<reports::TFPreview> preview_;
@@ -258,11 +260,7 @@ F* MostraForm(F*& unitVar) {
     unitVar = new F();
     unitVar->ClearUnitVar = [&unitVar] { unitVar = nullptr; };
   }
-  // An open form brought to the front is opened again; a hidden one opens
-  // in its show.
-  const bool aberta = unitVar->isVisible();
   unitVar->show();
-  if (aberta) unitVar->FormActivate();
   unitVar->raise();
   unitVar->activateWindow();
   return unitVar;

@@ -231,8 +231,8 @@ TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndKeepsWhatWasTyped) {
   ASSERT_EQ(f->ClbSituacao->count(), 2);
   EXPECT_EQ(f->ClbSituacao->item(0)->text().toStdString(), "ATIVO");
   EXPECT_EQ(f->ClbSituacao->item(1)->text().toStdString(), "BLOQUEADO");
-  // Every opening (the host's again on the open form) refills the
-  // situations; what the operator typed and ticked stays.
+  // Every activation (a message box's or a pick list's end among them)
+  // refills the situations; what the operator typed and ticked stays.
   Situacao(f, "ATIVO");
   f->Ed_Muni->setText("CAMPINAS");
   f->Ed_Bairro->setText("CENTRO");
@@ -246,10 +246,10 @@ TEST_F(CliForm, ActivationFillsFiltersAndSituationsAndKeepsWhatWasTyped) {
   EXPECT_EQ(f->Ed_Rota->text().toStdString(), "R1");
 }
 
-// The host opening the listing sets it up, though the window is never
-// activated (a busy display, another window keeping the focus); the window
-// coming back or mapped again repeats none of it, and the host is told once.
-TEST_F(CliForm, OpeningSetsTheFormUpAndTheWindowComingBackRepeatsNothing) {
+// The host opening the listing sets it up and is told once, with the
+// activation that ends the opening; the window mapped again is no opening; a
+// later activation tells the host again and keeps the ticks.
+TEST_F(CliForm, TheHostIsToldOnceAtTheOpeningAndAtEachLaterActivation) {
   zz::TForCfCli* f = Abre();
   ASSERT_TRUE(f);
   EXPECT_EQ(host::counters().ativacao, 1);
@@ -257,14 +257,12 @@ TEST_F(CliForm, OpeningSetsTheFormUpAndTheWindowComingBackRepeatsNothing) {
   EXPECT_TRUE(f->Ed_Filtro1->isVisibleTo(f));
   ASSERT_EQ(f->ClbSituacao->count(), 2);
   Situacao(f, "ATIVO");
-  QEvent ativa(QEvent::WindowActivate);
-  QCoreApplication::sendEvent(f, &ativa);
-  Processa();
   vcl::testing::UnmapAndMapAgain(*f);
+  Processa();
   EXPECT_EQ(host::counters().ativacao, 1);
   EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
-  // The host opening it again while it is open is a new opening.
-  EXPECT_EQ(Abre(), f);
+  QEvent ativa(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(f, &ativa);
   EXPECT_EQ(host::counters().ativacao, 2);
   EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
 }

@@ -907,7 +907,7 @@ TEST_F(RegistrosTest, IndexTablesWithinTheirDateRangeBothEndDaysIncluded) {
     EXPECT_EQ(f->Ed_DtIni->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() - 30));
     EXPECT_EQ(f->Ed_DtFin->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
     f->Ed_DtIni->SetText("01/02/2005");
-    f->FormActivate();  // opened again from the host: what was typed stays
+    f->FormActivate();  // a later activation: what was typed stays
     EXPECT_EQ(f->Ed_DtIni->Text(), "01/02/2005");
     f->Ed_DtFin->SetText("28/02/2005");
 
@@ -1099,7 +1099,7 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   EXPECT_EQ(f->ClbSituacao->item(1)->text(), "D'ÁVILA");
   f->ClbSituacao->item(0)->setCheckState(Qt::Checked);
   f->ClbSituacao->item(1)->setCheckState(Qt::Checked);
-  f->FormActivate();             // opened again from the host: the list refilled, the ticks kept
+  f->FormActivate();             // back from a message box: the list refilled, the ticks kept
   f->Rg_Ordem->SetItemIndex(2);  // Municípios
   f->BtClick(1);
   EXPECT_NE(f->Query.Text().find("AND SIT_FOR IN (:Situacao1,:Situacao2)"), std::string::npos);
@@ -1125,7 +1125,7 @@ TEST_F(RegistrosTest, SuppliersBySituationInTheFullOrTheSimplifiedReport) {
   f->FormKeyDown(Qt::Key_Escape);
   Processa();
 
-  // A new opening keeps the ticks; without them, every supplier.
+  // A new activation keeps the ticks; without them, every supplier.
   f->FormActivate();
   EXPECT_EQ(f->ClbSituacao->item(0)->checkState(), Qt::Checked);
   f->ClbSituacao->item(0)->setCheckState(Qt::Unchecked);
@@ -1893,7 +1893,7 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
   EXPECT_EQ(f->Ed_Data2->Text(), rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()));
   f->Ed_Data1->SetText("01/02/2005");
   f->Ed_Data2->SetText("28/02/2005");
-  // Opened again from the host: the dates typed stay.
+  // Back from another window or a message box: the dates typed stay.
   f->FormActivate();
   EXPECT_EQ(f->Ed_Data1->Text(), "01/02/2005");
   EXPECT_EQ(f->Ed_Data2->Text(), "28/02/2005");
