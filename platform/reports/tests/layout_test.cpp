@@ -131,11 +131,13 @@ TEST(LayoutGroups, AGroupTitleGoesWithItsFirstRowWhenTheGroupCannotMoveWhole) {
     bool keep;
     int rowsB;
     bool memoB;
+    bool nested;
   };
-  for (const Case& c : {Case{"kept, longer than a page", true, 70, false}, Case{"kept, nested titles", true, 70, false},
-                        Case{"a memo row over pages", false, 1, true}}) {
+  for (const Case& c :
+       {Case{"kept, longer than a page", true, 70, false, false}, Case{"kept, nested titles", true, 70, false, true},
+        Case{"a memo row over pages", false, 1, true, false}}) {
     SCOPED_TRACE(c.name);
-    const bool nested = std::string(c.name).find("nested") != std::string::npos;
+    const bool nested = c.nested;
     MemorySource src({"G", "H", "NOME", "OBS"});
     Report r;
     BasicReport(r, src);
