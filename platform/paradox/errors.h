@@ -15,6 +15,7 @@ enum class ErrorCode : int {
   InvalidHeader = 6,
   EncryptedTable = 7,
   TableNotFound = 8,
+  OutcomeUnknown = 9,
 };
 
 class EParadox : public std::runtime_error {
@@ -36,6 +37,14 @@ class EIOError : public EParadox {
 
  private:
   int sysError_;
+};
+
+// A commit whose sync failed and whose commit record could not be taken back either: the
+// transaction may or may not stand. Its journals stay as they are, and whoever opens its tables
+// next settles them by what the disk holds; the caller must not take it for failed.
+class EOutcomeUnknown : public EParadox {
+ public:
+  explicit EOutcomeUnknown(const std::string& message) : EParadox(ErrorCode::OutcomeUnknown, message) {}
 };
 
 #define PARADOX_SIMPLE_ERROR(Name, Code)                                   \

@@ -310,17 +310,23 @@ void SuperJournal::commitLog(const std::string& groups, uint64_t tx) {
   file_->write(at, bytes.data(), bytes.size());
   try {
     file_->sync();
-  } catch (...) {
-    // Not known to be on disk: the commit record goes, so that nobody here redoes the transaction
-    // its caller is told failed.
-    const std::string zeros(24, '\0');
-    try {
-      file_->write(at + bytes.size() - zeros.size(), zeros.data(), zeros.size());
-    } catch (...) {
-    }
+  } catch (const EParadox& e) {
+    // Not known to be on disk: the commit record goes, so that nobody redoes the transaction its
+    // caller is told failed.
+    takeBack(at + bytes.size() - 24, std::string(24, '\0'), e);
     throw;
   }
   logEnd_ = at + bytes.size();
+}
+
+void SuperJournal::takeBack(uint64_t at, const std::string& was, const EParadox& why) {
+  try {
+    file_->write(at, was.data(), was.size());
+    file_->sync();
+  } catch (const EParadox& e) {
+    throw EOutcomeUnknown("commit of " + path_ + " neither known on disk nor taken back (" + why.what() + "; then " +
+                          e.what() + ")");
+  }
 }
 
 void SuperJournal::pointedBy(const std::string& journalPath, std::weak_ptr<TableLockFile> locks) {
@@ -341,8 +347,17 @@ void SuperJournal::ended(uint64_t tx) {
 
 void SuperJournal::commit(uint64_t tx) {
   const std::string slot = EncodeSlot(tx);
-  file_->write((tx & 1) * kSlotSize, slot.data(), slot.size());
-  file_->sync();
+  const uint64_t at = (tx & 1) * kSlotSize;
+  file_->write(at, slot.data(), slot.size());
+  try {
+    file_->sync();
+  } catch (const EParadox& e) {
+    // The slot goes back to the transaction it named before (the other slot may name an older
+    // one, whose groups must still commit).
+    takeBack(at, EncodeSlot(slotTx_[tx & 1]), e);
+    throw;
+  }
+  slotTx_[tx & 1] = tx;
 }
 
 }  // namespace paradox

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/paradox/env.h"
+#include "platform/paradox/errors.h"
 #include "platform/paradox/lockfile.h"
 
 namespace paradox {
@@ -91,7 +92,8 @@ class SuperJournal {
   // Before any member's group gets its check: the file exists and lists every journal that names
   // it, on disk.
   void prepare();
-  // The commit point of transaction tx: its slot written and synced.
+  // The commit point of transaction tx: its slot written and synced. When the sync fails the slot
+  // is put back (synced); when that fails too, EOutcomeUnknown.
   void commit(uint64_t tx);
   // After a failure that may leave a group of an unsettled transaction behind: the file stays as it
   // is on disk for recovery, and the next transaction starts another one.
@@ -102,7 +104,8 @@ class SuperJournal {
 
   // The log: the salt its records are checked with, whether it has room for a transaction more,
   // and the commit of transaction tx through it (its tables' groups, then the commit record, one
-  // write and one sync). After a failure the log takes no more: retire() follows.
+  // write and one sync). After a failure the log takes no more: retire() follows. A failed sync
+  // takes the commit record back as commit() takes its slot back.
   uint64_t logSalt();
   bool logHasRoom() const;
   // Whether its list has room for the journals of another transaction's tables.
@@ -126,7 +129,11 @@ class SuperJournal {
   uint64_t logSalt_ = 0;
   uint64_t logEnd_ = 0;  // 0 until its header is written
   std::map<std::string, std::weak_ptr<TableLockFile>> pointed_;
-  uint64_t from_ = 1;  // the first transaction that may still commit through it
+  uint64_t from_ = 1;            // the first transaction that may still commit through it
+  uint64_t slotTx_[2] = {0, 0};  // what each commit slot names on disk
+  // Puts `was` back at `at` after the sync of a commit failed, synced; EOutcomeUnknown when it
+  // cannot (the commit may then be on disk).
+  void takeBack(uint64_t at, const std::string& was, const EParadox& why);
   friend std::optional<NamedSuperLog> SuperLogNamedBy(const std::string& journalPath);
 };
 

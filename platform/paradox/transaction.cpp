@@ -153,6 +153,9 @@ void Transaction::commit() {
   if (wrote) {
     try {
       super_->commit(superTx_);
+    } catch (const EOutcomeUnknown&) {
+      abandon();
+      throw;
     } catch (...) {
       // The slot may or may not have reached the disk: the file stays as it is for recovery.
       super_->retire();
@@ -212,6 +215,9 @@ bool Transaction::commitThroughLog() {
     }
     // The commit point: every group and the commit record, one write and one sync.
     super_->commitLog(groups, superTx_);
+  } catch (const EOutcomeUnknown&) {
+    abandon();
+    throw;
   } catch (...) {
     // The log may hold the transaction or part of it: it takes no more, and each member's journal
     // is settled without it (its table files never got this transaction's writes).
@@ -252,6 +258,13 @@ void Transaction::rollback() {
   if (first && super_) super_->retire();
   releaseAll();
   if (first) std::rethrow_exception(first);
+}
+
+void Transaction::abandon() {
+  // A rollback would settle the journals by the commit it could not take back, as it reads now;
+  // the next opener of each table settles them by what the disk holds.
+  super_->retire();
+  releaseAll();
 }
 
 void Transaction::releaseAll() {

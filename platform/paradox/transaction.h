@@ -46,6 +46,8 @@ class Transaction {
   // so that whoever draws the next number can also lock the row that holds it.
   void keepUntilEnd(std::shared_ptr<void> held);
 
+  // Throws EOutcomeUnknown when its commit point could be neither confirmed nor taken back; it
+  // has ended then, and the next opener of its tables settles it as the disk says.
   void commit();
   void rollback();
 
@@ -60,6 +62,9 @@ class Transaction {
     std::unique_ptr<WriteTx> tx;
   };
   void releaseAll();
+  // After a commit whose outcome is unknown: every lock goes, the files and journals stay as they
+  // are for recovery.
+  void abandon();
   // Commits through the super-journal's log when every member can (one sync in all, besides the
   // first naming of the log in a table's journal); false when it cannot, having done nothing.
   bool commitThroughLog();

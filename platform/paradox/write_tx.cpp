@@ -704,6 +704,19 @@ void WriteTx::release() {
 
 void WriteTx::commit() {
   if (ended()) return;
+  // In a handler of the failure: the write is rolled back and the failure goes on; when the
+  // rollback fails too and the journal may hold the whole write, its outcome is unknown.
+  auto takeBack = [this](bool mayStand) {
+    try {
+      rollbackFiles();
+    } catch (...) {
+      release();
+      if (mayStand) throw EOutcomeUnknown("write of " + tablePath_ + " neither known on disk nor taken back");
+      throw;
+    }
+    release();
+    throw;
+  };
   if (tx_) {
     // The statement's writes stay held back until the transaction commits, so that one journal
     // sync covers them all; the readers of this process read through them meanwhile. A file
@@ -749,17 +762,16 @@ void WriteTx::commit() {
       if (redo) keepNamingLog();
       flushJournal();
     } catch (...) {
-      rollback();
-      throw;
+      // Written whole but not known synced, the group may be on disk: the rollback takes it back
+      // (it spends the journal, synced). When that fails too, nobody can say whether it stands.
+      takeBack(journalBuf_.empty() && journalDirty());
     }
     try {
       applyPending();
       if (!redo) syncTable();
     } catch (...) {
-      if (!redo) {
-        rollback();
-        throw;
-      }
+      // With its check synced, a group whose files hold what it wrote stands for recovery.
+      if (!redo) takeBack(true);
       // The group is synced: the write stands, and the log finishes it. When even that cannot
       // write, the journal stays hot (its state slot does not vouch for it): the next reader or
       // writer, of this process too, redoes it before using the files, and meets the error then.

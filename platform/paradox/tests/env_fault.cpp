@@ -35,6 +35,8 @@ struct FaultEnv::State {
   long writes = 0, failWriteAt = 0, failWritesFrom = 0, fullAt = 0;
   bool everyChange = false, struck = false;
   long syncs = 0, failSyncAt = 0;
+  bool badAfterSync = false;  // the failed sync turns the disk bad
+  bool bad = false;           // every change and sync fails
   long mutations = 0, powerLossAfter = 0;
   bool powerLost = false;
   long long capacity = -1;
@@ -55,6 +57,7 @@ struct FaultEnv::State {
   // Before a counted change (a File::write, or with everyChange any change): the armed write fault
   // strikes it, or the disk fills up at it.
   void beforeChange(const std::string& path, bool fileWrite) {
+    if (bad) throw EIOError("write " + path + ": disk gone bad", EIO);
     if (!fileWrite && !everyChange) return;
     if (failWriteAt <= 0 && failWritesFrom <= 0 && fullAt <= 0) return;
     const long n = ++writes;
@@ -65,6 +68,15 @@ struct FaultEnv::State {
     if (n == fullAt) {
       struck = true;
       capacity = used();
+    }
+  }
+  // Before a sync: the armed sync fault strikes it; a bad disk syncs nothing.
+  void beforeSync(const std::string& what) {
+    if (bad) throw EIOError("sync " + what + ": disk gone bad", EIO);
+    if (failSyncAt > 0 && ++syncs == failSyncAt) {
+      struck = true;
+      bad = badAfterSync;
+      throw EIOError("sync " + what, EIO);
     }
   }
   long long used() const {
@@ -148,10 +160,7 @@ class FaultFile final : public File {
   void sync() override {
     std::lock_guard<std::mutex> g(s_->mu);
     s_->check(gen_);
-    if (s_->failSyncAt > 0 && ++s_->syncs == s_->failSyncAt) {
-      s_->struck = true;
-      throw EIOError("sync " + path_, EIO);
-    }
+    s_->beforeSync(path_);
     node_->synced = node_->data;
     s_->mutated();
   }
@@ -199,6 +208,7 @@ std::unique_ptr<File> FaultEnv::open(const std::string& path, bool create, bool 
   if (it == state_->current.end()) {
     if (!create) throw ETableNotFound("File not found: " + p);
     state_->checkWritable(p);
+    if (state_->bad) throw EIOError("create " + p + ": disk gone bad", EIO);
     it = state_->current.emplace(p, std::make_shared<Node>()).first;
     state_->mutated();
   }
@@ -244,10 +254,7 @@ void FaultEnv::rename(const std::string& from, const std::string& to) {
 void FaultEnv::syncDir(const std::string& dir) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->check();
-  if (state_->failSyncAt > 0 && ++state_->syncs == state_->failSyncAt) {
-    state_->struck = true;
-    throw EIOError("sync folder " + dir, EIO);
-  }
+  state_->beforeSync("folder " + dir);
   for (auto it = state_->durable.begin(); it != state_->durable.end();)
     it = DirName(it->first) == dir ? state_->durable.erase(it) : std::next(it);
   for (auto& [p, node] : state_->current)
@@ -300,11 +307,13 @@ bool FaultEnv::faultStruck() const {
   return state_->struck;
 }
 
-void FaultEnv::failSyncAt(long n) {
+void FaultEnv::failSyncAt(long n, bool thenEveryChange) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->syncs = 0;
   state_->struck = false;
   state_->failSyncAt = n;
+  state_->badAfterSync = thenEveryChange;
+  if (n == 0) state_->bad = false;
 }
 
 void FaultEnv::setCapacity(long long bytes) {
@@ -377,6 +386,7 @@ void FaultEnv::restart(uint64_t seed) {
   ++state_->generation;
   state_->powerLost = false;
   state_->powerLossAfter = state_->failWriteAt = state_->failWritesFrom = state_->fullAt = state_->failSyncAt = 0;
+  state_->badAfterSync = state_->bad = false;
   state_->capacity = -1;
   state_->readOnlyDirs.clear();
 }

@@ -41,8 +41,10 @@ class FaultEnv : public Env {
   void countEveryChange(bool on);
   // True once the armed write or sync fault has been reached, or the power lost.
   bool faultStruck() const;
-  // The n-th File::sync/syncDir from now fails with EIO (0 = off).
-  void failSyncAt(long n);
+  // The n-th File::sync/syncDir from now fails with EIO (0 = off). thenEveryChange: the disk went
+  // bad there, and every later change (a file made, written, truncated, removed or renamed) and
+  // sync fails too, until the fault is cleared.
+  void failSyncAt(long n, bool thenEveryChange = false);
   // Writes that would grow the total of all files past this many bytes fail with ENOSPC (-1 = off).
   void setCapacity(long long bytes);
   // Creating, writing, removing or renaming anything in dir fails with EACCES.

@@ -26,6 +26,8 @@ const char* Name(Fault f) {
       return "power loss";
     case Fault::FailedSync:
       return "failed sync";
+    case Fault::SyncThenAll:
+      return "failed sync, then every change";
   }
   return "?";
 }
@@ -38,6 +40,7 @@ std::string Trial::name() const {
 
 bool OldOrNew(const Trial& trial, bool isOld, bool isNew) {
   if (trial.fault == Fault::PowerLoss) return isNew || (isOld && !trial.completed());
+  if (trial.unknown) return isOld || isNew;
   return trial.returned ? isNew : isOld;
 }
 
@@ -85,6 +88,9 @@ void Arm(paradox::FaultEnv& env, Fault f, long n) {
     case Fault::FailedSync:
       env.failSyncAt(n);
       break;
+    case Fault::SyncThenAll:
+      env.failSyncAt(n, true);
+      break;
   }
 }
 
@@ -93,6 +99,9 @@ void Attempt(Trial& trial, const std::function<void()>& body) {
   try {
     body();
     trial.returned = true;
+  } catch (const paradox::EOutcomeUnknown& e) {
+    trial.error = e.what();
+    trial.unknown = true;
   } catch (const paradox::EIOError& e) {
     trial.error = e.what();
     trial.sysError = e.sysError();
@@ -160,10 +169,20 @@ Tally Run(const DiskSweep& sweep) {
     if (sweep.prepare) sweep.prepare();
     Trial trial;
     trial.at = n;
-    paradox::crashtest::failAtOwnWrite(n);
-    Attempt(trial, sweep.body);
-    trial.struck = !paradox::crashtest::ownFaultPending();
-    paradox::crashtest::failAtOwnWrite(0);
+    if (sweep.under.empty()) {
+      paradox::crashtest::failAtOwnWrite(n);
+      Attempt(trial, sweep.body);
+      trial.struck = !paradox::crashtest::ownFaultPending();
+      paradox::crashtest::failAtOwnWrite(0);
+    } else {
+      paradox::crashtest::countEveryFileUnder(sweep.under);
+      const long before = paradox::crashtest::writesSoFar();
+      paradox::crashtest::failAtWrite(n);
+      Attempt(trial, sweep.body);
+      trial.struck = paradox::crashtest::writesSoFar() - before >= n;
+      paradox::crashtest::failAtWrite(0);
+      paradox::crashtest::countEveryFileUnder("");
+    }
     ++tally.trials;
     if (!trial.returned) ++tally.failed;
     {

@@ -22,6 +22,8 @@ enum class Fault {
   DiskFull,         // the disk is full from the n-th write on
   PowerLoss,        // the power goes after the n-th change; the machine restarts
   FailedSync,       // the n-th sync fails once
+  SyncThenAll,      // the n-th sync fails, and every change and sync after it (what it wrote is
+                    // neither known on disk nor can be taken back)
 };
 const char* Name(Fault f);
 
@@ -34,6 +36,7 @@ struct Trial {
   uint64_t seed = 0;      // power loss: what of the unsynced data the restart keeps (0: none of it)
   bool struck = false;    // the operation reached the fault
   bool returned = false;  // the operation returned; otherwise it threw `error`
+  bool unknown = false;   // ... paradox::EOutcomeUnknown: it may stand or not
   std::string error;
   int sysError = 0;  // errno of the EIOError it threw (0: another error)
   // Returned untouched by the fault (a power loss at the very last change may still take it).
@@ -42,8 +45,9 @@ struct Trial {
 };
 
 // Whether an all-or-nothing operation left what it may after the trial (and recovery): the state
-// after it once it returned, the state before it when it failed. A power loss may also take one
-// that returned at its very last change, or keep one it failed past its commit point.
+// after it once it returned, the state before it when it failed, either when its outcome is
+// unknown. A power loss may also take one that returned at its very last change, or keep one it
+// failed past its commit point.
 bool OldOrNew(const Trial& trial, bool isOld, bool isNew);
 // The same for the count of operations that stand after a run of them: `returned` returned.
 bool WholeOperations(const Trial& trial, size_t standing, size_t returned);
@@ -94,6 +98,10 @@ struct DiskSweep {
   std::function<bool()> stopWhen = {};
   // A sampled sweep: every `every`-th write only (whole in the long run, see WholeRun).
   long every = 1;
+  // When set, the writes counted and struck are every change to a file under this folder, by any
+  // thread and any code (crashtest::countEveryFileUnder), instead of the calling thread's through
+  // the engine. Set up by prepare, so that its files are there to be counted.
+  std::string under = {};
 };
 Tally Run(const DiskSweep& sweep);
 

@@ -33,6 +33,14 @@ std::string Describe(const Snapshot& s) {
 
 constexpr long kMaxSweep = 400;  // far above the writes of one operation
 
+// Every fault, and a disk that goes bad at a sync: what the sync covered can then be neither
+// confirmed nor taken back, and the operation must say its outcome is unknown, never that it failed.
+const std::vector<fault_sweep::Fault> kFaults = [] {
+  auto f = fault_sweep::kEveryFault;
+  f.push_back(fault_sweep::Fault::SyncThenAll);
+  return f;
+}();
+
 }  // namespace
 
 // Every test runs with writes applied at once and with writes held back until commit.
@@ -152,6 +160,7 @@ void AllOrNothingSweep(const std::vector<std::string>& files, const std::functio
               ASSERT_TRUE(Take(e, files) == now) << "after a restart: " << Describe(Take(e, files));
             }
           },
+      .faults = kFaults,
       // Seed 0 drops everything unsynced; the others keep a different part of it each.
       .seeds = {0, 1, 2, 3, 4, 5},
       .maxWrites = kMaxSweep,
@@ -281,6 +290,7 @@ void FaultsOverOperations(
             }
             seen[at]++;
           },
+      .faults = kFaults,
       .seeds = {0, 1, 2, 3},
       .maxWrites = kMaxSweep,
   });
