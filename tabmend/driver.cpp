@@ -355,25 +355,28 @@ class AsideFiles {
   std::vector<std::string> created_;
 };
 
-// The rows a work table holds, counted in its blocks: the backup is a byte copy of a damaged
-// table, which may not open and whose header's count may be the damaged word, yet holds every row.
-uint32_t RowCount(paradox::Env& env, const std::string& path) {
+// What a work table holds: its rows, counted in its blocks (the backup is a byte copy of a damaged
+// table, which may not open and whose header's count may be the damaged word, yet holds every
+// row), or its bytes when its blocks show no row its header counts (a table cut short, whose
+// blocks no longer read where the header puts them).
+std::string KeptContent(paradox::Env& env, const std::string& path) {
   try {
     const paradox::TableHeader h = paradox::ReadTableHeader(env, path);
-    return paradox::GeometryOfFile(h, *env.open(path, false, true)).usedRecords;
+    const uint32_t rows = paradox::GeometryOfFile(h, *env.open(path, false, true)).usedRecords;
+    if (rows > 0 || h.numRecords() == 0) return rtl::Format("%d registros", {rows});
   } catch (const paradox::EParadox&) {
-    std::vector<uint8_t> b = ReadStart(path, hdr::NumRecords + 4);
-    return b.size() < size_t(hdr::NumRecords + 4) ? 0 : paradox::codec::Le32(&b[hdr::NumRecords]);
   }
+  std::error_code ec;
+  const auto bytes = fs::file_size(rtl::ResolvePath(path), ec);
+  return rtl::Format("%d bytes", {ec ? 0ull : static_cast<unsigned long long>(bytes)});
 }
 
-// Logs the row counts of the tables the rebuild kept in the run's archive.
+// Logs what the tables the rebuild kept in the run's archive hold.
 void LogKeptTables(DriverState& st, const std::string& keep) {
   for (const char* name : {"BACKUP.DB", "KEYVIOL.DB", "PROBLEM.DB"}) {
     const std::string kept = keep + name;
     if (!rtl::FileExists(kept)) continue;
-    uint32_t rows = RowCount(st.env, kept);
-    WriteLog(rtl::Format("%s: %d registros guardados em %s", {std::string(name), int(rows), keep}));
+    WriteLog(rtl::Format("%s: %s guardados em %s", {std::string(name), KeptContent(st.env, kept), keep}));
   }
 }
 
@@ -669,10 +672,17 @@ Repair RepairTable(Pass& p) {
     p.report(kPhaseVerification, kStateMessage, kIrreparable, "Erros irreparáveis encontrados. Recupere do backup");
     throw EAbort();
   }
+  // What the header counted before a rebuild, to say what the rebuilt table kept of it.
+  const bool rebuilds = p.header && !PackIsTheWholeRepair(p);
+  const int32_t counted = p.headerRecordCount();
   int result = RebuildOrPack(p);
   p.readHeader();
   if (!p.header) result = tutil::kErrInvalidHeader;
   if (result == 0) {
+    if (rebuilds)
+      p.report(kPhaseRepair, kStateMessage, kNoCode,
+               rtl::Format("%s: %d registros no cabeçalho, %d mantidos",
+                           {rtl::ExtractFileName(p.tablePath), counted, p.header->RecordCount()}));
     if (!p.codes.empty()) p.report(kPhaseRepair, kStateEnd, kNoCode, "Erros corrigidos");
     return Repair::Repaired;
   }

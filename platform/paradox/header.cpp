@@ -1,5 +1,6 @@
 #include "platform/paradox/header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/paradox/env.h"
@@ -45,6 +46,13 @@ uint16_t TableHeader::u16(int off) const { return Le16(&raw[off]); }
 void TableHeader::setU16(int off, uint16_t v) { SetLe16(&raw[off], v); }
 uint32_t TableHeader::u32(int off) const { return Le32(&raw[off]); }
 void TableHeader::setU32(int off, uint32_t v) { SetLe32(&raw[off], v); }
+
+bool KnownCodePage(uint16_t codePage) {
+  static constexpr uint16_t kKnown[] = {437,  737,  775,  850,  852,  855,  857,  860,  861, 862,
+                                        863,  864,  865,  866,  869,  874,  932,  936,  949, 950,
+                                        1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  return std::find(std::begin(kKnown), std::end(kKnown), codePage) != std::end(kKnown);
+}
 
 bool SortOrderIsBinary(uint8_t sortOrder, const std::string& name) {
   // 'ascii' drivers order by byte value.

@@ -102,6 +102,12 @@ constexpr const char* kSortOrderAsciiName = "ascii";
 // Whether alpha keys of this sort order compare as bytes (so we can write keyed data).
 bool SortOrderIsBinary(uint8_t sortOrder, const std::string& name);
 
+// The code page of this system's tables.
+constexpr uint16_t kSystemCodePage = 1252;
+// Whether a header's code-page word names a code page tables are written in (the DOS and Windows
+// ones); any other value (0 included) is a damaged word, whose texts would read in some other one.
+bool KnownCodePage(uint16_t codePage);
+
 // Block size chosen for a new table by its record size (2 KiB..32 KiB).
 int ChooseBlockSize(int recordSize);
 

@@ -612,6 +612,69 @@ TEST_F(CheckTableTest, ADamagedBlockSizeByteLosesNoRow) {
   }
 }
 
+// A table cut short (a copy that stopped, a disk that lost its end) is rebuilt from the rows its
+// blocks still hold: the log says how many rows the header counted and how many were kept, and the
+// backup, a byte copy that no longer reads as a table, is counted in bytes.
+TEST_F(CheckTableTest, ATruncatedTableSaysHowManyRowsTheHeaderCountedAndHowManyWereKept) {
+  MakeClientes("TbCli.db", 600);
+  paradox::Table::Open(tab("TbCli.db"))->flush();
+  const auto whole = FileBytes(tab("TbCli.db"));
+  const size_t cut = whole.size() * 3 / 4 + 100;
+  fs::resize_file(tab("TbCli.db"), cut);
+  check("TbCli");
+  const size_t kept = Rows("TbCli.db").size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, 600u);
+  EXPECT_TRUE(Sound("TbCli.db"));
+  const std::string l = log();
+  EXPECT_NE(l.find("Erros corrigidos"), std::string::npos) << l;
+  EXPECT_NE(l.find("TbCli.db: 600 registros no cabeçalho, " + std::to_string(kept) + " mantidos"), std::string::npos)
+      << l;
+  EXPECT_NE(l.find("BACKUP.DB: " + std::to_string(cut) + " bytes guardados"), std::string::npos) << l;
+}
+
+// The header's code-page word naming no code page tables are written in: every text would read in
+// some other one. The verification reports it, the repair puts back this system's code page with
+// every row and text as it was; while another station has the table open it cannot, and says so.
+TEST_F(CheckTableTest, AnUnknownCodePageIsAHeaderFaultTheRepairPutsBack) {
+  MakeClientes("TbCli.db", 50);
+  {
+    auto t = paradox::Table::Open(tab("TbCli.db"), paradox::OpenMode::Exclusive);
+    paradox::Record r = t->newRecord();
+    r.setInt(0, 900);
+    r.setString(1, "Ação São João");
+    t->insert(r);
+  }
+  const auto want = Rows("TbCli.db");
+  for (uint16_t damaged : {uint16_t(0), uint16_t(0x14E4), uint16_t(0xFB1B), uint16_t(65001)}) {
+    SCOPED_TRACE(damaged);
+    Patch(tab("TbCli.db"), paradox::hdr::CodePage, {uint8_t(damaged), uint8_t(damaged >> 8)});
+    fs::remove(logPath());
+    check("TbCli");
+    const std::string l = log();
+    EXPECT_NE(l.find("Página de código desconhecida no cabeçalho da tabela"), std::string::npos) << l;
+    EXPECT_NE(l.find("Erros corrigidos"), std::string::npos) << l;
+    EXPECT_EQ(paradox::ReadTableHeader(*paradox::Env::Default(), tab("TbCli.db")).codePage, 1252);
+    EXPECT_EQ(Rows("TbCli.db"), want);
+  }
+  // A known code page is no fault.
+  fs::remove(logPath());
+  EXPECT_TRUE(check("TbCli"));
+  EXPECT_EQ(log().find("Página de código"), std::string::npos) << log();
+  // Held by another station: reported, not put back.
+  Patch(tab("TbCli.db"), paradox::hdr::CodePage, {0xE4, 0x14});
+  const auto held = FileBytes(tab("TbCli.db"));
+  auto station = StationHolding({tab("TbCli.db")});
+  ASSERT_TRUE(station->ready());
+  fs::remove(logPath());
+  EXPECT_FALSE(check("TbCli"));
+  const std::string l = log();
+  EXPECT_NE(l.find("Página de código desconhecida no cabeçalho da tabela"), std::string::npos) << l;
+  EXPECT_NE(l.find("Tabela não pode ser reparada: "), std::string::npos) << l;
+  EXPECT_EQ(FileBytes(tab("TbCli.db")), held);
+  station->release();
+}
+
 // The slots of a data block whose own header is damaged are rows the rebuild cannot place: they
 // go to the problem table as they stand, and the log counts them.
 TEST_F(CheckTableTest, RowsOfAnUnreadableBlockAreKeptInTheProblemTable) {

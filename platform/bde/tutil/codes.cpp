@@ -57,6 +57,8 @@ std::string FindingText(int code) {
       return "Cabeçalho da tabela não confere com os blocos de dados";
     case KeyLost:
       return "Cabeçalho da tabela sem a chave primária do seu índice primário";
+    case CodePage:
+      return "Página de código desconhecida no cabeçalho da tabela";
     case FreeBlocks:
       return "Blocos livres na tabela";
     case KeyOrder:

@@ -34,6 +34,7 @@ constexpr int BadIndexName = 17;    // .X file whose name is no index's
 constexpr int TableHeader = 21;     // table header unreadable
 constexpr int HeaderLayout = 22;    // header words that disagree with the file's blocks
 constexpr int KeyLost = 23;         // header without its key beside a primary index
+constexpr int CodePage = 24;        // header's code-page word names no code page tables use
 constexpr int FreeBlocks = 28;      // blocks out of the chain: packing reclaims them
 constexpr int KeyOrder = 31;        // keys out of order or repeated
 constexpr int BlobDamaged = 32;     // a blob value cannot be read

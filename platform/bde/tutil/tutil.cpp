@@ -292,6 +292,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
           h = paradox::ReadTableHeader(*env, db);
           headerOk = true;
           if (h.encrypted()) add(db, finding::Encrypted);
+          if (h.hasExtension() && !paradox::KnownCodePage(h.codePage)) add(db, finding::CodePage);
         } catch (const paradox::EParadox& e) {
           add(db, e.code() == paradox::ErrorCode::EncryptedTable ? finding::Encrypted : finding::TableHeader);
         }
@@ -482,6 +483,9 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
         same = desc->fields[i].type == h.fields[i].type && desc->fields[i].size == h.fields[i].size;
       if (!same) return kErrNoStructure;
     }
+    // A code-page word that names no code page goes back to this system's: the texts were
+    // written in it.
+    const bool restoredCodePage = h.hasExtension() && !paradox::KnownCodePage(h.codePage);
     // A header that lost its key gets back the count its primary index shows.
     int restoredKeys = 0;
     const std::string px = env->resolve(rtl::ChangeFileExt(db, ".PX"));
@@ -501,14 +505,20 @@ int TURebuildTable(hTUses handle, const std::string& tablePath, const std::strin
       if (env->exists(f)) CopyFile(*env, f, bbase + ext);
     }
     env->syncDir(paradox::DirName(bbase));
-    if (restoredKeys) {
-      // under the exclusive hold, after the backup: the keyed type and the key count
+    if (restoredKeys || restoredCodePage) {
+      // under the exclusive hold, after the backup: the keyed type and the key count, the code page
       {
         auto f = env->open(db, false, false);
-        uint8_t type = paradox::kKeyedDb;
-        uint8_t keys[2] = {uint8_t(restoredKeys), uint8_t(restoredKeys >> 8)};
-        f->write(paradox::hdr::FileTypeOff, &type, 1);
-        f->write(paradox::hdr::KeyFields, keys, 2);
+        if (restoredKeys) {
+          uint8_t type = paradox::kKeyedDb;
+          uint8_t keys[2] = {uint8_t(restoredKeys), uint8_t(restoredKeys >> 8)};
+          f->write(paradox::hdr::FileTypeOff, &type, 1);
+          f->write(paradox::hdr::KeyFields, keys, 2);
+        }
+        if (restoredCodePage) {
+          uint8_t cp[2] = {uint8_t(paradox::kSystemCodePage), uint8_t(paradox::kSystemCodePage >> 8)};
+          f->write(paradox::hdr::CodePage, cp, 2);
+        }
         f->sync();
       }
       t.reset();
