@@ -16,6 +16,7 @@
 #include "platform/paradox/errors.h"
 #include "platform/paradox/header.h"
 #include "platform/paradox/lockfile.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/tests/child_process.h"
@@ -40,9 +41,9 @@ class CheckTableTest : public TabmendTest {
  protected:
   // TbCli whose second row repeats the first one's key, a copy of its files kept in the folder returned.
   std::string RepeatedKeyCopy();
-  // One check of that copy with the n-th change to a file under scope failing. Whether the check
-  // reached that change (struck); the check's answer in repaired.
-  bool CheckWithFailingWrite(const std::string& damaged, const std::string& scope, long n, bool& repaired);
+  // The table as that copy has it, with no run's archive nor log, before a check whose writes under
+  // `scope` are swept (each one failing in turn); the check's answer goes to repaired.
+  fault_sweep::DiskSweep CheckWithFailingWrites(const std::string& damaged, const std::string& scope, bool& repaired);
 };
 
 // Another station with the tables open, as their headers allow, until it is released.
@@ -912,22 +913,21 @@ TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
       << log();
 }
 
-bool CheckTableTest::CheckWithFailingWrite(const std::string& damaged, const std::string& scope, long n,
-                                           bool& repaired) {
-  for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
-  CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
-  fs::remove_all(dir_ + "/IntDb");
-  fs::remove(logPath());
-  fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
-  fs::create_directories(tabmend::PrivateFolder());
-  paradox::crashtest::countEveryFileUnder(scope);
-  const long before = paradox::crashtest::writesSoFar();
-  paradox::crashtest::failAtWrite(n);
-  repaired = check("TbCli");
-  const bool struck = paradox::crashtest::writesSoFar() - before >= n;
-  paradox::crashtest::failAtWrite(0);
-  paradox::crashtest::countEveryFileUnder("");
-  return struck;
+fault_sweep::DiskSweep CheckTableTest::CheckWithFailingWrites(const std::string& damaged, const std::string& scope,
+                                                              bool& repaired) {
+  return {.prepare =
+              [this, damaged, &repaired] {
+                for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+                CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+                fs::remove_all(dir_ + "/IntDb");
+                fs::remove(logPath());
+                fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
+                fs::create_directories(tabmend::PrivateFolder());
+                repaired = false;
+              },
+          .body = [this, &repaired] { repaired = check("TbCli"); },
+          .check = {},
+          .under = scope};
 }
 
 // A write that fails once the rebuilt table stands (in the run's archive, in the work folder)
@@ -938,11 +938,10 @@ TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
   const std::string told = "Tabela reconstruída, mas uma gravação após a reconstrução falhou";
   int toldRebuilt = 0;
   for (const std::string& scope : {dir_ + "/IntDb", tabmend::PrivateFolder()}) {
-    long n = 1;
-    for (; n <= 400; ++n) {
-      bool repaired = false;
-      const bool struck = CheckWithFailingWrite(damaged, scope, n, repaired);
-      const std::string at = scope + " " + std::to_string(n) + "\n" + log();
+    bool repaired = false;
+    fault_sweep::DiskSweep sweep = CheckWithFailingWrites(damaged, scope, repaired);
+    sweep.check = [&](const fault_sweep::Trial& trial) {
+      const std::string at = scope + " " + std::to_string(trial.at) + "\n" + log();
       if (Rows("TbCli.db").size() == 100) {
         EXPECT_FALSE(repaired) << at;  // the table not changed yet
       } else {
@@ -952,9 +951,8 @@ TEST_F(CheckTableTest, AWriteFailingAfterTheRebuildLeavesTheTableRebuilt) {
         EXPECT_TRUE(repaired) << at;
         if (log().find(told) != std::string::npos) ++toldRebuilt;
       }
-      if (!struck || ::testing::Test::HasFailure()) break;
-    }
-    EXPECT_LT(n, 400) << scope;
+    };
+    EXPECT_GT(fault_sweep::Run(sweep).trials, 1) << scope;
   }
   EXPECT_GT(toldRebuilt, 0);
 }
@@ -967,11 +965,10 @@ TEST_F(CheckTableTest, AFailedWriteAfterTheRebuildInTheTablesFolderLeavesTheTabl
   const std::string damaged = RepeatedKeyCopy();
   std::map<std::string, int> told = {{"Tabela reconstruída, mas os números de campo não foram regravados", 0},
                                      {"Não foi possível compactar tabela: ", 0}};
-  long n = 1;
-  for (; n <= 400; ++n) {
-    bool repaired = false;
-    const bool struck = CheckWithFailingWrite(damaged, dir_ + "/Tabelas", n, repaired);
-    const std::string at = std::to_string(n) + "\n" + log();
+  bool repaired = false;
+  fault_sweep::DiskSweep sweep = CheckWithFailingWrites(damaged, dir_ + "/Tabelas", repaired);
+  sweep.check = [&](const fault_sweep::Trial& trial) {
+    const std::string at = std::to_string(trial.at) + "\n" + log();
     if (Rows("TbCli.db").size() == 99) {
       EXPECT_TRUE(Sound("TbCli.db")) << at;
       EXPECT_TRUE(repaired) << at;
@@ -983,35 +980,27 @@ TEST_F(CheckTableTest, AFailedWriteAfterTheRebuildInTheTablesFolderLeavesTheTabl
         EXPECT_TRUE(repaired) << at;
         EXPECT_EQ(Rows("TbCli.db").size(), 99u) << at;
       }
-    if (!struck || ::testing::Test::HasFailure()) break;
-  }
-  EXPECT_LT(n, 400);
+  };
+  EXPECT_GT(fault_sweep::Run(sweep).trials, 1);
   for (auto& [text, times] : told) EXPECT_GT(times, 0) << text;
 }
 
 // A write that fails in the work folder (where the check keeps its findings) during a check of a
 // sound table leaves nothing held: the next check in the same process verifies the table again.
+// (The failure may reach the caller; what matters is the next check.)
 TEST_F(CheckTableTest, AFailedWriteInTheWorkFolderLeavesNothingHeld) {
   MakeClientes("TbCli.db", 50);
-  long n = 1;
-  for (; n <= 200; ++n) {
-    paradox::crashtest::countEveryFileUnder(tabmend::PrivateFolder());
-    const long before = paradox::crashtest::writesSoFar();
-    paradox::crashtest::failAtWrite(n);
-    try {
-      check("TbCli");
-    } catch (const std::exception&) {
-      // the failure may reach the caller; what matters is the next check
-    }
-    const bool struck = paradox::crashtest::writesSoFar() - before >= n;
-    paradox::crashtest::failAtWrite(0);
-    paradox::crashtest::countEveryFileUnder("");
-    fs::remove(logPath());
-    EXPECT_TRUE(check("TbCli")) << n << "\n" << log();
-    EXPECT_EQ(log().find("Tabela não pode ser verificada"), std::string::npos) << n << "\n" << log();
-    if (!struck || ::testing::Test::HasFailure()) break;
-  }
-  EXPECT_LT(n, 200);
+  const fault_sweep::Tally tally = fault_sweep::Run(fault_sweep::DiskSweep{
+      .body = [&] { check("TbCli"); },
+      .check =
+          [&](const fault_sweep::Trial& trial) {
+            fs::remove(logPath());
+            EXPECT_TRUE(check("TbCli")) << trial.at << "\n" << log();
+            EXPECT_EQ(log().find("Tabela não pode ser verificada"), std::string::npos) << trial.at << "\n" << log();
+          },
+      .maxWrites = 200,
+      .under = tabmend::PrivateFolder()});
+  EXPECT_GT(tally.trials, 1);
 }
 
 namespace {
