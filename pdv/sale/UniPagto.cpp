@@ -386,16 +386,11 @@ Currency TForPagto::RecebidoTotal() const {
   return t;
 }
 
-Currency TForPagto::RecebidoAVista() const {
-  Currency t;
-  for (const LinhaPlano& l : linhas_) t += l.meios[Meio(cDinheiro)].valor + l.meios[Meio(cPIX)].valor;
-  return t;
-}
-
 Currency TForPagto::Troco() const {
-  // Only cash and PIX give change; a surplus of the other means is refused at OK.
-  const Currency excesso = RecebidoTotal() - Devido();
-  return std::clamp(excesso, Currency(), RecebidoAVista());
+  // A surplus of the means that give no change is refused at OK.
+  Currency comTroco;
+  for (const recording::RecebidoPorMeio& r : Recebidos()) comTroco += recording::RecebidoComTroco(r);
+  return recording::TrocoDe(RecebidoTotal(), comTroco, Devido());
 }
 
 void TForPagto::Recalcula() {
@@ -404,6 +399,14 @@ void TForPagto::Recalcula() {
   ValorAReceber = std::max(Currency(), TotalPagar - ValorRecebido);
   pnTotal->setText(Q(Valor(TotalPagar)));
   AtualizaPaineis();
+  // Column "Baixado" says what the close would settle of each row as things
+  // stand: a row paid in part is not shown settled.
+  const recording::FechamentoPlano f = recording::FechaPlano(*w_.Parcelas, Recebidos(), Devido());
+  for (size_t r = 0; r < f.Quitado.size(); ++r) {
+    const Currency valor = (*w_.Parcelas)[r]->Valor.Round(2);
+    const char* baixa = f.Quitado[r] <= Currency() ? "N" : f.Quitado[r] < valor ? "Parcial" : "S";
+    if (QTableWidgetItem* i = sgParcelas->item(static_cast<int>(r), cBaixado)) i->setText(baixa);
+  }
 }
 
 void TForPagto::AtualizaLinha(int r) {
@@ -417,7 +420,7 @@ void TForPagto::AtualizaLinha(int r) {
   cel(cVencimento, p.Vencimento);
   cel(cValor, rtl::FormatCurr("##,###,##0.00", p.Valor));
   for (int c = cDinheiro; c <= cCartao; ++c) cel(c, Valor(Recebido(r, c)));
-  cel(cBaixado, p.Baixa);
+  if (!sgParcelas->item(r, cBaixado)) cel(cBaixado, "N");
 }
 
 void TForPagto::AtualizaPaineis() {
@@ -686,33 +689,43 @@ void TForPagto::MostraDadosParcela() {
 }
 
 bool TForPagto::GravaDadosParcela() {
-  const int r = Linha();
-  if (r >= static_cast<int>(linhas_.size())) return true;
+  Currency valor;
+  if (!ConfereDadosParcela(valor)) return false;
+  TomaDadosParcela(valor);
+  return true;
+}
+
+bool TForPagto::ConfereDadosParcela(Currency& valor) {
+  if (Linha() >= static_cast<int>(linhas_.size())) return true;
   // A due date the receivables cannot hold is refused here, not at the recording.
   if (core::TextoParaData(S(meVencimento->text())) < 0) {
     vcl::ShowMessage("Vencimento inválido");
     Foca(meVencimento);
     return false;
   }
-  // Checked before anything is taken: a refused page leaves the installment whole.
   bool valido;
-  const Currency v = ValorDoCampo(edValorParcela, valido);
-  const bool novoValor = edValorParcela->isEnabled();
-  if (novoValor && (!valido || v <= Currency())) {
+  valor = ValorDoCampo(edValorParcela, valido);
+  if (edValorParcela->isEnabled() && (!valido || valor <= Currency())) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorParcela);
     return false;
   }
+  return true;
+}
+
+void TForPagto::TomaDadosParcela(Currency valor) {
+  const int r = Linha();
+  if (r >= static_cast<int>(linhas_.size())) return;
   core::TParcelas& p = *(*w_.Parcelas)[r];
   p.Vencimento = rtl::Copy(S(meVencimento->text()), 1, 12);
-  if (novoValor) p.Valor = v;
+  if (edValorParcela->isEnabled()) p.Valor = valor;
   p.Baixa = cbBaixa->currentIndex() == 0 ? "N" : "S";
   p.DebitoCredito = cbDC->currentIndex() == 0 ? "D" : "C";
   p.Historico = rtl::Copy(S(edHistorico->text()), 1, 50);
   p.Duplicata = rtl::Copy(S(edDuplicata->text()), 1, 20);
   p.Situacao = rtl::Copy(S(edPrevisao->text()), 1, 1);
   AtualizaLinha(r);
-  return true;
+  Recalcula();
 }
 
 void TForPagto::AlteraValorParcela() {
@@ -733,22 +746,35 @@ void TForPagto::AplicaDesconto() {
   if (TomaDesconto()) ProximoCampo(edValorDesconto);
 }
 
-bool TForPagto::TomaDesconto() {
+bool TForPagto::ConfereDesconto(Currency acrescimo, Currency& novo, bool* demais) {
   bool valido;
-  const Currency novo = ValorDoCampo(edValorDesconto, valido);
+  novo = ValorDoCampo(edValorDesconto, valido);
   if (!valido || novo < Currency()) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorDesconto);
     return false;
   }
-  // The change follows from the balance after every edit.
-  if (novo - Acrescimo > Currency::FromDouble(w_.Venda.Total).Round(2)) {
-    Desconto = Currency();
-    Recalcula();
+  if (novo - acrescimo > Currency::FromDouble(w_.Venda.Total).Round(2)) {
+    if (demais) *demais = true;
     vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
     Foca(edValorDesconto);
     return false;
   }
+  return true;
+}
+
+bool TForPagto::TomaDesconto() {
+  Currency novo;
+  bool demais = false;
+  if (!ConfereDesconto(Acrescimo, novo, &demais)) {
+    // A discount above the sale typed with Enter drops the one in force.
+    if (demais) {
+      Desconto = Currency();
+      Recalcula();
+    }
+    return false;
+  }
+  // The change follows from the balance after every edit.
   Desconto = novo;
   Recalcula();
   if (Troco() > Currency())
@@ -762,11 +788,11 @@ void TForPagto::AplicaAcrescimo() {
   if (TomaAcrescimo(Desconto)) ProximoCampo(edValorAcrescimo);
 }
 
-bool TForPagto::TomaAcrescimo(Currency desconto) {
+bool TForPagto::ConfereAcrescimo(Currency desconto, Currency& v) {
   bool valido;
-  const Currency v = ValorDoCampo(edValorAcrescimo, valido);
+  v = ValorDoCampo(edValorAcrescimo, valido);
   const Currency total = Currency::FromDouble(w_.Venda.Total).Round(2);
-  if (!valido || v < Currency() || !CabeEmDinheiro([&] { return total - Desconto + v; })) {
+  if (!valido || v < Currency() || !CabeEmDinheiro([&] { return total - desconto + v; })) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorAcrescimo);
     return false;
@@ -778,6 +804,12 @@ bool TForPagto::TomaAcrescimo(Currency desconto) {
     Foca(edValorAcrescimo);
     return false;
   }
+  return true;
+}
+
+bool TForPagto::TomaAcrescimo(Currency desconto) {
+  Currency v;
+  if (!ConfereAcrescimo(desconto, v)) return false;
   Acrescimo = v;
   Recalcula();
   return true;
@@ -908,10 +940,17 @@ void TForPagto::btOkClick() {
       // OK takes the amounts as typed, as Enter in their fields does. The
       // surcharge meets the discount that stands after it: the one typed
       // with it when that is lower and will be taken, else the one in force.
+      // Every field is checked before any is taken: a refused page takes nothing.
       bool valido;
-      const Currency desconto = ValorDoCampo(edValorDesconto, valido);
-      const Currency fica = valido && desconto >= Currency() ? std::min(desconto, Desconto) : Desconto;
-      if (TomaAcrescimo(fica) && TomaDesconto() && GravaDadosParcela()) VoltaGrade();
+      const Currency digitado = ValorDoCampo(edValorDesconto, valido);
+      const Currency fica = valido && digitado >= Currency() ? std::min(digitado, Desconto) : Desconto;
+      Currency acrescimo, desconto, valor;
+      if (!ConfereAcrescimo(fica, acrescimo) || !ConfereDesconto(acrescimo, desconto) || !ConfereDadosParcela(valor))
+        return;
+      Acrescimo = acrescimo;
+      Desconto = desconto;
+      TomaDadosParcela(valor);
+      VoltaGrade();
       return;
     }
     default:
@@ -921,10 +960,16 @@ void TForPagto::btOkClick() {
   if (FechaPlano()) accept();
 }
 
+std::vector<recording::RecebidoPorMeio> TForPagto::Recebidos() const {
+  std::vector<recording::RecebidoPorMeio> r(linhas_.size());
+  for (size_t i = 0; i < linhas_.size(); ++i)
+    for (int m = 0; m < recording::kMeiosRecebidos; ++m) r[i][m] = linhas_[i].meios[m].valor;
+  return r;
+}
+
 bool TForPagto::FechaPlano() {
   const auto& plano = *w_.Parcelas;
-  const size_t n = linhas_.size();
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < linhas_.size(); ++i)
     if (core::TextoParaData(plano[i]->Vencimento) < 0) {
       vcl::ShowMessage("Vencimento inválido");
       sgParcelas->setCurrentCell(static_cast<int>(i), cVencimento);
@@ -932,121 +977,44 @@ bool TForPagto::FechaPlano() {
       return false;
     }
   Recalcula();
-  const Currency devido = Devido();
-  const Currency recebido = RecebidoTotal();
-  if (recebido - devido > RecebidoAVista()) {
-    // Cheques, vouchers or cards above what the sale charges: no change for them.
-    vcl::ShowMessage("Valor informado maior que valor a receber");
-    return false;
-  }
-  const Currency troco = Troco();
-  const Currency liquido = recebido - troco;
-
-  // What each row received, the change taken from the cash of the last rows.
-  std::vector<Currency> quitado(n), proprio(n);
-  Currency resto = troco;
-  for (size_t i = 0; i < n; ++i)
-    for (const Recebimento& m : linhas_[i].meios) proprio[i] += m.valor;
-  for (size_t i = n; i-- > 0 && resto > Currency();) {
-    const auto& m = linhas_[i].meios;
-    const Currency tira = std::min(resto, m[Meio(cDinheiro)].valor + m[Meio(cPIX)].valor);
-    proprio[i] -= tira;
-    resto -= tira;
-  }
-  // Each row settles first with its own receipts; what exceeds a row settles
-  // the rows still owed, in order.
-  Currency sobra, totalPlano;
-  for (size_t i = 0; i < n; ++i) {
-    const Currency valor = plano[i]->Valor.Round(2);
-    totalPlano += valor;
-    quitado[i] = std::min(proprio[i], valor);
-    sobra += proprio[i] - quitado[i];
-  }
-  for (size_t i = 0; i < n && sobra > Currency(); ++i) {
-    const Currency mais = std::min(sobra, plano[i]->Valor.Round(2) - quitado[i]);
-    quitado[i] += mais;
-    sobra -= mais;
-  }
-  bool algumaBaixada = false, baixadaEmAberto = false;
-  for (size_t i = 0; i < n; ++i)
-    if (plano[i]->Baixa == "S") {
-      algumaBaixada = true;
-      if (quitado[i] < plano[i]->Valor.Round(2)) baixadaEmAberto = true;
-    }
+  recording::FechamentoPlano r = recording::FechaPlano(plano, Recebidos(), Devido());
   auto semDados = [&] {
     vcl::MessageDlg("Dados financeiros não foram informados.", vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
   };
-  const bool fecha = totalPlano == devido;
-  if (fecha && recebido == Currency() && algumaBaixada) {
-    semDados();
-    return false;
-  }
-  // Something stays owed where the plan does not match the amount to pay,
-  // or an installment meant to be paid now was not: only if the operator
-  // says so.
-  if (liquido < devido && (!fecha || baixadaEmAberto)) {
-    if (vcl::MessageDlg("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?",
-                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+  switch (r.situacao) {
+    case recording::FechamentoPlano::AcimaDoDevido:
+      // Cheques, vouchers or cards above what the sale charges: no change for them.
+      vcl::ShowMessage("Valor informado maior que valor a receber");
       return false;
-    if (recebido == Currency()) {
+    case recording::FechamentoPlano::SemDados:
       semDados();
       return false;
-    }
+    case recording::FechamentoPlano::NaoFecha:
+      if (vcl::MessageDlg("Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?",
+                          vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
+        return false;
+      if (!r.Gravavel()) {
+        semDados();
+        return false;
+      }
+      break;
+    case recording::FechamentoPlano::Fecha:
+      break;
   }
 
-  // The plan to record: settled parts, owed parts.
-  core::TListaPagamentos<core::TParcelas> novo;
-  auto parte = [&](const core::TParcelas& p, Currency valor, const char* baixa) {
-    auto c = core::CriaParcela();
-    *c = p;
-    c->Valor = valor;
-    c->Baixa = baixa;
-    novo.push_back(std::move(c));
-  };
-  for (size_t i = 0; i < n; ++i) {
-    const Currency valor = plano[i]->Valor.Round(2);
-    if (quitado[i] > Currency()) parte(*plano[i], quitado[i], "S");
-    if (valor > quitado[i]) parte(*plano[i], valor - quitado[i], "N");
-  }
-  // What stays owed is what the sale charges less what it received: the last
-  // owed parts give way where the plan differs from the amount to pay.
-  Currency devidoPlano, quitadoPlano;
-  for (const auto& p : novo) (p->Baixa == "S" ? quitadoPlano : devidoPlano) += p->Valor;
-  Currency diferenca = (devido - liquido) - devidoPlano;
-  for (size_t i = novo.size(); i-- > 0 && diferenca != Currency();) {
-    if (novo[i]->Baixa != "N") continue;
-    const Currency ajuste = std::max(diferenca, -novo[i]->Valor);
-    novo[i]->Valor += ajuste;
-    diferenca -= ajuste;
-    if (novo[i]->Valor == Currency()) novo.erase(novo.begin() + static_cast<long>(i));
-  }
-  if (diferenca > Currency() && n > 0) parte(*plano[n - 1], diferenca, "N");
-  // Received beyond the plan's values: on the last settled part.
-  const Currency alem = liquido - quitadoPlano;
-  if (alem > Currency()) {
-    auto it = std::find_if(novo.rbegin(), novo.rend(), [](const auto& p) { return p->Baixa == "S"; });
-    if (it != novo.rend())
-      (*it)->Valor += alem;
-    else if (n > 0)
-      parte(*plano[n - 1], alem, "S");
-  }
-
-  Currency emAberto;
-  for (const auto& p : novo)
-    if (p->Baixa != "S") emAberto += p->Valor;
-  if (emAberto > Currency() && w_.Venda.Cliente >= 1) {
+  if (r.EmAberto > Currency() && w_.Venda.Cliente >= 1) {
     if (bde::TTable* cli = Tabelas().TbCli) {
       cli->SetIndexFieldNames("COD_CLI");
       cli->Refresh();
       if (cli->Locate("COD_CLI", bde::Variant(static_cast<int64_t>(w_.Venda.Cliente)))) {
         const Currency limite = Currency::FromDouble(cli->FieldByName("lcm_cli")->AsFloat());
         const Currency disponivel = limite - Currency::FromDouble(cli->FieldByName("lcu_cli")->AsFloat());
-        if (limite > Currency() && disponivel < emAberto) {
+        if (limite > Currency() && disponivel < r.EmAberto) {
           vcl::MessageDlg(
               "Valor das parcelas não baixadas excede o limite de crédito disponível do cliente.\r\n"
               "Limite de crédito disponível: " +
                   rtl::FormatCurr("#,0.00", disponivel) + "\r\n" +
-                  "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", emAberto),
+                  "Valor das parcelas não baixadas: " + rtl::FormatCurr("#,0.00", r.EmAberto),
               vcl::DlgType::Information, vcl::DlgButtons::OK);
           return false;
         }
@@ -1055,19 +1023,13 @@ bool TForPagto::FechaPlano() {
   }
 
   // PIX counts with cash: the sale keeps four amounts.
-  Currency dinheiro, cheque, convenio, cartao;
-  for (const LinhaPlano& l : linhas_) {
-    dinheiro += l.meios[Meio(cDinheiro)].valor + l.meios[Meio(cPIX)].valor;
-    cheque += l.meios[Meio(cCheque)].valor;
-    convenio += l.meios[Meio(cConvenio)].valor;
-    cartao += l.meios[Meio(cCartao)].valor;
-  }
-  w_.Venda.RecebidoDinheiro = dinheiro.ToDouble();
-  w_.Venda.RecebidoCheque = cheque.ToDouble();
-  w_.Venda.RecebidoConvenio = convenio.ToDouble();
-  w_.Venda.RecebidoCartao = cartao.ToDouble();
-  w_.Venda.Troco = troco.ToDouble();
-  *w_.Parcelas = std::move(novo);
+  const auto& m = r.PorMeio;
+  w_.Venda.RecebidoDinheiro = (m[recording::mrDinheiro] + m[recording::mrPIX]).ToDouble();
+  w_.Venda.RecebidoCheque = m[recording::mrCheque].ToDouble();
+  w_.Venda.RecebidoConvenio = m[recording::mrConvenio].ToDouble();
+  w_.Venda.RecebidoCartao = m[recording::mrCartao].ToDouble();
+  w_.Venda.Troco = r.Troco.ToDouble();
+  *w_.Parcelas = std::move(r.Plano);
   return true;
 }
 

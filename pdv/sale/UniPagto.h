@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "pdv/sale/recording/fechamento.h"
 #include "pdv/sale/recording/parcelas.h"
 
 class QComboBox;
@@ -127,16 +128,24 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   void AtualizaLinha(int linha);
   void AtualizaPaineis();
   // The balance, from what is typed now: what the sale charges, what was
-  // handed over, the change (cash and PIX above what the sale charges).
+  // handed over, the change (recording::FechaPlano's arithmetic).
   Currency Devido() const;
   Currency RecebidoTotal() const;
-  Currency RecebidoAVista() const;
   Currency Troco() const;
+  std::vector<recording::RecebidoPorMeio> Recebidos() const;
   // The discount and the surcharge as their fields hold them; false, with
-  // the reason shown and the focus on the field, when refused. The surcharge
-  // is checked against `desconto`, the discount that stands with it.
+  // the reason shown and the focus on the field, when refused. The discount
+  // is checked against `acrescimo`, the surcharge against `desconto`: the
+  // ones that stand with them. Confere* only check (`demais`: the discount
+  // is above the sale); Toma* also take.
+  bool ConfereDesconto(Currency acrescimo, Currency& novo, bool* demais = nullptr);
+  bool ConfereAcrescimo(Currency desconto, Currency& v);
   bool TomaDesconto();
   bool TomaAcrescimo(Currency desconto);
+  // The installment's data of page "Gets": the due date and the value
+  // checked, then taken with the rest of the page.
+  bool ConfereDadosParcela(Currency& valor);
+  void TomaDadosParcela(Currency valor);
   void Recalcula();
   // The plan as the close records it: each row settled by what it received,
   // a row paid in part split into a settled part and an owed remainder.

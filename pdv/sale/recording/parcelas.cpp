@@ -120,18 +120,29 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
       return false;
     }
 
+    // The last of several takes the remainder. Shares rounded up on a small
+    // total could leave it below nothing (0,07 over 12): then every share is
+    // truncated instead, and no installment is negative.
+    auto valores = [&](bool trunca) {
+      std::vector<Currency> v;
+      Currency acumulado;
+      for (int i = 1; i <= n; ++i) {
+        if (n > 1 && i == n)
+          v.push_back((total - acumulado).Round(2));
+        else
+          v.push_back(trunca ? TruncaValor(total * percentuais[i - 1] / kCem, 2)
+                             : Percentual(total, percentuais[i - 1], 2));
+        acumulado = (acumulado + v.back()).Round(2);
+      }
+      return v;
+    };
+    std::vector<Currency> valor = valores(false);
+    if (!valor.empty() && valor.back() < Currency()) valor = valores(true);
+
     // Built aside, so that a condition that fails half-way leaves no plan.
     core::TListaPagamentos<core::TParcelas> plano;
-    Currency acumulado;
     rtl::TDateTime vencimento = hoje;
     for (int i = 1; i <= n; ++i) {
-      Currency valor;
-      if (n > 1 && i == n)
-        valor = (total - acumulado).Round(2);
-      else
-        valor = Percentual(total, percentuais[i - 1], 2);
-      acumulado = (acumulado + valor).Round(2);
-
       const std::string rotulo = rtl::Copy(std::to_string(i) + "/" + std::to_string(n), 1, 5);
       int dias = 30;
       if (!(i >= 2 && condicao.IFX_CON == "S") && !rtl::TryStrToInt(Grupo(condicao.INT_CON, i), dias)) {
@@ -144,7 +155,7 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
       auto parcela = core::CriaParcela();
       parcela->Parcela = rotulo;
       parcela->Vencimento = rtl::FormatDateTime("dd/mm/yyyy", vencimento);
-      parcela->Valor = valor;
+      parcela->Valor = valor[i - 1];
       parcela->Baixa = rtl::Copy(condicao.pag_con, i, 1);
       parcela->ContaBancaria = condicao.ban_con;
       parcela->Conta = condicao.cfn_con;

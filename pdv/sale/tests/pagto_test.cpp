@@ -718,14 +718,14 @@ TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
   EXPECT_EQ(f->Desconto, C(10));
   EXPECT_EQ(f->Acrescimo, C(2));
   EXPECT_EQ(mostrados(), "10,00/2,00");
-  // A refused amount left with OK keeps the page, as Enter does.
+  // A refused amount left with OK keeps the page and takes nothing.
   dlg.expect("Valor do desconto não pode ser maior que o valor total do pedido!", ModalResult::OK);
   dlg.expect("Valor informado inválido", ModalResult::OK);
   f->edValorDesconto->setText("150,00");
   f->btOkClick();
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
-  EXPECT_EQ(f->Desconto, Currency());
-  EXPECT_EQ(f->pnTotal->text().toStdString(), "102,00");
+  EXPECT_EQ(f->Desconto, C(10));
+  EXPECT_EQ(f->pnTotal->text().toStdString(), "92,00");
   f->edValorDesconto->setText("1,00");
   f->edValorAcrescimo->setText("-3");
   f->btOkClick();
@@ -736,6 +736,90 @@ TEST_F(Pagto, TheDataPageShowsAndTakesTheDiscountAndSurcharge) {
   EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pInicial);
   EXPECT_EQ(f->pnTotal->text().toStdString(), "102,00");
   EXPECT_EQ(dlg.texts().size(), 2u);
+}
+
+// OK on page "Gets" checks every field before it takes any: a page refused
+// for one field leaves the discount, the surcharge and the installment as
+// they were, and Cancelar after it moves nothing.
+TEST_F(Pagto, ARefusedDataPageTakesNothing) {
+  const char* demais = "Valor do desconto não pode ser maior que o valor total do pedido!";
+  struct Caso {
+    const char* nome;
+    const char* desconto;
+    const char* acrescimo;
+    const char* vencimento;
+    const char* valor;
+    const char* mensagem;
+  } casos[] = {
+      {"an impossible due date", "10,00", "0,00", "31/02/2031", "33,33", "Vencimento inválido"},
+      {"an installment value that is no amount", "10,00", "2,00", "01/01/2031", "abc", "Valor informado inválido"},
+      {"a discount above the sale beside a surcharge", "150,00", "5,00", "01/01/2031", "33,33", demais},
+      {"a surcharge that is no amount beside a discount", "10,00", "x", "01/01/2031", "33,33",
+       "Valor informado inválido"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto f = Dialogo(3, 100);
+    ScriptedDialogs dlg;
+    Abre(*f, 0, TForPagto::cDinheiro);
+    Digita(f->edValorRecDinh, "100,00");
+    const core::TParcelas antes = *(*w.Parcelas)[1];
+    Abre(*f, 1, TForPagto::cVencimento);
+    ASSERT_TRUE(f->edValorParcela->isEnabled());
+    f->edValorDesconto->setText(c.desconto);
+    f->edValorAcrescimo->setText(c.acrescimo);
+    f->meVencimento->setText(c.vencimento);
+    f->edValorParcela->setText(c.valor);
+    f->cbBaixa->setCurrentIndex(1);
+    dlg.expect(c.mensagem, ModalResult::OK);
+    f->btOkClick();
+    EXPECT_EQ(f->ntPagamentos->currentIndex(), TForPagto::pGets);
+    f->btCancelarClick();
+    EXPECT_EQ(dlg.texts(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(f->Desconto, Currency());
+    EXPECT_EQ(f->Acrescimo, Currency());
+    EXPECT_EQ(f->pnTotal->text().toStdString(), "100,00");
+    EXPECT_EQ(f->pnTroco->text().toStdString(), "0,00");
+    const core::TParcelas& p = *(*w.Parcelas)[1];
+    EXPECT_EQ(p.Vencimento, antes.Vencimento);
+    EXPECT_EQ(p.Valor, antes.Valor);
+    EXPECT_EQ(p.Baixa, antes.Baixa);
+    f->btOkClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
+  }
+}
+
+// Column "Baixado" says what the close would settle of each row: a row paid
+// in part is not shown settled.
+TEST_F(Pagto, TheSettledColumnSaysWhatIsPaid) {
+  auto baixados = [&](TForPagto& f) {
+    std::string s;
+    for (int r = 0; r < f.sgParcelas->rowCount(); ++r) s += (r ? "/" : "") + Celula(f, r, TForPagto::cBaixado);
+    return s;
+  };
+  ScriptedDialogs dlg;
+  auto f = Dialogo(1, 28.29);
+  EXPECT_EQ(baixados(*f), "N");
+  Abre(*f, 0, TForPagto::cDinheiro);
+  Digita(f->edValorRecDinh, "10,00");
+  EXPECT_EQ(baixados(*f), "Parcial");
+  Digita(f->edValorRecDinh, "20,00");
+  EXPECT_EQ(baixados(*f), "S");
+  auto g = Dialogo(3, 100);
+  EXPECT_EQ(baixados(*g), "N/N/N");
+  Abre(*g, 0, TForPagto::cPIX);
+  Digita(g->edValorRecPIX, "50,00");
+  EXPECT_EQ(baixados(*g), "S/Parcial/N");
+  // A discount moves no money: the rows settle as before.
+  Abre(*g, 0, TForPagto::cVencimento);
+  Digita(g->edValorDesconto, "50,00");
+  g->btCancelarClick();
+  EXPECT_EQ(baixados(*g), "S/Parcial/N");
+  g->sgParcelas->setCurrentCell(0, TForPagto::cPIX);
+  dlg.expect("Confirma limpar o valor recebido de PIX até o momento ?", ModalResult::Yes);
+  Tecla(g->sgParcelas, Qt::Key_Delete);
+  EXPECT_EQ(baixados(*g), "N/N/N");
 }
 
 // A surcharge taken back meets the discount in force: the amount to pay

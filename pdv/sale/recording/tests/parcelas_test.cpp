@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              {1.67, 1.67, 1.67, 1.67, 1.67, 1.65},
              {"09/04/2025", "09/05/2025", "08/06/2025", "08/07/2025", "07/08/2025", "06/09/2025"}},
+        // Shares rounded up on a small total would leave the last below
+        // nothing: they are truncated, the remainder on the last.
+        Caso{"DozeDeSeteCentavos", 12, "1", "030", "S", 0.07, true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.07}, {}},
+        Caso{"SeisDeCincoCentavosArredondados", 6, "1", "030", "S", 0.05, true, {0.01, 0.01, 0.01, 0.01, 0.01, 0}, {}},
         Caso{"SeteIguais",
              7,
              "7",
