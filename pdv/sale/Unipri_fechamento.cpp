@@ -349,6 +349,9 @@ void TForPri::FechaVenda() {
   PagamentoTomado = true;
 
   if (EhPedidoRecuperado() ? !RecebePedidoRecuperado() : !GravaVenda()) {
+    // A recording that may stand ended the program (it said so): its next
+    // start settles the sale and its coupon.
+    if (core::FimSolicitado()) return;
     // Nothing of it was kept: closing can be tried again. Said, since the
     // screen alone looks like a finished sale.
     vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);

@@ -11,6 +11,8 @@ void ThrowEngineError(const paradox::EParadox& e) {
       throw ERecordLocked(e.what(), e.number());
     case ErrorCode::TableLocked:
       throw ETableLocked(e.what(), e.number());
+    case ErrorCode::OutcomeUnknown:
+      throw EOutcomeUnknown(e.what(), e.number());
     default:
       throw EDatabaseError(e.what(), e.number());
   }

@@ -31,6 +31,14 @@ class ETableLocked : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// A commit that could be neither confirmed nor taken back (its sync failed, and so did the
+// undoing): it may stand or not. Never a failure to report as such; whoever opens its tables next
+// settles it by what the disk holds.
+class EOutcomeUnknown : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // A read found the rows moved: another process wrote the table after they were
 // counted. The dataset counts again and repeats the move.
 class ERowsMoved : public EDatabaseError {

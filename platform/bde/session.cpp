@@ -123,6 +123,9 @@ void TSession::Commit() {
   if (!InTransaction()) throw EDatabaseError("No transaction is active");
   try {
     tx_->commit();
+  } catch (const paradox::EOutcomeUnknown& e) {
+    EndTransaction();
+    throw EOutcomeUnknown(e.what(), e.number());
   } catch (const paradox::EParadox& e) {
     EndTransaction();
     throw EDatabaseError(e.what(), e.number());

@@ -61,6 +61,7 @@ class TSession {
   // EDatabaseError when one is active. A transaction that writes a table under the network folder
   // keeps its commit point there, where every station that opens that table finds it.
   void StartTransaction();
+  // EOutcomeUnknown when the commit may or may not stand (the transaction has ended then).
   void Commit();
   void Rollback();
   bool InTransaction() const;

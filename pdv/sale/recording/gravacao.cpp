@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pdv/core/eventos.h"
+#include "pdv/core/programa.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/recording/caixa.h"
@@ -26,6 +27,26 @@ namespace recording {
 namespace {
 
 const char* const kErroGravacao = "Não foi possível gravar registro!";
+
+// A failed write shown to the operator. A commit the engine could neither
+// confirm nor take back may stand: neither "recorded" nor "not recorded" is
+// true, so the program ends as if it had stopped there, and the next start
+// settles the sale (and its coupon) by what the tables hold then. True then.
+int incertas = 0;  // such commits met by this program
+bool MostraFalha(const std::exception_ptr& erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const bde::EOutcomeUnknown& e) {
+    ++incertas;
+    core::RegistraEvento(std::string(kGravacaoIncerta) + " (" + e.what() + ")");
+    vcl::MessageDlg(kGravacaoIncerta, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    core::SolicitaFim();
+    return true;
+  } catch (...) {
+    core::TrataErro(kErroGravacao, erro);
+    return false;
+  }
+}
 
 bde::Variant Inteiro(int64_t v) { return bde::Variant(v); }
 
@@ -118,6 +139,8 @@ std::vector<int64_t> ChequesDoPedido(bde::TTable& chq, int pedido) {
 TGravacaoVenda::TGravacaoVenda(TabelasVenda& t, core::TWinPdv& w, ContextoGravacao ctx)
     : t_(t), w_(w), ctx_(std::move(ctx)) {}
 
+void TGravacaoVenda::Falhou(const std::exception_ptr& erro) { incerta_ = MostraFalha(erro) || incerta_; }
+
 bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento) {
   status_ = status;
   std::exception_ptr erro;
@@ -165,7 +188,7 @@ bool TGravacaoVenda::GravaPrimeiraEtapa(const std::string& status, int documento
       &ctx_);
   if (!ok) baixado_ = false;
   ctx_.Status("");
-  if (!ok) core::TrataErro(kErroGravacao, erro);
+  if (!ok) Falhou(erro);
   return ok;
 }
 
@@ -201,13 +224,14 @@ bool TGravacaoVenda::ConfirmaPedido() {
     return true;
   }
   ctx_.Status("");
-  core::TrataErro(kErroGravacao, erro);
+  Falhou(erro);
   // The document is out: the sale stands even when its stock could not be
   // written off.
+  if (incerta_) return true;  // the next start completes the "G" order
   std::exception_ptr erroStatus;
   if (EmTransacao(t_, erroStatus, marcaLancado, &ctx_)) return true;
-  core::TrataErro(kErroGravacao, erroStatus);
-  return false;
+  Falhou(erroStatus);
+  return incerta_;
 }
 
 void TGravacaoVenda::BaixaSegundaEtapa(const ContextoGravacao& c) {
@@ -221,7 +245,7 @@ bool TGravacaoVenda::RemovePedido() {
   const bool ok = EmTransacao(
       t_, erro, [&] { RemoveRegistrosPedido(t_, w_.Venda.Pedido, cheques_); }, &ctx_);
   ctx_.Status("");
-  if (!ok) core::TrataErro(kErroGravacao, erro);
+  if (!ok) Falhou(erro);
   return ok;
 }
 
@@ -411,7 +435,7 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
         },
         &ctx);
     if (!ok) {
-      core::TrataErro(kErroGravacao, erro);
+      if (MostraFalha(erro)) break;  // the program ends: the next start takes it up again
       continue;
     }
     ++feitos;
@@ -428,7 +452,9 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
 
 bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, ImpressaoDocumento& impressao,
                       CupomVenda* cupom) {
+  const int antes = incertas;
   DesfazGravacoesInterrompidas(t, w, ctx);
+  if (incertas != antes) return false;  // a clean-up that may stand ended the program
   if (cupom) {
     if (!cupom->paga()) return false;
     TGravacaoVenda gravacao(t, w, ctx);

@@ -22,6 +22,7 @@
 // With a fiscal coupon open the coupon is paid first (outside any
 // transaction), the first step writes "G" with the coupon's number, the
 // coupon is closed, and the second step follows whatever the close answered.
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@
 #include "pdv/sale/recording/impressao_documento.h"
 
 namespace recording {
+
+// Shown when a step's commit could be neither confirmed nor taken back; the
+// program then ends, and its next start settles the sale.
+inline constexpr const char* kGravacaoIncerta =
+    "Não foi possível confirmar se a venda foi gravada. O programa será encerrado; ao reiniciar, a venda será "
+    "concluída ou cancelada conforme o que ficou gravado.";
 
 // STA_MSA of a header whose recording has not finished.
 inline constexpr const char* kStatusGravando = "G";
@@ -61,6 +68,11 @@ class TGravacaoVenda {
   bool RemovePedido();
 
  private:
+  // A failed step: its error shown. A commit that could be neither confirmed
+  // nor taken back ends the program instead (the operator is told), and
+  // ConfirmaPedido counts such a second step as standing: its "G" order is
+  // completed at the next start.
+  void Falhou(const std::exception_ptr& erro);
   // The stock written off, and the cash-book row of the modes that keep one.
   // `c` carries the company row read before the transaction wrote.
   void BaixaSegundaEtapa(const ContextoGravacao& c);
@@ -70,6 +82,7 @@ class TGravacaoVenda {
   std::string status_;
   std::vector<int64_t> cheques_;
   bool baixado_ = false;  // the second step's writes went with the first
+  bool incerta_ = false;  // a step's outcome is unknown
 };
 
 // Every row of order `pedido` in the point of sale's tables (header, items,

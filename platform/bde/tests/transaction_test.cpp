@@ -319,7 +319,8 @@ TEST_F(TwoFolders, AnotherStationWithoutThisOnesFolderFindsTheSameSales) {
 // A fault at any write of a transaction (a table joining it included) takes back that transaction
 // only: the one committed before it keeps its rows, and no lock of the failed one outlives it, so
 // the next sale records at once. The tables stay open throughout, as in a program. (A power loss
-// may strike past the commit point: then the sale stands whole.) A fresh start sees the same.
+// may strike past the commit point: then the sale stands whole; and a disk gone bad at the commit's
+// sync may leave it either way, said as unknown, never as failed.) A fresh start sees the same.
 TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
   paradox::SetLockWait(std::chrono::milliseconds(100));
   std::map<std::string, std::string> disk = fault_sweep::ReadTree(pdv);
@@ -331,6 +332,8 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
     open.clear();
     session.reset();
   };
+  bool unknown = false;
+  int unknowns = 0;
   const auto tallies = fault_sweep::Run({
       .prepare =
           [&](paradox::FaultEnv& e) {
@@ -341,10 +344,21 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
               open.push_back(OpenTable(folder, name, session.get()));
             RecordSale(1, session.get());
           },
-      .body = [&](paradox::FaultEnv&) { RecordSale(2, session.get()); },
+      .body =
+          [&](paradox::FaultEnv&) {
+            unknown = false;
+            try {
+              RecordSale(2, session.get());
+            } catch (const EOutcomeUnknown&) {
+              unknown = true;
+              throw;
+            }
+          },
       .processDies = ends,
       .check =
-          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+          [&](paradox::FaultEnv& e, fault_sweep::Trial trial) {
+            trial.unknown = unknown;
+            unknowns += unknown;
             if (!session) {
               session = std::make_unique<TSession>();
               session->SetEnv(&e);
@@ -363,11 +377,14 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
             }
             ends();
           },
+      .faults = {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite, fault_sweep::Fault::DiskFull,
+                 fault_sweep::Fault::FailedSync, fault_sweep::Fault::PowerLoss, fault_sweep::Fault::SyncThenAll},
       // Counted as the crash switch counts them: writes, truncations, removals and renames.
       .everyChange = true,
   });
   ends();
   paradox::SetLockWait(paradox::kDefaultLockWait);
+  EXPECT_GT(unknowns, 0) << "a disk gone bad at the commit's sync";
   // (The sale fits in the blocks the first one took: a full disk does not fail it.)
   for (auto fault :
        {fault_sweep::Fault::TransientWrite, fault_sweep::Fault::PersistentWrite, fault_sweep::Fault::PowerLoss})

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 
+#include "pdv/core/programa.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
@@ -936,6 +937,21 @@ Estado Completa(const Estado& antes, double totalVenda) {
   return e;
 }
 
+// The installation's files as the disk holds them, the tables closed.
+std::map<std::string, std::string> Disco(Gravacao& g) {
+  g.Fecha();
+  std::map<std::string, std::string> disco = fault_sweep::ReadTree(g.inst->dados());
+  disco.merge(fault_sweep::ReadTree(g.inst->pdv()));
+  return disco;
+}
+// The installation's files loaded on the trial's file layer, the sale ready to be recorded there.
+void VendaNaCopia(Gravacao& g, paradox::FaultEnv& e, const std::map<std::string, std::string>& disco) {
+  fault_sweep::Load(e, disco);
+  bde::Session().SetEnv(&e);
+  g.PreparaVenda(core::modoVenda);
+  g.Abre();
+}
+
 // A fault at any write of the recording, on the in-memory file layer: a write error once or from
 // there on, a full disk, or a power loss. A recording that fails tells the operator and leaves no
 // row and the sale open; one that returns stands whole (its stock may wait). A lasting error or a
@@ -943,9 +959,7 @@ Estado Completa(const Estado& antes, double totalVenda) {
 TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
   using fault_sweep::Fault;
   const Estado antes = Le(), primeira = PrimeiraEtapa(antes, totalVenda), completa = Completa(antes, totalVenda);
-  Fecha();
-  std::map<std::string, std::string> disco = fault_sweep::ReadTree(inst->dados());
-  disco.merge(fault_sweep::ReadTree(inst->pdv()));
+  const std::map<std::string, std::string> disco = Disco(*this);
   std::optional<ImpressaoDupla> impressao;
   std::optional<SempreSim> dlg;
   bool gravou = false;
@@ -958,10 +972,7 @@ TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
   fault_sweep::Run({
       .prepare =
           [&](paradox::FaultEnv& e) {
-            fault_sweep::Load(e, disco);
-            bde::Session().SetEnv(&e);
-            PreparaVenda(core::modoVenda);
-            Abre();
+            VendaNaCopia(*this, e, disco);
             impressao.emplace();
             dlg.emplace();
           },
@@ -1028,6 +1039,88 @@ TEST_F(Gravacao, AWriteFaultAtAnyWriteLeavesNoRowAndTheSaleOpen) {
   EXPECT_GT(falhas, 0);
   EXPECT_GT(soPrimeira, 0);
   encerra();  // also when a check stopped the sweep
+  Abre();
+}
+
+// A disk that goes bad at any sync of a recording on a fiscal coupon (the sync fails, and so does
+// every later write and sync): a commit that can be neither confirmed nor taken back may stand. The
+// sale is then never called not recorded: the program ends and its next start completes the "G"
+// order on the coupon or, finding none, cancels the coupon. One called not recorded leaves nothing
+// on the coupon the cashier then cancels; one recorded has its coupon closed.
+TEST_F(Gravacao, ADiskGoneBadAtAnySyncNeverCallsNotRecordedASaleThatStands) {
+  using fault_sweep::Fault;
+  const Estado antes = Le(), primeira = PrimeiraEtapa(antes, totalVenda), completa = Completa(antes, totalVenda);
+  const std::map<std::string, std::string> disco = Disco(*this);
+  std::optional<ImpressaoDupla> impressao;
+  std::optional<SempreSim> dlg;
+  bool gravou = false, fechado = false;
+  recording::CupomVenda cupom;
+  cupom.numero = 123;
+  cupom.paga = [] { return true; };
+  cupom.fecha = [&] { fechado = true; };
+  auto encerra = [&] {
+    Fecha();
+    bde::Session().SetEnv(nullptr);
+    core::LimpaFimSolicitado();
+  };
+  int incertas = 0, naoGravadas = 0, gravadas = 0;
+  fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            VendaNaCopia(*this, e, disco);
+            w.Ecf.EmUso = w.Ecf.Ativa = true;
+            impressao.emplace();
+            dlg.emplace();
+            fechado = false;
+          },
+      .body = [&](paradox::FaultEnv&) { gravou = recording::GravaVendaPedido(t, w, ctx, *impressao, &cupom); },
+      .processDies = encerra,
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial&) {
+            const bool incerta = core::FimSolicitado();
+            // The next start opens the tables, which settles what the engine left.
+            Fecha();
+            bde::Session().SetEnv(&e);
+            Abre();
+            Estado agora = Le();
+            agora.pen_emp = antes.pen_emp;  // a number drawn and given back
+            Estado vazia = antes, so1 = primeira, tudo = completa;
+            for (Estado* x : {&vazia, &so1, &tudo}) x->pen_emp = antes.pen_emp;
+            const bool disseNaoGravado = dlg->Disse("Não foi possível gravar registro!");
+            if (incerta) {
+              ++incertas;
+              EXPECT_TRUE(dlg->Disse(recording::kGravacaoIncerta));
+              EXPECT_FALSE(disseNaoGravado);
+              // Whatever stands, the next start settles: a "G" order on the coupon, or none.
+              EXPECT_TRUE(agora == vazia || agora == so1 || agora == tudo) << agora;
+              EXPECT_TRUE(gravou || !fechado);
+            } else if (gravou) {
+              ++gravadas;
+              EXPECT_TRUE(fechado);
+              EXPECT_TRUE(agora == so1 || agora == tudo) << agora;
+            } else {
+              ++naoGravadas;
+              // The cashier is told, abandons the sale and the coupon is cancelled: nothing of it stands.
+              EXPECT_TRUE(disseNaoGravado);
+              EXPECT_FALSE(fechado);
+              EXPECT_EQ(agora, vazia) << "a sale called not recorded stands on a cancelled coupon";
+            }
+            if (agora.cabecalhos == 1) {
+              TbVen.First();
+              EXPECT_EQ(I(TbVen, "CPF_MSA"), 123) << agora;
+            }
+            dlg.reset();
+            impressao.reset();
+            encerra();
+          },
+      .faults = {Fault::SyncThenAll},
+      .everyChange = true,
+      .maxWrites = 3000,
+  });
+  EXPECT_GT(incertas, 0);
+  EXPECT_GT(naoGravadas, 0);
+  EXPECT_GT(gravadas, 0);
+  encerra();
   Abre();
 }
 
