@@ -7,6 +7,14 @@ namespace core {
 
 namespace {
 std::string ultimo;
+std::chrono::steady_clock::time_point processado;
+}  // namespace
+
+bool StatusNaVez(std::chrono::steady_clock::time_point& ultima, bool sempre) {
+  const auto agora = std::chrono::steady_clock::now();
+  if (!sempre && agora - ultima < kIntervaloStatus) return false;
+  ultima = agora;
+  return true;
 }
 
 const std::string& UltimoStatus() { return ultimo; }
@@ -17,7 +25,7 @@ void MostraStatus(const std::string& texto) {
     Ganchos.MostraStatusLogin(texto);
   else if (Ganchos.MostraStatusTelaVenda)
     Ganchos.MostraStatusTelaVenda(texto);
-  vcl::ProcessMessages();
+  if (StatusNaVez(processado, texto.empty())) vcl::ProcessMessages();
 }
 
 }  // namespace core

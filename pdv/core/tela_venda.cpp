@@ -23,14 +23,17 @@ namespace {
 QPointer<TTelaVenda> registrada;
 
 // The sale screen keeps its status bar out of sight; a text brings it into
-// view until the text is cleared, so progress is seen during long work.
+// view until the text is cleared, so progress is seen during long work. The
+// bar is painted when it appears or hides, and then a few times a second.
 void StatusNaTela(const std::string& texto) {
+  static std::chrono::steady_clock::time_point pintado;
   if (!registrada || !registrada->Painel2) return;
   registrada->Painel2->setText(QString::fromStdString(texto));
-  if (QStatusBar* barra = registrada->Controles.Barra) {
-    barra->setVisible(!texto.empty());
-    barra->repaint();
-  }
+  QStatusBar* barra = registrada->Controles.Barra;
+  const bool muda = barra && barra->isHidden() != texto.empty();
+  if (barra) barra->setVisible(!texto.empty());
+  if (!StatusNaVez(pintado, muda)) return;
+  if (barra) barra->repaint();
   registrada->Painel2->repaint();
 }
 
