@@ -4,21 +4,27 @@
 // demo has it), the operator's keys on the sale screen; against one fdatasync
 // of a small file on the same disk, in alternate rounds of one run:
 //   item line: a bar code typed, Enter through the value fields and the
-//   quantity, to the item's line (goal: < 3, one sync);
+//   quantity, to the item's line (goal: one sync, under 2 ms of CPU);
 //   recording of a 50-item sale, from "Aguarde atualizando arquivos" to the
-//   sale recorded (goal: < 40);
+//   recording's return (goal: < 40);
 //   a whole 50-item sale: the header, the 50 items, the close with its
 //   payment dialog, the recording and the transfer to the back office (its
-//   syncs said; goal: half the 109 the sale took before).
+//   syncs said, the engine's and VOZ.INI's);
+//   of it, the close after the recording returned: the screen made ready for
+//   the next sale and the transfer, status line shown (goal: under 10 ms of
+//   CPU).
+// The syncs are the whole process's: the engine's and VOZ.INI's.
 // The sale's document goes to a double (its stand-ins print nothing anyway).
 // VOZ_BENCH_ROWS changes the product count.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -115,19 +121,28 @@ struct Loja {
 };
 
 // The operator at the sale screen.
-class Caixa {
+class Caixa : public QObject {
  public:
   Caixa(venda::TForPri& tela, uint32_t produtos) : tela_(tela), produtos_(produtos) {
-    // The recording's window: the screen says it writes, shows its steps,
-    // and clears the line at its end for the last time in the close.
+    // The recording's window: the screen says it writes, and when the
+    // recording returns the status line gives way to the advertising again.
     QObject::connect(tela_.Ed_PainelInferior, &QLineEdit::textChanged, [this](const QString& t) {
-      if (t == "Aguarde atualizando arquivos") {
-        inicio_ = fim_ = voz_bench::Mark();
-        if (mede_) gravando_.emplace();
-      } else if (t.isEmpty()) {
-        fim_ = voz_bench::Mark();
+      if (t == "Aguarde atualizando arquivos" && !gravando_) {
+        inicio_ = voz_bench::Mark();
+        fim_.reset();
+        gravando_ = true;
+        if (mede_) relogio_.emplace();
       }
     });
+    tela_.Ed_PainelInferior->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == tela_.Ed_PainelInferior && e->type() == QEvent::Hide && gravando_) {
+      fim_.emplace();
+      gravando_ = false;
+    }
+    return false;
   }
 
   // Seller, condition (paid at the sale) and customer.
@@ -156,27 +171,40 @@ class Caixa {
   bool Fecha(bool medeGravacao = false) {
     mede_ = medeGravacao;
     gravacaoNs_ = -1;
+    gravando_ = false;
+    fim_.reset();
+    relogio_.reset();
     venda_test::Digita(tela_.Ed_Codigo, "");
     tela_.Ed_Recebido->clear();
     QTest::keyClicks(tela_.Ed_Recebido, tela_.Ed_Total->text());
     venda_test::NoPagamento pagamento(venda_test::PressionaOk);
     venda_test::Enter(tela_.Ed_Recebido);
-    if (gravando_) gravacaoNs_ = gravando_->until(fim_);
-    gravando_.reset();
+    fechado_ = voz_bench::Mark();
+    if (relogio_ && fim_) gravacaoNs_ = relogio_->until(*fim_);
+    relogio_.reset();
     mede_ = false;
-    return core::WinPdv->Venda.Aberta == 0;
+    return core::WinPdv->Venda.Aberta == 0 && fim_;
   }
   double Gravacao() const { return gravacaoNs_; }
-  // The syncs of the last close's recording.
-  long SyncsGravacao() const { return fim_.cost.syncs - inicio_.cost.syncs; }
+  // What the last close's recording cost, from the status line's "Aguarde"
+  // to its return.
+  voz_bench::Cost CustoGravacao() const { return fim_ ? fim_->cost - inicio_.cost : voz_bench::Cost{}; }
+  // What the last close cost after its recording returned: the screen made
+  // ready for the next sale and the transfer to the back office, as the
+  // program runs them.
+  voz_bench::Cost CustoDepoisGravacao() const { return fim_ ? fechado_.cost - fim_->cost : voz_bench::Cost{}; }
+  double TempoDepoisGravacao() const {
+    return fim_ ? std::chrono::duration<double, std::nano>(fechado_.t - fim_->t).count() : -1;
+  }
 
  private:
   venda::TForPri& tela_;
   uint32_t produtos_;
   uint32_t proximo_ = 0;
-  bool mede_ = false;
-  std::optional<voz_bench::Stopwatch> gravando_;
-  voz_bench::Mark inicio_, fim_;
+  bool mede_ = false, gravando_ = false;
+  std::optional<voz_bench::Stopwatch> relogio_;
+  voz_bench::Mark inicio_, fechado_;
+  std::optional<voz_bench::Mark> fim_;
   double gravacaoNs_ = -1;
 };
 
@@ -198,22 +226,26 @@ int main(int argc, char** argv) {
   } respostas;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
     Caixa caixa(tela, loja.produtos);
-    long syncsItens = 0, syncsGravacao = 0, syncsFechamento = 0, syncsFundo = 0;
+    voz_bench::Cost itens, fechamento, gravacao, depois;
+    long fundo = 0;
+    std::vector<double> depoisNs;
     if (!caixa.AbreVenda()) {
       std::fprintf(stderr, "the sale did not open\n");
       return;
     }
-    voz_bench::Row("item line by bar code through the sale screen, " + n + " products / fdatasync",
-                   voz_bench::Alternate(
-                       rounds,
-                       [&] {
-                         voz_bench::Stopwatch w;
-                         const bool ok = caixa.Itens(10);
-                         const double ns = w.ns(10);
-                         return ok ? ns : -1;
-                       },
-                       sync),
-                   "< 3", 1);
+    // Judged by its syncs and its CPU: a ratio to a fast disk's sync would ask
+    // the screen to paint in a fraction of a millisecond.
+    voz_bench::RowCpu("item line by bar code through the sale screen, " + n + " products / fdatasync",
+                      voz_bench::Alternate(
+                          rounds,
+                          [&] {
+                            voz_bench::Stopwatch w;
+                            const bool ok = caixa.Itens(10);
+                            const double ns = w.ns(10);
+                            return ok ? ns : -1;
+                          },
+                          sync),
+                      2, 1);
     if (!caixa.Fecha()) std::fprintf(stderr, "the sale of the item lines did not close\n");
     voz_bench::Row(
         "recording of a " + std::to_string(kItens) + "-item sale, " + n + " products / fdatasync",
@@ -222,32 +254,54 @@ int main(int argc, char** argv) {
             [&] { return caixa.AbreVenda() && caixa.Itens(kItens) && caixa.Fecha(true) ? caixa.Gravacao() : -1; },
             sync),
         "< 40");
+    const voz_bench::Pair venda = voz_bench::Alternate(
+        roundsVenda,
+        [&] {
+          voz_bench::Stopwatch w;
+          const voz_bench::Mark inicio;
+          const long proprias = paradox::crashtest::ownSyncsSoFar();
+          bool ok = caixa.AbreVenda() && caixa.Itens(kItens);
+          const voz_bench::Mark meio;
+          ok = caixa.Fecha() && ok;
+          const double ns = w.ns();
+          const voz_bench::Mark fim;
+          itens += meio.cost - inicio.cost;
+          fechamento += fim.cost - meio.cost;
+          gravacao += caixa.CustoGravacao();
+          depois += caixa.CustoDepoisGravacao();
+          depoisNs.push_back(caixa.TempoDepoisGravacao());
+          fundo += (fim.cost.engineSyncs - inicio.cost.engineSyncs) - (paradox::crashtest::ownSyncsSoFar() - proprias);
+          return ok ? ns : -1;
+        },
+        sync);
+    // The engine's 54 and VOZ.INI's: the sale saved as it goes, the coupon's
+    // notes and the finished sale.
     voz_bench::Row(
         "whole " + std::to_string(kItens) + "-item sale: items, recording, transfer, " + n + " products / fdatasync",
-        voz_bench::Alternate(
-            roundsVenda,
-            [&] {
-              voz_bench::Stopwatch w;
-              const voz_bench::Mark inicio;
-              const long proprias = paradox::crashtest::ownSyncsSoFar();
-              bool ok = caixa.AbreVenda() && caixa.Itens(kItens);
-              const voz_bench::Mark itens;
-              ok = caixa.Fecha() && ok;
-              const double ns = w.ns();
-              const voz_bench::Mark fim;
-              syncsItens += itens.cost.syncs - inicio.cost.syncs;
-              syncsGravacao += caixa.SyncsGravacao();
-              syncsFechamento += fim.cost.syncs - itens.cost.syncs;
-              syncsFundo += fim.cost.syncs - inicio.cost.syncs - (paradox::crashtest::ownSyncsSoFar() - proprias);
-              return ok ? ns : -1;
-            },
-            sync),
-        "", 54);
+        venda, "", 58);
+    // The transfer as the program runs it: after the recording, on the sale
+    // screen, its status line shown. Its syncs: the transfer's commit and
+    // VOZ.INI's save of the finished sale (the file's and its folder's).
+    voz_bench::Pair transferencia = venda;
+    transferencia.project_ns = voz_bench::Median(depoisNs);
+    transferencia.ratio = transferencia.project_ns / venda.anchor_ns;
+    transferencia.syncs = double(depois.syncs) / roundsVenda;
+    transferencia.engine_syncs = double(depois.engineSyncs) / roundsVenda;
+    transferencia.bytes = double(depois.bytes) / roundsVenda;
+    transferencia.cpu_ns = depois.cpuNs / roundsVenda;
+    voz_bench::RowCpu("close after the recording of a " + std::to_string(kItens) +
+                          "-item sale: screen made ready, transfer through the sale screen, " + n +
+                          " products / fdatasync",
+                      transferencia, 10, 3);
+    const double r = roundsVenda;
     std::printf(
-        "whole sale's syncs, each sale: header and items %.1f, close %.1f (its recording %.1f); of all these, "
-        "the background checkpoints' %.1f\n",
-        double(syncsItens) / roundsVenda, double(syncsFechamento) / roundsVenda, double(syncsGravacao) / roundsVenda,
-        double(syncsFundo) / roundsVenda);
+        "whole sale, each: header and items %.2f syncs (%.2f of the engine), close %.2f (%.2f), of it the recording "
+        "%.2f (%.2f) and after it %.2f (%.2f); the background checkpoints' %.2f; CPU: items %s, recording %s, "
+        "after it %s\n",
+        itens.syncs / r, itens.engineSyncs / r, fechamento.syncs / r, fechamento.engineSyncs / r, gravacao.syncs / r,
+        gravacao.engineSyncs / r, depois.syncs / r, depois.engineSyncs / r, fundo / r,
+        voz_bench::Duration(itens.cpuNs / r).c_str(), voz_bench::Duration(gravacao.cpuNs / r).c_str(),
+        voz_bench::Duration(depois.cpuNs / r).c_str());
   });
   recording::GanchosGravacao.Impressao = nullptr;
   std::map<std::string, int> perguntas;

@@ -7,7 +7,9 @@
 //   the closing of a 50-item sale with the printer (total and payment on the
 //   coupon, the recording's two steps, the close between them and the
 //   VOZ.INI notes) / the recording of the same sale without a printer, as
-//   bench_gravacao records it (goal: <= 2).
+//   bench_gravacao records it (goal: <= 2, and its syncs, the process's
+//   every one, within those of the recording without a printer, its second
+//   step's one and the notes' four).
 // VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -159,10 +161,10 @@ struct Fechamento {
       fechado = p.FechaCupomECF();
     };
     gravacao_test::ImpressaoDupla impressao;
-    const auto t0 = std::chrono::steady_clock::now();
+    voz_bench::Stopwatch relogio;
     const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao, &cupom);
     if (fechado) Anota("");
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    const double ns = relogio.ns();
     core::WinPdv = &F().w;
     EsvaziaPdv();
     return ok && fechado ? ns : -1;
@@ -170,12 +172,21 @@ struct Fechamento {
   double SemImpressora() {
     gravacao_test::ImpressaoDupla impressao;
     gravacao_test::SempreSim dialogos;
-    const auto t0 = std::chrono::steady_clock::now();
+    const voz_bench::Mark inicio;
     const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao);
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    const voz_bench::Mark fim;
+    const double ns = std::chrono::duration<double, std::nano>(fim.t - inicio.t).count();
+    syncsSem += fim.cost.syncs - inicio.cost.syncs;
+    ++gravacoesSem;
     EsvaziaPdv();
     return ok ? ns : -1;
   }
+  // The syncs of a recording without a printer, each.
+  double SyncsSem() const { return gravacoesSem ? double(syncsSem) / gravacoesSem : -1; }
+
+ private:
+  long syncsSem = 0;
+  int gravacoesSem = 0;
 };
 
 const venda::ItemFiscal kItem{"001.000100001", "ARROZ BRANCO TIPO 1", "17,00", "UN", 1.5, 2.35, 3.53, 0};
@@ -239,11 +250,14 @@ int main(int argc, char** argv) {
                  "< 3");
   Fechamento fechamento;
   std::printf("\nclosing of a %d-item sale\n", kItens);
-  voz_bench::Row("closing of a " + std::to_string(kItens) + "-item sale with the printer / its recording without",
-                 voz_bench::Alternate(
-                     voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); },
-                     [&] { return fechamento.SemImpressora(); }),
-                 "<= 2");
+  // Its syncs: the recording's without a printer, one more for its second
+  // step (the order finished after the coupon's close), and the VOZ.INI
+  // notes "F" and "" (the file's and its folder's each).
+  const voz_bench::Pair p = voz_bench::Alternate(
+      voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); }, [&] { return fechamento.SemImpressora(); });
+  std::printf("the recording without a printer: %.2f syncs\n", fechamento.SyncsSem());
+  voz_bench::Row("closing of a " + std::to_string(kItens) + "-item sale with the printer / its recording without", p,
+                 "<= 2", fechamento.SyncsSem() + 4);
   fechamento.venda.TearDown();
   return 0;
 }

@@ -42,6 +42,7 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include "platform/paradox/tests/crashtest.h"
 
@@ -52,16 +53,39 @@ inline void SyncYardstick(benchmark::State& state, int fd, const char* text) {
 
 namespace voz_bench {
 
-// What the engine's calls cost the disk while an operation ran, counted by
-// the test support's crash switches between the engine and the C library:
-// the same on a fast or a slow disk. Every thread's calls are counted, the
-// background checkpoints that fell inside the window too.
+// What an operation cost the disk, counted by the test support's crash
+// switches between the program and the C library: the same on a fast or a
+// slow disk. Every thread's calls are counted, the background checkpoints
+// that fell inside the window too; the syncs are the whole process's (the
+// engine's and VOZ.INI's), the bytes the engine's.
 struct Cost {
   long syncs = 0;
+  long engineSyncs = 0;
   long long bytes = 0;
+  double cpuNs = 0;  // the process's CPU time
 };
 
-inline Cost EngineCostSoFar() { return {paradox::crashtest::syncsSoFar(), paradox::crashtest::bytesWrittenSoFar()}; }
+inline double ProcessCpuNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+inline Cost CostSoFar() {
+  return {paradox::crashtest::processSyncsSoFar(), paradox::crashtest::syncsSoFar(),
+          paradox::crashtest::bytesWrittenSoFar(), ProcessCpuNs()};
+}
+
+inline Cost operator-(const Cost& a, const Cost& b) {
+  return {a.syncs - b.syncs, a.engineSyncs - b.engineSyncs, a.bytes - b.bytes, a.cpuNs - b.cpuNs};
+}
+inline Cost& operator+=(Cost& a, const Cost& b) {
+  a.syncs += b.syncs;
+  a.engineSyncs += b.engineSyncs;
+  a.bytes += b.bytes;
+  a.cpuNs += b.cpuNs;
+  return a;
+}
 
 // The windows a project measured itself (see Stopwatch) since the last reset:
 // their costs summed, and the operations they stood for.
@@ -75,10 +99,10 @@ inline CostWindows& MeasuredWindows() {
   return w;
 }
 
-// A moment of a run: the time and the engine's cost so far.
+// A moment of a run: the time and the cost so far.
 struct Mark {
   std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
-  Cost cost = EngineCostSoFar();
+  Cost cost = CostSoFar();
 };
 
 // Times a project's own operation, leaving out its preparations: the time
@@ -90,8 +114,7 @@ class Stopwatch {
   double ns(int ops = 1) { return until(Mark(), ops); }
   double until(const Mark& end, int ops = 1) {
     CostWindows& w = MeasuredWindows();
-    w.sum.syncs += end.cost.syncs - start_.cost.syncs;
-    w.sum.bytes += end.cost.bytes - start_.cost.bytes;
+    w.sum += end.cost - start_.cost;
     w.ops += ops;
     return std::chrono::duration<double, std::nano>(end.t - start_.t).count() / ops;
   }
@@ -105,9 +128,11 @@ class Stopwatch {
 struct Pair {
   double project_ns = 0;  // median per call
   double anchor_ns = 0;
-  double ratio = -1;  // median of the per-round ratios
-  double syncs = -1;  // the engine's syncs per call of the project (-1: not counted)
-  double bytes = -1;  // bytes the engine wrote per call
+  double ratio = -1;         // median of the per-round ratios
+  double syncs = -1;         // the process's syncs per call of the project (-1: not counted)
+  double bytes = -1;         // bytes the engine wrote per call
+  double cpu_ns = -1;        // the process's CPU time per call of the project
+  double engine_syncs = -1;  // of the syncs, the table engine's
 };
 
 inline double Median(std::vector<double> v) {
@@ -133,11 +158,9 @@ inline Pair Alternate(int rounds, const std::function<double()>& project, const 
   // written out during the first rounds and slow both sides unevenly.
   ::sync();
   auto timeProject = [&] {
-    const Cost before = EngineCostSoFar();
+    const Cost before = CostSoFar();
     const double t = project();
-    const Cost after = EngineCostSoFar();
-    calls.syncs += after.syncs - before.syncs;
-    calls.bytes += after.bytes - before.bytes;
+    calls += CostSoFar() - before;
     return t;
   };
   for (int k = 0; k < rounds; ++k) {
@@ -159,7 +182,9 @@ inline Pair Alternate(int rounds, const std::function<double()>& project, const 
   const double ops = w.ops > 0 ? w.ops : double(rounds) * callOps;
   const Cost& c = w.ops > 0 ? w.sum : calls;
   pair.syncs = c.syncs / ops;
+  pair.engine_syncs = c.engineSyncs / ops;
   pair.bytes = c.bytes / ops;
+  pair.cpu_ns = c.cpuNs / ops;
   MeasuredWindows() = {};
   return pair;
 }
@@ -255,35 +280,59 @@ inline std::string Bytes(double b) { return b < 0 ? "" : Scaled(b, "B", "KB", "M
 
 // One line of scripts/bench's table:
 // "@@|measure|project|anchor|ratio|syncs|bytes|goal|met". A durable measure
-// (against fdatasync) gives beside its ratio the engine's syncs and bytes
-// written per operation (-1: none), and with `maxSyncs` >= 0 its goal holds
-// only when the syncs stay within it too.
+// (against fdatasync) gives beside its ratio the process's syncs and the
+// engine's bytes written per operation (-1: none), and with `maxSyncs` >= 0
+// its goal holds only when the syncs stay within it too. `cpuGoalMs` > 0
+// judges the row by the CPU time `cpuNs` its project took per operation
+// instead of by its ratio (`goal` then empty).
 inline void Row(const std::string& measure, const std::string& project, const std::string& anchor, double ratio,
-                const std::string& goal, double syncs = -1, double bytes = -1, double maxSyncs = -1) {
+                const std::string& goal, double syncs = -1, double bytes = -1, double maxSyncs = -1,
+                double cpuGoalMs = -1, double cpuNs = -1, double engineSyncs = -1) {
   const bool syncsMet = maxSyncs < 0 || (syncs >= 0 && syncs <= maxSyncs + 1e-9);
-  char n[32] = "";
-  if (syncs >= 0) std::snprintf(n, sizeof n, "%.1f", syncs);
+  const bool cpuMet = cpuGoalMs <= 0 || (cpuNs >= 0 && cpuNs < cpuGoalMs * 1e6);
+  char n[48] = "";
+  if (syncs >= 0 && engineSyncs >= 0 && engineSyncs < syncs - 1e-9)
+    std::snprintf(n, sizeof n, "%.2f (engine %.2f)", syncs, engineSyncs);
+  else if (syncs >= 0)
+    std::snprintf(n, sizeof n, "%.2f", syncs);
   std::string g = goal;
+  auto also = [&g](const std::string& t) { g += (g.empty() ? "" : ", ") + t; };
+  char t[48];
+  if (cpuGoalMs > 0) {
+    std::snprintf(t, sizeof t, "CPU < %g ms", cpuGoalMs);
+    also(t);
+  }
   if (maxSyncs >= 0) {
-    char t[48];
-    std::snprintf(t, sizeof t, "%s<= %g sync%s", goal.empty() ? "" : ", ", maxSyncs, maxSyncs == 1 ? "" : "s");
-    g += t;
+    std::snprintf(t, sizeof t, "<= %g sync%s", maxSyncs, maxSyncs == 1 ? "" : "s");
+    also(t);
   }
   std::printf("@@|%s|%s|%s|%.2f|%s|%s|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, n,
               Bytes(bytes).c_str(), g.c_str(),
-              ratio < 0                          ? "failed"
-              : GoalMet(ratio, goal) && syncsMet ? "yes"
-                                                 : "no");
+              ratio < 0                                    ? "failed"
+              : GoalMet(ratio, goal) && syncsMet && cpuMet ? "yes"
+                                                           : "no");
   std::fflush(stdout);
 }
 
 // A measure against fdatasync also gives the yardstick's time to the table's
-// heading, and its counts beside the ratio.
+// heading; it, and any measure with a sync goal, gives its counts beside the
+// ratio.
 inline void Row(const std::string& measure, const Pair& p, const std::string& goal, double maxSyncs = -1) {
   const bool durable = measure.find("/ fdatasync") != std::string::npos;
   if (durable && p.anchor_ns > 0) std::printf("@@fdatasync|%.0f\n", p.anchor_ns);
-  Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal, durable ? p.syncs : -1,
-      durable ? p.bytes : -1, maxSyncs);
+  const bool counted = durable || maxSyncs >= 0;
+  Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal, counted ? p.syncs : -1,
+      counted ? p.bytes : -1, maxSyncs, -1, -1, p.engine_syncs);
+}
+
+// A measure judged by the CPU it takes per operation (read on an idle
+// machine) and by its syncs, its ratio to the anchor said beside; the project
+// column gives the time and the CPU.
+inline void RowCpu(const std::string& measure, const Pair& p, double cpuGoalMs, double maxSyncs) {
+  const bool durable = measure.find("/ fdatasync") != std::string::npos;
+  if (durable && p.anchor_ns > 0) std::printf("@@fdatasync|%.0f\n", p.anchor_ns);
+  Row(measure, Duration(p.project_ns) + ", CPU " + Duration(p.cpu_ns), Duration(p.anchor_ns), p.ratio, "", p.syncs,
+      p.bytes, maxSyncs, cpuGoalMs, p.cpu_ns, p.engine_syncs);
 }
 
 // The process's peak resident size so far, in MB.

@@ -150,6 +150,7 @@ void CountSync() {
   ++gSyncs;
   ++tSyncs;
 }
+std::atomic<long> gProcessSyncs{0};
 
 template <typename Fn>
 Fn Next(const char* name) {
@@ -231,6 +232,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 
 int fdatasync(int fd) {
   static const auto next = Next<int (*)(int)>("fdatasync");
+  ++gProcessSyncs;
   if (FromEngine(__builtin_return_address(0))) {
     CountSync();
     if (gSkipSync) return 0;
@@ -240,6 +242,7 @@ int fdatasync(int fd) {
 
 int fsync(int fd) {
   static const auto next = Next<int (*)(int)>("fsync");
+  ++gProcessSyncs;
   if (FromEngine(__builtin_return_address(0))) {
     CountSync();
     if (gSkipSync) return 0;
@@ -273,6 +276,7 @@ void countEveryFileUnder(const std::string& folder, const std::string& spared) {
 long syncsSoFar() { return gSyncs.load(); }
 long long bytesWrittenSoFar() { return gBytes.load(); }
 long ownSyncsSoFar() { return tSyncs; }
+long processSyncsSoFar() { return gProcessSyncs.load(); }
 bool ownFaultPending() { return tFailAt > 0; }
 
 }  // namespace paradox::crashtest

@@ -38,5 +38,8 @@ void countEveryFileUnder(const std::string& folder, const std::string& spared = 
 long syncsSoFar();
 long long bytesWrittenSoFar();
 long ownSyncsSoFar();
+// Every fdatasync/fsync of the process, whoever calls it (the engine, an INI file's save, a
+// library), since the process started.
+long processSyncsSoFar();
 
 }  // namespace paradox::crashtest
