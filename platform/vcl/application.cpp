@@ -160,6 +160,38 @@ bool Application::refusedWhileBusy(QObject* receiver, QEvent* event) const {
   return true;
 }
 
+QWidget* Application::stillOpen(QWidget* window) const { return window && window->isVisible() ? window : nullptr; }
+
+void Application::modalShown(QWidget* window) {
+  std::erase_if(modals_, [](const OpenModal& m) { return !m.window; });
+  for (const OpenModal& m : modals_)
+    if (m.window == window) return;
+  QWidget* from = QApplication::activeWindow();
+  if (from == window || !stillOpen(from)) from = nullptr;
+  // No window has the keyboard (nothing gave it, or the window system sent
+  // it to the root window): the newest modal window still open, else the
+  // one it belongs to, else the main form.
+  for (auto it = modals_.rbegin(); !from && it != modals_.rend(); ++it) from = stillOpen(it->window);
+  if (!from && window->parentWidget()) from = stillOpen(window->parentWidget()->window());
+  if (!from) from = stillOpen(mainForm_);
+  modals_.push_back({window, from});
+}
+
+void Application::modalHidden(QWidget* window) {
+  auto it = std::find_if(modals_.begin(), modals_.end(), [&](const OpenModal& m) { return m.window == window; });
+  if (it == modals_.end()) return;
+  QWidget* to = stillOpen(it->from);
+  modals_.erase(it);
+  std::erase_if(modals_, [](const OpenModal& m) { return !m.window; });
+  for (auto m = modals_.rbegin(); !to && m != modals_.rend(); ++m) to = stillOpen(m->window);
+  if (!to) to = stillOpen(mainForm_);
+  // A window opened meanwhile keeps the keyboard it took.
+  QWidget* active = QApplication::activeWindow();
+  if (!to || (active && active != window && active != to && active->isVisible())) return;
+  // The window takes back the field it had, as on any activation.
+  to->activateWindow();
+}
+
 void Application::ShowException(const std::exception& e) {
   MessageBox(e.what(), defaultCaption(), DlgType::Error, DlgButtons::OK);
 }
@@ -183,7 +215,13 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
         KeyFilter::dispatch(receiver, static_cast<QKeyEvent*>(event)))
       return true;
+    // The window a modal window comes from is the one active before it shows.
+    const bool window = (type == QEvent::Show || type == QEvent::Hide) && receiver->isWidgetType() &&
+                        !event->spontaneous() && static_cast<QWidget*>(receiver)->isWindow();
+    if (window && type == QEvent::Show && static_cast<QWidget*>(receiver)->isModal())
+      modalShown(static_cast<QWidget*>(receiver));
     const bool result = QApplication::notify(receiver, event);
+    if (window && type == QEvent::Hide) modalHidden(static_cast<QWidget*>(receiver));
     if (type == QEvent::Close && receiver == mainForm_ && event->isAccepted()) Terminate();
     return result;
   } catch (const std::exception& e) {

@@ -56,6 +56,13 @@ class Application : public QApplication {
  private:
   bool refusedWhileBusy(QObject* receiver, QEvent* event) const;
   void endIfMainLoopTurns();
+  // Every modal window gives the keyboard back, as it closes, to the window
+  // it was opened from: the program's own step, with or without a window
+  // manager and wherever the pointer rests (the window system alone would
+  // hand it to the root window or to the manager's own).
+  void modalShown(QWidget* window);
+  void modalHidden(QWidget* window);
+  QWidget* stillOpen(QWidget* window) const;
 
   QTranslator qtTexts_;
   bool qtTranslated_ = false;
@@ -63,6 +70,11 @@ class Application : public QApplication {
   int runLevel_ = 0;  // event-loop level of Run()'s loop while it runs
   QPointer<QWidget> mainForm_;
   std::vector<int> busyLevels_;  // event-loop level of each running ProcessMessages
+  // The modal windows open, oldest first, each with the window it came from.
+  struct OpenModal {
+    QPointer<QWidget> window, from;
+  };
+  std::vector<OpenModal> modals_;
 };
 
 // The width a window needs for its title in a window manager's title bar, and

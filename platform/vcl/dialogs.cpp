@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vcl/application.h"
+
 namespace vcl {
 namespace {
 
@@ -63,6 +65,16 @@ QString displayText(const std::string& text) {
   return s;
 }
 
+// The window a box belongs to (it shows over it): the one with the keyboard,
+// else the modal window open, else the main form.
+QWidget* OwnerWindow() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (Application* app = Application::instance())
+    if (QWidget* main = app->mainForm(); main && main->isVisible()) return main;
+  return nullptr;
+}
+
 class QtDialogs : public DialogService {
  public:
   ModalResult show(const DialogCall& call) override {
@@ -72,7 +84,7 @@ class QtDialogs : public DialogService {
       return escapeResult(call.buttons);
     }
     QMessageBox box(iconOf(call.type), QString::fromStdString(call.caption), displayText(call.text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, OwnerWindow());
     box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, ModalResult>> map;
     const ModalResult escape = escapeResult(call.buttons);
