@@ -1152,6 +1152,8 @@ TEST_F(CheckTableTest, WhatARepairKeepsBesideTheLogStandsAfterAPowerCut) {
       ASSERT_TRUE(fs::exists(path)) << path;
       EXPECT_EQ(PowerCut().Lost(dir_, path, k.data), "") << path;
     }
-    if (!c.mended.empty()) EXPECT_EQ(PowerCut().Lost(dir_, tab(c.mended), true), "");
+    if (!c.mended.empty()) {
+      EXPECT_EQ(PowerCut().Lost(dir_, tab(c.mended), true), "");
+    }
   }
 }

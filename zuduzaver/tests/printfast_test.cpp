@@ -730,7 +730,9 @@ TEST_F(PrintFastTest, OnlyAPreviewedDocumentIsKeptAndTheWindowTakesIt) {
     pf.FechaImpressao();
     EXPECT_EQ(TPrintFast::TrechosGuardados(), 0u);
     ASSERT_EQ(zz::Previews().size(), c.preview ? 1u : 0u);
-    if (c.preview) EXPECT_EQ(zz::Previews()[0]->RichEdit2.size(), c.aberto);
+    if (c.preview) {
+      EXPECT_EQ(zz::Previews()[0]->RichEdit2.size(), c.aberto);
+    }
     for (zz::TPFPreview* p : zz::Previews()) delete p;
   }
 }

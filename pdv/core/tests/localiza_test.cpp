@@ -192,7 +192,9 @@ TEST_F(Localiza, ThePickListGivesTheTablesOrderBack) {
     EXPECT_EQ(t.IndexFieldNames(), c.campos);
     EXPECT_EQ(t.IndexName(), c.nome);
     EXPECT_EQ(t.FieldByName("cod_noi")->AsInteger(), c.escolhido);
-    if (c.campos == "COD_NOI") EXPECT_TRUE(t.FindKey({bde::Variant(int64_t{c.escolhido})}));
+    if (c.campos == "COD_NOI") {
+      EXPECT_TRUE(t.FindKey({bde::Variant(int64_t{c.escolhido})}));
+    }
   }
 }
 

@@ -208,7 +208,9 @@ TEST_F(Documentos, AnAmountIsRecordedInCentsAsShown) {
         f.ED_Valor->setText(c.digitado);
         f.ED_Valor->setFocus();
         QTest::keyClick(f.ED_Valor, Qt::Key_Return);
-        if (aceito) EXPECT_EQ(f.ED_Valor->text().toStdString(), c.mostrado);
+        if (aceito) {
+          EXPECT_EQ(f.ED_Valor->text().toStdString(), c.mostrado);
+        }
       }
       if (!aceito) dlg.expect("Valor inválido", ModalResult::OK);
       Movimento(f, f.rbSangria, comEnter && aceito ? c.mostrado : c.digitado);

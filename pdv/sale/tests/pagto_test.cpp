@@ -1008,7 +1008,9 @@ TEST_F(Pagto, APageWritesToTheRowItWasOpenedFor) {
       EXPECT_EQ(p0.Baixa, "S");
       EXPECT_EQ(p0.Duplicata, "DUP-1");
     }
-    if (c.coluna == TForPagto::cParcela) EXPECT_EQ(p0.Conta, 2);
+    if (c.coluna == TForPagto::cParcela) {
+      EXPECT_EQ(p0.Conta, 2);
+    }
     EXPECT_EQ(f->Recebido(0, TForPagto::cDinheiro), c.coluna == TForPagto::cDinheiro ? C(10) : Currency());
     // The clicked row is as it was.
     EXPECT_EQ(p1.Vencimento, antes[1].Vencimento);

@@ -1015,7 +1015,9 @@ TEST_F(Tela, ACloseWithoutAPlanSaysWhy) {
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
     dlg.verify();
     ASSERT_EQ(dlg.texts().size(), 2u);
-    if (c.comErro) EXPECT_GT(dlg.texts()[1].size(), std::string(c.mensagem).size());
+    if (c.comErro) {
+      EXPECT_GT(dlg.texts()[1].size(), std::string(c.mensagem).size());
+    }
     EXPECT_EQ(dlg.texts()[1].rfind(c.mensagem, 0), 0u) << dlg.texts()[1];
     EXPECT_EQ(pagamento.vezes, 0);
     EXPECT_EQ(w().Venda.Aberta, 1);

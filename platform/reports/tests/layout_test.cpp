@@ -161,8 +161,12 @@ TEST(LayoutGroups, AGroupTitleGoesWithItsFirstRowWhenTheGroupCannotMoveWhole) {
     ASSERT_GE(d.pages.size(), 2u);
     EXPECT_EQ(PageOf(d, "a" + std::to_string(rowsA - 1)), 0);
     EXPECT_EQ(PageOf(d, "B"), PageOf(d, "b0"));
-    if (nested) EXPECT_EQ(PageOf(d, "Y"), PageOf(d, "b0"));
-    if (c.memoB) EXPECT_EQ(PageOf(d, "m0"), PageOf(d, "b0"));
+    if (nested) {
+      EXPECT_EQ(PageOf(d, "Y"), PageOf(d, "b0"));
+    }
+    if (c.memoB) {
+      EXPECT_EQ(PageOf(d, "m0"), PageOf(d, "b0"));
+    }
   }
 }
 
