@@ -91,7 +91,7 @@ struct Loja {
   int fd = -1;
 
   explicit Loja(uint32_t n) : produtos(n) {
-    paradox::crashtest::setSkipSync(true);  // the installation is not measured
+    std::optional<paradox::crashtest::SkipSyncScope> skipSync(std::in_place);  // the installation is not measured
     resumo = venda_test::InstalaDemo(inst, {}, "venda");
     const std::string empresa = resumo.local + "Tabelas/001/";
     // Copies of the demo's first product, each with its own codes.
@@ -112,7 +112,7 @@ struct Loja {
           r.setDouble(r.fieldIndex("SFI_SIT"), 1e9);
           r.setDouble(r.fieldIndex("SRE_SIT"), 0);
         });
-    paradox::crashtest::setSkipSync(false);
+    skipSync.reset();
     fd = ::open((inst.dir.path() + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   }
   ~Loja() {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/bench_setup.h"
@@ -82,7 +83,7 @@ std::string Ano(uint32_t itens) {
   fs::remove_all(dir);
   Pastas p{dir};
   for (const std::string& d : {p.emp(), p.pdv()}) fs::create_directories(d);
-  paradox::crashtest::setSkipSync(true);  // building is not measured
+  std::optional<paradox::crashtest::SkipSyncScope> skipSync(std::in_place);  // building is not measured
   {
     transferencia_test::Tabelas tb(p.pdv(), p.emp(), p.pad(), nullptr, true);
     core_test::CriaDoDicionario("TbMPag", p.emp(), "", false);
@@ -119,7 +120,7 @@ std::string Ano(uint32_t itens) {
     r.setString(r.fieldIndex("D_C_LAN"), "D");
     r.setString(r.fieldIndex("BAI_LAN"), i % 3 ? "S" : "N");
   });
-  paradox::crashtest::setSkipSync(false);
+  skipSync.reset();
   std::FILE* f = std::fopen((dir + "/pronto").c_str(), "w");
   if (f) std::fclose(f);
   return dir;

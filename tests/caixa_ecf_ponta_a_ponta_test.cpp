@@ -61,7 +61,7 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
   const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
   for (const bool imprime : {true, false}) {
     SCOPED_TRACE(imprime ? "X printed" : "X declined");
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
     core_test::Instalacao inst;
     const std::string prog = inst.dir.path() + "/prog";
     const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
@@ -96,7 +96,6 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
       ini::TIniFile ini(resumo.ini);
       iniDepois = ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", "");
     });
-    paradox::crashtest::setSkipSync(false);
 
     const std::string cupom = imprime ? "41" : "0";
     EXPECT_EQ(

@@ -63,13 +63,12 @@ using venda_test::ContaLinhas;
 
 class CaixaPontaAPonta : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // content is checked, not durability
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     resumo = venda_test::InstalaDemo(inst, {}, "");
     ASSERT_TRUE(resumo.falhas.empty());
     pdv = resumo.pathPdv + "Tabelas/001";
   }
-  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // Logs in as ADMIN and runs `acao` on the sale screen, then ends.
   void Executa(const std::function<void(venda::TForPri&)>& acao) { venda_test::RodaPrograma("ADMIN", "1234", acao); }
   // ADMIN opened the till yesterday (period 1) and the day was never closed.

@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -133,6 +134,7 @@ class Parada : public venda::ImpressoraFiscal {
     const bool ok = Em("PagamentoCupomECF", [&] { return i_.PagamentoCupomECF(f, v); });
     if (p_.desdeAbertura) return ok;
     if (ok && p_.escrita == kVarredura && p_.acao == Acao::Morre) kill_sweep::CountFromHere();
+    // not a sweep: the one write a case of the table names
     if (ok && p_.escrita > 0 && p_.acao == Acao::FalhaEscrita) paradox::crashtest::failAtOwnWrite(p_.escrita);
     return ok;
   }
@@ -217,7 +219,7 @@ void ComecaVenda(venda::TForPri& tela) {
 class CupomParada : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    paradox::crashtest::setSkipSync(true);  // the page cache survives SIGKILL
+    skipSync_.emplace();  // the page cache survives SIGKILL
     // The program and its printer keep the day the suite started on: a start
     // after midnight would meet the demo's till left open the day before and
     // wait on its forced closing, which no case answers.
@@ -245,7 +247,7 @@ class CupomParada : public ::testing::Test {
     core::RestauraGanchos();
     venda::RestauraGanchosVenda();
     rtl::ResetClock();
-    paradox::crashtest::setSkipSync(false);
+    skipSync_.reset();
     delete base_;
   }
   // The installation as made, before each case.
@@ -597,11 +599,13 @@ class CupomParada : public ::testing::Test {
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
   }
 
+  static std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
   static core_test::Instalacao* base_;
   static std::string pasta_, modelo_;
   static demo::Resumo resumo_;
 };
 
+std::optional<paradox::crashtest::SkipSyncScope> CupomParada::skipSync_;
 core_test::Instalacao* CupomParada::base_ = nullptr;
 std::string CupomParada::pasta_, CupomParada::modelo_;
 demo::Resumo CupomParada::resumo_;

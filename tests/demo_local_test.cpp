@@ -39,12 +39,11 @@ void Digita(QLineEdit* e, const std::string& t) {
 
 class DemoLocal : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // content is checked, not durability
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     // Mode "Pedido": LOCAL mode sells directly only with the printer.
     resumo = venda_test::InstalaDemo(inst, {}, "pedido");
   }
-  void TearDown() override { paradox::crashtest::setSkipSync(false); }
 
   core_test::Instalacao inst;
   demo::Resumo resumo;

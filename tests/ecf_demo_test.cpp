@@ -84,7 +84,7 @@ std::string Valor(double v) {
 // message, and the printer's start that follows says once that the printer
 // is not active.
 TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
@@ -104,7 +104,6 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
     tela.AtivaECF();
     textos = dlg.textos;
   });
-  paradox::crashtest::setSkipSync(false);
   EXPECT_EQ(recarga, 0);
   EXPECT_EQ(textos, (std::vector<std::string>{"Arquivo 'PRYMEX.DLL' necessário para o funcionamento da ECF não foi "
                                               "encontrado.\r\nECF não disponível!",
@@ -115,7 +114,7 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
 // this process: each run's printer works in its own installation's folder,
 // whatever folder the run before gave the printer's libraries.
 TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
   core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
   venda::LigaAoLogin();
@@ -130,7 +129,6 @@ TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
     EXPECT_EQ(ativa, 1);
     EXPECT_FALSE(Le(prog + "/ECF/MP20FI32.journal").empty());
   }
-  paradox::crashtest::setSkipSync(false);
 }
 
 // What one sale left behind.
@@ -145,7 +143,7 @@ struct Venda {
 // received typed on the screen (condition 1), the second on a plan through
 // the payment dialog (condition 3).
 TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnderTheirNumbers) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
@@ -230,7 +228,6 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
     }
   });
   std::filesystem::current_path(antes);
-  paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(ativa, 1);
   EXPECT_FALSE(std::filesystem::exists(outra + "/MP20FI32.roll"));

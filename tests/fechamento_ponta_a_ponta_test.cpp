@@ -104,7 +104,7 @@ void RegistraTresItens(venda::TForPri& tela, const char* condicao, const char* c
 }
 
 TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStands) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const demo::Resumo resumo = InstalaDemo(inst);
   const std::string empresa = resumo.local + "Tabelas/001";
@@ -161,7 +161,6 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
       recording::GanchosGravacao.Impressao = nullptr;
     }
   });
-  paradox::crashtest::setSkipSync(false);
 
   ASSERT_EQ(tentativas.size(), 3u);
   EXPECT_EQ(antes.pdv + antes.retaguarda, 0);
@@ -224,7 +223,7 @@ using venda_test::SempreSim;
 // pool, and the document holds the recorded order. A failed generation gives
 // its number back, and the retry takes it.
 TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   const demo::Resumo resumo = InstalaDemo(inst, {"libnfe.so"});
   const std::string prog = inst.dir.path() + "/prog/";
@@ -278,7 +277,6 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
       vendas.push_back(v);
     }
   });
-  paradox::crashtest::setSkipSync(false);
   ASSERT_EQ(vendas.size(), 4u);
   EXPECT_FALSE(vendas[0].aberta);
   EXPECT_FALSE(vendas[1].aberta);
@@ -345,7 +343,7 @@ namespace {
 // its number of series 1 back, and closing the sale again takes it, writes
 // the text document and records the sale.
 TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   const demo::Resumo resumo = InstalaDemo(inst, {"libzerir.so"});
   const std::string modelo = resumo.local + "Reports/NotaFiscal.ini";
@@ -376,7 +374,6 @@ TEST(FechamentoPontaAPonta, SaleWithItsPrintedInvoice) {
       abertas.push_back(core::WinPdv->Venda.Aberta);
     }
   });
-  paradox::crashtest::setSkipSync(false);
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(abertas, (std::vector<bool>{true, false}));
   // n given back by the failure and taken again.
@@ -409,7 +406,7 @@ namespace {
 // invoice through the sale screen's own component, as an ordinary close
 // does: the invoice is out and the order received once.
 TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   const demo::Resumo resumo = InstalaDemo(inst, {"libzerir.so"}, "pedido");
   const std::string pdv = resumo.pathPdv + "Tabelas/002";
@@ -457,7 +454,6 @@ TEST(FechamentoPontaAPonta, ARecalledOrderOfTheBranchPrintsItsInvoice) {
     venda_test::RecuperaPedido(tela, pedido);
     recusado = !core::WinPdv->Venda.Aberta && !deNovo.textos.empty();
   });
-  paradox::crashtest::setSkipSync(false);
   ASSERT_TRUE(recuperado) << ::testing::PrintToString(textos);
   EXPECT_TRUE(gravou) << ::testing::PrintToString(textos);
   EXPECT_TRUE(recusado);
@@ -521,7 +517,7 @@ std::vector<std::string> ItensDasListas(const std::string& empresa) {
 // recorded, each couple's bonus, list and deliveries are written once; a
 // second sale adds only its own.
 TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   const demo::Resumo resumo = InstalaDemo(inst);
   inst.dir.write("prog/dados/libnuptora.so", "");
@@ -553,7 +549,6 @@ TEST(FechamentoPontaAPonta, AGiftListSaleCreditsEachCoupleOnce) {
       pedidos.push_back(!core::WinPdv->Venda.Aberta ? core::WinPdv->Venda.Pedido : -1);
     }
   });
-  paradox::crashtest::setSkipSync(false);
   ASSERT_EQ(pedidos.size(), 2u);
   ASSERT_GT(pedidos[0], 0) << ::testing::PrintToString(perguntas[0]);
   ASSERT_GT(pedidos[1], 0) << ::testing::PrintToString(perguntas[1]);
@@ -626,7 +621,7 @@ bool Iguais(const QImage& a, const QImage& b, const QRect& fora = QRect()) {
 // while the document prints, all of it as it stands.
 TEST(FechamentoPontaAPonta, TheScreenShowsTheSaleWhileItIsRecorded) {
   if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "reads the offscreen platform's screen";
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   InstalaDemo(inst);
   struct Olha : recording::ImpressaoDocumento {
@@ -668,7 +663,6 @@ TEST(FechamentoPontaAPonta, TheScreenShowsTheSaleWhileItIsRecorded) {
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
   });
   recording::GanchosGravacao.Impressao = nullptr;
-  paradox::crashtest::setSkipSync(false);
   EXPECT_TRUE(restoIgual);
   EXPECT_TRUE(linhaPintada);
   EXPECT_TRUE(olha.igual);

@@ -267,36 +267,40 @@ TEST_F(NfeStandIn, ConsumerDocumentDrawerAndTefAnswerAsSet) {
 TEST_F(NfeStandIn, KilledAtEachWriteLeavesNoIssuedRowWithoutItsDocument) {
   int emitidas = 0, esperando = 0;
   int numero = 1;
-  const long n = kill_sweep::KillSweep(
-      200,
-      [&] {
-        if (numero > 1) Reserva(numero, 5);
-      },
-      [&] {
-        ScriptedDialogs dlg;
-        if (!Gera(numero, 5)) throw std::runtime_error("not generated");
-      },
-      [&](long, bool) {
-        SCOPED_TRACE(numero);
-        const std::string status = StatusNFCe(numero);
-        const nfce_test::Documento doc = nfce_test::LeDocumento(Xml(numero, 5));
-        if (status == "Emitida") {
-          ++emitidas;
-          EXPECT_TRUE(doc.lido) << "an issued number without its document";
-          auto raiz = doc.raiz;
-          EXPECT_EQ(raiz["numero"], std::to_string(numero));
-          EXPECT_GE(Nm4(), numero + 1);
-        } else {
-          ++esperando;
-          EXPECT_EQ(status, "Aguardando Resposta");
-          // A document written before the kill, if any, is whole.
-          if (fs::exists(Xml(numero, 5))) {
-            EXPECT_TRUE(doc.lido);
-          }
-        }
-        for (const std::string& f : ArquivosSaida()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
-        ++numero;
-      });
+  const long n = kill_sweep::Run({
+      .prepare =
+          [&] {
+            if (numero > 1) Reserva(numero, 5);
+          },
+      .op =
+          [&] {
+            ScriptedDialogs dlg;
+            if (!Gera(numero, 5)) throw std::runtime_error("not generated");
+          },
+      .check =
+          [&](long, bool) {
+            SCOPED_TRACE(numero);
+            const std::string status = StatusNFCe(numero);
+            const nfce_test::Documento doc = nfce_test::LeDocumento(Xml(numero, 5));
+            if (status == "Emitida") {
+              ++emitidas;
+              EXPECT_TRUE(doc.lido) << "an issued number without its document";
+              auto raiz = doc.raiz;
+              EXPECT_EQ(raiz["numero"], std::to_string(numero));
+              EXPECT_GE(Nm4(), numero + 1);
+            } else {
+              ++esperando;
+              EXPECT_EQ(status, "Aguardando Resposta");
+              // A document written before the kill, if any, is whole.
+              if (fs::exists(Xml(numero, 5))) {
+                EXPECT_TRUE(doc.lido);
+              }
+            }
+            for (const std::string& f : ArquivosSaida()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+            ++numero;
+          },
+      .maxWrites = 200,
+  });
   EXPECT_GT(n, 1) << "never killed, or never finished";
   EXPECT_GT(emitidas, 0);
   EXPECT_GT(esperando, 0);

@@ -53,7 +53,7 @@ double Credito(const std::string& pasta) {
 }
 
 TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const demo::Resumo resumo = venda_test::InstalaDemo(inst);
   ASSERT_TRUE(resumo.falhas.empty());
@@ -127,7 +127,6 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
     recording::GanchosGravacao.Impressao = nullptr;
   });
-  paradox::crashtest::setSkipSync(false);
 
   ASSERT_EQ(parcelas.size(), 3u);
   // In the back office: the three amounts paid at the sale as pairs (cash
@@ -169,7 +168,7 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
 // paid in part. After the transfer the back office holds the 10,00 paid and
 // the rest owed, once, and the customer's credit charged with what is owed.
 TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const demo::Resumo resumo = venda_test::InstalaDemo(inst);
   ASSERT_TRUE(resumo.falhas.empty());
@@ -218,7 +217,6 @@ TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
     EXPECT_EQ(dlg.texts().size(), 2u);
     recording::GanchosGravacao.Impressao = nullptr;
   });
-  paradox::crashtest::setSkipSync(false);
 
   ASSERT_GT(total, 10);
   EXPECT_EQ(naGrade, "10,00");

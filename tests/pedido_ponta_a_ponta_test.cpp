@@ -60,8 +60,8 @@ using venda_test::LinhasTabela;
 
 class PedidoPontaAPonta : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // content is checked, not durability
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     resumo = venda_test::InstalaDemo(inst, {}, "pedido");
     empresa = resumo.local + "Tabelas/001";
     pdv = resumo.pathPdv + "Tabelas/001";
@@ -69,7 +69,6 @@ class PedidoPontaAPonta : public ::testing::Test {
     core::Ganchos.SondaGravavel = Gravavel;
     recording::GanchosGravacao.Impressao = &impressao;
   }
-  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // The till open today, for mode "Caixa".
   void AbreCaixa() { venda_test::CaixaAbertoHoje(pdv, resumo.ini); }
 

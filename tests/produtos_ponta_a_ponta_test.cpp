@@ -45,7 +45,7 @@ namespace {
 using vcl::testing::ScriptedDialogs;
 
 TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   ASSERT_TRUE(venda_test::InstalaDemo(inst, {}, "").falhas.empty());
 
@@ -156,7 +156,6 @@ TEST(ProdutosPontaAPonta, BrowseAndIncludeOnTheDemo) {
     ScriptedDialogs dlg;
     EXPECT_EQ(venda_test::ExecutaPrograma(tela, "ADMIN", "1234"), 0);
   }
-  paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(linhas, 258);
   EXPECT_EQ(colunas, 7);
@@ -210,13 +209,12 @@ class SemAtivacao : public QObject {
 // program's start-up, the login and F12 on the sale screen.
 class ProdutosNoDemo : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // content is checked, not durability
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     resumo = venda_test::InstalaDemo(inst, {}, "");
     central = resumo.local + "Tabelas/001";
     filial = resumo.local + "Tabelas/002";
   }
-  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   // `operador` logs in and presses F12; `noForm` works on the product form,
   // shown as the program shows it but never activated; `depois` on the sale
   // screen once the form is closed.

@@ -64,8 +64,8 @@ class Demo {
   explicit Demo(const char* modo = "venda") { resumo = venda_test::InstalaDemo(inst, {}, modo); }
 
   int Executa(const std::function<void(venda::TForPri&)>& opera) {
-    core::OperadorLogado = {};              // each run starts as a new process would
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+    core::OperadorLogado = {};                         // each run starts as a new process would
+    const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
     QPointer<venda::TForPri> tela;
     core::TGuardaGanchos ganchos;
     core::Ganchos.MostraTelaVenda = [&] {
@@ -79,7 +79,6 @@ class Demo {
       });
     };
     const int rc = venda_test::ExecutaPrograma(tela, "ADMIN", "1234");
-    paradox::crashtest::setSkipSync(false);
     return rc;
   }
 

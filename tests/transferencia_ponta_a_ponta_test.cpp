@@ -63,13 +63,12 @@ struct Venda {
 
 class PontaAPontaRetaguarda : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // content is checked, not durability
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);  // content is checked, not durability
     resumo = venda_test::InstalaDemo(inst, {}, "");
     ASSERT_TRUE(resumo.falhas.empty());
     recording::GanchosGravacao.Impressao = &impressao;
   }
-  void TearDown() override { paradox::crashtest::setSkipSync(false); }
   std::string Empresa() const { return resumo.local + "Tabelas/001"; }
 
   // Logs in, rings up two demo items on seller 1, customer 4 and the

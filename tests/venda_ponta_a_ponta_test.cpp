@@ -53,7 +53,7 @@ std::vector<std::vector<std::string>> LinhasTmp(bde::TTable& t) {
 
 TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
   // The page cache outlives this process; what is checked is content.
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   core_test::Instalacao inst;
   const demo::Resumo resumo = venda_test::InstalaDemo(inst, {}, "");
   ASSERT_TRUE(resumo.falhas.empty());
@@ -147,7 +147,6 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     EXPECT_EQ(dlg.texts(), std::vector<std::string>{});
   }
   EXPECT_EQ(ajudas, 1);
-  paradox::crashtest::setSkipSync(false);
 
   EXPECT_EQ(operador, "ADMIN");
   EXPECT_EQ(aberta, 1);

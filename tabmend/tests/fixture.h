@@ -55,10 +55,10 @@ struct DialogsWithStation : vcl::testing::ScriptedDialogs {
 
 class TabmendTest : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;
   void SetUp() override {
     char tmpl[] = "/tmp/voz-tab-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    paradox::crashtest::setSkipSync(true);
     std::filesystem::create_directories(dir_ + "/Tabelas");
     ASSERT_TRUE(tabmend::StartLibrary(dir_ + "/VOZ.INI", dir_ + "/Temp/tabmend"));
     noDialogs_ = std::make_unique<vcl::testing::ScriptedDialogs>();  // a dialog no test expects fails it

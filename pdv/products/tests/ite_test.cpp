@@ -61,8 +61,8 @@ using vcl::testing::ScriptedDialogs;
 
 class Produtos : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;
   void SetUp() override {
-    paradox::crashtest::setSkipSync(true);
     // Pick lists choose nothing unless a test says otherwise.
     core::Ganchos.Selecao = [](const std::string&, bde::TDataSet*, std::vector<std::string>, std::vector<std::string>,
                                bool, rtl::TStringList*&, bde::TField*) {};
@@ -70,7 +70,6 @@ class Produtos : public ::testing::Test {
   void TearDown() override {
     form.reset();
     paradox::crashtest::failAtOwnWrite(0);
-    paradox::crashtest::setSkipSync(false);
   }
   // A forked child never paints: the parent's painting threads are not in it.
   TForIte& Abre(bool mostra = true) {

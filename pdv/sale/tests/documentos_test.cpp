@@ -257,7 +257,7 @@ TEST_F(Documentos, AFailedDrawerTakesBackItsRowWhateverTheHistory) {
 // recorded whole with its drawer, or nothing is recorded, no drawer opens,
 // the operator is told and the dialog stays for another try.
 TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   {
     venda::TForF5 f(w());
     f.show();
@@ -301,7 +301,6 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
                                               }});
   dlg.reset();
   f.reset();
-  paradox::crashtest::setSkipSync(false);
   EXPECT_GT(falhas, 0);
 }
 
@@ -311,7 +310,7 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
 // beside the one left; the next movement, in a new dialog, removes that row
 // first: one row for each movement done.
 TEST_F(Documentos, AFailedDrawerWhoseRowCannotBeDeletedIsNeverRecordedTwice) {
-  paradox::crashtest::setSkipSync(true);  // content is checked, not durability
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   Config("Falha_fAbreGaveta=1\r\n");
   {
     venda::TForF5 f(w());
@@ -363,7 +362,6 @@ TEST_F(Documentos, AFailedDrawerWhoseRowCannotBeDeletedIsNeverRecordedTwice) {
                                                 EXPECT_EQ(Lcp().size(), linhas + 1 + feitos)
                                                     << "one row for each movement done";
                                               }});
-  paradox::crashtest::setSkipSync(false);
   EXPECT_GT(presas, 0);
 }
 

@@ -776,7 +776,7 @@ TEST_F(Tela, ASaleDoesNotStartOverRowsItCouldNotGiveBack) {
 
 TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
   VendaComEstoqueNegativo(*this);
-  paradox::crashtest::setSkipSync(true);
+  const paradox::crashtest::SkipSyncScope skipSync;
   auto vende = [&] {
     form->TrataTeclaFuncao(Qt::Key_F4, true);
     Item("11");
@@ -806,7 +806,6 @@ TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
                                               },
                                           .body = vende,
                                           .check = [&](const fault_sweep::Trial&) { sem += coerente() == 0; }});
-  paradox::crashtest::setSkipSync(false);
   EXPECT_GT(sem, 0) << "no fault ever stopped the line";
 }
 

@@ -45,7 +45,7 @@ TEST(NumberAllocation, TwoProcessesNeverDuplicateNorSkip) {
     if (pid == 0) {
       int rc = 0;
       try {
-        paradox::crashtest::setSkipSync(true);  // durability is not what this measures
+        const paradox::crashtest::SkipSyncScope skipSync;  // durability is not what this measures
         auto t = OpenTable(folder, "TbNum");
         for (int i = 0; i < kEach; ++i) {
           t->Append();
@@ -254,22 +254,25 @@ TEST_F(TwoFolders, TheAllocationLockAloneLastsUntilTheTransactionEnds) {
 TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
   const std::vector<int> one{1, 2, 1}, two{2, 4, 2};
   int killedBefore = 0;
-  const long last = kill_sweep::KillSweep(
-      400,
-      [&] {
-        // The tables with the first sale, afresh.
-        for (const auto& dir : {pdv, central})
-          for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
-        MakeTables();
-        RecordSale(1);
-      },
-      [&] { RecordSale(2); },
-      [&](long n, bool killed) {
-        const std::vector<int> c = Counts();  // opening recovers what the killed writer left
-        ASSERT_TRUE(c == one || c == two) << "killed at write " << n;
-        ASSERT_TRUE(killed || c == two);
-        if (c == one) ++killedBefore;
-      });
+  const long last = kill_sweep::Run({
+      .prepare =
+          [&] {
+            // The tables with the first sale, afresh.
+            for (const auto& dir : {pdv, central})
+              for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+            MakeTables();
+            RecordSale(1);
+          },
+      .op = [&] { RecordSale(2); },
+      .check =
+          [&](long n, bool killed) {
+            const std::vector<int> c = Counts();  // opening recovers what the killed writer left
+            ASSERT_TRUE(c == one || c == two) << "killed at write " << n;
+            ASSERT_TRUE(killed || c == two);
+            if (c == one) ++killedBefore;
+          },
+      .maxWrites = 400,
+  });
   EXPECT_GT(last, 0);
   EXPECT_GT(killedBefore, 5);
 }
@@ -281,37 +284,41 @@ TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
 TEST_F(TwoFolders, AnotherStationWithoutThisOnesFolderFindsTheSameSales) {
   const std::string away = pdv + "-longe";
   int sawOne = 0;
-  const long last = kill_sweep::KillSweep(
-      400,
-      [&] {
-        for (const auto& dir : {pdv, central})
-          for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
-        MakeTables();
-        TSession first;  // every sale of the station goes through its network folder
-        first.SetNetFileDir(central);
-        RecordSale(1, &first);
-      },
-      [&] {
-        TSession station;
-        station.SetNetFileDir(central);
-        RecordSale(2, &station);
-      },
-      [&](long n, bool killed) {
-        std::filesystem::rename(pdv, away);
-        kill_sweep::KilledAt(0, [&] {
-          static paradox::OtherMachineEnv other;
-          TSession b;
-          b.SetEnv(&other);
-          OpenTable(central, "TbCxp", &b);  // opening settles what the killed station left
-        });
-        const int shared = OpenTable(central, "TbCxp")->RecordCount();
-        std::filesystem::rename(away, pdv);
-        const std::vector<int> c = Counts();
-        ASSERT_EQ(c[2], shared) << "killed at write " << n;
-        ASSERT_EQ(c[0], shared) << "killed at write " << n;
-        ASSERT_TRUE(killed || shared == 2);
-        sawOne += shared == 1;
-      });
+  const long last = kill_sweep::Run({
+      .prepare =
+          [&] {
+            for (const auto& dir : {pdv, central})
+              for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+            MakeTables();
+            TSession first;  // every sale of the station goes through its network folder
+            first.SetNetFileDir(central);
+            RecordSale(1, &first);
+          },
+      .op =
+          [&] {
+            TSession station;
+            station.SetNetFileDir(central);
+            RecordSale(2, &station);
+          },
+      .check =
+          [&](long n, bool killed) {
+            std::filesystem::rename(pdv, away);
+            kill_sweep::KilledAt(0, [&] {
+              static paradox::OtherMachineEnv other;
+              TSession b;
+              b.SetEnv(&other);
+              OpenTable(central, "TbCxp", &b);  // opening settles what the killed station left
+            });
+            const int shared = OpenTable(central, "TbCxp")->RecordCount();
+            std::filesystem::rename(away, pdv);
+            const std::vector<int> c = Counts();
+            ASSERT_EQ(c[2], shared) << "killed at write " << n;
+            ASSERT_EQ(c[0], shared) << "killed at write " << n;
+            ASSERT_TRUE(killed || shared == 2);
+            sawOne += shared == 1;
+          },
+      .maxWrites = 400,
+  });
   EXPECT_GT(last, 0);
   EXPECT_GT(sawOne, 5);
 }

@@ -14,9 +14,24 @@ namespace paradox::crashtest {
 void killAtWrite(long n);
 // File changes made since the counter was last set.
 long writesSoFar();
-// fdatasync/fsync return at once (the page cache survives SIGKILL).
+// fdatasync/fsync return at once (the page cache survives SIGKILL). Tests switch it with
+// SkipSyncScope, never by hand.
 void setSkipSync(bool on);
 bool skipSync();
+
+// fdatasync/fsync skipped while it lives (content is under test, not durability); the setting
+// before it comes back when it goes, however the scope ends, so no later test of the program
+// runs without syncs by mistake.
+class SkipSyncScope {
+ public:
+  SkipSyncScope() : before_(skipSync()) { setSkipSync(true); }
+  ~SkipSyncScope() { setSkipSync(before_); }
+  SkipSyncScope(const SkipSyncScope&) = delete;
+  SkipSyncScope& operator=(const SkipSyncScope&) = delete;
+
+ private:
+  bool before_;
+};
 // The n-th file change from now fails with EIO instead of being made, as FaultEnv::failWriteAt
 // does in memory (0 = off); once, so a rollback after it can run.
 void failAtWrite(long n);

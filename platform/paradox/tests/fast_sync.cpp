@@ -3,6 +3,8 @@
 // forked processes of the contention tests, and survives SIGKILL).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/paradox/env.h"
 #include "platform/paradox/tests/crashtest.h"
 
@@ -10,7 +12,11 @@ namespace {
 
 class SkipSync : public ::testing::Environment {
  public:
-  void SetUp() override { paradox::crashtest::setSkipSync(true); }
+  void SetUp() override { skipSync_.emplace(); }
+  void TearDown() override { skipSync_.reset(); }
+
+ private:
+  std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
 };
 
 const auto* const kSkipSync = ::testing::AddGlobalTestEnvironment(new SkipSync);

@@ -23,7 +23,7 @@ Outcome RunChild(long n, const std::function<void()>& op, bool countFromHere) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    paradox::crashtest::setSkipSync(true);
+    const paradox::crashtest::SkipSyncScope skipSync;
     gPending = n;
     paradox::crashtest::killAtWrite(countFromHere ? 0 : n);
     try {
@@ -81,11 +81,6 @@ long Run(const Sweep& sweep) {
   if (!sweep.at.empty() && !whole) return points.back();
   ADD_FAILURE() << "the operation made more than " << sweep.maxWrites << " writes";
   return 0;
-}
-
-long KillSweep(long maxWrites, const std::function<void()>& prepare, const std::function<void()>& op,
-               const std::function<void(long n, bool killed)>& check) {
-  return Run({.prepare = prepare, .op = op, .check = check, .maxWrites = maxWrites});
 }
 
 }  // namespace kill_sweep

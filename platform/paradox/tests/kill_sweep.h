@@ -44,9 +44,4 @@ bool KilledAt(long n, const std::function<void()>& op, bool countFromHere = fals
 // In the child of a sweep with countFromHere: its writes are counted from here on.
 void CountFromHere();
 
-// For n = 1, 2, ...: prepare(), op killed at write n, check(n, killed); stops after the first n at
-// which op completes. Returns that n, or 0 when maxWrites passed first.
-long KillSweep(long maxWrites, const std::function<void()>& prepare, const std::function<void()>& op,
-               const std::function<void(long n, bool killed)>& check);
-
 }  // namespace kill_sweep

@@ -46,7 +46,7 @@ TEST(StorageContention, TwoWritersLoseNothingAndReadersSeeNoHalfWrite) {
   auto writer = [&] {
     const pid_t pid = fork();
     if (pid == 0) {
-      paradox::crashtest::setSkipSync(true);  // the locks are under test here, not the disk
+      const paradox::crashtest::SkipSyncScope skipSync;  // the locks are under test here, not the disk
       try {
         for (int i = 0; i < kRounds; ++i) Increment(env, path);
       } catch (...) {

@@ -20,7 +20,6 @@
 
 using namespace storage_test;
 using kill_sweep::KilledAt;
-using kill_sweep::KillSweep;
 using paradox::Env;
 
 namespace {
@@ -60,18 +59,23 @@ TEST_P(StorageCrash, KilledSingleTableWriteRecoversOldOrNew) {
   ASSERT_FALSE(oldState == newState);
 
   int sawOld = 0, sawNew = 0;
-  const long last = KillSweep(
-      kMaxSweep, [&] { MakeOld(env, t); }, [&] { StandaloneWrite(env, t, 'N', defer); },
-      [&](long n, bool killed) {
-        // A second crash, inside the recovery of the first, must not hurt either.
-        if (killed && n % 3 == 0) KilledAt(n / 3, [&] { Recover(env, t); });
-        Recover(env, t);
-        const Snapshot now = Take(env, t.files());
-        ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
-        ASSERT_TRUE(killed || now == newState) << "the completed write is there";
-        ASSERT_FALSE(LiveJournal(env, t)) << n;
-        (now == oldState ? sawOld : sawNew)++;
-      });
+  const long last = kill_sweep::Run({
+      .prepare = [&] { MakeOld(env, t); },
+      .op = [&] { StandaloneWrite(env, t, 'N', defer); },
+      .check =
+          [&](long n, bool killed) {
+            // A second crash, inside the recovery of the first, must not hurt either.
+            // not a sweep: one point of the recovery for each third point of the sweep
+            if (killed && n % 3 == 0) KilledAt(n / 3, [&] { Recover(env, t); });
+            Recover(env, t);
+            const Snapshot now = Take(env, t.files());
+            ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
+            ASSERT_TRUE(killed || now == newState) << "the completed write is there";
+            ASSERT_FALSE(LiveJournal(env, t)) << n;
+            (now == oldState ? sawOld : sawNew)++;
+          },
+      .maxWrites = kMaxSweep,
+  });
   ASSERT_GT(last, 0);
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 1);  // killed after the files held the change, before the journal was spent
@@ -97,25 +101,30 @@ TEST_P(StorageCrash, KilledTransactionOverTwoFoldersCommitsAllOrNothing) {
   ASSERT_FALSE(oldState == newState);
 
   int sawOld = 0, sawNew = 0;
-  const long last = KillSweep(
-      kMaxSweep, makeOld, [&] { TwoTableTransaction(env, t1, t2, 'T', defer); },
-      [&](long n, bool killed) {
-        if (killed && n % 4 == 0) KilledAt(n / 4, [&] { Recover(env, t2); });
-        // Either table may be the first one a station opens afterwards.
-        if (n % 2) {
-          Recover(env, t1);
-          Recover(env, t2);
-        } else {
-          Recover(env, t2);
-          Recover(env, t1);
-        }
-        const Snapshot now = Take(env, files);
-        ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
-        ASSERT_TRUE(killed || now == newState) << "the committed transaction is there";
-        ASSERT_FALSE(LiveJournal(env, t1)) << n;
-        ASSERT_FALSE(LiveJournal(env, t2)) << n;
-        (now == oldState ? sawOld : sawNew)++;
-      });
+  const long last = kill_sweep::Run({
+      .prepare = makeOld,
+      .op = [&] { TwoTableTransaction(env, t1, t2, 'T', defer); },
+      .check =
+          [&](long n, bool killed) {
+            // not a sweep: a second crash, in the recovery, at every fourth point
+            if (killed && n % 4 == 0) KilledAt(n / 4, [&] { Recover(env, t2); });
+            // Either table may be the first one a station opens afterwards.
+            if (n % 2) {
+              Recover(env, t1);
+              Recover(env, t2);
+            } else {
+              Recover(env, t2);
+              Recover(env, t1);
+            }
+            const Snapshot now = Take(env, files);
+            ASSERT_TRUE(now == oldState || now == newState) << "kill at write " << n << ": " << Describe(now);
+            ASSERT_TRUE(killed || now == newState) << "the committed transaction is there";
+            ASSERT_FALSE(LiveJournal(env, t1)) << n;
+            ASSERT_FALSE(LiveJournal(env, t2)) << n;
+            (now == oldState ? sawOld : sawNew)++;
+          },
+      .maxWrites = kMaxSweep,
+  });
   ASSERT_GT(last, 0);
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 1);  // killed past the commit point, while deleting the table journals
@@ -321,21 +330,24 @@ TEST_P(StorageCrash, KilledDuringALogOfSmallWrites) {
   // not hide a dead writer's.
   const auto held = paradox::TableLockFile::Open(env, t.db);
   std::vector<int> seen(states.size() + 1);
-  const long last = KillSweep(
-      kMaxSweep,
-      [&] {
-        MakeOld(env, t);
-        // A log of an earlier run the new one goes on from.
-        Recover(env, t);
-      },
-      [&] { LogOfSmallWrites(env, t, GetParam()); },
-      [&](long n, bool killed) {
-        Recover(env, t);
-        const size_t at = Which(states, Take(env, t.files()));
-        ASSERT_LT(at, states.size()) << "kill at write " << n;
-        ASSERT_TRUE(killed || at == size_t(kLogWrites));
-        seen[at]++;
-      });
+  const long last = kill_sweep::Run({
+      .prepare =
+          [&] {
+            MakeOld(env, t);
+            // A log of an earlier run the new one goes on from.
+            Recover(env, t);
+          },
+      .op = [&] { LogOfSmallWrites(env, t, GetParam()); },
+      .check =
+          [&](long n, bool killed) {
+            Recover(env, t);
+            const size_t at = Which(states, Take(env, t.files()));
+            ASSERT_LT(at, states.size()) << "kill at write " << n;
+            ASSERT_TRUE(killed || at == size_t(kLogWrites));
+            seen[at]++;
+          },
+      .maxWrites = kMaxSweep,
+  });
   ASSERT_GT(last, 0);
   for (int k = 0; k <= kLogWrites; ++k) EXPECT_GT(seen[k], 0) << k;
 }
@@ -512,21 +524,27 @@ TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
   }
   tx.reset();
   std::vector<int> seen(states.size());
-  const long last = KillSweep(kMaxSweep * 3, fresh, run, [&](long n, bool killed) {
-    // Any table may be the first one a station opens afterwards.
-    auto order = s.tables();
-    std::rotate(order.begin(), order.begin() + n % 3, order.end());
-    for (auto& t : order) Recover(env, t);
-    const Snapshot now = Take(env, files);
-    size_t at = 0;
-    while (at < states.size() && !(states[at] == now)) ++at;
-    ASSERT_LT(at, states.size()) << "kill at write " << n << ": " << Describe(now);
-    ASSERT_TRUE(killed || at + 1 == states.size()) << "every committed transaction is there";
-    for (auto& t : s.tables()) {
-      auto locks = paradox::TableLockFile::Open(env, t.db);
-      ASSERT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << n;
-    }
-    seen[at]++;
+  const long last = kill_sweep::Run({
+      .prepare = fresh,
+      .op = run,
+      .check =
+          [&](long n, bool killed) {
+            // Any table may be the first one a station opens afterwards.
+            auto order = s.tables();
+            std::rotate(order.begin(), order.begin() + n % 3, order.end());
+            for (auto& t : order) Recover(env, t);
+            const Snapshot now = Take(env, files);
+            size_t at = 0;
+            while (at < states.size() && !(states[at] == now)) ++at;
+            ASSERT_LT(at, states.size()) << "kill at write " << n << ": " << Describe(now);
+            ASSERT_TRUE(killed || at + 1 == states.size()) << "every committed transaction is there";
+            for (auto& t : s.tables()) {
+              auto locks = paradox::TableLockFile::Open(env, t.db);
+              ASSERT_FALSE(paradox::JournalNeedsRecovery(env, *locks)) << n;
+            }
+            seen[at]++;
+          },
+      .maxWrites = kMaxSweep * 3,
   });
   ASSERT_GT(last, 0);
   for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
@@ -641,35 +659,39 @@ TEST(StorageStations, AnotherStationFindsWhatATransactionFromAStationsOwnFolderC
   take();
   stationA(take);
   std::vector<int> seen(sharedStates.size());
-  const long last = KillSweep(
-      kMaxSweep, fresh, [&] { stationA([] {}); },
-      [&](long n, bool killed) {
-        std::filesystem::rename(own, away);
-        // Station B settles the shared table as it opens it. Every other time its machine is
-        // installed alike: a folder of its own where A's is, with a table of the same name.
-        const bool alike = n % 2;
-        kill_sweep::KilledAt(0, [&] {
-          static paradox::OtherMachineEnv other;
-          if (alike) {
-            std::filesystem::create_directory(own);
-            MakeOld(other, mine);
-            Recover(other, mine);
-          }
-          Recover(other, shared);
-        });
-        const Snapshot sharedSeen = Take(env, shared.files());
-        if (alike) std::filesystem::remove_all(own);
-        std::filesystem::rename(away, own);
-        // Station A starts again and opens its own table, then the shared one.
-        Recover(env, mine);
-        Recover(env, shared);
-        const size_t at = Which(sharedStates, sharedSeen);
-        ASSERT_LT(at, sharedStates.size()) << "kill at write " << n << ": " << Describe(sharedSeen);
-        EXPECT_EQ(Which(mineStates, Take(env, mine.files())), at) << "kill at write " << n;
-        EXPECT_TRUE(Take(env, shared.files()) == sharedSeen) << "kill at write " << n;
-        ASSERT_TRUE(killed || at + 1 == sharedStates.size()) << "every one committed";
-        seen[at]++;
-      });
+  const long last = kill_sweep::Run({
+      .prepare = fresh,
+      .op = [&] { stationA([] {}); },
+      .check =
+          [&](long n, bool killed) {
+            std::filesystem::rename(own, away);
+            // Station B settles the shared table as it opens it. Every other time its machine is
+            // installed alike: a folder of its own where A's is, with a table of the same name.
+            const bool alike = n % 2;
+            kill_sweep::KilledAt(0, [&] {
+              static paradox::OtherMachineEnv other;
+              if (alike) {
+                std::filesystem::create_directory(own);
+                MakeOld(other, mine);
+                Recover(other, mine);
+              }
+              Recover(other, shared);
+            });
+            const Snapshot sharedSeen = Take(env, shared.files());
+            if (alike) std::filesystem::remove_all(own);
+            std::filesystem::rename(away, own);
+            // Station A starts again and opens its own table, then the shared one.
+            Recover(env, mine);
+            Recover(env, shared);
+            const size_t at = Which(sharedStates, sharedSeen);
+            ASSERT_LT(at, sharedStates.size()) << "kill at write " << n << ": " << Describe(sharedSeen);
+            EXPECT_EQ(Which(mineStates, Take(env, mine.files())), at) << "kill at write " << n;
+            EXPECT_TRUE(Take(env, shared.files()) == sharedSeen) << "kill at write " << n;
+            ASSERT_TRUE(killed || at + 1 == sharedStates.size()) << "every one committed";
+            seen[at]++;
+          },
+      .maxWrites = kMaxSweep,
+  });
   ASSERT_GT(last, 0);
   for (size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << k;
 }
@@ -767,23 +789,29 @@ TEST(StorageStations, AStationsOwnTableKilledInATransactionWaitsForTheSharedFold
   const std::vector<Snapshot> mineAll{mineOld, Take(env, mine.files())},
       sharedAll{sharedOld, Take(env, shared.files())};
   int refused = 0;
-  const long last = KillSweep(kMaxSweep, fresh, stationA, [&](long n, bool killed) {
-    const Snapshot mineBefore = Take(env, mine.files());
-    std::filesystem::rename(sharedDir, away);
-    try {
-      Recover(env, mine);
-    } catch (const paradox::EParadox& e) {
-      EXPECT_NE(std::string(e.what()).find(sharedDir), std::string::npos) << e.what();
-      EXPECT_TRUE(Take(env, mine.files()) == mineBefore) << "kill at write " << n;
-      ++refused;
-    }
-    std::filesystem::rename(away, sharedDir);
-    Recover(env, mine);
-    Recover(env, shared);
-    const size_t at = Which(sharedAll, Take(env, shared.files()));
-    ASSERT_LT(at, sharedAll.size()) << "kill at write " << n;
-    EXPECT_EQ(Which(mineAll, Take(env, mine.files())), at) << "kill at write " << n;
-    ASSERT_TRUE(killed || at == 1);
+  const long last = kill_sweep::Run({
+      .prepare = fresh,
+      .op = stationA,
+      .check =
+          [&](long n, bool killed) {
+            const Snapshot mineBefore = Take(env, mine.files());
+            std::filesystem::rename(sharedDir, away);
+            try {
+              Recover(env, mine);
+            } catch (const paradox::EParadox& e) {
+              EXPECT_NE(std::string(e.what()).find(sharedDir), std::string::npos) << e.what();
+              EXPECT_TRUE(Take(env, mine.files()) == mineBefore) << "kill at write " << n;
+              ++refused;
+            }
+            std::filesystem::rename(away, sharedDir);
+            Recover(env, mine);
+            Recover(env, shared);
+            const size_t at = Which(sharedAll, Take(env, shared.files()));
+            ASSERT_LT(at, sharedAll.size()) << "kill at write " << n;
+            EXPECT_EQ(Which(mineAll, Take(env, mine.files())), at) << "kill at write " << n;
+            ASSERT_TRUE(killed || at == 1);
+          },
+      .maxWrites = kMaxSweep,
   });
   ASSERT_GT(last, 0);
   EXPECT_GT(refused, 0);

@@ -17,11 +17,10 @@ namespace paradox_test {
 
 class TableTest : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // the page cache is enough here; durability is storage's own test
   void SetUp() override {
     char tmpl[] = "/tmp/voz-pxf-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    // the page cache is enough for these tests; durability is storage's own test
-    paradox::crashtest::setSkipSync(true);
   }
   void TearDown() override {
     if (!std::getenv("VOZ_KEEP_TEST_DIR")) std::filesystem::remove_all(dir_);

@@ -31,10 +31,10 @@ std::string RunCommand(const std::string& cmd, int* rc) {
 
 class PxdumpTest : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;
   void SetUp() override {
     char tmpl[] = "/tmp/voz-pxdump-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    crashtest::setSkipSync(true);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string dir_;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "interfaces/tavro.h"
 #include "platform/bde/table.h"
@@ -30,7 +31,7 @@ class VozDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // the page cache outlives this process; what is checked here is content, not durability
-    paradox::crashtest::setSkipSync(true);
+    skipSync_.emplace();
     raiz_ = fs::temp_directory_path() / ("voz-demo-" + std::to_string(::getpid()));
     fs::remove_all(raiz_);
     fs::create_directories(raiz_ / "bin");
@@ -44,12 +45,15 @@ class VozDemo : public ::testing::Test {
   static void TearDownTestSuite() {
     delete resumo_;
     fs::remove_all(raiz_);
+    skipSync_.reset();
   }
 
+  static std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
   static fs::path raiz_;
   static demo::Resumo* resumo_;
 };
 
+std::optional<paradox::crashtest::SkipSyncScope> VozDemo::skipSync_;
 fs::path VozDemo::raiz_;
 demo::Resumo* VozDemo::resumo_ = nullptr;
 

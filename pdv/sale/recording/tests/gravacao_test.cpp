@@ -1129,39 +1129,43 @@ TEST_F(Gravacao, ARecordingKilledAtEachWriteLeavesAllOfAStepOrNothing) {
   Fecha();
 
   int nada = 0, meio = 0, tudo = 0;
-  const long n = kill_sweep::KillSweep(
-      3000,
-      [&] {
-        // A fresh copy of the tables before each try.
-        TearDown();
-        SetUp();
-        Fecha();
-      },
-      [&] {
-        Abre();
-        ImpressaoDupla impressao;
-        SempreSim dlg;
-        if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
-      },
-      [&](long, bool) {
-        Abre();
-        const Estado e = Le();
-        if (e == antes) {
-          ++nada;
-        } else if (e == primeira) {
-          ++meio;
-          // The next recording finds it unfinished and takes it back.
-          EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
-          Estado desfeito = Le();
-          desfeito.pen_emp = antes.pen_emp;
-          EXPECT_EQ(desfeito, antes);
-        } else if (e == completa) {
-          ++tudo;
-        } else {
-          ADD_FAILURE() << "half-recorded: " << e;
-        }
-        Fecha();
-      });
+  const long n = kill_sweep::Run({
+      .prepare =
+          [&] {
+            // A fresh copy of the tables before each try.
+            TearDown();
+            SetUp();
+            Fecha();
+          },
+      .op =
+          [&] {
+            Abre();
+            ImpressaoDupla impressao;
+            SempreSim dlg;
+            if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
+          },
+      .check =
+          [&](long, bool) {
+            Abre();
+            const Estado e = Le();
+            if (e == antes) {
+              ++nada;
+            } else if (e == primeira) {
+              ++meio;
+              // The next recording finds it unfinished and takes it back.
+              EXPECT_EQ(recording::DesfazGravacoesInterrompidas(t, w, ctx), 1);
+              Estado desfeito = Le();
+              desfeito.pen_emp = antes.pen_emp;
+              EXPECT_EQ(desfeito, antes);
+            } else if (e == completa) {
+              ++tudo;
+            } else {
+              ADD_FAILURE() << "half-recorded: " << e;
+            }
+            Fecha();
+          },
+      .maxWrites = 3000,
+  });
   EXPECT_GT(n, 0) << "the recording never completed";
   EXPECT_GT(nada, 0);
   EXPECT_GT(meio, 0);

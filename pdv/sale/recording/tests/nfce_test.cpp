@@ -180,39 +180,43 @@ TEST_F(ReservaNFCe, KilledAtEachWriteLeavesTheTableAsBeforeOrWithTheOneReservati
     const std::string outra = pasta + "/k" + std::to_string(++i);
     std::map<int, std::tuple<int, std::string, int>> antes;
     int mortos = 0;
-    const long n = kill_sweep::KillSweep(
-        400,
-        [&] {
-          tb.Close();
-          rtl::ForceDirectories(outra);
-          for (const auto& e : std::filesystem::directory_iterator(outra)) std::filesystem::remove_all(e.path());
-          core_test::CriaDoDicionario("TbNFCE", outra, "", false);
-          tb.TableName = outra + "/TbNFCE.db";
-          tb.Open();
-          codigo = 0;
-          Poe(c.antes);
-          antes = Tabela();
-        },
-        [&] {
-          if (ReservaNumeroNFCe(tb, 1, 77, nullptr) != c.esperado) throw std::runtime_error("wrong number");
-        },
-        [&](long k, bool morto) {
-          SCOPED_TRACE(k);
-          tb.Close();
-          tb.Open();
-          auto depois = Tabela();
-          mortos += morto;
-          if (depois != antes) {
-            auto esperado = antes;
-            esperado[c.esperado] = {77, A, c.esperado};
-            EXPECT_EQ(depois, esperado);
-          } else {
-            EXPECT_TRUE(morto);
-          }
-          // Whatever the kill left, the next station's reservation is sound.
-          const int seguinte = ReservaNumeroNFCe(tb, 1, 88, nullptr);
-          EXPECT_EQ(seguinte, depois == antes ? c.esperado : 4);
-        });
+    const long n = kill_sweep::Run({
+        .prepare =
+            [&] {
+              tb.Close();
+              rtl::ForceDirectories(outra);
+              for (const auto& e : std::filesystem::directory_iterator(outra)) std::filesystem::remove_all(e.path());
+              core_test::CriaDoDicionario("TbNFCE", outra, "", false);
+              tb.TableName = outra + "/TbNFCE.db";
+              tb.Open();
+              codigo = 0;
+              Poe(c.antes);
+              antes = Tabela();
+            },
+        .op =
+            [&] {
+              if (ReservaNumeroNFCe(tb, 1, 77, nullptr) != c.esperado) throw std::runtime_error("wrong number");
+            },
+        .check =
+            [&](long k, bool morto) {
+              SCOPED_TRACE(k);
+              tb.Close();
+              tb.Open();
+              auto depois = Tabela();
+              mortos += morto;
+              if (depois != antes) {
+                auto esperado = antes;
+                esperado[c.esperado] = {77, A, c.esperado};
+                EXPECT_EQ(depois, esperado);
+              } else {
+                EXPECT_TRUE(morto);
+              }
+              // Whatever the kill left, the next station's reservation is sound.
+              const int seguinte = ReservaNumeroNFCe(tb, 1, 88, nullptr);
+              EXPECT_EQ(seguinte, depois == antes ? c.esperado : 4);
+            },
+        .maxWrites = 400,
+    });
     EXPECT_GT(n, 1);
     EXPECT_GT(mortos, 0);
   }

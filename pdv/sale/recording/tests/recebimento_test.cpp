@@ -122,35 +122,39 @@ TEST_F(Recebimento, KilledAtEachWriteAndRunAgainTheOrderIsReceivedOnce) {
   EXPECT_DOUBLE_EQ(recebido.sfi2, antes.sfi2 - 1);
 
   int nada = 0, tudo = 0;
-  const long n = kill_sweep::KillSweep(
-      500,
-      [&] {
-        TearDown();
-        SetUp();
-        Fecha();
-      },
-      [&] {
-        Abre();
-        Recupera();
-        if (!Recebe()) throw std::runtime_error("not received");
-      },
-      [&](long, bool) {
-        Abre();
-        Recupera();
-        const Rastro r = Le2();
-        if (r == antes) {
-          ++nada;
-        } else if (r == recebido) {
-          ++tudo;
-        } else {
-          ADD_FAILURE() << "half received: " << r;
-        }
-        // The station starts again and closes the sale once more.
-        const bool outra = Recebe();
-        EXPECT_EQ(outra, r == antes);
-        EXPECT_EQ(Le2(), recebido);
-        Fecha();
-      });
+  const long n = kill_sweep::Run({
+      .prepare =
+          [&] {
+            TearDown();
+            SetUp();
+            Fecha();
+          },
+      .op =
+          [&] {
+            Abre();
+            Recupera();
+            if (!Recebe()) throw std::runtime_error("not received");
+          },
+      .check =
+          [&](long, bool) {
+            Abre();
+            Recupera();
+            const Rastro r = Le2();
+            if (r == antes) {
+              ++nada;
+            } else if (r == recebido) {
+              ++tudo;
+            } else {
+              ADD_FAILURE() << "half received: " << r;
+            }
+            // The station starts again and closes the sale once more.
+            const bool outra = Recebe();
+            EXPECT_EQ(outra, r == antes);
+            EXPECT_EQ(Le2(), recebido);
+            Fecha();
+          },
+      .maxWrites = 500,
+  });
   EXPECT_GT(n, 1);
   EXPECT_GT(nada, 0);
   EXPECT_GT(tudo, 0);

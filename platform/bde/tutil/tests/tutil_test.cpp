@@ -25,10 +25,10 @@ namespace {
 
 class TUtilTest : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;
   void SetUp() override {
     char tmpl[] = "/tmp/voz-tu-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    paradox::crashtest::setSkipSync(true);
     ASSERT_EQ(tutil::TUInit(&h_), 0);
   }
   void TearDown() override {

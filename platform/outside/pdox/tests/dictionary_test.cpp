@@ -63,7 +63,7 @@ TEST(Dicionario, StructureReadBackFromTbStrDEqualsTheSource) {
   const fs::path dir = fs::temp_directory_path() / ("pdox-dic-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  paradox::crashtest::setSkipSync(true);  // durability is not what this test is about
+  const paradox::crashtest::SkipSyncScope skipSync;  // durability is not what this test is about
   const std::string texto =
       "version 3\n"
       "table T1 folder=standard title=\"Tabela \\\"um\\\"\"\n"
@@ -111,7 +111,6 @@ TEST(Dicionario, StructureReadBackFromTbStrDEqualsTheSource) {
   EXPECT_FALSE(lida.indices[0].unico || lida.indices[0].semCaixa || lida.indices[0].descendente);
   EXPECT_THROW(pdox::LeEstrutura(dir.string(), "T2"), pdox::EDicionario);
   fs::remove_all(dir);
-  paradox::crashtest::setSkipSync(false);
 }
 
 }  // namespace

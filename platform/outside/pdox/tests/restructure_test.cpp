@@ -37,18 +37,14 @@ const char* kV1 =
 
 class Pdox : public ::testing::Test {
  protected:
+  paradox::crashtest::SkipSyncScope skipSync_;  // the page cache outlives a killed process: kills, not power loss
   void SetUp() override {
-    // the page cache outlives a killed process; these tests are about kills, not power loss
-    paradox::crashtest::setSkipSync(true);
     dir_ = fs::temp_directory_path() / ("pdox-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "dados");
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    paradox::crashtest::setSkipSync(false);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
 
   // A root whose Tabelas holds a dictionary with the shipped dictionary tables and `tabela`.
   std::string Raiz(const std::string& nome, const std::string& tabela) {
@@ -279,44 +275,48 @@ TEST_F(Pdox, RestructureKilledAtEveryWriteLeavesOldOrNewTableWhole) {
   const fs::path pristine = dir_ / "pristine";
   fs::copy(dir_ / "dados", pristine);
   int velhas = 0, novas = 0;
-  const long fim = kill_sweep::KillSweep(
-      2000,
-      [&] {
-        fs::remove_all(dir_ / "dados");
-        fs::copy(pristine, dir_ / "dados");
-      },
-      [&] {
-        if (!ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false))
-          throw std::runtime_error("restructure failed");
-      },
-      [&](long n, bool) {
-        SCOPED_TRACE("morto na escrita " + std::to_string(n));
-        pdox::NomesTabela nomes{Dados(), "TbT"};
-        pdox::Recupera(*paradox::Env::Default(), nomes);
-        auto t = Table::Open(Db(), OpenMode::Shared);
-        ASSERT_TRUE(t->verify().empty());
-        ASSERT_EQ(t->recordCount(), 5u);
-        const bool nova = t->fieldCount() == 5;
-        (nova ? novas : velhas)++;
-        ASSERT_EQ(t->fieldCount(), nova ? 5 : 6);
-        EXPECT_EQ(t->orderCount(), nova ? 3 : 2);
-        for (int i = 1; i <= 5; ++i) {
-          auto r = t->readRow(0, uint32_t(i - 1));
-          EXPECT_EQ(r.getInt(0), i);
-          EXPECT_EQ(r.getInt(t->fieldIndex("qtd_t")), i * 1000);
-          EXPECT_EQ(r.getString(t->fieldIndex("txt_t")), std::string(30 + i, 'm'));
-        }
-        for (const auto& e : fs::directory_iterator(dir_ / "dados")) {
-          EXPECT_EQ(e.path().filename().string().find('$'), std::string::npos) << e.path();
-          // (a super-journal whose transaction died before its first journal stays behind: the
-          // engine's to clear)
-          EXPECT_NE(e.path().extension(), ".vozjrn") << e.path();
-        }
-        t.reset();
-        // and the next check brings it to the dictionary's structure
-        ASSERT_TRUE(ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false)) << Log(r2);
-        EXPECT_EQ(Table::Open(Db(), OpenMode::Shared)->fieldCount(), 5);
-      });
+  const long fim = kill_sweep::Run({
+      .prepare =
+          [&] {
+            fs::remove_all(dir_ / "dados");
+            fs::copy(pristine, dir_ / "dados");
+          },
+      .op =
+          [&] {
+            if (!ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false))
+              throw std::runtime_error("restructure failed");
+          },
+      .check =
+          [&](long n, bool) {
+            SCOPED_TRACE("morto na escrita " + std::to_string(n));
+            pdox::NomesTabela nomes{Dados(), "TbT"};
+            pdox::Recupera(*paradox::Env::Default(), nomes);
+            auto t = Table::Open(Db(), OpenMode::Shared);
+            ASSERT_TRUE(t->verify().empty());
+            ASSERT_EQ(t->recordCount(), 5u);
+            const bool nova = t->fieldCount() == 5;
+            (nova ? novas : velhas)++;
+            ASSERT_EQ(t->fieldCount(), nova ? 5 : 6);
+            EXPECT_EQ(t->orderCount(), nova ? 3 : 2);
+            for (int i = 1; i <= 5; ++i) {
+              auto r = t->readRow(0, uint32_t(i - 1));
+              EXPECT_EQ(r.getInt(0), i);
+              EXPECT_EQ(r.getInt(t->fieldIndex("qtd_t")), i * 1000);
+              EXPECT_EQ(r.getString(t->fieldIndex("txt_t")), std::string(30 + i, 'm'));
+            }
+            for (const auto& e : fs::directory_iterator(dir_ / "dados")) {
+              EXPECT_EQ(e.path().filename().string().find('$'), std::string::npos) << e.path();
+              // (a super-journal whose transaction died before its first journal stays behind: the
+              // engine's to clear)
+              EXPECT_NE(e.path().extension(), ".vozjrn") << e.path();
+            }
+            t.reset();
+            // and the next check brings it to the dictionary's structure
+            ASSERT_TRUE(ReestruturaTabela("TbT", Dados().c_str(), r2.c_str(), "", false)) << Log(r2);
+            EXPECT_EQ(Table::Open(Db(), OpenMode::Shared)->fieldCount(), 5);
+          },
+      .maxWrites = 2000,
+  });
   EXPECT_GT(fim, 0) << "the sweep ended before the restructure could finish";
   EXPECT_GT(velhas, 0);
   EXPECT_GT(novas, 1);  // killed after the marker: the swap is finished by the next call
