@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "platform/paradox/errors.h"
 #include "platform/paradox/tests/crashtest.h"
@@ -64,6 +65,14 @@ bool WholeRun() {
 }
 
 long Stride(long every) { return WholeRun() || every < 1 ? 1 : every; }
+
+void ExpectNamedSampled() {
+  static const std::regex kSays("Sampled|Every(Second|Third|Fourth|Fifth|Sixth|Seventh|Eighth|Ninth|Tenth|[0-9]+th)");
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test && !std::regex_search(test->name(), kSays))
+    ADD_FAILURE() << "this sweep samples the writes, and the test's name does not say so: name it so and list it "
+                     "under LONG in its voz_test, whose long run strikes every write";
+}
 
 void Load(paradox::FaultEnv& env, const std::map<std::string, std::string>& files) {
   for (const auto& [path, data] : files) env.setContents(path, data);
@@ -164,6 +173,7 @@ std::map<Fault, Tally> Run(const Sweep& sweep) {
 
 Tally Run(const DiskSweep& sweep) {
   Tally tally;
+  if (sweep.every > 1) ExpectNamedSampled();
   const bool failedBefore = ::testing::Test::HasFailure();
   for (long n = 1; n <= sweep.maxWrites; n += Stride(sweep.every)) {
     if (sweep.prepare) sweep.prepare();

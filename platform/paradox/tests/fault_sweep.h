@@ -109,6 +109,9 @@ Tally Run(const DiskSweep& sweep);
 bool WholeRun();
 // The stride of a sampled sweep: `every`, or 1 in the long run.
 long Stride(long every);
+// Called by a sweep that samples: fails the test unless its name says it samples (Sampled,
+// EveryThird...), as the names the long run lists do (scripts/check-test-rules keeps them listed).
+void ExpectNamedSampled();
 
 // The files under folder on the real disk, by path, to load into each trial's file system.
 std::map<std::string, std::string> ReadTree(const std::string& folder);

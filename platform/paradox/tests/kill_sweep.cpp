@@ -58,6 +58,7 @@ bool KilledAt(long n, const std::function<void()>& op, bool countFromHere) {
 
 long Run(const Sweep& sweep) {
   const bool whole = fault_sweep::WholeRun();
+  if (sweep.every > 1 || !sweep.at.empty()) fault_sweep::ExpectNamedSampled();
   std::vector<long> points = whole ? std::vector<long>{} : sweep.at;
   if (points.empty())
     for (long n = 1; n <= sweep.maxWrites; n += fault_sweep::Stride(sweep.every)) points.push_back(n);

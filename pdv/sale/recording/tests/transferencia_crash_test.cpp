@@ -217,11 +217,12 @@ TEST(TransferenciaConcorrente, TwoProcessesRecordAndTransferOnOneFolder) {
 
 // The back office's and the standard tables lie in the folder every station
 // reaches (the session's network folder), the point of sale's in the
-// station's own. The transfer is killed at each of its writes; another
-// station, on another machine, opens the back office's tables without this
-// station's folder; then this station starts again and transfers: the back
-// office is as one clean run leaves it, nothing lost and nothing twice.
-TEST_F(TransferenciaInterrompida, AnotherStationOpeningTheBackOfficeMeanwhileChangesNothing) {
+// station's own. The transfer is killed at every third of its writes (each
+// one in the long run); another station, on another machine, opens the back
+// office's tables without this station's folder; then this station starts
+// again and transfers: the back office is as one clean run leaves it, nothing
+// lost and nothing twice.
+TEST_F(TransferenciaInterrompida, AnotherStationOpeningTheBackOfficeAfterAKillAtSampledWritesChangesNothing) {
   Copias copia("dados/");
   const std::string dados = copia.raiz() + "/dados", pdv = copia.raiz() + "/pdv", longe = copia.raiz() + "/longe";
   auto transfere = [&] {
