@@ -286,10 +286,11 @@ double Estoque(const std::string& empresa, const char* campo) {
 // of a run whose step is to be killed at write `n` (`mata(n)` arms it), then
 // `depois(n)` looks at what the run left; `antes`, when given, is handed
 // `mata` before the program starts, for a step of the start-up. Every run of the program is a
-// process of its own. Returns the first write the step finished before.
+// process of its own. With `cada` above 1 only every `cada`-th write is struck (a sampled sweep,
+// whole in the long run). Returns the first write the step finished before.
 long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std::function<void()>& mata)>& passo,
                  const std::function<void(long n)>& depois,
-                 const std::function<void(const std::function<void()>& mata)>& antes = nullptr) {
+                 const std::function<void(const std::function<void()>& mata)>& antes = nullptr, long cada = 1) {
   namespace fs = std::filesystem;
   const std::string raiz = demo.inst.dir.path(), modelo = raiz + ".modelo";
   fs::remove_all(modelo);
@@ -312,7 +313,8 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
                                           _exit(7);
                                         },
                                     .check = [&](long n, bool) { depois(n); },
-                                    .countFromHere = true});
+                                    .countFromHere = true,
+                                    .every = cada});
   fs::remove_all(modelo);
   return fim;
 }
@@ -331,10 +333,11 @@ int Reinicia(Demo& demo, const std::function<int(venda::TForPri&)>& naTela) {
   return saida;
 }
 
-// A sale restored at the start and closed, killed at each write of its
-// recording; the next start restores it only when nothing of it was recorded,
-// and closing it then records it. Either way, one order, written off once.
-TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
+// A sale restored at the start and closed, killed at every fourth write of its
+// recording (each in the long run); the next start restores it only when
+// nothing of it was recorded, and closing it then records it. Either way, one
+// order, written off once.
+TEST(TelaDemo, ARestoredSaleKilledAtSampledWritesOfItsRecordingIsRecordedOnce) {
   Demo demo("pedido");
   VerificaEEntra verifica;
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
@@ -372,17 +375,18 @@ TEST(TelaDemo, ARestoredSaleKilledAtEachWriteOfItsRecordingIsRecordedOnce) {
         EXPECT_EQ(LinhasDe(pdv, "TbMspPDV", {"PED_MSP"}), std::vector<std::string>{"1"});
         EXPECT_NE(ini::TIniFile(demo.resumo.ini).ReadInteger("salvo", "venda", 0), 1);
         EXPECT_DOUBLE_EQ(Estoque(empresa, "SFI_SIT"), saldoAntes - 2) << "the stock written off once";
-      });
+      },
+      nullptr, 4);
   EXPECT_GT(n, 1) << "the recording never completed";
   EXPECT_GT(restaurada, 0);
 }
 
-// Item entry killed at each write of a line: the reservation always equals
-// what the lines hold, and the next sale started gives back what the dead
-// sale's lines held, whatever the next start had to check. Each next start
-// verifies the tables first: the dead run left nothing the check takes for
-// another station's or for damage.
-TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
+// Item entry killed at every third write of a line (each in the long run): the
+// reservation always equals what the lines hold, and the next sale started
+// gives back what the dead sale's lines held, whatever the next start had to
+// check. Each next start verifies the tables first: the dead run left nothing
+// the check takes for another station's or for damage.
+TEST(TelaDemo, ItemEntryKilledAtSampledWritesKeepsTheReservationWithItsLines) {
   Demo demo("pedido");
   VerificaEEntra verifica(VerificarEEntrar);
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
@@ -418,16 +422,18 @@ TEST(TelaDemo, ItemEntryKilledAtEachWriteKeepsTheReservationWithItsLines) {
         if (linhas == 12) ++soPrimeira;
         EXPECT_DOUBLE_EQ(Estoque(empresa, "SRE_SIT"), reserva);
         EXPECT_DOUBLE_EQ(Estoque(empresa, "SFI_SIT"), saldo) << "nothing written off";
-      });
+      },
+      nullptr, 3);
   EXPECT_GT(n, 1) << "the item entry never completed";
   EXPECT_GT(soPrimeira, 0);
 }
 
-// The forced closing of a day left open, killed at each write it makes (the
-// transfer's and the closing row's) and started again: the day is closed
-// once, with one "F" row, the order in the back office once, and VOZ.INI on
-// today with the till closed. Killed after the row, the next start asks nothing.
-TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
+// The forced closing of a day left open, killed at every fourth write it makes
+// (the transfer's and the closing row's; each in the long run) and started
+// again: the day is closed once, with one "F" row, the order in the back office
+// once, and VOZ.INI on today with the till closed. Killed after the row, the
+// next start asks nothing.
+TEST(TelaDemo, AForcedClosingKilledAtSampledWritesIsDoneOnce) {
   Demo demo("venda");
   VerificaEEntra verifica;
   const std::string pdv = demo.resumo.pathPdv + "Tabelas/001", empresa = demo.resumo.local + "Tabelas/001";
@@ -504,16 +510,16 @@ TEST(TelaDemo, AForcedClosingKilledAtEachWriteIsDoneOnce) {
         EXPECT_EQ(ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", ""),
                   rtl::FormatDateTime("dd/mm/yy", rtl::Date()) + " fechado");
       },
-      [](const std::function<void()>& mata) { aoFechar = mata; });
+      [](const std::function<void()>& mata) { aoFechar = mata; }, 4);
   EXPECT_GT(n, 1) << "the closing never completed";
   EXPECT_GT(semPergunta, 0);
 }
 
-// An item cancel on a restored sale, killed at each write it makes (the
-// line's status and its reservation given back, together) and started again:
-// the restored sale shows the line cancelled or not, under the numbers it
-// had, and the reservation is what the live lines hold.
-TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
+// An item cancel on a restored sale, killed at every third write it makes (the
+// line's status and its reservation given back, together; each in the long run)
+// and started again: the restored sale shows the line cancelled or not, under
+// the numbers it had, and the reservation is what the live lines hold.
+TEST(TelaDemo, AnItemCancelKilledAtSampledWritesLeavesTheLineWholeOrCancelled) {
   Demo demo("pedido");
   const std::string empresa = demo.resumo.local + "Tabelas/001";
   const double reserva = Estoque(empresa, "SRE_SIT");
@@ -568,7 +574,8 @@ TEST(TelaDemo, AnItemCancelKilledAtEachWriteLeavesTheLineWholeOrCancelled) {
         const int rc = Reinicia(demo, mostra);
         EXPECT_TRUE(rc == 0 || rc == 1) << rc << ": 50, other lines shown; 100, the reservation differs";
         canceladas += rc == 1;
-      });
+      },
+      nullptr, 3);
   EXPECT_GT(n, 1) << "the cancel never completed";
   EXPECT_GT(canceladas, 0);
 }

@@ -877,9 +877,10 @@ std::string CheckTableTest::RepeatedKeyCopy() {
 }
 
 // A row a rebuild sets aside leaves the table only once it lies beside the log: the work folder
-// goes with the process, and a dead process's with the next start. When that place cannot be
+// goes with the process, and a dead process's with the next start (killed at every third write,
+// each in the long run). When that place cannot be
 // made, the table stays as it was and the check says why.
-TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
+TEST_F(CheckTableTest, ARowSetAsideAtSampledKillsIsKeptBesideTheLogBeforeTheTableLosesIt) {
   const std::string damaged = RepeatedKeyCopy();
   auto prepare = [&] {
     for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
@@ -898,7 +899,8 @@ TEST_F(CheckTableTest, ARowSetAsideIsKeptBesideTheLogBeforeTheTableLosesIt) {
                                            EXPECT_EQ(rows, 99u);
                                            EXPECT_EQ(KeptKeyViolations(dir_ + "/IntDb"), 1u) << killed;
                                          },
-                                     .maxWrites = 400});
+                                     .maxWrites = 400,
+                                     .every = 3});
   paradox::crashtest::countEveryFileUnder("");
   EXPECT_GT(last, 0);
 

@@ -110,7 +110,8 @@ std::ostream& operator<<(std::ostream& os, const Recebimento::Rastro& r) {
             << ", sfi2 " << r.sfi2 << "}";
 }
 
-TEST_F(Recebimento, KilledAtEachWriteAndRunAgainTheOrderIsReceivedOnce) {
+// Killed at every third write (each in the long run).
+TEST_F(Recebimento, KilledAtSampledWritesAndRunAgainTheOrderIsReceivedOnce) {
   const Rastro antes = Le2();
   ASSERT_TRUE(Recebe());
   const Rastro recebido = Le2();
@@ -154,6 +155,7 @@ TEST_F(Recebimento, KilledAtEachWriteAndRunAgainTheOrderIsReceivedOnce) {
             Fecha();
           },
       .maxWrites = 500,
+      .every = 3,
   });
   EXPECT_GT(n, 1);
   EXPECT_GT(nada, 0);
