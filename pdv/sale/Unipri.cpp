@@ -195,6 +195,8 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   Ed_PainelInferior->hide();
   LMDSimpleLabel11 = Rotulo(this, "Operador : ");
   LbModo = Rotulo(this, "");
+  LbEstado = Rotulo(this, "");
+  LbEstado->setObjectName("LbEstado");
   Barra = new QStatusBar(this);
 
   auto* raiz = new QVBoxLayout(this);
@@ -210,6 +212,8 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   auto* rodape = new QHBoxLayout;
   rodape->addWidget(LMDSimpleLabel11);
   rodape->addStretch();
+  rodape->addWidget(LbEstado);
+  rodape->addSpacing(24);
   rodape->addWidget(LbModo);
   raiz->addLayout(rodape);
   raiz->addWidget(Barra);
@@ -519,8 +523,23 @@ void TForPri::ReiniciaTela() {
     Ed_Codigo->clear();
     if (ListaPresentes) LimpaNoivos();
   }
-  Foca(Ed_Vend->isEnabled() ? Ed_Vend : Ed_Codigo);
+  // In mode "caixa" a sale starts from an order's number, typed in the code
+  // field ("Pedido"), not from the header.
+  Foca(Ed_Vend->isEnabled() && w.Modo != core::modoCaixa ? Ed_Vend : Ed_Codigo);
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
+  MostraEstadoCaixa();
+}
+
+void TForPri::MostraEstadoCaixa() {
+  const core::TWinPdv& w = W();
+  std::string estado = w.CaixaAberto ? "Caixa aberto" : "Caixa fechado";
+  if (core::ParamGerais.usar_ecf != "sim")
+    estado += " - Sem impressora fiscal";
+  else if (w.Ecf.EmUso && w.Ecf.Ativa)
+    estado += " - ECF ativa";
+  else
+    estado += " - ECF não está ativa";
+  LbEstado->setText(QString::fromStdString(estado));
 }
 
 std::string TForPri::LinhaItem(int i) const {

@@ -70,6 +70,9 @@ class TForPri : public QWidget {
   // TForAutoriza for a purpose (0 settings, 1 NFC-e set-up, 2 TEF): its result.
   vcl::ModalResult Autoriza(int finalidade);
   void ReiniciaTela();
+  // The bottom line tells whether the till is open and the fiscal printer
+  // started: shown after each step that may change them.
+  void MostraEstadoCaixa();
   // Built by later work: each says so and answers as cancelled.
   std::string AbreDocumentoConsumidor();  // TForCPF_CNPJ: the typed document
   std::string IncluiCPFNFe();             // through NFE: "" on any failure
@@ -251,7 +254,7 @@ class TForPri : public QWidget {
   QLineEdit *Ed_Codigo, *Ed_Unit, *Ed_Quant, *Ed_Desconto, *Ed_Tot;
   QLineEdit *Ed_Total, *Ed_Recebido, *Ed_Troco, *Ed_PainelInferior;
   QLabel *LbCodigo, *LbUnit, *LbQuant, *LbDesconto, *LbTot;
-  QLabel *PainelInferior, *LMDSimpleLabel11, *LMDSimpleLabel12, *slCliente, *LbModo;
+  QLabel *PainelInferior, *LMDSimpleLabel11, *LMDSimpleLabel12, *slCliente, *LbModo, *LbEstado;
   QTreeWidget* LMDListBox1;
   QStatusBar* Barra;
 

@@ -568,14 +568,14 @@ void TForPri::LimpaTelaVenda() {
   PromocaoVisivel(true);
   for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(true);
-  if (core::ParamGerais.Limpar_Dados != "sim") {
-    Foca(Ed_Cli);
-    return;
+  const bool limpa = core::ParamGerais.Limpar_Dados == "sim";
+  if (limpa) {
+    for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->clear();
+    CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
+    AplicaPadroesCabecalho();
   }
-  for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->clear();
-  CodigoVendedor = CodigoCondicao = CodigoCliente = 0;
-  AplicaPadroesCabecalho();
-  Foca(Ed_Vend);
+  // In mode "caixa" the next sale is an order recalled by its number.
+  Foca(w.Modo == core::modoCaixa ? Ed_Codigo : limpa ? Ed_Vend : Ed_Cli);
 }
 
 void TForPri::GravaPresentes() {

@@ -277,6 +277,7 @@ bool TForPri::AbreFechaCaixa(core::TCodigoDialogo codigo) {
   }
   if (grupoProprio) core::FechaTabelasForm(kFormCaixa);
   w.CodigoDialogo = core::dlgNenhum;
+  MostraEstadoCaixa();
   vcl::ProcessMessages();
   repaint();
   return feito;

@@ -1090,4 +1090,37 @@ TEST_F(Tela, ValueFieldsWithoutAnItemGiveTheFocusBack) {
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->Ed_Quant));
 }
 
+// The bottom line says whether the till is open and the printer started.
+TEST_F(Tela, TheBottomLineShowsTheTillAndThePrinter) {
+  Prepara("modo=venda\r\n");
+  struct Caso {
+    bool aberto;
+    const char* usar;
+    bool emUso, ativa;
+    const char* linha;
+  };
+  for (const Caso& c : {Caso{true, "sim", true, true, "Caixa aberto - ECF ativa"},
+                        Caso{true, "sim", true, false, "Caixa aberto - ECF não está ativa"},
+                        Caso{false, "sim", false, false, "Caixa fechado - ECF não está ativa"},
+                        Caso{false, "nao", false, false, "Caixa fechado - Sem impressora fiscal"}}) {
+    w().CaixaAberto = c.aberto;
+    core::ParamGerais.usar_ecf = c.usar;
+    w().Ecf.EmUso = c.emUso;
+    w().Ecf.Ativa = c.ativa;
+    form->ReiniciaTela();
+    EXPECT_EQ(form->LbEstado->text().toStdString(), c.linha);
+  }
+}
+
+// Mode "caixa" starts a sale from an order's number: the code field, captioned
+// "Pedido", has the keyboard, not the header.
+TEST_F(Tela, InModeCaixaTheOrderNumberFieldHasTheKeyboard) {
+  Prepara("modo=caixa\r\n", 4);
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(form->LbCodigo->text().toStdString(), "Pedido");
+  form->ReiniciaTela();
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Ed_Codigo));
+}
+
 }  // namespace
