@@ -196,12 +196,7 @@ int LinhasComecando(const std::string& texto, const std::string& inicio) {
   return n;
 }
 
-void Digita(QLineEdit* e, const char* t) {
-  e->clear();
-  QTest::keyClicks(e, QString::fromUtf8(t));
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
+using venda_test::Digita;
 
 // The total, the amount received (100,00 unless told), Yes: the close.
 void Fecha(venda::TForPri& tela, const char* recebido = "100,00") {

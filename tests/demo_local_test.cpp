@@ -30,12 +30,7 @@ bool ForaDosDados(const std::string& pasta) {
   return rtl::DirectoryExists(pasta) && rtl::IncluiBarra(pasta).rfind(gDados, 0) != 0;
 }
 
-void Digita(QLineEdit* e, const std::string& t) {
-  e->clear();
-  QTest::keyClicks(e, QString::fromStdString(t));
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
+using venda_test::Digita;
 
 class DemoLocal : public ::testing::Test {
  protected:
