@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
 
 #include "interfaces/tavro.h"
@@ -38,11 +39,14 @@ namespace core {
 TForApr* ForApr = nullptr;
 
 namespace {
+// Painted at once when work starts and ends, else a few times a second: the
+// transfer shows a text per item it moves.
 void StatusNoLogin(const std::string& texto) {
-  if (ForApr) {
-    ForApr->Barra->setText(QString::fromUtf8(texto.c_str()));
-    ForApr->Barra->repaint();
-  }
+  static std::chrono::steady_clock::time_point pintado;
+  if (!ForApr) return;
+  const bool comeca = ForApr->Barra->text().isEmpty();
+  ForApr->Barra->setText(QString::fromUtf8(texto.c_str()));
+  if (StatusNaVez(pintado, comeca || texto.empty())) ForApr->Barra->repaint();
 }
 
 // The login's message filter: F1 to F12 do nothing while it is in force.

@@ -11,15 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <string>
 
 #include "pdv/core/controles_tela.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/status.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/tests/fixture.h"
+#include "pdv/core/tests/rajada_status.h"
 #include "pdv/core/winpdv.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/application.h"
@@ -250,39 +249,23 @@ TEST_F(Aparencia, StatusAndNFCeProgressTextsReachTheScreenAtOnce) {
   EXPECT_FALSE(t.barra->isVisible());
 }
 
-// Paint events a widget receives.
-struct ContaPinturas : QObject {
-  int vezes = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++vezes;
-    return false;
-  }
-};
-
 TEST_F(Aparencia, WorkThatShowsATextPerRowPaintsTheBarAFewTimesASecond) {
   Tela t;
-  ContaPinturas pinturas;
-  t.registrada->Painel2->installEventFilter(&pinturas);
   t.barra->hide();
   vcl::ProcessMessages();  // the window on the screen, as the sale screen is
   // The first text of the work shows at once.
-  MostraStatus("Verificando Pedido 1");
-  EXPECT_GT(pinturas.vezes, 0);
+  EXPECT_GT(core_test::RajadaDeStatus(*t.registrada->Painel2, 1).pinturas, 0);
   EXPECT_TRUE(t.barra->isVisible());
-  const auto inicio = std::chrono::steady_clock::now();
-  for (int i = 1; i <= 300; ++i) MostraStatus("Repassando Pedido 1 Item " + std::to_string(i));
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
   // A paint or two per interval the run lasted, not one per row.
-  EXPECT_LE(pinturas.vezes, 2 * (2 + ms / kIntervaloStatus)) << ms.count() << " ms";
+  const core_test::Rajada r = core_test::RajadaDeStatus(*t.registrada->Painel2, 300);
+  EXPECT_LE(r.pinturas, 2 * (2 + r.intervalos)) << r.intervalos;
   // What the work said last is the panel's text, though not painted yet.
   EXPECT_EQ(t.registrada->Painel2->text().toStdString(), "Repassando Pedido 1 Item 300");
   EXPECT_EQ(UltimoStatus(), "Repassando Pedido 1 Item 300");
   // Its end hides the bar at once, and the next work shows its first text at once.
   MostraStatus("");
   EXPECT_FALSE(t.barra->isVisible());
-  const int antes = pinturas.vezes;
-  MostraStatus("Verificando Pedido 2");
-  EXPECT_GT(pinturas.vezes, antes);
+  EXPECT_GT(core_test::RajadaDeStatus(*t.registrada->Painel2, 1).pinturas, 0);
   MostraStatus("");
 }
 

@@ -26,12 +26,14 @@
 #include "pdv/core/registro_tabelas.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
+#include "pdv/core/tests/rajada_status.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/child_process.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/key_filter.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -289,6 +291,20 @@ TEST_F(Login, TheLoginIsCentredOnTheScreen) {
   const QPoint meio = form->frameGeometry().center();
   EXPECT_LE(std::abs(meio.x() - centro.x()), 1);
   EXPECT_LE(std::abs(meio.y() - centro.y()), 1);
+}
+
+// The form stays under the sale screen, and its bar takes the status texts of
+// the transfer: a text per item moved is painted a few times a second.
+TEST_F(Login, WorkThatShowsATextPerRowPaintsTheBarAFewTimesASecond) {
+  form->show();
+  vcl::ProcessMessages();
+  MostraStatus("");
+  EXPECT_GT(core_test::RajadaDeStatus(*form->Barra, 1).pinturas, 0);
+  const core_test::Rajada r = core_test::RajadaDeStatus(*form->Barra, 300);
+  EXPECT_LE(r.pinturas, 2 * (2 + r.intervalos)) << r.intervalos;
+  EXPECT_EQ(form->Barra->text().toStdString(), "Repassando Pedido 1 Item 300");
+  MostraStatus("");
+  EXPECT_EQ(form->Barra->text().toStdString(), "");
 }
 
 TEST_F(Login, ThePasswordShowsStarsAndIsTypedWholeEachTimeItIsEntered) {
