@@ -56,6 +56,8 @@ struct BandMark {
   bool cutBelow = false;       // goes on on a later page
   bool groupHeader = false;    // stays with what follows
   bool row = false;            // a detail row of the report's own rows
+  bool breaks = false;         // may break between its lines (memos, sub-report rows)
+  bool cutInside = false;      // through lines it keeps together (its own, a row)
 };
 
 struct Page {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/reports/errors.h"
@@ -36,11 +37,21 @@ void Shift(std::vector<RepeatZone>& zones, double dx, double dy) {
   }
 }
 
+// From where to where down a block nothing may be cut.
+using Span = std::pair<double, double>;
+
+void Shift(std::vector<Span>& spans, double dy) {
+  for (Span& k : spans) k = {k.first + dy, k.second + dy};
+}
+
 // One printed band: items relative to its top-left corner.
 struct Block {
   double height = 0;
   std::vector<DrawItem> items;
   std::vector<RepeatZone> zones;
+  // A block that may break keeps these together: the band's own lines, each
+  // row of its sub-reports.
+  std::vector<Span> keeps;
   bool splittable = false;    // may break between its lines
   bool keepWithNext = false;  // a group header stays with what follows
   bool column = false;        // flows in the newspaper columns
@@ -87,10 +98,12 @@ class Engine {
     double actualTop = 0;
     std::vector<DrawItem> items;  // relative to the element's top-left
     std::vector<RepeatZone> zones;
+    bool breaks = false;      // may break between its lines (memo, sub-report)
+    std::vector<Span> keeps;  // of a part that breaks
   };
 
   double layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
-                        bool& splittable, std::vector<RepeatZone>* zones = nullptr);
+                        bool& splittable, std::vector<RepeatZone>* zones = nullptr, std::vector<Span>* keeps = nullptr);
   bool layoutPiece(Piece& p, bool& splittable);
   void layoutText(TextElement& t, const std::string& text, Piece& p, bool number = false);
   std::string textOf(Element& e, bool* number = nullptr);
@@ -171,13 +184,16 @@ std::string Engine::textOf(Element& e, bool* number) {
   }
 }
 
-// The largest size, a tenth of a point at a time, at which `text` fits
-// `width`; false when not even the smallest does (the font stays as it was).
+// Nothing prints smaller than this on paper.
+constexpr double kMinPoints = 6;
+
+// The largest size, a tenth of a point at a time and not below kMinPoints, at
+// which `text` fits `width`; false when not even that does (the font stays).
 bool ShrinkToFit(TextMetrics& tm, FontSpec& font, const std::string& text, double width) {
   const double full = tm.width(font, text);
   if (full <= 0 || width <= 0) return false;
   FontSpec f = font;
-  for (double size = std::floor(font.size * width / full * 10) / 10; size >= 1; size -= 0.1) {
+  for (double size = std::floor(font.size * width / full * 10) / 10; size >= kMinPoints - 1e-9; size -= 0.1) {
     f.size = size;
     if (tm.width(f, text) <= width + 1e-6) {
       font = f;
@@ -188,10 +204,41 @@ bool ShrinkToFit(TextMetrics& tm, FontSpec& font, const std::string& text, doubl
 }
 
 void Engine::layoutText(TextElement& t, const std::string& text, Piece& p, bool number) {
-  double lineH = tm_.lineHeight(t.font);
-  std::vector<std::string> lines = tm_.lines(t.font, text, t.box.width, t.wordWrap && !number);
+  FontSpec font = t.font;
+  font.size = std::max(font.size, kMinPoints);
+  const double width = t.box.width;
+  const bool caption = t.kind == ElementKind::Label;
+  const bool pageMarks = t.kind == ElementKind::SysVar;
+  std::vector<std::string> lines = tm_.lines(font, text, width, t.wordWrap && !number);
+  // A caption too wide even at the smallest size goes on to more lines of its box.
+  bool wrapped = false;
+  if (caption && !t.wordWrap) {
+    std::vector<std::string> out;
+    for (std::string& l : lines) {
+      FontSpec f = font;
+      if (tm_.fits(font, l, width) || ShrinkToFit(tm_, f, l, width)) {
+        out.push_back(std::move(l));
+        continue;
+      }
+      // At blanks only: a caption's word is never cut.
+      std::string linha;
+      std::istringstream palavras(l);
+      for (std::string palavra; palavras >> palavra;) {
+        std::string mais = linha.empty() ? palavra : linha + ' ' + palavra;
+        if (!linha.empty() && !tm_.fits(font, mais, width)) {
+          out.push_back(std::move(linha));
+          mais = palavra;
+        }
+        linha = std::move(mais);
+      }
+      out.push_back(std::move(linha));
+      wrapped = true;
+    }
+    lines = std::move(out);
+  }
+  const double lineH = tm_.lineHeight(font);
   size_t shown = lines.size();
-  if (t.stretch) {
+  if (t.stretch || wrapped) {
     p.height = std::max(t.box.height, double(lines.size()) * lineH);
   } else {
     p.height = t.box.height;
@@ -201,29 +248,40 @@ void Engine::layoutText(TextElement& t, const std::string& text, Piece& p, bool 
   if (t.fill != kNone) {
     DrawItem bg;
     bg.kind = ItemKind::Rect;
-    bg.w = t.box.width;
+    bg.w = width;
     bg.h = p.height;
     bg.fill = t.fill;
     bg.penWidth = 0;
     p.items.push_back(std::move(bg));
   }
-  bool pageMarks = t.kind == ElementKind::SysVar;
   for (size_t i = 0; i < shown; ++i) {
     if (lines[i].empty()) continue;
     DrawItem it;
     it.kind = ItemKind::Text;
     it.y = double(i) * lineH;
-    it.w = t.box.width;
+    it.w = width;
     it.h = lineH;
-    it.font = t.font;
+    it.font = font;
     it.align = t.align;
     it.color = t.color;
-    it.clip = !pageMarks && !tm_.fits(t.font, lines[i], t.box.width);
     it.text = std::move(lines[i]);
-    // A number cut at its box reads as another number, a caption loses its last
-    // letters: they print whole, smaller.
-    if (it.clip && (number || t.kind == ElementKind::Label)) it.clip = !ShrinkToFit(tm_, it.font, it.text, t.box.width);
-    p.items.push_back(std::move(it));
+    // Page numbers are filled in later. A number cut at its box reads as
+    // another number and a caption loses its last letters: they print whole,
+    // smaller (a word of a caption too long even so runs over its box); a
+    // number that does not fit at all shows only marks that it does not.
+    // Other texts end at the last whole letter that fits.
+    if (!pageMarks && !tm_.fits(it.font, it.text, width)) {
+      const bool whole = (number || caption) && ShrinkToFit(tm_, it.font, it.text, width);
+      if (!whole && number) {
+        it.font.size = kMinPoints;
+        it.text = tm_.cut(it.font, std::string(it.text.size(), '#'), width);
+      } else if (!whole && caption) {
+        it.font.size = kMinPoints;
+      } else if (!whole) {
+        it.text = tm_.cut(it.font, it.text, width);
+      }
+    }
+    if (!it.text.empty()) p.items.push_back(std::move(it));
   }
 }
 
@@ -238,17 +296,27 @@ bool Engine::isChecked(CheckBox& c) {
 class StackSink : public Sink {
  public:
   void place(Block b) override {
+    Shift(b.zones, 0, height);
+    for (RepeatZone& z : b.zones) zones.push_back(std::move(z));
+    if (b.splittable) {
+      Shift(b.keeps, height);
+      keeps.insert(keeps.end(), b.keeps.begin(), b.keeps.end());
+    } else if (!b.items.empty()) {
+      // From its first ink to its last: a cut may still drop the space above.
+      Span k{1e300, -1e300};
+      for (const DrawItem& it : b.items) k = {std::min(k.first, Top(it)), std::max(k.second, Bottom(it))};
+      keeps.push_back({height + k.first, height + k.second});
+    }
     for (DrawItem& it : b.items) {
       it.y += height;
       items.push_back(std::move(it));
     }
-    Shift(b.zones, 0, height);
-    for (RepeatZone& z : b.zones) zones.push_back(std::move(z));
     height += b.height;
   }
   double height = 0;
   std::vector<DrawItem> items;
   std::vector<RepeatZone> zones;
+  std::vector<Span> keeps;
 };
 
 // A sub-report in columns: its column header (the captions) over each column,
@@ -338,6 +406,7 @@ void Engine::layoutSubReport(SubReport& s, Piece& p) {
     p.height = cols.height;
     p.items = std::move(cols.items);
     p.zones = std::move(cols.zones);
+    p.keeps = std::move(cols.keeps);
     return;
   }
   StackSink stack;
@@ -345,6 +414,7 @@ void Engine::layoutSubReport(SubReport& s, Piece& p) {
   p.height = stack.height;
   p.items = std::move(stack.items);
   p.zones = std::move(stack.zones);
+  p.keeps = std::move(stack.keeps);
 }
 
 bool Engine::layoutPiece(Piece& p, bool& splittable) {
@@ -362,7 +432,12 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
       std::string text = textOf(e, &number);
       if (t.onGetText) t.onGetText(text);
       layoutText(t, text, p, number);
-      if (e.kind == ElementKind::Memo) splittable = true;
+      if (e.kind == ElementKind::Memo) {
+        splittable = p.breaks = true;
+        // Between its lines only.
+        const double lineH = tm_.lineHeight(t.font);
+        for (double y = 0; y + kEps < p.height; y += lineH) p.keeps.push_back({y, std::min(p.height, y + lineH)});
+      }
       return true;
     }
     case ElementKind::Image: {
@@ -405,7 +480,8 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
     case ElementKind::Region: {
       auto& r = static_cast<Region&>(e);
       std::vector<DrawItem> inner;
-      p.height = layoutElements(r, r.box.height, false, inner, splittable, &p.zones);
+      p.height = layoutElements(r, r.box.height, false, inner, p.breaks, &p.zones, &p.keeps);
+      splittable = splittable || p.breaks;
       if (r.fill != kNone || r.penWidth > 0) {
         DrawItem bg;
         bg.kind = ItemKind::Rect;
@@ -421,7 +497,7 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
     }
     case ElementKind::SubReport:
       layoutSubReport(static_cast<SubReport&>(e), p);
-      splittable = true;
+      splittable = p.breaks = true;
       return true;
   }
   return true;
@@ -431,7 +507,7 @@ bool Engine::layoutPiece(Piece& p, bool& splittable) {
 // vertical space no visible element shares; an element that grows (or a
 // sub-report that shrinks) moves whatever lies below it by as much.
 double Engine::layoutElements(Elements& els, double designHeight, bool autoHeight, std::vector<DrawItem>& out,
-                              bool& splittable, std::vector<RepeatZone>* zones) {
+                              bool& splittable, std::vector<RepeatZone>* zones, std::vector<Span>* keeps) {
   std::vector<Piece> pieces;
   std::vector<std::pair<double, double>> hidden, shown;
   for (auto& up : els.items) {
@@ -442,7 +518,7 @@ double Engine::layoutElements(Elements& els, double designHeight, bool autoHeigh
       continue;
     }
     shown.push_back({top, bottom});
-    pieces.push_back(Piece{&e, top, bottom, e.box.height, 0, {}, {}});
+    pieces.push_back(Piece{&e, top, bottom, e.box.height, 0, {}, {}, false, {}});
   }
   // Dead space: hidden spans not covered by a visible element's span.
   std::vector<std::pair<double, double>> dead;
@@ -507,6 +583,24 @@ double Engine::layoutElements(Elements& els, double designHeight, bool autoHeigh
   else
     height = std::max(designHeight, height + std::max(0.0, growth));
 
+  // The lines that do not break, from the first to the last one between two
+  // parts that break, stay together (a customer's own lines above the lists
+  // of its items); a part that breaks keeps its own.
+  if (keeps) {
+    std::optional<Span> run;
+    for (Piece& p : pieces) {
+      if (p.breaks) {
+        if (run) keeps->push_back(*run);
+        run.reset();
+        Shift(p.keeps, p.actualTop);
+        keeps->insert(keeps->end(), p.keeps.begin(), p.keeps.end());
+      } else if (p.height > kEps) {
+        run = run ? Span{run->first, std::max(run->second, p.actualTop + p.height)}
+                  : Span{p.actualTop, p.actualTop + p.height};
+      }
+    }
+    if (run) keeps->push_back(*run);
+  }
   for (Piece& p : pieces) {
     for (DrawItem& it : p.items) {
       it.x += p.e->box.left;
@@ -525,7 +619,7 @@ std::optional<Block> Engine::renderBand(Band& b) {
   if (!b.visible) return std::nullopt;
   Block blk;
   bool split = false;
-  blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split, &blk.zones);
+  blk.height = layoutElements(b, b.height, b.autoHeight, blk.items, split, &blk.zones, &blk.keeps);
   // The band holds all it prints: what lies below its height moves the next band down.
   for (const DrawItem& it : blk.items) blk.height = std::max(blk.height, Bottom(it));
   blk.splittable = split && !b.keepTogether;
@@ -864,10 +958,11 @@ class Paginator : public Sink {
     }
   }
 
-  void emitHere(const Block& b, bool cutBelow = false) {
+  void emitHere(const Block& b, bool cutBelow = false, bool throughKept = false) {
     double x = r_.page.marginLeft + (inColumns_ ? col_ * (colW_ + r_.columns.gap) : 0);
     emitOn(doc_.pages.back(), b, x, y_);
-    doc_.pages.back().bands.push_back(BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row});
+    doc_.pages.back().bands.push_back(
+        BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row, b.splittable, throughKept});
     y_ += b.height;
     pageHasBody_ = true;
     if (!b.keepWithNext && b.height > kEps) titlesOnly_ = false;
@@ -915,7 +1010,14 @@ class Paginator : public Sink {
     return splitPoint(next, avail) > kEps;
   }
 
-  // Largest place at most `limit` down the block where no item is cut.
+  // Whether a cut at `y` goes through lines the block keeps together.
+  static bool inKept(const Block& b, double y) {
+    return std::any_of(b.keeps.begin(), b.keeps.end(),
+                       [y](const Span& k) { return k.first < y - kEps && k.second > y + kEps; });
+  }
+
+  // Largest place at most `limit` down the block where no item is cut, nor
+  // lines it keeps together.
   static double splitPoint(const Block& b, double limit) {
     std::vector<std::pair<double, double>> spans;
     for (const DrawItem& it : b.items) spans.push_back({Top(it), Bottom(it)});
@@ -923,7 +1025,7 @@ class Paginator : public Sink {
     double best = 0, reach = -1e300;
     for (auto [t, bt] : spans) {
       if (t > limit + kEps) break;
-      if (t > kEps && reach <= t + kEps) best = t;
+      if (t > kEps && reach <= t + kEps && !inKept(b, t)) best = t;
       reach = std::max(reach, bt);
     }
     return best;
@@ -931,6 +1033,7 @@ class Paginator : public Sink {
 
   static void splitAt(Block& b, double cut, Block& first) {
     first.height = cut;
+    first.splittable = b.splittable;
     first.column = b.column;
     first.band = b.band;
     first.row = b.row;
@@ -959,6 +1062,10 @@ class Paginator : public Sink {
       zones.push_back(std::move(z));
     }
     b.zones = std::move(zones);
+    std::vector<Span> keeps;
+    for (const Span& k : b.keeps)
+      if (k.second > cut + kEps) keeps.push_back({std::max(k.first, cut) + head - cut, k.second + head - cut});
+    b.keeps = std::move(keeps);
     b.items = std::move(rest);
     b.height = std::max(0.0, b.height - cut) + head;
   }
@@ -971,9 +1078,11 @@ class Paginator : public Sink {
         emitHere(b);
         return;
       }
-      // Under nothing but the titles that go with it, moving on would leave them alone.
+      // Under nothing but the titles that go with it, moving on would leave
+      // them alone. A band that may not break moves on even when taller than
+      // a page: it is cut only where a page cannot hold it.
       bool fresh = atFlowTop() || titlesOnly_;
-      if (!fresh && (!b.splittable || avail <= kEps) && b.height <= freshAvail() + kEps) {
+      if (!fresh && (!b.splittable || avail <= kEps)) {
         advance();
         continue;
       }
@@ -993,8 +1102,9 @@ class Paginator : public Sink {
         }
       }
       Block first;
+      const bool throughKept = !b.splittable || inKept(b, cut);
       splitAt(b, cut, first);
-      emitHere(first, true);
+      emitHere(first, true, throughKept);
       advance();
     }
   }

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 
@@ -70,6 +71,27 @@ bool TextMetrics::fits(const FontSpec& f, const std::string& text, double w) {
   // UTF-8 bytes >= characters, so this bound is safe.
   if (double(text.size()) * e.maxCharWidth <= w) return true;
   return width(f, text) <= w + 1e-6;
+}
+
+std::string TextMetrics::cut(const FontSpec& f, const std::string& text, double w) {
+  if (fits(f, text, w)) return text;
+  const QString q = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  // Where a whole character (a letter with its accents) ends.
+  std::vector<qsizetype> ends;
+  QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, q);
+  for (qsizetype at = chars.toNextBoundary(); at > 0; at = chars.toNextBoundary()) ends.push_back(at);
+  auto& fm = *impl_->get(f).fm;
+  const double limit = w / kMmPerPx + 1e-6;
+  // The widths grow with the length: the last end that fits, by halves.
+  size_t lo = 0, hi = ends.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (fm.horizontalAdvance(q.left(ends[mid - 1])) <= limit)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo ? q.left(ends[lo - 1]).toStdString() : std::string();
 }
 
 std::vector<std::string> TextMetrics::lines(const FontSpec& f, const std::string& text, double w, bool wrap) {

@@ -23,6 +23,8 @@ class TextMetrics {
   // The lines of a text: breaks at "\n" / "\r\n"; with wrap, also at blanks
   // (a word longer than the width is cut).
   std::vector<std::string> lines(const FontSpec& f, const std::string& text, double width, bool wrap);
+  // The longest start of `text` ending on a whole character that fits `width`.
+  std::string cut(const FontSpec& f, const std::string& text, double width);
 
  private:
   struct Impl;

@@ -2,10 +2,12 @@
 // collapsing regions, columns, formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <QBuffer>
 #include <QImage>
+#include <QString>
 
 #include "platform/reports/errors.h"
 #include "platform/reports/layout.h"
@@ -521,6 +523,71 @@ TEST(LayoutSubReports, LongDetailListsContinueOnTheNextPages) {
   for (size_t p = 1; p < 3; ++p) EXPECT_NEAR(d.pages[p].items[1].y, 6.35 + 10, 1e-6) << p;
 }
 
+// A master row of four lines over two item lists (the customer listing with
+// its products and services): wherever a page ends, the row's own lines stay
+// on one page, each item line whole; the lists may go on on the next page.
+TEST(LayoutSubReports, AMasterRowsOwnLinesStayTogetherItsListsMayGoOn) {
+  MemorySource produtos({"CLI", "NOM_ITE"}), servicos({"CLI", "NOM_ITE"});
+  for (auto* s : {&produtos, &servicos})
+    s->setFilter([](const Row& row, const MemorySource& m) { return row[0] == *m.parameter("COD_CLI"); });
+  for (int c = 1; c <= 60; ++c) {
+    for (int i = 0; i < c % 4; ++i) produtos.addRow(Row{c, "p" + std::to_string(c) + "-" + std::to_string(i)});
+    for (int i = 0; i < c % 3; ++i) servicos.addRow(Row{c, "s" + std::to_string(c) + "-" + std::to_string(i)});
+  }
+  // Every start of the page body against the rows: headers of 10 to 26 mm.
+  for (double cabecalho = 10; cabecalho <= 26; cabecalho += 1.5) {
+    SCOPED_TRACE(cabecalho);
+    MemorySource clientes({"COD_CLI", "L1", "L2", "L3", "L4"});
+    for (int c = 1; c <= 60; ++c) {
+      const std::string n = std::to_string(c);
+      clientes.addRow(Row{c, "a" + n, "b" + n, "c" + n, "d" + n});
+    }
+    Report r;
+    BasicReport(r, clientes);
+    r.pageHeader.height = cabecalho;
+    r.detail.items.clear();
+    r.detail.autoHeight = true;
+    r.detail.height = 26;
+    for (int l = 0; l < 4; ++l) r.detail.add<DBText>(Box{0, 0.5 + 4.0 * l, 80, 4}, "L" + std::to_string(l + 1));
+    for (auto [src, top] : {std::pair{&produtos, 17.0}, std::pair{&servicos, 21.5}}) {
+      auto& sub = r.detail.add<SubReport>(Box{0, top, 190, 4.5});
+      sub.masterField = sub.parameter = "COD_CLI";
+      sub.child().source = src;
+      sub.child().detail.height = 4.5;
+      sub.child().detail.add<DBText>(Box{10, 0.3, 80, 4}, "NOM_ITE");
+    }
+    Document d = LayoutReport(r);
+    ASSERT_GT(d.pages.size(), 2u);
+    for (int c = 1; c <= 60; ++c) {
+      const std::string n = std::to_string(c);
+      const int pagina = PageOf(d, "a" + n);
+      ASSERT_GE(pagina, 0) << n;
+      for (const char* l : {"b", "c", "d"}) EXPECT_EQ(PageOf(d, l + n), pagina) << l << n;
+    }
+    for (const Page& pg : d.pages)
+      for (const BandMark& m : pg.bands) EXPECT_FALSE(m.cutInside) << m.band;
+  }
+}
+
+// A band that may not break (a customer's card) and is taller than a page
+// starts on a page of its own, so only a page's end cuts it.
+TEST(LayoutPages, ABandTallerThanAPageThatMayNotBreakStartsOnAFreshPage) {
+  MemorySource src({"NOME"}, {Row{"um"}, Row{"dois"}, Row{"tres"}});
+  Report r;
+  BasicReport(r, src);
+  r.detail.keepTogether = true;
+  // The second row's card: 40 lines of 10 mm, a place to cut under each.
+  auto& cartao = r.detail.add<Region>(Box{0, 5, 40, 400});
+  for (int y = 0; y < 400; y += 10) cartao.add<Label>(Box{0, double(y), 40, 5}, "L" + std::to_string(y));
+  r.detail.beforePrint = [&] { cartao.visible = src.value(0).asString() == "dois"; };
+  Document d = LayoutReport(r);
+  ASSERT_EQ(PageOf(d, "um"), 0);
+  EXPECT_EQ(PageOf(d, "dois"), 1);
+  const DrawItem* dois = FindText(d, 1, "dois");
+  ASSERT_TRUE(dois);
+  EXPECT_NEAR(dois->y, d.pages[1].bodyTop + 10, 1e-6);  // right under the page header
+}
+
 // Captions over each newspaper column: where the columns begin under the
 // title, and at the top of the columns of every later page.
 TEST(LayoutColumns, TheColumnHeaderStandsOverEveryColumnOnEveryPage) {
@@ -767,94 +834,150 @@ TEST(LayoutElements, FormatsVariablesCheckBoxesImagesAndShading) {
 }
 
 // A number wider than its column prints whole, in a smaller size, inside its
-// box: cut at the box, 2.400.000,00 would read 400.000,00. A text keeps its
-// size and is cut at the box as before.
-TEST(LayoutElements, ANumberWiderThanItsColumnPrintsWholeInsideIt) {
-  MemorySource src({"VALOR", "MOEDA", "QTD", "NOME"}, {Row{2400000.0, rtl::Currency::FromScaled(1234567891234),
-                                                           int64_t(1234567890), "FORNECEDOR DE NOME COMPRIDO"}});
+// box: cut at the box, 2.400.000,00 would read 400.000,00; one that does not
+// fit even at 6 pt shows marks, never another number. A text keeps its size
+// and ends at the last whole letter that fits its box, never half a letter.
+TEST(LayoutElements, ANumberWiderThanItsColumnPrintsWholeATextEndsAtAWholeLetter) {
+  const std::string agua = "A\xcc\x81GUA MINERAL COM GA\xcc\x81S BOA COLHEITA";  // accents apart from their letters
+  MemorySource src({"VALOR", "MOEDA", "QTD", "NOME", "AGUA", "ACENTOS"},
+                   {Row{2400000.0, rtl::Currency::FromScaled(1234567891234), int64_t(1234567890),
+                        "FORNECEDOR DE NOME COMPRIDO", agua, "ÁÉÍÓÚÇÃÕÂÊÔÀÜ ÁÉÍÓÚÇÃÕÂÊÔÀÜ"}});
   Report r;
   r.source = &src;
   r.detail.height = 5;
   r.summary.height = 5;
+  enum class Como { Menor, Marcas, Cortado };
   struct Caso {
     TextElement* e;
-    const char* texto;
-    bool numero;
+    std::string texto;
+    Como como;
   };
-  auto campo = [&](double x, const char* nome, const char* formato, Align a) {
-    auto& t = r.detail.add<DBText>(Box{x, 0, 9, 4}, nome);
+  auto campo = [&](double x, double w, const char* nome, const char* formato, Align a) {
+    auto& t = r.detail.add<DBText>(Box{x, 0, w, 4}, nome);
     t.displayFormat = formato;
     t.align = a;
     return &t;
   };
-  auto& var = r.detail.add<Variable>(Box{40, 0, 9, 4});
+  auto& var = r.detail.add<Variable>(Box{40, 0, 14, 4});
   var.value = -2400000.0;
   var.displayFormat = "#,0.00;-#,0.00";
-  auto& soma = r.summary.add<Calc>(Box{0, 0, 9, 4}, CalcKind::Sum, "VALOR");
+  auto& soma = r.summary.add<Calc>(Box{0, 0, 14, 4}, CalcKind::Sum, "VALOR");
   soma.displayFormat = "#,0.00";
   soma.align = Align::Right;
   const Caso casos[] = {
-      {campo(0, "VALOR", "#,0.00;-#,0.00", Align::Right), "2.400.000,00", true},
-      {campo(10, "MOEDA", "#,0.00", Align::Left), "123.456.789,12", true},
-      {campo(20, "QTD", "#,0", Align::Center), "1.234.567.890", true},
-      {&var, "-2.400.000,00", true},
-      {&soma, "2.400.000,00", true},
-      {campo(50, "NOME", "", Align::Left), "FORNECEDOR DE NOME COMPRIDO", false},
+      {campo(0, 14, "VALOR", "#,0.00;-#,0.00", Align::Right), "2.400.000,00", Como::Menor},
+      {campo(15, 16, "MOEDA", "#,0.00", Align::Left), "123.456.789,12", Como::Menor},
+      {campo(32, 7, "QTD", "#,0", Align::Center), "1.234.567.890", Como::Marcas},
+      {&var, "-2.400.000,00", Como::Menor},
+      {&soma, "2.400.000,00", Como::Menor},
+      {campo(55, 9, "NOME", "", Align::Left), "FORNECEDOR DE NOME COMPRIDO", Como::Cortado},
+      {campo(65, 30, "AGUA", "", Align::Left), agua, Como::Cortado},
+      {campo(96, 11, "ACENTOS", "", Align::Right), "ÁÉÍÓÚÇÃÕÂÊÔÀÜ ÁÉÍÓÚÇÃÕÂÊÔÀÜ", Como::Cortado},
   };
   Document d = LayoutReport(r);
   TextMetrics tm;
+  std::vector<const DrawItem*> textos;
+  for (size_t p = 0; p < d.pages.size(); ++p)
+    for (const DrawItem& it : d.pages[p].items)
+      if (it.kind == ItemKind::Text) textos.push_back(&it);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
-    const DrawItem* it = FindText(d, 0, c.texto);
-    ASSERT_TRUE(it);
+    ASSERT_GT(tm.width(c.e->font, c.texto), c.e->box.width);
+    // Its item stands in its own column.
+    auto dele = std::find_if(textos.begin(), textos.end(), [&](const DrawItem* it) {
+      return std::abs(it->x - d.pages[0].bodyLeft - c.e->box.left) < 1e-6 && std::abs(it->w - c.e->box.width) < 1e-6;
+    });
+    ASSERT_NE(dele, textos.end());
+    const DrawItem* it = *dele;
     const double largura = tm.width(it->font, it->text);
     EXPECT_GT(largura, 0);
-    if (c.numero) {
-      EXPECT_LE(largura, it->w + 1e-6);
-      EXPECT_FALSE(it->clip);
-      EXPECT_LT(it->font.size, c.e->font.size);
-      EXPECT_GT(it->font.size, 0);
-    } else {
-      EXPECT_TRUE(it->clip);
-      EXPECT_EQ(it->font.size, c.e->font.size);
+    EXPECT_LE(largura, it->w + 1e-6);
+    EXPECT_FALSE(it->clip);
+    EXPECT_GE(it->font.size, 6);
+    switch (c.como) {
+      case Como::Menor:
+        EXPECT_EQ(it->text, c.texto);
+        EXPECT_LT(it->font.size, c.e->font.size);
+        break;
+      case Como::Marcas:
+        EXPECT_EQ(it->text, std::string(it->text.size(), '#'));
+        break;
+      case Como::Cortado: {
+        EXPECT_EQ(it->font.size, c.e->font.size);
+        ASSERT_LT(it->text.size(), c.texto.size());
+        EXPECT_EQ(c.texto.substr(0, it->text.size()), it->text);
+        // A whole letter: the next one starts right after the cut, and would not fit.
+        const QString inteiro = QString::fromStdString(c.texto);
+        const QString cortado = QString::fromStdString(it->text);
+        EXPECT_EQ(cortado.toStdString(), it->text);  // valid UTF-8
+        const QChar seguinte = inteiro[cortado.size()];
+        EXPECT_FALSE(seguinte.isMark()) << "the accent of the last letter was cut off";
+        EXPECT_GT(tm.width(it->font, it->text + QString(seguinte).toStdString()), it->w);
+        break;
+      }
     }
-    // Always within its own column.
-    EXPECT_NEAR(it->x, d.pages[0].bodyLeft + c.e->box.left, 1e-6);
-    EXPECT_NEAR(it->w, c.e->box.width, 1e-6);
   }
 }
 
 // A caption wider than its column (a listing's "Código de Barras" over a 22 mm
-// column) prints whole, smaller, instead of losing its last letters; one that
-// fits keeps its font.
-TEST(LayoutElements, ACaptionWiderThanItsColumnPrintsWholeInsideIt) {
+// column) prints whole, smaller, but never below 6 pt: one too wide even then
+// goes on to a second line of its band (at blanks), and what stands under it
+// moves down.
+// One that fits keeps its font.
+TEST(LayoutElements, ACaptionWiderThanItsColumnPrintsWholeNotBelowSixPointsOrOnMoreLines) {
   Report r;
-  r.pageHeader.height = 5;
+  r.pageHeader.height = 9;
   FontSpec negrito;
   negrito.bold = true;
   TextMetrics tm;
   struct Caso {
     const char* texto;
     double largura;
+    int linhas;
   };
-  const Caso casos[] = {{"Código de Barras", 22}, {"Unidade", 10}, {"Clas.Fiscal", 12}, {"Nome", 20}};
+  // Wide enough for its first three words at 8 pt, not for the whole at 6.
+  const double conta = tm.width(negrito, "Conta histórico para") + 0.5;
+  FontSpec seis = negrito;
+  seis.size = 6;
+  ASSERT_GT(tm.width(seis, "Conta histórico para comissões"), conta);
+  const Caso casos[] = {{"Código de Barras", 22, 1},
+                        {"Unidade", 10, 1},
+                        {"Clas.Fiscal", 12, 1},
+                        {"Nome", 20, 1},
+                        {"Conta histórico para comissões", conta, 2}};
   double x = 0;
   for (const Caso& c : casos) {
     r.pageHeader.add<Label>(Box{x, 0, c.largura, 4}, c.texto).font = negrito;
+    r.pageHeader.add<Label>(Box{x, 4, c.largura, 4}, "x");
     x += c.largura + 2;
   }
   Document d = LayoutReport(r);
+  const Page& pg = d.pages[0];
+  x = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
-    const DrawItem* it = FindText(d, 0, c.texto);
-    ASSERT_TRUE(it);
-    EXPECT_FALSE(it->clip);
-    EXPECT_LE(tm.width(it->font, it->text), c.largura + 1e-6);
-    EXPECT_TRUE(it->font.bold);
-    if (tm.width(negrito, c.texto) > c.largura)
-      EXPECT_LT(it->font.size, negrito.size);
-    else
-      EXPECT_EQ(it->font.size, negrito.size);
+    std::vector<const DrawItem*> partes;
+    const DrawItem* abaixo = nullptr;
+    for (const DrawItem& it : pg.items)
+      if (it.kind == ItemKind::Text && std::abs(it.x - pg.bodyLeft - x) < 1e-6)
+        (it.text == "x" ? abaixo : partes.emplace_back()) = &it;
+    x += c.largura + 2;
+    ASSERT_EQ(partes.size(), size_t(c.linhas));
+    ASSERT_TRUE(abaixo);
+    std::string junto;
+    for (const DrawItem* it : partes) {
+      junto += (junto.empty() ? "" : " ") + it->text;
+      EXPECT_LE(tm.width(it->font, it->text), c.largura + 1e-6);
+      EXPECT_GE(it->font.size, 6);
+      EXPECT_TRUE(it->font.bold);
+      EXPECT_LE(it->y + it->h, abaixo->y + 1e-6);  // above what stands under it
+    }
+    EXPECT_EQ(junto, c.texto);
+    if (tm.width(negrito, c.texto) <= c.largura) {
+      EXPECT_EQ(partes[0]->font.size, negrito.size);
+    } else if (c.linhas == 1) {
+      EXPECT_LT(partes[0]->font.size, negrito.size);
+    }
   }
 }
 

@@ -13,6 +13,7 @@ constexpr double kTol = 0.05;  // mm: boxes that only touch do not overlap
 // A line's box holds its leading under the letters: lines of one size may
 // share that much of it without a letter touching another.
 constexpr double kLeading = 0.1;
+constexpr double kMinPoints = 6;  // the smallest print that reads on paper
 
 struct Ink {
   double left, top, right, bottom;
@@ -56,7 +57,14 @@ std::vector<std::string> CheckPages(const Document& doc, const std::set<std::str
     for (const DrawItem& it : pg.items) {
       if (it.kind == ItemKind::Text && it.text.empty()) continue;
       const Ink k = BoundsOf(tm, it);
-      if (it.kind == ItemKind::Text) texts.push_back(k);
+      if (it.kind == ItemKind::Text) {
+        texts.push_back(k);
+        // Wider than its box, it is cut there in the middle of a letter.
+        if (const double w = tm.width(it.font, it.text); w > it.w + kTol)
+          faults.push_back(page + Where(k) + " is " + Mm(w) + " mm wide in a box of " + Mm(it.w) + " mm");
+        if (it.font.size < kMinPoints - 1e-6)
+          faults.push_back(page + Where(k) + " prints at " + Mm(it.font.size) + " pt");
+      }
       const double l = body ? pg.bodyLeft : 0, t = body ? pg.bodyTop : 0;
       const double r = body ? pg.bodyRight : pg.width, b = body ? pg.bodyBottom : pg.height;
       if (k.left < l - kTol || k.top < t - kTol || k.right > r + kTol || k.bottom > b + kTol)
@@ -73,9 +81,12 @@ std::vector<std::string> CheckPages(const Document& doc, const std::set<std::str
         if (a.left < b.right - kTol && b.left < a.right - kTol && shared > std::max(kTol, leading))
           faults.push_back(page + Where(a) + " overlaps " + Where(b) + " by " + Mm(shared) + " mm");
       }
+    // A band that holds memos or sub-reports may go on between their lines,
+    // never through its own lines or a row of them.
     for (const BandMark& m : pg.bands)
-      if (m.cutBelow && !mayBreak.count(m.band))
-        faults.push_back(page + "band " + m.band + " is cut at " + Mm(m.bottom) + " and goes on on the next page");
+      if (m.cutBelow && !mayBreak.count(m.band) && (!m.breaks || m.cutInside))
+        faults.push_back(page + "band " + m.band + " is cut at " + Mm(m.bottom) +
+                         (m.breaks ? " through lines it keeps together" : "") + " and goes on on the next page");
     // A group header as the last band of a page whose next page goes on with its group.
     if (!pg.bands.empty() && pg.bands.back().groupHeader && n + 1 < doc.pages.size())
       faults.push_back(page + "band " + pg.bands.back().band +

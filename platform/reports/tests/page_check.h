@@ -1,8 +1,11 @@
 #pragma once
 // What a laid-out report looks like on paper, checked page by page: no two
-// printed texts cover each other, no band is cut across pages unless it may
-// break, no group header is left at a page's foot while its group goes on, and
-// nothing lies outside the margins. Needs a QGuiApplication (text widths).
+// printed texts cover each other, no text is wider than its box (it would be
+// cut in the middle of a letter) or smaller than 6 pt, no band is cut across
+// pages but between the lines of its memos or sub-reports (unless it may
+// break anywhere), no group header is left at a page's foot while its group
+// goes on, and nothing lies outside the margins. Needs a QGuiApplication
+// (text widths).
 #include <set>
 #include <string>
 #include <vector>

@@ -67,10 +67,24 @@ TEST(PageCheck, FindsWhatReadsWrongAndPassesWhatReadsRight) {
        },
        {},
        "outside the margins"},
-      {"a memo band cut across pages",
+      {"a memo band cut between the memo's lines",
        [](Report& r, MemorySource& s) {
          r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
          s.addRow(Row{"longo", Lines(40, "M")});
+       },
+       {},
+       nullptr},
+      {"a memo band whose own lines are taller than a page",
+       [](Report& r, MemorySource& s) {
+         r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+         r.detail.add<Shape>(Box{0, 6, 40, 280});
+         s.addRow(Row{"longo", Lines(40, "M")});
+       },
+       {},
+       "through lines it keeps together"},
+      {"a band taller than a page",
+       [](Report& r, MemorySource&) {
+         r.detail.add<Shape>(Box{0, 6, 40, 280});
        },
        {},
        "band detail is cut"},
@@ -106,6 +120,39 @@ TEST(PageCheck, FindsWhatReadsWrongAndPassesWhatReadsRight) {
     Document d = LayoutReport(r);
     ASSERT_GT(d.pages.size(), 0u);
     const auto faults = testing::CheckPages(d, c.mayBreak);
+    if (c.fault)
+      EXPECT_TRUE(AnyHas(faults, c.fault)) << Join(faults);
+    else
+      EXPECT_TRUE(faults.empty()) << Join(faults);
+  }
+}
+
+// What a page printed by another hand may hold: a text wider than its box
+// (drawn there, it would be cut in the middle of a letter) or too small to read.
+TEST(PageCheck, ATextWiderThanItsBoxOrSmallerThanSixPoints) {
+  struct Case {
+    const char* name;
+    double width, size;
+    const char* fault;  // nullptr: none
+  } cases[] = {
+      {"a text in its box", 60, 8, nullptr},
+      {"a text wider than its box", 20, 8, "mm wide in a box of 20.0 mm"},
+      {"a text at 6 pt", 60, 6, nullptr},
+      {"a text at 5.9 pt", 60, 5.9, "prints at 5.9 pt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document d;
+    Page& pg = d.pages.emplace_back();
+    DrawItem it;
+    it.text = "ÁGUA MINERAL COM GÁS BOA COLHEITA";
+    it.x = 10;
+    it.y = 10;
+    it.w = c.width;
+    it.h = 4;
+    it.font.size = c.size;
+    pg.items.push_back(it);
+    const auto faults = testing::CheckPages(d);
     if (c.fault)
       EXPECT_TRUE(AnyHas(faults, c.fault)) << Join(faults);
     else
