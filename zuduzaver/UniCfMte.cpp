@@ -53,7 +53,10 @@ TForCfMte::TForCfMte() : TListagemDescrita(kMte) {
   rotulo(212, 14, 30, "IPI");
   rotulo(232, 18, 12, "Isento");
   rotulo(246, 14, 18, "ISSQN");
-  rotulo(266, 14, 18, "CONFIGURAÇÕES");
+  // Over the five settings' boxes, centred; wider than they are, so it reads at 6 pt at least.
+  auto& config = h.add<Label>(Box{262, 14, 22, 4}, "CONFIGURAÇÕES");
+  config.font.bold = true;
+  config.align = Align::Center;
   Var_Descricao = &Report.detail.add<Variable>(Box{16, 0.5, 70, 4});
   Var_Descricao->name = "Var_Descricao";
   Var_Descricao->onCalc = [this](Value& v) { v = Var_DescricaoCalc(); };

@@ -491,11 +491,18 @@ void TListingForm::MontaColunas(reports::Report& r, const std::vector<std::vecto
   using namespace reports;
   Band& faixa = legendas ? *legendas : r.pageHeader;
   for (size_t l = 0; l < linhas.size(); ++l)
-    for (const Coluna& c : linhas[l]) {
-      auto& cap = faixa.add<Label>(Box{c.x, topo + 4.0 * double(l), c.w, 4}, c.caption);
+    for (size_t k = 0; k < linhas[l].size(); ++k) {
+      const Coluna& c = linhas[l][k];
+      // A caption heads the columns without one that follow it ("Fornecedor"
+      // over the code and the name), and starts where they start.
+      size_t fim = k;
+      while (*c.caption && fim + 1 < linhas[l].size() && !*linhas[l][fim + 1].caption) ++fim;
+      const double largura = linhas[l][fim].x + linhas[l][fim].w - c.x;
+      auto& cap = faixa.add<Label>(Box{c.x, topo + 4.0 * double(l), largura, 4}, c.caption);
       cap.font.bold = true;
       auto& f = r.detail.add<DBText>(Box{c.x, 0.5 + 4.0 * double(l), c.w, 4}, c.field);
-      if (c.right) cap.align = f.align = Align::Right;
+      if (c.right) f.align = Align::Right;
+      if (c.right && fim == k) cap.align = Align::Right;
       if (c.format) f.displayFormat = c.format;
     }
 }
