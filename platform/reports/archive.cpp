@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
+#include <QTemporaryFile>
 
 #include <zlib.h>
 
@@ -166,6 +168,53 @@ void EncodePage(Writer& w, const Page& pg, Pictures& pics) {
   }
 }
 
+void DecodePage(Reader& r, Page& pg, const std::vector<std::shared_ptr<const QImage>>& images) {
+  pg.width = r.f64();
+  pg.height = r.f64();
+  pg.items.resize(r.count(37));
+  for (DrawItem& it : pg.items) {
+    uint8_t kind = r.u8();
+    if (kind < uint8_t(ItemKind::Text) || kind > uint8_t(ItemKind::CheckBox)) Reader::Damaged();
+    it.kind = ItemKind(kind);
+    it.x = r.f64();
+    it.y = r.f64();
+    it.w = r.f64();
+    it.h = r.f64();
+    it.color = r.u32();
+    switch (it.kind) {
+      case ItemKind::Text: {
+        it.text = r.str();
+        it.font = ReadFont(r);
+        uint8_t a = r.u8();
+        if (a > uint8_t(Align::Right)) Reader::Damaged();
+        it.align = Align(a);
+        it.clip = r.u8() != 0;
+        break;
+      }
+      case ItemKind::Line:
+        it.penWidth = r.f64();
+        break;
+      case ItemKind::Rect:
+      case ItemKind::Ellipse:
+        it.penWidth = r.f64();
+        it.fill = r.u32();
+        break;
+      case ItemKind::Image: {
+        uint32_t id = r.u32();
+        if (id != 0xFFFFFFFFu) {
+          if (id >= images.size()) Reader::Damaged();
+          it.image = images[id];
+        }
+        it.keepAspect = r.u8() != 0;
+        break;
+      }
+      case ItemKind::CheckBox:
+        it.checked = r.u8() != 0;
+        break;
+    }
+  }
+}
+
 // What the body holds before its pages.
 std::string EncodeHead(const std::string& name, const Pictures& pics, uint32_t pages) {
   Writer w;
@@ -276,52 +325,7 @@ Document DecodeArchive(const std::string& bytes) {
     img = std::make_shared<const QImage>(std::move(q));
   }
   doc.pages.resize(r.count(20));
-  for (Page& pg : doc.pages) {
-    pg.width = r.f64();
-    pg.height = r.f64();
-    pg.items.resize(r.count(37));
-    for (DrawItem& it : pg.items) {
-      uint8_t kind = r.u8();
-      if (kind < uint8_t(ItemKind::Text) || kind > uint8_t(ItemKind::CheckBox)) Reader::Damaged();
-      it.kind = ItemKind(kind);
-      it.x = r.f64();
-      it.y = r.f64();
-      it.w = r.f64();
-      it.h = r.f64();
-      it.color = r.u32();
-      switch (it.kind) {
-        case ItemKind::Text: {
-          it.text = r.str();
-          it.font = ReadFont(r);
-          uint8_t a = r.u8();
-          if (a > uint8_t(Align::Right)) Reader::Damaged();
-          it.align = Align(a);
-          it.clip = r.u8() != 0;
-          break;
-        }
-        case ItemKind::Line:
-          it.penWidth = r.f64();
-          break;
-        case ItemKind::Rect:
-        case ItemKind::Ellipse:
-          it.penWidth = r.f64();
-          it.fill = r.u32();
-          break;
-        case ItemKind::Image: {
-          uint32_t id = r.u32();
-          if (id != 0xFFFFFFFFu) {
-            if (id >= images.size()) Reader::Damaged();
-            it.image = images[id];
-          }
-          it.keepAspect = r.u8() != 0;
-          break;
-        }
-        case ItemKind::CheckBox:
-          it.checked = r.u8() != 0;
-          break;
-      }
-    }
-  }
+  for (Page& pg : doc.pages) DecodePage(r, pg, images);
   if (!r.atEnd()) Reader::Damaged();
   return doc;
 }
@@ -345,6 +349,93 @@ Document ReadArchive(const std::string& path) {
   } catch (const EArchiveError& e) {
     throw EArchiveError(std::string(e.what()) + ": " + path);
   }
+}
+
+// ---- the spool
+
+struct PageSpool::Impl {
+  QTemporaryFile file;
+  Pictures pics;
+  std::vector<uint64_t> offsets;  // where each page starts; the end last
+  std::string buffer;
+  [[noreturn]] static void Fails() { throw EReportError("Não foi possível guardar as páginas do relatório"); }
+};
+
+PageSpool::PageSpool() : d_(std::make_unique<Impl>()) {
+  d_->file.setFileTemplate(QDir::temp().filePath(QStringLiteral("voz-paginas-XXXXXX")));
+  if (!d_->file.open()) Impl::Fails();
+  d_->offsets.push_back(0);
+}
+
+PageSpool::~PageSpool() = default;
+
+int PageSpool::count() const { return int(d_->offsets.size()) - 1; }
+
+void PageSpool::add(const Page& pg) {
+  Writer w;
+  EncodePage(w, pg, d_->pics);
+  for (double v : {pg.bodyLeft, pg.bodyTop, pg.bodyRight, pg.bodyBottom}) w.f64(v);
+  w.u32(uint32_t(pg.bands.size()));
+  for (const BandMark& m : pg.bands) {
+    w.str(m.band);
+    w.f64(m.top);
+    w.f64(m.bottom);
+    w.u8(uint8_t(m.cutAbove | m.cutBelow << 1 | m.groupHeader << 2 | m.row << 3 | m.breaks << 4 | m.cutInside << 5));
+  }
+  const std::string& raw = w.out();
+  uLongf size = compressBound(uLong(raw.size()));
+  d_->buffer.resize(4 + size);
+  if (compress2(reinterpret_cast<Bytef*>(d_->buffer.data() + 4), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                uLong(raw.size()), 1) != Z_OK)
+    Impl::Fails();
+  for (int i = 0; i < 4; ++i) d_->buffer[size_t(i)] = char(uint32_t(raw.size()) >> (8 * i));
+  const qint64 n = qint64(4 + size);
+  if (!d_->file.seek(qint64(d_->offsets.back())) || d_->file.write(d_->buffer.data(), n) != n) Impl::Fails();
+  d_->offsets.push_back(d_->offsets.back() + uint64_t(n));
+}
+
+Page PageSpool::page(int n) const {
+  if (n < 0 || n >= count()) throw EReportError("Página fora do relatório");
+  const uint64_t at = d_->offsets[size_t(n)], size = d_->offsets[size_t(n) + 1] - at;
+  std::string& b = d_->buffer;
+  b.resize(size_t(size));
+  if (!d_->file.seek(qint64(at)) || d_->file.read(b.data(), qint64(size)) != qint64(size) || size < 4) Impl::Fails();
+  uLongf raw = 0;
+  for (int i = 0; i < 4; ++i) raw |= uLongf(uint8_t(b[size_t(i)])) << (8 * i);
+  std::string bytes(raw, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(bytes.data()), &raw, reinterpret_cast<const Bytef*>(b.data() + 4),
+                 uLong(size - 4)) != Z_OK)
+    Impl::Fails();
+  Reader r(bytes, 0, bytes.size());
+  Page pg;
+  DecodePage(r, pg, d_->pics.list);
+  pg.bodyLeft = r.f64();
+  pg.bodyTop = r.f64();
+  pg.bodyRight = r.f64();
+  pg.bodyBottom = r.f64();
+  pg.bands.resize(r.count(21));
+  for (BandMark& m : pg.bands) {
+    m.band = r.str();
+    m.top = r.f64();
+    m.bottom = r.f64();
+    const uint8_t f = r.u8();
+    m.cutAbove = f & 1;
+    m.cutBelow = f & 2;
+    m.groupHeader = f & 4;
+    m.row = f & 8;
+    m.breaks = f & 16;
+    m.cutInside = f & 32;
+  }
+  return pg;
+}
+
+int SpooledPages::pages(const std::function<bool(Page&)>& page) {
+  int n = 0;
+  while (n < spool_.count()) {
+    Page p = spool_.page(n++);
+    if (!page(p)) break;
+  }
+  return n;
 }
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 // same pages. Layout (little-endian): "VOZRAF\r\n", u16 format version, u32
 // length and u32 CRC-32 of the body; the body holds the document name, the
 // pictures (PNG, each stored once) and the pages with their items.
+#include <memory>
 #include <string>
 
 #include "platform/reports/document.h"
@@ -23,5 +24,36 @@ void WriteArchive(PageSource& src, const std::string& path);
 // The same in memory.
 std::string EncodeArchive(const Document& doc);
 Document DecodeArchive(const std::string& bytes);
+
+// Pages kept on disk as they are laid out, compressed, and read back one at a
+// time: a preview pages through a long report without laying it out again
+// and without holding it. The file goes with the spool. Errors throw
+// EReportError.
+class PageSpool {
+ public:
+  PageSpool();
+  ~PageSpool();
+  PageSpool(const PageSpool&) = delete;
+  PageSpool& operator=(const PageSpool&) = delete;
+  void add(const Page& page);
+  int count() const;
+  Page page(int n) const;  // 0-based; its marks of bands and body too
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// A spool's pages as a page source (the spool must outlive it).
+class SpooledPages : public PageSource {
+ public:
+  SpooledPages(const PageSpool& spool, std::string name) : spool_(spool), name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+  int pages(const std::function<bool(Page&)>& page) override;
+
+ private:
+  const PageSpool& spool_;
+  std::string name_;
+};
 
 }  // namespace reports

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/reports/archive.h"
 #include "platform/reports/layout.h"
 
 namespace reports {
@@ -31,19 +32,22 @@ Document WholeDocument(PageSource& src) {
   return doc;
 }
 
-PageWindow::PageWindow(PageSource& src) : src_(src) {
-  count_ = src_.pages([this](Page& p) {
+PageWindow::PageWindow(PageSource& src)
+    : spool_(std::make_unique<PageSpool>()), laidOut_(std::make_unique<SpooledPages>(*spool_, src.name())) {
+  count_ = src.pages([this](Page& p) {
+    spool_->add(p);
     if (held_.size() < size_t(kSize)) held_.push_back(std::move(p));
     return true;
   });
 }
+
+PageWindow::~PageWindow() = default;
 
 const Page* PageWindow::page(int n) {
   if (n < 0 || n >= count_) return nullptr;
   if (n < first_ || n >= first_ + held()) {
     // Paging forward keeps what follows; paging back what precedes.
     fill(n > first_ ? n - kMargin : n - (kSize - kMargin - 1));
-    if (n < first_ || n >= first_ + held()) return nullptr;  // the report got shorter
   }
   return &held_[size_t(n - first_)];
 }
@@ -52,13 +56,7 @@ void PageWindow::fill(int from) {
   from = std::clamp(from, 0, std::max(0, count_ - kSize));
   held_.clear();
   first_ = from;
-  int index = 0;
-  const int handed = src_.pages([&](Page& p) {
-    if (index++ >= from) held_.push_back(std::move(p));
-    return index < from + kSize;
-  });
-  // The rows may have changed since the count was taken.
-  if (handed < from + kSize) count_ = handed;
+  for (int n = from; n < std::min(count_, from + kSize); ++n) held_.push_back(spool_->page(n));
 }
 
 }  // namespace reports

@@ -54,10 +54,13 @@ class ReportPages : public PageSource {
 // takes its memory).
 Document WholeDocument(PageSource& src);
 
+class PageSpool;
+
 // The page count and the pages near the one shown, as a grid keeps the rows
-// around its viewport: a page outside the window lays the source out again
-// from its start, keeping only the new window (more pages ahead of the page
-// asked for when it lies ahead, more behind when it lies behind).
+// around its viewport. The source is laid out once, its pages kept on disk
+// (PageSpool) as they come: a page outside the window is read back from
+// there, with its neighbours (more pages ahead of the page asked for when it
+// lies ahead, more behind when it lies behind), never laid out again.
 class PageWindow {
  public:
   static constexpr int kSize = 32;   // pages held at most
@@ -65,6 +68,9 @@ class PageWindow {
 
   // Lays the source out once to the end: the count and the first pages.
   explicit PageWindow(PageSource& src);
+  ~PageWindow();
+  // Every page as laid out, from the disk (printing, saving: no new layout).
+  PageSource& laidOut() { return *laidOut_; }
   int count() const { return count_; }
   // nullptr outside 0..count-1.
   const Page* page(int n);
@@ -76,7 +82,8 @@ class PageWindow {
 
  private:
   void fill(int from);
-  PageSource& src_;
+  std::unique_ptr<PageSpool> spool_;
+  std::unique_ptr<PageSource> laidOut_;
   int count_ = 0;
   int first_ = 0;
   std::deque<Page> held_;

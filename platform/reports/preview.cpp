@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "platform/reports/archive.h"
 #include "platform/reports/render.h"
 #include "platform/rtl/strings.h"
@@ -172,11 +174,6 @@ TFPreview* TFPreview::dockedIn(QWidget* panel) {
 
 void TFPreview::pageChanged() {
   view_->refresh();
-  // A layout for the page shown may have found the report shorter.
-  if (window_->count() < state_.pageCount()) {
-    state_.setPageCount(window_->count());
-    view_->refresh();
-  }
   int n = state_.pageCount();
   pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%").arg(state_.page() + 1).arg(n).arg(state_.zoom())
                         : QStringLiteral("  Sem páginas"));
@@ -197,13 +194,13 @@ void TFPreview::BtZoomClick() {
   pageChanged();
 }
 
-void TFPreview::BtPrinterClick() { PrintWithDialog(*pages_, state_.pageCount(), this, choosePrinter); }
+void TFPreview::BtPrinterClick() { PrintWithDialog(window_->laidOut(), state_.pageCount(), this, choosePrinter); }
 
 bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromStdString(pages.name()));
   // Not yet laid out, the report offers any page range.
-  const int max = count > 0 ? count : 9999;
+  const int max = count > 0 ? count : std::numeric_limits<int>::max();
   printer.setFromTo(1, max);
   bool go;
   if (choose) {
@@ -215,7 +212,10 @@ bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::f
   }
   if (!go) return false;
   vcl::HourglassCursor wait;
-  PrintPages(pages, printer, printer.fromPage(), printer.toPage());
+  // A range left as offered is every page, however many the report has.
+  int from = printer.fromPage(), to = printer.toPage();
+  if (printer.printRange() == QPrinter::AllPages && from == 1 && to == max) from = to = 0;
+  PrintPages(pages, printer, from, to);
   return true;
 }
 
@@ -245,23 +245,30 @@ void TFPreview::ToolButton2Click() {
     vcl::ShowMessage("Informe o Local para salvar o relatório!");
     return;
   }
-  vcl::HourglassCursor wait;
-  save(answer);
+  // Where the file went, or why it was not written (the preview then stays).
+  try {
+    vcl::HourglassCursor wait;
+    save(answer);
+  } catch (const std::exception& e) {
+    vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return;
+  }
+  vcl::ShowMessage("Relatório salvo em " + answer);
   close();
 }
 
 void TFPreview::BtExitClick() { close(); }
 
 Document TFPreview::document() {
-  if (!window_->holdsAll()) return WholeDocument(*pages_);
+  if (!window_->holdsAll()) return WholeDocument(window_->laidOut());
   Document doc;
   doc.name = pages_->name();
   doc.pages.assign(window_->heldPages().begin(), window_->heldPages().end());
   return doc;
 }
 
-void TFPreview::saveArchive(const std::string& path) { WriteArchive(*pages_, path); }
-void TFPreview::savePdf(const std::string& path) { WritePdf(*pages_, path); }
+void TFPreview::saveArchive(const std::string& path) { WriteArchive(window_->laidOut(), path); }
+void TFPreview::savePdf(const std::string& path) { WritePdf(window_->laidOut(), path); }
 
 void TFPreview::save(const std::string& path) {
   if (QString::fromStdString(rtl::Trim(path)).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -40,8 +40,9 @@ class TFPreview : public QWidget {
   Q_OBJECT
  public:
   // Shown at once: docked, it fills the panel; otherwise a borderless window.
-  // The pages are laid out once to count them; it then holds a window of
-  // pages near the one shown (PageWindow).
+  // The pages are laid out once, to the disk; it then holds a window of
+  // pages near the one shown (PageWindow), and prints and saves from the
+  // disk too.
   explicit TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel = nullptr);
   explicit TFPreview(Document doc, QWidget* dockPanel = nullptr);
   ~TFPreview() override;
@@ -51,8 +52,8 @@ class TFPreview : public QWidget {
   // The previewer docked in this panel, or nullptr.
   static TFPreview* dockedIn(QWidget* panel);
 
-  // Every page: those held when they are all held, else laid out anew
-  // (tests, checks; a long report takes its memory).
+  // Every page: those held when they are all held, else read back from the
+  // disk (tests, checks; a long report takes its memory).
   Document document();
   // The pages held now, and the page shown (nullptr without pages).
   int heldPages() const { return window_->held(); }
@@ -72,7 +73,7 @@ class TFPreview : public QWidget {
   // Answers whether the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-  // Each lays the pages out as it writes them.
+  // Each writes the pages as they were laid out.
   void saveArchive(const std::string& path);  // throws EArchiveError
   void savePdf(const std::string& path);      // throws EReportError
   // A name ending in ".pdf" (any case) gives a PDF file, any other an archive.

@@ -254,8 +254,12 @@ TEST_F(ListingsTest, PreviewSavesAndPrintoutGiveTheWholeLayoutsPages) {
     const std::string base = inst.base + c.listagem->nome + (c.nDeM ? "nm" : "");
     pv->savePdf(base + "-salvo.pdf");
     pv->askLocation = [&](const std::string&) { return base + ".raf"; };
-    pv->ToolButton2Click();
-    Processa();
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      dlg.expect("Relatório salvo em " + base + ".raf", vcl::ModalResult::OK);
+      pv->ToolButton2Click();
+      Processa();
+    }
     EXPECT_EQ(reports::ReadArchive(base + ".raf"), whole);
 
     ImprimePdf(base + "-impresso.pdf");

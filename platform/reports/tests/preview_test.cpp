@@ -241,8 +241,12 @@ TEST(Previewer, SalvarWritesPdfWhenTheNameEndsInPdfAndAnArchiveOtherwise) {
     QPointer<TFPreview> p = new TFPreview(Pages(3), form.panel);
     const std::string path = ::testing::TempDir() + c.name;
     p->askLocation = [&](const std::string&) { return path; };
-    QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
-    Settle();
+    {
+      vcl::testing::ScriptedDialogs dlg;
+      dlg.expect("Relatório salvo em " + path, vcl::ModalResult::OK);
+      QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+      Settle();
+    }
     EXPECT_TRUE(p.isNull()) << c.name;
     std::ifstream f(path, std::ios::binary);
     std::string head(std::strlen(c.begins), '\0');
@@ -300,8 +304,8 @@ TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
     QTest::keyClick(p, Qt::Key_PageDown);
     showing(k);
   }
-  // Each layout served a window's worth of pages, less the margin kept behind.
-  EXPECT_LE(l.layouts, 2 + n / (PageWindow::kSize - PageWindow::kMargin)) << n;
+  // Laid out once: every later page comes from the disk.
+  EXPECT_EQ(l.layouts, 1) << n;
   for (int k = n - 2; k >= n - 40; --k) {
     QTest::keyClick(p, Qt::Key_PageUp);
     showing(k);
@@ -311,6 +315,12 @@ TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
   QTest::keyClick(p, Qt::Key_PageDown, Qt::ControlModifier);
   showing(n - 1);
   EXPECT_EQ(p->document(), whole);
+  // Printing and saving take the same pages, without a layout.
+  const std::string pdf = ::testing::TempDir() + "longa.pdf";
+  p->savePdf(pdf);
+  EXPECT_EQ(testing::ReadPdfText(pdf).pages.size(), size_t(n));
+  std::remove(pdf.c_str());
+  EXPECT_EQ(l.layouts, 1);
   delete p;
 }
 
@@ -330,9 +340,23 @@ TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCance
   std::string proposed = p->proposedArchiveName();
   EXPECT_EQ(proposed, home.documents + "/Report.raf");
   Document shown = p->document();
+  // A place that cannot be written: the preview says why and stays.
+  const std::string semPasta = ::testing::TempDir() + "nao-existe/r.raf";
+  p->askLocation = [&](const std::string&) { return semPasta; };
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Não foi possível gravar o relatório em " + semPasta, vcl::ModalResult::OK);
+    QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+    Settle();
+    ASSERT_FALSE(p.isNull());
+  }
   p->askLocation = [](const std::string& proposedName) { return proposedName; };  // a cancel
-  QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
-  Settle();
+  {
+    vcl::testing::ScriptedDialogs dlg;
+    dlg.expect("Relatório salvo em " + proposed, vcl::ModalResult::OK);
+    QTest::mouseClick(Button(p, "ToolButton2"), Qt::LeftButton);
+    Settle();
+  }
   EXPECT_TRUE(p.isNull());  // saving closes the preview
   EXPECT_EQ(ReadArchive(proposed), shown);
 
@@ -374,6 +398,40 @@ TEST(Previewer, PrintsThroughTheChosenPrinterAndSavesPdf) {
   std::remove(printed.c_str());
   std::remove(pdf.c_str());
   delete p;
+}
+
+// A report not laid out before its print dialog (the listing form's
+// "Imprimir"): the range as offered prints every page, past 9 999 too, and a
+// range can name any page of it.
+TEST(Previewer, APrintOfAllPagesPrintsThemAllAndARangeMayNameAnyPage) {
+  constexpr int kPaginas = 10003;
+  MemorySource src({"N"});
+  for (int i = 1; i <= kPaginas; ++i) src.addRow({i});
+  Report r;
+  r.source = &src;
+  r.detail.height = 280;  // a page a row
+  r.detail.add<DBText>(Box{0, 0, 40, 5}, "N");
+  struct Caso {
+    int from, to;  // 0: as offered
+    int first, count;
+  } casos[] = {{0, 0, 1, kPaginas}, {10000, 10002, 10000, 3}, {10002, 20000, 10002, 2}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    ReportPages pages(r);
+    const std::string pdf = ::testing::TempDir() + "todas.pdf";
+    std::remove(pdf.c_str());
+    ASSERT_TRUE(PrintWithDialog(pages, 0, nullptr, [&](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(QString::fromStdString(pdf));
+      if (c.from) p.setFromTo(c.from, c.to);
+      return true;
+    }));
+    const auto lido = testing::ReadPdfText(pdf);
+    ASSERT_EQ(lido.pages.size(), size_t(c.count));
+    EXPECT_NE(lido.pages.front().find(std::to_string(c.first)), std::string::npos);
+    EXPECT_NE(lido.pages.back().find(std::to_string(c.first + c.count - 1)), std::string::npos);
+    std::remove(pdf.c_str());
+  }
 }
 
 TEST(Previewer, WithoutAPanelItIsABorderlessWindowOfItsOwn) {
