@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 
 #include <fstream>
 
@@ -159,6 +161,23 @@ TListingForm::~TListingForm() {
   if (ClearUnitVar) ClearUnitVar();
   auto& forms = OpenForms();
   std::erase_if(forms, [this](const QPointer<TListingForm>& f) { return f.isNull() || f == this; });
+}
+
+void PoeSobreHost(QWidget* form) {
+  form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                       Qt::WindowCloseButtonHint);
+  QWidget* host = QApplication::activeWindow();
+  if (host == form || qobject_cast<TListingForm*>(host)) host = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!host && w != form && w->isVisible() && !qobject_cast<TListingForm*>(w) &&
+        !qobject_cast<reports::TFPreview*>(w))
+      host = w;
+  QRect area;
+  if (host)
+    area = host->frameGeometry();
+  else if (const QScreen* tela = QGuiApplication::primaryScreen())
+    area = tela->availableGeometry();
+  if (area.isValid()) form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
 }
 
 void LiberaForms() {

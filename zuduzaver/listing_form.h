@@ -252,6 +252,10 @@ class TListingForm : public QWidget {
   QPointer<reports::TFPreview> preview_;
 };
 
+// A new form's window: with its title bar and caption, centred over the
+// host's window (the active one), unless the form keeps a place of its own.
+void PoeSobreHost(QWidget* form);
+
 // Creates the form of a unit variable when there is none and shows it, or
 // brings the open one to the front.
 template <class F>
@@ -259,6 +263,7 @@ F* MostraForm(F*& unitVar) {
   if (!unitVar) {
     unitVar = new F();
     unitVar->ClearUnitVar = [&unitVar] { unitVar = nullptr; };
+    PoeSobreHost(unitVar);
   }
   unitVar->show();
   unitVar->raise();

@@ -31,6 +31,7 @@
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/listing_form.h"
 
 extern "C" {
 void fListagem_Emp(ZZ_STANDARD_ARGS);
@@ -103,6 +104,31 @@ struct CasoOrdem {
   int ordem;
   std::vector<std::string> linhas;  // detail texts expected in this order
 };
+
+// A new listing form opens over the host's window, centred on it, as a
+// window with its title bar; a window of the host that is not active is
+// still found.
+TEST(ListingForm, ANewFormOpensCentredOverTheHostWithItsTitleBar) {
+  for (const bool ativa : {true, false}) {
+    SCOPED_TRACE(ativa);
+    QWidget host;
+    host.setWindowTitle("Listagens");
+    host.setGeometry(300, 200, 900, 700);
+    host.show();
+    if (ativa) host.activateWindow();
+    QCoreApplication::processEvents();
+    QWidget form;
+    form.setWindowTitle("Listagem de Contadores");
+    form.resize(640, 420);
+    zz::PoeSobreHost(&form);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((form.frameGeometry().center() - host.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_EQ(form.windowTitle(), "Listagem de Contadores");
+  }
+}
 
 TEST_F(ListingsTest, EachOrderOnScreenAndInThePdfWithTheCompanyHeader) {
   const std::vector<CasoOrdem> casos = {
