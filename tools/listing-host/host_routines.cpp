@@ -292,7 +292,9 @@ QListWidget* ListaDeListagens(QWidget* parent) {
   auto* lista = new QListWidget(parent);
   lista->setObjectName("Lista");
   for (const Listagem& l : Listagens()) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(l.titulo), lista);
+    QString texto = QString::fromUtf8(l.titulo);
+    if (l.distincao) texto += QStringLiteral(" (%1)").arg(QString::fromUtf8(l.distincao));
+    auto* item = new QListWidgetItem(texto, lista);
     item->setData(Qt::UserRole, QString::fromUtf8(l.exportName));
   }
   // The toolkit's default style draws the bars' handles lighter than their
@@ -328,8 +330,8 @@ const std::vector<Listagem>& Listagens() {
       {"fListagem_For", "Listagem de Fornecedores", Argumentos::Propria},
       {"fListagem_Grupos", "Listagem de Grupos / Subgrupos", Argumentos::Padrao},
       {"fListagem_His", "Listagem de Históricos Padrões", Argumentos::Padrao},
-      {"fListagem_Lot", "Listagem de Lotes", Argumentos::Padrao},
-      {"fListagem_Fnl", "Listagem de Lotes", Argumentos::Propria},
+      {"fListagem_Lot", "Listagem de Lotes", Argumentos::Padrao, "contábeis"},
+      {"fListagem_Fnl", "Listagem de Lotes", Argumentos::Propria, "financeiros"},
       {"fListagem_ModTrib", "Listagem de Modelos Tributários", Argumentos::Propria},
       {"fListagem_Naturezas", "Listagem de Naturezas de Operações", Argumentos::Padrao},
       {"fListagem_Niv", "Listagem de Níveis de Acesso", Argumentos::Padrao},
@@ -338,8 +340,8 @@ const std::vector<Listagem>& Listagens() {
       {"fListagem_Paises", "Listagem de Países", Argumentos::Propria},
       {"fListagem_Proc", "Listagem de Procedimentos Padrões", Argumentos::Padrao},
       {"fListagem_Processos", "Listagem de Processos", Argumentos::Propria},
-      {"fListagem_Produtos_CM", "Listagem de Produtos", Argumentos::Propria},
-      {"fListagem_Produtos", "Listagem de Produtos", Argumentos::Propria},
+      {"fListagem_Produtos_CM", "Listagem de Produtos", Argumentos::Propria, "completa"},
+      {"fListagem_Produtos", "Listagem de Produtos", Argumentos::Propria, "resumida"},
       {"fListagem_Protocolos", "Listagem de Protocolos", Argumentos::Propria},
       {"fListagem_ReD", "Listagem de Receitas e Despesas", Argumentos::Padrao},
       {"fListagem_Servicos", "Listagem de Serviços", Argumentos::Propria},

@@ -140,9 +140,12 @@ struct Listagem {
   const char* exportName;
   const char* titulo;
   Argumentos argumentos;
+  // Of two listings of one title, what tells this one apart in the window's list.
+  const char* distincao = nullptr;
 };
 const std::vector<Listagem>& Listagens();
-// The window's list of the listings, each item holding its export's name.
+// The window's list of the listings ("Listagem de Lotes (financeiros)"),
+// each item holding its export's name.
 QListWidget* ListaDeListagens(QWidget* parent);
 
 // The account plan listings and their callers (the host opens its chart in

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <set>
 
 #include "platform/reports/preview.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -77,6 +78,23 @@ TEST(ListingHost, TheListOfListingsDrawsItsScrollBarHandleDarkerThanItsTrack) {
   const double alca = Cinza(barra, QStyle::SC_ScrollBarSlider);
   EXPECT_LT(alca, Cinza(barra, QStyle::SC_ScrollBarSubPage));
   EXPECT_LT(alca, Cinza(barra, QStyle::SC_ScrollBarAddPage));
+}
+
+// Two listings of one title ("Listagem de Lotes", "Listagem de Produtos")
+// read apart in the list; every item opens its own export.
+TEST(ListingHost, EveryItemOfTheListReadsApartFromTheOthers) {
+  QWidget janela;
+  QListWidget* lista = host::ListaDeListagens(&janela);
+  std::set<QString> textos, exports;
+  for (int i = 0; i < lista->count(); ++i) {
+    textos.insert(lista->item(i)->text());
+    exports.insert(lista->item(i)->data(Qt::UserRole).toString());
+  }
+  EXPECT_EQ(textos.size(), size_t(lista->count()));
+  EXPECT_EQ(exports.size(), size_t(lista->count()));
+  for (const char* t : {"Listagem de Lotes (contábeis)", "Listagem de Lotes (financeiros)",
+                        "Listagem de Produtos (completa)", "Listagem de Produtos (resumida)", "Listagem de Clientes"})
+    EXPECT_TRUE(textos.count(QString::fromUtf8(t))) << t;
 }
 
 TEST(ListingHost, TheLibraryShowsTheFiftyExportsAndHidesItsOwnRoutines) {
