@@ -35,6 +35,29 @@ def money(v):
     return f"{v:.2f}"
 
 
+# Customers' notes (the card's memo): a few customers have one.
+OBSERVACOES = (
+    "Entregas somente pela manhã.",
+    "Aceita cheque pré-datado até 30 dias.",
+    "Desconto de 5% nas compras à vista.",
+)
+
+
+def simples():
+    """The year's table of the Simples: four bands of the micro company, nineteen of the small one."""
+    row = {"ano_smp": "2025", "ven_smp": 20, "mul_smp": "2.00", "vmr_smp": "10.00"}
+    for k, teto in enumerate((60000, 90000, 120000, 240000), 1):
+        row.update({f"mf{k}_smp": money(teto), f"mir{k}_smp": money(0), f"mpp{k}_smp": money(0),
+                    f"mcs{k}_smp": money(0), f"mcf{k}_smp": money(1 + 0.4 * k), f"mcp{k}_smp": money(1 + 0.6 * k)})
+    row.update({"mip_smp": "0.50", "mii_smp": "1.00"})
+    for k in range(1, 20):
+        row.update({f"ef{k}_smp": money(240000 + 120000 * k), f"eir{k}_smp": money(0.13 * k),
+                    f"epp{k}_smp": money(0.13 * k), f"ecs{k}_smp": money(0.1 * k), f"ecf{k}_smp": money(2 + 0.1 * k),
+                    f"ecp{k}_smp": money(2.1 + 0.1 * k)})
+    row.update({"eip_smp": "0.50", "eii_smp": "2.50"})
+    return row
+
+
 def shelf_price(v):
     """Rounds up to the next ,x9 or ,x5 as shops do."""
     cents = int(round(v * 100))
@@ -149,11 +172,12 @@ def standard_tables(g):
         ("000", "00", "TRIBUTADA INTEGRALMENTE"), ("010", "10", "TRIBUTADA E COM COBRANÇA DO ICMS POR SUBSTITUIÇÃO"),
         ("020", "20", "COM REDUÇÃO DE BASE DE CÁLCULO"), ("040", "40", "ISENTA"), ("041", "41", "NÃO TRIBUTADA"),
         ("060", "60", "ICMS COBRADO ANTERIORMENTE POR SUBSTITUIÇÃO TRIBUTÁRIA"), ("090", "90", "OUTRAS"))])
+    # The five settings (A to D, "outras") as each kind of model needs them.
     models = [
-        (1, "TRIBUTADO ICMS 17%", dict(sit="000", icm=17, inter=12)),
-        (2, "TRIBUTADO ICMS 25% (PERFUMARIA)", dict(sit="000", icm=25, inter=12)),
-        (3, "SUBSTITUIÇÃO TRIBUTÁRIA", dict(sit="060", sub=17, ind=40, ist="S")),
-        (4, "ISENTO", dict(sit="040", iic="S")),
+        (1, "TRIBUTADO ICMS 17%", dict(sit="000", icm=17, inter=12, cf="SNNNN")),
+        (2, "TRIBUTADO ICMS 25% (PERFUMARIA)", dict(sit="000", icm=25, inter=12, cf="SNNNS")),
+        (3, "SUBSTITUIÇÃO TRIBUTÁRIA", dict(sit="060", sub=17, ind=40, ist="S", cf="SSSSN")),
+        (4, "ISENTO", dict(sit="040", iic="S", cf="NNNNS")),
         (5, "SERVIÇOS ISSQN 5%", dict(sit="090", iss=5)),
         (6, "CESTA BÁSICA ICMS 7%", dict(sit="000", icm=7, inter=7)),
     ]
@@ -166,8 +190,9 @@ def standard_tables(g):
                 "cod_mte": c, "uf_mte": uf, "sit_mte": "041" if uf == "EX" and icm == 0 and "iss" not in m else m["sit"],
                 "icm_mte": money(icm), "red_mte": "0.00", "iic_mte": m.get("iic", "N"), "sub_mte": money(m.get("sub", 0)),
                 "ind_mte": money(m.get("ind", 0)), "ist_mte": m.get("ist", "N"), "ipi_mte": "0.00", "iip_mte": "S",
-                "iss_mte": money(m.get("iss", 0)), "cf1_mte": "N", "cf2_mte": "N", "cf3_mte": "N", "cf4_mte": "N",
-                "out_mte": "N", "dvp_mte": "N", "dvc_mte": "N", "dif_mte": "0.00", "fcp_mte": "0.00",
+                "iss_mte": money(m.get("iss", 0)),
+                **{f: m.get("cf", "NNNNN")[k] for k, f in enumerate(("cf1_mte", "cf2_mte", "cf3_mte", "cf4_mte",
+                                                                     "out_mte"))}, "dvp_mte": "N", "dvc_mte": "N", "dif_mte": "0.00", "fcp_mte": "0.00",
                 "spi_mte": "01", "pis_mte": "0.65", "sco_mte": "01", "cof_mte": "3.00"})
     put("", "TbMteD", detail)
 
@@ -255,7 +280,8 @@ def people(g):
             "cad_cli": f"2024-{g.rnd.randint(1, 12):02d}-{g.rnd.randint(1, 28):02d}",
             "atu_cli": f"2025-{g.rnd.randint(1, 12):02d}-{g.rnd.randint(1, 28):02d}",
             "sit_cli": "INADIMPLENTE" if c == 13 else "NORMAL", "rot_cli": f"ROTA {g.rnd.randint(1, 4)}",
-            "ven_cli": g.rnd.randint(1, 5), "blq_cli": "N" if c == 13 else "S", "obs_cli": ""})
+            "ven_cli": g.rnd.randint(1, 5), "blq_cli": "N" if c == 13 else "S",
+            "obs_cli": OBSERVACOES[c % len(OBSERVACOES)] if c % 5 == 0 else ""})
     sellers = [{"cod_ven": c, "nom_ven": g.person(), "per_ven": money(p), "for_ven": 0, "con_ven": 4}
                for c, p in ((1, 2), (2, 2.5), (3, 3), (4, 3), (5, 5))]
     suppliers = []
@@ -523,8 +549,7 @@ def registry_listing_rows(items):
         + [{"dat_upf": d, "val_upf": v} for d, v in (("hoje-25", "27.1200"), ("hoje-5", "27.3400"))],
         "TbSelic": [{"ano_slc": str(y), "mes_slc": f"{m:02d}", "per_slc": f"{0.8 + m / 100:.2f}", "ass_opr": 0}
                     for y, ms in months.items() for m in ms],
-        "TbSimp": [{"ano_smp": "2025", "ven_smp": 20, "mul_smp": "2.00", "vmr_smp": "10.00", "mf1_smp": "120000.00",
-                    "mf2_smp": "240000.00"}],
+        "TbSimp": [simples()],
         # This year's table (the listing's year is typed) and last year's.
         "TbDep": [{"ano_dep": a, "ind_dep": i, "min_dep": "50.00", "dec_dep": "DECRETO 46.137", "psi_dep": p}
                   for a, i, p in (("ano-1", 1, "0.00"), ("ano", 2, "10.00"))],
