@@ -295,30 +295,6 @@ void TPlanoBase::MontaRelatorio(const std::string& titulo) {
 
 namespace {
 
-// Structural codes part by part, numbers by value: "1.9" before "1.10".
-int ComparaEstrutural(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    const size_t fa = std::min(a.find('.', i), a.size()), fb = std::min(b.find('.', j), b.size());
-    const std::string pa = a.substr(i, fa - i), pb = b.substr(j, fb - j);
-    const bool na = !pa.empty() && pa.find_first_not_of("0123456789") == std::string::npos;
-    const bool nb = !pb.empty() && pb.find_first_not_of("0123456789") == std::string::npos;
-    if (na && nb) {
-      const size_t za = pa.find_first_not_of('0'), zb = pb.find_first_not_of('0');
-      const std::string va = za == std::string::npos ? "" : pa.substr(za),
-                        vb = zb == std::string::npos ? "" : pb.substr(zb);
-      if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
-      if (int c = va.compare(vb)) return c;
-    } else if (int c = pa.compare(pb)) {
-      return c;
-    }
-    i = fa + 1;
-    j = fb + 1;
-  }
-  const bool restoA = i < a.size(), restoB = j < b.size();
-  return restoA == restoB ? 0 : restoA ? 1 : -1;
-}
-
 // A whole part under its parent: "1.10" is not under "1.1".
 bool NoRamo(const std::string& conta, const std::string& pai) {
   return conta.size() > pai.size() && conta.compare(0, pai.size(), pai) == 0 && conta[pai.size()] == '.';
@@ -329,15 +305,12 @@ bool NoRamo(const std::string& conta, const std::string& pai) {
 void OrdenaNoPai(std::vector<TConta>& contas, const std::vector<bool>& analitica,
                  const std::function<bool(const TConta&, const TConta&)>& menor) {
   const size_t n = contas.size();
-  std::vector<size_t> ordem(n);
-  for (size_t i = 0; i < n; ++i) ordem[i] = i;
-  std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
-    return ComparaEstrutural(contas[a].Estrutural, contas[b].Estrutural) < 0;
-  });
-  // Each account's children in structural order; n is the root.
+  // The accounts come in the chart's structural order, as its table keeps it,
+  // and every order keeps the synthetic ones so. Each account's children; n
+  // is the root.
   std::vector<std::vector<size_t>> filhos(n + 1);
   std::vector<size_t> pilha;
-  for (size_t i : ordem) {
+  for (size_t i = 0; i < n; ++i) {
     while (!pilha.empty() && !NoRamo(contas[i].Estrutural, contas[pilha.back()].Estrutural)) pilha.pop_back();
     filhos[pilha.empty() ? n : pilha.back()].push_back(i);
     pilha.push_back(i);
@@ -456,8 +429,7 @@ TForCfPla::TForCfPla() : TPlanoBase("TForCfPla", "Listagem do Plano de Contas", 
 bde::TDataSet* TForCfPla::Tabela() const { return Pool().TabPlano; }
 
 void TForCfPla::PreparaTabela(bde::TDataSet& t) {
-  if (auto* tt = dynamic_cast<bde::TTable*>(&t))
-    tt->SetIndexFieldNames(Rg_Ordem->ItemIndex() == 1 ? "cdr_pla" : "cde_pla");
+  if (auto* tt = dynamic_cast<bde::TTable*>(&t)) tt->SetIndexFieldNames("cde_pla");
   t.Refresh();
 }
 

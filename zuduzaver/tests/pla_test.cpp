@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "platform/reports/preview.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/PFPrev.h"
@@ -307,6 +308,46 @@ TEST_F(PlaTest, OrderingsWithinTheParentKeepTheTree) {
                       {4, "", "1.01.003", "BANCOS", "M5"}};
   zz::OrdenaAnaliticas(v, 1);
   EXPECT_EQ(v[2].Matriz + v[3].Matriz + v[4].Matriz, "M4M5M3");
+}
+
+// Unpadded codes stand in the chart's table in text order ("2.10" before
+// "2.2"): the synthetic accounts keep that order in each of the three
+// orders; only the analytic ones move within their parent.
+TEST_F(PlaTest, EveryOrderKeepsTheSyntheticAccountsInTheChartsOrder) {
+  inst.InsereVarias("TbPla",
+                    std::vector<L>{{{"cde_pla", "2"}, {"cdr_pla", "40"}, {"nom_pla", "GRUPO RAIZ"}},
+                                   {{"cde_pla", "2.1"}, {"cdr_pla", "43"}, {"nom_pla", "GRUPO UM"}},
+                                   {{"cde_pla", "2.1.1"}, {"cdr_pla", "49"}, {"nom_pla", "GRUPO UM Z"}},
+                                   {{"cde_pla", "2.1.2"}, {"cdr_pla", "48"}, {"nom_pla", "GRUPO UM Y"}},
+                                   {{"cde_pla", "2.10"}, {"cdr_pla", "41"}, {"nom_pla", "GRUPO DEZ"}},
+                                   {{"cde_pla", "2.10.1"}, {"cdr_pla", "47"}, {"nom_pla", "GRUPO DEZ X"}},
+                                   {{"cde_pla", "2.2"}, {"cdr_pla", "42"}, {"nom_pla", "GRUPO DOIS"}},
+                                   {{"cde_pla", "2.2.1"}, {"cdr_pla", "46"}, {"nom_pla", "GRUPO DOIS W"}}},
+                    "001");
+  zz::TForCfPla* f = Abre();
+  ASSERT_TRUE(f);
+  auto sinteticas = [&] {
+    std::vector<std::string> out;
+    for (const std::string& t : f->LastDocument().allTexts())
+      if (t.find("GRUPO") != std::string::npos) out.push_back(rtl::Trim(t));
+    return out;
+  };
+  std::vector<std::vector<std::string>> ordens;
+  for (int ordem = 0; ordem < 3; ++ordem) {
+    f->Rg_Ordem->SetItemIndex(ordem);
+    f->BtClick(1);
+    ASSERT_EQ(host::counters().trataErro, 0) << host::counters().lastErrorWhat;
+    std::vector<std::string> s;
+    for (const std::string& t : sinteticas())
+      if (t == "GRUPO RAIZ" || t == "GRUPO UM" || t == "GRUPO DEZ" || t == "GRUPO DOIS") s.push_back(t);
+    ordens.push_back(s);
+    f->FormKeyDown(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // "Código Estrutural" shows the table's own order.
+  ASSERT_EQ(ordens[0].size(), 4u);
+  EXPECT_EQ(ordens[1], ordens[0]);
+  EXPECT_EQ(ordens[2], ordens[0]);
 }
 
 TEST_F(PlaTest, PageTextsFolhaAndPagina) {
