@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <map>
@@ -25,6 +27,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "roredez/binding/ChamaRoredez.h"
 #include "tools/listing-host/host_routines.h"
 #include "tools/voz-demo/installer.h"
 
@@ -106,6 +109,15 @@ void* AbreDemo(const QTemporaryDir& dir, host::Sessao& s) {
   return host::CarregaBiblioteca(VOZ_BIN_DIR);
 }
 
+// What the user types before "Visualizar": the demo's rows lie in these periods.
+const std::map<std::string, std::vector<std::pair<const char*, const char*>>> kDigita = {
+    {"fListagem_Descontos", {{"Ed_Ano", "2025"}}},
+    {"fListagem_Ufir", {{"Ed_DtIni", "01/01/2000"}, {"Ed_DtFin", "31/12/2000"}}},
+    {"fListagem_Upf", {{"Ed_DtIni", "01/01/2025"}, {"Ed_DtFin", "31/12/2025"}}},
+    {"fListagem_Rastreamento", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
+    {"fListagem_Processos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
+    {"fListagem_Protocolos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}}};
+
 bool Contem(const std::vector<std::string>& textos, const std::string& t) {
   return std::find(textos.begin(), textos.end(), t) != textos.end();
 }
@@ -125,14 +137,6 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
   // The hand-written forms leave pictures of their options and preview.
   const std::set<std::string> fotos = {"fListagem_Produtos_CM", "fListagem_Demo",  "fListagem_Processos",
                                        "fListagem_Protocolos",  "fListagem_Selic", "fListagem_Dum"};
-  // What the user types before "Visualizar": the demo's rows lie in these periods.
-  const std::map<std::string, std::vector<std::pair<const char*, const char*>>> digita = {
-      {"fListagem_Descontos", {{"Ed_Ano", "2025"}}},
-      {"fListagem_Ufir", {{"Ed_DtIni", "01/01/2000"}, {"Ed_DtFin", "31/12/2000"}}},
-      {"fListagem_Upf", {{"Ed_DtIni", "01/01/2025"}, {"Ed_DtFin", "31/12/2025"}}},
-      {"fListagem_Rastreamento", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
-      {"fListagem_Processos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}},
-      {"fListagem_Protocolos", {{"Ed_Data1", "01/01/2025"}, {"Ed_Data2", "31/12/2025"}}}};
   // Listings of one whole registry: the summary counts the demo's rows.
   const std::map<std::string, const char*> registro = {
       {"fListagem_Proc", "001/TbPro"},        {"fListagem_His", "001/TbHis"},
@@ -180,7 +184,7 @@ TEST(ListingHost, EveryRegistryListingPreviewsAndPrintsToPdfOnTheDemo) {
     ASSERT_NE(form, nullptr);
     QPushButton* visualizar = BotaoComTag(form, 1);
     ASSERT_NE(visualizar, nullptr);
-    if (auto it = digita.find(l.exportName); it != digita.end())
+    if (auto it = kDigita.find(l.exportName); it != kDigita.end())
       for (auto [nome, texto] : it->second) {
         auto* ed = form->findChild<vcl::TMaskEdit*>(nome);
         ASSERT_NE(ed, nullptr) << nome;
@@ -295,6 +299,11 @@ TEST(ListingHost, EveryListingPrintsRowsThatReadRightWithItsDefaultOptions) {
   void* lib = AbreDemo(dir, s);
   // Models worth a look beyond the default one.
   const std::map<std::string, std::vector<const char*>> modelos = {{"fListagem_Cli", {"Ficha"}}};
+  // Texts of the demo's rows that each listing shows: the small company's last bracket and its
+  // ICMS/ISSQN rate, a customer's note on its card.
+  const std::map<std::string, std::vector<const char*>> mostra = {
+      {"fListagem_Simples", {"2.520.000,00", "2,50", "60.000,00"}},
+      {"fListagem_Cli|Ficha", {"Aceita cheque pré-datado até 30 dias."}}};
   int ano = 0, mes = 0, dia = 0;
   rtl::DecodeDate(rtl::Date(), ano, mes, dia);
   int varridas = 0;
@@ -337,6 +346,19 @@ TEST(ListingHost, EveryListingPrintsRowsThatReadRightWithItsDefaultOptions) {
           for (const reports::BandMark& m : pg.bands) linhas += (m.row || m.groupHeader) && !m.cutAbove;
         EXPECT_GT(linhas, 0);
         EXPECT_EQ(Faltas(doc), "");
+        // What the demo fills in for the listings that showed it empty.
+        const std::string chave = std::string(l.exportName) + (modelo.empty() ? "" : "|" + modelo);
+        if (auto it = mostra.find(chave); it != mostra.end()) {
+          for (const char* t : it->second) EXPECT_TRUE(Contem(doc.allTexts(), t)) << t;
+        }
+        if (chave == "fListagem_ModTrib") {
+          // The five settings stand at the right, from 266 mm of the body on.
+          int marcadas = 0;
+          for (const reports::Page& pg : doc.pages)
+            for (const reports::DrawItem& it : pg.items)
+              marcadas += it.kind == reports::ItemKind::CheckBox && it.checked && it.x > pg.bodyLeft + 265;
+          EXPECT_GT(marcadas, 0);
+        }
         if (!pv->parentWidget()) pv->close();
         QTest::keyClick(form, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -351,3 +373,121 @@ TEST(ListingHost, EveryListingPrintsRowsThatReadRightWithItsDefaultOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview of a click on "Visualizar": docked in the form, or a window of
+// its own; nullptr when none came.
+reports::TFPreview* Visualiza(QWidget* form, QPushButton* visualizar) {
+  std::set<QWidget*> antes;
+  for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
+  visualizar->click();
+  reports::TFPreview* pv = reports::TFPreview::dockedIn(form->findChild<QWidget*>("Pn_Parent"));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<reports::TFPreview*>(w); !pv && p && p->isVisible() && !antes.count(w)) pv = p;
+  return pv;
+}
+
+// Back to the options: the preview closed, any other window the run opened too.
+void Volta(QWidget* form, reports::TFPreview* pv, const std::set<QWidget*>& antes) {
+  if (pv && pv->parentWidget())
+    QTest::keyClick(form, Qt::Key_Escape);
+  else if (pv)
+    pv->close();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !antes.count(w) && w != form) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+// Every listing on the demo with each check box and each choice of its
+// option groups in turn, the others as the form opens (and every check box
+// ticked at once): the pages read right, at any size, with nothing cut. A
+// pick list a box opens is cancelled. The default run takes every third
+// option (a different third in each listing); the long run takes them all.
+TEST(ListingHost, EveryListingReadsRightWithEachOptionOfItsForm_Sampled) {
+  const bool todas = std::getenv("VOZ_SWEEP_WHOLE") != nullptr;
+  QTemporaryDir dir;
+  host::Sessao s;
+  void* lib = AbreDemo(dir, s);
+  int ano = 0, mes = 0, dia = 0;
+  rtl::DecodeDate(rtl::Date(), ano, mes, dia);
+  // A pick list that a box opens (the program's selection library) is answered "cancel".
+  roredez::binding::SetLibraryFolder(VOZ_BIN_DIR);
+  QTimer cancela;
+  QObject::connect(&cancela, &QTimer::timeout, [] {
+    if (QWidget* m = QApplication::activeModalWidget()) m->close();
+  });
+  cancela.start(50);
+  // Options that print no graphic report: the chart's text mode goes to the text preview.
+  const std::set<std::string> semRelatorio = {"fListagem_Pla|Texto", "fListagem_PlaG|Texto"};
+  int rodadas = 0, listagem = 0;
+  for (const host::Listagem& l : host::Listagens()) {
+    SCOPED_TRACE(l.exportName);
+    ++listagem;
+    vcl::testing::ScriptedDialogs semDialogos;
+    std::set<QWidget*> antes;
+    for (QWidget* w : QApplication::topLevelWidgets()) antes.insert(w);
+    ASSERT_TRUE(host::ChamaExport(lib, l.exportName, s));
+    QWidget* form = FormNova(antes);
+    ASSERT_NE(form, nullptr);
+    antes.insert(form);
+    QPushButton* visualizar = BotaoComTag(form, 1);
+    ASSERT_NE(visualizar, nullptr);
+    if (auto it = kDigita.find(l.exportName); it != kDigita.end())
+      for (auto [nome, texto] : it->second) form->findChild<vcl::TMaskEdit*>(nome)->SetText(texto);
+    if (l.exportName == std::string("fListagem_Descontos"))
+      form->findChild<vcl::TMaskEdit*>("Ed_Ano")->SetText(std::to_string(ano));
+    QWidget* config = form->findChild<QWidget*>("Pg_Config");
+    ASSERT_NE(config, nullptr);
+    const QList<QCheckBox*> caixas = config->findChildren<QCheckBox*>();
+    const QList<QRadioButton*> escolhas = config->findChildren<QRadioButton*>();
+    std::vector<QRadioButton*> iniciais;
+    for (QRadioButton* r : escolhas)
+      if (r->isChecked()) iniciais.push_back(r);
+    auto roda = [&](const std::string& opcao) {
+      SCOPED_TRACE(opcao);
+      ++rodadas;
+      reports::TFPreview* pv = Visualiza(form, visualizar);
+      if (semRelatorio.count(std::string(l.exportName) + "|" + opcao)) {
+        EXPECT_EQ(pv, nullptr);
+      } else {
+        EXPECT_NE(pv, nullptr);
+        if (pv) {
+          EXPECT_EQ(Faltas(pv->document()), "");
+        }
+      }
+      Volta(form, pv, antes);
+    };
+    int k = 0;
+    auto sorteada = [&] { return todas || (k++ + listagem) % 3 == 0; };
+    for (QCheckBox* c : caixas) {
+      if (!c->isEnabled() || !sorteada()) continue;
+      c->click();
+      roda(c->text().toStdString() + (c->isChecked() ? " ticked" : " cleared"));
+      c->click();
+    }
+    for (QRadioButton* r : escolhas) {
+      if (r->isChecked() || !r->isEnabled() || !sorteada()) continue;
+      r->click();
+      roda(r->text().toStdString());
+      for (QRadioButton* i : iniciais) i->click();
+    }
+    if (caixas.size() > 1) {
+      std::vector<QCheckBox*> marcadas;
+      for (QCheckBox* c : caixas)
+        if (c->isEnabled() && !c->isChecked()) {
+          c->click();
+          marcadas.push_back(c);
+        }
+      roda("every box ticked");
+      for (QCheckBox* c : marcadas) c->click();
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    semDialogos.verify();
+  }
+  EXPECT_EQ(listagem, 50);
+  EXPECT_GT(rodadas, 30);
+}
