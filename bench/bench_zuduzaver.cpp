@@ -2,17 +2,27 @@
 // a PDF file, against drawing the same texts at the same places straight onto
 // a QPdfWriter (texts formatted beforehand, WritePdf's resolution and heap
 // settings), in alternate rounds of the same run (VOZ_BENCH_ROUNDS, default
-// three), the median of the per-round ratios in scripts/bench's table:
+// three), the median of the per-round ratios in scripts/bench's table. Every
+// listing row counts the pages printed against the anchor's: a listing that
+// printed fewer pages fails its row.
 //   model "Normal", plain shape, 100 000 customers          goal: within 2.5x
 //   the same model listing each customer's products and services (10 000
 //   customers, one of each), against the plain shape          goal: within 3x
-//   model "Ficha", 100 000 customers, to PDF against the direct drawing of
-//   its texts (recorded once to a file, drawn from there)     goal: within 1.5x
-//   its max RSS at 1 000 000 customers (VOZ_BENCH_BIG_ROWS) against that at
-//   100 000                                                   goal: within 1.2x
+//   model "Ficha", one card a page, to PDF against the direct drawing of its
+//   texts (recorded once to a file, drawn from there)         goal: within 1.5x
+//   its max RSS at four times as many customers against that at the smaller
+//   size, the whole listing printed                            goal: within 1.2x
 //   and at either size                                        goal: under 300 MB
-// VOZ_BENCH_ROWS changes the larger count of the Normal and the smaller of
-// the Ficha. The Ficha's customer tables are made once and kept in
+//   the preview of the "Normal": the first page shown, the last page, and a
+//   page after the one behind it, each against laying out one page of the
+//   same run (the layout's time over its pages)              goal: within 2x
+//   and its max RSS                                           goal: under 300 MB
+// The default run keeps the table within minutes: the Ficha times 5 000
+// cards and its memory grows from 5 000 to 20 000; the preview at 100 000
+// customers. The long mode (VOZ_BENCH_LONG=1) times the Ficha at 100 000
+// cards, sets its memory at 1 000 000 against 100 000 (an hour) and previews
+// 1 000 000 customers too. VOZ_BENCH_ROWS changes the count of the Normal
+// and its preview. The Ficha's customer tables are made once and kept in
 // VOZ_BENCH_CACHE, keyed by size.
 #include <malloc.h>
 
@@ -41,6 +51,7 @@
 #include "platform/paradox/table.h"
 #include "platform/paradox/utility.h"
 #include "platform/reports/document.h"
+#include "platform/reports/preview.h"
 #include "platform/rtl/datetime.h"
 #include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
@@ -149,6 +160,37 @@ std::string Clientes(uint32_t n) {
   return m.ns > 0 ? dir : std::string();
 }
 
+// A page source that counts the pages it hands over.
+struct Contadas : reports::PageSource {
+  reports::PageSource& fonte;
+  int n = 0;
+  explicit Contadas(reports::PageSource& f) : fonte(f) {}
+  std::string name() const override { return fonte.name(); }
+  int pages(const std::function<bool(reports::Page&)>& page) override {
+    return fonte.pages([&](reports::Page& p) {
+      ++n;
+      return page(p);
+    });
+  }
+};
+
+// The pages of a PDF file written by Qt: its page objects.
+int PaginasDoPdf(const std::string& pdf) {
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string marca = "/Type /Page";
+  const size_t k = marca.size() + 1;  // the mark and the character after it ("/Pages" is no page)
+  std::string t, bloco(1 << 20, '\0');
+  int n = 0;
+  while (in.read(bloco.data(), std::streamsize(bloco.size())) || in.gcount() > 0) {
+    t.append(bloco, 0, size_t(in.gcount()));
+    for (size_t at = t.find(marca); at != std::string::npos && at + k <= t.size(); at = t.find(marca, at + 1))
+      if (t[at + marca.size()] != 's') ++n;
+    // A mark that may begin in the last characters is read with the next block.
+    t.erase(0, t.size() >= k ? t.size() - k + 1 : 0);
+  }
+  return n;
+}
+
 double Ns(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
@@ -180,21 +222,28 @@ void Fecha() {
 
 // The customer listing's model "Ficha" of the customers in `clientes` through
 // its form to `pdf`: the time of the form's run (ns, -1 when it failed); with
-// `textos`, its pages go there afterwards.
-double Ficha(const std::string& clientes, const std::string& pdf, voz_bench::DesenhoEmArquivo* textos = nullptr) {
+// `textos`, its pages go there afterwards and their count to `paginas`.
+double Ficha(const std::string& clientes, const std::string& pdf, voz_bench::DesenhoEmArquivo* textos = nullptr,
+             int* paginas = nullptr) {
   Loja loja(0, false, clientes);
   zz::TForCfCli* f = Abre(loja);
   f->Rd_Tipo->SetItemIndex(2);
   const double ns = Ns([&] { Roda(f, pdf); });
   const bool ok = std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
-  if (ok && textos) textos->grava(*f->PaginasDoRelatorio());
+  if (ok && textos) {
+    auto fonte = f->PaginasDoRelatorio();
+    Contadas contadas(*fonte);
+    textos->grava(contadas);
+    if (paginas) *paginas = contadas.n;
+  }
   Fecha();
   return ok ? ns : -1;
 }
 
 // The Ficha at `n` customers, against the direct drawing of its texts (each
-// side in children of its own, so each max RSS is its own), and at `grande`
-// customers: its max RSS against the smaller one's, and both under 300 MB.
+// side in children of its own, so each max RSS is its own), the pages the
+// form printed counted against the drawing's; at `grande` customers its max
+// RSS against the smaller one's, and both under 300 MB.
 void Fichas(uint32_t n, uint32_t grande, int rounds) {
   using voz_bench::Medida;
   using voz_bench::NoFilho;
@@ -207,13 +256,23 @@ void Fichas(uint32_t n, uint32_t grande, int rounds) {
   const std::string pasta = voz_bench::CacheDir("ficha", n);
   const std::string pdf = pasta + "/ficha.pdf", direto = pasta + "/direto.pdf";
   voz_bench::DesenhoEmArquivo desenho(pasta + "/textos.bin");
-  voz_bench::NoFilhoMedido([&] { return Ficha(clientes, pdf, &desenho); });
+  const std::string contagem = pasta + "/paginas";
+  voz_bench::NoFilhoMedido([&] {
+    int paginas = 0;
+    const double ns = Ficha(clientes, pdf, &desenho, &paginas);
+    std::ofstream(contagem) << paginas;
+    return ns;
+  });
+  int ancora = 0;
+  std::ifstream(contagem) >> ancora;
   std::vector<double> rss;
+  int impressas = 0;
   const voz_bench::Pair p = voz_bench::Alternate(
       rounds,
       [&] {
         const Medida m = voz_bench::NoFilhoMedido([&] { return Ficha(clientes, pdf); });
         rss.push_back(m.rssMb);
+        impressas = PaginasDoPdf(pdf);
         return m.ns;
       },
       [&] {
@@ -225,20 +284,81 @@ void Fichas(uint32_t n, uint32_t grande, int rounds) {
       });
   const double mb = voz_bench::Median(rss);
   const std::string nome = "customer listing Ficha, ";
-  voz_bench::Row(nome + std::to_string(n) + " customers, to PDF / direct drawing", TempoMemoria(p.project_ns, mb),
-                 voz_bench::Duration(p.anchor_ns), p.ratio, "< 1.5");
+  std::printf("customer listing, Ficha, %u customers: the form printed %d pages, the direct drawing %d\n", n, impressas,
+              ancora);
+  voz_bench::Row(nome + std::to_string(n) + " customers, " + std::to_string(impressas) + " of " +
+                     std::to_string(ancora) + " pages, to PDF / direct drawing",
+                 TempoMemoria(p.project_ns, mb), voz_bench::Duration(p.anchor_ns),
+                 impressas == ancora && ancora > 0 ? p.ratio : -1, "< 1.5");
   std::filesystem::remove(direto);
   const Medida g = voz_bench::NoFilhoMedido([&] { return Ficha(maiores, pdf); });
+  const int grandes = PaginasDoPdf(pdf);
   std::filesystem::remove(pdf);
-  voz_bench::Row("max RSS of the " + nome + std::to_string(grande) + " / " + std::to_string(n) + " customers",
-                 TempoMemoria(g.ns, g.rssMb), TempoMemoria(p.project_ns, mb), g.ns > 0 && mb > 0 ? g.rssMb / mb : -1,
-                 "< 1.2");
+  std::printf("customer listing, Ficha, %u customers: the form printed %d pages\n", grande, grandes);
+  voz_bench::Row(
+      "max RSS of the " + nome + std::to_string(grande) + " (" + std::to_string(grandes) + " pages) / " +
+          std::to_string(n) + " customers",
+      TempoMemoria(g.ns, g.rssMb), TempoMemoria(p.project_ns, mb),
+      g.ns > 0 && mb > 0 && impressas > 0 && grandes * double(n) == impressas * double(grande) ? g.rssMb / mb : -1,
+      "< 1.2");
   for (auto [quantos, medida] : {std::pair{n, mb}, std::pair{grande, g.ns > 0 ? g.rssMb : -1.0}}) {
     char b[32];
     std::snprintf(b, sizeof b, "%.0f MB", medida);
     voz_bench::Row("max RSS of the " + nome + std::to_string(quantos) + " customers / 300 MB", b, "300 MB",
                    medida > 0 ? medida / 300 : -1, "< 1");
   }
+}
+
+// The preview of the "Normal" of `n` customers, in a child of its own: the
+// first page shown (the report laid out once, its pages kept on disk), the
+// last page, and a page after the one behind it (Page Up from the end, a
+// hundred times), each against laying out one page of that run.
+void Navegacao(uint32_t n) {
+  struct Tempos {
+    double primeira = -1, ultima = -1, volta = -1;
+    int paginas = 0;
+  } t;
+  const std::string arquivo = voz_bench::CacheDir("navegacao", n) + "/tempos";
+  const voz_bench::Medida m = voz_bench::NoFilhoMedido([&] {
+    Loja loja(n, false);
+    zz::TForCfCli* f = Abre(loja);
+    Tempos r;
+    r.primeira = Ns([&] { f->BtClick(1); });
+    reports::TFPreview* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+    if (!pv) return -1.0;
+    r.paginas = pv->state().pageCount();
+    r.ultima = Ns([&] { pv->BtLastClick(); });
+    const int voltas = std::min(100, std::max(1, r.paginas - 1));
+    r.volta = Ns([&] {
+                for (int k = 0; k < voltas; ++k) pv->BtPriorClick();
+              }) /
+              voltas;
+    std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
+    Fecha();
+    return r.primeira;
+  });
+  std::ifstream(arquivo, std::ios::binary).read(reinterpret_cast<char*>(&t), sizeof t);
+  if (m.ns < 0 || t.paginas <= 0) {
+    std::printf("the preview of %u customers could not be timed\n", n);
+    return;
+  }
+  const double pagina = t.primeira / t.paginas;  // laying out one page, in this run
+  std::printf(
+      "customer listing preview, Normal, %u customers, %d pages: shown after %.2f s, last page %.3f ms, "
+      "a page back %.3f ms, one page laid out %.3f ms\n",
+      n, t.paginas, t.primeira / 1e9, t.ultima / 1e6, t.volta / 1e6, pagina / 1e6);
+  const std::string nome = "customer listing preview, " + std::to_string(n) + " customers, ";
+  // The header prints "Página n de m" and the report takes two passes: the
+  // first page waits for the whole layout, which is this row's ratio.
+  voz_bench::Row(nome + "first page shown (waits for the page count) / one page laid out",
+                 voz_bench::Duration(t.primeira), voz_bench::Duration(pagina), t.primeira / pagina, "< 2");
+  voz_bench::Row(nome + "last page / one page laid out", voz_bench::Duration(t.ultima), voz_bench::Duration(pagina),
+                 t.ultima / pagina, "< 2");
+  voz_bench::Row(nome + "a page after the one behind it / one page laid out", voz_bench::Duration(t.volta),
+                 voz_bench::Duration(pagina), t.volta / pagina, "< 2");
+  char b[32];
+  std::snprintf(b, sizeof b, "%.0f MB", m.rssMb);
+  voz_bench::Row("max RSS of the " + nome + "paged through / 300 MB", b, "300 MB", m.rssMb / 300, "< 1");
 }
 
 }  // namespace
@@ -250,22 +370,36 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const uint32_t n = voz_bench::BenchRows(100000);
   const int rounds = voz_bench::Rounds(3);
+  const bool longo = std::getenv("VOZ_BENCH_LONG") != nullptr;
   // First, while this process is small: its children share its pages.
+  const uint32_t ficha = longo ? 100000 : 5000;
   const char* grande = std::getenv("VOZ_BENCH_BIG_ROWS");
-  Fichas(n, grande ? uint32_t(std::strtoul(grande, nullptr, 10)) : 1000000, rounds);
+  Fichas(ficha, grande ? uint32_t(std::strtoul(grande, nullptr, 10)) : longo ? 1000000 : 4 * ficha, longo ? rounds : 1);
+  Navegacao(n);
+  if (longo) Navegacao(1000000);
   {
     Loja loja(n, false);
     zz::TForCfCli* f = Abre(loja);
     const std::string pdf = loja.inst.base + "clientes.pdf", direto = loja.inst.base + "direto.pdf";
     Roda(f, pdf);  // the pages the direct drawing draws
     const Desenho d(f->LastDocument());
-    const voz_bench::Pair p = voz_bench::Alternate(
-        rounds, [&] { return Ns([&] { Roda(f, pdf); }); }, [&] { return Ns([&] { d.escreve(direto); }); });
+    int impressas = 0;
+    voz_bench::Pair p = voz_bench::Alternate(
+        rounds,
+        [&] {
+          const double ns = Ns([&] { Roda(f, pdf); });
+          impressas = PaginasDoPdf(pdf);
+          return ns;
+        },
+        [&] { return Ns([&] { d.escreve(direto); }); });
     std::printf(
-        "customer listing, Normal, %u customers, %zu pages: form %.2f s (%.0f customers/s), "
+        "customer listing, Normal, %u customers, %d of %zu pages: form %.2f s (%.0f customers/s), "
         "direct drawing %.2f s\n",
-        n, d.paginas.size(), p.project_ns / 1e9, n / (p.project_ns / 1e9), p.anchor_ns / 1e9);
-    voz_bench::Row("customer listing Normal, " + std::to_string(n) + " customers, to PDF / direct drawing", p, "< 2.5");
+        n, impressas, d.paginas.size(), p.project_ns / 1e9, n / (p.project_ns / 1e9), p.anchor_ns / 1e9);
+    if (size_t(impressas) != d.paginas.size()) p.ratio = -1;
+    voz_bench::Row("customer listing Normal, " + std::to_string(n) + " customers, " + std::to_string(impressas) +
+                       " of " + std::to_string(d.paginas.size()) + " pages, to PDF / direct drawing",
+                   p, "< 2.5");
     Fecha();
   }
   {
