@@ -1902,9 +1902,13 @@ TEST_F(RegistrosTest, ChangedEntriesOfTheModuleWithTheirHistoryAndAction) {
     f->BtClick(1);
   }
   const auto textos = f->LastDocument().allTexts();
-  EXPECT_TRUE(EmOrdem(textos, {"Lançamentos contábeis modificados por", "Armazenagem de Grãos",
-                               "01/02/2005 a 28/02/2005", "L1", "Pagamento   nota 12", "Alterado", "L2",
-                               "sem histórico", "Excluído", "L3", std::string(80, 'x'), "Total:", "3"}));
+  // The history keeps 80 characters and prints what of them its 60 mm column holds, in whole letters.
+  reports::TextMetrics tm;
+  const std::string historico = tm.cut(reports::FontSpec{}, std::string(80, 'x'), 60);
+  EXPECT_GT(historico.size(), 20u);
+  EXPECT_TRUE(EmOrdem(
+      textos, {"Lançamentos contábeis modificados por", "Armazenagem de Grãos", "01/02/2005 a 28/02/2005", "L1",
+               "Pagamento   nota 12", "Alterado", "L2", "sem histórico", "Excluído", "L3", historico, "Total:", "3"}));
   for (const char* fora : {"L4", "L5"}) EXPECT_FALSE(EmOrdem(textos, {fora})) << fora;
   EXPECT_EQ(zz::AcaoAlterado("E"), "");
   f->FormKeyDown(Qt::Key_Escape);
