@@ -531,23 +531,29 @@ class CupomParada : public ::testing::Test {
     });
   }
 
-  // The back office's "L" headers: total, coupon number, printer serial.
+  // The back office's "L" headers (with `pdv`, the point of sale's too):
+  // total, coupon number, printer serial.
   using Cabecalho = std::tuple<std::string, int64_t, std::string>;
-  static std::vector<Cabecalho> CabecalhosNaRetaguarda() {
-    bde::TTable ven;
-    ven.DatabaseName = resumo_.local + "Tabelas/001";
-    ven.TableName = "TbVenda";
-    ven.Open();
+  static std::vector<Cabecalho> CabecalhosNaRetaguarda(bool pdv = false) {
     std::vector<Cabecalho> r;
-    for (ven.First(); !ven.Eof(); ven.Next())
-      if (ven.FieldByName("STA_MSA")->AsString() == "L")
-        r.emplace_back(venda::FormataValor(ven.FieldByName("TOT_MSA")->AsFloat()),
-                       ven.FieldByName("CPF_MSA")->AsInteger(), ven.FieldByName("NSF_MSA")->AsString());
+    for (const auto& [pasta, nome] : {std::pair<std::string, std::string>{resumo_.local + "Tabelas/001", "TbVenda"},
+                                      {resumo_.pathPdv + "Tabelas/001", "TbVenPDV"}}) {
+      if (nome == "TbVenPDV" && !pdv) break;
+      bde::TTable ven;
+      ven.DatabaseName = pasta;
+      ven.TableName = nome;
+      ven.Open();
+      for (ven.First(); !ven.Eof(); ven.Next())
+        if (ven.FieldByName("STA_MSA")->AsString() == "L")
+          r.emplace_back(venda::FormataValor(ven.FieldByName("TOT_MSA")->AsFloat()),
+                         ven.FieldByName("CPF_MSA")->AsInteger(), ven.FieldByName("NSF_MSA")->AsString());
+    }
     return r;
   }
+  static std::vector<Cabecalho> CabecalhosL() { return CabecalhosNaRetaguarda(true); }
 
-  // The payment dialog: a discount (or a surcharge) on the first row, then
-  // `pago` in cash.
+  // The payment dialog: a discount (or a surcharge) on the first row, unless
+  // `ajuste` is empty, then `pago` in cash.
   static std::function<void(venda::TForPagto&)> AjustaEPaga(bool acrescimo, std::string ajuste, std::string pago) {
     return [=](venda::TForPagto& p) {
       auto abre = [&](int coluna) {
@@ -558,9 +564,11 @@ class CupomParada : public ::testing::Test {
         e->setText(QString::fromStdString(t));
         QTest::keyClick(e, Qt::Key_Return);
       };
-      abre(venda::TForPagto::cVencimento);
-      valor(acrescimo ? p.edValorAcrescimo : p.edValorDesconto, ajuste);
-      p.btOkClick();
+      if (!ajuste.empty()) {
+        abre(venda::TForPagto::cVencimento);
+        valor(acrescimo ? p.edValorAcrescimo : p.edValorDesconto, ajuste);
+        p.btOkClick();
+      }
       abre(venda::TForPagto::cDinheiro);
       valor(p.edValorRecDinh, pago);
       p.btOkClick();
@@ -593,6 +601,12 @@ class CupomParada : public ::testing::Test {
     EXPECT_DOUBLE_EQ(Estoque(), estoque - 2 * n.L);
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
   }
+
+  // A start on the installation (station 1's, or `programa`), its questions
+  // answered Yes but for leaving the program; a sale it restores is closed
+  // with `recebido` typed. What it said, after a first line: whether it
+  // restored a sale and whether that sale is still open after the close.
+  static std::pair<int, std::string> PartidaQueFecha(const std::string& programa, const char* recebido);
 
   static std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
   static core_test::Instalacao* base_;
@@ -1229,12 +1243,12 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
     });
     if (para) {
       EXPECT_EQ(saida, -1);  // killed
-      const Retomada r = Retoma(true);
+      const Retomada r = Retoma();
       EXPECT_TRUE(r.restaurada);
       EXPECT_FALSE(r.cupomNovo);
       EXPECT_EQ(r.linhas, 2);
-      EXPECT_TRUE(r.dialogos.empty() || r.dialogos == std::vector<std::string>{"Confirma fechar a venda?"})
-          << ::testing::PrintToString(r.dialogos);
+      // Received for the payment kept with it: nothing is asked again.
+      EXPECT_TRUE(r.dialogos.empty()) << ::testing::PrintToString(r.dialogos);
     } else {
       EXPECT_EQ(saida, 0);
       EXPECT_EQ(msg, "120");  // the coupon open with the two items; then closed
@@ -1352,6 +1366,334 @@ TEST_F(CupomParada, ARecalledOrderTakenAwayBeforeTheCloseLeavesItsCouponToBeCanc
   EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
   EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
   EXPECT_TRUE(Recebido(500).empty());
+}
+
+std::pair<int, std::string> CupomParada::PartidaQueFecha(const std::string& programa, const char* recebido) {
+  return EmFilho([&] {
+    ecfsim::test::UseFolder(programa + "/ECF");
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
+    GoSemVerificacao();
+    FicaNoPrograma respostas;
+    std::string r;
+    core_test::Instalacao inicio;
+    core::DefinePastaPrograma(programa);
+    venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+      r = std::to_string(core::WinPdv->Venda.Aberta);
+      if (core::WinPdv->Venda.Aberta) Fecha(tela, recebido);
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    for (const std::string& t : respostas.textos) r += "\n" + t;
+    return r;
+  });
+}
+
+// The hold's mark of order `pedido` (NRM_MSA), wherever its header is.
+int64_t MarcaDoPedido(const std::string& pdv, const std::string& local, int pedido) {
+  for (const auto& [pasta, nome] : {std::pair<std::string, std::string>{pdv, "TbVenPDV"}, {local, "TbVenda"}}) {
+    bde::TTable ven;
+    ven.DatabaseName = pasta;
+    ven.TableName = nome;
+    ven.Open();
+    // Renumbered in the back office: its one "L" header there.
+    for (ven.First(); !ven.Eof(); ven.Next())
+      if (nome == "TbVenda" ? ven.FieldByName("STA_MSA")->AsString() == "L"
+                            : ven.FieldByName("PED_MSA")->AsInteger() == pedido)
+        return ven.FieldByName("NRM_MSA")->AsInteger();
+  }
+  return -999;
+}
+
+// The document numbers of the cash-book rows of order `pedido`.
+std::vector<int64_t> DocumentosDoCaixa(const std::string& pdv, int pedido) {
+  bde::TTable lcp;
+  lcp.DatabaseName = pdv;
+  lcp.TableName = "TbLcp";
+  lcp.Open();
+  std::vector<int64_t> r;
+  for (lcp.First(); !lcp.Eof(); lcp.Next())
+    if (lcp.FieldByName("PED_LCP")->AsInteger() == pedido) r.push_back(lcp.FieldByName("NNF_LCP")->AsInteger());
+  return r;
+}
+
+// A recalled order's close stopped at each printer call from its payment to
+// its close and at each table write from its payment to its receipt's
+// commit (every other write; each in the long run), with two starts after
+// each stop; the first closes the sale it restores with another amount
+// typed. In the end one paid coupon; the order received once, its cash-book
+// row what that coupon took in cash less its change, naming it; its header
+// naming it and its hold let go; nothing said at the second start. A coupon
+// cancelled at the first start leaves the order to be recalled again.
+TEST_F(CupomParada, ARecalledOrderStoppedAtEachStepOfItsCloseAtEverySecondWriteIsReceivedOnce) {
+  const std::string pdv = resumo_.pathPdv + "Tabelas/001", local = resumo_.local + "Tabelas/001";
+  auto recupera = [](const Ponto& p) {
+    TemporariosDoFilho();
+    Parada parada(fiscal::Impressora(), p);
+    venda::GanchosVenda.Impressora = &parada;
+    FicaNoPrograma respostas;
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 500);
+      Fecha(tela);
+    });
+  };
+  // Two starts, the order recalled again when its coupon was cancelled, then
+  // the story told by the printer and the tables.
+  auto confere = [&] {
+    const auto [saida, msg] = PartidaQueFecha(pasta_ + "/prog", "10,00");
+    EXPECT_EQ(saida, 0) << msg;
+    const auto [saida2, msg2] = PartidaQueFecha(pasta_ + "/prog", "10,00");
+    EXPECT_EQ(msg2, "00") << msg;
+    if (Recebido(500).empty()) {
+      const auto [saida3, msg3] = RecebeNoCaixa(500, [](venda::TForPri& tela) {
+        Fecha(tela);
+        return std::to_string(core::WinPdv->Venda.Aberta);
+      });
+      EXPECT_EQ(msg3, "0");
+    }
+    const std::string rolo = Rolo();
+    const ecfsim::State e = Impressora();
+    EXPECT_EQ(e.doc, ecfsim::Doc::None);
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL 24,50"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    EXPECT_TRUE(e.last_coupon.closed);
+    // The cash that stayed in the drawer, as the coupon took it: its cash
+    // less its change.
+    int64_t dinheiro = 0;
+    for (const ecfsim::Payment& p : e.last_coupon.payments) dinheiro += p.name == "DINHEIRO" ? p.cents : 0;
+    const int64_t troco = e.last_coupon.Paid() - e.last_coupon.Net();
+    EXPECT_EQ(Recebido(500), std::vector<double>{(dinheiro - troco) / 100.0}) << rolo;
+    EXPECT_EQ(DocumentosDoCaixa(pdv, 500), std::vector<int64_t>{e.last_coupon.coo});
+    // Its header names the coupon (in the back office once transferred).
+    EXPECT_EQ(CabecalhosL(), (std::vector<Cabecalho>{{"24,50", e.last_coupon.coo, e.serial}}));
+    EXPECT_EQ(MarcaDoPedido(pdv, local, 500), 0);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
+  };
+  for (const char* chamada : {"TotalizaCupomECF", "PagamentoCupomECF", "FechaCupomECF"})
+    for (const bool antes : {true, false}) {
+      SCOPED_TRACE(std::string(chamada) + (antes ? " antes" : " depois"));
+      SetUp();
+      PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
+      ASSERT_TRUE(kill_sweep::KilledAt(0, [&] { recupera({chamada, 1, antes}); }));
+      confere();
+      if (HasFailure()) return;
+    }
+  bool recebido = false;
+  kill_sweep::Run({.prepare =
+                       [&] {
+                         SetUp();
+                         PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
+                       },
+                   .op =
+                       [&] {
+                         recupera({"", 1, false, kVarredura});
+                       },
+                   .check =
+                       [&](long, bool morto) {
+                         ASSERT_TRUE(morto);
+                         recebido = !Recebido(500).empty();
+                         confere();
+                       },
+                   .maxWrites = 200,
+                   .countFromHere = true,
+                   .stopWhen = [&] { return recebido; },
+                   .every = 2});
+  EXPECT_TRUE(recebido);
+}
+
+// A recalled order's coupon closed with no discount, and the program stopped
+// before the receipt: the restored sale is received for what the coupon
+// charged, with no payment dialog (a discount of 9,50 and 70,00 in cash would
+// be typed there): header and cash book 59,50.
+TEST_F(CupomParada, ARestoredPrintedOrderIsReceivedForWhatItsCouponWasPaid) {
+  ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Tela_financeiro", "nao");
+  PedidoEmEspera(503, {{"001.000100001", "59,5", "1", "0"}}, "59,5");
+  const auto [saida, msg] = EmFilho([&] {
+    Parada parada(fiscal::Impressora(), {"FechaCupomECF", 1, false});
+    venda::GanchosVenda.Impressora = &parada;
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 503);
+      venda_test::NoPagamento pagamento(AjustaEPaga(false, "", "70,00"));
+      Digita(tela.Ed_Codigo, "");
+      Digita(tela.Ed_Recebido, "");
+    });
+    return std::string();
+  });
+  ASSERT_EQ(saida, -1) << msg;  // killed after the close
+  const auto [saida2, msg2] = EmFilho([&] {
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
+    GoSemVerificacao();
+    FicaNoPrograma respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      venda_test::NoPagamento pagamento(AjustaEPaga(false, "9,50", "70,00"));
+      r = std::to_string(core::WinPdv->Venda.Aberta);
+      Digita(tela.Ed_Codigo, "");
+      Digita(tela.Ed_Recebido, "");
+      r += std::to_string(pagamento.vezes) + std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    for (const std::string& t : respostas.textos) r += "\n" + t;
+    return r;
+  });
+  EXPECT_EQ(saida2, 0) << msg2;
+  EXPECT_EQ(msg2, "100") << msg2;
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL 59,50"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TROCO 10,50"), 1) << rolo;
+  EXPECT_EQ(Recebido(503), std::vector<double>{59.5});
+  const ecfsim::State e = Impressora();
+  EXPECT_EQ(CabecalhosNaRetaguarda(), (std::vector<Cabecalho>{{"59,50", e.last_coupon.coo, e.serial}}));
+}
+
+// Two stations on one point-of-sale folder. Station 1 recalls order 500 and
+// closes it; at each step of that close (after the recall, before the total,
+// the payment and the close, after the close, after the receipt) station 2
+// recalls the same order: refused, naming terminal 001, with nothing printed
+// on its printer. Station 1 stopped at some of these steps instead: station
+// 2 takes back the order of a terminal that stopped before its payment, but
+// not one whose coupon may be out (station 1's next start receives it), and
+// a coupon left unpaid is cancelled at station 1's next start, the order
+// free again. In the end one paid coupon over both printers, the order
+// received once, no sale left open at either station, its hold let go.
+TEST_F(CupomParada, TwoStationsRecallingOneOrderAtEachStepOfTheFirstsCloseReceiveItOnce) {
+  const std::string pdv = resumo_.pathPdv + "Tabelas/001", local = resumo_.local + "Tabelas/001";
+  const std::string prog1 = pasta_ + "/prog", prog2 = pasta_ + "/prog2";
+  // Station 1's printer, stopping at step `passo` of the close: it tells the
+  // test and waits for it, or dies there.
+  class Passos : public Parada {
+   public:
+    Passos(int passo, bool morre, int avisa, int espera)
+        : Parada(fiscal::Impressora(), {}), passo_(passo), morre_(morre), avisa_(avisa), espera_(espera) {}
+    void Passo() {
+      if (++n_ != passo_) return;
+      if (morre_) raise(SIGKILL);
+      char c = 'x';
+      if (write(avisa_, &c, 1) != 1 || read(espera_, &c, 1) != 1) _exit(4);
+    }
+    bool TotalizaCupomECF(double t) override {
+      Passo();
+      return Parada::TotalizaCupomECF(t);
+    }
+    bool PagamentoCupomECF(venda::PagamentoECF f, double v) override {
+      Passo();
+      return Parada::PagamentoCupomECF(f, v);
+    }
+    bool FechaCupomECF(bool a) override {
+      Passo();
+      const bool ok = Parada::FechaCupomECF(a);
+      Passo();
+      return ok;
+    }
+
+   private:
+    int passo_, n_ = 0;
+    bool morre_;
+    int avisa_, espera_;
+  };
+  // Station 2 recalls order 500 and closes it when it gets it: whether it
+  // got the sale, whether it is open after, and what it said.
+  auto estacao2 = [&] {
+    return EmFilho([&] {
+      ecfsim::test::UseFolder(prog2 + "/ECF");
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
+      // Station 1's session log is in the same temporary folder, and its
+      // operator is logged in there.
+      GoSemVerificacao();
+      FicaNoPrograma respostas;
+      std::string r;
+      core_test::Instalacao inicio;
+      core::DefinePastaPrograma(prog2);
+      venda_test::RodaPrograma("CAIXA", "3333", [&](venda::TForPri& tela) {
+        Recupera(tela, 500);
+        r = std::to_string(core::WinPdv->Venda.Aberta);
+        if (core::WinPdv->Venda.Aberta) Fecha(tela);
+        r += std::to_string(core::WinPdv->Venda.Aberta);
+      });
+      for (const std::string& t : respostas.textos) r += "\n" + t;
+      return r;
+    });
+  };
+  const std::string retido = "Pedido 500 está em uso no terminal 001.";
+  struct Caso {
+    int passo;  // 1 after the recall, 2-4 before the total, payment, close, 5 after it, 6 after the receipt
+    bool morre;
+    const char* segunda;  // what station 2 does: "00" refused, "10" got it and received it
+  } casos[] = {{1, false, "00"}, {2, false, "00"}, {3, false, "00"}, {4, false, "00"}, {5, false, "00"},
+               {6, false, "00"}, {1, true, "10"},  {3, true, "00"},  {5, true, "00"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE("passo " + std::to_string(c.passo) + (c.morre ? ", estação 1 parada" : ""));
+    SetUp();
+    PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
+    fs::remove_all(prog2);
+    fs::copy(prog1, prog2, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ini::TIniFile(prog2 + "/" + fs::path(resumo_.ini).filename().string()).WriteInteger("gerais", "terminal", 2);
+    int avisa[2], espera[2];
+    ASSERT_EQ(pipe(avisa), 0);
+    ASSERT_EQ(pipe(espera), 0);
+    const pid_t um = fork();
+    if (um == 0) {
+      TemporariosDoFilho();
+      close(avisa[0]);
+      close(espera[1]);
+      Passos passos(c.passo, c.morre, avisa[1], espera[0]);
+      venda::GanchosVenda.Impressora = &passos;
+      FicaNoPrograma respostas;
+      bool aberta = true;
+      Executa([&](venda::TForPri& tela) {
+        Recupera(tela, 500);
+        passos.Passo();
+        Fecha(tela);
+        passos.Passo();
+        aberta = core::WinPdv->Venda.Aberta;
+      });
+      _exit(aberta ? 2 : 0);
+    }
+    close(avisa[1]);
+    close(espera[0]);
+    char b = 0;
+    const bool parou = read(avisa[0], &b, 1) == 1;
+    if (c.morre) {
+      int st = 0;
+      waitpid(um, &st, 0);
+      EXPECT_TRUE(WIFSIGNALED(st));
+    } else {
+      EXPECT_TRUE(parou);
+    }
+    // Station 2's recall, station 1 at the step (or dead there).
+    const auto [saida2, msg2] = estacao2();
+    EXPECT_EQ(saida2, 0) << msg2;
+    EXPECT_EQ(msg2.substr(0, 2), c.segunda) << msg2;
+    if (std::string(c.segunda) == "00" && c.passo < 6) {
+      EXPECT_NE(msg2.find(retido), std::string::npos) << msg2;
+    }
+    if (!c.morre) {
+      EXPECT_EQ(write(espera[1], &b, 1), 1);
+      int st = 0;
+      waitpid(um, &st, 0);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    close(avisa[0]);
+    close(espera[1]);
+    if (c.morre) {
+      // Station 1 starts again; then station 2 tries once more.
+      const auto [saida1, msg1] = PartidaQueFecha(prog1, "100,00");
+      EXPECT_EQ(saida1, 0) << msg1;
+      const auto [saida3, msg3] = estacao2();
+      EXPECT_EQ(saida3, 0) << msg3;
+      EXPECT_EQ(msg3.substr(0, 1), c.passo == 3 ? "1" : "0") << msg3;
+    }
+    const std::string rolo1 = Rolo(), rolo2 = Le(prog2 + "/ECF/MP20FI32.roll");
+    EXPECT_EQ(LinhasComecando(rolo1, "TOTAL ") + LinhasComecando(rolo2, "TOTAL "), 1) << rolo1 << rolo2;
+    // Station 2 printed nothing but for an order it held.
+    if (std::string(c.segunda) == "00" && !(c.morre && c.passo == 3)) {
+      EXPECT_EQ(LinhasComecando(rolo2, "CUPOM FISCAL"), 0) << rolo2;
+    }
+    EXPECT_EQ(Recebido(500), std::vector<double>{24.5});
+    EXPECT_EQ(CabecalhosL().size(), 1u);
+    EXPECT_EQ(MarcaDoPedido(pdv, local, 500), 0);
+    if (HasFailure()) return;
+  }
 }
 
 // A recalled order's line with a discount whose exact value ends in half a

@@ -161,6 +161,19 @@ bool TForPedido::RecuperaPedido(int n) {
     vcl::ShowMessage("Pedido " + std::to_string(n) + " já foi recebido.");
     return false;
   }
+  // Held for this terminal from here to its receipt: no other till prints it.
+  const int terminal = recording::NumeroTerminal(w.Terminal);
+  const std::string recusa = recording::RetemPedido(tabelas, n, terminal, w.NumeroCaixa);
+  if (!recusa.empty()) {
+    vcl::ShowMessage(recusa);
+    return false;
+  }
+  auto solta = [&] { recording::SoltaPedidos(tabelas, terminal); };
+  if (!ven->Locate("PED_MSA", Inteiro(n))) {
+    solta();
+    vcl::ShowMessage(kInvalido);
+    return false;
+  }
 
   w.Venda.Pedido = n;
   w.Venda.Documento = static_cast<int>(ven->FieldByName("NNF_MSA")->AsInteger());
@@ -187,6 +200,7 @@ bool TForPedido::RecuperaPedido(int n) {
   if (impressora && !tela_.CupomAberto) {
     if (!tela_.AbreCupomVenda()) {
       w.Venda.Pedido = 0;
+      solta();
       return false;
     }
     tela_.CupomAberto = abriuCupom = true;
@@ -260,6 +274,7 @@ bool TForPedido::RecuperaPedido(int n) {
     }
     w.Venda.Total = 0;
     w.Venda.DescontoItens = 0;
+    solta();
     return false;
   }
 

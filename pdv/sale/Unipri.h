@@ -14,7 +14,8 @@
 
 namespace recording {
 struct ContextoGravacao;
-}
+struct TabelasVenda;
+}  // namespace recording
 
 class QGridLayout;
 class QHBoxLayout;
@@ -159,11 +160,16 @@ class TForPri : public QWidget {
   // header naming its coupon.
   bool PedidoJaRecebido();
   bool RecebePedidoRecuperado();
+  // VOZ.INI saves a recalled order's sale of mode "caixa".
+  bool PedidoRecuperadoSalvo();
+  // Lets go of the orders this terminal's recalls hold (an abandon).
+  void SoltaPedidoRecuperado();
   // Its document (or coupon) is out; kept in VOZ.INI until its writes
   // stand, so a restart never prints it again.
   bool PedidoImpresso = false;
   void AnotaPedidoImpresso(bool impresso);
-  // The payments of the close were taken in this run (not after a restart).
+  // The payments of the close were taken (in this run, or kept with the
+  // printed sale restored after a restart).
   bool PagamentoTomado = false;
   // The coupon of the previous run was closed at this activation.
   bool CupomFechadoNaRetomada = false;
@@ -317,6 +323,9 @@ class TForPri : public QWidget {
   bool caixaDaVendaSalva_ = false;
   bool criouWinPdv_ = false;
 };
+
+// The tables the close records in: a test's own set, else the sale screen's.
+recording::TabelasVenda TabelasFechamento();
 
 // Whether `voz` (VOZ.INI) holds a sale the next start restores.
 bool HaVendaSalva(const ini::TIniFile& voz);

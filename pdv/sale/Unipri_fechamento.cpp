@@ -26,6 +26,7 @@
 #include "pdv/sale/formato.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/pagamento_salvo.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
@@ -79,12 +80,6 @@ class LinhaNaTela : public QObject {
   std::optional<QString> mostrado_;
 };
 
-// The tables of the recording: a test's own set, else the sale screen's.
-recording::TabelasVenda TabelasFechamento() {
-  if (const recording::TabelasVenda* definidas = recording::GanchosGravacao.Tabelas) return *definidas;
-  return Tabelas();
-}
-
 // The sale screen's invoice component: the company's registries and the
 // standard tables, the tax situations included. The ordinary close and the
 // recalled order print through it alike.
@@ -107,6 +102,11 @@ void PreparaCvortDaTela(fiscal::TCvort& c) {
 }
 
 }  // namespace
+
+recording::TabelasVenda TabelasFechamento() {
+  if (const recording::TabelasVenda* definidas = recording::GanchosGravacao.Tabelas) return *definidas;
+  return Tabelas();
+}
 
 recording::ContextoGravacao TForPri::ContextoFechamento() {
   core::TWinPdv& w = W();
@@ -234,6 +234,13 @@ void TForPri::AcertaCupomAnotado() {
       acertado = Fiscal().FechaCupomECF(false);
       conclui(d);
       VendaConcluidaNaRetomada = impressora.Coo == anotado;
+      // A recalled order's coupon has no owner until its receipt: the saved
+      // sale is restored as printed and received, never recalled again.
+      if (pago && !d.achou && PedidoRecuperadoSalvo()) {
+        VendaConcluidaNaRetomada = false;
+        CupomFechadoNaRetomada = true;
+        CupomDoPedido = anotado;
+      }
     } else {
       acertado = cancela(impressora.Coo, !d.achou);
     }
@@ -374,7 +381,10 @@ void TForPri::ConcluiFechamento() {
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
   w.Venda.Aberta = false;
-  if (PedidoImpresso) AnotaPedidoImpresso(false);
+  if (PedidoImpresso) {
+    AnotaPedidoImpresso(false);
+    EsquecePagamentoVenda();
+  }
   PedidoImpresso = PagamentoTomado = false;
   CupomDoPedido = 0;
   recording::TransfereRetaguarda(w);
@@ -419,6 +429,17 @@ bool TForPri::PedidoJaRecebido() {
   return recording::PedidoRecebido(tabelas, W().Venda.Pedido, W().NumeroCaixa);
 }
 
+bool TForPri::PedidoRecuperadoSalvo() {
+  ini::TIniFile ini(core::ArquivoVozIni());
+  return HaVendaSalva(ini) && ini.ReadInteger("salvo", "pedido", 0) > 0 &&
+         ini.ReadInteger("salvo", "modo_pdv", 0) == core::modoCaixa;
+}
+
+void TForPri::SoltaPedidoRecuperado() {
+  recording::TabelasVenda tabelas = TabelasFechamento();
+  recording::SoltaPedidos(tabelas, recording::NumeroTerminal(W().Terminal));
+}
+
 bool TForPri::RecebePedidoRecuperado() {
   core::TWinPdv& w = W();
   recording::TabelasVenda tabelas = TabelasFechamento();
@@ -428,12 +449,22 @@ bool TForPri::RecebePedidoRecuperado() {
   }
   const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto;
   // Last look before the document goes out: once it is out the sale can only
-  // be received, so an order a transfer took away or another till received
-  // meanwhile is refused while the sale can still be dropped.
+  // be received, so an order a transfer took away, another till received or
+  // holds is refused while the sale can still be dropped. The hold is marked
+  // as having its document out: no other till takes it back from here.
   auto aReceber = [&] {
-    const std::string motivo = recording::PedidoNaoRecebivel(tabelas, w.Venda.Pedido, w.NumeroCaixa);
+    const std::string motivo =
+        recording::LiberaDocumentoPedido(tabelas, w.Venda.Pedido, recording::NumeroTerminal(w.Terminal), w.NumeroCaixa);
     if (!motivo.empty()) vcl::MessageDlg(motivo, vcl::DlgType::Warning, vcl::DlgButtons::OK);
     return motivo.empty();
+  };
+  // What the document charges is kept before it goes out: the sale restored
+  // after a stop is received for exactly that.
+  auto guardaPagamento = [&] {
+    std::string erro;
+    if (GuardaPagamentoVenda(w, &erro)) return true;
+    vcl::MessageDlg(erro, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
   };
   if (!PedidoImpresso && cupom) {
     if (!aReceber()) return false;
@@ -442,6 +473,7 @@ bool TForPri::RecebePedidoRecuperado() {
     if (!PagaCupom()) return false;
     // From here a restart restores the sale (VOZ.INI's saved sale), so the
     // order is received once its coupon is out, never recalled again.
+    if (!guardaPagamento()) return false;
     core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
     AnotaCupom("F");
     if (Fiscal().FechaCupomECF()) CupomFechado = true;
@@ -453,7 +485,7 @@ bool TForPri::RecebePedidoRecuperado() {
     if (vcl::MessageDlg("Pronto para imprimir a Nota Fiscal?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
         vcl::ModalResult::Yes)
       return false;
-    if (!aReceber()) return false;
+    if (!aReceber() || !guardaPagamento()) return false;
     // The document reads the order's header: while it prints, the header
     // says what the till charges; a printing that fails puts back what it said.
     std::optional<recording::CobrancaPedido> antes;

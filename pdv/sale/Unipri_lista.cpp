@@ -263,6 +263,8 @@ bool TForPri::AbandonaVenda() {
     else
       cancelamentoPendente_ = cancelado;
   }
+  // The recalled order can be recalled again, here or at another till.
+  if (w.Modo == core::modoCaixa && w.Venda.Pedido > 0) SoltaPedidoRecuperado();
   CupomAberto = false;
   w.Venda.Aberta = false;
   w.CodigoDialogo = core::dlgNenhum;

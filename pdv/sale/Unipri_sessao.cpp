@@ -15,7 +15,9 @@
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/pagamento_salvo.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
@@ -177,14 +179,27 @@ bool TForPri::RecuperaVendaSalva() {
     vcl::ShowMessage("Arquivo VOZ.INI, não encontrado");
     return false;
   }
+  // The orders this terminal's recalls held before the start are let go,
+  // but the one of the recalled sale restored now.
+  struct Solta {
+    TForPri& tela;
+    int manter = 0;
+    ~Solta() {
+      recording::TabelasVenda tabelas = TabelasFechamento();
+      recording::SoltaPedidos(tabelas, recording::NumeroTerminal(tela.W().Terminal), manter);
+    }
+  } solta{*this};
   bde::TTable* tmp = Tabelas().TbTmpPdv;
   if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
   ini::TIniFile ini(arquivo);
   if (!HaVendaSalva(ini)) return true;
   if (VendaConcluidaNaRetomada || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
     // Recorded (or abandoned under its coupon) before the program ended:
-    // let go, so it is never recorded twice.
+    // let go, so it is never recorded twice, nor its note taken for the
+    // next saved sale's.
     core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
+    AnotaPedidoImpresso(false);
+    EsquecePagamentoVenda();
     return true;
   }
 
@@ -200,11 +215,29 @@ bool TForPri::RecuperaVendaSalva() {
     w.Venda.Pedido = 0;
     core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
     AnotaPedidoImpresso(false);
+    EsquecePagamentoVenda();
     return true;
   }
   // Its coupon or document out, a recalled order is never printed again.
   PagamentoTomado = false;
   PedidoImpresso = EhPedidoRecuperado() && (ini.ReadInteger("salvo", "impresso", 0) == 1 || CupomFechadoNaRetomada);
+  if (EhPedidoRecuperado()) {
+    // Held again for this terminal; printed, its hold stays marked so. One
+    // another till took back while this one was down is dropped here.
+    recording::TabelasVenda tabelas = TabelasFechamento();
+    const int terminal = recording::NumeroTerminal(w.Terminal);
+    const std::string recusa = PedidoImpresso
+                                   ? recording::LiberaDocumentoPedido(tabelas, w.Venda.Pedido, terminal, w.NumeroCaixa)
+                                   : recording::RetemPedido(tabelas, w.Venda.Pedido, terminal, w.NumeroCaixa);
+    if (!recusa.empty() && !PedidoImpresso) {
+      vcl::MessageDlg("A venda interrompida não foi recuperada.\r\n" + recusa, vcl::DlgType::Information,
+                      vcl::DlgButtons::OK);
+      w.Venda.Pedido = 0;
+      core::GravaPdvIni(core::GrupoPdvIni::VendaConcluida, w);
+      return true;
+    }
+    solta.manter = w.Venda.Pedido;
+  }
   w.Venda.Total = 0;
   w.Venda.ItensCancelados = 0;
   w.Venda.Aberta = true;
@@ -249,6 +282,8 @@ bool TForPri::RecuperaVendaSalva() {
   // The header of an open sale stays closed, also after a restore.
   for (QLineEdit* e : {Ed_Vend, Ed_Cond, Ed_Cli}) e->setEnabled(false);
   ReiniciaTela();
+  // Printed, it is received for what its document charged, as kept then.
+  if (PedidoImpresso) PagamentoTomado = RestauraPagamentoVenda(w);
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
   if (!PedidoImpresso) CupomDaVendaRestaurada();
   return true;

@@ -1,18 +1,23 @@
 #include "pdv/sale/recording/recebimento_pedido.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "platform/rtl/convert.h"
 #include "platform/rtl/currency.h"
+#include "platform/rtl/formatfloat.h"
 
 namespace recording {
 
@@ -75,6 +80,14 @@ bool RecebidoNasLinhas(TabelasVenda& t, int pedido, int periodo) {
 // with the printer out of use, so only its receipt writes one.
 bool CabecalhoNomeiaCupom(const bde::TTable& ven) { return ven.FieldByName("CPF_MSA")->AsInteger() != 0; }
 
+// A header a failed step left in edit.
+void CancelaEdicao(bde::TTable& ven) {
+  try {
+    if (ven.State() != bde::TDataSetState::dsBrowse) ven.Cancel();
+  } catch (...) {
+  }
+}
+
 std::string NaoEncontrado(int pedido) { return "Pedido " + std::to_string(pedido) + " não encontrado"; }
 std::string JaRecebido(int pedido) { return "Pedido " + std::to_string(pedido) + " já foi recebido."; }
 
@@ -86,14 +99,6 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo) {
     if (t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido)) && CabecalhoNomeiaCupom(*t.TbVenPdv)) return true;
   }
   return RecebidoNasLinhas(t, pedido, periodo);
-}
-
-std::string PedidoNaoRecebivel(TabelasVenda& t, int pedido, int periodo) {
-  if (!t.TbVenPdv) return NaoEncontrado(pedido);
-  t.TbVenPdv->Refresh();
-  if (!t.TbVenPdv->Locate("PED_MSA", Inteiro(pedido))) return NaoEncontrado(pedido);
-  return CabecalhoNomeiaCupom(*t.TbVenPdv) || RecebidoNasLinhas(t, pedido, periodo) ? JaRecebido(pedido)
-                                                                                    : std::string();
 }
 
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom) {
@@ -110,6 +115,11 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     // order, and the second finds it received.
     ven.Edit();
     if (CabecalhoNomeiaCupom(ven) || RecebidoNasLinhas(t, n, w.NumeroCaixa)) throw std::runtime_error(JaRecebido(n));
+    const int retem = TerminalQueRetem(ven);
+    if (retem != 0 && retem != NumeroTerminal(w.Terminal)) throw std::runtime_error(PedidoRetido(n, retem));
+    // The rows name the document the order is received on: its coupon, or
+    // the invoice whose number the printing marked on the header.
+    w.Venda.Documento = cupom > 0 ? cupom : static_cast<int>(ven.FieldByName("NNF_MSA")->AsInteger());
     BaixaItensPendentes(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
@@ -124,6 +134,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
       ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);
     }
+    ven.FieldByName("NRM_MSA")->SetAsInteger(0);
     ven.Post();
   };
   auto desfaz = [&] {
@@ -141,6 +152,118 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
   if (ok) return true;
   core::TrataErro("Não foi possível gravar registro!", erro);
   return false;
+}
+
+namespace {
+
+// A step on the header of `pedido` in edit (its record lock held to the
+// commit), in a short transaction: `passo` gives the refusal, empty to post.
+std::string NoCabecalho(TabelasVenda& t, int pedido, const std::function<std::string(bde::TTable&)>& passo) {
+  if (!t.TbVenPdv) return NaoEncontrado(pedido);
+  bde::TTable& ven = *t.TbVenPdv;
+  std::string recusa;
+  auto etapa = [&] {
+    recusa.clear();
+    ven.Refresh();
+    ven.SetIndexFieldNames("PED_MSA");
+    if (!ven.Locate("PED_MSA", Inteiro(pedido)) || ven.FieldByName("STA_MSA")->AsString() != kStatusLancado) {
+      recusa = NaoEncontrado(pedido);
+      return;
+    }
+    ven.Edit();
+    recusa = passo(ven);
+    if (recusa.empty())
+      ven.Post();
+    else
+      ven.Cancel();
+  };
+  auto desfaz = [&] { CancelaEdicao(ven); };
+  std::exception_ptr erro;
+  if (TransacaoRepetida(ven.Session(), erro, etapa, desfaz)) return recusa;
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    return std::string("Não foi possível gravar registro!\r\n") + e.what();
+  } catch (...) {
+    return "Não foi possível gravar registro!";
+  }
+}
+
+}  // namespace
+
+int NumeroTerminal(const std::string& terminal) { return rtl::StrToIntDef(terminal, 0); }
+
+int TerminalQueRetem(bde::TTable& ven, bool* documento) {
+  const int64_t marca = ven.FieldByName("NRM_MSA")->AsInteger();
+  if (documento) *documento = marca < 0;
+  return static_cast<int>(marca < 0 ? -marca : marca);
+}
+
+std::string PedidoRetido(int pedido, int terminal) {
+  return "Pedido " + std::to_string(pedido) + " está em uso no terminal " + rtl::FormatFloat("000", terminal) + ".";
+}
+
+std::string RetemPedido(TabelasVenda& t, int pedido, int terminal, int periodo) {
+  if (!t.TbVenPdv) return NaoEncontrado(pedido);
+  // Whether the holder still runs is asked before the transaction (it opens
+  // the holder's table); the hold is taken only if it is still that one.
+  int parado = -1;
+  bde::TTable& ven = *t.TbVenPdv;
+  try {
+    ven.Refresh();
+    bool documento = false;
+    const int outro = ven.Locate("PED_MSA", Inteiro(pedido)) ? TerminalQueRetem(ven, &documento) : 0;
+    if (outro != 0 && outro != terminal && !documento && !TerminalEmExecucao(ven.DatabaseName, outro)) parado = outro;
+  } catch (const std::exception&) {
+    // Read again under the lock below.
+  }
+  return NoCabecalho(t, pedido, [&](bde::TTable& v) {
+    if (CabecalhoNomeiaCupom(v) || RecebidoNasLinhas(t, pedido, periodo)) return JaRecebido(pedido);
+    bool documento = false;
+    const int outro = TerminalQueRetem(v, &documento);
+    if (outro == terminal) return std::string();
+    if (outro != 0 && (outro != parado || documento)) return PedidoRetido(pedido, outro);
+    v.FieldByName("NRM_MSA")->SetAsInteger(terminal);
+    return std::string();
+  });
+}
+
+std::string LiberaDocumentoPedido(TabelasVenda& t, int pedido, int terminal, int periodo) {
+  return NoCabecalho(t, pedido, [&](bde::TTable& v) {
+    if (CabecalhoNomeiaCupom(v) || RecebidoNasLinhas(t, pedido, periodo)) return JaRecebido(pedido);
+    bool documento = false;
+    const int outro = TerminalQueRetem(v, &documento);
+    if (outro != 0 && outro != terminal) return PedidoRetido(pedido, outro);
+    if (!documento) v.FieldByName("NRM_MSA")->SetAsInteger(-terminal);
+    return std::string();
+  });
+}
+
+int SoltaPedidos(TabelasVenda& t, int terminal, int manter) {
+  if (!t.TbVenPdv || terminal == 0) return 0;
+  bde::TTable& ven = *t.TbVenPdv;
+  std::vector<int> retidos;
+  try {
+    ven.Refresh();
+    for (ven.First(); !ven.Eof(); ven.Next()) {
+      const int pedido = static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger());
+      if (pedido != manter && ven.FieldByName("STA_MSA")->AsString() == kStatusLancado &&
+          TerminalQueRetem(ven) == terminal && ven.FieldByName("NNF_MSA")->AsInteger() == 0)
+        retidos.push_back(pedido);
+    }
+  } catch (const std::exception&) {
+    return 0;
+  }
+  int soltos = 0;
+  for (int pedido : retidos) {
+    const std::string r = NoCabecalho(t, pedido, [&](bde::TTable& v) {
+      if (TerminalQueRetem(v) != terminal || v.FieldByName("NNF_MSA")->AsInteger() != 0) return std::string("-");
+      v.FieldByName("NRM_MSA")->SetAsInteger(0);
+      return std::string();
+    });
+    soltos += r.empty();
+  }
+  return soltos;
 }
 
 bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
@@ -162,12 +285,7 @@ bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova
     ven.FieldByName("DES_MSA")->SetAsFloat(nova.desconto);
     ven.Post();
   };
-  auto desfaz = [&] {
-    try {
-      if (ven.State() != bde::TDataSetState::dsBrowse) ven.Cancel();
-    } catch (...) {
-    }
-  };
+  auto desfaz = [&] { CancelaEdicao(ven); };
   std::exception_ptr erro;
   if (TransacaoRepetida(ven.Session(), erro, passo, desfaz)) return true;
   core::TrataErro("Não foi possível gravar registro!", erro);

@@ -15,18 +15,48 @@ namespace recording {
 // `periodo`, or a header naming its coupon: it was received.
 bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 
-// Why order `pedido` cannot be received now, as the receipt would say it
-// (its header gone, as a transfer takes it, or the order received); empty
-// when it can. Asked before the order's document goes out: a document out
-// binds the sale to a receipt that would then never stand.
-std::string PedidoNaoRecebivel(TabelasVenda& t, int pedido, int periodo);
-
 // Receives the sale's order (w.Venda.Pedido) under its header's record lock.
 // The header takes what the sale charged (its total and discount) and, when
-// `cupom` is not 0, the coupon's number and the printer's serial number.
-// False, with nothing written and the reason shown, when the header is gone,
-// the order was received meanwhile, or a write fails.
+// `cupom` is not 0, the coupon's number and the printer's serial number; the
+// cash-book rows and receivables name the document it is received on (the
+// coupon, else the invoice the printing marked on the header), and its hold
+// is let go. False, with nothing written and the reason shown, when the
+// header is gone, the order was received meanwhile or another terminal holds
+// it, or a write fails.
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom = 0);
+
+// The hold of a recalled order: from its recall to its receipt the order's
+// "L" header names in NRM_MSA the terminal whose sale holds it (0: nobody),
+// negated once that sale's document may go out. Another terminal's recall is
+// refused while the holder runs; the hold of a terminal that stopped is taken
+// back, unless its document may be out (its own restart receives it). The
+// writes are short transactions under the header's record lock; the transfer
+// leaves a held order where it is.
+
+// Terminal code (w.Terminal) as a number.
+int NumeroTerminal(const std::string& terminal);
+// The terminal holding the order at the current row of `ven`, 0 for none;
+// `documento` tells that its document may be out.
+int TerminalQueRetem(bde::TTable& ven, bool* documento = nullptr);
+// The message refusing an order `terminal` holds.
+std::string PedidoRetido(int pedido, int terminal);
+
+// Takes order `pedido` for `terminal`. Empty when it holds it; otherwise why
+// not (header gone or not "L", received, held by a running terminal or with
+// its document out elsewhere), as the recall says it.
+std::string RetemPedido(TabelasVenda& t, int pedido, int terminal, int periodo);
+
+// Last look before the document of the held order goes out: the order must
+// still be there, unreceived and held by `terminal` (or by nobody), and its
+// hold is marked as having its document out. Empty when the document may go
+// out; otherwise why not.
+std::string LiberaDocumentoPedido(TabelasVenda& t, int pedido, int terminal, int periodo);
+
+// Lets go of the holds of `terminal` but the one on order `manter` and those
+// whose header marks an invoice number (that invoice may be out). Errors are
+// not shown: a hold left stays this terminal's, let go at its next start.
+// The number let go.
+int SoltaPedidos(TabelasVenda& t, int terminal, int manter = 0);
 
 // What an order's header says it charges (TOT_MSA, DES_MSA).
 struct CobrancaPedido {

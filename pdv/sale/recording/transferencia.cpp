@@ -19,6 +19,7 @@
 #include "pdv/sale/recording/cabecalho.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
 #include "pdv/sale/recording/grupos_tabelas.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -280,6 +281,8 @@ void MovePedido(const TabelasVenda& t, const Cabecalho& c) {
   core::MostraStatus("Verificando Pedido " + ped);
   const int64_t flag = I(ven, "FLG_MSA");
   if (S(ven, "STA_MSA") == kStatusGravacaoPendente) return;
+  // An order a till's recall holds waits for its receipt there.
+  if (TerminalQueRetem(ven) != 0) return;
   if (flag == 0) {
     // Copied by an earlier version: what is left of it only waits to be deleted.
     Ordem o(*t.TbMspPdv, "PED_MSP");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,96 @@ TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
     EXPECT_TRUE(recording::PedidoRecebido(t, p, kPeriodo));
   }
   EXPECT_EQ(Le().cabecalhos, 2 * kVezes);
+}
+
+// The receipt's cash-book rows and receivables name the document the order
+// was received on: its coupon, or the invoice its printing marked on the
+// header; not the order's own number (0 for one taken in mode "pedido").
+TEST_F(Recebimento, TheReceiptsRowsNameTheDocumentItWasReceivedOn) {
+  struct Caso {
+    const char* nome;
+    int nota, cupom;
+  } casos[] = {{"cupom", 0, 77}, {"nota fiscal", 345, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    TbVen.Refresh();
+    ASSERT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+    TbVen.Edit();
+    TbVen.FieldByName("NNF_MSA")->SetAsInteger(c.nota);
+    TbVen.Post();
+    w.Venda.Documento = 0;
+    w.Venda.RecebidoDinheiro = 10;
+    ASSERT_TRUE(recording::RecebePedido(t, w, ctx, c.cupom));
+    const int64_t documento = c.cupom > 0 ? c.cupom : c.nota;
+    std::vector<int64_t> lan, lcp;
+    TbLan.Refresh();
+    for (TbLan.First(); !TbLan.Eof(); TbLan.Next())
+      if (TbLan.FieldByName("PED_LAN")->AsInteger() == pedido) lan.push_back(TbLan.FieldByName("NF_LAN")->AsInteger());
+    TbLcp.Refresh();
+    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next())
+      if (TbLcp.FieldByName("PED_LCP")->AsInteger() == pedido) lcp.push_back(TbLcp.FieldByName("NNF_LCP")->AsInteger());
+    EXPECT_EQ(lan, std::vector<int64_t>(3, documento));
+    ASSERT_FALSE(lcp.empty());
+    EXPECT_EQ(lcp, std::vector<int64_t>(lcp.size(), documento));
+  }
+}
+
+// A recall holds the order for its terminal (NRM_MSA) until its receipt.
+// Another terminal's recall is refused, naming the holder, while the holder
+// runs or once the holder's document may be out; the hold of a stopped
+// terminal is taken back. The receipt of an order held elsewhere writes
+// nothing; the receipt lets the hold go.
+TEST_F(Recebimento, ARecallHoldsTheOrderForItsTerminalUntilItsReceipt) {
+  struct Caso {
+    const char* nome;
+    int marca;  // NRM_MSA before terminal 001's recall
+    int depois;
+  } casos[] = {
+      {"livre", 0, 1},
+      {"do próprio terminal", 1, 1},
+      {"de um terminal em execução", 2, 2},
+      {"de um terminal parado", 7, 1},
+      {"de um terminal parado com o documento emitido", -7, -7},
+      {"de um terminal em execução com o documento emitido", -2, -2},
+  };
+  auto marca = [&] {
+    TbVen.Refresh();
+    EXPECT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+    return static_cast<int>(TbVen.FieldByName("NRM_MSA")->AsInteger());
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    // Terminal 002 runs: its table is held exclusively (here, by this process).
+    CriaTerminal("002");
+    bde::TTable outro;
+    outro.DatabaseName = pdv;
+    outro.TableName = "TbTmp002";
+    outro.Exclusive = true;
+    outro.Open();
+    w.Terminal = "001";
+    marca();
+    TbVen.Edit();
+    TbVen.FieldByName("NRM_MSA")->SetAsInteger(c.marca);
+    TbVen.Post();
+    const bool recusa = c.depois != 1;
+    const std::string r = recording::RetemPedido(t, pedido, 1, kPeriodo);
+    EXPECT_EQ(r, recusa ? "Pedido " + std::to_string(pedido) + " está em uso no terminal 00" +
+                              std::to_string(std::abs(c.marca)) + "."
+                        : "");
+    EXPECT_EQ(marca(), c.depois);
+    const Rastro antes = Le2();
+    EXPECT_EQ(recording::LiberaDocumentoPedido(t, pedido, 1, kPeriodo), r);
+    EXPECT_EQ(marca(), recusa ? c.depois : -1);
+    EXPECT_EQ(Recebe(), !recusa);
+    EXPECT_EQ(marca(), recusa ? c.depois : 0);
+    if (recusa) {
+      EXPECT_EQ(Le2(), antes);
+    }
+  }
 }
 
 }  // namespace

@@ -120,6 +120,28 @@ TEST_F(Transferencia, OrdersByFlagKeepOrTakeTheirNumberWithItemsAndReceivables) 
   for (const char* pdv : {"TbVenPdv", "TbMspPdv", "TbLanRecPdv"}) EXPECT_TRUE(tb.Linhas(pdv).empty()) << pdv;
 }
 
+// An order a till's recall holds (NRM_MSA names the terminal, negated once its
+// document may be out) waits for its receipt at the point of sale; a free one
+// goes.
+TEST_F(Transferencia, AnOrderARecallHoldsWaitsForItsReceipt) {
+  Pedido(20, 1, "L", {"NRM_MSA=2"});
+  Item(1, 20, "A");
+  Pedido(21, 1, "L", {"NRM_MSA=-3"});
+  Item(2, 21, "B");
+  Pedido(22, 1, "L", {"NRM_MSA=0"});
+  Item(3, 22, "C");
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(recording::TransfereRetaguarda(w, tb.t));
+  for (int64_t ped : {20, 21}) {
+    EXPECT_TRUE(Acha("TbVenPdv", "PED_MSA", ped)) << ped;
+    EXPECT_FALSE(Acha("TbVenda", "PED_MSA", ped)) << ped;
+    EXPECT_TRUE(Acha("TbMspPdv", "PED_MSP", ped)) << ped;
+  }
+  EXPECT_FALSE(Acha("TbVenPdv", "PED_MSA", 22));
+  ASSERT_TRUE(Acha("TbVenda", "PED_MSA", 22));
+  EXPECT_EQ(F("TbVenda", "NRM_MSA"), "0");
+}
+
 TEST_F(Transferencia, CancelledCouponHeaderAndIcmsPerRate) {
   Pedido(20, 1, "C", {"NNF_MSA=345", "OBS_MSA=", "TOT_MSA=60", "DSA_MSA=10/03/2025", "VFR_MSA=1,5"});
   Item(1, 20, "A", {"ICM_MSP=17", "VIC_MSP=1,7", "BIC_MSP=10", "BIP_MSP=2", "BSU_MSP=3", "ISU_MSP=0,51"});
