@@ -22,7 +22,14 @@ int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char*
                           const char* desconto);
 int Bematech_FI_CancelaItemGenerico(const char* numero_item);
 int Bematech_FI_CancelaCupomMFD(const char* cpf_cnpj, const char* nome, const char* endereco);
-int Bematech_FI_NumeroCupom(char* numero);    // 6 characters
+int Bematech_FI_NumeroCupom(char* numero);  // 6 characters
+// The open coupon: the number of its last item (4 characters) and its
+// subtotal in cents (14 characters); zeros with no coupon open.
+int Bematech_FI_UltimoItemVendido(char* numero);
+int Bematech_FI_SubTotal(char* subtotal);
+// ack 6 when the printer answered; st1: 128 paper out, 64 paper near its end,
+// 2 a coupon open; st2: 8 the fiscal day needs its Z reduction.
+int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2);
 int Bematech_FI_NumeroSerieMFD(char* serie);  // 20 characters
 int Bematech_FI_FechaPortaSerial(void);
 int Bematech_FI_ProgramaHorarioVerao(void);
@@ -39,6 +46,8 @@ int Bematech_FI_ReducaoZ(const char* data, const char* hora);
 int Bematech_FI_TotalizaCupomMFD(const char* desconto, const char* acrescimo);
 int Bematech_FI_PagamentoCupomMFD(const char* forma, const char* valor);
 int Bematech_FI_FechaCupomMFD(void);
+// What the open coupon has been paid, in cents (14 characters).
+int Bematech_FI_ValorPagoCupomMFD(char* valor);
 
 #ifdef __cplusplus
 }

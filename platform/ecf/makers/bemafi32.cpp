@@ -62,6 +62,7 @@ int Call(const char* function, const std::vector<std::string>& args, bool prints
     const bool offline = sim.state().faults.offline;
     Err e = sim.Gate(prints);
     int c = offline && e == Err::NoAnswer ? kOffline : e == Err::None ? body(sim) : Code(e);
+    if (sim.AnswerLost()) c = Code(Err::NoAnswer);
     Finish(sim, function, args, Str(c));
     return c;
   });
@@ -155,6 +156,42 @@ extern "C" int Bematech_FI_CancelaCupomMFD(const char* cpf_cnpj, const char* nom
 extern "C" int Bematech_FI_NumeroCupom(char* numero) {
   return Do("Bematech_FI_NumeroCupom", {}, false, [&](Simulator& sim) {
     Fill(numero, Zeros(sim.state().coo, 6));
+    return Err::None;
+  });
+}
+
+extern "C" int Bematech_FI_UltimoItemVendido(char* numero) {
+  return Do("Bematech_FI_UltimoItemVendido", {}, false, [&](Simulator& sim) {
+    const State& s = sim.state();
+    Fill(numero, Zeros(s.doc == Doc::Coupon ? static_cast<int64_t>(s.coupon.items.size()) : 0, 4));
+    return Err::None;
+  });
+}
+
+extern "C" int Bematech_FI_SubTotal(char* subtotal) {
+  return Do("Bematech_FI_SubTotal", {}, false, [&](Simulator& sim) {
+    const State& s = sim.state();
+    Fill(subtotal, Zeros(s.doc == Doc::Coupon ? s.coupon.Net() : 0, 14));
+    return Err::None;
+  });
+}
+
+extern "C" int Bematech_FI_ValorPagoCupomMFD(char* valor) {
+  return Do("Bematech_FI_ValorPagoCupomMFD", {}, false, [&](Simulator& sim) {
+    const State& s = sim.state();
+    Fill(valor, Zeros(s.doc == Doc::Coupon ? s.coupon.Paid() : 0, 14));
+    return Err::None;
+  });
+}
+
+extern "C" int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
+  return Do("Bematech_FI_VerificaEstadoImpressora", {}, false, [&](Simulator& sim) {
+    const State& s = sim.state();
+    if (ack) *ack = 6;
+    if (st1)
+      *st1 = (s.faults.paper == Paper::Out ? 128 : 0) | (s.faults.paper == Paper::NearEnd ? 64 : 0) |
+             (s.doc == Doc::Coupon ? 2 : 0);
+    if (st2) *st2 = sim.DayNow() == Simulator::Day::ZPending ? 8 : 0;
     return Err::None;
   });
 }

@@ -82,7 +82,7 @@ struct Cmd {
   int Adjust();                // 32 d|a, amount
   int Pay();                   // 33 payment: name22|amount14
   int Close();                 // 34 close: promotional field of 8
-  int Variable();              // 35 read a variable
+  int Variable();              // 35 read a variable (12 items, 30 subtotal, 31 paid of the open coupon)
   int ServiceFlags();          // 38 ISS flags of positions 1-16
   int Truncation();            // 39 truncate (0) or round (1)
   int VoucherName();           // 40 name of voucher slot2
@@ -162,7 +162,7 @@ int Cmd::SwitchDaylightSaving() {
 int Cmd::Status() {
   if (!fields(0)) return kMalformed;
   Reply("status.ret", Str(static_cast<int>(s.faults.paper)) + Str(s.drawer_open) + Str(s.faults.cover_open) +
-                          Str(static_cast<int>(s.doc)) + Str(static_cast<int>(s.day)) + "\r\n");
+                          Str(static_cast<int>(s.doc)) + Str(static_cast<int>(sim.DayNow())) + "\r\n");
   return 0;
 }
 
@@ -248,6 +248,15 @@ int Cmd::Variable() {
     Answer(value);
   } else if (f[0] == "14") {
     value = s.number;
+    Answer(value);
+  } else if (f[0] == "12" || f[0] == "30" || f[0] == "31") {
+    // The open coupon's items registered, its subtotal and what it was paid;
+    // zeros with none open.
+    const bool aberto = s.doc == Doc::Coupon;
+    if (f[0] == "12")
+      value = Zeros(aberto ? static_cast<int64_t>(s.coupon.items.size()) : 0, 4);
+    else
+      value = Zeros(aberto ? (f[0] == "30" ? s.coupon.Net() : s.coupon.Paid()) : 0, 14);
     Answer(value);
   } else if (f[0] == "0") {
     // The file and the variable tell the same, garbled or not.
@@ -351,7 +360,8 @@ int Frame(Simulator& sim, const std::string& frame) {
   if (Err g = sim.Gate(!(e && e->reads)); g != Err::None) return Code(g);
   if (!e) return kMalformed;
   Cmd c{sim, sim.state(), f};
-  return (c.*e->run)();
+  const int r = (c.*e->run)();
+  return sim.AnswerLost() ? Code(Err::NoAnswer) : r;
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ extern "C" int eEnviaString(const char* const* text) {
     // A slow printer: the answer arrives after the delay, the send returns at once.
     Err e = counted ? sim.Gate(true, false) : Err::InvalidField;
     if (e == Err::None) e = Command(sim, frame, &reply);
+    if (sim.AnswerLost()) e = Err::NoAnswer;
     if (e == Err::NoAnswer)
       reply.clear();
     else if (e != Err::None)

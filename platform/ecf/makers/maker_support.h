@@ -45,6 +45,7 @@ int Op(const char* printer, const char* function, const std::vector<std::string>
     Simulator sim(printer);
     Err e = sim.Gate(prints);
     if (e == Err::None) e = body(sim);
+    if (sim.AnswerLost()) e = Err::NoAnswer;
     int c = code(e);
     Finish(sim, function, args, Str(c));
     return c;

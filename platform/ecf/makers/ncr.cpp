@@ -290,7 +290,7 @@ int Cmd::CouponNumber() {
 int Cmd::Status() {
   if (!none()) return kMalformed;
   *reply = Str(static_cast<int>(s.faults.paper)) + Str(s.drawer_open) + Str(s.faults.cover_open) +
-           Str(static_cast<int>(s.doc)) + Str(static_cast<int>(s.day));
+           Str(static_cast<int>(s.doc)) + Str(static_cast<int>(sim.DayNow()));
   return 0;
 }
 
@@ -407,7 +407,8 @@ int Command(Simulator& sim, const std::string& cmd, std::string* reply) {
   if (Err g = sim.Gate(!(e && e->reads)); g != Err::None) return Code(g);
   if (!e) return kMalformed;
   Cmd c{sim, sim.state(), code, f, reply};
-  return (c.*e->run)();
+  const int r = (c.*e->run)();
+  return sim.AnswerLost() ? Code(Err::NoAnswer) : r;
 }
 
 }  // namespace

@@ -307,7 +307,8 @@ std::string Reply(Simulator& sim, const std::string& frame) {
   if (Err g = sim.Gate(!(e && e->reads)); g != Err::None) return Refusal(g);
   if (!e) return bad;
   Cmd c{sim, sim.state(), code, p};
-  return (c.*e->run)();
+  const std::string r = (c.*e->run)();
+  return sim.AnswerLost() ? Refusal(Err::NoAnswer) : r;
 }
 
 }  // namespace

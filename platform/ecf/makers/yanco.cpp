@@ -347,6 +347,7 @@ bool YancoCommand(const std::string& cmd_text, int port, std::string* sts_text) 
       Cmd c{sim, sim.state(), code, params, &data};
       e = (c.*entry->run)();
     }
+    if (sim.AnswerLost()) e = Err::NoAnswer;
   }
   if (e != Err::None) data.clear();
   bool answered = e != Err::NoAnswer;

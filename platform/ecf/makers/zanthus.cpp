@@ -407,6 +407,7 @@ extern "C" short ZAPIF(int function, const char* params, char* reply, int value,
     const Entry* entry = FindCommand(kFunctions, function);
     Err e = sim.Gate(!(entry && entry->reads));
     if (e == Err::None) e = Run(sim, entry, p, &answer);
+    if (sim.AnswerLost()) e = Err::NoAnswer;
     std::string err;
     short result = 0;
     if (e != Err::None) {

@@ -123,7 +123,7 @@ std::string SaveState(const State& s) {
     << "\n";
   o << "faults="
     << Join({I(f.no_answer), I(f.fail_next), I(f.fail_kind), I(f.refuse_items), I(f.refuse_kind), I(f.delay_ms),
-             I(f.corrupt_reply)},
+             I(f.corrupt_reply), I(f.lose_answer)},
             ';')
     << "\n";
   o << "clock=" << Escape(s.clock) << "\n";
@@ -234,6 +234,7 @@ State LoadState(const std::string& text) {
       s.faults.refuse_kind = static_cast<int>(N(f, 4));
       s.faults.delay_ms = static_cast<int>(N(f, 5));
       if (f.size() > 6) s.faults.corrupt_reply = static_cast<int>(N(f, 6));
+      if (f.size() > 7) s.faults.lose_answer = static_cast<int>(N(f, 7));
     } else {
       throw std::runtime_error("estado do simulador: chave desconhecida " + key);
     }

@@ -79,6 +79,7 @@ struct Faults {
   int refuse_kind = 0;
   int delay_ms = 0;       // each answer waits this long
   int corrupt_reply = 0;  // next N reply files are garbled
+  int lose_answer = 0;    // next N operations are carried out, their answer lost
 };
 
 struct State {

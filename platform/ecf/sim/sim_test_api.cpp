@@ -59,6 +59,9 @@ void RefuseItems(const std::string& printer, int count, Err kind) {
 void NoAnswer(const std::string& printer, int count) {
   Modify(printer, [&](State& s) { s.faults.no_answer = count; });
 }
+void LoseAnswers(const std::string& printer, int count) {
+  Modify(printer, [&](State& s) { s.faults.lose_answer = count; });
+}
 void CorruptReplies(const std::string& printer, int count) {
   Modify(printer, [&](State& s) { s.faults.corrupt_reply = count; });
 }

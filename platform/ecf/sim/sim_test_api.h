@@ -48,6 +48,9 @@ void FailNext(const std::string& printer, int count, Err kind);
 void RefuseItems(const std::string& printer, int count, Err kind = Err::ItemRefused);
 // The next `count` calls get no answer at all.
 void NoAnswer(const std::string& printer, int count);
+// The next `count` operations that are not readings are carried out, and
+// their answer is lost on the way back (the caller sees no answer).
+void LoseAnswers(const std::string& printer, int count);
 // The next `count` reply files (mp20fi.ret, status.ret, Y8000.STS) are
 // written garbled.
 void CorruptReplies(const std::string& printer, int count);

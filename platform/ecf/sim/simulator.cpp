@@ -217,6 +217,10 @@ Err Simulator::Gate(bool prints, bool wait) {
   }
   if (prints && f.paper == Paper::Out) return Err::NoPaper;
   if (prints && f.cover_open) return Err::CoverOpen;
+  if (prints && f.lose_answer > 0) {
+    --f.lose_answer;
+    answer_lost_ = true;
+  }
   return Err::None;
 }
 

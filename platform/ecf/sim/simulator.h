@@ -71,6 +71,9 @@ class Simulator {
   // pending, and for a printing operation NoPaper / CoverOpen.
   // `wait` false leaves the delay to the caller (an answer that arrives late).
   Err Gate(bool prints, bool wait = true);
+  // The operation let through by Gate is carried out, but its answer is
+  // lost: the stand-in answers as for no answer at all.
+  bool AnswerLost() const { return answer_lost_; }
   // True (and counted down) when a test asked for a garbled reply file.
   bool TakeCorruptReply();
 
@@ -130,6 +133,7 @@ class Simulator {
 
   State s_;
   std::string path_;
+  bool answer_lost_ = false;
 };
 
 }  // namespace ecfsim
