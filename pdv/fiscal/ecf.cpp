@@ -81,6 +81,7 @@ struct Entradas {
   VOZ_ENTRADA(leituraX)
   VOZ_ENTRADA(leituraXSerial)
   VOZ_ENTRADA(lerStatus)
+  VOZ_ENTRADA(leVariavel)
   VOZ_ENTRADA(limpaInformePublicitario)
   VOZ_ENTRADA(obtemErro)
   VOZ_ENTRADA(obtemNumeroCupom)
@@ -106,6 +107,10 @@ std::string pastaTrabalho;
 // The direct library: its last return, judged by VerificaRetornoBematech.
 int ultimoRetorno = 1;
 int Retorno(int codigo) { return ultimoRetorno = codigo; }
+// The texts of the last refusal shown, with the status words read after it;
+// whether the printer (or VOZ before sending) certainly did not act on it.
+std::string ultimaRecusa;
+bool passoRecusado = false;
 bool Direto() { return core::Termica; }
 // Each path's own check after a step.
 bool Falhou() { return Direto() ? VerificaRetornoBematech() : VerificaErroECF(); }
@@ -125,7 +130,7 @@ std::vector<Ligacao> Ligacoes() {
   VOZ_LIGA(imprimeCheque) VOZ_LIGA(imprimeTextoNaoFiscal) VOZ_LIGA(informePublicitario) VOZ_LIGA(iniciaDia)
   VOZ_LIGA(inicializaImpressora) VOZ_LIGA(insereAcrescimo) VOZ_LIGA(insereDesconto) VOZ_LIGA(insereItemVenda)
   VOZ_LIGA(leituraMemoriaFiscal) VOZ_LIGA(leituraImpressaMemoriaFiscal) VOZ_LIGA(leituraX)
-  VOZ_LIGA(leituraXSerial) VOZ_LIGA(lerStatus) VOZ_LIGA(limpaInformePublicitario) VOZ_LIGA(obtemErro)
+  VOZ_LIGA(leituraXSerial) VOZ_LIGA(lerStatus) VOZ_LIGA(leVariavel) VOZ_LIGA(limpaInformePublicitario) VOZ_LIGA(obtemErro)
   VOZ_LIGA(obtemNumeroCupom) VOZ_LIGA(obtemNumeroImpressora) VOZ_LIGA(obtemNumeroSerie) VOZ_LIGA(reducaoZ)
   VOZ_LIGA(relatorioGerencial) VOZ_LIGA(totalizaCupomFiscal) VOZ_LIGA(truncarArredondar)
 #undef VOZ_LIGA
@@ -163,6 +168,7 @@ struct Buffer {
 };
 
 bool NaoAtiva() {
+  passoRecusado = true;
   vcl::ShowMessage("ECF não ativa!");
   return false;
 }
@@ -280,15 +286,88 @@ void LiberaECF() {
   Solta();
 }
 
+namespace {
+
+bool Bematech(core::TTipoImpressora m) {
+  return m == core::tiBematech_I || m == core::tiBematech_II || m == core::tiBematech_II3 || m == core::tiBematech_IIM;
+}
+
+// Families whose status is the printer's own reply: paper, drawer, cover,
+// document, day.
+bool StatusCru(core::TTipoImpressora m) { return Bematech(m) || m == core::tiNCR_I || m == core::tiNCR_II; }
+
+std::vector<std::string> PalavrasDoStatusCru(const std::string& s) {
+  std::vector<std::string> r;
+  if (s.size() != 5 || s.find_first_not_of("0123456789") != std::string::npos) return r;
+  if (s[0] == '2') r.push_back("Impressora sem papel");
+  if (s[0] == '1') r.push_back("Impressora com pouco papel");
+  if (s[2] == '1') r.push_back("Tampa aberta");
+  if (s[4] == '3') r.push_back("Necessita redução Z");
+  return r;
+}
+
+// What the printer's status says of a refusal, read right after it: the
+// family's words, without those that only tell the sale's own progress.
+std::vector<std::string> PalavrasDoStatus() {
+  const std::string status = rtl::Trim(Texto(e.lerStatus()));
+  if (StatusCru(W().Ecf.Modelo)) return PalavrasDoStatusCru(status);
+  static const char* const kNeutras[] = {
+      "Status OK",    "Impressora livre",    "Em venda",      "Em período de venda",
+      "Em pagamento", "Cupom fiscal aberto", "Gaveta aberta", "Horário de verão configurado"};
+  std::vector<std::string> r;
+  size_t i = 0;
+  while (i <= status.size()) {
+    size_t j = status.find(" | ", i);
+    if (j == std::string::npos) j = status.size();
+    const std::string p = rtl::Trim(status.substr(i, j - i));
+    if (!p.empty() && std::find(std::begin(kNeutras), std::end(kNeutras), p) == std::end(kNeutras)) r.push_back(p);
+    i = j + 3;
+  }
+  return r;
+}
+
+// A text that names no cause: the library's for a code the family's table
+// lacks, or the printer's raw refusal.
+bool TextoSemCausa(int codigo, const std::string& texto) {
+  return texto.empty() || texto == "Erro não documentado" || texto == "Erro na impressora. Verifique status" ||
+         texto == "Erro " + std::to_string(codigo) + " da impressora fiscal" || texto.rfind(".-", 0) == 0;
+}
+
+// A refusal that names what kept the printer from acting.
+bool NomeiaCausa(const std::string& texto) {
+  const std::string t = rtl::AnsiUpperCase(texto);
+  for (const char* causa : {"SEM PAPEL", "FIM DO PAPEL", "FIM PAPEL", "TAMPA ABERTA", "REDUÇÃO Z"})
+    if (t.find(causa) != std::string::npos) return true;
+  return false;
+}
+
+std::string ComPalavras(std::string texto, const std::vector<std::string>& palavras) {
+  for (const std::string& p : palavras) texto += "\r\n" + p;
+  return texto;
+}
+
+}  // namespace
+
 bool VerificaErroECF() {
   if (!modulo) return false;
   const int codigo = e.codigoUltimoErro();
-  if (codigo == 0) return false;
-  const std::string texto = Texto(e.obtemErro());
+  if (codigo == 0) {
+    ultimaRecusa.clear();
+    passoRecusado = false;
+    return false;
+  }
+  std::string texto = Texto(e.obtemErro());
+  if (TextoSemCausa(codigo, texto)) texto = ComPalavras(texto, PalavrasDoStatus());
+  ultimaRecusa = texto;
+  passoRecusado = NomeiaCausa(texto);
   vcl::MessageDlg("Erro na impressora fiscal:\r\n" + std::to_string(codigo) + " - " + texto, vcl::DlgType::Error,
                   vcl::DlgButtons::OK);
   return true;
 }
+
+bool RecusaPedeReducaoZ() { return rtl::AnsiUpperCase(ultimaRecusa).find("REDUÇÃO Z") != std::string::npos; }
+
+bool RecusaComCausa() { return passoRecusado; }
 
 bool VerificaRetornoBematech() {
   struct Mensagem {
@@ -317,10 +396,27 @@ bool VerificaRetornoBematech() {
       {-26, "Transação já Efetuada !", false},
       {-28, "Não há Informações para serem Impressas !", false},
   };
+  ultimaRecusa.clear();
+  // Only a call without an answer may have been carried out.
+  passoRecusado = ultimoRetorno != 0;
   if (ultimoRetorno == 1) return false;
   for (const Mensagem& m : tabela)
-    if (m.codigo == ultimoRetorno)
-      vcl::MessageDlg(m.texto, m.erro ? vcl::DlgType::Error : vcl::DlgType::Information, vcl::DlgButtons::OK);
+    if (m.codigo == ultimoRetorno) {
+      std::string texto = m.texto;
+      // A refusal in the printer's state says which only in the status.
+      if (ultimoRetorno == -1) {
+        int ack = 0, st1 = 0, st2 = 0;
+        if (Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2) == 1) {
+          std::vector<std::string> palavras;
+          if (st1 & 128) palavras.push_back("Impressora sem papel");
+          if (st1 & 64) palavras.push_back("Impressora com pouco papel");
+          if (st2 & 8) palavras.push_back("Necessita redução Z");
+          texto = ComPalavras(texto, palavras);
+        }
+      }
+      ultimaRecusa = texto;
+      vcl::MessageDlg(texto, m.erro ? vcl::DlgType::Error : vcl::DlgType::Information, vcl::DlgButtons::OK);
+    }
   return true;
 }
 
@@ -543,6 +639,7 @@ bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
   if (!modulo) return NaoAtiva();
   std::string aliquota;
   if (!Direto() && !TributacaoBiblioteca(item.Tributacao, aliquota)) {
+    passoRecusado = true;
     vcl::MessageDlg("Código de tributação inválido: " + item.Tributacao, vcl::DlgType::Error, vcl::DlgButtons::OK);
     return false;
   }
@@ -575,6 +672,7 @@ bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string
   }
   std::string aliquota;
   if (!TributacaoBiblioteca(Aliquota, aliquota)) {
+    passoRecusado = true;
     vcl::MessageDlg("Código de tributação inválido: " + Aliquota, vcl::DlgType::Error, vcl::DlgButtons::OK);
     return false;
   }
@@ -712,9 +810,61 @@ int CupomAbertoNoStatus(core::TTipoImpressora modelo, const std::string& status)
 
 }  // namespace
 
+namespace {
+
+// Digits only, of the length asked; -1 otherwise.
+int64_t Digitos(const std::string& texto, size_t tamanho) {
+  const std::string t = rtl::Trim(texto);
+  if (t.empty() || t.size() > tamanho || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(t);
+}
+
+// The open coupon's progress in the Bematech family's variables.
+void AndamentoBematech(venda::EstadoCupomECF& r) {
+  auto variavel = [](const char* nome, size_t tamanho) {
+    const std::string v = Texto(e.leVariavel(nome));
+    return e.codigoUltimoErro() == 0 ? Digitos(v, tamanho) : -1;
+  };
+  const int64_t itens = variavel("35|12", 4), subtotal = variavel("35|30", 14), pago = variavel("35|31", 14);
+  if (itens < 0 || subtotal < 0 || pago < 0) return;
+  r.Andamento = true;
+  r.Itens = static_cast<int>(itens);
+  r.Subtotal = subtotal;
+  r.Pago = pago;
+}
+
+// The direct printer's coupon counter, status and open coupon, read without
+// touching the return a step left.
+venda::EstadoCupomECF EstadoDireto() {
+  venda::EstadoCupomECF r;
+  char numero[] = "      ";
+  int ack = 0, st1 = 0, st2 = 0;
+  if (Bematech_FI_NumeroCupom(numero) != 1 || Digitos(numero, 6) < 0) return r;
+  if (Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2) != 1 || ack != 6) return r;
+  r.Lido = true;
+  r.Coo = static_cast<int>(Digitos(numero, 6));
+  r.Aberto = (st1 & 2) != 0;
+  if (!r.Aberto) return r;
+  char item[] = "    ";
+  char subtotal[] = "              ", pago[] = "              ";
+  if (Bematech_FI_UltimoItemVendido(item) != 1 || Bematech_FI_SubTotal(subtotal) != 1 ||
+      Bematech_FI_ValorPagoCupomMFD(pago) != 1)
+    return r;
+  const int64_t i = Digitos(item, 4), s = Digitos(subtotal, 14), p = Digitos(pago, 14);
+  if (i < 0 || s < 0 || p < 0) return r;
+  r.Andamento = true;
+  r.Itens = static_cast<int>(i);
+  r.Subtotal = s;
+  r.Pago = p;
+  return r;
+}
+
+}  // namespace
+
 venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
   venda::EstadoCupomECF r;
-  if (!modulo || Direto()) return r;
+  if (!modulo) return r;
+  if (Direto()) return EstadoDireto();
   const std::string numero = rtl::Trim(Texto(e.obtemNumeroCupom()));
   if (e.codigoUltimoErro() != 0 || numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos)
     return r;
@@ -725,6 +875,7 @@ venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
   r.Lido = true;
   r.Coo = Inteiro(numero);
   r.Aberto = aberto == 1;
+  if (r.Aberto && Bematech(W().Ecf.Modelo)) AndamentoBematech(r);
   return r;
 }
 

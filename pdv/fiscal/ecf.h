@@ -15,8 +15,15 @@ void LiberaECF();
 // The library is bound.
 bool Ligada();
 
-// The library's last error in a box; True when there was one.
+// The library's last error in a box; True when there was one. A code whose
+// text names no cause adds what the printer's status says of it.
 bool VerificaErroECF();
+// The last refusal shown (of either path) says the printer needs its Z
+// reduction first.
+bool RecusaPedeReducaoZ();
+// The last step that failed was certainly not carried out: refused before
+// it was sent, or by the printer for a cause it named.
+bool RecusaComCausa();
 
 // The direct library's last return in a box (its message, when the code has
 // one); True when it is not success (1).
@@ -53,6 +60,8 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   bool FechaCupomECF(bool avisa = true) override;
   int NumeroCupomECF() override;
   venda::EstadoCupomECF EstadoCupom() override;
+  bool PedeReducaoZ() override { return RecusaPedeReducaoZ(); }
+  bool RecusouPasso() override { return RecusaComCausa(); }
   std::string NumeroSerieECF() override;
   int NumeroImpressoraECF() override;
   bool EmiteLeituraX() override;

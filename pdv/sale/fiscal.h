@@ -2,6 +2,7 @@
 // The fiscal printer as the sale screen sees it. The screen calls these at the
 // points of the sale where the printer takes part; until the fiscal binding is
 // wired in, the stand-in without a printer answers.
+#include <cstdint>
 #include <string>
 
 namespace venda {
@@ -24,6 +25,12 @@ struct EstadoCupomECF {
   bool Lido = false;
   int Coo = 0;
   bool Aberto = false;
+  // The open coupon's progress, where the family tells it (`Andamento`): the
+  // items it registered (cancelled ones included), its subtotal and what it
+  // was paid, in cents.
+  bool Andamento = false;
+  int Itens = 0;
+  int64_t Subtotal = 0, Pago = 0;
 };
 
 // The payment slots of the printer's payment-name table, in its order.
@@ -82,6 +89,12 @@ class ImpressoraFiscal {
   virtual int NumeroCupomECF() { return 0; }
   // The printer's coupon counter and open coupon, read without a message.
   virtual EstadoCupomECF EstadoCupom() { return {}; }
+  // The last refusal shown was the printer asking for its Z reduction.
+  virtual bool PedeReducaoZ() { return false; }
+  // The last step that failed was refused by the printer for a cause it
+  // named (paper, cover, the Z): it was certainly not carried out. Otherwise
+  // its answer may have been lost after the printer acted.
+  virtual bool RecusouPasso() { return false; }
   // The printer's serial number; empty on error.
   virtual std::string NumeroSerieECF() { return {}; }
   // The printer's number; 0 on error.

@@ -22,6 +22,7 @@
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/paradox/table.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -440,6 +441,55 @@ TEST_F(Ecf, ATillRowOfTodayMakesALaterStartAndAClosedDayIsRefused) {
   core::TabEmpresa = nullptr;
 }
 
+// The text of a refusal names `causa`, whatever its case.
+bool Nomeia(const std::string& texto, const std::string& causa) {
+  return rtl::AnsiUpperCase(texto).find(rtl::AnsiUpperCase(causa)) != std::string::npos;
+}
+
+// The printer's movement of yesterday still waits for its Z.
+void ZDeOntem(ecfsim::State& s) {
+  s.day = ecfsim::DayState::Open;
+  s.day_date = 20260309;
+  s.today.gross = 1000;
+  s.today.first_coo = 1;
+}
+
+// Paper out and a Z still owed to an earlier day, refused at a coupon's
+// opening on families whose table words the code (Schalter's paper, Sweda's
+// Z), whose code has no text (Bematech, NCR: their status is the printer's
+// raw reply, decoded here) or whose text is the printer's reply (Sweda):
+// the box names the cause, and only the second is told as the Z needed.
+TEST_F(Ecf, ARefusalNamesWhatThePrinterNeeds) {
+  struct Caso {
+    core::TTipoImpressora modelo;
+    const char* simulador;
+  };
+  for (const Caso& c : {Caso{core::tiBematech_II, "MP20FI32"}, Caso{core::tiNCR_II, "ECFDLL32"},
+                        Caso{core::tiSchalter_30, "DLL32PHI"}, Caso{core::tiSweda, "SERSWEDA"}}) {
+    SCOPED_TRACE(c.simulador);
+    ecfsim::test::Reset(c.simulador);
+    ecfsim::test::SetClock(c.simulador, "2026-03-10 10:00:00");
+    w_.Ecf.Modelo = c.modelo;
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(fiscal::CarregaECF());
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    ecfsim::test::SetPaper(c.simulador, ecfsim::Paper::Out);
+    dlg.expect(ModalResult::OK);
+    EXPECT_FALSE(ecf_.AbreCupomECF());
+    ASSERT_EQ(dlg.texts().size(), 1u);
+    EXPECT_TRUE(Nomeia(dlg.texts()[0], "sem papel") || Nomeia(dlg.texts()[0], "fim do papel")) << dlg.texts()[0];
+    EXPECT_FALSE(ecf_.PedeReducaoZ());
+    ecfsim::test::SetPaper(c.simulador, ecfsim::Paper::Ok);
+    ecfsim::test::Edit(c.simulador, ZDeOntem);
+    dlg.expect(ModalResult::OK);
+    EXPECT_FALSE(ecf_.AbreCupomECF());
+    ASSERT_EQ(dlg.texts().size(), 2u);
+    EXPECT_TRUE(Nomeia(dlg.texts()[1], "necessita redução z")) << dlg.texts()[1];
+    EXPECT_TRUE(ecf_.PedeReducaoZ());
+    fiscal::LiberaECF();
+  }
+}
+
 // The direct library's return codes as the operator sees them: 19 with a
 // message, and every code but 1 a failure.
 TEST(Bematech, ReturnCodesAndTheirMessages) {
@@ -614,6 +664,22 @@ TEST_F(EcfDireto, ACouponIsSoldCancelledInPartPaidAndClosed) {
   EXPECT_TRUE(Estado(kDireta).last_coupon.cancelled);
   EXPECT_TRUE(Chamadas("abortaCupomFiscal").empty());
   EXPECT_TRUE(ecfsim::test::ReadJournal(kImpressora).empty());
+}
+
+// The direct printer refuses a coupon's opening for paper out and for a Z
+// still owed: its message for the refusal, with what its status says.
+TEST_F(EcfDireto, ARefusalNamesWhatThePrinterNeeds) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  ecfsim::test::SetPaper(kDireta, ecfsim::Paper::Out);
+  dlg.expect("Erro de Execução na Função. Verifique!\r\nImpressora sem papel", ModalResult::OK);
+  EXPECT_FALSE(ecf_.AbreCupomECF());
+  EXPECT_FALSE(ecf_.PedeReducaoZ());
+  ecfsim::test::SetPaper(kDireta, ecfsim::Paper::Ok);
+  ecfsim::test::Edit(kDireta, ZDeOntem);
+  dlg.expect("Erro de Execução na Função. Verifique!\r\nNecessita redução Z", ModalResult::OK);
+  EXPECT_FALSE(ecf_.AbreCupomECF());
+  EXPECT_TRUE(ecf_.PedeReducaoZ());
 }
 
 TEST_F(EcfDireto, ReportsAndTheGrandTotalFromRetorno) {

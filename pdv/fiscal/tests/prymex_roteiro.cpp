@@ -80,6 +80,7 @@ void leituraImpressaMemoriaFiscal() {}
 void leituraX() {}
 void leituraXSerial() {}
 void lerStatus() {}
+void leVariavel() {}
 void limpaInformePublicitario() {}
 void obtemNumeroCupom() {}
 void reducaoZ() {}
