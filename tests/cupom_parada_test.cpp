@@ -78,9 +78,11 @@ using vcl::testing::ScriptedDialogs;
 // the coupon's opening with `desdeAbertura`): the kill sweep's (kVarredura),
 // or the `escrita`-th one for a write that fails. What happens there instead: the
 // process dies, the printer refuses the call, the printer takes it but its
-// answer is lost, the table write fails, the printer's reply is garbled, or
-// VOZ.INI cannot be written from the call on until the next abort.
-enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe, DiscoCheio };
+// answer is lost (told as a failure with no message, or, `SemResposta`, lost
+// on the way back from the simulated printer), the table write fails, the
+// printer's reply is garbled, or VOZ.INI cannot be written from the call on
+// until the next abort.
+enum class Acao { Morre, Recusa, PerdeResposta, FalhaEscrita, Corrompe, DiscoCheio, SemResposta };
 constexpr long kVarredura = -1;
 struct Ponto {
   std::string chamada;
@@ -146,6 +148,8 @@ class Parada : public venda::ImpressoraFiscal {
     return Em("NumeroCupomECF", [&] { return (n = i_.NumeroCupomECF()) > 0; }) ? n : 0;
   }
   venda::EstadoCupomECF EstadoCupom() override { return i_.EstadoCupom(); }
+  bool PedeReducaoZ() override { return i_.PedeReducaoZ(); }
+  bool RecusouPasso() override { return i_.RecusouPasso(); }
   std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }
   int NumeroImpressoraECF() override { return i_.NumeroImpressoraECF(); }
   bool EmiteLeituraX() override { return i_.EmiteLeituraX(); }
@@ -160,6 +164,7 @@ class Parada : public venda::ImpressoraFiscal {
     const bool esta = p_.escrita == 0 && p_.chamada == nome && ++vezes_ == p_.vez;
     if (esta && p_.acao == Acao::Recusa) ecfsim::test::FailNext(simulador_, 1, ecfsim::Err::NoPaper);
     if (esta && p_.acao == Acao::Corrompe) ecfsim::test::CorruptReplies(simulador_, 1);
+    if (esta && p_.acao == Acao::SemResposta) ecfsim::test::LoseAnswers(simulador_, 1);
     if (esta && p_.acao == Acao::Morre && p_.antes) raise(SIGKILL);
     const bool r = chamada();
     if (esta && p_.acao == Acao::Morre) raise(SIGKILL);
@@ -273,9 +278,9 @@ class CupomParada : public ::testing::Test {
   }
 
   // The simulated printer's state as it stands.
-  static ecfsim::State Impressora() {
+  static ecfsim::State Impressora(const std::string& simulador = "MP20FI32") {
     ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
-    return ecfsim::test::ReadState("MP20FI32");
+    return ecfsim::test::ReadState(simulador);
   }
 
   // A child that runs `naTela` on a printer stopping at `p`, its dialogs
@@ -1892,6 +1897,211 @@ TEST_F(CupomParada, ASaleOnTheDirectPathClosesItsCouponThere) {
   EXPECT_EQ(n.L, 1);
   EXPECT_EQ(n.itensL, 2);
   EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+// The printer families the program sells on: the model VOZ.INI names
+// (empty: the direct path, Termica "SIM"), the simulated printer behind it,
+// and whether the family tells what its open coupon holds. (The library
+// sells no item on Corisco and Sigtron, and reads no coupon number on Elgin.)
+struct Familia {
+  const char* modelo;
+  const char* simulador;
+  bool conta;
+};
+constexpr Familia kFamilias[] = {
+    {"tiNCR_II", "ECFDLL32", false},     {"tiBematech_II", "MP20FI32", true},
+    {"tiSweda", "SERSWEDA", false},      {"tiSchalter_30", "DLL32PHI", false},
+    {"tiYanco", "Y8000", false},         {"tiUrano", "DLLLOG32", false},
+    {"tiZanthus_IZ_10", "ZAPIF", false}, {"", "BEMAFI32", true},
+};
+
+// A step the printer took whose answer was lost on the way back (the
+// simulator's fault): the second item, or the "CONVENIO" payment of a close
+// with 10,00 in cash. The operator types a line the screen does not show
+// again, closes again a sale left open, and abandons one that cannot be
+// closed. A family that tells what its open coupon holds is asked before
+// anything is sent again: the item counts once, the payment is never sent
+// twice, and the sale closes on its coupon. A family that cannot tell
+// refuses the retry and leaves the abandon: one cancelled coupon with its
+// "C" header. Either way the printer and the books agree.
+TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
+  for (const Familia& f : kFamilias)
+    for (const bool pagamento : {false, true}) {
+      SCOPED_TRACE(std::string(f.simulador) + (pagamento ? " pagamento" : " item"));
+      SetUp();
+      ini::TIniFile ini(resumo_.ini);
+      if (*f.modelo)
+        ini.WriteString("funcionamento", "modelo_ecf", f.modelo);
+      else
+        ini.WriteString("funcionamento", "Termica", "SIM");
+      ecfsim::test::SetClock(f.simulador, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+      const Ponto p{pagamento ? "PagamentoCupomECF" : "VendeItemECF", 2, false, 0, Acao::SemResposta};
+      const auto [saida, msg] = EmFilho([&] {
+        Parada parada(fiscal::Impressora(), p, f.simulador);
+        venda::GanchosVenda.Impressora = &parada;
+        FicaNoPrograma respostas;
+        Executa([&](venda::TForPri& tela) {
+          ComecaVenda(tela);
+          for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+          if (tela.LinhasItens() < 2) Digita(tela.Ed_Codigo, "7890559000025");
+          Fecha(tela, pagamento ? "10,00" : "100,00");
+          if (core::WinPdv->Venda.Aberta) Fecha(tela, pagamento ? "10,00" : "100,00");
+          if (core::WinPdv->Venda.Aberta) QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+        });
+        std::string r = std::to_string(core::WinPdv->Venda.Aberta);
+        const bool contou =
+            !respostas.Disse("A impressora fiscal não informa") && !respostas.Disse("A impressora fiscal não informou");
+        return r + std::to_string(contou);
+      });
+      EXPECT_EQ(saida, 0) << msg;
+      if (f.conta) {
+        EXPECT_EQ(msg, "01");
+      } else {
+        EXPECT_EQ(msg.substr(0, 1), "0") << msg;
+      }
+      const std::string rolo = Le(pasta_ + "/prog/ECF/" + f.simulador + ".roll");
+      const Pedidos n = Conta();
+      EXPECT_EQ(n.G, 0);
+      // A family whose library answers for a step of several calls, the one
+      // lost among them, may close too; never with a step twice.
+      if (f.conta || n.L > 0) {
+        EXPECT_EQ(n.L, 1);
+        EXPECT_EQ(n.C, 0);
+        EXPECT_EQ(n.itensL, 2);
+        EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+        EXPECT_EQ(LinhasComecando(rolo, "003 "), 0) << rolo;
+        EXPECT_EQ(LinhasComecando(rolo, "CONVENIO "), pagamento ? 1 : 0) << rolo;
+        EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+        EXPECT_EQ(Documentos().totalL, Impressora(f.simulador).grand_total);
+      } else {
+        EXPECT_EQ(n.L, 0);
+        EXPECT_EQ(n.C, 1);
+        EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
+        EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+      }
+      EXPECT_EQ(Impressora(f.simulador).doc, ecfsim::Doc::None);
+      EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+    }
+}
+
+// Yes to every question, No to whether a coupon is still open on the
+// printer.
+struct NaoEstaAberto : venda_test::SempreSim {
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    const vcl::ModalResult r = SempreSim::show(c);
+    return c.text.rfind("O cupom fiscal ", 0) == 0 ? vcl::ModalResult::No : r;
+  }
+};
+
+// Sale 1 recorded on its coupon; sale 2's coupon opened with one item, then
+// dropped by the printer (a power cycle); Esc, Yes. The abandon asks the
+// printer first: with no coupon of the sale open nothing is cancelled (an
+// abort with none open would cancel sale 1's coupon on the Bematech family),
+// and the "C" header is written. A family that does not tell asks the
+// operator, who answers it is not open.
+TEST_F(CupomParada, AnAbandonCancelsOnlyTheSalesOwnOpenCoupon) {
+  for (const char* simulador : {"MP20FI32", "BEMAFI32", "ECFDLL32"}) {
+    SCOPED_TRACE(simulador);
+    SetUp();
+    const std::string sim = simulador;
+    ini::TIniFile ini(resumo_.ini);
+    if (sim == "BEMAFI32") ini.WriteString("funcionamento", "Termica", "SIM");
+    if (sim == "ECFDLL32") ini.WriteString("funcionamento", "modelo_ecf", "tiNCR_II");
+    ecfsim::test::SetClock(sim, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    const auto [saida, msg] = EmFilho([&] {
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
+      NaoEstaAberto respostas;
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        ComecaVenda(tela);
+        Digita(tela.Ed_Codigo, "7890011000013");
+        Fecha(tela);
+        ComecaVenda(tela);
+        Digita(tela.Ed_Codigo, "7890559000025");
+        ecfsim::test::Modify(sim, [](ecfsim::State& s) {
+          s.coupon = ecfsim::Coupon{};
+          s.doc = ecfsim::Doc::None;
+          s.last_doc_was_coupon = true;
+        });
+        QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+        r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(respostas.Disse("O cupom fiscal "));
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, sim == "ECFDLL32" ? "01" : "00");
+    const std::string rolo = Le(pasta_ + "/prog/ECF/" + sim + ".roll");
+    EXPECT_EQ(LinhasComecando(rolo, "CANCELAMENTO DO CUPOM"), 0) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+    const Pedidos n = Conta();
+    EXPECT_EQ(n.L, 1);
+    EXPECT_EQ(n.C, 1);
+    EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+  }
+}
+
+// A recalled order of two items whose second the printer refuses: the
+// recall stops, its coupon is aborted and, as every cancelled coupon, gets
+// its "C" header.
+TEST_F(CupomParada, ARecallStoppedByARefusedItemWritesItsCancelledCouponsHeader) {
+  PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
+  const auto [saida, msg] = EmFilho([&] {
+    Parada parada(fiscal::Impressora(), {"VendeItemECF", 2, false, 0, Acao::Recusa});
+    venda::GanchosVenda.Impressora = &parada;
+    venda_test::SempreSim respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      Recupera(tela, 500);
+      r = std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg.substr(0, 1), "0");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
+  const Pedidos n = Conta();
+  EXPECT_EQ(n.C, 1);
+  EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
+  EXPECT_TRUE(Recebido(500).empty());
+}
+
+// A close whose cash alone covers the total with a card amount besides: sent
+// cash first, the card would go to a coupon already paid. Refused before
+// anything reaches the printer; closed again with less cash, the card's
+// amount reaches the total and the cash gives the change.
+TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnythingIsSent) {
+  const auto [saida, msg] = EmFilho([&] {
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect(
+        "As formas de pagamento antes de Cartão já cobrem o total da venda.\r\nRetire o valor em Cartão ou "
+        "reduza o das anteriores.",
+        ModalResult::OK);
+    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ComecaVenda(tela);
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      core::WinPdv->Venda.RecebidoCartao = 20;
+      Fecha(tela, "100,00");
+      r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(Impressora().coupon.payments.size());
+      core::WinPdv->Venda.RecebidoCartao = 20;
+      Fecha(tela, "40,00");
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "100");
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO "), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "CARTAO 20,00"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
+  EXPECT_EQ(Conta().L, 1);
 }
 
 // A shop's process dies at any of its writes, not only its tables': the

@@ -268,8 +268,9 @@ bool TForPedido::RecuperaPedido(int n) {
     for (int64_t seq : linhas)
       if (tmp->Locate("SEQ_TMP", Inteiro(seq))) tmp->Delete();
     while (tela_.LinhasItens() > listaAntes) delete tela_.LMDListBox1->takeTopLevelItem(tela_.LinhasItens() - 1);
+    // The aborted coupon gets its "C" header, as every cancelled one.
     if (abriuCupom && Fiscal().AbortaCupomECF()) {
-      tela_.AnotaCupom("");
+      tela_.RegistraCupomCancelado(total);
       tela_.CupomAberto = false;
     }
     w.Venda.Total = 0;

@@ -232,8 +232,24 @@ class TForPri : public QWidget {
     rtl::Currency ValorDesconto, Total;  // the subtotal's discount less its surcharge
     rtl::Currency Pago[4];               // by payment slot, in the slot order
   } CupomPago;
+  // A step the printer did not confirm and cannot tell whether it took: no
+  // further step goes to this coupon, the sale can only be abandoned.
+  bool CupomIncerto = false;
   bool PagaCupom();
   bool CupomConfereVenda();
+  // After an item the printer did not confirm: true when its count shows it
+  // took it (counted now), false when it did not or cannot tell (the coupon
+  // is then uncertain, and the operator told).
+  bool ItemTomadoPeloCupom();
+  // Refuses a step on an uncertain coupon, with the message; true when
+  // refused.
+  bool RecusaCupomIncerto();
+  // The sale's own coupon is open on the printer: asked to it, or to the
+  // operator when its family does not tell.
+  bool CupomDaVendaAberto();
+  // The sale's coupon was cancelled on the printer: its "C" header for
+  // `total`, or kept to be written before the next coupon.
+  void RegistraCupomCancelado(double total);
   // The note: "P" the opening is being sent (`contador` is the printer's
   // coupon counter read just before), "A" open, "F" its close is owed; ""
   // no note. False when VOZ.INI could not be written (`erro` says why).

@@ -45,6 +45,8 @@ bool DescontoNoSubtotal(core::TTipoImpressora m) {
   }
 }
 
+int64_t Centavos(rtl::Currency v) { return v.Round(2).Scaled() / (rtl::Currency::kScale / 100); }
+
 bool LinhaViva(bde::TTable& t) {
   const int s = t.FieldByName("STA_TMP")->AsInteger();
   return s == 5 || s == 8;
@@ -110,6 +112,7 @@ bool TForPri::AbreCupomVenda() {
   const int numeroAnterior = NumeroCupomAnotado(), contadorAnterior = ContadorCupomAnotado();
   if (anterior == "F") Fiscal().FechaCupomECF(false);
   CupomPago = {};
+  CupomIncerto = false;
   // A failed opening leaves the note as it found it.
   auto desfazNota = [&] {
     NumeroCupom = numeroAnterior;
@@ -149,6 +152,57 @@ bool TForPri::AbreCupomVenda() {
   return false;
 }
 
+namespace {
+
+constexpr const char* kAbandone = "\r\nA venda deve ser abandonada.";
+
+}  // namespace
+
+bool TForPri::RecusaCupomIncerto() {
+  if (!CupomIncerto) return false;
+  vcl::MessageDlg(std::string("A impressora fiscal não informou se executou o último comando deste cupom.") + kAbandone,
+                  vcl::DlgType::Information, vcl::DlgButtons::OK);
+  return true;
+}
+
+bool TForPri::ItemTomadoPeloCupom() {
+  core::TWinPdv& w = W();
+  const bool recusado = Fiscal().RecusouPasso();
+  const EstadoCupomECF e = Fiscal().EstadoCupom();
+  if (e.Lido && e.Aberto && e.Coo == NumeroCupom && e.Andamento) {
+    if (e.Itens == w.Ecf.ItensCupom + 1) {
+      ++w.Ecf.ItensCupom;
+      return true;
+    }
+    if (e.Itens == w.Ecf.ItensCupom) return false;
+  } else if (recusado) {
+    return false;
+  }
+  CupomIncerto = true;
+  vcl::MessageDlg(std::string("A impressora fiscal não informa se registrou o item.") + kAbandone,
+                  vcl::DlgType::Information, vcl::DlgButtons::OK);
+  return false;
+}
+
+bool TForPri::CupomDaVendaAberto() {
+  const EstadoCupomECF e = Fiscal().EstadoCupom();
+  if (e.Lido) return e.Aberto && e.Coo == NumeroCupom;
+  return vcl::MessageDlg("O cupom fiscal " + std::to_string(NumeroCupom) + " ainda está aberto na impressora?",
+                         vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes;
+}
+
+void TForPri::RegistraCupomCancelado(double total) {
+  core::TWinPdv& w = W();
+  // The header takes the sale's data; the sale itself stays as it was.
+  const core::recVenda venda = w.Venda;
+  const CancelamentoPendente cancelado{NumeroCupom, total, venda};
+  if (GravaCancelamentoCupom(cancelado.cupom, cancelado.total))
+    AnotaCupom("");
+  else
+    cancelamentoPendente_ = cancelado;
+  w.Venda = venda;
+}
+
 bool TForPri::CupomConfereVenda() {
   core::TWinPdv& w = W();
   bde::TTable* t = Tabelas().TbTmpPdv;
@@ -167,6 +221,7 @@ bool TForPri::PagaCupom() {
   using rtl::Currency;
   core::TWinPdv& w = W();
   FechamentoAceito& aceito = CupomPago;
+  if (RecusaCupomIncerto()) return false;
   if (!aceito.Desconto && !aceito.Totalizado && !CupomConfereVenda()) {
     vcl::MessageDlg("O cupom da impressora fiscal não confere com a venda.\r\nA venda deve ser abandonada.",
                     vcl::DlgType::Information, vcl::DlgButtons::OK);
@@ -204,6 +259,20 @@ bool TForPri::PagaCupom() {
   for (Currency& v : pagos) falta = falta - (v = v.Round(2));
   if (falta > Currency()) pagos[3] = pagos[3] + falta;
   static const char* const kMeios[] = {"Dinheiro", "Cheque", "Cartão", "Convênio"};
+  // The means go to the printer in slot order: the total is reached by the
+  // last one, never by an earlier one with later means sent to a coupon
+  // already paid.
+  Currency antes;
+  for (int i = 0; i < 4; ++i) {
+    if (pagos[i] > Currency() && i > 0 && antes >= total) {
+      vcl::MessageDlg(std::string("As formas de pagamento antes de ") + kMeios[i] +
+                          " já cobrem o total da venda.\r\nRetire o valor em " + kMeios[i] +
+                          " ou reduza o das anteriores.",
+                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+    antes = antes + pagos[i];
+  }
   for (int i = 0; i < 4; ++i)
     if (pagos[i] < aceito.Pago[i]) {
       vcl::MessageDlg("A impressora fiscal já recebeu " + FormataTotal(aceito.Pago[i].ToDouble()) + " em " + kMeios[i] +
@@ -211,29 +280,79 @@ bool TForPri::PagaCupom() {
                       vcl::DlgType::Information, vcl::DlgButtons::OK);
       return false;
     }
+  // What the printer holds of this coupon, when its family tells.
+  auto andamento = [&](EstadoCupomECF& e) {
+    e = Fiscal().EstadoCupom();
+    return e.Lido && e.Aberto && e.Coo == NumeroCupom && e.Andamento;
+  };
+  // Not confirmed and not told: a step refused for a cause was not carried
+  // out; any other may have been.
+  auto incerto = [&](bool recusado) {
+    if (recusado) return false;
+    CupomIncerto = true;
+    RecusaCupomIncerto();
+    return false;
+  };
+  const int64_t centavos = Centavos(total);
+  // A subtotal adjustment the printer did not confirm: its subtotal tells
+  // whether it took it (on the direct printer it goes with the total).
+  auto ajusteTomado = [&](bool& tomado) {
+    const bool recusado = Fiscal().RecusouPasso();
+    EstadoCupomECF e;
+    if (!andamento(e)) return incerto(recusado);
+    tomado = e.Subtotal == centavos;
+    if (!tomado && e.Subtotal != centavos + Centavos(desconto)) return incerto(false);
+    return true;
+  };
   // Only what the printer lacks is sent: nothing is paid twice.
   if (!aceito.Desconto && desconto != Currency()) {
     if (!(desconto > Currency() ? Fiscal().DescontoSubtotalECF(desconto.ToDouble())
-                                : Fiscal().AcrescimoSubtotalECF((-desconto).ToDouble())))
-      return false;
+                                : Fiscal().AcrescimoSubtotalECF((-desconto).ToDouble()))) {
+      bool tomado = false;
+      if (!ajusteTomado(tomado) || !tomado) return false;
+    }
     aceito.Desconto = true;
     aceito.ValorDesconto = desconto;
   }
   if (!aceito.Totalizado) {
-    if (!Fiscal().TotalizaCupomECF(total.ToDouble())) return false;
+    if (!Fiscal().TotalizaCupomECF(total.ToDouble())) {
+      // Sent again, a total alone does no harm; one carrying the adjustment
+      // would apply it twice.
+      bool tomado = false;
+      if (!core::Termica || desconto == Currency() || !ajusteTomado(tomado) || !tomado) return false;
+    }
     aceito.Totalizado = true;
     aceito.Total = total;
     aceito.Desconto = true;
     aceito.ValorDesconto = desconto;
   }
   Currency pago;
+  for (const Currency& v : aceito.Pago) pago = pago + v;
+  // No payment goes to a coupon that charges other than the sale.
+  if (pago < total) {
+    EstadoCupomECF e;
+    if (andamento(e) && e.Subtotal != centavos) {
+      vcl::MessageDlg("O subtotal do cupom na impressora fiscal (" + FormataTotal(e.Subtotal / 100.0) +
+                          ") difere do total da venda (" + FormataTotal(total.ToDouble()) +
+                          ").\r\nA venda não pode ser fechada: abandone-a.",
+                      vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+  }
   for (int i = 0; i < 4; ++i) {
     const Currency resto = pagos[i] - aceito.Pago[i];
-    if (resto > Currency()) {
-      if (!Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), resto.ToDouble())) return false;
-      aceito.Pago[i] = pagos[i];
+    if (resto <= Currency()) continue;
+    if (!Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), resto.ToDouble())) {
+      // Its answer lost, it may have been taken: what the printer was paid
+      // tells, and a payment is never sent twice.
+      const bool recusado = Fiscal().RecusouPasso();
+      EstadoCupomECF e;
+      if (!andamento(e)) return incerto(recusado);
+      if (e.Pago == Centavos(pago)) return false;
+      if (e.Pago != Centavos(pago + resto)) return incerto(false);
     }
-    pago = pago + aceito.Pago[i];
+    aceito.Pago[i] = pagos[i];
+    pago = pago + resto;
   }
   return pago >= total;
 }
@@ -253,7 +372,8 @@ void TForPri::CupomDaVendaRestaurada() {
   for (int64_t seq : vivas) {
     if (!t.Locate("SEQ_TMP", bde::Variant(seq))) continue;
     ItemFiscal f = ItemFiscalDaLinha(t);
-    if (Fiscal().VendeItemECF(f)) {
+    if (CupomIncerto) break;
+    if (Fiscal().VendeItemECF(f) || ItemTomadoPeloCupom()) {
       t.Edit();
       t.FieldByName("NIC_TMP")->SetAsInteger(w.Ecf.ItensCupom);
       t.FieldByName("TTR_TMP")->SetAsString(f.Tributacao);

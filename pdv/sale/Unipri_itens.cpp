@@ -414,6 +414,7 @@ void TForPri::AdicionaItem() {
       if (!AbreCupomVenda()) return devolveReserva();
       CupomAberto = true;
     }
+    if (RecusaCupomIncerto()) return devolveReserva();
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(),
                  ite.FieldByName("NOM_ITE")->AsString(),
@@ -423,7 +424,7 @@ void TForPri::AdicionaItem() {
                  Item.Unitario,
                  Item.Total,
                  Item.Desconto};
-    if (!Fiscal().VendeItemECF(f)) return devolveReserva();
+    if (!Fiscal().VendeItemECF(f) && !ItemTomadoPeloCupom()) return devolveReserva();
     Item.NumeroCupom = w.Ecf.ItensCupom;
   } else {
     CodigoTributacao.clear();

@@ -232,7 +232,7 @@ bool TForPri::AbandonaVenda() {
   const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;
   // Only a coupon that is really open and still empty holds the sale: a
   // coupon that never opened must not keep the terminal in the sale.
-  if (w.Venda.Aberta && ecf && CupomAberto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
+  if (w.Venda.Aberta && ecf && CupomAberto && !CupomIncerto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
     vcl::MessageDlg(
         "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
         "cupom!",
@@ -253,19 +253,18 @@ bool TForPri::AbandonaVenda() {
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return true;
   if (ecf && CupomAberto) {
+    // Only the sale's own coupon, open on the printer, is cancelled: with
+    // none open, some families would cancel the last coupon, another sale's.
     // A coupon the printer still holds keeps the sale open.
-    if (!Fiscal().CancelaCupomECF(TotalVenda())) return false;
+    if (CupomDaVendaAberto() && !Fiscal().CancelaCupomECF(TotalVenda())) return false;
     // Without its "C" header the note stays: the next coupon's opening, or
     // the next start, writes it.
-    const CancelamentoPendente cancelado{NumeroCupom, TotalVenda(), w.Venda};
-    if (GravaCancelamentoCupom(cancelado.cupom, cancelado.total))
-      AnotaCupom("");
-    else
-      cancelamentoPendente_ = cancelado;
+    RegistraCupomCancelado(TotalVenda());
   }
   // The recalled order can be recalled again, here or at another till.
   if (w.Modo == core::modoCaixa && w.Venda.Pedido > 0) SoltaPedidoRecuperado();
   CupomAberto = false;
+  CupomIncerto = false;
   w.Venda.Aberta = false;
   w.CodigoDialogo = core::dlgNenhum;
   LMDListBox1->clear();

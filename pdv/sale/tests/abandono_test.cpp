@@ -19,6 +19,8 @@ using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
 const std::string kPergunta = "Abandonar rotina de venda que está em andamento ?";
+// This printer does not tell whether its coupon is open: the operator says.
+const std::string kAberto = "O cupom fiscal 4321 ainda está aberto na impressora?";
 const std::string kRecusa =
     "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no cupom!";
 // Company 9 does not exist: no order number, so no header is written.
@@ -51,6 +53,8 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
   // What the printer says of its coupons; unread: the family does not tell.
   venda::EstadoCupomECF estado;
   venda::EstadoCupomECF EstadoCupom() override { return estado; }
+  // Its refusals are the printer's own (paper out): nothing was taken.
+  bool RecusouPasso() override { return true; }
   int abortos = 0, fechamentos = 0;
   bool fecha = true;
   bool AbortaCupomECF() override { return ++abortos, cancela; }
@@ -140,6 +144,7 @@ TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
   Item("7891000100103");
   Item("22");
   dlg.expect(kPergunta, ModalResult::Yes);
+  dlg.expect(kAberto, ModalResult::Yes);
   Esc();
   EXPECT_EQ(ecf.cancelados, std::vector<double>{11.0});
   EXPECT_EQ(Cabecalhos(),
@@ -163,6 +168,7 @@ TEST_F(Abandono, RefusedCancelKeepsTheSaleOpenWithoutHeader) {
   ScriptedDialogs dlg;
   Item("7891000100103");
   dlg.expect(kPergunta, ModalResult::Yes);
+  dlg.expect(kAberto, ModalResult::Yes);
   Esc();
   EXPECT_EQ(ecf.cancelados.size(), 1u);
   EXPECT_EQ(w().Venda.Aberta, 1);
@@ -172,6 +178,7 @@ TEST_F(Abandono, RefusedCancelKeepsTheSaleOpenWithoutHeader) {
   // Once the printer cancels, the abandon goes through.
   ecf.cancela = true;
   dlg.expect(kPergunta, ModalResult::Yes);
+  dlg.expect(kAberto, ModalResult::Yes);
   Esc();
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_EQ(Cabecalhos().size(), 1u);
@@ -188,6 +195,7 @@ TEST_F(Abandono, ACancelledCouponsHeaderThatFailedIsWrittenBeforeTheNextCoupon) 
   Item("22");
   core::EmpresaAtual = 9;  // no order number for the header
   dlg.expect(kPergunta, ModalResult::Yes);
+  dlg.expect(kAberto, ModalResult::Yes);
   dlg.expect(kSemEmpresa, ModalResult::OK);
   Esc();
   EXPECT_EQ(ecf.cancelados.size(), 1u);
