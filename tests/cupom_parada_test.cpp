@@ -147,7 +147,15 @@ class Parada : public venda::ImpressoraFiscal {
     int n = 0;
     return Em("NumeroCupomECF", [&] { return (n = i_.NumeroCupomECF()) > 0; }) ? n : 0;
   }
-  venda::EstadoCupomECF EstadoCupom() override { return i_.EstadoCupom(); }
+  // A refusal armed for a step that sends nothing (a total given with the
+  // discount) waits for the next step sent, not for a reading.
+  venda::EstadoCupomECF EstadoCupom() override {
+    const int pendente = ecfsim::test::ReadState(simulador_).faults.fail_next;
+    if (pendente > 0) ecfsim::test::FailNext(simulador_, 0, ecfsim::Err::NoPaper);
+    const venda::EstadoCupomECF r = i_.EstadoCupom();
+    if (pendente > 0) ecfsim::test::FailNext(simulador_, pendente, ecfsim::Err::NoPaper);
+    return r;
+  }
   bool PedeReducaoZ() override { return i_.PedeReducaoZ(); }
   bool RecusouPasso() override { return i_.RecusouPasso(); }
   std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }

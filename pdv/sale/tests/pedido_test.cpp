@@ -196,13 +196,22 @@ TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
   ecf.recusa = 3;
   venda::GanchosVenda.Impressora = &ecf;
   w().Ecf.Ativa = w().Ecf.EmUso = true;
+  core::EmpresaAtual = 1;  // the cancelled coupon's header takes its number
   EXPECT_FALSE(Recupera("15"));
   EXPECT_TRUE(LinhasTmp().empty());
   EXPECT_EQ(form->LinhasItens(), 0);
   EXPECT_DOUBLE_EQ(w().Venda.Total, 0);
-  // The coupon holding the first two is aborted; a coupon that does not
-  // open ends the recall with nothing sent.
+  // The coupon holding the first two is aborted, with its "C" header as
+  // every cancelled coupon; a coupon that does not open ends the recall with
+  // nothing sent.
   EXPECT_EQ(ecf.abortos, 1);
+  int cancelados = 0;
+  TbVenPdv.Refresh();
+  for (TbVenPdv.First(); !TbVenPdv.Eof(); TbVenPdv.Next())
+    if (TbVenPdv.FieldByName("STA_MSA")->AsString() == "C" && TbVenPdv.FieldByName("CPF_MSA")->AsInteger() == 1)
+      ++cancelados;
+  EXPECT_EQ(cancelados, 1);
+  core::EmpresaAtual = 0;
   ecf.abre = false;
   ecf.recusa = 0;
   ecf.itens.clear();
