@@ -884,6 +884,9 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
   for (const bool direta : {false, true}) {
     const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
     for (const Caso& c : casos) {
+      // The direct printer takes the line discount with its item: no
+      // subtotal discount to refuse.
+      if (direta && c.ponto.chamada == "DescontoSubtotalECF") continue;
       SCOPED_TRACE(simulador + " " + c.ponto.chamada + " " + std::to_string(c.ponto.vez) +
                    (c.ponto.acao == Acao::FalhaEscrita ? " escrita" : ""));
       SetUp();
@@ -936,8 +939,11 @@ TEST_F(CupomParada, ClosingFailuresLeaveTheSaleToBeClosedOnce) {
       EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO 10,00"), 1) << rolo;
       EXPECT_EQ(LinhasComecando(rolo, "CONVENIO "), 1) << rolo;
       EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
-      // The line discount went to the subtotal, once.
-      EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 1,00"), 1) << rolo;
+      // The line discount went to the subtotal, once; the direct printer
+      // takes it with its item, and the coupon charges what the sale does.
+      EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 1,00"), direta ? 0 : 1) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "    desconto item 1,00"), direta ? 1 : 0) << rolo;
+      EXPECT_EQ(LinhasComecando(rolo, "TOTAL 52,84"), 1) << rolo;
       const Pedidos n = Conta();
       EXPECT_EQ(n.L, 1);
       EXPECT_EQ(n.itensL, 2);

@@ -228,7 +228,8 @@ bool TForPri::PagaCupom() {
     return false;
   }
   Currency desconto = Currency::FromDouble(w.Venda.Desconto);
-  if (DescontoNoSubtotal(w.Ecf.Modelo)) {
+  // The direct printer takes each line's discount with its item.
+  if (DescontoNoSubtotal(w.Ecf.Modelo) && !core::Termica) {
     bde::TTable& t = *Tabelas().TbTmpPdv;
     for (t.First(); !t.Eof(); t.Next())
       if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0)
