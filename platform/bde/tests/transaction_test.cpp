@@ -100,6 +100,13 @@ class TwoFolders : public ::testing::Test {
     MakeTables();
   }
 
+  // Both folders emptied and the tables made again, as before a sweep's try.
+  void MakeTablesAfresh() {
+    for (const auto& dir : {pdv, central})
+      for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+    MakeTables();
+  }
+
   void MakeTables() {
     testing::MakeTable(pdv + "/TbVenPdv.db", {{"PED", FieldType::Long, 4}, {"TOT", FieldType::Money, 8}}, 1);
     testing::MakeTable(pdv + "/TbMspPdv.db",
@@ -258,9 +265,7 @@ TEST_F(TwoFolders, AWriterKilledAtEachWriteLeavesAllOrNone) {
       .prepare =
           [&] {
             // The tables with the first sale, afresh.
-            for (const auto& dir : {pdv, central})
-              for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
-            MakeTables();
+            MakeTablesAfresh();
             RecordSale(1);
           },
       .op = [&] { RecordSale(2); },
@@ -287,9 +292,7 @@ TEST_F(TwoFolders, AnotherStationWithoutThisOnesFolderFindsTheSameSales) {
   const long last = kill_sweep::Run({
       .prepare =
           [&] {
-            for (const auto& dir : {pdv, central})
-              for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
-            MakeTables();
+            MakeTablesAfresh();
             TSession first;  // every sale of the station goes through its network folder
             first.SetNetFileDir(central);
             RecordSale(1, &first);
