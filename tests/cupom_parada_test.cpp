@@ -64,6 +64,7 @@
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
+#include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
@@ -224,6 +225,18 @@ void ComecaVenda(venda::TForPri& tela) {
   Digita(tela.Ed_Cli, "4");
 }
 
+// A sale of one item closed with 100,00: whether its coupon was open once
+// the sale started and once the item was typed, and whether the sale is
+// still open after the close.
+std::string VendeUmItem(venda::TForPri& tela, const char* codigo) {
+  ComecaVenda(tela);
+  std::string r = std::to_string(tela.CupomAberto);
+  Digita(tela.Ed_Codigo, codigo);
+  r += std::to_string(tela.CupomAberto);
+  Fecha(tela);
+  return r + std::to_string(core::WinPdv->Venda.Aberta);
+}
+
 class CupomParada : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -267,7 +280,7 @@ class CupomParada : public ::testing::Test {
   // One run of VOZ on the installation (a fresh start of the program's state).
   static void Executa(const std::function<void(venda::TForPri&)>& naTela) {
     core_test::Instalacao inicio;
-    core::DefinePastaPrograma(pasta_ + "/prog");
+    core::DefinePastaPrograma(estacao_.empty() ? pasta_ + "/prog" : estacao_);
     venda_test::RodaPrograma("ADMIN", "1234", naTela);
   }
 
@@ -622,14 +635,54 @@ class CupomParada : public ::testing::Test {
   static std::pair<int, std::string> PartidaQueFecha(const std::string& programa, const char* recebido);
 
   static std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
+
+  // A day as the simulated printer dates it (yyyymmdd).
+  static int DiaDaImpressora(rtl::TDateTime d) {
+    int ano = 0, mes = 0, dia = 0;
+    rtl::DecodeDate(d, ano, mes, dia);
+    return ano * 10000 + mes * 100 + dia;
+  }
+  // On each printer path (the library's, the direct one) in turn, a fresh
+  // installation whose VOZ day is yesterday with the till `caixa` ("aberto"
+  // or "fechado") and whose printer's day of yesterday is still open with
+  // its sales: `caso` with the printer's name.
+  void EmCadaCaminhoComOntemAberto(const char* caixa, const std::function<void(const std::string&)>& caso) {
+    for (const bool direta : {false, true}) {
+      const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
+      SCOPED_TRACE(simulador);
+      SetUp();
+      DiaDeOntemAberto(direta, caixa);
+      caso(simulador);
+    }
+  }
+  static void DiaDeOntemAberto(bool direta, const char* caixa) {
+    {
+      ini::TIniFile ini(resumo_.ini);
+      ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date() - 1));
+      ini.WriteString("gerais", "modo_caixa", caixa);
+      if (direta) ini.WriteString("funcionamento", "Termica", "SIM");
+    }
+    const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
+    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+    ecfsim::test::SetClock(simulador, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    ecfsim::test::Modify(simulador, [&](ecfsim::State& s) {
+      s.day = ecfsim::DayState::Open;
+      s.day_date = DiaDaImpressora(rtl::Date() - 1);
+      s.today.gross = 1000;
+    });
+  }
+
   static core_test::Instalacao* base_;
   static std::string pasta_, modelo_;
+  // The program folder the runs start from: another station's, or the
+  // installation's ("").
+  static std::string estacao_;
   static demo::Resumo resumo_;
 };
 
 std::optional<paradox::crashtest::SkipSyncScope> CupomParada::skipSync_;
 core_test::Instalacao* CupomParada::base_ = nullptr;
-std::string CupomParada::pasta_, CupomParada::modelo_;
+std::string CupomParada::pasta_, CupomParada::modelo_, CupomParada::estacao_;
 demo::Resumo CupomParada::resumo_;
 
 // Stopped before the recording's first step committed: the coupon is aborted
@@ -1835,24 +1888,8 @@ TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
 // leaves the printer a Z of yesterday, and the VOZ day stays yesterday (the
 // day is closed only on the back office's tables).
 TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
-  int ano = 0, mes = 0, dia = 0;
-  rtl::DecodeDate(rtl::Date() - 1, ano, mes, dia);
-  const int ontem = ano * 10000 + mes * 100 + dia;
-  for (const bool direta : {false, true}) {
-    const std::string simulador = direta ? "BEMAFI32" : "MP20FI32";
-    SCOPED_TRACE(simulador);
-    SetUp();
-    {
-      ini::TIniFile ini(resumo_.ini);
-      ini.WriteString("gerais", "data_pdv", rtl::DateToStr(rtl::Date() - 1));
-      if (direta) ini.WriteString("funcionamento", "Termica", "SIM");
-    }
-    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
-    ecfsim::test::Modify(simulador, [&](ecfsim::State& s) {
-      s.day = ecfsim::DayState::Open;
-      s.day_date = ontem;
-      s.today.gross = 1000;
-    });
+  const int ontem = DiaDaImpressora(rtl::Date() - 1);
+  EmCadaCaminhoComOntemAberto("aberto", [&](const std::string& simulador) {
     const auto [saida, msg] = EmFilho([&] {
       venda::GanchosVenda.Impressora = &fiscal::Impressora();
       // The share is read-only for this station (the tests run as root, to
@@ -1876,7 +1913,193 @@ TEST_F(CupomParada, ADayChangeInLocalModeOffersTheZ) {
     ASSERT_EQ(s.reductions.size(), 1u);
     EXPECT_EQ(s.reductions[0].date, ontem);
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("gerais", "data_pdv", ""), rtl::DateToStr(rtl::Date() - 1));
+  });
+}
+
+// The question the forced closing asks for the Z of `dia`.
+std::string PerguntaReducaoZ(rtl::TDateTime dia) {
+  return "Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
+         rtl::FormatDateTime("dd/mm/yyyy", dia) + "\r\npoderá ser emitida agora.\r\nDeseja emití-la?";
+}
+
+// The till closed at F9 the day before, its printer's day left open with
+// that day's sales: the next day's start finds the VOZ day behind with the
+// till closed, and the printer, started at the till's opening, is offered its
+// Z with the forced closing's question. Yes issues it (after its own
+// confirmation); the day's sale then opens its coupon and is recorded on it.
+// On both printer paths.
+TEST_F(CupomParada, TheDayAfterTheTillClosedAtF9TheZIsOfferedWhenThePrinterStarts) {
+  const int ontem = DiaDaImpressora(rtl::Date() - 1);
+  EmCadaCaminhoComOntemAberto("fechado", [&](const std::string& simulador) {
+    const auto [saida, msg] = EmFilho([&] {
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
+      core::Ganchos.ExecutaModal = venda_test::Senha1234;
+      ScriptedDialogs dlg;
+      dlg.expect(PerguntaReducaoZ(rtl::Date() - 1), ModalResult::Yes);
+      dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+      dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+      std::string r;
+      Executa([&](venda::TForPri& tela) {
+        r = std::to_string(core::WinPdv->CaixaAberto);
+        QTest::keyClick(tela.Ed_Vend, Qt::Key_F9);
+        r += std::to_string(core::WinPdv->CaixaAberto);
+        r += VendeUmItem(tela, "7890011000013");
+      });
+      return r;
+    });
+    EXPECT_EQ(saida, 0) << msg;
+    EXPECT_EQ(msg, "01110");
+    const ecfsim::State e = ecfsim::test::ReadState(simulador);
+    ASSERT_EQ(e.reductions.size(), 1u);
+    EXPECT_EQ(e.reductions[0].date, ontem);
+    EXPECT_EQ(Conta().L, 1);
+    EXPECT_EQ(Documentos().semNumero, 0);
+  });
+}
+
+// A station left up across midnight, the till open: the sale whose coupon
+// opened before midnight and closed after it is counted by the printer in
+// the day it opened on (its Z), while its order is dated by the station's
+// clock at the recording: the new day. The next sale's opening is refused
+// (the printer's day needs its Z): the Z is offered with the same question
+// for the VOZ day; once issued, the sale's first item opens its coupon.
+TEST_F(CupomParada, AStationUpAcrossMidnightIsOfferedTheZWhenThePrinterRefusesTheCoupon) {
+  const rtl::TDateTime hoje = rtl::Date(), amanha = hoje + 1;
+  const int diaHoje = DiaDaImpressora(hoje);
+  const auto [saida, msg] = EmFilho([&] {
+    rtl::TDateTime agora = hoje + (23 * 60 + 59) / 1440.0;
+    rtl::SetClock([&] { return agora; });
+    auto relogio = [&](rtl::TDateTime t) {
+      agora = t;
+      ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", t));
+    };
+    relogio(agora);
+    venda::GanchosVenda.Impressora = &fiscal::Impressora();
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the refused opening
+    dlg.expect(PerguntaReducaoZ(hoje), ModalResult::Yes);
+    dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ComecaVenda(tela);
+      Digita(tela.Ed_Codigo, "7890011000013");
+      relogio(amanha + 1 / 1440.0);
+      Fecha(tela);
+      r = VendeUmItem(tela, "7890559000025");
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "010");
+  const ecfsim::State e = Impressora();
+  ASSERT_EQ(e.reductions.size(), 1u);
+  EXPECT_EQ(e.reductions[0].date, diaHoje);
+  EXPECT_EQ(e.reductions[0].first_coo, 1);
+  EXPECT_EQ(e.reductions[0].last_coo, 1);
+  EXPECT_EQ(Conta().L, 2);
+  EXPECT_EQ(Documentos().semNumero, 0);
+  EXPECT_EQ(venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"CPF_MSA", "DAT_MSA"}),
+            (std::vector<std::string>{"1;" + rtl::DateToStr(amanha), "2;" + rtl::DateToStr(amanha)}));
+}
+
+// The till closed at F9 leaves the printer in use: the next sale, whose
+// coupon's opening the printer refuses once (out of paper), opens its coupon
+// at its first item and is recorded on it. No order without its coupon.
+TEST_F(CupomParada, ASaleAfterTheTillClosedAtF9IsRecordedOnlyOnItsOwnCoupon) {
+  const auto [saida, msg] = EmFilho([] {
+    Parada parada(fiscal::Impressora(), {"AbreCupomECF", 2, false, 0, Acao::Recusa});
+    venda::GanchosVenda.Impressora = &parada;
+    core::Ganchos.ExecutaModal = venda_test::Senha1234;
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Confirma a impressão da \"Leitura X\" ?", ModalResult::No);
+    dlg.expect(ModalResult::OK);  // the refused opening
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ComecaVenda(tela);
+      Digita(tela.Ed_Codigo, "7890011000013");
+      Fecha(tela);
+      QTest::keyClick(tela.Ed_Vend, Qt::Key_F9);
+      r = std::to_string(core::WinPdv->CaixaAberto);
+      r += VendeUmItem(tela, "7890559000025");
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  EXPECT_EQ(msg, "0010");
+  EXPECT_EQ(Conta().L, 2);
+  EXPECT_EQ(Documentos().semNumero, 0);
+  EXPECT_EQ(LinhasComecando(Rolo(), "TOTAL "), 2) << Rolo();
+}
+
+// Two stations on one back office, their printers with the same serial (a
+// family that gives every printer one; the demo gives each station's its
+// own): one records a sale on its coupon 1, then the other's sale on its own
+// coupon 1 is killed before or after its payment. The killed station's next
+// start finds no order of its own for that coupon (the other's, in the back
+// office, is not its owner): its coupon is aborted with its "C" header, the
+// operator told; the other's order stays as it was.
+TEST_F(CupomParada, AStationsCouponIsNeverOwnedByAnotherStationsOrder) {
+  const std::string b = base_->dir.path() + "/b";
+  struct Caso {
+    bool mortaEhB;
+    bool antes;  // killed before its payment, else after
+  };
+  for (const Caso& c : {Caso{true, true}, Caso{true, false}, Caso{false, true}, Caso{false, false}}) {
+    SCOPED_TRACE(std::string(c.mortaEhB ? "b" : "a") + (c.antes ? " antes" : " depois") + " do pagamento");
+    SetUp();
+    fs::remove_all(b);
+    const demo::Resumo rb =
+        venda_test::InstalaDemoComImpressora(b + "/prog", VOZ_PASTA_BIBLIOTECAS, 2, pasta_ + "/prog");
+    ASSERT_TRUE(rb.falhas.empty());
+    for (const std::string& ini : {resumo_.ini, rb.ini}) {
+      ini::TIniFile i(ini);
+      i.WriteString("funcionamento", "Tela_financeiro", "sim");
+      i.WriteString("funcionamento", "Campos_Valor", "sim");
+    }
+    const std::string ecfA = pasta_ + "/prog/ECF", ecfB = b + "/prog/ECF";
+    const std::string serie = ecfsim::test::ReadState("MP20FI32").serial;
+    ecfsim::test::UseFolder(ecfB);
+    EXPECT_EQ(ecfsim::test::ReadState("MP20FI32").serial, serie + "-002") << "each station's printer its own";
+    ecfsim::test::SetIdentity("MP20FI32", serie, "0001");
+    ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    const std::string progViva = c.mortaEhB ? pasta_ + "/prog" : b + "/prog";
+    const std::string progMorta = c.mortaEhB ? b + "/prog" : pasta_ + "/prog";
+    const std::string ecfMorta = c.mortaEhB ? ecfB : ecfA;
+    auto naEstacao = [&](const std::string& prog, const std::string& ecf) {
+      estacao_ = prog;
+      ecfsim::test::UseFolder(ecf);
+    };
+    naEstacao(progViva, c.mortaEhB ? ecfA : ecfB);
+    ASSERT_EQ(EmFilho([] {
+                Vende({});
+                return std::string();
+              }).first,
+              0);
+    naEstacao(progMorta, ecfMorta);
+    ASSERT_TRUE(VendeAteParar({"PagamentoCupomECF", 1, c.antes}));
+    const auto [saida, msg] = EmFilho([] {
+      venda::GanchosVenda.Impressora = &fiscal::Impressora();
+      GoSemVerificacao();
+      ScriptedDialogs dlg;
+      dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
+      Executa([](venda::TForPri&) {});
+      return std::string();
+    });
+    naEstacao("", ecfA);
+    EXPECT_EQ(saida, 0) << msg;
+    const std::string rolo = Le(ecfMorta + "/MP20FI32.roll");
+    EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 1) << rolo;
+    EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 0) << rolo;
+    const std::string pdvMorta = (c.mortaEhB ? rb.pathPdv : resumo_.pathPdv) + "Tabelas/001";
+    EXPECT_EQ(venda_test::LinhasTabela(pdvMorta, "TbVenPDV", {"STA_MSA", "CPF_MSA"}), std::vector<std::string>{"C;1"});
+    EXPECT_EQ(venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"STA_MSA", "CPF_MSA", "NRM_MSA"}),
+              std::vector<std::string>{"L;1;" + std::string(c.mortaEhB ? "1" : "2")});
   }
+  estacao_.clear();
 }
 
 // Termica "SIM": the same sale through the direct library, its coupon on

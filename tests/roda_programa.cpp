@@ -84,9 +84,12 @@ void AcrescentaLinha(const std::string& pasta, const char* tabela,
   t.Post();
 }
 
-demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::string& programas) {
+demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::string& programas, int estacao,
+                                      const std::string& partilha) {
   demo::Opcoes o;
   o.pasta = pasta;
+  o.estacao = estacao;
+  o.partilha = partilha;
   o.programas = programas;
   o.dados = std::string(VOZ_SOURCE_DIR) + "/data";
   o.impressoraFiscal = true;

@@ -57,8 +57,10 @@ void AcrescentaLinha(const std::string& pasta, const char* tabela,
                      const std::vector<std::pair<const char*, std::string>>& campos);
 
 // The demo as a shop gets it, with its simulated fiscal printer, in the
-// program folder `pasta`, linking the libraries of `programas`.
-demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::string& programas);
+// program folder `pasta`, linking the libraries of `programas`; with
+// `partilha`, station `estacao` on the data of the installation there.
+demo::Resumo InstalaDemoComImpressora(const std::string& pasta, const std::string& programas, int estacao = 1,
+                                      const std::string& partilha = "");
 
 // A demo installation in the test's folder: the program folder "prog" links
 // `bibliotecas` of the build (and holds empty stand-ins of the program and

@@ -207,6 +207,14 @@ void LigaHospedeiro() {
 
 core::TWinPdv& W() { return *core::WinPdv; }
 
+// The serial names the printer of every coupon the tables record: a printer
+// that gives none is not started.
+bool SemNumeroSerie() {
+  if (!W().Ecf.NumeroSerie.empty()) return false;
+  vcl::MessageDlg("A impressora fiscal não informou seu número de série.", vcl::DlgType::Error, vcl::DlgButtons::OK);
+  return true;
+}
+
 int Inteiro(const std::string& texto) { return rtl::StrToIntDef(rtl::Trim(texto), 0); }
 
 // The serial X reading's text: the line of the grand total, cents last.
@@ -457,7 +465,7 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     std::string porta;
     if (!rtl::Trim(core::ParamGerais.porta_ecf).empty()) core::PortaBematech(core::ParamGerais.porta_ecf, porta);
     w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (VerificaRetornoBematech()) return false;
+    if (VerificaRetornoBematech() || SemNumeroSerie()) return false;
   } else {
     const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
     if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
@@ -475,7 +483,7 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     w.Ecf.NumeroImpressora = NumeroImpressoraECF();
     if (e.codigoUltimoErro() != 0) return false;
     w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (e.codigoUltimoErro() != 0) return false;
+    if (e.codigoUltimoErro() != 0 || SemNumeroSerie()) return false;
   }
 
   bool iniciado = false;
@@ -929,6 +937,19 @@ void TImpressoraECF::EmiteReducaoZ() {
   }
   e.reducaoZ();
   VerificaErroECF();
+}
+
+int TImpressoraECF::ReducaoZPendente() {
+  if (!modulo || Direto()) return -1;
+  const std::string status = Texto(e.lerStatus());
+  if (e.codigoUltimoErro() != 0) return -1;
+  if (status.find("Necessita redução Z") != std::string::npos) return 1;
+  // The families whose status text names the pending Z; the printer's raw
+  // reply (Bematech, NCR) is not read here.
+  const core::TTipoImpressora m = W().Ecf.Modelo;
+  const bool diz = m == core::tiSweda || m == core::tiSchalter_24 || m == core::tiSchalter_30 || m == core::tiElgin ||
+                   (m >= core::tiZanthus_2e && m <= core::tiZanthus_QZ_1000);
+  return diz ? 0 : -1;
 }
 
 void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {

@@ -66,6 +66,7 @@ class TImpressoraECF : public venda::ImpressoraFiscal {
   int NumeroImpressoraECF() override;
   bool EmiteLeituraX() override;
   void EmiteReducaoZ() override;
+  int ReducaoZPendente() override;
   void LeTotalizadorGeral(double& total, const std::string& movimento) override;
   void FechaPortaECF() override;
   void LiberaECF() override;

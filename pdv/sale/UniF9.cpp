@@ -124,7 +124,7 @@ TForF9::TForF9(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   });
 }
 
-TForF9::~TForF9() { FormClose(); }
+TForF9::~TForF9() = default;
 
 void TForF9::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -168,7 +168,6 @@ void TForF9::btDadosClick() {
 void TForF9::btCancelarClick() {
   w_.CodigoDialogo = core::dlgCancelado;
   QDialog::reject();
-  FormClose();
 }
 
 void TForF9::reject() { btCancelarClick(); }
@@ -177,13 +176,6 @@ void TForF9::closeEvent(QCloseEvent* e) {
   // Closed any other way than by a finished operation: cancelled.
   if (!concluido_) w_.CodigoDialogo = core::dlgCancelado;
   QDialog::closeEvent(e);
-  FormClose();
-}
-
-void TForF9::FormClose() {
-  if (fechado_) return;
-  fechado_ = true;
-  if (!w_.CaixaAberto && w_.Ecf.EmUso) w_.Ecf.Ativa = false;
 }
 
 bool TForF9::DataValida() const {
@@ -236,7 +228,6 @@ void TForF9::Termina(int periodo, const std::string& oque, bool aberto) {
   RegistraAutorizacao(oque, Ed_Operador);
   concluido_ = true;
   accept();
-  FormClose();
 }
 
 bool TForF9::Fechamento() {

@@ -7,6 +7,8 @@
 // A closing is done or not done: it stops at the first failed step with that
 // step's message and the dialog stays open; the row is written once, whole,
 // after the printer has finished; the till keys of VOZ.INI follow at once.
+// The printer stays active when the till closes: a sale started afterwards
+// opens its own coupon, and is recorded on it or not at all.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -53,7 +55,6 @@ class TForF9 : public QDialog {
   void btOkClick();
   void btDadosClick();
   void btCancelarClick();
-  void FormClose();
 
   // The typed date lies between the VOZ day (today when none) and today.
   bool DataValida() const;
@@ -75,7 +76,6 @@ class TForF9 : public QDialog {
   vcl::KeyRouter* teclas_;
   bool ativado_ = false;
   bool concluido_ = false;
-  bool fechado_ = false;
 };
 
 }  // namespace venda

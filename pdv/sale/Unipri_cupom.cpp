@@ -135,6 +135,7 @@ bool TForPri::AbreCupomVenda() {
   if (core::Termica) DocumentoConsumidor.clear();
   if (!aberto) {
     desfazNota();
+    ReducaoZAposRecusa();
     return false;
   }
   NumeroCupom = Fiscal().NumeroCupomECF();
@@ -147,7 +148,13 @@ bool TForPri::AbreCupomVenda() {
   if (!Fiscal().AbortaCupomECF()) return false;
   // The aborted coupon is still the printer's last: its number, asked again.
   if (NumeroCupom <= 0 && (NumeroCupom = Fiscal().NumeroCupomECF()) <= contador) NumeroCupom = 0;
-  if (NumeroCupom > 0) GravaCancelamentoCupom(NumeroCupom, 0);
+  if (NumeroCupom > 0 && !GravaCancelamentoCupom(NumeroCupom, 0)) {
+    // Its header is owed: kept with the "P" note, and written before the
+    // next coupon's note, or by the next start's settlement.
+    cancelamentoPendente_ = CancelamentoPendente{NumeroCupom, 0, W().Venda};
+    NumeroCupom = 0;
+    return false;
+  }
   desfazNota();
   return false;
 }

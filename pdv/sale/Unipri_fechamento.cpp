@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "pdv/core/eventos.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/tabempresa.h"
@@ -146,16 +147,17 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
 
 namespace {
 
-// The order of coupon `cupom` of this printer: in the station's tables or,
-// once transferred, in the back office's.
+// The order of coupon `cupom` of this printer recorded by this station
+// (`terminal`): in the station's tables or, once transferred, in the back
+// office's. Another station's order with the same numbers is not its owner.
 struct DonoCupom {
   bool achou = false, retaguarda = false;
   std::string status;
 };
 
-DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, bool retaguarda) {
+DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, int terminal, bool retaguarda) {
   DonoCupom d;
-  if (!tabela || cupom <= 0) return d;
+  if (!tabela || cupom <= 0 || serie.empty()) return d;
   // The back office's table is opened here when the session has not.
   bde::TTable propria;
   bde::TTable* t = tabela;
@@ -174,7 +176,9 @@ DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, 
     t = &propria;
   }
   t->Refresh();
-  if (!t->Locate("CPF_MSA;NSF_MSA", {bde::Variant(int64_t{cupom}), bde::Variant(serie)})) return d;
+  if (!t->Locate("CPF_MSA;NSF_MSA;NRM_MSA",
+                 {bde::Variant(int64_t{cupom}), bde::Variant(serie), bde::Variant(int64_t{terminal})}))
+    return d;
   d.achou = true;
   d.retaguarda = retaguarda;
   d.status = t->FieldByName("STA_MSA")->AsString();
@@ -193,9 +197,10 @@ void TForPri::AcertaCupomAnotado() {
   if (!Tabelas().TbVenPdv) return;
   NumeroCupom = NumeroCupomAnotado();
   const int anotado = estado == "A" || estado == "F" ? NumeroCupom : 0;
+  const int terminal = rtl::StrToIntDef(w.Terminal, 0);
   auto dono = [&](int cupom) {
-    DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, false);
-    return d.achou ? d : ProcuraDono(Tabelas().TbVenda, cupom, w.Ecf.NumeroSerie, true);
+    DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, terminal, false);
+    return d.achou ? d : ProcuraDono(Tabelas().TbVenda, cupom, w.Ecf.NumeroSerie, terminal, true);
   };
   // The recording's first step of a paid coupon is completed here, the
   // clean-up leaving it while the note names its coupon.
@@ -246,8 +251,20 @@ void TForPri::AcertaCupomAnotado() {
     }
   }
 
+  // The printer's coupon counter, when the settlement needs it: read once.
+  std::optional<int> coo;
+  auto contadorImpressora = [&] {
+    if (!coo) coo = impressora.Lido ? impressora.Coo : Fiscal().NumeroCupomECF();
+    return *coo;
+  };
+
   // The noted coupon, when the printer does not hold it open.
-  if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado)) {
+  if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado) && contadorImpressora() > 0 &&
+      anotado > contadorImpressora()) {
+    // A number the printer never reached names no coupon: nothing to settle.
+    core::RegistraEvento("Cupom fiscal " + std::to_string(anotado) + " anotado no VOZ.INI e não emitido (COO " +
+                         std::to_string(contadorImpressora()) + " na impressora): anotação descartada.");
+  } else if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado)) {
     const DonoCupom d = dono(anotado);
     // Its sale was recorded or abandoned before the stop: it is not restored.
     VendaConcluidaNaRetomada = d.achou;
@@ -277,15 +294,21 @@ void TForPri::AcertaCupomAnotado() {
   }
 
   // The opening was being sent: a coupon it opened is settled above when the
-  // printer tells; otherwise the operator does.
-  if (estado == "P" && !impressora.Lido) {
-    const int contador = ContadorCupomAnotado();
-    const int coo = Fiscal().NumeroCupomECF();
-    if (coo > contador && dono(coo).achou == false &&
-        vcl::MessageDlg("Um cupom fiscal de uma venda interrompida pode ter ficado aberto na impressora (COO " +
-                            std::to_string(coo) + ").\r\nEle está aberto?",
-                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
-      acertado = cancela(coo, true);
+  // printer holds it open and tells; otherwise the operator says. One it
+  // opened and that was aborted since (its "C" header may have failed) gets
+  // its header when no order owns it.
+  if (estado == "P" && !abertoNaImpressora) {
+    const int aberto = ContadorCupomAnotado() + 1;
+    const int atual = contadorImpressora();
+    if (atual >= aberto && !dono(impressora.Lido ? aberto : atual).achou) {
+      if (!impressora.Lido &&
+          vcl::MessageDlg("Um cupom fiscal de uma venda interrompida pode ter ficado aberto na impressora (COO " +
+                              std::to_string(atual) + ").\r\nEle está aberto?",
+                          vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+        acertado = cancela(atual, true);
+      else if (!GravaCancelamentoCupom(aberto, 0))
+        acertado = false;
+    }
   }
   if (acertado) {
     NumeroCupom = 0;
@@ -381,6 +404,7 @@ void TForPri::ConcluiFechamento() {
   // Closed before the transfer, so whatever the transfer meets, the recorded
   // sale is never closed (and recorded) a second time.
   w.Venda.Aberta = false;
+  DevolveCaixaDaVendaSalva();
   if (PedidoImpresso) {
     AnotaPedidoImpresso(false);
     EsquecePagamentoVenda();
@@ -559,7 +583,7 @@ bool TForPri::GravaVenda() {
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
-    if (w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto && w.Modo != core::modoPedido) {
+    if (w.Ecf.EmUso && CupomAberto && w.Modo != core::modoPedido) {
       bool fechado = false;
       recording::CupomVenda cupom;
       cupom.numero = NumeroCupom;
@@ -573,8 +597,9 @@ bool TForPri::GravaVenda() {
       // A refused close stays noted and is sent again before the next coupon.
       if (fechado) AnotaCupom("");
       if (ok) CupomAberto = false;
-    } else if (w.Ecf.EmUso && w.Ecf.Ativa && w.Modo == core::modoVenda) {
-      // With the printer in use a sale is recorded only on its own coupon.
+    } else if (w.Ecf.EmUso && w.Modo == core::modoVenda) {
+      // With the printer in use a sale is recorded only on its own coupon,
+      // whether or not the printer is marked active.
       vcl::MessageDlg("O cupom fiscal da venda não está aberto na impressora.", vcl::DlgType::Information,
                       vcl::DlgButtons::OK);
     } else {

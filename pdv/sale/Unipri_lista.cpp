@@ -197,7 +197,8 @@ bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
     else
       sessao.Rollback();
   } catch (const std::exception& e) {
-    sessao.Rollback();
+    // A commit that failed has ended the transaction already.
+    if (sessao.InTransaction()) sessao.Rollback();
     Ed_PainelInferior->clear();
     core::TrataErro("Não foi possível gravar o cupom cancelado", e);
     return false;
@@ -211,8 +212,10 @@ bool TForPri::GravaCancelamentoPendente() {
   if (!cancelamentoPendente_) return true;
   const CancelamentoPendente p = *cancelamentoPendente_;
   // Settled meanwhile (the printer's activation writes the header of a noted
-  // coupon it no longer holds): nothing left to write.
-  if (EstadoCupomAnotado() != "A" || NumeroCupomAnotado() != p.cupom) {
+  // coupon it no longer holds): nothing left to write. An opening aborted
+  // for want of its "A" note keeps its "P" note.
+  const std::string nota = EstadoCupomAnotado();
+  if (!(nota == "A" && NumeroCupomAnotado() == p.cupom) && !(nota == "P" && ContadorCupomAnotado() < p.cupom)) {
     cancelamentoPendente_.reset();
     return true;
   }
@@ -266,6 +269,7 @@ bool TForPri::AbandonaVenda() {
   CupomAberto = false;
   CupomIncerto = false;
   w.Venda.Aberta = false;
+  DevolveCaixaDaVendaSalva();
   w.CodigoDialogo = core::dlgNenhum;
   LMDListBox1->clear();
   LMDListBox1->repaint();

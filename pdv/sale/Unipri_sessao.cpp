@@ -22,6 +22,7 @@
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
@@ -61,6 +62,7 @@ void TForPri::AtivaECF() {
     w.Ecf.EmUso = true;
     w.Ecf.Ativa = true;
     AcertaCupomAnotado();
+    OfereceReducaoDevida();
   } else {
     w.Ecf.NumeroImpressora = 0;
     w.Ecf.NumeroSerie.clear();
@@ -93,8 +95,15 @@ bool TForPri::VerificaMudancaDia() {
     return true;
   }
   if (!w.CaixaAberto) {
+    // A till closed at F9 left the printer's day open: its Z is offered
+    // now, or when the printer starts (at the till's opening).
+    if (w.DataPdv > 0 && std::floor(w.DataPdv) < std::floor(w.DataHoje)) {
+      diaSemReducao_ = w.DataPdv;
+      reducaoOferecida_ = false;
+    }
     w.DataPdv = w.DataHoje;
     GravaChavesCaixa(w);
+    OfereceReducaoDevida();
     return true;
   }
   if (w.Modo == core::modoConsulta || w.Modo == core::modoPedido) return true;
@@ -131,17 +140,36 @@ bool TForPri::VerificaMudancaDia() {
   w.DataPdv = w.DataHoje;
   GravaChavesCaixa(w);
   if (w.Ecf.EmUso) {
-    if (Fiscal().Carregada() &&
-        vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
-                            rtl::FormatDateTime("dd/mm/yyyy", diaFechado) +
-                            "\r\npoderá ser emitida agora.\r\n"
-                            "Deseja emití-la?",
-                        vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
-      Fiscal().EmiteReducaoZ();
+    if (Fiscal().Carregada()) OfereceReducaoZ(diaFechado);
     w.Ecf.Encerrada = true;
     w.Ecf.Ativa = true;
   }
   return true;
+}
+
+void TForPri::OfereceReducaoZ(core::TDateTime dia) {
+  if (vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
+                          rtl::FormatDateTime("dd/mm/yyyy", dia) +
+                          "\r\npoderá ser emitida agora.\r\n"
+                          "Deseja emití-la?",
+                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
+    Fiscal().EmiteReducaoZ();
+}
+
+void TForPri::OfereceReducaoDevida() {
+  const core::TWinPdv& w = W();
+  if (diaSemReducao_ <= 0 || reducaoOferecida_ || !w.Ecf.EmUso || !Fiscal().Carregada()) return;
+  reducaoOferecida_ = true;
+  OfereceReducaoZ(diaSemReducao_);
+}
+
+void TForPri::ReducaoZAposRecusa() {
+  const core::TWinPdv& w = W();
+  const int pendente = Fiscal().ReducaoZPendente();
+  // A station left up across midnight still has the day it started on.
+  const bool diaPassou = w.DataPdv > 0 && std::floor(w.DataPdv) < std::floor(rtl::Date());
+  if (pendente == 0 || (pendente < 0 && !diaPassou)) return;
+  OfereceReducaoZ(diaPassou ? w.DataPdv : diaSemReducao_ > 0 ? diaSemReducao_ : rtl::Date() - 1);
 }
 
 namespace {
@@ -287,6 +315,14 @@ bool TForPri::RecuperaVendaSalva() {
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
   if (!PedidoImpresso) CupomDaVendaRestaurada();
   return true;
+}
+
+void TForPri::DevolveCaixaDaVendaSalva() {
+  // The till the restored sale opened in memory closes with it: a closed
+  // till (a forced closing among them) is not offered a second closing.
+  if (!caixaDaVendaSalva_) return;
+  caixaDaVendaSalva_ = false;
+  W().CaixaAberto = false;
 }
 
 void TForPri::VerificaModoLocal() {

@@ -103,6 +103,9 @@ class ImpressoraFiscal {
   virtual bool EmiteLeituraX() { return false; }
   // Offers the Z report (asks its own confirmation).
   virtual void EmiteReducaoZ() = 0;
+  // Whether the printer's status says its day needs a Z before another
+  // coupon: 1 yes, 0 no, -1 its family does not tell (or the reading failed).
+  virtual int ReducaoZPendente() { return -1; }
   // The serial X reading's grand total, 0 when none was read. `movimento` is
   // "A" at the till's opening and "F" at its closing.
   virtual void LeTotalizadorGeral(double& total, const std::string& movimento) {

@@ -339,6 +339,12 @@ class Instalador {
       std::ofstream f(dir / "vozecf.ini", std::ios::binary);
       f << "dir=" << ecf.string() << "\n";
     }
+    // Every other station's printer has a serial of its own: the coupons of
+    // the shared back office are told apart by it.
+    if (o_.estacao != 1) {
+      std::ofstream f(ecf / "simulador.ini", std::ios::binary);
+      f << "serie=-" << terminal_ << "\n";
+    }
     ini::TIniFile ini(resumo_.ini);
     ini.WriteString("funcionamento", "usar_ecf", "sim");
     ini.WriteString("funcionamento", "modelo_ecf", "tiBematech_II");

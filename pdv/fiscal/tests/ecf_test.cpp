@@ -327,6 +327,37 @@ TEST_F(Ecf, ReportsAndTheGrandTotalReadThroughTheLibrary) {
   EXPECT_EQ(dlg.calls().back().text, "Não foi possível ler o totalizador geral da impressora fiscal.");
 }
 
+// A printer's day that needs its Z, as the family's status tells it: the
+// families whose status is a text name it; the printer's raw reply
+// (Bematech) is not read, and says nothing either way.
+TEST_F(Ecf, ThePendingZAsTheStatusTellsIt) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  const struct Caso {
+    core::TTipoImpressora modelo;
+    const char* impressora;
+    int livre, pendente;
+  } casos[] = {{core::tiSweda, "SERSWEDA", 0, 1},
+               {core::tiSchalter_30, "DLL32PHI", 0, 1},
+               {core::tiElgin, "ECF32M", 0, 1},
+               {core::tiZanthus_IZ_10, "ZAPIF", 0, 1},
+               {core::tiBematech_II, kImpressora, -1, -1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.impressora);
+    ecfsim::test::Reset(c.impressora);
+    ecfsim::test::SetClock(c.impressora, "2026-03-10 10:00:00");
+    w_.Ecf.Modelo = c.modelo;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    EXPECT_EQ(ecf_.ReducaoZPendente(), c.livre);
+    ecfsim::test::Modify(c.impressora, [](ecfsim::State& s) {
+      s.day = ecfsim::DayState::Open;
+      s.day_date = 20260309;
+      s.today.gross = 1000;
+    });
+    EXPECT_EQ(ecf_.ReducaoZPendente(), c.pendente);
+  }
+}
+
 // The tax models' rates against the printer's table: what is missing is
 // programmed once, in the models' order; a rate the printer lists (a zero
 // rate included) is never programmed again; what cannot fit is refused whole.

@@ -28,8 +28,11 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   inteiro("PED_MSA", v.Pedido);
   inteiro("NNF_MSA", d.status == "C" ? v.Documento : 0);
   // While the recording is unfinished the header names its terminal, so that
-  // only that terminal (or anyone once it has stopped) cleans it up.
-  inteiro("NRM_MSA", d.status == "G" ? rtl::StrToIntDef(w.Terminal, 0) : 0);
+  // only that terminal (or anyone once it has stopped) cleans it up; a
+  // header of a fiscal coupon names it for good, so that the station finds
+  // its own coupon's order and never another's with the same numbers.
+  const bool cupom = w.Ecf.EmUso && v.Documento != 0;
+  inteiro("NRM_MSA", d.status == "G" || cupom ? rtl::StrToIntDef(w.Terminal, 0) : 0);
   texto("FFT_MSA", "N");
   texto("STA_MSA", d.status);
   texto("NAT_MSA", v.Cfop);

@@ -134,6 +134,12 @@ std::vector<int64_t> ChequesDoPedido(bde::TTable& chq, int pedido) {
   return r;
 }
 
+// The finished header (in edit) lets its terminal go, unless it carries a
+// fiscal coupon: that coupon's owner is looked up by its terminal.
+void LiberaTerminal(bde::TTable& ven) {
+  if (ven.FieldByName("CPF_MSA")->AsInteger() == 0) ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+}
+
 }  // namespace
 
 TGravacaoVenda::TGravacaoVenda(TabelasVenda& t, core::TWinPdv& w, ContextoGravacao ctx)
@@ -202,7 +208,7 @@ bool TGravacaoVenda::ConfirmaPedido() {
       throw std::runtime_error("Pedido " + std::to_string(w_.Venda.Pedido) + " não encontrado");
     ven.Edit();
     ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
-    ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+    LiberaTerminal(ven);
     // The invoice number taken for the printing lives on in the session only.
     ven.FieldByName("NNF_MSA")->SetAsInteger(0);
     ven.Post();
@@ -352,7 +358,7 @@ void ConcluiPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravac
   if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
   ven.Edit();
   ven.FieldByName("STA_MSA")->SetAsString(kStatusLancado);
-  ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+  LiberaTerminal(ven);
   ven.FieldByName("NNF_MSA")->SetAsInteger(0);
   ven.Post();
   if (t.TbChqRecPdv) MarcaCheques(*t.TbChqRecPdv, ChequesDoPedido(*t.TbChqRecPdv, pedido), "", "");
@@ -466,6 +472,9 @@ bool GravaVendaPedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao&
     gravacao.ConfirmaPedido();
     return true;
   }
+  // With the printer in use a direct sale has its coupon as its document:
+  // without one it is not recorded.
+  if (w.Modo == core::modoVenda && w.Ecf.EmUso) return false;
   const bool documento = w.Modo != core::modoPedido && !w.Ecf.EmUso;
   TGravacaoVenda gravacao(t, w, ctx);
   if (!gravacao.GravaPrimeiraEtapa(documento ? kStatusGravando : kStatusLancado)) return false;

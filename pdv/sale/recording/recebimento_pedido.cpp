@@ -133,6 +133,8 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
       ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);
+      // The coupon's station, by which its settlement finds this order.
+      ven.FieldByName("NRM_MSA")->SetAsInteger(rtl::StrToIntDef(w.Terminal, 0));
     }
     ven.FieldByName("NRM_MSA")->SetAsInteger(0);
     ven.Post();

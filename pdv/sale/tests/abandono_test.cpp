@@ -4,13 +4,19 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <optional>
+
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/ini/inifile.h"
+#include "platform/paradox/tests/fault_sweep.h"
+#include "platform/rtl/convert.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -358,6 +364,138 @@ TEST_F(Abandono, ASettledCouponsHeaderThatFailedKeepsItsNote) {
     EXPECT_EQ(Cabecalhos().back()[1], "C");
     EXPECT_EQ(Cabecalhos().back()[3], std::to_string(c.cupom));
   }
+}
+
+// The owner of a coupon is the order its own station recorded: another
+// station's order with the same coupon number and printer serial (a shared
+// back office, a family that gives every printer one serial) owns nothing
+// here. Open on the printer: closed when this station's order owns it,
+// aborted with its "C" header when only another station's does.
+TEST_F(Abandono, TheOwnerOfTheNotedCouponIsThisStationsOrder) {
+  ComImpressora(core::tiBematech_II);
+  const int proprio = rtl::StrToIntDef(w().Terminal, 0);
+  const struct Caso {
+    int cupom, terminal;
+    bool fecha;
+  } casos[] = {{77, proprio, true}, {78, proprio + 1, false}};
+  int pedido = 50;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.terminal);
+    Linhas(TbVenPdv, {{"PED_MSA=" + std::to_string(++pedido), "STA_MSA=L", "CPF_MSA=" + std::to_string(c.cupom),
+                       "NSF_MSA=BE0123456789", "NRM_MSA=" + std::to_string(c.terminal)}});
+    {
+      ini::TIniFile ini(core::ArquivoVozIni());
+      ini.WriteInteger("salvo", "cupom_ecf", c.cupom);
+      ini.WriteString("salvo", "estado_ecf", "A");
+    }
+    ecf.estado = {true, c.cupom, true};
+    const int abortos = ecf.abortos, fechamentos = ecf.fechamentos;
+    const size_t cabecalhos = Cabecalhos().size();
+    ScriptedDialogs dlg;
+    if (!c.fecha) dlg.expect("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", ModalResult::OK);
+    form->AtivaECF();
+    EXPECT_EQ(ecf.fechamentos - fechamentos, c.fecha ? 1 : 0);
+    EXPECT_EQ(ecf.abortos - abortos, c.fecha ? 0 : 1);
+    ASSERT_EQ(Cabecalhos().size(), cabecalhos + (c.fecha ? 0 : 1));
+    if (!c.fecha) {
+      EXPECT_EQ(Cabecalhos().back()[1] + " " + Cabecalhos().back()[3], "C 78");
+    }
+    EXPECT_EQ(Nota(), " ");
+    TbVenPdv.Refresh();
+    TbVenPdv.Last();
+    EXPECT_EQ(TbVenPdv.FieldByName("NRM_MSA")->AsInteger(), proprio) << "the header names its station";
+  }
+}
+
+// A note naming a coupon above the printer's counter (the printer never
+// reached it): nothing is sent and no "C" header written; the note is
+// cleared with a line in the event log. Whether or not the family tells
+// its open coupon.
+TEST_F(Abandono, ANoteAboveThePrintersCounterIsClearedWithALineInTheLog) {
+  ComImpressora(core::tiBematech_II);
+  for (const bool diz : {true, false}) {
+    SCOPED_TRACE(diz);
+    {
+      ini::TIniFile ini(core::ArquivoVozIni());
+      ini.WriteInteger("salvo", "cupom_ecf", 80);
+      ini.WriteString("salvo", "estado_ecf", "A");
+    }
+    ecf.coo = 79;
+    ecf.estado = diz ? venda::EstadoCupomECF{true, 79, false} : venda::EstadoCupomECF{};
+    ScriptedDialogs nenhum;
+    form->AtivaECF();
+    EXPECT_TRUE(Cabecalhos().empty());
+    EXPECT_EQ(ecf.abortos + ecf.fechamentos, 0);
+    EXPECT_EQ(Nota(), " ");
+  }
+  const std::string log = inst->leProg("Temp/VOZ-eventos.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find("Cupom fiscal 80 anotado no VOZ.INI e não emitido (COO 79 na impressora): anotação descartada."),
+            std::string::npos)
+      << log;
+}
+
+// The disk full from the coupon's opening on: the "A" note cannot be
+// written, so the opened coupon is aborted, and each write of its "C" header
+// fails in turn. The header is kept owed with the "P" note and written once:
+// before the next coupon's note, or by the next start's settlement (the
+// printer's counter past the note's, no order owning the coupon).
+TEST_F(Abandono, AnAbortedOpeningsHeaderThatFailedIsWrittenAtTheNextChance) {
+  ComImpressora(core::tiBematech_II);
+  namespace fs = std::filesystem;
+  const fs::path trava = fs::path(core::ArquivoVozIni()).parent_path() / ".voz.ini.lock";
+  struct SemDisco : ImpressoraTeste {
+    fs::path trava;
+    bool AbreCupomECF() override {
+      if (abre) {
+        ++coo;
+        fs::remove_all(trava);
+        fs::create_directory(trava);  // VOZ.INI can no longer be written
+      }
+      return ImpressoraTeste::AbreCupomECF();
+    }
+  } cheia;
+  cheia.trava = trava;
+  cheia.coo = 100;
+  venda::GanchosVenda.Impressora = &cheia;
+  std::optional<venda_test::SempreSim> dlg;
+  size_t cabecalhos = 0;
+  int aberturas = 0;
+  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
+                                              [&] {
+                                                dlg.emplace();
+                                                if (w().Venda.Aberta) Esc();
+                                                aberturas = cheia.coo;
+                                              },
+                                          .body = [&] { DigitaCabecalho(); },
+                                          .check =
+                                              [&](const fault_sweep::Trial& t) {
+                                                fs::remove_all(trava);
+                                                const bool abriu = cheia.coo > aberturas;
+                                                EXPECT_FALSE(form->CupomAberto);
+                                                if (t.at % 2) {
+                                                  // A restart: the settlement.
+                                                  cheia.estado = {true, cheia.coo, false};
+                                                  form->AtivaECF();
+                                                  EXPECT_EQ(Nota(), " ");
+                                                } else {
+                                                  // The next coupon's opening (refused here: the header goes
+                                                  // before it all the same).
+                                                  Esc();
+                                                  cheia.abre = false;
+                                                  DigitaCabecalho();
+                                                  cheia.abre = true;
+                                                }
+                                                const std::vector<std::vector<std::string>> c = Cabecalhos();
+                                                const int cancelado = abriu ? aberturas + 1 : 0;
+                                                int deste = 0;
+                                                for (const auto& l : c)
+                                                  if (l[1] == "C" && l[3] == std::to_string(cancelado)) ++deste;
+                                                EXPECT_EQ(deste, abriu ? 1 : 0) << "the aborted coupon's header, once";
+                                                cabecalhos = c.size();
+                                              },
+                                          .maxWrites = 100});
+  EXPECT_GT(cabecalhos, 2u);
 }
 
 TEST_F(Abandono, CouponThatNeverOpenedDoesNotLockTheSale) {

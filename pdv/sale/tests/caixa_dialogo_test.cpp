@@ -245,7 +245,7 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
     ImpressoraX ecf;
     ecf.imprimeX = imprime;
     venda::GanchosVenda.Impressora = &ecf;
-    w().Ecf.EmUso = true;
+    w().Ecf.EmUso = w().Ecf.Ativa = true;
     w().Ecf.NumeroSerie = "SIM0001";
     w().CaixaAberto = true;
     Abre(core::dlgFechamentoForcado);
@@ -259,7 +259,7 @@ TEST_F(Caixa, WithThePrinterTheXReadingComesBeforeTheRow) {
   }
   EXPECT_EQ(LinhasCxp(), (std::vector<std::string>{"1|F|10/03/25|23:59:00|7|4321|98765,43|SIM0001|",
                                                    "2|F|10/03/25|23:59:00|7|0|0|SIM0001|"}));
-  EXPECT_EQ(w().Ecf.Ativa, 0) << "the printer is inactive with the till closed";
+  EXPECT_EQ(w().Ecf.Ativa, 1) << "the printer stays active with the till closed";
 }
 
 TEST_F(Caixa, TheOpeningCountsTheOperatorsRowsOfTheVozDay) {

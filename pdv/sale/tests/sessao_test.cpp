@@ -52,10 +52,12 @@ class ImpressoraFalsa : public venda::ImpressoraFiscal {
  public:
   bool Carregada() const override { return true; }
   bool InicializaECF(bool) override { return true; }
-  bool AbreCupomECF() override { return true; }
+  bool AbreCupomECF() override { return abre; }
   bool VendeItemECF(const venda::ItemFiscal&) override { return true; }
   void EmiteReducaoZ() override { ++reducoes; }
-  int reducoes = 0;
+  int ReducaoZPendente() override { return pendente; }
+  int reducoes = 0, pendente = -1;
+  bool abre = true;
 };
 
 TEST_F(Sessao, DayChangeCheck) {
@@ -118,6 +120,60 @@ TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
   EXPECT_FALSE(form->AbreFechaCaixa(core::dlgFechamentoForcado));
 }
 
+// The till closed (at F9) and the VOZ day behind today: the printer's day
+// may still owe its Z, which the day check offers with the forced closing's
+// question: at once when the printer is in use, else once it starts; asked
+// once. A refused opening offers it when the printer's status says its day
+// needs the Z or, when its family cannot tell, when the clock has passed the
+// VOZ day (a station left up across midnight).
+TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
+  Prepara("modo=venda\r\n");
+  ImpressoraFalsa ecf;
+  venda::GanchosVenda.Impressora = &ecf;
+  const rtl::TDateTime hoje = rtl::Date(), ontem = hoje - 1, anteontem = hoje - 2;
+  auto pergunta = [](rtl::TDateTime dia) {
+    return "Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
+           rtl::FormatDateTime("dd/mm/yyyy", dia) + "\r\npoderá ser emitida agora.\r\nDeseja emití-la?";
+  };
+  w().DataHoje = hoje;
+  w().CaixaAberto = false;
+  {
+    ScriptedDialogs dlg;
+    w().DataPdv = ontem;
+    w().Ecf.EmUso = true;
+    dlg.expect(pergunta(ontem), ModalResult::Yes);
+    EXPECT_TRUE(form->VerificaMudancaDia());
+    EXPECT_EQ(ecf.reducoes, 1);
+    EXPECT_EQ(w().DataPdv, hoje);
+  }
+  {
+    ScriptedDialogs dlg;
+    w().DataPdv = anteontem;
+    w().Ecf.EmUso = false;
+    EXPECT_TRUE(form->VerificaMudancaDia());
+    dlg.expect(pergunta(anteontem), ModalResult::No);
+    form->AtivaECF();
+    form->AtivaECF();
+    EXPECT_EQ(ecf.reducoes, 1);
+  }
+  const struct Caso {
+    int pendente;
+    rtl::TDateTime diaPdv;
+    rtl::TDateTime perguntado;  // 0: not offered
+  } casos[] = {{1, hoje, anteontem}, {0, ontem, 0}, {-1, hoje, 0}, {-1, ontem, ontem}};
+  ecf.abre = false;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.pendente);
+    ecf.pendente = c.pendente;
+    w().DataPdv = c.diaPdv;
+    const int antes = ecf.reducoes;
+    ScriptedDialogs dlg;
+    if (c.perguntado) dlg.expect(pergunta(c.perguntado), ModalResult::Yes);
+    EXPECT_FALSE(form->AbreCupomVenda());
+    EXPECT_EQ(ecf.reducoes, antes + (c.perguntado ? 1 : 0));
+  }
+}
+
 TEST_F(Sessao, RestoresAnInterruptedSale) {
   Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=5,5", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=11"},
                     {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
@@ -176,6 +232,22 @@ TEST_F(Sessao, ARestoredSaleKeepsTheTablesFoundAtStartUp) {
     EXPECT_EQ(w().Venda.Aberta, 1);
     EXPECT_EQ(w().GravacaoLocal, c.detectado);
   }
+}
+
+// A sale restored on a closed till (a forced closing of its day among the
+// ways there) opens the till in memory for itself only: abandoned, it gives
+// the till back closed, and F9 offers the opening, not a second closing.
+TEST_F(Sessao, ARestoredSaleOnAClosedTillGivesItBackWhenItEnds) {
+  Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=5,5", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=11"}});
+  PreparaVendaSalva();
+  w().CaixaAberto = false;
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(form->RecuperaVendaSalva());
+  EXPECT_EQ(w().CaixaAberto, 1);
+  dlg.expect("Abandonar rotina de venda que está em andamento ?", ModalResult::Yes);
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_Escape, false), 0);
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(w().CaixaAberto, 0);
 }
 
 TEST_F(Sessao, NothingToRestore) {

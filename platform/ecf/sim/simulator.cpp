@@ -128,6 +128,23 @@ const char* ErrMessage(Err e) {
 
 namespace {
 
+// The serial a printer made in the work folder takes: "SIM" + its maker key
+// + the `serie=` line of the folder's simulador.ini (one folder per station,
+// so each station's printer has its own).
+std::string NewSerial(const std::string& printer) {
+  std::string text, suffix;
+  if (ReadFile(InWork("simulador.ini"), &text)) {
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = Trim(text.substr(start, end - start));
+      if (line.rfind("serie=", 0) == 0) suffix = Trim(line.substr(6));
+      start = end + 1;
+    }
+  }
+  return "SIM" + printer + suffix;
+}
+
 int CapacityOf(const std::string& printer) {
   if (printer == "ECFDLL32") return 9;
   if (printer == "DLLLOG32") return 7;
@@ -176,7 +193,7 @@ Simulator::Simulator(const std::string& printer) : path_(PrinterFile(printer, ".
     s_ = LoadState(text);
   } else {
     s_.printer = printer;
-    s_.serial = "SIM" + printer;
+    s_.serial = NewSerial(printer);
     s_.rate_capacity = CapacityOf(printer);
   }
   s_.printer = printer;

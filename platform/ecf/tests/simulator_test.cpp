@@ -29,6 +29,16 @@ class SimulatorTest : public EcfFolder {
   }
 };
 
+// A printer is made with its serial: "SIM" + its name, and the `serie=` of
+// the work folder's simulador.ini (one per station) after it.
+TEST_F(EcfFolder, APrinterTakesTheSerialOfItsFolder) {
+  test::Modify("Q", [](State&) {});
+  EXPECT_EQ(test::ReadState("Q").serial, "SIMQ");
+  WriteFile(InWork("simulador.ini"), "# estação 7\nserie=-007\n");
+  EXPECT_EQ(test::ReadState("R").serial, "SIMR-007");
+  EXPECT_EQ(test::ReadState("Q").serial, "SIMQ") << "a printer made before keeps its own";
+}
+
 TEST_F(SimulatorTest, CouponUpdatesCountersGrandTotalAndDailyTotalsPerRate) {
   Simulator sim("P");
   ASSERT_EQ(sim.OpenCoupon(), Err::None);

@@ -94,6 +94,7 @@ TEST_F(Cabecalho, RowCarriesTheSale) {
     int64_t nnf, cpf;
   } casos[] = {{"L", 0, 0, 0}, {"C", 0, 4321, 0}, {"L", 1, 0, 4321}, {"C", 1, 4321, 4321}};
   int pedido = 10;
+  w.Terminal = "004";
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.status) + " printer " + std::to_string(c.ecfEmUso));
     w.Venda.Pedido = pedido;
@@ -123,6 +124,8 @@ TEST_F(Cabecalho, RowCarriesTheSale) {
     EXPECT_DOUBLE_EQ(F("VCC_MSA"), 12.25);
     EXPECT_EQ(I("NEQ_MSA"), 3);
     EXPECT_EQ(S("NSF_MSA"), "BE0123456789");
+    // A fiscal coupon's header names its station for good.
+    EXPECT_EQ(I("NRM_MSA"), c.cpf ? 4 : 0);
     EXPECT_EQ(I("NOP_MSA"), 17);
     EXPECT_EQ(I("FLG_MSA"), 2);
     ++pedido;

@@ -781,6 +781,7 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
 // With a fiscal coupon: paid first, recorded "G" with its number, closed, then
 // "L"; a refused payment records nothing.
 TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
+  w.Terminal = "003";
   w.Ecf.EmUso = true;
   w.Ecf.Ativa = true;
   const Estado antes = Le();
@@ -814,6 +815,8 @@ TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
   EXPECT_DOUBLE_EQ(e.sfi1, 7);  // the stock written off
   TbVen.First();
   EXPECT_EQ(I(TbVen, "CPF_MSA"), 123);
+  // The coupon's order keeps its station: its settlement finds it by it.
+  EXPECT_EQ(I(TbVen, "NRM_MSA"), 3);
 }
 
 TEST_F(Gravacao, ARowAnotherStationHoldsForAMomentIsWaitedFor) {
