@@ -207,14 +207,6 @@ void LigaHospedeiro() {
 
 core::TWinPdv& W() { return *core::WinPdv; }
 
-// The serial names the printer of every coupon the tables record: a printer
-// that gives none is not started.
-bool SemNumeroSerie() {
-  if (!W().Ecf.NumeroSerie.empty()) return false;
-  vcl::MessageDlg("A impressora fiscal não informou seu número de série.", vcl::DlgType::Error, vcl::DlgButtons::OK);
-  return true;
-}
-
 int Inteiro(const std::string& texto) { return rtl::StrToIntDef(rtl::Trim(texto), 0); }
 
 // The serial X reading's text: the line of the grand total, cents last.
@@ -465,7 +457,7 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     std::string porta;
     if (!rtl::Trim(core::ParamGerais.porta_ecf).empty()) core::PortaBematech(core::ParamGerais.porta_ecf, porta);
     w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (VerificaRetornoBematech() || SemNumeroSerie()) return false;
+    if (VerificaRetornoBematech()) return false;
   } else {
     const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
     if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
@@ -483,7 +475,7 @@ bool TImpressoraECF::InicializaECF(bool configura) {
     w.Ecf.NumeroImpressora = NumeroImpressoraECF();
     if (e.codigoUltimoErro() != 0) return false;
     w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (e.codigoUltimoErro() != 0 || SemNumeroSerie()) return false;
+    if (e.codigoUltimoErro() != 0) return false;
   }
 
   bool iniciado = false;

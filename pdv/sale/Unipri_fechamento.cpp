@@ -157,7 +157,7 @@ struct DonoCupom {
 
 DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, int terminal, bool retaguarda) {
   DonoCupom d;
-  if (!tabela || cupom <= 0 || serie.empty()) return d;
+  if (!tabela || cupom <= 0) return d;
   // The back office's table is opened here when the session has not.
   bde::TTable propria;
   bde::TTable* t = tabela;
@@ -176,8 +176,13 @@ DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, 
     t = &propria;
   }
   t->Refresh();
-  if (!t->Locate("CPF_MSA;NSF_MSA;NRM_MSA",
-                 {bde::Variant(int64_t{cupom}), bde::Variant(serie), bde::Variant(int64_t{terminal})}))
+  const std::vector<bde::Variant> chave = {bde::Variant(int64_t{cupom}), bde::Variant(serie),
+                                           bde::Variant(int64_t{terminal})};
+  // Its "C" header says the printer cancelled it, whatever order names it
+  // too (one a recovery redid after its recording was reported failed).
+  std::vector<bde::Variant> cancelado = chave;
+  cancelado.emplace_back(std::string("C"));
+  if (!t->Locate("CPF_MSA;NSF_MSA;NRM_MSA;STA_MSA", cancelado) && !t->Locate("CPF_MSA;NSF_MSA;NRM_MSA", chave))
     return d;
   d.achou = true;
   d.retaguarda = retaguarda;
@@ -205,7 +210,7 @@ void TForPri::AcertaCupomAnotado() {
   // The recording's first step of a paid coupon is completed here, the
   // clean-up leaving it while the note names its coupon.
   auto conclui = [&](const DonoCupom& d) {
-    if (d.retaguarda || d.status != recording::kStatusGravando) return;
+    if (d.retaguarda || (d.status != recording::kStatusGravando && d.status != "C")) return;
     recording::TabelasVenda tabelas = TabelasFechamento();
     recording::ContextoGravacao ctx = ContextoFechamento();
     ctx.cupomAnotado = 0;
@@ -273,6 +278,9 @@ void TForPri::AcertaCupomAnotado() {
       // again, a refusal not shown, and the note waits for the next opening
       // to prove it closed.
       if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
+      conclui(d);
+    } else if (d.achou) {
+      // Cancelled: an order that names it too is undone.
       conclui(d);
     } else if (!d.achou && estado == "F") {
       CupomFechadoNaRetomada = true;

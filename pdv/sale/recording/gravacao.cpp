@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "pdv/core/eventos.h"
 #include "pdv/core/programa.h"
@@ -398,7 +400,17 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
   const std::string pasta = ven.DatabaseName;
   std::map<int, bool> parados;  // terminal -> proven not running
   std::vector<Pendente> pendentes;
+  // The coupons with a "C" header (by number, printer and station): the
+  // printer cancelled them, so an order naming one was never sold.
+  std::set<std::tuple<int64_t, std::string, int>> cancelados;
+  auto chaveCupom = [&] {
+    return std::tuple{ven.FieldByName("CPF_MSA")->AsInteger(), ven.FieldByName("NSF_MSA")->AsString(),
+                      TerminalDoPedido(ven)};
+  };
   ven.Refresh();
+  for (ven.First(); !ven.Eof(); ven.Next())
+    if (ven.FieldByName("STA_MSA")->AsString() == "C" && ven.FieldByName("CPF_MSA")->AsInteger() != 0)
+      cancelados.insert(chaveCupom());
   for (ven.First(); !ven.Eof(); ven.Next()) {
     if (ven.FieldByName("STA_MSA")->AsString() != kStatusGravando) continue;
     const int terminal = TerminalDoPedido(ven);
@@ -410,6 +422,8 @@ int DesfazGravacoesInterrompidas(TabelasVenda& t, const core::TWinPdv& w, const 
     const int pedido = static_cast<int>(ven.FieldByName("PED_MSA")->AsInteger());
     DestinoInterrompido destino =
         DestinoGravacaoInterrompida(ven, terminal == proprio, terminal == proprio ? ctx.cupomAnotado : 0);
+    if (destino == DestinoInterrompido::Conclui && cancelados.count(chaveCupom()))
+      destino = DestinoInterrompido::Remove;
     // An issued NFC-e is a produced document too; its mark is in TbNFCE.
     int nfce = 0;
     if (destino == DestinoInterrompido::Remove && (nfce = NFCeEmitidaDoPedido(t, pedido)) != 0)

@@ -407,6 +407,28 @@ TEST_F(Abandono, TheOwnerOfTheNotedCouponIsThisStationsOrder) {
   }
 }
 
+// The noted coupon has its "C" header (the printer cancelled it) and an
+// order that names it too (one a recovery redid after its recording was
+// reported failed): it is cancelled, whatever the order says, and no close
+// is sent.
+TEST_F(Abandono, ANotedCouponWithItsCancellationIsCancelledWhateverOrderNamesIt) {
+  ComImpressora(core::tiBematech_II);
+  const std::string terminal = std::to_string(rtl::StrToIntDef(w().Terminal, 0));
+  Linhas(TbVenPdv, {{"PED_MSA=60", "STA_MSA=L", "CPF_MSA=77", "NSF_MSA=BE0123456789", "NRM_MSA=" + terminal},
+                    {"PED_MSA=61", "STA_MSA=C", "CPF_MSA=77", "NSF_MSA=BE0123456789", "NRM_MSA=" + terminal}});
+  {
+    ini::TIniFile ini(core::ArquivoVozIni());
+    ini.WriteInteger("salvo", "cupom_ecf", 77);
+    ini.WriteString("salvo", "estado_ecf", "A");
+  }
+  ecf.coo = 77;
+  ScriptedDialogs nenhum;
+  form->AtivaECF();
+  EXPECT_EQ(ecf.abortos + ecf.fechamentos, 0);
+  EXPECT_EQ(Nota(), " ");
+  EXPECT_EQ(Cabecalhos().size(), 2u) << "no second header";
+}
+
 // A note naming a coupon above the printer's counter (the printer never
 // reached it): nothing is sent and no "C" header written; the note is
 // cleared with a line in the event log. Whether or not the family tells

@@ -778,6 +778,46 @@ TEST_F(Gravacao, AnInterruptedOrderWithItsDocumentIsCompletedOnlyByItsOwnTermina
   }
 }
 
+// A "G" order whose coupon has a "C" header of the same printer and station
+// (a recovery redid a recording its station was told had failed, and the
+// abandoned sale's coupon was cancelled on the printer) is undone by the
+// clean-up, never completed; another station's header with the same numbers
+// says nothing of it.
+TEST_F(Gravacao, AnInterruptedOrderOnACancelledCouponIsUndone) {
+  for (const char* estacao : {"1", "2"}) {
+    SCOPED_TRACE(estacao);
+    TearDown();
+    SetUp();
+    const Estado antes = Le();
+    w.Terminal = "001";
+    w.Ecf.EmUso = true;
+    w.Ecf.NumeroSerie = "BE01";
+    {
+      recording::TGravacaoVenda gravacao(t, w, ctx);
+      ScriptedDialogs dlg;
+      ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando, 55));
+    }
+    TbVen.Append();
+    for (auto [campo, valor] : {std::pair<const char*, std::string>{"PED_MSA", "900"},
+                                {"STA_MSA", "C"},
+                                {"CPF_MSA", "55"},
+                                {"NSF_MSA", "BE01"},
+                                {"NRM_MSA", estacao}})
+      TbVen.FieldByName(campo)->SetAsString(valor);
+    TbVen.Post();
+    {
+      ScriptedDialogs dlg;
+      recording::DesfazGravacoesInterrompidas(t, w, ctx);
+    }
+    const bool desfeito = std::string(estacao) == "1";
+    EXPECT_EQ(Situacoes(TbVen), desfeito ? "C" : "L,C");
+    const Estado e = Le();
+    EXPECT_EQ(e.itens, desfeito ? 0 : 3);
+    EXPECT_DOUBLE_EQ(e.lcu_cli, desfeito ? antes.lcu_cli : 100 + totalVenda);
+    EXPECT_DOUBLE_EQ(e.sfi1, desfeito ? 10 : 7);
+  }
+}
+
 // With a fiscal coupon: paid first, recorded "G" with its number, closed, then
 // "L"; a refused payment records nothing.
 TEST_F(Gravacao, CouponIsPaidBeforeAndClosedBetweenTheSteps) {
