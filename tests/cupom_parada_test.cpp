@@ -2000,8 +2000,14 @@ TEST_F(CupomParada, AStationUpAcrossMidnightIsOfferedTheZWhenThePrinterRefusesTh
   EXPECT_EQ(e.reductions[0].last_coo, 1);
   EXPECT_EQ(Conta().L, 2);
   EXPECT_EQ(Documentos().semNumero, 0);
-  EXPECT_EQ(venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"CPF_MSA", "DAT_MSA"}),
-            (std::vector<std::string>{"1;" + rtl::DateToStr(amanha), "2;" + rtl::DateToStr(amanha)}));
+  // In the station's tables or, once transferred, in the back office's.
+  std::vector<std::string> datas =
+      venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"CPF_MSA", "DAT_MSA"});
+  for (const std::string& l :
+       venda_test::LinhasTabela(resumo_.pathPdv + "Tabelas/001", "TbVenPDV", {"CPF_MSA", "DAT_MSA"}))
+    datas.push_back(l);
+  std::sort(datas.begin(), datas.end());
+  EXPECT_EQ(datas, (std::vector<std::string>{"1;" + rtl::DateToStr(amanha), "2;" + rtl::DateToStr(amanha)}));
 }
 
 // The till closed at F9 leaves the printer in use: the next sale, whose
