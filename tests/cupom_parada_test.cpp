@@ -1459,7 +1459,8 @@ std::pair<int, std::string> CupomParada::PartidaQueFecha(const std::string& prog
   });
 }
 
-// The hold's mark of order `pedido` (NRM_MSA), wherever its header is.
+// The hold's mark of order `pedido` (NRM_MSA, which names the coupon's station
+// instead once the header names its coupon), wherever its header is.
 int64_t MarcaDoPedido(const std::string& pdv, const std::string& local, int pedido) {
   for (const auto& [pasta, nome] : {std::pair<std::string, std::string>{pdv, "TbVenPDV"}, {local, "TbVenda"}}) {
     bde::TTable ven;
@@ -1470,7 +1471,7 @@ int64_t MarcaDoPedido(const std::string& pdv, const std::string& local, int pedi
     for (ven.First(); !ven.Eof(); ven.Next())
       if (nome == "TbVenda" ? ven.FieldByName("STA_MSA")->AsString() == "L"
                             : ven.FieldByName("PED_MSA")->AsInteger() == pedido)
-        return ven.FieldByName("NRM_MSA")->AsInteger();
+        return ven.FieldByName("CPF_MSA")->AsInteger() != 0 ? 0 : ven.FieldByName("NRM_MSA")->AsInteger();
   }
   return -999;
 }

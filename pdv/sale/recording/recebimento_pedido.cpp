@@ -133,10 +133,10 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
       ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);
-      // The coupon's station, by which its settlement finds this order.
-      ven.FieldByName("NRM_MSA")->SetAsInteger(rtl::StrToIntDef(w.Terminal, 0));
     }
-    ven.FieldByName("NRM_MSA")->SetAsInteger(0);
+    // The hold goes; a coupon's header names the coupon's station instead,
+    // by which its settlement finds this order.
+    ven.FieldByName("NRM_MSA")->SetAsInteger(cupom > 0 ? rtl::StrToIntDef(w.Terminal, 0) : 0);
     ven.Post();
   };
   auto desfaz = [&] {
@@ -196,7 +196,9 @@ std::string NoCabecalho(TabelasVenda& t, int pedido, const std::function<std::st
 int NumeroTerminal(const std::string& terminal) { return rtl::StrToIntDef(terminal, 0); }
 
 int TerminalQueRetem(bde::TTable& ven, bool* documento) {
-  const int64_t marca = ven.FieldByName("NRM_MSA")->AsInteger();
+  // A header that names its fiscal coupon was received: its NRM_MSA names
+  // the coupon's station, not a hold.
+  const int64_t marca = ven.FieldByName("CPF_MSA")->AsInteger() != 0 ? 0 : ven.FieldByName("NRM_MSA")->AsInteger();
   if (documento) *documento = marca < 0;
   return static_cast<int>(marca < 0 ? -marca : marca);
 }
