@@ -724,7 +724,10 @@ void Paisagem(reports::Report& r, const char* documento, double bottom) {
   r.page.marginRight = 3;
   r.page.marginTop = 6.35;
   r.page.marginBottom = bottom;
-  r.passes = 2;
+  // One walk of the rows: no handler of these reports gathers anything in a
+  // first pass, and their page numbers need none; a preview shows the first
+  // page without walking every customer first.
+  r.passes = 1;
 }
 
 void Rodape(reports::Report& r) {

@@ -225,6 +225,10 @@ void ExecutaProtegido(const std::function<void()>& work) {
 
 void TListingForm::ImprimeRelatorio() {
   TPool& P = Pool();
+  // A preview of this form still laying out its report goes on to its end
+  // first: the run below reopens the rows and lays the report out anew.
+  for (reports::TFPreview* pv : {reports::TFPreview::dockedIn(Pn_Parent), preview_.data()})
+    if (pv && !pv->allLaidOut()) pv->layOutWhole();
   if (ResetBotoesAntes()) ResetBotoes();
   // The cursor is normal again on every way out, an unguarded error included.
   struct Fim {

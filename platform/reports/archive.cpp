@@ -429,13 +429,4 @@ Page PageSpool::page(int n) const {
   return pg;
 }
 
-int SpooledPages::pages(const std::function<bool(Page&)>& page) {
-  int n = 0;
-  while (n < spool_.count()) {
-    Page p = spool_.page(n++);
-    if (!page(p)) break;
-  }
-  return n;
-}
-
 }  // namespace reports

@@ -44,16 +44,4 @@ class PageSpool {
   std::unique_ptr<Impl> d_;
 };
 
-// A spool's pages as a page source (the spool must outlive it).
-class SpooledPages : public PageSource {
- public:
-  SpooledPages(const PageSpool& spool, std::string name) : spool_(spool), name_(std::move(name)) {}
-  std::string name() const override { return name_; }
-  int pages(const std::function<bool(Page&)>& page) override;
-
- private:
-  const PageSpool& spool_;
-  std::string name_;
-};
-
 }  // namespace reports

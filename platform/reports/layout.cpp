@@ -773,8 +773,8 @@ class Paginator : public Sink {
   // is 0 (that page and every later one then wait for the end). A `counting`
   // pass only counts: its pages go at once, without their footers.
   Paginator(Engine& e, Report& r, Document& doc, const std::function<bool(Page&)>* out = nullptr, size_t knownCount = 0,
-            bool counting = false)
-      : e_(e), r_(r), doc_(doc), out_(out), knownCount_(knownCount), counting_(counting) {
+            bool counting = false, bool countLater = false)
+      : e_(e), r_(r), doc_(doc), out_(out), knownCount_(knownCount), counting_(counting), countLater_(countLater) {
     streaming_ = out_ && (counting_ || (!r.pageFooter.beforePrint && FixedElements(r.pageFooter)));
     footerH_ = r.pageFooter.visible ? r.pageFooter.height : 0;
     int n = std::max(1, r.columns.count);
@@ -865,7 +865,7 @@ class Paginator : public Sink {
   void handOver() {
     if (!streaming_ || doc_.pages.size() != 1) return;
     Page& page = doc_.pages.back();
-    if (!knownCount_ && !counting_)
+    if (!knownCount_ && !counting_ && !countLater_)
       for (const DrawItem& it : page.items)
         if (it.kind == ItemKind::Text && it.text.find(kPageCountMark) != std::string::npos) {
           streaming_ = false;
@@ -1115,6 +1115,7 @@ class Paginator : public Sink {
   const std::function<bool(Page&)>* out_;
   size_t knownCount_ = 0;
   bool counting_ = false;
+  bool countLater_ = false;  // a page goes with the count's mark (FillPageCount)
   bool streaming_ = false;
   size_t handed_ = 0;  // pages already given to out_
   double footerH_ = 0, colW_ = 0;
@@ -1156,12 +1157,12 @@ bool PrintsPageCount(Report& r) {
 
 // Lays the report out: every page into `keep`, or each page to `page` as it
 // is done until it answers false. Handed a page at a time, a report that
-// prints the page count is walked once more first, only counting its pages;
-// every pass but the last only counts.
-int Lay(Report& report, const std::function<bool(Page&)>* page, Document* keep) {
+// prints the page count is walked once more first, only counting its pages,
+// unless `countLater`; every pass but the last only counts.
+int Lay(Report& report, const std::function<bool(Page&)>* page, Document* keep, bool countLater = false) {
   rtl::TDateTime printDate = report.printDate == rtl::kNoDate ? rtl::Now() : report.printDate;
   const int passes = std::clamp(report.passes, 1, 2);
-  const bool countFirst = page && passes == 1 && PrintsPageCount(report);
+  const bool countFirst = page && passes == 1 && !countLater && PrintsPageCount(report);
   const std::function<bool(Page&)> drop = [](Page&) { return true; };
   struct Done {
     Report& r;
@@ -1179,7 +1180,7 @@ int Lay(Report& report, const std::function<bool(Page&)>* page, Document* keep) 
     Engine engine(printDate);
     const bool last = run == passes;
     const std::function<bool(Page&)>* out = last ? page : (keep ? nullptr : &drop);
-    Paginator pages(engine, report, doc, out, page && last ? count : 0, page && !last);
+    Paginator pages(engine, report, doc, out, page && last ? count : 0, page && !last, countLater && last);
     try {
       engine.generate(report, pages);
       pages.finish();
@@ -1209,5 +1210,16 @@ int LayoutReport(Report& report, const std::function<void(Page&)>& page) {
 }
 
 int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page) { return Lay(report, &page, nullptr); }
+
+int LayoutReportAsItGoes(Report& report, const std::function<bool(Page&)>& page) {
+  return Lay(report, &page, nullptr, true);
+}
+
+void FillPageCount(Page& page, int count) {
+  const std::string text = count > 0 ? std::to_string(count) : "?";
+  for (DrawItem& it : page.items)
+    if (it.kind == ItemKind::Text && it.text.find(kPageCountMark) != std::string::npos)
+      it.text = rtl::StringReplace(it.text, std::string(1, kPageCountMark), text);
+}
 
 }  // namespace reports

@@ -28,4 +28,15 @@ int LayoutReport(Report& report, const std::function<void(Page&)>& page);
 // Answers the pages handed over.
 int LayoutReportWhile(Report& report, const std::function<bool(Page&)>& page);
 
+// The same for a screen that shows each page while the rest is laid out: no
+// pass walks the rows only to count the pages, so a page that prints the page
+// count goes with a mark in its place (FillPageCount puts the count there once
+// it is known). A report of two passes still runs its first pass before its
+// first page.
+int LayoutReportAsItGoes(Report& report, const std::function<bool(Page&)>& page);
+
+// The page count where a page laid out as it went left its mark; 0 (not yet
+// known) prints "?".
+void FillPageCount(Page& page, int count);
+
 }  // namespace reports

@@ -6,6 +6,7 @@
 // shown (PageWindow).
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ class PageSource {
   // Hands the pages over in order while `page` answers true; answers how
   // many it handed. Errors of the layout pass.
   virtual int pages(const std::function<bool(Page&)>& page) = 0;
+  // The same for a screen that shows each page as it comes: a page may carry
+  // the page count's mark (FillPageCount, layout.h).
+  virtual int pagesAsTheyGo(const std::function<bool(Page&)>& page) { return pages(page); }
 };
 
 // A document's pages: its own, or the caller's (which must outlive it).
@@ -44,6 +48,7 @@ class ReportPages : public PageSource {
       : report_(report), prepare_(std::move(prepare)) {}
   std::string name() const override { return report_.documentName; }
   int pages(const std::function<bool(Page&)>& page) override;
+  int pagesAsTheyGo(const std::function<bool(Page&)>& page) override;
 
  private:
   Report& report_;
@@ -57,34 +62,56 @@ Document WholeDocument(PageSource& src);
 class PageSpool;
 
 // The page count and the pages near the one shown, as a grid keeps the rows
-// around its viewport. The source is laid out once, its pages kept on disk
-// (PageSpool) as they come: a page outside the window is read back from
-// there, with its neighbours (more pages ahead of the page asked for when it
-// lies ahead, more behind when it lies behind), never laid out again.
+// around its viewport. The source is laid out as far as the pages asked for
+// (the first one at once; the rest by layOut, a slice at a time between the
+// screen's events, or when a later page is asked for), each page kept on
+// disk (PageSpool) as it comes and never laid out again: a page outside the
+// window is read back from there, with its neighbours (the window slides on
+// paging forward, takes the pages behind on paging back, a few on either
+// side on a jump).
+// The layout runs on a stack of its own, on this thread, only inside the
+// calls that lay out, so it reads rows and calls handlers as the whole
+// layout would. A layout under way is stopped when the window goes. Layout
+// errors throw from the call that laid out, and again from any later one.
 class PageWindow {
  public:
   static constexpr int kSize = 32;   // pages held at most
   static constexpr int kMargin = 4;  // pages kept on the side the paging came from
 
-  // Lays the source out once to the end: the count and the first pages.
+  // Lays out the first page (a report of two passes: its first pass first).
   explicit PageWindow(PageSource& src);
   ~PageWindow();
-  // Every page as laid out, from the disk (printing, saving: no new layout).
-  PageSource& laidOut() { return *laidOut_; }
+  // Lays out at most `pages` more; answers whether every page is laid out.
+  bool layOut(int pages);
+  void finish() { layOut(std::numeric_limits<int>::max()); }
+  bool done() const { return done_; }
+  // The pages laid out so far: the page count once done().
   int count() const { return count_; }
-  // nullptr outside 0..count-1.
+  // Every page, laid out to the end first, from the disk (printing, saving).
+  PageSource& laidOut() { return *laidOut_; }
+  // Laid out as far as page n when needed; nullptr outside the pages. A page
+  // that prints the page count shows "?" until the count is known.
   const Page* page(int n);
   int held() const { return int(held_.size()); }
   int firstHeld() const { return first_; }
-  // All the pages, when the window holds them all; else nothing.
-  bool holdsAll() const { return first_ == 0 && held() == count_; }
+  // All the pages, when the window holds them all and they are all laid
+  // out; else nothing.
+  bool holdsAll() const { return done_ && first_ == 0 && held() == count_; }
   const std::deque<Page>& heldPages() const { return held_; }
+  // Page n as read back from the disk, its count filled in as far as known.
+  Page spooled(int n) const;
 
  private:
-  void fill(int from);
+  class Run;
+  void fill(int from, int size);
+  PageSource& src_;
   std::unique_ptr<PageSpool> spool_;
   std::unique_ptr<PageSource> laidOut_;
+  std::unique_ptr<Run> run_;
+  int budget_ = 0;     // pages the current call still lays out
+  bool stop_ = false;  // the window goes: the layout stops
   int count_ = 0;
+  bool done_ = false;
   int first_ = 0;
   std::deque<Page> held_;
 };

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include <limits>
 
 #include "platform/reports/archive.h"
+#include "platform/reports/layout.h"
 #include "platform/reports/render.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/cursors.h"
@@ -151,10 +153,39 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
   } else {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   }
+  layoutTimer_ = new QTimer(this);
+  layoutTimer_->setSingleShot(true);
+  connect(layoutTimer_, &QTimer::timeout, this, [this] { layOutSlice(); });
   pageChanged();
   show();
   if (!panel_) setWindowState(windowState() | Qt::WindowMaximized);
   setFocus();
+}
+
+bool TFPreview::laysOut(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    layoutTimer_->stop();
+    vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
+    deleteLater();
+    return false;
+  }
+  const bool grew = state_.pageCount() != window_->count();
+  state_.setPageCount(window_->count());
+  if (grew || window_->done()) pageChanged();
+  return true;
+}
+
+void TFPreview::layOutSlice() {
+  // A few pages at a time: the screen answers the user between slices.
+  constexpr int kSlice = 8;
+  if (laysOut([this] { window_->layOut(kSlice); }) && !window_->done()) layoutTimer_->start(0);
+}
+
+bool TFPreview::layOutWhole() {
+  vcl::HourglassCursor wait;
+  return laysOut([this] { window_->finish(); });
 }
 
 TFPreview::~TFPreview() {
@@ -174,27 +205,46 @@ TFPreview* TFPreview::dockedIn(QWidget* panel) {
 
 void TFPreview::pageChanged() {
   view_->refresh();
-  int n = state_.pageCount();
-  pageLabel_->setText(n ? QStringLiteral("  Página %1 de %2  Zoom %3%").arg(state_.page() + 1).arg(n).arg(state_.zoom())
-                        : QStringLiteral("  Sem páginas"));
+  const int n = state_.pageCount();
+  if (!window_->done()) {
+    // Still laying out: the pages so far.
+    pageLabel_->setText(
+        QStringLiteral("  Página %1 de %2 (paginando...)  Zoom %3%").arg(state_.page() + 1).arg(n).arg(state_.zoom()));
+    if (!layoutTimer_->isActive()) layoutTimer_->start(0);
+  } else {
+    pageLabel_->setText(
+        n ? QStringLiteral("  Página %1 de %2  Zoom %3%").arg(state_.page() + 1).arg(n).arg(state_.zoom())
+          : QStringLiteral("  Sem páginas"));
+  }
 }
 
-void TFPreview::navigate(bool (PreviewState::*move)()) {
+// `needed`: the page the move needs laid out (-1: none; INT_MAX: all).
+void TFPreview::navigate(bool (PreviewState::*move)(), int needed) {
   vcl::HourglassCursor wait;
+  if (needed >= 0 && !laysOut([&] {
+        if (needed == std::numeric_limits<int>::max())
+          window_->finish();
+        else
+          window_->page(needed);
+      }))
+    return;
   if ((state_.*move)()) pageChanged();
 }
 
-void TFPreview::BtFirstClick() { navigate(&PreviewState::first); }
-void TFPreview::BtPriorClick() { navigate(&PreviewState::prior); }
-void TFPreview::BtNextClick() { navigate(&PreviewState::next); }
-void TFPreview::BtLastClick() { navigate(&PreviewState::last); }
+void TFPreview::BtFirstClick() { navigate(&PreviewState::first, -1); }
+void TFPreview::BtPriorClick() { navigate(&PreviewState::prior, -1); }
+void TFPreview::BtNextClick() { navigate(&PreviewState::next, state_.page() + 1); }
+void TFPreview::BtLastClick() { navigate(&PreviewState::last, std::numeric_limits<int>::max()); }
 
 void TFPreview::BtZoomClick() {
   state_.zoomClick();
   pageChanged();
 }
 
-void TFPreview::BtPrinterClick() { PrintWithDialog(window_->laidOut(), state_.pageCount(), this, choosePrinter); }
+void TFPreview::BtPrinterClick() {
+  // The dialog offers every page: they are laid out first.
+  if (layOutWhole()) PrintWithDialog(window_->laidOut(), state_.pageCount(), this, choosePrinter);
+}
 
 bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
   QPrinter printer(QPrinter::HighResolution);
@@ -260,6 +310,7 @@ void TFPreview::ToolButton2Click() {
 void TFPreview::BtExitClick() { close(); }
 
 Document TFPreview::document() {
+  window_->finish();
   if (!window_->holdsAll()) return WholeDocument(window_->laidOut());
   Document doc;
   doc.name = pages_->name();

@@ -22,6 +22,7 @@
 class QLabel;
 class QPrinter;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace reports {
@@ -40,9 +41,13 @@ class TFPreview : public QWidget {
   Q_OBJECT
  public:
   // Shown at once: docked, it fills the panel; otherwise a borderless window.
-  // The pages are laid out once, to the disk; it then holds a window of
-  // pages near the one shown (PageWindow), and prints and saves from the
-  // disk too.
+  // It shows the first page as soon as it is laid out; the rest is laid out
+  // a slice at a time while the screen waits for the user (or at once as far
+  // as a page asked for), each page once, to the disk; it holds a window of
+  // pages near the one shown (PageWindow), and prints and saves from the disk
+  // too. Until the last page is laid out the page count shown is the pages
+  // so far, and a page that prints the count shows "?" there. A layout error
+  // after the first page is shown in a box, and the preview goes.
   explicit TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel = nullptr);
   explicit TFPreview(Document doc, QWidget* dockPanel = nullptr);
   ~TFPreview() override;
@@ -55,6 +60,10 @@ class TFPreview : public QWidget {
   // Every page: those held when they are all held, else read back from the
   // disk (tests, checks; a long report takes its memory).
   Document document();
+  // Whether every page is laid out; layOutWhole lays out the rest now, false
+  // when that failed (the preview then goes).
+  bool allLaidOut() const { return window_->done(); }
+  bool layOutWhole();
   // The pages held now, and the page shown (nullptr without pages).
   int heldPages() const { return window_->held(); }
   const Page* shownPage() { return window_->page(state_.page()); }
@@ -101,7 +110,10 @@ class TFPreview : public QWidget {
 
  private:
   void pageChanged();
-  void navigate(bool (PreviewState::*move)());
+  void navigate(bool (PreviewState::*move)(), int needed);
+  // Runs a step that lays out; a layout error is shown and the preview goes.
+  bool laysOut(const std::function<void()>& step);
+  void layOutSlice();
 
   std::unique_ptr<PageSource> pages_;
   std::unique_ptr<PageWindow> window_;
@@ -110,6 +122,7 @@ class TFPreview : public QWidget {
   PageView* view_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QTimer* layoutTimer_ = nullptr;  // the rest laid out between the user's events
 };
 
 }  // namespace reports

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/testing/screenshot.h"
@@ -528,6 +529,45 @@ TEST_F(CliForm, TheRunsWaysOut) {
     EXPECT_EQ(host::counters().gravaErroSQL, antes + 1);
     EXPECT_EQ(f->CurrentPage(), "Pg_Config");
   }
+}
+
+// The preview through the form: its first page before the rest is laid out,
+// each page as the whole layout places it, and a printout of the form while
+// the preview still lays out leaves the preview whole.
+TEST_F(CliForm, ThePreviewShowsItsFirstPageAtOnceAndAPrintoutLeavesItWhole) {
+  std::vector<L> mais;
+  for (int c = 4; c < 64; ++c)
+    mais.push_back({{"cod_cli", std::to_string(c)}, {"nom_cli", "CLIENTE " + std::to_string(c)}, {"ven_cli", "1"}});
+  inst.InsereVarias("TbCli", mais, "001");
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  f->BtClick(1);
+  auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+  ASSERT_NE(pv, nullptr);
+  EXPECT_EQ(pv->state().pageCount(), 1);
+  EXPECT_FALSE(pv->allLaidOut());
+  std::vector<reports::Page> vistas;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_NE(pv->shownPage(), nullptr);
+    vistas.push_back(*pv->shownPage());
+    pv->BtNextClick();
+  }
+  ASSERT_FALSE(pv->allLaidOut());
+  const std::string pdf = inst.base + "clientes.pdf";
+  zz::SetPrinterChooser([pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  });
+  f->BtClick(2);
+  ASSERT_EQ(reports::TFPreview::dockedIn(f->Pn_Parent), pv);
+  EXPECT_TRUE(pv->allLaidOut());
+  const reports::Document mostrado = pv->document();
+  const reports::Document inteiro = reports::LayoutReport(f->RelatorioDoModelo(0));
+  ASSERT_GT(inteiro.pages.size(), 4u);
+  EXPECT_EQ(mostrado, inteiro);
+  for (size_t k = 0; k < vistas.size(); ++k) EXPECT_TRUE(vistas[k] == inteiro.pages[k]) << k;
+  EXPECT_EQ(reports::testing::ReadPdfText(pdf).pages.size(), inteiro.pages.size());
 }
 
 TEST_F(CliForm, PrinterGivesThePdf) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
@@ -280,7 +281,47 @@ struct Longa : PageSource {
     ++layouts;
     return laid.pages(page);
   }
+  int pagesAsTheyGo(const std::function<bool(Page&)>& page) override {
+    ++layouts;
+    return laid.pagesAsTheyGo(page);
+  }
 };
+
+// A page of the whole layout as the preview shows it before the count is
+// known: "?" where the count prints.
+Page BeforeTheCount(Page pg, int count) {
+  for (DrawItem& it : pg.items)
+    if (const size_t at = it.text.find(" de " + std::to_string(count)); at != std::string::npos)
+      it.text = it.text.substr(0, at) + " de ?";
+  return pg;
+}
+
+QString PageLabel(TFPreview* p) { return p->findChild<QLabel*>("Lb_Pagina")->text(); }
+
+TEST(Previewer, ShowsTheFirstPageAtOnceAndTheCountOnceTheRestIsLaidOutBetweenEvents) {
+  auto longa = std::make_unique<Longa>(20 * 53);
+  Longa& l = *longa;
+  const Document whole = LayoutReport(l.r);
+  const int n = int(whole.pages.size());
+  ASSERT_GT(n, 10);
+  Form form;
+  QPointer<TFPreview> p = new TFPreview(std::move(longa), form.panel);
+  // Only the first page is laid out: it shows, "?" where the count goes.
+  EXPECT_EQ(p->state().pageCount(), 1);
+  EXPECT_FALSE(p->allLaidOut());
+  ASSERT_NE(p->shownPage(), nullptr);
+  EXPECT_TRUE(*p->shownPage() == BeforeTheCount(whole.pages[0], n));
+  EXPECT_EQ(PageLabel(p), "  Página 1 de 1 (paginando...)  Zoom 100%");
+  // The rest comes a slice at a time while the screen waits for events.
+  for (int turns = 0; turns < 10 * n && !p->allLaidOut(); ++turns) QCoreApplication::processEvents();
+  ASSERT_TRUE(p->allLaidOut());
+  EXPECT_EQ(p->state().pageCount(), n);
+  EXPECT_EQ(PageLabel(p), QStringLiteral("  Página 1 de %1  Zoom 100%").arg(n));
+  EXPECT_TRUE(*p->shownPage() == whole.pages[0]);
+  EXPECT_EQ(p->document(), whole);
+  EXPECT_EQ(l.layouts, 1);
+  delete p;
+}
 
 TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
   auto longa = std::make_unique<Longa>(150 * 53);
@@ -291,19 +332,27 @@ TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
   Form form;
   QPointer<TFPreview> p = new TFPreview(std::move(longa), form.panel);
   EXPECT_EQ(l.layouts, 1);
-  ASSERT_EQ(p->state().pageCount(), n);
   auto showing = [&](int k) {
     EXPECT_EQ(p->state().page(), k);
     EXPECT_LE(p->heldPages(), PageWindow::kSize) << k;
     const Page* shown = p->shownPage();
     ASSERT_NE(shown, nullptr) << k;
-    EXPECT_TRUE(*shown == whole.pages[size_t(k)]) << k;
+    // The last page goes when the count is known.
+    const bool counted = p->allLaidOut() || k == n - 1;
+    EXPECT_TRUE(*shown == (counted ? whole.pages[size_t(k)] : BeforeTheCount(whole.pages[size_t(k)], n))) << k;
   };
   showing(0);
+  // Each page down lays out as far as the page it shows.
   for (int k = 1; k < n; ++k) {
     QTest::keyClick(p, Qt::Key_PageDown);
+    EXPECT_GE(p->state().pageCount(), k + 1);
     showing(k);
   }
+  // The last page lays out the end: the count shows on every page.
+  QTest::keyClick(p, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_TRUE(p->allLaidOut());
+  ASSERT_EQ(p->state().pageCount(), n);
+  showing(n - 1);
   // Laid out once: every later page comes from the disk.
   EXPECT_EQ(l.layouts, 1) << n;
   for (int k = n - 2; k >= n - 40; --k) {
@@ -362,6 +411,7 @@ TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCance
 
   // The archive shows again in a new previewer.
   QPointer<TFPreview> again = TFPreview::openArchive(proposed, form.panel);
+  again->BtLastClick();  // its pages come as a report's do: the last one gives the count
   EXPECT_EQ(again->state().pageCount(), 3);
   EXPECT_EQ(again->document(), shown);
   delete again;
