@@ -5,12 +5,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +134,27 @@ TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
   }
 }
 
+// The demo installed with its printer under `inst`, the payment dialog on
+// or off (Tela_financeiro), the value fields skipped.
+demo::Resumo InstalaComImpressora(core_test::Instalacao& inst, const char* financeiro) {
+  const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(inst.dir.path() + "/prog", VOZ_PASTA_BIBLIOTECAS);
+  ini::TIniFile ini(resumo.ini);
+  ini.WriteString("funcionamento", "Tela_financeiro", financeiro);
+  ini.WriteString("funcionamento", "Campos_Valor", "sim");
+  return resumo;
+}
+
+void Enter(QWidget* e) {
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+void Digita(QLineEdit* e, const char* t) {
+  e->clear();
+  QTest::keyClicks(e, QString::fromUtf8(t));
+  Enter(e);
+}
+
 // What one sale left behind.
 struct Venda {
   int itensCupom = -1, aberta = -1, pagamentos = -1;
@@ -146,13 +170,8 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
-  const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
+  const demo::Resumo resumo = InstalaComImpressora(inst, "sim");
   ASSERT_TRUE(resumo.falhas.empty());
-  {
-    ini::TIniFile ini(resumo.ini);
-    ini.WriteString("funcionamento", "Tela_financeiro", "sim");
-    ini.WriteString("funcionamento", "Campos_Valor", "sim");
-  }
   const std::filesystem::path antes = std::filesystem::current_path();
   const std::string outra = inst.dir.path() + "/outra";
   std::filesystem::create_directories(outra);
@@ -173,15 +192,7 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& aberta) {
     venda::TForPri* const tela = &aberta;
     ativa = core::WinPdv->Ecf.Ativa;
-    auto enter = [](QLineEdit* e) {
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    auto digita = [&](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      enter(e);
-    };
+    const auto digita = Digita;
     for (int i = 0; i < 2; ++i) {
       const bool financeiro = i == 0;
       Venda& v = vendas[i];
@@ -268,6 +279,83 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
     EXPECT_EQ(Valor(p.total), v.total);
   }
   EXPECT_EQ(ini::TIniFile(resumo.ini).ReadString("salvo", "estado_ecf", ""), "");
+}
+
+// A sale paid in the payment dialog with PIX and cash: PIX above the sale is
+// refused, the change comes out of the cash only, and the coupon pays PIX
+// under its own name.
+TEST(DemoComImpressora, PIXPaysTheCouponUnderItsOwnNameAndGivesNoChange) {
+  const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
+  core_test::Instalacao inst;
+  const std::string prog = inst.dir.path() + "/prog";
+  const demo::Resumo resumo = InstalaComImpressora(inst, "nao");
+  ASSERT_TRUE(resumo.falhas.empty());
+  venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
+  core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
+  venda::LigaAoLogin();
+
+  double total = 0;
+  int aberta = -1;
+  std::vector<std::string> dialogos;
+  ScriptedDialogs nenhum;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    const auto enter = Enter;
+    const auto digita = Digita;
+    core::ParamGerais.Tela_financeiro = "nao";
+    ScriptedDialogs dlg;
+    digita(tela.Ed_Vend, "1");
+    digita(tela.Ed_Cond, "1");
+    digita(tela.Ed_Cli, "4");
+    digita(tela.Ed_Codigo, "7890011000013");
+    digita(tela.Ed_Codigo, "");
+    total = core::TextoParaValor(tela.Ed_Total->text().toStdString()).ToDouble();
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Valor informado maior que valor a receber", ModalResult::OK);
+    venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+      auto valor = [&](int coluna, QLineEdit* e, const std::string& t) {
+        p.sgParcelas->setCurrentCell(0, coluna);
+        enter(p.sgParcelas);
+        e->setText(QString::fromStdString(t));
+        enter(e);
+        enter(p.btCancelar);
+      };
+      valor(venda::TForPagto::cPIX, p.edValorRecPIX, Valor(total + 1));
+      valor(venda::TForPagto::cPIX, p.edValorRecPIX, Valor(total - 1));
+      valor(venda::TForPagto::cDinheiro, p.edValorRecDinh, "5,00");
+      enter(p.btOk);
+    });
+    digita(tela.Ed_Recebido, "");
+    aberta = core::WinPdv->Venda.Aberta;
+    dialogos = dlg.texts();
+  });
+  paradox::crashtest::setSkipSync(false);
+
+  ASSERT_GT(total, 1);
+  EXPECT_EQ(aberta, 0);
+  EXPECT_EQ(dialogos,
+            (std::vector<std::string>{"Confirma fechar a venda?", "Valor informado maior que valor a receber"}));
+  const std::string rolo = Le(prog + "/ECF/MP20FI32.roll");
+  const size_t inicio = rolo.rfind("CUPOM FISCAL  COO:");
+  ASSERT_NE(inicio, std::string::npos) << rolo;
+  const std::string cupom = rolo.substr(inicio);
+  EXPECT_NE(cupom.find("PIX " + Valor(total - 1)), std::string::npos) << cupom;
+  EXPECT_NE(cupom.find("DINHEIRO 5,00"), std::string::npos) << cupom;
+  const auto pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(Valor(pedidos[0].total), Valor(total));
+  // In the back office: PIX and the cash kept (5,00 less 4,00 of change) as
+  // pairs of their own.
+  bde::TTable lan;
+  lan.DatabaseName = resumo.local + "Tabelas/001";
+  lan.TableName = "TbLanRec";
+  lan.Open();
+  std::vector<std::string> pagos;
+  for (lan.First(); !lan.Eof(); lan.Next())
+    pagos.push_back(Valor(lan.FieldByName("VAL_LAN")->AsFloat()) + ";" + lan.FieldByName("D_C_LAN")->AsString());
+  std::sort(pagos.begin(), pagos.end());
+  std::vector<std::string> esperados = {"1,00;C", "1,00;D", Valor(total - 1) + ";C", Valor(total - 1) + ";D"};
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(pagos, esperados);
 }
 
 }  // namespace

@@ -129,10 +129,10 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   });
 
   ASSERT_EQ(parcelas.size(), 3u);
-  // In the back office: the three amounts paid at the sale as pairs (cash
-  // with PIX), the two installments to receive, one cheque; the customer's
-  // credit charged once by the two installments; no cash-book row.
-  EXPECT_EQ(LinhasTabela(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 8u);
+  // In the back office: the four amounts paid at the sale as pairs (PIX
+  // apart from cash), the two installments to receive, one cheque; the
+  // customer's credit charged once by the two installments; no cash-book row.
+  EXPECT_EQ(LinhasTabela(empresa, "TbLanRec", {"VAL_LAN", "D_C_LAN", "BAI_LAN"}).size(), 10u);
   {
     bde::TTable t;
     t.DatabaseName = empresa;
@@ -148,9 +148,9 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
         pagos.emplace_back(std::round(v * 100) / 100, t.FieldByName("D_C_LAN")->AsString());
     }
     std::sort(pagos.begin(), pagos.end());
-    const double avista = std::round((parcelas[0] - 15) * 100) / 100;
-    std::vector<std::pair<double, std::string>> esperados = {{5, "C"},  {5, "D"},      {10, "C"},
-                                                             {10, "D"}, {avista, "C"}, {avista, "D"}};
+    const double avista = std::round((parcelas[0] - 20) * 100) / 100;
+    std::vector<std::pair<double, std::string>> esperados = {{5, "C"},  {5, "D"},  {5, "C"},      {5, "D"},
+                                                             {10, "C"}, {10, "D"}, {avista, "C"}, {avista, "D"}};
     std::sort(esperados.begin(), esperados.end());
     EXPECT_EQ(pagos, esperados);
     EXPECT_NEAR(aReceber, parcelas[1] + parcelas[2], 0.005);

@@ -90,7 +90,8 @@ struct recVenda {
   double RecebidoCheque = 0;
   double RecebidoConvenio = 0;
   double RecebidoCartao = 0;
-  std::string ItemAtual;  // [13]
+  double RecebidoPIX = 0;  // no cash: never in the drawer, never gives change
+  std::string ItemAtual;   // [13]
   int ModeloTributario = 0;
   std::string Cfop;             // [7]
   std::string Serie;            // [5]

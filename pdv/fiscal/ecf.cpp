@@ -112,6 +112,10 @@ int Retorno(int codigo) { return ultimoRetorno = codigo; }
 std::string ultimaRecusa;
 bool passoRecusado = false;
 bool Direto() { return core::Termica; }
+
+// The printer's payment names, programmed at the day's start, by slot.
+const char* const kNomesPagamento[venda::kPagamentosECF] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO", "PIX"};
+
 // Each path's own check after a step.
 bool Falhou() { return Direto() ? VerificaRetornoBematech() : VerificaErroECF(); }
 
@@ -528,8 +532,8 @@ bool TImpressoraECF::InicializaECF(bool configura) {
 }
 
 bool TImpressoraECF::ConfiguraCondicoesECF() {
-  static const char* const nomes[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
-  for (uint8_t i = 0; i < 4; ++i) e.configuraCondicaoPagamento(i + 1, nomes[i]);
+  for (int i = 0; i < venda::kPagamentosECF; ++i)
+    e.configuraCondicaoPagamento(static_cast<uint8_t>(i + 1), kNomesPagamento[i]);
   return true;
 }
 
@@ -750,9 +754,8 @@ bool TImpressoraECF::TotalizaCupomECF(double total) {
 bool TImpressoraECF::PagamentoCupomECF(venda::PagamentoECF forma, double valor) {
   if (!modulo) return NaoAtiva();
   if (Direto()) {
-    static const char* const nomes[] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO"};
     const std::string v = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(valor));
-    Retorno(Bematech_FI_PagamentoCupomMFD(nomes[static_cast<int>(forma) - 1], v.c_str()));
+    Retorno(Bematech_FI_PagamentoCupomMFD(kNomesPagamento[static_cast<int>(forma) - 1], v.c_str()));
     return !VerificaRetornoBematech();
   }
   e.defineCondicaoPagamento(static_cast<uint8_t>(forma), valor);

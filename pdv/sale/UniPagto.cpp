@@ -516,7 +516,9 @@ void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
     return;
   }
   Recalcula();
-  if (ValorAReceber <= Currency()) {
+  // Change is given only out of the drawer's cash: PIX never above what the
+  // sale lacks.
+  if (ValorAReceber <= Currency() || (coluna != cDinheiro && valor > ValorAReceber)) {
     vcl::ShowMessage("Valor informado maior que valor a receber");
     Foca(campo);
     return;
@@ -983,7 +985,7 @@ bool TForPagto::FechaPlano() {
   };
   switch (r.situacao) {
     case recording::FechamentoPlano::AcimaDoDevido:
-      // Cheques, vouchers or cards above what the sale charges: no change for them.
+      // PIX, cheques, vouchers or cards above what the sale charges: no change for them.
       vcl::ShowMessage("Valor informado maior que valor a receber");
       return false;
     case recording::FechamentoPlano::SemDados:
@@ -1022,9 +1024,9 @@ bool TForPagto::FechaPlano() {
     }
   }
 
-  // PIX counts with cash: the sale keeps four amounts.
   const auto& m = r.PorMeio;
-  w_.Venda.RecebidoDinheiro = (m[recording::mrDinheiro] + m[recording::mrPIX]).ToDouble();
+  w_.Venda.RecebidoDinheiro = m[recording::mrDinheiro].ToDouble();
+  w_.Venda.RecebidoPIX = m[recording::mrPIX].ToDouble();
   w_.Venda.RecebidoCheque = m[recording::mrCheque].ToDouble();
   w_.Venda.RecebidoConvenio = m[recording::mrConvenio].ToDouble();
   w_.Venda.RecebidoCartao = m[recording::mrCartao].ToDouble();

@@ -2,6 +2,7 @@
 // TForPagto: the payment dialog of a sale. The installment plan of the sale's
 // condition as a grid; per installment, what was received in cash, PIX,
 // cheque, agreement vouchers or card, and the installment's financial data.
+// Only cash gives change.
 // Money stays in Currency here; recVenda's doubles are written only where the
 // sale reads them.
 #include <QDialog>

@@ -279,7 +279,8 @@ bool TForPedido::RecuperaPedido(int n) {
     return false;
   }
 
-  w.Venda.RecebidoDinheiro = w.Venda.RecebidoCheque = w.Venda.RecebidoConvenio = w.Venda.RecebidoCartao = 0;
+  w.Venda.RecebidoDinheiro = w.Venda.RecebidoCheque = w.Venda.RecebidoConvenio = w.Venda.RecebidoCartao =
+      w.Venda.RecebidoPIX = 0;
   w.LiberaPagamentos();
   w.Venda.Total = ArredondaValor(15, 2, total);
 

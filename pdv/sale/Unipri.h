@@ -230,7 +230,7 @@ class TForPri : public QWidget {
   struct FechamentoAceito {
     bool Desconto = false, Totalizado = false;
     rtl::Currency ValorDesconto, Total;  // the subtotal's discount less its surcharge
-    rtl::Currency Pago[4];               // by payment slot, in the slot order
+    rtl::Currency Pago[kPagamentosECF];  // by payment slot, in the slot order
   } CupomPago;
   // A step the printer did not confirm and cannot tell whether it took: no
   // further step goes to this coupon, the sale can only be abandoned.

@@ -261,17 +261,19 @@ bool TForPri::PagaCupom() {
   }
   // What each means is to have paid; what they leave unpaid is received
   // later: "CONVENIO".
-  Currency pagos[4] = {Currency::FromDouble(w.Venda.RecebidoDinheiro), Currency::FromDouble(w.Venda.RecebidoCheque),
-                       Currency::FromDouble(w.Venda.RecebidoCartao), Currency::FromDouble(w.Venda.RecebidoConvenio)};
+  Currency pagos[kPagamentosECF] = {
+      Currency::FromDouble(w.Venda.RecebidoDinheiro), Currency::FromDouble(w.Venda.RecebidoCheque),
+      Currency::FromDouble(w.Venda.RecebidoCartao), Currency::FromDouble(w.Venda.RecebidoConvenio),
+      Currency::FromDouble(w.Venda.RecebidoPIX)};
   Currency falta = total;
   for (Currency& v : pagos) falta = falta - (v = v.Round(2));
   if (falta > Currency()) pagos[3] = pagos[3] + falta;
-  static const char* const kMeios[] = {"Dinheiro", "Cheque", "Cartão", "Convênio"};
+  static const char* const kMeios[kPagamentosECF] = {"Dinheiro", "Cheque", "Cartão", "Convênio", "PIX"};
   // The means go to the printer in slot order: the total is reached by the
   // last one, never by an earlier one with later means sent to a coupon
   // already paid.
   Currency antes;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kPagamentosECF; ++i) {
     if (pagos[i] > Currency() && i > 0 && antes >= total) {
       vcl::MessageDlg(std::string("As formas de pagamento antes de ") + kMeios[i] +
                           " já cobrem o total da venda.\r\nRetire o valor em " + kMeios[i] +
@@ -281,7 +283,7 @@ bool TForPri::PagaCupom() {
     }
     antes = antes + pagos[i];
   }
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kPagamentosECF; ++i)
     if (pagos[i] < aceito.Pago[i]) {
       vcl::MessageDlg("A impressora fiscal já recebeu " + FormataTotal(aceito.Pago[i].ToDouble()) + " em " + kMeios[i] +
                           " neste cupom.\r\nInforme ao menos esse valor nessa forma de pagamento.",
@@ -347,7 +349,7 @@ bool TForPri::PagaCupom() {
       return false;
     }
   }
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kPagamentosECF; ++i) {
     const Currency resto = pagos[i] - aceito.Pago[i];
     if (resto <= Currency()) continue;
     if (!Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), resto.ToDouble())) {

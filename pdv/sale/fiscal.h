@@ -34,7 +34,8 @@ struct EstadoCupomECF {
 };
 
 // The payment slots of the printer's payment-name table, in its order.
-enum class PagamentoECF { Dinheiro = 1, Cheque = 2, Cartao = 3, Convenio = 4 };
+enum class PagamentoECF { Dinheiro = 1, Cheque = 2, Cartao = 3, Convenio = 4, PIX = 5 };
+inline constexpr int kPagamentosECF = 5;
 
 class ImpressoraFiscal {
  public:

@@ -268,6 +268,27 @@ TEST_F(Ecf, DayStartsThenACouponIsSoldCancelledInPartPaidAndClosed) {
   EXPECT_DOUBLE_EQ(gt, 17.53);
 }
 
+// PIX has a payment name of its own, the fifth the day's start programs in
+// the library: a coupon paid in cash and PIX shows each under its name.
+TEST_F(Ecf, PIXIsTheFifthPaymentNameAndPaysUnderIt) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  ecfsim::test::PreloadRates(kImpressora, {{'T', 1700}});
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  ASSERT_TRUE(ecf_.VendeItemECF({"000001", "ARROZ", "17,00", "UN", 1, 100, 100, 0}));
+  ASSERT_TRUE(ecf_.TotalizaCupomECF(100));
+  EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::Dinheiro, 40));
+  EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::PIX, 60));
+  EXPECT_TRUE(ecf_.FechaCupomECF());
+  const auto& pagos = Estado().last_coupon.payments;
+  ASSERT_EQ(pagos.size(), 2u);
+  EXPECT_EQ(pagos[0].name, "DINHEIRO");
+  EXPECT_EQ(pagos[1].name, "PIX");
+  EXPECT_EQ(pagos[1].cents, 6000);
+  EXPECT_TRUE(Estado().last_coupon.closed);
+}
+
 // The grand total read back equals the printer's on the families with a
 // serial X reading; an X changes nothing and a Z adds one reduction; a
 // refused second Z shows the printer's error.
@@ -711,6 +732,22 @@ TEST_F(EcfDireto, ARefusalNamesWhatThePrinterNeeds) {
   dlg.expect("Erro de Execução na Função. Verifique!\r\nNecessita redução Z", ModalResult::OK);
   EXPECT_FALSE(ecf_.AbreCupomECF());
   EXPECT_TRUE(ecf_.PedeReducaoZ());
+}
+
+TEST_F(EcfDireto, PIXPaysTheCouponUnderItsOwnName) {
+  ScriptedDialogs dlg;
+  ecfsim::test::PreloadRates(kDireta, {{'T', 1700}});
+  ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+  ASSERT_TRUE(ecf_.AbreCupomECF());
+  ASSERT_TRUE(ecf_.VendeItemECF({"000001", "ARROZ", "17,00", "UN", 1, 100, 100, 0}));
+  ASSERT_TRUE(ecf_.TotalizaCupomECF(100));
+  EXPECT_TRUE(ecf_.PagamentoCupomECF(venda::PagamentoECF::PIX, 100));
+  EXPECT_TRUE(ecf_.FechaCupomECF());
+  EXPECT_EQ(Diretas("Bematech_FI_PagamentoCupomMFD").back(), (std::vector<std::string>{"PIX", "100,00"}));
+  const auto& pagos = Estado(kDireta).last_coupon.payments;
+  ASSERT_EQ(pagos.size(), 1u);
+  EXPECT_EQ(pagos[0].name, "PIX");
+  EXPECT_TRUE(Estado(kDireta).last_coupon.closed);
 }
 
 TEST_F(EcfDireto, ReportsAndTheGrandTotalFromRetorno) {

@@ -76,12 +76,13 @@ void EscreveLancamento(bde::TTable& lcp, const core::TWinPdv& w, int tipo, Curre
 
 void EscreveCheques(bde::TTable& lcp, const core::TWinPdv& w, const core::TListaPagamentos<core::TCheque>& l) {
   for (const auto& c : l)
-    LinhaVenda(lcp, w, 2, c->Valor, c->Banco, std::to_string(c->Numero), c->Vencimento, w.Venda.Historico);
+    LinhaVenda(lcp, w, kFormaCheque, c->Valor, c->Banco, std::to_string(c->Numero), c->Vencimento, w.Venda.Historico);
 }
 
 void EscreveCartoes(bde::TTable& lcp, const core::TWinPdv& w, const core::TListaPagamentos<core::TCartao>& l) {
   for (const auto& c : l)
-    LinhaVenda(lcp, w, 4, c->Valor, 0, NumeroCartaoGuardado(c->NumeroCartao), c->Validade, NumeroDe(c->CodigoCartao));
+    LinhaVenda(lcp, w, kFormaCartao, c->Valor, 0, NumeroCartaoGuardado(c->NumeroCartao), c->Validade,
+               NumeroDe(c->CodigoCartao));
 }
 
 // Under the table's semaphore, in a transaction: `escreve`, commit (the rows
@@ -156,9 +157,10 @@ bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa&
 
 void EscreveMovimentoCaixa(bde::TTable& lcp, const core::TWinPdv& w) {
   const core::recVenda& v = w.Venda;
-  if (DinheiroNoCaixa(w) > Currency()) EscreveLancamento(lcp, w, 1, DinheiroNoCaixa(w));
+  if (DinheiroNoCaixa(w) > Currency()) EscreveLancamento(lcp, w, kFormaDinheiro, DinheiroNoCaixa(w));
+  if (v.RecebidoPIX > 0) EscreveLancamento(lcp, w, kFormaPIX, Currency::FromDouble(v.RecebidoPIX));
   if (v.RecebidoCheque > 0 && w.Cheques) EscreveCheques(lcp, w, *w.Cheques);
-  if (v.RecebidoConvenio > 0) EscreveLancamento(lcp, w, 3, Currency::FromDouble(v.RecebidoConvenio));
+  if (v.RecebidoConvenio > 0) EscreveLancamento(lcp, w, kFormaConvenio, Currency::FromDouble(v.RecebidoConvenio));
   if (v.RecebidoCartao > 0 && w.Cartoes) EscreveCartoes(lcp, w, *w.Cartoes);
 }
 
@@ -166,7 +168,8 @@ bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w) {
   core::MostraStatus("Gravando Caixa...");
   const core::recVenda& v = w.Venda;
   bool ok = true;
-  if (DinheiroNoCaixa(w) > Currency() || v.RecebidoCheque > 0 || v.RecebidoConvenio > 0 || v.RecebidoCartao > 0)
+  if (DinheiroNoCaixa(w) > Currency() || v.RecebidoPIX > 0 || v.RecebidoCheque > 0 || v.RecebidoConvenio > 0 ||
+      v.RecebidoCartao > 0)
     ok = SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveMovimentoCaixa(*t.TbLcp, w); });
   core::MostraStatus("");
   return ok;

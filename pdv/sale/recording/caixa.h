@@ -9,7 +9,8 @@
 // "TbCxp" and "TbLcp" are taken as well when locking is active.
 //
 // The sale's cash row is the cash that stays in the drawer: what was handed
-// over less the change. Of a card number only the last four digits are kept.
+// over less the change. PIX never enters the drawer: it has a row of its own
+// kind. Of a card number only the last four digits are kept.
 #include <string>
 #include <vector>
 
@@ -46,13 +47,20 @@ struct DadosCaixa {
 bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa& d, const std::string& flag,
                 int& periodo);
 
+// Payment kinds of a sale's cash-book row (FPG_LCP).
+inline constexpr int kFormaDinheiro = 1;
+inline constexpr int kFormaCheque = 2;
+inline constexpr int kFormaConvenio = 3;
+inline constexpr int kFormaCartao = 4;
+inline constexpr int kFormaPIX = 12;
+
 // Entry types of a loose cash-book row.
 inline constexpr int kSuprimento = 6;  // credit
 inline constexpr int kSangria = 5;     // debit
 inline constexpr int kPagamentos = 8;  // debit
 
-// The cash-book rows of the current sale (cash, cheques, agreement, cards),
-// in a transaction of their own. True when nothing was due.
+// The cash-book rows of the current sale (cash, PIX, cheques, agreement,
+// cards), in a transaction of their own. True when nothing was due.
 // Cash that stays in the drawer: handed over less the change.
 rtl::Currency DinheiroNoCaixa(const core::TWinPdv& w);
 
@@ -60,7 +68,7 @@ bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w);
 // The same rows inside the caller's transaction: no semaphore, no message;
 // raises on a failed write.
 void EscreveMovimentoCaixa(bde::TTable& tbLcp, const core::TWinPdv& w);
-// One sale row of cash (kind 1) or agreement (kind 3).
+// One sale row of cash, PIX or agreement (its kind).
 bool GravaLancamentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w, int tipo, rtl::Currency valor);
 bool GravaChequesCaixa(const TabelasCaixa& t, const core::TWinPdv& w,
                        const core::TListaPagamentos<core::TCheque>& cheques);

@@ -4,7 +4,7 @@
 
 namespace recording {
 
-Currency RecebidoComTroco(const RecebidoPorMeio& m) { return m[mrDinheiro] + m[mrPIX]; }
+Currency RecebidoComTroco(const RecebidoPorMeio& m) { return m[mrDinheiro]; }
 
 Currency TrocoDe(Currency recebido, Currency comTroco, Currency devido) {
   return std::clamp(recebido - devido, Currency(), std::max(Currency(), comTroco));
@@ -27,7 +27,7 @@ FechamentoPlano FechaPlano(const core::TListaPagamentos<core::TParcelas>& plano,
   r.Troco = TrocoDe(r.Recebido, comTroco, devido);
   const Currency liquido = r.Recebido - r.Troco;
 
-  // The change comes out of the money that gives it, from the last rows.
+  // The change comes out of the cash, from the last rows.
   Currency resto = r.Troco;
   for (size_t i = n; i-- > 0 && resto > Currency();) {
     const Currency tira = std::min(resto, RecebidoComTroco(recebido[i]));

@@ -22,7 +22,7 @@ using RecebidoPorMeio = std::array<Currency, kMeiosRecebidos>;
 // what came in the money that gives change (`comTroco`).
 Currency TrocoDe(Currency recebido, Currency comTroco, Currency devido);
 
-// What of the received money gives change.
+// What of the received money gives change: cash only, the drawer's money.
 Currency RecebidoComTroco(const RecebidoPorMeio& m);
 
 struct FechamentoPlano {

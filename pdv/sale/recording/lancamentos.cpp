@@ -95,8 +95,8 @@ std::string FinalCartao(const std::string& numero) {
   return digitos.size() > 4 ? digitos.substr(digitos.size() - 4) : digitos;
 }
 
-// Everything received at the sale: cheques, cards, the agreement amount and
-// cash, each as a pair of rows.
+// Everything received at the sale: cheques, cards, the agreement amount, PIX
+// and cash, each as a pair of rows.
 void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
                            int documento) {
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
@@ -118,7 +118,7 @@ void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGrav
       GravaPar(t, w, ctx, p, documento, baixa, l);
     }
   // Cash net of change, as the cash book keeps it.
-  for (double valor : {w.Venda.RecebidoConvenio, DinheiroNoCaixa(w).ToDouble()}) {
+  for (double valor : {w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX, DinheiroNoCaixa(w).ToDouble()}) {
     if (valor <= 0) continue;
     Lancamento l;
     l.vencimento = vencimento;

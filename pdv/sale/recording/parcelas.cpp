@@ -104,6 +104,7 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
     w.Venda.RecebidoCheque = 0;
     w.Venda.RecebidoConvenio = 0;
     w.Venda.RecebidoCartao = 0;
+    w.Venda.RecebidoPIX = 0;
 
     const int n = condicao.PAR_CON;
     if (n > kMaximoParcelas) {

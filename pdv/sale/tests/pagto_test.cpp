@@ -148,12 +148,13 @@ TEST_F(Pagto, ActivationFillsTheGridFromThePlan) {
   EXPECT_EQ(w.Venda.RecebidoDinheiro, 0);
 }
 
+// Only cash gives change: PIX is no money in the drawer.
 TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
   struct Caso {
     int coluna;
     double troco;
   } casos[] = {{TForPagto::cDinheiro, 50},
-               {TForPagto::cPIX, 50},
+               {TForPagto::cPIX, 0},
                {TForPagto::cCheque, 0},
                {TForPagto::cConvenio, 0},
                {TForPagto::cCartao, 0}};
@@ -161,7 +162,7 @@ TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
     SCOPED_TRACE(c.coluna);
     auto f = Dialogo(1);
     ScriptedDialogs dlg;
-    const bool avista = c.coluna == TForPagto::cDinheiro || c.coluna == TForPagto::cPIX;
+    const bool avista = c.coluna == TForPagto::cDinheiro;
     if (!avista) dlg.expect("Valor informado maior que valor a receber", ModalResult::OK);
     dlg.expect("Valor informado já atingiu o valor total do pedido!", ModalResult::OK);
     Abre(*f, 0, c.coluna);
@@ -172,6 +173,7 @@ TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
         break;
       case TForPagto::cPIX:
         Digita(f->edValorRecPIX, "150,00");
+        Digita(f->edValorRecPIX, "100,00");
         break;
       case TForPagto::cCheque:
         Digita(f->edValorRecCheque, "150,00");  // no change for a cheque
@@ -220,7 +222,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
     Passo passos;
     bool aceito;
     std::vector<std::string> receber;  // BAI;VAL;D_C
-    std::vector<std::string> caixa;    // VLR_LCP
+    std::vector<std::string> caixa;    // FPG;VLR_LCP
     const char* troco;
   };
   auto dinheiro = [](int linha, const char* valor) {
@@ -251,15 +253,49 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
       for (const Passo& p : passos) p(f);
     };
   };
+  auto pix = [](int linha, const char* valor) {
+    return [=](TForPagto& f) {
+      Abre(f, linha, TForPagto::cPIX);
+      Digita(f.edValorRecPIX, valor);
+      f.btCancelarClick();
+    };
+  };
   const char* naoFecha = "Valor das parcelas não fecha com o valor Total?\r\nContinuar assim mesmo?";
+  const char* acima = "Valor informado maior que valor a receber";
   const Caso casos[] = {
+      // PIX is no drawer money: a row of its own kind (12), never change.
+      {"the whole sale in PIX", 1, {}, pix(0, "100,00"), true, {"S;100;C", "S;100;D"}, {"12;100"}, "0,00"},
+      {"PIX and cash",
+       1,
+       {},
+       seguidos({pix(0, "60,00"), dinheiro(0, "40,00")}),
+       true,
+       {"S;40;C", "S;40;D", "S;60;C", "S;60;D"},
+       {"1;40", "12;60"},
+       "0,00"},
+      {"PIX above the sale is refused; the change comes out of the cash",
+       1,
+       {{acima, ModalResult::OK}},
+       seguidos({pix(0, "150,00"), pix(0, "90,00"), dinheiro(0, "50,00")}),
+       true,
+       {"S;10;C", "S;10;D", "S;90;C", "S;90;D"},
+       {"1;10", "12;90"},
+       "40,00"},
+      {"a discount after PIX leaves PIX above the sale: refused at OK",
+       1,
+       {{acima, ModalResult::OK}},
+       seguidos({pix(0, "100,00"), desconto("10,00")}),
+       false,
+       {},
+       {},
+       "0,00"},
       {"the first installment paid in cash is settled",
        3,
        {},
        dinheiro(0, "33,33"),
        true,
        {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"},
-       {"33,33"},
+       {"1;33,33"},
        "0,00"},
       {"part of an installment: settled part and owed remainder",
        3,
@@ -267,7 +303,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        dinheiro(0, "20,00"),
        true,
        {"N;13,33;D", "N;33,33;D", "N;33,34;D", "S;20;C", "S;20;D"},
-       {"20"},
+       {"1;20"},
        "0,00"},
       {"the whole sale on the first row settles every installment",
        3,
@@ -279,7 +315,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
                  }}),
        true,
        {"S;100;C", "S;100;D"},
-       {"100"},
+       {"1;100"},
        "0,00"},
       {"cash above the sale is change, once",
        3,
@@ -287,7 +323,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "60,00"), dinheiro(1, "90,00")}),
        true,
        {"S;100;C", "S;100;D"},
-       {"100"},
+       {"1;100"},
        "50,00"},
       {"a discount taken back takes its change back",
        1,
@@ -295,7 +331,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("0")}),
        true,
        {"S;100;C", "S;100;D"},
-       {"100"},
+       {"1;100"},
        "0,00"},
       {"a discount refused takes its change back",
        1,
@@ -303,7 +339,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "100,00"), desconto("10,00"), desconto("150,00")}),
        true,
        {"S;100;C", "S;100;D"},
-       {"100"},
+       {"1;100"},
        "0,00"},
       {"a discount kept: the change stays out of the till",
        1,
@@ -311,7 +347,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "100,00"), desconto("10,00")}),
        true,
        {"S;90;C", "S;90;D"},
-       {"90"},
+       {"1;90"},
        "10,00"},
       {"an installment value abandoned moves nothing",
        1,
@@ -324,7 +360,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
                  dinheiro(0, "100,00")}),
        true,
        {"S;100;C", "S;100;D"},
-       {"100"},
+       {"1;100"},
        "0,00"},
       {"a plan paid at the sale and paid in part: the rest owed on Yes",
        1,
@@ -332,7 +368,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        dinheiro(0, "50,00"),
        true,
        {"N;50;D", "S;50;C", "S;50;D"},
-       {"50"},
+       {"1;50"},
        "0,00"},
       {"a plan paid at the sale and paid in part: No stays",
        1,
@@ -363,7 +399,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        dinheiro(0, "33,33"),
        true,
        {"N;33,33;D", "N;33,34;D", "S;33,33;C", "S;33,33;D"},
-       {"33,33"},
+       {"1;33,33"},
        "0,00"},
       {"an amount typed with more places is taken in cents",
        3,
@@ -371,7 +407,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        dinheiro(0, "20,005"),
        true,
        {"N;13,32;D", "N;33,33;D", "N;33,34;D", "S;20,01;C", "S;20,01;D"},
-       {"20,01"},
+       {"1;20,01"},
        "0,00"},
       {"an amount typed with more places is rounded once",
        3,
@@ -379,7 +415,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        dinheiro(0, "20,00499"),
        true,
        {"N;13,33;D", "N;33,33;D", "N;33,34;D", "S;20;C", "S;20;D"},
-       {"20"},
+       {"1;20"},
        "0,00"},
       {"a discount typed with more places is taken in cents",
        1,
@@ -387,7 +423,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "100,00"), desconto("4,005")}),
        true,
        {"S;95,99;C", "S;95,99;D"},
-       {"95,99"},
+       {"1;95,99"},
        "4,01"},
       {"a discount left with OK is taken",
        1,
@@ -395,7 +431,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dinheiro(0, "100,00"), dadoOk(&TForPagto::edValorDesconto, "10,00")}),
        true,
        {"S;90;C", "S;90;D"},
-       {"90"},
+       {"1;90"},
        "10,00"},
       {"a surcharge left with OK is taken",
        1,
@@ -403,7 +439,7 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
        seguidos({dadoOk(&TForPagto::edValorAcrescimo, "5,00"), dinheiro(0, "105,00")}),
        true,
        {"S;105;C", "S;105;D"},
-       {"105"},
+       {"1;105"},
        "0,00"},
   };
   for (const Caso& c : casos) {
@@ -429,8 +465,10 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
       if (p->Baixa != "S") devido += p->Valor;
       EXPECT_NE(std::find(vencimentos.begin(), vencimentos.end(), p->Vencimento), vencimentos.end());
     }
-    const Currency recebido =
-        C(v.RecebidoDinheiro) + C(v.RecebidoCheque) + C(v.RecebidoConvenio) + C(v.RecebidoCartao) - C(v.Troco);
+    const Currency recebido = C(v.RecebidoDinheiro) + C(v.RecebidoPIX) + C(v.RecebidoCheque) + C(v.RecebidoConvenio) +
+                              C(v.RecebidoCartao) - C(v.Troco);
+    // Change only out of the cash handed over.
+    EXPECT_LE(C(v.Troco), C(v.RecebidoDinheiro));
     EXPECT_EQ(recebido, C(v.Total) - f->Desconto + f->Acrescimo - devido);
     // What the close writes from it.
     recording::TabelasVenda t;
@@ -444,7 +482,8 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
       receber.push_back(TbLanRecPdv.FieldByName("BAI_LAN")->AsString() + ";" +
                         TbLanRecPdv.FieldByName("VAL_LAN")->AsString() + ";" +
                         TbLanRecPdv.FieldByName("D_C_LAN")->AsString());
-    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next()) caixa.push_back(TbLcp.FieldByName("VLR_LCP")->AsString());
+    for (TbLcp.First(); !TbLcp.Eof(); TbLcp.Next())
+      caixa.push_back(TbLcp.FieldByName("FPG_LCP")->AsString() + ";" + TbLcp.FieldByName("VLR_LCP")->AsString());
     std::sort(receber.begin(), receber.end());
     EXPECT_EQ(receber, c.receber);
     EXPECT_EQ(caixa, c.caixa);
@@ -907,8 +946,8 @@ TEST_F(Pagto, AnAmountReceivedBeyondWhatMoneyHoldsIsRefused) {
     EXPECT_EQ(f->ntPagamentos->currentIndex(), coluna == TForPagto::cDinheiro ? TForPagto::pDinheiro : TForPagto::pPIX);
     EXPECT_EQ(Celula(*f, 0, coluna), "50,00");
     EXPECT_EQ(f->pnRecebido->text().toStdString(), "50,00");
-    Digita(campo, "60,00");
-    EXPECT_EQ(f->pnTroco->text().toStdString(), "10,00");
+    Digita(campo, coluna == TForPagto::cDinheiro ? "60,00" : "50,00");
+    EXPECT_EQ(f->pnTroco->text().toStdString(), coluna == TForPagto::cDinheiro ? "10,00" : "0,00");
     f->btOkClick();
     f->btOkClick();
     EXPECT_EQ(f->result(), QDialog::Accepted);
@@ -936,8 +975,8 @@ TEST_F(Pagto, OkChecksCreditAndTotals) {
     g->btOkClick();
   }
   EXPECT_NE(g->result(), QDialog::Accepted);
-  // Entry + 30/60 paid with cash, PIX, a cheque and a card on row 1: PIX
-  // counts with cash, the means keep it apart.
+  // Entry + 30/60 paid with cash, PIX, a cheque and a card on row 1: each
+  // means apart.
   auto h = Dialogo(7, 90, 5);
   ScriptedDialogs dlg;
   Abre(*h, 0, TForPagto::cDinheiro);
@@ -956,7 +995,8 @@ TEST_F(Pagto, OkChecksCreditAndTotals) {
   EXPECT_EQ(h->ntPagamentos->currentIndex(), TForPagto::pInicial);
   h->btOkClick();
   EXPECT_EQ(h->result(), QDialog::Accepted);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 15);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 10);
+  EXPECT_DOUBLE_EQ(w.Venda.RecebidoPIX, 5);
   EXPECT_DOUBLE_EQ(w.Venda.RecebidoCheque, 10);
   EXPECT_DOUBLE_EQ(w.Venda.RecebidoCartao, 5);
   ASSERT_EQ(w.MeiosPagamento->size(), 4u);

@@ -301,13 +301,19 @@ TEST_F(Gravacao, ALineAsLargeAsMoneyHoldsIsRecordedOrRefusedWhole) {
 }
 
 // In mode "caixa" the cash handed over, net of the change, goes to the cash
-// book with the write-off; a sale of mode "venda" writes none.
+// book with the write-off, and PIX in a row of its own kind (12), never in the
+// drawer's; a sale of mode "venda" writes none.
 TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
   for (core::TModoOperacao modo : {core::modoCaixa, core::modoVenda}) {
     SCOPED_TRACE(modo);
     PreparaVenda(modo);
     w.Venda.RecebidoDinheiro = 100;
     w.Venda.Troco = 2;
+    if (modo == core::modoCaixa) {
+      // PIX 60, cash 40 handed over for the 38 left: 2 of change.
+      w.Venda.RecebidoPIX = 60;
+      w.Venda.RecebidoDinheiro = 40;
+    }
     const int antes = TbLcp.RecordCount();
     ImpressaoDupla impressao;
     {
@@ -320,10 +326,16 @@ TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
       EXPECT_EQ(TbLcp.RecordCount(), antes);
       continue;
     }
-    ASSERT_EQ(TbLcp.RecordCount(), antes + 1);
+    ASSERT_EQ(TbLcp.RecordCount(), antes + 2);
     TbLcp.Last();
+    TbLcp.Prior();
     EXPECT_EQ(I(TbLcp, "FPG_LCP"), 1);
-    EXPECT_EQ(F(TbLcp, "VLR_LCP"), 98);
+    EXPECT_EQ(F(TbLcp, "VLR_LCP"), 38);
+    EXPECT_EQ(I(TbLcp, "TIP_LCP"), 9);
+    EXPECT_EQ(S(TbLcp, "D_C_LCP"), "C");
+    TbLcp.Next();
+    EXPECT_EQ(I(TbLcp, "FPG_LCP"), 12);
+    EXPECT_EQ(F(TbLcp, "VLR_LCP"), 60);
     EXPECT_EQ(I(TbLcp, "TIP_LCP"), 9);
     EXPECT_EQ(S(TbLcp, "D_C_LCP"), "C");
   }
