@@ -645,11 +645,13 @@ void TForPri::LimpaTelaVenda() {
 
 void TForPri::GravaPresentes() {
   if (!ListaPresentes) return;
+  const core::TWinPdv& w = W();
   const TabelasVenda& v = Tabelas();
   if (v.ReposicionaEmpresa) v.ReposicionaEmpresa();
   recording::TabelasPresentes t{v.TbTmpPdv, v.TbEmp, v.TbNoivos, v.TbLnv, v.TbLnvD, v.TbEnt, v.TbEntD};
   // The sale stands whatever happens here; a failure showed its message.
-  recording::GravaPresentesVenda(t, rtl::Date());
+  recording::GravaPresentesVenda(t, rtl::Date(), rtl::Currency::FromDouble(w.Venda.Desconto).Round(2),
+                                 rtl::Currency::FromDouble(w.Venda.Acrescimo).Round(2));
 }
 
 }  // namespace venda

@@ -51,7 +51,9 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   texto("ESP_MSA", "");
   texto("MAR_MSA", "");
   texto("NUM_MSA", "");
-  for (const char* campo : {"BRU_MSA", "LIQ_MSA", "VFR_MSA", "VSE_MSA", "VOD_MSA"}) numero(campo, 0);
+  for (const char* campo : {"BRU_MSA", "LIQ_MSA", "VFR_MSA", "VSE_MSA"}) numero(campo, 0);
+  // The sale's surcharge is in TOT_MSA as its other charges.
+  numero("VOD_MSA", v.Acrescimo);
   texto("END_MSA", "");
   texto("OBS_MSA", "");
   numero("TOT_MSA", v.Total);

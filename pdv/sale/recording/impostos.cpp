@@ -1,5 +1,7 @@
 #include "pdv/sale/recording/impostos.h"
 
+#include <algorithm>
+
 #include "platform/rtl/errors.h"
 #include "platform/rtl/strings.h"
 
@@ -40,6 +42,42 @@ Currency ValorLinha(double quantidade, double unitario, double desconto) {
   Currency valor = Moeda(quantidade) * Moeda(unitario);
   if (desconto > 0) valor -= Moeda(desconto);
   return valor;
+}
+
+std::vector<Rateio> RateiaDescontoAcrescimo(const std::vector<Currency>& valores, Currency desconto,
+                                            Currency acrescimo) {
+  std::vector<Rateio> r(valores.size());
+  Currency total;
+  size_t ultima = valores.size();
+  for (size_t i = 0; i < valores.size(); ++i)
+    if (valores[i] > Currency()) {
+      total += valores[i];
+      ultima = i;
+    }
+  if (ultima == valores.size()) return r;
+  constexpr int64_t kCentavo = Currency::kScale / 100;
+  // valor x parte / total, cut to the cent.
+  auto parte = [&](Currency valor, Currency quanto) {
+    const __int128 n = static_cast<__int128>(quanto.Scaled()) * valor.Scaled() / total.Scaled();
+    return Escalado(n / kCentavo * kCentavo);
+  };
+  Currency resto = desconto, restoAcrescimo = acrescimo;
+  for (size_t i = 0; i < valores.size(); ++i) {
+    if (valores[i] <= Currency() || i == ultima) continue;
+    r[i].Desconto = parte(valores[i], desconto);
+    r[i].Acrescimo = parte(valores[i], acrescimo);
+    resto -= r[i].Desconto;
+    restoAcrescimo -= r[i].Acrescimo;
+  }
+  r[ultima].Acrescimo = restoAcrescimo;
+  // The cents left over, from the last line back, each line up to its value.
+  for (size_t i = ultima + 1; i-- > 0 && resto > Currency();) {
+    if (valores[i] <= Currency()) continue;
+    const Currency mais = std::min(resto, valores[i] - r[i].Desconto);
+    r[i].Desconto += mais;
+    resto -= mais;
+  }
+  return r;
 }
 
 Currency Percentual(Currency base, Currency taxa, int casas) {
@@ -110,14 +148,22 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
   return r;
 }
 
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento) {
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento,
+                          Currency desconto, Currency acrescimo) {
   // Each line's value is converted from its doubles once, for the total, its share and its taxes.
   std::vector<Currency> valores(linhas.size());
-  Currency total;
   for (size_t i = 0; i < linhas.size(); ++i) {
     const LinhaVenda& l = linhas[i];
-    if (l.STA_TMP == kLinhaCancelada) continue;
-    valores[i] = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
+    if (l.STA_TMP != kLinhaCancelada) valores[i] = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
+  }
+  // The sale's discount and surcharge, shared over the lines, are in their values.
+  const std::vector<Rateio> rateio = RateiaDescontoAcrescimo(valores, desconto, acrescimo);
+  Currency total;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    if (linhas[i].STA_TMP == kLinhaCancelada) continue;
+    linhas[i].Desconto = rateio[i].Desconto;
+    linhas[i].Acrescimo = rateio[i].Acrescimo;
+    valores[i] = valores[i] - rateio[i].Desconto + rateio[i].Acrescimo;
     total += valores[i];
   }
   if (total == Currency()) return;

@@ -70,12 +70,26 @@ struct LinhaVenda {
   // Results: unset leaves the line's fields as they were.
   std::optional<Currency> PRO_TMP;
   std::optional<ImpostosLinha> Impostos;
+  // The line's part of the sale's discount and surcharge.
+  Currency Desconto, Acrescimo;
 };
 
 inline constexpr int kLinhaCancelada = 6;
 
 // Quantity x unit price, less the discount when there is one.
 Currency ValorLinha(double quantidade, double unitario, double desconto);
+
+// A sale's discount and surcharge shared over its lines in proportion to
+// their values (`valores`; a line of nothing, or cancelled, given as 0 takes
+// none): each share cut to the cent, the cents left over to the last line
+// that takes any. A discount takes no line below nothing: what the last
+// cannot take goes to the lines before it. The discount is at most the sum
+// of the values.
+struct Rateio {
+  Currency Desconto, Acrescimo;
+};
+std::vector<Rateio> RateiaDescontoAcrescimo(const std::vector<Currency>& valores, Currency desconto,
+                                            Currency acrescimo);
 
 // base x rate / 100, rounded once to `casas` decimals (0-4).
 Currency Percentual(Currency base, Currency taxa, int casas = 4);
@@ -84,10 +98,12 @@ Currency Percentual(Currency base, Currency taxa, int casas = 4);
 ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTributario& m,
                                    const fiscal::TArredondamento& arredondamento);
 
-// Shares and taxes of every line that is not cancelled. A sale whose lines
-// add up to 0 gets neither. A tax value money cannot hold (a base above 100 %
-// of a line near the limit) throws rtl::EOverflow.
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento);
+// Shares and taxes of every line that is not cancelled, on its value less its
+// part of the sale's `desconto` plus its part of `acrescimo`. A sale whose
+// lines add up to 0 gets neither. A tax value money cannot hold (a base above
+// 100 % of a line near the limit) throws rtl::EOverflow.
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento,
+                          Currency desconto = Currency(), Currency acrescimo = Currency());
 
 // CFOP of an item row. With the per-item switch off, or an item without its
 // own nature, the sale's CFOP; else "7." for a client abroad, "5." inside the

@@ -68,10 +68,13 @@ void EscreveImpostos(CamposLinha& t, const ImpostosLinha& r) {
 
 }  // namespace
 
-void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const LocalizaModelo& modelo,
-                          const fiscal::TArredondamento& arredondamento) {
+std::map<int64_t, Rateio> CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico,
+                                               const LocalizaModelo& modelo,
+                                               const fiscal::TArredondamento& arredondamento, Currency desconto,
+                                               Currency acrescimo) {
   std::vector<LinhaVenda> linhas;
   std::vector<bde::TBookmark> marcas;
+  std::vector<int64_t> sequencias;
   CamposLinha campos(tb);
   tb.Refresh();
   for (tb.First(); !tb.Eof(); tb.Next()) {
@@ -87,9 +90,12 @@ void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const L
     }
     linhas.push_back(std::move(l));
     marcas.push_back(tb.GetBookmark());
+    sequencias.push_back(campos("SEQ_TMP")->AsInteger());
   }
 
-  CalculaImpostosItens(linhas, arredondamento);
+  CalculaImpostosItens(linhas, arredondamento, desconto, acrescimo);
+  std::map<int64_t, Rateio> rateio;
+  for (size_t i = 0; i < linhas.size(); ++i) rateio[sequencias[i]] = {linhas[i].Desconto, linhas[i].Acrescimo};
 
   for (size_t i = 0; i < linhas.size(); ++i) {
     const LinhaVenda& l = linhas[i];
@@ -100,6 +106,7 @@ void CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico, const L
     if (l.Impostos) EscreveImpostos(campos, *l.Impostos);
     tb.Post();
   }
+  return rateio;
 }
 
 }  // namespace recording

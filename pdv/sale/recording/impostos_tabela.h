@@ -2,6 +2,7 @@
 // The per-line tax computation over the terminal's temporary sale table:
 // reads its lines, computes, writes each line's share and taxes back.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,9 +23,13 @@ using LocalizaModelo = std::function<std::optional<ModeloTributario>(int modelo)
 // True when the item is a service (tip_ite "3").
 using ItemEhServico = std::function<bool(const std::string& item)>;
 
-// CalculaImpostosItens over TbTmpPdv. A line that cannot be put in edit keeps
-// its fields (the edit routine reports it) and the walk goes on.
-void CalculaImpostosItens(bde::TTable& tbTmpPdv, const ItemEhServico& servico, const LocalizaModelo& modelo,
-                          const fiscal::TArredondamento& arredondamento);
+// CalculaImpostosItens over TbTmpPdv, with the sale's discount and surcharge.
+// A line that cannot be put in edit keeps its fields (the edit routine
+// reports it) and the walk goes on. Gives each line's part of the discount
+// and surcharge by its SEQ_TMP (the table has no field for them).
+std::map<int64_t, Rateio> CalculaImpostosItens(bde::TTable& tbTmpPdv, const ItemEhServico& servico,
+                                               const LocalizaModelo& modelo,
+                                               const fiscal::TArredondamento& arredondamento,
+                                               Currency desconto = Currency(), Currency acrescimo = Currency());
 
 }  // namespace recording

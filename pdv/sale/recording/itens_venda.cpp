@@ -139,13 +139,16 @@ class ConsultasVenda {
   std::map<std::string, std::optional<std::string>> situacoes_;
 };
 
-// Every line of the temporary table gets its share and its taxes.
-void CalculaImpostosVenda(TabelasVenda& t, ConsultasVenda& consultas) {
+// Every line of the temporary table gets its share and its taxes, on its
+// value with its part of the sale's discount and surcharge; that part of the
+// discount, by SEQ_TMP.
+std::map<int64_t, Rateio> CalculaImpostosVenda(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas) {
   if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
   const fiscal::TArredondamento arredondamento;
-  CalculaImpostosItens(
+  return CalculaImpostosItens(
       *t.TbTmpPdv, [&](const std::string& item) { return consultas.DadosItem(item).servico; },
-      [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento);
+      [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento,
+      rtl::Currency::FromDouble(w.Venda.Desconto).Round(2), rtl::Currency::FromDouble(w.Venda.Acrescimo).Round(2));
 }
 
 // The destination of the items, for their own CFOP.
@@ -190,15 +193,17 @@ struct LinhaItem {
   void Texto(const char* campo, const std::string& v) { m(campo)->SetAsString(v); }
 };
 
-// Number, order, item, quantity, price and discount.
-void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item) {
+// Number, order, item, quantity, price and discount: the line's own and its
+// part of the sale's (`rateado`).
+void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item, rtl::Currency rateado) {
   bde::TTable& msp = l.msp;
   const int64_t numero = msp.NextNumber("NUM_MSP");
   l.m("NUM_MSP")->SetAsInteger(numero);
   l.m("PED_MSP")->SetAsInteger(w.Venda.Pedido);
   l.Texto("COD_MSP", item);
   l.Texto("OBS_MSP", "");
-  const double qtd = l.t("QTD_TMP")->AsFloat(), vun = l.t("VUN_TMP")->AsFloat(), vde = l.t("VDE_TMP")->AsFloat();
+  const double qtd = l.t("QTD_TMP")->AsFloat(), vun = l.t("VUN_TMP")->AsFloat();
+  const double vde = (rtl::Currency::FromDouble(l.t("VDE_TMP")->AsFloat()) + rateado).ToDouble();
   l.Valor("QTD_MSP", qtd);
   l.Valor("VLR_MSP", vun);
   l.m("NOI_MSP")->SetAsInteger(l.t("NOI_TMP")->AsInteger());
@@ -265,13 +270,13 @@ void PreencheSubstituicaoRetida(LinhaItem& l, TabelasVenda& t, ConsultasVenda& c
 
 // Appends the TbMspPDV row of the temporary row the table stands on.
 void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas, const DestinoItem& destino,
-                    LinhaItem& l, const std::string& item) {
+                    LinhaItem& l, const std::string& item, rtl::Currency rateado) {
   bde::TTable& msp = l.msp;
   const MarcasEstoque marcas = MarcasEstoqueLinha(l.tmp, w);
   const ConsultasVenda::Item& dados = consultas.DadosItem(item);
   msp.Append();
   try {
-    PreencheItem(l, w, item);
+    PreencheItem(l, w, item, rateado);
     PreencheImpostos(l, dados.servico, marcas);
     PreencheSubstituicaoRetida(l, t, consultas, item);
     l.Texto("NAT_MSP", NaturezaItem(destino, dados.naf, w.Venda.Cfop));
@@ -288,7 +293,7 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
   DadosEmpresa empresa;
   if (t.TbEmp) LeEmpresa(*t.TbEmp, ctx.empresa, empresa);
   ConsultasVenda consultas(t, UfDaVenda(t, w, empresa));
-  CalculaImpostosVenda(t, consultas);
+  const std::map<int64_t, Rateio> rateio = CalculaImpostosVenda(t, w, consultas);
 
   t.TbMspPdv->SetIndexFieldNames("NUM_MSP");
   ctx.Status("");
@@ -301,7 +306,9 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
   for (tmp.First(); !tmp.Eof(); tmp.Next()) {
     const std::string item = linha.t("ITE_TMP")->AsString();
     ctx.Status("Gravando Itens Vendidos " + item);
-    if (LinhaDeItem(tmp, w.Modo)) GravaLinhaItem(t, w, consultas, destino, linha, item);
+    if (!LinhaDeItem(tmp, w.Modo)) continue;
+    const auto r = rateio.find(tmp.FieldByName("SEQ_TMP")->AsInteger());
+    GravaLinhaItem(t, w, consultas, destino, linha, item, r == rateio.end() ? rtl::Currency() : r->second.Desconto);
   }
   ctx.Status("");
 }

@@ -6,6 +6,7 @@
 
 #include "pdv/core/semaforo.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/impostos.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -85,8 +86,13 @@ bool TNoivosTratados::NoivoJaTratado(const std::string& codigo, bool linhaCancel
   return false;
 }
 
-void GravaListaNoivos(const TabelasPresentes& t) {
-  const std::vector<Linha> linhas = Linhas(*t.TbTmpPdv);
+void GravaListaNoivos(const TabelasPresentes& t, Currency desconto, Currency acrescimo) {
+  std::vector<Linha> linhas = Linhas(*t.TbTmpPdv);
+  // What each line charges, with its part of the sale's discount and surcharge.
+  std::vector<Currency> valores;
+  for (const Linha& l : linhas) valores.push_back(l.cancelada ? Currency() : l.total);
+  const std::vector<Rateio> rateio = RateiaDescontoAcrescimo(valores, desconto, acrescimo);
+  for (size_t i = 0; i < linhas.size(); ++i) linhas[i].total = valores[i] - rateio[i].Desconto + rateio[i].Acrescimo;
   // The bonus, once per couple, on all its lines that stand.
   Passo("Erro no Calculo do Bônus", [&] {
     const Currency taxa = Currency::FromDouble(t.TbEmp->FieldByName("PBO_EMP")->AsFloat());
@@ -180,7 +186,7 @@ void GravaEntregasNoivos(const TabelasPresentes& t, rtl::TDateTime hoje) {
   }
 }
 
-bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje) {
+bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje, Currency desconto, Currency acrescimo) {
   if (!t.TbTmpPdv || !t.TbEmp || !t.TbNoivos || !t.TbLnv || !t.TbLnvD || !t.TbEnt || !t.TbEntD) return true;
   bool algum = false;
   for (const Linha& l : Linhas(*t.TbTmpPdv)) algum = algum || (l.noivos > 0 && !l.cancelada);
@@ -192,7 +198,7 @@ bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje) {
   std::string mensagem;
   try {
     s.StartTransaction();
-    GravaListaNoivos(t);
+    GravaListaNoivos(t, desconto, acrescimo);
     GravaEntregasNoivos(t, hoje);
     s.Commit();
   } catch (const std::exception& e) {

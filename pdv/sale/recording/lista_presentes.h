@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 
 namespace bde {
@@ -37,13 +38,17 @@ class TNoivosTratados {
   std::vector<std::string> tratados_;
 };
 
-// The writers; each throws ErroPresentes with its message.
-void GravaListaNoivos(const TabelasPresentes& t);
+// The writers; each throws ErroPresentes with its message. The bonus is
+// paid on what each line charges: its value less its part of the sale's
+// `desconto` plus its part of `acrescimo`.
+void GravaListaNoivos(const TabelasPresentes& t, rtl::Currency desconto = rtl::Currency(),
+                      rtl::Currency acrescimo = rtl::Currency());
 void GravaEntregasNoivos(const TabelasPresentes& t, rtl::TDateTime hoje);
 
 // Both, once per recorded sale: the three semaphores first, then every row
 // in one transaction. A failure shows its message and leaves none of the
 // sale's gift-list rows. True when there was nothing to do or all was written.
-bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje);
+bool GravaPresentesVenda(const TabelasPresentes& t, rtl::TDateTime hoje, rtl::Currency desconto = rtl::Currency(),
+                         rtl::Currency acrescimo = rtl::Currency());
 
 }  // namespace recording

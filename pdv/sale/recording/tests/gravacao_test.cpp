@@ -16,6 +16,7 @@
 
 #include "pdv/core/programa.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/impostos.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
@@ -298,6 +299,86 @@ TEST_F(Gravacao, ALineAsLargeAsMoneyHoldsIsRecordedOrRefusedWhole) {
   EXPECT_DOUBLE_EQ(F(TbMsp, "BIC_MSP"), 7.2e14);
   ASSERT_TRUE(TbMsp.Locate("COD_MSP", bde::Variant(std::string("003"))));
   EXPECT_DOUBLE_EQ(F(TbMsp, "PRO_MSP"), 0);  // 50 of 9e14 + 68
+}
+
+// The sale's discount and surcharge shared over its lines in proportion to
+// their values: each item row's discount holds its own and its part of the
+// sale's, the header names the surcharge, the rows and the surcharge add up
+// to TOT_MSA, and the taxes (a taxed line on a reduced base, an exempt line,
+// a service) and the gift-list bonus are on what each line charges.
+TEST_F(Gravacao, TheSalesDiscountAndSurchargeAreSharedOverItsLines) {
+  using rtl::Currency;
+  auto C = [](double v) { return Currency::FromDouble(v); };
+  struct Caso {
+    const char* nome;
+    double desconto, acrescimo;
+    // Per line (taxed 001, exempt 002, service 003): the sale's discount it
+    // takes, and what it charges.
+    double descontos[3], valores[3];
+  } casos[] = {
+      {"no discount nor surcharge", 0, 0, {0, 0, 0}, {30, 18, 50}},
+      {"a discount", 10, 0, {3.06, 1.83, 5.11}, {26.94, 16.17, 44.89}},
+      {"a surcharge", 0, 5, {0, 0, 0}, {31.53, 18.91, 52.56}},
+      {"both", 10, 5, {3.06, 1.83, 5.11}, {28.47, 17.08, 47.45}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    // The live line of item 002 on an exempt model; lines 001 and 003 gifts
+    // of couple 1.
+    CriaListasPresentes(1);
+    core_test::AcrescentaLinhas(TbMted, {{"cod_mte=4", "uf_mte=RS", "sit_mte=040", "icm_mte=18", "iic_mte=S"}});
+    for (TbTmp.First(); !TbTmp.Eof(); TbTmp.Next()) {
+      if (TbTmp.FieldByName("STA_TMP")->AsInteger() != 5) continue;
+      TbTmp.Edit();
+      if (S(TbTmp, "ITE_TMP") == "002") TbTmp.FieldByName("MTE_TMP")->SetAsInteger(4);
+      TbTmp.FieldByName("NOI_TMP")->SetAsInteger(S(TbTmp, "ITE_TMP") == "002" ? 0 : 1);
+      TbTmp.Post();
+    }
+    w.Venda.Desconto = c.desconto;
+    w.Venda.Acrescimo = c.acrescimo;
+    w.Venda.Total = totalVenda - c.desconto + c.acrescimo;
+    ImpressaoDupla impressao;
+    {
+      ScriptedDialogs dlg;
+      dlg.expect(kPronto, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, ModalResult::Yes);
+      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
+    }
+    TbVen.Refresh();
+    TbVen.First();
+    EXPECT_EQ(C(F(TbVen, "VOD_MSA")), C(c.acrescimo));
+    Currency linhas;
+    TbMsp.Refresh();
+    ASSERT_EQ(TbMsp.RecordCount(), 3);
+    int i = 0;
+    for (TbMsp.First(); !TbMsp.Eof(); TbMsp.Next(), ++i) {
+      SCOPED_TRACE(S(TbMsp, "COD_MSP"));
+      const double bruto = F(TbMsp, "QTD_MSP") * F(TbMsp, "VLR_MSP");
+      const Currency desconto = C(bruto * F(TbMsp, "DES_MSP") / 100).Round(2);
+      const double proprio = i == 1 ? 2 : 0;  // the item's own discount, typed at entry
+      EXPECT_EQ(desconto, C(proprio + c.descontos[i]));
+      linhas += C(bruto).Round(2) - desconto;
+      const Currency valor = C(c.valores[i]);
+      switch (i) {
+        case 0:  // ICMS on the base reduced by 20 %
+          EXPECT_EQ(C(F(TbMsp, "BIC_MSP")), valor - recording::Percentual(valor, C(20)));
+          break;
+        case 1:
+          EXPECT_EQ(C(F(TbMsp, "IIC_MSP")), valor);
+          EXPECT_EQ(C(F(TbMsp, "BIC_MSP")), Currency());
+          break;
+        default:
+          EXPECT_EQ(C(F(TbMsp, "VIS_MSP")), recording::Percentual(valor, C(5)));
+      }
+    }
+    EXPECT_EQ(linhas + C(F(TbVen, "VOD_MSA")), C(F(TbVen, "TOT_MSA")));
+    // The bonus, 5 % of what the gift lines charge.
+    ASSERT_TRUE(recording::GravaPresentesVenda(presentes, rtl::EncodeDate(2025, 3, 10), C(c.desconto), C(c.acrescimo)));
+    TbNoivos.Refresh();
+    TbNoivos.First();
+    EXPECT_EQ(C(F(TbNoivos, "BTO_NOI")), ((C(c.valores[0]) + C(c.valores[2])) * 5 / 100).Round(2));
+  }
 }
 
 // In mode "caixa" the cash handed over, net of the change, goes to the cash

@@ -246,3 +246,94 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCfop{true, "", "MG", "", "5.405"}));
 
 }  // namespace
+
+namespace {
+
+// The sale's discount and surcharge over its lines: each share cut to the
+// cent, the cents left to the last line, no line below nothing; on every
+// case the shares add up to the discount and the surcharge.
+TEST(RateiaDescontoAcrescimo, SharesInProportionCentsToTheLastNoneBelowNothing) {
+  struct Caso {
+    const char* nome;
+    std::vector<double> valores;
+    double desconto, acrescimo;
+    std::vector<double> descontos, acrescimos;
+  } casos[] = {
+      {"a discount", {30, 18, 50}, 10, 0, {3.06, 1.83, 5.11}, {0, 0, 0}},
+      {"a surcharge", {30, 18, 50}, 0, 5, {0, 0, 0}, {1.53, 0.91, 2.56}},
+      {"both", {30, 18, 50}, 10, 5, {3.06, 1.83, 5.11}, {1.53, 0.91, 2.56}},
+      {"cancelled lines take none; the last that takes any gets the cents",
+       {30, 0, 50, 0},
+       8.01,
+       0.01,
+       {3.00, 0, 5.01, 0},
+       {0, 0, 0.01, 0}},
+      {"the last cannot take its cents: the line before it does", {10, 10, 0.01}, 20, 0, {9.99, 10, 0.01}, {0, 0, 0}},
+      {"the whole sale given", {0.07, 0.05}, 0.12, 0, {0.07, 0.05}, {0, 0}},
+      {"nothing to share", {12.34}, 0, 0, {0}, {0}},
+      {"no line", {}, 0, 0, {}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<Currency> valores;
+    for (double v : c.valores) valores.push_back(C(v));
+    const auto r = recording::RateiaDescontoAcrescimo(valores, C(c.desconto), C(c.acrescimo));
+    ASSERT_EQ(r.size(), valores.size());
+    Currency desconto, acrescimo;
+    for (size_t i = 0; i < r.size(); ++i) {
+      EXPECT_EQ(r[i].Desconto, C(c.descontos[i])) << i;
+      EXPECT_EQ(r[i].Acrescimo, C(c.acrescimos[i])) << i;
+      EXPECT_GE(r[i].Desconto, Currency());
+      EXPECT_LE(r[i].Desconto, valores[i]);
+      desconto += r[i].Desconto;
+      acrescimo += r[i].Acrescimo;
+    }
+    EXPECT_EQ(desconto, C(c.desconto));
+    EXPECT_EQ(acrescimo, C(c.acrescimo));
+  }
+}
+
+// Taxes and shares on what each line charges: its value less its part of the
+// sale's discount plus its part of the surcharge; the lines add up to what the
+// sale charges.
+TEST(CalculaImpostosItens, TaxesOnTheValuesWithTheSalesDiscountAndSurchargeShared) {
+  fiscal::TArredondamento arr;
+  struct Caso {
+    const char* nome;
+    double desconto, acrescimo;
+    double tributado, isento, servico;  // each line's value as taxed
+  } casos[] = {
+      {"no discount nor surcharge", 0, 0, 30, 18, 50},
+      {"a discount", 10, 0, 26.94, 16.17, 44.89},
+      {"a surcharge", 0, 5, 31.53, 18.91, 52.56},
+      {"both", 10, 5, 28.47, 17.08, 47.45},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<LinhaVenda> linhas{
+        Linha(0, 3, 10, 1, Com({{"ICM", 18}})),
+        Linha(recording::kLinhaCancelada, 1, 1000, 1, Com({{"ICM", 18}})),
+        Linha(0, 1, 20, 1, Com({{"ICM", 18}}, {{"IIC", "S"}})),
+        Linha(0, 1, 50, 2, Com({{"ISS", 5}})),
+    };
+    linhas[2].VDE_TMP = 2;
+    linhas[3].Servico = true;
+    recording::CalculaImpostosItens(linhas, arr, C(c.desconto), C(c.acrescimo));
+    ASSERT_TRUE(linhas[0].Impostos && linhas[2].Impostos && linhas[3].Impostos);
+    EXPECT_FALSE(linhas[1].Impostos);
+    EXPECT_EQ(linhas[1].Desconto, Currency());
+    EXPECT_EQ(linhas[0].Impostos->BIC_TMP, C(c.tributado));
+    EXPECT_EQ(linhas[0].Impostos->ICM_TMP, recording::Percentual(C(c.tributado), C(18)));
+    EXPECT_EQ(linhas[2].Impostos->VIC_TMP, C(c.isento));
+    EXPECT_EQ(linhas[2].Impostos->BIC_TMP, Currency());
+    EXPECT_EQ(linhas[3].Impostos->ICM_TMP, recording::Percentual(C(c.servico), C(5)));
+    EXPECT_EQ(C(c.tributado) + C(c.isento) + C(c.servico), C(98 - c.desconto + c.acrescimo));
+    Currency partes;
+    for (const LinhaVenda& l : linhas)
+      if (l.PRO_TMP) partes += *l.PRO_TMP;
+    EXPECT_EQ(partes.Round(2), C(100));
+    EXPECT_NEAR(linhas[0].PRO_TMP->ToDouble(), c.tributado * 100 / (98 - c.desconto + c.acrescimo), 0.0001);
+  }
+}
+
+}  // namespace
