@@ -213,6 +213,9 @@ class TForIte : public QDialog {
   // On `tabela` when given (a cursor of its own), else on the form's second cursor.
   bool ProdutoPorCodigo(const std::string& campo, const std::string& valor, std::string& cdi,
                         bde::TTable* tabela = nullptr);
+  // The bar code typed is written by this save (an include, or an alteration
+  // that changed it) and another product holds it; on `tabela` as above.
+  bool BarraDeOutro(bde::TTable* tabela = nullptr);
   // Save.
   bool LeValores();
   bool GravaInclusao();

@@ -413,6 +413,15 @@ bool TForIte::Ed_CodigoExit() {
   return true;
 }
 
+bool TForIte::BarraDeOutro(bde::TTable* tabela) {
+  const std::string barra = SemBrancos(Texto(Ed_Barra));
+  if (barra.empty()) return false;
+  // An alteration that leaves the stored bar code alone does not write it.
+  if (Modo == TModo::Alteracao && !v_->Mudou(Ed_Barra)) return false;
+  std::string outro;
+  return ProdutoPorCodigo("cdb_ite", barra, outro, tabela);
+}
+
 bool TForIte::Ed_BarraExit() {
   const std::string barra = SemBrancos(Texto(Ed_Barra));
   if (!SaidaPorEnter || barra.empty()) return true;

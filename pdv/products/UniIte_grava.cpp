@@ -45,7 +45,8 @@ const char kSemOriginalAposCodigo[] =
     "Atenção. Não foi possível localizar o produto original a ser alterado. Alteração cancelada!";
 
 // Where a save stopped, for its message.
-enum class Etapa { Outra, Codigo, CodigoReduzido, ExcluiFornecedores, ExcluiComposicao };
+enum class Etapa { Outra, Codigo, CodigoReduzido, CodigoBarra, ExcluiFornecedores, ExcluiComposicao };
+const char kBarraEmUso[] = "Código já cadastrado!";
 struct Esgotado {};
 // A row the operator edited was deleted by another station meanwhile.
 struct LinhaExcluida {};
@@ -147,6 +148,8 @@ bool TForIte::ValidaFicha() {
     std::string outro;
     if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return falha("Código reduzido já cadastrado!", Ed_Codigo);
   }
+  // Whichever way the field was left: item entry sells one product a code.
+  if (BarraDeOutro()) return falha(kBarraEmUso, Ed_Barra);
   if (rtl::Trim(Texto(Ed_Nome)).empty()) return falha("Nome do produto é obrigatório!", Ed_Nome);
   if (v_->estMax < v_->estMin) return falha("Estoque máximo não pode ser menor do que mínimo!", Ed_EstMax);
   const std::string validade = Ed_Validade->Text();
@@ -435,6 +438,7 @@ bool TForIte::GravaInclusao() {
     // included it since the form checked it.
     std::string outro;
     if (ProdutoPorCodigo("cdr_ite", rtl::Trim(Texto(Ed_Codigo)), outro)) throw FalhaEtapa(Etapa::CodigoReduzido, "");
+    if (BarraDeOutro()) throw FalhaEtapa(Etapa::CodigoBarra, "");
     p.SetIndexFieldNames("");
     p.Refresh();
     int sequencia = 0;
@@ -478,10 +482,11 @@ bool TForIte::GravaInclusao() {
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
     destrava.solta();
-    if (e.etapa == Etapa::CodigoReduzido) {
-      vcl::ShowMessage("Código reduzido já cadastrado!");
+    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoBarra) {
+      const bool reduzido = e.etapa == Etapa::CodigoReduzido;
+      vcl::ShowMessage(reduzido ? "Código reduzido já cadastrado!" : kBarraEmUso);
       MostraPagina(Ficha);
-      Foco(Ed_Codigo);
+      Foco(reduzido ? Ed_Codigo : Ed_Barra);
     } else if (e.etapa == Etapa::Codigo) {
       vcl::ShowMessage("Erro ao buscar último item cadastrado!");
       core::GravaErroSQL(q, "ForIte");
@@ -521,10 +526,11 @@ bool TForIte::GravaAlteracao() {
   p.SetFiltered(false);
   if (!reencontra(kSemOriginal)) return false;
   // Shown with no transaction open.
-  auto codigoEmUso = [&] {
-    vcl::ShowMessage("Código reduzido já cadastrado!");
+  auto emUso = [&](Etapa etapa) {
+    const bool reduzido = etapa == Etapa::CodigoReduzido;
+    vcl::ShowMessage(reduzido ? "Código reduzido já cadastrado!" : kBarraEmUso);
     MostraPagina(Ficha);
-    Foco(Ed_Codigo);
+    Foco(reduzido ? Ed_Codigo : Ed_Barra);
     reencontra(kSemOriginalAposCodigo);
     return false;
   };
@@ -533,7 +539,7 @@ bool TForIte::GravaAlteracao() {
   const bool novoCodigo = v_->Mudou(Ed_Codigo);
   if (novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
     std::string outro;
-    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return codigoEmUso();
+    if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return emUso(Etapa::CodigoReduzido);
     if (!reencontra(kSemOriginal)) return false;
   }
   bde::TSession& sessao = p.Session();
@@ -552,16 +558,23 @@ bool TForIte::GravaAlteracao() {
     if (dono != core::OperadorLogado.Codigo) {
       Desfaz(sessao, {&p});
     } else {
-      // The reduced code again, now that no other station writes the table
-      // until the commit: one may have saved it since the check above. On a
-      // cursor of its own: this one holds the row being edited.
-      if (novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString())) {
+      // The reduced code and the bar code again, under the table's
+      // allocation lock as an include holds it, to the commit: a station
+      // that saved either since the checks above is seen, and one saving now
+      // waits and then sees this one. On a cursor of its own: this one holds
+      // the row being edited.
+      const bool novoReduzido = novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString());
+      const bool novaBarra = v_->Mudou(Ed_Barra);
+      if (novoReduzido || novaBarra) {
+        p.LockAllocation();
         bde::TTable outra(&sessao);
         outra.DatabaseName = p.DatabaseName;
         outra.TableName = p.TableName;
         outra.Open();
         std::string outro;
-        if (ProdutoPorCodigo("cdr_ite", codigo, outro, &outra)) throw FalhaEtapa(Etapa::CodigoReduzido, "");
+        if (novoReduzido && ProdutoPorCodigo("cdr_ite", codigo, outro, &outra))
+          throw FalhaEtapa(Etapa::CodigoReduzido, "");
+        if (BarraDeOutro(&outra)) throw FalhaEtapa(Etapa::CodigoBarra, "");
       }
       // A cost history row only for a cost the operator changed.
       const rtl::Currency antigo = rtl::Currency::FromDouble(p.FieldByName("cus_ite")->AsFloat());
@@ -593,7 +606,7 @@ bool TForIte::GravaAlteracao() {
     excluida = true;
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
-    if (e.etapa == Etapa::CodigoReduzido) return codigoEmUso();
+    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoBarra) return emUso(e.etapa);
     MensagemDaFalha(e.etapa, e);
     return false;
   } catch (const std::exception& e) {

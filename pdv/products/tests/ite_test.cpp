@@ -994,6 +994,54 @@ TEST_F(Produtos, ATextThatIsNoNumberIsRefusedAtTheSaveToo) {
   EXPECT_EQ(Le("TbCit", "cif_cit;qtd_cit"), std::vector<std::string>{"cif_cit=001.000200007 qtd_cit=1500"});
 }
 
+// A bar code another product holds is refused by the save of an include and
+// of an alteration, however the field was left (no Enter here): nothing is
+// written and the field has the focus. A product keeps its own bar code.
+TEST_F(Alteracao, ABarCodeAnotherProductHoldsIsRefusedAtTheSave) {
+  const std::string cdi = "001.000200007";
+  TForIte& f = Abre();
+  struct Caso {
+    const char* nome;
+    bool inclui;
+    const char* barra;
+    bool recusado;
+  } casos[] = {
+      {"include, the bar code of another", true, "7890000000021", true},
+      {"alteration, the bar code of another", false, " 7890000000021", true},
+      {"alteration, a bar code of none", false, "7890000000277", false},
+      {"alteration of the product that holds it, left alone", false, nullptr, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto ite = Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite");
+    if (c.inclui) {
+      f.BtIte1Click();
+      Preenche("1", "2", "B1");
+    } else {
+      Altera(c.barra ? cdi : "001.000200001");
+      ASSERT_EQ(f.Modo, TModo::Alteracao);
+      f.Ed_Nome->setText("NOVO NOME");
+    }
+    if (c.barra) f.Ed_Barra->setText(c.barra);
+    ScriptedDialogs dlg;
+    if (c.recusado) dlg.expect("Código já cadastrado!", ModalResult::OK);
+    f.GravaProduto();
+    EXPECT_EQ(dlg.texts().size(), c.recusado ? 1u : 0u);
+    if (c.recusado) {
+      EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite"), ite);
+      EXPECT_EQ(f.Modo, c.inclui ? TModo::Inclusao : TModo::Alteracao);
+      EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Barra);
+      f.BtIte7Click();
+    } else {
+      EXPECT_EQ(f.Modo, TModo::Consulta);
+      EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", c.barra ? cdi : "001.000200001"),
+                "cdi_ite=" + std::string(c.barra ? cdi : "001.000200001") + " nom_ite=NOVO NOME");
+    }
+  }
+  EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
+}
+
 // An installation whose dictionary predates the index rows: the sort menu
 // still shows each index by its field's caption and orders by it.
 TEST_F(Produtos, TheSortMenuWithAnOlderDictionary) {
@@ -1336,59 +1384,68 @@ class Concorrencia : public Alteracao {
   }
 };
 
-// Another station takes the reduced code typed here after the form checked it
-// and before the save holds the product table: the save, on include and on
-// alteration, refuses it under the lock, writes nothing and holds no lock
-// while the operator reads why.
-TEST_F(Concorrencia, AReducedCodeTakenElsewhereJustBeforeTheSave) {
+// Another station takes the reduced code or the bar code typed here after the
+// form checked it and before the save holds the product table: the save, on
+// include and on alteration, refuses it under the lock, writes nothing and
+// holds no lock while the operator reads why.
+TEST_F(Concorrencia, ACodeTakenElsewhereJustBeforeTheSave) {
   const std::string cdi = "001.000200007", outro = "001.000300005";
   AntesDoLock& env = Estacao();
   TForIte& f = Abre();
-  for (const bool inclui : {true, false}) {
-    SCOPED_TRACE(inclui ? "inclusão" : "alteração");
-    const std::string codigo = inclui ? "77" : "78";
-    if (inclui) {
-      f.BtIte1Click();
-      Preenche("1", "2", codigo);
-    } else {
-      Altera(cdi);
-      ASSERT_EQ(f.Modo, TModo::Alteracao);
-      f.Ed_Codigo->setText(QString::fromStdString(codigo));
-      f.Ed_Nome->setText("LASANHA NOVA");
+  int n = 0;
+  for (const bool barra : {false, true})
+    for (const bool inclui : {true, false}) {
+      SCOPED_TRACE(std::string(inclui ? "inclusão" : "alteração") + (barra ? ", código de barras" : ""));
+      const std::string codigo = std::to_string(77 + n++);
+      const char* campo = barra ? "cdb_ite" : "cdr_ite";
+      QLineEdit* digitado = barra ? f.Ed_Barra : f.Ed_Codigo;
+      if (inclui) {
+        f.BtIte1Click();
+        Preenche("1", "2", barra ? "B" + codigo : codigo);
+      } else {
+        Altera(cdi);
+        ASSERT_EQ(f.Modo, TModo::Alteracao);
+        f.Ed_Nome->setText("LASANHA NOVA");
+      }
+      digitado->setText(QString::fromStdString(codigo));
+      const auto ite = Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite");
+      env.Arma("tbite", [&] {
+        OutraEstacao("TbIte", [&](bde::TTable& t) {
+          if (!t.Locate("cdi_ite", bde::Variant(outro))) return false;
+          t.Edit();
+          t.FieldByName(campo)->SetAsString(codigo);
+          t.Post();
+          return true;
+        });
+      });
+      DialogosComAcao dlg;
+      // The product row can be written elsewhere while the message is shown.
+      dlg.acao = [&](const vcl::DialogCall&) {
+        OutraEstacao("TbIte", [&](bde::TTable& t) {
+          paradox::SetLockWait(std::chrono::milliseconds(50));
+          if (!t.Locate("cdi_ite", bde::Variant(inclui ? outro : cdi))) return false;
+          t.Edit();
+          t.Post();
+          return true;
+        });
+      };
+      dlg.expect(barra ? "Código já cadastrado!" : "Código reduzido já cadastrado!", ModalResult::OK);
+      f.GravaProduto();
+      dlg.verify();
+      // Only the other station's write stands.
+      const auto depois = Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite");
+      ASSERT_EQ(depois.size(), ite.size());
+      for (size_t i = 0; i < ite.size(); ++i)
+        if (ite[i].rfind("cdi_ite=" + outro + " ", 0) == 0)
+          EXPECT_NE(depois[i].find(std::string(campo) + "=" + codigo + " "), std::string::npos) << depois[i];
+        else
+          EXPECT_EQ(depois[i], ite[i]);
+      EXPECT_EQ(f.Modo, inclui ? TModo::Inclusao : TModo::Alteracao);
+      EXPECT_EQ(digitado->text().toStdString(), codigo);
+      EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+      EXPECT_EQ(QApplication::focusWidget(), digitado);
+      f.BtIte7Click();
     }
-    const auto ite = Le("TbIte", "cdi_ite;cdr_ite;nom_ite");
-    env.Arma("tbite", [&] {
-      OutraEstacao("TbIte", [&](bde::TTable& t) {
-        if (!t.Locate("cdi_ite", bde::Variant(outro))) return false;
-        t.Edit();
-        t.FieldByName("cdr_ite")->SetAsString(codigo);
-        t.Post();
-        return true;
-      });
-    });
-    DialogosComAcao dlg;
-    // The product row can be written elsewhere while the message is shown.
-    dlg.acao = [&](const vcl::DialogCall&) {
-      OutraEstacao("TbIte", [&](bde::TTable& t) {
-        paradox::SetLockWait(std::chrono::milliseconds(50));
-        if (!t.Locate("cdi_ite", bde::Variant(inclui ? outro : cdi))) return false;
-        t.Edit();
-        t.Post();
-        return true;
-      });
-    };
-    dlg.expect("Código reduzido já cadastrado!", ModalResult::OK);
-    f.GravaProduto();
-    dlg.verify();
-    auto esperado = ite;
-    for (auto& l : esperado)
-      if (l.rfind("cdi_ite=" + outro + " ", 0) == 0) l = "cdi_ite=" + outro + " cdr_ite=" + codigo + " nom_ite=FEIJAO";
-    EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;nom_ite"), esperado);
-    EXPECT_EQ(f.Modo, inclui ? TModo::Inclusao : TModo::Alteracao);
-    EXPECT_EQ(f.Ed_Codigo->text().toStdString(), codigo);
-    EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
-    f.BtIte7Click();
-  }
   EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
 }
 
