@@ -127,9 +127,10 @@ bool LeLista(const ini::TIniFile& ini, const char* nome, size_t campos, core::TL
 bool GuardaPagamentoVenda(const core::TWinPdv& w, std::string* erro) {
   const core::recVenda& s = w.Venda;
   std::vector<ini::IniValue> v;
-  v.push_back({kSecao, "venda",
-               Junta({Valor(s.Total), Valor(s.Desconto), Valor(s.Acrescimo), Valor(s.Troco), Valor(s.RecebidoDinheiro),
-                      Valor(s.RecebidoCheque), Valor(s.RecebidoCartao), Valor(s.RecebidoConvenio)})});
+  v.push_back(
+      {kSecao, "venda",
+       Junta({Valor(s.Total), Valor(s.Desconto), Valor(s.Acrescimo), Valor(s.Troco), Valor(s.RecebidoDinheiro),
+              Valor(s.RecebidoCheque), Valor(s.RecebidoCartao), Valor(s.RecebidoConvenio), Valor(s.RecebidoPIX)})});
   Lista(v, "parcela", w.Parcelas.get(), CamposParcela);
   Lista(v, "cheque", w.Cheques.get(), CamposCheque);
   Lista(v, "cartao", w.Cartoes.get(), CamposCartao);
@@ -146,7 +147,8 @@ bool RestauraPagamentoVenda(core::TWinPdv& w) {
   try {
     ini::TIniFile ini(core::ArquivoVozIni());
     const std::vector<std::string> venda = Separa(ini.ReadString(kSecao, "venda", ""));
-    if (venda.size() != 8) return false;
+    // A note kept before PIX had an amount of its own has eight.
+    if (venda.size() != 8 && venda.size() != 9) return false;
     core::TListaPagamentos<core::TParcelas> parcelas;
     core::TListaPagamentos<core::TCheque> cheques;
     core::TListaPagamentos<core::TCartao> cartoes;
@@ -190,6 +192,7 @@ bool RestauraPagamentoVenda(core::TWinPdv& w) {
     s.RecebidoCheque = LeDouble(venda[5]);
     s.RecebidoCartao = LeDouble(venda[6]);
     s.RecebidoConvenio = LeDouble(venda[7]);
+    s.RecebidoPIX = venda.size() > 8 ? LeDouble(venda[8]) : 0;
     if (!w.Parcelas) w.Parcelas = std::make_unique<core::TListaPagamentos<core::TParcelas>>();
     if (!w.Cheques) w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
     if (!w.Cartoes) w.Cartoes = std::make_unique<core::TListaPagamentos<core::TCartao>>();

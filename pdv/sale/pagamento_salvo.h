@@ -8,7 +8,7 @@
 
 namespace venda {
 
-// The sale's total, discount, surcharge, change, the four means' amounts and
+// The sale's total, discount, surcharge, change, the five means' amounts and
 // the plan's installments, cheques and cards, in one write of VOZ.INI.
 // False, with the reason in `erro`, when it could not be written.
 bool GuardaPagamentoVenda(const core::TWinPdv& w, std::string* erro = nullptr);

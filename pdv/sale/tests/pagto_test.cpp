@@ -20,6 +20,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPagto.h"
 #include "pdv/sale/ganchos_venda.h"
+#include "pdv/sale/pagamento_salvo.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -1228,6 +1229,27 @@ TEST_F(Pagto, ShownOncePerCloseWhateverActivatesIt) {
   EXPECT_TRUE(f.Executa());
   EXPECT_EQ(depois, "100,00");
   EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 100);
+}
+
+// The payment kept with a printed order's note keeps PIX apart from cash.
+TEST_F(Pagto, ThePaymentKeptWithThePrintedNoteKeepsPIX) {
+  const std::string antes = core::PastaPrograma();
+  core::DefinePastaPrograma(inst.pdv());
+  core::TWinPdv v;
+  v.Venda.Total = 100;
+  v.Venda.RecebidoDinheiro = 50;
+  v.Venda.RecebidoPIX = 60;
+  v.Venda.Troco = 10;
+  const bool guardado = venda::GuardaPagamentoVenda(v);
+  core::TWinPdv r;
+  const bool restaurado = venda::RestauraPagamentoVenda(r);
+  venda::EsquecePagamentoVenda();
+  core::DefinePastaPrograma(antes);
+  ASSERT_TRUE(guardado);
+  ASSERT_TRUE(restaurado);
+  EXPECT_DOUBLE_EQ(r.Venda.RecebidoDinheiro, 50);
+  EXPECT_DOUBLE_EQ(r.Venda.RecebidoPIX, 60);
+  EXPECT_DOUBLE_EQ(r.Venda.Troco, 10);
 }
 
 }  // namespace
