@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "platform/reports/archive.h"
 #include "platform/reports/layout.h"
@@ -78,7 +80,11 @@ QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption, con
   b->setObjectName(name);
   b->setText(QString::fromUtf8(caption));
   if (*hint) b->setToolTip(QString::fromUtf8(hint));
-  b->setIcon(bar->style()->standardIcon(icon));
+  // The style reads its pictures anew at every call: each is read once.
+  static std::map<std::pair<const QStyle*, QStyle::StandardPixmap>, QIcon> icons;
+  auto [it, fresh] = icons.try_emplace({bar->style(), icon});
+  if (fresh) it->second = bar->style()->standardIcon(icon);
+  b->setIcon(it->second);
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setFocusPolicy(Qt::NoFocus);
   bar->addWidget(b);

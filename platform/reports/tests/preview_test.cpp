@@ -168,6 +168,19 @@ TEST(Previewer, DocksIntoItsPanelAndPagesByButtonsAndKeys) {
   EXPECT_EQ(vcl::cursorDepth(), 0);  // the hourglass went after each move
 }
 
+// The toolbar's pictures are read once: a second preview opens with the same ones.
+TEST(Previewer, ASecondPreviewTakesTheToolbarPicturesTheFirstRead) {
+  Form form;
+  auto* a = new TFPreview(Pages(1), form.panel);
+  auto* b = new TFPreview(Pages(1));
+  for (const char* name : {"BtFirst", "BtPrior", "BtNext", "BtLast", "BtZoom", "BtPrinter", "ToolButton2", "BtExit"}) {
+    ASSERT_FALSE(Button(a, name)->icon().isNull()) << name;
+    EXPECT_EQ(Button(a, name)->icon().cacheKey(), Button(b, name)->icon().cacheKey()) << name;
+  }
+  delete b;
+  delete a;
+}
+
 TEST(Previewer, ZoomChangesThePaintedSize) {
   Form form;
   auto* p = new TFPreview(Pages(1), form.panel);
