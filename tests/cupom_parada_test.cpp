@@ -41,6 +41,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
+#include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/formato.h"
@@ -63,6 +64,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/formatfloat.h"
+#include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tests/caixa_teste.h"
 #include "tests/roda_programa.h"
@@ -115,7 +117,7 @@ class Parada : public venda::ImpressoraFiscal {
   }
   bool CancelaItemECF(const std::string& n, const std::string& c, const std::string& d, const std::string& a, int o,
                       double v) override {
-    return i_.CancelaItemECF(n, c, d, a, o, v);
+    return Em("CancelaItemECF", [&] { return i_.CancelaItemECF(n, c, d, a, o, v); });
   }
   bool CancelaCupomECF(double v) override {
     return Em("CancelaCupomECF", [&] { return i_.CancelaCupomECF(v); });
@@ -210,7 +212,27 @@ int LinhasComecando(const std::string& texto, const std::string& inicio) {
   return n;
 }
 
+int LinhasTerminando(const std::string& texto, const std::string& fim) {
+  int n = 0;
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);)
+    if (l.size() >= fim.size() && l.compare(l.size() - fim.size(), fim.size(), fim) == 0) ++n;
+  return n;
+}
+
 using venda_test::Digita;
+
+// The item cancel's dialog: line 2, with the demo's password; any other
+// dialog by `outro`.
+void CancelaItem2(QDialog& d, const std::function<void(QDialog&)>& outro) {
+  auto* f = dynamic_cast<venda::TForF2*>(&d);
+  if (!f) return outro(d);
+  f->show();
+  f->Ed_Senha->setText("1234");
+  f->Ed_Numero->setText("2");
+  f->BtOk->click();
+  if (f->isVisible()) f->close();
+}
 
 // The total, the amount received (100,00 unless told), Yes: the close.
 void Fecha(venda::TForPri& tela, const char* recebido = "100,00") {
@@ -2160,18 +2182,22 @@ constexpr Familia kFamilias[] = {
 };
 
 // A step the printer took whose answer was lost on the way back (the
-// simulator's fault): the second item, or the "CONVENIO" payment of a close
-// with 10,00 in cash. The operator types a line the screen does not show
-// again, closes again a sale left open, and abandons one that cannot be
-// closed. A family that tells what its open coupon holds is asked before
-// anything is sent again: the item counts once, the payment is never sent
-// twice, and the sale closes on its coupon. A family that cannot tell
-// refuses the retry and leaves the abandon: one cancelled coupon with its
-// "C" header. Either way the printer and the books agree.
+// simulator's fault): the second item, the cancel of the second item (F2,
+// then the close), or the "CONVENIO" payment of a close with 10,00 in cash.
+// The operator types a line the screen does not show again, cancels again
+// a line left live, closes again a sale left open, and abandons one that
+// cannot be closed. A family that tells what its open coupon holds is asked
+// before anything is sent again: the item counts once, the cancel is not
+// sent again, the payment is never sent twice, and the sale closes on its
+// coupon. A family that cannot tell refuses the retry and leaves the
+// abandon: one cancelled coupon with its "C" header. Either way the printer
+// and the books agree.
 TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
+  enum Passo { Item, CancelaItem, Pagamento };
   for (const Familia& f : kFamilias)
-    for (const bool pagamento : {false, true}) {
-      SCOPED_TRACE(std::string(f.simulador) + (pagamento ? " pagamento" : " item"));
+    for (const Passo passo : {Item, CancelaItem, Pagamento}) {
+      const bool pagamento = passo == Pagamento, cancela = passo == CancelaItem;
+      SCOPED_TRACE(std::string(f.simulador) + (pagamento ? " pagamento" : cancela ? " cancelamento" : " item"));
       SetUp();
       ini::TIniFile ini(resumo_.ini);
       if (*f.modelo)
@@ -2179,7 +2205,10 @@ TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
       else
         ini.WriteString("funcionamento", "Termica", "SIM");
       ecfsim::test::SetClock(f.simulador, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
-      const Ponto p{pagamento ? "PagamentoCupomECF" : "VendeItemECF", 2, false, 0, Acao::SemResposta};
+      const Ponto p{pagamento ? "PagamentoCupomECF"
+                    : cancela ? "CancelaItemECF"
+                              : "VendeItemECF",
+                    cancela ? 1 : 2, false, 0, Acao::SemResposta};
       const auto [saida, msg] = EmFilho([&] {
         Parada parada(fiscal::Impressora(), p, f.simulador);
         venda::GanchosVenda.Impressora = &parada;
@@ -2188,6 +2217,15 @@ TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
           ComecaVenda(tela);
           for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
           if (tela.LinhasItens() < 2) Digita(tela.Ed_Codigo, "7890559000025");
+          // Cancelled until the screen no longer shows it (or the sale is uncertain).
+          const auto modal = core::Ganchos.ExecutaModal;
+          core::Ganchos.ExecutaModal = [&](QDialog& d) { CancelaItem2(d, modal); };
+          for (int vez = 0; cancela && vez < 2 && tela.LinhasItens() == 2; ++vez) {
+            tela.LMDListBox1Enter();
+            tela.TrataTeclaFuncao(Qt::Key_Delete, false);
+          }
+          core::Ganchos.ExecutaModal = modal;
+          if (cancela) tela.LMDListBox1Exit();  // back to the code field
           Fecha(tela, pagamento ? "10,00" : "100,00");
           if (core::WinPdv->Venda.Aberta) Fecha(tela, pagamento ? "10,00" : "100,00");
           if (core::WinPdv->Venda.Aberta) QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
@@ -2211,7 +2249,8 @@ TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
       if (f.conta || n.L > 0) {
         EXPECT_EQ(n.L, 1);
         EXPECT_EQ(n.C, 0);
-        EXPECT_EQ(n.itensL, 2);
+        EXPECT_EQ(n.itensL, cancela ? 1 : 2);
+        EXPECT_EQ(LinhasTerminando(rolo, " CANCELADO"), cancela ? 1 : 0) << rolo;
         EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
         EXPECT_EQ(LinhasComecando(rolo, "003 "), 0) << rolo;
         EXPECT_EQ(LinhasComecando(rolo, "CONVENIO "), pagamento ? 1 : 0) << rolo;

@@ -187,17 +187,20 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
   const int64_t seq = tela_.SequenciaLinha(tela_.LMDListBox1->indexOfTopLevelItem(linha));
   if (!tmp.Locate("SEQ_TMP", bde::Variant(seq))) return false;
   const int cupom = static_cast<int>(tmp.FieldByName("NIC_TMP")->AsInteger());
+  const double valor = tmp.FieldByName("VTO_TMP")->AsFloat();
   // The coupon first, by the item's own number there; a refusal changes nothing.
   if (w.Ecf.Ativa && w.Ecf.EmUso && cupom > 0 && !linha->data(0, kCanceladoNaImpressora).toBool()) {
+    if (tela_.RecusaCupomIncerto()) return false;
+    // A cancel whose answer was lost may have been carried out: the coupon
+    // tells, and a second cancel of the item would be refused.
     if (!Fiscal().CancelaItemECF(std::to_string(cupom), tmp.FieldByName("ITE_TMP")->AsString(),
-                                 linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1,
-                                 tmp.FieldByName("VTO_TMP")->AsFloat()))
+                                 linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1, valor) &&
+        !tela_.CancelamentoTomadoPeloCupom(valor))
       return false;
     linha->setData(0, kCanceladoNaImpressora, true);
   }
-  const double total = tmp.FieldByName("VTO_TMP")->AsFloat();
   if (!CancelaLinhaVenda(tmp, Tabelas().TbSit, seq)) return false;
-  w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, total);
+  w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, valor);
   return true;
 }
 

@@ -241,6 +241,13 @@ class TForPri : public QWidget {
   // took it (counted now), false when it did not or cannot tell (the coupon
   // is then uncertain, and the operator told).
   bool ItemTomadoPeloCupom();
+  // After an item cancel of `valor` the printer did not confirm: true when
+  // the coupon's subtotal shows it took it (counted now), as above.
+  bool CancelamentoTomadoPeloCupom(double valor);
+  // A step not confirmed, judged by what the coupon holds: `tomado` says 1
+  // taken, 0 not, -1 cannot tell (then the coupon is uncertain, `incerto`
+  // told).
+  bool PassoTomadoPeloCupom(const std::function<int(const EstadoCupomECF&)>& tomado, const char* incerto);
   // Refuses a step on an uncertain coupon, with the message; true when
   // refused.
   bool RecusaCupomIncerto();

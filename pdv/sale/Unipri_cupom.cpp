@@ -172,23 +172,46 @@ bool TForPri::RecusaCupomIncerto() {
   return true;
 }
 
-bool TForPri::ItemTomadoPeloCupom() {
-  core::TWinPdv& w = W();
+bool TForPri::PassoTomadoPeloCupom(const std::function<int(const EstadoCupomECF&)>& tomado, const char* incerto) {
   const bool recusado = Fiscal().RecusouPasso();
   const EstadoCupomECF e = Fiscal().EstadoCupom();
   if (e.Lido && e.Aberto && e.Coo == NumeroCupom && e.Andamento) {
-    if (e.Itens == w.Ecf.ItensCupom + 1) {
-      ++w.Ecf.ItensCupom;
-      return true;
-    }
-    if (e.Itens == w.Ecf.ItensCupom) return false;
+    const int r = tomado(e);
+    if (r >= 0) return r == 1;
   } else if (recusado) {
     return false;
   }
   CupomIncerto = true;
-  vcl::MessageDlg(std::string("A impressora fiscal não informa se registrou o item.") + kAbandone,
-                  vcl::DlgType::Information, vcl::DlgButtons::OK);
+  vcl::MessageDlg(std::string(incerto) + kAbandone, vcl::DlgType::Information, vcl::DlgButtons::OK);
   return false;
+}
+
+bool TForPri::ItemTomadoPeloCupom() {
+  core::TWinPdv& w = W();
+  return PassoTomadoPeloCupom(
+      [&](const EstadoCupomECF& e) {
+        if (e.Itens == w.Ecf.ItensCupom + 1) {
+          ++w.Ecf.ItensCupom;
+          return 1;
+        }
+        return e.Itens == w.Ecf.ItensCupom ? 0 : -1;
+      },
+      "A impressora fiscal não informa se registrou o item.");
+}
+
+bool TForPri::CancelamentoTomadoPeloCupom(double valor) {
+  core::TWinPdv& w = W();
+  // The live lines still hold the item: the printer's subtotal has it or not.
+  const int64_t vivo = Centavos(rtl::Currency::FromDouble(TotalVenda()));
+  return PassoTomadoPeloCupom(
+      [&](const EstadoCupomECF& e) {
+        if (e.Subtotal == vivo - Centavos(rtl::Currency::FromDouble(valor))) {
+          ++w.Ecf.ItensCancelados;
+          return 1;
+        }
+        return e.Subtotal == vivo ? 0 : -1;
+      },
+      "A impressora fiscal não informa se cancelou o item.");
 }
 
 bool TForPri::CupomDaVendaAberto() {

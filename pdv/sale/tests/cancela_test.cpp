@@ -50,6 +50,8 @@ class ImpressoraCancela : public venda::ImpressoraFiscal {
     cancelados.push_back(numero);
     return aceita;
   }
+  // A cancel not taken is refused for a cause, never lost.
+  bool RecusouPasso() override { return !aceita; }
   void EmiteReducaoZ() override {}
   std::vector<std::string> cancelados;
   bool aceita = true;
