@@ -374,6 +374,9 @@ class CupomParada : public ::testing::Test {
   };
   // The orders of both folders (the point of sale's and, once transferred,
   // the back office's) and the items of the "L" ones.
+  // With a second station selling on the same back office, its orders
+  // (its terminal in NRM_MSA) are not this station's story.
+  static bool DaOutraEstacao(bde::TTable& ven) { return outraEstacao_ && ven.FieldByName("NRM_MSA")->AsInteger() == 2; }
   static Pedidos Conta() {
     Pedidos r;
     const std::pair<std::string, std::string> pastas[] = {{resumo_.pathPdv + "Tabelas/001", "PDV"},
@@ -386,6 +389,7 @@ class CupomParada : public ::testing::Test {
       ven.Open();
       msp.Open();
       for (ven.First(); !ven.Eof(); ven.Next()) {
+        if (DaOutraEstacao(ven)) continue;
         const std::string s = ven.FieldByName("STA_MSA")->AsString();
         (s == "L" ? r.L : s == "G" ? r.G : r.C)++;
         if (s != "L") continue;
@@ -423,6 +427,7 @@ class CupomParada : public ::testing::Test {
       ven.TableName = nome;
       ven.Open();
       for (ven.First(); !ven.Eof(); ven.Next()) {
+        if (DaOutraEstacao(ven)) continue;
         if (ven.FieldByName("CPF_MSA")->AsInteger() == 0) ++r.semNumero;
         if (ven.FieldByName("STA_MSA")->AsString() == "L")
           r.totalL += std::llround(ven.FieldByName("TOT_MSA")->AsFloat() * 100);
@@ -698,13 +703,70 @@ class CupomParada : public ::testing::Test {
   static std::string pasta_, modelo_;
   // The program folder the runs start from: another station's, or the
   // installation's ("").
+  // The whole sale killed before each `cada`-th change to a file of the
+  // installation (the tables of both folders and VOZ.INI; the simulated
+  // printer's folder is another device's, spared) from the sale's start (the
+  // customer's Enter opens the coupon, noted in VOZ.INI first) until the
+  // coupon's note is cleared after the close, with two starts after each
+  // kill: one story. `prepara` makes each case's folders; `confere` checks
+  // more after the starts.
+  void VarreVendaInteira(const std::function<void()>& prepara, long cada, const std::function<void()>& confere = {}) {
+    double estoque = 0;
+    bool fechada = false;
+    kill_sweep::Run({.prepare =
+                         [&] {
+                           prepara();
+                           estoque = Estoque();
+                         },
+                     .op =
+                         [] {
+                           Vende({}, [] {
+                             paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
+                             kill_sweep::CountFromHere();
+                           });
+                         },
+                     .check =
+                         [&](long, bool morto) {
+                           fechada =
+                               !morto || (Conta().L > 0 &&
+                                          ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-") == "");
+                           DuasPartidasUmaHistoria(estoque);
+                           if (confere) confere();
+                         },
+                     .maxWrites = 600,
+                     .countFromHere = true,
+                     .stopWhen = [&] { return fechada; },
+                     .every = cada});
+    EXPECT_TRUE(fechada);
+  }
+
   static std::string estacao_;
+  static bool outraEstacao_;
+  // Station 2 beside the installation, on its back office, set as it is,
+  // with its own printer (in its `ecf` folder) given station 1's serial, as
+  // a family that gives every printer one.
+  static demo::Resumo InstalaEstacao2(const std::string& pasta, const std::string& ecf) {
+    fs::remove_all(pasta);
+    const demo::Resumo r =
+        venda_test::InstalaDemoComImpressora(pasta + "/prog", VOZ_PASTA_BIBLIOTECAS, 2, pasta_ + "/prog");
+    EXPECT_TRUE(r.falhas.empty());
+    ini::TIniFile ini(r.ini);  // as the installation's
+    ini.WriteString("funcionamento", "Tela_financeiro", "sim");
+    ini.WriteString("funcionamento", "Campos_Valor", "sim");
+    const std::string serie = ecfsim::test::ReadState("MP20FI32").serial;
+    ecfsim::test::UseFolder(ecf);
+    EXPECT_EQ(ecfsim::test::ReadState("MP20FI32").serial, serie + "-002") << "each station's printer its own";
+    ecfsim::test::SetIdentity("MP20FI32", serie, "0001");
+    ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    return r;
+  }
   static demo::Resumo resumo_;
 };
 
 std::optional<paradox::crashtest::SkipSyncScope> CupomParada::skipSync_;
 core_test::Instalacao* CupomParada::base_ = nullptr;
 std::string CupomParada::pasta_, CupomParada::modelo_, CupomParada::estacao_;
+bool CupomParada::outraEstacao_ = false;
 demo::Resumo CupomParada::resumo_;
 
 // Stopped before the recording's first step committed: the coupon is aborted
@@ -2080,21 +2142,8 @@ TEST_F(CupomParada, AStationsCouponIsNeverOwnedByAnotherStationsOrder) {
   for (const Caso& c : {Caso{true, true}, Caso{true, false}, Caso{false, true}, Caso{false, false}}) {
     SCOPED_TRACE(std::string(c.mortaEhB ? "b" : "a") + (c.antes ? " antes" : " depois") + " do pagamento");
     SetUp();
-    fs::remove_all(b);
-    const demo::Resumo rb =
-        venda_test::InstalaDemoComImpressora(b + "/prog", VOZ_PASTA_BIBLIOTECAS, 2, pasta_ + "/prog");
-    ASSERT_TRUE(rb.falhas.empty());
-    for (const std::string& ini : {resumo_.ini, rb.ini}) {
-      ini::TIniFile i(ini);
-      i.WriteString("funcionamento", "Tela_financeiro", "sim");
-      i.WriteString("funcionamento", "Campos_Valor", "sim");
-    }
     const std::string ecfA = pasta_ + "/prog/ECF", ecfB = b + "/prog/ECF";
-    const std::string serie = ecfsim::test::ReadState("MP20FI32").serial;
-    ecfsim::test::UseFolder(ecfB);
-    EXPECT_EQ(ecfsim::test::ReadState("MP20FI32").serial, serie + "-002") << "each station's printer its own";
-    ecfsim::test::SetIdentity("MP20FI32", serie, "0001");
-    ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    const demo::Resumo rb = InstalaEstacao2(b, ecfB);
     const std::string progViva = c.mortaEhB ? pasta_ + "/prog" : b + "/prog";
     const std::string progMorta = c.mortaEhB ? b + "/prog" : pasta_ + "/prog";
     const std::string ecfMorta = c.mortaEhB ? ecfB : ecfA;
@@ -2388,33 +2437,41 @@ TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnything
 }
 
 // A shop's process dies at any of its writes, not only its tables': the
-// whole sale killed before each change to a file of the installation (the
-// tables of both folders and VOZ.INI; the simulated printer's folder is
-// another device's, spared) from the sale's start (the customer's Enter opens
-// the coupon, noted in VOZ.INI first) until the coupon's note is cleared
-// after the close, with two starts after each kill: one story, as above.
+// whole sale killed at every third file write, one story, as above.
 TEST_F(CupomParada, AWholeSaleKilledAtEveryThirdFileWriteEndsInOneStory) {
-  const double estoque = Estoque();
-  bool fechada = false;
-  kill_sweep::Run({.prepare = [this] { SetUp(); },
-                   .op =
-                       [] {
-                         Vende({}, [] {
-                           paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
-                           kill_sweep::CountFromHere();
-                         });
-                       },
-                   .check =
-                       [&](long, bool morto) {
-                         fechada = !morto || (Conta().L > 0 &&
-                                              ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-") == "");
-                         DuasPartidasUmaHistoria(estoque);
-                       },
-                   .maxWrites = 600,
-                   .countFromHere = true,
-                   .stopWhen = [&] { return fechada; },
-                   .every = 3});
-  EXPECT_TRUE(fechada);
+  VarreVendaInteira([this] { SetUp(); }, 3);
+}
+
+// The same beside a second station on the shared folder whose printer has
+// the same serial and which recorded its sale on its own coupon 1 first
+// (sampled more sparsely: each point costs the second station's sale too):
+// the killed station's story is as above, and the other's order stays.
+TEST_F(CupomParada, AWholeSaleBesideAnotherStationKilledAtSampledFileWritesEndsInOneStory) {
+  const std::string b = base_->dir.path() + "/b";
+  const auto outra = [&] {
+    return venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"STA_MSA", "CPF_MSA", "NRM_MSA"});
+  };
+  outraEstacao_ = true;
+  VarreVendaInteira(
+      [&] {
+        SetUp();
+        InstalaEstacao2(b, b + "/prog/ECF");
+        estacao_ = b + "/prog";
+        ASSERT_EQ(EmFilho([] {
+                    Vende({});
+                    return std::string();
+                  }).first,
+                  0);
+        estacao_.clear();
+        ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+        ASSERT_EQ(outra(), std::vector<std::string>{"L;1;2"});
+      },
+      11,
+      [&] {
+        const std::vector<std::string> linhas = outra();
+        EXPECT_NE(std::find(linhas.begin(), linhas.end(), "L;1;2"), linhas.end());
+      });
+  outraEstacao_ = false;
 }
 
 }  // namespace
