@@ -13,11 +13,24 @@ constexpr std::chrono::milliseconds kIntervaloStatus{100};
 
 // Whether a status text shown now is due on the screen: the first after
 // kIntervaloStatus since the last one due (whose time `ultima` keeps), or
-// `sempre`.
+// `sempre` outside a run of work (TTrabalhoStatus).
 bool StatusNaVez(std::chrono::steady_clock::time_point& ultima, bool sempre);
 
 // The text goes to Ganchos.MostraStatusLogin, else to MostraStatusTelaVenda.
 void MostraStatus(const std::string& texto);
+
+// A run of work whose steps each show and clear a text (the transfer opens a
+// set of tables, each with "Abrindo ..." and then nothing): while it lasts no
+// text, empty or not, is shown at once; the line is painted kIntervaloStatus
+// after the run began and then a few times a second. At its end the line is
+// cleared, and painted at once when the run painted it.
+class TTrabalhoStatus {
+ public:
+  TTrabalhoStatus();
+  ~TTrabalhoStatus();
+  TTrabalhoStatus(const TTrabalhoStatus&) = delete;
+  TTrabalhoStatus& operator=(const TTrabalhoStatus&) = delete;
+};
 // The last status text shown (tests, and the login's close rule).
 const std::string& UltimoStatus();
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "pdv/core/controles_tela.h"
 #include "pdv/core/parametros.h"
@@ -267,6 +268,27 @@ TEST_F(Aparencia, WorkThatShowsATextPerRowPaintsTheBarAFewTimesASecond) {
   EXPECT_FALSE(t.barra->isVisible());
   EXPECT_GT(core_test::RajadaDeStatus(*t.registrada->Painel2, 1).pinturas, 0);
   MostraStatus("");
+}
+
+// The opening of a set of tables shows and clears a text per table: as one run
+// of work it paints the bar a few times a second, not twice a table, and leaves
+// the line empty; a run long enough to show a text hides the bar when it ends.
+TEST_F(Aparencia, ARunOfWorkThatClearsTheLineAtEachStepPaintsItAFewTimesASecond) {
+  Tela t;
+  t.barra->hide();
+  vcl::ProcessMessages();
+  const core_test::Rajada r = core_test::RajadaDeTrabalho(*t.registrada->Painel2, 300);
+  EXPECT_LE(r.pinturas, 2 * (1 + r.intervalos)) << r.intervalos;
+  EXPECT_EQ(t.registrada->Painel2->text().toStdString(), "");
+  EXPECT_FALSE(t.barra->isVisible());
+  const core_test::Rajada longa = core_test::PinturasDurante(*t.registrada->Painel2, [] {
+    TTrabalhoStatus trabalho;
+    std::this_thread::sleep_for(kIntervaloStatus);
+    MostraStatus("Repassando Pedido 1");
+  });
+  EXPECT_GT(longa.pinturas, 0);
+  EXPECT_FALSE(t.barra->isVisible());
+  EXPECT_EQ(UltimoStatus(), "");
 }
 
 TEST_F(Aparencia, TheScrollingTextMovesOnlyWhenItDoesNotFit) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "interfaces/tavro.h"
 #include "pdv/core/autorizacao.h"
@@ -304,6 +305,25 @@ TEST_F(Login, WorkThatShowsATextPerRowPaintsTheBarAFewTimesASecond) {
   EXPECT_LE(r.pinturas, 2 * (2 + r.intervalos)) << r.intervalos;
   EXPECT_EQ(form->Barra->text().toStdString(), "Repassando Pedido 1 Item 300");
   MostraStatus("");
+  EXPECT_EQ(form->Barra->text().toStdString(), "");
+}
+
+// The transfer opens its set of tables as one run of work: a text shown and
+// cleared per table paints the bar a few times a second, not twice a table; a
+// run that showed a text paints the empty line at once when it ends.
+TEST_F(Login, ARunOfWorkThatClearsTheLineAtEachStepPaintsItAFewTimesASecond) {
+  form->show();
+  vcl::ProcessMessages();
+  MostraStatus("");
+  const core_test::Rajada r = core_test::RajadaDeTrabalho(*form->Barra, 300);
+  EXPECT_LE(r.pinturas, 2 * (1 + r.intervalos)) << r.intervalos;
+  EXPECT_EQ(form->Barra->text().toStdString(), "");
+  const core_test::Rajada longa = core_test::PinturasDurante(*form->Barra, [] {
+    TTrabalhoStatus trabalho;
+    std::this_thread::sleep_for(kIntervaloStatus);
+    MostraStatus("Repassando Pedido 1");
+  });
+  EXPECT_GE(longa.pinturas, 2);  // its text, then the empty line
   EXPECT_EQ(form->Barra->text().toStdString(), "");
 }
 

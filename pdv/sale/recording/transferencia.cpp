@@ -674,6 +674,9 @@ bool TransfereRetaguarda(core::TWinPdv& w) {
     RecusaModoLocal();
     return false;
   }
+  // One run of work from the opening of the set to its close: its steps'
+  // texts are painted a few times a second, and the line once at its end.
+  core::TTrabalhoStatus trabalho;
   bool ok = false;
   try {
     // What opened of a set that failed is closed below as well.
