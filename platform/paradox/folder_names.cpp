@@ -15,7 +15,7 @@ constexpr int64_t kSettledNs = 100000000;
 
 struct Listing {
   FileStamp stamp;
-  std::vector<std::string> names;
+  std::shared_ptr<const std::vector<std::string>> names;
 };
 
 struct Cache {
@@ -36,7 +36,7 @@ int64_t NowNs() {
 
 }  // namespace
 
-std::vector<std::string> SortedFolderNames(Env& env, const std::string& dir) {
+std::shared_ptr<const std::vector<std::string>> SortedFolderNames(Env& env, const std::string& dir) {
   // Any change from now on gives the folder times past this.
   const int64_t settled = NowNs() - kSettledNs;
   FileStamp before;
@@ -52,8 +52,9 @@ std::vector<std::string> SortedFolderNames(Env& env, const std::string& dir) {
     auto it = c.folders.find(key);
     if (it != c.folders.end() && it->second.stamp == before) return it->second.names;
   }
-  std::vector<std::string> names = env.listDir(dir);
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> listed = env.listDir(dir);
+  std::sort(listed.begin(), listed.end());
+  auto names = std::make_shared<const std::vector<std::string>>(std::move(listed));
   if (!stamped) return names;
   FileStamp after;
   if (!env.fileStamp(dir, after) || !(after == before) || before.modifiedNs > settled || before.changedNs > settled)

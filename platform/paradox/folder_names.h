@@ -5,6 +5,7 @@
 // change within the same tick of the file system's clock could leave its times as they were.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace paradox {
 
-// Throws as Env::listDir when the folder cannot be listed.
-std::vector<std::string> SortedFolderNames(Env& env, const std::string& dir);
+// Throws as Env::listDir when the folder cannot be listed. A kept listing is shared, not copied.
+std::shared_ptr<const std::vector<std::string>> SortedFolderNames(Env& env, const std::string& dir);
 
 }  // namespace paradox

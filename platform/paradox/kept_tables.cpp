@@ -102,9 +102,18 @@ File* KeptTable::heldFileIfCurrent(Env& env, uint64_t seqNow, const std::string&
 bool KeptTable::current(const std::vector<uint8_t>& header) const { return db && header == db->header().raw; }
 
 std::unique_ptr<KeptTable> KeepState(TableImpl& t) {
-  if (!t.opened || t.stale || !t.damage.empty() || t.knownSeq == 0 || t.scopeDepth > 0 || t.tx || !t.db || !t.px ||
-      t.keylessWithIndex)
+  if (!t.opened || t.stale || !t.damage.empty() || t.scopeDepth > 0 || t.tx || !t.db || !t.px || t.keylessWithIndex)
     return nullptr;
+  if (t.knownSeq == 0) {
+    // No writer of this engine ever changed the table: no change sequence vouches for what was
+    // loaded. Only its lock file object stays, mapped, for the next open, which sees by the file's
+    // stamp whether the lock file was made anew since.
+    FileStamp st;
+    if (!t.locks || !t.env->fileStamp(t.locks->path(), st)) return nullptr;
+    auto k = std::make_unique<KeptTable>();
+    k->locks = t.locks;
+    return k;
+  }
   BlockFile& db = *t.db;
   if (!db.header().hasExtension() || db.header().raw != db.diskHeader()) return nullptr;
   // Nobody changed the table since this object last looked.

@@ -36,7 +36,8 @@ struct KeptTable {
 };
 
 // The state of `t` as it closes, when it is the table as it stands and can be checked later (a
-// header with an update stamp); null otherwise. Moves the state out of `t`.
+// header with an update stamp); null otherwise. Moves the state out of `t`. A sound table that no
+// writer of the engine ever changed (no change sequence) leaves only its lock file object.
 std::unique_ptr<KeptTable> KeepState(TableImpl& t);
 
 // Held per process, a few tables at most (the oldest goes first); a forked child starts without.

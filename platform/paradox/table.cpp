@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "platform/paradox/errors.h"
+#include "platform/paradox/folder_names.h"
 #include "platform/paradox/format_errors.h"
 #include "platform/paradox/journal.h"
 #include "platform/paradox/kept_tables.h"
 #include "platform/paradox/table_impl.h"
 #include "platform/paradox/transaction.h"
+#include "platform/rtl/strings.h"
 
 namespace paradox {
 
@@ -52,6 +54,38 @@ static std::string DbName(const std::string& path) {
 }
 
 static std::string DbPath(Env& env, const std::string& path) { return env.resolve(DbName(path)); }
+
+// As Env::resolveStamped: the .DB as stored, and its stamp. A name stored in another case than
+// given (the program asks for "x.db", the folder holds "x.DB") is found among the folder's names,
+// which the open lists for the table's family anyway (kept while the folder stays as it was),
+// instead of reading the folder once more; a folder named in another case goes to the Env.
+static std::string StoredDbPath(Env& env, const std::string& given, FileStamp& stamp, bool& stamped) {
+  const std::string dir = DirName(given), name = BaseName(given);
+  const bool plain = given.find('/') != std::string::npos && given.find("//") == std::string::npos &&
+                     given.find("/.") == std::string::npos && given.rfind("./", 0) != 0 && !name.empty() &&
+                     name != "." && name != "..";
+  if (plain && env.localFolder(dir)) {
+    if (env.fileStamp(given, stamp)) {
+      stamped = true;
+      return given;
+    }
+    std::shared_ptr<const std::vector<std::string>> names;
+    try {
+      names = SortedFolderNames(env, dir);
+    } catch (const EParadox&) {
+    }
+    if (names) {
+      // The first variant in the listing's order, as Env::resolve takes it.
+      auto it =
+          std::find_if(names->begin(), names->end(), [&](const std::string& n) { return rtl::SameText(n, name); });
+      if (it != names->end() && env.fileStamp(JoinPath(dir, *it), stamp)) {
+        stamped = true;
+        return JoinPath(dir, *it);
+      }
+    }
+  }
+  return env.resolveStamped(given, stamp, stamped);
+}
 
 bool Table::Exists(const std::string& path, Env* env) {
   Env& e = env ? *env : *Env::Default();
@@ -118,7 +152,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   // kept state too.
   FileStamp dbStamp;
   bool stamped = false;
-  impl->path = env.resolveStamped(DbName(path), dbStamp, stamped);
+  impl->path = StoredDbPath(env, DbName(path), dbStamp, stamped);
   impl->base = StripDbExt(impl->path);
   impl->mode = mode;
   if (!stamped && !env.existsExact(impl->path)) throw ETableNotFound("Tabela não encontrada: " + impl->path);

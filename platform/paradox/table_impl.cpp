@@ -89,14 +89,13 @@ std::string TableImpl::familyPath(const std::string& ext, const std::vector<std:
 
 void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStamp) {
   // The folder listed once: the table's family files are found among its names.
-  std::vector<std::string> names;
-  bool listed = true;
+  std::shared_ptr<const std::vector<std::string>> names;
   try {
     names = SortedFolderNames(*env, DirName(path));
   } catch (const EParadox&) {
-    listed = false;
   }
-  auto family = [&](const char* ext) { return listed ? familyPath(ext, names) : familyPath(ext); };
+  const bool listed = names != nullptr;
+  auto family = [&](const char* ext) { return listed ? familyPath(ext, *names) : familyPath(ext); };
   {
     // While the kept files are the ones at their paths, the header is read through the one held.
     File* heldDb = kept ? kept->heldFileIfCurrent(*env, seq, path, dbStamp) : nullptr;
@@ -143,7 +142,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStam
   px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, family(".PX"));
   mb = std::make_shared<MbFile>(*env, family(".MB"));
   mb->setHeldWrites(locks.get());
-  loadSecondaries(kept, listed ? &names : nullptr);
+  loadSecondaries(kept, names.get());
   buildOrders();
 }
 

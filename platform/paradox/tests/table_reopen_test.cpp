@@ -105,6 +105,31 @@ ListingEnv& Listing() {
   return *e;
 }
 
+// The real file system, counting what an open asks of it beyond reading the table: folder
+// listings, names resolved and lock files opened.
+class ProbingEnv : public ForwardingEnv {
+ public:
+  std::atomic<int> listings{0}, resolves{0}, lockOpens{0};
+  std::vector<std::string> listDir(const std::string& d) override {
+    ++listings;
+    return base_.listDir(d);
+  }
+  std::string resolve(const std::string& p) override {
+    ++resolves;
+    return base_.resolve(p);
+  }
+  std::unique_ptr<File> open(const std::string& p, bool create, bool readOnly) override {
+    if (p.size() > 8 && p.substr(p.size() - 8) == ".vozlock") ++lockOpens;
+    return base_.open(p, create, readOnly);
+  }
+  int total() const { return listings + resolves + lockOpens; }
+};
+
+ProbingEnv& Probing() {
+  static ProbingEnv* e = new ProbingEnv;
+  return *e;
+}
+
 TableDef Items(int blockSize = 2048) {
   TableDef d;
   d.fields = {{"Cod", FieldType::Long, 4}, {"Grupo", FieldType::Long, 4}, {"Nome", FieldType::Alpha, 56}};
@@ -317,6 +342,47 @@ TEST_F(TableTest, AnOpenFindsTheIndexesOfTheFolderAsItIsNow) {
     auto fresh = Table::Open(p);
     EXPECT_EQ(fresh->indexes().size(), c.indexes);
     ExpectSound(*fresh, want, "opened afresh");
+  }
+}
+
+// The program asks for "vendas.db" where the folder holds "VENDAS.DB": opened again, the table is
+// found among the folder's kept names and keeps its lock file object, written through the engine
+// or not (a table no writer of the engine ever changed has no change sequence, and nothing it
+// loaded is kept).
+TEST_F(TableTest, AReopenFindsTheStoredNameAndTheLockFileWithoutAskingTheFolderAgain) {
+  ProbingEnv& env = Probing();
+  const std::string cases[] = {"written through the engine", "copied in by a tool, never written"};
+  int n = 0;
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    const std::string feita = path("feita" + std::to_string(n)), dir = path("pasta" + std::to_string(n++));
+    std::filesystem::create_directory(feita);
+    std::filesystem::create_directory(dir);
+    Table::Create(feita + "/VENDAS.DB", Items());
+    {
+      auto t = Table::Open(feita + "/VENDAS.DB", OpenMode::Exclusive);
+      AddIndexOn(*t, 1);
+      for (int i = 0; i < 50; ++i) Put(*t, i, "n" + std::to_string(i));
+    }
+    if (c == "written through the engine")
+      std::filesystem::rename(feita, dir);
+    else
+      CopyTableFiles(feita, dir);
+    // Its lock file made by a first open, the folder's last change is past any tick of its clock:
+    // the listing of the next open may be kept.
+    Table::Open(dir + "/vendas.db", OpenMode::Shared, &env).reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::map<int, std::string> want = Rows(*Table::Open(dir + "/vendas.db", OpenMode::Shared, &env));
+    ASSERT_EQ(want.size(), 50u);
+    const int before = env.total();
+    auto t = Table::Open(dir + "/vendas.db", OpenMode::Shared, &env);
+    EXPECT_EQ(env.total(), before) << env.listings << " listings, " << env.resolves << " names resolved, "
+                                   << env.lockOpens << " lock files opened in all";
+    EXPECT_EQ(BaseName(t->path()), "VENDAS.DB");
+    Put(*t, 100, "cem");
+    std::map<int, std::string> now = want;
+    now[100] = "cem";
+    ExpectSound(*t, now, "after a write");
   }
 }
 
