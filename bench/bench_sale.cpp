@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -179,6 +180,9 @@ class Caixa : public QObject {
     QTest::keyClicks(tela_.Ed_Recebido, tela_.Ed_Total->text());
     venda_test::NoPagamento pagamento(venda_test::PressionaOk);
     venda_test::Enter(tela_.Ed_Recebido);
+    // What the close left for the event loop (the cleared screen's and the
+    // status line's paints) is part of it.
+    QCoreApplication::processEvents();
     fechado_ = voz_bench::Mark();
     if (relogio_ && fim_) gravacaoNs_ = relogio_->until(*fim_);
     relogio_.reset();
