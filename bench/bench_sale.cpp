@@ -291,6 +291,7 @@ int main(int argc, char** argv) {
     transferencia.ratio = transferencia.project_ns / venda.anchor_ns;
     transferencia.syncs = double(depois.syncs) / roundsVenda;
     transferencia.engine_syncs = double(depois.engineSyncs) / roundsVenda;
+    transferencia.background_syncs = double(depois.engineSyncs - depois.ownSyncs) / roundsVenda;
     transferencia.bytes = double(depois.bytes) / roundsVenda;
     transferencia.cpu_ns = depois.cpuNs / roundsVenda;
     voz_bench::RowCpu("close after the recording of a " + std::to_string(kItens) +

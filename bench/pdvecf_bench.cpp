@@ -8,14 +8,15 @@
 //   coupon, the recording's two steps, the close between them and the
 //   VOZ.INI notes) / the recording of the same sale without a printer, as
 //   bench_gravacao records it (goal: <= 2, and its syncs, the process's
-//   every one, within those of the recording without a printer, its second
-//   step's one and the notes' four).
+//   every one but the background checkpoints', within those of the
+//   recording without a printer and the notes' four).
 // VOZ_BENCH_DIR keeps the files.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "bench/bench_setup.h"
@@ -117,6 +118,19 @@ class VendaGravada : public gravacao_test::Gravacao {
 
 constexpr int kItens = 50;
 
+// The process's syncs but the background checkpoints' that fell inside: those
+// are earlier writes' work.
+long Proprias(const voz_bench::Cost& c) { return c.syncs - (c.engineSyncs - c.ownSyncs); }
+
+// "6 (9 times), 7 (2 times)".
+std::string Contagens(const std::map<long, int>& m) {
+  std::string r;
+  for (const auto& [syncs, vezes] : m)
+    r += (r.empty() ? "" : ", ") + std::to_string(syncs) + " (" + std::to_string(vezes) +
+         (vezes == 1 ? " time)" : " times)");
+  return r;
+}
+
 struct Fechamento {
   VendaGravada venda;
   std::string ini;
@@ -162,9 +176,11 @@ struct Fechamento {
     };
     gravacao_test::ImpressaoDupla impressao;
     voz_bench::Stopwatch relogio;
+    const voz_bench::Mark inicio;
     const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao, &cupom);
     if (fechado) Anota("");
     const double ns = relogio.ns();
+    ++porFechamento[Proprias(voz_bench::Mark().cost - inicio.cost)];
     core::WinPdv = &F().w;
     EsvaziaPdv();
     return ok && fechado ? ns : -1;
@@ -176,12 +192,21 @@ struct Fechamento {
     const bool ok = recording::GravaVendaPedido(venda.t, venda.w, venda.ctx, impressao);
     const voz_bench::Mark fim;
     const double ns = std::chrono::duration<double, std::nano>(fim.t - inicio.t).count();
-    syncsSem += fim.cost.syncs - inicio.cost.syncs;
+    const long proprias = Proprias(fim.cost - inicio.cost);
+    syncsSem += proprias;
+    ++porGravacao[proprias];
     ++gravacoesSem;
     EsvaziaPdv();
     return ok ? ns : -1;
   }
-  // The syncs of a recording without a printer, each.
+  void EsqueceSyncs() {
+    syncsSem = gravacoesSem = 0;
+    porFechamento.clear();
+    porGravacao.clear();
+  }
+  // How many closes (recordings without a printer) made each count of syncs.
+  std::map<long, int> porFechamento, porGravacao;
+  // The syncs of a recording without a printer, each, its own.
   double SyncsSem() const { return gravacoesSem ? double(syncsSem) / gravacoesSem : -1; }
 
  private:
@@ -250,12 +275,20 @@ int main(int argc, char** argv) {
                  "< 3");
   Fechamento fechamento;
   std::printf("\nclosing of a %d-item sale\n", kItens);
-  // Its syncs: the recording's without a printer, one more for its second
-  // step (the order finished after the coupon's close), and the VOZ.INI
-  // notes "F" and "" (the file's and its folder's each).
+  // Its syncs: the recording's without a printer (its two steps, the order
+  // finished after the coupon's close), and the VOZ.INI notes "F" and ""
+  // (the file's and its folder's each); the background checkpoints' said
+  // beside.
+  // A first closing of each kind, not counted: it makes what the next ones
+  // find made (lock files, the journals' first checkpoint), once a run.
+  if (fechamento.ComImpressora() < 0 || fechamento.SemImpressora() < 0) std::fprintf(stderr, "warm-up close failed\n");
+  fechamento.EsqueceSyncs();
   const voz_bench::Pair p = voz_bench::Alternate(
       voz_bench::Rounds(11), [&] { return fechamento.ComImpressora(); }, [&] { return fechamento.SemImpressora(); });
-  std::printf("the recording without a printer: %.2f syncs\n", fechamento.SyncsSem());
+  std::printf("the recording without a printer: %.2f syncs of its own\n", fechamento.SyncsSem());
+  std::printf(
+      "syncs of each close with the printer but the background checkpoints': %s; of each recording without: %s\n",
+      Contagens(fechamento.porFechamento).c_str(), Contagens(fechamento.porGravacao).c_str());
   voz_bench::Row("closing of a " + std::to_string(kItens) + "-item sale with the printer / its recording without", p,
                  "<= 2", fechamento.SyncsSem() + 4);
   fechamento.venda.TearDown();

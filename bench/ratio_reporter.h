@@ -62,7 +62,8 @@ struct Cost {
   long syncs = 0;
   long engineSyncs = 0;
   long long bytes = 0;
-  double cpuNs = 0;  // the process's CPU time
+  double cpuNs = 0;   // the process's CPU time
+  long ownSyncs = 0;  // of the engine's, the measuring thread's (the rest: background checkpoints)
 };
 
 inline double ProcessCpuNs() {
@@ -73,17 +74,19 @@ inline double ProcessCpuNs() {
 
 inline Cost CostSoFar() {
   return {paradox::crashtest::processSyncsSoFar(), paradox::crashtest::syncsSoFar(),
-          paradox::crashtest::bytesWrittenSoFar(), ProcessCpuNs()};
+          paradox::crashtest::bytesWrittenSoFar(), ProcessCpuNs(), paradox::crashtest::ownSyncsSoFar()};
 }
 
 inline Cost operator-(const Cost& a, const Cost& b) {
-  return {a.syncs - b.syncs, a.engineSyncs - b.engineSyncs, a.bytes - b.bytes, a.cpuNs - b.cpuNs};
+  return {a.syncs - b.syncs, a.engineSyncs - b.engineSyncs, a.bytes - b.bytes, a.cpuNs - b.cpuNs,
+          a.ownSyncs - b.ownSyncs};
 }
 inline Cost& operator+=(Cost& a, const Cost& b) {
   a.syncs += b.syncs;
   a.engineSyncs += b.engineSyncs;
   a.bytes += b.bytes;
   a.cpuNs += b.cpuNs;
+  a.ownSyncs += b.ownSyncs;
   return a;
 }
 
@@ -128,11 +131,12 @@ class Stopwatch {
 struct Pair {
   double project_ns = 0;  // median per call
   double anchor_ns = 0;
-  double ratio = -1;         // median of the per-round ratios
-  double syncs = -1;         // the process's syncs per call of the project (-1: not counted)
-  double bytes = -1;         // bytes the engine wrote per call
-  double cpu_ns = -1;        // the process's CPU time per call of the project
-  double engine_syncs = -1;  // of the syncs, the table engine's
+  double ratio = -1;             // median of the per-round ratios
+  double syncs = -1;             // the process's syncs per call of the project (-1: not counted)
+  double bytes = -1;             // bytes the engine wrote per call
+  double cpu_ns = -1;            // the process's CPU time per call of the project
+  double engine_syncs = -1;      // of the syncs, the table engine's
+  double background_syncs = -1;  // of the engine's, the background checkpoints' that fell in the windows
 };
 
 inline double Median(std::vector<double> v) {
@@ -183,6 +187,7 @@ inline Pair Alternate(int rounds, const std::function<double()>& project, const 
   const Cost& c = w.ops > 0 ? w.sum : calls;
   pair.syncs = c.syncs / ops;
   pair.engine_syncs = c.engineSyncs / ops;
+  pair.background_syncs = (c.engineSyncs - c.ownSyncs) / ops;
   pair.bytes = c.bytes / ops;
   pair.cpu_ns = c.cpuNs / ops;
   MeasuredWindows() = {};
@@ -284,15 +289,22 @@ inline std::string Bytes(double b) { return b < 0 ? "" : Scaled(b, "B", "KB", "M
 // engine's bytes written per operation (-1: none), and with `maxSyncs` >= 0
 // its goal holds only when the syncs stay within it too. `cpuGoalMs` > 0
 // judges the row by the CPU time `cpuNs` its project took per operation
-// instead of by its ratio (`goal` then empty).
+// instead of by its ratio (`goal` then empty). The syncs of the background
+// checkpoints that fell inside the windows (`backgroundSyncs`) are said
+// beside and left out of the sync goal: they are earlier writes' work.
+// "met" says which goal failed.
 inline void Row(const std::string& measure, const std::string& project, const std::string& anchor, double ratio,
                 const std::string& goal, double syncs = -1, double bytes = -1, double maxSyncs = -1,
-                double cpuGoalMs = -1, double cpuNs = -1, double engineSyncs = -1) {
-  const bool syncsMet = maxSyncs < 0 || (syncs >= 0 && syncs <= maxSyncs + 1e-9);
+                double cpuGoalMs = -1, double cpuNs = -1, double engineSyncs = -1, double backgroundSyncs = -1) {
+  const double own = syncs - std::max(0.0, backgroundSyncs);
+  const bool syncsMet = maxSyncs < 0 || (syncs >= 0 && own <= maxSyncs + 1e-9);
   const bool cpuMet = cpuGoalMs <= 0 || (cpuNs >= 0 && cpuNs < cpuGoalMs * 1e6);
-  char n[48] = "";
+  char n[80] = "", e[32] = "", b[32] = "";
   if (syncs >= 0 && engineSyncs >= 0 && engineSyncs < syncs - 1e-9)
-    std::snprintf(n, sizeof n, "%.2f (engine %.2f)", syncs, engineSyncs);
+    std::snprintf(e, sizeof e, "engine %.2f", engineSyncs);
+  if (syncs >= 0 && backgroundSyncs >= 0.005) std::snprintf(b, sizeof b, "%.2f background", backgroundSyncs);
+  if (syncs >= 0 && (*e || *b))
+    std::snprintf(n, sizeof n, "%.2f (%s%s%s)", syncs, e, *e && *b ? ", " : "", b);
   else if (syncs >= 0)
     std::snprintf(n, sizeof n, "%.2f", syncs);
   std::string g = goal;
@@ -306,11 +318,16 @@ inline void Row(const std::string& measure, const std::string& project, const st
     std::snprintf(t, sizeof t, "<= %g sync%s", maxSyncs, maxSyncs == 1 ? "" : "s");
     also(t);
   }
+  std::string met;
+  if (ratio < 0) {
+    met = "failed";
+  } else {
+    for (const auto& [ok, what] : {std::pair{GoalMet(ratio, goal), "ratio"}, {syncsMet, "syncs"}, {cpuMet, "CPU"}})
+      if (!ok) met += (met.empty() ? "no: " : ", ") + std::string(what);
+    if (met.empty()) met = "yes";
+  }
   std::printf("@@|%s|%s|%s|%.2f|%s|%s|%s|%s\n", measure.c_str(), project.c_str(), anchor.c_str(), ratio, n,
-              Bytes(bytes).c_str(), g.c_str(),
-              ratio < 0                                    ? "failed"
-              : GoalMet(ratio, goal) && syncsMet && cpuMet ? "yes"
-                                                           : "no");
+              Bytes(bytes).c_str(), g.c_str(), met.c_str());
   std::fflush(stdout);
 }
 
@@ -322,7 +339,7 @@ inline void Row(const std::string& measure, const Pair& p, const std::string& go
   if (durable && p.anchor_ns > 0) std::printf("@@fdatasync|%.0f\n", p.anchor_ns);
   const bool counted = durable || maxSyncs >= 0;
   Row(measure, Duration(p.project_ns), Duration(p.anchor_ns), p.ratio, goal, counted ? p.syncs : -1,
-      counted ? p.bytes : -1, maxSyncs, -1, -1, p.engine_syncs);
+      counted ? p.bytes : -1, maxSyncs, -1, -1, p.engine_syncs, p.background_syncs);
 }
 
 // A measure judged by the CPU it takes per operation (read on an idle
@@ -332,7 +349,7 @@ inline void RowCpu(const std::string& measure, const Pair& p, double cpuGoalMs, 
   const bool durable = measure.find("/ fdatasync") != std::string::npos;
   if (durable && p.anchor_ns > 0) std::printf("@@fdatasync|%.0f\n", p.anchor_ns);
   Row(measure, Duration(p.project_ns) + ", CPU " + Duration(p.cpu_ns), Duration(p.anchor_ns), p.ratio, "", p.syncs,
-      p.bytes, maxSyncs, cpuGoalMs, p.cpu_ns, p.engine_syncs);
+      p.bytes, maxSyncs, cpuGoalMs, p.cpu_ns, p.engine_syncs, p.background_syncs);
 }
 
 // The process's peak resident size so far, in MB.
