@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/ecf/include/ecf_work_folder.h"
 #include "platform/rtl/codepage.h"
 #include "prymex/driver.h"
 #include "prymex/prymex_host.h"
@@ -20,20 +21,9 @@ MessageHook& Hook() {
   static MessageHook hook;
   return hook;
 }
-// The makers' stand-ins find the work folder the same way: VOZ_ECF_DIR, then
-// the "dir=" line of vozecf.ini in the program folder, then the current folder.
-std::string DefaultFolder() {
-  if (const char* e = getenv("VOZ_ECF_DIR"); e && *e) return e;
-  std::ifstream ini(ProgramFolder() + "/vozecf.ini");
-  std::string line;
-  while (std::getline(ini, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("dir=", 0) == 0 && line.size() > 4) return line.substr(4);
-  }
-  return {};
-}
+// Found as the makers' stand-ins find it, from the program folder; else the current folder.
 std::string& Folder() {
-  static std::string folder = DefaultFolder();
+  static std::string folder = ecf::WorkFolderSetting(ProgramFolder());
   return folder;
 }
 std::chrono::milliseconds gReadingLimit = std::chrono::minutes(10);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/ecf/include/ecf_work_folder.h"
 #include "platform/ecf/sim/sim_text.h"
 
 namespace ecfsim {
@@ -29,28 +30,11 @@ std::string LibraryFolder() {
   return {};
 }
 
-std::string FromSettingFile() {
-  std::string folder = LibraryFolder();
-  if (folder.empty()) return {};
-  std::string text;
-  if (!ReadFile(folder + "/vozecf.ini", &text)) return {};
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string t = Trim(line);
-    if (t.rfind("dir=", 0) == 0) return Trim(t.substr(4));
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string WorkFolder() {
-  const char* env = std::getenv("VOZ_ECF_DIR");
-  if (env && *env) return env;
-  std::string setting = FromSettingFile();
-  if (!setting.empty()) return setting;
-  return ".";
+  const std::string folder = ecf::WorkFolderSetting(LibraryFolder());
+  return folder.empty() ? "." : folder;
 }
 
 bool PlainName(const std::string& name) {
