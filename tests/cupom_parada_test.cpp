@@ -713,30 +713,31 @@ class CupomParada : public ::testing::Test {
   void VarreVendaInteira(const std::function<void()>& prepara, long cada, const std::function<void()>& confere = {}) {
     double estoque = 0;
     bool fechada = false;
-    kill_sweep::Run({.prepare =
-                         [&] {
-                           prepara();
-                           estoque = Estoque();
-                         },
-                     .op =
-                         [] {
-                           Vende({}, [] {
-                             paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
-                             kill_sweep::CountFromHere();
-                           });
-                         },
-                     .check =
-                         [&](long, bool morto) {
-                           fechada =
-                               !morto || (Conta().L > 0 &&
-                                          ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-") == "");
-                           DuasPartidasUmaHistoria(estoque);
-                           if (confere) confere();
-                         },
-                     .maxWrites = 600,
-                     .countFromHere = true,
-                     .stopWhen = [&] { return fechada; },
-                     .every = cada});
+    kill_sweep::Run({
+        .prepare =
+            [&] {
+              prepara();
+              estoque = Estoque();
+            },
+        .op =
+            [] {
+              Vende({}, [] {
+                paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
+                kill_sweep::CountFromHere();
+              });
+            },
+        .check =
+            [&](long, bool morto) {
+              fechada =
+                  !morto || (Conta().L > 0 && ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-") == "");
+              DuasPartidasUmaHistoria(estoque);
+              if (confere) confere();
+            },
+        .maxWrites = 600,
+        .countFromHere = true,
+        .stopWhen = [&] { return fechada; },
+        .every = cada,
+    });
     EXPECT_TRUE(fechada);
   }
 
@@ -984,15 +985,17 @@ TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) 
       EXPECT_EQ(depois.C, 1);
     }
   };
-  kill_sweep::Run({.prepare = [this] { SetUp(); },
-                   .op =
-                       [] {
-                         Vende({"", 1, false, kVarredura});
-                       },
-                   .check = confere,
-                   .maxWrites = 200,
-                   .countFromHere = true,
-                   .stopWhen = [&] { return lancada; }});
+  kill_sweep::Run({
+      .prepare = [this] { SetUp(); },
+      .op =
+          [] {
+            Vende({"", 1, false, kVarredura});
+          },
+      .check = confere,
+      .maxWrites = 200,
+      .countFromHere = true,
+      .stopWhen = [&] { return lancada; },
+  });
   EXPECT_TRUE(lancada);
   EXPECT_GT(gravadas, 2);  // the close and the second step were reached
 }
@@ -1271,22 +1274,24 @@ TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneS
     if (HasFailure()) return;
   }
   bool lancada = false;
-  kill_sweep::Run({.prepare = [this] { SetUp(); },
-                   .op =
-                       [] {
-                         Vende({"", 1, false, kVarredura, Acao::Morre, true});
-                       },
-                   .check =
-                       [&](long, bool morto) {
-                         ASSERT_TRUE(morto);
-                         lancada = Conta().L > 0;
-                         DuasPartidasUmaHistoria(estoque);
-                       },
-                   .maxWrites = 120,
-                   .countFromHere = true,
-                   // the writes after the sale are the transfer's
-                   .stopWhen = [&] { return lancada; },
-                   .every = 3});
+  kill_sweep::Run({
+      .prepare = [this] { SetUp(); },
+      .op =
+          [] {
+            Vende({"", 1, false, kVarredura, Acao::Morre, true});
+          },
+      .check =
+          [&](long, bool morto) {
+            ASSERT_TRUE(morto);
+            lancada = Conta().L > 0;
+            DuasPartidasUmaHistoria(estoque);
+          },
+      .maxWrites = 120,
+      .countFromHere = true,
+      // the writes after the sale are the transfer's
+      .stopWhen = [&] { return lancada; },
+      .every = 3,
+  });
   EXPECT_TRUE(lancada);
 }
 
@@ -1635,25 +1640,27 @@ TEST_F(CupomParada, ARecalledOrderStoppedAtEachStepOfItsCloseAtEverySecondWriteI
       if (HasFailure()) return;
     }
   bool recebido = false;
-  kill_sweep::Run({.prepare =
-                       [&] {
-                         SetUp();
-                         PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
-                       },
-                   .op =
-                       [&] {
-                         recupera({"", 1, false, kVarredura});
-                       },
-                   .check =
-                       [&](long, bool morto) {
-                         ASSERT_TRUE(morto);
-                         recebido = !Recebido(500).empty();
-                         confere();
-                       },
-                   .maxWrites = 200,
-                   .countFromHere = true,
-                   .stopWhen = [&] { return recebido; },
-                   .every = 2});
+  kill_sweep::Run({
+      .prepare =
+          [&] {
+            SetUp();
+            PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
+          },
+      .op =
+          [&] {
+            recupera({"", 1, false, kVarredura});
+          },
+      .check =
+          [&](long, bool morto) {
+            ASSERT_TRUE(morto);
+            recebido = !Recebido(500).empty();
+            confere();
+          },
+      .maxWrites = 200,
+      .countFromHere = true,
+      .stopWhen = [&] { return recebido; },
+      .every = 2,
+  });
   EXPECT_TRUE(recebido);
 }
 

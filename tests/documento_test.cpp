@@ -251,28 +251,30 @@ void MataEmCadaPonto(Documento& d, bool nfce, const std::function<void(bool mort
   d.EmiteNFCe(nfce);
   const Marcas m = MedeGravacao(d);
   ASSERT_GT(m.depois, m.antes);
-  kill_sweep::Run({.prepare =
-                       [&] {
-                         d.TearDown();
-                         d.SetUp();
-                         d.EmiteNFCe(nfce);
-                         d.Fecha();
-                       },
-                   .op =
-                       [&] {
-                         d.Abre();
-                         d.AbreRegistros();
-                         SempreSim dlg;
-                         if (!d.Grava()) throw std::runtime_error("not recorded");
-                       },
-                   .check =
-                       [&](long, bool morto) {
-                         d.Abre();
-                         d.AbreRegistros();
-                         confere(morto);
-                       },
-                   .maxWrites = m.total + 50,
-                   .at = PontosDeMorte(m)});
+  kill_sweep::Run({
+      .prepare =
+          [&] {
+            d.TearDown();
+            d.SetUp();
+            d.EmiteNFCe(nfce);
+            d.Fecha();
+          },
+      .op =
+          [&] {
+            d.Abre();
+            d.AbreRegistros();
+            SempreSim dlg;
+            if (!d.Grava()) throw std::runtime_error("not recorded");
+          },
+      .check =
+          [&](long, bool morto) {
+            d.Abre();
+            d.AbreRegistros();
+            confere(morto);
+          },
+      .maxWrites = m.total + 50,
+      .at = PontosDeMorte(m),
+  });
 }
 
 TEST_F(Documento, AnNFCeRecordingKilledAtSampledWritesIsCompletedOrUndoneAtTheRestart) {

@@ -847,22 +847,24 @@ TEST_F(CheckTableTest, ARepairKilledAtSampledWritesIsRepairedByTheNextCheck) {
     if (!check("TbCli") || ::testing::Test::HasFailure()) throw std::runtime_error("not repaired");
   };
   paradox::crashtest::countEveryFileUnder(dir_ + "/Tabelas");
-  const long last = kill_sweep::Run({.prepare = prepare,
-                                     .op = repair,
-                                     .check =
-                                         [&](long, bool killed) {
-                                           if (!killed) return;
-                                           fs::remove(logPath());
-                                           try {
-                                             EXPECT_FALSE(kill_sweep::KilledAt(0, repair));
-                                           } catch (const std::exception& e) {
-                                             ADD_FAILURE() << e.what() << "\n" << log();
-                                             return;
-                                           }
-                                           EXPECT_EQ(Rows("TbCli.db"), want);
-                                         },
-                                     .maxWrites = 400,
-                                     .every = 3});
+  const long last = kill_sweep::Run({
+      .prepare = prepare,
+      .op = repair,
+      .check =
+          [&](long, bool killed) {
+            if (!killed) return;
+            fs::remove(logPath());
+            try {
+              EXPECT_FALSE(kill_sweep::KilledAt(0, repair));
+            } catch (const std::exception& e) {
+              ADD_FAILURE() << e.what() << "\n" << log();
+              return;
+            }
+            EXPECT_EQ(Rows("TbCli.db"), want);
+          },
+      .maxWrites = 400,
+      .every = 3,
+  });
   paradox::crashtest::countEveryFileUnder("");
   EXPECT_GT(last, 0);
 }
@@ -889,18 +891,20 @@ TEST_F(CheckTableTest, ARowSetAsideAtSampledKillsIsKeptBesideTheLogBeforeTheTabl
     fs::create_directories(tabmend::PrivateFolder());
   };
   paradox::crashtest::countEveryFileUnder(dir_);
-  const long last = kill_sweep::Run({.prepare = prepare,
-                                     .op = [&] { check("TbCli"); },
-                                     .check =
-                                         [&](long, bool killed) {
-                                           fs::remove_all(tabmend::PrivateFolder());  // as the next start does
-                                           const size_t rows = Rows("TbCli.db").size();
-                                           if (rows == 100) return;  // the table not changed yet
-                                           EXPECT_EQ(rows, 99u);
-                                           EXPECT_EQ(KeptKeyViolations(dir_ + "/IntDb"), 1u) << killed;
-                                         },
-                                     .maxWrites = 400,
-                                     .every = 3});
+  const long last = kill_sweep::Run({
+      .prepare = prepare,
+      .op = [&] { check("TbCli"); },
+      .check =
+          [&](long, bool killed) {
+            fs::remove_all(tabmend::PrivateFolder());  // as the next start does
+            const size_t rows = Rows("TbCli.db").size();
+            if (rows == 100) return;  // the table not changed yet
+            EXPECT_EQ(rows, 99u);
+            EXPECT_EQ(KeptKeyViolations(dir_ + "/IntDb"), 1u) << killed;
+          },
+      .maxWrites = 400,
+      .every = 3,
+  });
   paradox::crashtest::countEveryFileUnder("");
   EXPECT_GT(last, 0);
 
@@ -917,19 +921,21 @@ TEST_F(CheckTableTest, ARowSetAsideAtSampledKillsIsKeptBesideTheLogBeforeTheTabl
 
 fault_sweep::DiskSweep CheckTableTest::CheckWithFailingWrites(const std::string& damaged, const std::string& scope,
                                                               bool& repaired) {
-  return {.prepare =
-              [this, damaged, &repaired] {
-                for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
-                CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
-                fs::remove_all(dir_ + "/IntDb");
-                fs::remove(logPath());
-                fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
-                fs::create_directories(tabmend::PrivateFolder());
-                repaired = false;
-              },
-          .body = [this, &repaired] { repaired = check("TbCli"); },
-          .check = {},
-          .under = scope};
+  return {
+      .prepare =
+          [this, damaged, &repaired] {
+            for (auto& e : fs::directory_iterator(dir_ + "/Tabelas")) fs::remove(e.path());
+            CopyFamily(damaged, dir_ + "/Tabelas", "TbCli");
+            fs::remove_all(dir_ + "/IntDb");
+            fs::remove(logPath());
+            fs::create_directories(dir_ + "/IntDb");  // the scope must exist to be counted
+            fs::create_directories(tabmend::PrivateFolder());
+            repaired = false;
+          },
+      .body = [this, &repaired] { repaired = check("TbCli"); },
+      .check = {},
+      .under = scope,
+  };
 }
 
 // A write that fails once the rebuilt table stands (in the run's archive, in the work folder)

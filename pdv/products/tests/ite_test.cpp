@@ -800,15 +800,17 @@ class Queda : public Produtos {
     const std::string todos = Estado();
     ASSERT_NE(todos, nenhum);
     int mortes = 0;
-    kill_sweep::Run({.prepare = [&] { Copia(copia, pasta); },
-                     .op = [&] { Salva(salva); },
-                     .check =
-                         [&](long, bool morto) {
-                           const std::string agora = Estado();
-                           EXPECT_TRUE(agora == nenhum || agora == todos) << agora;
-                           mortes += morto;
-                         },
-                     .maxWrites = 300});
+    kill_sweep::Run({
+        .prepare = [&] { Copia(copia, pasta); },
+        .op = [&] { Salva(salva); },
+        .check =
+            [&](long, bool morto) {
+              const std::string agora = Estado();
+              EXPECT_TRUE(agora == nenhum || agora == todos) << agora;
+              mortes += morto;
+            },
+        .maxWrites = 300,
+    });
     EXPECT_GT(mortes, 5);
   }
 };

@@ -483,40 +483,42 @@ TEST_F(Abandono, AnAbortedOpeningsHeaderThatFailedIsWrittenAtTheNextChance) {
   std::optional<venda_test::SempreSim> dlg;
   size_t cabecalhos = 0;
   int aberturas = 0;
-  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
-                                              [&] {
-                                                dlg.emplace();
-                                                if (w().Venda.Aberta) Esc();
-                                                aberturas = cheia.coo;
-                                              },
-                                          .body = [&] { DigitaCabecalho(); },
-                                          .check =
-                                              [&](const fault_sweep::Trial& t) {
-                                                fs::remove_all(trava);
-                                                const bool abriu = cheia.coo > aberturas;
-                                                EXPECT_FALSE(form->CupomAberto);
-                                                if (t.at % 2) {
-                                                  // A restart: the settlement.
-                                                  cheia.estado = {true, cheia.coo, false};
-                                                  form->AtivaECF();
-                                                  EXPECT_EQ(Nota(), " ");
-                                                } else {
-                                                  // The next coupon's opening (refused here: the header goes
-                                                  // before it all the same).
-                                                  Esc();
-                                                  cheia.abre = false;
-                                                  DigitaCabecalho();
-                                                  cheia.abre = true;
-                                                }
-                                                const std::vector<std::vector<std::string>> c = Cabecalhos();
-                                                const int cancelado = abriu ? aberturas + 1 : 0;
-                                                int deste = 0;
-                                                for (const auto& l : c)
-                                                  if (l[1] == "C" && l[3] == std::to_string(cancelado)) ++deste;
-                                                EXPECT_EQ(deste, abriu ? 1 : 0) << "the aborted coupon's header, once";
-                                                cabecalhos = c.size();
-                                              },
-                                          .maxWrites = 100});
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .prepare =
+          [&] {
+            dlg.emplace();
+            if (w().Venda.Aberta) Esc();
+            aberturas = cheia.coo;
+          },
+      .body = [&] { DigitaCabecalho(); },
+      .check =
+          [&](const fault_sweep::Trial& t) {
+            fs::remove_all(trava);
+            const bool abriu = cheia.coo > aberturas;
+            EXPECT_FALSE(form->CupomAberto);
+            if (t.at % 2) {
+              // A restart: the settlement.
+              cheia.estado = {true, cheia.coo, false};
+              form->AtivaECF();
+              EXPECT_EQ(Nota(), " ");
+            } else {
+              // The next coupon's opening (refused here: the header goes
+              // before it all the same).
+              Esc();
+              cheia.abre = false;
+              DigitaCabecalho();
+              cheia.abre = true;
+            }
+            const std::vector<std::vector<std::string>> c = Cabecalhos();
+            const int cancelado = abriu ? aberturas + 1 : 0;
+            int deste = 0;
+            for (const auto& l : c)
+              if (l[1] == "C" && l[3] == std::to_string(cancelado)) ++deste;
+            EXPECT_EQ(deste, abriu ? 1 : 0) << "the aborted coupon's header, once";
+            cabecalhos = c.size();
+          },
+      .maxWrites = 100,
+  });
   EXPECT_GT(cabecalhos, 2u);
 }
 

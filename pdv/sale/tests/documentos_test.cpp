@@ -270,35 +270,36 @@ TEST_F(Documentos, TheWriterFailingAtAnyWriteLeavesNoRowAndNoDrawer) {
   int gavetas = 0;
   std::optional<venda::TForF5> f;
   std::optional<gravacao_test::SempreSim> dlg;
-  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
-                                              [&] {
-                                                linhas = Lcp();
-                                                gavetas = Gavetas();
-                                                f.emplace(w());
-                                                f->show();
-                                                dlg.emplace();
-                                              },
-                                          .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
-                                          .check =
-                                              [&](const fault_sweep::Trial&) {
-                                                const std::vector<std::string> depois = Lcp();
-                                                if (!f->isVisible()) {
-                                                  // Done despite the fault: one more row, one more drawer.
-                                                  EXPECT_EQ(depois.size(), linhas.size() + 1);
-                                                  EXPECT_EQ(depois.back(), "5|D|1|50|TROCO|12|0|0|0|0|");
-                                                  EXPECT_EQ(Gavetas(), gavetas + 1);
-                                                  return;
-                                                }
-                                                ++falhas;
-                                                EXPECT_EQ(depois, linhas) << "nothing half-written";
-                                                EXPECT_EQ(Gavetas(), gavetas)
-                                                    << "no drawer for a movement not recorded";
-                                                EXPECT_FALSE(dlg->textos.empty()) << "the operator was not told";
-                                                // The next OK, with the writer sound again, records it.
-                                                Movimento(*f, f->rbSangria, "50,00", "TROCO");
-                                                EXPECT_FALSE(f->isVisible());
-                                                EXPECT_EQ(Lcp().size(), linhas.size() + 1);
-                                              }});
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .prepare =
+          [&] {
+            linhas = Lcp();
+            gavetas = Gavetas();
+            f.emplace(w());
+            f->show();
+            dlg.emplace();
+          },
+      .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
+      .check =
+          [&](const fault_sweep::Trial&) {
+            const std::vector<std::string> depois = Lcp();
+            if (!f->isVisible()) {
+              // Done despite the fault: one more row, one more drawer.
+              EXPECT_EQ(depois.size(), linhas.size() + 1);
+              EXPECT_EQ(depois.back(), "5|D|1|50|TROCO|12|0|0|0|0|");
+              EXPECT_EQ(Gavetas(), gavetas + 1);
+              return;
+            }
+            ++falhas;
+            EXPECT_EQ(depois, linhas) << "nothing half-written";
+            EXPECT_EQ(Gavetas(), gavetas) << "no drawer for a movement not recorded";
+            EXPECT_FALSE(dlg->textos.empty()) << "the operator was not told";
+            // The next OK, with the writer sound again, records it.
+            Movimento(*f, f->rbSangria, "50,00", "TROCO");
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_EQ(Lcp().size(), linhas.size() + 1);
+          },
+  });
   dlg.reset();
   f.reset();
   EXPECT_GT(falhas, 0);
@@ -325,43 +326,44 @@ TEST_F(Documentos, AFailedDrawerWhoseRowCannotBeDeletedIsNeverRecordedTwice) {
   size_t linhas = 0;
   std::optional<venda::TForF5> f;
   std::optional<gravacao_test::SempreSim> dlg;
-  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
-                                              [&] {
-                                                linhas = Lcp().size();
-                                                f.emplace(w());
-                                                f->show();
-                                                dlg.emplace();
-                                                Config("Falha_fAbreGaveta=1\r\n");
-                                              },
-                                          .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
-                                          .check =
-                                              [&](const fault_sweep::Trial&) {
-                                                size_t feitos = 0;
-                                                EXPECT_TRUE(f->isVisible());
-                                                if (Lcp().size() > linhas) {
-                                                  ++presas;
-                                                  EXPECT_TRUE(dlg->Disse(presa));
-                                                }
-                                                Config("");
-                                                paradox::crashtest::failAtOwnWrite(1);
-                                                Movimento(*f, f->rbSangria, "50,00", "TROCO");
-                                                paradox::crashtest::failAtOwnWrite(0);
-                                                feitos += !f->isVisible();  // that try was done, with its drawer
-                                                EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
-                                                paradox::crashtest::failAtOwnWrite(1);
-                                                f->reject();
-                                                paradox::crashtest::failAtOwnWrite(0);
-                                                EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
-                                                dlg.reset();
-                                                f.reset();
-                                                venda::TForF5 outro(w());
-                                                outro.show();
-                                                gravacao_test::SempreSim sim;
-                                                Movimento(outro, outro.rbSangria, "50,00", "TROCO");
-                                                EXPECT_FALSE(outro.isVisible());
-                                                EXPECT_EQ(Lcp().size(), linhas + 1 + feitos)
-                                                    << "one row for each movement done";
-                                              }});
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .prepare =
+          [&] {
+            linhas = Lcp().size();
+            f.emplace(w());
+            f->show();
+            dlg.emplace();
+            Config("Falha_fAbreGaveta=1\r\n");
+          },
+      .body = [&] { Movimento(*f, f->rbSangria, "50,00", "TROCO"); },
+      .check =
+          [&](const fault_sweep::Trial&) {
+            size_t feitos = 0;
+            EXPECT_TRUE(f->isVisible());
+            if (Lcp().size() > linhas) {
+              ++presas;
+              EXPECT_TRUE(dlg->Disse(presa));
+            }
+            Config("");
+            paradox::crashtest::failAtOwnWrite(1);
+            Movimento(*f, f->rbSangria, "50,00", "TROCO");
+            paradox::crashtest::failAtOwnWrite(0);
+            feitos += !f->isVisible();  // that try was done, with its drawer
+            EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+            paradox::crashtest::failAtOwnWrite(1);
+            f->reject();
+            paradox::crashtest::failAtOwnWrite(0);
+            EXPECT_LE(Lcp().size(), linhas + 1 + feitos);
+            dlg.reset();
+            f.reset();
+            venda::TForF5 outro(w());
+            outro.show();
+            gravacao_test::SempreSim sim;
+            Movimento(outro, outro.rbSangria, "50,00", "TROCO");
+            EXPECT_FALSE(outro.isVisible());
+            EXPECT_EQ(Lcp().size(), linhas + 1 + feitos) << "one row for each movement done";
+          },
+  });
   EXPECT_GT(presas, 0);
 }
 

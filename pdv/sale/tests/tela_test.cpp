@@ -798,14 +798,15 @@ TEST_F(Tela, ALineAndItsReservationAreWrittenTogetherOrNotAtAll) {
   vende();
   EXPECT_DOUBLE_EQ(coerente(), 12);
   int sem = 0;
-  fault_sweep::Run(fault_sweep::DiskSweep{.prepare =
-                                              [&] {
-                                                form->GravaItemTemporario(
-                                                    0);  // the next sale: what is left is given back
-                                                ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
-                                              },
-                                          .body = vende,
-                                          .check = [&](const fault_sweep::Trial&) { sem += coerente() == 0; }});
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .prepare =
+          [&] {
+            form->GravaItemTemporario(0);  // the next sale: what is left is given back
+            ASSERT_DOUBLE_EQ(Reservado("000001"), 0);
+          },
+      .body = vende,
+      .check = [&](const fault_sweep::Trial&) { sem += coerente() == 0; },
+  });
   EXPECT_GT(sem, 0) << "no fault ever stopped the line";
 }
 

@@ -241,25 +241,27 @@ TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
   }
 
   const long every = std::max<long>(1, total / 160);
-  kill_sweep::Run({.prepare = prepare,
-                   .op = run,
-                   .check =
-                       [&](long, bool) {
-                         const int n = committed(nullptr);
-                         ASSERT_LE(n, int(ops.size()));
-                         auto a = Table::Open(dir + "/loja/PROD.DB");
-                         auto b = Table::Open(dir + "/pdv/MOV.DB");
-                         auto problems = a->verify();
-                         ASSERT_TRUE(problems.empty()) << problems[0].text;
-                         ASSERT_TRUE(b->verify().empty());
-                         Model ma = Read(*a), mb = Read(*b);
-                         // the operation in flight may have passed its commit point before the kill
-                         bool exact = ma == as[size_t(n)] && mb == bs[size_t(n)];
-                         bool next = size_t(n) + 1 < as.size() && ma == as[size_t(n) + 1] && mb == bs[size_t(n) + 1];
-                         ASSERT_TRUE(exact || next) << "after " << n << " operations";
-                       },
-                   .maxWrites = total + every,
-                   .every = every});
+  kill_sweep::Run({
+      .prepare = prepare,
+      .op = run,
+      .check =
+          [&](long, bool) {
+            const int n = committed(nullptr);
+            ASSERT_LE(n, int(ops.size()));
+            auto a = Table::Open(dir + "/loja/PROD.DB");
+            auto b = Table::Open(dir + "/pdv/MOV.DB");
+            auto problems = a->verify();
+            ASSERT_TRUE(problems.empty()) << problems[0].text;
+            ASSERT_TRUE(b->verify().empty());
+            Model ma = Read(*a), mb = Read(*b);
+            // the operation in flight may have passed its commit point before the kill
+            bool exact = ma == as[size_t(n)] && mb == bs[size_t(n)];
+            bool next = size_t(n) + 1 < as.size() && ma == as[size_t(n) + 1] && mb == bs[size_t(n) + 1];
+            ASSERT_TRUE(exact || next) << "after " << n << " operations";
+          },
+      .maxWrites = total + every,
+      .every = every,
+  });
 }
 
 // A writer killed in the middle of a write leaves its journal in the lock file, which outlives
@@ -267,27 +269,29 @@ TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
 TEST_F(TableTest, DropSettlesADeadWritersJournal) {
   const std::string p = path("Temp.db");
   bool live = false;
-  kill_sweep::Run({.prepare =
-                       [&] {
-                         if (Table::Exists(p)) Table::Drop(p);
-                         Table::Create(p, Def());
-                         auto t = Table::Open(p);
-                         for (int k = 0; k < 40; ++k) {
-                           Record r = Row(*t, k, "velho");
-                           t->insert(r);
-                         }
-                       },
-                   .op =
-                       [&] {
-                         auto t = Table::Open(p);
-                         kill_sweep::CountFromHere();
-                         Record r = Row(*t, 1000, "morto");
-                         t->insert(r);
-                       },
-                   .check = [&](long, bool) { live = JournalIsLive(*Env::Default(), JournalPathFor(p)); },
-                   .maxWrites = 60,
-                   .countFromHere = true,
-                   .stopWhen = [&] { return live; }});
+  kill_sweep::Run({
+      .prepare =
+          [&] {
+            if (Table::Exists(p)) Table::Drop(p);
+            Table::Create(p, Def());
+            auto t = Table::Open(p);
+            for (int k = 0; k < 40; ++k) {
+              Record r = Row(*t, k, "velho");
+              t->insert(r);
+            }
+          },
+      .op =
+          [&] {
+            auto t = Table::Open(p);
+            kill_sweep::CountFromHere();
+            Record r = Row(*t, 1000, "morto");
+            t->insert(r);
+          },
+      .check = [&](long, bool) { live = JournalIsLive(*Env::Default(), JournalPathFor(p)); },
+      .maxWrites = 60,
+      .countFromHere = true,
+      .stopWhen = [&] { return live; },
+  });
   ASSERT_TRUE(live) << "no kill left a live journal";
   Table::Drop(p);
   EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));

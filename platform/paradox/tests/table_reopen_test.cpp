@@ -673,35 +673,37 @@ TEST_F(TableTest, ACheckpointOfReplacedFilesLeavesTheLogOfTheFilesPutBack) {
     fs::copy(from, to, fs::copy_options::recursive);
   };
   std::shared_ptr<TableLockFile> old;
-  kill_sweep::Run({.prepare =
-                       [&] {
-                         old.reset();
-                         copy(model, live);
-                         {
-                           auto t = Table::Open(p);
-                           Put(*t, 1001, "antes");
-                           old = TableLockFile::Open(env, p);
-                         }
-                         // Put back: the files the object has open go aside, a copy takes their place.
-                         copy(live, path("antigo"));
-                         copy(model, live);
-                       },
-                   .op =
-                       [&] {
-                         auto t = Table::Open(p);
-                         Put(*t, 2002, "novo");
-                       },
-                   .check =
-                       [&](long, bool) {
-                         copy(live, control);
-                         std::map<int, std::string> want;
-                         {
-                           auto c = Table::Open(control + "/ITENS.DB");
-                           want = Rows(*c);
-                         }
-                         journal::CheckpointIfIdle(env, old, TableLockFile::PathFor(p));
-                         auto t = Table::Open(p);
-                         ExpectSound(*t, want, "after the checkpoint due for the old files");
-                       },
-                   .maxWrites = 200});
+  kill_sweep::Run({
+      .prepare =
+          [&] {
+            old.reset();
+            copy(model, live);
+            {
+              auto t = Table::Open(p);
+              Put(*t, 1001, "antes");
+              old = TableLockFile::Open(env, p);
+            }
+            // Put back: the files the object has open go aside, a copy takes their place.
+            copy(live, path("antigo"));
+            copy(model, live);
+          },
+      .op =
+          [&] {
+            auto t = Table::Open(p);
+            Put(*t, 2002, "novo");
+          },
+      .check =
+          [&](long, bool) {
+            copy(live, control);
+            std::map<int, std::string> want;
+            {
+              auto c = Table::Open(control + "/ITENS.DB");
+              want = Rows(*c);
+            }
+            journal::CheckpointIfIdle(env, old, TableLockFile::PathFor(p));
+            auto t = Table::Open(p);
+            ExpectSound(*t, want, "after the checkpoint due for the old files");
+          },
+      .maxWrites = 200,
+  });
 }

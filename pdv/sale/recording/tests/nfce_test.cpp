@@ -138,26 +138,28 @@ TEST_F(ReservaNFCe, AFailedWriteReservesNothing) {
   const auto antes = Tabela();
   int r = 0, falhas = 0;
   std::string erro;
-  fault_sweep::Run(fault_sweep::DiskSweep{.body =
-                                              [&] {
-                                                erro.clear();
-                                                r = ReservaNumeroNFCe(tb, 1, 9, &erro);
-                                              },
-                                          .check =
-                                              [&](const fault_sweep::Trial&) {
-                                                EXPECT_FALSE(bde::Session().InTransaction());
-                                                if (r != 0) {
-                                                  // Past its commit point: the one reservation stands.
-                                                  auto esperado = antes;
-                                                  esperado[2] = {9, kNFCeAguardando, 2};
-                                                  EXPECT_EQ(Tabela(), esperado);
-                                                  return;
-                                                }
-                                                ++falhas;
-                                                EXPECT_FALSE(erro.empty());
-                                                EXPECT_EQ(Tabela(), antes);
-                                              },
-                                          .stopWhen = [&] { return r != 0; }});
+  fault_sweep::Run(fault_sweep::DiskSweep{
+      .body =
+          [&] {
+            erro.clear();
+            r = ReservaNumeroNFCe(tb, 1, 9, &erro);
+          },
+      .check =
+          [&](const fault_sweep::Trial&) {
+            EXPECT_FALSE(bde::Session().InTransaction());
+            if (r != 0) {
+              // Past its commit point: the one reservation stands.
+              auto esperado = antes;
+              esperado[2] = {9, kNFCeAguardando, 2};
+              EXPECT_EQ(Tabela(), esperado);
+              return;
+            }
+            ++falhas;
+            EXPECT_FALSE(erro.empty());
+            EXPECT_EQ(Tabela(), antes);
+          },
+      .stopWhen = [&] { return r != 0; },
+  });
   EXPECT_GT(falhas, 0);
 }
 

@@ -65,31 +65,32 @@ TEST_F(Gravacao, AGiftListKilledAtEveryFifthWriteLeavesAllOfTheSalesRowsOrNone) 
   // Every fifth write (every one in the long run): the transaction's writes
   // come in runs, and each run is long enough to be met.
   int nada = 0, tudo = 0;
-  const long n = kill_sweep::Run(
-      {.prepare =
-           [&] {
-             prepara();
-             Fecha();
-           },
-       .op =
-           [&] {
-             Abre();
-             SempreSim dlg;
-             if (!recording::GravaPresentesVenda(presentes, hoje)) throw std::runtime_error("not recorded");
-           },
-       .check =
-           [&](long, bool) {
-             Abre();
-             const std::string e = Listas(*this);
-             if (e == antes) {
-               ++nada;
-             } else if (e == depois) {
-               ++tudo;
-             } else {
-               ADD_FAILURE() << "half written:\n" << e << "\nbefore:\n" << antes << "\nafter:\n" << depois;
-             }
-           },
-       .every = 5});
+  const long n = kill_sweep::Run({
+      .prepare =
+          [&] {
+            prepara();
+            Fecha();
+          },
+      .op =
+          [&] {
+            Abre();
+            SempreSim dlg;
+            if (!recording::GravaPresentesVenda(presentes, hoje)) throw std::runtime_error("not recorded");
+          },
+      .check =
+          [&](long, bool) {
+            Abre();
+            const std::string e = Listas(*this);
+            if (e == antes) {
+              ++nada;
+            } else if (e == depois) {
+              ++tudo;
+            } else {
+              ADD_FAILURE() << "half written:\n" << e << "\nbefore:\n" << antes << "\nafter:\n" << depois;
+            }
+          },
+      .every = 5,
+  });
   EXPECT_GT(n, 1);
   EXPECT_GT(nada, 0);
   EXPECT_GT(tudo, 0);

@@ -104,22 +104,23 @@ TEST_F(TransferenciaInterrompida, KilledAtSampledWritesThenRunAgainEqualsOneClea
   RecordProperty("escritas", static_cast<int>(escritas));
 
   int mortos = 0;
-  const long fim = kill_sweep::Run({.prepare = [&] { copia.Nova(); },
-                                    .op =
-                                        [&] {
-                                          auto tb = copia.Abre();
-                                          if (!recording::TransfereRetaguarda(w, tb->t))
-                                            throw std::runtime_error("not transferred");
-                                        },
-                                    .check =
-                                        [&](long, bool morto) {
-                                          mortos += morto;
-                                          auto tb = copia.Abre();
-                                          ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t));
-                                          ASSERT_EQ(tb->Estado(), limpo);
-                                        },
-                                    .maxWrites = escritas + 50,
-                                    .every = 3});
+  const long fim = kill_sweep::Run({
+      .prepare = [&] { copia.Nova(); },
+      .op =
+          [&] {
+            auto tb = copia.Abre();
+            if (!recording::TransfereRetaguarda(w, tb->t)) throw std::runtime_error("not transferred");
+          },
+      .check =
+          [&](long, bool morto) {
+            mortos += morto;
+            auto tb = copia.Abre();
+            ASSERT_TRUE(recording::TransfereRetaguarda(w, tb->t));
+            ASSERT_EQ(tb->Estado(), limpo);
+          },
+      .maxWrites = escritas + 50,
+      .every = 3,
+  });
   EXPECT_GT(fim, 0);
   EXPECT_GT(mortos, escritas / 2 / fault_sweep::Stride(3));
 }
@@ -247,35 +248,37 @@ TEST_F(TransferenciaInterrompida, AnotherStationOpeningTheBackOfficeAfterAKillAt
     limpo = tb->Estado();
   }
   int mortos = 0;
-  const long fim = kill_sweep::Run({.prepare = [&] { copia.Nova(); },
-                                    .op =
-                                        [&] {
-                                          if (!transfere()) throw std::runtime_error("not transferred");
-                                        },
-                                    .check =
-                                        [&](long, bool morto) {
-                                          mortos += morto;
-                                          fs::rename(pdv, longe);
-                                          kill_sweep::KilledAt(0, [&] {
-                                            static paradox::OtherMachineEnv outra;
-                                            bde::TSession b;
-                                            b.SetEnv(&outra);
-                                            // Opening a table settles what the killed station left.
-                                            for (const char* pasta : {"emp", "pad"})
-                                              for (const auto& f : fs::directory_iterator(dados + "/" + pasta)) {
-                                                if (f.path().extension() != ".db") continue;
-                                                bde::TTable t(&b);
-                                                t.DatabaseName = f.path().parent_path().string();
-                                                t.TableName = f.path().filename().string();
-                                                t.Open();
-                                              }
-                                          });
-                                          fs::rename(longe, pdv);
-                                          ASSERT_TRUE(transfere());
-                                          ASSERT_EQ(copia.Abre()->Estado(), limpo);
-                                        },
-                                    .maxWrites = escritas + 50,
-                                    .every = 3});
+  const long fim = kill_sweep::Run({
+      .prepare = [&] { copia.Nova(); },
+      .op =
+          [&] {
+            if (!transfere()) throw std::runtime_error("not transferred");
+          },
+      .check =
+          [&](long, bool morto) {
+            mortos += morto;
+            fs::rename(pdv, longe);
+            kill_sweep::KilledAt(0, [&] {
+              static paradox::OtherMachineEnv outra;
+              bde::TSession b;
+              b.SetEnv(&outra);
+              // Opening a table settles what the killed station left.
+              for (const char* pasta : {"emp", "pad"})
+                for (const auto& f : fs::directory_iterator(dados + "/" + pasta)) {
+                  if (f.path().extension() != ".db") continue;
+                  bde::TTable t(&b);
+                  t.DatabaseName = f.path().parent_path().string();
+                  t.TableName = f.path().filename().string();
+                  t.Open();
+                }
+            });
+            fs::rename(longe, pdv);
+            ASSERT_TRUE(transfere());
+            ASSERT_EQ(copia.Abre()->Estado(), limpo);
+          },
+      .maxWrites = escritas + 50,
+      .every = 3,
+  });
   EXPECT_GT(fim, 0);
   EXPECT_GT(mortos, escritas / 6);
 }
