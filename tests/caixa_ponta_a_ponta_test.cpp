@@ -42,6 +42,8 @@
 
 namespace {
 
+using venda_test::Digita;
+
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
@@ -141,24 +143,11 @@ TEST_F(CaixaPontaAPonta, F6TurnsTheDemoToOrdersAndAnOrderIsRecorded) {
   Executa([&](venda::TForPri& tela) {
     QTest::keyClick(tela.Ed_Vend, Qt::Key_F6);
     modo = tela.LbModo->text().toStdString();
-    auto digita = [](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    digita(tela.Ed_Vend, "1");
-    digita(tela.Ed_Cond, "1");
-    digita(tela.Ed_Cli, "4");
-    digita(tela.Ed_Codigo, "7890011000013");
-    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
-      if (!e->isEnabled()) continue;
-      if (e == tela.Ed_Quant)
-        digita(e, "1");
-      else
-        digita(e, e->text().toUtf8().constData());
-    }
-    digita(tela.Ed_Codigo, "");
+    Digita(tela.Ed_Vend, "1");
+    Digita(tela.Ed_Cond, "1");
+    Digita(tela.Ed_Cli, "4");
+    venda_test::VendeItem(tela, "7890011000013", "1");
+    Digita(tela.Ed_Codigo, "");
     tela.Ed_Recebido->clear();
     QTest::keyClicks(tela.Ed_Recebido, "100,00");
     venda_test::NoPagamento pagamento(venda_test::PressionaOk);

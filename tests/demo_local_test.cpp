@@ -75,9 +75,7 @@ TEST_F(DemoLocal, WithTheDataFolderNotWritableVozStartsInLocalModeAndSells) {
     Digita(tela.Ed_Vend, "1");
     Digita(tela.Ed_Cond, "1");
     Digita(tela.Ed_Cli, "4");
-    Digita(tela.Ed_Codigo, "7890011000013");
-    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant})
-      if (e->isEnabled()) Digita(e, e == tela.Ed_Quant ? "2" : e->text().toStdString());
+    venda_test::VendeItem(tela, "7890011000013", "2");
     linha = tela.LinhaItem(0);
   });
   EXPECT_EQ(local, 1);

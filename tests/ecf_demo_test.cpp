@@ -45,6 +45,9 @@
 
 namespace {
 
+using venda_test::Digita;
+using venda_test::Enter;
+
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
@@ -144,17 +147,6 @@ demo::Resumo InstalaComImpressora(core_test::Instalacao& inst, const char* finan
   return resumo;
 }
 
-void Enter(QWidget* e) {
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-
-void Digita(QLineEdit* e, const char* t) {
-  e->clear();
-  QTest::keyClicks(e, QString::fromUtf8(t));
-  Enter(e);
-}
-
 // What one sale left behind.
 struct Venda {
   int itensCupom = -1, aberta = -1, pagamentos = -1;
@@ -192,22 +184,21 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& aberta) {
     venda::TForPri* const tela = &aberta;
     ativa = core::WinPdv->Ecf.Ativa;
-    const auto digita = Digita;
     for (int i = 0; i < 2; ++i) {
       const bool financeiro = i == 0;
       Venda& v = vendas[i];
       core::ParamGerais.Tela_financeiro = financeiro ? "sim" : "nao";
       ScriptedDialogs dlg;
-      digita(tela->Ed_Vend, "1");
-      digita(tela->Ed_Cond, financeiro ? "1" : "3");
-      digita(tela->Ed_Cli, "4");
-      for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) digita(tela->Ed_Codigo, cdb);
+      Digita(tela->Ed_Vend, "1");
+      Digita(tela->Ed_Cond, financeiro ? "1" : "3");
+      Digita(tela->Ed_Cli, "4");
+      for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) Digita(tela->Ed_Codigo, cdb);
       v.itensCupom = core::WinPdv->Ecf.ItensCupom;
-      digita(tela->Ed_Codigo, "");  // the total, and the amount received
+      Digita(tela->Ed_Codigo, "");  // the total, and the amount received
       v.total = tela->Ed_Total->text().toStdString();
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       venda_test::NoPagamento pagamento(venda_test::PressionaOk);
-      digita(tela->Ed_Recebido, financeiro ? "100,00" : "");
+      Digita(tela->Ed_Recebido, financeiro ? "100,00" : "");
       v.pagamentos = pagamento.vezes;
       v.aberta = core::WinPdv->Venda.Aberta;
       v.dialogos = dlg.texts();
@@ -217,24 +208,24 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
     {
       core::ParamGerais.Tela_financeiro = "sim";
       ScriptedDialogs dlg;
-      digita(tela->Ed_Vend, "1");
-      digita(tela->Ed_Cond, "1");
-      digita(tela->Ed_Cli, "4");
-      digita(tela->Ed_Codigo, "7890011000013");
-      digita(tela->Ed_Codigo, "");
+      Digita(tela->Ed_Vend, "1");
+      Digita(tela->Ed_Cond, "1");
+      Digita(tela->Ed_Cli, "4");
+      Digita(tela->Ed_Codigo, "7890011000013");
+      Digita(tela->Ed_Codigo, "");
       ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Out);
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       dlg.expect(ModalResult::OK);  // the printer's error
       dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
-      digita(tela->Ed_Recebido, "50,00");
+      Digita(tela->Ed_Recebido, "50,00");
       recusa.aberta = core::WinPdv->Venda.Aberta;
       recusa.dialogos = dlg.texts();
       recusa.pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda").size() +
                        Pedidos(resumo.pathPdv + "Tabelas/001", "TbVenPDV").size();
       ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Ok);
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-      digita(tela->Ed_Codigo, "");
-      digita(tela->Ed_Recebido, "50,00");
+      Digita(tela->Ed_Codigo, "");
+      Digita(tela->Ed_Recebido, "50,00");
       recusa.depois = core::WinPdv->Venda.Aberta;
     }
   });
@@ -299,32 +290,30 @@ TEST(DemoComImpressora, PIXPaysTheCouponUnderItsOwnNameAndGivesNoChange) {
   std::vector<std::string> dialogos;
   ScriptedDialogs nenhum;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
-    const auto enter = Enter;
-    const auto digita = Digita;
     core::ParamGerais.Tela_financeiro = "nao";
     ScriptedDialogs dlg;
-    digita(tela.Ed_Vend, "1");
-    digita(tela.Ed_Cond, "1");
-    digita(tela.Ed_Cli, "4");
-    digita(tela.Ed_Codigo, "7890011000013");
-    digita(tela.Ed_Codigo, "");
+    Digita(tela.Ed_Vend, "1");
+    Digita(tela.Ed_Cond, "1");
+    Digita(tela.Ed_Cli, "4");
+    Digita(tela.Ed_Codigo, "7890011000013");
+    Digita(tela.Ed_Codigo, "");
     total = core::TextoParaValor(tela.Ed_Total->text().toStdString()).ToDouble();
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Valor informado maior que valor a receber", ModalResult::OK);
     venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
       auto valor = [&](int coluna, QLineEdit* e, const std::string& t) {
         p.sgParcelas->setCurrentCell(0, coluna);
-        enter(p.sgParcelas);
+        Enter(p.sgParcelas);
         e->setText(QString::fromStdString(t));
-        enter(e);
-        enter(p.btCancelar);
+        Enter(e);
+        Enter(p.btCancelar);
       };
       valor(venda::TForPagto::cPIX, p.edValorRecPIX, Valor(total + 1));
       valor(venda::TForPagto::cPIX, p.edValorRecPIX, Valor(total - 1));
       valor(venda::TForPagto::cDinheiro, p.edValorRecDinh, "5,00");
-      enter(p.btOk);
+      Enter(p.btOk);
     });
-    digita(tela.Ed_Recebido, "");
+    Digita(tela.Ed_Recebido, "");
     aberta = core::WinPdv->Venda.Aberta;
     dialogos = dlg.texts();
   });

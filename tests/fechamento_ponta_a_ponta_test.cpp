@@ -92,14 +92,7 @@ void RegistraTresItens(venda::TForPri& tela, const char* condicao, const char* c
   Digita(tela.Ed_Cond, condicao);
   Digita(tela.Ed_Cli, cliente);
   for (const char* cdb : {"7890011000013", "7890559000025", "7890148000030"}) {
-    Digita(tela.Ed_Codigo, cdb);
-    for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
-      if (!e->isEnabled()) continue;
-      if (e == tela.Ed_Quant)
-        Digita(e, "1");
-      else
-        Enter(e);
-    }
+    venda_test::VendeItem(tela, cdb, "1");
   }
 }
 
@@ -126,8 +119,6 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
   ImpressaoFeita impressao;
   RodaPrograma("ADMIN", "1234", [&](venda::TForPri& f) {
     venda::TForPri* tela = &f;
-    auto enter = Enter;
-    auto digita = Digita;
     // Seller 1, condition 3 (30/60/90 days), customer 4 (credit limit 2 500).
     RegistraTresItens(f, "3", "4");
     // Three tries at closing: the program's own printing, No, the double.
@@ -149,12 +140,12 @@ TEST(FechamentoPontaAPonta, UnprintedDocumentLeavesNothingThenThePrintedSaleStan
     };
     for (const Tentativa& t : tries) {
       if (t.dupla) recording::GanchosGravacao.Impressao = &impressao;
-      digita(tela->Ed_Codigo, "");  // the total, and the focus on the amount received
+      Digita(tela->Ed_Codigo, "");  // the total, and the focus on the amount received
       total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
       ScriptedDialogs dlg;
       for (size_t i = 0; i < t.textos.size(); ++i) dlg.expect(t.textos[i], t.respostas[i]);
       venda_test::NoPagamento pagamento(venda_test::PressionaOk);
-      enter(tela->Ed_Recebido);
+      Enter(tela->Ed_Recebido);
       EXPECT_EQ(pagamento.vezes, 1);
       dialogos.push_back(dlg.texts());
       tentativas.push_back(rastro());

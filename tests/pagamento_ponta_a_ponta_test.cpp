@@ -36,6 +36,9 @@
 
 namespace {
 
+using venda_test::Digita;
+using venda_test::Enter;
+
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
@@ -66,29 +69,13 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
   ImpressaoFeita impressao;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& t) {
     venda::TForPri* tela = &t;
-    auto enter = [](QWidget* e) {
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    auto digita = [&](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      enter(e);
-    };
-    digita(tela->Ed_Vend, "1");
-    digita(tela->Ed_Cond, "7");
-    digita(tela->Ed_Cli, "4");
+    Digita(tela->Ed_Vend, "1");
+    Digita(tela->Ed_Cond, "7");
+    Digita(tela->Ed_Cli, "4");
     for (const char* cdb : {"7890011000013", "7890559000025"}) {
-      digita(tela->Ed_Codigo, cdb);
-      for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
-        if (!e->isEnabled()) continue;
-        if (e == tela->Ed_Quant)
-          digita(e, "2");
-        else
-          enter(e);
-      }
+      venda_test::VendeItem(*tela, cdb, "2");
     }
-    digita(tela->Ed_Codigo, "");
+    Digita(tela->Ed_Codigo, "");
     total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
     recording::GanchosGravacao.Impressao = &impressao;
     ScriptedDialogs dlg;
@@ -98,31 +85,31 @@ TEST(PagamentoPontaAPonta, EntryPaidWithFourMeansReachesTheBackOfficeOnce) {
       for (const auto& parcela : *core::WinPdv->Parcelas) parcelas.push_back(parcela->Valor.ToDouble());
       auto abre = [&](int coluna) {
         p.sgParcelas->setCurrentCell(0, coluna);
-        enter(p.sgParcelas);
+        Enter(p.sgParcelas);
       };
       auto valor = [&](QLineEdit* e, const char* t) {
         e->setText(QString::fromUtf8(t));
-        enter(e);
+        Enter(e);
       };
       abre(venda::TForPagto::cDinheiro);
       valor(p.edValorRecDinh, venda::FormataValor(parcelas[0] - 20).c_str());
-      enter(p.btOk);
+      Enter(p.btOk);
       abre(venda::TForPagto::cPIX);
       valor(p.edValorRecPIX, "5,00");
-      enter(p.btOk);
+      Enter(p.btOk);
       abre(venda::TForPagto::cCheque);
       valor(p.edValorRecCheque, "10,00");
       valor(p.edBanco, "1");
       p.edNumeroChq->setText("850123");
       valor(p.edVencChq, "10/01/2031");
-      enter(p.btOk);
+      Enter(p.btOk);
       abre(venda::TForPagto::cCartao);
       valor(p.edValorRecCCredito, "5,00");
       p.Ed_CodAutorizacao->setText("A1B2");
-      enter(p.btOk);
-      enter(p.btOk);  // the grid: the plan against the sale
+      Enter(p.btOk);
+      Enter(p.btOk);  // the grid: the plan against the sale
     });
-    enter(tela->Ed_Recebido);
+    Enter(tela->Ed_Recebido);
     EXPECT_EQ(pagamento.vezes, 1);
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
     recording::GanchosGravacao.Impressao = nullptr;
@@ -181,27 +168,11 @@ TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
   ImpressaoFeita impressao;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& t) {
     venda::TForPri* tela = &t;
-    auto enter = [](QWidget* e) {
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    auto digita = [&](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      enter(e);
-    };
-    digita(tela->Ed_Vend, "1");
-    digita(tela->Ed_Cond, "3");
-    digita(tela->Ed_Cli, "4");
-    digita(tela->Ed_Codigo, "7890011000013");
-    for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
-      if (!e->isEnabled()) continue;
-      if (e == tela->Ed_Quant)
-        digita(e, "2");
-      else
-        enter(e);
-    }
-    digita(tela->Ed_Codigo, "");
+    Digita(tela->Ed_Vend, "1");
+    Digita(tela->Ed_Cond, "3");
+    Digita(tela->Ed_Cli, "4");
+    venda_test::VendeItem(*tela, "7890011000013", "2");
+    Digita(tela->Ed_Codigo, "");
     total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
     recording::GanchosGravacao.Impressao = &impressao;
     ScriptedDialogs dlg;
@@ -209,9 +180,9 @@ TEST(PagamentoPontaAPonta, PartOfTheFirstInstallmentPaidInCashIsOwedOnlyOnce) {
     dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
     venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
       naGrade = p.sgParcelas->item(0, venda::TForPagto::cDinheiro)->text().toStdString();
-      enter(p.btOk);
+      Enter(p.btOk);
     });
-    digita(tela->Ed_Recebido, "10,00");
+    Digita(tela->Ed_Recebido, "10,00");
     EXPECT_EQ(pagamento.vezes, 1);
     EXPECT_EQ(core::WinPdv->Venda.Aberta, 0);
     EXPECT_EQ(dlg.texts().size(), 2u);

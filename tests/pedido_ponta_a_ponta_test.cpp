@@ -91,14 +91,7 @@ TEST_F(PedidoPontaAPonta, AnOrderTakenOfflineIsReceivedAtTheCashDeskOnceAndTrans
     Digita(tela.Ed_Cond, "1");
     Digita(tela.Ed_Cli, "4");
     for (const char* cdb : {"7890011000013", "7890559000025"}) {
-      Digita(tela.Ed_Codigo, cdb);
-      for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant}) {
-        if (!e->isEnabled()) continue;
-        if (e == tela.Ed_Quant)
-          Digita(e, "3");
-        else
-          Enter(e);
-      }
+      venda_test::VendeItem(tela, cdb, "3");
     }
     Digita(tela.Ed_Codigo, "");
     Enter(tela.Ed_Recebido);

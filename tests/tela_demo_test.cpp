@@ -88,13 +88,7 @@ class Demo {
 
 using gravacao_test::SempreSim;  // an operator who answers Yes to go on
 
-// Typed into an edit, then Enter; an empty text keeps what the edit shows.
-void Digita(QLineEdit* e, const char* t) {
-  if (*t) e->clear();
-  QTest::keyClicks(e, QString::fromUtf8(t));
-  QTest::keyClick(e, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
+using venda_test::Digita;
 
 // The header of the demo's sale typed in, when the sale is not open yet.
 void AbreVenda(venda::TForPri& tela) {
@@ -105,9 +99,7 @@ void AbreVenda(venda::TForPri& tela) {
 
 // The demo's rice, `quantidade` of it, on a line of the open sale.
 void VendeArroz(venda::TForPri& tela, const char* quantidade) {
-  Digita(tela.Ed_Codigo, "7890011000013");
-  for (QLineEdit* e : {tela.Ed_Unit, tela.Ed_Desconto, tela.Ed_Quant})
-    if (e->isEnabled()) Digita(e, e == tela.Ed_Quant ? quantidade : "");
+  venda_test::VendeItem(tela, "7890011000013", quantidade);
 }
 
 TEST(TelaDemo, ActivationGivesTheSessionItsTablesAndRepositionsTheOperator) {
@@ -295,26 +287,28 @@ long VarreMortes(Demo& demo, const std::function<void(venda::TForPri&, const std
   const std::string raiz = demo.inst.dir.path(), modelo = raiz + ".modelo";
   fs::remove_all(modelo);
   fs::copy(raiz, modelo, fs::copy_options::recursive);
-  const long fim = kill_sweep::Run({.prepare =
-                                        [&] {
-                                          fs::remove_all(raiz);
-                                          fs::copy(modelo, raiz, fs::copy_options::recursive);
-                                        },
-                                    .op =
-                                        [&] {
-                                          alarm(180);  // a run that hangs fails instead of holding the suite
-                                          const std::function<void()> mata = kill_sweep::CountFromHere;
-                                          if (antes) antes(mata);
-                                          SempreSim sim;
-                                          demo.Executa([&](venda::TForPri& tela) {
-                                            passo(tela, mata);
-                                            _exit(0);
-                                          });
-                                          _exit(7);
-                                        },
-                                    .check = [&](long n, bool) { depois(n); },
-                                    .countFromHere = true,
-                                    .every = cada});
+  const long fim = kill_sweep::Run({
+      .prepare =
+          [&] {
+            fs::remove_all(raiz);
+            fs::copy(modelo, raiz, fs::copy_options::recursive);
+          },
+      .op =
+          [&] {
+            alarm(180);  // a run that hangs fails instead of holding the suite
+            const std::function<void()> mata = kill_sweep::CountFromHere;
+            if (antes) antes(mata);
+            SempreSim sim;
+            demo.Executa([&](venda::TForPri& tela) {
+              passo(tela, mata);
+              _exit(0);
+            });
+            _exit(7);
+          },
+      .check = [&](long n, bool) { depois(n); },
+      .countFromHere = true,
+      .every = cada,
+  });
   fs::remove_all(modelo);
   return fim;
 }

@@ -39,6 +39,8 @@
 
 namespace {
 
+using venda_test::Digita;
+
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
@@ -82,28 +84,13 @@ class PontaAPontaRetaguarda : public ::testing::Test {
     for (const auto& r : respostas) dlg.expect(r, ModalResult::Yes);
     venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& f) {
       venda::TForPri* tela = &f;
-      auto digita = [](QLineEdit* e, const char* t) {
-        e->clear();
-        QTest::keyClicks(e, QString::fromUtf8(t));
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-      };
-      digita(tela->Ed_Vend, "1");
-      digita(tela->Ed_Cond, v.condicao);
-      digita(tela->Ed_Cli, "4");
+      Digita(tela->Ed_Vend, "1");
+      Digita(tela->Ed_Cond, v.condicao);
+      Digita(tela->Ed_Cli, "4");
       for (const char* cdb : {"7890011000013", "7890559000025"}) {
-        digita(tela->Ed_Codigo, cdb);
-        for (QLineEdit* e : {tela->Ed_Unit, tela->Ed_Desconto, tela->Ed_Quant}) {
-          if (!e->isEnabled()) continue;
-          if (e == tela->Ed_Quant) {
-            digita(e, "2");
-          } else {  // the shown value is kept
-            QTest::keyClick(e, Qt::Key_Return);
-            QCoreApplication::processEvents();
-          }
-        }
+        venda_test::VendeItem(*tela, cdb, "2");
       }
-      digita(tela->Ed_Codigo, "");
+      Digita(tela->Ed_Codigo, "");
       total = core::TextoParaValor(tela->Ed_Total->text().toStdString()).ToDouble();
       pedido = 0;
       if (v.recebido) {

@@ -34,6 +34,9 @@
 
 namespace {
 
+using venda_test::Digita;
+using venda_test::Enter;
+
 using vcl::ModalResult;
 using vcl::testing::ScriptedDialogs;
 
@@ -85,15 +88,6 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     // The operator types into the edits and presses Enter; the screen's key
     // filter does the rest.
     // Between two keys the message loop runs, as it does at the desk.
-    auto enter = [](QLineEdit* e) {
-      QTest::keyClick(e, Qt::Key_Return);
-      QCoreApplication::processEvents();
-    };
-    auto digita = [&](QLineEdit* e, const char* t) {
-      e->clear();
-      QTest::keyClicks(e, QString::fromUtf8(t));
-      enter(e);
-    };
     // Header by code: seller 1, condition 1 (A VISTA, price column 1), the
     // company customer 4 (has a CNPJ: no consumer-document question).
     // A function key in a header edit reaches the screen's dispatcher (F1:
@@ -107,9 +101,9 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
     QTest::keyClick(tela->Ed_Vend, Qt::Key_F1);
     core::Ganchos.ExecutaModal = [](QDialog& d) { d.exec(); };
     QCoreApplication::processEvents();
-    digita(tela->Ed_Vend, "1");
-    digita(tela->Ed_Cond, "1");
-    digita(tela->Ed_Cli, "4");
+    Digita(tela->Ed_Vend, "1");
+    Digita(tela->Ed_Cond, "1");
+    Digita(tela->Ed_Cli, "4");
     aberta = core::WinPdv->Venda.Aberta;
     cabecalho = tela->Ed_Vend->text().toStdString() + "|" + tela->Ed_Cond->text().toStdString();
     // Two bar codes of the demo products 001.000100001 and 001.000100002.
@@ -120,22 +114,22 @@ TEST(PontaAPonta, DemoOperatorRingsUpTwoItemsByBarCode) {
       const char *cdb, *desconto, *quantidade;
     };
     for (const Item& it : {Item{"7890011000013", nullptr, "1"}, Item{"7890559000025", "1,00", "2"}}) {
-      digita(tela->Ed_Codigo, it.cdb);
+      Digita(tela->Ed_Codigo, it.cdb);
       EXPECT_EQ(core::WinPdv->CodigoDialogo, core::dlgValoresItem) << it.cdb;
       unitarios.push_back(tela->Ed_Unit->text().toStdString());
       for (auto [e, t] : {std::pair{tela->Ed_Unit, (const char*)nullptr}, std::pair{tela->Ed_Desconto, it.desconto},
                           std::pair{tela->Ed_Quant, it.quantidade}}) {
         if (!e->isEnabled()) continue;
         if (t)
-          digita(e, t);
+          Digita(e, t);
         else
-          enter(e);
+          Enter(e);
       }
       EXPECT_EQ(core::WinPdv->CodigoDialogo, core::dlgNenhum) << it.cdb;
     }
     for (int i = 0; i < tela->LinhasItens(); ++i) linhas.push_back(tela->LinhaItem(i));
     // Enter on an empty code shows the total.
-    digita(tela->Ed_Codigo, "");
+    Digita(tela->Ed_Codigo, "");
     total = tela->Ed_Total->text().toStdString();
     vcl::testing::saveScreenshotAs(tela, "ponta_a_ponta_venda");
     if (venda::Tabelas().TbTmpPdv) linhasTmp = LinhasTmp(*venda::Tabelas().TbTmpPdv);

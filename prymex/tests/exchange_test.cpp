@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/tests/temp_dir.h"
 #include "prymex/core.h"
 #include "prymex/families/bematech/bematech.h"
 #include "prymex/families/corisco/corisco.h"
@@ -41,19 +42,15 @@ short FakeZapif(int, const char*, char* reply, int, char* error, char*) {
 class Exchange : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/prymex_ex_XXXXXX";
-    folder_ = mkdtemp(tmpl);
     SetWorkFolder(folder_);
     ReiniciaEstado();
   }
-  void TearDown() override {
-    ReiniciaEstado();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { ReiniciaEstado(); }
   void Select(const char* model) {
     St().model = localizaNome(model, ModelNames(), static_cast<int>(kModels.size()) - 1);
   }
-  std::string folder_;
+  rtl_test::TempDir tmp_;
+  const std::string folder_ = tmp_.path();
 };
 
 TEST_F(Exchange, SwedaReplyClasses) {

@@ -11,6 +11,7 @@
 
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/tests/temp_dir.h"
 #include "prymex/core.h"
 #include "prymex/prymex.h"
 #include "prymex/prymex_host.h"
@@ -23,8 +24,6 @@ class SimFixture : public ::testing::Test {
     // Each test starts as a freshly loaded library.
     finalizaImpressora();
     prymex::ReiniciaEstado();
-    char tmpl[] = "/tmp/prymex_sim_XXXXXX";
-    folder_ = mkdtemp(tmpl);
     ecfsim::test::UseFolder(folder_);
     prymex::SetWorkFolder(folder_);
     prymex::SetMessageHook([this](prymex::MessageKind, const std::string& t) { boxes_.push_back(t); });
@@ -32,7 +31,6 @@ class SimFixture : public ::testing::Test {
   void TearDown() override {
     finalizaImpressora();
     prymex::SetMessageHook(nullptr);
-    std::filesystem::remove_all(folder_);
   }
 
   // Fresh printer on a fixed day, its model selected, port 2, the four payment
@@ -87,7 +85,9 @@ class SimFixture : public ::testing::Test {
 
   std::string ErrorText() { return rtl::Cp1252ToUtf8(obtemErro()); }
 
-  std::string folder_, printer_;
+  rtl_test::TempDir tmp_;
+  const std::string folder_ = tmp_.path();
+  std::string printer_;
   std::vector<std::string> boxes_;
 };
 

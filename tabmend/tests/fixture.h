@@ -19,6 +19,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/tests/temp_dir.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/checktable.h"
 
@@ -57,16 +58,11 @@ class TabmendTest : public ::testing::Test {
  protected:
   paradox::crashtest::SkipSyncScope skipSync_;
   void SetUp() override {
-    char tmpl[] = "/tmp/voz-tab-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     std::filesystem::create_directories(dir_ + "/Tabelas");
     ASSERT_TRUE(tabmend::StartLibrary(dir_ + "/VOZ.INI", dir_ + "/Temp/tabmend"));
     noDialogs_ = std::make_unique<vcl::testing::ScriptedDialogs>();  // a dialog no test expects fails it
   }
-  void TearDown() override {
-    noDialogs_.reset();
-    if (!std::getenv("VOZ_KEEP_TEST_DIR")) std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { noDialogs_.reset(); }
   std::string tab(const std::string& name) const { return dir_ + "/Tabelas/" + name; }
   std::string logPath() const { return dir_ + "/VOIntDb.Log"; }
   std::string log() const { return rtl::Cp1252ToUtf8(ReadText(logPath())); }
@@ -124,7 +120,8 @@ class TabmendTest : public ::testing::Test {
     return "";
 #endif
   }
-  std::string dir_;
+  rtl_test::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
   std::unique_ptr<vcl::testing::ScriptedDialogs> noDialogs_;
 };
 

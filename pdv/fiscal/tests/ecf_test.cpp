@@ -23,6 +23,7 @@
 #include "platform/paradox/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/tests/temp_dir.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
 namespace {
@@ -35,8 +36,6 @@ const char* const kImpressora = "MP20FI32";
 class Ecf : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pdvecf_XXXXXX";
-    pasta_ = mkdtemp(tmpl);
     ecfsim::test::UseFolder(pasta_);
     ecfsim::test::Reset(kImpressora);
     ecfsim::test::SetClock(kImpressora, "2026-03-10 10:00:00");
@@ -56,7 +55,6 @@ class Ecf : public ::testing::Test {
     }
     core::WinPdv = nullptr;
     core::DefinePastaPrograma(pastaProgramaAnterior_);
-    std::filesystem::remove_all(pasta_);
   }
   ecfsim::State Estado(const std::string& impressora = kImpressora) { return ecfsim::test::ReadState(impressora); }
   std::vector<std::string> Chamadas(const std::string& funcao) {
@@ -84,7 +82,8 @@ class Ecf : public ::testing::Test {
     }
   }
 
-  std::string pasta_;
+  rtl_test::TempDir tmp_;
+  const std::string pasta_ = tmp_.path();
   std::string pastaProgramaAnterior_ = core::PastaPrograma();
   core::TWinPdv w_;
   fiscal::TImpressoraECF& ecf_ = fiscal::Impressora();

@@ -10,18 +10,13 @@
 
 #include "platform/ecf/include/ecf_makers.h"
 #include "platform/ecf/sim/sim_test_api.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 class EcfFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ecftestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ecfsim::test::UseFolder(dir_);
-  }
+  void SetUp() override { ecfsim::test::UseFolder(dir_); }
   void TearDown() override {
     for (void* h : handles_) dlclose(h);
-    std::filesystem::remove_all(dir_);
   }
   // Loads lib<name>.so from the program folder and resolves `symbol`.
   template <typename Fn>
@@ -41,7 +36,8 @@ class EcfFolder : public ::testing::Test {
     ecfsim::ReadFile(File(name), &text);
     return text;
   }
-  std::string dir_;
+  rtl_test::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
   std::vector<void*> handles_;
 };
 

@@ -2,6 +2,7 @@
 // A fresh folder under /tmp for one test, removed with everything in it.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,7 +19,9 @@ class TempDir {
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }
+  // VOZ_KEEP_TEST_DIR keeps the folder to be looked at after the test.
   ~TempDir() {
+    if (std::getenv("VOZ_KEEP_TEST_DIR")) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }

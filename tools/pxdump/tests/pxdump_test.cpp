@@ -14,6 +14,7 @@
 #include "platform/paradox/header.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 using namespace paradox;
 
@@ -32,12 +33,8 @@ std::string RunCommand(const std::string& cmd, int* rc) {
 class PxdumpTest : public ::testing::Test {
  protected:
   paradox::crashtest::SkipSyncScope skipSync_;
-  void SetUp() override {
-    char tmpl[] = "/tmp/voz-pxdump-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  rtl_test::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
 };
 
 }  // namespace

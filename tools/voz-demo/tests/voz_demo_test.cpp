@@ -20,6 +20,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/tests/temp_dir.h"
 #include "tools/voz-demo/demo_text.h"
 #include "tools/voz-demo/installer.h"
 
@@ -32,8 +33,8 @@ class VozDemo : public ::testing::Test {
   static void SetUpTestSuite() {
     // the page cache outlives this process; what is checked here is content, not durability
     skipSync_.emplace();
-    raiz_ = fs::temp_directory_path() / ("voz-demo-" + std::to_string(::getpid()));
-    fs::remove_all(raiz_);
+    tmp_.emplace();
+    raiz_ = tmp_->path();
     fs::create_directories(raiz_ / "bin");
     for (const char* n : {"VOZ", "libpdox.so"}) std::fclose(std::fopen((raiz_ / "bin" / n).c_str(), "w"));
     demo::Opcoes o;
@@ -44,16 +45,18 @@ class VozDemo : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete resumo_;
-    fs::remove_all(raiz_);
+    tmp_.reset();
     skipSync_.reset();
   }
 
   static std::optional<paradox::crashtest::SkipSyncScope> skipSync_;
+  static std::optional<rtl_test::TempDir> tmp_;
   static fs::path raiz_;
   static demo::Resumo* resumo_;
 };
 
 std::optional<paradox::crashtest::SkipSyncScope> VozDemo::skipSync_;
+std::optional<rtl_test::TempDir> VozDemo::tmp_;
 fs::path VozDemo::raiz_;
 demo::Resumo* VozDemo::resumo_ = nullptr;
 

@@ -1,6 +1,7 @@
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 
 #include <ostream>
+#include <stdexcept>
 
 #include "pdv/sale/recording/parcelas.h"
 #include "pdv/sale/reservas.h"
@@ -138,6 +139,17 @@ void Gravacao::CriaListasPresentes(int casais) {
 void Gravacao::TearDown() {
   Fecha();
   presentes = {};
+}
+
+bool Gravacao::Grava() {
+  ImpressaoDupla impressao;
+  SempreSim dlg;
+  return recording::GravaVendaPedido(t, w, ctx, impressao);
+}
+
+void Gravacao::AbreEGrava() {
+  Abre();
+  if (!Grava()) throw std::runtime_error("not recorded");
 }
 
 void Gravacao::Abre() {

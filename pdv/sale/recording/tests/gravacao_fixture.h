@@ -59,6 +59,10 @@ class Gravacao : public ::testing::Test {
   void Abre();
   void Fecha();
   Estado Le();
+  // The sale recorded on the open tables, the operator answering Yes and its document printed.
+  bool Grava();
+  // A kill sweep's step: the tables opened and the sale recorded, else it throws.
+  void AbreEGrava();
   // The session of the sale: mode, client 7, the plan of condition 3.
   void PreparaVenda(core::TModoOperacao modo);
   // The temporary table of another terminal, with the same lines.

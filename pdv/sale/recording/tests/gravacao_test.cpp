@@ -1002,11 +1002,7 @@ TEST_F(Gravacao, ARowAnotherStationHoldsForAMomentIsWaitedFor) {
 }
 
 TEST_F(Gravacao, TheWriteOffTakesTheReservationOffTheLine) {
-  {
-    ImpressaoDupla impressao;
-    SempreSim dlg;
-    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-  }
+  ASSERT_TRUE(Grava());
   EXPECT_DOUBLE_EQ(Le().sre1, 0);
   // The rows stay until the next sale starts; none still holds a reservation
   // to be given back then.
@@ -1025,11 +1021,7 @@ TEST_F(Gravacao, WithoutStockControlNoRowSaysWrittenOff) {
   TbEmp.FieldByName("CFG_EMP")->SetAsString(cfg);
   TbEmp.Post();
   const Estado antes = Le();
-  {
-    ImpressaoDupla impressao;
-    SempreSim dlg;
-    ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-  }
+  ASSERT_TRUE(Grava());
   const Estado e = Le();
   EXPECT_DOUBLE_EQ(e.sfi1, antes.sfi1);
   EXPECT_DOUBLE_EQ(e.sfi2, antes.sfi2);
@@ -1274,13 +1266,7 @@ TEST_F(Gravacao, ARecordingKilledAtSampledWritesLeavesAllOfAStepOrNothing) {
             SetUp();
             Fecha();
           },
-      .op =
-          [&] {
-            Abre();
-            ImpressaoDupla impressao;
-            SempreSim dlg;
-            if (!recording::GravaVendaPedido(t, w, ctx, impressao)) throw std::runtime_error("not recorded");
-          },
+      .op = [&] { AbreEGrava(); },
       .check =
           [&](long, bool) {
             Abre();

@@ -47,11 +47,7 @@ class Recebimento : public Gravacao {
   void SetUp() override {
     Gravacao::SetUp();
     PreparaVenda(core::modoPedido);
-    {
-      ImpressaoDupla impressao;
-      SempreSim dlg;
-      ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-    }
+    ASSERT_TRUE(Grava());
     pedido = w.Venda.Pedido;
     TbMsp.Refresh();
     TbMsp.SetIndexFieldNames("PED_MSP");
@@ -274,54 +270,47 @@ TEST_F(Gravacao, ASalePaidWithAChequeKilledAtEverySeventhWriteAndRecordedAgainSt
   };
   int nada = 0, meio = 0, tudo = 0;
   Estado antes;
-  const long fim = kill_sweep::Run({.prepare =
-                                        [&] {
-                                          prepara();
-                                          antes = Le();
-                                          Fecha();
-                                        },
-                                    .op =
-                                        [&] {
-                                          Abre();
-                                          ImpressaoDupla impressao;
-                                          SempreSim dlg;
-                                          if (!recording::GravaVendaPedido(t, w, ctx, impressao))
-                                            throw std::runtime_error("not recorded");
-                                        },
-                                    .check =
-                                        [&](long, bool) {
-                                          Abre();
-                                          const Estado e = Le();
-                                          if (e.cabecalhos == 0) {
-                                            ++nada;
-                                            EXPECT_EQ(e.cheques, 0);
-                                          } else if (e.status == "G") {
-                                            ++meio;
-                                            EXPECT_EQ(e.cheques, 1);
-                                            EXPECT_TRUE(chequeMarcado()) << "the unfinished recording's mark";
-                                          } else {
-                                            ++tudo;
-                                            EXPECT_EQ(e.status, "L");
-                                            EXPECT_EQ(e.cheques, 1);
-                                            EXPECT_FALSE(chequeMarcado());
-                                          }
-                                          // The restart: the sale, still open on the screen, is recorded again.
-                                          const bool gravada = e.status == "L";
-                                          if (!gravada) {
-                                            ImpressaoDupla impressao;
-                                            SempreSim dlg;
-                                            ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-                                          }
-                                          const Estado depois = Le();
-                                          EXPECT_EQ(depois.cabecalhos, 1) << depois;
-                                          EXPECT_EQ(depois.status, "L");
-                                          EXPECT_EQ(depois.cheques, 1);
-                                          EXPECT_EQ(depois.lancamentos, 3);
-                                          EXPECT_DOUBLE_EQ(depois.lcu_cli, antes.lcu_cli + totalVenda);
-                                          EXPECT_FALSE(chequeMarcado());
-                                        },
-                                    .maxWrites = 3000,
-                                    .every = 7});
+  const long fim = kill_sweep::Run({
+      .prepare =
+          [&] {
+            prepara();
+            antes = Le();
+            Fecha();
+          },
+      .op = [&] { AbreEGrava(); },
+      .check =
+          [&](long, bool) {
+            Abre();
+            const Estado e = Le();
+            if (e.cabecalhos == 0) {
+              ++nada;
+              EXPECT_EQ(e.cheques, 0);
+            } else if (e.status == "G") {
+              ++meio;
+              EXPECT_EQ(e.cheques, 1);
+              EXPECT_TRUE(chequeMarcado()) << "the unfinished recording's mark";
+            } else {
+              ++tudo;
+              EXPECT_EQ(e.status, "L");
+              EXPECT_EQ(e.cheques, 1);
+              EXPECT_FALSE(chequeMarcado());
+            }
+            // The restart: the sale, still open on the screen, is recorded again.
+            const bool gravada = e.status == "L";
+            if (!gravada) {
+              ASSERT_TRUE(Grava());
+            }
+            const Estado depois = Le();
+            EXPECT_EQ(depois.cabecalhos, 1) << depois;
+            EXPECT_EQ(depois.status, "L");
+            EXPECT_EQ(depois.cheques, 1);
+            EXPECT_EQ(depois.lancamentos, 3);
+            EXPECT_DOUBLE_EQ(depois.lcu_cli, antes.lcu_cli + totalVenda);
+            EXPECT_FALSE(chequeMarcado());
+          },
+      .maxWrites = 3000,
+      .every = 7,
+  });
   EXPECT_GT(fim, 0);
   EXPECT_GT(nada, 0);
   EXPECT_GT(meio, 0);
@@ -358,11 +347,7 @@ TEST_F(Gravacao, AnOrderReceivedOnAnInvoiceOrACouponLeavesTheBackOfficeTheStockO
       SetUp();
       PreparaVenda(c.pedido ? core::modoPedido : core::modoVenda);
       w.GravacaoLocal = local;
-      {
-        ImpressaoDupla impressao;
-        SempreSim dlg;
-        ASSERT_TRUE(recording::GravaVendaPedido(t, w, ctx, impressao));
-      }
+      ASSERT_TRUE(Grava());
       const int pedido = w.Venda.Pedido;
       if (c.pedido) {
         // The recall's rows in the terminal's table, the order's header marked

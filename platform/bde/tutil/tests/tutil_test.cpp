@@ -17,6 +17,7 @@
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using paradox::FieldType;
@@ -26,15 +27,8 @@ namespace {
 class TUtilTest : public ::testing::Test {
  protected:
   paradox::crashtest::SkipSyncScope skipSync_;
-  void SetUp() override {
-    char tmpl[] = "/tmp/voz-tu-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    ASSERT_EQ(tutil::TUInit(&h_), 0);
-  }
-  void TearDown() override {
-    tutil::TUExit(h_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_EQ(tutil::TUInit(&h_), 0); }
+  void TearDown() override { tutil::TUExit(h_); }
   std::string p(const std::string& n) const { return dir_ + "/" + n; }
   void Make(const std::string& name, int n) {
     paradox::TableDef d;
@@ -74,7 +68,8 @@ class TUtilTest : public ::testing::Test {
     }
     return out;
   }
-  std::string dir_;
+  rtl_test::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
   tutil::hTUses h_ = 0;
 };
 
@@ -267,32 +262,33 @@ TEST_F(TUtilTest, ARebuiltTableNeverStandsWithoutWhatItSetAsideAfterAPowerCut) {
   const std::string original = disk[db];
   for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());  // the files live in memory only
   int rebuilt = 0;
-  fault_sweep::Run(
-      {.prepare = [&](paradox::FaultEnv& e) { fault_sweep::Load(e, disk); },
-       .body =
-           [&](paradox::FaultEnv& e) {
-             tutil::hTUses h = 0;
-             if (tutil::TUInit(&h, e) != 0) throw std::runtime_error("TUInit");
-             const int rc =
-                 tutil::TURebuildTable(h, db, "PARADOX", p("BACKUP.DB"), p("KEYVIOL.DB"), p("PROBLEM.DB"), nullptr);
-             tutil::TUExit(h);
-             if (rc != 0) throw std::runtime_error(tutil::ErrorText(rc));
-           },
-       .check =
-           [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
-             const uint32_t rows = paradox::Table::Open(db, paradox::OpenMode::ReadOnly, &e)->recordCount();
-             if (rows == 100) {
-               EXPECT_FALSE(trial.completed());  // the table as it was
-               return;
-             }
-             ++rebuilt;
-             EXPECT_EQ(rows, 99u);
-             ASSERT_TRUE(e.exists(p("BACKUP.DB")));
-             EXPECT_TRUE(e.contents(p("BACKUP.DB")) == original) << "the backup is not the table as it was";
-             ASSERT_TRUE(paradox::Table::Exists(p("KEYVIOL.DB"), &e));
-             EXPECT_EQ(paradox::Table::Open(p("KEYVIOL.DB"), paradox::OpenMode::ReadOnly, &e)->recordCount(), 1u);
-           },
-       .faults = {fault_sweep::Fault::PowerLoss}});
+  fault_sweep::Run({
+      .prepare = [&](paradox::FaultEnv& e) { fault_sweep::Load(e, disk); },
+      .body =
+          [&](paradox::FaultEnv& e) {
+            tutil::hTUses h = 0;
+            if (tutil::TUInit(&h, e) != 0) throw std::runtime_error("TUInit");
+            const int rc =
+                tutil::TURebuildTable(h, db, "PARADOX", p("BACKUP.DB"), p("KEYVIOL.DB"), p("PROBLEM.DB"), nullptr);
+            tutil::TUExit(h);
+            if (rc != 0) throw std::runtime_error(tutil::ErrorText(rc));
+          },
+      .check =
+          [&](paradox::FaultEnv& e, const fault_sweep::Trial& trial) {
+            const uint32_t rows = paradox::Table::Open(db, paradox::OpenMode::ReadOnly, &e)->recordCount();
+            if (rows == 100) {
+              EXPECT_FALSE(trial.completed());  // the table as it was
+              return;
+            }
+            ++rebuilt;
+            EXPECT_EQ(rows, 99u);
+            ASSERT_TRUE(e.exists(p("BACKUP.DB")));
+            EXPECT_TRUE(e.contents(p("BACKUP.DB")) == original) << "the backup is not the table as it was";
+            ASSERT_TRUE(paradox::Table::Exists(p("KEYVIOL.DB"), &e));
+            EXPECT_EQ(paradox::Table::Open(p("KEYVIOL.DB"), paradox::OpenMode::ReadOnly, &e)->recordCount(), 1u);
+          },
+      .faults = {fault_sweep::Fault::PowerLoss},
+  });
   EXPECT_GT(rebuilt, 0);
 }
 
@@ -312,35 +308,36 @@ TEST_F(TUtilTest, ARebuildThatDiedMidwayIsNoDamageOfTheStructure) {
                                  nullptr);
   };
   paradox::crashtest::countEveryFileUnder(dir_);
-  const long last = kill_sweep::Run(
-      {.prepare =
-           [&] {
-             for (auto& e : fs::directory_iterator(dir_))
-               if (e.is_regular_file()) fs::remove(e.path());
-             for (auto& e : fs::directory_iterator(kept)) fs::copy_file(e.path(), p(e.path().filename().string()));
-             fs::remove_all(p("B"));
-             fs::create_directories(p("B"));
-           },
-       .op =
-           [&] {
-             tutil::hTUses h = 0;
-             if (tutil::TUInit(&h) != 0 || rebuild(h) != 0) throw std::runtime_error("not rebuilt");
-           },
-       .check =
-           [&](long, bool killed) {
-             if (!killed) return;
-             uint16_t fields = 0, indexes = 0, security = 0, validity = 0, refInt = 0, opt = 0, optLen = 0;
-             EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &fields, &indexes, &security, &validity, &refInt, &opt,
-                                                  &optLen),
-                       0);
-             EXPECT_EQ(fields, 2);
-             tutil::CRTblDesc desc;
-             EXPECT_EQ(tutil::TUFillCRTblDesc(h_, &desc, p("T.db"), nullptr), 0);
-             EXPECT_EQ(desc.fields.size(), 2u);
-             EXPECT_EQ(rebuild(h_), 0);
-             EXPECT_EQ(paradox::Table::Open(p("T.db"), paradox::OpenMode::ReadOnly)->recordCount(), 300u);
-           },
-       .maxWrites = 400});
+  const long last = kill_sweep::Run({
+      .prepare =
+          [&] {
+            for (auto& e : fs::directory_iterator(dir_))
+              if (e.is_regular_file()) fs::remove(e.path());
+            for (auto& e : fs::directory_iterator(kept)) fs::copy_file(e.path(), p(e.path().filename().string()));
+            fs::remove_all(p("B"));
+            fs::create_directories(p("B"));
+          },
+      .op =
+          [&] {
+            tutil::hTUses h = 0;
+            if (tutil::TUInit(&h) != 0 || rebuild(h) != 0) throw std::runtime_error("not rebuilt");
+          },
+      .check =
+          [&](long, bool killed) {
+            if (!killed) return;
+            uint16_t fields = 0, indexes = 0, security = 0, validity = 0, refInt = 0, opt = 0, optLen = 0;
+            EXPECT_EQ(tutil::TUGetCRTblDescCount(h_, p("T.db"), &fields, &indexes, &security, &validity, &refInt, &opt,
+                                                 &optLen),
+                      0);
+            EXPECT_EQ(fields, 2);
+            tutil::CRTblDesc desc;
+            EXPECT_EQ(tutil::TUFillCRTblDesc(h_, &desc, p("T.db"), nullptr), 0);
+            EXPECT_EQ(desc.fields.size(), 2u);
+            EXPECT_EQ(rebuild(h_), 0);
+            EXPECT_EQ(paradox::Table::Open(p("T.db"), paradox::OpenMode::ReadOnly)->recordCount(), 300u);
+          },
+      .maxWrites = 400,
+  });
   paradox::crashtest::countEveryFileUnder("");
   EXPECT_GT(last, 0);
 }

@@ -2,6 +2,7 @@
 #include "platform/paradox/env.h"
 #include "platform/paradox/table.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,8 @@ TEST(Dicionario, RefusesBadSourceNamingTheLine) {
 }
 
 TEST(Dicionario, StructureReadBackFromTbStrDEqualsTheSource) {
-  const fs::path dir = fs::temp_directory_path() / ("pdox-dic-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const rtl_test::TempDir tmp;
+  const fs::path dir = tmp.path();
   const paradox::crashtest::SkipSyncScope skipSync;  // durability is not what this test is about
   const std::string texto =
       "version 3\n"
@@ -110,7 +110,6 @@ TEST(Dicionario, StructureReadBackFromTbStrDEqualsTheSource) {
   EXPECT_TRUE(lida.indices[1].unico && lida.indices[1].semCaixa && lida.indices[1].descendente);
   EXPECT_FALSE(lida.indices[0].unico || lida.indices[0].semCaixa || lida.indices[0].descendente);
   EXPECT_THROW(pdox::LeEstrutura(dir.string(), "T2"), pdox::EDicionario);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/tests/child_process.h"
+#include "platform/rtl/tests/temp_dir.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ const char* kV1 =
 class Pdox : public ::testing::Test {
  protected:
   paradox::crashtest::SkipSyncScope skipSync_;  // the page cache outlives a killed process: kills, not power loss
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pdox-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "dados");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "dados"); }
 
   // A root whose Tabelas holds a dictionary with the shipped dictionary tables and `tabela`.
   std::string Raiz(const std::string& nome, const std::string& tabela) {
@@ -75,7 +70,8 @@ class Pdox : public ::testing::Test {
 
   std::string Log(const std::string& raiz) { return Le(fs::path(raiz) / "Tabelas" / "Pdox.log"); }
 
-  fs::path dir_;
+  rtl_test::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(Pdox, CreatesTableWithPrimaryAndSecondaryIndexesAndTwin) {
