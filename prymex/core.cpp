@@ -77,11 +77,6 @@ State& St() {
   return s;
 }
 
-char SchalterVersion() {
-  const std::string n = ModelName();
-  return n.size() >= 10 ? n[9] : ' ';
-}
-
 void ShowError(const std::string& utf8) { Show(MessageKind::Error, utf8); }
 void ShowInfo(const std::string& utf8) { Show(MessageKind::Information, utf8); }
 void NoModel(const std::string& prefixUtf8) {

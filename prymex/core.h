@@ -57,9 +57,8 @@ void ReiniciaEstado();
 
 inline bool HasModel() { return St().model >= 0; }
 inline const std::string ModelName() { return HasModel() ? kModels[St().model].name : std::string(); }
-inline bool Is(const char* name) { return ModelName() == name; }
-// Schalter version character: '2', '3' or 'S'.
-char SchalterVersion();
+// The selected model has this variant flag (models.def).
+inline bool Has(Variant v) { return HasModel() && (kModels[St().model].variant & v) != 0; }
 
 inline void SetError(int r) { St().lastError = static_cast<int16_t>(r); }
 

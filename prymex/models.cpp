@@ -7,13 +7,13 @@
 namespace prymex {
 
 // A line of the table names its family's table, defined in the family's folder.
-#define PRYMEX_MODEL(name, dll, family) extern const Driver kDriver##family;
+#define PRYMEX_MODEL(name, dll, family, variant) extern const Driver kDriver##family;
 #include "prymex/models.def"
 #undef PRYMEX_MODEL
 
 namespace {
 constexpr Model kTable[] = {
-#define PRYMEX_MODEL(name, dll, family) {name, dll, &kDriver##family},
+#define PRYMEX_MODEL(name, dll, family, variant) {name, dll, &kDriver##family, variant},
 #include "prymex/models.def"
 #undef PRYMEX_MODEL
 };

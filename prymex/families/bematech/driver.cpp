@@ -134,9 +134,9 @@ void ImprimeCheque(const Cheque& c) {
                NomeDoMes(Copy(D, 3, 2)), Copy(D, 5, 4), ""});
 }
 
-// Flag word from Le_Variaveis' first two bytes; BEMATECH_II3 gives it high byte first, bits reversed.
-uint16_t FlagWord(const unsigned char* b, bool ii3) {
-  if (!ii3) return static_cast<uint16_t>(b[0] | (b[1] << 8));
+// Flag word from Le_Variaveis' first two bytes, high byte first and bits reversed on some models.
+uint16_t FlagWord(const unsigned char* b, bool reversed) {
+  if (!reversed) return static_cast<uint16_t>(b[0] | (b[1] << 8));
   const uint16_t w = static_cast<uint16_t>((b[0] << 8) | b[1]);
   uint16_t r = 0;
   for (int k = 0; k < 16; ++k)
@@ -151,7 +151,7 @@ std::string LerTributos() {
   SetError(*r);
   if (*r != 0) return {};
   std::string prefix;
-  if (Is("BEMATECH_IIM")) {
+  if (Has(kRateMapInReply)) {
     auto l = FirstLine("mp20fi.ret");
     if (!l) return "Erro ao ler arquivo";
     WriteFile("tavro.log", *l + "\r\n");
@@ -161,7 +161,7 @@ std::string LerTributos() {
   } else {
     unsigned char vars[kBuf] = {};
     if (!Call(bematech::Fn().Le_Variaveis, reinterpret_cast<char*>(vars))) return {};
-    prefix = Pic(FlagWord(vars, Is("BEMATECH_II3")), 5);
+    prefix = Pic(FlagWord(vars, Has(kFlagWordReversed)), 5);
   }
   auto r2 = Bema("26");
   if (!r2) return {};
@@ -169,13 +169,13 @@ std::string LerTributos() {
   if (*r2 != 0) return {};
   auto values = FirstLine("mp20fi.ret");
   if (!values) return "Erro ao ler arquivo";
-  if (Is("BEMATECH_IIM")) AppendLine("tavro.log", *values);
+  if (Has(kRateMapInReply)) AppendLine("tavro.log", *values);
   return prefix + *values;
 }
 
 void ParseTributos(const std::string& t, Tabela& tabela) {
   long long n = 0;
-  if (Is("BEMATECH_IIM")) {
+  if (Has(kRateMapInReply)) {
     if (t.size() < 18 || !ToInt(t.substr(16, 2), n)) return;
     for (int i = 0; i < n && i < 16 && 18 + 4 * i + 4 <= static_cast<int>(t.size()); ++i)
       tabela.Poe(t[i], t.substr(18 + 4 * i, 4));
@@ -191,8 +191,8 @@ void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   auto& s = St();
   if (s.rateCount >= 16) return AliquotasExcedidas();
   s.rates[s.rateCount + 1] = {kind, digits};
-  if (!Is("BEMATECH_I")) return Envia("07", {digits, kind == 'S' ? "1" : "0"});
-  // BEMATECH_I takes the value alone, then the service flags of all sixteen.
+  if (Has(kRateKinds)) return Envia("07", {digits, kind == 'S' ? "1" : "0"});
+  // Otherwise the value alone, then the service flags of all sixteen.
   auto r = Bema("07", {digits});
   if (!r) return;
   SetError(*r);
@@ -211,7 +211,7 @@ void ImprimeTexto(const std::string& t) { Envia("20", {t + "\n\r"}); }
 
 void EmiteCNF(const std::string& texto, int, double, int64_t v100) {
   std::vector<std::string> f{texto, PicCampo(v100, 14)};
-  if (ModelName().rfind("BEMATECH_II", 0) == 0) f.push_back(FirstPromo());
+  if (Has(kPromoOnNonFiscal)) f.push_back(FirstPromo());
   auto r = Bema("25", f);
   if (!r) return;
   SetError(*r);

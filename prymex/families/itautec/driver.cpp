@@ -63,9 +63,7 @@ std::string LerTributos() {
 void ImprimeTexto(const std::string& t) { CallE(itautec::Fn().E4Print, Copy(t, 1, 48).c_str()); }
 
 // The emulator is told apart by the maker's second argument.
-void DefinePorta(uint8_t porta) {
-  CallE(itautec::Fn().E4Open, static_cast<int>(porta), ModelName().find("EMULADOR") != std::string::npos ? 2 : 1);
-}
+void DefinePorta(uint8_t porta) { CallE(itautec::Fn().E4Open, static_cast<int>(porta), Has(kEmulator) ? 2 : 1); }
 
 void FechaPorta() { CallE(itautec::Fn().E4Close); }
 

@@ -55,7 +55,7 @@ void AbreCupom() { Envia("10"); }
 
 void InsereItem(const ItemVenda& it) {
   std::string qty, price;
-  if (Is("NCR_I")) {
+  if (Has(kWholeAmounts)) {
     qty = std::to_string(Scaled(it.q, 3));
     price = std::to_string(Scaled(it.v, 2));
   } else {
@@ -69,9 +69,9 @@ void InsereItem(const ItemVenda& it) {
 
 void DescontoOuAcrescimo(bool desconto, double valor) { Envia((desconto ? "13" : "24") + Pic(Scaled(valor, 2), 3)); }
 
-// Payment of method `indice` (NCR_I names it); the voucher pays the same way.
+// Payment of method `indice` (by name or number); the voucher pays the same way.
 void Paga(int indice, int64_t v100) {
-  Envia("25" + (Is("NCR_I") ? PayName(indice) : Pic(indice, 2)) + "\\" + Pic(v100, 3));
+  Envia("25" + (Has(kPaysByName) ? PayName(indice) : Pic(indice, 2)) + "\\" + Pic(v100, 3));
 }
 
 void DefineCondicao(int indice, double valor) { Paga(indice, Scaled(valor, 2)); }
@@ -92,15 +92,15 @@ void FechaCupom() { Envia("190\\" + campoTexto(FirstPromo(), 40, "D")); }
 void IniciaDia(const std::string& op) {
   const auto& s = St();
   const std::string D = std::to_string(s.dst);
-  if (Is("NCR_I")) return Envia("01" + D + "\\" + op);
+  if (!Has(kManagerialReports)) return Envia("01" + D + "\\" + op);
   atualizaCondicaoPagamentoImpl();
   Envia("01" + D + "\\" + op + "\\" + std::to_string(s.managerial));
 }
 
-void ReducaoZ() { Envia(Is("NCR_I") ? "09" : "09" + std::to_string(St().managerial)); }
+void ReducaoZ() { Envia(!Has(kManagerialReports) ? "09" : "09" + std::to_string(St().managerial)); }
 
 void LeituraX() {
-  if (Is("NCR_I")) return Envia("70");
+  if (!Has(kManagerialReports)) return Envia("70");
   if (auto r = Ncr("700")) {
     SetError(*r);
     if (*r == 0) Envia("190");
@@ -136,15 +136,15 @@ void LeituraImpressa(const std::string& ini, const std::string& fim) {
 }
 
 void FechaRelatorio() {
-  if (Is("NCR_II")) fechaCupomFiscalImpl();
+  if (Has(kManagerialReports)) fechaCupomFiscalImpl();
 }
 
 void AbreGaveta() { Envia("21"); }
 
-// NCR_I prints the amount in words too, on two lines of up to 64.
+// The amount in words, where printed, on two lines of up to 64.
 void ImprimeCheque(const Cheque& c) {
   std::string cmd = "2070\\67\\" + Pic(c.v100, 3) + "\\";
-  if (Is("NCR_I")) {
+  if (Has(kChequeInWords)) {
     TExtensoX x;
     x.ValorPorExtenso(PicDec(c.valor, 1, 2));
     std::string a = x.Extenso, b;
@@ -178,7 +178,7 @@ void ParseTributos(const std::string& t, Tabela& tabela) {
 // The nine slots are sent whole, then which of them are in use.
 void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   auto& s = St();
-  if (Is("NCR_I") && kind != 'T') {
+  if (!Has(kRateKinds) && kind != 'T') {
     ShowError("Erro ao cadastrar tributo. Aliquota não suportada pela impressora.");
     return;
   }
@@ -189,7 +189,7 @@ void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   for (int p = 1; p <= 9; ++p) {
     const auto& e = s.rates[p];
     const std::string d = e.digits.empty() ? "0000" : e.digits;
-    c += (p > 1 ? "\\" : "") + (Is("NCR_II") ? std::string(1, e.kind == ' ' ? 'T' : e.kind) + d : d);
+    c += (p > 1 ? "\\" : "") + (Has(kRateKinds) ? std::string(1, e.kind == ' ' ? 'T' : e.kind) + d : d);
   }
   auto r = Ncr(c);
   if (!r) return;
@@ -207,11 +207,11 @@ std::string Joined(const std::string* names, int last) {
 void AtualizaTipoCNF() { Envia("85" + Joined(St().cnfNames, 10)); }
 
 void AtualizaCondicaoPagamento() {
-  if (Is("NCR_II")) Envia("88" + Joined(St().payNames, 15));
+  if (!Has(kPaysByName)) Envia("88" + Joined(St().payNames, 15));
 }
 
 void ImprimeTexto(const std::string& t) {
-  if (Is("NCR_II")) Envia("08" + campoTexto(t, 40, "D"));
+  if (Has(kTextLines)) Envia("08" + campoTexto(t, 40, "D"));
 }
 
 // A refused step stops the rest and stays the answer: paying and ending after it would close the

@@ -66,7 +66,7 @@ void AbreCupom() {
 void InsereItem(const ItemVenda& it) {
   auto& fn = schalter::Fn();
   const std::string code = Copy(it.codigo, 1, 13);
-  if (SchalterVersion() == '2') {
+  if (Has(kTextItemLine)) {
     // The printer reads the quantity in hundredths from a pair of 16 characters: a quantity with
     // thousandths, or a pair cut to fit, would be sold as another amount.
     const std::string pair = PicDec(it.q, 1, 2) + "x" + PicDec(it.v, 1, 2);
@@ -90,7 +90,7 @@ void DescontoOuAcrescimo(bool desconto, double valor) {
 // Payment of method `indice`, the amount in its field of 10 (PicCampo); the voucher pays the same way.
 void Paga(int indice, const std::string& v10) {
   auto& fn = schalter::Fn();
-  if (SchalterVersion() == '2')
+  if (Has(kPaysByName))
     CallE(fn.ecfPagCancPag, 0, SText(PayName(indice)), SText(v10), 1, 0);
   else
     CallE(fn.ecfPagamento, 0, SText(Pic(indice, 2)), SText(v10), 0);
@@ -109,7 +109,7 @@ void Cancela(bool ultimo, double) {
 }
 
 void CancelaItem(const std::string&) {
-  if (SchalterVersion() == '2')
+  if (Has(kTextItemLine))
     CallE(schalter::Fn().ecfCancItem, SText(""));
   else
     CallE(schalter::Fn().ecfCancItemDef, NumeroCampo(std::to_string(schalter::Est().itens), 4).c_str(), " ");
@@ -185,7 +185,7 @@ void CadastraTributo(const std::string&, char kind, const std::string& digits) {
   if (p > 15) return AliquotasExcedidas();
   s.rateCount = static_cast<uint8_t>(p);
   s.rates[p] = {kind, digits};
-  if (SchalterVersion() == '3')
+  if (Has(kRateKinds))
     CallE(schalter::Fn().ecfCargaAliqSelect, SText(Pic(p, 2)), SText(std::string(1, kind)), SText(digits));
   else
     CallE(schalter::Fn().ecfCargaTabAliq, p, SText(digits));

@@ -132,7 +132,7 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
 // would replace the opening's.
 void EmiteVinculado(int condicao, const std::vector<std::string>& linhas) {
   const std::string c2 = PicCampo(condicao, 2);  // refused before the voucher opens
-  Envia("19", "00" + sweda::Est().cupom + c2 + (Is("SWEDA_IE") ? "00" : ""));
+  Envia("19", "00" + sweda::Est().cupom + c2 + (Has(kLinkedOpeningPadded) ? "00" : ""));
   if (St().lastError != 0) return;
   for (const auto& l : linhas) Envia("08", "0" + l);
   FechaNaoFiscal();
