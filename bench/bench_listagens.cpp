@@ -26,11 +26,7 @@
 #include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-
-extern "C" {
-void fListagem_Produtos();
-void fListagem_Produtos_CM();
-}
+#include "zuduzaver/exports.h"
 
 namespace {
 

@@ -58,8 +58,7 @@
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/Unicfcli.h"
-
-extern "C" host::TListagemCli fListagem_Cli;
+#include "zuduzaver/exports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The fifty listing exports. Each stores its arguments into the pool slots
-// its list names (the others keep their values), prepares TabPadroes, and
-// opens its form.
+// The fifty listing exports (exports.h). Each stores its arguments into the
+// pool slots its list names (the others keep their values), prepares
+// TabPadroes, and opens its form.
 #include <QApplication>
 
 #include "platform/bde/dataset.h"
@@ -55,6 +55,7 @@
 #include "zuduzaver/UnicfProc.h"
 #include "zuduzaver/UnicfTransf.h"
 #include "zuduzaver/Unicfcli.h"
+#include "zuduzaver/exports.h"
 #include "zuduzaver/unicfdep.h"
 #include "zuduzaver/unicfdum.h"
 

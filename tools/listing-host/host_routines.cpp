@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/bde/errors.h"
 #include "platform/bde/query.h"
@@ -435,10 +436,6 @@ zz::TDataSource* Sessao::Fonte(const std::string& nome, const std::string& pasta
 
 namespace {
 
-using DS = bde::TDataSet* const*;
-using SS = bde::TSession* const*;
-using Txt = const std::string&;
-
 // What most listings take: the company, the operator, an absent table, the session, the standard
 // folder.
 struct Comuns {
@@ -452,8 +449,7 @@ struct Comuns {
 
 void ChamaRastreamento(void* sym, Sessao& s) {
   const Comuns c(s);
-  using F = void(DS, SS, Txt, Txt, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Rastreamento);
   reinterpret_cast<F*>(sym)(&c.emp, &c.ses, s.codigoModulo, s.diretorioDados, s.nomeBanco, ProcTrataErro,
                             ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcTestaData,
                             FuncAtivacao, ProcFechamento);
@@ -461,9 +457,7 @@ void ChamaRastreamento(void* sym, Sessao& s) {
 
 void ChamaJuros(void* sym, Sessao& s) {
   const Comuns c(s);
-  using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Juros);
   reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &c.nada, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
                             s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
                             ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
@@ -472,10 +466,7 @@ void ChamaJuros(void* sym, Sessao& s) {
 
 void ChamaServicos(void* sym, Sessao& s) {
   const Comuns c(s);
-  using F = void(DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcIconeForm, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
-                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, Txt, zz::TProcCriacaoForm,
-                 zz::TFuncFormatoDecimal, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Servicos);
   reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &c.ses, s.codigoModulo, ProcAtivacao, ProcIconeForm, s.nomeBanco,
                             ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
                             s.diretorioDados, ProcCriacaoForm, FuncFormatoDecimal, ProcAbreTabelasForm,
@@ -485,9 +476,7 @@ void ChamaServicos(void* sym, Sessao& s) {
 void ChamaFor(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* sit = &s.situacoes;
-  using F = void(DS, DS, DS, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_For);
   reinterpret_cast<F*>(sym)(&c.opr, &sit, &c.emp, &c.ses, s.codigoModulo, s.nomeBanco, ProcIconeForm, ProcAtivacao,
                             ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
                             ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
@@ -496,9 +485,7 @@ void ChamaFor(void* sym, Sessao& s) {
 void ChamaOrgaos(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* org = &s.orgaos;
-  using F = void(DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
-                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Orgaos);
   reinterpret_cast<F*>(sym)(&org, &c.emp, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta,
                             ProcPrimeiraLetraMaiuscula, ProcRoredez, s.diretorioBase, ProcAbreTabelasForm,
                             ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
@@ -509,10 +496,7 @@ void ChamaProtocolos(void* sym, Sessao& s) {
   bde::TDataSet* cli = &s.clientes;
   bde::TDataSet* sit = &s.situacoes;
   LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
-  using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData, Txt,
-                 Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                 zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Protocolos);
   reinterpret_cast<F*>(sym)(&c.emp, &cli, &sit, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
                             ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
                             ProcTestaData, s.diretorioDados, s.nomeBanco, ProcAbreTabelasForm, ProcFechaTabelasForm,
@@ -525,10 +509,7 @@ void ChamaProcessos(void* sym, Sessao& s) {
   bde::TDataSet* org = &s.orgaos;
   bde::TDataSet* sit = &s.situacoes;
   LeSituacoesClientes(s.Tabela("TbSitua", s.nomeBanco));
-  using F = void(DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes, zz::TProcTestaData, Txt,
-                 Txt, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                 zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Processos);
   reinterpret_cast<F*>(sym)(&c.emp, &cli, &org, &sit, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
                             ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, ProcPreencheSituacoes,
                             ProcTestaData, s.diretorioDados, s.nomeBanco, s.diretorioBase, ProcAbreTabelasForm,
@@ -548,10 +529,7 @@ void ChamaDemo(void* sym, Sessao& s) {
     // No chart: the links go unnamed.
   }
   bde::TDataSet* pla = &s.plano;
-  using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, Txt, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta, int,
-                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                 zz::TProcFechamento);
+  using F = decltype(fListagem_Demo);
   reinterpret_cast<F*>(sym)(&c.emp, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9], &pla, &c.ses,
                             s.codigoModulo, s.diretorioDados, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula,
                             ProcTrataErro, ProcGravaErroSQL, FuncNivelConta, s.tipoDemonstrativo, ProcAbreTabelasForm,
@@ -584,11 +562,7 @@ void ChamaProdutosCM(void* sym, Sessao& s) {
   const int saldos = cfg.size() >= 14 && cfg[13] == 'S';
   const int casasValores = int(s.empresa.FieldByName("cdv_emp")->AsInteger());
   const int casasQuantidades = int(s.empresa.FieldByName("cdq_emp")->AsInteger());
-  using F = void(DS, DS, DS, DS, DS, DS, DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL,
-                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao,
-                 zz::TProcIconeForm, zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, Txt, Txt, int, int, int,
-                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                 zz::TProcFechamento);
+  using F = decltype(fListagem_Produtos_CM);
   reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &gru, &mte, &tit, &pro, &est, &mar, &mod, &c.ses, s.codigoModulo,
                             ProcTrataErro, ProcGravaErroSQL, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez,
                             ProcAtivacao, ProcIconeForm, FuncFormatoDecimal, ProcCriacaoForm, s.nomeBanco,
@@ -600,9 +574,7 @@ void ChamaProdutos(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* pro = &s.produtos;
   bde::TDataSet* gru = &s.grupos;
-  using F = void(DS, DS, DS, SS, Txt, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, Txt, zz::TProcAbreTabelasForm,
-                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Produtos);
   reinterpret_cast<F*>(sym)(&c.emp, &pro, &gru, &c.ses, s.codigoModulo, ProcTrataErro, ProcGravaErroSQL,
                             ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcRoredez, s.nomeBanco,
                             ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
@@ -612,8 +584,9 @@ void ChamaProdutos(void* sym, Sessao& s) {
 // The small registries, each over one table of the standard folder.
 void ChamaAnexo(void* sym, Sessao& s, const char* tabela) {
   const Comuns c(s);
-  using F = void(DS, SS, Txt, zz::TDataSource*, zz::TProcAntesConsulta, zz::TProcAbreTabelasForm,
-                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Beneficios);
+  static_assert(std::is_same_v<F, decltype(fListagem_Isentas)> && std::is_same_v<F, decltype(fListagem_Outras)> &&
+                std::is_same_v<F, decltype(fListagem_Paises)> && std::is_same_v<F, decltype(fListagem_Transferencias)>);
   reinterpret_cast<F*>(sym)(&c.emp, &c.ses, s.codigoModulo, s.Fonte(tabela, c.padrao), ProcAntesConsulta,
                             ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
                             ProcFechamento);
@@ -622,8 +595,7 @@ void ChamaAnexo(void* sym, Sessao& s, const char* tabela) {
 void ChamaFnl(void* sym, Sessao& s) {
   const Comuns c(s);
   zz::TDataSource* lotes = s.Fonte("TbFnl", s.diretorioDados);
-  using F = void(DS, zz::TDataSource* const*, SS, Txt, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Fnl);
   reinterpret_cast<F*>(sym)(&c.emp, &lotes, &c.ses, s.codigoModulo, ProcAbreTabelasForm, ProcFechaTabelasForm,
                             ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
@@ -631,9 +603,7 @@ void ChamaFnl(void* sym, Sessao& s) {
 void ChamaClas(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* cla = &s.Tabela("TbCla", s.nomeBanco);
-  using F = void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                 zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                 zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Clas);
   reinterpret_cast<F*>(sym)(&c.emp, &c.opr, &cla, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
                             s.diretorioDados, ProcIconeForm, ProcAtivacao, ProcAntesConsulta,
                             ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
@@ -643,10 +613,7 @@ void ChamaClas(void* sym, Sessao& s) {
 void ChamaTra(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* tra = &s.Tabela("TbTra", s.nomeBanco);
-  using F =
-      void(DS, DS, DS, DS, SS, Txt, Txt, Txt, Txt, zz::TProcAtivacao, zz::TProcIconeForm, zz::TProcTrataErro,
-           zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-           zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Tra);
   reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &tra, &c.nada, &c.ses, s.codigoModulo, s.nomeBanco, s.diretorioBase,
                             s.diretorioDados, ProcAtivacao, ProcIconeForm, ProcTrataErro, ProcGravaErroSQL,
                             ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
@@ -656,9 +623,7 @@ void ChamaTra(void* sym, Sessao& s) {
 void ChamaObs(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* obs = &s.Tabela("TbObs", s.nomeBanco);
-  using F = void(DS, DS, DS, SS, Txt, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcIconeForm, Txt,
-                 zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Obs);
   reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &obs, &c.ses, s.codigoModulo, ProcAtivacao, ProcAntesConsulta,
                             ProcIconeForm, s.nomeBanco, ProcTrataErro, ProcGravaErroSQL, ProcPrimeiraLetraMaiuscula,
                             ProcAbreTabelasForm, ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao,
@@ -670,9 +635,7 @@ void ChamaModTrib(void* sym, Sessao& s) {
   bde::TDataSet* mte = &s.Tabela("TbMte", c.padrao);
   bde::TDataSet* mted = &s.Tabela("TbMteD", c.padrao);
   zz::TDataSource* fonte = s.Fonte("TbMteD", c.padrao);
-  using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                 zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                 zz::TProcFechamento);
+  using F = decltype(fListagem_ModTrib);
   reinterpret_cast<F*>(sym)(&c.emp, &mte, &mted, &fonte, &c.ses, s.codigoModulo, ProcAntesConsulta,
                             ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm, ProcFechaTabelasForm,
                             ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
@@ -682,9 +645,7 @@ void ChamaTab(void* sym, Sessao& s) {
   const Comuns c(s);
   bde::TDataSet* rec = &s.Tabela("TbRec", c.padrao);
   zz::TDataSource* fonte = s.Fonte("TbRec", c.padrao);
-  using F = void(DS, DS, DS, zz::TDataSource* const*, SS, Txt, Txt, zz::TProcIconeForm, zz::TProcAtivacao,
-                 zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                 zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+  using F = decltype(fListagem_Tab);
   reinterpret_cast<F*>(sym)(&c.opr, &c.emp, &rec, &fonte, &c.ses, s.codigoModulo, s.diretorioDados, ProcIconeForm,
                             ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
                             ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);

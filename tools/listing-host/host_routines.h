@@ -12,6 +12,7 @@
 #include "platform/bde/query.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "zuduzaver/exports.h"
 #include "zuduzaver/host_api.h"
 
 class QListWidget;
@@ -124,13 +125,7 @@ void ChamaExportPadrao(zz::TStandardExport fn, Sessao& s);
 
 // The customer listing's export and its caller. The title row (TbTit of the
 // company folder) is opened here, before the call.
-using TListagemCli = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                          bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                          bde::TSession* const*, const std::string&, const std::string&, const std::string&,
-                          const std::string&, zz::TProcIconeForm, zz::TProcTrataErro, zz::TProcGravaErroSQL,
-                          zz::TProcRoredez, zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                          zz::TFuncProdutosServicos, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                          zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+using TListagemCli = decltype(fListagem_Cli);
 using TExportCli = TListagemCli*;
 void ChamaListagemCli(TExportCli fn, Sessao& s);
 
@@ -150,19 +145,8 @@ QListWidget* ListaDeListagens(QWidget* parent);
 
 // The account plan listings and their callers (the host opens its chart in
 // the registries folder before the call).
-using TListagemPla = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-                          const std::string&, int, int32_t, const std::string&, zz::TFuncTestaConta,
-                          zz::TProcPartesConta, zz::TProcFormataReduzido, zz::TProcTrataErro, zz::TProcRoredez,
-                          zz::TProcFormataConta, zz::TFuncNivelConta, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                          zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                          zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento, zz::TProcFormataTexto,
-                          zz::TProcPreparaImpressora);
-using TListagemPlaG = void(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-                           const std::string&, int, int32_t, const std::string&, zz::TProcPartesConta,
-                           zz::TProcFormataReduzido, zz::TProcTrataErro, zz::TProcRoredez, zz::TProcFormataConta,
-                           zz::TFuncNivelConta, zz::TProcAtivacao, zz::TProcAntesConsulta,
-                           zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                           zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
+using TListagemPla = decltype(fListagem_Pla);
+using TListagemPlaG = decltype(fListagem_PlaG);
 void ChamaListagemPla(TListagemPla* fn, Sessao& s);
 void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s);
 

@@ -14,26 +14,7 @@
 #include "zuduzaver/UniCfNiv.h"
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
-
-extern "C" {
-void fListagem_Emp(ZZ_STANDARD_ARGS);
-void fListagem_Opr(ZZ_STANDARD_ARGS);
-void fListagem_Niv(ZZ_STANDARD_ARGS);
-void fListagem_Ctd(ZZ_STANDARD_ARGS);
-using DS = bde::TDataSet* const*;
-void fListagem_Produtos_CM(DS, DS, DS, DS, DS, DS, DS, DS, DS, bde::TSession* const*, const std::string&,
-                           zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                           zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm,
-                           zz::TFuncFormatoDecimal, zz::TProcCriacaoForm, const std::string&, const std::string&, int,
-                           int, int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                           zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Beneficios(bde::TDataSet* const* EmpresaAtual, bde::TSession* const* SessaoAtual,
-                          const std::string& CodigoModulo, zz::TDataSource* FonteBeneficios,
-                          zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcAbreTabelasForm ProcAbreTabelasForm,
-                          zz::TProcFechaTabelasForm ProcFechaTabelasForm,
-                          zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,
-                          zz::TProcFechamento ProcFechamento);
-}
+#include "zuduzaver/exports.h"
 
 namespace {
 

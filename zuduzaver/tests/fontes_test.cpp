@@ -28,49 +28,7 @@
 #include "zuduzaver/UnicfOut.h"
 #include "zuduzaver/UnicfPai.h"
 #include "zuduzaver/UnicfTransf.h"
-
-using DS = bde::TDataSet* const*;
-using SS = bde::TSession* const*;
-using Txt = const std::string&;
-
-#define ZZ_FONTE_ARGS                                                                                                  \
-  DS EmpresaAtual, SS SessaoAtual, Txt CodigoModulo, zz::TDataSource *Fonte, zz::TProcAntesConsulta ProcAntesConsulta, \
-      zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,                    \
-      zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,                              \
-      zz::TProcFechamento ProcFechamento
-
-extern "C" {
-void fListagem_Beneficios(ZZ_FONTE_ARGS);
-void fListagem_Isentas(ZZ_FONTE_ARGS);
-void fListagem_Outras(ZZ_FONTE_ARGS);
-void fListagem_Paises(ZZ_FONTE_ARGS);
-void fListagem_Transferencias(ZZ_FONTE_ARGS);
-void fListagem_Fnl(DS EmpresaAtual, zz::TDataSource* const* FonteLotes, SS SessaoAtual, Txt CodigoModulo,
-                   zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                   zz::TProcFechamento);
-void fListagem_ModTrib(DS EmpresaAtual, DS TabModelosTributarios, DS TabModelosDetalhe,
-                       zz::TDataSource* const* FonteModelosDetalhe, SS SessaoAtual, Txt CodigoModulo,
-                       zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                       zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Tab(DS OperadorAtual, DS EmpresaAtual, DS TabRecolhimentos, zz::TDataSource* const* FonteRecolhimentos,
-                   SS SessaoAtual, Txt CodigoModulo, Txt DiretorioDados, zz::TProcIconeForm, zz::TProcAtivacao,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Juros(DS EmpresaAtual, DS OperadorAtual, DS NaoUsado1, DS NaoUsado2, SS SessaoAtual, Txt CodigoModulo,
-                     Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm, zz::TProcAtivacao,
-                     zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                     zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Clas(DS EmpresaAtual, DS OperadorAtual, DS TabClassificacoes, DS NaoUsado1, SS SessaoAtual,
-                    Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcIconeForm,
-                    zz::TProcAtivacao, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                    zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                    zz::TProcFechamento);
-void fListagem_Tra(DS OperadorAtual, DS EmpresaAtual, DS TabTransportadores, DS NaoUsado1, SS SessaoAtual,
-                   Txt CodigoModulo, Txt NomeBanco, Txt DiretorioBase, Txt DiretorioDados, zz::TProcAtivacao,
-                   zz::TProcIconeForm, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                   zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-}
+#include "zuduzaver/exports.h"
 
 namespace {
 
@@ -119,7 +77,7 @@ class FontesTest : public ::testing::Test {
 
 struct Anexo {
   const char* nome;
-  void (*fn)(ZZ_FONTE_ARGS);
+  decltype(fListagem_Beneficios)* fn;  // the five share one argument list
   std::function<zz::TListingForm*()> form;
   const char* objeto;
   const char* caption;

@@ -31,14 +31,8 @@
 #include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
+#include "zuduzaver/exports.h"
 #include "zuduzaver/listing_form.h"
-
-extern "C" {
-void fListagem_Emp(ZZ_STANDARD_ARGS);
-void fListagem_Opr(ZZ_STANDARD_ARGS);
-void fListagem_Niv(ZZ_STANDARD_ARGS);
-void fListagem_Ctd(ZZ_STANDARD_ARGS);
-}
 
 namespace {
 

@@ -24,9 +24,7 @@
 #include "zuduzaver/UniCfPlaG.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-
-extern "C" host::TListagemPla fListagem_Pla;
-extern "C" host::TListagemPlaG fListagem_PlaG;
+#include "zuduzaver/exports.h"
 
 namespace {
 

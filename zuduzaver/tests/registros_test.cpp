@@ -61,89 +61,9 @@
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/UnicfProc.h"
+#include "zuduzaver/exports.h"
 #include "zuduzaver/unicfdep.h"
 #include "zuduzaver/unicfdum.h"
-
-extern "C" {
-void fListagem_Proc(ZZ_STANDARD_ARGS);
-void fListagem_SitTrib(ZZ_STANDARD_ARGS);
-void fListagem_Naturezas(ZZ_STANDARD_ARGS);
-void fListagem_Cond(ZZ_STANDARD_ARGS);
-void fListagem_Ven(ZZ_STANDARD_ARGS);
-void fListagem_Ban(ZZ_STANDARD_ARGS);
-void fListagem_Cen(ZZ_STANDARD_ARGS);
-void fListagem_Cor(ZZ_STANDARD_ARGS);
-void fListagem_ReD(ZZ_STANDARD_ARGS);
-void fListagem_His(ZZ_STANDARD_ARGS);
-void fListagem_Cae(ZZ_STANDARD_ARGS);
-void fListagem_Cnae(ZZ_STANDARD_ARGS);
-void fListagem_Locais(ZZ_STANDARD_ARGS);
-void fListagem_QuebTec(ZZ_STANDARD_ARGS);
-void fListagem_Dum(ZZ_STANDARD_ARGS);
-void fListagem_Demo(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                    bde::TSession* const*, const std::string&, const std::string&, zz::TProcAntesConsulta,
-                    zz::TProcPrimeiraLetraMaiuscula, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TFuncNivelConta,
-                    int, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                    zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Processos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                         bde::TSession* const*, const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL,
-                         zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez,
-                         zz::TProcPreencheSituacoes, zz::TProcTestaData, const std::string&, const std::string&,
-                         const std::string&, zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm,
-                         zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Protocolos(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-                          const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                          zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, zz::TProcPreencheSituacoes,
-                          zz::TProcTestaData, const std::string&, const std::string&, zz::TProcAbreTabelasForm,
-                          zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao,
-                          zz::TProcFechamento);
-void fListagem_Ufir(ZZ_STANDARD_ARGS);
-void fListagem_Lot(ZZ_STANDARD_ARGS);
-void fListagem_Simples(ZZ_STANDARD_ARGS);
-void fListagem_Rastreamento(bde::TDataSet* const* EmpresaAtual, bde::TSession* const*, const std::string& CodigoModulo,
-                            const std::string& DiretorioDados, const std::string& NomeBanco, zz::TProcTrataErro,
-                            zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                            zz::TProcTestaData, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Produtos(bde::TDataSet* const* EmpresaAtual, bde::TDataSet* const* TabProdutos,
-                        bde::TDataSet* const* TabGrupos, bde::TSession* const*, const std::string&, zz::TProcTrataErro,
-                        zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                        zz::TProcRoredez, const std::string& NomeBanco, zz::TProcAbreTabelasForm,
-                        zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Selic(ZZ_STANDARD_ARGS);
-void fListagem_Orgaos(bde::TDataSet* const* TabOrgaos, bde::TDataSet* const* EmpresaAtual, bde::TSession* const*,
-                      const std::string&, zz::TProcTrataErro, zz::TProcGravaErroSQL, zz::TProcAntesConsulta,
-                      zz::TProcPrimeiraLetraMaiuscula, zz::TProcRoredez, const std::string& DiretorioBase,
-                      zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                      zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Grupos(ZZ_STANDARD_ARGS);
-void fListagem_For(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*, bde::TSession* const*,
-                   const std::string&, const std::string&, zz::TProcIconeForm, zz::TProcAtivacao,
-                   zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula, zz::TProcAbreTabelasForm,
-                   zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas, zz::TFuncAtivacao, zz::TProcFechamento);
-void fListagem_Descontos(ZZ_STANDARD_ARGS);
-void fListagem_Servicos(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
-                        bde::TSession* const* SessaoAtual, const std::string& CodigoModulo,
-                        zz::TProcAtivacao ProcAtivacao, zz::TProcIconeForm ProcIconeForm, const std::string& NomeBanco,
-                        zz::TProcTrataErro ProcTrataErro, zz::TProcGravaErroSQL ProcGravaErroSQL,
-                        zz::TProcAntesConsulta ProcAntesConsulta,
-                        zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula, const std::string& DiretorioDados,
-                        zz::TProcCriacaoForm ProcCriacaoForm, zz::TFuncFormatoDecimal FuncFormatoDecimal,
-                        zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,
-                        zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,
-                        zz::TProcFechamento ProcFechamento);
-void fListagem_Upf(ZZ_STANDARD_ARGS);
-void fListagem_Obs(bde::TDataSet* const* OperadorAtual, bde::TDataSet* const* EmpresaAtual,
-                   bde::TDataSet* const* TabObservacoes, bde::TSession* const* SessaoAtual,
-                   const std::string& CodigoModulo, zz::TProcAtivacao ProcAtivacao,
-                   zz::TProcAntesConsulta ProcAntesConsulta, zz::TProcIconeForm ProcIconeForm,
-                   const std::string& NomeBanco, zz::TProcTrataErro ProcTrataErro,
-                   zz::TProcGravaErroSQL ProcGravaErroSQL, zz::TProcPrimeiraLetraMaiuscula ProcPrimeiraLetraMaiuscula,
-                   zz::TProcAbreTabelasForm ProcAbreTabelasForm, zz::TProcFechaTabelasForm ProcFechaTabelasForm,
-                   zz::TProcLiberaListaTabelas ProcLiberaListaTabelas, zz::TFuncAtivacao FuncAtivacao,
-                   zz::TProcFechamento ProcFechamento);
-}
 
 namespace {
 
@@ -1996,16 +1916,6 @@ TEST_F(RegistrosTest, SimplesTableAllYearsOrOneYearWithItsBrackets) {
 }
 
 }  // namespace
-
-extern "C" void fListagem_Produtos_CM(bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                                      bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                                      bde::TDataSet* const*, bde::TDataSet* const*, bde::TDataSet* const*,
-                                      bde::TSession* const*, const std::string&, zz::TProcTrataErro,
-                                      zz::TProcGravaErroSQL, zz::TProcAntesConsulta, zz::TProcPrimeiraLetraMaiuscula,
-                                      zz::TProcRoredez, zz::TProcAtivacao, zz::TProcIconeForm, zz::TFuncFormatoDecimal,
-                                      zz::TProcCriacaoForm, const std::string&, const std::string&, int, int, int,
-                                      zz::TProcAbreTabelasForm, zz::TProcFechaTabelasForm, zz::TProcLiberaListaTabelas,
-                                      zz::TFuncAtivacao, zz::TProcFechamento);
 
 namespace {
 
