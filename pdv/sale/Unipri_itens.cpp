@@ -565,12 +565,13 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
   if (!core::WinPdv) return QWidget::eventFilter(obj, ev);
   core::TWinPdv& w = W();
   if (ev->type() == QEvent::FocusIn) {
-    // The chosen code is shown selected, so that what the operator types
-    // replaces it (also when the focus comes back with the window).
+    // Entered, the edit shows its chosen code; what the operator types
+    // replaces what is shown. The window coming back (a dialog closed) keeps
+    // the name on screen.
     for (auto [edit, codigo] :
          {std::pair{Ed_Vend, CodigoVendedor}, std::pair{Ed_Cond, CodigoCondicao}, std::pair{Ed_Cli, CodigoCliente}})
       if (obj == edit && codigo > 0) {
-        edit->setText(QString::number(codigo));
+        if (FocoInterno(ev)) edit->setText(QString::number(codigo));
         edit->selectAll();
       }
     // The program's own moves to the code field went through Foca; here only

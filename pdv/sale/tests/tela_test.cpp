@@ -22,6 +22,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/rtl/tests/child_process.h"
+#include "platform/vcl/mask_edit.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 
@@ -203,19 +204,50 @@ TEST_F(Tela, HeaderByCodeAndByNameStartsTheSale) {
   EXPECT_TRUE(dlg.calls().empty());
 }
 
-// The focus coming back to a header edit (another window was active) shows
-// the chosen code selected: what the operator types replaces it.
+// A header edit entered shows its chosen code; the window coming back (a
+// dialog closed) keeps the name. Either way it is selected: what the operator
+// types replaces it.
 TEST_F(Tela, TypedHeaderCodeReplacesTheShownOne) {
   Prepara("modo=venda\r\n");
   ScriptedDialogs dlg;
-  Digita(form->Ed_Vend, "5");
-  form->Ed_VendKeyPress(Qt::Key_Return);
-  ASSERT_EQ(form->CodigoVendedor, 5);
-  QFocusEvent volta(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-  QCoreApplication::sendEvent(form->Ed_Vend, &volta);
-  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "5");
-  QTest::keyClicks(form->Ed_Vend, "2");
-  EXPECT_EQ(form->Ed_Vend->text().toStdString(), "2");
+  struct Caso {
+    Qt::FocusReason razao;
+    const char* mostrado;
+  };
+  for (const Caso& c : {Caso{Qt::TabFocusReason, "5"}, Caso{Qt::MouseFocusReason, "5"}, Caso{Qt::OtherFocusReason, "5"},
+                        Caso{Qt::ActiveWindowFocusReason, "JOAO SILVA"}, Caso{Qt::PopupFocusReason, "JOAO SILVA"}}) {
+    Digita(form->Ed_Vend, "5");
+    form->Ed_VendKeyPress(Qt::Key_Return);
+    ASSERT_EQ(form->Ed_Vend->text().toStdString(), "JOAO SILVA");
+    QFocusEvent volta(QEvent::FocusIn, c.razao);
+    QCoreApplication::sendEvent(form->Ed_Vend, &volta);
+    EXPECT_EQ(form->Ed_Vend->text().toStdString(), c.mostrado) << c.razao;
+    QTest::keyClicks(form->Ed_Vend, "2");
+    EXPECT_EQ(form->Ed_Vend->text().toStdString(), "2") << c.razao;
+  }
+}
+
+// The consumer's document typed in its dialog: the sale starts with the
+// client's name on screen, though the window came back to the client field
+// between the question and the dialog.
+TEST_F(Tela, TheClientsNameStaysAfterTheConsumerDocument) {
+  Prepara("modo=venda\r\n");
+  ScriptedDialogs dlg;
+  dlg.expect("O Cliente não possui CPF e/ou CNPJ cadastrado. \r\nDeseja incluir estes dados manualmente e continuar?",
+             ModalResult::Yes);
+  dlg.expect("Relatório não disponível!", ModalResult::OK);
+  core::Ganchos.ExecutaModal = [&](QDialog& d) {
+    QFocusEvent volta(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(form->Ed_Cli, &volta);
+    auto* doc = d.findChild<vcl::TMaskEdit*>("Ed_CPF_CNPJ");
+    ASSERT_NE(doc, nullptr);
+    doc->SetText("123456789-01");
+    d.accept();
+  };
+  DigitaCabecalho("5", "1", "1");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  EXPECT_EQ(form->DocumentoConsumidor, "123456789-01");
+  EXPECT_EQ(form->Ed_Cli->text().toStdString(), "CONSUMIDOR");
 }
 
 TEST_F(Tela, MissingHeaderFieldsAreReportedInOrder) {
