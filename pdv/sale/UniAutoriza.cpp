@@ -29,6 +29,8 @@ namespace venda {
 TForAutoriza::TForAutoriza(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   setObjectName("ForAutoriza");
   setWindowTitle("Autorização");
+  // A small dialog of fixed size: no handle to resize it.
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");
   Ed_Data = c.Ed_Data;
   Ed_Hora = c.Ed_Hora;

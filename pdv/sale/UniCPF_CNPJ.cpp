@@ -15,6 +15,8 @@ namespace venda {
 TForCPF_CNPJ::TForCPF_CNPJ(QWidget* parent) : QDialog(parent) {
   setObjectName("ForCPF_CNPJ");
   setWindowTitle("Incluir CNPJ e/ou CPF");
+  // A small dialog of fixed size: no handle to resize it.
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   Rg_CPF_CNPJ = new vcl::TRadioGroupTavro(this);
   Rg_CPF_CNPJ->setObjectName("Rg_CPF_CNPJ");
   Rg_CPF_CNPJ->setTitle("Tipo");

@@ -11,6 +11,8 @@ namespace venda {
 TForF1::TForF1(QWidget* parent) : QDialog(parent) {
   setObjectName("ForF1");
   setWindowTitle("Ajuda");
+  // A small dialog of fixed size: no handle to resize it.
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   auto* raiz = new QVBoxLayout(this);
   struct Rotulo {
     const char* texto;

@@ -45,6 +45,8 @@ constexpr int kCanceladoNaImpressora = Qt::UserRole + 1;
 TForF2::TForF2(TForPri& tela, QWidget* parent) : QDialog(parent), tela_(tela) {
   setObjectName("ForF2");
   setWindowTitle("Cancela Item");
+  // A small dialog of fixed size: no handle to resize it.
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   pnItem = new QLabel(this);
   pnItem->setObjectName("pnItem");
   const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");

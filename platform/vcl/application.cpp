@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QThread>
 #include <QWindow>
 
@@ -96,6 +98,34 @@ void FitWidthToTitle(QWidget& window) {
   const int need = std::min(TitleWidth(window), window.maximumWidth());
   if (window.width() < need) window.resize(need, window.height());
 }
+
+namespace {
+
+// The button Enter would press is plain to see, whatever the style draws for
+// the focus (Fusion's is a faint line). A button styled on its own keeps it.
+void ShowButtonFocus(QWidget& window) {
+  for (QPushButton* b : window.findChildren<QPushButton*>())
+    if (b->styleSheet().isEmpty())
+      b->setStyleSheet(
+          QStringLiteral("QPushButton:focus { border: 2px solid palette(highlight); padding: 4px 12px; }"));
+}
+
+bool FixedSize(const QWidget& window) {
+  return window.isWindow() && window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+// The window system is told the size is fixed (minimum and maximum alike),
+// so it offers no handle or grip to resize it. Released first: the window
+// grows when its fields need more room, as a laid-out window does.
+void KeepFixedSize(QWidget& window) {
+  window.setMinimumSize(0, 0);
+  window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (QLayout* l = window.layout()) l->activate();
+  FitWidthToTitle(window);
+  window.setFixedSize(window.size());
+}
+
+}  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The program ends by its end request (closing the main form makes one),
@@ -209,9 +239,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     const QEvent::Type type = event->type();
     // A small dialog is laid out for its fields: widened before it shows so
-    // the window manager does not cut its title.
-    if (type == QEvent::Show && receiver->isWidgetType() && qobject_cast<QDialog*>(receiver))
-      FitWidthToTitle(*static_cast<QWidget*>(receiver));
+    // the window manager does not cut its title; one of fixed size says so;
+    // its focused button shows plainly.
+    if ((type == QEvent::Show || type == QEvent::LayoutRequest) && receiver->isWidgetType() &&
+        qobject_cast<QDialog*>(receiver)) {
+      auto& dialog = *static_cast<QWidget*>(receiver);
+      if (type == QEvent::Show) ShowButtonFocus(dialog);
+      if (FixedSize(dialog) && (type == QEvent::Show || dialog.isVisible()))
+        KeepFixedSize(dialog);
+      else if (type == QEvent::Show)
+        FitWidthToTitle(dialog);
+    }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
         KeyFilter::dispatch(receiver, static_cast<QKeyEvent*>(event)))
       return true;

@@ -7,8 +7,11 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <stdexcept>
@@ -50,6 +53,46 @@ TEST_F(ApplicationTest, ADialogShowsWideEnoughForItsTitle) {
     EXPECT_GE(d.width(), conteudo);
     EXPECT_GT(TitleWidth(d), QFontMetrics(d.font()).horizontalAdvance(d.windowTitle()));
   }
+}
+
+// A dialog of fixed size tells the window system so (minimum and maximum
+// alike: no handle or grip to resize it), still as wide as its title; a field
+// that needs more room while it shows widens it, fixed again. Another dialog
+// stays resizable.
+TEST_F(ApplicationTest, ADialogOfFixedSizeSaysSoAndGrowsForItsFields) {
+  for (bool fixo : {true, false}) {
+    QDialog d;
+    d.setWindowTitle("Incluir CNPJ e/ou CPF");
+    d.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, fixo);
+    auto* texto = new QLabel("Item", &d);
+    (new QVBoxLayout(&d))->addWidget(texto);
+    d.show();
+    EXPECT_GE(d.width(), TitleWidth(d)) << fixo;
+    EXPECT_EQ(d.minimumSize() == d.maximumSize() && d.maximumSize() == d.size(), fixo) << fixo;
+    texto->setText(QString(200, 'X'));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(d.width(), texto->sizeHint().width()) << fixo;
+    EXPECT_EQ(d.minimumSize() == d.maximumSize() && d.maximumSize() == d.size(), fixo) << fixo;
+  }
+}
+
+// The button with the focus in a dialog is framed in the highlight colour,
+// the others are not: Enter's button is plain to see.
+TEST_F(ApplicationTest, ADialogsFocusedButtonIsFramedPlainly) {
+  QDialog d;
+  auto* ok = new QPushButton("OK", &d);
+  auto* cancela = new QPushButton("Cancelar", &d);
+  auto* botoes = new QHBoxLayout(&d);
+  botoes->addWidget(ok);
+  botoes->addWidget(cancela);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ok->setFocus();
+  ASSERT_TRUE(ok->hasFocus());
+  const QColor destaque = d.palette().color(QPalette::Highlight);
+  auto borda = [&](QPushButton* b) { return b->grab().toImage().pixelColor(1, b->height() / 2); };
+  EXPECT_EQ(borda(ok), destaque);
+  EXPECT_NE(borda(cancela), destaque);
 }
 
 TEST_F(ApplicationTest, EndRequestedBeforeTheLoopEndsTheProgramWithoutRunningIt) {
