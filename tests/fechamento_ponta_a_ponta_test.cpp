@@ -32,6 +32,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/formato.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
@@ -241,6 +242,8 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
         // consumer's document matters here.
         SempreSim respostas;
         RegistraTresItens(tela, "3", "1");  // condition 3: 30/60/90 days
+        // The last sale's notice went when this one started.
+        EXPECT_NE(tela.Ed_PainelInferior->text().toStdString().rfind("Venda gravada", 0), 0u);
         ASSERT_FALSE(respostas.textos.empty());
         EXPECT_EQ(respostas.textos[0].rfind("O Cliente não possui CPF e/ou CNPJ cadastrado.", 0), 0u);
       }
@@ -264,7 +267,13 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
       v.aberta = core::WinPdv->Venda.Aberta;
       auto inicio = std::find(linha.begin(), linha.end(), "Aguarde imprimindo nota fiscal");
       v.linha.assign(inicio, inicio + std::min<long>(4, linha.end() - inicio));
-      EXPECT_TRUE(tela.Ed_PainelInferior->text().isEmpty());
+      // A recorded sale says so, with its change, until the next starts.
+      const core::recVenda& feita = core::WinPdv->Venda;
+      EXPECT_EQ(tela.Ed_PainelInferior->text().toStdString(),
+                v.aberta ? ""
+                         : "Venda gravada - Total : " + venda::FormataValor(feita.Total) +
+                               " - Troco : " + venda::FormataValor(feita.Troco));
+      EXPECT_EQ(tela.Ed_PainelInferior->isVisible(), !v.aberta);
       vendas.push_back(v);
     }
   });

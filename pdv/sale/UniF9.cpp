@@ -60,6 +60,8 @@ namespace {
 
 const char* const kAbertura = "Abertura de Caixa";
 const char* const kFechamento = "Fechamento de Caixa";
+const char* const kCaixaAberto = "Caixa aberto";
+const char* const kCaixaFechado = "Caixa fechado";
 
 std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
 
@@ -239,17 +241,21 @@ bool TForF9::Fechamento() {
   if (!Autentica(operador)) return false;
   if (!GanchosVenda.TransfereNoFechamento(w_)) return false;
   recording::DadosCaixa d{operador, core::TextoParaData(Ed_Data->Text()), rtl::StrToTime(rtl::Trim(Ed_Hora->Text()))};
+  std::string leitura;
   if (w_.Ecf.EmUso) {
     // The printer works before the row is written: no lock is held meanwhile.
     double total = 0;
     Fiscal().LeTotalizadorGeral(total, "F");
-    if (Fiscal().EmiteLeituraX()) {
+    const bool impressa = Fiscal().EmiteLeituraX();
+    if (impressa) {
       d.cupom = Fiscal().NumeroCupomECF();
       d.totalGeral = total;
     }
+    leitura = impressa ? " - Leitura X impressa" : " - Leitura X não impressa";
   }
   int periodo = 0;
   if (!recording::GravaCaixa(GanchosVenda.TabelasDoCaixa(), w_, d, "F", periodo)) return false;
+  resultado_ = kCaixaFechado + leitura;
   Termina(periodo, kFechamento, false);
   return true;
 }
@@ -297,6 +303,7 @@ bool TForF9::Abertura() {
   if (!recording::GravaCaixa(t, w_, d, "A", periodo)) return false;
   // Without a printer the serial typed here names the machine of the next rows.
   if (!w_.Ecf.EmUso) w_.Ecf.NumeroSerie = Texto(Ed_Numero);
+  resultado_ = kCaixaAberto;
   Termina(periodo, kAbertura, true);
   return true;
 }

@@ -61,6 +61,9 @@ class TForF9 : public QDialog {
   bool HoraValida() const;
   // The opening or closing was done (the dialog then closed).
   bool Concluido() const { return concluido_; }
+  // What was done, for the sale screen to say: the till opened, or closed
+  // with the X reading printed or not.
+  const std::string& Resultado() const { return resultado_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -76,6 +79,7 @@ class TForF9 : public QDialog {
   vcl::KeyRouter* teclas_;
   bool ativado_ = false;
   bool concluido_ = false;
+  std::string resultado_;
 };
 
 }  // namespace venda

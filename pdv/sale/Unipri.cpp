@@ -530,6 +530,12 @@ void TForPri::ReiniciaTela() {
   MostraEstadoCaixa();
 }
 
+void TForPri::MostraAviso(const std::string& texto) {
+  if (texto.empty()) return;
+  PromocaoVisivel(false);
+  Ed_PainelInferior->setText(QString::fromStdString(texto));
+}
+
 void TForPri::MostraEstadoCaixa() {
   const core::TWinPdv& w = W();
   std::string estado = w.CaixaAberto ? "Caixa aberto" : "Caixa fechado";

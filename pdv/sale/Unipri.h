@@ -74,6 +74,9 @@ class TForPri : public QWidget {
   // The bottom line tells whether the till is open and the fiscal printer
   // started: shown after each step that may change them.
   void MostraEstadoCaixa();
+  // The bottom message line says what was just done (a sale recorded, the
+  // till closed) until the next sale starts.
+  void MostraAviso(const std::string& texto);
   // Built by later work: each says so and answers as cancelled.
   std::string AbreDocumentoConsumidor();  // TForCPF_CNPJ: the typed document
   std::string IncluiCPFNFe();             // through NFE: "" on any failure

@@ -402,11 +402,13 @@ void TForPri::FechaVenda() {
 void TForPri::ConcluiFechamento() {
   core::TWinPdv& w = W();
   // An order taken here is recalled at the till by its number: the clerk
-  // tells it to the customer.
-  const std::string pedidoFeito =
-      w.Modo == core::modoPedido && w.Venda.Pedido > 0
-          ? "Pedido : " + std::to_string(w.Venda.Pedido) + " Total : " + FormataValor(w.Venda.Total)
-          : "";
+  // tells it to the customer. A sale says it is recorded, and its change
+  // stays in sight until the next sale.
+  const std::string aviso =
+      w.Modo != core::modoPedido
+          ? "Venda gravada - Total : " + FormataValor(w.Venda.Total) + " - Troco : " + FormataValor(w.Venda.Troco)
+      : w.Venda.Pedido > 0 ? "Pedido : " + std::to_string(w.Venda.Pedido) + " Total : " + FormataValor(w.Venda.Total)
+                           : "";
   GravaPresentes();
   LimpaTelaVenda();
   // Closed before the transfer, so whatever the transfer meets, the recorded
@@ -420,10 +422,7 @@ void TForPri::ConcluiFechamento() {
   PedidoImpresso = PagamentoTomado = false;
   CupomDoPedido = 0;
   recording::TransfereRetaguarda(w);
-  if (!pedidoFeito.empty()) {
-    PromocaoVisivel(false);
-    Ed_PainelInferior->setText(QString::fromStdString(pedidoFeito));
-  }
+  MostraAviso(aviso);
 }
 
 bool TForPri::EhPedidoRecuperado() {

@@ -274,6 +274,7 @@ bool TForPri::AbreFechaCaixa(core::TCodigoDialogo codigo) {
     f.AtivaECF = [this] { AtivaECF(); };
     core::Ganchos.ExecutaModal(f);
     feito = f.Concluido();
+    if (feito) MostraAviso(f.Resultado());
   }
   if (grupoProprio) core::FechaTabelasForm(kFormCaixa);
   w.CodigoDialogo = core::dlgNenhum;

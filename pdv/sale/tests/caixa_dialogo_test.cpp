@@ -499,4 +499,39 @@ TEST_F(Caixa, F9OpensTheDialogOnlyWithoutAnOpenSale) {
   EXPECT_EQ(abertos, 1);
 }
 
+// What F9 did stays said on the sale screen's bottom line: the till opened, or
+// closed with the X reading printed, declined, or no printer in use.
+TEST_F(Caixa, TheSaleScreenSaysWhatF9Did) {
+  struct Caso {
+    bool aberto, impressora, imprimeX;
+    const char* aviso;
+  };
+  for (const Caso& c : {Caso{false, false, false, "Caixa aberto"}, Caso{true, false, false, "Caixa fechado"},
+                        Caso{true, true, true, "Caixa fechado - Leitura X impressa"},
+                        Caso{true, true, false, "Caixa fechado - Leitura X não impressa"}}) {
+    SCOPED_TRACE(c.aviso);
+    ImpressoraX ecf;
+    ecf.imprimeX = c.imprimeX;
+    venda::GanchosVenda.Impressora = c.impressora ? &ecf : nullptr;
+    w().Ecf.EmUso = c.impressora;
+    w().DataPdv = w().DataHoje;
+    w().CaixaAberto = c.aberto;
+    form->MostraAviso("Venda gravada");
+    core::Ganchos.ExecutaModal = [&](QDialog& d) {
+      auto& f9 = dynamic_cast<venda::TForF9&>(d);
+      f9.show();
+      f9.Ed_Data->SetText("11/03/2025");
+      f9.Ed_Hora->SetText(c.aberto ? "18:00:00" : "08:00:00");
+      f9.Ed_Senha->setText("123");
+      f9.btOk->click();
+    };
+    ScriptedDialogs dlg;
+    EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F9, false), 0);
+    EXPECT_EQ(w().CaixaAberto, !c.aberto);
+    EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), c.aviso);
+    EXPECT_FALSE(form->Ed_PainelInferior->isHidden());
+    venda::GanchosVenda.Impressora = nullptr;
+  }
+}
+
 }  // namespace
