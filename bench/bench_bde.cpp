@@ -19,9 +19,9 @@
 
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/table.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
+#include "platform/paradox/storage/env.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "pdv/sale/recording/nfce.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
 

@@ -31,9 +31,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "platform/paradox/fields.h"
-#include "platform/paradox/table.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/fields.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
 
 using namespace paradox;
 

@@ -22,10 +22,10 @@
 #include "pdv/products/UniIte.h"
 #include "pdv/products/ganchos_produto.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/utility.h"
 #include "roredez/grid/DBGrid3D.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "bench/ratio_reporter.h"
 #include "bench/tabela_paradox.h"
 #include "platform/bde/query.h"
-#include "platform/paradox/fields.h"
+#include "platform/paradox/format/fields.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/render.h"
 #include "platform/rtl/datetime.h"

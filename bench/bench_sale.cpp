@@ -38,8 +38,8 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/tests/pagamento_teste.h"
-#include "platform/paradox/table.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
 #include "platform/vcl/application.h"
 #include "tests/roda_programa.h"
 

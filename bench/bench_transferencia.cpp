@@ -36,10 +36,10 @@
 #include "pdv/sale/recording/tests/transferencia_fixture.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "platform/bde/session.h"
-#include "platform/paradox/fields.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/fields.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
 #include "platform/paradox/tests/crashtest.h"
-#include "platform/paradox/utility.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/ini/inifile.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/vcl/dialogs.h"
 
 namespace {

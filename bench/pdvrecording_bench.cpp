@@ -24,7 +24,7 @@
 #include "pdv/sale/reservas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/table.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
 
 namespace voz_bench {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 // Verifies and repairs the table file `tablePath` (with or without ".db"),
 // appending to logFolder + the first two characters of prefix + "IntDb.Log".

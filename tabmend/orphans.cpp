@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
 #include "tabmend/rbld.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/rtl/paths.h"
 
 namespace tabmend {

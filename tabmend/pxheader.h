@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/header.h"
+#include "platform/paradox/format/header.h"
 
 namespace tabmend {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/bde/tutil/codes.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/rtl/datetime.h"
 #include "tabmend/callbacks.h"
 

@@ -57,7 +57,7 @@
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/ini/inifile.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/currency.h"

@@ -33,7 +33,7 @@
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/paths.h"

@@ -31,7 +31,7 @@
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/query.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/vcl/testing/screenshot.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/bde/errors.h"
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 
 namespace bde {
 

@@ -14,7 +14,7 @@
 
 #include "platform/bde/errors.h"
 #include "platform/bde/kept_buffers.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 
 namespace bde::sql {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/bde/sql_functions.h"
 #include "platform/bde/sql_tokenizer.h"
 #include "platform/bde/sql_translate.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"

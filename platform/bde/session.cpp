@@ -9,9 +9,9 @@
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/transaction.h"
+#include "platform/paradox/storage/env.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 

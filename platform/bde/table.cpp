@@ -8,8 +8,8 @@
 
 #include "platform/bde/engine_errors.h"
 #include "platform/bde/session.h"
-#include "platform/paradox/table.h"
-#include "platform/paradox/transaction.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 

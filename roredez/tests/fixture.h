@@ -13,7 +13,7 @@
 
 #include "platform/bde/table.h"
 #include "platform/bde/tests/table_fixture.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/tests/temp_dir.h"
 

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QTest>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"

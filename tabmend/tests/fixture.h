@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env.h"
-#include "platform/paradox/fields.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/fields.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/paths.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/paradox/header.h"
+#include "platform/paradox/format/header.h"
 #include "platform/vcl/dialogs.h"
 #include "tabmend/tests/fixture.h"
 

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tabmend/tests/fixture.h"
 

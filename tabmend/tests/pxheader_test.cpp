@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/paradox/header.h"
+#include "platform/paradox/format/header.h"
 #include "tabmend/pxheader.h"
 #include "tabmend/tests/fixture.h"
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "platform/paradox/csv.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/csv.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/format/table.h"
 
 using namespace paradox;
 

@@ -11,7 +11,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"

@@ -12,7 +12,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 

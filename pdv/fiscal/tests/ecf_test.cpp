@@ -20,7 +20,7 @@
 #include "pdv/fiscal/ecf.h"
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/tests/temp_dir.h"

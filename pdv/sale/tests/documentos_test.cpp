@@ -16,7 +16,7 @@
 #include "pdv/sale/UniF5.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/tests/venda_fixture.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/rtl/files.h"

@@ -18,7 +18,7 @@
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/tests/venda_fixture.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/rtl/tests/child_process.h"

@@ -9,7 +9,7 @@
 #include "platform/bde/errors.h"
 #include "platform/bde/paradox_vtab.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/utility.h"
 #include "platform/rtl/datetime.h"
 #include "table_fixture.h"
 

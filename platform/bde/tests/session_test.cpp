@@ -5,7 +5,7 @@
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/bde/table.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/rtl/tests/temp_dir.h"
 

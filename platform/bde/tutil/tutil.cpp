@@ -10,14 +10,14 @@
 #include <set>
 
 #include "platform/bde/tutil/codes.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/format_errors.h"
-#include "platform/paradox/geometry.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/journal.h"
-#include "platform/paradox/lockfile.h"
-#include "platform/paradox/utility.h"
+#include "platform/paradox/format/format_errors.h"
+#include "platform/paradox/format/geometry.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/format/utility.h"
+#include "platform/paradox/storage/env.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/rtl/paths.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/rtl/strings.h"
 
 namespace pdox {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 
 namespace pdox {
 

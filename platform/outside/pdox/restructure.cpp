@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "platform/outside/pdox/swap.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/transaction.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/storage/env.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/outside/pdox/dictionary.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 namespace pdox {
 

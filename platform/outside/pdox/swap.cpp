@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/journal.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/lockfile.h"
 
 namespace pdox {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 namespace pdox {
 

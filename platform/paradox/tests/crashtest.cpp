@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 namespace {
 

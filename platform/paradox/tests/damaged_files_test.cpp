@@ -5,7 +5,7 @@
 #include <fstream>
 #include <new>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/table_fixture.h"
 
 using namespace paradox;

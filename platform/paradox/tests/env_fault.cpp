@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/paradox/checkpointer.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/checkpointer.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/lockfile.h"
 
 namespace paradox {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 namespace paradox {
 

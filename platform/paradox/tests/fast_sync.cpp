@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <regex>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/crashtest.h"
 
 namespace fault_sweep {

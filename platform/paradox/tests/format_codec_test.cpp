@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/fields.h"
+#include "platform/paradox/format/fields.h"
+#include "platform/paradox/storage/errors.h"
 
 using namespace paradox;
 

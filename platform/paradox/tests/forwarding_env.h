@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 
 namespace paradox {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/storage_fixture.h"
 #include "platform/rtl/tests/temp_dir.h"

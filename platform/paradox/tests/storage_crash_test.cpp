@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/journal_state.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal_state.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"

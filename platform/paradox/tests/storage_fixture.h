@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env.h"
-#include "platform/paradox/journal.h"
-#include "platform/paradox/lockfile.h"
-#include "platform/paradox/transaction.h"
+#include "platform/paradox/storage/env.h"
+#include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/lockfile.h"
+#include "platform/paradox/storage/transaction.h"
 
 namespace storage_test {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_fixture.h"

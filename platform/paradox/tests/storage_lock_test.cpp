@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/storage_fixture.h"
 #include "platform/rtl/tests/child_process.h"
 #include "platform/rtl/tests/temp_dir.h"

@@ -14,14 +14,14 @@
 #include <map>
 #include <random>
 
-#include "platform/paradox/env.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/fields.h"
-#include "platform/paradox/journal.h"
+#include "platform/paradox/format/fields.h"
+#include "platform/paradox/storage/env.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
-#include "platform/paradox/transaction.h"
 
 using namespace paradox;
 using paradox_test::TableTest;

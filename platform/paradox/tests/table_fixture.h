@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/paradox/env.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/temp_dir.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"

@@ -9,10 +9,10 @@
 #include <random>
 #include <sstream>
 
-#include "platform/paradox/csv.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/table_impl.h"
+#include "platform/paradox/format/csv.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/format/table_impl.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/table_fixture.h"
 
 using namespace paradox;

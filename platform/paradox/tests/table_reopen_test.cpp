@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
-#include "platform/paradox/checkpointer.h"
-#include "platform/paradox/errors.h"
-#include "platform/paradox/lockfile.h"
+#include "platform/paradox/storage/checkpointer.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/lockfile.h"
 #include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"

@@ -5,10 +5,10 @@
 #include <random>
 #include <set>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/header.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/paradox/tests/table_fixture.h"
-#include "platform/paradox/transaction.h"
 
 using namespace paradox;
 using paradox_test::TableTest;

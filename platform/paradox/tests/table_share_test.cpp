@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/format_errors.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/journal.h"
+#include "platform/paradox/format/format_errors.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/transaction.h"
 #include "platform/paradox/tests/table_fixture.h"
-#include "platform/paradox/transaction.h"
 
 using namespace paradox;
 using paradox_test::TableTest;

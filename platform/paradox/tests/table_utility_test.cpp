@@ -3,11 +3,11 @@
 #include <fstream>
 #include <map>
 
-#include "platform/paradox/errors.h"
-#include "platform/paradox/format_errors.h"
-#include "platform/paradox/header.h"
+#include "platform/paradox/format/format_errors.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/format/utility.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/table_fixture.h"
-#include "platform/paradox/utility.h"
 
 using namespace paradox;
 using paradox_test::TableTest;

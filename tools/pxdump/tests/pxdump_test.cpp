@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/paradox/csv.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/header.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/csv.h"
+#include "platform/paradox/format/header.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/tests/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"

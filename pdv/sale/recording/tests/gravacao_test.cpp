@@ -25,7 +25,7 @@
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/datetime.h"

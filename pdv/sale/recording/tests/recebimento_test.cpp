@@ -16,7 +16,7 @@
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "platform/bde/field.h"
-#include "platform/paradox/env.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 

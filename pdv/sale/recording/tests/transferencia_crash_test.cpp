@@ -13,7 +13,7 @@
 #include "pdv/sale/recording/tests/transferencia_fixture.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "platform/bde/field.h"
-#include "platform/paradox/journal.h"
+#include "platform/paradox/storage/journal.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"

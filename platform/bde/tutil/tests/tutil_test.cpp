@@ -10,12 +10,12 @@
 
 #include "platform/bde/tutil/codes.h"
 #include "platform/bde/tutil/tutil.h"
-#include "platform/paradox/env.h"
-#include "platform/paradox/table.h"
+#include "platform/paradox/format/table.h"
+#include "platform/paradox/format/utility.h"
+#include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
-#include "platform/paradox/utility.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/tests/temp_dir.h"
 

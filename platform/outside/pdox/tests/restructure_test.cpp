@@ -9,7 +9,7 @@
 #include "interfaces/pdox.h"
 #include "platform/outside/pdox/dictionary.h"
 #include "platform/outside/pdox/swap.h"
-#include "platform/paradox/errors.h"
+#include "platform/paradox/storage/errors.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/tests/child_process.h"
