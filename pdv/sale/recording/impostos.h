@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdv/fiscal/Arredondamento.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "platform/rtl/currency.h"
 
 namespace recording {

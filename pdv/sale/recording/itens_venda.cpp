@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdv/fiscal/Arredondamento.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/recording/campos_linha.h"
 #include "pdv/sale/recording/impostos_tabela.h"
 #include "pdv/sale/reservas.h"

@@ -1,4 +1,4 @@
-#include "pdv/fiscal/Arredondamento.h"
+#include "pdv/sale/recording/Arredondamento.h"
 
 #include <cmath>
 #include <cstdint>
