@@ -13,6 +13,7 @@
 //   its max RSS at four times as many customers against that at the smaller
 //   size, the whole listing printed                            goal: within 1.2x
 //   and at either size                                        goal: under 300 MB
+//   its time per page at the larger size against the smaller  goal: within 1.2x
 //   the preview of the "Normal": the first page shown, the last page once
 //   the rest is laid out between events, and a page after the one behind
 //   it, each against laying out one page of the same run (the whole
@@ -301,6 +302,12 @@ void Fichas(uint32_t n, uint32_t grande, int rounds) {
       TempoMemoria(g.ns, g.rssMb), TempoMemoria(p.project_ns, mb),
       g.ns > 0 && mb > 0 && impressas > 0 && grandes * double(n) == impressas * double(grande) ? g.rssMb / mb : -1,
       "< 1.2");
+  // A card costs the same whatever the count: the larger run's time per page against the smaller's.
+  const double porPagina = impressas > 0 ? p.project_ns / impressas : -1,
+               porPaginaGrande = grandes > 0 ? g.ns / grandes : -1;
+  voz_bench::Row("time per page of the " + nome + std::to_string(grande) + " / " + std::to_string(n) + " customers",
+                 voz_bench::Duration(porPaginaGrande), voz_bench::Duration(porPagina),
+                 g.ns > 0 && porPagina > 0 && porPaginaGrande > 0 ? porPaginaGrande / porPagina : -1, "< 1.2");
   for (auto [quantos, medida] : {std::pair{n, mb}, std::pair{grande, g.ns > 0 ? g.rssMb : -1.0}}) {
     char b[32];
     std::snprintf(b, sizeof b, "%.0f MB", medida);

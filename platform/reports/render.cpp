@@ -136,8 +136,10 @@ class HeapKeptWhileWriting {
   HeapKeptWhileWriting() {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 128 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
   }
   ~HeapKeptWhileWriting() {
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
     mallopt(M_TOP_PAD, 128 << 10);  // glibc's defaults
     mallopt(M_TRIM_THRESHOLD, 128 << 10);
     malloc_trim(0);
