@@ -328,8 +328,14 @@ void Navegacao(uint32_t n) {
     int paginas = 0;
   } t;
   const std::string arquivo = voz_bench::CacheDir("navegacao", n) + "/tempos";
+  // The customer tables are made apart (and kept): the max RSS is the preview's, not theirs.
+  const std::string clientes = Clientes(n);
+  if (clientes.empty()) {
+    std::printf("customer tables for the preview could not be made\n");
+    return;
+  }
   const voz_bench::Medida m = voz_bench::NoFilhoMedido([&] {
-    Loja loja(n, false);
+    Loja loja(0, false, clientes);
     zz::TForCfCli* f = Abre(loja);
     Tempos r;
     r.execucao = Ns([&] { f->BtClick(1); });
