@@ -59,6 +59,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
@@ -348,12 +349,21 @@ class CupomParada : public ::testing::Test {
 
   // A sale of two items closed with 100,00, in the child, stopping at `p`;
   // `aoComecar` runs on the sale screen before the seller is typed.
-  static void Vende(const Ponto& p, const std::function<void()>& aoComecar = {}) {
+  // `aoComecar` runs as the sale starts. `discoCheio`: the disk may fill
+  // during the sale; every question is answered Yes (its failures among
+  // them), and a station whose disk filled is switched off at the end.
+  static void Vende(const Ponto& p, const std::function<void()>& aoComecar = {}, bool discoCheio = false) {
     TemporariosDoFilho();
     Parada parada(fiscal::Impressora(), p);
     venda::GanchosVenda.Impressora = &parada;
-    vcl::testing::ScriptedDialogs dlg;
-    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    std::optional<vcl::testing::ScriptedDialogs> dlg;
+    std::optional<venda_test::SempreSim> sim;
+    if (discoCheio) {
+      sim.emplace();
+    } else {
+      dlg.emplace();
+      dlg->expect("Confirma fechar a venda?", ModalResult::Yes);
+    }
     Executa([&](venda::TForPri& tela) {
       if (aoComecar) aoComecar();
       Digita(tela.Ed_Vend, "1");
@@ -361,6 +371,7 @@ class CupomParada : public ::testing::Test {
       Digita(tela.Ed_Cli, "4");
       for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
       Fecha(tela);
+      if (discoCheio && paradox::crashtest::diskFullStruck()) raise(SIGKILL);
     });
   }
   // The sale in a child that stops at printer call `p`; true when it was
@@ -710,21 +721,25 @@ class CupomParada : public ::testing::Test {
   // coupon's note is cleared after the close, with two starts after each
   // kill: one story. `prepara` makes each case's folders; `confere` checks
   // more after the starts.
-  void VarreVendaInteira(const std::function<void()>& prepara, long cada, const std::function<void()>& confere = {}) {
+  void VarreVendaInteira(const std::function<void()>& prepara, long cada, const std::function<void()>& confere = {},
+                         bool discoCheio = false) {
     double estoque = 0;
     bool fechada = false;
-    kill_sweep::Run({
+    const long ultima = kill_sweep::Run({
         .prepare =
             [&] {
               prepara();
               estoque = Estoque();
             },
         .op =
-            [] {
-              Vende({}, [] {
-                paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
-                kill_sweep::CountFromHere();
-              });
+            [discoCheio] {
+              Vende(
+                  {},
+                  [] {
+                    paradox::crashtest::countEveryFileUnder(pasta_, pasta_ + "/prog/ECF");
+                    kill_sweep::CountFromHere();
+                  },
+                  discoCheio);
             },
         .check =
             [&](long, bool morto) {
@@ -737,8 +752,10 @@ class CupomParada : public ::testing::Test {
         .countFromHere = true,
         .stopWhen = [&] { return fechada; },
         .every = cada,
+        .diskFull = discoCheio,
     });
     EXPECT_TRUE(fechada);
+    EXPECT_GT(ultima, fault_sweep::Stride(cada)) << "no write of the sale was struck";
   }
 
   static std::string estacao_;
@@ -2447,6 +2464,13 @@ TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnything
 // whole sale killed at every third file write, one story, as above.
 TEST_F(CupomParada, AWholeSaleKilledAtEveryThirdFileWriteEndsInOneStory) {
   VarreVendaInteira([this] { SetUp(); }, 3);
+}
+
+// The disk full from each sampled file write of the sale on (ENOSPC, every
+// question answered Yes), the station switched off at the sale's end and
+// the disk freed: the two starts tell one story, as above.
+TEST_F(CupomParada, AWholeSaleOnADiskFullFromSampledFileWritesEndsInOneStory) {
+  VarreVendaInteira([this] { SetUp(); }, 5, {}, true);
 }
 
 // The same beside a second station on the shared folder whose printer has

@@ -26,7 +26,10 @@ namespace {
 std::atomic<long> gKillAt{0};
 std::atomic<long> gWrites{0};
 std::atomic<bool> gSkipSync{false};
-std::atomic<long> gFailAt{0};   // value of gWrites whose change fails; 0 = none
+std::atomic<long> gFailAt{0};  // value of gWrites whose change fails; 0 = none
+std::atomic<long> gFullAt{0};  // value of gWrites from which every change fails (a full disk); 0 = none
+std::atomic<bool> gFullStruck{false};
+thread_local int tWhy = EIO;    // why the last change refused failed
 thread_local long tWrites = 0;  // this thread's changes
 thread_local long tFailAt = 0;  // value of tWrites whose change fails; 0 = none
 std::atomic<long> gSyncs{0};
@@ -140,6 +143,13 @@ bool MayChange() {
   const long n = ++gWrites;
   const long at = gKillAt.load();
   if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+  const long full = gFullAt.load();
+  if (full > 0 && n >= full) {
+    gFullStruck = true;
+    tWhy = ENOSPC;
+    return false;
+  }
+  tWhy = EIO;
   long fail = gFailAt.load();
   const bool own = tFailAt > 0 && ++tWrites == tFailAt;
   if (own) tFailAt = 0;
@@ -166,7 +176,7 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   const bool engine = FromEngine(__builtin_return_address(0));
   if (Counts(engine, fd) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   const ssize_t r = next(fd, buf, n, off);
@@ -177,7 +187,7 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
 int ftruncate(int fd, off_t length) noexcept {
   static const auto next = Next<int (*)(int, off_t)>("ftruncate");
   if (Counts(FromEngine(__builtin_return_address(0)), fd) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(fd, length);
@@ -186,7 +196,7 @@ int ftruncate(int fd, off_t length) noexcept {
 int unlink(const char* path) noexcept {
   static const auto next = Next<int (*)(const char*)>("unlink");
   if (Counts(FromEngine(__builtin_return_address(0)), path) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(path);
@@ -195,7 +205,7 @@ int unlink(const char* path) noexcept {
 int rename(const char* from, const char* to) noexcept {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
   if (Counts(FromEngine(__builtin_return_address(0)), to) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(from, to);
@@ -205,7 +215,7 @@ int rename(const char* from, const char* to) noexcept {
 ssize_t write(int fd, const void* buf, size_t n) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
   if (gEveryFile && InScope(PathOf(fd)) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(fd, buf, n);
@@ -214,7 +224,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 ssize_t writev(int fd, const iovec* iov, int count) {
   static const auto next = Next<ssize_t (*)(int, const iovec*, int)>("writev");
   if (gEveryFile && InScope(PathOf(fd)) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(fd, iov, count);
@@ -224,7 +234,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
   static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   // Names relative to a folder other than the working one are not in the scope.
   if (gEveryFile && (toDir == AT_FDCWD || (to && to[0] == '/')) && InScope(Canonical(to)) && !MayChange()) {
-    errno = EIO;
+    errno = tWhy;
     return -1;
   }
   return next(fromDir, from, toDir, to, flags);
@@ -259,6 +269,12 @@ void killAtWrite(long n) {
   gKillAt = n;
 }
 long writesSoFar() { return gWrites.load(); }
+void diskFullAtWrite(long n) {
+  gWrites = 0;
+  gFullStruck = false;
+  gFullAt = n;
+}
+bool diskFullStruck() { return gFullStruck.load(); }
 void setSkipSync(bool on) { gSkipSync = on; }
 bool skipSync() { return gSkipSync.load(); }
 void failAtWrite(long n) { gFailAt = n > 0 ? gWrites.load() + n : 0; }

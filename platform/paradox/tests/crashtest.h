@@ -14,6 +14,11 @@ namespace paradox::crashtest {
 void killAtWrite(long n);
 // File changes made since the counter was last set.
 long writesSoFar();
+// The disk is full from the n-th file change from now on: that change and every later one fail
+// with ENOSPC until it is switched off (0) or the process ends. Resets the count, as killAtWrite.
+void diskFullAtWrite(long n);
+// Whether a change has failed on the full disk since it was set.
+bool diskFullStruck();
 // fdatasync/fsync return at once (the page cache survives SIGKILL). Tests switch it with
 // SkipSyncScope, never by hand.
 void setSkipSync(bool on);

@@ -31,6 +31,9 @@ struct Sweep {
   long every = 1;
   // Only these writes, when given (a sampled sweep too: whole in the long run).
   std::vector<long> at = {};
+  // Instead of dying, the child finds the disk full from its n-th write on (ENOSPC) and runs op to
+  // its end; `killed` then says the fault struck. The disk is free again for the check.
+  bool diskFull = false;
 };
 
 // Runs the sweep; stops after the first trial whose op completes (or stopWhen holds), or at the
