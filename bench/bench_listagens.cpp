@@ -1,7 +1,8 @@
 // The product listings through their own forms, queries and reports to a PDF
 // file, against drawing the same texts at the same places straight onto a
 // QPdfWriter (texts formatted beforehand, WritePdf's resolution and heap
-// settings), in the same run, in alternate rounds, median of five:
+// settings), in the same run, in alternate rounds, median of three (of five
+// in the long mode):
 //   the short product listing, 100 000 products           goal: within 2.5x
 //   the product listing's "Normal" model, 20 000 products, each with one kit
 //   row and one input                                      goal: within 3x
@@ -130,7 +131,8 @@ void Mede(const char* medida, uint32_t produtos, const char* meta, zz::TListingF
   f->BtClick(2);
   const voz_bench::Desenho d(f->LastDocument());
   const voz_bench::Pair par = voz_bench::Alternate(
-      voz_bench::Rounds(5), [&] { return Ns([&] { f->BtClick(2); }); }, [&] { return Ns([&] { d.escreve(direto); }); });
+      voz_bench::SlowRounds(5, 3), [&] { return Ns([&] { f->BtClick(2); }); },
+      [&] { return Ns([&] { d.escreve(direto); }); });
   std::printf("%s, %u products, %zu pages: form %.2f s (%.0f products/s), direct drawing %.2f s\n", medida, produtos,
               d.paginas.size(), par.project_ns / 1e9, produtos / (par.project_ns / 1e9), par.anchor_ns / 1e9);
   voz_bench::Row(medida, par, meta);

@@ -385,9 +385,11 @@ int main(int argc, char** argv) {
     }
     Table& kept = open ? *open : *F().t;
     const std::string rows = std::to_string(size);
-    // pxlib first: the ratio is the speed-up
+    // pxlib first: the ratio is the speed-up. Its scan of a million rows
+    // takes seconds a round: three of them outside the long mode.
     auto p = Interleave(
-        rounds, 1, [&] { return ScanPxlib(table, size); }, [&] { return ScanEngineFresh(table, size); });
+        size > 100000 ? voz_bench::SlowRounds(rounds, 3) : rounds, 1, [&] { return ScanPxlib(table, size); },
+        [&] { return ScanEngineFresh(table, size); });
     Row("scan " + rows + " rows, opened each time: engine vs pxlib (speed-up)", voz_bench::Duration(p.anchor_ns),
         voz_bench::Duration(p.project_ns), p.ratio, ">= 10");
     sqlite3_stmt* st = ScanStatement(db);

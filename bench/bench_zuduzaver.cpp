@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const uint32_t n = voz_bench::BenchRows(100000);
   const int rounds = voz_bench::Rounds(3);
-  const bool longo = std::getenv("VOZ_BENCH_LONG") != nullptr;
+  const bool longo = voz_bench::LongMode();
   // First, while this process is small: its children share its pages.
   const uint32_t ficha = longo ? 100000 : 5000;
   const char* grande = std::getenv("VOZ_BENCH_BIG_ROWS");

@@ -255,6 +255,13 @@ inline int Rounds(int standard) {
   return n ? std::max(1, std::atoi(n)) : standard;
 }
 
+// The long mode (VOZ_BENCH_LONG=1): the sizes and rounds that take an hour.
+inline bool LongMode() { return std::getenv("VOZ_BENCH_LONG") != nullptr; }
+
+// Rounds of a pair whose rounds take many seconds each: `standard` in the
+// long mode, else `bounded`, so the whole table stays within its time.
+inline int SlowRounds(int standard, int bounded) { return Rounds(LongMode() ? standard : bounded); }
+
 // `v` in the first unit below 1e4, the second below 1e7, else the third
 // (each a thousand of the one before).
 inline std::string Scaled(double v, const char* u1, const char* u2, const char* u3) {
