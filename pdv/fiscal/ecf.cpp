@@ -23,6 +23,7 @@
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
+#include "platform/ecf/include/ecf_work_folder.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/formatfloat.h"
@@ -181,12 +182,7 @@ bool NaoAtiva() {
 // VOZ's own program folder (the installation's, links and all): VOZ_ECF_DIR,
 // else the "dir=" line of vozecf.ini there, else the current folder.
 std::string PastaFiscal() {
-  if (const char* e = std::getenv("VOZ_ECF_DIR"); e && *e) return e;
-  std::ifstream ini(core::PastaPrograma() + "vozecf.ini");
-  for (std::string l; std::getline(ini, l);) {
-    l = rtl::Trim(l);
-    if (l.rfind("dir=", 0) == 0 && !rtl::Trim(l.substr(4)).empty()) return rtl::Trim(l.substr(4));
-  }
+  if (std::string pasta = ecf::WorkFolderSetting(core::PastaPrograma()); !pasta.empty()) return pasta;
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
