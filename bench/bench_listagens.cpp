@@ -23,11 +23,11 @@
 #include "bench/ratio_reporter.h"
 #include "bench/tabela_paradox.h"
 #include "tools/listing-host/testing/fixture.h"
-#include "zuduzaver/UniCfIteLF.h"
-#include "zuduzaver/UniCfItem.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/exports.h"
+#include "zuduzaver/forms/UniCfIteLF.h"
+#include "zuduzaver/forms/UniCfItem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFBan.h"
+#include "zuduzaver/forms/UniCfBan.h"
 
 #include "zuduzaver/UniDeclara.h"
 

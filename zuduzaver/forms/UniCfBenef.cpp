@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfBenef.h"
+#include "zuduzaver/forms/UniCfBenef.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCae.h"
+#include "zuduzaver/forms/UniCfCae.h"
 
 #include "zuduzaver/UniDeclara.h"
 

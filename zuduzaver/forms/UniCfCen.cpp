@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCen.h"
+#include "zuduzaver/forms/UniCfCen.h"
 
 #include "zuduzaver/UniDeclara.h"
 

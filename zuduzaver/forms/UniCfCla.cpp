@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCla.h"
+#include "zuduzaver/forms/UniCfCla.h"
 #include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {

@@ -1,4 +1,4 @@
-#include "zuduzaver/Unicfcli.h"
+#include "zuduzaver/forms/UniCfCli.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

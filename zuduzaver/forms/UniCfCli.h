@@ -4,7 +4,7 @@
 // products and services, and six reports, two of which can list under each
 // customer the products and services it acquired.
 #include "platform/rtl/stringlist.h"
-#include "zuduzaver/Unicfcli_sql.h"
+#include "zuduzaver/forms/UniCfCliSql.h"
 #include "zuduzaver/listing_form.h"
 
 class QCheckBox;

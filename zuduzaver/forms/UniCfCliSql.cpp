@@ -1,4 +1,4 @@
-#include "zuduzaver/Unicfcli_sql.h"
+#include "zuduzaver/forms/UniCfCliSql.h"
 
 #include <charconv>
 #include <cstdio>

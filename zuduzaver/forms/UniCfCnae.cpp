@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCnae.h"
+#include "zuduzaver/forms/UniCfCnae.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCond.h"
+#include "zuduzaver/forms/UniCfCond.h"
 
 #include "zuduzaver/UniDeclara.h"
 

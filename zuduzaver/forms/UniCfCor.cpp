@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfCor.h"
+#include "zuduzaver/forms/UniCfCor.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFCtd.h"
+#include "zuduzaver/forms/UniCfCtd.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFDemo.h"
+#include "zuduzaver/forms/UniCfDemo.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/unicfdep.h"
+#include "zuduzaver/forms/UniCfDep.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "zuduzaver/unicfdum.h"
+#include "zuduzaver/forms/UniCfDum.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfEmp.h"
+#include "zuduzaver/forms/UniCfEmp.h"
 
 #include <QVBoxLayout>
 

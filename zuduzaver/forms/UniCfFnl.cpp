@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfFnl.h"
+#include "zuduzaver/forms/UniCfFnl.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfFor.h"
+#include "zuduzaver/forms/UniCfFor.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFGru.h"
+#include "zuduzaver/forms/UniCfGru.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfHis.h"
+#include "zuduzaver/forms/UniCfHis.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfIsent.h"
+#include "zuduzaver/forms/UniCfIsent.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfIteLF.h"
+#include "zuduzaver/forms/UniCfIteLF.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfItem.h"
+#include "zuduzaver/forms/UniCfItem.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

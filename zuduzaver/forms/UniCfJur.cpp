@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfJur.h"
+#include "zuduzaver/forms/UniCfJur.h"
 #include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {

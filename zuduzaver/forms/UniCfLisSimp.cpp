@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfLisSimp.h"
+#include "zuduzaver/forms/UniCfLisSimp.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfLisTab.h"
+#include "zuduzaver/forms/UniCfLisTab.h"
 
 #include "platform/bde/field.h"
 #include "platform/rtl/convert.h"

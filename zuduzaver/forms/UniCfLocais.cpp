@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfLocais.h"
+#include "zuduzaver/forms/UniCfLocais.h"
 
 #include "zuduzaver/UniDeclara.h"
 

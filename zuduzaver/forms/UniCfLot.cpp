@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfLot.h"
+#include "zuduzaver/forms/UniCfLot.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfMte.h"
+#include "zuduzaver/forms/UniCfMte.h"
 
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFNat.h"
+#include "zuduzaver/forms/UniCfNat.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfNiv.h"
+#include "zuduzaver/forms/UniCfNiv.h"
 
 #include <QVBoxLayout>
 

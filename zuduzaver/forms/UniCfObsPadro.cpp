@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfObsPadro.h"
+#include "zuduzaver/forms/UniCfObsPadro.h"
 
 #include "platform/bde/table.h"
 #include "zuduzaver/UniDeclara.h"

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfOpr.h"
+#include "zuduzaver/forms/UniCfOpr.h"
 
 #include <QVBoxLayout>
 

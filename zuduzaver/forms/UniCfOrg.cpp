@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfOrg.h"
+#include "zuduzaver/forms/UniCfOrg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

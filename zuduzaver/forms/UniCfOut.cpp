@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfOut.h"
+#include "zuduzaver/forms/UniCfOut.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfPPd.h"
+#include "zuduzaver/forms/UniCfPPd.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfPai.h"
+#include "zuduzaver/forms/UniCfPai.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfPla.h"
+#include "zuduzaver/forms/UniCfPla.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfPlaG.h"
+#include "zuduzaver/forms/UniCfPlaG.h"
 
 #include <array>
 

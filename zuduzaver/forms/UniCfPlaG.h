@@ -1,7 +1,7 @@
 #pragma once
 // The managerial chart of accounts: the graphic run of the account plan
 // listing over TbPlaG, with page n of m and a simpler ordering.
-#include "zuduzaver/UniCfPla.h"
+#include "zuduzaver/forms/UniCfPla.h"
 
 namespace zz {
 

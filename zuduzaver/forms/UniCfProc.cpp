@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfProc.h"
+#include "zuduzaver/forms/UniCfProc.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfProt.h"
+#include "zuduzaver/forms/UniCfProt.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfQuebTec.h"
+#include "zuduzaver/forms/UniCfQuebTec.h"
 
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfRastreamento.h"
+#include "zuduzaver/forms/UniCfRastreamento.h"
 
 #include "zuduzaver/teclas_campos.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfReD.h"
+#include "zuduzaver/forms/UniCfReD.h"
 
 #include "zuduzaver/UniDeclara.h"
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfSelic.h"
+#include "zuduzaver/forms/UniCfSelic.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfSer.h"
+#include "zuduzaver/forms/UniCfSer.h"
 
 #include "platform/rtl/convert.h"
 #include "zuduzaver/UniDeclara.h"

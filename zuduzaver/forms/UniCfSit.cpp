@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFSit.h"
+#include "zuduzaver/forms/UniCfSit.h"
 
 #include "zuduzaver/UniDeclara.h"
 

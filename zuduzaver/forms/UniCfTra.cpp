@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFTra.h"
+#include "zuduzaver/forms/UniCfTra.h"
 #include "zuduzaver/UniTabPadroes.h"
 
 namespace zz {

@@ -1,4 +1,4 @@
-#include "zuduzaver/UnicfTransf.h"
+#include "zuduzaver/forms/UniCfTransf.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfUfir.h"
+#include "zuduzaver/forms/UniCfUfir.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCfUpf.h"
+#include "zuduzaver/forms/UniCfUpf.h"
 
 namespace zz {
 

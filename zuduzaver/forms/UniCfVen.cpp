@@ -1,4 +1,4 @@
-#include "zuduzaver/UniCFVen.h"
+#include "zuduzaver/forms/UniCfVen.h"
 
 #include "zuduzaver/UniDeclara.h"
 

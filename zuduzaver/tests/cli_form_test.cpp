@@ -27,8 +27,8 @@
 #include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
-#include "zuduzaver/Unicfcli.h"
 #include "zuduzaver/exports.h"
+#include "zuduzaver/forms/UniCfCli.h"
 
 namespace {
 

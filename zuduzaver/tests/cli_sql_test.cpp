@@ -8,7 +8,7 @@
 #include "platform/bde/query.h"
 #include "platform/rtl/errors.h"
 #include "tools/listing-host/testing/fixture.h"
-#include "zuduzaver/Unicfcli_sql.h"
+#include "zuduzaver/forms/UniCfCliSql.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/listing-host/testing/fixture.h"
-#include "zuduzaver/UniCFCtd.h"
-#include "zuduzaver/UniCfEmp.h"
-#include "zuduzaver/UniCfNiv.h"
-#include "zuduzaver/UniCfOpr.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/exports.h"
+#include "zuduzaver/forms/UniCfCtd.h"
+#include "zuduzaver/forms/UniCfEmp.h"
+#include "zuduzaver/forms/UniCfNiv.h"
+#include "zuduzaver/forms/UniCfOpr.h"
 #include "zuduzaver/listing_form.h"
 
 namespace {

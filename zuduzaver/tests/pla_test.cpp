@@ -21,10 +21,10 @@
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tools/listing-host/testing/fixture.h"
 #include "zuduzaver/PFPrev.h"
-#include "zuduzaver/UniCfPlaG.h"
 #include "zuduzaver/UniDeclara.h"
 #include "zuduzaver/UniTabPadroes.h"
 #include "zuduzaver/exports.h"
+#include "zuduzaver/forms/UniCfPlaG.h"
 
 namespace {
 
