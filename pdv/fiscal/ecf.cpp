@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-#include "interfaces/bemafi32.h"
 #include "pdv/core/modelo_ecf.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
@@ -23,6 +22,8 @@
 #include "pdv/core/utilitarios.h"
 #include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf_comum.h"
+#include "pdv/fiscal/ecf_direto.h"
 #include "platform/ecf/include/ecf_work_folder.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/convert.h"
@@ -41,61 +42,6 @@ namespace {
 const char* const kBiblioteca = "PRYMEX.DLL";
 const char* const kArquivo = "libprymex.so";
 
-// The library's entry points, typed after its own declarations.
-struct Entradas {
-// clang-format off
-#define VOZ_ENTRADA(nome) decltype(&::nome) nome = nullptr;
-  VOZ_ENTRADA(abortaCupomFiscal)
-  VOZ_ENTRADA(abreCupomFiscal)
-  VOZ_ENTRADA(abreGaveta)
-  VOZ_ENTRADA(addLinhaCNFVinculado)
-  VOZ_ENTRADA(atualizaTipoCNF)
-  VOZ_ENTRADA(avancaLinha)
-  VOZ_ENTRADA(avaliarTributos)
-  VOZ_ENTRADA(cadastraTributo)
-  VOZ_ENTRADA(cancelaCupomFiscal)
-  VOZ_ENTRADA(cancelaDeterminadoItem)
-  VOZ_ENTRADA(cancelaItemVenda)
-  VOZ_ENTRADA(configuraCondicaoPagamento)
-  VOZ_ENTRADA(configuraTipoCNF)
-  VOZ_ENTRADA(codigoUltimoErro)
-  VOZ_ENTRADA(consultarTributosStr)
-  VOZ_ENTRADA(defineCondicaoPagamento)
-  VOZ_ENTRADA(definePortaSerial)
-  VOZ_ENTRADA(emiteCNF)
-  VOZ_ENTRADA(emiteCNFVinculado)
-  VOZ_ENTRADA(fechaCupomFiscal)
-  VOZ_ENTRADA(fechaPortaSerial)
-  VOZ_ENTRADA(fechaRelatorioGerencial)
-  VOZ_ENTRADA(finalizaImpressora)
-  VOZ_ENTRADA(horarioDeVerao)
-  VOZ_ENTRADA(imprimeCheque)
-  VOZ_ENTRADA(imprimeTextoNaoFiscal)
-  VOZ_ENTRADA(informePublicitario)
-  VOZ_ENTRADA(iniciaDia)
-  VOZ_ENTRADA(inicializaImpressora)
-  VOZ_ENTRADA(insereAcrescimo)
-  VOZ_ENTRADA(insereDesconto)
-  VOZ_ENTRADA(insereItemVenda)
-  VOZ_ENTRADA(leituraMemoriaFiscal)
-  VOZ_ENTRADA(leituraImpressaMemoriaFiscal)
-  VOZ_ENTRADA(leituraX)
-  VOZ_ENTRADA(leituraXSerial)
-  VOZ_ENTRADA(lerStatus)
-  VOZ_ENTRADA(leVariavel)
-  VOZ_ENTRADA(limpaInformePublicitario)
-  VOZ_ENTRADA(obtemErro)
-  VOZ_ENTRADA(obtemNumeroCupom)
-  VOZ_ENTRADA(obtemNumeroImpressora)
-  VOZ_ENTRADA(obtemNumeroSerie)
-  VOZ_ENTRADA(reducaoZ)
-  VOZ_ENTRADA(relatorioGerencial)
-  VOZ_ENTRADA(totalizaCupomFiscal)
-  VOZ_ENTRADA(truncarArredondar)
-#undef VOZ_ENTRADA
-  // clang-format on
-};
-
 struct Ligacao {
   const char* nome;
   void** slot;
@@ -104,21 +50,6 @@ struct Ligacao {
 void* modulo = nullptr;
 Entradas e;
 std::string pastaTrabalho;
-
-// The direct library: its last return, judged by VerificaRetornoBematech.
-int ultimoRetorno = 1;
-int Retorno(int codigo) { return ultimoRetorno = codigo; }
-// The texts of the last refusal shown, with the status words read after it;
-// whether the printer (or VOZ before sending) certainly did not act on it.
-std::string ultimaRecusa;
-bool passoRecusado = false;
-bool Direto() { return core::Termica; }
-
-// The printer's payment names, programmed at the day's start, by slot.
-const char* const kNomesPagamento[venda::kPagamentosECF] = {"DINHEIRO", "CHEQUE", "CARTAO", "CONVENIO", "PIX"};
-
-// Each path's own check after a step.
-bool Falhou() { return Direto() ? VerificaRetornoBematech() : VerificaErroECF(); }
 
 // The slots in binding order.
 std::vector<Ligacao> Ligacoes() {
@@ -159,10 +90,6 @@ void Solta() {
   e = Entradas{};
 }
 
-// Texts to the library are Windows-1252; its answers are copied at once.
-std::string Cp(const std::string& utf8) { return rtl::Utf8ToCp1252(utf8); }
-std::string Texto(const char* cp1252) { return cp1252 ? rtl::Cp1252ToUtf8(cp1252) : std::string(); }
-
 // A zero-filled buffer of 1024 bytes holding the text, as the library reads it.
 struct Buffer {
   char b[1024] = {};
@@ -171,12 +98,6 @@ struct Buffer {
     std::memcpy(b, t.data(), std::min(t.size(), sizeof b - 1));
   }
 };
-
-bool NaoAtiva() {
-  passoRecusado = true;
-  vcl::ShowMessage("ECF não ativa!");
-  return false;
-}
 
 // The fiscal work folder, found as the makers' libraries find it but from
 // VOZ's own program folder (the installation's, links and all): VOZ_ECF_DIR,
@@ -205,36 +126,11 @@ void LigaHospedeiro() {
   if (pasta) pasta(pastaTrabalho);
 }
 
-core::TWinPdv& W() { return *core::WinPdv; }
-
-int Inteiro(const std::string& texto) { return rtl::StrToIntDef(rtl::Trim(texto), 0); }
-
-// The serial X reading's text: the line of the grand total, cents last.
-bool TotalDoTexto(const std::string& texto, double& total) {
-  std::string linha;
-  auto confere = [&](const std::string& l) {
-    if (l.compare(0, 17, "TOTALIZADOR GERAL") != 0) return false;
-    std::string d;
-    for (char c : l)
-      if (c >= '0' && c <= '9') d += c;
-    if (d.size() < 2) d.insert(0, 2 - d.size(), '0');
-    total = rtl::StrToFloatDef(d.substr(0, d.size() - 2) + "," + d.substr(d.size() - 2), 0);
-    return true;
-  };
-  for (char c : texto + "\n") {
-    if (c == '\r' || c == '\n' || c == '|') {
-      if (confere(linha)) return true;
-      linha.clear();
-    } else {
-      linha += c;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool Ligada() { return modulo != nullptr; }
+
+const Entradas& Biblioteca() { return e; }
 
 bool CarregaECF() {
   if (rtl::UpperCase(core::ParamGerais.usar_ecf) != "SIM" || modulo) return true;
@@ -341,87 +237,22 @@ bool NomeiaCausa(const std::string& texto) {
   return false;
 }
 
-std::string ComPalavras(std::string texto, const std::vector<std::string>& palavras) {
-  for (const std::string& p : palavras) texto += "\r\n" + p;
-  return texto;
-}
-
 }  // namespace
 
 bool VerificaErroECF() {
   if (!modulo) return false;
   const int codigo = e.codigoUltimoErro();
   if (codigo == 0) {
-    ultimaRecusa.clear();
-    passoRecusado = false;
+    UltimaRecusa() = {};
     return false;
   }
   std::string texto = Texto(e.obtemErro());
   if (TextoSemCausa(codigo, texto)) texto = ComPalavras(texto, PalavrasDoStatus());
-  ultimaRecusa = texto;
-  passoRecusado = NomeiaCausa(texto);
+  UltimaRecusa() = {texto, NomeiaCausa(texto)};
   vcl::MessageDlg("Erro na impressora fiscal:\r\n" + std::to_string(codigo) + " - " + texto, vcl::DlgType::Error,
                   vcl::DlgButtons::OK);
   return true;
 }
-
-bool RecusaPedeReducaoZ() { return rtl::AnsiUpperCase(ultimaRecusa).find("REDUÇÃO Z") != std::string::npos; }
-
-bool RecusaComCausa() { return passoRecusado; }
-
-bool VerificaRetornoBematech() {
-  struct Mensagem {
-    int codigo;
-    const char* texto;
-    bool erro;
-  };
-  static const Mensagem tabela[] = {
-      {0, "Erro de Comunicação !", true},
-      {-1, "Erro de Execução na Função. Verifique!", true},
-      {-2, "Parâmetro Inválido !", true},
-      {-3, "Alíquota não programada !", false},
-      {-4, "Arquivo BEMAFI32.INI não encontrado. Verifique!", false},
-      {-5, "Erro ao Abrir a Porta de Comunicação", true},
-      {-6, "Impressora Desligada ou Desconectada", false},
-      {-7, "Banco Não Cadastrado no Arquivo BEMAFI32.ini", false},
-      {-8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", true},
-      {-18, "Não foi possível abrir arquivo INTPOS.001 !", false},
-      {-19, "Parâmetro diferentes !", false},
-      {-20, "Transação cancelada pelo Operador !", false},
-      {-21, "A Transação não foi aprovada !", false},
-      {-22, "Não foi possível terminal a Impressão !", false},
-      {-23, "Não foi possível terminal a Operação !", false},
-      {-24, "Forma de pagamento não programada.", false},
-      {-25, "Totalizador não fiscal não programado.", false},
-      {-26, "Transação já Efetuada !", false},
-      {-28, "Não há Informações para serem Impressas !", false},
-  };
-  ultimaRecusa.clear();
-  // Only a call without an answer may have been carried out.
-  passoRecusado = ultimoRetorno != 0;
-  if (ultimoRetorno == 1) return false;
-  for (const Mensagem& m : tabela)
-    if (m.codigo == ultimoRetorno) {
-      std::string texto = m.texto;
-      // A refusal in the printer's state says which only in the status.
-      if (ultimoRetorno == -1) {
-        int ack = 0, st1 = 0, st2 = 0;
-        if (Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2) == 1) {
-          std::vector<std::string> palavras;
-          if (st1 & 128) palavras.push_back("Impressora sem papel");
-          if (st1 & 64) palavras.push_back("Impressora com pouco papel");
-          if (st2 & 8) palavras.push_back("Necessita redução Z");
-          texto = ComPalavras(texto, palavras);
-        }
-      }
-      ultimaRecusa = texto;
-      vcl::MessageDlg(texto, m.erro ? vcl::DlgType::Error : vcl::DlgType::Information, vcl::DlgButtons::OK);
-    }
-  return true;
-}
-
-int UltimoRetornoBematech() { return ultimoRetorno; }
-void DefineRetornoBematech(int codigo) { ultimoRetorno = codigo; }
 
 bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido) {
   auto digitos = [](const std::string& s) {
@@ -446,217 +277,119 @@ bool TributacaoBiblioteca(const std::string& codigo, std::string& convertido) {
   return false;
 }
 
-// ---- the printer of the sale road ----
+// ---- the library path ----
 
-bool TImpressoraECF::Carregada() const { return Ligada(); }
+namespace {
 
-bool TImpressoraECF::InicializaECF(bool configura) {
-  if (!modulo) return NaoAtiva();
+// The coupons and reports through the fiscal library, for the model VOZ.INI
+// names.
+class TImpressoraECF : public TImpressoraComum {
+ public:
+  bool AbreCupomECF() override;
+  bool VendeItemECF(const venda::ItemFiscal& item) override;
+  bool CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
+                      const std::string& Aliquota, int Ocorrencia, double Valor) override;
+  bool CancelaCupomECF(double valor) override;
+  bool AbortaCupomECF() override;
+  bool DescontoSubtotalECF(double valor) override;
+  bool AcrescimoSubtotalECF(double valor) override;
+  bool TotalizaCupomECF(double total) override;
+  bool PagamentoCupomECF(venda::PagamentoECF forma, double valor) override;
+  bool FechaCupomECF(bool avisa = true) override;
+  int NumeroCupomECF() override;
+  venda::EstadoCupomECF EstadoCupom() override;
+  std::string NumeroSerieECF() override;
+  int ReducaoZPendente() override;
+  void FechaPortaECF() override;
+
+ protected:
+  bool IdentificaECF() override;
+  bool Falhou() override { return VerificaErroECF(); }
+  bool ProgramaHorarioVeraoECF() override;
+  void AtualizaTabelasECF() override;
+  bool IniciaDiaECF() override;
+  bool AliquotasECF(std::vector<TAliquota>& presentes, bool& semTipo) override;
+  bool ProgramaAliquotaECF(const TAliquota& aliquota) override;
+  bool LeituraXECF() override;
+  void ReducaoZECF() override;
+  void LeituraXSerialECF(double& total) override;
+};
+
+// The item's tax code in the library's form; a code it cannot take is
+// refused before anything is sent.
+bool AliquotaDoItem(const std::string& codigo, std::string& aliquota) {
+  if (TributacaoBiblioteca(codigo, aliquota)) return true;
+  UltimaRecusa().ComCausa = true;
+  vcl::MessageDlg("Código de tributação inválido: " + codigo, vcl::DlgType::Error, vcl::DlgButtons::OK);
+  return false;
+}
+
+}  // namespace
+
+bool TImpressoraECF::IdentificaECF() {
   core::TWinPdv& w = W();
-  if (Direto()) {
-    std::string porta;
-    if (!rtl::Trim(core::ParamGerais.porta_ecf).empty()) core::PortaBematech(core::ParamGerais.porta_ecf, porta);
-    w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (VerificaRetornoBematech()) return false;
-  } else {
-    const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
-    if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
-      VerificaErroECF();
-      return false;
-    }
-    e.definePortaSerial(static_cast<uint8_t>(core::NumeroPorta(core::ParamGerais.porta_ecf)));
-    if (VerificaErroECF()) return false;
-    // The printer rounds each line as the sale does.
-    e.truncarArredondar(1);
-    if (VerificaErroECF()) return false;
-    // Each reading shows its own failure; judged one by one, so the serial's
-    // success does not hide a failed printer number (recorded with every
-    // sale) and no failure is shown twice.
-    w.Ecf.NumeroImpressora = NumeroImpressoraECF();
-    if (e.codigoUltimoErro() != 0) return false;
-    w.Ecf.NumeroSerie = NumeroSerieECF();
-    if (e.codigoUltimoErro() != 0) return false;
+  const std::string nome = core::NomeModeloECF(w.Ecf.Modelo);
+  if (e.inicializaImpressora(Cp(nome).c_str()) != 0) {
+    VerificaErroECF();
+    return false;
   }
+  e.definePortaSerial(static_cast<uint8_t>(core::NumeroPorta(core::ParamGerais.porta_ecf)));
+  if (VerificaErroECF()) return false;
+  // The printer rounds each line as the sale does.
+  e.truncarArredondar(1);
+  if (VerificaErroECF()) return false;
+  // Each reading shows its own failure; judged one by one, so the serial's
+  // success does not hide a failed printer number (recorded with every
+  // sale) and no failure is shown twice.
+  w.Ecf.NumeroImpressora = NumeroImpressoraECF();
+  if (e.codigoUltimoErro() != 0) return false;
+  w.Ecf.NumeroSerie = NumeroSerieECF();
+  return e.codigoUltimoErro() == 0;
+}
 
-  bool iniciado = false;
-  if (core::TabEmpresa) {
-    if (bde::TTable* cxp = core::TabEmpresa->Tabela("TbCxp"); cxp && cxp->Active()) {
-      cxp->Refresh();
-      const bde::Variant hoje(static_cast<double>(w.DataHoje));
-      const bde::Variant serie(w.Ecf.NumeroSerie);
-      iniciado = cxp->Locate("dta_cxp;maq_cxp;flg_cxp", {hoje, serie, bde::Variant(std::string("A"))});
-      if (iniciado && cxp->Locate("dta_cxp;maq_cxp;flg_cxp;sta_cxp",
-                                  {hoje, serie, bde::Variant(std::string("F")), bde::Variant(std::string("S"))})) {
-        w.Ecf.Encerrada = true;
-        w.Ecf.Ativa = false;
-        vcl::MessageDlg("ECF já foi encerrada para este dia!", vcl::DlgType::Information, vcl::DlgButtons::OK);
-        FechaPortaECF();
-        e.finalizaImpressora();
-        return false;
-      }
-    }
-  }
-  if (iniciado || !configura) {
-    if (configura) {
-      ConfiguraCondicoesECF();
-      ConfiguraTiposCNFECF();
-      if (!Direto()) {
-        e.atualizaTipoCNF();
-        e.avaliarTributos();
-      }
-    }
-    return true;
-  }
-  if (!Direto()) {
-    e.horarioDeVerao(core::ParamGerais.HorarioVerao ? 1 : 0);
-    if (VerificaErroECF()) return false;
-  } else if (core::ParamGerais.HorarioVerao) {
-    Retorno(Bematech_FI_ProgramaHorarioVerao());
-    if (VerificaRetornoBematech()) return false;
-  }
-  ConfiguraCondicoesECF();
-  if (Falhou()) return false;
-  ConfiguraTiposCNFECF();
-  if (Falhou()) return false;
-  // The synchronisation judges each rate it programs itself; what the
-  // library keeps after it may be its reading's, and some families end a
-  // complete reading of the rate table with an error.
-  if (!SincronizaAliquotasECF()) return false;
-  // The direct printer has no day-opening command.
-  if (!Direto()) e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
+bool TImpressoraECF::ProgramaHorarioVeraoECF() {
+  e.horarioDeVerao(core::ParamGerais.HorarioVerao ? 1 : 0);
   return !VerificaErroECF();
 }
 
-bool TImpressoraECF::ConfiguraCondicoesECF() {
-  for (int i = 0; i < venda::kPagamentosECF; ++i)
-    e.configuraCondicaoPagamento(static_cast<uint8_t>(i + 1), kNomesPagamento[i]);
+void TImpressoraECF::AtualizaTabelasECF() {
+  e.atualizaTipoCNF();
+  e.avaliarTributos();
+}
+
+bool TImpressoraECF::IniciaDiaECF() {
+  e.iniciaDia(Cp(core::OperadorLogado.Nome).c_str());
+  return !VerificaErroECF();
+}
+
+bool TImpressoraECF::AliquotasECF(std::vector<TAliquota>& presentes, bool& semTipo) {
+  // Not judged here: some families report an empty rate table as an error.
+  e.consultarTributosStr();
+  presentes = ListaAliquotas(Texto(e.consultarTributosStr()), true);
+  // These readings give every rate as ICMS.
+  const core::TTipoImpressora m = W().Ecf.Modelo;
+  semTipo = m == core::tiElgin || m == core::tiUrano || m == core::tiSchalter_24;
   return true;
 }
 
-bool TImpressoraECF::ConfiguraTiposCNFECF() {
-  static const char* const nomes[] = {"SUPRIMENTO", "SANGRIA", "PAGAMENTOS", "RECEBIMENTOS"};
-  for (uint8_t i = 0; i < 4; ++i) e.configuraTipoCNF(i + 1, nomes[i]);
-  return true;
-}
-
-bool TImpressoraECF::SincronizaAliquotasECF() {
-  const core::TTipoImpressora modelo = W().Ecf.Modelo;
-  std::string texto;
-  if (Direto()) {
-    // Room for all 16 positions: four digits and a separator each.
-    char lista[81];
-    std::memset(lista, ' ', 80);
-    lista[80] = '\0';
-    Retorno(Bematech_FI_RetornoAliquotas(lista));
-    if (VerificaRetornoBematech()) return false;
-    texto = Texto(lista);
-  } else {
-    // Not judged here: some families report an empty rate table as an error.
-    e.consultarTributosStr();
-    texto = Texto(e.consultarTributosStr());
-  }
-  // Every rate the printer lists holds a position, a zero rate included. The
-  // direct printer's entries are digits then a separator, with no kind.
-  const size_t deslocamento = Direto() ? 0 : 1;
-  std::vector<TAliquota> presentes;
-  for (size_t i = 0; i + 5 <= texto.size(); i += 5) {
-    const std::string d = texto.substr(i + deslocamento, 4);
-    if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    // This family's reading lists all its registers, an unused one as 0000.
-    if (modelo == core::tiElgin && d == "0000") continue;
-    const char tipo = Direto() ? 'T' : texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ';
-    presentes.push_back({tipo, std::stoi(d)});
-  }
-  std::vector<TAliquota> desejadas;
-  auto deseja = [&](char tipo, double taxa) {
-    const TAliquota a{tipo, static_cast<int>(std::lround(taxa * 100))};
-    if (std::find(desejadas.begin(), desejadas.end(), a) == desejadas.end()) desejadas.push_back(a);
-  };
-  if (core::TabPadroes && core::TabPadroes->TbMted.Active()) {
-    bde::TTable& m = core::TabPadroes->TbMted;
-    for (m.First(); !m.Eof(); m.Next()) {
-      deseja('T', m.FieldByName("icm_mte")->AsFloat());
-      const double iss = m.FieldByName("iss_mte")->AsFloat();
-      if (iss > 0) deseja('S', iss);
-    }
-  }
-  // These readings give every rate as ICMS: an ISS rate is known by value.
-  const bool semTipo = Direto() || modelo == core::tiElgin || modelo == core::tiUrano || modelo == core::tiSchalter_24;
-  std::vector<TAliquota> faltam;
-  for (const TAliquota& a : desejadas) {
-    const bool ha = std::any_of(presentes.begin(), presentes.end(), [&](const TAliquota& p) {
-      return p.Centesimos == a.Centesimos && (p.Tipo == a.Tipo || (semTipo && a.Tipo == 'S'));
-    });
-    if (!ha) faltam.push_back(a);
-  }
-  if (!faltam.empty() && 16 - static_cast<int>(presentes.size()) < static_cast<int>(faltam.size())) {
-    vcl::MessageDlg(
-        "Problemas na inicialização da Impressora Fiscal\r\nExistem alíquotas cadastradas nos Modelos "
-        "Tributários\r\nque não poderão ser cadastradas na ECF porque o limite\r\nmáximo de alíquotas da "
-        "ECF já foi ou sería excedido!",
-        vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return false;
-  }
-  for (const TAliquota& a : faltam) {
-    if (a.Tipo == 'S' && modelo == core::tiNCR_I) continue;
-    const std::string digitos = rtl::FormatFloat("0000", a.Centesimos);
-    if (Direto()) {
-      const std::string taxa = digitos.substr(0, 2) + "," + digitos.substr(2);
-      Retorno(Bematech_FI_ProgramaAliquota(taxa.c_str(), a.Tipo == 'S' ? 1 : 0));
-      if (VerificaRetornoBematech()) return false;
-    } else {
-      // The library keeps only its last call's error: a rate refused before
-      // others were taken would otherwise pass for programmed.
-      e.cadastraTributo((std::string(1, a.Tipo) + digitos).c_str());
-      if (VerificaErroECF()) return false;
-    }
-  }
-  return true;
+bool TImpressoraECF::ProgramaAliquotaECF(const TAliquota& a) {
+  e.cadastraTributo((std::string(1, a.Tipo) + rtl::FormatFloat("0000", a.Centesimos)).c_str());
+  return !VerificaErroECF();
 }
 
 bool TImpressoraECF::AbreCupomECF() {
-  if (!modulo) return NaoAtiva();
-  W().Ecf.ItensCupom = 0;
-  W().Ecf.ItensCancelados = 0;
-  descontoDireto_ = acrescimoDireto_ = 0;
-  e.limpaInformePublicitario();
-  if (!Direto()) {
-    e.abreCupomFiscal();
-    return !VerificaErroECF();
-  }
-  const venda::ConsumidorECF& c = Consumidor;
-  const std::string nome = rtl::Copy(c.Nome, 1, 30);
-  const std::string endereco =
-      rtl::Copy(core::RetiraAcentos(c.Endereco) + " " + c.Numero + " " + c.Cidade + " " + c.UF, 1, 80);
-  DocumentoCupom = !rtl::Trim(c.Documento).empty() ? rtl::Trim(c.Documento) : !rtl::Trim(c.CGC).empty() ? c.CGC : c.CPF;
-  Retorno(Bematech_FI_AbreCupomMFD(Cp(DocumentoCupom).c_str(), Cp(nome).c_str(), Cp(endereco).c_str()));
-  Consumidor.Documento.clear();
-  if (VerificaRetornoBematech()) return false;
+  if (!ComecaCupom()) return false;
+  e.abreCupomFiscal();
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
   if (!modulo) return NaoAtiva();
   std::string aliquota;
-  if (!Direto() && !TributacaoBiblioteca(item.Tributacao, aliquota)) {
-    passoRecusado = true;
-    vcl::MessageDlg("Código de tributação inválido: " + item.Tributacao, vcl::DlgType::Error, vcl::DlgButtons::OK);
-    return false;
-  }
-  if (Direto()) {
-    // The sale's own tax code; quantity with up to four decimals.
-    const std::string quantidade = rtl::CurrToStr(rtl::Currency::FromDouble(item.Quantidade));
-    const std::string preco = rtl::FormatCurr("#,##.00", rtl::Currency::FromDouble(item.Unitario));
-    const std::string desconto = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(item.Desconto));
-    Retorno(Bematech_FI_VendeItem(Cp(item.Codigo).c_str(), Cp(rtl::Copy(item.Nome, 1, 29)).c_str(),
-                                  Cp(item.Tributacao).c_str(), "I", quantidade.c_str(), 2, preco.c_str(), "$",
-                                  desconto.c_str()));
-    if (VerificaRetornoBematech()) return false;
-  } else {
-    Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
-    e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario, item.Desconto);
-    if (VerificaErroECF()) return false;
-  }
+  if (!AliquotaDoItem(item.Tributacao, aliquota)) return false;
+  Buffer codigo(item.Codigo), descricao(item.Nome), tributo(aliquota), unidade(item.Unidade);
+  e.insereItemVenda(codigo.b, descricao.b, tributo.b, unidade.b, 1, item.Quantidade, item.Unitario, item.Desconto);
+  if (VerificaErroECF()) return false;
   ++W().Ecf.ItensCupom;
   return true;
 }
@@ -664,18 +397,8 @@ bool TImpressoraECF::VendeItemECF(const venda::ItemFiscal& item) {
 bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
                                     const std::string& Aliquota, int Ocorrencia, double Valor) {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    Retorno(Bematech_FI_CancelaItemGenerico(Cp(Numero).c_str()));
-    if (VerificaRetornoBematech()) return false;
-    ++W().Ecf.ItensCancelados;
-    return true;
-  }
   std::string aliquota;
-  if (!TributacaoBiblioteca(Aliquota, aliquota)) {
-    passoRecusado = true;
-    vcl::MessageDlg("Código de tributação inválido: " + Aliquota, vcl::DlgType::Error, vcl::DlgButtons::OK);
-    return false;
-  }
+  if (!AliquotaDoItem(Aliquota, aliquota)) return false;
   Buffer numero(Numero), codigo(Codigo), descricao(Descricao), tributo(aliquota);
   e.cancelaDeterminadoItem(numero.b, codigo.b, descricao.b, tributo.b, static_cast<uint8_t>(Ocorrencia), Valor);
   if (VerificaErroECF()) return false;
@@ -686,9 +409,6 @@ bool TImpressoraECF::CancelaItemECF(const std::string& Numero, const std::string
 bool TImpressoraECF::CancelaCupomECF(double valor) {
   if (!modulo) return NaoAtiva();
   const core::TWinPdv& w = W();
-  // The direct printer cancels the open coupon, or else the last one; the
-  // library's abort would never reach it.
-  if (Direto()) return CancelaDireto();
   // An open sale's coupon is aborted on every model: closing it would record
   // as sold a coupon the sale records as cancelled.
   if (w.Ecf.Ativa && w.Venda.Aberta)
@@ -698,72 +418,38 @@ bool TImpressoraECF::CancelaCupomECF(double valor) {
   return !VerificaErroECF();
 }
 
-bool TImpressoraECF::CancelaDireto() {
-  const venda::ConsumidorECF& c = Consumidor;
-  const std::string endereco = core::RetiraAcentos(c.Endereco) + " " + c.Numero;
-  Retorno(Bematech_FI_CancelaCupomMFD(Cp(DocumentoCupom).c_str(), Cp(c.Nome).c_str(), Cp(endereco).c_str()));
-  return !VerificaRetornoBematech();
-}
-
 bool TImpressoraECF::AbortaCupomECF() {
   if (!modulo) return NaoAtiva();
-  if (Direto()) return CancelaDireto();
   e.abortaCupomFiscal();
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::DescontoSubtotalECF(double valor) {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    // Sent with the total, as one step of the direct printer.
-    descontoDireto_ = valor;
-    return true;
-  }
   e.insereDesconto(valor);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::AcrescimoSubtotalECF(double valor) {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    acrescimoDireto_ = valor;
-    return true;
-  }
   e.insereAcrescimo(valor);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::TotalizaCupomECF(double total) {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    const std::string desconto = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(descontoDireto_));
-    const std::string acrescimo = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(acrescimoDireto_));
-    Retorno(Bematech_FI_TotalizaCupomMFD(desconto.c_str(), acrescimo.c_str()));
-    if (VerificaRetornoBematech()) return false;
-    descontoDireto_ = acrescimoDireto_ = 0;
-    return true;
-  }
   e.totalizaCupomFiscal(total);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::PagamentoCupomECF(venda::PagamentoECF forma, double valor) {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    const std::string v = rtl::FormatCurr("#0.00", rtl::Currency::FromDouble(valor));
-    Retorno(Bematech_FI_PagamentoCupomMFD(kNomesPagamento[static_cast<int>(forma) - 1], v.c_str()));
-    return !VerificaRetornoBematech();
-  }
   e.defineCondicaoPagamento(static_cast<uint8_t>(forma), valor);
   return !VerificaErroECF();
 }
 
 bool TImpressoraECF::FechaCupomECF(bool avisa) {
   if (!modulo) return avisa ? NaoAtiva() : false;
-  if (Direto()) {
-    Retorno(Bematech_FI_FechaCupomMFD());
-    return avisa ? !VerificaRetornoBematech() : ultimoRetorno == 1;
-  }
   e.fechaCupomFiscal();
   if (!avisa) return e.codigoUltimoErro() == 0;
   return !VerificaErroECF();
@@ -771,12 +457,6 @@ bool TImpressoraECF::FechaCupomECF(bool avisa) {
 
 int TImpressoraECF::NumeroCupomECF() {
   if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    char numero[] = "      ";
-    Retorno(Bematech_FI_NumeroCupom(numero));
-    if (VerificaRetornoBematech()) return 0;
-    return Inteiro(numero);
-  }
   const std::string t = Texto(e.obtemNumeroCupom());
   if (VerificaErroECF()) return 0;
   return Inteiro(t);
@@ -807,17 +487,6 @@ int CupomAbertoNoStatus(core::TTipoImpressora modelo, const std::string& status)
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Digits only, of the length asked; -1 otherwise.
-int64_t Digitos(const std::string& texto, size_t tamanho) {
-  const std::string t = rtl::Trim(texto);
-  if (t.empty() || t.size() > tamanho || t.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stoll(t);
-}
-
 // The open coupon's progress in the Bematech family's variables.
 void AndamentoBematech(venda::EstadoCupomECF& r) {
   auto variavel = [](const char* nome, size_t tamanho) {
@@ -832,38 +501,11 @@ void AndamentoBematech(venda::EstadoCupomECF& r) {
   r.Pago = pago;
 }
 
-// The direct printer's coupon counter, status and open coupon, read without
-// touching the return a step left.
-venda::EstadoCupomECF EstadoDireto() {
-  venda::EstadoCupomECF r;
-  char numero[] = "      ";
-  int ack = 0, st1 = 0, st2 = 0;
-  if (Bematech_FI_NumeroCupom(numero) != 1 || Digitos(numero, 6) < 0) return r;
-  if (Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2) != 1 || ack != 6) return r;
-  r.Lido = true;
-  r.Coo = static_cast<int>(Digitos(numero, 6));
-  r.Aberto = (st1 & 2) != 0;
-  if (!r.Aberto) return r;
-  char item[] = "    ";
-  char subtotal[] = "              ", pago[] = "              ";
-  if (Bematech_FI_UltimoItemVendido(item) != 1 || Bematech_FI_SubTotal(subtotal) != 1 ||
-      Bematech_FI_ValorPagoCupomMFD(pago) != 1)
-    return r;
-  const int64_t i = Digitos(item, 4), s = Digitos(subtotal, 14), p = Digitos(pago, 14);
-  if (i < 0 || s < 0 || p < 0) return r;
-  r.Andamento = true;
-  r.Itens = static_cast<int>(i);
-  r.Subtotal = s;
-  r.Pago = p;
-  return r;
-}
-
 }  // namespace
 
 venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
   venda::EstadoCupomECF r;
   if (!modulo) return r;
-  if (Direto()) return EstadoDireto();
   const std::string numero = rtl::Trim(Texto(e.obtemNumeroCupom()));
   if (e.codigoUltimoErro() != 0 || numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos)
     return r;
@@ -880,58 +522,23 @@ venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
 
 std::string TImpressoraECF::NumeroSerieECF() {
   if (!modulo) return NaoAtiva(), std::string();
-  if (Direto()) {
-    // The caller judges the return.
-    char serie[21];
-    std::memset(serie, ' ', 20);
-    serie[20] = '\0';
-    Retorno(Bematech_FI_NumeroSerieMFD(serie));
-    return rtl::Trim(Texto(serie));
-  }
   const std::string t = rtl::Trim(Texto(e.obtemNumeroSerie()));
   if (VerificaErroECF()) return {};
   return t;
 }
 
-int TImpressoraECF::NumeroImpressoraECF() {
-  if (!modulo) return NaoAtiva();
-  const std::string t = Texto(e.obtemNumeroImpressora());
-  if (VerificaErroECF()) return 0;
-  return Inteiro(t);
-}
-
-bool TImpressoraECF::EmiteLeituraX() {
-  if (vcl::MessageDlg("Confirma a impressão da \"Leitura X\" ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
-      vcl::ModalResult::Yes)
-    return false;
-  if (!modulo) return NaoAtiva();
-  if (Direto()) {
-    Retorno(Bematech_FI_LeituraX());
-    return !VerificaRetornoBematech();
-  }
+bool TImpressoraECF::LeituraXECF() {
   e.leituraX();
   return !VerificaErroECF();
 }
 
-void TImpressoraECF::EmiteReducaoZ() {
-  if (vcl::MessageDlg("Confirma a emissão da \"Redução Z\" ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
-      vcl::ModalResult::Yes)
-    return;
-  if (!modulo) {
-    NaoAtiva();
-    return;
-  }
-  if (Direto()) {
-    Retorno(Bematech_FI_ReducaoZ(nullptr, nullptr));
-    VerificaRetornoBematech();
-    return;
-  }
+void TImpressoraECF::ReducaoZECF() {
   e.reducaoZ();
   VerificaErroECF();
 }
 
 int TImpressoraECF::ReducaoZPendente() {
-  if (!modulo || Direto()) return -1;
+  if (!modulo) return -1;
   const std::string status = Texto(e.lerStatus());
   if (e.codigoUltimoErro() != 0) return -1;
   if (status.find("Necessita redução Z") != std::string::npos) return 1;
@@ -943,17 +550,7 @@ int TImpressoraECF::ReducaoZPendente() {
   return diz ? 0 : -1;
 }
 
-void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {
-  total = 0;
-  if (!modulo) {
-    vcl::MessageDlg("Não foi possível executar leitura X na impressora fiscal.\r\nECF não está ativa!",
-                    vcl::DlgType::Information, vcl::DlgButtons::OK);
-    return;
-  }
-  if (Direto()) {
-    LeRetornoBematech(total);
-    return;
-  }
+void TImpressoraECF::LeituraXSerialECF(double& total) {
   // Families that answer in a file leave the buffer empty; an earlier
   // reading's file must never be taken for this one.
   const std::filesystem::path arquivo = std::filesystem::path(pastaTrabalho) / "leituraX.fis";
@@ -974,38 +571,30 @@ void TImpressoraECF::LeTotalizadorGeral(double& total, const std::string&) {
   }
 }
 
-// The direct printer's serial X reading, whose total is in Retorno.txt of
-// BEMAFI32.ini's Path; an earlier reading's file is never taken.
-void TImpressoraECF::LeRetornoBematech(double& total) {
-  std::string pasta;
-  core::CaminhoBematech("", pasta);
-  const std::filesystem::path arquivo = std::filesystem::path(pasta) / "Retorno.txt";
-  std::error_code ec;
-  std::filesystem::remove(arquivo, ec);
-  Retorno(Bematech_FI_LeituraXSerial());
-  if (VerificaRetornoBematech() || !std::filesystem::exists(arquivo, ec)) return;
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) {
-    vcl::MessageDlg("Erro na leitura X.\r\nNão foi possível abrir arquivo gravado pela impressora!",
-                    vcl::DlgType::Error, vcl::DlgButtons::OK);
-    return;
-  }
-  if (!TotalDoTexto(rtl::Cp1252ToUtf8(std::string(std::istreambuf_iterator<char>(f), {})), total)) total = 0;
-}
-
 void TImpressoraECF::FechaPortaECF() {
-  if (Direto()) {
-    Retorno(Bematech_FI_FechaPortaSerial());
-    VerificaRetornoBematech();
-    return;
-  }
   if (modulo) e.fechaPortaSerial();
 }
 
-void TImpressoraECF::LiberaECF() { fiscal::LiberaECF(); }
+// ---- the program's printer ----
 
-TImpressoraECF& Impressora() {
-  static TImpressoraECF i;
+namespace {
+
+// The path VOZ.INI's Termica names, looked up here only: the direct
+// library's, or the fiscal library's.
+class TImpressoraPrograma final : public venda::ImpressoraRepassada {
+ protected:
+  venda::ImpressoraFiscal& Alvo() const override {
+    static TImpressoraECF biblioteca;
+    static TImpressoraBematech direta;
+    if (core::Termica) return direta;
+    return biblioteca;
+  }
+};
+
+}  // namespace
+
+venda::ImpressoraFiscal& Impressora() {
+  static TImpressoraPrograma i;
   return i;
 }
 

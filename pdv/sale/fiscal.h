@@ -118,6 +118,45 @@ class ImpressoraFiscal {
   virtual void LiberaECF() {}
 };
 
+// Every call handed on to the printer `Alvo()` names: a printer chosen by a
+// setting, or one a test wraps.
+class ImpressoraRepassada : public ImpressoraFiscal {
+ public:
+  bool Carregada() const override { return Alvo().Carregada(); }
+  bool InicializaECF(bool inicioDia) override { return Alvo().InicializaECF(inicioDia); }
+  bool AbreCupomECF() override { return Alvo().AbreCupomECF(); }
+  void DefineConsumidorECF(const ConsumidorECF& consumidor) override { Alvo().DefineConsumidorECF(consumidor); }
+  bool VendeItemECF(const ItemFiscal& item) override { return Alvo().VendeItemECF(item); }
+  bool CancelaItemECF(const std::string& Numero, const std::string& Codigo, const std::string& Descricao,
+                      const std::string& Aliquota, int Ocorrencia, double Valor) override {
+    return Alvo().CancelaItemECF(Numero, Codigo, Descricao, Aliquota, Ocorrencia, Valor);
+  }
+  bool CancelaCupomECF(double valor) override { return Alvo().CancelaCupomECF(valor); }
+  bool AbortaCupomECF() override { return Alvo().AbortaCupomECF(); }
+  bool DescontoSubtotalECF(double valor) override { return Alvo().DescontoSubtotalECF(valor); }
+  bool AcrescimoSubtotalECF(double valor) override { return Alvo().AcrescimoSubtotalECF(valor); }
+  bool TotalizaCupomECF(double total) override { return Alvo().TotalizaCupomECF(total); }
+  bool PagamentoCupomECF(PagamentoECF forma, double valor) override { return Alvo().PagamentoCupomECF(forma, valor); }
+  bool FechaCupomECF(bool avisa = true) override { return Alvo().FechaCupomECF(avisa); }
+  int NumeroCupomECF() override { return Alvo().NumeroCupomECF(); }
+  EstadoCupomECF EstadoCupom() override { return Alvo().EstadoCupom(); }
+  bool PedeReducaoZ() override { return Alvo().PedeReducaoZ(); }
+  bool RecusouPasso() override { return Alvo().RecusouPasso(); }
+  std::string NumeroSerieECF() override { return Alvo().NumeroSerieECF(); }
+  int NumeroImpressoraECF() override { return Alvo().NumeroImpressoraECF(); }
+  bool EmiteLeituraX() override { return Alvo().EmiteLeituraX(); }
+  void EmiteReducaoZ() override { Alvo().EmiteReducaoZ(); }
+  int ReducaoZPendente() override { return Alvo().ReducaoZPendente(); }
+  void LeTotalizadorGeral(double& total, const std::string& movimento) override {
+    Alvo().LeTotalizadorGeral(total, movimento);
+  }
+  void FechaPortaECF() override { Alvo().FechaPortaECF(); }
+  void LiberaECF() override { Alvo().LiberaECF(); }
+
+ protected:
+  virtual ImpressoraFiscal& Alvo() const = 0;
+};
+
 // No printer: nothing loaded, every call refused.
 class SemImpressora : public ImpressoraFiscal {
  public:

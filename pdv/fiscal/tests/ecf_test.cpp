@@ -18,6 +18,7 @@
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
+#include "pdv/fiscal/ecf_direto.h"
 #include "platform/bde/table.h"
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/paradox/format/table.h"
@@ -86,7 +87,7 @@ class Ecf : public ::testing::Test {
   const std::string pasta_ = tmp_.path();
   std::string pastaProgramaAnterior_ = core::PastaPrograma();
   core::TWinPdv w_;
-  fiscal::TImpressoraECF& ecf_ = fiscal::Impressora();
+  venda::ImpressoraFiscal& ecf_ = fiscal::Impressora();
 };
 
 TEST(Tributacao, LibraryFormOfTheItemCodes) {
