@@ -97,11 +97,15 @@ struct Ponto {
   bool desdeAbertura = false;
 };
 
+// The simulated printer behind the path the case runs on: the library's,
+// unless the case runs on the direct one (CupomParadaCaminhos).
+std::string simuladorDoCaso = "MP20FI32";
+
 // The program's printer, with a stop at one point. `simulador` is the
 // simulated printer behind it (the library's, or the direct one's).
 class Parada : public venda::ImpressoraFiscal {
  public:
-  Parada(venda::ImpressoraFiscal& i, Ponto p, std::string simulador = "MP20FI32")
+  Parada(venda::ImpressoraFiscal& i, Ponto p, std::string simulador = simuladorDoCaso)
       : i_(i), p_(std::move(p)), simulador_(std::move(simulador)) {}
   bool Carregada() const override { return i_.Carregada(); }
   bool InicializaECF(bool c) override { return i_.InicializaECF(c); }
@@ -298,6 +302,7 @@ class CupomParada : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(pasta_);
     fs::copy(modelo_, pasta_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    simuladorDoCaso = "MP20FI32";
   }
 
   // One run of VOZ on the installation (a fresh start of the program's state).
@@ -322,7 +327,7 @@ class CupomParada : public ::testing::Test {
   }
 
   // The simulated printer's state as it stands.
-  static ecfsim::State Impressora(const std::string& simulador = "MP20FI32") {
+  static ecfsim::State Impressora(const std::string& simulador = simuladorDoCaso) {
     ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
     return ecfsim::test::ReadState(simulador);
   }
@@ -411,7 +416,7 @@ class CupomParada : public ::testing::Test {
     }
     return r;
   }
-  static std::string Rolo() { return Le(pasta_ + "/prog/ECF/MP20FI32.roll"); }
+  static std::string Rolo() { return Le(pasta_ + "/prog/ECF/" + simuladorDoCaso + ".roll"); }
   // The stock of the sale's two items, and the orders' coupons and totals.
   static double Estoque() {
     bde::TTable sit;
@@ -787,10 +792,34 @@ std::string CupomParada::pasta_, CupomParada::modelo_, CupomParada::estacao_;
 bool CupomParada::outraEstacao_ = false;
 demo::Resumo CupomParada::resumo_;
 
+// The stops on each printer path: the fiscal library's (Termica "NAO", its
+// printer MP20FI32) and the direct one's (Termica "SIM", BEMAFI32).
+struct Caminho {
+  const char* nome;
+  bool direta;
+  const char* simulador;
+};
+void PrintTo(const Caminho& c, std::ostream* os) { *os << c.nome; }
+class CupomParadaCaminhos : public CupomParada, public ::testing::WithParamInterface<Caminho> {
+ protected:
+  void SetUp() override {
+    CupomParada::SetUp();
+    if (!GetParam().direta) return;
+    simuladorDoCaso = GetParam().simulador;
+    ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Termica", "SIM");
+    ecfsim::test::UseFolder(pasta_ + "/prog/ECF");
+    ecfsim::test::SetClock(simuladorDoCaso, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Caminho, CupomParadaCaminhos,
+                         ::testing::Values(Caminho{"Biblioteca", false, "MP20FI32"},
+                                           Caminho{"Direta", true, "BEMAFI32"}),
+                         [](const ::testing::TestParamInfo<Caminho>& i) { return std::string(i.param.nome); });
+
 // Stopped before the recording's first step committed: the coupon is aborted
 // once, a "C" header keeps its number, the operator is told, and nothing of
 // the sale is recorded (a sale open at a stop is not restored).
-TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
+TEST_P(CupomParadaCaminhos, StopsBeforeTheRecordingAbortTheCouponOnce) {
   const Ponto pontos[] = {{"VendeItemECF", 1, true},   // the coupon open, no item yet
                           {"VendeItemECF", 2, false},  // the printer took the second, its row not written
                           {"TotalizaCupomECF", 1, false},
@@ -820,7 +849,7 @@ TEST_F(CupomParada, StopsBeforeTheRecordingAbortTheCouponOnce) {
 // no longer open on the printer, writes the header and sends no second abort
 // (on this family an abort with no coupon open cancels the last one, and is
 // refused for a coupon already cancelled). No box at any later start.
-TEST_F(CupomParada, AnAbortStoppedBeforeItsHeaderIsWrittenOnceAtTheNextStart) {
+TEST_P(CupomParadaCaminhos, AnAbortStoppedBeforeItsHeaderIsWrittenOnceAtTheNextStart) {
   for (const bool abandono : {true, false}) {
     SCOPED_TRACE(abandono ? "abandono" : "acerto na partida");
     SetUp();
@@ -897,7 +926,7 @@ TEST_F(CupomParada, ANotedCouponThePrinterNoLongerHoldsIsNotAborted) {
 // note (VOZ.INI cannot be written, as on a full disk): the coupon is aborted with its "C" header
 // and the sale stays open; the next item opens the sale's coupon again, and
 // the sale is recorded under that coupon's number, never under 0.
-TEST_F(CupomParada, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
+TEST_P(CupomParadaCaminhos, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen) {
   for (const bool disco : {false, true}) {
     SCOPED_TRACE(disco ? "VOZ.INI sem espaço" : "sem número");
     SetUp();
@@ -978,7 +1007,7 @@ TEST_F(CupomParada, ARestoredSaleGetsANewCouponWithItsLines) {
 // start closes the coupon and completes the order: one closed coupon, one
 // "L" order with its items, no cancellation and no message. The sweep ends
 // at the second step's commit (the transfer after it is not the coupon's).
-TEST_F(CupomParada, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) {
+TEST_P(CupomParadaCaminhos, StopsAtEachWriteFromThePaymentOnLeaveOneClosedCouponOrNone) {
   bool lancada = false;
   int gravadas = 0;
   auto confere = [&](long, bool morto) {
@@ -1275,7 +1304,7 @@ TEST_F(CupomParada, ASecondStepFailingAfterTheCloseNeverRecordsItsCouponTwice) {
 // third, every one in the long run: the writes of the recording itself are
 // swept one by one above), with two starts after each stop: the printer
 // and the tables tell one story.
-TEST_F(CupomParada, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneStory) {
+TEST_P(CupomParadaCaminhos, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEndsInOneStory) {
   std::vector<Ponto> pontos;
   for (const char* chamada :
        {"AbreCupomECF", "NumeroCupomECF", "VendeItemECF", "TotalizaCupomECF", "PagamentoCupomECF", "FechaCupomECF"})
@@ -1602,7 +1631,7 @@ std::vector<int64_t> DocumentosDoCaixa(const std::string& pdv, int pedido) {
 // row what that coupon took in cash less its change, naming it; its header
 // naming it and its hold let go; nothing said at the second start. A coupon
 // cancelled at the first start leaves the order to be recalled again.
-TEST_F(CupomParada, ARecalledOrderStoppedAtEachStepOfItsCloseAtEverySecondWriteIsReceivedOnce) {
+TEST_P(CupomParadaCaminhos, ARecalledOrderStoppedAtEachStepOfItsCloseAtEverySecondWriteIsReceivedOnce) {
   const std::string pdv = resumo_.pathPdv + "Tabelas/001", local = resumo_.local + "Tabelas/001";
   auto recupera = [](const Ponto& p) {
     TemporariosDoFilho();
@@ -2462,14 +2491,14 @@ TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnything
 
 // A shop's process dies at any of its writes, not only its tables': the
 // whole sale killed at every third file write, one story, as above.
-TEST_F(CupomParada, AWholeSaleKilledAtEveryThirdFileWriteEndsInOneStory) {
+TEST_P(CupomParadaCaminhos, AWholeSaleKilledAtEveryThirdFileWriteEndsInOneStory) {
   VarreVendaInteira([this] { SetUp(); }, 3);
 }
 
 // The disk full from each sampled file write of the sale on (ENOSPC, every
 // question answered Yes), the station switched off at the sale's end and
 // the disk freed: the two starts tell one story, as above.
-TEST_F(CupomParada, AWholeSaleOnADiskFullFromSampledFileWritesEndsInOneStory) {
+TEST_P(CupomParadaCaminhos, AWholeSaleOnADiskFullFromSampledFileWritesEndsInOneStory) {
   VarreVendaInteira([this] { SetUp(); }, 5, {}, true);
 }
 

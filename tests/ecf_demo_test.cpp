@@ -86,15 +86,39 @@ std::string Valor(double v) {
   return s;
 }
 
+// Each test on both printer paths: the fiscal library's (its printer
+// MP20FI32) and the direct one of Termica "SIM" (BEMAFI32). `recusa`: how the
+// path's box of a refusal begins.
+struct Caminho {
+  const char* nome;
+  bool direta;
+  const char* simulador;
+  const char* recusa;
+};
+void PrintTo(const Caminho& c, std::ostream* os) { *os << c.nome; }
+class DemoComImpressora : public ::testing::TestWithParam<Caminho> {
+ protected:
+  const std::string simulador_ = GetParam().simulador;
+  // The installation `resumo` set on the case's path.
+  void NoCaminho(const demo::Resumo& resumo) const {
+    if (GetParam().direta) ini::TIniFile(resumo.ini).WriteString("funcionamento", "Termica", "SIM");
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Caminho, DemoComImpressora,
+                         ::testing::Values(Caminho{"Biblioteca", false, "MP20FI32", "Erro na impressora fiscal:"},
+                                           Caminho{"Direta", true, "BEMAFI32", "Erro de Execução na Função."}),
+                         [](const ::testing::TestParamInfo<Caminho>& i) { return std::string(i.param.nome); });
+
 // The library let go and its file gone: the reload fails with its own
 // message, and the printer's start that follows says once that the printer
 // is not active.
-TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) {
+TEST_P(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) {
   const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
   ASSERT_TRUE(resumo.falhas.empty());
+  NoCaminho(resumo);
   venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
   core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
   venda::LigaAoLogin();
@@ -119,7 +143,7 @@ TEST(DemoComImpressora, AFailedReloadThenThePrintersStartSaysItIsNotActiveOnce) 
 // Two installations with their printers, the program run on each in turn in
 // this process: each run's printer works in its own installation's folder,
 // whatever folder the run before gave the printer's libraries.
-TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
+TEST_P(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
   const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
   core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
@@ -128,12 +152,14 @@ TEST(DemoComImpressora, EachInstallationRunInTurnHasItsOwnPrinter) {
     SCOPED_TRACE(vez);
     core_test::Instalacao inst;
     const std::string prog = inst.dir.path() + "/prog";
-    ASSERT_TRUE(venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS).falhas.empty());
+    const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
+    ASSERT_TRUE(resumo.falhas.empty());
+    NoCaminho(resumo);
     int ativa = -1;
     ScriptedDialogs nenhum;  // the login and the printer's start ask nothing
     venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri&) { ativa = core::WinPdv->Ecf.Ativa; });
     EXPECT_EQ(ativa, 1);
-    EXPECT_FALSE(Le(prog + "/ECF/MP20FI32.journal").empty());
+    EXPECT_FALSE(Le(prog + "/ECF/" + simulador_ + ".journal").empty());
   }
 }
 
@@ -158,12 +184,13 @@ struct Venda {
 // another folder: two sales of three items, the first with the amount
 // received typed on the screen (condition 1), the second on a plan through
 // the payment dialog (condition 3).
-TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnderTheirNumbers) {
+TEST_P(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnderTheirNumbers) {
   const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = InstalaComImpressora(inst, "sim");
   ASSERT_TRUE(resumo.falhas.empty());
+  NoCaminho(resumo);
   const std::filesystem::path antes = std::filesystem::current_path();
   const std::string outra = inst.dir.path() + "/outra";
   std::filesystem::create_directories(outra);
@@ -213,7 +240,7 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
       Digita(tela->Ed_Cli, "4");
       Digita(tela->Ed_Codigo, "7890011000013");
       Digita(tela->Ed_Codigo, "");
-      ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Out);
+      ecfsim::test::SetPaper(simulador_, ecfsim::Paper::Out);
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       dlg.expect(ModalResult::OK);  // the printer's error
       dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
@@ -222,7 +249,7 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
       recusa.dialogos = dlg.texts();
       recusa.pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda").size() +
                        Pedidos(resumo.pathPdv + "Tabelas/001", "TbVenPDV").size();
-      ecfsim::test::SetPaper("MP20FI32", ecfsim::Paper::Ok);
+      ecfsim::test::SetPaper(simulador_, ecfsim::Paper::Ok);
       dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       Digita(tela->Ed_Codigo, "");
       Digita(tela->Ed_Recebido, "50,00");
@@ -232,14 +259,14 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
   std::filesystem::current_path(antes);
 
   EXPECT_EQ(ativa, 1);
-  EXPECT_FALSE(std::filesystem::exists(outra + "/MP20FI32.roll"));
-  const std::string rolo = Le(prog + "/ECF/MP20FI32.roll");
+  EXPECT_FALSE(std::filesystem::exists(outra + "/" + simulador_ + ".roll"));
+  const std::string rolo = Le(prog + "/ECF/" + simulador_ + ".roll");
   const auto pedidos = Pedidos(resumo.local + "Tabelas/001", "TbVenda");
   ASSERT_EQ(pedidos.size(), 3u);
   // The refused total: the printer's error, no row anywhere, the sale open.
   EXPECT_EQ(recusa.aberta, 1);
   ASSERT_EQ(recusa.dialogos.size(), 3u);
-  EXPECT_EQ(recusa.dialogos[1].rfind("Erro na impressora fiscal:", 0), 0u) << recusa.dialogos[1];
+  EXPECT_EQ(recusa.dialogos[1].rfind(GetParam().recusa, 0), 0u) << recusa.dialogos[1];
   EXPECT_EQ(recusa.pedidos, 2u);
   EXPECT_EQ(recusa.depois, 0);
   const std::string terceiro = rolo.substr(std::min(rolo.size(), rolo.find("CUPOM FISCAL  COO:000003")));
@@ -275,12 +302,13 @@ TEST(DemoComImpressora, SalesRungUpPayAndCloseTheirCouponsAndRecordTheOrdersUnde
 // A sale paid in the payment dialog with PIX and cash: PIX above the sale is
 // refused, the change comes out of the cash only, and the coupon pays PIX
 // under its own name.
-TEST(DemoComImpressora, PIXPaysTheCouponUnderItsOwnNameAndGivesNoChange) {
+TEST_P(DemoComImpressora, PIXPaysTheCouponUnderItsOwnNameAndGivesNoChange) {
   const paradox::crashtest::SkipSyncScope skipSync;  // content is checked, not durability
   core_test::Instalacao inst;
   const std::string prog = inst.dir.path() + "/prog";
   const demo::Resumo resumo = InstalaComImpressora(inst, "nao");
   ASSERT_TRUE(resumo.falhas.empty());
+  NoCaminho(resumo);
   venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
   core::TGuardaGanchos ganchos([](core::TGanchos& g) { g.CarregaECF = fiscal::CarregaECF; });
   venda::LigaAoLogin();
@@ -323,7 +351,7 @@ TEST(DemoComImpressora, PIXPaysTheCouponUnderItsOwnNameAndGivesNoChange) {
   EXPECT_EQ(aberta, 0);
   EXPECT_EQ(dialogos,
             (std::vector<std::string>{"Confirma fechar a venda?", "Valor informado maior que valor a receber"}));
-  const std::string rolo = Le(prog + "/ECF/MP20FI32.roll");
+  const std::string rolo = Le(prog + "/ECF/" + simulador_ + ".roll");
   const size_t inicio = rolo.rfind("CUPOM FISCAL  COO:");
   ASSERT_NE(inicio, std::string::npos) << rolo;
   const std::string cupom = rolo.substr(inicio);
