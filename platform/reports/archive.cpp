@@ -3,16 +3,20 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QImage>
-#include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "platform/reports/errors.h"
@@ -353,17 +357,69 @@ Document ReadArchive(const std::string& path) {
 
 // ---- the spool
 
+namespace {
+
+// The whole of `n` bytes at `at`, by pread or pwrite; false when the file fails.
+template <class Op, class Byte>
+bool Whole(Op op, int fd, Byte* p, size_t n, uint64_t at) {
+  while (n > 0) {
+    const ssize_t k = op(fd, p, n, off_t(at));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= size_t(k);
+    at += uint64_t(k);
+  }
+  return true;
+}
+
+// zlib's state takes a quarter of a megabyte, made anew at every compress2:
+// each thread keeps one stream and resets it per page.
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&z_, 1) != Z_OK) throw std::bad_alloc();
+  }
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  // `in` into `out` (at least compressBound(in) long); its length, 0 on failure.
+  size_t run(const std::string& in, char* out, size_t room) {
+    if (deflateReset(&z_) != Z_OK) return 0;
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z_.avail_in = uInt(in.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out);
+    z_.avail_out = uInt(room);
+    return deflate(&z_, Z_FINISH) == Z_STREAM_END ? size_t(z_.total_out) : 0;
+  }
+
+ private:
+  z_stream z_{};
+};
+
+}  // namespace
+
 struct PageSpool::Impl {
-  QTemporaryFile file;
+  int fd = -1;  // a file without a name: it goes with the spool, or with the process
   Pictures pics;
   std::vector<uint64_t> offsets;  // where each page starts; the end last
   std::string buffer;
   [[noreturn]] static void Fails() { throw EReportError("Não foi possível guardar as páginas do relatório"); }
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 PageSpool::PageSpool() : d_(std::make_unique<Impl>()) {
-  d_->file.setFileTemplate(QDir::temp().filePath(QStringLiteral("voz-paginas-XXXXXX")));
-  if (!d_->file.open()) Impl::Fails();
+  const QByteArray dir = QFile::encodeName(QDir::tempPath());
+  d_->fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (d_->fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    QByteArray name = dir + "/voz-paginas-XXXXXX";
+    d_->fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (d_->fd >= 0) ::unlink(name.constData());
+  }
+  if (d_->fd < 0) Impl::Fails();
   d_->offsets.push_back(0);
 }
 
@@ -383,15 +439,15 @@ void PageSpool::add(const Page& pg) {
     w.u8(uint8_t(m.cutAbove | m.cutBelow << 1 | m.groupHeader << 2 | m.row << 3 | m.breaks << 4 | m.cutInside << 5));
   }
   const std::string& raw = w.out();
-  uLongf size = compressBound(uLong(raw.size()));
-  d_->buffer.resize(4 + size);
-  if (compress2(reinterpret_cast<Bytef*>(d_->buffer.data() + 4), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                uLong(raw.size()), 1) != Z_OK)
-    Impl::Fails();
+  const size_t room = compressBound(uLong(raw.size()));
+  d_->buffer.resize(4 + room);
+  thread_local Deflater deflater;
+  const size_t size = deflater.run(raw, d_->buffer.data() + 4, room);
+  if (size == 0) Impl::Fails();
   for (int i = 0; i < 4; ++i) d_->buffer[size_t(i)] = char(uint32_t(raw.size()) >> (8 * i));
-  const qint64 n = qint64(4 + size);
-  if (!d_->file.seek(qint64(d_->offsets.back())) || d_->file.write(d_->buffer.data(), n) != n) Impl::Fails();
-  d_->offsets.push_back(d_->offsets.back() + uint64_t(n));
+  const size_t n = 4 + size;
+  if (!Whole(::pwrite, d_->fd, d_->buffer.data(), n, d_->offsets.back())) Impl::Fails();
+  d_->offsets.push_back(d_->offsets.back() + n);
 }
 
 Page PageSpool::page(int n) const {
@@ -399,7 +455,7 @@ Page PageSpool::page(int n) const {
   const uint64_t at = d_->offsets[size_t(n)], size = d_->offsets[size_t(n) + 1] - at;
   std::string& b = d_->buffer;
   b.resize(size_t(size));
-  if (!d_->file.seek(qint64(at)) || d_->file.read(b.data(), qint64(size)) != qint64(size) || size < 4) Impl::Fails();
+  if (size < 4 || !Whole(::pread, d_->fd, b.data(), size_t(size), at)) Impl::Fails();
   uLongf raw = 0;
   for (int i = 0; i < 4; ++i) raw |= uLongf(uint8_t(b[size_t(i)])) << (8 * i);
   std::string bytes(raw, '\0');
