@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/reports/archive.h"
 #include "platform/reports/layout.h"
@@ -43,6 +45,7 @@ Document WholeDocument(PageSource& src) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_unpoison_memory_region(const volatile void* addr, size_t size);
 extern "C" void __sanitizer_start_switch_fiber(void** fakeStackSave, const void* bottom, size_t size);
 extern "C" void __sanitizer_finish_switch_fiber(void* fakeStackSave, const void** bottomOld, size_t* sizeOld);
 #endif
@@ -52,10 +55,7 @@ extern "C" void __sanitizer_finish_switch_fiber(void* fakeStackSave, const void*
 // the calls. Its error comes out of resume(), each time it is called again.
 class PageWindow::Run {
  public:
-  explicit Run(std::function<void(Run&)> body) : body_(std::move(body)) {
-    stack_ = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (stack_ == MAP_FAILED) throw std::bad_alloc();
-    ::mprotect(stack_, kGuard, PROT_NONE);  // an overflow faults instead of writing below
+  explicit Run(std::function<void(Run&)> body) : body_(std::move(body)), stack_(TakeStack()) {
     ::getcontext(&self_);
     self_.uc_stack.ss_sp = stack_;
     self_.uc_stack.ss_size = kStack;
@@ -63,7 +63,7 @@ class PageWindow::Run {
     const auto p = reinterpret_cast<uintptr_t>(this);
     ::makecontext(&self_, reinterpret_cast<void (*)()>(&Run::Entry), 2, unsigned(p >> 32), unsigned(p));
   }
-  ~Run() { ::munmap(stack_, kStack); }
+  ~Run() { GiveStack(stack_); }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -97,6 +97,44 @@ class PageWindow::Run {
   static constexpr size_t kStack = size_t(8) << 20;  // reserved, taken as used
   static constexpr size_t kGuard = 4096;
 
+  // A new stack costs its mapping and a fault on each page the layout
+  // touches, as much as laying out a page: the one a finished layout leaves
+  // serves the next.
+  struct Spare {
+    std::mutex lock;
+    void* stack = nullptr;
+  };
+  static Spare& spare() {
+    static Spare s;
+    return s;
+  }
+  static void* TakeStack() {
+    {
+      std::lock_guard<std::mutex> hold(spare().lock);
+      if (void* s = std::exchange(spare().stack, nullptr)) {
+#if defined(__SANITIZE_ADDRESS__)
+        // A layout stopped half-way left its frames' marks behind.
+        __asan_unpoison_memory_region(static_cast<char*>(s) + kGuard, kStack - kGuard);
+#endif
+        return s;
+      }
+    }
+    void* s = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (s == MAP_FAILED) throw std::bad_alloc();
+    ::mprotect(s, kGuard, PROT_NONE);  // an overflow faults instead of writing below
+    return s;
+  }
+  static void GiveStack(void* s) {
+    {
+      std::lock_guard<std::mutex> hold(spare().lock);
+      if (!spare().stack) {
+        spare().stack = s;
+        return;
+      }
+    }
+    ::munmap(s, kStack);
+  }
+
   static void Entry(unsigned hi, unsigned lo) {
     auto* run = reinterpret_cast<Run*>((uintptr_t(hi) << 32) | uintptr_t(lo));
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,7 +152,7 @@ class PageWindow::Run {
   }  // on to uc_link: the caller of resume()
 
   std::function<void(Run&)> body_;
-  void* stack_ = nullptr;
+  void* stack_;
   ucontext_t caller_{}, self_{};
   bool ended_ = false;
   std::exception_ptr error_;
@@ -150,7 +188,11 @@ PageWindow::PageWindow(PageSource& src)
     : src_(src), spool_(std::make_unique<PageSpool>()), laidOut_(std::make_unique<LaidOutPages>(*this, src.name())) {
   run_ = std::make_unique<Run>([this](Run& run) {
     src_.pagesAsTheyGo([&](Page& p) {
-      spool_->add(p);
+      // The page just laid out is the one most likely asked for next (the
+      // first, the next one on): it stays here, and goes to the disk when
+      // the next one comes, so the first is shown before any is written.
+      if (count_ > 0) spool_->add(last_);
+      last_ = std::move(p);
       ++count_;
       if (--budget_ <= 0) run.yield();
       return !stop_;
@@ -182,7 +224,7 @@ bool PageWindow::layOut(int pages) {
 }
 
 Page PageWindow::spooled(int n) const {
-  Page p = spool_->page(n);
+  Page p = n == count_ - 1 ? last_ : spool_->page(n);
   FillPageCount(p, done_ ? count_ : 0);
   return p;
 }

@@ -65,8 +65,9 @@ class PageSpool;
 // around its viewport. The source is laid out as far as the pages asked for
 // (the first one at once; the rest by layOut, a slice at a time between the
 // screen's events, or when a later page is asked for), each page kept on
-// disk (PageSpool) as it comes and never laid out again: a page outside the
-// window is read back from there, with its neighbours (the window slides on
+// disk (PageSpool) once the next one comes (the first is shown before any
+// is written) and never laid out again: a page outside the window is read
+// back from there, with its neighbours (the window slides on
 // paging forward, takes the pages behind on paging back, a few on either
 // side on a jump).
 // The layout runs on a stack of its own, on this thread, only inside the
@@ -114,6 +115,7 @@ class PageWindow {
   bool done_ = false;
   int first_ = 0;
   std::deque<Page> held_;
+  Page last_;  // page count_ - 1, not on the disk
 };
 
 }  // namespace reports

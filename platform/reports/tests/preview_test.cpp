@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -334,6 +337,37 @@ TEST(Previewer, ShowsTheFirstPageAtOnceAndTheCountOnceTheRestIsLaidOutBetweenEve
   EXPECT_EQ(p->document(), whole);
   EXPECT_EQ(l.layouts, 1);
   delete p;
+}
+
+// No file of this process may grow while it lives (its writes fail).
+struct NoFileGrows {
+  rlimit old{};
+  void (*oldSignal)(int) = nullptr;
+  NoFileGrows() {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileGrows() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+  }
+};
+
+// The first page shows before any page is written to the disk; the page
+// laid out last is shown from memory, and goes to the disk when the next
+// one comes.
+TEST(PageWindow, ShowsTheFirstPageBeforeAnyIsWritten) {
+  const Document d = Pages(3);
+  DocumentPages src(&d);
+  NoFileGrows full;
+  PageWindow w(src);
+  ASSERT_EQ(w.count(), 1);
+  ASSERT_NE(w.page(0), nullptr);
+  EXPECT_TRUE(*w.page(0) == d.pages[0]);
+  EXPECT_THROW(w.layOut(1), EReportError);
 }
 
 TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
