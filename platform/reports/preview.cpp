@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,7 +73,7 @@ class PageView : public QWidget {
 
 namespace {
 
-QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption, const char* hint,
+QToolButton* AddButton(QWidget* bar, const char* name, const char* caption, const char* hint,
                        QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
@@ -85,9 +84,11 @@ QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption, con
   auto [it, fresh] = icons.try_emplace({bar->style(), icon});
   if (fresh) it->second = bar->style()->standardIcon(icon);
   b->setIcon(it->second);
+  b->setIconSize(QSize(30, 30));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setAutoRaise(true);
   b->setFocusPolicy(Qt::NoFocus);
-  bar->addWidget(b);
+  bar->layout()->addWidget(b);
   return b;
 }
 
@@ -107,9 +108,14 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
 
-  auto* bar = new QToolBar(this);
+  // A row of flat buttons: a QToolBar would make its overflow button and
+  // read its picture at every preview, for a bar that never overflows.
+  auto* bar = new QWidget(this);
   bar->setObjectName("ToolBar1");
-  bar->setIconSize(QSize(30, 30));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(0);
+  constexpr int kGap = 8;
   connect(AddButton(bar, "BtFirst", "Primeira", "Primeira Página", QStyle::SP_MediaSkipBackward), &QToolButton::clicked,
           this, [this] { BtFirstClick(); });
   connect(AddButton(bar, "BtPrior", "Anterior", "Página Anterior", QStyle::SP_MediaSeekBackward), &QToolButton::clicked,
@@ -118,21 +124,22 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
           this, [this] { BtNextClick(); });
   connect(AddButton(bar, "BtLast", "Última", "Última página", QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
           [this] { BtLastClick(); });
-  bar->addSeparator();
+  row->addSpacing(kGap);
   connect(AddButton(bar, "BtZoom", "Zoom", "Altera Zoom", QStyle::SP_FileDialogContentsView), &QToolButton::clicked,
           this, [this] { BtZoomClick(); });
-  bar->addSeparator();
+  row->addSpacing(kGap);
   connect(AddButton(bar, "BtPrinter", "Imprimir", "Imprimir", QStyle::SP_DialogYesButton), &QToolButton::clicked, this,
           [this] { BtPrinterClick(); });
-  bar->addSeparator();
+  row->addSpacing(kGap);
   connect(AddButton(bar, "ToolButton2", "Salvar", "", QStyle::SP_DialogSaveButton), &QToolButton::clicked, this,
           [this] { ToolButton2Click(); });
-  bar->addSeparator();
+  row->addSpacing(kGap);
   connect(AddButton(bar, "BtExit", "Sair", "Sair", QStyle::SP_DialogCloseButton), &QToolButton::clicked, this,
           [this] { BtExitClick(); });
   pageLabel_ = new QLabel(bar);
   pageLabel_->setObjectName("Lb_Pagina");
-  bar->addWidget(pageLabel_);
+  row->addWidget(pageLabel_);
+  row->addStretch(1);
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("ScrollPreview");
