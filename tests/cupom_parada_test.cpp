@@ -164,6 +164,9 @@ class Parada : public venda::ImpressoraFiscal {
     if (pendente > 0) ecfsim::test::FailNext(simulador_, pendente, ecfsim::Err::NoPaper);
     return r;
   }
+  bool DocumentoNaAbertura() const override { return i_.DocumentoNaAbertura(); }
+  bool DescontoComItem() const override { return i_.DescontoComItem(); }
+  bool AjusteComTotal() const override { return i_.AjusteComTotal(); }
   bool PedeReducaoZ() override { return i_.PedeReducaoZ(); }
   bool RecusouPasso() override { return i_.RecusouPasso(); }
   std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }
@@ -2016,6 +2019,43 @@ TEST_F(CupomParada, TheCouponChargesTheDiscountAndTheSurchargeTheSaleRecords) {
     EXPECT_EQ(cupons.size(), 2u) << rolo;
     EXPECT_EQ(cupons, pedidos) << rolo;
   }
+}
+
+// The total of a sale with a discount of 2,00 taken by the printer, its
+// answer lost: on a printer that sends the discount with the total, the
+// coupon's subtotal tells it was taken and nothing is sent again (again, it
+// would apply the discount twice); on another the total alone is sent
+// again. Either way the coupon charges what the order records, the discount
+// once.
+TEST_P(CupomParadaCaminhos, ATotalWhoseAnswerWasLostNeverTakesItsDiscountTwice) {
+  ini::TIniFile(resumo_.ini).WriteString("funcionamento", "Tela_financeiro", "nao");
+  const auto [saida, msg] = EmFilho([] {
+    Parada parada(fiscal::Impressora(), {"TotalizaCupomECF", 1, false, 0, Acao::SemResposta});
+    venda::GanchosVenda.Impressora = &parada;
+    FicaNoPrograma respostas;
+    std::string r;
+    Executa([&](venda::TForPri& tela) {
+      ComecaVenda(tela);
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      Digita(tela.Ed_Codigo, "");
+      const rtl::Currency total = core::TextoParaValor(tela.Ed_Total->text().toStdString());
+      const std::string pago = venda::FormataValor((total - rtl::Currency::FromDouble(2)).ToDouble());
+      for (int vez = 0; vez < 2 && core::WinPdv->Venda.Aberta; ++vez) {
+        venda_test::NoPagamento pagamento(AjustaEPaga(false, vez == 0 ? "2,00" : "", pago));
+        Digita(tela.Ed_Recebido, "");
+      }
+      r = std::to_string(core::WinPdv->Venda.Aberta) + " " + pago;
+    });
+    return r;
+  });
+  EXPECT_EQ(saida, 0) << msg;
+  ASSERT_EQ(msg.rfind("0 ", 0), 0u) << msg;
+  const std::string rolo = Rolo();
+  EXPECT_EQ(LinhasComecando(rolo, "DESCONTO 2,00"), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL " + msg.substr(2)), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "CUPOM CANCELADO"), 0) << rolo;
+  EXPECT_EQ(Conta().L, 1);
+  EXPECT_EQ(Documentos().totalL, Impressora().grand_total);
 }
 
 // A station that cannot write the back office's shared folder works on its

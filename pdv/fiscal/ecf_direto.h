@@ -30,6 +30,11 @@ class TImpressoraBematech : public TImpressoraComum {
   bool FechaCupomECF(bool avisa = true) override;
   int NumeroCupomECF() override;
   venda::EstadoCupomECF EstadoCupom() override;
+  // The customer's document goes on the opening, each line's discount with
+  // its item, the subtotal's adjustment with the total.
+  bool DocumentoNaAbertura() const override { return true; }
+  bool DescontoComItem() const override { return true; }
+  bool AjusteComTotal() const override { return true; }
   std::string NumeroSerieECF() override;
   void FechaPortaECF() override;
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
@@ -131,8 +130,8 @@ bool TForPri::AbreCupomVenda() {
   }
   Fiscal().DefineConsumidorECF(ConsumidorCupom());
   const bool aberto = Fiscal().AbreCupomECF();
-  // The direct printer took the typed document, opened or not.
-  if (core::Termica) DocumentoConsumidor.clear();
+  // A printer that took the typed document took it, opened or not.
+  if (Fiscal().DocumentoNaAbertura()) DocumentoConsumidor.clear();
   if (!aberto) {
     desfazNota();
     ReducaoZAposRecusa();
@@ -258,8 +257,8 @@ bool TForPri::PagaCupom() {
     return false;
   }
   Currency desconto = Currency::FromDouble(w.Venda.Desconto);
-  // The direct printer takes each line's discount with its item.
-  if (DescontoNoSubtotal(w.Ecf.Modelo) && !core::Termica) {
+  // A printer may take each line's discount with its item.
+  if (DescontoNoSubtotal(w.Ecf.Modelo) && !Fiscal().DescontoComItem()) {
     bde::TTable& t = *Tabelas().TbTmpPdv;
     for (t.First(); !t.Eof(); t.Next())
       if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0)
@@ -328,7 +327,7 @@ bool TForPri::PagaCupom() {
   };
   const int64_t centavos = Centavos(total);
   // A subtotal adjustment the printer did not confirm: its subtotal tells
-  // whether it took it (on the direct printer it goes with the total).
+  // whether it took it, with the total where the two go together.
   auto ajusteTomado = [&](bool& tomado) {
     const bool recusado = Fiscal().RecusouPasso();
     EstadoCupomECF e;
@@ -352,7 +351,7 @@ bool TForPri::PagaCupom() {
       // Sent again, a total alone does no harm; one carrying the adjustment
       // would apply it twice.
       bool tomado = false;
-      if (!core::Termica || desconto == Currency() || !ajusteTomado(tomado) || !tomado) return false;
+      if (!Fiscal().AjusteComTotal() || desconto == Currency() || !ajusteTomado(tomado) || !tomado) return false;
     }
     aceito.Totalizado = true;
     aceito.Total = total;

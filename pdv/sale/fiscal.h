@@ -90,6 +90,15 @@ class ImpressoraFiscal {
   virtual int NumeroCupomECF() { return 0; }
   // The printer's coupon counter and open coupon, read without a message.
   virtual EstadoCupomECF EstadoCupom() { return {}; }
+  // The coupon's opening takes the customer's typed document and forgets
+  // it, opened or not: the sale forgets it too.
+  virtual bool DocumentoNaAbertura() const { return false; }
+  // Each line's discount goes with its item, whatever the family: none is
+  // added to the subtotal's.
+  virtual bool DescontoComItem() const { return false; }
+  // The subtotal's discount or surcharge goes with the total, one step: a
+  // total sent again would apply it twice.
+  virtual bool AjusteComTotal() const { return false; }
   // The last refusal shown was the printer asking for its Z reduction.
   virtual bool PedeReducaoZ() { return false; }
   // The last step that failed was refused by the printer for a cause it
@@ -140,6 +149,9 @@ class ImpressoraRepassada : public ImpressoraFiscal {
   bool FechaCupomECF(bool avisa = true) override { return Alvo().FechaCupomECF(avisa); }
   int NumeroCupomECF() override { return Alvo().NumeroCupomECF(); }
   EstadoCupomECF EstadoCupom() override { return Alvo().EstadoCupom(); }
+  bool DocumentoNaAbertura() const override { return Alvo().DocumentoNaAbertura(); }
+  bool DescontoComItem() const override { return Alvo().DescontoComItem(); }
+  bool AjusteComTotal() const override { return Alvo().AjusteComTotal(); }
   bool PedeReducaoZ() override { return Alvo().PedeReducaoZ(); }
   bool RecusouPasso() override { return Alvo().RecusouPasso(); }
   std::string NumeroSerieECF() override { return Alvo().NumeroSerieECF(); }

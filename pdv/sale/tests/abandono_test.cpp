@@ -45,6 +45,12 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
     if (abre) core::WinPdv->Ecf.ItensCupom = 0;
     return abre;
   }
+  // The customer's document, as the last opening was given it; whether the
+  // printer takes it there (the direct one does).
+  std::string documento;
+  bool tomaDocumento = false;
+  void DefineConsumidorECF(const venda::ConsumidorECF& c) override { documento = c.Documento; }
+  bool DocumentoNaAbertura() const override { return tomaDocumento; }
   bool VendeItemECF(const venda::ItemFiscal&) override {
     if (aceita) ++core::WinPdv->Ecf.ItensCupom;
     return aceita;
@@ -141,6 +147,25 @@ TEST_F(Abandono, EmptyCouponHoldsTheSaleExceptOnZanthus) {
   Esc();
   EXPECT_EQ(w().Venda.Aberta, 1);
   EXPECT_EQ(form->LinhasItens(), 1);
+}
+
+// The customer's typed document goes to the coupon's opening; a printer that
+// takes it there leaves the sale without it, opened or not, and another
+// leaves it to the sale's own documents.
+TEST_F(Abandono, TheTypedDocumentIsForgottenWhereThePrinterTookItAtTheOpening) {
+  ComImpressora(core::tiBematech_II);
+  for (const bool toma : {false, true})
+    for (const bool abre : {true, false}) {
+      SCOPED_TRACE(std::string(toma ? "toma" : "não toma") + (abre ? ", aberto" : ", recusado"));
+      ecf.tomaDocumento = toma;
+      ecf.abre = abre;
+      ecf.documento.clear();
+      form->DocumentoConsumidor = "123.456.789-09";
+      ScriptedDialogs nenhum;
+      EXPECT_EQ(form->AbreCupomVenda(), abre);
+      EXPECT_EQ(ecf.documento, "123.456.789-09");
+      EXPECT_EQ(form->DocumentoConsumidor, toma ? "" : "123.456.789-09");
+    }
 }
 
 TEST_F(Abandono, YesCancelsTheCouponAndRecordsItsHeader) {
