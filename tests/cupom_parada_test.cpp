@@ -779,11 +779,14 @@ class CupomParada : public ::testing::Test {
     ini::TIniFile ini(r.ini);  // as the installation's
     ini.WriteString("funcionamento", "Tela_financeiro", "sim");
     ini.WriteString("funcionamento", "Campos_Valor", "sim");
-    const std::string serie = ecfsim::test::ReadState("MP20FI32").serial;
+    ini.WriteString("funcionamento", "Termica",
+                    ini::TIniFile(resumo_.ini).ReadString("funcionamento", "Termica", "NAO"));
+    const std::string& s = simuladorDoCaso;
+    const std::string serie = ecfsim::test::ReadState(s).serial;
     ecfsim::test::UseFolder(ecf);
-    EXPECT_EQ(ecfsim::test::ReadState("MP20FI32").serial, serie + "-002") << "each station's printer its own";
-    ecfsim::test::SetIdentity("MP20FI32", serie, "0001");
-    ecfsim::test::SetClock("MP20FI32", rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
+    EXPECT_EQ(ecfsim::test::ReadState(s).serial, serie + "-002") << "each station's printer its own";
+    ecfsim::test::SetIdentity(s, serie, "0001");
+    ecfsim::test::SetClock(s, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
     return r;
   }
   static demo::Resumo resumo_;
@@ -1769,7 +1772,7 @@ TEST_F(CupomParada, ARestoredPrintedOrderIsReceivedForWhatItsCouponWasPaid) {
 // a coupon left unpaid is cancelled at station 1's next start, the order
 // free again. In the end one paid coupon over both printers, the order
 // received once, no sale left open at either station, its hold let go.
-TEST_F(CupomParada, TwoStationsRecallingOneOrderAtEachStepOfTheFirstsCloseReceiveItOnce) {
+TEST_P(CupomParadaCaminhos, TwoStationsRecallingOneOrderAtEachStepOfTheFirstsCloseReceiveItOnce) {
   const std::string pdv = resumo_.pathPdv + "Tabelas/001", local = resumo_.local + "Tabelas/001";
   const std::string prog1 = pasta_ + "/prog", prog2 = pasta_ + "/prog2";
   // Station 1's printer, stopping at step `passo` of the close: it tells the
@@ -1896,7 +1899,7 @@ TEST_F(CupomParada, TwoStationsRecallingOneOrderAtEachStepOfTheFirstsCloseReceiv
       EXPECT_EQ(saida3, 0) << msg3;
       EXPECT_EQ(msg3.substr(0, 1), c.passo == 3 ? "1" : "0") << msg3;
     }
-    const std::string rolo1 = Rolo(), rolo2 = Le(prog2 + "/ECF/MP20FI32.roll");
+    const std::string rolo1 = Rolo(), rolo2 = Le(prog2 + "/ECF/" + simuladorDoCaso + ".roll");
     EXPECT_EQ(LinhasComecando(rolo1, "TOTAL ") + LinhasComecando(rolo2, "TOTAL "), 1) << rolo1 << rolo2;
     // Station 2 printed nothing but for an order it held.
     if (std::string(c.segunda) == "00" && !(c.morre && c.passo == 3)) {
@@ -2546,7 +2549,7 @@ TEST_P(CupomParadaCaminhos, AWholeSaleOnADiskFullFromSampledFileWritesEndsInOneS
 // the same serial and which recorded its sale on its own coupon 1 first
 // (sampled more sparsely: each point costs the second station's sale too):
 // the killed station's story is as above, and the other's order stays.
-TEST_F(CupomParada, AWholeSaleBesideAnotherStationKilledAtSampledFileWritesEndsInOneStory) {
+TEST_P(CupomParadaCaminhos, AWholeSaleBesideAnotherStationKilledAtSampledFileWritesEndsInOneStory) {
   const std::string b = base_->dir.path() + "/b";
   const auto outra = [&] {
     return venda_test::LinhasTabela(resumo_.local + "Tabelas/001", "TbVenda", {"STA_MSA", "CPF_MSA", "NRM_MSA"});
