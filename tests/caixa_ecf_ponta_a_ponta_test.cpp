@@ -53,10 +53,20 @@ void Senha1234(QDialog& d) {
   if (!venda_test::EntraNaSessao(d)) venda_test::Senha1234(d);
 }
 
+// On both printer paths: the fiscal library's (its printer MP20FI32) and the
+// direct one of Termica "SIM" (BEMAFI32).
+class CaixaComImpressora : public ::testing::TestWithParam<bool> {
+ protected:
+  const bool direta_ = GetParam();
+  const std::string simulador_ = direta_ ? "BEMAFI32" : "MP20FI32";
+};
+INSTANTIATE_TEST_SUITE_P(Caminho, CaixaComImpressora, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Direta" : "Biblioteca"; });
+
 // The X reading printed or declined: one "F" row with the coupon number and
 // the grand total, or with 0 and 0; either way the order moved once, VOZ.INI
 // on today, and the Z of yesterday offered.
-TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
+TEST_P(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
   const rtl::TDateTime ontem = rtl::Date() - 1;
   const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
   for (const bool imprime : {true, false}) {
@@ -66,10 +76,11 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     const std::string prog = inst.dir.path() + "/prog";
     const demo::Resumo resumo = venda_test::InstalaDemoComImpressora(prog, VOZ_PASTA_BIBLIOTECAS);
     ASSERT_TRUE(resumo.falhas.empty());
+    if (direta_) ini::TIniFile(resumo.ini).WriteString("funcionamento", "Termica", "SIM");
     const std::string pdv = resumo.pathPdv + "Tabelas/001", empresa = resumo.local + "Tabelas/001";
     venda_test::GuardaAmbienteEcf ambiente;
     ecfsim::test::UseFolder(prog + "/ECF");
-    ecfsim::test::Modify("MP20FI32", [](ecfsim::State& s) {
+    ecfsim::test::Modify(simulador_, [](ecfsim::State& s) {
       s.grand_total = 1234567;
       s.coo = 41;
     });
@@ -101,7 +112,7 @@ TEST(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     EXPECT_EQ(
         venda_test::LinhasTabela(pdv, "TbCxp", {"FLG_CXP", "DTA_CXP", "TIM_CXP", "NCU_CXP", "VGT_CXP"}, "FLG_CXP", "F"),
         std::vector<std::string>{"F;" + d1 + ";23:59:00;" + cupom + ";" + (imprime ? "12345,67" : "0")});
-    const std::string rolo = ecfsim::test::ReadRoll("MP20FI32");
+    const std::string rolo = ecfsim::test::ReadRoll(simulador_);
     EXPECT_EQ(rolo.find("LEITURA X") != std::string::npos, imprime) << rolo;
     EXPECT_EQ(rolo.find("REDUCAO Z"), std::string::npos) << rolo;
     EXPECT_EQ(ContaLinhas(empresa, "TbVenda"), 1);
