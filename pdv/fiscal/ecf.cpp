@@ -4,22 +4,17 @@
 
 #include <QLineEdit>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <vector>
 
 #include "pdv/core/modelo_ecf.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/sessao.h"
-#include "pdv/core/tabempresa.h"
-#include "pdv/core/tabpadroes.h"
 #include "pdv/core/tela_venda.h"
-#include "pdv/core/utilitarios.h"
 #include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf_comum.h"
