@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 
 #include "platform/reports/errors.h"
@@ -373,30 +372,6 @@ bool Whole(Op op, int fd, Byte* p, size_t n, uint64_t at) {
   return true;
 }
 
-// zlib's state takes a quarter of a megabyte, made anew at every compress2:
-// each thread keeps one stream and resets it per page.
-class Deflater {
- public:
-  Deflater() {
-    if (deflateInit(&z_, 1) != Z_OK) throw std::bad_alloc();
-  }
-  ~Deflater() { deflateEnd(&z_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-  // `in` into `out` (at least compressBound(in) long); its length, 0 on failure.
-  size_t run(const std::string& in, char* out, size_t room) {
-    if (deflateReset(&z_) != Z_OK) return 0;
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z_.avail_in = uInt(in.size());
-    z_.next_out = reinterpret_cast<Bytef*>(out);
-    z_.avail_out = uInt(room);
-    return deflate(&z_, Z_FINISH) == Z_STREAM_END ? size_t(z_.total_out) : 0;
-  }
-
- private:
-  z_stream z_{};
-};
-
 }  // namespace
 
 struct PageSpool::Impl {
@@ -439,11 +414,11 @@ void PageSpool::add(const Page& pg) {
     w.u8(uint8_t(m.cutAbove | m.cutBelow << 1 | m.groupHeader << 2 | m.row << 3 | m.breaks << 4 | m.cutInside << 5));
   }
   const std::string& raw = w.out();
-  const size_t room = compressBound(uLong(raw.size()));
-  d_->buffer.resize(4 + room);
-  thread_local Deflater deflater;
-  const size_t size = deflater.run(raw, d_->buffer.data() + 4, room);
-  if (size == 0) Impl::Fails();
+  uLongf size = compressBound(uLong(raw.size()));
+  d_->buffer.resize(4 + size);
+  if (compress2(reinterpret_cast<Bytef*>(d_->buffer.data() + 4), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                uLong(raw.size()), 1) != Z_OK)
+    Impl::Fails();
   for (int i = 0; i < 4; ++i) d_->buffer[size_t(i)] = char(uint32_t(raw.size()) >> (8 * i));
   const size_t n = 4 + size;
   if (!Whole(::pwrite, d_->fd, d_->buffer.data(), n, d_->offsets.back())) Impl::Fails();
