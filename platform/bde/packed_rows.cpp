@@ -36,6 +36,7 @@ void PackedRows::clear(size_t columns) {
   columns_ = columns;
   rows_ = 0;
   flushed_ = 0;
+  rowStart_ = 0;
   Keep<KeptKind::Answer>(tail_);
   if (columns) {
     // Room for every row kept in memory at once: the answer grows without being copied.
@@ -49,7 +50,8 @@ void PackedRows::clear(size_t columns) {
 }
 
 void PackedRows::beginRow() {
-  if (tail_.size() >= spillBytes_) spill();  // between rows: a row is all in the file or all here
+  if (tail_.size() >= spillBytes_) spill(tail_.size());  // between rows: a row is all in the file or all here
+  rowStart_ = tail_.size();
   if (rows_ % kGroup == 0) groupAt_.push_back(flushed_ + tail_.size());
   ++rows_;
 }
@@ -59,11 +61,12 @@ void PackedRows::addText(const char* text, size_t n) {
   char head[1 + sizeof len];
   head[0] = kText;
   std::memcpy(head + 1, &len, sizeof len);
+  room(sizeof head + n);
   tail_.insert(tail_.end(), head, head + sizeof head);
   tail_.insert(tail_.end(), text, text + n);
 }
 
-void PackedRows::spill() {
+void PackedRows::spill(size_t bytes) {
   if (fd_ < 0) {
     std::error_code ec;
     std::string name = (std::filesystem::temp_directory_path(ec) / "vozqXXXXXX").string();
@@ -73,14 +76,15 @@ void PackedRows::spill() {
     ::unlink(name.c_str());  // gone with the descriptor
   }
   size_t done = 0;
-  while (done < tail_.size()) {
-    const ssize_t n = ::pwrite(fd_, tail_.data() + done, tail_.size() - done, off_t(flushed_ + done));
+  while (done < bytes) {
+    const ssize_t n = ::pwrite(fd_, tail_.data() + done, bytes - done, off_t(flushed_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) FileFailed("gravação");
     done += size_t(n);
   }
-  flushed_ += tail_.size();
-  tail_.clear();
+  flushed_ += bytes;
+  tail_.erase(tail_.begin(), tail_.begin() + std::ptrdiff_t(bytes));
+  rowStart_ -= std::min(rowStart_, bytes);
 }
 
 const char* PackedRows::at(uint64_t offset, size_t n) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace bde {
 namespace {
@@ -60,6 +61,32 @@ TEST(PackedRows, RowsReadBackInAnyOrderFromMemoryAndFromTheFile) {
     rows.clear(1);
     EXPECT_EQ(rows.rows(), 0u);
   }
+}
+
+// The rows before the one under way go to the file when that one would not
+// fit the memory reserved: the memory never doubles past its limit, and
+// every row reads back whole. (A thread of its own: no buffer kept by an
+// earlier query of the thread stands in for the reserve.)
+TEST(PackedRows, TheMemoryStaysWithinItsReserveAsRowsGoToTheFile) {
+  std::thread([] {
+    PackedRows rows(1000);
+    rows.clear(2);
+    const size_t reserved = rows.memoryBytes();
+    ASSERT_GE(reserved, 1000u);
+    const size_t n = 60;  // rows of 104 bytes: one crosses the reserve's end every few rows
+    for (size_t k = 0; k < n; ++k) {
+      rows.beginRow();
+      rows.addInteger(int64_t(k));
+      const std::string text(90, char('a' + k % 26));
+      rows.addText(text.data(), text.size());
+      ASSERT_EQ(rows.memoryBytes(), reserved) << k;
+    }
+    std::vector<Variant> got;
+    for (size_t k = n; k-- > 0;) {
+      rows.read(k, {}, got);
+      ASSERT_EQ(got, (std::vector<Variant>{int64_t(k), std::string(90, char('a' + k % 26))})) << k;
+    }
+  }).join();
 }
 
 }  // namespace
