@@ -23,6 +23,7 @@
 #include <fstream>
 
 #include "platform/bde/field.h"
+#include "platform/bde/kept_buffers.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/rtl/paths.h"
@@ -259,6 +260,9 @@ void TListingForm::ImprimeRelatorio() {
   if (P.ProcPrimeiraLetraMaiuscula) P.ProcPrimeiraLetraMaiuscula(nome, empresa);
   PoeEmpresa(nome);
   PreparaImpressao();
+  // The pages may take minutes: what the engine keeps for a next query (an
+  // inner table read whole) is not held meanwhile.
+  bde::ReleaseKeptBuffers();
 
   if (DeviceType == TDeviceType::Screen && Encaixa()) MostraVisualizacao();
   Imprime();

@@ -2,7 +2,7 @@
 // The big buffers of a query (an inner table read whole, its hash, the packed answer) are kept
 // for the thread's next query instead of going back to the system: the first write to fresh
 // memory costs more than the work done in it, and a listing runs query after query. One buffer
-// of each kind is kept, up to kKeptBufferBytes.
+// of each kind is kept, up to kKeptBufferBytes, until ReleaseKeptBuffers.
 #include <cstddef>
 #include <vector>
 
@@ -39,5 +39,11 @@ void Keep(std::vector<T>& v) {
   }
   std::vector<T>().swap(v);
 }
+
+// The memory kept for this thread's next query goes back to the system: a long task that runs
+// no query (a listing's pages) does not hold it meanwhile.
+void ReleaseKeptBuffers();
+// The bytes kept for this thread's next query.
+size_t KeptBufferBytes();
 
 }  // namespace bde

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/bde/kept_buffers.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
@@ -567,6 +568,34 @@ TEST_F(CliForm, ThePreviewShowsItsFirstPageAtOnceAndAPrintoutLeavesItWhole) {
   EXPECT_EQ(mostrado, inteiro);
   for (size_t k = 0; k < vistas.size(); ++k) EXPECT_TRUE(vistas[k] == inteiro.pages[k]) << k;
   EXPECT_EQ(reports::testing::ReadPdfText(pdf).pages.size(), inteiro.pages.size());
+}
+
+// The buffers the engine keeps for a next query (here the complements'
+// table, read whole for the join) go back before the pages print.
+TEST_F(CliForm, ThePagesPrintWithoutTheQuerysKeptBuffers) {
+  std::vector<L> mais, complementos;
+  for (int c = 4; c < 204; ++c) {
+    mais.push_back({{"cod_cli", std::to_string(c)}, {"nom_cli", "CLIENTE " + std::to_string(c)}, {"ven_cli", "1"}});
+    complementos.push_back({{"cod_cli", std::to_string(c)}, {"c03_cli", "OURO"}});
+  }
+  inst.InsereVarias("TbCli", mais, "001");
+  inst.InsereVarias("TbCli2", complementos, "001");
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  f->Rd_Tipo->SetItemIndex(2);
+  size_t guardados = SIZE_MAX;
+  zz::SetPrinterChooser([&](QPrinter& p) {
+    guardados = bde::KeptBufferBytes();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(inst.base + "fichas.pdf"));
+    return true;
+  });
+  f->BtClick(2);
+  EXPECT_EQ(guardados, 0u);
+  // The run's query read the complements whole: opened again, it keeps them.
+  f->Query.Close();
+  f->Query.Open();
+  EXPECT_GT(bde::KeptBufferBytes(), 0u);
 }
 
 TEST_F(CliForm, PrinterGivesThePdf) {
