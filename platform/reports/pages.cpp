@@ -98,8 +98,8 @@ class PageWindow::Run {
   static constexpr size_t kGuard = 4096;
 
   // A new stack costs its mapping and a fault on each page the layout
-  // touches, as much as laying out a page: the one a finished layout leaves
-  // serves the next.
+  // touches, a third of laying out a page: the one a finished layout
+  // leaves serves the next.
   struct Spare {
     std::mutex lock;
     void* stack = nullptr;
