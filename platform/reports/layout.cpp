@@ -53,6 +53,7 @@ struct Block {
   // row of its sub-reports.
   std::vector<Span> keeps;
   bool splittable = false;    // may break between its lines
+  bool breaks = false;        // has lines to break between when it must (a kept band taller than a page)
   bool keepWithNext = false;  // a group header stays with what follows
   bool column = false;        // flows in the newspaper columns
   std::string band;           // the band's name, for the page's marks
@@ -623,6 +624,7 @@ std::optional<Block> Engine::renderBand(Band& b) {
   // The band holds all it prints: what lies below its height moves the next band down.
   for (const DrawItem& it : blk.items) blk.height = std::max(blk.height, Bottom(it));
   blk.splittable = split && !b.keepTogether;
+  blk.breaks = split;
   blk.band = b.name;
   return blk;
 }
@@ -962,7 +964,7 @@ class Paginator : public Sink {
     double x = r_.page.marginLeft + (inColumns_ ? col_ * (colW_ + r_.columns.gap) : 0);
     emitOn(doc_.pages.back(), b, x, y_);
     doc_.pages.back().bands.push_back(
-        BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row, b.splittable, throughKept});
+        BandMark{b.band, y_, y_ + b.height, b.cutAbove, cutBelow, b.keepWithNext, b.row, b.breaks, throughKept});
     y_ += b.height;
     pageHasBody_ = true;
     if (!b.keepWithNext && b.height > kEps) titlesOnly_ = false;
@@ -1034,6 +1036,7 @@ class Paginator : public Sink {
   static void splitAt(Block& b, double cut, Block& first) {
     first.height = cut;
     first.splittable = b.splittable;
+    first.breaks = b.breaks;
     first.column = b.column;
     first.band = b.band;
     first.row = b.row;
@@ -1087,6 +1090,7 @@ class Paginator : public Sink {
         continue;
       }
       double cut = splitPoint(b, avail);
+      bool forced = false;  // no place between lines: cut where the page ends
       if (cut <= kEps) {
         if (!fresh) {
           advance();
@@ -1094,6 +1098,7 @@ class Paginator : public Sink {
         }
         // Nothing can be kept whole here: cut at the page's end.
         cut = avail;
+        forced = true;
         bool anyAbove =
             std::any_of(b.items.begin(), b.items.end(), [&](const DrawItem& it) { return Top(it) < cut - kEps; });
         if (!anyAbove || cut <= kEps) {
@@ -1102,7 +1107,9 @@ class Paginator : public Sink {
         }
       }
       Block first;
-      const bool throughKept = !b.splittable || inKept(b, cut);
+      // A kept band taller than a page may still break cleanly between its
+      // lines; only a cut that finds no such place goes through one.
+      const bool throughKept = forced || !b.breaks || inKept(b, cut);
       splitAt(b, cut, first);
       emitHere(first, true, throughKept);
       advance();

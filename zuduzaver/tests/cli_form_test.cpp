@@ -21,6 +21,7 @@
 #include "platform/bde/kept_buffers.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
+#include "platform/reports/tests/page_check.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/testing/screenshot.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -596,6 +597,42 @@ TEST_F(CliForm, ThePagesPrintWithoutTheQuerysKeptBuffers) {
   f->Query.Close();
   f->Query.Open();
   EXPECT_GT(bde::KeptBufferBytes(), 0u);
+}
+
+// A card whose note is longer than a page starts on a page of its own and
+// breaks between the note's lines: every line printed once, in order, and
+// the page check finds nothing cut.
+TEST_F(CliForm, AFichaCardTallerThanAPageBreaksBetweenTheLinesOfItsNote) {
+  std::string nota;
+  for (int i = 1; i <= 90; ++i) nota += "Linha " + std::to_string(i) + " da nota\n";
+  inst.InsereVarias("TbCli", {{{"cod_cli", "4"}, {"nom_cli", "MARIA NOTA"}, {"obs_cli", nota}}}, "001");
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  f->Rd_Tipo->SetItemIndex(2);
+  f->BtClick(1);
+  const reports::Document doc = f->LastDocument();
+  ASSERT_GT(doc.pages.size(), 2u);
+  const auto faltas = reports::testing::CheckPages(doc);
+  EXPECT_TRUE(faltas.empty()) << (faltas.empty() ? "" : faltas.front());
+  // The page of each line of the note, and of the card before it.
+  auto pagina = [&](const std::string& t) {
+    for (size_t p = 0; p < doc.pages.size(); ++p)
+      if (Conta(doc.texts(p), t)) return int(p);
+    return -1;
+  };
+  const std::vector<std::string> todos = doc.allTexts();
+  int anterior = pagina("MARIA NOTA");
+  ASSERT_GE(anterior, 0);
+  EXPECT_EQ(Conta(doc.texts(size_t(anterior)), "JOSE SOUZA"), 0u);  // a page of its own
+  EXPECT_LT(pagina("JOSE SOUZA"), anterior);
+  for (int i = 1; i <= 90; ++i) {
+    const std::string linha = "Linha " + std::to_string(i) + " da nota";
+    EXPECT_EQ(Conta(todos, linha), 1u) << linha;
+    const int p = pagina(linha);
+    EXPECT_GE(p, anterior) << linha;
+    anterior = std::max(anterior, p);
+  }
+  EXPECT_GT(anterior, pagina("Linha 1 da nota"));
 }
 
 TEST_F(CliForm, PrinterGivesThePdf) {

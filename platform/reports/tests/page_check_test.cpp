@@ -103,6 +103,25 @@ TEST(PageCheck, FindsWhatReadsWrongAndPassesWhatReadsRight) {
        },
        {},
        nullptr},
+      {"a card kept together, taller than a page, its note cut between lines",
+       [](Report& r, MemorySource& s) {
+         r.detail.keepTogether = true;
+         auto& nota = r.detail.add<Region>(Box{0, 6, 180, 10});
+         nota.add<Shape>(Box{0, 0, 180, 5});
+         nota.add<Memo>(Box{0, 5, 180, 4}, "OBS");
+         s.addRow(Row{"longo", Lines(90, "M")});
+       },
+       {},
+       nullptr},
+      {"a card kept together, taller than a page, a frame around its note",
+       [](Report& r, MemorySource& s) {
+         r.detail.keepTogether = true;
+         r.detail.add<Memo>(Box{80, 0, 40, 5}, "OBS");
+         r.detail.add<Shape>(Box{0, 0, 180, 400});
+         s.addRow(Row{"longo", Lines(90, "M")});
+       },
+       {},
+       "through lines it keeps together"},
       {"an element below the band's height",
        [](Report& r, MemorySource&) {
          r.detail.add<Label>(Box{0, 5, 40, 4}, "ABAIXO");
