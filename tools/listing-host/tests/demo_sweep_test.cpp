@@ -402,12 +402,12 @@ void Volta(QWidget* form, reports::TFPreview* pv, const std::set<QWidget*>& ante
 }  // namespace
 
 // Every listing on the demo with each check box and each choice of its
-// option groups in turn, the others as the form opens (and every check box
-// ticked at once): the pages read right, at any size, with nothing cut. A
-// pick list a box opens is cancelled. The default run takes every third
-// option (a different third in each listing); the long run takes them all.
-TEST(ListingHost, EveryListingReadsRightWithEachOptionOfItsForm_Sampled) {
-  const bool todas = std::getenv("VOZ_SWEEP_WHOLE") != nullptr;
+// option groups in turn, the others as the form opens, and every check box
+// ticked at once: under the choices the form opens with and under each
+// choice that enables other boxes (a model whose lists of products and
+// services open up). The pages read right, at any size, with nothing cut. A
+// pick list a box opens is cancelled.
+TEST(ListingHost, EveryListingReadsRightWithEachOptionOfItsForm) {
   QTemporaryDir dir;
   host::Sessao s;
   void* lib = AbreDemo(dir, s);
@@ -446,11 +446,12 @@ TEST(ListingHost, EveryListingReadsRightWithEachOptionOfItsForm_Sampled) {
     std::vector<QRadioButton*> iniciais;
     for (QRadioButton* r : escolhas)
       if (r->isChecked()) iniciais.push_back(r);
-    auto roda = [&](const std::string& opcao) {
+    // `escolha`: the choice it runs under, when not the form's own.
+    auto roda = [&](const std::string& opcao, const std::string& escolha = {}) {
       SCOPED_TRACE(opcao);
       ++rodadas;
       reports::TFPreview* pv = Visualiza(form, visualizar);
-      if (semRelatorio.count(std::string(l.exportName) + "|" + opcao)) {
+      if (semRelatorio.count(std::string(l.exportName) + "|" + (escolha.empty() ? opcao : escolha))) {
         EXPECT_EQ(pv, nullptr);
       } else {
         EXPECT_NE(pv, nullptr);
@@ -460,30 +461,38 @@ TEST(ListingHost, EveryListingReadsRightWithEachOptionOfItsForm_Sampled) {
       }
       Volta(form, pv, antes);
     };
-    int k = 0;
-    auto sorteada = [&] { return todas || (k++ + listagem) % 3 == 0; };
     for (QCheckBox* c : caixas) {
-      if (!c->isEnabled() || !sorteada()) continue;
+      if (!c->isEnabled()) continue;
       c->click();
       roda(c->text().toStdString() + (c->isChecked() ? " ticked" : " cleared"));
       c->click();
     }
-    for (QRadioButton* r : escolhas) {
-      if (r->isChecked() || !r->isEnabled() || !sorteada()) continue;
-      r->click();
-      roda(r->text().toStdString());
-      for (QRadioButton* i : iniciais) i->click();
-    }
-    if (caixas.size() > 1) {
+    auto habilitadas = [&] {
+      std::vector<QCheckBox*> v;
+      for (QCheckBox* c : caixas)
+        if (c->isEnabled()) v.push_back(c);
+      return v;
+    };
+    auto todasMarcadas = [&](const std::string& sob = {}) {
       std::vector<QCheckBox*> marcadas;
       for (QCheckBox* c : caixas)
         if (c->isEnabled() && !c->isChecked()) {
           c->click();
           marcadas.push_back(c);
         }
-      roda("every box ticked");
-      for (QCheckBox* c : marcadas) c->click();
+      roda("every box ticked" + (sob.empty() ? "" : " under " + sob), sob);
+      for (auto c = marcadas.rbegin(); c != marcadas.rend(); ++c) (*c)->click();
+    };
+    for (QRadioButton* r : escolhas) {
+      if (r->isChecked() || !r->isEnabled()) continue;
+      r->click();
+      roda(r->text().toStdString());
+      // A model (any choice but the order's) with its boxes: the lists it may add.
+      const bool ordem = r->parentWidget() && r->parentWidget()->objectName() == "Rg_Ordem";
+      if (!ordem && !habilitadas().empty()) todasMarcadas(r->text().toStdString());
+      for (QRadioButton* i : iniciais) i->click();
     }
+    if (!habilitadas().empty()) todasMarcadas();
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     semDialogos.verify();
