@@ -207,8 +207,9 @@ void Table::Drop(const std::string& path, Env* envp) {
     }
   } held{*locks, owner};
   // A dead writer's journal stays in the lock file, which outlives the table: settle it now, or
-  // it would be rolled back into a new table of the same name.
-  RecoverIfHot(env, *locks, dbPath);
+  // it would be rolled back into a new table of the same name. The write lock is waited for: a
+  // checkpoint of this process may hold it for a moment, and giving up then left the journal live.
+  SettleJournal(env, *locks, dbPath);
   std::string dir = DirName(dbPath), stem = Upper(BaseName(StripDbExt(dbPath)));
   for (const auto& n : env.listDir(dir)) {
     size_t dot = n.rfind('.');

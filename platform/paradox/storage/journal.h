@@ -246,6 +246,12 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks);
 // settle (every file it named is synced then).
 bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
 
+// Settles the table's journal for one that opened the table alone (a removal): waits for the write
+// lock (up to LockWait(), then ETableLocked) even while this process's background checkpoint holds it
+// a moment, where RecoverIfHot would give up and leave a dead writer's journal live. True when there
+// was a journal to settle.
+bool SettleJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
+
 // What the last recovery of that journal (a lock file's path) had to leave aside because the journal
 // was damaged, or "" when nothing; taken once.
 std::string TakeRecoveryNote(const std::string& journalPath);

@@ -352,9 +352,14 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks) {
 }
 
 bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
-  const std::string jp = JournalPathFor(tablePath);
   // A writer of this process at work (a transaction of this thread, say) owns the journal.
-  if (!JournalIsLive(env, jp) || locks.writeHeldHere()) return false;
+  if (!JournalIsLive(env, JournalPathFor(tablePath)) || locks.writeHeldHere()) return false;
+  return SettleJournal(env, locks, tablePath);
+}
+
+bool SettleJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
+  const std::string jp = JournalPathFor(tablePath);
+  if (!JournalIsLive(env, jp)) return false;
   const LockOwner owner = NewLockOwner();
   locks.lockWrite(owner);
   const WriteHeld held{locks, owner};

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "platform/paradox/format/fields.h"
 #include "platform/paradox/storage/env.h"
@@ -264,10 +265,11 @@ TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
   });
 }
 
-// A writer killed in the middle of a write leaves its journal in the lock file, which outlives
-// a dropped table: the drop settles it, so it never rolls back into a new table of that name.
-TEST_F(TableTest, DropSettlesADeadWritersJournal) {
-  const std::string p = path("Temp.db");
+namespace {
+
+// A table of 40 rows whose writer was killed in the middle of its next insert: the journal it
+// leaves in the lock file is live.
+void LeaveADeadWritersJournal(const std::string& p) {
   bool live = false;
   kill_sweep::Run({
       .prepare =
@@ -293,9 +295,13 @@ TEST_F(TableTest, DropSettlesADeadWritersJournal) {
       .stopWhen = [&] { return live; },
   });
   ASSERT_TRUE(live) << "no kill left a live journal";
-  Table::Drop(p);
+}
+
+// After the drop no journal is live, nothing but lock files is left, and a new table of the name
+// holds only its own row.
+void ExpectDroppedClean(const std::string& p, const std::string& dir) {
   EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
-  for (auto& e : fs::directory_iterator(dir_))
+  for (auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().extension(), ".vozlock") << e.path() << " left by the dead writer's journal";
   TableDef d;
   d.fields = {{"Chave", FieldType::Alpha, 8}, {"Valor", FieldType::Long, 4}};
@@ -312,6 +318,48 @@ TEST_F(TableTest, DropSettlesADeadWritersJournal) {
   ASSERT_EQ(t->recordCount(), 1u);
   EXPECT_EQ(t->readRow(0, 0).getString(0), "novo");
   EXPECT_EQ(t->readRow(0, 0).getInt(1), 5);
+}
+
+}  // namespace
+
+// A writer killed in the middle of a write leaves its journal in the lock file, which outlives
+// a dropped table: the drop settles it, so it never rolls back into a new table of that name.
+TEST_F(TableTest, DropSettlesADeadWritersJournal) {
+  const std::string p = path("Temp.db");
+  ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p));
+  Table::Drop(p);
+  ExpectDroppedClean(p, dir_);
+}
+
+// The background checkpoint of this process takes the write lock of a table it has to sync: through
+// the process's lock object while the table's is alive, else on a lock file handle of its own. Holding
+// it as the drop comes (a moment on an idle machine, longer on a busy one), the drop waits for it and
+// still settles the dead writer's journal.
+TEST_F(TableTest, DropWaitsForACheckpointHoldingTheWriteLock) {
+  const std::string p = path("Temp.db");
+  for (const bool ownHandle : {false, true}) {
+    SCOPED_TRACE(ownHandle ? "held on a handle of its own" : "held through the process's lock object");
+    ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p));
+    std::shared_ptr<TableLockFile> locks;
+    std::unique_ptr<File> handle;
+    const LockOwner checkpoint = NewLockOwner();
+    if (ownHandle) {
+      handle = Env::Default()->open(TableLockFile::PathFor(p), false, false);
+      ASSERT_TRUE(handle->lockWait(TableLockFile::kWriteRegion, 1, true, LockWait()));
+    } else {
+      locks = TableLockFile::Open(*Env::Default(), p);
+      locks->lockWrite(checkpoint);
+    }
+    std::thread done([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (handle) handle->unlock(TableLockFile::kWriteRegion, 1);
+      if (locks) locks->unlockWrite(checkpoint);
+    });
+    Table::Drop(p);
+    done.join();
+    locks.reset();
+    ExpectDroppedClean(p, dir_);
+  }
 }
 
 // A writer dies with a log of many small writes; one bit of the log's first group is then damaged
