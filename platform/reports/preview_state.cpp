@@ -31,6 +31,13 @@ PreviewState::KeyResult PreviewState::keyAction(int key, Qt::KeyboardModifiers m
       if (mods == Qt::NoModifier) return {true, Action::Prior};
       if (mods == Qt::ControlModifier) return {true, Action::First};
       return {true, Action::None};
+    // As in a document: End and Home (Ctrl too) go to the last and first page.
+    case Qt::Key_End:
+      if (mods == Qt::NoModifier || mods == Qt::ControlModifier) return {true, Action::Last};
+      return {};
+    case Qt::Key_Home:
+      if (mods == Qt::NoModifier || mods == Qt::ControlModifier) return {true, Action::First};
+      return {};
     default:
       return {};
   }

@@ -31,7 +31,8 @@ class PreviewState {
     Action action = Action::None;
   };
   // Esc closes; Page Down: next, with Ctrl alone last; Page Up: prior, with
-  // Ctrl alone first; other modifiers consume the key and do nothing.
+  // Ctrl alone first; other modifiers consume the key and do nothing. End
+  // and Home (alone or with Ctrl): last and first.
   static KeyResult keyAction(int key, Qt::KeyboardModifiers modifiers);
 
   // Close gate: the first request after creation or activation is accepted;

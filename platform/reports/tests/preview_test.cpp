@@ -79,6 +79,13 @@ TEST(PreviewState, KeysComparedWithTheWholeModifierState) {
       {Qt::Key_PageUp, Qt::ControlModifier, true, Action::First},
       {Qt::Key_PageUp, Qt::AltModifier, true, Action::None},
       {Qt::Key_PageDown, Qt::KeypadModifier, true, Action::Next},
+      {Qt::Key_End, Qt::NoModifier, true, Action::Last},
+      {Qt::Key_End, Qt::ControlModifier, true, Action::Last},
+      {Qt::Key_End, Qt::KeypadModifier, true, Action::Last},
+      {Qt::Key_Home, Qt::NoModifier, true, Action::First},
+      {Qt::Key_Home, Qt::ControlModifier, true, Action::First},
+      {Qt::Key_End, Qt::ShiftModifier, false, Action::None},
+      {Qt::Key_Home, Qt::AltModifier, false, Action::None},
       {Qt::Key_Return, Qt::NoModifier, false, Action::None},
   };
   for (const Case& c : cases) {
@@ -167,6 +174,11 @@ TEST(Previewer, DocksIntoItsPanelAndPagesByButtonsAndKeys) {
   QTest::keyClick(p, Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(p->state().page(), 3);
   QTest::keyClick(p, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(p->state().page(), 0);
+  // End and Home from the page view, not taken by its scroll area.
+  QTest::keyClick(view, Qt::Key_End);
+  EXPECT_EQ(p->state().page(), 3);
+  QTest::keyClick(view, Qt::Key_Home);
   EXPECT_EQ(p->state().page(), 0);
   EXPECT_EQ(vcl::cursorDepth(), 0);  // the hourglass went after each move
 }
