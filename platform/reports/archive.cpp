@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "platform/reports/errors.h"
+#include "platform/reports/render.h"
 
 namespace reports {
 
@@ -261,6 +263,29 @@ std::string EncodeArchive(const Document& doc) {
   return EncodeHeader(uint32_t(body.size()), Crc(0, body)) + body;
 }
 
+namespace {
+
+// The file written beside its name, and given the name only when whole: a
+// write that fails or is stopped leaves what stood under the name.
+void WriteWhole(const std::string& path, const std::function<void(std::ofstream&)>& write) {
+  const QString partial = PartialName(QString::fromStdString(path));
+  struct Remove {
+    const QString& file;
+    bool keep = false;
+    ~Remove() {
+      if (!keep) QFile::remove(file);
+    }
+  } remove{partial};
+  std::ofstream f(QFile::encodeName(partial).toStdString(), std::ios::binary | std::ios::trunc);
+  if (!f) CannotWrite(path);
+  write(f);
+  f.close();
+  if (!f || !TakeName(partial, QString::fromStdString(path))) CannotWrite(path);
+  remove.keep = true;
+}
+
+}  // namespace
+
 void WriteArchive(PageSource& src, const std::string& path) {
   // The pages go to a file beside the archive as they come; the head, which
   // counts them and holds their pictures, is known only at the end.
@@ -292,16 +317,14 @@ void WriteArchive(PageSource& src, const std::string& path) {
   while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
     crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), uInt(in.gcount())));
   }
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) CannotWrite(path);
-  const std::string header = EncodeHeader(uint32_t(length), crc);
-  f.write(header.data(), std::streamsize(header.size()));
-  f.write(head.data(), std::streamsize(head.size()));
-  in.clear();
-  in.seekg(0);
-  f << in.rdbuf();
-  f.close();
-  if (!f) CannotWrite(path);
+  WriteWhole(path, [&](std::ofstream& f) {
+    const std::string header = EncodeHeader(uint32_t(length), crc);
+    f.write(header.data(), std::streamsize(header.size()));
+    f.write(head.data(), std::streamsize(head.size()));
+    in.clear();
+    in.seekg(0);
+    f << in.rdbuf();
+  });
 }
 
 Document DecodeArchive(const std::string& bytes) {
@@ -335,11 +358,7 @@ Document DecodeArchive(const std::string& bytes) {
 
 void WriteArchive(const Document& doc, const std::string& path) {
   std::string bytes = EncodeArchive(doc);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) CannotWrite(path);
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  f.close();
-  if (!f) CannotWrite(path);
+  WriteWhole(path, [&](std::ofstream& f) { f.write(bytes.data(), std::streamsize(bytes.size())); });
 }
 
 Document ReadArchive(const std::string& path) {

@@ -23,6 +23,7 @@
 
 #include "platform/reports/archive.h"
 #include "platform/reports/layout.h"
+#include "platform/reports/long_wait.h"
 #include "platform/reports/render.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/cursors.h"
@@ -178,6 +179,8 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
 bool TFPreview::laysOut(const std::function<void()>& step) {
   try {
     step();
+  } catch (const EStopped&) {
+    throw;
   } catch (const std::exception& e) {
     layoutTimer_->stop();
     vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
@@ -199,6 +202,25 @@ void TFPreview::layOutSlice() {
 bool TFPreview::layOutWhole() {
   vcl::HourglassCursor wait;
   return laysOut([this] { window_->finish(); });
+}
+
+bool TFPreview::layOutAll(LongWait& wait) {
+  // A few pages between the steps of the wait: the box says how far it is.
+  constexpr int kSlice = 4;
+  layoutTimer_->stop();
+  try {
+    return laysOut([&] {
+      while (!window_->done()) {
+        wait.step(window_->count());
+        window_->layOut(kSlice);
+      }
+    });
+  } catch (const EStopped&) {
+    // The page shown stays; the pages laid out so far are kept.
+    state_.setPageCount(window_->count());
+    pageChanged();
+    return false;
+  }
 }
 
 TFPreview::~TFPreview() {
@@ -231,23 +253,21 @@ void TFPreview::pageChanged() {
   }
 }
 
-// `needed`: the page the move needs laid out (-1: none; INT_MAX: all).
+// `needed`: the page the move needs laid out (-1: none).
 void TFPreview::navigate(bool (PreviewState::*move)(), int needed) {
   vcl::HourglassCursor wait;
-  if (needed >= 0 && !laysOut([&] {
-        if (needed == std::numeric_limits<int>::max())
-          window_->finish();
-        else
-          window_->page(needed);
-      }))
-    return;
+  if (needed >= 0 && !laysOut([&] { window_->page(needed); })) return;
   if ((state_.*move)()) pageChanged();
 }
 
 void TFPreview::BtFirstClick() { navigate(&PreviewState::first, -1); }
 void TFPreview::BtPriorClick() { navigate(&PreviewState::prior, -1); }
 void TFPreview::BtNextClick() { navigate(&PreviewState::next, state_.page() + 1); }
-void TFPreview::BtLastClick() { navigate(&PreviewState::last, std::numeric_limits<int>::max()); }
+void TFPreview::BtLastClick() {
+  vcl::HourglassCursor hourglass;
+  LongWait wait(this, "Preparando as páginas");
+  if (layOutAll(wait) && state_.last()) pageChanged();
+}
 
 void TFPreview::BtZoomClick() {
   state_.zoomClick();
@@ -256,7 +276,12 @@ void TFPreview::BtZoomClick() {
 
 void TFPreview::BtPrinterClick() {
   // The dialog offers every page: they are laid out first.
-  if (layOutWhole()) PrintWithDialog(window_->laidOut(), state_.pageCount(), this, choosePrinter);
+  {
+    vcl::HourglassCursor hourglass;
+    LongWait wait(this, "Preparando as páginas");
+    if (!layOutAll(wait)) return;
+  }
+  PrintWithDialog(window_->laidOut(), state_.pageCount(), this, choosePrinter);
 }
 
 bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose) {
@@ -274,11 +299,17 @@ bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::f
     go = dlg.exec() == QDialog::Accepted;
   }
   if (!go) return false;
-  vcl::HourglassCursor wait;
+  vcl::HourglassCursor hourglass;
   // A range left as offered is every page, however many the report has.
   int from = printer.fromPage(), to = printer.toPage();
   if (printer.printRange() == QPrinter::AllPages && from == 1 && to == max) from = to = 0;
-  PrintPages(pages, printer, from, to);
+  LongWait wait(parent, "Imprimindo");
+  WaitedPages waited(pages, wait, count);
+  try {
+    PrintPages(waited, printer, from, to);
+  } catch (const EStopped&) {
+    return false;  // the job was given up: nothing more to say
+  }
   return true;
 }
 
@@ -310,8 +341,14 @@ void TFPreview::ToolButton2Click() {
   }
   // Where the file went, or why it was not written (the preview then stays).
   try {
-    vcl::HourglassCursor wait;
-    save(answer);
+    vcl::HourglassCursor hourglass;
+    LongWait wait(this, "Preparando as páginas");
+    if (!layOutAll(wait)) return;
+    wait.setWhat("Salvando");
+    WaitedPages pages(window_->laidOut(), wait, window_->count());
+    saveFrom(pages, answer);
+  } catch (const EStopped&) {
+    return;  // stopped: the preview stays, no file under the name
   } catch (const std::exception& e) {
     vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
     return;
@@ -334,11 +371,13 @@ Document TFPreview::document() {
 void TFPreview::saveArchive(const std::string& path) { WriteArchive(window_->laidOut(), path); }
 void TFPreview::savePdf(const std::string& path) { WritePdf(window_->laidOut(), path); }
 
-void TFPreview::save(const std::string& path) {
+void TFPreview::save(const std::string& path) { saveFrom(window_->laidOut(), path); }
+
+void TFPreview::saveFrom(PageSource& pages, const std::string& path) {
   if (QString::fromStdString(rtl::Trim(path)).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-    savePdf(path);
+    WritePdf(pages, path);
   else
-    saveArchive(path);
+    WriteArchive(pages, path);
 }
 
 bool TFPreview::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -27,13 +27,16 @@ class QToolButton;
 
 namespace reports {
 
+class LongWait;
 class PageView;
 
 // The listing's "Imprimir": the print dialog (or `choose`, which sets up the
 // printer and answers false to cancel), then the chosen pages, laid out as
-// they print. `count` bounds the pages offered (0: not known yet). Answers
-// whether it printed (false: cancelled); printer errors and a range without
-// pages of the report throw EReportError.
+// they print; a long print says how far it is and Esc stops it (the job is
+// given up; a file printed to is not left under its name). `count` bounds
+// the pages offered (0: not known yet). Answers whether it printed (false:
+// cancelled or stopped); printer errors and a range without pages of the
+// report throw EReportError.
 bool PrintWithDialog(PageSource& pages, int count, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
 bool PrintWithDialog(const Document& doc, QWidget* parent, const std::function<bool(QPrinter&)>& choose = {});
 
@@ -114,6 +117,10 @@ class TFPreview : public QWidget {
   // Runs a step that lays out; a layout error is shown and the preview goes.
   bool laysOut(const std::function<void()>& step);
   void layOutSlice();
+  // The rest laid out under `wait` (Esc stops it, the preview as it was);
+  // false when stopped or failed.
+  bool layOutAll(LongWait& wait);
+  void saveFrom(PageSource& pages, const std::string& path);
 
   std::unique_ptr<PageSource> pages_;
   std::unique_ptr<PageWindow> window_;

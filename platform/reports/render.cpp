@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/reports/errors.h"
@@ -158,6 +159,12 @@ QPageLayout LayoutOf(const Page& page) {
 
 }  // namespace
 
+QString PartialName(const QString& file) { return file + QStringLiteral(".parcial"); }
+
+bool TakeName(const QString& partial, const QString& file) {
+  return std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) == 0;
+}
+
 void PrintDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {
   DocumentPages pages(&doc);
   PrintPages(pages, printer, fromPage, toPage);
@@ -176,34 +183,63 @@ void PrintPages(PageSource& src, QPrinter& printer, int fromPage, int toPage) {
   if (first > last) nenhuma("");
   printer.setFullPage(true);
   if (printer.docName().isEmpty()) printer.setDocName(QString::fromStdString(src.name()));
+  // A file printed to is written beside its name and takes it only when
+  // whole: a print given up or failed leaves nothing under the name.
+  const QString file = printer.outputFileName();
+  const QString partial = file.isEmpty() ? QString() : PartialName(file);
+  if (!file.isEmpty()) printer.setOutputFileName(partial);
+  struct Name {
+    QPrinter& printer;
+    const QString& file;
+    ~Name() {
+      if (!file.isEmpty()) printer.setOutputFileName(file);
+    }
+  } name{printer, file};
   HeapKeptWhileWriting heap;
   QPainter p;
   int n = 0;
-  src.pages([&](Page& page) {
-    if (++n < first) return true;
-    // The printer's paper follows each page.
-    printer.setPageLayout(LayoutOf(page));
-    if (n == first) {
-      if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
-    } else {
-      printer.newPage();
+  try {
+    src.pages([&](Page& page) {
+      if (++n < first) return true;
+      // The printer's paper follows each page.
+      printer.setPageLayout(LayoutOf(page));
+      if (n == first) {
+        if (!p.begin(&printer)) throw EReportError("Não foi possível iniciar a impressão do relatório");
+      } else {
+        printer.newPage();
+      }
+      PaintPage(p, page, printer.resolution() / 25.4);
+      return n < last;
+    });
+    if (!p.isActive()) nenhuma(" (o relatório tem " + std::to_string(n) + ")");
+    p.end();
+  } catch (...) {
+    if (p.isActive()) {
+      printer.abort();
+      p.end();
     }
-    PaintPage(p, page, printer.resolution() / 25.4);
-    return n < last;
-  });
-  if (!p.isActive()) nenhuma(" (o relatório tem " + std::to_string(n) + ")");
-  p.end();
+    if (!partial.isEmpty()) QFile::remove(partial);
+    throw;
+  }
+  if (!partial.isEmpty() && !TakeName(partial, file)) {
+    QFile::remove(partial);
+    throw EReportError("Não foi possível gravar o arquivo " + file.toStdString());
+  }
 }
 
 struct PdfPages::Impl {
-  QString file;
+  // Written under a name of its own beside the file; the file's name only when whole.
+  QString file, partial;
   std::string path;
   HeapKeptWhileWriting heap;
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   bool started = false, finished = false;
   explicit Impl(const std::string& p)
-      : file(QString::fromStdString(p)), path(p), writer(std::make_unique<QPdfWriter>(file)) {}
+      : file(QString::fromStdString(p)),
+        partial(PartialName(file)),
+        path(p),
+        writer(std::make_unique<QPdfWriter>(partial)) {}
   [[noreturn]] void fail() { throw EReportError("Não foi possível gravar o arquivo PDF " + path); }
   void begin(const Page& page) {
     writer->setPageLayout(LayoutOf(page));
@@ -222,7 +258,7 @@ PdfPages::~PdfPages() {
   if (d_->finished) return;
   if (d_->painter.isActive()) d_->painter.end();
   d_->writer.reset();
-  QFile::remove(d_->file);
+  QFile::remove(d_->partial);
 }
 
 void PdfPages::add(const Page& page) {
@@ -239,7 +275,7 @@ void PdfPages::finish() {
   if (!d_->started) d_->begin(Page{});
   if (!d_->painter.end()) d_->fail();
   d_->writer.reset();  // closes the file
-  if (!QFile::exists(d_->file) || QFile(d_->file).size() == 0) d_->fail();
+  if (!QFile::exists(d_->partial) || QFile(d_->partial).size() == 0 || !TakeName(d_->partial, d_->file)) d_->fail();
   d_->finished = true;
 }
 

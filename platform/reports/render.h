@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QString;
 
 namespace reports {
 
@@ -25,13 +26,19 @@ void PrintDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int
 // The same with the pages of `src`, each painted as it comes.
 void PrintPages(PageSource& src, QPrinter& printer, int fromPage = 0, int toPage = 0);
 
+// Where a file is written until it is whole (its name + ".parcial"), and
+// that file taken to its name, replacing what was there (false: it could not).
+QString PartialName(const QString& file);
+bool TakeName(const QString& partial, const QString& file);
+
 // A PDF file (deflate-compressed); throws EReportError when it cannot be written.
 void WritePdf(const Document& doc, const std::string& path);
 void WritePdf(PageSource& src, const std::string& path);
 
 // A PDF file written a page at a time, so that a long report need not keep its
 // pages. Throws EReportError when the file cannot be written; a file left
-// unfinished (destroyed before finish()) is removed.
+// unfinished (destroyed before finish()) is removed, and what stood under
+// the name stays.
 class PdfPages {
  public:
   PdfPages(const std::string& path, const std::string& title);

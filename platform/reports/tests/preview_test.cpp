@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,10 +20,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/reports/archive.h"
 #include "platform/reports/errors.h"
 #include "platform/reports/layout.h"
+#include "platform/reports/long_wait.h"
 #include "platform/reports/preview.h"
 #include "platform/reports/tests/pdf_text.h"
 #include "platform/vcl/cursors.h"
@@ -430,6 +434,107 @@ TEST(Previewer, HoldsOnlyAWindowOfPagesWhilePagingThroughALongReport) {
   std::remove(pdf.c_str());
   EXPECT_EQ(l.layouts, 1);
   delete p;
+}
+
+TEST(LongWait, ShowsAfterItsDelayHowFarItIs) {
+  const WaitState w("Imprimindo", 2000);
+  EXPECT_FALSE(w.shows(0));
+  EXPECT_FALSE(w.shows(1999));
+  EXPECT_TRUE(w.shows(2000));
+  struct Case {
+    int page, total;
+    const char* text;
+    int maximum;
+  } cases[] = {{3, 10, "Imprimindo: página 3 de 10", 10}, {37, 0, "Imprimindo: página 37", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(w.text(c.page, c.total), c.text);
+    EXPECT_EQ(w.maximum(c.total), c.maximum);
+  }
+}
+
+// The wait's box shown at once, and the user's Esc pressed in it as soon as
+// it shows; what it said is kept.
+struct EscNaEspera {
+  int64_t antes = LongWait::showAfterMs();
+  QTimer esc;
+  QString disse;
+  EscNaEspera() {
+    LongWait::showAfterMs() = 0;
+    QObject::connect(&esc, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "Espera" && box->isVisible()) {
+          disse = box->labelText();
+          QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    esc.start(0);
+  }
+  ~EscNaEspera() { LongWait::showAfterMs() = antes; }
+};
+
+std::string Conteudo(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// "Última", "Imprimir" and "Salvar" of a long report say how far they are
+// and stop at Esc: the preview stays on its page, the pages laid out so far
+// are kept, and a file under the chosen name is left as it was.
+TEST(Previewer, EscStopsTheLastPageAPrintAndASaveLeavingThePreviewAndTheFileAsTheyWere) {
+  enum class Acao { Ultima, Imprime, Salva };
+  struct Case {
+    const char* name;
+    Acao acao;
+    const char* arquivo;  // the file the action writes, there before with other bytes
+    bool paginada;        // every page laid out before: it stops while writing
+  } cases[] = {{"last page", Acao::Ultima, nullptr, false},
+               {"print while laying out", Acao::Imprime, "impresso.pdf", false},
+               {"print to a PDF file while printing", Acao::Imprime, "impresso.pdf", true},
+               {"save while laying out", Acao::Salva, "salvo.pdf", false},
+               {"save as PDF while writing", Acao::Salva, "salvo.pdf", true},
+               {"save as archive while writing", Acao::Salva, "salvo.raf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto longa = std::make_unique<Longa>(300 * 53);
+    Form form;
+    QPointer<TFPreview> p = new TFPreview(std::move(longa), form.panel);
+    const std::string path = ::testing::TempDir() + (c.arquivo ? c.arquivo : "");
+    if (c.arquivo) std::ofstream(path, std::ios::binary) << "antigo";
+    p->askLocation = [&](const std::string&) { return path; };
+    p->choosePrinter = [&](QPrinter& pr) {
+      pr.setOutputFormat(QPrinter::PdfFormat);
+      pr.setOutputFileName(QString::fromStdString(path));
+      return true;
+    };
+    if (c.paginada) {
+      ASSERT_TRUE(p->layOutWhole());
+    }
+    const int paginas = p->state().pageCount();
+    const bool todas = p->allLaidOut();
+    {
+      vcl::testing::ScriptedDialogs semMensagem;
+      EscNaEspera esc;
+      const char* botao = c.acao == Acao::Ultima ? "BtLast" : c.acao == Acao::Imprime ? "BtPrinter" : "ToolButton2";
+      QTest::mouseClick(Button(p, botao), Qt::LeftButton);
+      EXPECT_TRUE(esc.disse.contains(QStringLiteral("página"))) << esc.disse.toStdString();
+      semMensagem.verify();
+    }
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p->state().page(), 0);
+    EXPECT_EQ(p->allLaidOut(), todas);
+    EXPECT_GE(p->state().pageCount(), paginas);
+    EXPECT_EQ(vcl::cursorDepth(), 0);
+    if (c.arquivo) {
+      EXPECT_EQ(Conteudo(path), "antigo");
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(path) + ".parcial"));
+      std::remove(path.c_str());
+    }
+    // Not stopped, it goes to the end.
+    QTest::mouseClick(Button(p, "BtLast"), Qt::LeftButton);
+    EXPECT_TRUE(p->allLaidOut());
+    EXPECT_EQ(p->state().page(), p->state().pageCount() - 1);
+    delete p;
+  }
 }
 
 TEST(Previewer, SaveArchiveRefusesABlankPlaceAndSavesUnderTheProposedNameOnCancel) {
