@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/paradox/format/fields.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/storage/journal.h"
+#include "platform/paradox/util/coding.h"
 
 // Journal layout (little-endian), from kJournalOffset in the table's lock file:
 //   header: "VOZJRNL3", salt u64, super-journal path length u32, the path (relative to the

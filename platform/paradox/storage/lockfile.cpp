@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/paradox/format/fields.h"
 #include "platform/paradox/storage/errors.h"
+#include "platform/paradox/util/coding.h"
 
 namespace paradox {
 namespace {

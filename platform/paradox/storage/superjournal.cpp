@@ -9,12 +9,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/paradox/format/fields.h"
 #include "platform/paradox/storage/checkpointer.h"
 #include "platform/paradox/storage/errors.h"
 #include "platform/paradox/storage/journal.h"
 #include "platform/paradox/storage/journal_format.h"
 #include "platform/paradox/storage/journal_recovery.h"
+#include "platform/paradox/util/coding.h"
 
 namespace paradox {
 namespace {
