@@ -25,6 +25,8 @@ constexpr auto kCheckpointDelay = std::chrono::milliseconds(250);
 // records into) has its files synced once for many writes, not once for each. The log holds every
 // write meanwhile, synced, and the files are at most this much behind it.
 constexpr auto kCheckpointSpacing = std::chrono::seconds(30);
+// A log grown long is checkpointed as soon as its writer has let the table go.
+constexpr auto kCheckpointSoon = std::chrono::milliseconds(5);
 
 struct Checkpoints {
   std::mutex mu;
@@ -175,7 +177,7 @@ void CheckpointIfIdle(Env& env, const std::weak_ptr<TableLockFile>& weak, const 
   f->unlock(TableLockFile::kWriteRegion, 1);
 }
 
-void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath) {
+void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath, bool soon) {
   static std::once_flag once;
   std::call_once(once, [] {
     std::atexit(StopCheckpoints);
@@ -198,8 +200,8 @@ void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::
     Env* env = &locks->env();
     const auto now = std::chrono::steady_clock::now();
     const std::pair<Env*, std::string> key{env, locks->path()};
-    auto at = now + kCheckpointDelay;
-    if (auto it = c->last.find(key); it != c->last.end()) {
+    auto at = now + (soon ? kCheckpointSoon : kCheckpointDelay);
+    if (auto it = c->last.find(key); it != c->last.end() && !soon) {
       if (it->second + kCheckpointSpacing > now)
         at = std::max(at, it->second + kCheckpointSpacing);
       else

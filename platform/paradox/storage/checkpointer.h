@@ -10,8 +10,9 @@
 
 namespace paradox::journal {
 
-// The table's log is checkpointed a short while from now (again later while a writer holds it).
-void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath);
+// The table's log is checkpointed a short while from now (again later while a writer holds it);
+// unless `soon`, no sooner than a spacing after its last checkpoint.
+void ScheduleCheckpoint(const std::shared_ptr<TableLockFile>& locks, const std::string& tablePath, bool soon = false);
 
 // Called by a file layer before it goes: its tables' pending checkpoints are dropped (their logs
 // stay for the next opener), and one under way is waited for.

@@ -19,8 +19,12 @@ namespace {
 
 // A write whose after-images pass this is synced in place instead of logged.
 constexpr uint64_t kRedoGroupMax = 256 * 1024;
-// A log that reaches this is checkpointed by the write that made it so.
+// A log that reaches this is checkpointed at once in the background, not spaced out: its spend
+// (the table files synced) stays off the writer's clock.
 constexpr uint64_t kRedoLogMax = 4 << 20;
+// ... and one that reaches this (the background could not take it meanwhile) by the write that
+// made it so; no write goes on the end of a log this long.
+constexpr uint64_t kRedoLogHardMax = 2 * kRedoLogMax;
 constexpr size_t kMaxPending = 4 << 20;  // held-back writes past this go to the files early
 
 }  // namespace
@@ -51,7 +55,7 @@ void WriteTx::init() {
     // writes (held already, it may be this owner's own transaction's).
     if (!heldAlready) {
       const LogView v = ViewLog(env_, *locks_);
-      if (v.live && v.applied && v.end < kRedoLogMax) {
+      if (v.live && v.applied && v.end < kRedoLogHardMax) {
         // This write goes on the end of the log.
         kind_ = JournalKind::OnLog;
         salt_ = v.salt;
@@ -648,10 +652,12 @@ void WriteTx::keepAsLog() {
     // The state vouches for the files at the sequence this write advanced to (nobody else can
     // advance it before the write lock goes): this process's readers need not look again.
     if (boot != 0) locks_->journalCleanAt = locks_->changeSequence();
-    if (journalEnd_ >= kRedoLogMax) {
-      SyncAndSpend(env_, journalPath_);
+    if (journalEnd_ >= kRedoLogHardMax) {
+      // Still naming a living super-journal's log, as a checkpoint leaves it: the next
+      // transaction through it names it again in no sync of its own.
+      SyncAndSpend(env_, journalPath_, true);
     } else {
-      ScheduleCheckpoint(locks_, tablePath_);
+      ScheduleCheckpoint(locks_, tablePath_, journalEnd_ >= kRedoLogMax);
     }
   } catch (const EParadox&) {
     // Left unapplied in the state: the next writer or reader redoes the log.

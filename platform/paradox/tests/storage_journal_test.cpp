@@ -2,12 +2,15 @@
 // table files exactly old or exactly new, with no journal behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal_state.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/storage_fixture.h"
@@ -493,19 +496,33 @@ TEST(JournalTransaction, ATableWrittenAgainSoonAfterACheckpointKeepsItsLog) {
   EXPECT_TRUE(Take(env, t.files()) == second) << "the log holds the write";
 }
 
+namespace {
+
+// Two tables on the real disk, a shop's and a station's, in folders of their own.
+struct TwoFolders {
+  rtl_test::TempDir tmp;
+  Table t1, t2;
+  explicit TwoFolders(Env& env) : t1(Made(tmp, "loja"), "Produtos"), t2(Made(tmp, "pdv"), "TbVenPdv") {
+    MakeOld(env, t1);
+    MakeOld(env, t2);
+  }
+  static std::string Made(rtl_test::TempDir& tmp, const std::string& folder) {
+    tmp.write(folder + "/x", "");
+    return tmp / folder;
+  }
+};
+
+}  // namespace
+
 // On the real disks the checkpoint that syncs a table's files some time after a transaction keeps
 // its journal naming the living super-journal's log, so that the next transaction through it
 // writes nothing in the tables' journals; once the transaction object goes, nothing is left.
 TEST(JournalTransaction, ACheckpointKeepsTheTablesNamingALivingLog) {
-  rtl_test::TempDir tmp;
   Env& env = *Env::Default();
-  tmp.write("loja/x", "");
-  tmp.write("pdv/x", "");
-  const Table t1(tmp / "loja", "Produtos"), t2(tmp / "pdv", "TbVenPdv");
+  const TwoFolders folders(env);
+  const Table &t1 = folders.t1, &t2 = folders.t2;
   auto files = t1.files();
   for (auto& f : t2.files()) files.push_back(f);
-  MakeOld(env, t1);
-  MakeOld(env, t2);
   auto journalRegion = [&](const Table& t) {
     auto f = env.open(paradox::JournalPathFor(t.db), false, true);
     std::string s(1024, '\0');
@@ -540,6 +557,48 @@ TEST(JournalTransaction, ACheckpointKeepsTheTablesNamingALivingLog) {
   EXPECT_FALSE(LiveJournal(env, t1) || LiveJournal(env, t2));
   EXPECT_TRUE(Leftovers(env, t1.dir, ".vozsuper").empty());
   EXPECT_TRUE(Take(env, files) == second);
+}
+
+// A table's log grown long is checkpointed in the background as soon as its writer lets the table
+// go, not by the write that made it so: every write syncs its journal alone, and the table keeps
+// naming the living super-journal's log, so the next transaction through it syncs that log alone.
+TEST(JournalTransaction, ALogGrownLongIsSpentOffTheWritersClock) {
+  Env& env = *Env::Default();
+  const TwoFolders folders(env);
+  const Table &t1 = folders.t1, &t2 = folders.t2;
+  auto tx = std::make_unique<paradox::Transaction>(env);
+  SmallTransaction(env, t1, t2, 1, true, tx.get());
+  auto logEnd = [&] {
+    const paradox::journal::LogView v = paradox::journal::ViewLog(env, *paradox::TableLockFile::Open(env, t1.db));
+    return v.live && v.applied ? v.end : uint64_t(0);
+  };
+  // Each write logs its after-image: some 64 KiB a write, past 4 MiB in about 64; a few more after.
+  const std::string big(64 * 1024, 'z');
+  uint64_t longest = 0;
+  for (int k = 0, past = 0; k < 120 && past < 8; ++k, past += longest >= uint64_t(4) << 20) {
+    const long before = paradox::crashtest::ownSyncsSoFar();
+    auto locks = paradox::TableLockFile::Open(env, t1.db);
+    paradox::WriteTx w(env, locks, t1.db, paradox::NewLockOwner());
+    w.deferWrites();
+    w.write(t1.db, 0, big.data(), big.size() - k);
+    w.commit();
+    EXPECT_EQ(paradox::crashtest::ownSyncsSoFar() - before, 1) << "write " << k;
+    longest = std::max(longest, logEnd());
+  }
+  ASSERT_GE(longest, uint64_t(4) << 20) << "the log grew long";
+  // Spent a moment after the last write, though the table was checkpointed moments ago.
+  for (int i = 0; i < 250 && logEnd() > (uint64_t(1) << 20); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GT(logEnd(), 0u) << "a log still, naming the living one";
+  ASSERT_LT(logEnd(), uint64_t(1) << 20) << "spent";
+  const long before = paradox::crashtest::ownSyncsSoFar();
+  SmallTransaction(env, t1, t2, 2, true, tx.get());
+  EXPECT_EQ(paradox::crashtest::ownSyncsSoFar() - before, 1) << "the transaction syncs its log alone";
+  const Snapshot second = Take(env, t1.files());
+  Recover(env, t1);
+  EXPECT_TRUE(Take(env, t1.files()) == second);
+  tx.reset();
+  EXPECT_FALSE(LiveJournal(env, t1) || LiveJournal(env, t2));
 }
 
 // Only file systems known to be on this machine's disks get the local fast paths; network,
