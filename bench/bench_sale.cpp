@@ -4,14 +4,14 @@
 // demo has it), the operator's keys on the sale screen; against one fdatasync
 // of a small file on the same disk, in alternate rounds of one run:
 //   item line: a bar code typed, Enter through the value fields and the
-//   quantity, to the item's line (goal: one sync, under 2 ms of CPU);
+//   quantity, to the item's line (goal: one sync, under 1 ms of CPU);
 //   recording of a 50-item sale, from "Aguarde atualizando arquivos" to the
 //   recording's return (goal: < 40);
 //   a whole 50-item sale: the header, the 50 items, the close with its
 //   payment dialog, the recording and the transfer to the back office (its
 //   syncs said, the engine's and VOZ.INI's);
 //   of it, the close after the recording returned: the screen made ready for
-//   the next sale and the transfer, status line shown (goal: under 10 ms of
+//   the next sale and the transfer, status line shown (goal: under 5 ms of
 //   CPU).
 // The syncs are the whole process's: the engine's and VOZ.INI's.
 // The sale's document goes to a double (its stand-ins print nothing anyway).
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
                             return ok ? ns : -1;
                           },
                           sync),
-                      2, 1);
+                      1, 1);
     if (!caixa.Fecha()) std::fprintf(stderr, "the sale of the item lines did not close\n");
     voz_bench::Row(
         "recording of a " + std::to_string(kItens) + "-item sale, " + n + " products / fdatasync",
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     voz_bench::RowCpu("close after the recording of a " + std::to_string(kItens) +
                           "-item sale: screen made ready, transfer through the sale screen, " + n +
                           " products / fdatasync",
-                      transferencia, 10, 3);
+                      transferencia, 5, 3);
     const double r = roundsVenda;
     std::printf(
         "whole sale, each: header and items %.2f syncs (%.2f of the engine), close %.2f (%.2f), of it the recording "

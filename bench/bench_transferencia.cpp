@@ -2,7 +2,7 @@
 // (recording::TransfereRetaguarda on the data modules: the back-office set
 // opened, the order moved, the set closed), against one fdatasync of a small
 // file on the same disk, in alternate rounds of one run:
-//   after a 2-item sale (goal: < 10) and after a 50-item sale (goal: < 10 + 0.2
+//   after a 2-item sale (goal: < 10, in one sync) and after a 50-item sale (goal: < 10 + 0.2
 //   per item); each order has its header, its items, three receivables and the
 //   client's credit, recorded as the recording leaves them (not timed)
 //   day close: a day's orders of 2 items in one transfer, the ratio per order
@@ -236,7 +236,7 @@ int main() {
         "transfer after a " + std::to_string(n) + "-item sale, back office opened and closed, " + ano + " / fdatasync",
         voz_bench::Alternate(
             rounds, [n] { return Transfere(1, n); }, [] { return Sync(5); }),
-        goal);
+        goal, n == 2 ? 1 : -1);
   }
   voz_bench::Row("day close, " + std::to_string(f.dia) + " orders of 2 items, per order, " + ano + " / fdatasync",
                  voz_bench::Alternate(

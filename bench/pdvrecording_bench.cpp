@@ -2,7 +2,7 @@
 // in alternate rounds of one run:
 //   recording of a 50-item sale (header, items with their taxes, three
 //   receivables, the client's credit, then the stock write-off; both steps
-//   made durable) / fdatasync (goal: < 40)
+//   made durable) / fdatasync (goal: < 20)
 //   gift-list recording of the same sale, its 50 lines given to 5 couples
 //   (bonus, list quantities, gifts outside the lists joining them, the
 //   deliveries) / the recording of the sale (goal: < 1)
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   std::printf("\nsale of %d items\n", kItens);
   voz_bench::Row("recording of a " + std::to_string(kItens) + "-item sale / fdatasync",
                  voz_bench::Alternate(voz_bench::Rounds(11), gravaNs, [] { return voz_bench::SyncNs(F().fd, 5); }),
-                 "< 40");
+                 "< 20");
   std::printf("\ngift-list sale of %d lines over %d couples\n", kItens, kNoivos);
   voz_bench::Row("gift-list recording of a " + std::to_string(kItens) + "-line sale / its recording",
                  voz_bench::Alternate(
