@@ -226,9 +226,13 @@ int main() {
   const int rounds = voz_bench::Rounds(11), roundsDia = std::max(3, voz_bench::Rounds(11) / 3);
   const std::string ano = std::to_string(f.itens) + " item rows";
   std::printf("item rows: %u, orders in the day: %u, rounds: %d\n", f.itens, f.dia, rounds);
-  // The station's first transfer of the day loads the year's indexes; the
-  // rows time the transfers after it, as a shop makes them all day.
-  if (Transfere(1, 2) < 0) std::fprintf(stderr, "the first transfer failed\n");
+  // The station's first transfers of the day load the year's indexes and
+  // join each table they write to the transactions' log, once a run (orders
+  // alternate: one whose receivables the transfer charges to the client's
+  // credit joins the clients' table); the rows time the transfers after them,
+  // as a shop makes them all day.
+  for (int i = 0; i < 2; ++i)
+    if (Transfere(1, 2) < 0) std::fprintf(stderr, "a first transfer failed\n");
   for (int n : {2, 50}) {
     char goal[16];
     std::snprintf(goal, sizeof goal, "< %g", 10 + (n == 2 ? 0 : 0.2 * n));
