@@ -1,0 +1,820 @@
+#include "tests/sim/loja.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "pdv/core/Uniliberar.h"
+#include "pdv/core/ganchos.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/tests/fixture.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "pdv/sale/UniF2.h"
+#include "pdv/sale/UniPagto.h"
+#include "pdv/sale/Unipri.h"
+#include "pdv/sale/ganchos_venda.h"
+#include "pdv/sale/operacoes.h"
+#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/tests/pagamento_teste.h"
+#include "platform/bde/field.h"
+#include "platform/bde/table.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/ini/inifile.h"
+#include "platform/paradox/tests/crashtest.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/password_edit.h"
+#include "tests/caixa_teste.h"
+#include "tests/roda_programa.h"
+
+namespace loja {
+
+namespace fs = std::filesystem;
+
+const char* NomeFalha(int f) {
+  static const char* const nomes[] = {"impressora recusa",   "resposta perdida", "resposta truncada",
+                                      "impressora desligada", "sem papel",        "reinício"};
+  return f >= 0 && f < NumFalhas ? nomes[f] : "?";
+}
+
+namespace {
+
+// splitmix64: the same draws on every machine.
+class Sorte {
+ public:
+  explicit Sorte(uint64_t s) : s_(s) {}
+  uint64_t Proximo() {
+    uint64_t z = (s_ += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  // From 0 to n - 1.
+  int Ate(int n) { return n <= 0 ? 0 : static_cast<int>(Proximo() % static_cast<uint64_t>(n)); }
+  // True `porcento` times in a hundred.
+  bool Chance(int porcento) { return Ate(100) < porcento; }
+
+ private:
+  uint64_t s_;
+};
+
+// An item the shop sells: its bar code and whether it is weighed.
+struct Produto {
+  std::string codigo, barras;
+  bool pesado = false;
+};
+
+struct Mundo {
+  std::string base, inst, modelo;
+  std::vector<Produto> produtos;
+  std::string local, pdv;  // the back office's company folder, station 1's point of sale folder
+};
+Mundo mundo;
+
+std::string ProgramaDa(int estacao) {
+  return estacao == 1 ? mundo.inst + "/prog" : mundo.inst + "/est" + std::to_string(estacao) + "/prog";
+}
+
+// The printer families the simulator speaks and the program sells on: the
+// model VOZ.INI names (empty: the direct path, Termica "SIM") and the
+// simulated printer behind it.
+struct Familia {
+  const char* modelo;
+  const char* simulador;
+};
+constexpr Familia kFamilias[] = {
+    {"tiBematech_II", "MP20FI32"}, {"", "BEMAFI32"},         {"tiNCR_II", "ECFDLL32"}, {"tiSweda", "SERSWEDA"},
+    {"tiSchalter_30", "DLL32PHI"}, {"tiYanco", "Y8000"},     {"tiUrano", "DLLLOG32"},  {"tiZanthus_IZ_10", "ZAPIF"},
+};
+
+std::string Dinheiro(int64_t centavos) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%s%lld,%02lld", centavos < 0 ? "-" : "", static_cast<long long>(std::llabs(centavos) / 100),
+                static_cast<long long>(std::llabs(centavos) % 100));
+  return b;
+}
+
+int64_t Centavos(double v) { return std::llround(v * 100); }
+
+int64_t CentavosDoTexto(const std::string& t) {
+  std::string d;
+  bool negativo = false;
+  for (char c : t) {
+    if (c == '-') negativo = true;
+    if (c >= '0' && c <= '9') d += c;
+  }
+  if (d.empty()) return 0;
+  const int64_t v = std::stoll(d);
+  return negativo ? -v : v;
+}
+
+// ---------------------------------------------------------------------------
+// The station: a child process running VOZ, told what to do a line at a time.
+
+rtl::TDateTime relogioBase = 0;
+std::chrono::steady_clock::time_point relogioPartida;
+
+// The cashier's answers: Yes to every question but leaving VOZ; the Z as
+// the seed says.
+class Caixa : public vcl::DialogService {
+ public:
+  Caixa() : anterior_(vcl::setDialogs(this)) {}
+  ~Caixa() override { vcl::setDialogs(anterior_); }
+  vcl::ModalResult show(const vcl::DialogCall& c) override {
+    textos.push_back(c.text);
+    if (c.text.rfind("Deseja realmente abandonar o VOZ?", 0) == 0) return vcl::ModalResult::No;
+    if (c.text.find("Deseja emití-la?") != std::string::npos) {
+      ++ofertasZ;
+      return aceitaZ ? vcl::ModalResult::Yes : vcl::ModalResult::No;
+    }
+    return vcl::offers(c.buttons, vcl::ModalResult::Yes) ? vcl::ModalResult::Yes : vcl::ModalResult::OK;
+  }
+  std::vector<std::string> textos;
+  bool aceitaZ = true;
+  int ofertasZ = 0;
+
+ private:
+  vcl::DialogService* anterior_;
+};
+
+using venda_test::Digita;
+using venda_test::Enter;
+
+// A line typed into the payment dialog's field for the row and means of
+// `coluna`, then OK back to the grid.
+void NaColuna(venda::TForPagto& p, int coluna, QLineEdit* e, const std::string& valor) {
+  p.sgParcelas->setCurrentCell(0, coluna);
+  QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+  e->setText(QString::fromStdString(valor));
+  QTest::keyClick(e, Qt::Key_Return);
+  if (p.ntPagamentos->currentIndex() != venda::TForPagto::pInicial) p.btOkClick();
+}
+
+// How the customer pays what is due.
+struct Pagamento {
+  int64_t desconto = 0, acrescimo = 0, dinheiro = 0, pix = 0;
+};
+
+// What a sale did, as the cashier saw it.
+struct Venda {
+  std::string fim = "nenhuma";  // fechada, abandonada, aberta
+  int64_t devido = 0, dinheiro = 0, pix = 0, troco = 0, aPrazo = 0;
+  int linhas = 0, cancelados = 0, condicao = 1;
+  std::string painel;  // the payment dialog's total, received and change
+};
+
+class Estacao {
+ public:
+  Estacao(venda::TForPri& t, Caixa& c) : tela(t), caixa(c) {}
+
+  std::string Executa(const std::string& linha) {
+    std::istringstream in(linha);
+    std::string op;
+    in >> op;
+    if (op == "venda") {
+      uint64_t s = 0;
+      in >> s >> caixa.aceitaZ;
+      return Vende(s);
+    }
+    return "?";
+  }
+
+ private:
+  std::string Vende(uint64_t semente) {
+    Sorte r(semente);
+    Venda v;
+    const int faixa = r.Ate(100);
+    const int itens = faixa < 60 ? 1 + r.Ate(5) : faixa < 92 ? 6 + r.Ate(15) : 21 + r.Ate(40);
+    v.condicao = r.Chance(80) ? 1 : 3;
+    Digita(tela.Ed_Vend, "1");
+    Digita(tela.Ed_Cond, std::to_string(v.condicao));
+    Digita(tela.Ed_Cli, "4");
+    for (int i = 0; i < itens; ++i) {
+      const Produto& p = mundo.produtos[static_cast<size_t>(r.Ate(static_cast<int>(mundo.produtos.size())))];
+      std::string qtd = p.pesado ? "0," + std::to_string(100 + r.Ate(900)) : std::to_string(1 + (r.Chance(20) ? r.Ate(3) : 0));
+      venda_test::VendeItem(tela, r.Chance(50) ? p.barras : p.codigo, qtd);
+    }
+    v.linhas = tela.LinhasItens();
+    // Lines cancelled at the desk.
+    if (v.linhas > 1 && r.Chance(15)) {
+      const int linha = 1 + r.Ate(v.linhas);
+      const auto modal = core::Ganchos.ExecutaModal;
+      core::Ganchos.ExecutaModal = [&](QDialog& d) {
+        auto* f = dynamic_cast<venda::TForF2*>(&d);
+        if (!f) return modal(d);
+        f->show();
+        f->Ed_Senha->setText("1234");
+        f->Ed_Numero->setText(QString::number(linha));
+        f->BtOk->click();
+        if (f->isVisible()) f->close();
+      };
+      tela.LMDListBox1Enter();
+      tela.TrataTeclaFuncao(Qt::Key_Delete, false);
+      core::Ganchos.ExecutaModal = modal;
+      tela.LMDListBox1Exit();
+      ++v.cancelados;
+    }
+    if (r.Chance(4)) {
+      QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+      v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
+      return Resposta(v);
+    }
+    Digita(tela.Ed_Codigo, "");
+    const int64_t total = Centavos(venda::TotalVenda());
+    Pagamento pg;
+    if (total > 100 && r.Chance(10)) pg.desconto = 1 + r.Ate(static_cast<int>(total / 20));
+    else if (r.Chance(5)) pg.acrescimo = 1 + r.Ate(500);
+    const int64_t devido = total - pg.desconto + pg.acrescimo;
+    if (v.condicao == 1) {
+      const int modo = r.Ate(100);
+      if (modo < 55) {
+        pg.dinheiro = devido + (r.Chance(60) ? r.Ate(5000) : 0);
+      } else if (modo < 75) {
+        pg.pix = devido;
+      } else if (modo < 90 && devido > 1) {
+        pg.pix = 1 + r.Ate(static_cast<int>(devido - 1));
+        pg.dinheiro = devido - pg.pix + r.Ate(2000);
+      } else if (devido > 1) {
+        pg.dinheiro = 1 + r.Ate(static_cast<int>(devido - 1));  // the rest on account
+      } else {
+        pg.dinheiro = devido;
+      }
+    }
+    std::string painel;
+    for (int tentativa = 0; tentativa < 2 && core::WinPdv->Venda.Aberta; ++tentativa) {
+      if (tentativa == 1) pg = Pagamento{0, 0, v.condicao == 1 ? total : 0, 0};  // as it stands, in cash
+      venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
+        if (pg.desconto || pg.acrescimo) {
+          p.sgParcelas->setCurrentCell(0, venda::TForPagto::cVencimento);
+          QTest::keyClick(p.sgParcelas, Qt::Key_Return);
+          QLineEdit* e = pg.desconto ? p.edValorDesconto : p.edValorAcrescimo;
+          e->setText(QString::fromStdString(Dinheiro(pg.desconto ? pg.desconto : pg.acrescimo)));
+          QTest::keyClick(e, Qt::Key_Return);
+          p.btOkClick();
+        }
+        if (pg.pix) NaColuna(p, venda::TForPagto::cPIX, p.edValorRecPIX, Dinheiro(pg.pix));
+        if (pg.dinheiro) NaColuna(p, venda::TForPagto::cDinheiro, p.edValorRecDinh, Dinheiro(pg.dinheiro));
+        painel = p.pnTotal->text().toStdString() + "/" + p.pnRecebido->text().toStdString() + "/" +
+                 p.pnTroco->text().toStdString();
+        p.btOkClick();
+        if (p.isVisible()) p.reject();
+      });
+      Digita(tela.Ed_Recebido, "");
+      if (!core::WinPdv->Venda.Aberta) {
+        v.devido = total - pg.desconto + pg.acrescimo;
+        v.dinheiro = pg.dinheiro;
+        v.pix = pg.pix;
+        const int64_t pago = pg.dinheiro + pg.pix;
+        v.troco = std::max<int64_t>(0, pago - v.devido);
+        v.aPrazo = std::max<int64_t>(0, v.devido - pago);
+        v.fim = "fechada";
+        v.painel = painel;
+        return Resposta(v);
+      }
+      Digita(tela.Ed_Codigo, "");
+    }
+    QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+    v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
+    return Resposta(v);
+  }
+
+  std::string Resposta(const Venda& v) {
+    std::ostringstream o;
+    o << v.fim << ' ' << v.devido << ' ' << v.dinheiro << ' ' << v.pix << ' ' << v.troco << ' ' << v.aPrazo << ' '
+      << v.linhas << ' ' << v.cancelados << ' ' << v.condicao << ' ' << (v.painel.empty() ? "-" : v.painel);
+    std::string s = o.str();
+    for (char& c : s)
+      if (c == '\n' || c == ' ') c = c == '\n' ? '_' : c;
+    return s;
+  }
+
+  venda::TForPri& tela;
+  Caixa& caixa;
+};
+
+// The station's run: VOZ started on its program folder, then each line of
+// `entrada` an operation, its answer a line on `saida`, until "sair".
+[[noreturn]] void RodaEstacao(int estacao, int entrada, int saida) {
+  setenv("TMPDIR", (mundo.base + "/tmp").c_str(), 1);
+  FILE* in = fdopen(entrada, "r");
+  FILE* out = fdopen(saida, "w");
+  relogioPartida = std::chrono::steady_clock::now();
+  rtl::SetClock([] {
+    return relogioBase +
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - relogioPartida).count() / 86400;
+  });
+  auto leLinha = [&]() -> std::string {
+    char b[4096];
+    if (!fgets(b, sizeof b, in)) return "sair";
+    std::string l(b);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    return l;
+  };
+  // The first line: the clock.
+  {
+    std::istringstream h(leLinha());
+    h >> relogioBase;
+  }
+  venda::GanchosVenda.Impressora = &fiscal::Impressora();
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
+    if (venda_test::EntraNaSessao(d)) return;
+    venda_test::Senha1234(d);
+  };
+  Caixa caixa;
+  core_test::Instalacao inicio;
+  core::DefinePastaPrograma(ProgramaDa(estacao));
+  int ofertas = 0;
+  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    Estacao e(tela, caixa);
+    std::fprintf(out, "pronta %zu %d\n", caixa.textos.size(), caixa.ofertasZ);
+    std::fflush(out);
+    for (;;) {
+      const std::string l = leLinha();
+      if (l == "sair") break;
+      std::istringstream h(l);
+      h >> relogioBase;
+      relogioPartida = std::chrono::steady_clock::now();
+      std::string resto;
+      std::getline(h, resto);
+      caixa.textos.clear();
+      const std::string r = e.Executa(resto);
+      std::string ditos;
+      for (const std::string& t : caixa.textos) {
+        std::string u = t;
+        for (char& c : u)
+          if (c == '\n' || c == '\r' || c == '|') c = ' ';
+        ditos += "|" + u;
+      }
+      std::fprintf(out, "%s%s\n", r.c_str(), ditos.c_str());
+      std::fflush(out);
+    }
+    ofertas = caixa.ofertasZ;
+  });
+  (void)ofertas;
+  std::fflush(out);
+  _exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// The parent's side of a station.
+struct Processo {
+  pid_t pid = -1;
+  FILE* para = nullptr;
+  int de = -1;
+  std::string sobra;
+
+  bool Vivo() const { return pid > 0; }
+  // The next line of the station, or nullopt when it died or said nothing
+  // within `segundos`.
+  std::optional<std::string> Linha(int segundos) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    for (;;) {
+      const size_t fim = sobra.find('\n');
+      if (fim != std::string::npos) {
+        std::string l = sobra.substr(0, fim);
+        sobra.erase(0, fim + 1);
+        return l;
+      }
+      const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      if (falta.count() <= 0) return std::nullopt;
+      pollfd p{de, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(falta.count())) <= 0) continue;
+      char b[4096];
+      const ssize_t n = read(de, b, sizeof b);
+      if (n <= 0) return std::nullopt;
+      sobra.append(b, static_cast<size_t>(n));
+    }
+  }
+  void Envia(const std::string& l) {
+    std::fprintf(para, "%s\n", l.c_str());
+    std::fflush(para);
+  }
+  // Ends the run: "sair", then its exit; killed when it does not go.
+  int Termina() {
+    if (!Vivo()) return -1;
+    Envia("sair");
+    int estado = 0;
+    for (int i = 0; i < 600; ++i) {
+      if (waitpid(pid, &estado, WNOHANG) == pid) break;
+      if (i == 599) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &estado, 0);
+      }
+      usleep(50000);
+    }
+    Fecha();
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
+  void Mata() {
+    if (!Vivo()) return;
+    kill(pid, SIGKILL);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    Fecha();
+  }
+  void Fecha() {
+    if (para) fclose(para);
+    if (de >= 0) close(de);
+    para = nullptr;
+    de = -1;
+    pid = -1;
+    sobra.clear();
+  }
+};
+
+Processo Inicia(int estacao, rtl::TDateTime agora) {
+  int ida[2], volta[2];
+  if (pipe(ida) != 0 || pipe(volta) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ida[1]);
+    close(volta[0]);
+    RodaEstacao(estacao, ida[0], volta[1]);
+  }
+  close(ida[0]);
+  close(volta[1]);
+  Processo p;
+  p.pid = pid;
+  p.para = fdopen(ida[1], "w");
+  p.de = volta[0];
+  char b[64];
+  std::snprintf(b, sizeof b, "%.10f", agora);
+  p.Envia(b);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// The books, read from the tables and the printer.
+
+// The folders where a station's sales live: its point of sale tables and,
+// once transferred, the back office's.
+struct Pasta {
+  std::string caminho, sufixo;  // "PDV" for the point of sale's tables
+};
+std::vector<Pasta> PastasDeVenda() {
+  return {{mundo.pdv, "PDV"}, {mundo.local, ""}};
+}
+
+void ParaCada(const std::string& pasta, const std::string& tabela, const std::function<void(bde::TTable&)>& f) {
+  bde::TTable t;
+  t.DatabaseName = pasta;
+  t.TableName = tabela;
+  t.Open();
+  for (t.First(); !t.Eof(); t.Next()) f(t);
+}
+
+struct Cabecalho {
+  int64_t pedido = 0, total = 0, troco = 0, cupom = 0;
+  std::string status, serie;
+};
+
+struct Livros {
+  std::vector<Cabecalho> vendas;
+  std::map<int64_t, int64_t> aPrazo;               // order -> owed (debits less credits)
+  std::map<int64_t, std::map<int, int64_t>> caixa;  // order -> means -> cash-book amount
+  std::map<int, int64_t> caixaPorMeio;
+  std::map<std::string, int64_t> vendido;  // item -> thousandths sold on recorded orders
+  std::map<std::string, int64_t> estoque;  // item -> thousandths on hand
+};
+
+Livros LeLivros() {
+  Livros l;
+  std::set<int64_t> lancados;
+  for (const Pasta& p : PastasDeVenda()) {
+    ParaCada(p.caminho, p.sufixo.empty() ? "TbVenda" : "TbVenPDV", [&](bde::TTable& t) {
+      Cabecalho c;
+      c.pedido = t.FieldByName("PED_MSA")->AsInteger();
+      c.total = Centavos(t.FieldByName("TOT_MSA")->AsFloat());
+      c.troco = Centavos(t.FieldByName("TRC_MSA")->AsFloat());
+      c.cupom = t.FieldByName("CPF_MSA")->AsInteger();
+      c.status = t.FieldByName("STA_MSA")->AsString();
+      c.serie = t.FieldByName("NSF_MSA")->AsString();
+      if (c.status == "L") lancados.insert(c.pedido);
+      l.vendas.push_back(c);
+    });
+  }
+  for (const Pasta& p : PastasDeVenda()) {
+    ParaCada(p.caminho, "TbMsp" + p.sufixo, [&](bde::TTable& t) {
+      if (lancados.count(t.FieldByName("PED_MSP")->AsInteger()))
+        l.vendido[t.FieldByName("COD_MSP")->AsString()] += std::llround(t.FieldByName("QTD_MSP")->AsFloat() * 1000);
+    });
+    ParaCada(p.caminho, "TbLanRec" + p.sufixo, [&](bde::TTable& t) {
+      const int64_t v = Centavos(t.FieldByName("VAL_LAN")->AsFloat());
+      l.aPrazo[t.FieldByName("PED_LAN")->AsInteger()] += t.FieldByName("D_C_LAN")->AsString() == "C" ? -v : v;
+    });
+  }
+  ParaCada(mundo.pdv, "TbLcp", [&](bde::TTable& t) {
+    const int64_t v = Centavos(t.FieldByName("VLR_LCP")->AsFloat()) * (t.FieldByName("D_C_LCP")->AsString() == "D" ? -1 : 1);
+    l.caixa[t.FieldByName("PED_LCP")->AsInteger()][static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
+    l.caixaPorMeio[static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
+  });
+  ParaCada(mundo.local, "TbSit", [&](bde::TTable& t) {
+    l.estoque[t.FieldByName("ITE_SIT")->AsString()] = std::llround(t.FieldByName("SFI_SIT")->AsFloat() * 1000);
+  });
+  return l;
+}
+
+// The coupons a printer closed, by number: their totals; and those cancelled after.
+struct Rolo {
+  std::map<int, int64_t> fechados;
+  std::set<int> cancelados;
+};
+Rolo LeRolo(const std::string& pastaEcf, const std::string& simulador) {
+  Rolo r;
+  std::ifstream f(pastaEcf + "/" + simulador + ".roll");
+  int coo = 0;
+  for (std::string l; std::getline(f, l);) {
+    if (l.rfind("CUPOM FISCAL  COO:", 0) == 0) {
+      coo = std::stoi(l.substr(18));
+    } else if (l.rfind("TOTAL ", 0) == 0 && coo > 0) {
+      r.fechados[coo] = CentavosDoTexto(l.substr(6));
+      coo = 0;
+    } else if (l.rfind("CANCELAMENTO DO CUPOM COO:", 0) == 0) {
+      r.cancelados.insert(std::stoi(l.substr(26)));
+    } else if (l.rfind("CUPOM CANCELADO", 0) == 0 || l.rfind("COMPROVANTE", 0) == 0 || l.rfind("REDUCAO", 0) == 0) {
+      coo = 0;
+    }
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// The day.
+
+struct EstacaoDoDia {
+  int numero = 1;
+  Familia familia;
+  std::string pastaEcf, serie;
+  bool caixa = false;  // mode "caixa": the till, which keeps the cash book
+  Processo processo;
+  int64_t totalGeralAntes = 0;
+};
+
+class DiaDeLoja {
+ public:
+  DiaDeLoja(uint64_t semente, const Opcoes& o) : semente_(semente), o_(o), sorte_(semente) {}
+
+  Resumo Roda() {
+    Monta();
+    agora_ = std::floor(rtl::Date()) + 8.0 / 24;
+    antes_ = LeLivros();
+    for (auto& e : estacoes_) {
+      if (!Inicia(e)) return resumo_;
+    }
+    const int vendas = o_.vendas / 2 + sorte_.Ate(o_.vendas);
+    for (int i = 0; i < vendas && !resumo_.quebra; ++i) {
+      if (o_.operacoes >= 0 && resumo_.operacoes >= o_.operacoes) break;
+      EstacaoDoDia& e = estacoes_[static_cast<size_t>(sorte_.Ate(static_cast<int>(estacoes_.size())))];
+      agora_ += (1 + sorte_.Ate(4)) / 1440.0;
+      Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + (sorte_.Chance(70) ? "1" : "0"));
+    }
+    for (auto& e : estacoes_) {
+      const int saida = e.processo.Termina();
+      if (saida != 0 && !resumo_.quebra) Anota(-1, "estação " + std::to_string(e.numero) + " terminou", "a estação termina com código " + std::to_string(saida));
+    }
+    return resumo_;
+  }
+
+ private:
+  void Monta() {
+    fs::remove_all(mundo.inst);
+    fs::copy(mundo.modelo, mundo.inst, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (int n = 1; n <= o_.estacoes; ++n) {
+      EstacaoDoDia e;
+      e.numero = n;
+      e.familia = kFamilias[sorte_.Ate(static_cast<int>(std::size(kFamilias)))];
+      e.pastaEcf = ProgramaDa(n) + "/ECF";
+      ini::TIniFile ini(ProgramaDa(n) + "/VOZ.INI");
+      if (*e.familia.modelo) {
+        ini.WriteString("funcionamento", "modelo_ecf", e.familia.modelo);
+      } else {
+        ini.WriteString("funcionamento", "Termica", "SIM");
+      }
+      ecfsim::test::UseFolder(e.pastaEcf);
+      e.totalGeralAntes = ecfsim::test::ReadState(e.familia.simulador).grand_total;
+      estacoes_.push_back(e);
+    }
+    if (o_.registro) {
+      std::string s = "semente " + std::to_string(semente_);
+      for (const auto& e : estacoes_)
+        s += ", estação " + std::to_string(e.numero) + " " + e.familia.simulador + (e.caixa ? " caixa" : " venda");
+      o_.registro(s);
+    }
+  }
+
+  void Relogios(EstacaoDoDia& e) {
+    ecfsim::test::UseFolder(e.pastaEcf);
+    ecfsim::test::SetClock(e.familia.simulador, rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", agora_));
+  }
+
+  bool Inicia(EstacaoDoDia& e) {
+    Relogios(e);
+    e.processo = loja::Inicia(e.numero, agora_);
+    const auto l = e.processo.Linha(60);
+    if (!l || l->rfind("pronta", 0) != 0) {
+      Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero), "nenhuma estação parada: VOZ não chegou à tela de venda");
+      e.processo.Mata();
+      return false;
+    }
+    if (o_.registro) o_.registro("estação " + std::to_string(e.numero) + " " + *l);
+    return true;
+  }
+
+  void Operacao(EstacaoDoDia& e, const std::string& op) {
+    const long n = resumo_.operacoes++;
+    Relogios(e);
+    char b[64];
+    std::snprintf(b, sizeof b, "%.10f ", agora_);
+    const std::string descricao = "estação " + std::to_string(e.numero) + ": " + op;
+    e.processo.Envia(b + op);
+    const auto l = e.processo.Linha(60);
+    if (o_.registro) o_.registro(std::to_string(n) + " " + descricao + " -> " + (l ? *l : "(nada)"));
+    if (!l) {
+      e.processo.Mata();
+      return Anota(n, descricao, "nenhuma estação parada: a estação não respondeu");
+    }
+    std::istringstream in(*l);
+    Venda v;
+    in >> v.fim >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao;
+    if (v.fim == "aberta") return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
+    if (v.fim == "fechada") {
+      ++resumo_.vendas;
+      if (e.caixa) {
+        gaveta_[1] += v.dinheiro - v.troco;
+        gaveta_[12] += v.pix;
+      }
+      aPrazo_ += v.aPrazo;
+      ultimaVenda_ = v;
+    }
+    Confere(n, descricao + " " + *l, v.fim == "fechada" ? &v : nullptr);
+  }
+
+  void Anota(long n, const std::string& descricao, const std::string& invariante) {
+    if (resumo_.quebra) return;
+    resumo_.quebra = loja::Quebra{semente_, n, descricao, invariante};
+  }
+
+  // Every invariant, after operation `n`.
+  void Confere(long n, const std::string& descricao, const Venda* venda) {
+    const Livros l = LeLivros();
+    auto quebra = [&](const std::string& s) { Anota(n, descricao, s); };
+    std::set<int64_t> pedidosAntes;
+    for (const Cabecalho& c : antes_.vendas) pedidosAntes.insert(c.pedido);
+    // Every coupon a printer closed is one recorded sale with its total, and
+    // no recorded fiscal sale lacks its coupon; the grand total is the sum
+    // of the coupons and never goes down.
+    for (EstacaoDoDia& e : estacoes_) {
+      ecfsim::test::UseFolder(e.pastaEcf);
+      const ecfsim::State s = ecfsim::test::ReadState(e.familia.simulador);
+      if (e.serie.empty()) e.serie = s.serial;
+      const Rolo r = LeRolo(e.pastaEcf, e.familia.simulador);
+      int64_t soma = 0;
+      for (const auto& [coo, total] : r.fechados) {
+        soma += total;
+        if (r.cancelados.count(coo)) continue;
+        int achados = 0;
+        for (const Cabecalho& c : l.vendas)
+          if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom == coo) {
+            ++achados;
+            if (c.total != total)
+              quebra("o cupom " + std::to_string(coo) + " de " + s.serial + " totaliza " + Dinheiro(total) +
+                     " e a venda gravada " + Dinheiro(c.total));
+          }
+        std::string gravadas;
+ for (const Cabecalho& c : l.vendas)
+          if (c.cupom == coo) gravadas += " " + std::to_string(c.pedido) + c.status + ":" + c.serie + "#" + std::to_string(c.cupom);
+        if (achados != 1)
+          quebra("(" + gravadas + ") " + "o cupom " + std::to_string(coo) + " de " + s.serial + " fechado está em " + std::to_string(achados) +
+                 " vendas gravadas");
+      }
+      for (const Cabecalho& c : l.vendas)
+        if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom > 0 && !pedidosAntes.count(c.pedido) && !r.fechados.count(static_cast<int>(c.cupom)))
+          quebra("a venda " + std::to_string(c.pedido) + " gravada com o cupom " + std::to_string(c.cupom) +
+                 " de " + s.serial + " que a impressora não fechou");
+      if (s.grand_total - e.totalGeralAntes != soma)
+        quebra("o totalizador geral de " + s.serial + " andou " + Dinheiro(s.grand_total - e.totalGeralAntes) +
+               " e os cupons somam " + Dinheiro(soma));
+      if (s.grand_total < ultimoTotalGeral_[e.numero])
+        quebra("o totalizador geral de " + s.serial + " diminuiu");
+      ultimoTotalGeral_[e.numero] = s.grand_total;
+      std::map<int, int> zs;
+      for (const ecfsim::ZRecord& z : s.reductions)
+        if (++zs[z.date] > 1) quebra("duas reduções Z do dia " + std::to_string(z.date) + " em " + s.serial);
+    }
+    // No recorded sale of the day that is not in the point of sale's
+    // fiscal story: each sale recorded now has its coupon (above); the
+    // last sale's money balances.
+    if (venda) {
+      const Cabecalho* nova = nullptr;
+      for (const Cabecalho& c : l.vendas)
+        if (c.status == "L" && !pedidosAntes.count(c.pedido) && !vistos_.count(c.pedido)) nova = &c;
+      if (!nova) return quebra("a venda fechada não foi gravada");
+      vistos_.insert(nova->pedido);
+      const int64_t recebido = venda->dinheiro + venda->pix;
+      const int64_t deve = l.aPrazo.count(nova->pedido) ? l.aPrazo.at(nova->pedido) : 0;
+      if (nova->total != venda->devido)
+        quebra("a venda " + std::to_string(nova->pedido) + " gravada com " + Dinheiro(nova->total) +
+               " e a tela cobrou " + Dinheiro(venda->devido));
+      if (recebido - nova->troco != nova->total - deve)
+        quebra("recebido - troco = devido - a prazo: " + Dinheiro(recebido) + " - " + Dinheiro(nova->troco) + " != " +
+               Dinheiro(nova->total) + " - " + Dinheiro(deve) + " (pedido " + std::to_string(nova->pedido) + ")");
+      if (deve != venda->aPrazo)
+        quebra("o a receber do pedido " + std::to_string(nova->pedido) + " é " + Dinheiro(deve) + " e o cliente ficou devendo " +
+               Dinheiro(venda->aPrazo));
+    }
+    // The cash book of each means is what the drawer took.
+    for (int meio : {1, 12}) {
+      const int64_t livro = (l.caixaPorMeio.count(meio) ? l.caixaPorMeio.at(meio) : 0) -
+                            (antes_.caixaPorMeio.count(meio) ? antes_.caixaPorMeio.at(meio) : 0);
+      if (livro != gaveta_[meio])
+        quebra("o caixa da forma " + std::to_string(meio) + " registra " + Dinheiro(livro) + " e a gaveta tomou " +
+               Dinheiro(gaveta_[meio]));
+    }
+    // Receivables are what is owed.
+    int64_t devido = 0;
+    for (const auto& [pedido, v] : l.aPrazo)
+      if (!antes_.aPrazo.count(pedido)) devido += v;
+    if (devido != aPrazo_)
+      quebra("o contas a receber soma " + Dinheiro(devido) + " e os clientes devem " + Dinheiro(aPrazo_));
+    // Stock is the start less what was sold.
+    for (const auto& [item, q] : l.estoque) {
+      const int64_t inicio = antes_.estoque.count(item) ? antes_.estoque.at(item) : 0;
+      const int64_t vendido = (l.vendido.count(item) ? l.vendido.at(item) : 0) -
+                              (antes_.vendido.count(item) ? antes_.vendido.at(item) : 0);
+      if (q != inicio - vendido)
+        quebra("o estoque de " + item + " é " + std::to_string(q) + " e devia ser " + std::to_string(inicio) + " - " +
+               std::to_string(vendido));
+    }
+  }
+
+  uint64_t semente_;
+  Opcoes o_;
+  Sorte sorte_;
+  Resumo resumo_;
+  rtl::TDateTime agora_ = 0;
+  std::vector<EstacaoDoDia> estacoes_;
+  Livros antes_;
+  std::map<int, int64_t> gaveta_, ultimoTotalGeral_;
+  int64_t aPrazo_ = 0;
+  std::set<int64_t> vistos_;
+  Venda ultimaVenda_;
+};
+
+}  // namespace
+
+void Prepara(const std::string& base) {
+  mundo.base = base;
+  mundo.inst = base + "/inst";
+  mundo.modelo = base + "/modelo";
+  fs::create_directories(base + "/tmp");
+  const demo::Resumo r = venda_test::InstalaDemoComImpressora(mundo.inst + "/prog", VOZ_PASTA_BIBLIOTECAS);
+  mundo.local = r.local + "Tabelas/001";
+  mundo.pdv = r.pathPdv + "Tabelas/001";
+  ParaCada(mundo.local, "TbIte", [&](bde::TTable& t) {
+    const std::string barras = t.FieldByName("CDB_ITE")->AsString();
+    if (barras.empty()) return;
+    mundo.produtos.push_back({t.FieldByName("CDR_ITE")->AsString(), barras, t.FieldByName("UNI_ITE")->AsString() == "KG"});
+  });
+  fs::remove_all(mundo.modelo);
+  fs::copy(mundo.inst, mundo.modelo, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  core::Ganchos.CarregaECF = fiscal::CarregaECF;
+  venda::LigaAoLogin();
+}
+
+Resumo Dia(uint64_t semente, const Opcoes& o) {
+  const paradox::crashtest::SkipSyncScope semSync;  // the page cache survives a killed station
+  return DiaDeLoja(semente, o).Roda();
+}
+
+Quebra Encolhe(uint64_t semente, const Opcoes& o, const Quebra& q) {
+  Quebra melhor = q;
+  if (q.operacao < 0) return melhor;
+  Opcoes p = o;
+  p.registro = nullptr;
+  p.operacoes = q.operacao + 1;
+  const Resumo r = Dia(semente, p);
+  if (r.quebra) melhor = *r.quebra;
+  return melhor;
+}
+
+}  // namespace loja

@@ -1,0 +1,54 @@
+#pragma once
+// A shop run from one seed: stations on one shared folder, each a process of
+// VOZ on the demo installation with its own simulated printer, driven as a
+// cashier drives the sale screen; the clock, the workload and the faults are
+// drawn from the seed, and the books are checked after every operation.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loja {
+
+// What a day may hold.
+struct Opcoes {
+  int estacoes = 1;
+  int vendas = 40;  // sales a station makes in a day, about
+  bool falhasImpressora = false;
+  // Only the first `operacoes` operations of the seed (-1: all): a prefix.
+  long operacoes = -1;
+  // Each operation as it runs (the replay's trace).
+  std::function<void(const std::string&)> registro;
+};
+
+// An invariant that broke: after which operation, and what it says.
+struct Quebra {
+  uint64_t semente = 0;
+  long operacao = -1;  // its index from 0
+  std::string descricao, invariante;
+};
+
+// What a day did.
+struct Resumo {
+  long operacoes = 0, vendas = 0, cupons = 0, reinicios = 0;
+  long falhas[8] = {};  // by Falha
+  std::optional<Quebra> quebra;
+};
+
+// The kinds of fault the seed draws.
+enum Falha { ImpressoraRecusa, RespostaPerdida, RespostaTruncada, ImpressoraDesligada, SemPapel, Reinicio, NumFalhas };
+const char* NomeFalha(int f);
+
+// Once per process, before any day: the demo installed as a model under
+// `base`, copied for each day.
+void Prepara(const std::string& base);
+
+// One shop-day of `semente`.
+Resumo Dia(uint64_t semente, const Opcoes& o);
+
+// The shortest prefix of `semente`'s operations that still breaks, with its
+// break (the day's own when no shorter one does).
+Quebra Encolhe(uint64_t semente, const Opcoes& o, const Quebra& q);
+
+}  // namespace loja

@@ -1,0 +1,82 @@
+// A shop-day a seed, the books checked after every operation. A failing
+// seed prints itself, its operation and the broken invariant; VOZ_SIM_SEED=<n>
+// replays it with every operation traced. VOZ_SIM_DIAS=<n> (or the long run)
+// runs n days of seeds from VOZ_SIM_DESDE; VOZ_SIM_SEMPRE=1 runs until stopped,
+// printing shop-days per second.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pdv/core/tests/fixture.h"
+#include "tests/sim/loja.h"
+
+namespace {
+
+class Loja : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new core_test::Instalacao;
+    loja::Prepara(base_->dir.path());
+  }
+  static void TearDownTestSuite() { delete base_; }
+
+  // One seed's day; its break, shrunk to its shortest failing prefix, fails the test.
+  static void Roda(uint64_t semente, const loja::Opcoes& o, loja::Resumo* soma = nullptr) {
+    const loja::Resumo r = loja::Dia(semente, o);
+    if (soma) {
+      soma->operacoes += r.operacoes;
+      soma->vendas += r.vendas;
+      for (int f = 0; f < loja::NumFalhas; ++f) soma->falhas[f] += r.falhas[f];
+    }
+    if (!r.quebra) return;
+    const loja::Quebra q = loja::Encolhe(semente, o, *r.quebra);
+    ADD_FAILURE() << "VOZ_SIM_SEED=" << semente << " quebrou na operação " << q.operacao << " (" << q.descricao
+                  << "): " << q.invariante;
+  }
+
+  static core_test::Instalacao* base_;
+};
+core_test::Instalacao* Loja::base_ = nullptr;
+
+uint64_t Ambiente(const char* nome, uint64_t padrao) {
+  const char* v = std::getenv(nome);
+  return v && *v ? std::strtoull(v, nullptr, 10) : padrao;
+}
+
+void Mostra(const std::string& s) { std::printf("  %s\n", s.c_str()); }
+
+// One station selling through the day on a printer family the seed draws:
+// each sale's coupon is its recorded order, the money balances, the books
+// match the drawer, the receivables and the stock.
+TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
+  loja::Opcoes o;
+  o.estacoes = 1;
+  o.vendas = 24;
+  if (const char* s = std::getenv("VOZ_SIM_SEED")) {
+    o.operacoes = static_cast<long>(Ambiente("VOZ_SIM_OPS", static_cast<uint64_t>(-1)));
+    o.registro = Mostra;
+    return Roda(std::strtoull(s, nullptr, 10), o);
+  }
+  const bool longo = std::getenv("VOZ_SWEEP_WHOLE") != nullptr;
+  const uint64_t dias = Ambiente("VOZ_SIM_DIAS", longo ? 2000 : 0);
+  const bool sempre = std::getenv("VOZ_SIM_SEMPRE") != nullptr;
+  loja::Resumo soma;
+  const auto partida = std::chrono::steady_clock::now();
+  if (dias == 0 && !sempre) {
+    for (uint64_t semente : {1u, 2u, 3u}) Roda(semente, o, &soma);
+    return;
+  }
+  const uint64_t desde = Ambiente("VOZ_SIM_DESDE", 1000);
+  for (uint64_t d = 0; sempre || d < dias; ++d) {
+    Roda(desde + d, o, &soma);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - partida).count();
+    if (sempre || (d + 1) % 50 == 0)
+      std::printf("%llu dias de loja, %ld vendas, %.2f dias/s\n", static_cast<unsigned long long>(d + 1), soma.vendas,
+                  (d + 1) / s);
+  }
+}
+
+}  // namespace
