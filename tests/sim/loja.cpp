@@ -53,7 +53,7 @@ namespace loja {
 namespace fs = std::filesystem;
 
 const char* NomeFalha(int f) {
-  static const char* const nomes[] = {"impressora recusa",   "resposta perdida", "resposta truncada",
+  static const char* const nomes[] = {"impressora recusa",    "resposta perdida", "resposta truncada",
                                       "impressora desligada", "sem papel",        "reinício"};
   return f >= 0 && f < NumFalhas ? nomes[f] : "?";
 }
@@ -104,14 +104,14 @@ struct Familia {
   const char* simulador;
 };
 constexpr Familia kFamilias[] = {
-    {"tiBematech_II", "MP20FI32"}, {"", "BEMAFI32"},         {"tiNCR_II", "ECFDLL32"}, {"tiSweda", "SERSWEDA"},
-    {"tiSchalter_30", "DLL32PHI"}, {"tiYanco", "Y8000"},     {"tiUrano", "DLLLOG32"},  {"tiZanthus_IZ_10", "ZAPIF"},
+    {"tiBematech_II", "MP20FI32"}, {"", "BEMAFI32"},     {"tiNCR_II", "ECFDLL32"}, {"tiSweda", "SERSWEDA"},
+    {"tiSchalter_30", "DLL32PHI"}, {"tiYanco", "Y8000"}, {"tiUrano", "DLLLOG32"},  {"tiZanthus_IZ_10", "ZAPIF"},
 };
 
 std::string Dinheiro(int64_t centavos) {
   char b[32];
-  std::snprintf(b, sizeof b, "%s%lld,%02lld", centavos < 0 ? "-" : "", static_cast<long long>(std::llabs(centavos) / 100),
-                static_cast<long long>(std::llabs(centavos) % 100));
+  std::snprintf(b, sizeof b, "%s%lld,%02lld", centavos < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(centavos) / 100), static_cast<long long>(std::llabs(centavos) % 100));
   return b;
 }
 
@@ -212,7 +212,8 @@ class Estacao {
     Digita(tela.Ed_Cli, "4");
     for (int i = 0; i < itens; ++i) {
       const Produto& p = mundo.produtos[static_cast<size_t>(r.Ate(static_cast<int>(mundo.produtos.size())))];
-      std::string qtd = p.pesado ? "0," + std::to_string(100 + r.Ate(900)) : std::to_string(1 + (r.Chance(20) ? r.Ate(3) : 0));
+      std::string qtd =
+          p.pesado ? "0," + std::to_string(100 + r.Ate(900)) : std::to_string(1 + (r.Chance(20) ? r.Ate(3) : 0));
       venda_test::VendeItem(tela, r.Chance(50) ? p.barras : p.codigo, qtd);
     }
     v.linhas = tela.LinhasItens();
@@ -243,8 +244,10 @@ class Estacao {
     Digita(tela.Ed_Codigo, "");
     const int64_t total = Centavos(venda::TotalVenda());
     Pagamento pg;
-    if (total > 100 && r.Chance(10)) pg.desconto = 1 + r.Ate(static_cast<int>(total / 20));
-    else if (r.Chance(5)) pg.acrescimo = 1 + r.Ate(500);
+    if (total > 100 && r.Chance(10))
+      pg.desconto = 1 + r.Ate(static_cast<int>(total / 20));
+    else if (r.Chance(5))
+      pg.acrescimo = 1 + r.Ate(500);
     const int64_t devido = total - pg.desconto + pg.acrescimo;
     if (v.condicao == 1) {
       const int modo = r.Ate(100);
@@ -395,7 +398,8 @@ struct Processo {
         sobra.erase(0, fim + 1);
         return l;
       }
-      const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      const auto falta =
+          std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
       if (falta.count() <= 0) return std::nullopt;
       pollfd p{de, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(falta.count())) <= 0) continue;
@@ -471,9 +475,7 @@ Processo Inicia(int estacao, rtl::TDateTime agora) {
 struct Pasta {
   std::string caminho, sufixo;  // "PDV" for the point of sale's tables
 };
-std::vector<Pasta> PastasDeVenda() {
-  return {{mundo.pdv, "PDV"}, {mundo.local, ""}};
-}
+std::vector<Pasta> PastasDeVenda() { return {{mundo.pdv, "PDV"}, {mundo.local, ""}}; }
 
 void ParaCada(const std::string& pasta, const std::string& tabela, const std::function<void(bde::TTable&)>& f) {
   bde::TTable t;
@@ -490,7 +492,7 @@ struct Cabecalho {
 
 struct Livros {
   std::vector<Cabecalho> vendas;
-  std::map<int64_t, int64_t> aPrazo;               // order -> owed (debits less credits)
+  std::map<int64_t, int64_t> aPrazo;                // order -> owed (debits less credits)
   std::map<int64_t, std::map<int, int64_t>> caixa;  // order -> means -> cash-book amount
   std::map<int, int64_t> caixaPorMeio;
   std::map<std::string, int64_t> vendido;  // item -> thousandths sold on recorded orders
@@ -524,7 +526,8 @@ Livros LeLivros() {
     });
   }
   ParaCada(mundo.pdv, "TbLcp", [&](bde::TTable& t) {
-    const int64_t v = Centavos(t.FieldByName("VLR_LCP")->AsFloat()) * (t.FieldByName("D_C_LCP")->AsString() == "D" ? -1 : 1);
+    const int64_t v =
+        Centavos(t.FieldByName("VLR_LCP")->AsFloat()) * (t.FieldByName("D_C_LCP")->AsString() == "D" ? -1 : 1);
     l.caixa[t.FieldByName("PED_LCP")->AsInteger()][static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
     l.caixaPorMeio[static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
   });
@@ -590,7 +593,9 @@ class DiaDeLoja {
     }
     for (auto& e : estacoes_) {
       const int saida = e.processo.Termina();
-      if (saida != 0 && !resumo_.quebra) Anota(-1, "estação " + std::to_string(e.numero) + " terminou", "a estação termina com código " + std::to_string(saida));
+      if (saida != 0 && !resumo_.quebra)
+        Anota(-1, "estação " + std::to_string(e.numero) + " terminou",
+              "a estação termina com código " + std::to_string(saida));
     }
     return resumo_;
   }
@@ -632,7 +637,8 @@ class DiaDeLoja {
     e.processo = loja::Inicia(e.numero, agora_);
     const auto l = e.processo.Linha(60);
     if (!l || l->rfind("pronta", 0) != 0) {
-      Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero), "nenhuma estação parada: VOZ não chegou à tela de venda");
+      Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero),
+            "nenhuma estação parada: VOZ não chegou à tela de venda");
       e.processo.Mata();
       return false;
     }
@@ -656,7 +662,8 @@ class DiaDeLoja {
     std::istringstream in(*l);
     Venda v;
     in >> v.fim >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao;
-    if (v.fim == "aberta") return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
+    if (v.fim == "aberta")
+      return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
     if (v.fim == "fechada") {
       ++resumo_.vendas;
       if (e.caixa) {
@@ -701,21 +708,22 @@ class DiaDeLoja {
                      " e a venda gravada " + Dinheiro(c.total));
           }
         std::string gravadas;
- for (const Cabecalho& c : l.vendas)
-          if (c.cupom == coo) gravadas += " " + std::to_string(c.pedido) + c.status + ":" + c.serie + "#" + std::to_string(c.cupom);
+        for (const Cabecalho& c : l.vendas)
+          if (c.cupom == coo)
+            gravadas += " " + std::to_string(c.pedido) + c.status + ":" + c.serie + "#" + std::to_string(c.cupom);
         if (achados != 1)
-          quebra("(" + gravadas + ") " + "o cupom " + std::to_string(coo) + " de " + s.serial + " fechado está em " + std::to_string(achados) +
-                 " vendas gravadas");
+          quebra("(" + gravadas + ") " + "o cupom " + std::to_string(coo) + " de " + s.serial + " fechado está em " +
+                 std::to_string(achados) + " vendas gravadas");
       }
       for (const Cabecalho& c : l.vendas)
-        if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom > 0 && !pedidosAntes.count(c.pedido) && !r.fechados.count(static_cast<int>(c.cupom)))
-          quebra("a venda " + std::to_string(c.pedido) + " gravada com o cupom " + std::to_string(c.cupom) +
-                 " de " + s.serial + " que a impressora não fechou");
+        if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom > 0 &&
+            !pedidosAntes.count(c.pedido) && !r.fechados.count(static_cast<int>(c.cupom)))
+          quebra("a venda " + std::to_string(c.pedido) + " gravada com o cupom " + std::to_string(c.cupom) + " de " +
+                 s.serial + " que a impressora não fechou");
       if (s.grand_total - e.totalGeralAntes != soma)
         quebra("o totalizador geral de " + s.serial + " andou " + Dinheiro(s.grand_total - e.totalGeralAntes) +
                " e os cupons somam " + Dinheiro(soma));
-      if (s.grand_total < ultimoTotalGeral_[e.numero])
-        quebra("o totalizador geral de " + s.serial + " diminuiu");
+      if (s.grand_total < ultimoTotalGeral_[e.numero]) quebra("o totalizador geral de " + s.serial + " diminuiu");
       ultimoTotalGeral_[e.numero] = s.grand_total;
       std::map<int, int> zs;
       for (const ecfsim::ZRecord& z : s.reductions)
@@ -739,8 +747,8 @@ class DiaDeLoja {
         quebra("recebido - troco = devido - a prazo: " + Dinheiro(recebido) + " - " + Dinheiro(nova->troco) + " != " +
                Dinheiro(nova->total) + " - " + Dinheiro(deve) + " (pedido " + std::to_string(nova->pedido) + ")");
       if (deve != venda->aPrazo)
-        quebra("o a receber do pedido " + std::to_string(nova->pedido) + " é " + Dinheiro(deve) + " e o cliente ficou devendo " +
-               Dinheiro(venda->aPrazo));
+        quebra("o a receber do pedido " + std::to_string(nova->pedido) + " é " + Dinheiro(deve) +
+               " e o cliente ficou devendo " + Dinheiro(venda->aPrazo));
     }
     // The cash book of each means is what the drawer took.
     for (int meio : {1, 12}) {
@@ -759,8 +767,8 @@ class DiaDeLoja {
     // Stock is the start less what was sold.
     for (const auto& [item, q] : l.estoque) {
       const int64_t inicio = antes_.estoque.count(item) ? antes_.estoque.at(item) : 0;
-      const int64_t vendido = (l.vendido.count(item) ? l.vendido.at(item) : 0) -
-                              (antes_.vendido.count(item) ? antes_.vendido.at(item) : 0);
+      const int64_t vendido =
+          (l.vendido.count(item) ? l.vendido.at(item) : 0) - (antes_.vendido.count(item) ? antes_.vendido.at(item) : 0);
       if (q != inicio - vendido)
         quebra("o estoque de " + item + " é " + std::to_string(q) + " e devia ser " + std::to_string(inicio) + " - " +
                std::to_string(vendido));
@@ -793,7 +801,8 @@ void Prepara(const std::string& base) {
   ParaCada(mundo.local, "TbIte", [&](bde::TTable& t) {
     const std::string barras = t.FieldByName("CDB_ITE")->AsString();
     if (barras.empty()) return;
-    mundo.produtos.push_back({t.FieldByName("CDR_ITE")->AsString(), barras, t.FieldByName("UNI_ITE")->AsString() == "KG"});
+    mundo.produtos.push_back(
+        {t.FieldByName("CDR_ITE")->AsString(), barras, t.FieldByName("UNI_ITE")->AsString() == "KG"});
   });
   fs::remove_all(mundo.modelo);
   fs::copy(mundo.inst, mundo.modelo, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
