@@ -327,7 +327,7 @@ int Reinicia(Demo& demo, const std::function<int(venda::TForPri&)>& naTela) {
   return saida;
 }
 
-// A sale restored at the start and closed, killed at every fourth write of its
+// A sale restored at the start and closed, killed at every eighth write of its
 // recording (each in the long run); the next start restores it only when
 // nothing of it was recorded, and closing it then records it. Either way, one
 // order, written off once.
@@ -370,7 +370,7 @@ TEST(TelaDemo, ARestoredSaleKilledAtSampledWritesOfItsRecordingIsRecordedOnce) {
         EXPECT_NE(ini::TIniFile(demo.resumo.ini).ReadInteger("salvo", "venda", 0), 1);
         EXPECT_DOUBLE_EQ(Estoque(empresa, "SFI_SIT"), saldoAntes - 2) << "the stock written off once";
       },
-      nullptr, 4);
+      nullptr, 8);
   EXPECT_GT(n, 1) << "the recording never completed";
   EXPECT_GT(restaurada, 0);
 }
@@ -422,7 +422,7 @@ TEST(TelaDemo, ItemEntryKilledAtSampledWritesKeepsTheReservationWithItsLines) {
   EXPECT_GT(soPrimeira, 0);
 }
 
-// The forced closing of a day left open, killed at every fourth write it makes
+// The forced closing of a day left open, killed at every eighth write it makes
 // (the transfer's and the closing row's; each in the long run) and started
 // again: the day is closed once, with one "F" row, the order in the back office
 // once, and VOZ.INI on today with the till closed. Killed after the row, the
@@ -504,7 +504,7 @@ TEST(TelaDemo, AForcedClosingKilledAtSampledWritesIsDoneOnce) {
         EXPECT_EQ(ini.ReadString("gerais", "data_pdv", "") + " " + ini.ReadString("gerais", "modo_caixa", ""),
                   rtl::FormatDateTime("dd/mm/yy", rtl::Date()) + " fechado");
       },
-      [](const std::function<void()>& mata) { aoFechar = mata; }, 4);
+      [](const std::function<void()>& mata) { aoFechar = mata; }, 8);
   EXPECT_GT(n, 1) << "the closing never completed";
   EXPECT_GT(semPergunta, 0);
 }

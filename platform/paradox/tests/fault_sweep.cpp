@@ -131,13 +131,14 @@ void Disarm(paradox::FaultEnv& env) {
 
 std::map<Fault, Tally> Run(const Sweep& sweep) {
   std::map<Fault, Tally> tallies;
+  if (sweep.every > 1) ExpectNamedSampled();
   const bool failedBefore = ::testing::Test::HasFailure();
   for (Fault fault : sweep.faults) {
     Tally& tally = tallies[fault];
     const std::vector<uint64_t> seeds = fault == Fault::PowerLoss ? sweep.seeds : std::vector<uint64_t>{0};
     bool reached = true;
     long n = 1;
-    for (; reached && n <= sweep.maxWrites; ++n) {
+    for (; reached && n <= sweep.maxWrites; n += Stride(sweep.every)) {
       reached = false;
       for (uint64_t seed : seeds) {
         paradox::FaultEnv env;

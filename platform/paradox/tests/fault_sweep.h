@@ -70,6 +70,8 @@ struct Sweep {
   // instead of File::write only.
   bool everyChange = false;
   long maxWrites = 400;
+  // A sampled sweep: every `every`-th write only (whole in the long run, see WholeRun).
+  long every = 1;
 };
 
 struct Tally {

@@ -240,10 +240,12 @@ namespace {
 // different part of what was not synced for each restart seed): after recovery the files hold the
 // state after some whole number of operations: those that returned, and after a power loss
 // perhaps the one it met.
-// processEnds: what the process drops when it ends (before every restart).
+// processEnds: what the process drops when it ends (before every restart). every: a sampled sweep
+// strikes every `every`-th write (each in the long run).
 void FaultsOverOperations(
     const std::vector<Table>& tables, const std::function<void(Env&)>& makeOld,
-    const std::vector<std::function<void(Env&)>>& ops, const std::function<void()>& processEnds = [] {}) {
+    const std::vector<std::function<void(Env&)>>& ops, const std::function<void()>& processEnds = [] {},
+    long every = 1) {
   std::vector<std::string> files;
   for (auto& t : tables)
     for (auto& f : t.files()) files.push_back(f);
@@ -302,6 +304,7 @@ void FaultsOverOperations(
       .faults = kFaults,
       .seeds = {0, 1, 2, 3},
       .maxWrites = kMaxSweep,
+      .every = every,
   });
   for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
 }
@@ -483,7 +486,9 @@ TEST_P(StorageCrash, FaultsDuringTransactionsThroughTheSuperJournalsLog) {
       [&] { tx.reset(); });
 }
 
-TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
+// The same operations on the real disk, the writer killed at every third of its writes (each in the
+// long run): after recovery the tables show some whole number of them.
+TEST_P(StorageCrash, KilledAtSampledWritesOfTransactionsThroughTheSuperJournalsLog) {
   rtl_test::TempDir tmp;
   Env& env = *Env::Default();
   tmp.write("loja/x", "");
@@ -545,6 +550,7 @@ TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
             seen[at]++;
           },
       .maxWrites = kMaxSweep * 3,
+      .every = 3,
   });
   ASSERT_GT(last, 0);
   for (size_t k = 0; k < states.size(); ++k) EXPECT_GT(seen[k], 0) << k;
@@ -555,31 +561,33 @@ TEST_P(StorageCrash, KilledDuringTransactionsThroughTheSuperJournalsLog) {
 
 // Transactions and standalone writes over two folders, each going on the end of the logs the
 // earlier ones left: a power loss anywhere keeps what returned, and the tables show the state after
-// some whole number of operations.
-TEST_P(StorageCrash, PowerLossDuringTransactionsAndWritesOnTheirLogs) {
+// some whole number of operations. Every third write (each in the long run).
+TEST_P(StorageCrash, PowerLossAtSampledWritesOfTransactionsAndWritesOnTheirLogs) {
   const Table t1("/dados/loja", "Produtos"), t2("/dados/pdv", "TbVenPdv");
   const bool defer = GetParam();
-  FaultsOverOperations({t1, t2},
-                       [&](Env& e) {
-                         MakeOld(e, t1);
-                         MakeOld(e, t2);
-                       },
-                       {
-                           [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer); },
-                           [&](Env& e) { SmallWrite(e, t1, 2, defer); },
-                           // Creates a file in both tables: synced in place, on the end of both logs.
-                           [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
-                           [&](Env& e) { SmallWrite(e, t2, 3, defer); },
-                           // Too large for after-images: synced in place, on the end of the log.
-                           [&](Env& e) {
-                             auto locks = paradox::TableLockFile::Open(e, t1.db);
-                             paradox::WriteTx w(e, locks, t1.db, paradox::NewLockOwner());
-                             w.deferWrites(defer);
-                             const std::string big(300 * 1024, 'G');
-                             w.write(t1.db, 1024, big.data(), big.size());
-                             w.commit();
-                           },
-                       });
+  FaultsOverOperations(
+      {t1, t2},
+      [&](Env& e) {
+        MakeOld(e, t1);
+        MakeOld(e, t2);
+      },
+      {
+          [&](Env& e) { SmallTransaction(e, t1, t2, 1, defer); },
+          [&](Env& e) { SmallWrite(e, t1, 2, defer); },
+          // Creates a file in both tables: synced in place, on the end of both logs.
+          [&](Env& e) { TwoTableTransaction(e, t1, t2, 'T', defer); },
+          [&](Env& e) { SmallWrite(e, t2, 3, defer); },
+          // Too large for after-images: synced in place, on the end of the log.
+          [&](Env& e) {
+            auto locks = paradox::TableLockFile::Open(e, t1.db);
+            paradox::WriteTx w(e, locks, t1.db, paradox::NewLockOwner());
+            w.deferWrites(defer);
+            const std::string big(300 * 1024, 'G');
+            w.write(t1.db, 1024, big.data(), big.size());
+            w.commit();
+          },
+      },
+      [] {}, 3);
 }
 
 // Each station has a folder of its own that no other station reaches, beside the shared folder.
