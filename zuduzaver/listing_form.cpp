@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -86,6 +88,36 @@ void TRadioGroup::SetItemIndex(int index) {
   group_->setExclusive(true);
 }
 
+// ---- the options' scroll area ----
+
+namespace {
+
+// As tall as its options when the screen has room, never wider than them:
+// only a low screen scrolls them.
+class OpcoesRolaveis : public QScrollArea {
+ public:
+  explicit OpcoesRolaveis(QWidget* parent) : QScrollArea(parent) {
+    setObjectName("Rolagem");
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0)
+                    : QScrollArea::sizeHint();
+  }
+  QSize minimumSizeHint() const override {
+    if (!widget()) return QScrollArea::minimumSizeHint();
+    const int w = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width();
+    return {w, std::min(widget()->minimumSizeHint().height(), kAlturaMinima)};
+  }
+
+ private:
+  static constexpr int kAlturaMinima = 120;
+};
+
+}  // namespace
+
 // ---- TListingForm ----
 
 TListingForm::TListingForm(const std::string& className, const std::string& shortName, const std::string& caption,
@@ -105,8 +137,18 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
 
   Pg_Config = new QWidget;
   Pg_Config->setObjectName("Pg_Config");
-  configLayout_ = new QVBoxLayout(Pg_Config);
+  // The options scroll when the screen is too low for them; the buttons
+  // stay whole below them.
+  auto* config = new QVBoxLayout(Pg_Config);
+  config->setContentsMargins(0, 0, 0, 0);
+  auto* rolagem = new OpcoesRolaveis(Pg_Config);
+  auto* opcoes = new QWidget;
+  opcoes->setObjectName("Opcoes");
+  configLayout_ = new QVBoxLayout(opcoes);
+  rolagem->setWidget(opcoes);
+  config->addWidget(rolagem, 1);
   auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(9, 0, 9, 9);
   const QString sn = QString::fromStdString(shortName);
   Bt1 = new QPushButton("&Visualizar", Pg_Config);
   Bt2 = new QPushButton("&Impressora", Pg_Config);
@@ -120,7 +162,7 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
     ++tag;
   }
   configLayout_->addStretch();
-  configLayout_->addLayout(buttons);
+  config->addLayout(buttons);
   Paginas->addWidget(Pg_Config);
 
   Pg_Visualizacao = new QWidget;
@@ -164,6 +206,18 @@ TListingForm::~TListingForm() {
   std::erase_if(forms, [this](const QPointer<TListingForm>& f) { return f.isNull() || f == this; });
 }
 
+QRect LugarNaTela(QSize desejado, QSize minimo, QPoint centro, QRect disponivel) {
+  // The room inside the screen once the window system's frame is drawn.
+  const QRect dentro = disponivel.adjusted(kMolduraLado, kMolduraTopo, -kMolduraLado, -kMolduraLado);
+  const QSize tamanho = desejado.expandedTo(minimo).boundedTo(dentro.size()).expandedTo(minimo);
+  QRect r(QPoint(0, 0), tamanho);
+  r.moveCenter(centro);
+  // Within the screen: a corner off it only when the window is larger still.
+  r.moveLeft(std::max(dentro.left(), std::min(r.left(), dentro.right() + 1 - r.width())));
+  r.moveTop(std::max(dentro.top(), std::min(r.top(), dentro.bottom() + 1 - r.height())));
+  return r;
+}
+
 void PoeSobreHost(QWidget* form) {
   form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                        Qt::WindowCloseButtonHint);
@@ -173,12 +227,12 @@ void PoeSobreHost(QWidget* form) {
     if (!host && w != form && w->isVisible() && !qobject_cast<TListingForm*>(w) &&
         !qobject_cast<reports::TFPreview*>(w))
       host = w;
-  QRect area;
-  if (host)
-    area = host->frameGeometry();
-  else if (const QScreen* tela = QGuiApplication::primaryScreen())
-    area = tela->availableGeometry();
-  if (area.isValid()) form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
+  const QScreen* tela = host && host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+  if (!tela) return;
+  // As large as its options ask, within the screen it opens on, over the host.
+  const QRect disponivel = tela->availableGeometry();
+  const QPoint centro = host ? host->frameGeometry().center() : disponivel.center();
+  form->setGeometry(LugarNaTela(form->sizeHint(), form->minimumSizeHint(), centro, disponivel));
 }
 
 void LiberaForms() {
@@ -273,6 +327,12 @@ void TListingForm::MostraVisualizacao() {
   // would hand it the focus again and leave the preview at once.
   Pn_Parent->clearFocus();
   if (MostraVisualizando()) MostraMensagem(Barra_Msg, "Visualizando...");
+  // The screen's room first: a window system that maximises late (or not at
+  // all) still shows the whole preview.
+  if (const QScreen* tela = screen(); tela && !isMaximized()) {
+    const QRect disponivel = tela->availableGeometry();
+    setGeometry(LugarNaTela(disponivel.size(), minimumSizeHint(), disponivel.center(), disponivel));
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   Paginas->setCurrentWidget(Pg_Visualizacao);
   PainelPreview() = Pn_Parent;

@@ -252,9 +252,17 @@ class TListingForm : public QWidget {
   QPointer<reports::TFPreview> preview_;
 };
 
-// A new form's window: with its title bar and caption, centred over the
-// host's window (the active one), unless the form keeps a place of its own.
+// A new form's window: with its title bar and caption, as large as its
+// contents ask within the screen it opens on, centred over the host's
+// window (the active one), unless the form keeps a place of its own.
 void PoeSobreHost(QWidget* form);
+
+// Room the window system's frame takes around a window (title bar, borders).
+inline constexpr int kMolduraTopo = 32, kMolduraLado = 4;
+// Where a window of `desejado` size (never under `minimo`) goes on a screen
+// of `disponivel` room, centred on `centro`: the size bounded by the room its
+// frame leaves, the place moved inside the screen.
+QRect LugarNaTela(QSize desejado, QSize minimo, QPoint centro, QRect disponivel);
 
 // Creates the form of a unit variable when there is none and shows it, or
 // brings the open one to the front.

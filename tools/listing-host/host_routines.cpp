@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QString>
@@ -407,6 +408,8 @@ void ChamaListagemPlaG(TListagemPlaG* fn, Sessao& s) {
      FuncNivelConta, ProcAtivacao, ProcAntesConsulta, ProcPrimeiraLetraMaiuscula, ProcAbreTabelasForm,
      ProcFechaTabelasForm, ProcLiberaListaTabelas, FuncAtivacao, ProcFechamento);
 }
+
+void PoeTituloDoPrograma() { QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTituloPrograma)); }
 
 void ProcCriacaoForm() { ++counters().criacoes; }
 

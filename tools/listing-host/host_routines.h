@@ -109,6 +109,11 @@ struct Sessao {
   void Abre(const std::string& base, int codEmpresa, int codOperador);
 };
 
+// The program's title: the caption of its windows and of its message boxes
+// (without it they would carry the program file's name).
+inline constexpr const char* kTituloPrograma = "Listagens";
+void PoeTituloDoPrograma();
+
 // Called once when a form that asks for it is made; the host only counts it.
 void ProcCriacaoForm();
 

@@ -25,7 +25,7 @@ int Fechamentos() { return host::counters().fechamento; }
 int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
   QWidget janela;
   janela.setObjectName("Listagens");
-  janela.setWindowTitle("Listagens");
+  janela.setWindowTitle(host::kTituloPrograma);
   QListWidget* lista = host::ListaDeListagens(&janela);
   auto* tipo = new QComboBox(&janela);
   tipo->setObjectName("Demonstrativo");
@@ -54,6 +54,7 @@ int Menu(vcl::Application& app, void* lib, host::Sessao& sessao) {
 
 int main(int argc, char** argv) {
   vcl::Application app(argc, argv);
+  host::PoeTituloDoPrograma();
   if (argc < 2) {
     std::fprintf(stderr,
                  "uso: listing-host PASTA_BASE [fListagem_Xxx [EMPRESA [OPERADOR [DRE|DELPA|DOAR|DMPL|DVCC]]]]\n");

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -633,6 +635,40 @@ TEST_F(CliForm, AFichaCardTallerThanAPageBreaksBetweenTheLinesOfItsNote) {
     anterior = std::max(anterior, p);
   }
   EXPECT_GT(anterior, pagina("Linha 1 da nota"));
+}
+
+// At 1024 x 768 under a window manager (its frame around the window, a
+// panel along the bottom), and on a lower screen still: the form takes the
+// place it is given within the screen, its row of buttons whole; it opens
+// within its screen, and its preview fills that screen and no more.
+TEST_F(CliForm, FitsAScreenOf1024By768WithItsButtonsWholeAndItsPreviewInside) {
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  Processa();
+  for (const QRect tela : {QRect(0, 0, 1024, 768 - 28), QRect(0, 0, 1024, 560)}) {
+    SCOPED_TRACE(tela.height());
+    const QRect lugar = zz::LugarNaTela(f->sizeHint(), f->minimumSizeHint(), tela.center(), tela);
+    EXPECT_TRUE(
+        tela.contains(lugar.adjusted(-zz::kMolduraLado, -zz::kMolduraTopo, zz::kMolduraLado, zz::kMolduraLado)));
+    f->resize(lugar.size());
+    Processa();
+    EXPECT_EQ(f->size(), lugar.size());
+    for (QPushButton* b : {f->Bt1, f->Bt2, f->Bt3}) {
+      const QRect r(b->mapTo(f, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(f->rect().contains(r)) << b->objectName().toStdString() << " ends at " << r.bottom() << " of "
+                                         << f->height();
+      EXPECT_TRUE(b->isVisibleTo(f));
+    }
+  }
+  const QRect disponivel = f->screen()->availableGeometry();
+  EXPECT_TRUE(disponivel.contains(f->geometry())) << f->geometry().width() << "x" << f->geometry().height();
+  f->BtClick(1);
+  Processa();
+  auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+  ASSERT_NE(pv, nullptr);
+  EXPECT_TRUE(disponivel.contains(f->geometry()));
+  EXPECT_TRUE(disponivel.contains(QRect(pv->mapToGlobal(QPoint(0, 0)), pv->size())));
+  EXPECT_LE(f->minimumSizeHint().width(), 1024 - 2 * zz::kMolduraLado);
 }
 
 TEST_F(CliForm, PrinterGivesThePdf) {

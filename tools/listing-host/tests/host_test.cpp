@@ -427,3 +427,28 @@ TEST(ListingHost, TheSituationsRoutineFillsTheClientSituationsKeepingTheirTicks)
 }
 
 }  // namespace
+
+namespace {
+
+// A box the preview shows after "Salvar" carries the program's title, not
+// the name of its file.
+TEST(ListingHost, BoxesCarryTheProgramsTitle) {
+  const QString antes = QGuiApplication::applicationDisplayName();
+  host::PoeTituloDoPrograma();
+  reports::Document doc;
+  doc.pages.emplace_back();
+  auto* pv = new reports::TFPreview(std::move(doc));
+  const std::string path = ::testing::TempDir() + "titulo.raf";
+  pv->askLocation = [&](const std::string&) { return path; };
+  vcl::testing::ScriptedDialogs caixas;
+  caixas.expect("Relatório salvo em " + path, vcl::ModalResult::OK);
+  pv->ToolButton2Click();
+  ASSERT_EQ(caixas.calls().size(), 1u);
+  EXPECT_EQ(caixas.calls()[0].caption, host::kTituloPrograma);
+  EXPECT_NE(caixas.calls()[0].caption, QCoreApplication::applicationName().toStdString());
+  std::remove(path.c_str());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QGuiApplication::setApplicationDisplayName(antes);
+}
+
+}  // namespace
