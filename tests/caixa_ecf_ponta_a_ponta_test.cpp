@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Caminho, CaixaComImpressora, ::testing::Bool(),
 
 // The X reading printed or declined: one "F" row with the coupon number and
 // the grand total, or with 0 and 0; either way the order moved once, VOZ.INI
-// on today, and the Z of yesterday offered.
+// on today, and the Z of yesterday, which the printer owes, offered.
 TEST_P(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
   const rtl::TDateTime ontem = rtl::Date() - 1;
   const std::string d1 = rtl::FormatDateTime("dd/mm/yy", ontem), d0 = rtl::FormatDateTime("dd/mm/yy", rtl::Date());
@@ -80,9 +80,15 @@ TEST_P(CaixaComImpressora, AForcedClosingAsksTheXReadingAndThenOffersTheZ) {
     const std::string pdv = resumo.pathPdv + "Tabelas/001", empresa = resumo.local + "Tabelas/001";
     venda_test::GuardaAmbienteEcf ambiente;
     ecfsim::test::UseFolder(prog + "/ECF");
-    ecfsim::test::Modify(simulador_, [](ecfsim::State& s) {
+    // The printer's day of yesterday had sales: its Z is owed.
+    const int diaDaImpressora = std::stoi(rtl::FormatDateTime("yyyymmdd", ontem));
+    ecfsim::test::Modify(simulador_, [&](ecfsim::State& s) {
       s.grand_total = 1234567;
       s.coo = 41;
+      s.day = ecfsim::DayState::Open;
+      s.day_date = diaDaImpressora;
+      s.today.gross = 1000;
+      s.today.first_coo = 41;
     });
     venda::TGuardaGanchosVenda ganchosVenda([](venda::TGanchosVenda& g) { g.Impressora = &fiscal::Impressora(); });
     core::TGuardaGanchos ganchos([](core::TGanchos& g) {

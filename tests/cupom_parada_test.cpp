@@ -172,7 +172,7 @@ class Parada : public venda::ImpressoraFiscal {
   std::string NumeroSerieECF() override { return i_.NumeroSerieECF(); }
   int NumeroImpressoraECF() override { return i_.NumeroImpressoraECF(); }
   bool EmiteLeituraX() override { return i_.EmiteLeituraX(); }
-  void EmiteReducaoZ() override { i_.EmiteReducaoZ(); }
+  bool EmiteReducaoZ() override { return i_.EmiteReducaoZ(); }
   void LeTotalizadorGeral(double& t, const std::string& m) override { i_.LeTotalizadorGeral(t, m); }
   void FechaPortaECF() override { i_.FechaPortaECF(); }
   void LiberaECF() override { i_.LiberaECF(); }

@@ -227,7 +227,8 @@ bool TextoSemCausa(int codigo, const std::string& texto) {
 // A refusal that names what kept the printer from acting.
 bool NomeiaCausa(const std::string& texto) {
   const std::string t = rtl::AnsiUpperCase(texto);
-  for (const char* causa : {"SEM PAPEL", "FIM DO PAPEL", "FIM PAPEL", "TAMPA ABERTA", "REDUÇÃO Z"})
+  for (const char* causa :
+       {"SEM PAPEL", "FIM DO PAPEL", "FIM PAPEL", "TAMPA ABERTA", "REDUÇÃO Z", "FECHAMENTO NAO REALIZADO"})
     if (t.find(causa) != std::string::npos) return true;
   return false;
 }
@@ -306,7 +307,7 @@ class TImpressoraECF : public TImpressoraComum {
   bool AliquotasECF(std::vector<TAliquota>& presentes, bool& semTipo) override;
   bool ProgramaAliquotaECF(const TAliquota& aliquota) override;
   bool LeituraXECF() override;
-  void ReducaoZECF() override;
+  bool ReducaoZECF() override;
   void LeituraXSerialECF(double& total) override;
 };
 
@@ -527,19 +528,24 @@ bool TImpressoraECF::LeituraXECF() {
   return !VerificaErroECF();
 }
 
-void TImpressoraECF::ReducaoZECF() {
+bool TImpressoraECF::ReducaoZECF() {
   e.reducaoZ();
-  VerificaErroECF();
+  return !VerificaErroECF();
 }
 
 int TImpressoraECF::ReducaoZPendente() {
   if (!modulo) return -1;
-  const std::string status = Texto(e.lerStatus());
-  if (e.codigoUltimoErro() != 0) return -1;
-  if (status.find("Necessita redução Z") != std::string::npos) return 1;
-  // The families whose status text names the pending Z; the printer's raw
-  // reply (Bematech, NCR) is not read here.
+  // Judged by its text: some families leave the last step's error standing.
+  const std::string status = rtl::Trim(Texto(e.lerStatus()));
+  if (status.empty() || status.find("Impressora não responde") != std::string::npos) return -1;
   const core::TTipoImpressora m = W().Ecf.Modelo;
+  // The printer's own reply ends with its day: 3 an earlier day's Z owed.
+  if (StatusCru(m)) {
+    if (status.size() != 5 || status.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return status[4] == '3' ? 1 : 0;
+  }
+  if (status.find("Necessita redução Z") != std::string::npos) return 1;
+  // The families whose status text names the pending Z.
   const bool diz = m == core::tiSweda || m == core::tiSchalter_24 || m == core::tiSchalter_30 || m == core::tiElgin ||
                    (m >= core::tiZanthus_2e && m <= core::tiZanthus_QZ_1000);
   return diz ? 0 : -1;

@@ -23,7 +23,11 @@ TRecusa& UltimaRecusa() {
   return r;
 }
 
-bool RecusaPedeReducaoZ() { return rtl::AnsiUpperCase(UltimaRecusa().Texto).find("REDUÇÃO Z") != std::string::npos; }
+bool RecusaPedeReducaoZ() {
+  // Urano words the Z owed as the day's closing not done.
+  const std::string t = rtl::AnsiUpperCase(UltimaRecusa().Texto);
+  return t.find("REDUÇÃO Z") != std::string::npos || t.find("FECHAMENTO NAO REALIZADO") != std::string::npos;
+}
 
 bool RecusaComCausa() { return UltimaRecusa().ComCausa; }
 
@@ -213,15 +217,12 @@ bool TImpressoraComum::EmiteLeituraX() {
   return LeituraXECF();
 }
 
-void TImpressoraComum::EmiteReducaoZ() {
+bool TImpressoraComum::EmiteReducaoZ() {
   if (vcl::MessageDlg("Confirma a emissão da \"Redução Z\" ?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) !=
       vcl::ModalResult::Yes)
-    return;
-  if (!Ligada()) {
-    NaoAtiva();
-    return;
-  }
-  ReducaoZECF();
+    return false;
+  if (!Ligada()) return NaoAtiva();
+  return ReducaoZECF();
 }
 
 void TImpressoraComum::LeTotalizadorGeral(double& total, const std::string&) {

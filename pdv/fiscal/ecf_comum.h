@@ -123,7 +123,7 @@ class TImpressoraComum : public venda::ImpressoraFiscal {
   // The direct library has no printer number: the fiscal library's on both.
   int NumeroImpressoraECF() override;
   bool EmiteLeituraX() override;
-  void EmiteReducaoZ() override;
+  bool EmiteReducaoZ() override;
   void LeTotalizadorGeral(double& total, const std::string& movimento) override;
   void LiberaECF() override;
 
@@ -150,7 +150,8 @@ class TImpressoraComum : public venda::ImpressoraFiscal {
   virtual bool AliquotasECF(std::vector<TAliquota>& presentes, bool& semTipo) = 0;
   virtual bool ProgramaAliquotaECF(const TAliquota& aliquota) = 0;
   virtual bool LeituraXECF() = 0;
-  virtual void ReducaoZECF() = 0;
+  // True when the printer issued it.
+  virtual bool ReducaoZECF() = 0;
   virtual void LeituraXSerialECF(double& total) = 0;
 };
 

@@ -250,6 +250,14 @@ venda::EstadoCupomECF TImpressoraBematech::EstadoCupom() {
   return r;
 }
 
+// The status's second byte says an earlier day's Z is owed.
+int TImpressoraBematech::ReducaoZPendente() {
+  if (!Ligada()) return -1;
+  int ack = 0, st1 = 0, st2 = 0;
+  if (Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2) != 1 || ack != 6) return -1;
+  return (st2 & 8) != 0 ? 1 : 0;
+}
+
 std::string TImpressoraBematech::NumeroSerieECF() {
   if (!Ligada()) return NaoAtiva(), std::string();
   // The caller judges the return.
@@ -267,9 +275,9 @@ bool TImpressoraBematech::LeituraXECF() {
   return !VerificaRetornoBematech();
 }
 
-void TImpressoraBematech::ReducaoZECF() {
+bool TImpressoraBematech::ReducaoZECF() {
   Retorno(Bematech_FI_ReducaoZ(nullptr, nullptr));
-  VerificaRetornoBematech();
+  return !VerificaRetornoBematech();
 }
 
 // The serial X reading, whose total is in Retorno.txt of BEMAFI32.ini's

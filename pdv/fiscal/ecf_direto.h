@@ -30,6 +30,7 @@ class TImpressoraBematech : public TImpressoraComum {
   bool FechaCupomECF(bool avisa = true) override;
   int NumeroCupomECF() override;
   venda::EstadoCupomECF EstadoCupom() override;
+  int ReducaoZPendente() override;
   // The customer's document goes on the opening, each line's discount with
   // its item, the subtotal's adjustment with the total.
   bool DocumentoNaAbertura() const override { return true; }
@@ -46,7 +47,7 @@ class TImpressoraBematech : public TImpressoraComum {
   bool AliquotasECF(std::vector<TAliquota>& presentes, bool& semTipo) override;
   bool ProgramaAliquotaECF(const TAliquota& aliquota) override;
   bool LeituraXECF() override;
-  void ReducaoZECF() override;
+  bool ReducaoZECF() override;
   void LeituraXSerialECF(double& total) override { LeRetornoBematech(total); }
 
  private:

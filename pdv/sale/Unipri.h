@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdv/core/winpdv.h"
+#include "pdv/fiscal/dia_fiscal.h"
 #include "pdv/sale/fiscal.h"
 #include "platform/rtl/currency.h"
 #include "platform/vcl/dialogs.h"
@@ -350,18 +351,8 @@ class TForPri : public QWidget {
   // The restored sale ended (recorded or abandoned): the till as it was.
   void DevolveCaixaDaVendaSalva();
   bool criouWinPdv_ = false;
-  // The VOZ day the day check moved past with the till closed (0: none):
-  // its Z, never issued by a closing at F9, is offered once the printer is
-  // started; the day is kept for a refusal that asks for the Z later.
-  core::TDateTime diaSemReducao_ = 0;
-  bool reducaoOferecida_ = false;
-  void OfereceReducaoDevida();
-  // The forced closing's question for the Z of `dia`; yes issues it.
-  void OfereceReducaoZ(core::TDateTime dia);
-  // An opening the printer refused: the Z is offered when its status says
-  // the day needs one (or, when the family cannot tell, when the clock has
-  // passed the VOZ day).
-  void ReducaoZAposRecusa();
+  // The printer's day and the Z it owes (VOZ.INI keeps the day).
+  fiscal::TDiaFiscal diaFiscal_{ImpressoraDaVenda(), fiscal::OperadorDialogos()};
 };
 
 // The tables the close records in: a test's own set, else the sale screen's.

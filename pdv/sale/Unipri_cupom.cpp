@@ -134,7 +134,7 @@ bool TForPri::AbreCupomVenda() {
   if (Fiscal().DocumentoNaAbertura()) DocumentoConsumidor.clear();
   if (!aberto) {
     desfazNota();
-    ReducaoZAposRecusa();
+    diaFiscal_.ReducaoAposRecusa(W().DataPdv);
     return false;
   }
   NumeroCupom = Fiscal().NumeroCupomECF();

@@ -58,11 +58,11 @@ int FechamentoSemVozIni(bde::TTable& cxp, const core::TWinPdv& w) {
 void TForPri::AtivaECF() {
   core::TWinPdv& w = W();
   // Without the library bound the start would only say what is said below.
-  if (Fiscal().Carregada() && Fiscal().InicializaECF(true)) {
+  if (diaFiscal_.Inicia()) {
     w.Ecf.EmUso = true;
     w.Ecf.Ativa = true;
     AcertaCupomAnotado();
-    OfereceReducaoDevida();
+    diaFiscal_.OfereceReducaoDevida();
   } else {
     w.Ecf.NumeroImpressora = 0;
     w.Ecf.NumeroSerie.clear();
@@ -88,7 +88,8 @@ bool TForPri::VerificaMudancaDia() {
   }
   if (w.GravacaoLocal) {
     if (w.Ecf.EmUso) {
-      if (Fiscal().Carregada()) Fiscal().EmiteReducaoZ();
+      // Never when the printer says it owes none.
+      if (Fiscal().Carregada() && Fiscal().ReducaoZPendente() != 0) Fiscal().EmiteReducaoZ();
       w.Ecf.Encerrada = true;
       w.Ecf.Ativa = true;
     }
@@ -97,13 +98,10 @@ bool TForPri::VerificaMudancaDia() {
   if (!w.CaixaAberto) {
     // A till closed at F9 left the printer's day open: its Z is offered
     // now, or when the printer starts (at the till's opening).
-    if (w.DataPdv > 0 && std::floor(w.DataPdv) < std::floor(w.DataHoje)) {
-      diaSemReducao_ = w.DataPdv;
-      reducaoOferecida_ = false;
-    }
+    if (w.DataPdv > 0 && std::floor(w.DataPdv) < std::floor(w.DataHoje)) diaFiscal_.AnotaReducaoDevida(w.DataPdv);
     w.DataPdv = w.DataHoje;
     GravaChavesCaixa(w);
-    OfereceReducaoDevida();
+    if (w.Ecf.EmUso) diaFiscal_.OfereceReducaoDevida();
     return true;
   }
   if (w.Modo == core::modoConsulta || w.Modo == core::modoPedido) return true;
@@ -140,36 +138,11 @@ bool TForPri::VerificaMudancaDia() {
   w.DataPdv = w.DataHoje;
   GravaChavesCaixa(w);
   if (w.Ecf.EmUso) {
-    if (Fiscal().Carregada()) OfereceReducaoZ(diaFechado);
+    if (Fiscal().Carregada()) diaFiscal_.OfereceReducao(diaFechado);
     w.Ecf.Encerrada = true;
     w.Ecf.Ativa = true;
   }
   return true;
-}
-
-void TForPri::OfereceReducaoZ(core::TDateTime dia) {
-  if (vcl::MessageDlg("Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
-                          rtl::FormatDateTime("dd/mm/yyyy", dia) +
-                          "\r\npoderá ser emitida agora.\r\n"
-                          "Deseja emití-la?",
-                      vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
-    Fiscal().EmiteReducaoZ();
-}
-
-void TForPri::OfereceReducaoDevida() {
-  const core::TWinPdv& w = W();
-  if (diaSemReducao_ <= 0 || reducaoOferecida_ || !w.Ecf.EmUso || !Fiscal().Carregada()) return;
-  reducaoOferecida_ = true;
-  OfereceReducaoZ(diaSemReducao_);
-}
-
-void TForPri::ReducaoZAposRecusa() {
-  const core::TWinPdv& w = W();
-  const int pendente = Fiscal().ReducaoZPendente();
-  // A station left up across midnight still has the day it started on.
-  const bool diaPassou = w.DataPdv > 0 && std::floor(w.DataPdv) < std::floor(rtl::Date());
-  if (pendente == 0 || (pendente < 0 && !diaPassou)) return;
-  OfereceReducaoZ(diaPassou ? w.DataPdv : diaSemReducao_ > 0 ? diaSemReducao_ : rtl::Date() - 1);
 }
 
 namespace {

@@ -10,4 +10,13 @@ SemImpressora semImpressora;
 
 ImpressoraFiscal& Fiscal() { return GanchosVenda.Impressora ? *GanchosVenda.Impressora : semImpressora; }
 
+ImpressoraFiscal& ImpressoraDaVenda() {
+  class EmVigor final : public ImpressoraRepassada {
+   protected:
+    ImpressoraFiscal& Alvo() const override { return Fiscal(); }
+  };
+  static EmVigor i;
+  return i;
+}
+
 }  // namespace venda

@@ -111,8 +111,8 @@ class ImpressoraFiscal {
   virtual int NumeroImpressoraECF() { return 0; }
   // Asks, then prints the X report; true when printed.
   virtual bool EmiteLeituraX() { return false; }
-  // Offers the Z report (asks its own confirmation).
-  virtual void EmiteReducaoZ() = 0;
+  // Offers the Z report (asks its own confirmation); true when it was issued.
+  virtual bool EmiteReducaoZ() = 0;
   // Whether the printer's status says its day needs a Z before another
   // coupon: 1 yes, 0 no, -1 its family does not tell (or the reading failed).
   virtual int ReducaoZPendente() { return -1; }
@@ -157,7 +157,7 @@ class ImpressoraRepassada : public ImpressoraFiscal {
   std::string NumeroSerieECF() override { return Alvo().NumeroSerieECF(); }
   int NumeroImpressoraECF() override { return Alvo().NumeroImpressoraECF(); }
   bool EmiteLeituraX() override { return Alvo().EmiteLeituraX(); }
-  void EmiteReducaoZ() override { Alvo().EmiteReducaoZ(); }
+  bool EmiteReducaoZ() override { return Alvo().EmiteReducaoZ(); }
   int ReducaoZPendente() override { return Alvo().ReducaoZPendente(); }
   void LeTotalizadorGeral(double& total, const std::string& movimento) override {
     Alvo().LeTotalizadorGeral(total, movimento);
@@ -176,11 +176,13 @@ class SemImpressora : public ImpressoraFiscal {
   bool InicializaECF(bool) override { return false; }
   bool AbreCupomECF() override { return false; }
   bool VendeItemECF(const ItemFiscal&) override { return false; }
-  void EmiteReducaoZ() override {}
+  bool EmiteReducaoZ() override { return false; }
 };
 
 // The printer in force (GanchosVenda.Impressora); SemImpressora unless the
 // program or a test set one.
 ImpressoraFiscal& Fiscal();
+// Every call handed on to the printer in force at the moment of the call.
+ImpressoraFiscal& ImpressoraDaVenda();
 
 }  // namespace venda

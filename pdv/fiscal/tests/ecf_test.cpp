@@ -358,11 +358,10 @@ TEST_F(Ecf, ThePendingZAsTheStatusTellsIt) {
     core::TTipoImpressora modelo;
     const char* impressora;
     int livre, pendente;
-  } casos[] = {{core::tiSweda, "SERSWEDA", 0, 1},
-               {core::tiSchalter_30, "DLL32PHI", 0, 1},
-               {core::tiElgin, "ECF32M", 0, 1},
-               {core::tiZanthus_IZ_10, "ZAPIF", 0, 1},
-               {core::tiBematech_II, kImpressora, -1, -1}};
+  } casos[] = {{core::tiSweda, "SERSWEDA", 0, 1},        {core::tiSchalter_30, "DLL32PHI", 0, 1},
+               {core::tiElgin, "ECF32M", 0, 1},          {core::tiZanthus_IZ_10, "ZAPIF", 0, 1},
+               {core::tiBematech_II, kImpressora, 0, 1}, {core::tiNCR_II, "ECFDLL32", 0, 1},
+               {core::tiUrano, "DLLLOG32", -1, -1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.impressora);
     ecfsim::test::Reset(c.impressora);

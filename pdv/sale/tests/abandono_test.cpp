@@ -71,7 +71,7 @@ struct ImpressoraTeste : venda::ImpressoraFiscal {
   bool fecha = true;
   bool AbortaCupomECF() override { return ++abortos, cancela; }
   bool FechaCupomECF(bool) override { return ++fechamentos, fecha; }
-  void EmiteReducaoZ() override {}
+  bool EmiteReducaoZ() override { return false; }
 };
 
 class Abandono : public venda_test::Venda {

@@ -47,7 +47,7 @@ class ImpressoraX : public venda::ImpressoraFiscal {
   bool InicializaECF(bool) override { return true; }
   bool AbreCupomECF() override { return true; }
   bool VendeItemECF(const venda::ItemFiscal&) override { return true; }
-  void EmiteReducaoZ() override {}
+  bool EmiteReducaoZ() override { return false; }
   bool EmiteLeituraX() override {
     ++leiturasX;
     return imprimeX;

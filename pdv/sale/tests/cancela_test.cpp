@@ -52,7 +52,7 @@ class ImpressoraCancela : public venda::ImpressoraFiscal {
   }
   // A cancel not taken is refused for a cause, never lost.
   bool RecusouPasso() override { return !aceita; }
-  void EmiteReducaoZ() override {}
+  bool EmiteReducaoZ() override { return false; }
   std::vector<std::string> cancelados;
   bool aceita = true;
 };

@@ -54,7 +54,7 @@ class ImpressoraFalsa : public venda::ImpressoraFiscal {
   bool InicializaECF(bool) override { return true; }
   bool AbreCupomECF() override { return abre; }
   bool VendeItemECF(const venda::ItemFiscal&) override { return true; }
-  void EmiteReducaoZ() override { ++reducoes; }
+  bool EmiteReducaoZ() override { return ++reducoes, true; }
   int ReducaoZPendente() override { return pendente; }
   int reducoes = 0, pendente = -1;
   bool abre = true;
@@ -122,18 +122,23 @@ TEST_F(Sessao, LocalModeOffersTheZReportWithAPrinterInUse) {
 
 // The till closed (at F9) and the VOZ day behind today: the printer's day
 // may still owe its Z, which the day check offers with the forced closing's
-// question: at once when the printer is in use, else once it starts; asked
-// once. A refused opening offers it when the printer's status says its day
-// needs the Z or, when its family cannot tell, when the clock has passed the
-// VOZ day (a station left up across midnight).
+// question: at once when the printer is in use, else once it starts. A
+// printer that cannot tell is asked once, warned that a Z with nothing owed
+// closes today's day. A refused opening offers it when the printer's status
+// says its day needs the Z or, when its family cannot tell, when the clock
+// has passed the VOZ day (a station left up across midnight).
 TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
   Prepara("modo=venda\r\n");
   ImpressoraFalsa ecf;
   venda::GanchosVenda.Impressora = &ecf;
   const rtl::TDateTime hoje = rtl::Date(), ontem = hoje - 1, anteontem = hoje - 2;
-  auto pergunta = [](rtl::TDateTime dia) {
+  auto pergunta = [](rtl::TDateTime dia, bool semCerteza) {
     return "Impressora Fiscal (ECF)\r\nSe ainda não foi emitida a \"Redução Z\" do dia " +
-           rtl::FormatDateTime("dd/mm/yyyy", dia) + "\r\npoderá ser emitida agora.\r\nDeseja emití-la?";
+           rtl::FormatDateTime("dd/mm/yyyy", dia) + "\r\npoderá ser emitida agora.\r\n" +
+           (semCerteza ? "A impressora não informa se a redução está pendente: emitida sem movimento pendente, ela "
+                         "encerra o dia fiscal de hoje.\r\n"
+                       : "") +
+           "Deseja emití-la?";
   };
   w().DataHoje = hoje;
   w().CaixaAberto = false;
@@ -141,7 +146,7 @@ TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
     ScriptedDialogs dlg;
     w().DataPdv = ontem;
     w().Ecf.EmUso = true;
-    dlg.expect(pergunta(ontem), ModalResult::Yes);
+    dlg.expect(pergunta(ontem, true), ModalResult::Yes);
     EXPECT_TRUE(form->VerificaMudancaDia());
     EXPECT_EQ(ecf.reducoes, 1);
     EXPECT_EQ(w().DataPdv, hoje);
@@ -151,7 +156,7 @@ TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
     w().DataPdv = anteontem;
     w().Ecf.EmUso = false;
     EXPECT_TRUE(form->VerificaMudancaDia());
-    dlg.expect(pergunta(anteontem), ModalResult::No);
+    dlg.expect(pergunta(anteontem, true), ModalResult::No);
     form->AtivaECF();
     form->AtivaECF();
     EXPECT_EQ(ecf.reducoes, 1);
@@ -160,7 +165,7 @@ TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
     int pendente;
     rtl::TDateTime diaPdv;
     rtl::TDateTime perguntado;  // 0: not offered
-  } casos[] = {{1, hoje, anteontem}, {0, ontem, 0}, {-1, hoje, 0}, {-1, ontem, ontem}};
+  } casos[] = {{1, hoje, ontem}, {1, hoje, ontem}, {0, ontem, 0}, {-1, hoje, 0}, {-1, ontem, ontem}};
   ecf.abre = false;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.pendente);
@@ -168,7 +173,7 @@ TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
     w().DataPdv = c.diaPdv;
     const int antes = ecf.reducoes;
     ScriptedDialogs dlg;
-    if (c.perguntado) dlg.expect(pergunta(c.perguntado), ModalResult::Yes);
+    if (c.perguntado) dlg.expect(pergunta(c.perguntado, c.pendente < 0), ModalResult::Yes);
     EXPECT_FALSE(form->AbreCupomVenda());
     EXPECT_EQ(ecf.reducoes, antes + (c.perguntado ? 1 : 0));
   }

@@ -1,0 +1,204 @@
+// The fiscal day's model on the simulated printers of every family VOZ sells
+// on, both paths: the Z offered when, and only when, the printer owes one,
+// kept until it is issued, across restarts; a day start refused for a Z.
+#include "pdv/fiscal/dia_fiscal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pdv/core/parametros.h"
+#include "pdv/core/programa.h"
+#include "pdv/core/winpdv.h"
+#include "pdv/fiscal/ecf.h"
+#include "platform/ecf/sim/sim_test_api.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/tests/temp_dir.h"
+#include "platform/vcl/testing/scripted_dialogs.h"
+
+namespace {
+
+using vcl::ModalResult;
+using vcl::testing::ScriptedDialogs;
+
+// The operator in a line: the answers to give, the questions asked.
+struct OperadorTeste : fiscal::Operador {
+  std::deque<bool> respostas;
+  std::vector<std::string> perguntas, avisos;
+  bool Pergunta(const std::string& texto) override {
+    perguntas.push_back(texto);
+    if (respostas.empty()) return ADD_FAILURE() << "unexpected question: " << texto, false;
+    const bool r = respostas.front();
+    respostas.pop_front();
+    return r;
+  }
+  void Avisa(const std::string& texto) override { avisos.push_back(texto); }
+};
+
+// A family as VOZ.INI names it (tiNenhuma: the direct path, Termica "SIM"),
+// the simulated printer behind it, whether its status tells a Z owed, and
+// whether its day starts with a command that a Z owed refuses.
+struct Familia {
+  core::TTipoImpressora modelo;
+  const char* simulador;
+  bool dizReducao;
+  bool inicioComComando;
+};
+constexpr Familia kFamilias[] = {
+    {core::tiNCR_II, "ECFDLL32", true, true},      {core::tiBematech_II, "MP20FI32", true, false},
+    {core::tiSweda, "SERSWEDA", true, false},      {core::tiSchalter_30, "DLL32PHI", true, false},
+    {core::tiYanco, "Y8000", false, false},        {core::tiUrano, "DLLLOG32", false, false},
+    {core::tiZanthus_IZ_10, "ZAPIF", true, false}, {core::tiNenhuma, "BEMAFI32", true, false},
+};
+
+// The printer's day with the sales of an earlier day, its Z not issued.
+void ZDeOntem(ecfsim::State& s) {
+  s.day = ecfsim::DayState::Open;
+  s.day_date = 20260309;
+  s.today.gross = 1000;
+  s.today.first_coo = 1;
+}
+
+class DiaFiscal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ecfsim::test::UseFolder(pasta_);
+    core::DefinePastaPrograma(VOZ_PASTA_BIBLIOTECAS);
+    core::ParamGerais.usar_ecf = "sim";
+    core::ParamGerais.porta_ecf = "com2";
+    core::WinPdv = &w_;
+    ASSERT_TRUE(fiscal::CarregaECF());
+    // VOZ.INI and BEMAFI32.ini in a program folder of the test's own.
+    core::DefinePastaPrograma(pasta_);
+    setenv("VOZ_PASTA_PROGRAMA", pasta_.c_str(), 1);
+  }
+  void TearDown() override {
+    fiscal::LiberaECF();
+    core::Termica = false;
+    unsetenv("VOZ_PASTA_PROGRAMA");
+    core::WinPdv = nullptr;
+    core::DefinePastaPrograma(pastaProgramaAnterior_);
+  }
+  // The family's printer, fresh, its day started today.
+  void Liga(const Familia& f) {
+    core::Termica = f.modelo == core::tiNenhuma;
+    w_.Ecf.Modelo = f.modelo == core::tiNenhuma ? core::tiBematech_II : f.modelo;
+    ecfsim::test::Reset(f.simulador);
+    ecfsim::test::SetClock(f.simulador, "2026-03-10 10:00:00");
+  }
+
+  rtl_test::TempDir tmp_;
+  const std::string pasta_ = tmp_.path();
+  std::string pastaProgramaAnterior_ = core::PastaPrograma();
+  core::TWinPdv w_;
+  venda::ImpressoraFiscal& ecf_ = fiscal::Impressora();
+};
+
+std::string Pergunta(rtl::TDateTime dia, bool semCerteza) { return fiscal::TDiaFiscal::PerguntaReducao(dia, semCerteza); }
+
+// A Z the printer owes, declined or failed, is offered again at each refusal
+// whose status (or text) says so, and at the next start after a restart,
+// until it is issued; then the coupon opens.
+TEST_F(DiaFiscal, AZOwedStaysOfferedUntilIssuedAlsoAfterARestart) {
+  const rtl::TDateTime hoje = rtl::Date(), devido = hoje - 3;
+  for (const Familia& f : kFamilias) {
+    SCOPED_TRACE(f.simulador);
+    Liga(f);
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    ecfsim::test::Edit(f.simulador, ZDeOntem);
+    OperadorTeste op;
+    {
+      fiscal::TDiaFiscal dia(ecf_, op);
+      dia.AnotaReducaoDevida(devido);
+      for (int i = 0; i < 2; ++i) {
+        dlg.expect(ModalResult::OK);  // the refusal
+        EXPECT_FALSE(ecf_.AbreCupomECF());
+        op.respostas = {false};
+        dia.ReducaoAposRecusa(hoje);
+        ASSERT_EQ(op.perguntas.size(), i + 1u) << ::testing::PrintToString(dlg.texts());
+        // A printer that cannot tell is asked for the noted day once; then
+        // for the day before today.
+        EXPECT_EQ(op.perguntas[i], Pergunta(i == 0 || f.dizReducao ? devido : hoje - 1, !f.dizReducao));
+      }
+      // The paper ran out at the Z: still owed.
+      op.respostas = {true};
+      ecfsim::test::SetPaper(f.simulador, ecfsim::Paper::Out);
+      dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes).expect(ModalResult::OK);
+      EXPECT_FALSE(dia.OfereceReducao(devido));
+      ecfsim::test::SetPaper(f.simulador, ecfsim::Paper::Ok);
+      if (f.dizReducao) {
+        EXPECT_EQ(dia.ReducaoDevida(), devido);
+      }
+    }
+    // A restart: the owed day read back, offered at the start, issued.
+    fiscal::TDiaFiscal dia(ecf_, op);
+    if (!f.dizReducao) dia.AnotaReducaoDevida(devido);
+    op.respostas = {true};
+    dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+    dia.OfereceReducaoDevida();
+    EXPECT_EQ(op.perguntas.back(), Pergunta(devido, !f.dizReducao));
+    EXPECT_EQ(dia.ReducaoDevida(), 0);
+    EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZPending);
+    EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
+    dlg.verify();
+  }
+}
+
+}  // namespace
+
+// A day left without sales (the till closed at F9 the day before): a printer
+// that says it owes no Z is not offered one, so no Z closes today's day; one
+// that cannot tell is asked with the warning, and No issues nothing.
+TEST_F(DiaFiscal, NoZIsOfferedWhenThePrinterOwesNone) {
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  for (const Familia& f : kFamilias) {
+    SCOPED_TRACE(f.simulador);
+    Liga(f);
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    OperadorTeste op;
+    fiscal::TDiaFiscal dia(ecf_, op);
+    dia.AnotaReducaoDevida(ontem);
+    if (!f.dizReducao) op.respostas = {false};
+    dia.OfereceReducaoDevida();
+    EXPECT_EQ(op.perguntas, f.dizReducao ? std::vector<std::string>{}
+                                         : std::vector<std::string>{Pergunta(ontem, true)});
+    EXPECT_EQ(dia.ReducaoDevida(), 0);
+    EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZDone);
+    EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
+    EXPECT_TRUE(dlg.texts().empty()) << ::testing::PrintToString(dlg.texts());
+  }
+}
+
+// The start of a day whose printer owes an earlier day's Z, as the sale
+// screen's activation runs it: a family whose day starts with a command is
+// refused the start, is offered the Z, and starts once it is issued; the
+// others start and are offered the noted Z. Either way one question, one Z,
+// and a coupon opens.
+TEST_F(DiaFiscal, ADayStartRefusedForAZOffersItThenStarts) {
+  const rtl::TDateTime ontem = rtl::Date() - 1;
+  for (const Familia& f : kFamilias) {
+    SCOPED_TRACE(f.simulador);
+    Liga(f);
+    ecfsim::test::Edit(f.simulador, ZDeOntem);
+    ScriptedDialogs dlg;
+    OperadorTeste op;
+    fiscal::TDiaFiscal dia(ecf_, op);
+    dia.AnotaReducaoDevida(ontem);
+    op.respostas = {true};
+    if (f.inicioComComando) dlg.expect(ModalResult::OK);  // the start's refusal
+    dlg.expect("Confirma a emissão da \"Redução Z\" ?", ModalResult::Yes);
+    ASSERT_TRUE(dia.Inicia()) << ::testing::PrintToString(dlg.texts());
+    dia.OfereceReducaoDevida();
+    EXPECT_EQ(op.perguntas, std::vector<std::string>{Pergunta(ontem, !f.dizReducao)});
+    EXPECT_EQ(dia.ReducaoDevida(), 0);
+    EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZPending);
+    EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
+    dlg.verify();
+  }
+}
