@@ -194,6 +194,10 @@ std::vector<std::string> PalavrasDoStatusCru(const std::string& s) {
   if (s[0] == '1') r.push_back("Impressora com pouco papel");
   if (s[2] == '1') r.push_back("Tampa aberta");
   if (s[4] == '3') r.push_back("Necessita redução Z");
+  // Without a cause of its own, what the printer is in says why.
+  if (r.empty() && s[3] == '1') r.push_back("Cupom fiscal aberto");
+  if (r.empty() && s[3] != '0') r.push_back("Documento aberto na impressora");
+  if (r.empty() && s[4] == '2') r.push_back("Redução Z já emitida hoje: a impressora só volta a vender amanhã");
   return r;
 }
 
@@ -243,7 +247,11 @@ bool VerificaErroECF() {
     return false;
   }
   std::string texto = Texto(e.obtemErro());
-  if (TextoSemCausa(codigo, texto)) texto = ComPalavras(texto, PalavrasDoStatus());
+  // No answer: the status would get none either.
+  if (codigo == -1 && TextoSemCausa(codigo, texto))
+    texto = ComPalavras(texto, {"Impressora não responde"});
+  else if (TextoSemCausa(codigo, texto))
+    texto = ComPalavras(texto, PalavrasDoStatus());
   UltimaRecusa() = {texto, NomeiaCausa(texto)};
   vcl::MessageDlg("Erro na impressora fiscal:\r\n" + std::to_string(codigo) + " - " + texto, vcl::DlgType::Error,
                   vcl::DlgButtons::OK);

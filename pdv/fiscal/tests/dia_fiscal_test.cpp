@@ -202,3 +202,41 @@ TEST_F(DiaFiscal, ADayStartRefusedForAZOffersItThenStarts) {
     dlg.verify();
   }
 }
+
+// A refusal of the family whose library refusals are bare numbers says its
+// cause in words: a document already open, the day's Z already issued, no
+// answer at all. (The direct path words its refusals itself.)
+TEST_F(DiaFiscal, ARefusalSaysItsCauseInWords) {
+  enum Causa { DocumentoAberto, ReducaoEmitida, SemResposta };
+  const struct Caso {
+    Causa causa;
+    const char* palavras;
+  } casos[] = {{DocumentoAberto, "Cupom fiscal aberto"},
+               {ReducaoEmitida, "Redução Z já emitida"},
+               {SemResposta, "Impressora não responde"}};
+  for (const Familia& f : kFamilias) {
+    if (f.modelo != core::tiBematech_II) continue;
+    for (const Caso& c : casos) {
+      const char* palavras = c.palavras;
+      SCOPED_TRACE(palavras);
+      Liga(f);
+      ScriptedDialogs dlg;
+      ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+      if (c.causa == DocumentoAberto) {
+        ASSERT_TRUE(ecf_.AbreCupomECF());
+      }
+      if (c.causa == ReducaoEmitida) {
+        ASSERT_TRUE(ecf_.AbreCupomECF());
+        ASSERT_TRUE(ecf_.AbortaCupomECF());
+        dlg.expect(ModalResult::Yes);
+        ASSERT_TRUE(ecf_.EmiteReducaoZ()) << ::testing::PrintToString(dlg.texts());
+      }
+      if (c.causa == SemResposta) ecfsim::test::NoAnswer(f.simulador, 1);
+      const size_t antes = dlg.texts().size();
+      dlg.expect(ModalResult::OK);
+      EXPECT_FALSE(ecf_.AbreCupomECF());
+      ASSERT_EQ(dlg.texts().size(), antes + 1);
+      EXPECT_NE(dlg.texts().back().find(palavras), std::string::npos) << dlg.texts().back();
+    }
+  }
+}
