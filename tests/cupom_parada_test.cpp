@@ -2495,14 +2495,17 @@ TEST_F(CupomParada, ARecallStoppedByARefusedItemWritesItsCancelledCouponsHeader)
   EXPECT_TRUE(Recebido(500).empty());
 }
 
-// A close whose cash alone covers the total with a card amount besides: sent
-// cash first, the card would go to a coupon already paid. Refused before
-// anything reaches the printer; closed again with less cash, the card's
-// amount reaches the total and the cash gives the change.
-TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnythingIsSent) {
+// Part by card or PIX and the rest in notes with change: the means that give
+// no change go to the printer first and the cash last, so the printer takes
+// what the cash passes the total by as the change, and the sale closes at
+// once. Means beyond what already covers the total are still refused before
+// anything reaches the printer (a cheque that covers it, a card after it);
+// closed again without the cheque, the card and the cash close it.
+TEST_F(CupomParada, TheCashGoesLastAndMeansBeyondWhatCoversTheTotalAreRefused) {
   const auto [saida, msg] = EmFilho([&] {
     venda::GanchosVenda.Impressora = &fiscal::Impressora();
     ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
     dlg.expect(
         "As formas de pagamento antes de Cartão já cobrem o total da venda.\r\nRetire o valor em Cartão ou "
@@ -2514,22 +2517,35 @@ TEST_F(CupomParada, MeansBeyondWhatAlreadyCoversTheTotalAreRefusedBeforeAnything
     Executa([&](venda::TForPri& tela) {
       ComecaVenda(tela);
       for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      core::WinPdv->Venda.RecebidoPIX = 20;
+      Fecha(tela, "100,00");
+      r += std::to_string(core::WinPdv->Venda.Aberta);
+      ComecaVenda(tela);
+      for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
+      core::WinPdv->Venda.RecebidoCheque = 100;
       core::WinPdv->Venda.RecebidoCartao = 20;
       Fecha(tela, "100,00");
       r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(Impressora().coupon.payments.size());
+      core::WinPdv->Venda.RecebidoCheque = 0;
       core::WinPdv->Venda.RecebidoCartao = 20;
-      Fecha(tela, "40,00");
+      Fecha(tela, "100,00");
       r += std::to_string(core::WinPdv->Venda.Aberta);
     });
     return r;
   });
   EXPECT_EQ(saida, 0) << msg;
-  EXPECT_EQ(msg, "100");
+  EXPECT_EQ(msg, "0100");
   const std::string rolo = Rolo();
-  EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO "), 1) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "DINHEIRO 100,00"), 2) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "PIX 20,00"), 1) << rolo;
   EXPECT_EQ(LinhasComecando(rolo, "CARTAO 20,00"), 1) << rolo;
-  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 1) << rolo;
-  EXPECT_EQ(Conta().L, 1);
+  EXPECT_EQ(LinhasComecando(rolo, "CHEQUE "), 0) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TOTAL "), 2) << rolo;
+  EXPECT_EQ(LinhasComecando(rolo, "TROCO "), 2) << rolo;
+  // The cash after the other means on each coupon.
+  EXPECT_LT(rolo.find("PIX 20,00"), rolo.find("DINHEIRO 100,00")) << rolo;
+  EXPECT_LT(rolo.find("CARTAO 20,00"), rolo.rfind("DINHEIRO 100,00")) << rolo;
+  EXPECT_EQ(Conta().L, 2);
 }
 
 // A shop's process dies at any of its writes, not only its tables': the

@@ -291,12 +291,14 @@ bool TForPri::PagaCupom() {
   for (Currency& v : pagos) falta = falta - (v = v.Round(2));
   if (falta > Currency()) pagos[3] = pagos[3] + falta;
   static const char* const kMeios[kPagamentosECF] = {"Dinheiro", "Cheque", "Cartão", "Convênio", "PIX"};
-  // The means go to the printer in slot order: the total is reached by the
-  // last one, never by an earlier one with later means sent to a coupon
-  // already paid.
+  // The means that give no change go first and the cash last, so the
+  // printer takes what the last payment passes the total by as the change.
+  // The total is reached by the last one, never by an earlier one with later
+  // means sent to a coupon already paid.
+  static constexpr int kOrdem[kPagamentosECF] = {1, 2, 3, 4, 0};
   Currency antes;
-  for (int i = 0; i < kPagamentosECF; ++i) {
-    if (pagos[i] > Currency() && i > 0 && antes >= total) {
+  for (const int i : kOrdem) {
+    if (pagos[i] > Currency() && antes > Currency() && antes >= total) {
       vcl::MessageDlg(std::string("As formas de pagamento antes de ") + kMeios[i] +
                           " já cobrem o total da venda.\r\nRetire o valor em " + kMeios[i] +
                           " ou reduza o das anteriores.",
@@ -371,7 +373,7 @@ bool TForPri::PagaCupom() {
       return false;
     }
   }
-  for (int i = 0; i < kPagamentosECF; ++i) {
+  for (const int i : kOrdem) {
     const Currency resto = pagos[i] - aceito.Pago[i];
     if (resto <= Currency()) continue;
     if (!Fiscal().PagamentoCupomECF(static_cast<PagamentoECF>(i + 1), resto.ToDouble())) {

@@ -98,7 +98,9 @@ class DiaFiscal : public ::testing::Test {
   venda::ImpressoraFiscal& ecf_ = fiscal::Impressora();
 };
 
-std::string Pergunta(rtl::TDateTime dia, bool semCerteza) { return fiscal::TDiaFiscal::PerguntaReducao(dia, semCerteza); }
+std::string Pergunta(rtl::TDateTime dia, bool semCerteza) {
+  return fiscal::TDiaFiscal::PerguntaReducao(dia, semCerteza);
+}
 
 // A Z the printer owes, declined or failed, is offered again at each refusal
 // whose status (or text) says so, and at the next start after a restart,
@@ -166,8 +168,8 @@ TEST_F(DiaFiscal, NoZIsOfferedWhenThePrinterOwesNone) {
     dia.AnotaReducaoDevida(ontem);
     if (!f.dizReducao) op.respostas = {false};
     dia.OfereceReducaoDevida();
-    EXPECT_EQ(op.perguntas, f.dizReducao ? std::vector<std::string>{}
-                                         : std::vector<std::string>{Pergunta(ontem, true)});
+    EXPECT_EQ(op.perguntas,
+              f.dizReducao ? std::vector<std::string>{} : std::vector<std::string>{Pergunta(ontem, true)});
     EXPECT_EQ(dia.ReducaoDevida(), 0);
     EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZDone);
     EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
