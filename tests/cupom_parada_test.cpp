@@ -68,6 +68,7 @@
 #include "platform/vcl/password_edit.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "tests/caixa_teste.h"
+#include "tests/em_filho.h"
 #include "tests/roda_programa.h"
 #include "tools/voz-demo/installer.h"
 
@@ -473,27 +474,12 @@ class CupomParada : public ::testing::Test {
   };
   // Runs `corpo` in a child (a process that has painted cannot fork a GUI
   // child safely: the painter's worker threads are not copied). Its exit
-  // code (1 after a failed check) and the text it returned.
+  // code (1 after a failed check of its own) and the text it returned.
   static std::pair<int, std::string> EmFilho(const std::function<std::string()>& corpo) {
-    int canal[2];
-    EXPECT_EQ(pipe(canal), 0);
-    const pid_t filho = fork();
-    if (filho == 0) {
+    return voz_teste::EmFilho([&] {
       TemporariosDoFilho();
-      close(canal[0]);
-      const std::string msg = corpo();
-      if (write(canal[1], msg.data(), msg.size()) < 0) _exit(3);
-      std::fflush(stdout);
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    close(canal[1]);
-    std::string msg;
-    char b[512];
-    for (ssize_t n; (n = read(canal[0], b, sizeof b)) > 0;) msg.append(b, static_cast<size_t>(n));
-    close(canal[0]);
-    int estado = 0;
-    waitpid(filho, &estado, 0);
-    return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, msg};
+      return corpo();
+    });
   }
 
   // The next start after the stop: what it settles and, when it restores the
