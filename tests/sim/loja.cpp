@@ -133,6 +133,51 @@ int64_t CentavosDoTexto(const std::string& t) {
 // The station: a child process running VOZ, told what to do a line at a time.
 
 rtl::TDateTime relogioBase = 0;
+// The station's simulated printer (in the child).
+std::string impressoraDaEstacao;
+
+// A printer fault the seed put at one step of a sale: armed on the
+// simulated printer just before the step, the printer put right after it
+// (off and out of paper last one step).
+struct FalhaArmada {
+  int tipo = -1;   // Falha, -1 none
+  int antes = -1;  // the item before which it is armed; the item count: the close
+  bool Arma(int passo) {
+    if (tipo < 0 || passo != antes) return false;
+    const std::string& i = impressoraDaEstacao;
+    switch (tipo) {
+      case ImpressoraRecusa:
+        ecfsim::test::FailNext(i, 1, ecfsim::Err::NoPaper);
+        break;
+      case RespostaPerdida:
+        ecfsim::test::LoseAnswers(i, 1);
+        break;
+      case RespostaTruncada:
+        ecfsim::test::CorruptReplies(i, 1);
+        break;
+      case ImpressoraDesligada:
+        ecfsim::test::SetOffline(i, true);
+        break;
+      case SemPapel:
+        ecfsim::test::SetPaper(i, ecfsim::Paper::Out);
+        break;
+      case Reinicio:
+        raise(SIGKILL);  // the station stopped between two keys
+        return false;
+      default:
+        return false;
+    }
+    return true;
+  }
+  void Conserta() {
+    const std::string& i = impressoraDaEstacao;
+    if (tipo == ImpressoraDesligada) ecfsim::test::SetOffline(i, false);
+    if (tipo == SemPapel) ecfsim::test::SetPaper(i, ecfsim::Paper::Ok);
+    if (tipo == ImpressoraRecusa) ecfsim::test::FailNext(i, 0, ecfsim::Err::NoPaper);
+    if (tipo == RespostaPerdida) ecfsim::test::LoseAnswers(i, 0);
+    if (tipo == RespostaTruncada) ecfsim::test::CorruptReplies(i, 0);
+  }
+};
 std::chrono::steady_clock::time_point relogioPartida;
 
 // The cashier's answers: Yes to every question but leaving VOZ; the Z as
@@ -180,7 +225,7 @@ struct Pagamento {
 struct Venda {
   std::string fim = "nenhuma";  // fechada, abandonada, aberta
   int64_t devido = 0, dinheiro = 0, pix = 0, troco = 0, aPrazo = 0;
-  int linhas = 0, cancelados = 0, condicao = 1;
+  int linhas = 0, cancelados = 0, condicao = 1, falha = -1;
   std::string painel;  // the payment dialog's total, received and change
 };
 
@@ -192,16 +237,26 @@ class Estacao {
     std::istringstream in(linha);
     std::string op;
     in >> op;
+    if (op == "retoma") return FechaRestaurada();
     if (op == "venda") {
       uint64_t s = 0;
-      in >> s >> caixa.aceitaZ;
-      return Vende(s);
+      FalhaArmada f;
+      in >> s >> caixa.aceitaZ >> f.tipo >> f.antes;
+      return Vende(s, f);
     }
     return "?";
   }
 
+  // A sale the start restored, closed as it stands in cash.
+  std::string FechaRestaurada() {
+    if (!core::WinPdv->Venda.Aberta) return "nenhuma";
+    Venda v;
+    Fecha(v, Pagamento{}, Centavos(venda::TotalVenda()), true);
+    return Resposta(v);
+  }
+
  private:
-  std::string Vende(uint64_t semente) {
+  std::string Vende(uint64_t semente, FalhaArmada falha) {
     Sorte r(semente);
     Venda v;
     const int faixa = r.Ate(100);
@@ -210,11 +265,15 @@ class Estacao {
     Digita(tela.Ed_Vend, "1");
     Digita(tela.Ed_Cond, std::to_string(v.condicao));
     Digita(tela.Ed_Cli, "4");
+    falha.antes = std::min(falha.antes, itens);
+    if (falha.tipo >= 0) v.falha = falha.tipo;
     for (int i = 0; i < itens; ++i) {
       const Produto& p = mundo.produtos[static_cast<size_t>(r.Ate(static_cast<int>(mundo.produtos.size())))];
       std::string qtd =
           p.pesado ? "0," + std::to_string(100 + r.Ate(900)) : std::to_string(1 + (r.Chance(20) ? r.Ate(3) : 0));
+      const bool armada = falha.Arma(i);
       venda_test::VendeItem(tela, r.Chance(50) ? p.barras : p.codigo, qtd);
+      if (armada) falha.Conserta();
     }
     v.linhas = tela.LinhasItens();
     // Lines cancelled at the desk.
@@ -264,9 +323,23 @@ class Estacao {
         pg.dinheiro = devido;
       }
     }
+    const bool armada = falha.Arma(itens);
+    Fecha(v, pg, total, false, armada ? &falha : nullptr);
+    return Resposta(v);
+  }
+
+  // The close with `pg`; refused, the printer put right and tried again in
+  // cash as the sale stands; still open, abandoned.
+  void Fecha(Venda& v, Pagamento pg, int64_t total, bool restaurada, FalhaArmada* falha = nullptr) {
     std::string painel;
-    for (int tentativa = 0; tentativa < 2 && core::WinPdv->Venda.Aberta; ++tentativa) {
-      if (tentativa == 1) pg = Pagamento{0, 0, v.condicao == 1 ? total : 0, 0};  // as it stands, in cash
+    for (int tentativa = 0; tentativa < 3 && core::WinPdv->Venda.Aberta; ++tentativa) {
+      if (tentativa > 0) {
+        if (falha) falha->Conserta();
+        Digita(tela.Ed_Codigo, "");
+        total = Centavos(venda::TotalVenda());
+        pg = Pagamento{0, 0, v.condicao == 1 ? total : 0, 0};  // as it stands, in cash
+      }
+      if (restaurada) pg.dinheiro = total;
       venda_test::NoPagamento pagamento([&](venda::TForPagto& p) {
         if (pg.desconto || pg.acrescimo) {
           p.sgParcelas->setCurrentCell(0, venda::TForPagto::cVencimento);
@@ -293,19 +366,19 @@ class Estacao {
         v.aPrazo = std::max<int64_t>(0, v.devido - pago);
         v.fim = "fechada";
         v.painel = painel;
-        return Resposta(v);
+        return;
       }
-      Digita(tela.Ed_Codigo, "");
     }
+    if (falha) falha->Conserta();
     QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
     v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
-    return Resposta(v);
   }
 
   std::string Resposta(const Venda& v) {
     std::ostringstream o;
     o << v.fim << ' ' << v.devido << ' ' << v.dinheiro << ' ' << v.pix << ' ' << v.troco << ' ' << v.aPrazo << ' '
-      << v.linhas << ' ' << v.cancelados << ' ' << v.condicao << ' ' << (v.painel.empty() ? "-" : v.painel);
+      << v.linhas << ' ' << v.cancelados << ' ' << v.condicao << ' ' << v.falha << ' '
+      << (v.painel.empty() ? "-" : v.painel);
     std::string s = o.str();
     for (char& c : s)
       if (c == '\n' || c == ' ') c = c == '\n' ? '_' : c;
@@ -318,7 +391,8 @@ class Estacao {
 
 // The station's run: VOZ started on its program folder, then each line of
 // `entrada` an operation, its answer a line on `saida`, until "sair".
-[[noreturn]] void RodaEstacao(int estacao, int entrada, int saida) {
+[[noreturn]] void RodaEstacao(int estacao, const std::string& impressora, int entrada, int saida) {
+  impressoraDaEstacao = impressora;
   setenv("TMPDIR", (mundo.base + "/tmp").c_str(), 1);
   FILE* in = fdopen(entrada, "r");
   FILE* out = fdopen(saida, "w");
@@ -429,6 +503,14 @@ struct Processo {
     Fecha();
     return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   }
+  // Stopped (SIGKILL) where the seed put the stop: waited for.
+  bool Morreu() {
+    int estado = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &estado, WNOHANG) != pid; ++i) usleep(20000);
+    if (!WIFSIGNALED(estado) || WTERMSIG(estado) != SIGKILL) return false;
+    Fecha();
+    return true;
+  }
   void Mata() {
     if (!Vivo()) return;
     kill(pid, SIGKILL);
@@ -446,14 +528,14 @@ struct Processo {
   }
 };
 
-Processo Inicia(int estacao, rtl::TDateTime agora) {
+Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora) {
   int ida[2], volta[2];
   if (pipe(ida) != 0 || pipe(volta) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(ida[1]);
     close(volta[0]);
-    RodaEstacao(estacao, ida[0], volta[1]);
+    RodaEstacao(estacao, impressora, ida[0], volta[1]);
   }
   close(ida[0]);
   close(volta[1]);
@@ -589,7 +671,15 @@ class DiaDeLoja {
       if (o_.operacoes >= 0 && resumo_.operacoes >= o_.operacoes) break;
       EstacaoDoDia& e = estacoes_[static_cast<size_t>(sorte_.Ate(static_cast<int>(estacoes_.size())))];
       agora_ += (1 + sorte_.Ate(4)) / 1440.0;
-      Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + (sorte_.Chance(70) ? "1" : "0"));
+      if (o_.falhasImpressora && sorte_.Chance(3)) {
+        if (!Reinicia(e, false)) break;
+        continue;
+      }
+      std::string falha = " -1 -1";
+      if (o_.falhasImpressora && sorte_.Chance(25))
+        falha = " " + std::to_string(sorte_.Ate(NumFalhas)) + " " +
+                std::to_string(sorte_.Chance(40) ? 1000 : sorte_.Ate(6));
+      Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + (sorte_.Chance(70) ? "1" : "0") + falha);
     }
     for (auto& e : estacoes_) {
       const int saida = e.processo.Termina();
@@ -634,7 +724,7 @@ class DiaDeLoja {
 
   bool Inicia(EstacaoDoDia& e) {
     Relogios(e);
-    e.processo = loja::Inicia(e.numero, agora_);
+    e.processo = loja::Inicia(e.numero, e.familia.simulador, agora_);
     const auto l = e.processo.Linha(60);
     if (!l || l->rfind("pronta", 0) != 0) {
       Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero),
@@ -643,7 +733,24 @@ class DiaDeLoja {
       return false;
     }
     if (o_.registro) o_.registro("estação " + std::to_string(e.numero) + " " + *l);
-    return true;
+    // A sale the start restored is closed before anything else.
+    Operacao(e, "retoma");
+    return !resumo_.quebra;
+  }
+
+  // The station ended and started again: by its operator, or after it was
+  // stopped.
+  bool Reinicia(EstacaoDoDia& e, bool parada) {
+    ++resumo_.reinicios;
+    if (!parada) {
+      const int saida = e.processo.Termina();
+      if (saida != 0) {
+        Anota(resumo_.operacoes, "estação " + std::to_string(e.numero) + " saiu",
+              "a estação termina com código " + std::to_string(saida));
+        return false;
+      }
+    }
+    return Inicia(e);
   }
 
   void Operacao(EstacaoDoDia& e, const std::string& op) {
@@ -656,12 +763,20 @@ class DiaDeLoja {
     const auto l = e.processo.Linha(60);
     if (o_.registro) o_.registro(std::to_string(n) + " " + descricao + " -> " + (l ? *l : "(nada)"));
     if (!l) {
+      if (e.processo.Morreu()) {
+        ++resumo_.falhas[Reinicio];
+        if (o_.registro) o_.registro("  parada; reinício");
+        Reinicia(e, true);
+        return;
+      }
       e.processo.Mata();
       return Anota(n, descricao, "nenhuma estação parada: a estação não respondeu");
     }
     std::istringstream in(*l);
     Venda v;
-    in >> v.fim >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao;
+    in >> v.fim >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao >>
+        v.falha;
+    if (v.falha >= 0 && v.falha != Reinicio) ++resumo_.falhas[v.falha];
     if (v.fim == "aberta")
       return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
     if (v.fim == "fechada") {

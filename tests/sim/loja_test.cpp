@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "pdv/core/tests/fixture.h"
@@ -23,23 +24,24 @@ class Loja : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete base_; }
 
-  // One seed's day; its break, shrunk to its shortest failing prefix, fails the test.
-  static void Roda(uint64_t semente, const loja::Opcoes& o, loja::Resumo* soma = nullptr) {
-    const loja::Resumo r = loja::Dia(semente, o);
-    if (soma) {
-      soma->operacoes += r.operacoes;
-      soma->vendas += r.vendas;
-      for (int f = 0; f < loja::NumFalhas; ++f) soma->falhas[f] += r.falhas[f];
-    }
-    if (!r.quebra) return;
-    const loja::Quebra q = loja::Encolhe(semente, o, *r.quebra);
-    ADD_FAILURE() << "VOZ_SIM_SEED=" << semente << " quebrou na operação " << q.operacao << " (" << q.descricao
-                  << "): " << q.invariante;
-  }
-
   static core_test::Instalacao* base_;
 };
 core_test::Instalacao* Loja::base_ = nullptr;
+
+// One seed's day; its break, shrunk to its shortest failing prefix, fails the test.
+void LojaRoda(uint64_t semente, const loja::Opcoes& o, loja::Resumo* soma) {
+  const loja::Resumo r = loja::Dia(semente, o);
+  if (soma) {
+    soma->operacoes += r.operacoes;
+    soma->vendas += r.vendas;
+    soma->reinicios += r.reinicios;
+    for (int f = 0; f < loja::NumFalhas; ++f) soma->falhas[f] += r.falhas[f];
+  }
+  if (!r.quebra) return;
+  const loja::Quebra q = loja::Encolhe(semente, o, *r.quebra);
+  ADD_FAILURE() << "VOZ_SIM_SEED=" << semente << " quebrou na operação " << q.operacao << " (" << q.descricao
+                << "): " << q.invariante;
+}
 
 uint64_t Ambiente(const char* nome, uint64_t padrao) {
   const char* v = std::getenv(nome);
@@ -48,17 +50,13 @@ uint64_t Ambiente(const char* nome, uint64_t padrao) {
 
 void Mostra(const std::string& s) { std::printf("  %s\n", s.c_str()); }
 
-// One station selling through the day on a printer family the seed draws:
-// each sale's coupon is its recorded order, the money balances, the books
-// match the drawer, the receivables and the stock.
-TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
-  loja::Opcoes o;
-  o.estacoes = 1;
-  o.vendas = 24;
+// The seeds of the default run, a replay of VOZ_SIM_SEED, or the long run's
+// days (VOZ_SIM_DIAS, or 2000 in the long run) and the endless one.
+void RodaSementes(loja::Opcoes o, std::initializer_list<uint64_t> padrao) {
   if (const char* s = std::getenv("VOZ_SIM_SEED")) {
     o.operacoes = static_cast<long>(Ambiente("VOZ_SIM_OPS", static_cast<uint64_t>(-1)));
     o.registro = Mostra;
-    return Roda(std::strtoull(s, nullptr, 10), o);
+    return LojaRoda(std::strtoull(s, nullptr, 10), o, nullptr);
   }
   const bool longo = std::getenv("VOZ_SWEEP_WHOLE") != nullptr;
   const uint64_t dias = Ambiente("VOZ_SIM_DIAS", longo ? 2000 : 0);
@@ -66,17 +64,41 @@ TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
   loja::Resumo soma;
   const auto partida = std::chrono::steady_clock::now();
   if (dias == 0 && !sempre) {
-    for (uint64_t semente : {1u, 2u, 3u}) Roda(semente, o, &soma);
+    for (uint64_t semente : padrao) LojaRoda(semente, o, &soma);
     return;
   }
   const uint64_t desde = Ambiente("VOZ_SIM_DESDE", 1000);
   for (uint64_t d = 0; sempre || d < dias; ++d) {
-    Roda(desde + d, o, &soma);
+    LojaRoda(desde + d, o, &soma);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - partida).count();
-    if (sempre || (d + 1) % 50 == 0)
-      std::printf("%llu dias de loja, %ld vendas, %.2f dias/s\n", static_cast<unsigned long long>(d + 1), soma.vendas,
-                  (d + 1) / s);
+    if (sempre || (d + 1) % 50 == 0 || d + 1 == dias) {
+      std::printf("%llu dias de loja, %ld operações, %ld vendas, %ld reinícios, %.2f dias/s; falhas:",
+                  static_cast<unsigned long long>(d + 1), soma.operacoes, soma.vendas, soma.reinicios, (d + 1) / s);
+      for (int f = 0; f < loja::NumFalhas; ++f) std::printf(" %s %ld", loja::NomeFalha(f), soma.falhas[f]);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
   }
+}
+
+// One station selling through the day on a printer family the seed draws:
+// each sale's coupon is its recorded order, the money balances, the books
+// match the drawer, the receivables and the stock.
+TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
+  loja::Opcoes o;
+  o.vendas = 24;
+  RodaSementes(o, {1, 2, 3});
+}
+
+// The same with the printer refusing a step, losing or garbling its answer
+// after acting, switched off or out of paper for a step, and the station
+// stopped between two keys or left and started again: after each, the
+// restart the program needs, and the books hold.
+TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) {
+  loja::Opcoes o;
+  o.vendas = 24;
+  o.falhasImpressora = true;
+  RodaSementes(o, {11, 12, 13});
 }
 
 }  // namespace
