@@ -45,8 +45,12 @@ void StatusNoLogin(const std::string& texto) {
   static std::chrono::steady_clock::time_point pintado;
   if (!ForApr) return;
   const bool comeca = ForApr->Barra->text().isEmpty();
+  const bool pinta = StatusNaVez(pintado, comeca || texto.empty());
+  // A label's text is laid out as it is set: a run's texts that are never
+  // painted (a transfer's one per item) cost nothing.
+  if (!pinta && StatusNuncaVisto(texto)) return;
   ForApr->Barra->setText(QString::fromUtf8(texto.c_str()));
-  if (StatusNaVez(pintado, comeca || texto.empty())) ForApr->Barra->repaint();
+  if (pinta) ForApr->Barra->repaint();
 }
 
 // The login's message filter: F1 to F12 do nothing while it is in force.

@@ -31,6 +31,8 @@ bool StatusNaVez(std::chrono::steady_clock::time_point& ultima, bool sempre) {
   return true;
 }
 
+bool StatusNuncaVisto(const std::string& texto) { return trabalhos > 0 && !texto.empty(); }
+
 const std::string& UltimoStatus() { return ultimo; }
 
 void MostraStatus(const std::string& texto) {

@@ -15,6 +15,9 @@ constexpr std::chrono::milliseconds kIntervaloStatus{100};
 // kIntervaloStatus since the last one due (whose time `ultima` keeps), or
 // `sempre` outside a run of work (TTrabalhoStatus).
 bool StatusNaVez(std::chrono::steady_clock::time_point& ultima, bool sempre);
+// Whether a text not due now is never seen: inside a run of work, which ends
+// with the empty one, any but the empty text.
+bool StatusNuncaVisto(const std::string& texto);
 
 // The text goes to Ganchos.MostraStatusLogin, else to MostraStatusTelaVenda.
 void MostraStatus(const std::string& texto);

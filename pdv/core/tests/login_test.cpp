@@ -327,6 +327,28 @@ TEST_F(Login, ARunOfWorkThatClearsTheLineAtEachStepPaintsItAFewTimesASecond) {
   EXPECT_EQ(form->Barra->text().toStdString(), "");
 }
 
+// Inside a run of work a text the bar does not paint never reaches it (a
+// label lays its text out as it is set, a transfer shows one per item): the
+// bar keeps what it shows until a text is due, then shows that one.
+TEST_F(Login, ARunOfWorkSetsTheBarOnlyToTheTextsItPaints) {
+  form->show();
+  vcl::ProcessMessages();
+  MostraStatus("");
+  {
+    TTrabalhoStatus trabalho;
+    const auto inicio = std::chrono::steady_clock::now();
+    MostraStatus("Abrindo Tabela 1");
+    EXPECT_EQ(UltimoStatus(), "Abrindo Tabela 1");
+    if (std::chrono::steady_clock::now() - inicio < kIntervaloStatus) {
+      EXPECT_EQ(form->Barra->text().toStdString(), "") << "not due, not set";
+    }
+    std::this_thread::sleep_for(kIntervaloStatus);
+    MostraStatus("Repassando Pedido 1");
+    EXPECT_EQ(form->Barra->text().toStdString(), "Repassando Pedido 1") << "due: set and painted";
+  }
+  EXPECT_EQ(form->Barra->text().toStdString(), "");
+}
+
 TEST_F(Login, ThePasswordShowsStarsAndIsTypedWholeEachTimeItIsEntered) {
   QLineEdit* senha = form->Ed_Senha;
   EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
