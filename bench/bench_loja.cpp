@@ -1,0 +1,44 @@
+// Shop-days per second: a day of the seeded shop simulation (tests/sim), one
+// station selling on its simulated printer with printer faults and restarts,
+// the books checked after every operation, against fdatasync.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/ratio_reporter.h"
+#include "pdv/core/tests/fixture.h"
+#include "platform/vcl/application.h"
+#include "tests/sim/loja.h"
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vcl::Application app(argc, argv);
+  core_test::Instalacao base;
+  loja::Prepara(base.dir.path());
+  const int fd = ::open((base.dir.path() + "/yardstick").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  loja::Opcoes o;
+  o.vendas = 24;
+  o.falhasImpressora = true;
+  uint64_t semente = 500;
+  long vendas = 0, dias = 0;
+  const voz_bench::Pair dia = voz_bench::Alternate(
+      voz_bench::Rounds(3),
+      [&] {
+        voz_bench::Stopwatch w;
+        const loja::Resumo r = loja::Dia(semente++, o);
+        vendas += r.vendas;
+        ++dias;
+        return r.quebra ? -1 : w.ns();
+      },
+      [&] { return voz_bench::SyncNs(fd, 5); });
+  ::close(fd);
+  voz_bench::Row("shop-day of the simulation: 1 station, about 24 sales, printer faults and restarts / fdatasync", dia,
+                 "");
+  std::printf("shop-days per second: %.3f (%ld sales in %ld days)\n", dia.project_ns > 0 ? 1e9 / dia.project_ns : 0.0,
+              vendas, dias);
+  return 0;
+}
