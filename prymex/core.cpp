@@ -136,3 +136,11 @@ bool CopyFile(const std::string& from, const std::string& to) {
 void* Simbolo(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 
 }  // namespace prymex
+
+extern "C" void prymexLigaHospedeiro(PrymexCaixa caixa, const char* pastaTrabalho) {
+  if (caixa)
+    prymex::SetMessageHook([caixa](prymex::MessageKind k, const std::string& texto) { caixa(k, texto.c_str()); });
+  else
+    prymex::SetMessageHook(nullptr);
+  if (pastaTrabalho) prymex::SetWorkFolder(pastaTrabalho);
+}

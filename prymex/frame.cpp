@@ -80,13 +80,12 @@ std::string TextoDoErro() {
   // The library's own refusal of an item rate reads the same on every family.
   if (s.lastError == kRateMissing) return Cp(kCommonMessages[static_cast<int>(Mensagem::AliquotaInvalida)]);
   if (!HasModel()) {
-    // With no model there is no row to look the code up in: the code is said plainly.
-    return Cp(s.lastError == 0 ? "Sem erro" : ErroNaoDocumentado(s.lastError));
+    // With no model there is no row to look the code up in: any code is undocumented.
+    return Cp(s.lastError == 0 ? "Sem erro" : ErroNaoDocumentado());
   }
   if (auto op = Drv().textoDoErro) return op();
   const int pos = posicaoCodigo(s.lastError, NativeRow(s.model), kCommonCount - 1);
-  if (pos < 0 && s.lastError != 0) return Cp(ErroNaoDocumentado(s.lastError));
-  return Cp(kCommonMessages[pos < 0 ? static_cast<int>(Mensagem::NaoDocumentado) : pos]);
+  return Cp(pos < 0 ? ErroNaoDocumentado() : kCommonMessages[pos]);
 }
 }  // namespace prymex
 

@@ -210,6 +210,6 @@ std::string MensagemUrano(int code) {
   return "";
 }
 
-std::string ErroNaoDocumentado(int code) { return "Erro " + std::to_string(code) + " da impressora fiscal"; }
+std::string ErroNaoDocumentado() { return kCommonMessages[static_cast<int>(Mensagem::NaoDocumentado)]; }
 
 }  // namespace prymex

@@ -87,7 +87,8 @@ int16_t NativeCode(int model, Mensagem mensagem);
 // Urano text of a code, "" when the table has none. UTF-8.
 std::string MensagemUrano(int code);
 
-// A code the family's documents leave out, said plainly (UTF-8).
-std::string ErroNaoDocumentado(int code);
+// A code the family's documents leave out: common message 0 (UTF-8). The caller shows the code
+// beside it, and the host reads the cause from the printer's status.
+std::string ErroNaoDocumentado();
 
 }  // namespace prymex

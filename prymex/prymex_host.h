@@ -1,6 +1,7 @@
 #pragma once
 // What a host program sets up in the fiscal printer library besides its 53
-// C exports. C++ (same toolchain on both sides), not part of the C interface.
+// C exports: C++ for the library's own tests, and one C entry for a host that
+// loads it at run time (prymexLigaHospedeiro).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -31,3 +32,22 @@ void SetCommandLimits(std::chrono::milliseconds readings, std::chrono::milliseco
 std::string ProgramFolder();
 
 }  // namespace prymex
+
+// The message box a host gives the library: kind and UTF-8 text.
+using PrymexCaixa = void (*)(prymex::MessageKind kind, const char* utf8Text);
+
+extern "C" {
+// A host that loads the library at run time binds its side here, found by its C name: the box the
+// library's messages go to, and the work folder (null keeps the default). Declared once for both
+// sides, so a change of either is a compile error and not a null pointer found at run time.
+void prymexLigaHospedeiro(PrymexCaixa caixa, const char* pastaTrabalho);
+
+// The library's file version, product version and description (UTF-8), as its version resource
+// gave them; the same texts are in the file's section .prymex.versao.
+struct PrymexVersao {
+  const char* versaoArquivo;
+  const char* versaoProduto;
+  const char* descricao;
+};
+const PrymexVersao* prymexVersao();
+}

@@ -103,22 +103,18 @@ std::string PastaFiscal() {
   return std::filesystem::current_path(ec).string();
 }
 
-// Host hooks live in the library's C++ side; the same toolchain builds both.
+// The library's host side, one C entry declared for both (prymex_host.h): its
+// boxes become VOZ's dialogs, and its work folder is VOZ's. A stand-in library
+// without it keeps its messages on standard error.
 void LigaHospedeiro() {
-  using Gancho = void (*)(prymex::MessageHook);
-  using Pasta = void (*)(const std::string&);
-  auto gancho = reinterpret_cast<Gancho>(
-      dlsym(modulo,
-            "_ZN6prymex14SetMessageHookESt8functionIFvNS_11MessageKindERKNSt7__cxx1112basic_stringIcSt11char_"
-            "traitsIcESaIcEEEEE"));
-  auto pasta = reinterpret_cast<Pasta>(
-      dlsym(modulo, "_ZN6prymex13SetWorkFolderERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
-  if (gancho)
-    gancho([](prymex::MessageKind k, const std::string& texto) {
-      vcl::MessageDlg(texto, k == prymex::MessageKind::Error ? vcl::DlgType::Error : vcl::DlgType::Information,
-                      vcl::DlgButtons::OK);
-    });
-  if (pasta) pasta(pastaTrabalho);
+  auto liga = reinterpret_cast<decltype(&prymexLigaHospedeiro)>(dlsym(modulo, "prymexLigaHospedeiro"));
+  if (!liga) return;
+  liga(
+      [](prymex::MessageKind k, const char* texto) {
+        vcl::MessageDlg(texto, k == prymex::MessageKind::Error ? vcl::DlgType::Error : vcl::DlgType::Information,
+                        vcl::DlgButtons::OK);
+      },
+      pastaTrabalho.c_str());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ using ecfsim::Err;
 namespace {
 
 constexpr int kAnyCode = INT_MIN;  // the family has no fixed code for it
-// A code the family's documents leave out is said plainly, with its number.
-constexpr const char* kPlainly = "(plainly)";
+// A code the family's documents leave out: the common text, the code beside it for the caller.
+constexpr const char* kNaoDocumentado = "Erro não documentado";
 const char kRate[] = "Caracter inválido ou não encontrado na tabela de Tributações Reservada";
 
 enum class Fault { Refuse, PaperOut, NoAnswer };
@@ -34,25 +34,25 @@ const ErrorCase kErrors[] = {
      "Função não permitida durante operação Fiscal ou Não Fiscal"},
     {"NCR_II", "ECFDLL32", Fault::PaperOut, Err::None, 34, "Fim do Papel"},
     {"NCR_II", "ECFDLL32", Fault::NoAnswer, Err::None, -1, "Impressora não responde"},
-    {"BEMATECH_II", "MP20FI32", Fault::Refuse, Err::ZPending, kAnyCode, kPlainly},
-    {"BEMATECH_II", "MP20FI32", Fault::PaperOut, Err::None, kAnyCode, kPlainly},
-    {"BEMATECH_II", "MP20FI32", Fault::NoAnswer, Err::None, kAnyCode, kPlainly},
+    {"BEMATECH_II", "MP20FI32", Fault::Refuse, Err::ZPending, kAnyCode, kNaoDocumentado},
+    {"BEMATECH_II", "MP20FI32", Fault::PaperOut, Err::None, kAnyCode, kNaoDocumentado},
+    {"BEMATECH_II", "MP20FI32", Fault::NoAnswer, Err::None, kAnyCode, kNaoDocumentado},
     {"SWEDA", "SERSWEDA", Fault::Refuse, Err::ZPending, 2, "Necessita Redução Z"},
     {"SWEDA", "SERSWEDA", Fault::PaperOut, Err::None, 1, "Erro na impressora. Verifique status"},
     {"SWEDA", "SERSWEDA", Fault::NoAnswer, Err::None, 2, ""},
     {"SCHALTER_3.0", "DLL32PHI", Fault::Refuse, Err::ZPending, 113, "Necessita Redução Z"},
     {"SCHALTER_3.0", "DLL32PHI", Fault::PaperOut, Err::None, 81, "Fim do Papel"},
     {"SCHALTER_3.0", "DLL32PHI", Fault::NoAnswer, Err::None, 4, "Impressora não responde"},
-    {"ELGIN", "ECF32M", Fault::Refuse, Err::ZPending, kAnyCode, kPlainly},
-    {"ELGIN", "ECF32M", Fault::NoAnswer, Err::None, kAnyCode, kPlainly},
+    {"ELGIN", "ECF32M", Fault::Refuse, Err::ZPending, kAnyCode, kNaoDocumentado},
+    {"ELGIN", "ECF32M", Fault::NoAnswer, Err::None, kAnyCode, kNaoDocumentado},
     {"ZANTHUS_IZ-10", "ZAPIF", Fault::Refuse, Err::ZPending, 16, "Necessita Redução Z"},
     {"ZANTHUS_IZ-10", "ZAPIF", Fault::PaperOut, Err::None, 11, "Fim do Papel"},
     {"ZANTHUS_IZ-10", "ZAPIF", Fault::NoAnswer, Err::None, 12, "Impressora não responde"},
     {"URANO", "DLLLOG32", Fault::Refuse, Err::ZAlreadyDone, 205, "Dia fechado"},
     {"URANO", "DLLLOG32", Fault::PaperOut, Err::None, 111, "Sem papel"},
     {"URANO", "DLLLOG32", Fault::NoAnswer, Err::None, 8, "Impressora fora de linha, desligada ou desconectada."},
-    {"CORISCO", "ECFCOM32", Fault::Refuse, Err::ZPending, kAnyCode, kPlainly},
-    {"ITAUTEC", "ECF4000", Fault::Refuse, Err::ZPending, kAnyCode, kPlainly},
+    {"CORISCO", "ECFCOM32", Fault::Refuse, Err::ZPending, kAnyCode, kNaoDocumentado},
+    {"ITAUTEC", "ECF4000", Fault::Refuse, Err::ZPending, kAnyCode, kNaoDocumentado},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.model << " " << ecfsim::ErrName(c.kind); }
@@ -78,11 +78,7 @@ TEST_P(Errors, CodeAndText) {
     EXPECT_NE(codigoUltimoErro(), 0);
   else
     EXPECT_EQ(codigoUltimoErro(), c.code);
-  if (c.text != kPlainly) {
-    EXPECT_EQ(ErrorText(), c.text);
-  } else {
-    EXPECT_EQ(ErrorText(), "Erro " + std::to_string(codigoUltimoErro()) + " da impressora fiscal");
-  }
+  EXPECT_EQ(ErrorText(), c.text);
   EXPECT_EQ(ecfsim::test::ReadState(c.printer).doc, ecfsim::Doc::None);
 }
 

@@ -98,7 +98,7 @@ TEST(LastError, TextPerFamily) {
     const char* text;
   } cases[] = {
       {"BEMATECH_II", 0, "Sem erro"},
-      {"BEMATECH_II", 5, "Erro 5 da impressora fiscal"},
+      {"BEMATECH_II", 5, "Erro não documentado"},
       {"BEMATECH_II", 32766, "Caracter inválido ou não encontrado na tabela de Tributações Reservada"},
       {"NCR_I", -1, "Impressora não responde"},
       {"NCR_II", 92, "Necessita Redução Z"},
@@ -107,11 +107,11 @@ TEST(LastError, TextPerFamily) {
       {"YANCO", 54, "Função não permitida no presente estado do Módulo Fiscal"},
       {"ZANTHUS_QZ1000", 12, "Impressora não responde"},
       {"URANO", 205, "Dia fechado"},
-      {"URANO", 130, "Erro 130 da impressora fiscal"},
+      {"URANO", 130, "Erro não documentado"},
       // A code past the table's is not its low byte's message.
-      {"URANO", 0x100 + 111, "Erro 367 da impressora fiscal"},
-      {"URANO", 256, "Erro 256 da impressora fiscal"},
-      {"URANO", -256, "Erro -256 da impressora fiscal"},
+      {"URANO", 0x100 + 111, "Erro não documentado"},
+      {"URANO", 256, "Erro não documentado"},
+      {"URANO", -256, "Erro não documentado"},
       {"ELGIN", 0, "Erro não documentado"},
       {"ELGIN", 32765, "Função não disponível na DLL"},
   };
@@ -120,9 +120,8 @@ TEST(LastError, TextPerFamily) {
     St().lastError = static_cast<int16_t>(c.code);
     EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), c.text) << c.model << " " << c.code;
   }
-  // With no model there is no row: the code is said plainly.
-  for (const auto& [code, text] :
-       {std::pair<int16_t, const char*>{0, "Sem erro"}, {115, "Erro 115 da impressora fiscal"}}) {
+  // With no model there is no row: any code but 0 is undocumented.
+  for (const auto& [code, text] : {std::pair<int16_t, const char*>{0, "Sem erro"}, {115, "Erro não documentado"}}) {
     ReiniciaEstado();
     St().lastError = code;
     EXPECT_EQ(rtl::Cp1252ToUtf8(obtemErro()), text) << code;

@@ -15,13 +15,13 @@ struct DayCase {
   const char* model;
   const char* printer;
   int zDoneCode;           // INT_MIN: the family has no fixed code
-  const char* zDoneText;   // nullptr: the family's own text; "": the code said plainly
+  const char* zDoneText;   // nullptr: the family's own text
   bool memoryFile = true;  // reads the fiscal memory into memory.fis
 };
 
 const DayCase kDays[] = {
     {"NCR_II", "ECFDLL32", 57, "Não é permitido o Reinicio do Dia após Redução Z"},
-    {"BEMATECH_II", "MP20FI32", INT_MIN, ""},
+    {"BEMATECH_II", "MP20FI32", INT_MIN, "Erro não documentado"},
     {"SWEDA", "SERSWEDA", 2, "Não é permitido o Reinicio do Dia após Redução Z", false},
     // 114 stands twice in the Schalter row; the first place wins.
     {"SCHALTER_3.0", "DLL32PHI", 114, "Inicialização incompleta"},
@@ -69,10 +69,8 @@ TEST_P(Day, XThenZThenRefusals) {
     EXPECT_EQ(codigoUltimoErro(), c.zDoneCode);
   else
     EXPECT_NE(codigoUltimoErro(), 0);
-  if (c.zDoneText && *c.zDoneText) {
+  if (c.zDoneText) {
     EXPECT_EQ(ErrorText(), c.zDoneText);
-  } else if (c.zDoneText) {
-    EXPECT_EQ(ErrorText(), "Erro " + std::to_string(codigoUltimoErro()) + " da impressora fiscal");
   }
   abreCupomFiscal();
   EXPECT_NE(codigoUltimoErro(), 0);

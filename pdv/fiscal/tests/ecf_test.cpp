@@ -161,6 +161,8 @@ TEST_F(Ecf, ALibraryWithoutTruncarArredondarIsRefusedAndFreed) {
   EXPECT_TRUE(fiscal::Ligada());
 }
 
+// The library's boxes go through its host entry to VOZ's dialogs, with their
+// text and kind, never to standard error.
 TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
   ScriptedDialogs dlg;
   ASSERT_TRUE(fiscal::CarregaECF());
@@ -169,7 +171,8 @@ TEST_F(Ecf, LibraryBoxesReachTheDialogs) {
   dlg.expect(ModalResult::OK);
   EXPECT_FALSE(ecf_.InicializaECF(true));
   ASSERT_EQ(dlg.calls().size(), 1u);
-  EXPECT_NE(dlg.calls()[0].text.find("mpressora"), std::string::npos) << dlg.calls()[0].text;
+  EXPECT_EQ(dlg.calls()[0].text, "Impressora não suportada.");
+  EXPECT_EQ(dlg.calls()[0].type, vcl::DlgType::Error);
 }
 
 // Until the till's opening row exists every activation is a first start:

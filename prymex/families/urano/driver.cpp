@@ -149,11 +149,10 @@ void DefinePorta(uint8_t porta) { CallE(urano::Fn().ecf_InicializaDLL, SText("CO
 
 void FechaPorta() { CallE(urano::Fn().ecf_FinalizaDLL); }
 
-// Urano's own table of texts; a code it does not have is said plainly.
+// Urano's own table of texts; a code it does not have is undocumented.
 std::string TextoDaTabela() {
   const std::string t = MensagemUrano(St().lastError);
-  if (t.empty() && St().lastError != 0) return Cp(ErroNaoDocumentado(St().lastError));
-  return Cp(t.empty() ? kCommonMessages[0] : t);
+  return Cp(t.empty() ? ErroNaoDocumentado() : t);
 }
 
 // A register read into an answer area.
