@@ -22,13 +22,16 @@
 //   the window around the first page (toolbar, scroll area: the same at any
 //   size) against that window over a page laid out before    goal: within 1.5x
 //   and its max RSS                                           goal: under 300 MB
+//   the first page shown after the click on "Visualizar" (query, order and
+//   preview, as the user waits), at 1 000 000 customers       goal: within 1 s
 // The default run keeps the table within minutes: the Ficha times 5 000
 // cards and its memory grows from 5 000 to 20 000; the preview at 100 000
 // customers. The long mode (VOZ_BENCH_LONG=1) times the Ficha at 100 000
 // cards, sets its memory at 1 000 000 against 100 000 (an hour) and previews
-// 1 000 000 customers too. VOZ_BENCH_ROWS changes the count of the Normal
-// and its preview. The Ficha's customer tables are made once and kept in
-// VOZ_BENCH_CACHE, keyed by size.
+// 1 000 000 customers too. The first page after "Visualizar" is timed at
+// ten times the preview's count. VOZ_BENCH_ROWS changes the count of the
+// Normal and its preview. The customer tables of the Ficha and the previews
+// are made once and kept in VOZ_BENCH_CACHE, keyed by size.
 #include <malloc.h>
 
 #include <QApplication>
@@ -451,6 +454,35 @@ void Navegacao(uint32_t n) {
   voz_bench::Row("max RSS of the " + nome + "paged through / 300 MB", b, "300 MB", m.rssMb / 300, "< 1");
 }
 
+// What the user waits for: the preview of the "Normal" of `n` customers,
+// from the click on "Visualizar" (the query, its order, the preview) to the
+// first page painted, in a child of its own on tables made before, against
+// the second the user is promised.
+void PrimeiraPaginaAposVisualizar(uint32_t n) {
+  const std::string clientes = Clientes(n);
+  if (clientes.empty()) {
+    std::printf("customer tables for the first page could not be made\n");
+    return;
+  }
+  const voz_bench::Medida m = voz_bench::NoFilhoMedido([&] {
+    Loja loja(0, false, clientes);
+    zz::TForCfCli* f = Abre(loja);
+    double ns = Ns([&] {
+      f->BtClick(1);
+      QCoreApplication::sendPostedEvents();  // the page painted
+    });
+    if (!reports::TFPreview::dockedIn(f->Pn_Parent)) ns = -1;
+    Fecha();
+    return ns;
+  });
+  std::printf("customer listing preview, Normal, %u customers: first page shown %.2f s after \"Visualizar\"\n", n,
+              m.ns / 1e9);
+  voz_bench::Row("customer listing preview, " + std::to_string(n) +
+                     " customers, first page shown after "
+                     "\"Visualizar\" / 1 s",
+                 voz_bench::Duration(m.ns), "1 s", m.ns > 0 ? m.ns / 1e9 : -1, "< 1");
+}
+
 }  // namespace
 
 using voz_bench::Desenho;
@@ -467,6 +499,7 @@ int main(int argc, char** argv) {
   Fichas(ficha, grande ? uint32_t(std::strtoul(grande, nullptr, 10)) : longo ? 1000000 : 4 * ficha, longo ? rounds : 1);
   Navegacao(n);
   if (longo) Navegacao(1000000);
+  PrimeiraPaginaAposVisualizar(10 * n);
   {
     Loja loja(n, false);
     zz::TForCfCli* f = Abre(loja);
