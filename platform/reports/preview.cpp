@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
@@ -166,6 +167,9 @@ TFPreview::TFPreview(std::unique_ptr<PageSource> pages, QWidget* dockPanel)
     pl->addWidget(this);
   } else {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The screen's room first: a window system that maximises late (or not
+    // at all) still shows the whole preview.
+    if (const QScreen* tela = screen()) setGeometry(tela->availableGeometry());
   }
   layoutTimer_ = new QTimer(this);
   layoutTimer_->setSingleShot(true);

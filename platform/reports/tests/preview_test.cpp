@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -653,6 +654,11 @@ TEST(Previewer, WithoutAPanelItIsABorderlessWindowOfItsOwn) {
   EXPECT_TRUE(p->isWindow());
   EXPECT_TRUE(p->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(p->windowTitle(), QString("Visualizar"));
+  // Within its screen, and its toolbar fits a screen 1024 wide.
+  Settle();
+  const QRect tela = p->screen()->availableGeometry();
+  EXPECT_TRUE(tela.contains(p->frameGeometry())) << p->frameGeometry().width() << "x" << p->frameGeometry().height();
+  EXPECT_LE(p->minimumSizeHint().width(), 1024);
   QTest::mouseClick(Button(p, "BtExit"), Qt::LeftButton);
   Settle();
   EXPECT_TRUE(p.isNull());
