@@ -9,7 +9,8 @@
 namespace prymex {
 
 constexpr int16_t kNone = 32767;
-// Position-11 code of the library itself: an item rate missing from the table.
+// The library's own code for common message 11 (AliquotaInvalida): an item rate missing from the
+// printer's table, found by the library before anything is sent.
 constexpr int16_t kRateMissing = 32766;
 // Library codes of this platform (never a maker's code): a maker function the
 // loaded library does not export.
@@ -79,7 +80,8 @@ constexpr CodigosNativos Codigos(std::initializer_list<CodigoNativo> codigos) {
 
 // The native-code row of a model (index into the model table).
 const int16_t* NativeRow(int model);
-// Position-11 code of a model.
+// A model's native code for common message 11 (AliquotaInvalida), which the library sets when it
+// refuses an item rate itself.
 int16_t RateMissingCode(int model);
 // Native code of a common message for a model (kNone when it has none).
 int16_t NativeCode(int model, Mensagem mensagem);

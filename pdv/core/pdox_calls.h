@@ -5,8 +5,8 @@
 
 namespace core {
 
-// Bound to libpdox.so when it is built with the program; otherwise both
-// answer false.
+// Bound to the Pdox library linked with the program (Ganchos.Pdox); a test
+// stands in for it there.
 struct TPdox {
   bool (*CriaTabela)(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);
   bool (*ReestruturaTabela)(const char* estrutura, const char* pasta, const char* raiz, const char* tabela, bool gemea);

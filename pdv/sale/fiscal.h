@@ -1,7 +1,8 @@
 #pragma once
 // The fiscal printer as the sale screen sees it. The screen calls these at the
-// points of the sale where the printer takes part; until the fiscal binding is
-// wired in, the stand-in without a printer answers.
+// points of the sale where the printer takes part, on the printer in force:
+// the program binds the fiscal layer's (pdv/fiscal, its library and direct
+// drivers) in GanchosVenda.Impressora; unbound, SemImpressora refuses.
 #include <cstdint>
 #include <string>
 
