@@ -148,6 +148,10 @@ void TForApr::PreparaLogin(const std::string& usuarioRede) {
     if (rtl::SameText(nome, usuarioRede)) selecionado = posicao;
   }
   Ed_Nome->setCurrentIndex(selecionado >= 0 ? selecionado : (Ed_Nome->count() ? 0 : -1));
+  // On a bare X screen nobody hands a window the keyboard and keys go where
+  // the pointer is: the login takes it itself, as the sale screen does.
+  raise();
+  activateWindow();
   if (Ed_Senha->isVisible()) Ed_Senha->setFocus();
 }
 

@@ -98,12 +98,24 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
     btOk->setFocus();
     return true;
   });
-  for (const char* nome : {"rbSuprimento", "rbSangria", "rbPagamentos"})
-    teclas_->Caso(nome, Qt::Key_Return, [this] {
+  // The arrows choose within the group and Enter takes the kind focused, so
+  // the kind on screen is the one OK records.
+  for (int tipo = 0; tipo < 3; ++tipo) {
+    const std::string nome = Tipos()[tipo]->objectName().toStdString();
+    teclas_->Caso(nome, Qt::Key_Return, [this, tipo] {
+      EscolheTipo(tipo);
       Ed_Data->setFocus();
       Ed_Data->selectAll();
       return true;
     });
+    for (const int seta : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down})
+      teclas_->Caso(nome, seta, [this, tipo, seta] {
+        const std::array<QRadioButton*, 3> tipos = Tipos();
+        const int passo = seta == Qt::Key_Left || seta == Qt::Key_Up ? -1 : 1;
+        EscolheTipo(TipoPelaSeta(tipo, passo, {!tipos[0]->isHidden(), !tipos[1]->isHidden(), !tipos[2]->isHidden()}));
+        return true;
+      });
+  }
   teclas_->Caso("ED_VALOR", Qt::Key_Up, [this] {
     Ed_Senha->setFocus();
     return true;
@@ -115,6 +127,21 @@ TForF5::TForF5(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   });
   // FormCreate: the direct Bematech path takes no payments here.
   if (core::Termica) rbPagamentos->hide();
+}
+
+int TipoPelaSeta(int de, int passo, const std::array<bool, 3>& oferecido) {
+  const int n = static_cast<int>(oferecido.size());
+  for (int i = 1; i <= n; ++i) {
+    const int t = ((de + passo * i) % n + n) % n;
+    if (oferecido[t]) return t;
+  }
+  return de;
+}
+
+void TForF5::EscolheTipo(int tipo) {
+  QRadioButton* rb = Tipos()[tipo];
+  rb->setChecked(true);
+  rb->setFocus();
 }
 
 // The amount typed, rounded once to cents from every digit: what Enter
@@ -229,6 +256,7 @@ void TForF5::btOkClick() {
     return;
   }
   RegistraAutorizacao(nome, Ed_Operador);
+  resultado_ = std::string("Documento gravado - ") + nome + " - Valor : " + FormataValor(valor.ToDouble());
   accept();
 }
 

@@ -5,7 +5,9 @@
 // does not open takes the row back, so no cash leaves the drawer unrecorded.
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/rtl/currency.h"
 
@@ -24,6 +26,11 @@ class TPasswordEdit;
 
 namespace venda {
 
+// The kind an arrow key chooses in the group of kinds, as in a radio group:
+// from kind `de` one step (`passo` 1 or -1) to the next kind offered, round
+// the ends.
+int TipoPelaSeta(int de, int passo, const std::array<bool, 3>& oferecido);
+
 class TForF5 : public QDialog {
  public:
   explicit TForF5(core::TWinPdv& w, QWidget* parent = nullptr);
@@ -39,6 +46,8 @@ class TForF5 : public QDialog {
   void btOkClick();
   // Closing takes back a row left without its drawer, as OK does first.
   void reject() override;
+  // What OK recorded, for the sale screen's message line.
+  const std::string& Resultado() const { return resultado_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -50,8 +59,12 @@ class TForF5 : public QDialog {
   // Deletes the row left without its drawer (after the message `antes`);
   // false, with the operator told, while it stays.
   bool ApagaLinhaSemGaveta(const char* antes = nullptr);
+  // The kind chosen: the button checked and focused.
+  void EscolheTipo(int tipo);
+  std::array<QRadioButton*, 3> Tipos() const { return {rbSuprimento, rbSangria, rbPagamentos}; }
   core::TWinPdv& w_;
   vcl::KeyRouter* teclas_;
+  std::string resultado_;
 };
 
 }  // namespace venda

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -79,13 +80,17 @@ void TForPri::AbreTEFAdministrativo() { Autoriza(2); }
 void TForPri::AbreDocumentosNaoFiscais() {
   core::TWinPdv& w = W();
   w.CodigoDialogo = core::dlgDocumentos;
+  std::string gravado;
   {
     TForF5 f(w, QApplication::activeWindow());
     core::Ganchos.ExecutaModal(f);
+    if (f.result() == QDialog::Accepted) gravado = f.Resultado();
   }
   w.CodigoDialogo = core::dlgNenhum;
   vcl::ProcessMessages();
   repaint();
+  // The message line says what was recorded, as after a sale.
+  MostraAviso(gravado);
 }
 
 void TForPri::AbreAjustesImpressora() {
@@ -167,20 +172,25 @@ void TForPri::AbreAjustesGerais() {
 void TForPri::AbreRepoNFCe() { Autoriza(1); }
 
 void TForPri::AbreCancelamentoItem() {
-  // The list keeps the keyboard (code 2) around the item cancel dialog.
   core::TWinPdv& w = W();
+  bool cancelado = false;
   {
     TForF2 f(*this, QApplication::activeWindow());
     core::Ganchos.ExecutaModal(f);
+    cancelado = f.result() == QDialog::Accepted;
   }
-  w.CodigoDialogo = core::dlgListaItens;
   vcl::ProcessMessages();
   repaint();
-  // The last line gone: the list has nothing left to hold the keyboard for.
-  if (LinhasItens() == 0) {
-    w.CodigoDialogo = core::dlgNenhum;
-    Foca(Ed_Codigo);
-  }
+  // However the dialog ended, the next bar code goes to the code field, as
+  // after every dialog; the message line keeps the item a cancel showed (the
+  // list's leaving finds nothing of its own to undo).
+  const QString aviso = cancelado ? Ed_PainelInferior->text() : QString();
+  listaPreparada_ = false;
+  LMDListBox1->clearSelection();
+  w.CodigoDialogo = core::dlgNenhum;
+  AtualizaTotalItem(false);
+  Foca(Ed_Codigo);
+  Ed_PainelInferior->setText(aviso);
 }
 
 std::string TForPri::AbreDocumentoConsumidor() {

@@ -125,6 +125,19 @@ void KeepFixedSize(QWidget& window) {
   window.setFixedSize(window.size());
 }
 
+// A window that cannot grow offers no maximise (nor minimise) button, and
+// says so: the window manager is given its functions (close and move) rather
+// than left to its defaults, which often add a maximise button. Set before
+// the window is mapped, without making it again.
+void OfferNoMaximise(QWidget& window) {
+  const Qt::WindowFlags flags =
+      (window.windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint)) |
+      Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (flags == window.windowFlags()) return;
+  window.overrideWindowFlags(flags);
+  if (QWindow* w = window.windowHandle()) w->setFlags(flags);
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -245,6 +258,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         qobject_cast<QDialog*>(receiver)) {
       auto& dialog = *static_cast<QWidget*>(receiver);
       if (type == QEvent::Show) ShowButtonFocus(dialog);
+      if (FixedSize(dialog) && type == QEvent::Show) OfferNoMaximise(dialog);
       if (FixedSize(dialog) && (type == QEvent::Show || dialog.isVisible()))
         KeepFixedSize(dialog);
       else if (type == QEvent::Show)

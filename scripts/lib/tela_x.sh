@@ -2,12 +2,14 @@
 # scripts/screenshots, scripts/newcomer and the screen tests. Keys go through
 # the X server (xdotool) to whichever window has the keyboard; the pointer
 # rests in a corner, so nothing is typed into a window only because the
-# pointer is over it.
+# pointer is over it (on a bare X screen keys go to the window under the
+# pointer unless a window takes the keyboard).
 #
 #   x_inicia [sim|nao]     a new X server on a free display (DISPLAY is set),
 #                          with the openbox window manager or without one;
 #                          false when no X server can be started
 #   x_encerra              ends what x_inicia and x_inicia_voz started
+#   x_ponteiro_no_canto    the pointer to the bottom right corner, kept there
 #   x_inicia_voz DEMO LOG  starts DEMO/VOZ on it
 #   x_espera CMD...        runs CMD until it succeeds (false after a while)
 #   x_espera_programa      waits for a window of VOZ's (the login has no title)
@@ -50,7 +52,21 @@ x_inicia() {
       sleep 0.1
     done
   fi
-  xdotool mousemove 1023 767
+  x_ponteiro_no_canto
+}
+
+# The pointer to the bottom right corner, away from every window. The server
+# puts it back in the middle (over a centred window) when the client that
+# moved it goes, so that client stays until x_encerra.
+x_ponteiro_no_canto() {
+  xdotool mousemove 1023 767 sleep 1000000 >/dev/null 2>&1 &
+  X_PIDS+=($!)
+  local i
+  for i in $(seq 50); do
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:1023 y:767" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 x_encerra() {

@@ -1,5 +1,6 @@
 #include "pdv/core/Uniapr.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -292,6 +293,18 @@ TEST_F(Login, TheLoginIsCentredOnTheScreen) {
   const QPoint meio = form->frameGeometry().center();
   EXPECT_LE(std::abs(meio.x() - centro.x()), 1);
   EXPECT_LE(std::abs(meio.y() - centro.y()), 1);
+}
+
+// Ready for the password, the login has the keyboard whatever window had it
+// while the tables were opened.
+TEST_F(Login, TheLoginTakesTheKeyboardOnceItIsReady) {
+  QWidget outra;
+  outra.show();
+  outra.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+  form->PreparaLogin("ANA");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->Ed_Senha);
 }
 
 // The form stays under the sale screen, and its bar takes the status texts of

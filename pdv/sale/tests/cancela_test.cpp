@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 #include "pdv/core/inicio.h"
 #include "pdv/core/sessao.h"
@@ -85,8 +86,13 @@ class Cancela : public venda_test::Venda {
     };
     TresItens(2);
   }
-  // Delete in the list: the dialog, driven by `acao` once shown.
+  // Delete in the list, F2 first when the list has not the keyboard: the
+  // dialog, driven by `acao` once shown.
   void Delete(const std::function<void(venda::TForF2&)>& acao) {
+    if (w().CodigoDialogo != core::dlgListaItens) {
+      EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F2, false), 0);
+    }
+    ASSERT_EQ(w().CodigoDialogo, core::dlgListaItens);
     core::Ganchos.ExecutaModal = [&](QDialog& d) {
       auto& f = dynamic_cast<venda::TForF2&>(d);
       f.show();
@@ -152,7 +158,8 @@ TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
   EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "3"}));
   EXPECT_DOUBLE_EQ(w().Venda.ItensCancelados, total1);
   EXPECT_DOUBLE_EQ(Reservado("000001"), 4);
-  EXPECT_EQ(w().CodigoDialogo, core::dlgListaItens);
+  EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
+  EXPECT_EQ(form->focusWidget(), form->Ed_Codigo);
   {
     // A number typed over the proposed one moves the selection to its line.
     ScriptedDialogs dlg;
@@ -175,6 +182,54 @@ TEST_F(Cancela, TheChosenLineGoesAndTheNumbersStay) {
     Item("000004");
   }
   EXPECT_EQ(Numeros(), (std::vector<std::string>{"2", "4"}));
+}
+
+// However the dialog ends, the code field has the keyboard after it and the
+// next bar code typed goes in as an item.
+TEST_F(Cancela, AfterTheDialogTheCodeFieldTakesTheNextBarCode) {
+  TresItens(3);
+  struct Caso {
+    const char* fim;
+    const char* numero;
+    std::optional<ModalResult> confirma;  // the answer to "Confirma cancelar item"
+    bool esc = false;
+    const char* aviso;  // the message line after it
+  } casos[] = {
+      {"the line cancelled", "1", ModalResult::Yes, false, "FEIJAO PRETO"},
+      {"No to the confirmation", "2", ModalResult::No, false, ""},
+      {"Esc", "2", std::nullopt, true, ""},
+  };
+  int linhas = form->LinhasItens();
+  // The sale screen's window active again, as when the dialog closes.
+  const auto volta = [this] {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fim);
+    volta();
+    ScriptedDialogs dlg;
+    if (c.confirma) dlg.expect(Confirma(c.numero), *c.confirma);
+    Delete([&](venda::TForF2& f) {
+      Senha(f);
+      f.Ed_Numero->setText(c.numero);
+      if (c.esc)
+        QTest::keyClick(f.Ed_Numero, Qt::Key_Escape);
+      else
+        f.BtOk->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+    if (c.confirma == ModalResult::Yes) --linhas;
+    EXPECT_EQ(form->LinhasItens(), linhas);
+    EXPECT_EQ(w().CodigoDialogo, core::dlgNenhum);
+    EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), c.aviso);
+    volta();
+    ASSERT_EQ(QApplication::focusWidget(), form->Ed_Codigo);
+    QTest::keyClicks(form->Ed_Codigo, "7891000400401");
+    QTest::keyClick(form->Ed_Codigo, Qt::Key_Return);
+    ASSERT_EQ(form->LinhasItens(), ++linhas);
+    EXPECT_EQ(form->LMDListBox1->topLevelItem(linhas - 1)->text(1).toStdString(), "MACARRAO");
+  }
 }
 
 // What the cancelled lines come to is a sum of cents, as the sale's header

@@ -1,14 +1,17 @@
 // Supplies, withdrawals and payments: a cash-book row only for a movement
 // whose drawer opened, and none for any refusal before or at the drawer.
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 
+#include "pdv/core/ganchos.h"
 #include "pdv/core/nfe.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
@@ -106,6 +109,70 @@ TEST_F(Documentos, EachKindGivesItsRowAndOneDrawer) {
   }
   const std::string ev = inst->leProg("Temp/VOZ-eventos.log");
   EXPECT_NE(ev.find("Sangria - autorizado por CAIXA - operador CAIXA"), std::string::npos) << ev;
+}
+
+// An arrow key chooses the next kind offered, round the ends, as in a radio
+// group.
+TEST(TiposDeDocumento, TheArrowsGoRoundTheKindsOffered) {
+  const std::array<bool, 3> todos{true, true, true}, semPagamentos{true, true, false};
+  struct Caso {
+    int de, passo;
+    std::array<bool, 3> oferecido;
+    int para;
+  } casos[] = {
+      {0, 1, todos, 1},  {1, 1, todos, 2},         {2, 1, todos, 0},          {0, -1, todos, 2},
+      {2, -1, todos, 1}, {1, 1, semPagamentos, 0}, {0, -1, semPagamentos, 1}, {0, 1, {true, false, false}, 0},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(venda::TipoPelaSeta(c.de, c.passo, c.oferecido), c.para) << c.de << " by " << c.passo;
+}
+
+// F5 from the sale screen: the arrows check the kind they move to, Enter
+// takes it, and after OK the message line says what was recorded.
+TEST_F(Documentos, TheArrowsChooseTheKindAndTheMessageLineSaysWhatWasRecorded) {
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
+    auto& f = dynamic_cast<venda::TForF5&>(d);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(QApplication::focusWidget(), f.rbSuprimento);
+    struct Passo {
+      Qt::Key tecla;
+      QRadioButton* venda::TForF5::*tipo;
+    } passos[] = {
+        {Qt::Key_Right, &venda::TForF5::rbSangria},    {Qt::Key_Down, &venda::TForF5::rbPagamentos},
+        {Qt::Key_Right, &venda::TForF5::rbSuprimento}, {Qt::Key_Left, &venda::TForF5::rbPagamentos},
+        {Qt::Key_Up, &venda::TForF5::rbSangria},
+    };
+    for (const Passo& p : passos) {
+      QTest::keyClick(QApplication::focusWidget(), p.tecla);
+      EXPECT_TRUE((f.*p.tipo)->isChecked()) << (f.*p.tipo)->text().toStdString();
+      EXPECT_EQ(QApplication::focusWidget(), f.*p.tipo);
+    }
+    QTest::keyClick(f.rbSangria, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.Ed_Data);
+    f.Ed_Senha->setText("123");
+    f.ED_Valor->setText("50");
+    f.btOk->click();
+    EXPECT_FALSE(f.isVisible());
+  };
+  ScriptedDialogs dlg;
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F5, false), 0);
+  EXPECT_EQ(Lcp(), (std::vector<std::string>{"5|D|1|50||12|0|0|0|0|"}));
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "Documento gravado - Sangria - Valor : 50,00");
+  // Enter on the kind focused takes it: no "Selecione o tipo do documento".
+  core::Ganchos.ExecutaModal = [](QDialog& d) {
+    auto& f = dynamic_cast<venda::TForF5&>(d);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::keyClick(f.rbSuprimento, Qt::Key_Return);
+    EXPECT_TRUE(f.rbSuprimento->isChecked());
+    f.Ed_Senha->setText("123");
+    f.ED_Valor->setText("20");
+    f.btOk->click();
+  };
+  EXPECT_EQ(form->TrataTeclaFuncao(Qt::Key_F5, false), 0);
+  EXPECT_EQ(Lcp().size(), 2u);
+  EXPECT_EQ(form->Ed_PainelInferior->text().toStdString(), "Documento gravado - Suprimento - Valor : 20,00");
 }
 
 TEST_F(Documentos, RefusalsLeaveNoRowAndNoDrawer) {

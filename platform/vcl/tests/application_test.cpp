@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -73,6 +74,36 @@ TEST_F(ApplicationTest, ADialogOfFixedSizeSaysSoAndGrowsForItsFields) {
     QCoreApplication::sendPostedEvents();
     EXPECT_GE(d.width(), texto->sizeHint().width()) << fixo;
     EXPECT_EQ(d.minimumSize() == d.maximumSize() && d.maximumSize() == d.size(), fixo) << fixo;
+  }
+}
+
+// A dialog of fixed size tells the window manager it has no maximise or
+// minimise button and can be closed, whatever flags it was made with; one
+// that can grow keeps its own.
+TEST_F(ApplicationTest, ADialogOfFixedSizeOffersNoMaximise) {
+  const Qt::WindowFlags feitos[] = {
+      Qt::Dialog,
+      Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint,
+      Qt::Dialog | Qt::WindowMinMaxButtonsHint,
+  };
+  for (const Qt::WindowFlags feito : feitos) {
+    for (bool fixo : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << feito.toInt() << (fixo ? " fixed" : " sizable"));
+      QDialog d;
+      d.setWindowFlags(feito);
+      d.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, fixo);
+      d.show();
+      ASSERT_NE(d.windowHandle(), nullptr);
+      for (const Qt::WindowFlags f : {d.windowFlags(), d.windowHandle()->flags()}) {
+        if (fixo) {
+          EXPECT_FALSE(f & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+          EXPECT_TRUE(f.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+        } else {
+          EXPECT_FALSE(f.testFlag(Qt::CustomizeWindowHint));
+        }
+        EXPECT_EQ((f & Qt::WindowType_Mask).toInt(), int(Qt::Dialog));
+      }
+    }
   }
 }
 
