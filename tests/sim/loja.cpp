@@ -88,7 +88,8 @@ struct Produto {
 struct Mundo {
   std::string base, inst, modelo;
   std::vector<Produto> produtos;
-  std::string local, pdv;  // the back office's company folder, station 1's point of sale folder
+  std::string local;              // the back office's company folder
+  std::vector<std::string> pdvs;  // each station's point of sale folder, from station 1
 };
 Mundo mundo;
 
@@ -132,9 +133,9 @@ int64_t CentavosDoTexto(const std::string& t) {
 // ---------------------------------------------------------------------------
 // The station: a child process running VOZ, told what to do a line at a time.
 
-rtl::TDateTime relogioBase = 0;
 // The station's simulated printer (in the child).
 std::string impressoraDaEstacao;
+rtl::TDateTime relogioBase = 0;
 
 // A printer fault the seed put at one step of a sale: armed on the
 // simulated printer just before the step, the printer put right after it
@@ -188,7 +189,16 @@ class Caixa : public vcl::DialogService {
   ~Caixa() override { vcl::setDialogs(anterior_); }
   vcl::ModalResult show(const vcl::DialogCall& c) override {
     textos.push_back(c.text);
+    if (std::getenv("VOZ_SIM_DIALOGOS")) std::fprintf(stderr, "[%d] %s\n", static_cast<int>(getpid()), c.text.c_str());
     if (c.text.rfind("Deseja realmente abandonar o VOZ?", 0) == 0) return vcl::ModalResult::No;
+    // Whether a coupon is still open: the cashier looks at the printer.
+    const size_t aberto = c.text.find(" ainda está aberto na impressora?");
+    const size_t cupom = c.text.rfind("O cupom fiscal ", aberto);
+    if (aberto != std::string::npos && cupom != std::string::npos) {
+      const int coo = std::atoi(c.text.c_str() + cupom + 15);
+      const ecfsim::State s = ecfsim::test::ReadState(impressoraDaEstacao);
+      return s.doc == ecfsim::Doc::Coupon && s.coupon.coo == coo ? vcl::ModalResult::Yes : vcl::ModalResult::No;
+    }
     if (c.text.find("Deseja emití-la?") != std::string::npos) {
       ++ofertasZ;
       return aceitaZ ? vcl::ModalResult::Yes : vcl::ModalResult::No;
@@ -422,7 +432,10 @@ class Estacao {
   core_test::Instalacao inicio;
   core::DefinePastaPrograma(ProgramaDa(estacao));
   int ofertas = 0;
-  venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+  // Each station's operator: one operator is logged in at one station only.
+  static const char* const operadores[][2] = {{"ADMIN", "1234"}, {"GERENTE", "2222"}, {"CAIXA", "3333"}};
+  const auto& operador = operadores[(estacao - 1) % 3];
+  venda_test::RodaPrograma(operador[0], operador[1], [&](venda::TForPri& tela) {
     Estacao e(tela, caixa);
     std::fprintf(out, "pronta %zu %d\n", caixa.textos.size(), caixa.ofertasZ);
     std::fflush(out);
@@ -557,7 +570,12 @@ Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora
 struct Pasta {
   std::string caminho, sufixo;  // "PDV" for the point of sale's tables
 };
-std::vector<Pasta> PastasDeVenda() { return {{mundo.pdv, "PDV"}, {mundo.local, ""}}; }
+std::vector<Pasta> PastasDeVenda() {
+  std::vector<Pasta> r;
+  for (const std::string& p : mundo.pdvs) r.push_back({p, "PDV"});
+  r.push_back({mundo.local, ""});
+  return r;
+}
 
 void ParaCada(const std::string& pasta, const std::string& tabela, const std::function<void(bde::TTable&)>& f) {
   bde::TTable t;
@@ -568,8 +586,13 @@ void ParaCada(const std::string& pasta, const std::string& tabela, const std::fu
 }
 
 struct Cabecalho {
-  int64_t pedido = 0, total = 0, troco = 0, cupom = 0;
+  int64_t pedido = 0, total = 0, troco = 0, cupom = 0, terminal = 0;
   std::string status, serie;
+  // Recorded on the coupon of the printer `serie` of station `numero`: by
+  // its serial, or by its terminal where the family gives none.
+  bool DaImpressora(const std::string& s, int numero) const {
+    return serie == s || (serie.empty() && terminal == numero);
+  }
 };
 
 struct Livros {
@@ -593,6 +616,7 @@ Livros LeLivros() {
       c.cupom = t.FieldByName("CPF_MSA")->AsInteger();
       c.status = t.FieldByName("STA_MSA")->AsString();
       c.serie = t.FieldByName("NSF_MSA")->AsString();
+      c.terminal = t.FieldByName("NRM_MSA")->AsInteger();
       if (c.status == "L") lancados.insert(c.pedido);
       l.vendas.push_back(c);
     });
@@ -607,12 +631,13 @@ Livros LeLivros() {
       l.aPrazo[t.FieldByName("PED_LAN")->AsInteger()] += t.FieldByName("D_C_LAN")->AsString() == "C" ? -v : v;
     });
   }
-  ParaCada(mundo.pdv, "TbLcp", [&](bde::TTable& t) {
-    const int64_t v =
-        Centavos(t.FieldByName("VLR_LCP")->AsFloat()) * (t.FieldByName("D_C_LCP")->AsString() == "D" ? -1 : 1);
-    l.caixa[t.FieldByName("PED_LCP")->AsInteger()][static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
-    l.caixaPorMeio[static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
-  });
+  for (const std::string& pdv : mundo.pdvs)
+    ParaCada(pdv, "TbLcp", [&](bde::TTable& t) {
+      const int64_t v =
+          Centavos(t.FieldByName("VLR_LCP")->AsFloat()) * (t.FieldByName("D_C_LCP")->AsString() == "D" ? -1 : 1);
+      l.caixa[t.FieldByName("PED_LCP")->AsInteger()][static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
+      l.caixaPorMeio[static_cast<int>(t.FieldByName("FPG_LCP")->AsInteger())] += v;
+    });
   ParaCada(mundo.local, "TbSit", [&](bde::TTable& t) {
     l.estoque[t.FieldByName("ITE_SIT")->AsString()] = std::llround(t.FieldByName("SFI_SIT")->AsFloat() * 1000);
   });
@@ -694,7 +719,21 @@ class DiaDeLoja {
   void Monta() {
     fs::remove_all(mundo.inst);
     fs::copy(mundo.modelo, mundo.inst, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    for (int n = 1; n <= o_.estacoes; ++n) {
+    // Stations beside the first, on its back office, each with its own
+    // printer: installed once, kept in the model.
+    if (static_cast<int>(mundo.pdvs.size()) < o_.estacoes) {
+      while (static_cast<int>(mundo.pdvs.size()) < o_.estacoes) {
+        const int n = static_cast<int>(mundo.pdvs.size()) + 1;
+        const demo::Resumo r =
+            venda_test::InstalaDemoComImpressora(ProgramaDa(n), VOZ_PASTA_BIBLIOTECAS, n, ProgramaDa(1));
+        mundo.pdvs.push_back(r.pathPdv + "Tabelas/001");
+      }
+      fs::remove_all(mundo.modelo);
+      fs::copy(mundo.inst, mundo.modelo, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    // Two stations or more: as many as the seed says, up to the most asked.
+    const int estacoes = o_.estacoes > 2 ? 2 + sorte_.Ate(o_.estacoes - 1) : o_.estacoes;
+    for (int n = 1; n <= estacoes; ++n) {
       EstacaoDoDia e;
       e.numero = n;
       e.familia = kFamilias[sorte_.Ate(static_cast<int>(std::size(kFamilias)))];
@@ -816,7 +855,7 @@ class DiaDeLoja {
         if (r.cancelados.count(coo)) continue;
         int achados = 0;
         for (const Cabecalho& c : l.vendas)
-          if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom == coo) {
+          if (c.status == "L" && c.DaImpressora(s.serial, e.numero) && c.cupom == coo) {
             ++achados;
             if (c.total != total)
               quebra("o cupom " + std::to_string(coo) + " de " + s.serial + " totaliza " + Dinheiro(total) +
@@ -831,8 +870,8 @@ class DiaDeLoja {
                  std::to_string(achados) + " vendas gravadas");
       }
       for (const Cabecalho& c : l.vendas)
-        if (c.status == "L" && (c.serie == s.serial || c.serie.empty()) && c.cupom > 0 &&
-            !pedidosAntes.count(c.pedido) && !r.fechados.count(static_cast<int>(c.cupom)))
+        if (c.status == "L" && c.DaImpressora(s.serial, e.numero) && c.cupom > 0 && !pedidosAntes.count(c.pedido) &&
+            !r.fechados.count(static_cast<int>(c.cupom)))
           quebra("a venda " + std::to_string(c.pedido) + " gravada com o cupom " + std::to_string(c.cupom) + " de " +
                  s.serial + " que a impressora não fechou");
       if (s.grand_total - e.totalGeralAntes != soma)
@@ -912,7 +951,7 @@ void Prepara(const std::string& base) {
   fs::create_directories(base + "/tmp");
   const demo::Resumo r = venda_test::InstalaDemoComImpressora(mundo.inst + "/prog", VOZ_PASTA_BIBLIOTECAS);
   mundo.local = r.local + "Tabelas/001";
-  mundo.pdv = r.pathPdv + "Tabelas/001";
+  mundo.pdvs = {r.pathPdv + "Tabelas/001"};
   ParaCada(mundo.local, "TbIte", [&](bde::TTable& t) {
     const std::string barras = t.FieldByName("CDB_ITE")->AsString();
     if (barras.empty()) return;

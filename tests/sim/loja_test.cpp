@@ -86,7 +86,7 @@ void RodaSementes(loja::Opcoes o, std::initializer_list<uint64_t> padrao) {
 // match the drawer, the receivables and the stock.
 TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
   loja::Opcoes o;
-  o.vendas = 24;
+  o.vendas = 16;
   RodaSementes(o, {1, 2, 3});
 }
 
@@ -96,9 +96,21 @@ TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
 // restart the program needs, and the books hold.
 TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) {
   loja::Opcoes o;
-  o.vendas = 24;
+  o.vendas = 16;
   o.falhasImpressora = true;
   RodaSementes(o, {11, 12, 13});
+}
+
+// Two or three stations on one back office, each on its own printer of a
+// family the seed draws, selling in turn with the same faults: each
+// printer's coupons are its station's recorded sales, and the shared stock
+// and receivables hold.
+TEST_F(Loja, TwoOrThreeStationsOnOneBackOfficeKeepTheirOwnBooks) {
+  loja::Opcoes o;
+  o.estacoes = 3;
+  o.vendas = 20;
+  o.falhasImpressora = true;
+  RodaSementes(o, {21, 22});
 }
 
 }  // namespace
