@@ -52,7 +52,7 @@ std::mutex gCheckpointsMu;
 void CheckpointNow(TableLockFile& locks, bool keepNaming) {
   Env& env = locks.env();
   const LockOwner owner = NewLockOwner();
-  if (!locks.tryLockWrite(owner)) throw ETableLocked("busy");
+  if (!locks.tryLockWriteInBackground(owner)) throw ETableLocked("busy");
   const WriteHeld held{locks, owner};
   if (!ViewLog(env, locks).applied) return;
   SyncAndSpend(env, locks.path(), keepNaming);

@@ -352,8 +352,9 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks) {
 }
 
 bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath) {
-  // A writer of this process at work (a transaction of this thread, say) owns the journal.
-  if (!JournalIsLive(env, JournalPathFor(tablePath)) || locks.writeHeldHere()) return false;
+  // A writer of this process at work (a transaction of this thread, say) owns the journal; the
+  // background checkpoint holds the lock only a moment, and is waited for.
+  if (!JournalIsLive(env, JournalPathFor(tablePath)) || locks.writerAtWorkHere()) return false;
   return SettleJournal(env, locks, tablePath);
 }
 

@@ -399,7 +399,11 @@ bool TableLockFile::queuedLockWait(uint64_t region, std::chrono::steady_clock::t
 
 void TableLockFile::lockWrite(LockOwner owner) { waitExclusive(kWriteRegion, write_, owner, "write"); }
 
-bool TableLockFile::tryLockWrite(LockOwner owner) {
+bool TableLockFile::tryLockWrite(LockOwner owner) { return tryLockWriteAs(owner, false); }
+
+bool TableLockFile::tryLockWriteInBackground(LockOwner owner) { return tryLockWriteAs(owner, true); }
+
+bool TableLockFile::tryLockWriteAs(LockOwner owner, bool background) {
   std::lock_guard<std::mutex> g(mu_);
   if (write_.owner == owner) {
     ++write_.depth;
@@ -408,6 +412,7 @@ bool TableLockFile::tryLockWrite(LockOwner owner) {
   if (write_.owner != 0 || !file_->tryLock(kWriteRegion, 1, true)) return false;
   write_.owner = owner;
   write_.depth = 1;
+  if (background) background_ = owner;
   writeLockTaken();
   return true;
 }
@@ -435,6 +440,11 @@ bool TableLockFile::holdsWrite(LockOwner owner) const {
 bool TableLockFile::writeHeldHere() const {
   std::lock_guard<std::mutex> g(mu_);
   return write_.owner != 0;
+}
+
+bool TableLockFile::writerAtWorkHere() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return write_.owner != 0 && write_.owner != background_;
 }
 
 void TableLockFile::lockAllocation(LockOwner owner) { waitExclusive(kAllocRegion, alloc_, owner, "number allocation"); }

@@ -74,9 +74,13 @@ class TableLockFile {
   // Waits up to LockWait() for another holder, then ETableLocked.
   void lockWrite(LockOwner owner);
   bool tryLockWrite(LockOwner owner);
+  // The same for this process's background checkpoint, which holds the lock only a moment: one who
+  // opened the table alone waits for it, where a writer of this process owns the journal.
+  bool tryLockWriteInBackground(LockOwner owner);
   void unlockWrite(LockOwner owner);  // drops one level
   bool holdsWrite(LockOwner owner) const;
-  bool writeHeldHere() const;  // by any owner of this process
+  bool writeHeldHere() const;     // by any owner of this process
+  bool writerAtWorkHere() const;  // ... other than the background checkpoint
 
   // Readers hold the read region shared for the length of one read; a writer holds it exclusive
   // from its first change to its commit, so no read is torn and nobody sees uncommitted rows.
@@ -153,6 +157,7 @@ class TableLockFile {
   bool idleAndReplaced();
 
  private:
+  bool tryLockWriteAs(LockOwner owner, bool background);
   struct Held {
     LockOwner owner = 0;
     int depth = 0;
@@ -179,6 +184,7 @@ class TableLockFile {
   std::map<LockOwner, int> openShared_;
   LockOwner openExclusive_ = 0;
   Held write_;
+  LockOwner background_ = 0;  // the background checkpoint's owner, while it holds the write lock
   Held readersOut_;
   Held alloc_;
   uint64_t queueSlot_[2] = {0, 0};  // write, allocation: the queue slot held while the region is ours

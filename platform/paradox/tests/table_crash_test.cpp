@@ -362,6 +362,31 @@ TEST_F(TableTest, DropWaitsForACheckpointHoldingTheWriteLock) {
   }
 }
 
+// One who opens a table alone may replace its files, so the open settles a dead writer's journal
+// first: the background checkpoint holding the write lock as the open comes is waited for, and
+// the table opened holds the rows the dead writer's journal does not take back.
+TEST_F(TableTest, AnExclusiveOpenWaitsForACheckpointHoldingTheWriteLock) {
+  const std::string p = path("Temp.db");
+  ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p));
+  auto locks = TableLockFile::Open(*Env::Default(), p);
+  const LockOwner checkpoint = NewLockOwner();
+  // The real checkpoint may hold it a moment itself.
+  const auto until = std::chrono::steady_clock::now() + LockWait();
+  while (!locks->tryLockWriteInBackground(checkpoint)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    locks->unlockWrite(checkpoint);
+  });
+  auto t = Table::Open(p, OpenMode::Exclusive);
+  done.join();
+  EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
+  EXPECT_TRUE(t->verify().empty());
+  EXPECT_EQ(t->recordCount(), 40u);
+}
+
 // A writer dies with a log of many small writes; one bit of the log's first group is then damaged
 // (as a failing disk would). The next open must not roll the table back past the writes logged
 // after the damage: every committed row stays, and the open says what it left aside.
