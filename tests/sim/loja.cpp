@@ -306,8 +306,7 @@ class Estacao {
       ++v.cancelados;
     }
     if (r.Chance(4)) {
-      QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
-      v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
+      Abandona(v);
       return Resposta(v);
     }
     Digita(tela.Ed_Codigo, "");
@@ -341,6 +340,7 @@ class Estacao {
   // The close with `pg`; refused, the printer put right and tried again in
   // cash as the sale stands; still open, abandoned.
   void Fecha(Venda& v, Pagamento pg, int64_t total, bool restaurada, FalhaArmada* falha = nullptr) {
+    const bool podeVender = !restaurada;
     std::string painel;
     for (int tentativa = 0; tentativa < 3 && core::WinPdv->Venda.Aberta; ++tentativa) {
       if (tentativa > 0) {
@@ -380,7 +380,23 @@ class Estacao {
       }
     }
     if (falha) falha->Conserta();
+    Abandona(v, podeVender);
+  }
+
+  // Esc, Yes; a coupon the printer holds open with no item cannot be
+  // cancelled: the cashier sells one item and closes the sale in cash.
+  void Abandona(Venda& v, bool tentaVender = true) {
     QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+    if (core::WinPdv->Venda.Aberta && tentaVender) {
+      for (const Produto& p : mundo.produtos) {
+        if (p.pesado) continue;
+        venda_test::VendeItem(tela, p.barras, "1");
+        break;
+      }
+      Digita(tela.Ed_Codigo, "");
+      Fecha(v, Pagamento{}, Centavos(venda::TotalVenda()), true);
+      return;
+    }
     v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
   }
 

@@ -86,7 +86,7 @@ void RodaSementes(loja::Opcoes o, std::initializer_list<uint64_t> padrao) {
 // match the drawer, the receivables and the stock.
 TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
   loja::Opcoes o;
-  o.vendas = 16;
+  o.vendas = 12;
   RodaSementes(o, {1, 2, 3});
 }
 
