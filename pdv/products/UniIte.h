@@ -216,6 +216,9 @@ class TForIte : public QDialog {
   // The bar code typed is written by this save (an include, or an alteration
   // that changed it) and another product holds it; on `tabela` as above.
   bool BarraDeOutro(bde::TTable* tabela = nullptr);
+  // The reduced code typed is another product's bar code (item entry reads
+  // both fields for one code).
+  bool ReduzidoEmBarraDeOutro(bde::TTable* tabela = nullptr);
   // Save.
   bool LeValores();
   bool GravaInclusao();

@@ -406,27 +406,38 @@ bool TForIte::Ed_CodigoExit() {
     return false;
   }
   std::string outro;
-  if (ProdutoPorCodigo("cdr_ite", codigo, outro)) {
+  if (ProdutoPorCodigo("cdr_ite", codigo, outro) || ProdutoPorCodigo("cdb_ite", codigo, outro)) {
     vcl::ShowMessage("Código já cadastrado!");
     return false;
   }
   return true;
 }
 
+// Item entry takes a code typed as a bar code or a reduced code: a code is
+// one product's in either field.
 bool TForIte::BarraDeOutro(bde::TTable* tabela) {
   const std::string barra = SemBrancos(Texto(Ed_Barra));
   if (barra.empty()) return false;
   // An alteration that leaves the stored bar code alone does not write it.
   if (Modo == TModo::Alteracao && !v_->Mudou(Ed_Barra)) return false;
   std::string outro;
-  return ProdutoPorCodigo("cdb_ite", barra, outro, tabela);
+  return ProdutoPorCodigo("cdb_ite", barra, outro, tabela) || ProdutoPorCodigo("cdr_ite", barra, outro, tabela);
+}
+
+bool TForIte::ReduzidoEmBarraDeOutro(bde::TTable* tabela) {
+  const std::string codigo = rtl::Trim(Texto(Ed_Codigo));
+  if (codigo.empty()) return false;
+  // An alteration that leaves the stored reduced code alone does not write it.
+  if (Modo == TModo::Alteracao && !v_->Mudou(Ed_Codigo)) return false;
+  std::string outro;
+  return ProdutoPorCodigo("cdb_ite", codigo, outro, tabela);
 }
 
 bool TForIte::Ed_BarraExit() {
   const std::string barra = SemBrancos(Texto(Ed_Barra));
   if (!SaidaPorEnter || barra.empty()) return true;
   std::string outro;
-  if (ProdutoPorCodigo("cdb_ite", barra, outro)) {
+  if (ProdutoPorCodigo("cdb_ite", barra, outro) || ProdutoPorCodigo("cdr_ite", barra, outro)) {
     vcl::ShowMessage("Código já cadastrado!");
     return false;
   }

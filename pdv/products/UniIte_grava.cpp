@@ -45,7 +45,8 @@ const char kSemOriginalAposCodigo[] =
     "Atenção. Não foi possível localizar o produto original a ser alterado. Alteração cancelada!";
 
 // Where a save stopped, for its message.
-enum class Etapa { Outra, Codigo, CodigoReduzido, CodigoBarra, ExcluiFornecedores, ExcluiComposicao };
+// CodigoEmBarra: the reduced code is another product's bar code.
+enum class Etapa { Outra, Codigo, CodigoReduzido, CodigoEmBarra, CodigoBarra, ExcluiFornecedores, ExcluiComposicao };
 const char kBarraEmUso[] = "Código já cadastrado!";
 struct Esgotado {};
 // A row the operator edited was deleted by another station meanwhile.
@@ -149,6 +150,7 @@ bool TForIte::ValidaFicha() {
     if (ProdutoPorCodigo("cdr_ite", codigo, outro)) return falha("Código reduzido já cadastrado!", Ed_Codigo);
   }
   // Whichever way the field was left: item entry sells one product a code.
+  if (ReduzidoEmBarraDeOutro()) return falha(kBarraEmUso, Ed_Codigo);
   if (BarraDeOutro()) return falha(kBarraEmUso, Ed_Barra);
   if (rtl::Trim(Texto(Ed_Nome)).empty()) return falha("Nome do produto é obrigatório!", Ed_Nome);
   if (v_->estMax < v_->estMin) return falha("Estoque máximo não pode ser menor do que mínimo!", Ed_EstMax);
@@ -438,6 +440,7 @@ bool TForIte::GravaInclusao() {
     // included it since the form checked it.
     std::string outro;
     if (ProdutoPorCodigo("cdr_ite", rtl::Trim(Texto(Ed_Codigo)), outro)) throw FalhaEtapa(Etapa::CodigoReduzido, "");
+    if (ReduzidoEmBarraDeOutro()) throw FalhaEtapa(Etapa::CodigoEmBarra, "");
     if (BarraDeOutro()) throw FalhaEtapa(Etapa::CodigoBarra, "");
     p.SetIndexFieldNames("");
     p.Refresh();
@@ -482,11 +485,11 @@ bool TForIte::GravaInclusao() {
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit});
     destrava.solta();
-    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoBarra) {
+    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoEmBarra || e.etapa == Etapa::CodigoBarra) {
       const bool reduzido = e.etapa == Etapa::CodigoReduzido;
       vcl::ShowMessage(reduzido ? "Código reduzido já cadastrado!" : kBarraEmUso);
       MostraPagina(Ficha);
-      Foco(reduzido ? Ed_Codigo : Ed_Barra);
+      Foco(e.etapa == Etapa::CodigoBarra ? Ed_Barra : Ed_Codigo);
     } else if (e.etapa == Etapa::Codigo) {
       vcl::ShowMessage("Erro ao buscar último item cadastrado!");
       core::GravaErroSQL(q, "ForIte");
@@ -530,7 +533,7 @@ bool TForIte::GravaAlteracao() {
     const bool reduzido = etapa == Etapa::CodigoReduzido;
     vcl::ShowMessage(reduzido ? "Código reduzido já cadastrado!" : kBarraEmUso);
     MostraPagina(Ficha);
-    Foco(reduzido ? Ed_Codigo : Ed_Barra);
+    Foco(etapa == Etapa::CodigoBarra ? Ed_Barra : Ed_Codigo);
     reencontra(kSemOriginalAposCodigo);
     return false;
   };
@@ -565,7 +568,7 @@ bool TForIte::GravaAlteracao() {
       // the row being edited.
       const bool novoReduzido = novoCodigo && codigo != rtl::Trim(p.FieldByName("cdr_ite")->AsString());
       const bool novaBarra = v_->Mudou(Ed_Barra);
-      if (novoReduzido || novaBarra) {
+      if (novoCodigo || novaBarra) {
         p.LockAllocation();
         bde::TTable outra(&sessao);
         outra.DatabaseName = p.DatabaseName;
@@ -574,6 +577,7 @@ bool TForIte::GravaAlteracao() {
         std::string outro;
         if (novoReduzido && ProdutoPorCodigo("cdr_ite", codigo, outro, &outra))
           throw FalhaEtapa(Etapa::CodigoReduzido, "");
+        if (ReduzidoEmBarraDeOutro(&outra)) throw FalhaEtapa(Etapa::CodigoEmBarra, "");
         if (BarraDeOutro(&outra)) throw FalhaEtapa(Etapa::CodigoBarra, "");
       }
       // A cost history row only for a cost the operator changed.
@@ -606,7 +610,8 @@ bool TForIte::GravaAlteracao() {
     excluida = true;
   } catch (const FalhaEtapa& e) {
     Desfaz(sessao, {&p, t_.TbSit, t_.TbRif, t_.TbCit, t_.TbCustos});
-    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoBarra) return emUso(e.etapa);
+    if (e.etapa == Etapa::CodigoReduzido || e.etapa == Etapa::CodigoEmBarra || e.etapa == Etapa::CodigoBarra)
+      return emUso(e.etapa);
     MensagemDaFalha(e.etapa, e);
     return false;
   } catch (const std::exception& e) {

@@ -1044,6 +1044,56 @@ TEST_F(Alteracao, ABarCodeAnotherProductHoldsIsRefusedAtTheSave) {
   EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
 }
 
+// Item entry takes a typed code as a bar code or a reduced code: a code
+// another product holds in either field is refused at the save of an include
+// and of an alteration, with the field that would repeat it in focus; a
+// product may carry its own reduced code as its bar code. MACARRAO: reduced
+// 21, bar 7890000000021; LASANHA (001.000200007): reduced 27.
+TEST_F(Alteracao, ACodeAnotherProductHoldsInEitherFieldIsRefusedAtTheSave) {
+  TForIte& f = Abre();
+  struct Caso {
+    const char* nome;
+    const char* altera;  // nullptr: an include
+    const char* reduzido;
+    const char* barra;
+    bool recusado;
+    bool focoBarra;
+  } casos[] = {
+      {"include, the reduced code another's bar code", nullptr, "7890000000021", nullptr, true, false},
+      {"include, the bar code another's reduced code", nullptr, "B1", "27", true, true},
+      {"alteration, the reduced code another's bar code", "001.000200007", "7890000000021", nullptr, true, false},
+      {"alteration, the bar code another's reduced code", "001.000200007", nullptr, "21", true, true},
+      {"alteration, its own reduced code as its bar code", "001.000200001", nullptr, "21", false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto ite = Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite");
+    if (!c.altera) {
+      f.BtIte1Click();
+      Preenche("1", "2", c.reduzido);
+    } else {
+      Altera(c.altera);
+      ASSERT_EQ(f.Modo, TModo::Alteracao);
+      f.Ed_Nome->setText("NOVO NOME");
+      if (c.reduzido) f.Ed_Codigo->setText(c.reduzido);
+    }
+    if (c.barra) f.Ed_Barra->setText(c.barra);
+    ScriptedDialogs dlg;
+    if (c.recusado) dlg.expect("Código já cadastrado!", ModalResult::OK);
+    f.GravaProduto();
+    EXPECT_EQ(dlg.texts().size(), c.recusado ? 1u : 0u);
+    if (c.recusado) {
+      EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite"), ite);
+      EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
+      EXPECT_EQ(QApplication::focusWidget(), c.focoBarra ? f.Ed_Barra : f.Ed_Codigo);
+      f.BtIte7Click();
+    } else {
+      EXPECT_EQ(f.Modo, TModo::Consulta);
+      EXPECT_EQ(Linha("TbIte", "cdi_ite;cdb_ite", c.altera), "cdi_ite=" + std::string(c.altera) + " cdb_ite=21");
+    }
+  }
+}
+
 // An installation whose dictionary predates the index rows: the sort menu
 // still shows each index by its field's caption and orders by it.
 TEST_F(Produtos, TheSortMenuWithAnOlderDictionary) {
