@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pdv/sale/recording/gravacao_tabelas.h"
+#include "pdv/sale/recording/impostos.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -45,7 +46,12 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   inteiro("CON_MSA", v.Condicao);
   inteiro("VEN_MSA", v.Vendedor);
   inteiro("TRA_MSA", v.Transportadora);
-  numero("DES_MSA", v.Desconto);
+  // A discount above the goods was netted against the surcharge over the
+  // rows: the header says the same, so the rows and VOD_MSA add up to TOT_MSA.
+  const auto moeda = [](double x) { return rtl::Currency::FromDouble(x).Round(2); };
+  const DescontoAcrescimo liquido =
+      CompensaDesconto(moeda(v.Total) + moeda(v.Desconto) - moeda(v.Acrescimo), moeda(v.Desconto), moeda(v.Acrescimo));
+  numero("DES_MSA", liquido.Desconto.ToDouble());
   texto("FRE_MSA", "");
   numero("VOL_MSA", 0);
   texto("ESP_MSA", "");
@@ -53,7 +59,7 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   texto("NUM_MSA", "");
   for (const char* campo : {"BRU_MSA", "LIQ_MSA", "VFR_MSA", "VSE_MSA"}) numero(campo, 0);
   // The sale's surcharge is in TOT_MSA as its other charges.
-  numero("VOD_MSA", v.Acrescimo);
+  numero("VOD_MSA", liquido.Acrescimo.ToDouble());
   texto("END_MSA", "");
   texto("OBS_MSA", "");
   numero("TOT_MSA", v.Total);

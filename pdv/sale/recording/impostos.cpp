@@ -39,44 +39,77 @@ Currency Participacao(Currency valor, Currency total) {
 }  // namespace
 
 Currency ValorLinha(double quantidade, double unitario, double desconto) {
-  Currency valor = Moeda(quantidade) * Moeda(unitario);
+  // Quantity x price rounded once to the cent from the exact product, as the
+  // line's total is counted at its entry.
+  constexpr int64_t kCentavo = Currency::kScale / 100;
+  const __int128 produto = static_cast<__int128>(Moeda(quantidade).Scaled()) * Moeda(unitario).Scaled();
+  Currency valor = Escalado(DivideArredondando(produto, static_cast<__int128>(Currency::kScale) * kCentavo) * kCentavo);
   if (desconto > 0) valor -= Moeda(desconto);
   return valor;
+}
+
+namespace {
+
+// `quanto` over `valores` in proportion (a value of nothing takes none): each
+// share the exact proportion cut to the cent, then the cents left over one
+// each to the largest remainders (the earlier line on a tie), so every share
+// is within a cent of its proportion. A share never passes `teto` (when
+// given): its cent goes to the next remainder.
+std::vector<Currency> Proporcional(const std::vector<Currency>& valores, Currency total, Currency quanto,
+                                   const std::vector<Currency>* teto) {
+  constexpr int64_t kCentavo = Currency::kScale / 100;
+  std::vector<Currency> partes(valores.size());
+  if (quanto <= Currency() || total <= Currency()) return partes;
+  std::vector<std::pair<__int128, size_t>> restos;
+  Currency dado;
+  for (size_t i = 0; i < valores.size(); ++i) {
+    if (valores[i] <= Currency()) continue;
+    const __int128 exato = static_cast<__int128>(quanto.Scaled()) * valores[i].Scaled();
+    const __int128 unidade = static_cast<__int128>(total.Scaled()) * kCentavo;
+    partes[i] = Escalado(exato / unidade * kCentavo);
+    if (teto && partes[i] > (*teto)[i]) partes[i] = (*teto)[i];
+    dado += partes[i];
+    restos.emplace_back(exato % unidade, i);
+  }
+  std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const Currency centavo = Currency::FromScaled(kCentavo);
+  for (bool deu = true; dado < quanto && deu;) {
+    deu = false;
+    for (const auto& [resto, i] : restos) {
+      if (dado >= quanto) break;
+      const Currency mais = std::min(centavo, quanto - dado);
+      if (teto && partes[i] + mais > (*teto)[i]) continue;
+      partes[i] += mais;
+      dado += mais;
+      deu = true;
+    }
+  }
+  return partes;
+}
+
+}  // namespace
+
+DescontoAcrescimo CompensaDesconto(Currency bens, Currency desconto, Currency acrescimo) {
+  if (bens < Currency()) bens = Currency();
+  if (desconto <= bens) return {desconto, acrescimo};
+  // Beyond the goods the discount is taken from the surcharge it was allowed against.
+  const Currency excesso = std::min(desconto - bens, acrescimo);
+  return {desconto - excesso, acrescimo - excesso};
 }
 
 std::vector<Rateio> RateiaDescontoAcrescimo(const std::vector<Currency>& valores, Currency desconto,
                                             Currency acrescimo) {
   std::vector<Rateio> r(valores.size());
   Currency total;
-  size_t ultima = valores.size();
-  for (size_t i = 0; i < valores.size(); ++i)
-    if (valores[i] > Currency()) {
-      total += valores[i];
-      ultima = i;
-    }
-  if (ultima == valores.size()) return r;
-  constexpr int64_t kCentavo = Currency::kScale / 100;
-  // valor x parte / total, cut to the cent.
-  auto parte = [&](Currency valor, Currency quanto) {
-    const __int128 n = static_cast<__int128>(quanto.Scaled()) * valor.Scaled() / total.Scaled();
-    return Escalado(n / kCentavo * kCentavo);
-  };
-  Currency resto = desconto, restoAcrescimo = acrescimo;
-  for (size_t i = 0; i < valores.size(); ++i) {
-    if (valores[i] <= Currency() || i == ultima) continue;
-    r[i].Desconto = parte(valores[i], desconto);
-    r[i].Acrescimo = parte(valores[i], acrescimo);
-    resto -= r[i].Desconto;
-    restoAcrescimo -= r[i].Acrescimo;
-  }
-  r[ultima].Acrescimo = restoAcrescimo;
-  // The cents left over, from the last line back, each line up to its value.
-  for (size_t i = ultima + 1; i-- > 0 && resto > Currency();) {
-    if (valores[i] <= Currency()) continue;
-    const Currency mais = std::min(resto, valores[i] - r[i].Desconto);
-    r[i].Desconto += mais;
-    resto -= mais;
-  }
+  for (const Currency& v : valores)
+    if (v > Currency()) total += v;
+  if (total == Currency()) return r;
+  const DescontoAcrescimo liquido = CompensaDesconto(total, desconto, acrescimo);
+  std::vector<Currency> teto(valores.size());
+  for (size_t i = 0; i < valores.size(); ++i) teto[i] = std::max(valores[i], Currency());
+  const std::vector<Currency> d = Proporcional(valores, total, std::min(liquido.Desconto, total), &teto);
+  const std::vector<Currency> a = Proporcional(valores, total, liquido.Acrescimo, nullptr);
+  for (size_t i = 0; i < valores.size(); ++i) r[i] = {d[i], a[i]};
   return r;
 }
 

@@ -76,20 +76,30 @@ struct LinhaVenda {
 
 inline constexpr int kLinhaCancelada = 6;
 
-// Quantity x unit price, less the discount when there is one.
+// What a line charges: quantity x unit price rounded to the cent (the line
+// total of the coupon and of the sale's total), less the discount when there
+// is one. A weighed line is taxed on it, not on the unrounded product.
 Currency ValorLinha(double quantidade, double unitario, double desconto);
 
 // A sale's discount and surcharge shared over its lines in proportion to
 // their values (`valores`; a line of nothing, or cancelled, given as 0 takes
-// none): each share cut to the cent, the cents left over to the last line
-// that takes any. A discount takes no line below nothing: what the last
-// cannot take goes to the lines before it. The discount is at most the sum
-// of the values.
+// none): each share within a cent of its exact proportion (cut to the cent,
+// the cents left over one each to the largest remainders). A discount takes
+// no line below nothing; one above the goods is first netted against the
+// surcharge (CompensaDesconto), so the shares add up to what the sale charges.
 struct Rateio {
   Currency Desconto, Acrescimo;
 };
 std::vector<Rateio> RateiaDescontoAcrescimo(const std::vector<Currency>& valores, Currency desconto,
                                             Currency acrescimo);
+
+// A discount above the goods (`bens`), allowed because a surcharge offsets
+// it, takes its excess from the surcharge: the goods are given whole and the
+// surcharge is what is left of it. Otherwise both as given.
+struct DescontoAcrescimo {
+  Currency Desconto, Acrescimo;
+};
+DescontoAcrescimo CompensaDesconto(Currency bens, Currency desconto, Currency acrescimo);
 
 // base x rate / 100, rounded once to `casas` decimals (0-4).
 Currency Percentual(Currency base, Currency taxa, int casas = 4);

@@ -87,14 +87,6 @@ rtl::TDateTime Vencimento(const core::TParcelas& p) {
   return d;
 }
 
-// Only the last four digits of a card number are kept.
-std::string FinalCartao(const std::string& numero) {
-  std::string digitos;
-  for (char c : numero)
-    if (c >= '0' && c <= '9') digitos += c;
-  return digitos.size() > 4 ? digitos.substr(digitos.size() - 4) : digitos;
-}
-
 // Everything received at the sale: cheques, cards, the agreement amount, PIX
 // and cash, each as a pair of rows.
 void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, const core::TParcelas& p,
@@ -114,7 +106,7 @@ void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGrav
       Lancamento l;
       l.vencimento = vencimento;
       l.valor = c->Valor.ToDouble();
-      l.cartao = FinalCartao(c->NumeroCartao);
+      l.cartao = NumeroCartaoGuardado(c->NumeroCartao);
       GravaPar(t, w, ctx, p, documento, baixa, l);
     }
   // Cash net of change, as the cash book keeps it.

@@ -179,6 +179,34 @@ TEST_F(Gravacao, DeclinedOrFailedDocumentLeavesNoRowAndTheCreditAsItWas) {
   EXPECT_DOUBLE_EQ(Le().lcu_cli, 100 + totalVenda);
 }
 
+// A card received at the sale keeps in the receivables' NCC_LAN what the
+// cash book keeps of it (NCC_LCP): its last four digits, "0" for a text that
+// is not a number.
+TEST_F(Gravacao, TheReceivablesKeepTheCardNumberAsTheCashBookDoes) {
+  const char* numeros[] = {"4111111111111111", "1234-5678", "sem número", "987"};
+  w.Parcelas->at(0)->Baixa = "S";
+  for (const char* numero : numeros) {
+    auto cartao = core::CriaCartao();
+    cartao->Valor = rtl::Currency::FromInt(5);
+    cartao->CodigoCartao = "12";
+    cartao->NumeroCartao = numero;
+    cartao->Validade = rtl::EncodeDate(2027, 12, 1);
+    w.Cartoes->push_back(std::move(cartao));
+  }
+  w.Venda.RecebidoCartao = 20;
+  recording::TGravacaoVenda gravacao(t, w, ctx);
+  {
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(gravacao.GravaPrimeiraEtapa(recording::kStatusGravando));
+  }
+  std::vector<std::string> cartoes;
+  TbLan.Refresh();
+  TbLan.SetIndexFieldNames("NUM_LAN");
+  for (TbLan.First(); !TbLan.Eof(); TbLan.Next())
+    if (S(TbLan, "D_C_LAN") == "D" && S(TbLan, "BAI_LAN") == "S") cartoes.push_back(S(TbLan, "NCC_LAN"));
+  EXPECT_EQ(cartoes, (std::vector<std::string>{"1111", "0", "0", "987"}));
+}
+
 TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
   // Two installments settled at the sale, one to be received later; 20,00
   // in cash (25,00 handed over, 5,00 change) and one cheque of 30,00 were
@@ -317,9 +345,12 @@ TEST_F(Gravacao, TheSalesDiscountAndSurchargeAreSharedOverItsLines) {
     double descontos[3], valores[3];
   } casos[] = {
       {"no discount nor surcharge", 0, 0, {0, 0, 0}, {30, 18, 50}},
-      {"a discount", 10, 0, {3.06, 1.83, 5.11}, {26.94, 16.17, 44.89}},
-      {"a surcharge", 0, 5, {0, 0, 0}, {31.53, 18.91, 52.56}},
-      {"both", 10, 5, {3.06, 1.83, 5.11}, {28.47, 17.08, 47.45}},
+      {"a discount", 10, 0, {3.06, 1.84, 5.10}, {26.94, 16.16, 44.90}},
+      {"a surcharge", 0, 5, {0, 0, 0}, {31.53, 18.92, 52.55}},
+      {"both", 10, 5, {3.06, 1.84, 5.10}, {28.47, 17.08, 47.45}},
+      // Allowed against the surcharge: the goods given whole, the rest of
+      // the surcharge (3,00) on the lines and in VOD_MSA.
+      {"a discount above the goods", 100, 5, {30, 18, 50}, {0.92, 0.55, 1.53}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -347,7 +378,9 @@ TEST_F(Gravacao, TheSalesDiscountAndSurchargeAreSharedOverItsLines) {
     }
     TbVen.Refresh();
     TbVen.First();
-    EXPECT_EQ(C(F(TbVen, "VOD_MSA")), C(c.acrescimo));
+    const Currency excesso = std::max(Currency(), C(c.desconto) - C(totalVenda));
+    EXPECT_EQ(C(F(TbVen, "VOD_MSA")), C(c.acrescimo) - excesso);
+    EXPECT_EQ(C(F(TbVen, "DES_MSA")), C(c.desconto) - excesso);
     Currency linhas;
     TbMsp.Refresh();
     ASSERT_EQ(TbMsp.RecordCount(), 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using recording::Currency;
@@ -214,11 +216,34 @@ TEST(CalculaImpostosItens, SaleSummingToZeroGetsNothing) {
   EXPECT_FALSE(vazia[0].PRO_TMP);
 }
 
-TEST(ValorLinha, DiscountOnlyWhenPositive) {
-  EXPECT_EQ(recording::ValorLinha(2, 50, 10), C(90));
-  EXPECT_EQ(recording::ValorLinha(2, 50, -10), C(100));
-  EXPECT_EQ(recording::ValorLinha(0.333, 3.99, 0), C(1.3287));
-  EXPECT_EQ(recording::ValorLinha(0.1 + 0.2, 10, 0), C(3));
+// What a line charges: the rounded line total, less its discount when there
+// is one; a weighed line is rounded once, from the exact product.
+TEST(ValorLinha, TheRoundedLineTotalLessAPositiveDiscount) {
+  struct Caso {
+    double qtd, vun, vde, valor;
+  } casos[] = {
+      {2, 50, 10, 90},       {2, 50, -10, 100},   {0.333, 3.99, 0, 1.33},
+      {0.1 + 0.2, 10, 0, 3}, {0.333, 1, 0, 0.33}, {0.005, 0.99, 0, 0},  // 0,00495
+      {0.125, 0.2, 0, 0.03}, {1.5, 2.33, 0.5, 3}, {0.999, 99999.99, 0, 99899.99},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.qtd << " x " << c.vun << " - " << c.vde);
+    EXPECT_EQ(recording::ValorLinha(c.qtd, c.vun, c.vde), C(c.valor));
+  }
+}
+
+// Three weighed lines of 0,333 kg at 1,00 charge 0,99: taxed on 0,33 each.
+TEST(CalculaImpostosItens, WeighedLinesAreTaxedOnWhatTheyCharge) {
+  fiscal::TArredondamento arr;
+  std::vector<LinhaVenda> linhas(3, Linha(0, 0.333, 1, 1, Com({{"ICM", 18}})));
+  recording::CalculaImpostosItens(linhas, arr);
+  Currency bases;
+  for (const LinhaVenda& l : linhas) {
+    ASSERT_TRUE(l.Impostos);
+    EXPECT_EQ(l.Impostos->BIC_TMP, C(0.33));
+    bases += l.Impostos->BIC_TMP;
+  }
+  EXPECT_EQ(bases, C(0.99));
 }
 
 struct CasoCfop {
@@ -249,47 +274,76 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The sale's discount and surcharge over its lines: each share cut to the
-// cent, the cents left to the last line, no line below nothing; on every
-// case the shares add up to the discount and the surcharge.
-TEST(RateiaDescontoAcrescimo, SharesInProportionCentsToTheLastNoneBelowNothing) {
+// The sale's discount and surcharge over its lines: each share within a cent
+// of its exact proportion (the cents left by the cut go one each to the
+// largest remainders), no line below nothing, a discount above the goods
+// netted against the surcharge; on every case the shares add up to what the
+// sale charges.
+TEST(RateiaDescontoAcrescimo, SharesWithinACentOfTheirProportionNoneBelowNothing) {
   struct Caso {
     const char* nome;
     std::vector<double> valores;
     double desconto, acrescimo;
-    std::vector<double> descontos, acrescimos;
+    std::vector<double> descontos, acrescimos;  // empty: only the rules checked
+    double descontoDado, acrescimoDado;         // what the shares add up to
   } casos[] = {
-      {"a discount", {30, 18, 50}, 10, 0, {3.06, 1.83, 5.11}, {0, 0, 0}},
-      {"a surcharge", {30, 18, 50}, 0, 5, {0, 0, 0}, {1.53, 0.91, 2.56}},
-      {"both", {30, 18, 50}, 10, 5, {3.06, 1.83, 5.11}, {1.53, 0.91, 2.56}},
-      {"cancelled lines take none; the last that takes any gets the cents",
+      {"a discount", {30, 18, 50}, 10, 0, {3.06, 1.84, 5.10}, {0, 0, 0}, 10, 0},
+      {"a surcharge", {30, 18, 50}, 0, 5, {0, 0, 0}, {1.53, 0.92, 2.55}, 0, 5},
+      {"both", {30, 18, 50}, 10, 5, {3.06, 1.84, 5.10}, {1.53, 0.92, 2.55}, 10, 5},
+      {"cancelled lines take none; the largest remainder gets the cent",
        {30, 0, 50, 0},
        8.01,
        0.01,
        {3.00, 0, 5.01, 0},
-       {0, 0, 0.01, 0}},
-      {"the last cannot take its cents: the line before it does", {10, 10, 0.01}, 20, 0, {9.99, 10, 0.01}, {0, 0, 0}},
-      {"the whole sale given", {0.07, 0.05}, 0.12, 0, {0.07, 0.05}, {0, 0}},
-      {"nothing to share", {12.34}, 0, 0, {0}, {0}},
-      {"no line", {}, 0, 0, {}, {}},
+       {0, 0, 0.01, 0},
+       8.01,
+       0.01},
+      {"a line cannot take its cent: the next remainder does",
+       {10, 10, 0.01},
+       20,
+       0,
+       {10, 9.99, 0.01},
+       {0, 0, 0},
+       20,
+       0},
+      {"the whole sale given", {0.07, 0.05}, 0.12, 0, {0.07, 0.05}, {0, 0}, 0.12, 0},
+      {"a discount above the goods nets against the surcharge", {48, 50}, 100, 5, {48, 50}, {1.47, 1.53}, 98, 3},
+      {"200 lines of 1,00 with 1,99 off", std::vector<double>(200, 1), 1.99, 0, {}, {}, 1.99, 0},
+      {"200 lines of 0,01 with 1,99 off and 0,01 on", std::vector<double>(200, 0.01), 1.99, 0.01, {}, {}, 1.99, 0.01},
+      {"a line at the limit", {99999999.99, 0.01}, 0.01, 99.99, {}, {}, 0.01, 99.99},
+      {"nothing to share", {12.34}, 0, 0, {0}, {0}, 0, 0},
+      {"no line", {}, 0, 0, {}, {}, 0, 0},
   };
+  const Currency centavo = C(0.01);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     std::vector<Currency> valores;
-    for (double v : c.valores) valores.push_back(C(v));
+    Currency bens;
+    for (double v : c.valores) {
+      valores.push_back(C(v));
+      bens += C(v);
+    }
     const auto r = recording::RateiaDescontoAcrescimo(valores, C(c.desconto), C(c.acrescimo));
     ASSERT_EQ(r.size(), valores.size());
     Currency desconto, acrescimo;
     for (size_t i = 0; i < r.size(); ++i) {
-      EXPECT_EQ(r[i].Desconto, C(c.descontos[i])) << i;
-      EXPECT_EQ(r[i].Acrescimo, C(c.acrescimos[i])) << i;
+      if (!c.descontos.empty()) {
+        EXPECT_EQ(r[i].Desconto, C(c.descontos[i])) << i;
+        EXPECT_EQ(r[i].Acrescimo, C(c.acrescimos[i])) << i;
+      }
       EXPECT_GE(r[i].Desconto, Currency());
       EXPECT_LE(r[i].Desconto, valores[i]);
+      // Within a cent of the exact proportion of what is shared.
+      const double d = c.descontoDado * c.valores[i] / bens.ToDouble();
+      const double a = c.acrescimoDado * c.valores[i] / bens.ToDouble();
+      EXPECT_LT(std::abs(r[i].Desconto.ToDouble() - d), centavo.ToDouble()) << i;
+      EXPECT_LT(std::abs(r[i].Acrescimo.ToDouble() - a), centavo.ToDouble()) << i;
       desconto += r[i].Desconto;
       acrescimo += r[i].Acrescimo;
     }
-    EXPECT_EQ(desconto, C(c.desconto));
-    EXPECT_EQ(acrescimo, C(c.acrescimo));
+    EXPECT_EQ(desconto, C(c.descontoDado));
+    EXPECT_EQ(acrescimo, C(c.acrescimoDado));
+    EXPECT_EQ(bens - desconto + acrescimo, bens - C(c.desconto) + C(c.acrescimo));
   }
 }
 
@@ -304,8 +358,8 @@ TEST(CalculaImpostosItens, TaxesOnTheValuesWithTheSalesDiscountAndSurchargeShare
     double tributado, isento, servico;  // each line's value as taxed
   } casos[] = {
       {"no discount nor surcharge", 0, 0, 30, 18, 50},
-      {"a discount", 10, 0, 26.94, 16.17, 44.89},
-      {"a surcharge", 0, 5, 31.53, 18.91, 52.56},
+      {"a discount", 10, 0, 26.94, 16.16, 44.90},
+      {"a surcharge", 0, 5, 31.53, 18.92, 52.55},
       {"both", 10, 5, 28.47, 17.08, 47.45},
   };
   for (const Caso& c : casos) {
