@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cctype>
+#include <string>
 
 #include "interfaces/nfe.h"
 #include "pdv/core/dados_util.h"
@@ -20,18 +22,30 @@
 #include "platform/bde/table.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/vcl/key_router.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
 
 namespace venda {
 
+namespace {
+
+// The date field's mask takes the short date as the settings write it.
+std::string MascaraDataCurta() {
+  std::string m = "!";
+  for (char ch : rtl::Settings().ShortDateFormat) m += std::isalpha(static_cast<unsigned char>(ch)) ? '9' : ch;
+  return m + ";1;_";
+}
+
+}  // namespace
+
 TForAutoriza::TForAutoriza(core::TWinPdv& w, QWidget* parent) : QDialog(parent), w_(w) {
   setObjectName("ForAutoriza");
   setWindowTitle("Autorização");
   // A small dialog of fixed size: no handle to resize it.
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-  const CamposAutorizacao c = CriaCamposAutorizacao(this, "!99/99/9999;1;_", "!99:99:99;1;_");
+  const CamposAutorizacao c = CriaCamposAutorizacao(this, MascaraDataCurta().c_str(), "!99:99:99;1;_");
   Ed_Data = c.Ed_Data;
   Ed_Hora = c.Ed_Hora;
   Ed_Operador = c.Ed_Operador;
@@ -68,7 +82,7 @@ void TForAutoriza::showEvent(QShowEvent* e) {
 }
 
 void TForAutoriza::FormActivate() {
-  Ed_Data->SetText(rtl::FormatDateTime("dd/mm/yyyy", w_.DataHoje));
+  Ed_Data->SetText(rtl::DateToStr(w_.DataHoje));
   Ed_Hora->SetText(rtl::FormatDateTime("hh:nn:ss", rtl::Now()));
   Ed_Operador->setText(QString::fromStdString(core::OperadorLogado.Nome));
 }

@@ -996,60 +996,15 @@ TEST_F(Produtos, ATextThatIsNoNumberIsRefusedAtTheSaveToo) {
   EXPECT_EQ(Le("TbCit", "cif_cit;qtd_cit"), std::vector<std::string>{"cif_cit=001.000200007 qtd_cit=1500"});
 }
 
-// A bar code another product holds is refused by the save of an include and
-// of an alteration, however the field was left (no Enter here): nothing is
-// written and the field has the focus. A product keeps its own bar code.
-TEST_F(Alteracao, ABarCodeAnotherProductHoldsIsRefusedAtTheSave) {
-  const std::string cdi = "001.000200007";
-  TForIte& f = Abre();
-  struct Caso {
-    const char* nome;
-    bool inclui;
-    const char* barra;
-    bool recusado;
-  } casos[] = {
-      {"include, the bar code of another", true, "7890000000021", true},
-      {"alteration, the bar code of another", false, " 7890000000021", true},
-      {"alteration, a bar code of none", false, "7890000000277", false},
-      {"alteration of the product that holds it, left alone", false, nullptr, false},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    const auto ite = Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite");
-    if (c.inclui) {
-      f.BtIte1Click();
-      Preenche("1", "2", "B1");
-    } else {
-      Altera(c.barra ? cdi : "001.000200001");
-      ASSERT_EQ(f.Modo, TModo::Alteracao);
-      f.Ed_Nome->setText("NOVO NOME");
-    }
-    if (c.barra) f.Ed_Barra->setText(c.barra);
-    ScriptedDialogs dlg;
-    if (c.recusado) dlg.expect("Código já cadastrado!", ModalResult::OK);
-    f.GravaProduto();
-    EXPECT_EQ(dlg.texts().size(), c.recusado ? 1u : 0u);
-    if (c.recusado) {
-      EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite"), ite);
-      EXPECT_EQ(f.Modo, c.inclui ? TModo::Inclusao : TModo::Alteracao);
-      EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
-      EXPECT_EQ(QApplication::focusWidget(), f.Ed_Barra);
-      f.BtIte7Click();
-    } else {
-      EXPECT_EQ(f.Modo, TModo::Consulta);
-      EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", c.barra ? cdi : "001.000200001"),
-                "cdi_ite=" + std::string(c.barra ? cdi : "001.000200001") + " nom_ite=NOVO NOME");
-    }
-  }
-  EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
-}
-
 // Item entry takes a typed code as a bar code or a reduced code: a code
-// another product holds in either field is refused at the save of an include
-// and of an alteration, with the field that would repeat it in focus; a
-// product may carry its own reduced code as its bar code. MACARRAO: reduced
-// 21, bar 7890000000021; LASANHA (001.000200007): reduced 27.
+// another product holds in either field is refused by the save of an include
+// and of an alteration, however the field was left (no Enter here): nothing
+// is written and the field that would repeat it has the focus. A product
+// keeps its own bar code, and may carry its own reduced code as its bar
+// code. MACARRAO (001.000200001): reduced 21, bar 7890000000021; LASANHA
+// (001.000200007): reduced 27.
 TEST_F(Alteracao, ACodeAnotherProductHoldsInEitherFieldIsRefusedAtTheSave) {
+  const std::string cdi = "001.000200007";
   TForIte& f = Abre();
   struct Caso {
     const char* nome;
@@ -1059,10 +1014,14 @@ TEST_F(Alteracao, ACodeAnotherProductHoldsInEitherFieldIsRefusedAtTheSave) {
     bool recusado;
     bool focoBarra;
   } casos[] = {
+      {"include, the bar code of another", nullptr, "B1", "7890000000021", true, true},
       {"include, the reduced code another's bar code", nullptr, "7890000000021", nullptr, true, false},
       {"include, the bar code another's reduced code", nullptr, "B1", "27", true, true},
+      {"alteration, the bar code of another", "001.000200007", nullptr, " 7890000000021", true, true},
       {"alteration, the reduced code another's bar code", "001.000200007", "7890000000021", nullptr, true, false},
       {"alteration, the bar code another's reduced code", "001.000200007", nullptr, "21", true, true},
+      {"alteration, a bar code of none", "001.000200007", nullptr, "7890000000277", false, false},
+      {"alteration of the product that holds it, left alone", "001.000200001", nullptr, nullptr, false, false},
       {"alteration, its own reduced code as its bar code", "001.000200001", nullptr, "21", false, false},
   };
   for (const Caso& c : casos) {
@@ -1084,14 +1043,20 @@ TEST_F(Alteracao, ACodeAnotherProductHoldsInEitherFieldIsRefusedAtTheSave) {
     EXPECT_EQ(dlg.texts().size(), c.recusado ? 1u : 0u);
     if (c.recusado) {
       EXPECT_EQ(Le("TbIte", "cdi_ite;cdr_ite;cdb_ite;nom_ite"), ite);
+      EXPECT_EQ(f.Modo, c.altera ? TModo::Alteracao : TModo::Inclusao);
       EXPECT_EQ(f.PaginaAtiva(), f.Ficha);
       EXPECT_EQ(QApplication::focusWidget(), c.focoBarra ? f.Ed_Barra : f.Ed_Codigo);
       f.BtIte7Click();
     } else {
       EXPECT_EQ(f.Modo, TModo::Consulta);
-      EXPECT_EQ(Linha("TbIte", "cdi_ite;cdb_ite", c.altera), "cdi_ite=" + std::string(c.altera) + " cdb_ite=21");
+      EXPECT_EQ(Linha("TbIte", "cdi_ite;nom_ite", c.altera), "cdi_ite=" + std::string(c.altera) + " nom_ite=NOVO NOME");
+      if (c.barra) {
+        EXPECT_EQ(Linha("TbIte", "cdi_ite;cdb_ite", c.altera),
+                  "cdi_ite=" + std::string(c.altera) + " cdb_ite=" + rtl::Trim(c.barra));
+      }
     }
   }
+  EXPECT_EQ(Assinatura(cdi), "cdi_ite=" + cdi + " ass_opr=0");
 }
 
 // An installation whose dictionary predates the index rows: the sort menu

@@ -36,6 +36,9 @@ std::string UfDaVenda(TabelasVenda& t, const core::TWinPdv& w, const DadosEmpres
   return empresa.uf_emp;
 }
 
+// A recalled order's row in the terminal's table.
+constexpr int64_t kLinhaPedido = 8;
+
 bool LocalizaItem(TabelasVenda& t, const std::string& item) {
   return t.TbIte && t.TbIte->Locate("CDI_ITE", Texto(item));
 }
@@ -193,6 +196,14 @@ struct LinhaItem {
   void Texto(const char* campo, const std::string& v) { m(campo)->SetAsString(v); }
 };
 
+// The row's discount: the line's own and its part of the sale's (`rateado`),
+// kept as a percentage of the line; a line worth nothing has none to give.
+void PreencheDesconto(LinhaItem& l, rtl::Currency rateado) {
+  const double qtd = l.t("QTD_TMP")->AsFloat(), vun = l.t("VUN_TMP")->AsFloat();
+  const double vde = (rtl::Currency::FromDouble(l.t("VDE_TMP")->AsFloat()) + rateado).ToDouble();
+  l.Valor("DES_MSP", vde > 0 && vun * qtd > 0 ? vde * 100 / (vun * qtd) : 0);
+}
+
 // Number, order, item, quantity, price and discount: the line's own and its
 // part of the sale's (`rateado`).
 void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item, rtl::Currency rateado) {
@@ -202,20 +213,16 @@ void PreencheItem(LinhaItem& l, const core::TWinPdv& w, const std::string& item,
   l.m("PED_MSP")->SetAsInteger(w.Venda.Pedido);
   l.Texto("COD_MSP", item);
   l.Texto("OBS_MSP", "");
-  const double qtd = l.t("QTD_TMP")->AsFloat(), vun = l.t("VUN_TMP")->AsFloat();
-  const double vde = (rtl::Currency::FromDouble(l.t("VDE_TMP")->AsFloat()) + rateado).ToDouble();
-  l.Valor("QTD_MSP", qtd);
-  l.Valor("VLR_MSP", vun);
+  l.Valor("QTD_MSP", l.t("QTD_TMP")->AsFloat());
+  l.Valor("VLR_MSP", l.t("VUN_TMP")->AsFloat());
   l.m("NOI_MSP")->SetAsInteger(l.t("NOI_TMP")->AsInteger());
   l.CopiaTexto("ENT_MSP", "ENT_TMP");
-  // A discount is kept as a percentage of the line; a line worth nothing
-  // has none to give.
-  l.Valor("DES_MSP", vde > 0 && vun * qtd > 0 ? vde * 100 / (vun * qtd) : 0);
+  PreencheDesconto(l, rateado);
 }
 
 // The taxes the computation left on the temporary row; a service pays ISS in
 // place of ICMS and IPI.
-void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
+void PreencheImpostos(LinhaItem& l, bool servico) {
   if (servico) {
     for (const char* campo : {"ICM_MSP", "IPI_MSP", "VIC_MSP", "VIP_MSP", "BIC_MSP"}) l.Valor(campo, 0);
     l.Copia("ISS_MSP", "PIC_TMP");
@@ -244,8 +251,6 @@ void PreencheImpostos(LinhaItem& l, bool servico, const MarcasEstoque& marcas) {
   l.Copia("BCOF_MSP", "BCOF_TMP");
   l.Copia("PCOF_MSP", "PCOF_TMP");
   l.Copia("VCOF_MSP", "VCOF_TMP");
-  l.Texto("BAI_MSP", marcas.baixa);
-  l.Texto("RSV_MSP", marcas.reserva);
   l.Copia("IIC_MSP", "VIC_TMP");
   l.Copia("IIP_MSP", "VII_TMP");
   l.Copia("OIC_MSP", "VOC_TMP");
@@ -277,7 +282,9 @@ void GravaLinhaItem(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& con
   msp.Append();
   try {
     PreencheItem(l, w, item, rateado);
-    PreencheImpostos(l, dados.servico, marcas);
+    PreencheImpostos(l, dados.servico);
+    l.Texto("BAI_MSP", marcas.baixa);
+    l.Texto("RSV_MSP", marcas.reserva);
     PreencheSubstituicaoRetida(l, t, consultas, item);
     l.Texto("NAT_MSP", NaturezaItem(destino, dados.naf, w.Venda.Cfop));
     msp.Post();
@@ -311,6 +318,47 @@ void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGrav
     GravaLinhaItem(t, w, consultas, destino, linha, item, r == rateio.end() ? rtl::Currency() : r->second.Desconto);
   }
   ctx.Status("");
+}
+
+std::vector<bde::TBookmark> LinhasDoPedido(bde::TTable& msp, int pedido) {
+  std::vector<bde::TBookmark> linhas;
+  msp.Refresh();
+  msp.SetIndexFieldNames("PED_MSP");
+  msp.SetRange({Inteiro(pedido)}, {Inteiro(pedido)});
+  for (msp.First(); !msp.Eof(); msp.Next()) linhas.push_back(msp.GetBookmark());
+  msp.CancelRange();
+  return linhas;
+}
+
+void RateiaItensPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
+  const auto moeda = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
+  if (moeda(w.Venda.Desconto) == rtl::Currency() && moeda(w.Venda.Acrescimo) == rtl::Currency()) return;
+  if (!t.TbMspPdv || !t.TbTmpPdv) return;
+  const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
+  ConsultasVenda consultas(t, UfDaVenda(t, w, empresa));
+  const std::map<int64_t, Rateio> rateio = CalculaImpostosVenda(t, w, consultas);
+  bde::TTable& msp = *t.TbMspPdv;
+  bde::TTable& tmp = *t.TbTmpPdv;
+  const std::vector<bde::TBookmark> linhas = LinhasDoPedido(msp, w.Venda.Pedido);
+  LinhaItem linha(msp, tmp);
+  size_t k = 0;
+  tmp.Refresh();
+  for (tmp.First(); !tmp.Eof() && k < linhas.size(); tmp.Next()) {
+    if (I(tmp, "STA_TMP") != kLinhaPedido) continue;
+    msp.GotoBookmark(linhas[k++]);
+    const std::string item = S(tmp, "ITE_TMP");
+    if (S(msp, "COD_MSP") != item) continue;
+    const auto r = rateio.find(I(tmp, "SEQ_TMP"));
+    msp.Edit();
+    try {
+      PreencheDesconto(linha, r == rateio.end() ? rtl::Currency() : r->second.Desconto);
+      PreencheImpostos(linha, consultas.DadosItem(item).servico);
+      msp.Post();
+    } catch (...) {
+      msp.Cancel();
+      throw;
+    }
+  }
 }
 
 bool BaixaEstoqueItem(TabelasVenda& t, const DadosEmpresa& empresa, const std::string& item, std::string& baixa,

@@ -4,13 +4,12 @@
 // inside the caller's transaction and raise on a failed write, so the caller
 // can roll the whole step back.
 #include <string>
+#include <vector>
 
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
 
-namespace bde {
-class TDataSet;
-}
+#include "platform/bde/dataset.h"
 
 namespace recording {
 
@@ -21,6 +20,17 @@ bool LinhaDeItem(bde::TDataSet& tbTmpPdv, int modo);
 // Runs the per-line tax computation, then appends one TbMspPDV row per item
 // line of TbTmpPdv under the sale's order number. Raises on a failed write.
 void GravaItensVenda(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
+
+// The bookmarks of order `pedido`'s item rows, in the order they were written.
+std::vector<bde::TBookmark> LinhasDoPedido(bde::TTable& tbMspPdv, int pedido);
+
+// The receipt of a recalled order (w.Venda.Pedido) with a discount or
+// surcharge given at the till: both are shared over the order's item rows as
+// the close shares them (each row's discount holds its own and its part, its
+// taxes and share are on what it now charges). The recalled rows of
+// TbTmpPdv pair in order with the order's rows; a pair of different items is
+// left alone. Raises on a failed write.
+void RateiaItensPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx);
 
 // Writes off the stock of the order's items and records the flags on their
 // rows. With the LOCAL tables nothing is done (the flags already say "L") and

@@ -9,6 +9,7 @@
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/gravacao.h"
+#include "pdv/sale/recording/impostos.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/reservas.h"
@@ -34,12 +35,7 @@ void BaixaItensPendentes(TabelasVenda& t, const core::TWinPdv& w, const Contexto
   bde::TTable& msp = *t.TbMspPdv;
   bde::TTable& tmp = *t.TbTmpPdv;
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
-  std::vector<bde::TBookmark> linhas;
-  msp.Refresh();
-  msp.SetIndexFieldNames("PED_MSP");
-  msp.SetRange({Inteiro(w.Venda.Pedido)}, {Inteiro(w.Venda.Pedido)});
-  for (msp.First(); !msp.Eof(); msp.Next()) linhas.push_back(msp.GetBookmark());
-  msp.CancelRange();
+  const std::vector<bde::TBookmark> linhas = LinhasDoPedido(msp, w.Venda.Pedido);
   if (t.TbSit) t.TbSit->Refresh();
   size_t k = 0;
   tmp.Refresh();
@@ -116,19 +112,27 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     ven.Edit();
     if (CabecalhoNomeiaCupom(ven) || RecebidoNasLinhas(t, n, w.NumeroCaixa)) throw std::runtime_error(JaRecebido(n));
     const int retem = TerminalQueRetem(ven);
-    if (retem != 0 && retem != NumeroTerminal(w.Terminal)) throw std::runtime_error(PedidoRetido(n, retem));
+    if (retem != kNinguemRetem && retem != NumeroTerminal(w.Terminal)) throw std::runtime_error(PedidoRetido(n, retem));
     // The rows name the document the order is received on: its coupon, or
     // the invoice whose number the printing marked on the header.
     w.Venda.Documento = cupom > 0 ? cupom : static_cast<int>(ven.FieldByName("NNF_MSA")->AsInteger());
     BaixaItensPendentes(t, w, c);
+    // What the till gave off or added is in the rows, as at an ordinary close.
+    RateiaItensPedido(t, w, c);
     if (t.TbLcp) EscreveMovimentoCaixa(*t.TbLcp, w);
     if (w.Parcelas) GravaLancamentosLocais(t, w, c, *w.Parcelas, w.Venda.Documento);
     if (w.Cheques) GravaChequesLocais(t, w, c, *w.Cheques, nullptr);
     // The till's discount, surcharge and rounding change what the order
     // charges, and the change is what the till gave: the header says what
     // the cash book and the coupon hold.
+    // The surcharge is named in VOD_MSA: the rows and it add up to TOT_MSA.
+    const auto moeda = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
+    const DescontoAcrescimo liquido =
+        CompensaDesconto(moeda(w.Venda.Total) + moeda(w.Venda.Desconto) - moeda(w.Venda.Acrescimo),
+                         moeda(w.Venda.Desconto), moeda(w.Venda.Acrescimo));
     ven.FieldByName("TOT_MSA")->SetAsFloat(w.Venda.Total);
-    ven.FieldByName("DES_MSA")->SetAsFloat(w.Venda.Desconto);
+    ven.FieldByName("DES_MSA")->SetAsFloat(liquido.Desconto.ToDouble());
+    ven.FieldByName("VOD_MSA")->SetAsFloat(liquido.Acrescimo.ToDouble());
     ven.FieldByName("TRC_MSA")->SetAsFloat(w.Venda.Troco);
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
@@ -195,12 +199,19 @@ std::string NoCabecalho(TabelasVenda& t, int pedido, const std::function<std::st
 
 int NumeroTerminal(const std::string& terminal) { return rtl::StrToIntDef(terminal, 0); }
 
+int64_t MarcaRetencao(int terminal, bool documento) {
+  const int64_t marca = terminal == 0 ? kRetencaoTerminalZero : terminal;
+  return documento ? -marca : marca;
+}
+
 int TerminalQueRetem(bde::TTable& ven, bool* documento) {
   // A header that names its fiscal coupon was received: its NRM_MSA names
   // the coupon's station, not a hold.
   const int64_t marca = ven.FieldByName("CPF_MSA")->AsInteger() != 0 ? 0 : ven.FieldByName("NRM_MSA")->AsInteger();
   if (documento) *documento = marca < 0;
-  return static_cast<int>(marca < 0 ? -marca : marca);
+  if (marca == 0) return kNinguemRetem;
+  const int64_t terminal = marca < 0 ? -marca : marca;
+  return terminal == kRetencaoTerminalZero ? 0 : static_cast<int>(terminal);
 }
 
 std::string PedidoRetido(int pedido, int terminal) {
@@ -211,13 +222,14 @@ std::string RetemPedido(TabelasVenda& t, int pedido, int terminal, int periodo) 
   if (!t.TbVenPdv) return NaoEncontrado(pedido);
   // Whether the holder still runs is asked before the transaction (it opens
   // the holder's table); the hold is taken only if it is still that one.
-  int parado = -1;
+  int parado = kNinguemRetem;
   bde::TTable& ven = *t.TbVenPdv;
   try {
     ven.Refresh();
     bool documento = false;
-    const int outro = ven.Locate("PED_MSA", Inteiro(pedido)) ? TerminalQueRetem(ven, &documento) : 0;
-    if (outro != 0 && outro != terminal && !documento && !TerminalEmExecucao(ven.DatabaseName, outro)) parado = outro;
+    const int outro = ven.Locate("PED_MSA", Inteiro(pedido)) ? TerminalQueRetem(ven, &documento) : kNinguemRetem;
+    if (outro != kNinguemRetem && outro != terminal && !documento && !TerminalEmExecucao(ven.DatabaseName, outro))
+      parado = outro;
   } catch (const std::exception&) {
     // Read again under the lock below.
   }
@@ -226,8 +238,8 @@ std::string RetemPedido(TabelasVenda& t, int pedido, int terminal, int periodo) 
     bool documento = false;
     const int outro = TerminalQueRetem(v, &documento);
     if (outro == terminal) return std::string();
-    if (outro != 0 && (outro != parado || documento)) return PedidoRetido(pedido, outro);
-    v.FieldByName("NRM_MSA")->SetAsInteger(terminal);
+    if (outro != kNinguemRetem && (outro != parado || documento)) return PedidoRetido(pedido, outro);
+    v.FieldByName("NRM_MSA")->SetAsInteger(MarcaRetencao(terminal, false));
     return std::string();
   });
 }
@@ -237,14 +249,14 @@ std::string LiberaDocumentoPedido(TabelasVenda& t, int pedido, int terminal, int
     if (CabecalhoNomeiaCupom(v) || RecebidoNasLinhas(t, pedido, periodo)) return JaRecebido(pedido);
     bool documento = false;
     const int outro = TerminalQueRetem(v, &documento);
-    if (outro != 0 && outro != terminal) return PedidoRetido(pedido, outro);
-    if (!documento) v.FieldByName("NRM_MSA")->SetAsInteger(-terminal);
+    if (outro != kNinguemRetem && outro != terminal) return PedidoRetido(pedido, outro);
+    if (!documento) v.FieldByName("NRM_MSA")->SetAsInteger(MarcaRetencao(terminal, true));
     return std::string();
   });
 }
 
 int SoltaPedidos(TabelasVenda& t, int terminal, int manter) {
-  if (!t.TbVenPdv || terminal == 0) return 0;
+  if (!t.TbVenPdv || terminal < 0) return 0;
   bde::TTable& ven = *t.TbVenPdv;
   std::vector<int> retidos;
   try {

@@ -3,6 +3,7 @@
 // sale: the order keeps its number, header and item rows. One transaction
 // writes off the stock of its items not yet written off, and writes the
 // cash-book rows, the receivables and the cheques of what was paid.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,9 @@ bool PedidoRecebido(TabelasVenda& t, int pedido, int periodo);
 bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx, int cupom = 0);
 
 // The hold of a recalled order: from its recall to its receipt the order's
-// "L" header names in NRM_MSA the terminal whose sale holds it (0: nobody),
-// negated once that sale's document may go out. Another terminal's recall is
+// "L" header names in NRM_MSA the terminal whose sale holds it (0: nobody;
+// terminal 000 is written as kRetencaoTerminalZero, since its own number
+// would read as nobody), negated once that sale's document may go out. Another terminal's recall is
 // refused while the holder runs; the hold of a terminal that stopped is taken
 // back, unless its document may be out (its own restart receives it). The
 // writes are short transactions under the header's record lock; the transfer
@@ -35,8 +37,12 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
 
 // Terminal code (w.Terminal) as a number.
 int NumeroTerminal(const std::string& terminal);
-// The terminal holding the order at the current row of `ven`, 0 for none;
-// `documento` tells that its document may be out.
+inline constexpr int kNinguemRetem = -1;
+inline constexpr int kRetencaoTerminalZero = 1000;
+// NRM_MSA of a hold of `terminal`, with its document out or not.
+int64_t MarcaRetencao(int terminal, bool documento);
+// The terminal holding the order at the current row of `ven`, kNinguemRetem
+// for none; `documento` tells that its document may be out.
 int TerminalQueRetem(bde::TTable& ven, bool* documento = nullptr);
 // The message refusing an order `terminal` holds.
 std::string PedidoRetido(int pedido, int terminal);

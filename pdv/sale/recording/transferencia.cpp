@@ -282,7 +282,7 @@ void MovePedido(const TabelasVenda& t, const Cabecalho& c) {
   const int64_t flag = I(ven, "FLG_MSA");
   if (S(ven, "STA_MSA") == kStatusGravacaoPendente) return;
   // An order a till's recall holds waits for its receipt there.
-  if (TerminalQueRetem(ven) != 0) return;
+  if (TerminalQueRetem(ven) != kNinguemRetem) return;
   if (flag == 0) {
     // Copied by an earlier version: what is left of it only waits to be deleted.
     Ordem o(*t.TbMspPdv, "PED_MSP");

@@ -19,7 +19,9 @@
 #include "pdv/sale/UniF1.h"
 #include "pdv/sale/UniF9.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"
 #include "platform/vcl/password_edit.h"
@@ -158,6 +160,15 @@ TEST_F(Dialogos, TheAuthorisingOperatorSurvivesTheWindowBeingMappedAgain) {
   EXPECT_EQ(f.Resultado(), ModalResult::Yes);
   EXPECT_NE(LogEventos().find("Ajustes Gerais - autorizado por GERENTE - operador CAIXA"), std::string::npos)
       << LogEventos();
+}
+
+// The date shown is today's in the short date format, whole in its field.
+TEST_F(Dialogos, TheAuthorisationShowsTodayAsAShortDate) {
+  w().DataHoje = rtl::EncodeDate(2026, 3, 5);
+  venda::TForAutoriza f(w());
+  f.show();
+  EXPECT_EQ(f.Ed_Data->Text(), rtl::DateToStr(w().DataHoje));
+  EXPECT_EQ(f.Ed_Data->Text(), "05/03/26");
 }
 
 TEST_F(Dialogos, TheAuthorisationByPurposeAndOutcome) {

@@ -19,9 +19,11 @@
 #include "pdv/sale/recording/ganchos_gravacao.h"
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/impressao_documento.h"
+#include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/bde/field.h"
+#include "platform/rtl/currency.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "platform/vcl/testing/window_system.h"
 
@@ -328,15 +330,16 @@ class RecebeCaixa : public Pedido {
   // Enter on the empty code, Enter in the amount received, Yes, cash in the
   // dialog (after the discount `desconto` on the installment, if any), OK;
   // then the document.
-  void Fecha(ScriptedDialogs& dlg, const char* desconto = nullptr) {
+  void Fecha(ScriptedDialogs& dlg, const char* desconto = nullptr, const char* acrescimo = nullptr) {
     (void)dlg;  // scripted by the caller, "Confirma fechar a venda?" first
     Item("");
-    venda_test::NoPagamento pagamento([desconto](venda::TForPagto& p) {
-      if (desconto) {
+    venda_test::NoPagamento pagamento([desconto, acrescimo](venda::TForPagto& p) {
+      if (desconto || acrescimo) {
         p.sgParcelas->setCurrentCell(0, venda::TForPagto::cVencimento);
         QTest::keyClick(p.sgParcelas, Qt::Key_Return);
-        p.edValorDesconto->setText(desconto);
+        p.edValorDesconto->setText(desconto ? desconto : "0,00");
         QTest::keyClick(p.edValorDesconto, Qt::Key_Return);
+        if (acrescimo) p.edValorAcrescimo->setText(acrescimo);
         p.btOkClick();
       }
       p.sgParcelas->setCurrentCell(0, venda::TForPagto::cDinheiro);
@@ -347,6 +350,15 @@ class RecebeCaixa : public Pedido {
       p.btOkClick();
     });
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
+  }
+  // Closed on its invoice, printed at the first try; the dialogs' texts.
+  std::vector<std::string> FechaNaNota(const char* desconto = nullptr, const char* acrescimo = nullptr) {
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    Fecha(dlg, desconto, acrescimo);
+    return dlg.texts();
   }
   bde::TTable TbChqRecPdv;
   recording::TabelasVenda gravacao;
@@ -440,6 +452,54 @@ TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   TbLcp.First();
   EXPECT_DOUBLE_EQ(TbLcp.FieldByName("VLR_LCP")->AsFloat(), 50);
 }
+
+// A discount or surcharge given at the till on a recalled order is in its
+// rows, as the close of a sale puts it: each row's discount holds its part of
+// the till's, the surcharge is named in VOD_MSA, the rows and VOD_MSA add up
+// to TOT_MSA, and the ICMS bases (model 1, 17 %) are on what the rows charge.
+// Order 10: 3 x 20,00 at 10 % and 5,50, 59,50.
+struct DaCaixa {
+  const char* desconto;
+  const char* acrescimo;
+  double total, des, vod;
+};
+
+void PrintTo(const DaCaixa& c, std::ostream* os) {
+  *os << (c.desconto ? c.desconto : "-") << " off, " << (c.acrescimo ? c.acrescimo : "-") << " on";
+}
+
+class DescontoDaCaixa : public RecebeCaixa, public ::testing::WithParamInterface<DaCaixa> {};
+
+TEST_P(DescontoDaCaixa, TheTillsDiscountAndSurchargeAreInTheOrdersRows) {
+  const DaCaixa& c = GetParam();
+  using rtl::Currency;
+  auto C = [](double v) { return Currency::FromDouble(v).Round(2); };
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  FechaNaNota(c.desconto, c.acrescimo);
+  ASSERT_EQ(w().Venda.Aberta, 0);
+  TbVenPdv.Refresh();
+  ASSERT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
+  const Currency total = C(TbVenPdv.FieldByName("TOT_MSA")->AsFloat());
+  const Currency vod = C(TbVenPdv.FieldByName("VOD_MSA")->AsFloat());
+  EXPECT_EQ(total, C(c.total));
+  EXPECT_EQ(C(TbVenPdv.FieldByName("DES_MSA")->AsFloat()), C(c.des));
+  EXPECT_EQ(vod, C(c.vod));
+  Currency linhas, bases;
+  TbMspPdv.Refresh();
+  for (TbMspPdv.First(); !TbMspPdv.Eof(); TbMspPdv.Next()) {
+    if (TbMspPdv.FieldByName("PED_MSP")->AsInteger() != 10) continue;
+    const double bruto = TbMspPdv.FieldByName("QTD_MSP")->AsFloat() * TbMspPdv.FieldByName("VLR_MSP")->AsFloat();
+    linhas += C(bruto) - C(bruto * TbMspPdv.FieldByName("DES_MSP")->AsFloat() / 100);
+    bases += C(TbMspPdv.FieldByName("BIC_MSP")->AsFloat());
+  }
+  EXPECT_EQ(linhas + vod, total);
+  EXPECT_EQ(bases, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DescontoDaCaixa,
+                         ::testing::Values(DaCaixa{"9,50", nullptr, 50, 9.5, 0}, DaCaixa{nullptr, "5,00", 64.5, 0, 5},
+                                           DaCaixa{"9,50", "5,00", 55, 9.5, 5}));
 
 // Between the recall and the close another station's transfer took the
 // order away, or another till received it: the close is refused before its
@@ -581,6 +641,39 @@ TEST_F(RecebeCaixa, TheCloseWaitsForAHeaderAnotherStationHolds) {
   EXPECT_EQ(impressao.vezes, 1);
   TbLcp.Refresh();
   EXPECT_EQ(TbLcp.RecordCount(), 1);
+}
+
+// Terminal 000 and another till: the order 000 recalled is refused to the
+// other while 000's sale holds it and while its document prints; 000
+// closes it.
+TEST_F(RecebeCaixa, TerminalZeroHoldsTheOrderItRecalledAgainstAnotherTill) {
+  w().Terminal = "000";
+  // Terminal 000 runs: its table is held exclusively.
+  core_test::CriaDoDicionario("TbTmpPDV", pasta, "TbTmp000", false);
+  bde::TTable zero;
+  zero.TableName = pasta + "/TbTmp000.db";
+  zero.Exclusive = true;
+  zero.Open();
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  // The other till (terminal 002), with its own cursor on the shared folder.
+  bde::TTable ven;
+  ven.DatabaseName = pasta;
+  ven.TableName = "TbVenPDV";
+  ven.Open();
+  recording::TabelasVenda outra = gravacao;
+  outra.TbVenPdv = &ven;
+  const std::string retido = "Pedido 10 está em uso no terminal 000.";
+  EXPECT_EQ(recording::RetemPedido(outra, 10, 2, 3), retido);
+  std::string naImpressao;
+  impressao.aoImprimir = [&] { naImpressao = recording::RetemPedido(outra, 10, 2, 3); };
+  const std::vector<std::string> textos = FechaNaNota();
+  EXPECT_EQ(textos.size(), 3u) << ::testing::PrintToString(textos);
+  EXPECT_EQ(naImpressao, retido);
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 1);
+  EXPECT_EQ(recording::RetemPedido(outra, 10, 2, 3), "Pedido 10 já foi recebido.");
 }
 
 // Abandoning a recalled sale leaves the order as it was: not received, its

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,28 @@ class Recebimento : public Gravacao {
     r.sfi1 = e.sfi1;
     r.sfi2 = e.sfi2;
     return r;
+  }
+  // Terminal `codigo` runs: its table held exclusively (here, by this process).
+  std::unique_ptr<bde::TTable> EmExecucao(const std::string& codigo) {
+    CriaTerminal(codigo);
+    auto tmp = std::make_unique<bde::TTable>();
+    tmp->DatabaseName = pdv;
+    tmp->TableName = "TbTmp" + codigo;
+    tmp->Exclusive = true;
+    tmp->Open();
+    return tmp;
+  }
+  // The order header's NRM_MSA.
+  int64_t Marca() {
+    TbVen.Refresh();
+    EXPECT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+    return TbVen.FieldByName("NRM_MSA")->AsInteger();
+  }
+  void Marca(int64_t marca) {
+    Marca();
+    TbVen.Edit();
+    TbVen.FieldByName("NRM_MSA")->SetAsInteger(marca);
+    TbVen.Post();
   }
   int pedido = 0;
   std::vector<std::vector<std::string>> linhas;
@@ -510,42 +533,55 @@ TEST_F(Recebimento, ARecallHoldsTheOrderForItsTerminalUntilItsReceipt) {
       {"de um terminal parado com o documento emitido", -7, -7},
       {"de um terminal em execução com o documento emitido", -2, -2},
   };
-  auto marca = [&] {
-    TbVen.Refresh();
-    EXPECT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
-    return static_cast<int>(TbVen.FieldByName("NRM_MSA")->AsInteger());
-  };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     TearDown();
     SetUp();
-    // Terminal 002 runs: its table is held exclusively (here, by this process).
-    CriaTerminal("002");
-    bde::TTable outro;
-    outro.DatabaseName = pdv;
-    outro.TableName = "TbTmp002";
-    outro.Exclusive = true;
-    outro.Open();
+    const auto outro = EmExecucao("002");
     w.Terminal = "001";
-    marca();
-    TbVen.Edit();
-    TbVen.FieldByName("NRM_MSA")->SetAsInteger(c.marca);
-    TbVen.Post();
+    Marca(c.marca);
     const bool recusa = c.depois != 1;
     const std::string r = recording::RetemPedido(t, pedido, 1, kPeriodo);
     EXPECT_EQ(r, recusa ? "Pedido " + std::to_string(pedido) + " está em uso no terminal 00" +
                               std::to_string(std::abs(c.marca)) + "."
                         : "");
-    EXPECT_EQ(marca(), c.depois);
+    EXPECT_EQ(Marca(), c.depois);
     const Rastro antes = Le2();
     EXPECT_EQ(recording::LiberaDocumentoPedido(t, pedido, 1, kPeriodo), r);
-    EXPECT_EQ(marca(), recusa ? c.depois : -1);
+    EXPECT_EQ(Marca(), recusa ? c.depois : -1);
     EXPECT_EQ(Recebe(), !recusa);
-    EXPECT_EQ(marca(), recusa ? c.depois : 0);
+    EXPECT_EQ(Marca(), recusa ? c.depois : 0);
     if (recusa) {
       EXPECT_EQ(Le2(), antes);
     }
   }
+}
+
+// Terminal 000 holds like any other: its recall keeps the order from a
+// second till, with its document out too, until its receipt or its let-go.
+TEST_F(Recebimento, TerminalZeroHoldsItsRecallAgainstAnotherTill) {
+  const auto zero = EmExecucao("000");
+  const std::string retido = "Pedido " + std::to_string(pedido) + " está em uso no terminal 000.";
+  w.Terminal = "000";
+  ASSERT_EQ(recording::RetemPedido(t, pedido, 0, kPeriodo), "");
+  EXPECT_NE(Marca(), 0);
+  EXPECT_EQ(recording::RetemPedido(t, pedido, 1, kPeriodo), retido);
+  EXPECT_EQ(recording::LiberaDocumentoPedido(t, pedido, 1, kPeriodo), retido);
+  EXPECT_EQ(recording::LiberaDocumentoPedido(t, pedido, 0, kPeriodo), "");
+  EXPECT_EQ(recording::RetemPedido(t, pedido, 1, kPeriodo), retido);
+  // Let go (an abandoned recall): the other till takes it, and 000 is refused.
+  Marca(recording::MarcaRetencao(0, false));
+  EXPECT_EQ(recording::SoltaPedidos(t, 0), 1);
+  EXPECT_EQ(Marca(), 0);
+  const auto dois = EmExecucao("002");
+  EXPECT_EQ(recording::RetemPedido(t, pedido, 2, kPeriodo), "");
+  EXPECT_EQ(recording::RetemPedido(t, pedido, 0, kPeriodo),
+            "Pedido " + std::to_string(pedido) + " está em uso no terminal 002.");
+  // Taken back by 000, held and received there.
+  Marca(0);
+  ASSERT_EQ(recording::RetemPedido(t, pedido, 0, kPeriodo), "");
+  EXPECT_TRUE(Recebe());
+  EXPECT_EQ(Marca(), 0);
 }
 
 }  // namespace
