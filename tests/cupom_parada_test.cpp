@@ -2313,8 +2313,10 @@ constexpr Familia kFamilias[] = {
 };
 
 // A step the printer took whose answer was lost on the way back (the
-// simulator's fault): the second item, the cancel of the second item (F2,
-// then the close), or the "CONVENIO" payment of a close with 10,00 in cash.
+// simulator's fault): the coupon's opening, the second item, the cancel of
+// the second item (F2, then the close), or the "CONVENIO" payment of a close
+// with 10,00 in cash. An opening is asked to the printer: its coupon, open
+// under the noted counter plus one, is the sale's, which closes on it.
 // The operator types a line the screen does not show again, cancels again
 // a line left live, closes again a sale left open, and abandons one that
 // cannot be closed. A family that tells what its open coupon holds is asked
@@ -2324,11 +2326,18 @@ constexpr Familia kFamilias[] = {
 // abandon: one cancelled coupon with its "C" header. Either way the printer
 // and the books agree.
 TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
-  enum Passo { Item, CancelaItem, Pagamento };
+  enum Passo { Abertura, Item, CancelaItem, Pagamento };
   for (const Familia& f : kFamilias)
-    for (const Passo passo : {Item, CancelaItem, Pagamento}) {
-      const bool pagamento = passo == Pagamento, cancela = passo == CancelaItem;
-      SCOPED_TRACE(std::string(f.simulador) + (pagamento ? " pagamento" : cancela ? " cancelamento" : " item"));
+    for (const Passo passo : {Abertura, Item, CancelaItem, Pagamento}) {
+      const bool pagamento = passo == Pagamento, cancela = passo == CancelaItem, abertura = passo == Abertura;
+      // The families whose lost opening is settled so far: their coupon
+      // counter or open coupon reads back while the coupon is open.
+      const std::string sim = f.simulador;
+      if (abertura && sim != "ECFDLL32" && sim != "MP20FI32" && sim != "SERSWEDA") continue;
+      SCOPED_TRACE(std::string(f.simulador) + (pagamento  ? " pagamento"
+                                               : cancela  ? " cancelamento"
+                                               : abertura ? " abertura"
+                                                          : " item"));
       SetUp();
       ini::TIniFile ini(resumo_.ini);
       if (*f.modelo)
@@ -2336,10 +2345,11 @@ TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
       else
         ini.WriteString("funcionamento", "Termica", "SIM");
       ecfsim::test::SetClock(f.simulador, rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 12:00:00");
-      const Ponto p{pagamento ? "PagamentoCupomECF"
-                    : cancela ? "CancelaItemECF"
-                              : "VendeItemECF",
-                    cancela ? 1 : 2, false, 0, Acao::SemResposta};
+      const Ponto p{pagamento  ? "PagamentoCupomECF"
+                    : cancela  ? "CancelaItemECF"
+                    : abertura ? "AbreCupomECF"
+                               : "VendeItemECF",
+                    cancela || abertura ? 1 : 2, false, 0, Acao::SemResposta};
       const auto [saida, msg] = EmFilho([&] {
         Parada parada(fiscal::Impressora(), p, f.simulador);
         venda::GanchosVenda.Impressora = &parada;
@@ -2367,7 +2377,7 @@ TEST_F(CupomParada, AStepWhoseAnswerWasLostIsAskedToThePrinterOnEveryFamily) {
         return r + std::to_string(contou);
       });
       EXPECT_EQ(saida, 0) << msg;
-      if (f.conta) {
+      if (f.conta || abertura) {
         EXPECT_EQ(msg, "01");
       } else {
         EXPECT_EQ(msg.substr(0, 1), "0") << msg;

@@ -274,6 +274,9 @@ class TForPri : public QWidget {
   void AcertaCupomAnotado();
   recording::ContextoGravacao ContextoFechamento();
   bool AbreCupomVenda();
+  // An opening the printer did not confirm may have been carried out: the
+  // coupon open under the noted counter plus one is taken as the sale's.
+  bool AberturaTomada(int contador);
   // The sale's customer as the direct printer names it on the coupon.
   ConsumidorECF ConsumidorCupom();
   // A sale restored after a restart, once its old coupon was settled: a new

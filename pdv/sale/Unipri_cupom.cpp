@@ -129,7 +129,7 @@ bool TForPri::AbreCupomVenda() {
     return false;
   }
   Fiscal().DefineConsumidorECF(ConsumidorCupom());
-  const bool aberto = Fiscal().AbreCupomECF();
+  const bool aberto = Fiscal().AbreCupomECF() || AberturaTomada(contador);
   // A printer that took the typed document took it, opened or not.
   if (Fiscal().DocumentoNaAbertura()) DocumentoConsumidor.clear();
   if (!aberto) {
@@ -156,6 +156,15 @@ bool TForPri::AbreCupomVenda() {
   }
   desfazNota();
   return false;
+}
+
+bool TForPri::AberturaTomada(int contador) {
+  if (Fiscal().RecusouPasso()) return false;
+  const EstadoCupomECF e = Fiscal().EstadoCupom();
+  if (e.Lido) return e.Aberto && e.Coo == contador + 1;
+  // A family that does not tell its open coupon: its counter moved by the
+  // opening alone, nothing else was printed since the note.
+  return Fiscal().NumeroCupomECF() == contador + 1;
 }
 
 namespace {
