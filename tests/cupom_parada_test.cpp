@@ -1141,11 +1141,11 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
   using Meios = std::array<double, 4>;
   struct Caso {
     const char* nome;
-    int recusado;  // which payment call the printer refuses on the first try
+    int recusado;  // which payment call the printer refuses on the first try (the cash goes last)
     std::vector<Meios> tentativas;
     const char* recusa;  // the message of the second try, when it is refused
   } casos[] = {
-      {"mais dinheiro", 2, {{10, 0, 0, -1}, {500, 0, 0, 0}}, nullptr},
+      {"mais dinheiro", 1, {{10, 0, 0, -1}, {500, 0, 0, 0}}, nullptr},
       {"outro meio", 2, {{0, 10, 0, -1}, {0, 10, -1, 0}}, nullptr},
       {"menos no cartao",
        2,
