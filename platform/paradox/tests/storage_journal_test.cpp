@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/paradox/storage/errors.h"
+#include "platform/paradox/storage/journal_recovery.h"
 #include "platform/paradox/storage/journal_state.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/env_fault.h"
@@ -568,8 +569,14 @@ TEST(JournalTransaction, ALogGrownLongIsSpentOffTheWritersClock) {
   const Table &t1 = folders.t1, &t2 = folders.t2;
   auto tx = std::make_unique<paradox::Transaction>(env);
   SmallTransaction(env, t1, t2, 1, true, tx.get());
+  // Looked at under the write lock, as a writer would: a checkpoint under way (naming the log
+  // again, its state slot not yet written) is waited for, never seen half-way.
   auto logEnd = [&] {
-    const paradox::journal::LogView v = paradox::journal::ViewLog(env, *paradox::TableLockFile::Open(env, t1.db));
+    const auto locks = paradox::TableLockFile::Open(env, t1.db);
+    const paradox::LockOwner owner = paradox::NewLockOwner();
+    locks->lockWrite(owner);
+    const paradox::journal::WriteHeld held{*locks, owner};
+    const paradox::journal::LogView v = paradox::journal::ViewLog(env, *locks);
     return v.live && v.applied ? v.end : uint64_t(0);
   };
   // Each write logs its after-image: some 64 KiB a write, past 4 MiB in about 64; a few more after.
