@@ -419,6 +419,8 @@ class Estacao {
 // `entrada` an operation, its answer a line on `saida`, until "sair".
 [[noreturn]] void RodaEstacao(int estacao, const std::string& impressora, int entrada, int saida) {
   impressoraDaEstacao = impressora;
+  // The parent's failures before the fork are not this run's.
+  const bool falhouAntes = ::testing::Test::HasFailure();
   setenv("TMPDIR", (mundo.base + "/tmp").c_str(), 1);
   FILE* in = fdopen(entrada, "r");
   FILE* out = fdopen(saida, "w");
@@ -479,7 +481,7 @@ class Estacao {
   });
   (void)ofertas;
   std::fflush(out);
-  _exit(::testing::Test::HasFailure() ? 1 : 0);
+  _exit(!falhouAntes && ::testing::Test::HasFailure() ? 1 : 0);
 }
 
 // The parent's side of a station.
@@ -728,10 +730,51 @@ class DiaDeLoja {
         Anota(-1, "estação " + std::to_string(e.numero) + " terminou",
               "a estação termina com código " + std::to_string(saida));
     }
+    if (!resumo_.quebra) ConfereComPxlib();
     return resumo_;
   }
 
  private:
+  // The day's tables of sales, items, receivables and stock read by pxlib
+  // with the rows the engine counts.
+  void ConfereComPxlib() {
+    std::vector<std::pair<std::string, std::string>> tabelas;
+    for (const Pasta& p : PastasDeVenda())
+      for (const char* t : {"TbVen", "TbMsp", "TbLanRec"})
+        tabelas.emplace_back(p.caminho,
+                             std::string(t) + (p.sufixo.empty() ? (std::string(t) == "TbVen" ? "da" : "") : p.sufixo));
+    tabelas.emplace_back(mundo.local, "TbSit");
+    int lidas = 0;
+    for (const auto& [pasta, nome] : tabelas) {
+      std::string arquivo;
+      for (const auto& f : fs::directory_iterator(pasta)) {
+        std::string n = f.path().filename().string();
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string q = nome + ".db";
+        for (char& c : q) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (n == q) arquivo = f.path().string();
+      }
+      if (arquivo.empty()) continue;
+      bde::TTable t;
+      t.DatabaseName = pasta;
+      t.TableName = nome;
+      t.Open();
+      const int n = t.RecordCount();
+      t.Close();
+      FILE* p = ::popen((std::string(PXPEER_PATH) + " --csv '" + arquivo + "' 2>&1").c_str(), "r");
+      std::string saida;
+      char b[4096];
+      for (size_t k; p && (k = std::fread(b, 1, sizeof b, p)) > 0;) saida.append(b, k);
+      const int codigo = p ? ::pclose(p) : -1;
+      if (codigo != 0 || saida.rfind("#records=" + std::to_string(n) + " ", 0) != 0)
+        return Anota(
+            resumo_.operacoes, "fim do dia",
+            "pxlib não lê " + arquivo + " com as " + std::to_string(n) + " linhas do motor: " + saida.substr(0, 200));
+      ++lidas;
+    }
+    if (o_.registro) o_.registro("pxlib leu " + std::to_string(lidas) + " tabelas");
+  }
+
   void Monta() {
     fs::remove_all(mundo.inst);
     fs::copy(mundo.modelo, mundo.inst, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
