@@ -8,9 +8,11 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "pdv/sale/celulas_lista.h"
@@ -95,6 +97,9 @@ class Titulos : public QHeaderView {
 // is painted apart, with a painter of its own (a clip on the screen's painter
 // lets some of Qt's strokes through), and the bands are shown when together
 // they cover the bar: then they are exactly what painting it at once shows.
+// A line added moves the handle's end and nothing else of the bar: the bands
+// away from the handle, where it was and where it is, are kept as they were
+// painted while all else the bar is painted from stays the same.
 class PintaEmFaixas : public QProxyStyle {
  public:
   explicit PintaEmFaixas(QObject* dono) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
@@ -114,9 +119,22 @@ class PintaEmFaixas : public QProxyStyle {
       for (int y = 0; y < r.height(); y += kFaixa)
         faixas_.emplace_back(quadro_.scanLine(y), r.width(), std::min(kFaixa, r.height() - y), quadro_.bytesPerLine(),
                              quadro_.format());
+      feito_.reset();
     }
-    quadro_.fill(Qt::transparent);
+    // The rows the bands painted again cover: all of them, or those from
+    // where the handle was to where it is now.
+    Feito agora = Aspecto(cc, opt, *p, w);
+    int de = 0, ate = r.height();
+    if (feito_ && agora.pega.isValid() && feito_->pega.isValid() && feito_->Mesmo(agora)) {
+      const QRect pegas = feito_->pega.united(agora.pega).translated(-r.topLeft());
+      de = std::max(0, pegas.top() - kMargem);
+      ate = std::min(r.height(), pegas.bottom() + 1 + kMargem);
+    }
+    feito_.reset();
     for (size_t i = 0; i < faixas_.size(); ++i) {
+      const int topo = int(i) * kFaixa;
+      if (topo >= ate || topo + faixas_[i].height() <= de) continue;
+      faixas_[i].fill(Qt::transparent);
       QPainter f(&faixas_[i]);
       f.setRenderHints(p->renderHints());
       f.setFont(p->font());
@@ -131,6 +149,7 @@ class PintaEmFaixas : public QProxyStyle {
       // many rows, which the engine hands to its threads too.
       for (int y = 0; y < r.height(); y += kFaixa)
         p->drawImage(QPoint(r.left(), r.top() + y), quadro_, QRect(0, y, r.width(), std::min(kFaixa, r.height() - y)));
+      if (agora.barra) feito_ = std::move(agora);
     } else  // what shows through would be blended in another order
       QProxyStyle::drawComplexControl(cc, opt, p, w);
   }
@@ -144,18 +163,73 @@ class PintaEmFaixas : public QProxyStyle {
            p.device()->devicePixelRatio() == 1;
   }
   static bool Opaco(const QImage& i) {
+    const int largura = i.width();
     for (int y = 0; y < i.height(); ++y) {
       const auto* l = reinterpret_cast<const QRgb*>(i.constScanLine(y));
-      for (int x = 0; x < i.width(); ++x)
+      for (int x = 0; x < largura; ++x)
         if (qAlpha(l[x]) != 255) return false;
     }
     return true;
   }
 
+  // What a vertical scroll bar is painted from: its handle's place, and the
+  // rest, where its range and value count only at their ends.
+  struct Feito {
+    bool barra = false;
+    QRect pega;
+    QRect lugar, partes[3];
+    int estado = 0, direcao = 0, controles = 0, ativos = 0, pontas = 0;
+    bool invertida = false;
+    QPalette paleta;
+    QFont fonte;
+    QPen caneta;
+    QBrush pincel;
+    QPointF origem;
+    int dicas = 0;
+    const QWidget* vista = nullptr;
+    bool Mesmo(const Feito& o) const {
+      return barra && o.barra && lugar == o.lugar && partes[0] == o.partes[0] && partes[1] == o.partes[1] &&
+             partes[2] == o.partes[2] && estado == o.estado && direcao == o.direcao && controles == o.controles &&
+             ativos == o.ativos && pontas == o.pontas && invertida == o.invertida && dicas == o.dicas &&
+             vista == o.vista && origem == o.origem && caneta == o.caneta && pincel == o.pincel && fonte == o.fonte &&
+             paleta == o.paleta;
+    }
+  };
+  Feito Aspecto(ComplexControl cc, const QStyleOptionComplex* opt, const QPainter& p, const QWidget* w) const {
+    Feito f;
+    const auto* s = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+    if (cc != CC_ScrollBar || !s || s->orientation != Qt::Vertical) return f;
+    f.barra = true;
+    f.pega = subControlRect(cc, opt, SC_ScrollBarSlider, w);
+    f.lugar = s->rect;
+    f.partes[0] = subControlRect(cc, opt, SC_ScrollBarSubLine, w);
+    f.partes[1] = subControlRect(cc, opt, SC_ScrollBarAddLine, w);
+    f.partes[2] = subControlRect(cc, opt, SC_ScrollBarGroove, w);
+    f.estado = int(s->state);
+    f.direcao = s->direction;
+    f.controles = int(s->subControls);
+    f.ativos = int(s->activeSubControls);
+    f.pontas = (s->minimum == s->maximum) | (s->sliderValue == s->minimum) << 1 | (s->sliderValue == s->maximum) << 2 |
+               (s->sliderPosition == s->minimum) << 3 | (s->sliderPosition == s->maximum) << 4;
+    f.invertida = s->upsideDown;
+    f.paleta = s->palette;
+    f.fonte = p.font();
+    f.caneta = p.pen();
+    f.pincel = p.brush();
+    f.origem = p.brushOrigin();
+    f.dicas = int(p.renderHints());
+    f.vista = w;
+    return f;
+  }
+
   // Below the rows the engine starts its threads at.
   static constexpr int kFaixa = 80;
+  // Rows around the handle painted again with it (an edge the style may draw
+  // just outside it).
+  static constexpr int kMargem = 4;
   mutable QImage quadro_;
   mutable std::vector<QImage> faixas_;  // each a view of rows of quadro_
+  mutable std::optional<Feito> feito_;  // what quadro_ shows, when it shows a bar
 };
 
 }  // namespace

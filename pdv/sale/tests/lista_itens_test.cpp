@@ -352,7 +352,7 @@ TEST_F(ListaItensTest, ALineAddedRepaintsItsOwnPlace) {
 }
 
 // The list's scroll bar, painted in parts, looks as the style paints a scroll
-// bar in one go, in every state it can show.
+// bar in one go, in every state it can show, one after the other.
 TEST_F(ListaItensTest, TheScrollBarLooksAsTheStylePaintsIt) {
   janela.resize(360, 640);
   QScrollBar* barra = lista->verticalScrollBar();
@@ -364,6 +364,11 @@ TEST_F(ListaItensTest, TheScrollBarLooksAsTheStylePaintsIt) {
   };
   const Caso casos[] = {
       {"a long handle", 60, [](QScrollBar*) {}},
+      // The handle shorter, the bar painted again around it only.
+      {"a line more", 61, [](QScrollBar*) {}},
+      {"two lines more", 63, [](QScrollBar*) {}},
+      {"scrolled by a line", 63, [](QScrollBar* b) { b->setValue(1); }},
+      {"back at the top", 63, [](QScrollBar* b) { b->setValue(0); }},
       {"a short handle", 400, [](QScrollBar*) {}},
       {"scrolled halfway", 400, [](QScrollBar* b) { b->setValue(b->maximum() / 2); }},
       {"scrolled to the end", 400, [](QScrollBar* b) { b->setValue(b->maximum()); }},
