@@ -8,6 +8,8 @@
 namespace recording {
 namespace {
 
+constexpr int64_t kCentavo = Currency::kScale / 100;
+
 Currency Moeda(double v) { return Currency::FromDouble(v); }
 
 __int128 DivideArredondando(__int128 n, __int128 d) {
@@ -41,7 +43,6 @@ Currency Participacao(Currency valor, Currency total) {
 Currency ValorLinha(double quantidade, double unitario, double desconto) {
   // Quantity x price rounded once to the cent from the exact product, as the
   // line's total is counted at its entry.
-  constexpr int64_t kCentavo = Currency::kScale / 100;
   const __int128 produto = static_cast<__int128>(Moeda(quantidade).Scaled()) * Moeda(unitario).Scaled();
   Currency valor = Escalado(DivideArredondando(produto, static_cast<__int128>(Currency::kScale) * kCentavo) * kCentavo);
   if (desconto > 0) valor -= Moeda(desconto);
@@ -57,7 +58,6 @@ namespace {
 // given): its cent goes to the next remainder.
 std::vector<Currency> Proporcional(const std::vector<Currency>& valores, Currency total, Currency quanto,
                                    const std::vector<Currency>* teto) {
-  constexpr int64_t kCentavo = Currency::kScale / 100;
   std::vector<Currency> partes(valores.size());
   if (quanto <= Currency() || total <= Currency()) return partes;
   std::vector<std::pair<__int128, size_t>> restos;
