@@ -1004,6 +1004,7 @@ class DiaDeLoja {
 }  // namespace
 
 void Prepara(const std::string& base) {
+  const paradox::crashtest::SkipSyncScope semSync;  // the model is copied for each day, never killed
   mundo.base = base;
   mundo.inst = base + "/inst";
   mundo.modelo = base + "/modelo";
