@@ -246,7 +246,8 @@ bool JournalNeedsRecovery(Env& env, TableLockFile& locks);
 // settle (every file it named is synced then).
 bool CheckpointJournal(Env& env, TableLockFile& locks, const std::string& tablePath);
 
-// Settles the table's journal for one that opened the table alone (a removal): waits for the write
+// Settles the table's journal for one that opened the table alone (a removal) or a read that found it
+// hot: waits for the write
 // lock (up to LockWait(), then ETableLocked) even while this process's background checkpoint holds it
 // a moment, where RecoverIfHot would give up and leave a dead writer's journal live. True when there
 // was a journal to settle.
@@ -263,8 +264,8 @@ std::string TakeRecoveryNote(const std::string& journalPath);
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath);
 
 // Held for the length of one read of a table: the shared read lock, taken after any hot journal
-// was rolled back. changeSequence() tells whether another process changed the table since a
-// previous read.
+// was rolled back (waiting up to LockWait() for whoever holds the write lock, then ETableLocked). changeSequence()
+// tells whether another process changed the table since a previous read.
 class ReadGuard {
  public:
   ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath);

@@ -385,12 +385,16 @@ bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath) 
 ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePath) : locks_(locks) {
   locks_.lockRead();
   sequence_ = locks_.changeSequence();
-  // While this process holds the write lock the journal is its own writer's, never hot
-  // (taking the write lock settles a dead writer's journal first).
-  if (sequence_ != locks_.journalCleanAt && !locks_.writeHeldHere()) {
+  // While a writer of this process is at work the journal is its own, never hot (taking the write
+  // lock settles a dead writer's journal first). The background checkpoint is no such writer: it
+  // leaves a hot journal for the next opener.
+  if (sequence_ != locks_.journalCleanAt && !locks_.writerAtWorkHere()) {
+    // A writer holds the readers out before its journal goes live: one found live under the read
+    // lock is a dead writer's, and the files hold what a rollback takes back. Whoever holds the
+    // write lock now (a checkpoint, a reader settling it) is waited for, never read past.
     if (JournalNeedsRecovery(env, locks_)) {
       locks_.unlockRead();
-      RecoverIfHot(env, locks_, tablePath);
+      SettleJournal(env, locks_, tablePath);
       locks_.lockRead();
       sequence_ = locks_.changeSequence();
     } else {

@@ -268,8 +268,8 @@ TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
 namespace {
 
 // A table of 40 rows whose writer was killed in the middle of its next insert: the journal it
-// leaves in the lock file is live.
-void LeaveADeadWritersJournal(const std::string& p) {
+// leaves in the lock file is live; with `hot`, one the files do not hold yet (a rollback's).
+void LeaveADeadWritersJournal(const std::string& p, bool hot = false) {
   bool live = false;
   kill_sweep::Run({
       .prepare =
@@ -289,7 +289,11 @@ void LeaveADeadWritersJournal(const std::string& p) {
             Record r = Row(*t, 1000, "morto");
             t->insert(r);
           },
-      .check = [&](long, bool) { live = JournalIsLive(*Env::Default(), JournalPathFor(p)); },
+      .check =
+          [&](long, bool) {
+            live = JournalIsLive(*Env::Default(), JournalPathFor(p)) &&
+                   (!hot || JournalNeedsRecovery(*Env::Default(), *TableLockFile::Open(*Env::Default(), p)));
+          },
       .maxWrites = 60,
       .countFromHere = true,
       .stopWhen = [&] { return live; },
@@ -385,6 +389,46 @@ TEST_F(TableTest, AnExclusiveOpenWaitsForACheckpointHoldingTheWriteLock) {
   EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
   EXPECT_TRUE(t->verify().empty());
   EXPECT_EQ(t->recordCount(), 40u);
+}
+
+// A read that finds a dead writer's journal while the background checkpoint holds the write lock a
+// moment (it leaves a hot journal alone) waits for the lock and rolls the journal back first: read
+// past it, the table would show the dead writer's half-made insert, which the next opener then
+// takes back. Held through the process's lock object and on a handle of its own.
+TEST_F(TableTest, AReadWaitsForACheckpointHoldingTheWriteLockOverADeadJournal) {
+  const std::string p = path("Temp.db");
+  for (const bool ownHandle : {false, true}) {
+    SCOPED_TRACE(ownHandle ? "held on a handle of its own" : "held through the process's lock object");
+    ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p, true));
+    auto locks = TableLockFile::Open(*Env::Default(), p);
+    std::unique_ptr<File> handle;
+    const LockOwner checkpoint = NewLockOwner();
+    const auto until = std::chrono::steady_clock::now() + LockWait();
+    if (ownHandle) {
+      handle = Env::Default()->open(TableLockFile::PathFor(p), false, false);
+      ASSERT_TRUE(handle->lockWait(TableLockFile::kWriteRegion, 1, true, LockWait()));
+    } else {
+      // The real checkpoint may hold it a moment itself.
+      while (!locks->tryLockWriteInBackground(checkpoint)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    std::thread done([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (handle)
+        handle->unlock(TableLockFile::kWriteRegion, 1);
+      else
+        locks->unlockWrite(checkpoint);
+    });
+    auto t = Table::Open(p);
+    done.join();
+    EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p))) << "read past a dead writer's journal";
+    EXPECT_TRUE(t->verify().empty());
+    EXPECT_EQ(t->recordCount(), 40u);
+    t.reset();
+    locks.reset();
+  }
 }
 
 // A writer dies with a log of many small writes; one bit of the log's first group is then damaged
