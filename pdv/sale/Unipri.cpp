@@ -526,7 +526,7 @@ void TForPri::ReiniciaTela() {
   // In mode "caixa" a sale starts from an order's number, typed in the code
   // field ("Pedido"), not from the header.
   Foca(Ed_Vend->isEnabled() && w.Modo != core::modoCaixa ? Ed_Vend : Ed_Codigo);
-  for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) e->setText("0,00");
+  for (QLineEdit* e : {Ed_Total, Ed_Recebido, Ed_Troco}) MostraTexto(e, "0,00");
   MostraEstadoCaixa();
 }
 

@@ -15,6 +15,7 @@
 #include "pdv/core/registros.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/Unipri.h"
+#include "pdv/sale/campo_venda.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/localiza.h"
@@ -70,10 +71,10 @@ bool FlagEmpresa(int n) {
 }  // namespace
 
 void TForPri::MostraValoresItem() {
-  Ed_Unit->setText(QString::fromStdString(FormataValor(Item.Unitario)));
-  Ed_Quant->setText(QString::fromStdString(FormataValor(Item.Quantidade)));
-  Ed_Desconto->setText(QString::fromStdString(FormataValor(Item.Desconto)));
-  Ed_Tot->setText(QString::fromStdString(FormataValor(Item.Total)));
+  MostraTexto(Ed_Unit, QString::fromStdString(FormataValor(Item.Unitario)));
+  MostraTexto(Ed_Quant, QString::fromStdString(FormataValor(Item.Quantidade)));
+  MostraTexto(Ed_Desconto, QString::fromStdString(FormataValor(Item.Desconto)));
+  MostraTexto(Ed_Tot, QString::fromStdString(FormataValor(Item.Total)));
 }
 
 void TForPri::AtualizaTotalItem(bool calcula) {

@@ -56,11 +56,28 @@ QImage* Imagem(QPainter& p, const QRect& r, QRect& lugar) {
   return img && p.paintEngine()->systemClip() == QRegion(lugar) ? img : nullptr;
 }
 
+// Enter without a modifier (or from the keypad): the line edit leaves it to
+// the window's shortcuts in any state, once it has matched it against every
+// command.
+bool EnterSimples(const QKeyEvent& ev) {
+  return (ev.key() == Qt::Key_Return || ev.key() == Qt::Key_Enter) &&
+         (ev.modifiers() == Qt::NoModifier || ev.modifiers() == Qt::KeypadModifier);
+}
+
 }  // namespace
+
+void MostraTexto(QLineEdit* campo, const QString& texto) {
+  if (campo->text() == texto && campo->inputMask().isEmpty() && !campo->hasSelectedText() &&
+      campo->cursorPosition() == texto.size() && !campo->isModified() && !campo->isUndoAvailable() &&
+      !campo->isRedoAvailable())
+    return;
+  campo->setText(texto);
+}
 
 bool CampoVenda::event(QEvent* ev) {
   if (ev->type() == QEvent::ShortcutOverride) {
     auto* k = static_cast<QKeyEvent*>(ev);
+    if (EnterSimples(*k) && !completer()) return QWidget::event(ev);
     if (!KeyDeComando(*k)) {
       // The line edit's own answer for a key that is no command.
       if (SemModificador(*k)) {

@@ -24,6 +24,12 @@
 
 namespace venda {
 
+// Puts `texto` in `campo` as setText does. A field that shows it already,
+// unedited, with no undo, its cursor at the end and nothing selected, is
+// what setText would leave: it is left as it is, its text not laid out and
+// painted again (the screen sets the item's values after every step).
+void MostraTexto(QLineEdit* campo, const QString& texto);
+
 class CampoVenda : public QLineEdit {
  public:
   explicit CampoVenda(QWidget* pai = nullptr) : QLineEdit(pai) {}

@@ -138,6 +138,8 @@ TEST_F(CampoVendaTest, EveryKeyDoesWhatTheLineEditDoes) {
       {Qt::Key_4, Qt::AltModifier, "4"},
       {Qt::Key_Return, Qt::NoModifier, "\r"},
       {Qt::Key_9, Qt::NoModifier, "9"},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+      {Qt::Key_Return, Qt::ShiftModifier, "\r"},
   };
   const Caso casos[] = {
       {"empty", [](QLineEdit&) {}},
@@ -171,6 +173,79 @@ TEST_F(CampoVendaTest, EveryKeyDoesWhatTheLineEditDoes) {
     const std::vector<std::string> esperado = Digita(*modelo, c, teclas);
     const std::vector<std::string> obtido = Digita(*campo, c, teclas);
     EXPECT_EQ(obtido, esperado);
+  }
+}
+
+// The item's values set again after each step leave a field as setText
+// leaves it, whatever it showed and whatever was done in it.
+TEST_F(CampoVendaTest, ATextSetAgainLeavesTheFieldAsSetTextDoes) {
+  auto digitado = [](const char* t) { return [t](QLineEdit& e) { QTest::keyClicks(&e, t); }; };
+  const Caso casos[] = {
+      {"the same text", [](QLineEdit& e) { e.setText("1,00"); }},
+      {"another text", [](QLineEdit& e) { e.setText("2,00"); }},
+      {"empty", [](QLineEdit&) {}},
+      {"the same text selected",
+       [](QLineEdit& e) {
+         e.setText("1,00");
+         e.selectAll();
+       }},
+      {"the same text, the cursor inside",
+       [](QLineEdit& e) {
+         e.setText("1,00");
+         e.setCursorPosition(1);
+       }},
+      {"the same text typed", digitado("1,00")},
+      {"the same text typed, then undone and typed again",
+       [](QLineEdit& e) {
+         QTest::keyClicks(&e, "1,00");
+         e.undo();
+         e.setText("1,00");
+       }},
+      {"the same text marked as edited",
+       [](QLineEdit& e) {
+         e.setText("1,00");
+         e.setModified(true);
+       }},
+      {"a mask", [](QLineEdit& e) { e.setInputMask("9,99;_"); }},
+      {"a mask, the same text",
+       [](QLineEdit& e) {
+         e.setInputMask("9,99;_");
+         e.setText("1,00");
+       }},
+      {"a longer text cut to its length",
+       [](QLineEdit& e) {
+         e.setMaxLength(3);
+         e.setText("1,0");
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.estado);
+    std::vector<std::string> estados[2];
+    QLineEdit* campos[2] = {modelo, campo};
+    for (int i = 0; i < 2; ++i) {
+      QLineEdit& e = *campos[i];
+      Digita(e, c, {});
+      std::vector<std::string>& r = estados[i];
+      QObject contexto;
+      QObject::connect(&e, &QLineEdit::textChanged, &contexto,
+                       [&r](const QString& t) { r.push_back("changed " + t.toStdString()); });
+      QObject::connect(&e, &QLineEdit::selectionChanged, &contexto, [&r] { r.push_back("selection"); });
+      QObject::connect(&e, &QLineEdit::cursorPositionChanged, &contexto, [&r](int de, int para) {
+        r.push_back("cursor " + std::to_string(de) + ">" + std::to_string(para));
+      });
+      if (i == 0)
+        e.setText("1,00");
+      else
+        venda::MostraTexto(&e, "1,00");
+      r.push_back("[" + e.text().toStdString() + "|" + e.displayText().toStdString() + "] at " +
+                  std::to_string(e.cursorPosition()) + " sel '" + e.selectedText().toStdString() + "' undo " +
+                  std::to_string(e.isUndoAvailable()) + " redo " + std::to_string(e.isRedoAvailable()) + " modified " +
+                  std::to_string(e.isModified()));
+      // What an undo then does.
+      e.undo();
+      r.push_back("undone [" + e.text().toStdString() + "]");
+    }
+    EXPECT_EQ(estados[1], estados[0]);
   }
 }
 
