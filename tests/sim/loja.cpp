@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "pdv/core/UniF6.h"
 #include "pdv/core/Uniliberar.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/programa.h"
@@ -30,6 +33,7 @@
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniF2.h"
+#include "pdv/sale/UniF5.h"
 #include "pdv/sale/UniPagto.h"
 #include "pdv/sale/Unipri.h"
 #include "pdv/sale/ganchos_venda.h"
@@ -42,7 +46,9 @@
 #include "platform/ini/inifile.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/formatdatetime.h"
+#include "platform/rtl/paths.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/password_edit.h"
 #include "tests/caixa_teste.h"
@@ -89,6 +95,7 @@ struct Mundo {
   std::string base, inst, modelo;
   std::vector<Produto> produtos;
   std::string local;              // the back office's company folder
+  std::string retaguarda;         // the back office's folder
   std::vector<std::string> pdvs;  // each station's point of sale folder, from station 1
 };
 Mundo mundo;
@@ -181,6 +188,16 @@ struct FalhaArmada {
 };
 std::chrono::steady_clock::time_point relogioPartida;
 
+// The mode F6 chooses ("venda", "pedido", "caixa"), and the cash movement F5
+// records: its kind (0 supply, 1 withdrawal) and amount in cents.
+std::string modoPedido;
+struct {
+  int tipo = 0;
+  int64_t valor = 0;
+  bool feito = false;
+} movimentoPedido;
+std::string senhaDaEstacao;
+
 // The cashier's answers: Yes to every question but leaving VOZ; the Z as
 // the seed says.
 class Caixa : public vcl::DialogService {
@@ -236,6 +253,7 @@ struct Venda {
   std::string fim = "nenhuma";  // fechada, abandonada, aberta
   int64_t devido = 0, dinheiro = 0, pix = 0, troco = 0, aPrazo = 0;
   int linhas = 0, cancelados = 0, condicao = 1, falha = -1;
+  int64_t pedido = 0;  // the order recorded
   std::string painel;  // the payment dialog's total, received and change
 };
 
@@ -254,6 +272,35 @@ class Estacao {
       in >> s >> caixa.aceitaZ >> f.tipo >> f.antes;
       return Vende(s, f);
     }
+    if (op == "pedido") {
+      uint64_t s = 0;
+      in >> s;
+      return TomaPedido(s);
+    }
+    if (op == "recebe") {
+      int pedido = 0;
+      uint64_t s = 0;
+      FalhaArmada f;
+      in >> pedido >> s >> caixa.aceitaZ >> f.tipo >> f.antes;
+      return Recebe(pedido, s, f);
+    }
+    if (op == "modo") {
+      in >> modoPedido;
+      tela.TrataTeclaFuncao(Qt::Key_F6, false);
+      return "modo " + std::to_string(core::WinPdv->Modo);
+    }
+    if (op == "caixa") {
+      in >> caixa.aceitaZ;
+      tela.TrataTeclaFuncao(Qt::Key_F9, false);
+      return "caixa " + std::to_string(core::WinPdv->CaixaAberto ? 1 : 0) + " " +
+             std::to_string(core::WinPdv->NumeroCaixa);
+    }
+    if (op == "movimento") {
+      in >> movimentoPedido.tipo >> movimentoPedido.valor;
+      movimentoPedido.feito = false;
+      tela.TrataTeclaFuncao(Qt::Key_F5, false);
+      return std::string("movimento ") + (movimentoPedido.feito ? "1" : "0");
+    }
     return "?";
   }
 
@@ -266,9 +313,8 @@ class Estacao {
   }
 
  private:
-  std::string Vende(uint64_t semente, FalhaArmada falha) {
-    Sorte r(semente);
-    Venda v;
+  // The header and the items of a sale or an order, as the seed draws them.
+  int Itens(Sorte& r, Venda& v, FalhaArmada& falha) {
     const int faixa = r.Ate(100);
     const int itens = faixa < 60 ? 1 + r.Ate(5) : faixa < 92 ? 6 + r.Ate(15) : 21 + r.Ate(40);
     v.condicao = r.Chance(80) ? 1 : 3;
@@ -286,6 +332,50 @@ class Estacao {
       if (armada) falha.Conserta();
     }
     v.linhas = tela.LinhasItens();
+    return itens;
+  }
+
+  // An order taken in mode "pedido": its items, then its close, which
+  // records it for the till; its number and total.
+  std::string TomaPedido(uint64_t semente) {
+    Sorte r(semente);
+    Venda v;
+    FalhaArmada nenhuma;
+    Itens(r, v, nenhuma);
+    Digita(tela.Ed_Codigo, "");
+    const int64_t total = Centavos(venda::TotalVenda());
+    {
+      venda_test::NoPagamento pagamento(venda_test::PressionaOk);
+      Digita(tela.Ed_Recebido, "");
+    }
+    if (core::WinPdv->Venda.Aberta) {
+      Abandona(v, false);
+      return "pedido 0 0";
+    }
+    return "pedido " + std::to_string(core::WinPdv->Venda.Pedido) + " " + std::to_string(total);
+  }
+
+  // An order recalled at the till in mode "caixa" and paid as the seed
+  // draws: its coupon, the cash book, the receivables.
+  std::string Recebe(int pedido, uint64_t semente, FalhaArmada falha) {
+    Sorte r(semente);
+    Venda v;
+    venda_test::RecuperaPedido(tela, pedido);
+    if (!core::WinPdv->Venda.Aberta) {
+      v.fim = "recusado";
+      return Resposta(v);
+    }
+    v.condicao = core::WinPdv->Venda.Condicao;
+    v.linhas = tela.LinhasItens();
+    if (falha.tipo >= 0) v.falha = falha.tipo, falha.antes = 0;
+    Paga(r, v, falha, 0);
+    return Resposta(v);
+  }
+
+  std::string Vende(uint64_t semente, FalhaArmada falha) {
+    Sorte r(semente);
+    Venda v;
+    const int itens = Itens(r, v, falha);
     // Lines cancelled at the desk.
     if (v.linhas > 1 && r.Chance(15)) {
       const int linha = 1 + r.Ate(v.linhas);
@@ -309,6 +399,14 @@ class Estacao {
       Abandona(v);
       return Resposta(v);
     }
+    Paga(r, v, falha, itens);
+    return Resposta(v);
+  }
+
+  // The payment as the seed draws it: discount or surcharge, cash with or
+  // without change, PIX, their mix, or part on account; the fault armed
+  // before the close.
+  void Paga(Sorte& r, Venda& v, FalhaArmada& falha, int passo) {
     Digita(tela.Ed_Codigo, "");
     const int64_t total = Centavos(venda::TotalVenda());
     Pagamento pg;
@@ -332,9 +430,8 @@ class Estacao {
         pg.dinheiro = devido;
       }
     }
-    const bool armada = falha.Arma(itens);
+    const bool armada = falha.Arma(passo);
     Fecha(v, pg, total, false, armada ? &falha : nullptr);
-    return Resposta(v);
   }
 
   // The close with `pg`; refused, the printer put right and tried again in
@@ -387,7 +484,7 @@ class Estacao {
   // cancelled: the cashier sells one item and closes the sale in cash.
   void Abandona(Venda& v, bool tentaVender = true) {
     QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
-    if (core::WinPdv->Venda.Aberta && tentaVender) {
+    if (core::WinPdv->Venda.Aberta && tentaVender && core::WinPdv->Modo != core::modoCaixa) {
       for (const Produto& p : mundo.produtos) {
         if (p.pesado) continue;
         venda_test::VendeItem(tela, p.barras, "1");
@@ -404,7 +501,7 @@ class Estacao {
     std::ostringstream o;
     o << v.fim << ' ' << v.devido << ' ' << v.dinheiro << ' ' << v.pix << ' ' << v.troco << ' ' << v.aPrazo << ' '
       << v.linhas << ' ' << v.cancelados << ' ' << v.condicao << ' ' << v.falha << ' '
-      << (v.painel.empty() ? "-" : v.painel);
+      << (v.fim == "fechada" ? core::WinPdv->Venda.Pedido : 0) << ' ' << (v.painel.empty() ? "-" : v.painel);
     std::string s = o.str();
     for (char& c : s)
       if (c == '\n' || c == ' ') c = c == '\n' ? '_' : c;
@@ -414,6 +511,12 @@ class Estacao {
   venda::TForPri& tela;
   Caixa& caixa;
 };
+
+// A counter works cut off from the back office (LOCAL mode): its orders
+// stay on the station until its till receives them.
+bool SemRetaguarda(const std::string& pasta) {
+  return rtl::DirectoryExists(pasta) && rtl::IncluiBarra(pasta).rfind(mundo.retaguarda, 0) != 0;
+}
 
 // The station's run: VOZ started on its program folder, then each line of
 // `entrada` an operation, its answer a line on `saida`, until "sair".
@@ -436,14 +539,35 @@ class Estacao {
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
     return l;
   };
-  // The first line: the clock.
+  // The first line: the clock, and whether the back office is out of reach.
   {
     std::istringstream h(leLinha());
-    h >> relogioBase;
+    int local = 0;
+    h >> relogioBase >> local;
+    if (local) core::Ganchos.SondaGravavel = SemRetaguarda;
   }
   venda::GanchosVenda.Impressora = &fiscal::Impressora();
   core::Ganchos.ExecutaModal = [](QDialog& d) {
     if (venda_test::EntraNaSessao(d)) return;
+    if (auto* f6 = dynamic_cast<core::TForF6*>(&d)) {
+      f6->show();
+      (modoPedido == "caixa" ? f6->rbCaixa : modoPedido == "pedido" ? f6->rbPedido : f6->rbVendaDireta)->click();
+      if (f6->btAplicar->isEnabled()) f6->btAplicar->click();
+      if (f6->isVisible() && f6->btOk->isEnabled()) f6->btOk->click();
+      if (f6->isVisible()) f6->reject();
+      return;
+    }
+    if (auto* f5 = dynamic_cast<venda::TForF5*>(&d)) {
+      f5->show();
+      (movimentoPedido.tipo == 0 ? f5->rbSuprimento : f5->rbSangria)->click();
+      f5->Ed_Senha->setText(QString::fromStdString(senhaDaEstacao));
+      f5->ED_Valor->setText(QString::fromStdString(Dinheiro(movimentoPedido.valor)));
+      f5->Ed_Historico->setText("SIM");
+      f5->btOk->click();
+      movimentoPedido.feito = f5->result() == QDialog::Accepted && !f5->isVisible();
+      if (f5->isVisible()) f5->reject();
+      return;
+    }
     venda_test::Senha1234(d);
   };
   Caixa caixa;
@@ -453,9 +577,11 @@ class Estacao {
   // Each station's operator: one operator is logged in at one station only.
   static const char* const operadores[][2] = {{"ADMIN", "1234"}, {"GERENTE", "2222"}, {"CAIXA", "3333"}};
   const auto& operador = operadores[(estacao - 1) % 3];
+  senhaDaEstacao = operador[1];
   venda_test::RodaPrograma(operador[0], operador[1], [&](venda::TForPri& tela) {
     Estacao e(tela, caixa);
-    std::fprintf(out, "pronta %zu %d\n", caixa.textos.size(), caixa.ofertasZ);
+    std::fprintf(out, "pronta %zu %d %d %d\n", caixa.textos.size(), caixa.ofertasZ,
+                 static_cast<int>(core::WinPdv->Modo), core::WinPdv->CaixaAberto ? 1 : 0);
     std::fflush(out);
     for (;;) {
       const std::string l = leLinha();
@@ -559,7 +685,7 @@ struct Processo {
   }
 };
 
-Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora) {
+Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora, bool local) {
   int ida[2], volta[2];
   if (pipe(ida) != 0 || pipe(volta) != 0) return {};
   const pid_t pid = fork();
@@ -575,7 +701,7 @@ Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora
   p.para = fdopen(ida[1], "w");
   p.de = volta[0];
   char b[64];
-  std::snprintf(b, sizeof b, "%.10f", agora);
+  std::snprintf(b, sizeof b, "%.10f %d", agora, local ? 1 : 0);
   p.Envia(b);
   return p;
 }
@@ -603,9 +729,13 @@ void ParaCada(const std::string& pasta, const std::string& tabela, const std::fu
   for (t.First(); !t.Eof(); t.Next()) f(t);
 }
 
+// An order: its folder and number (each folder numbers its own).
+using Chave = std::pair<std::string, int64_t>;
+
 struct Cabecalho {
   int64_t pedido = 0, total = 0, troco = 0, cupom = 0, terminal = 0;
-  std::string status, serie;
+  std::string status, serie, pasta;
+  Chave chave() const { return {pasta, pedido}; }
   // Recorded on the coupon of the printer `serie` of station `numero`: by
   // its serial, or by its terminal where the family gives none.
   bool DaImpressora(const std::string& s, int numero) const {
@@ -615,16 +745,18 @@ struct Cabecalho {
 
 struct Livros {
   std::vector<Cabecalho> vendas;
-  std::map<int64_t, int64_t> aPrazo;                // order -> owed (debits less credits)
+  std::map<Chave, int64_t> aPrazo;                  // order -> owed (debits less credits)
   std::map<int64_t, std::map<int, int64_t>> caixa;  // order -> means -> cash-book amount
   std::map<int, int64_t> caixaPorMeio;
   std::map<std::string, int64_t> vendido;  // item -> thousandths sold on recorded orders
   std::map<std::string, int64_t> estoque;  // item -> thousandths on hand
 };
 
-Livros LeLivros() {
+// `locais`: the point of sale folders of stations cut off from the back
+// office, whose sales take no stock until the back office processes them.
+Livros LeLivros(const std::set<std::string>& locais) {
   Livros l;
-  std::set<int64_t> lancados;
+  std::set<Chave> lancados;
   for (const Pasta& p : PastasDeVenda()) {
     ParaCada(p.caminho, p.sufixo.empty() ? "TbVenda" : "TbVenPDV", [&](bde::TTable& t) {
       Cabecalho c;
@@ -635,18 +767,20 @@ Livros LeLivros() {
       c.status = t.FieldByName("STA_MSA")->AsString();
       c.serie = t.FieldByName("NSF_MSA")->AsString();
       c.terminal = t.FieldByName("NRM_MSA")->AsInteger();
-      if (c.status == "L") lancados.insert(c.pedido);
+      c.pasta = p.caminho;
+      if (c.status == "L") lancados.insert(c.chave());
       l.vendas.push_back(c);
     });
   }
   for (const Pasta& p : PastasDeVenda()) {
     ParaCada(p.caminho, "TbMsp" + p.sufixo, [&](bde::TTable& t) {
-      if (lancados.count(t.FieldByName("PED_MSP")->AsInteger()))
+      if (lancados.count({p.caminho, t.FieldByName("PED_MSP")->AsInteger()}) && !locais.count(p.caminho))
         l.vendido[t.FieldByName("COD_MSP")->AsString()] += std::llround(t.FieldByName("QTD_MSP")->AsFloat() * 1000);
     });
     ParaCada(p.caminho, "TbLanRec" + p.sufixo, [&](bde::TTable& t) {
       const int64_t v = Centavos(t.FieldByName("VAL_LAN")->AsFloat());
-      l.aPrazo[t.FieldByName("PED_LAN")->AsInteger()] += t.FieldByName("D_C_LAN")->AsString() == "C" ? -v : v;
+      l.aPrazo[{p.caminho, t.FieldByName("PED_LAN")->AsInteger()}] +=
+          t.FieldByName("D_C_LAN")->AsString() == "C" ? -v : v;
     });
   }
   for (const std::string& pdv : mundo.pdvs)
@@ -660,6 +794,20 @@ Livros LeLivros() {
     l.estoque[t.FieldByName("ITE_SIT")->AsString()] = std::llround(t.FieldByName("SFI_SIT")->AsFloat() * 1000);
   });
   return l;
+}
+
+// Item -> thousandths on the recorded orders of a point of sale folder.
+std::map<std::string, int64_t> VendidoNaPasta(const std::string& pdv) {
+  std::set<int64_t> lancados;
+  ParaCada(pdv, "TbVenPDV", [&](bde::TTable& t) {
+    if (t.FieldByName("STA_MSA")->AsString() == "L") lancados.insert(t.FieldByName("PED_MSA")->AsInteger());
+  });
+  std::map<std::string, int64_t> r;
+  ParaCada(pdv, "TbMspPDV", [&](bde::TTable& t) {
+    if (lancados.count(t.FieldByName("PED_MSP")->AsInteger()))
+      r[t.FieldByName("COD_MSP")->AsString()] += std::llround(t.FieldByName("QTD_MSP")->AsFloat() * 1000);
+  });
+  return r;
 }
 
 // The coupons a printer closed, by number: their totals; and those cancelled after.
@@ -689,14 +837,26 @@ Rolo LeRolo(const std::string& pastaEcf, const std::string& simulador) {
 // ---------------------------------------------------------------------------
 // The day.
 
+const char* NomeModo(int modo) {
+  return modo == core::modoCaixa ? "caixa" : modo == core::modoPedido ? "pedido" : "venda";
+}
+
 struct EstacaoDoDia {
   int numero = 1;
   Familia familia;
   std::string pastaEcf, serie;
-  bool caixa = false;  // mode "caixa": the till, which keeps the cash book
+  // The counter: orders taken in mode "pedido", then the till opened in
+  // mode "caixa", the orders received, cash supplied and withdrawn, and the
+  // till closed, which moves the day to the back office.
+  bool balcao = false, local = false;  // local: cut off from the back office
+  std::string modo = "venda";
+  bool caixaAberto = false;
+  std::vector<int64_t> pendentes;  // orders taken, not received
   Processo processo;
   int64_t totalGeralAntes = 0;
 };
+
+std::string PastaDa(const EstacaoDoDia& e) { return mundo.pdvs[static_cast<size_t>(e.numero - 1)]; }
 
 class DiaDeLoja {
  public:
@@ -705,7 +865,9 @@ class DiaDeLoja {
   Resumo Roda() {
     Monta();
     agora_ = std::floor(rtl::Date()) + 8.0 / 24;
-    antes_ = LeLivros();
+    for (const auto& e : estacoes_)
+      if (e.balcao) locais_.insert(PastaDa(e));
+    antes_ = LeLivros(locais_);
     for (auto& e : estacoes_) {
       if (!Inicia(e)) return resumo_;
     }
@@ -722,7 +884,40 @@ class DiaDeLoja {
       if (o_.falhasImpressora && sorte_.Chance(25))
         falha = " " + std::to_string(sorte_.Ate(NumFalhas)) + " " +
                 std::to_string(sorte_.Chance(40) ? 1000 : sorte_.Ate(6));
-      Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + (sorte_.Chance(70) ? "1" : "0") + falha);
+      const std::string z = sorte_.Chance(70) ? "1" : "0";
+      if (!e.balcao) {
+        Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + z + falha);
+      } else if (e.modo == "pedido") {
+        // Orders are taken cut off from the back office, which would take
+        // them away from the till at once.
+        if (e.caixaAberto) {
+          Operacao(e, "caixa " + z);
+        } else if (!e.local) {
+          e.local = true;
+          if (!Reinicia(e, false)) break;
+        } else if (static_cast<int>(e.pendentes.size()) < 1 + sorte_.Ate(4)) {
+          Operacao(e, "pedido " + std::to_string(sorte_.Proximo()));
+        } else {
+          Operacao(e, "modo caixa");
+        }
+      } else if (!e.caixaAberto) {
+        Operacao(e, e.pendentes.empty() ? "modo pedido" : "caixa " + z);
+      } else if (e.pendentes.empty() && e.local) {
+        // The till closes with the back office in reach: the day moves there.
+        e.local = false;
+        if (!Reinicia(e, false)) break;
+      } else if (sorte_.Chance(15)) {
+        // Supplied, or withdrawn from what the drawer holds.
+        const int64_t naGaveta = gaveta_[1];
+        const bool sangria = naGaveta > 100 && sorte_.Chance(50);
+        const int64_t valor = 1 + sorte_.Ate(static_cast<int>(sangria ? std::min<int64_t>(naGaveta, 50000) : 20000));
+        Operacao(e, "movimento " + std::string(sangria ? "1 " : "0 ") + std::to_string(valor));
+      } else if (!e.pendentes.empty()) {
+        Operacao(e, "recebe " + std::to_string(e.pendentes.front()) + " " + std::to_string(sorte_.Proximo()) + " " + z +
+                        falha);
+      } else {
+        Operacao(e, "caixa " + z);
+      }
     }
     for (auto& e : estacoes_) {
       const int saida = e.processo.Termina();
@@ -731,6 +926,11 @@ class DiaDeLoja {
               "a estação termina com código " + std::to_string(saida));
     }
     if (!resumo_.quebra) ConfereComPxlib();
+    if (std::getenv("VOZ_SIM_ROLO"))
+      for (auto& e : estacoes_) {
+        ecfsim::test::UseFolder(e.pastaEcf);
+        std::fprintf(stderr, "%s\n", ecfsim::test::ReadRoll(e.familia.simulador).c_str());
+      }
     return resumo_;
   }
 
@@ -803,6 +1003,17 @@ class DiaDeLoja {
       } else {
         ini.WriteString("funcionamento", "Termica", "SIM");
       }
+      // The cash movements open the drawer through the NFC-e library.
+      fs::create_directories(ProgramaDa(n) + "/Reports");
+      std::ofstream(ProgramaDa(n) + "/Reports/ConfigNFe001.ini") << "[NFCE]\r\nPastaSaida=NFCe\r\n[SIMULACAO]\r\n";
+      if (!fs::exists(ProgramaDa(n) + "/libnfe.so"))
+        fs::create_symlink(std::string(VOZ_PASTA_BIBLIOTECAS) + "/libnfe.so", ProgramaDa(n) + "/libnfe.so");
+      e.balcao = sorte_.Chance(o_.balcoes);
+      if (e.balcao) {
+        e.local = true;
+        ini.WriteString("funcionamento", "modo", "pedido");
+        ini.WriteString("gerais", "modo_caixa", "fechado");
+      }
       ecfsim::test::UseFolder(e.pastaEcf);
       e.totalGeralAntes = ecfsim::test::ReadState(e.familia.simulador).grand_total;
       estacoes_.push_back(e);
@@ -810,7 +1021,7 @@ class DiaDeLoja {
     if (o_.registro) {
       std::string s = "semente " + std::to_string(semente_);
       for (const auto& e : estacoes_)
-        s += ", estação " + std::to_string(e.numero) + " " + e.familia.simulador + (e.caixa ? " caixa" : " venda");
+        s += ", estação " + std::to_string(e.numero) + " " + e.familia.simulador + (e.balcao ? " balcão" : " venda");
       o_.registro(s);
     }
   }
@@ -822,7 +1033,7 @@ class DiaDeLoja {
 
   bool Inicia(EstacaoDoDia& e) {
     Relogios(e);
-    e.processo = loja::Inicia(e.numero, e.familia.simulador, agora_);
+    e.processo = loja::Inicia(e.numero, e.familia.simulador, agora_, e.local);
     const auto l = e.processo.Linha(60);
     if (!l || l->rfind("pronta", 0) != 0) {
       Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero),
@@ -831,6 +1042,13 @@ class DiaDeLoja {
       return false;
     }
     if (o_.registro) o_.registro("estação " + std::to_string(e.numero) + " " + *l);
+    {
+      std::istringstream in(*l);
+      std::string pronta;
+      int textos = 0, ofertas = 0, modo = 0;
+      in >> pronta >> textos >> ofertas >> modo >> e.caixaAberto;
+      e.modo = NomeModo(modo);
+    }
     // A sale the start restored is closed before anything else.
     Operacao(e, "retoma");
     return !resumo_.quebra;
@@ -851,7 +1069,9 @@ class DiaDeLoja {
     return Inicia(e);
   }
 
-  void Operacao(EstacaoDoDia& e, const std::string& op) {
+  void Operacao(EstacaoDoDia& e, const std::string& op) { Opera(e, op); }
+
+  void Opera(EstacaoDoDia& e, const std::string& op) {
     const long n = resumo_.operacoes++;
     Relogios(e);
     char b[64];
@@ -871,22 +1091,56 @@ class DiaDeLoja {
       return Anota(n, descricao, "nenhuma estação parada: a estação não respondeu");
     }
     std::istringstream in(*l);
+    std::string tipo;
+    in >> tipo;
+    if (tipo == "pedido") {
+      int64_t pedido = 0;
+      in >> pedido;
+      if (pedido > 0) e.pendentes.push_back(pedido), vistos_.insert({PastaDa(e), pedido});
+      return Confere(n, descricao + " " + *l, nullptr);
+    }
+    if (tipo == "modo") {
+      int modo = 0;
+      in >> modo;
+      e.modo = NomeModo(modo);
+      return Confere(n, descricao + " " + *l, nullptr);
+    }
+    if (tipo == "caixa") {
+      in >> e.caixaAberto;
+      return Confere(n, descricao + " " + *l, nullptr);
+    }
+    if (tipo == "movimento") {
+      bool feito = false;
+      in >> feito;
+      std::istringstream pedida(op);
+      std::string nome;
+      int sangria = 0;
+      int64_t valor = 0;
+      pedida >> nome >> sangria >> valor;
+      if (feito) gaveta_[1] += sangria ? -valor : valor;
+      return Confere(n, descricao + " " + *l, nullptr);
+    }
     Venda v;
-    in >> v.fim >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao >>
-        v.falha;
+    v.fim = tipo;
+    in >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao >> v.falha >>
+        v.pedido;
     if (v.falha >= 0 && v.falha != Reinicio) ++resumo_.falhas[v.falha];
     if (v.fim == "aberta")
       return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
     if (v.fim == "fechada") {
       ++resumo_.vendas;
-      if (e.caixa) {
+      // Mode "caixa" keeps the cash book: cash net of the change, PIX.
+      if (e.modo == "caixa") {
         gaveta_[1] += v.dinheiro - v.troco;
         gaveta_[12] += v.pix;
       }
       aPrazo_ += v.aPrazo;
-      ultimaVenda_ = v;
+      auto& p = e.pendentes;
+      const bool recebido = std::find(p.begin(), p.end(), v.pedido) != p.end();
+      p.erase(std::remove(p.begin(), p.end(), v.pedido), p.end());
+      if (!recebido) v.pedido = 0;
     }
-    Confere(n, descricao + " " + *l, v.fim == "fechada" ? &v : nullptr);
+    Confere(n, descricao + " " + *l, v.fim == "fechada" ? &v : nullptr, &e);
   }
 
   void Anota(long n, const std::string& descricao, const std::string& invariante) {
@@ -895,11 +1149,25 @@ class DiaDeLoja {
   }
 
   // Every invariant, after operation `n`.
-  void Confere(long n, const std::string& descricao, const Venda* venda) {
-    const Livros l = LeLivros();
+  void Confere(long n, const std::string& descricao, const Venda* venda, const EstacaoDoDia* estacao = nullptr) {
+    // What a counter sold while cut off took no stock; what of it a transfer
+    // (at a start in reach of the back office, or at the till's close) moved
+    // there takes none either.
+    for (const EstacaoDoDia& e : estacoes_) {
+      if (!e.balcao) continue;
+      const std::map<std::string, int64_t> agora = VendidoNaPasta(PastaDa(e));
+      std::map<std::string, int64_t>& antes = vendidoNoBalcao_[e.numero];
+      if (!e.local)
+        for (const auto& [item, q] : antes) {
+          const int64_t resta = agora.count(item) ? agora.at(item) : 0;
+          if (resta < q) semEstoque_[item] += q - resta;
+        }
+      antes = agora;
+    }
+    const Livros l = LeLivros(locais_);
     auto quebra = [&](const std::string& s) { Anota(n, descricao, s); };
-    std::set<int64_t> pedidosAntes;
-    for (const Cabecalho& c : antes_.vendas) pedidosAntes.insert(c.pedido);
+    std::set<Chave> pedidosAntes;
+    for (const Cabecalho& c : antes_.vendas) pedidosAntes.insert(c.chave());
     // Every coupon a printer closed is one recorded sale with its total, and
     // no recorded fiscal sale lacks its coupon; the grand total is the sum
     // of the coupons and never goes down.
@@ -929,7 +1197,7 @@ class DiaDeLoja {
                  std::to_string(achados) + " vendas gravadas");
       }
       for (const Cabecalho& c : l.vendas)
-        if (c.status == "L" && c.DaImpressora(s.serial, e.numero) && c.cupom > 0 && !pedidosAntes.count(c.pedido) &&
+        if (c.status == "L" && c.DaImpressora(s.serial, e.numero) && c.cupom > 0 && !pedidosAntes.count(c.chave()) &&
             !r.fechados.count(static_cast<int>(c.cupom)))
           quebra("a venda " + std::to_string(c.pedido) + " gravada com o cupom " + std::to_string(c.cupom) + " de " +
                  s.serial + " que a impressora não fechou");
@@ -948,11 +1216,13 @@ class DiaDeLoja {
     if (venda) {
       const Cabecalho* nova = nullptr;
       for (const Cabecalho& c : l.vendas)
-        if (c.status == "L" && !pedidosAntes.count(c.pedido) && !vistos_.count(c.pedido)) nova = &c;
+        if (c.status == "L" && !pedidosAntes.count(c.chave()) &&
+            (venda->pedido > 0 ? c.chave() == Chave{PastaDa(*estacao), venda->pedido} : !vistos_.count(c.chave())))
+          nova = &c;
       if (!nova) return quebra("a venda fechada não foi gravada");
-      vistos_.insert(nova->pedido);
+      vistos_.insert(nova->chave());
       const int64_t recebido = venda->dinheiro + venda->pix;
-      const int64_t deve = l.aPrazo.count(nova->pedido) ? l.aPrazo.at(nova->pedido) : 0;
+      const int64_t deve = l.aPrazo.count(nova->chave()) ? l.aPrazo.at(nova->chave()) : 0;
       if (nova->total != venda->devido)
         quebra("a venda " + std::to_string(nova->pedido) + " gravada com " + Dinheiro(nova->total) +
                " e a tela cobrou " + Dinheiro(venda->devido));
@@ -973,15 +1243,16 @@ class DiaDeLoja {
     }
     // Receivables are what is owed.
     int64_t devido = 0;
-    for (const auto& [pedido, v] : l.aPrazo)
-      if (!antes_.aPrazo.count(pedido)) devido += v;
+    for (const auto& [chave, v] : l.aPrazo)
+      if (!antes_.aPrazo.count(chave)) devido += v;
     if (devido != aPrazo_)
       quebra("o contas a receber soma " + Dinheiro(devido) + " e os clientes devem " + Dinheiro(aPrazo_));
     // Stock is the start less what was sold.
     for (const auto& [item, q] : l.estoque) {
       const int64_t inicio = antes_.estoque.count(item) ? antes_.estoque.at(item) : 0;
-      const int64_t vendido =
-          (l.vendido.count(item) ? l.vendido.at(item) : 0) - (antes_.vendido.count(item) ? antes_.vendido.at(item) : 0);
+      const int64_t vendido = (l.vendido.count(item) ? l.vendido.at(item) : 0) -
+                              (antes_.vendido.count(item) ? antes_.vendido.at(item) : 0) -
+                              (semEstoque_.count(item) ? semEstoque_.at(item) : 0);
       if (q != inicio - vendido)
         quebra("o estoque de " + item + " é " + std::to_string(q) + " e devia ser " + std::to_string(inicio) + " - " +
                std::to_string(vendido));
@@ -997,8 +1268,10 @@ class DiaDeLoja {
   Livros antes_;
   std::map<int, int64_t> gaveta_, ultimoTotalGeral_;
   int64_t aPrazo_ = 0;
-  std::set<int64_t> vistos_;
-  Venda ultimaVenda_;
+  std::set<Chave> vistos_;
+  std::set<std::string> locais_;
+  std::map<std::string, int64_t> semEstoque_;                      // item -> thousandths moved from counters cut off
+  std::map<int, std::map<std::string, int64_t>> vendidoNoBalcao_;  // station -> item -> thousandths
 };
 
 }  // namespace
@@ -1011,6 +1284,7 @@ void Prepara(const std::string& base) {
   fs::create_directories(base + "/tmp");
   const demo::Resumo r = venda_test::InstalaDemoComImpressora(mundo.inst + "/prog", VOZ_PASTA_BIBLIOTECAS);
   mundo.local = r.local + "Tabelas/001";
+  mundo.retaguarda = rtl::IncluiBarra(r.local);
   mundo.pdvs = {r.pathPdv + "Tabelas/001"};
   ParaCada(mundo.local, "TbIte", [&](bde::TTable& t) {
     const std::string barras = t.FieldByName("CDB_ITE")->AsString();

@@ -16,6 +16,10 @@ struct Opcoes {
   int estacoes = 1;
   int vendas = 40;  // sales a station makes in a day, about
   bool falhasImpressora = false;
+  // How often in a hundred a station is a counter: orders taken in mode
+  // "pedido" and received at its till in mode "caixa", which keeps the
+  // cash book; the others sell in mode "venda".
+  int balcoes = 0;
   // Only the first `operacoes` operations of the seed (-1: all): a prefix.
   long operacoes = -1;
   // Each operation as it runs (the replay's trace).

@@ -2,7 +2,8 @@
 // seed prints itself, its operation and the broken invariant; VOZ_SIM_SEED=<n>
 // replays it with every operation traced. VOZ_SIM_DIAS=<n> (or the long run)
 // runs n days of seeds from VOZ_SIM_DESDE; VOZ_SIM_SEMPRE=1 runs until stopped,
-// printing shop-days per second.
+// printing shop-days per second. VOZ_SIM_ROLO=1 prints each printer's roll at
+// the day's end, VOZ_SIM_DIALOGOS=1 each box a station shows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -93,11 +94,15 @@ TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
 // The same with the printer refusing a step, losing or garbling its answer
 // after acting, switched off or out of paper for a step, and the station
 // stopped between two keys or left and started again: after each, the
-// restart the program needs, and the books hold.
+// restart the program needs, and the books hold. A counter drawn by the
+// seed takes orders cut off from the back office, opens its till, receives
+// them there, supplies and withdraws cash, and closes the till once the back
+// office is in reach: its cash book is what its drawer took.
 TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) {
   loja::Opcoes o;
   o.vendas = 16;
   o.falhasImpressora = true;
+  o.balcoes = 50;
   RodaSementes(o, {11, 12, 13});
 }
 
@@ -110,6 +115,7 @@ TEST_F(Loja, TwoOrThreeStationsOnOneBackOfficeKeepTheirOwnBooks) {
   o.estacoes = 3;
   o.vendas = 20;
   o.falhasImpressora = true;
+  o.balcoes = 50;
   RodaSementes(o, {21, 22});
 }
 
