@@ -261,9 +261,9 @@ void ComecaVenda(venda::TForPri& tela) {
 // still open after the close.
 std::string VendeUmItem(venda::TForPri& tela, const char* codigo) {
   ComecaVenda(tela);
-  std::string r = std::to_string(tela.CupomAberto);
+  std::string r = std::to_string(tela.Cupom().Aberto());
   Digita(tela.Ed_Codigo, codigo);
-  r += std::to_string(tela.CupomAberto);
+  r += std::to_string(tela.Cupom().Aberto());
   Fecha(tela);
   return r + std::to_string(core::WinPdv->Venda.Aberta);
 }
@@ -499,7 +499,7 @@ class CupomParada : public ::testing::Test {
       if (restaura) dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       Executa([&](venda::TForPri& tela) {
         r.restaurada = core::WinPdv->Venda.Aberta;
-        r.cupomNovo = tela.CupomAberto;
+        r.cupomNovo = tela.Cupom().Aberto();
         r.linhas = tela.LinhasItens();
         if (bde::TTable* t = venda::Tabelas().TbTmpPdv)
           for (t->First(); !t->Eof(); t->Next())
@@ -934,9 +934,9 @@ TEST_P(CupomParadaCaminhos, ACouponWithoutItsNumberIsAbortedAndTheSaleStaysOpen)
       std::string r;
       Executa([&](venda::TForPri& tela) {
         ComecaVenda(tela);
-        r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto);
+        r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.Cupom().Aberto());
         for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-        r += std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
+        r += std::to_string(tela.Cupom().Aberto()) + std::to_string(core::WinPdv->Ecf.ItensCupom);
         r += std::to_string(Conta().C);  // the aborted coupon's header, before the transfer takes it
         Fecha(tela);
         r += std::to_string(core::WinPdv->Venda.Aberta);
@@ -1354,7 +1354,7 @@ TEST_F(CupomParada, NoItemGoesToACouponTheSaleDidNotOpen) {
       });
       ComecaVenda(tela);
       Digita(tela.Ed_Codigo, "7890011000013");
-      r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.CupomAberto) +
+      r = std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(tela.Cupom().Aberto()) +
           std::to_string(tela.LinhasItens());
     });
     return r;
@@ -1434,7 +1434,7 @@ TEST_F(CupomParada, ARecalledOrderGoesOnOneCouponAlsoAcrossAStop) {
       std::string r;
       Executa([&](venda::TForPri& tela) {
         Recupera(tela, 500);
-        r = std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Ecf.ItensCupom);
+        r = std::to_string(tela.Cupom().Aberto()) + std::to_string(core::WinPdv->Ecf.ItensCupom);
         Fecha(tela);
         r += std::to_string(core::WinPdv->Venda.Aberta);
       });
@@ -2476,7 +2476,7 @@ TEST_F(CupomParada, ARecallStoppedByARefusedItemWritesItsCancelledCouponsHeader)
     std::string r;
     Executa([&](venda::TForPri& tela) {
       Recupera(tela, 500);
-      r = std::to_string(tela.CupomAberto) + std::to_string(core::WinPdv->Venda.Aberta);
+      r = std::to_string(tela.Cupom().Aberto()) + std::to_string(core::WinPdv->Venda.Aberta);
     });
     return r;
   });

@@ -192,12 +192,10 @@ bool TForF2::Cancela(QTreeWidgetItem* linha) {
   const double valor = tmp.FieldByName("VTO_TMP")->AsFloat();
   // The coupon first, by the item's own number there; a refusal changes nothing.
   if (w.Ecf.Ativa && w.Ecf.EmUso && cupom > 0 && !linha->data(0, kCanceladoNaImpressora).toBool()) {
-    if (tela_.RecusaCupomIncerto()) return false;
     // A cancel whose answer was lost may have been carried out: the coupon
     // tells, and a second cancel of the item would be refused.
-    if (!Fiscal().CancelaItemECF(std::to_string(cupom), tmp.FieldByName("ITE_TMP")->AsString(),
-                                 linha->text(1).toStdString(), tmp.FieldByName("TTR_TMP")->AsString(), 1, valor) &&
-        !tela_.CancelamentoTomadoPeloCupom(valor))
+    if (!tela_.Cupom().CancelaItem(cupom, tmp.FieldByName("ITE_TMP")->AsString(), linha->text(1).toStdString(),
+                                   tmp.FieldByName("TTR_TMP")->AsString(), valor, TotalVenda()))
       return false;
     linha->setData(0, kCanceladoNaImpressora, true);
   }

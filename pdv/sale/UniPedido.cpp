@@ -197,13 +197,13 @@ bool TForPedido::RecuperaPedido(int n) {
   // The sale's coupon opens before the first item; one this recall opened
   // is aborted when it stops part-way, so the next try opens a new one.
   bool abriuCupom = false;
-  if (impressora && !tela_.CupomAberto) {
+  if (impressora && !tela_.Cupom().Aberto()) {
     if (!tela_.AbreCupomVenda()) {
       w.Venda.Pedido = 0;
       solta();
       return false;
     }
-    tela_.CupomAberto = abriuCupom = true;
+    abriuCupom = true;
   }
   msp->Refresh();
   msp->SetIndexFieldNames("PED_MSP");
@@ -269,10 +269,7 @@ bool TForPedido::RecuperaPedido(int n) {
       if (tmp->Locate("SEQ_TMP", Inteiro(seq))) tmp->Delete();
     while (tela_.LinhasItens() > listaAntes) delete tela_.LMDListBox1->takeTopLevelItem(tela_.LinhasItens() - 1);
     // The aborted coupon gets its "C" header, as every cancelled one.
-    if (abriuCupom && Fiscal().AbortaCupomECF()) {
-      tela_.RegistraCupomCancelado(total);
-      tela_.CupomAberto = false;
-    }
+    if (abriuCupom) tela_.Cupom().Aborta(total);
     w.Venda.Total = 0;
     w.Venda.DescontoItens = 0;
     solta();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdv/core/winpdv.h"
+#include "pdv/fiscal/cupom.h"
 #include "pdv/fiscal/dia_fiscal.h"
 #include "pdv/sale/fiscal.h"
 #include "platform/rtl/currency.h"
@@ -226,57 +227,21 @@ class TForPri : public QWidget {
     // The item's number on the fiscal coupon; 0 when it went to no printer.
     int NumeroCupom = 0;
   } Item;
-  // A coupon was opened on the fiscal printer for this sale.
-  bool CupomAberto = false;
-  // The coupon of the sale: its number, what the printer accepted of its
-  // closing, and the VOZ.INI note that outlives the program.
-  int NumeroCupom = 0;
-  struct FechamentoAceito {
-    bool Desconto = false, Totalizado = false;
-    rtl::Currency ValorDesconto, Total;  // the subtotal's discount less its surcharge
-    rtl::Currency Pago[kPagamentosECF];  // by payment slot, in the slot order
-  } CupomPago;
-  // A step the printer did not confirm and cannot tell whether it took: no
-  // further step goes to this coupon, the sale can only be abandoned.
-  bool CupomIncerto = false;
+  // The sale's fiscal coupon: its state, number and VOZ.INI note.
+  fiscal::TCupomFiscal& Cupom() { return cupom_; }
+  // The closing's amounts handed to the coupon; true when paid.
   bool PagaCupom();
   bool CupomConfereVenda();
-  // After an item the printer did not confirm: true when its count shows it
-  // took it (counted now), false when it did not or cannot tell (the coupon
-  // is then uncertain, and the operator told).
-  bool ItemTomadoPeloCupom();
-  // After an item cancel of `valor` the printer did not confirm: true when
-  // the coupon's subtotal shows it took it (counted now), as above.
-  bool CancelamentoTomadoPeloCupom(double valor);
-  // A step not confirmed, judged by what the coupon holds: `tomado` says 1
-  // taken, 0 not, -1 cannot tell (then the coupon is uncertain, `incerto`
-  // told).
-  bool PassoTomadoPeloCupom(const std::function<int(const EstadoCupomECF&)>& tomado, const char* incerto);
-  // Refuses a step on an uncertain coupon, with the message; true when
-  // refused.
-  bool RecusaCupomIncerto();
-  // The sale's own coupon is open on the printer: asked to it, or to the
-  // operator when its family does not tell.
-  bool CupomDaVendaAberto();
-  // The sale's coupon was cancelled on the printer: its "C" header for
-  // `total`, or kept to be written before the next coupon.
-  void RegistraCupomCancelado(double total);
-  // The note: "P" the opening is being sent (`contador` is the printer's
-  // coupon counter read just before), "A" open, "F" its close is owed; ""
-  // no note. False when VOZ.INI could not be written (`erro` says why).
-  bool AnotaCupom(const std::string& estado, int contador = 0, std::string* erro = nullptr);
-  std::string EstadoCupomAnotado();
-  int NumeroCupomAnotado();
-  int ContadorCupomAnotado();
+  // The "C" header of coupon `cupom` cancelled on the printer for `total`,
+  // or kept to be written before the next coupon; true when written.
+  bool RegistraCupomCancelado(int cupom, double total);
   // At activation: settles the coupon the note names, and any coupon the
   // printer holds open, against the orders (closed, or aborted when no
   // order owns it).
   void AcertaCupomAnotado();
   recording::ContextoGravacao ContextoFechamento();
+  // Opens the sale's coupon (a "C" header owed written first).
   bool AbreCupomVenda();
-  // An opening the printer did not confirm may have been carried out: the
-  // coupon open under the noted counter plus one is taken as the sale's.
-  bool AberturaTomada(int contador);
   // The sale's customer as the direct printer names it on the coupon.
   ConsumidorECF ConsumidorCupom();
   // A sale restored after a restart, once its old coupon was settled: a new
@@ -356,6 +321,7 @@ class TForPri : public QWidget {
   bool criouWinPdv_ = false;
   // The printer's day and the Z it owes (VOZ.INI keeps the day).
   fiscal::TDiaFiscal diaFiscal_{ImpressoraDaVenda(), fiscal::OperadorDialogos()};
+  fiscal::TCupomFiscal cupom_{ImpressoraDaVenda(), fiscal::OperadorDialogos()};
 };
 
 // The tables the close records in: a test's own set, else the sale screen's.

@@ -158,11 +158,8 @@ bool TForPri::IniciaVenda() {
   w.Venda.Aberta = true;
   ReiniciaTela();
   AtualizaTotalItem(false);
-  CupomAberto = false;
-  if (w.Ecf.EmUso && w.Modo == core::modoVenda && AbreCupomVenda()) {
-    w.Ecf.Ativa = true;
-    CupomAberto = true;
-  }
+  cupom_.Solta();
+  if (w.Ecf.EmUso && w.Modo == core::modoVenda && AbreCupomVenda()) w.Ecf.Ativa = true;
   return true;
 }
 

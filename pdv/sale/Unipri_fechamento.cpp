@@ -140,8 +140,8 @@ recording::ContextoGravacao TForPri::ContextoFechamento() {
   // committed: a restart that finds the order recorded does not restore it.
   ctx.aoNumerarPedido = [](int pedido) { MarcaPedidoDaVendaSalva(pedido); };
   // Its order, paid on the printer, is finished only by the settlement.
-  const std::string nota = EstadoCupomAnotado();
-  if (nota == "A" || nota == "F") ctx.cupomAnotado = NumeroCupomAnotado();
+  const std::string nota = fiscal::TCupomFiscal::EstadoAnotado();
+  if (nota == "A" || nota == "F") ctx.cupomAnotado = fiscal::TCupomFiscal::NumeroAnotado();
   return ctx;
 }
 
@@ -195,13 +195,13 @@ DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, 
 void TForPri::AcertaCupomAnotado() {
   core::TWinPdv& w = W();
   VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
-  const std::string estado = EstadoCupomAnotado();
+  const std::string estado = fiscal::TCupomFiscal::EstadoAnotado();
   const EstadoCupomECF impressora = Fiscal().EstadoCupom();
   const bool abertoNaImpressora = impressora.Lido && impressora.Aberto;
   if (estado.empty() && !abertoNaImpressora) return;
   if (!Tabelas().TbVenPdv) return;
-  NumeroCupom = NumeroCupomAnotado();
-  const int anotado = estado == "A" || estado == "F" ? NumeroCupom : 0;
+  cupom_.Solta();
+  const int anotado = estado == "A" || estado == "F" ? fiscal::TCupomFiscal::NumeroAnotado() : 0;
   const int terminal = rtl::StrToIntDef(w.Terminal, 0);
   auto dono = [&](int cupom) {
     DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, terminal, false);
@@ -306,7 +306,7 @@ void TForPri::AcertaCupomAnotado() {
   // opened and that was aborted since (its "C" header may have failed) gets
   // its header when no order owns it.
   if (estado == "P" && !abertoNaImpressora) {
-    const int aberto = ContadorCupomAnotado() + 1;
+    const int aberto = fiscal::TCupomFiscal::ContadorAnotado() + 1;
     const int atual = contadorImpressora();
     if (atual >= aberto && !dono(impressora.Lido ? aberto : atual).achou) {
       if (!impressora.Lido &&
@@ -318,10 +318,7 @@ void TForPri::AcertaCupomAnotado() {
         acertado = false;
     }
   }
-  if (acertado) {
-    NumeroCupom = 0;
-    AnotaCupom("");
-  }
+  if (acertado) fiscal::TCupomFiscal::Anota("", 0, 0);
 }
 
 void TForPri::AnotaPedidoImpresso(bool impresso) {
@@ -478,7 +475,7 @@ bool TForPri::RecebePedidoRecuperado() {
     vcl::ShowMessage(kTabelasIndisponiveis);
     return false;
   }
-  const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && CupomAberto;
+  const bool cupom = w.Ecf.EmUso && w.Ecf.Ativa && cupom_.Aberto();
   // Last look before the document goes out: once it is out the sale can only
   // be received, so an order a transfer took away, another till received or
   // holds is refused while the sale can still be dropped. The hold is marked
@@ -506,10 +503,10 @@ bool TForPri::RecebePedidoRecuperado() {
     // order is received once its coupon is out, never recalled again.
     if (!guardaPagamento()) return false;
     core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
-    AnotaCupom("F");
-    if (Fiscal().FechaCupomECF()) CupomFechado = true;
-    CupomDoPedido = NumeroCupom;
-    CupomAberto = false;
+    CupomDoPedido = cupom_.Numero();
+    if (cupom_.Fecha()) CupomFechado = true;
+    // Its note goes once the order's writes stand.
+    cupom_.Solta();
     PedidoImpresso = true;
     AnotaPedidoImpresso(true);
   } else if (!PedidoImpresso) {
@@ -543,7 +540,7 @@ bool TForPri::RecebePedidoRecuperado() {
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
   const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso ? CupomDoPedido : 0);
   if (ok && CupomFechado) {
-    AnotaCupom("");
+    fiscal::TCupomFiscal::Anota("", 0, 0);
     CupomFechado = false;
   }
   Ed_PainelInferior->clear();
@@ -590,20 +587,16 @@ bool TForPri::GravaVenda() {
   recording::ImpressaoDocumento& impressao = dupla ? *dupla : propria;
   if (tabelas.TbEmp && tabelas.TbTmpPdv && tabelas.TbVenPdv && tabelas.TbMspPdv && tabelas.TbLanRecPdv &&
       tabelas.TbChqRecPdv) {
-    if (w.Ecf.EmUso && CupomAberto && w.Modo != core::modoPedido) {
+    if (w.Ecf.EmUso && cupom_.Aberto() && w.Modo != core::modoPedido) {
       bool fechado = false;
       recording::CupomVenda cupom;
-      cupom.numero = NumeroCupom;
+      cupom.numero = cupom_.Numero();
       cupom.paga = [this] { return PagaCupom(); };
-      cupom.fecha = [&] {
-        // Unwritten, the note "A" and the recorded order tell the same.
-        AnotaCupom("F");
-        fechado = Fiscal().FechaCupomECF();
-      };
+      cupom.fecha = [&] { fechado = cupom_.Fecha(); };
       ok = recording::GravaVendaPedido(tabelas, w, ctx, impressao, &cupom);
       // A refused close stays noted and is sent again before the next coupon.
-      if (fechado) AnotaCupom("");
-      if (ok) CupomAberto = false;
+      if (fechado) fiscal::TCupomFiscal::Anota("", 0, 0);
+      if (ok) cupom_.Termina();
     } else if (w.Ecf.EmUso && w.Modo == core::modoVenda) {
       // With the printer in use a sale is recorded only on its own coupon,
       // whether or not the printer is marked active.

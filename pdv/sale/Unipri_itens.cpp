@@ -411,11 +411,7 @@ void TForPri::AdicionaItem() {
   auto devolveReserva = [&] { Item.Reservado = 0; };
   if (w.Ecf.EmUso && w.Ecf.Ativa && w.Modo == core::modoVenda) {
     // Only on the sale's own coupon: a refused opening refuses the item.
-    if (!CupomAberto) {
-      if (!AbreCupomVenda()) return devolveReserva();
-      CupomAberto = true;
-    }
-    if (RecusaCupomIncerto()) return devolveReserva();
+    if (!Cupom().Aberto() && !AbreCupomVenda()) return devolveReserva();
     CodigoTributacao = CodigoTributacaoItem().substr(0, 5);
     ItemFiscal f{ite.FieldByName("CDI_ITE")->AsString(),
                  ite.FieldByName("NOM_ITE")->AsString(),
@@ -425,8 +421,7 @@ void TForPri::AdicionaItem() {
                  Item.Unitario,
                  Item.Total,
                  Item.Desconto};
-    if (!Fiscal().VendeItemECF(f) && !ItemTomadoPeloCupom()) return devolveReserva();
-    Item.NumeroCupom = w.Ecf.ItensCupom;
+    if (!Cupom().VendeItem(f, Item.NumeroCupom)) return devolveReserva();
   } else {
     CodigoTributacao.clear();
     Item.NumeroCupom = 0;

@@ -214,8 +214,10 @@ bool TForPri::GravaCancelamentoPendente() {
   // Settled meanwhile (the printer's activation writes the header of a noted
   // coupon it no longer holds): nothing left to write. An opening aborted
   // for want of its "A" note keeps its "P" note.
-  const std::string nota = EstadoCupomAnotado();
-  if (!(nota == "A" && NumeroCupomAnotado() == p.cupom) && !(nota == "P" && ContadorCupomAnotado() < p.cupom)) {
+  using fiscal::TCupomFiscal;
+  const std::string nota = TCupomFiscal::EstadoAnotado();
+  if (!(nota == "A" && TCupomFiscal::NumeroAnotado() == p.cupom) &&
+      !(nota == "P" && TCupomFiscal::ContadorAnotado() < p.cupom)) {
     cancelamentoPendente_.reset();
     return true;
   }
@@ -235,7 +237,8 @@ bool TForPri::AbandonaVenda() {
   const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;
   // Only a coupon that is really open and still empty holds the sale: a
   // coupon that never opened must not keep the terminal in the sale.
-  if (w.Venda.Aberta && ecf && CupomAberto && !CupomIncerto && !Zanthus(w.Ecf.Modelo) && w.Ecf.ItensCupom == 0) {
+  if (w.Venda.Aberta && ecf && cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Aberto && !Zanthus(w.Ecf.Modelo) &&
+      w.Ecf.ItensCupom == 0) {
     vcl::MessageDlg(
         "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
         "cupom!",
@@ -255,19 +258,12 @@ bool TForPri::AbandonaVenda() {
   if (vcl::MessageDlg("Abandonar rotina de venda que está em andamento ?", vcl::DlgType::Confirmation,
                       vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return true;
-  if (ecf && CupomAberto) {
-    // Only the sale's own coupon, open on the printer, is cancelled: with
-    // none open, some families would cancel the last coupon, another sale's.
-    // A coupon the printer still holds keeps the sale open.
-    if (CupomDaVendaAberto() && !Fiscal().CancelaCupomECF(TotalVenda())) return false;
-    // Without its "C" header the note stays: the next coupon's opening, or
-    // the next start, writes it.
-    RegistraCupomCancelado(TotalVenda());
-  }
+  // Only the sale's own coupon, open on the printer, is cancelled; one the
+  // printer still holds keeps the sale open.
+  if (ecf && !cupom_.Cancela(TotalVenda())) return false;
   // The recalled order can be recalled again, here or at another till.
   if (w.Modo == core::modoCaixa && w.Venda.Pedido > 0) SoltaPedidoRecuperado();
-  CupomAberto = false;
-  CupomIncerto = false;
+  cupom_.Solta();
   w.Venda.Aberta = false;
   DevolveCaixaDaVendaSalva();
   w.CodigoDialogo = core::dlgNenhum;

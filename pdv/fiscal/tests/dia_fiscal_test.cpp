@@ -14,6 +14,7 @@
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/ecf.h"
+#include "pdv/fiscal/tests/ecf_simulada.h"
 #include "platform/ecf/sim/sim_test_api.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatdatetime.h"
@@ -63,39 +64,9 @@ void ZDeOntem(ecfsim::State& s) {
   s.today.first_coo = 1;
 }
 
-class DiaFiscal : public ::testing::Test {
+class DiaFiscal : public fiscal_test::EcfSimulada {
  protected:
-  void SetUp() override {
-    ecfsim::test::UseFolder(pasta_);
-    core::DefinePastaPrograma(VOZ_PASTA_BIBLIOTECAS);
-    core::ParamGerais.usar_ecf = "sim";
-    core::ParamGerais.porta_ecf = "com2";
-    core::WinPdv = &w_;
-    ASSERT_TRUE(fiscal::CarregaECF());
-    // VOZ.INI and BEMAFI32.ini in a program folder of the test's own.
-    core::DefinePastaPrograma(pasta_);
-    setenv("VOZ_PASTA_PROGRAMA", pasta_.c_str(), 1);
-  }
-  void TearDown() override {
-    fiscal::LiberaECF();
-    core::Termica = false;
-    unsetenv("VOZ_PASTA_PROGRAMA");
-    core::WinPdv = nullptr;
-    core::DefinePastaPrograma(pastaProgramaAnterior_);
-  }
-  // The family's printer, fresh, its day started today.
-  void Liga(const Familia& f) {
-    core::Termica = f.modelo == core::tiNenhuma;
-    w_.Ecf.Modelo = f.modelo == core::tiNenhuma ? core::tiBematech_II : f.modelo;
-    ecfsim::test::Reset(f.simulador);
-    ecfsim::test::SetClock(f.simulador, "2026-03-10 10:00:00");
-  }
-
-  rtl_test::TempDir tmp_;
-  const std::string pasta_ = tmp_.path();
-  std::string pastaProgramaAnterior_ = core::PastaPrograma();
-  core::TWinPdv w_;
-  venda::ImpressoraFiscal& ecf_ = fiscal::Impressora();
+  void Liga(const Familia& f) { EcfSimulada::Liga(f.modelo, f.simulador); }
 };
 
 std::string Pergunta(rtl::TDateTime dia, bool semCerteza) {

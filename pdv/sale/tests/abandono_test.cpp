@@ -238,13 +238,13 @@ TEST_F(Abandono, ACancelledCouponsHeaderThatFailedIsWrittenBeforeTheNextCoupon) 
   dlg.expect(kSemEmpresa, ModalResult::OK);
   DigitaCabecalho("6");
   EXPECT_EQ(w().Venda.Aberta, 1);
-  EXPECT_FALSE(form->CupomAberto);
+  EXPECT_FALSE(form->Cupom().Aberto());
   EXPECT_EQ(Nota(), "A 4321");
   EXPECT_TRUE(Cabecalhos().empty());
   // The fault gone: the item opens the coupon after the header is written.
   core::EmpresaAtual = 1;
   Item("22");
-  EXPECT_TRUE(form->CupomAberto);
+  EXPECT_TRUE(form->Cupom().Aberto());
   EXPECT_EQ(Nota(), "A 4322");
   EXPECT_EQ(Cabecalhos(),
             (std::vector<std::vector<std::string>>{{"71", "C", "4321", "4321", "11", "3", "BE0123456789", "1"}}));
@@ -378,7 +378,7 @@ TEST_F(Abandono, ASettledCouponsHeaderThatFailedKeepsItsNote) {
     if (c.novoCupom) {
       ecf.coo = 90;
       AbreVenda();
-      EXPECT_TRUE(form->CupomAberto);
+      EXPECT_TRUE(form->Cupom().Aberto());
       EXPECT_EQ(Nota(), "A 90");
     } else {
       form->AtivaECF();
@@ -520,7 +520,7 @@ TEST_F(Abandono, AnAbortedOpeningsHeaderThatFailedIsWrittenAtTheNextChance) {
           [&](const fault_sweep::Trial& t) {
             fs::remove_all(trava);
             const bool abriu = cheia.coo > aberturas;
-            EXPECT_FALSE(form->CupomAberto);
+            EXPECT_FALSE(form->Cupom().Aberto());
             if (t.at % 2) {
               // A restart: the settlement.
               cheia.estado = {true, cheia.coo, false};
