@@ -1,6 +1,7 @@
 #include "pdv/sale/campo_venda.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSet>
@@ -66,6 +67,19 @@ bool EnterSimples(const QKeyEvent& ev) {
 
 }  // namespace
 
+CampoVenda::CampoVenda(QWidget* pai) : QLineEdit(pai) {
+  for (QObject* o : children())
+    if (qstrcmp(o->metaObject()->className(), "QWidgetLineControl") == 0) {
+      controle_ = o;
+      o->installEventFilter(this);
+    }
+}
+
+bool CampoVenda::eventFilter(QObject* o, QEvent* ev) {
+  if (o == controle_ && ev->type() == QEvent::Timer) cursorAceso_ = false;
+  return QLineEdit::eventFilter(o, ev);
+}
+
 void MostraTexto(QLineEdit* campo, const QString& texto) {
   if (campo->text() == texto && campo->inputMask().isEmpty() && !campo->hasSelectedText() &&
       campo->cursorPosition() == texto.size() && !campo->isModified() && !campo->isUndoAvailable() &&
@@ -124,6 +138,21 @@ void CampoVenda::keyPressEvent(QKeyEvent* ev) {
   QLineEdit::event(&solta);
 }
 
+void CampoVenda::keyReleaseEvent(QKeyEvent* ev) {
+  QLineEdit::keyReleaseEvent(ev);
+  cursorAceso_ = true;
+}
+
+void CampoVenda::focusInEvent(QFocusEvent* ev) {
+  QLineEdit::focusInEvent(ev);
+  cursorAceso_ = true;
+}
+
+void CampoVenda::inputMethodEvent(QInputMethodEvent* ev) {
+  QLineEdit::inputMethodEvent(ev);
+  compondo_ = !ev->preeditString().isEmpty();
+}
+
 void CampoVenda::dragEnterEvent(QDragEnterEvent* ev) {
   arrastando_ = true;
   QLineEdit::dragEnterEvent(ev);
@@ -141,6 +170,7 @@ void CampoVenda::dragLeaveEvent(QDragLeaveEvent* ev) {
 
 void CampoVenda::focusOutEvent(QFocusEvent* ev) {
   arrastando_ = false;
+  cursorAceso_ = false;
   QLineEdit::focusOutEvent(ev);
 }
 
@@ -162,20 +192,35 @@ CampoVenda::Aparencia CampoVenda::Chave() const {
   a.texto = displayText();
   if (a.texto.isEmpty()) a.dica = placeholderText();
   a.quadro = QuadroCampo(o);
+  a.foco = hasFocus();
+  a.cursor = cursorPosition();
+  a.selecao = selectionStart();
+  a.selecionados = selectionLength();
   return a;
 }
 
 bool CampoVenda::Mesma(const Aparencia& a, const Aparencia& b) {
-  return a.medidas == b.medidas && a.texto == b.texto && a.dica == b.dica && a.quadro == b.quadro;
+  return a.medidas == b.medidas && a.texto == b.texto && a.dica == b.dica && a.quadro == b.quadro && a.foco == b.foco &&
+         a.cursor == b.cursor && a.selecao == b.selecao && a.selecionados == b.selecionados;
+}
+
+bool CampoVenda::CursorConhecido() const {
+  if (!hasFocus()) return true;
+  // The line edit shows its cursor on the focus coming in, selection or not,
+  // only where the style says so.
+  QStyleOptionFrame o;
+  initStyleOption(&o);
+  return controle_ && cursorAceso_ && !compondo_ &&
+         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &o, this);
 }
 
 void CampoVenda::paintEvent(QPaintEvent* ev) {
   const Medidas medidas = MedidasAtuais();
   const bool cabe = TextoCabe();
-  // No cursor, selection or side widget to draw, and the text where the
-  // last paint put it.
-  if (cabe && medidasValidas_ && medidas == ultimas_ && !hasFocus() && !hasSelectedText() && !arrastando_ &&
-      actions().isEmpty() && styleSheet().isEmpty() && qApp->styleSheet().isEmpty()) {
+  // No side widget or dragged text to draw, the cursor as known, and the
+  // text where the last paint put it.
+  if (cabe && medidasValidas_ && medidas == ultimas_ && !arrastando_ && actions().isEmpty() && styleSheet().isEmpty() &&
+      qApp->styleSheet().isEmpty() && CursorConhecido()) {
     QPainter p(this);
     QRect lugar;
     if (QImage* img = Imagem(p, rect(), lugar)) {

@@ -8,11 +8,14 @@
 // commands (a digit, a letter) is taken here straight to what the line edit
 // does with it; any other key goes to the line edit as before.
 //
-// The fields repaint at each step of an item, most of them without the focus:
-// their text laid out, shaped and drawn again each time. A field without the
-// focus, a selection or a cursor, its text well inside it, is kept as it was
-// painted with the pixels beneath it; a repaint with the same look over the
-// same pixels shows the kept pixels. Anything else is painted as before.
+// The fields repaint at each step of an item, the focus moving from one to
+// the next: their text laid out, shaped and drawn again each time. A field's
+// look, its text well inside it, is kept as it was painted with the pixels
+// beneath it; a repaint with the same look (text, focus, selection, cursor)
+// over the same pixels shows the kept pixels. The cursor blinks: a field with
+// the focus is kept and shown again only while its cursor is known to be lit
+// (from the focus coming in or a key, until the blinking's next tick).
+// Anything else is painted as before.
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
@@ -32,12 +35,16 @@ void MostraTexto(QLineEdit* campo, const QString& texto);
 
 class CampoVenda : public QLineEdit {
  public:
-  explicit CampoVenda(QWidget* pai = nullptr) : QLineEdit(pai) {}
+  explicit CampoVenda(QWidget* pai = nullptr);
 
   bool event(QEvent* ev) override;
+  bool eventFilter(QObject* o, QEvent* ev) override;
 
  protected:
   void keyPressEvent(QKeyEvent* ev) override;
+  void keyReleaseEvent(QKeyEvent* ev) override;
+  void focusInEvent(QFocusEvent* ev) override;
+  void inputMethodEvent(QInputMethodEvent* ev) override;
   void paintEvent(QPaintEvent* ev) override;
   void dragEnterEvent(QDragEnterEvent* ev) override;
   void dragMoveEvent(QDragMoveEvent* ev) override;
@@ -60,6 +67,8 @@ class CampoVenda : public QLineEdit {
     Medidas medidas;
     QString texto, dica;
     QuadroCampo quadro;
+    bool foco = false;
+    int cursor = 0, selecao = -1, selecionados = 0;
     QImage fundo, pintado;
   };
   Medidas MedidasAtuais() const;
@@ -67,11 +76,19 @@ class CampoVenda : public QLineEdit {
   bool TextoCabe() const;
   Aparencia Chave() const;
   static bool Mesma(const Aparencia& a, const Aparencia& b);
+  // With the focus: the cursor lit, as the line edit draws it now.
+  bool CursorConhecido() const;
 
   std::deque<Aparencia> aparencias_;  // most recent first
   Medidas ultimas_;
   bool medidasValidas_ = false;  // the last paint placed the text at the left
   bool arrastando_ = false;      // a drag showed its cursor here
+  // What blinks the cursor: the line edit's text control. Each of its timer
+  // ticks may turn the cursor off; the focus coming in and a key's release
+  // light it again.
+  QObject* controle_ = nullptr;
+  bool cursorAceso_ = false;
+  bool compondo_ = false;  // an input method's text being composed
 };
 
 }  // namespace venda

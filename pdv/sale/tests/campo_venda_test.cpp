@@ -304,6 +304,32 @@ class AparenciaCampoTest : public ::testing::Test {
     return m;
   }
 
+  // The same with the focus: Qt's line edit given it, with the field's
+  // cursor and selection; the field has them back after.
+  QImage ModeloFocado(QLineEdit* c) {
+    const int cursor = c->cursorPosition(), inicio = c->selectionStart(), n = c->selectionLength();
+    QLineEdit modelo(&janela);
+    modelo.setGeometry(c->geometry());
+    modelo.setFont(c->font());
+    modelo.setPalette(c->palette());
+    modelo.setReadOnly(c->isReadOnly());
+    modelo.setText(c->text());
+    c->hide();
+    modelo.show();
+    modelo.setFocus();
+    modelo.setCursorPosition(cursor);
+    if (n > 0) modelo.setSelection(inicio, n);
+    Assenta();
+    const QImage m = NaTela(c->geometry());
+    modelo.hide();
+    c->show();
+    c->setFocus();
+    c->setCursorPosition(cursor);
+    if (n > 0) c->setSelection(inicio, n);
+    Assenta();
+    return m;
+  }
+
   QWidget janela;
   venda_test::Fundo* fundo = nullptr;
   venda::CampoVenda* campos[3] = {};
@@ -386,6 +412,85 @@ TEST_F(AparenciaCampoTest, AFieldShowsWhatTheLineEditShows) {
       EXPECT_TRUE(NaTela(c->geometry()) == modelo) << c->geometry().y();
     }
   }
+}
+
+// The field with the focus, as the sale screen moves it from field to field.
+TEST_F(AparenciaCampoTest, AFieldWithTheFocusShowsWhatTheLineEditShows) {
+  QLineEdit* c = campos[1];
+  struct Passo {
+    const char* oQue;
+    std::function<void()> faz;
+  };
+  const Passo passos[] = {
+      {"empty, the focus in", [c] { c->setFocus(); }},
+      {"a value shown and selected",
+       [c] {
+         c->setText("28,29");
+         c->selectAll();
+       }},
+      {"typed over", [c] { QTest::keyClicks(c, "1,5"); }},
+      {"the cursor at the start", [c] { c->setCursorPosition(0); }},
+      {"part selected", [c] { c->setSelection(1, 2); }},
+      {"the focus elsewhere", [this] { campos[2]->setFocus(); }},
+      {"and back, all selected",
+       [c] {
+         c->setFocus();
+         c->selectAll();
+       }},
+      {"the same again",
+       [c] {
+         c->setText("28,29");
+         c->selectAll();
+       }},
+      {"read-only", [c] { c->setReadOnly(true); }},
+      {"editable, emptied",
+       [c] {
+         c->setReadOnly(false);
+         c->clear();
+       }},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.oQue);
+    p.faz();
+    Assenta();
+    ASSERT_TRUE(c->hasFocus() || p.oQue == std::string("the focus elsewhere"));
+    const QImage tela = NaTela(c->geometry());
+    const QImage modelo = c->hasFocus() ? ModeloFocado(c) : Modelo(c);
+    EXPECT_TRUE(tela == modelo);
+    // Painted again once the look was seen.
+    c->update();
+    Assenta();
+    EXPECT_TRUE(NaTela(c->geometry()) == modelo);
+  }
+}
+
+// A field with the focus shows a kept look while its cursor is known to be
+// lit: after the blinking's tick it is painted again, and kept again from a
+// key on.
+TEST_F(AparenciaCampoTest, AFocusedLookIsKeptUntilTheCursorBlinks) {
+  venda_test::ContaDesenhos contador;
+  campos[0]->setStyle(&contador);
+  QApplication::setCursorFlashTime(2000);
+  campos[0]->setText("0,00");
+  campos[0]->setFocus();
+  campos[0]->selectAll();
+  Assenta();
+  auto repinta = [&] {
+    const int antes = contador.quadros;
+    campos[0]->update();
+    Assenta();
+    return contador.quadros - antes;
+  };
+  repinta();  // the look taken in its place
+  EXPECT_EQ(repinta(), 0);
+  // The blinking's first tick, a second after the focus came in.
+  QTest::qWait(1200);
+  EXPECT_EQ(repinta(), 1);
+  QTest::keyRelease(campos[0], Qt::Key_Shift);
+  Assenta();
+  EXPECT_EQ(repinta(), 0);
+  EXPECT_EQ(NaTela(campos[0]->geometry()), ModeloFocado(campos[0]));
+  campos[0]->setStyle(nullptr);
 }
 
 TEST_F(AparenciaCampoTest, ALookSeenBeforeIsNotPaintedAgain) {
