@@ -460,6 +460,7 @@ void TForIte::LigaCampos() {
     }
   }
   for (QWidget* w : {static_cast<QWidget*>(GradeComp), static_cast<QWidget*>(MDescrLonga)}) w->installEventFilter(this);
+  LigaTeclas();
 }
 
 // The browse grid's commands.

@@ -30,8 +30,9 @@ namespace roredez {
 class TDB3DGrid;
 }
 namespace vcl {
+class KeyRouter;
 class TMaskEdit;
-}
+}  // namespace vcl
 
 namespace produtos {
 
@@ -249,6 +250,12 @@ class TForIte : public QDialog {
   bool emSair_ = false;
   QWidget* ultimoCampo_ = nullptr;
   std::vector<QWidget*> ordem_;  // tab order of the Ficha page's record controls
+  // The controls' keys, a row per control: while editing, and while consulting.
+  vcl::KeyRouter* teclasEdicao_ = nullptr;
+  vcl::KeyRouter* teclasConsulta_ = nullptr;
+  void LigaTeclas();
+  bool EnterNoCampo(QWidget* campo);
+  bool DigitaNoCampo(QWidget* campo, QKeyEvent* e);
   std::vector<QAction*> itensMenu_;
   struct Valores;
   std::unique_ptr<Valores> v_;

@@ -23,6 +23,7 @@
 #include "platform/rtl/formatfloat.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
 #include "platform/vcl/mask_edit.h"
 
 namespace produtos {
@@ -127,26 +128,40 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
     return QDialog::eventFilter(o, ev);
   }
   if (ev->type() != QEvent::KeyPress) return QDialog::eventFilter(o, ev);
-  auto* k = static_cast<QKeyEvent*>(ev);
-  if (k->key() == Qt::Key_Escape) {
+  vcl::KeyRouter* teclas = Modo == TModo::Consulta ? teclasConsulta_ : teclasEdicao_;
+  return teclas->Trata(w, static_cast<QKeyEvent*>(ev)) || QDialog::eventFilter(o, ev);
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+void TForIte::LigaTeclas() {
+  auto sai = [this] {
     BtIte7Click();
     return true;
-  }
-  if (Modo == TModo::Consulta) {
-    if (w == GradeComp && Enter(k)) {
-      const int r = GradeComp->currentRow();
-      if (r + 1 < GradeComp->rowCount()) GradeComp->setCurrentCell(r + 1, GradeComp->currentColumn());
-      return true;
-    }
-    return QDialog::eventFilter(o, ev);
-  }
-  if (w == GradeFor) return TeclaGradeFor(k) || QDialog::eventFilter(o, ev);
-  if (w == GradeComp) return TeclaGradeComp(k) || QDialog::eventFilter(o, ev);
-  if (w == MDescrLonga) {
-    if (k->key() == Qt::Key_PageDown) {
-      GravaProduto();
-      return true;
-    }
+  };
+  // Consulting: Esc leaves; Enter in the composition grid goes down a line.
+  teclasConsulta_ = new vcl::KeyRouter(this, vcl::KeyRouter::Gancho::PelaForma);
+  teclasConsulta_->Cancela([sai] { sai(); });
+  teclasConsulta_->Caso("GradeComp", Qt::Key_Return, [this] {
+    const int r = GradeComp->currentRow();
+    if (r + 1 < GradeComp->rowCount()) GradeComp->setCurrentCell(r + 1, GradeComp->currentColumn());
+    return true;
+  });
+
+  // Editing: Esc leaves from every control.
+  vcl::KeyRouter& t = *(teclasEdicao_ = new vcl::KeyRouter(this, vcl::KeyRouter::Gancho::PelaForma));
+  std::vector<QWidget*> controles = ordem_;
+  controles.insert(controles.end(), {Pagina, GradeComp, MDescrLonga});
+  for (QWidget* c : controles) t.Caso(c->objectName().toStdString(), Qt::Key_Escape, sai);
+  // The grids keep their own keys.
+  t.Campo("GradeFor", [this](QKeyEvent* k) { return TeclaGradeFor(k); });
+  t.Campo("GradeComp", [this](QKeyEvent* k) { return TeclaGradeComp(k); });
+  // The long description: PageDown records; a second Enter in a row clicks OK.
+  t.Caso("MDescrLonga", Qt::Key_PageDown, [this] {
+    GravaProduto();
+    return true;
+  });
+  t.Campo("MDescrLonga", [this](QKeyEvent* k) {
     if (Enter(k)) {
       if (UltimaTecla == QChar('\r')) {
         UltimaTecla = QChar();
@@ -158,65 +173,72 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
     }
     if (!k->text().isEmpty()) UltimaTecla = k->text()[0];
     return false;
+  });
+  // Every other record control (and the tab bar): Up goes back, PageDown records after the
+  // field's exit rule, Enter runs the field's own rule, other keys its typing rule.
+  for (QWidget* c : controles) {
+    if (c == GradeFor || c == GradeComp || c == MDescrLonga) continue;
+    const std::string nome = c->objectName().toStdString();
+    t.Caso(nome, Qt::Key_Up, [this, c] {
+      Recua(c);
+      return true;
+    });
+    t.Caso(nome, Qt::Key_PageDown, [this, c] {
+      if (SaiDoCampo(c)) BtIte5->click();
+      return true;
+    });
+    t.Caso(nome, Qt::Key_Return, [this, c] { return EnterNoCampo(c); });
+    t.Campo(nome, [this, c](QKeyEvent* k) { return DigitaNoCampo(c, k); });
   }
-  // Record controls.
-  if (k->key() == Qt::Key_Up) {
-    Recua(w);
+}
+
+bool TForIte::EnterNoCampo(QWidget* w) {
+  if (w == Cb_Kit) {
+    Cb_KitEnter();
     return true;
   }
-  if (k->key() == Qt::Key_PageDown) {
-    if (SaiDoCampo(w)) BtIte5->click();
+  if (w == Ed_Mte || w == Ed_Mtc) {
+    SaidaPorEnter = true;
+    int& codigo = w == Ed_Mte ? CodigoModeloNF : CodigoModeloCupom;
+    if (rtl::Trim(Texto(static_cast<QLineEdit*>(w))).empty()) {
+      codigo = 0;
+      Avanca(w);
+    } else if (ModeloExit(static_cast<QLineEdit*>(w), codigo, true)) {
+      // Looked up once: the name now shown could be another model's.
+      SaidaPorEnter = false;
+      Avanca(w);
+    }
     return true;
   }
+  if (w == Ed_Cfop || w == Ed_CfopNFCe) {
+    if (CfopEnter(static_cast<vcl::TMaskEdit*>(w))) Avanca(w);
+    return true;
+  }
+  if (w == Ed_Validade) {
+    if (ValidadeEnter()) Avanca(w);
+    return true;
+  }
+  if (EhUm(w, {Ed_Grupo, Ed_Sub, Ed_Codigo, Ed_Barra, Ed_Nome, Ed_Aplic, Ed_Marca, Ed_Modelo, Ed_Cor, Ed_Unidade,
+               Ed_Horiz, Ed_Vert, Ed_Lote, Ed_NCM}))
+    SaidaPorEnter = true;
+  if (w == Ed_Preco[4] && Pn_Vlc->isVisibleTo(this)) {
+    if (SaiDoCampo(w)) Foco(Ed_Vlc);
+    return true;
+  }
+  Avanca(w);
+  return true;
+}
+
+bool TForIte::DigitaNoCampo(QWidget* w, QKeyEvent* k) {
+  auto* e = qobject_cast<QLineEdit*>(w);
   if (k->matches(QKeySequence::Paste)) {
     // Pasted text goes around the key rules: only where any text is taken.
-    auto* e = qobject_cast<QLineEdit*>(w);
-    if (e && (e == Ed_Grupo || e == Ed_Sub || CasasDoCampo(e) >= 0)) return true;
-    return false;
+    return e && (e == Ed_Grupo || e == Ed_Sub || CasasDoCampo(e) >= 0);
   }
-  if (Enter(k)) {
-    if (w == Cb_Kit) {
-      Cb_KitEnter();
-      return true;
-    }
-    if (w == Ed_Mte || w == Ed_Mtc) {
-      SaidaPorEnter = true;
-      int& codigo = w == Ed_Mte ? CodigoModeloNF : CodigoModeloCupom;
-      if (rtl::Trim(Texto(static_cast<QLineEdit*>(w))).empty()) {
-        codigo = 0;
-        Avanca(w);
-      } else if (ModeloExit(static_cast<QLineEdit*>(w), codigo, true)) {
-        // Looked up once: the name now shown could be another model's.
-        SaidaPorEnter = false;
-        Avanca(w);
-      }
-      return true;
-    }
-    if (w == Ed_Cfop || w == Ed_CfopNFCe) {
-      if (CfopEnter(static_cast<vcl::TMaskEdit*>(w))) Avanca(w);
-      return true;
-    }
-    if (w == Ed_Validade) {
-      if (ValidadeEnter()) Avanca(w);
-      return true;
-    }
-    if (EhUm(w, {Ed_Grupo, Ed_Sub, Ed_Codigo, Ed_Barra, Ed_Nome, Ed_Aplic, Ed_Marca, Ed_Modelo, Ed_Cor, Ed_Unidade,
-                 Ed_Horiz, Ed_Vert, Ed_Lote, Ed_NCM}))
-      SaidaPorEnter = true;
-    if (w == Ed_Preco[4] && Pn_Vlc->isVisibleTo(this)) {
-      if (SaiDoCampo(w)) Foco(Ed_Vlc);
-      return true;
-    }
-    Avanca(w);
-    return true;
-  }
-  auto* e = qobject_cast<QLineEdit*>(w);
-  if (!e) return QDialog::eventFilter(o, ev);
+  if (!e) return false;
   if (e == Ed_Grupo || e == Ed_Sub) {
     const QString t = k->text();
-    if (t.size() == 1 && !(t[0].isDigit() && t[0].toLatin1() >= '0' && t[0].toLatin1() <= '9') && t[0] != '\b')
-      return true;
-    return false;
+    return t.size() == 1 && !(t[0].isDigit() && t[0].toLatin1() >= '0' && t[0].toLatin1() <= '9') && t[0] != '\b';
   }
   if (CasasDoCampo(e) >= 0) return TeclaNumerica(e, k);
   if (e->property("maiusculas").toBool()) {
@@ -226,7 +248,7 @@ bool TForIte::eventFilter(QObject* o, QEvent* ev) {
       return true;
     }
   }
-  return QDialog::eventFilter(o, ev);
+  return false;
 }
 
 // ---- moving ----------------------------------------------------------------------

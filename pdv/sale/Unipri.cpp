@@ -239,6 +239,7 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
     paineis->Guarda(e);
   LMDListBox1->installEventFilter(this);
   Ed_Recebido->installEventFilter(this);
+  LigaTeclas();
   connect(Ed_Recebido, &QLineEdit::textChanged, this, [this] { Ed_RecebidoChange(); });
   // A line chosen with the arrows or the mouse is shown in the item fields.
   connect(LMDListBox1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {

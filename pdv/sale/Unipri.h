@@ -34,6 +34,9 @@ class TQuery;
 namespace ini {
 class TIniFile;
 }
+namespace vcl {
+class KeyRouter;
+}
 namespace core {
 class TWinPdv;
 enum TCodigoDialogo : int;
@@ -276,6 +279,10 @@ class TForPri : public QWidget {
   // The order recall fills the screen as item entry does.
   friend class TForPedido;
   core::TWinPdv& W() const;
+  // The fields' keys, a row per field (the screen keeps the application's
+  // key hook for its function keys: the rows are fed by eventFilter).
+  vcl::KeyRouter* teclas_ = nullptr;
+  void LigaTeclas();
   // The list check, prepared once: each item only binds its values again.
   std::unique_ptr<bde::TQuery> consultaLista_;
   void MostraValoresItem();

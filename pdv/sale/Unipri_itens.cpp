@@ -29,6 +29,7 @@
 #include "platform/rtl/currency.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/key_router.h"
 
 namespace venda {
 
@@ -603,78 +604,101 @@ bool TForPri::eventFilter(QObject* obj, QEvent* ev) {
     return false;
   }
   if (ev->type() != QEvent::KeyPress) return false;
-  auto* k = static_cast<QKeyEvent*>(ev);
-  const int key = k->key();
-  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  auto anterior = [this](QObject* o) {
-    focusNextPrevChild(false);
-    (void)o;
-  };
-  if (obj == Ed_Vend) {
-    if (enter) Ed_VendKeyPress(key);
-    return enter || key == Qt::Key_Escape;
+  return teclas_->Trata(obj, static_cast<QKeyEvent*>(ev));
+}
+
+void TForPri::LigaTeclas() {
+  teclas_ = new vcl::KeyRouter(this, vcl::KeyRouter::Gancho::PelaForma);
+  vcl::KeyRouter& t = *teclas_;
+  const int enter = Qt::Key_Return;  // either Enter key
+  auto anterior = [this] { focusNextPrevChild(false); };
+  // Seller: Enter confirms it; Esc goes nowhere.
+  t.Caso("Ed_Vend", enter, [this, enter] {
+    Ed_VendKeyPress(enter);
+    return true;
+  });
+  t.Caso("Ed_Vend", Qt::Key_Escape, [] { return true; });
+  // Condition and customer: Up goes back; Enter confirms, Esc leaves the field.
+  for (auto [nome, tecla] :
+       {std::pair{"Ed_Cond", &TForPri::Ed_CondKeyPress}, std::pair{"Ed_Cli", &TForPri::Ed_CliKeyPress}}) {
+    t.Caso(nome, Qt::Key_Up, [anterior] {
+      anterior();
+      return true;
+    });
+    for (const int key : {enter, int(Qt::Key_Escape)})
+      t.Caso(nome, key, [this, tecla, key] {
+        (this->*tecla)(key);
+        return true;
+      });
   }
-  if (obj == Ed_Cond || obj == Ed_Cli) {
-    if (key == Qt::Key_Up) {
-      anterior(obj);
+  // Code: Up stays; Enter takes the code; other keys are the screen's function keys, the code's own.
+  t.Caso("Ed_Codigo", Qt::Key_Up, [] { return true; });
+  t.Caso("Ed_Codigo", enter, [this] {
+    Ed_CodigoKeyPress();
+    return true;
+  });
+  t.Campo("Ed_Codigo", [this](QKeyEvent* k) { return TrataTeclaFuncao(k->key(), true) == 0; });
+  // Price, discount and quantity: Up goes back to a new code; Enter takes the value.
+  for (QLineEdit* campo : {Ed_Unit, Ed_Desconto, Ed_Quant}) {
+    const std::string nome = campo->objectName().toStdString();
+    t.Caso(nome, Qt::Key_Up, [this, anterior] {
+      RepeteCodigo = false;
+      anterior();
       return true;
-    }
-    if (enter || key == Qt::Key_Escape) {
-      obj == Ed_Cond ? Ed_CondKeyPress(key) : Ed_CliKeyPress(key);
+    });
+    t.Caso(nome, enter, [this, campo] {
+      Ed_UnitKeyPress(campo);
       return true;
-    }
-    return false;
+    });
+    t.Campo(nome, [this](QKeyEvent* k) { return TrataTeclaFuncao(k->key(), false) == 0; });
   }
-  if (obj == LMDListBox1) {
-    if (key == Qt::Key_Delete || key == Qt::Key_F4) return TrataTeclaFuncao(key, key == Qt::Key_F4) == 0;
-    if (enter || key == Qt::Key_Escape) {
-      LMDListBox1KeyPress(key);
-      return true;
-    }
-    return false;
-  }
-  if (obj == Ed_Recebido) {
-    if (key == Qt::Key_Up) {
-      Ed_RecebidoKeyDown(key);
-      return true;
-    }
-    if (enter) {
-      Ed_RecebidoKeyPress(key);
-      return true;
-    }
-    return false;
-  }
-  if (obj == Ed_Entrega) {
-    if (key == Qt::Key_Up || key == Qt::Key_Escape) {
+  // The gift list's couple: Up back (an empty field lets the couple go); Enter and Esc its own.
+  t.Caso("Ed_Noivos", Qt::Key_Up, [this, anterior] {
+    RepeteCodigo = false;
+    anterior();
+    if (Ed_Noivos->text().isEmpty()) LimpaNoivos();
+    return true;
+  });
+  t.Caso("Ed_Noivos", enter, [this, enter] {
+    OnKeyPressNoivas(enter);
+    return true;
+  });
+  t.Caso("Ed_Noivos", Qt::Key_Escape, [this] {
+    TrataTeclaFuncao(Qt::Key_Escape, false);
+    OnKeyPressNoivas(Qt::Key_Escape);
+    return true;
+  });
+  t.Campo("Ed_Noivos", [this](QKeyEvent* k) { return TrataTeclaFuncao(k->key(), false) == 0; });
+  // Delivered: Up and Esc its own; only S, N, Backspace and Enter reach the edit.
+  for (const int key : {int(Qt::Key_Up), int(Qt::Key_Escape)})
+    t.Caso("Ed_Entrega", key, [this, key] {
       Ed_EntregaKeyDown(key);
       return true;
-    }
+    });
+  t.Campo("Ed_Entrega", [this](QKeyEvent* k) {
+    const int key = k->key();
     OnKeyPressEntrega(key);
-    // Only S, N, Backspace and Enter reach the edit.
-    const QString t = k->text().toUpper();
-    return !(enter || key == Qt::Key_Backspace || t == "S" || t == "N" || t.isEmpty());
-  }
-  auto* campo = qobject_cast<QLineEdit*>(obj);
-  if (!campo) return false;
-  if (key == Qt::Key_Up) {
-    if (campo != Ed_Codigo) {
-      RepeteCodigo = false;
-      anterior(obj);
-      if (campo == Ed_Noivos && Ed_Noivos->text().isEmpty()) LimpaNoivos();
-    }
+    const QString texto = k->text().toUpper();
+    return !(key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace || texto == "S" ||
+             texto == "N" || texto.isEmpty());
+  });
+  // The item list: Delete and F4 are the screen's (F4 as from the code); Enter and Esc its own.
+  for (const int key : {int(Qt::Key_Delete), int(Qt::Key_F4)})
+    t.Caso("LMDListBox1", key, [this, key] { return TrataTeclaFuncao(key, key == Qt::Key_F4) == 0; });
+  for (const int key : {enter, int(Qt::Key_Escape)})
+    t.Caso("LMDListBox1", key, [this, key] {
+      LMDListBox1KeyPress(key);
+      return true;
+    });
+  // The amount received: Up and Enter its own; other keys reach the edit.
+  t.Caso("Ed_Recebido", Qt::Key_Up, [this] {
+    Ed_RecebidoKeyDown(Qt::Key_Up);
     return true;
-  }
-  if (campo == Ed_Noivos && (enter || key == Qt::Key_Escape)) {
-    if (key == Qt::Key_Escape) TrataTeclaFuncao(key, false);
-    OnKeyPressNoivas(key);
+  });
+  t.Caso("Ed_Recebido", enter, [this, enter] {
+    Ed_RecebidoKeyPress(enter);
     return true;
-  }
-  if (!enter) return TrataTeclaFuncao(key, campo == Ed_Codigo) == 0;
-  if (campo == Ed_Codigo)
-    Ed_CodigoKeyPress();
-  else
-    Ed_UnitKeyPress(campo);
-  return true;
+  });
 }
 
 }  // namespace venda

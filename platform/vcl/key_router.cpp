@@ -27,7 +27,8 @@ bool RadioDeOutro(QWidget* w) {
 
 }  // namespace
 
-KeyRouter::KeyRouter(QWidget* form) : QObject(form), form_(form) {
+KeyRouter::KeyRouter(QWidget* form, Gancho gancho) : QObject(form), form_(form), gancho_(gancho) {
+  if (gancho_ == Gancho::PelaForma) return;
   form->installEventFilter(this);
   if (form->isVisible()) Ativa();
 }
@@ -36,6 +37,10 @@ KeyRouter::~KeyRouter() { Desativa(); }
 
 void KeyRouter::Caso(const std::string& nome, int key, Acao acao) {
   casos_[{Maiusculas(QString::fromUtf8(nome.c_str())), Tecla(key)}] = std::move(acao);
+}
+
+void KeyRouter::Campo(const std::string& nome, AcaoTecla acao) {
+  campos_[Maiusculas(QString::fromUtf8(nome.c_str()))] = std::move(acao);
 }
 
 void KeyRouter::Ativa() {
@@ -84,12 +89,21 @@ void KeyRouter::Anterior() { Move(false); }
 bool KeyRouter::Trata(QObject* receiver, QKeyEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
   auto* alvo = qobject_cast<QWidget*>(receiver);
-  if (!alvo || alvo->window() != form_) return false;
+  const bool daForma = gancho_ == Gancho::PelaForma ? form_->isAncestorOf(alvo) : alvo && alvo->window() == form_;
+  if (!daForma) return false;
   const int key = Tecla(e->key());
   for (QWidget* w = alvo; w && w != form_; w = w->parentWidget()) {
     if (w->objectName().isEmpty()) continue;
-    const auto caso = casos_.find({Maiusculas(w->objectName()), key});
+    const std::string nome = Maiusculas(w->objectName());
+    const auto caso = casos_.find({nome, key});
     if (caso != casos_.end()) return caso->second();
+    const auto campo = campos_.find(nome);
+    if (campo != campos_.end()) return campo->second(e);
+  }
+  if (gancho_ == Gancho::PelaForma) {
+    if (key != Qt::Key_Escape || !cancela_) return false;
+    cancela_();
+    return true;
   }
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   switch (key) {

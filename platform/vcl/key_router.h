@@ -7,7 +7,11 @@
 // parents (a radio group's buttons answer to the group's name).
 //
 // The router takes the application's key hook while its form is shown and
-// gives back the hook it found when the form hides or dies.
+// gives back the hook it found when the form hides or dies. A form that keeps
+// the application's hook for itself (the sale screen) feeds the router from
+// its own event filter instead (PelaForma): then only its table answers, a
+// row for a control's keys beside the cases of one key, and Esc cancels only
+// where Cancela was given.
 #include <QObject>
 #include <functional>
 #include <map>
@@ -25,14 +29,19 @@ class KeyRouter : public QObject {
  public:
   // True consumes the key.
   using Acao = std::function<bool()>;
+  using AcaoTecla = std::function<bool(QKeyEvent*)>;
 
-  explicit KeyRouter(QWidget* form);  // becomes the form's child
+  enum class Gancho { Aplicacao, PelaForma };
+
+  explicit KeyRouter(QWidget* form, Gancho gancho = Gancho::Aplicacao);  // becomes the form's child
   ~KeyRouter() override;
 
   // Esc's action; by default the form is closed.
   void Cancela(std::function<void()> acao) { cancela_ = std::move(acao); }
   // `key` on the control named `nome`; Qt::Key_Return stands for both Enter keys.
   void Caso(const std::string& nome, int key, Acao acao);
+  // Every other key on the control named `nome` (no case of its own took it).
+  void Campo(const std::string& nome, AcaoTecla acao);
 
   // The next/previous control that takes the focus by Tab.
   void Proximo();
@@ -50,7 +59,9 @@ class KeyRouter : public QObject {
   void Move(bool adiante);
 
   QWidget* form_;
+  Gancho gancho_;
   std::map<std::pair<std::string, int>, Acao> casos_;
+  std::map<std::string, AcaoTecla> campos_;
   std::function<void()> cancela_;
   KeyFilter::Saved salvo_;
   bool ativo_ = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -226,6 +227,69 @@ TEST_F(Router, GroupCasesAnswerToTheGroupsNameAndSeeItsKeys) {
   EXPECT_EQ(teclas, "ax");
   grupo->SetItemIndex(-1);
   EXPECT_EQ(grupo->ItemIndex(), -1);
+}
+
+// A router the form feeds itself: its table alone answers (a key case, then the control's row,
+// then its named parents'), Esc cancels only where Cancela was given, and the application's hook
+// stays the form's.
+TEST_F(Router, FedByTheFormOnlyItsTableAnswers) {
+  auto* r = new KeyRouter(&form, KeyRouter::Gancho::PelaForma);
+  std::string feito;
+  r->Caso("ED_DATA", Qt::Key_Return, [&] {
+    feito += "enter-data;";
+    return true;
+  });
+  r->Campo("ED_DATA", [&](QKeyEvent* k) {
+    feito += "data:" + k->text().toStdString() + ";";
+    return k->text() != "a";
+  });
+  r->Campo("RG_TIPO", [&](QKeyEvent*) {
+    feito += "grupo;";
+    return true;
+  });
+  form.show();
+  QApplication::setActiveWindow(&form);
+  EXPECT_FALSE(KeyFilter::installed()) << "the form keeps the application's hook";
+  struct Caso {
+    const char* nome;
+    QWidget* controle;
+    Qt::Key key;
+    const char* texto;
+    bool consumida;
+    const char* feito;
+  };
+  const Caso casos[] = {
+      {"Enter's case", edits[0], Qt::Key_Return, "", true, "enter-data;"},
+      {"the other Enter", edits[0], Qt::Key_Enter, "", true, "enter-data;"},
+      {"the field's row, taken", edits[0], Qt::Key_B, "b", true, "data:b;"},
+      {"the field's row, let through", edits[0], Qt::Key_A, "a", false, "data:a;"},
+      {"no row: Enter is no move", edits[1], Qt::Key_Return, "", false, ""},
+      {"no row: Up is no move", edits[1], Qt::Key_Up, "", false, ""},
+      {"no Cancela: Esc passes", edits[1], Qt::Key_Escape, "", false, ""},
+      {"the group's row for its button", grupo->Botao(1), Qt::Key_Return, "", true, "grupo;"},
+      {"a button clicks only by itself", ok, Qt::Key_Return, "", false, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    feito.clear();
+    QKeyEvent k(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.texto));
+    EXPECT_EQ(r->Trata(c.controle, &k), c.consumida);
+    EXPECT_EQ(feito, c.feito);
+  }
+  EXPECT_EQ(cliques, 0);
+  QWidget fora;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_FALSE(r->Trata(&fora, &enter)) << "a control of another window";
+  EXPECT_EQ(feito, "");
+  QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_FALSE(r->Trata(edits[0], &solta));
+  bool cancelado = false;
+  r->Cancela([&] { cancelado = true; });
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_TRUE(r->Trata(edits[1], &esc));
+  EXPECT_TRUE(cancelado);
+  form.hide();
+  EXPECT_FALSE(KeyFilter::installed());
 }
 
 }  // namespace
