@@ -11,6 +11,7 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -97,12 +98,16 @@ class Titulos : public QHeaderView {
 // is painted apart, with a painter of its own (a clip on the screen's painter
 // lets some of Qt's strokes through), and the bands are shown when together
 // they cover the bar: then they are exactly what painting it at once shows.
-// A line added moves the handle's end and nothing else of the bar: the bands
-// away from the handle, where it was and where it is, are kept as they were
-// painted while all else the bar is painted from stays the same.
+// A line added moves the handle's ends and nothing else of the bar: while all
+// else the bar is painted from stays the same, only the rows around where
+// each end was and where it is are painted again. The rows inside the handle
+// between them are kept when they were all alike (the style shades the handle
+// across, not along) and the rows painted again next to them are still those.
 class PintaEmFaixas : public QProxyStyle {
  public:
-  explicit PintaEmFaixas(QObject* dono) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+  // `base`: the style painted with (the application's when null; taken).
+  PintaEmFaixas(QObject* dono, QStyle* base)
+      : QProxyStyle(base ? base : QStyleFactory::create(QApplication::style()->name())) {
     setParent(dono);
   }
 
@@ -115,35 +120,29 @@ class PintaEmFaixas : public QProxyStyle {
     }
     if (quadro_.size() != r.size()) {
       quadro_ = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-      faixas_.clear();
-      for (int y = 0; y < r.height(); y += kFaixa)
-        faixas_.emplace_back(quadro_.scanLine(y), r.width(), std::min(kFaixa, r.height() - y), quadro_.bytesPerLine(),
-                             quadro_.format());
       feito_.reset();
     }
-    // The rows the bands painted again cover: all of them, or those from
-    // where the handle was to where it is now.
+    auto pinta = [&](int de, int ate) { Pinta(de, ate, cc, opt, *p, w); };
     Feito agora = Aspecto(cc, opt, *p, w);
-    int de = 0, ate = r.height();
     if (feito_ && agora.pega.isValid() && feito_->pega.isValid() && feito_->Mesmo(agora)) {
-      const QRect pegas = feito_->pega.united(agora.pega).translated(-r.topLeft());
-      de = std::max(0, pegas.top() - kMargem);
-      ate = std::min(r.height(), pegas.bottom() + 1 + kMargem);
+      const QRect antes = feito_->pega.translated(-r.topLeft()), depois = agora.pega.translated(-r.topLeft());
+      // The rows inside both handles, away from their ends.
+      const int dentro = std::max(antes.top(), depois.top()) + kMargem + kConferidas,
+                fora = std::min(antes.bottom(), depois.bottom()) - kMargem - kConferidas + 1;
+      if (dentro < fora && LinhasIguais(dentro, fora)) {
+        const std::vector<uchar> linha(quadro_.constScanLine(dentro), quadro_.constScanLine(dentro) + Bytes());
+        pinta(std::min(antes.top(), depois.top()) - kMargem, dentro);
+        pinta(fora, std::max(antes.bottom(), depois.bottom()) + 1 + kMargem);
+        // The handle shaded along after all: its middle too.
+        if (!Iguais(dentro - kConferidas, dentro, linha) || !Iguais(fora, fora + kConferidas, linha))
+          pinta(dentro, fora);
+      } else {
+        pinta(std::min(antes.top(), depois.top()) - kMargem, std::max(antes.bottom(), depois.bottom()) + 1 + kMargem);
+      }
+    } else {
+      pinta(0, r.height());
     }
     feito_.reset();
-    for (size_t i = 0; i < faixas_.size(); ++i) {
-      const int topo = int(i) * kFaixa;
-      if (topo >= ate || topo + faixas_[i].height() <= de) continue;
-      faixas_[i].fill(Qt::transparent);
-      QPainter f(&faixas_[i]);
-      f.setRenderHints(p->renderHints());
-      f.setFont(p->font());
-      f.setPen(p->pen());
-      f.setBrush(p->brush());
-      f.translate(-r.left(), -r.top() - int(i) * kFaixa);
-      f.setBrushOrigin(p->brushOrigin());
-      QProxyStyle::drawComplexControl(cc, opt, &f, w);
-    }
     if (Opaco(quadro_)) {
       // Shown band by band as well: the whole bar at once is a blend of as
       // many rows, which the engine hands to its threads too.
@@ -155,6 +154,39 @@ class PintaEmFaixas : public QProxyStyle {
   }
 
  private:
+  size_t Bytes() const { return size_t(quadro_.width()) * 4; }
+  // Rows `de` to `ate` (excluded) of the kept bar, painted again in bands.
+  void Pinta(int de, int ate, ComplexControl cc, const QStyleOptionComplex* opt, const QPainter& p,
+             const QWidget* w) const {
+    de = std::max(0, de);
+    ate = std::min(quadro_.height(), ate);
+    for (int y = de; y < ate; y += kFaixa) {
+      QImage faixa(quadro_.scanLine(y), quadro_.width(), std::min(kFaixa, ate - y), quadro_.bytesPerLine(),
+                   quadro_.format());
+      faixa.fill(Qt::transparent);
+      QPainter f(&faixa);
+      f.setRenderHints(p.renderHints());
+      f.setFont(p.font());
+      f.setPen(p.pen());
+      f.setBrush(p.brush());
+      f.translate(-opt->rect.left(), -opt->rect.top() - y);
+      f.setBrushOrigin(p.brushOrigin());
+      QProxyStyle::drawComplexControl(cc, opt, &f, w);
+    }
+  }
+  // Whether rows `de` to `ate` (excluded) of the kept bar are all `linha`.
+  bool Iguais(int de, int ate, const std::vector<uchar>& linha) const {
+    for (int y = std::max(0, de); y < std::min(quadro_.height(), ate); ++y)
+      if (std::memcmp(quadro_.constScanLine(y), linha.data(), Bytes())) return false;
+    return true;
+  }
+  bool LinhasIguais(int de, int ate) const {
+    const uchar* primeira = quadro_.constScanLine(de);
+    for (int y = de + 1; y < ate; ++y)
+      if (std::memcmp(quadro_.constScanLine(y), primeira, Bytes())) return false;
+    return true;
+  }
+
   // A painter whose drawing the bands give back pixel for pixel.
   static bool Simples(const QPainter& p) {
     const QTransform& t = p.deviceTransform();
@@ -224,20 +256,22 @@ class PintaEmFaixas : public QProxyStyle {
 
   // Below the rows the engine starts its threads at.
   static constexpr int kFaixa = 80;
-  // Rows around the handle painted again with it (an edge the style may draw
-  // just outside it).
+  // Rows around the handle's ends painted again with them (an edge the style
+  // may draw just outside it).
   static constexpr int kMargem = 4;
+  // Rows of the handle's middle painted again next to each end, to be
+  // compared with the kept ones.
+  static constexpr int kConferidas = 2;
   mutable QImage quadro_;
-  mutable std::vector<QImage> faixas_;  // each a view of rows of quadro_
   mutable std::optional<Feito> feito_;  // what quadro_ shows, when it shows a bar
 };
 
 }  // namespace
 
-ListaItens::ListaItens(QWidget* pai) : QTreeWidget(pai) {
+ListaItens::ListaItens(QWidget* pai, QStyle* estiloBarra) : QTreeWidget(pai) {
   setHeader(new Titulos(this));
   setItemDelegate(new CelulasGuardadas(this));
-  verticalScrollBar()->setStyle(new PintaEmFaixas(this));
+  verticalScrollBar()->setStyle(new PintaEmFaixas(this, estiloBarra));
   QAbstractItemModel* m = model();
   auto tudo = [this] { TudoDeNovo(); };
   connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, tudo);

@@ -11,7 +11,9 @@ namespace venda {
 
 class ListaItens : public QTreeWidget {
  public:
-  explicit ListaItens(QWidget* pai = nullptr);
+  // `estiloBarra`: the style its scroll bar is painted with (the
+  // application's when null; taken).
+  explicit ListaItens(QWidget* pai = nullptr, QStyle* estiloBarra = nullptr);
 
  protected:
   void doItemsLayout() override;

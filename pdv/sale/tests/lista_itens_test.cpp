@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -53,9 +54,20 @@ class ListaItensTest : public ::testing::Test {
     g.setColorAt(1, Qt::yellow);
     p.setBrush(QPalette::Window, g);
     janela.setPalette(p);
-    auto* l = new QVBoxLayout(&janela);
-    lista = new venda::ListaItens(&janela);
-    l->addWidget(lista);
+    new QVBoxLayout(&janela);
+    NovaLista(nullptr);
+    janela.resize(360, 240);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    Assenta();
+  }
+
+  // The list, new, its scroll bar painted with `estiloBarra`.
+  void NovaLista(QStyle* estiloBarra) {
+    delete lista;
+    numero = 0;
+    lista = new venda::ListaItens(&janela, estiloBarra);
+    janela.layout()->addWidget(lista);
     lista->setRootIsDecorated(false);
     lista->setUniformRowHeights(true);
     lista->setHeaderLabels({"Nro", "Produto", "Total"});
@@ -65,10 +77,6 @@ class ListaItensTest : public ::testing::Test {
     pl.setColor(QPalette::Base, Qt::transparent);
     lista->setPalette(pl);
     lista->viewport()->setAutoFillBackground(false);
-    janela.resize(360, 240);
-    janela.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
-    Assenta();
   }
 
   void Acrescenta(const QString& nome) {
@@ -97,6 +105,10 @@ class ListaItensTest : public ::testing::Test {
     lista->setItemDelegate(propria);
     return i;
   }
+
+  // The scroll bar's states, each against Qt's list with its scroll bar
+  // painted by `estilo` (the application's when it gives none).
+  void ConfereBarra(const std::function<QStyle*()>& estilo);
 
   QWidget janela;
   venda::ListaItens* lista = nullptr;
@@ -354,6 +366,30 @@ TEST_F(ListaItensTest, ALineAddedRepaintsItsOwnPlace) {
 // The list's scroll bar, painted in parts, looks as the style paints a scroll
 // bar in one go, in every state it can show, one after the other.
 TEST_F(ListaItensTest, TheScrollBarLooksAsTheStylePaintsIt) {
+  ConfereBarra([]() -> QStyle* { return nullptr; });
+}
+
+// A style that marks the handle along its length, from its centre: its middle
+// changes with its length, and is painted again.
+class SombraAoLongo : public QProxyStyle {
+ public:
+  SombraAoLongo() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p,
+                          const QWidget* w) const override {
+    QProxyStyle::drawComplexControl(cc, o, p, w);
+    if (cc != CC_ScrollBar) return;
+    const QRect h = subControlRect(cc, o, SC_ScrollBarSlider, w).adjusted(3, 3, -3, -3);
+    for (int y = h.top(); y <= h.bottom(); ++y)
+      if ((y - h.center().y()) % 7 == 0) p->fillRect(QRect(h.left(), y, h.width(), 1), Qt::red);
+  }
+};
+
+TEST_F(ListaItensTest, AHandleShadedAlongItsLengthIsPaintedWhole) {
+  NovaLista(new SombraAoLongo);
+  ConfereBarra([]() -> QStyle* { return new SombraAoLongo; });
+}
+
+void ListaItensTest::ConfereBarra(const std::function<QStyle*()>& estilo) {
   janela.resize(360, 640);
   QScrollBar* barra = lista->verticalScrollBar();
   struct Caso {
@@ -396,6 +432,11 @@ TEST_F(ListaItensTest, TheScrollBarLooksAsTheStylePaintsIt) {
     ASSERT_EQ(barra->isSliderDown(), c.segura);
     // The same list as Qt's own, its scroll bar painted by the style at once.
     QTreeWidget modelo;
+    QStyle* proprio = estilo();
+    if (proprio) {
+      proprio->setParent(&modelo);
+      modelo.verticalScrollBar()->setStyle(proprio);
+    }
     QPalette paleta = lista->palette();
     paleta.setResolveMask(~QPalette::ResolveMask{0});  // the window's too
     modelo.setPalette(paleta);
