@@ -16,6 +16,7 @@
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
@@ -215,9 +216,9 @@ bool TForPedido::RecuperaPedido(int n) {
       const double qtd = msp->FieldByName("QTD_MSP")->AsFloat();
       const double des = msp->FieldByName("DES_MSP")->AsFloat();
       const double bruto = vlr * qtd;
-      const double desconto = ArredondaValor(15, 2, bruto * des / 100);
+      const double desconto = recording::TArredondamento::Arredonda(2, bruto * des / 100);
       // Gross less the rounded discount, as the printer counts the line.
-      const double linha = ArredondaValor(15, 2, bruto - desconto);
+      const double linha = recording::TArredondamento::Arredonda(2, bruto - desconto);
       const bool achou = ite.Locate("CDI_ITE", bde::Variant(item));
       w.Venda.ItemAtual = rtl::Copy(item, 1, 13);
       w.Venda.ModeloTributario = achou ? static_cast<int>(ite.FieldByName("MTC_ITE")->AsInteger()) : 0;
@@ -279,7 +280,7 @@ bool TForPedido::RecuperaPedido(int n) {
   w.Venda.RecebidoDinheiro = w.Venda.RecebidoCheque = w.Venda.RecebidoConvenio = w.Venda.RecebidoCartao =
       w.Venda.RecebidoPIX = 0;
   w.LiberaPagamentos();
-  w.Venda.Total = ArredondaValor(15, 2, total);
+  w.Venda.Total = TotalVenda();
 
   tela_.LMDListBox1->update();
   tela_.Ed_Codigo->clear();

@@ -32,6 +32,7 @@
 #include "pdv/sale/recording/gravacao.h"
 #include "pdv/sale/recording/lista_presentes.h"
 #include "pdv/sale/recording/parcelas.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/recording/recebimento_pedido.h"
 #include "pdv/sale/recording/transferencia.h"
 #include "pdv/sale/tabelas_venda.h"
@@ -349,7 +350,11 @@ void TForPri::FechaVenda() {
     ReiniciaTela();
     return;
   }
-  const double total = TotalVenda();
+  // The sale's ledger, read once: its lines, then the payment's discount and
+  // surcharge shared over them.
+  bde::TTable* linhas = Tabelas().TbTmpPdv;
+  recording::RazaoVenda razao = linhas && linhas->Active() ? recording::LeRazao(*linhas) : recording::RazaoVenda();
+  const double total = razao.Bens.ToDouble();
   if (total <= 0) {
     vcl::ShowMessage("Valor da venda não deve ser 0( Zero )");
     ReiniciaTela();
@@ -379,7 +384,9 @@ void TForPri::FechaVenda() {
   w.Venda.Desconto = desconto;
   w.Venda.Acrescimo = acrescimo;
   // What the sale charges, as the payment dialog balanced it.
-  w.Venda.Total = ArredondaValor(15, 2, total - desconto + acrescimo);
+  razao = recording::MontaRazao(std::move(razao.Linhas), rtl::Currency::FromDouble(desconto),
+                                rtl::Currency::FromDouble(acrescimo));
+  w.Venda.Total = razao.Total().ToDouble();
   Ed_Total->setText(QString::fromStdString(FormataTotal(w.Venda.Total)));
   PagamentoTomado = true;
 
@@ -517,7 +524,9 @@ bool TForPri::RecebePedidoRecuperado() {
     // The document reads the order's header: while it prints, the header
     // says what the till charges; a printing that fails puts back what it said.
     std::optional<recording::CobrancaPedido> antes;
-    if (!recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido, {w.Venda.Total, w.Venda.Desconto}, &antes))
+    if (!recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido,
+                                        recording::CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo),
+                                        &antes))
       return false;
     TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
     recording::ImpressaoDocumento* dupla = recording::GanchosGravacao.Impressao;

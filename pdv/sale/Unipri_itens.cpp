@@ -21,6 +21,7 @@
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/session.h"
@@ -36,7 +37,7 @@ namespace venda {
 namespace {
 
 // Typed values round as money does: decimal, half away from zero.
-double Arredonda(double v, int casas) { return rtl::RoundDecimal(v, casas); }
+double Arredonda(double v, int casas) { return recording::TArredondamento::Arredonda(casas, v); }
 
 const char* const kValorUnitario = "Valor Unitário deve ser maior que 0(Zero)";
 
@@ -83,8 +84,7 @@ void TForPri::AtualizaTotalItem(bool calcula) {
     Item.Unitario = Arredonda(Item.Unitario, 2);
     Item.Quantidade = Arredonda(Item.Quantidade, 3);
     Item.Desconto = Arredonda(Item.Desconto, 2);
-    Item.Total =
-        Item.Quantidade == 0 ? Item.Unitario : ArredondaValor(15, 2, Item.Unitario * Item.Quantidade - Item.Desconto);
+    Item.Total = Item.Quantidade == 0 ? Item.Unitario : Arredonda(Item.Unitario * Item.Quantidade - Item.Desconto, 2);
   } else {
     Item = {};
   }
@@ -95,7 +95,7 @@ bool TForPri::ItemCabeNaVenda(bool comVenda) {
   return CabeEmDinheiro([&] {
     for (double v : {Item.Unitario, Item.Quantidade, Item.Total}) (void)rtl::Currency::FromDouble(v);
     // The sale's total reads every line: only as the item goes in.
-    if (comVenda) (void)rtl::Currency::FromDouble(ArredondaValor(15, 2, TotalVenda() + Item.Total));
+    if (comVenda) (void)(rtl::Currency::FromDouble(TotalVenda()) + rtl::Currency::FromDouble(Item.Total));
   });
 }
 

@@ -1,9 +1,7 @@
 #include "pdv/sale/operacoes.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/currency.h"
@@ -54,17 +52,6 @@ bool PermiteOperacao(const core::TWinPdv& w, int codigo) {
   }
 }
 
-double ArredondaValor(int largura, int casas, double valor) {
-  // The text route of the original (value + 0.0001, fixed format) rounds
-  // binary halves up; done here on the decimal text itself.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", largura, casas + 4, valor);
-  const double escala = std::pow(10.0, casas);
-  const double v = std::strtod(buf, nullptr) * escala;
-  const double r = std::round(v + (v >= 0 ? 1e-6 : -1e-6));
-  return r / escala;
-}
-
 double SomaValores(double a, double b) {
   double soma = a + b;
   CabeEmDinheiro([&] { soma = (rtl::Currency::FromDouble(a) + rtl::Currency::FromDouble(b)).ToDouble(); });
@@ -74,14 +61,7 @@ double SomaValores(double a, double b) {
 double TotalVenda() {
   bde::TTable* t = Tabelas().TbTmpPdv;
   if (!t || !t->Active()) return 0;
-  t->Refresh();
-  double soma = 0;
-  t->First();
-  while (!t->Eof()) {
-    if (t->FieldByName("STA_TMP")->AsInteger() != 6) soma += t->FieldByName("VTO_TMP")->AsFloat();
-    t->Next();
-  }
-  return ArredondaValor(15, 2, soma);
+  return recording::LeRazao(*t).Bens.ToDouble();
 }
 
 }  // namespace venda

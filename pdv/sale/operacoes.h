@@ -1,6 +1,6 @@
 #pragma once
-// Which commands the operation mode and the open sale allow, the running total
-// of the sale and the rounding of money.
+// Which commands the operation mode and the open sale allow, and the running
+// total of the sale.
 #include <string>
 
 #include "platform/rtl/errors.h"
@@ -14,15 +14,12 @@ namespace venda {
 // Shows its own message when it refuses.
 bool PermiteOperacao(const core::TWinPdv& w, int codigo);
 
-// Rounds to `casas` decimals, half away from zero, as money is shown.
-double ArredondaValor(int largura, int casas, double valor);
-
 // a + b as money adds them, in cents: 0,10 + 0,20 is 0,30. Amounts money
 // cannot hold are added as they are.
 double SomaValores(double a, double b);
 
-// Sum of VTO_TMP over the rows of the temporary sale table that are not
-// cancelled (status 6), rounded to 2 decimals.
+// What the lines of the temporary sale table that are not cancelled
+// (status 6) charge: the goods of the sale's ledger (recording::LeRazao).
 double TotalVenda();
 
 // False when the sum `conta` makes does not fit in money.

@@ -5,18 +5,20 @@
 
 #include "platform/rtl/errors.h"
 
-namespace fiscal {
+namespace recording {
 
-double TArredondamento::Arredonda(int casas, double valor) const {
+double TArredondamento::Arredonda(int casas, double valor) {
   if (!std::isfinite(valor)) return valor;
   const double potencia = std::pow(10.0, casas);
   // The scaled value is taken by its 15 significant digits, so the noise of
   // the binary product does not decide a tie.
   const double inteiro = rtl::RoundDecimal(valor * potencia, 0);
-  return inteiro / potencia;
+  // A value that rounds to nothing is nothing, never a negative zero that
+  // shows as "-0,00".
+  return inteiro / potencia + 0.0;
 }
 
-rtl::Currency TArredondamento::Arredonda(int casas, rtl::Currency valor) const {
+rtl::Currency TArredondamento::Arredonda(int casas, rtl::Currency valor) {
   if (casas >= 4) return valor;
   // Far beyond the range of the type every value rounds to zero.
   if (casas < -24) return rtl::Currency();
@@ -31,4 +33,4 @@ rtl::Currency TArredondamento::Arredonda(int casas, rtl::Currency valor) const {
   return rtl::Currency::FromScaled(static_cast<int64_t>(resultado));
 }
 
-}  // namespace fiscal
+}  // namespace recording

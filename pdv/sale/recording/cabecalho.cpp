@@ -4,6 +4,7 @@
 
 #include "pdv/sale/recording/gravacao_tabelas.h"
 #include "pdv/sale/recording/impostos.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -46,23 +47,18 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   inteiro("CON_MSA", v.Condicao);
   inteiro("VEN_MSA", v.Vendedor);
   inteiro("TRA_MSA", v.Transportadora);
-  // A discount above the goods was netted against the surcharge over the
-  // rows: the header says the same, so the rows and VOD_MSA add up to TOT_MSA.
-  const auto moeda = [](double x) { return rtl::Currency::FromDouble(x).Round(2); };
-  const DescontoAcrescimo liquido =
-      CompensaDesconto(moeda(v.Total) + moeda(v.Desconto) - moeda(v.Acrescimo), moeda(v.Desconto), moeda(v.Acrescimo));
-  numero("DES_MSA", liquido.Desconto.ToDouble());
   texto("FRE_MSA", "");
   numero("VOL_MSA", 0);
   texto("ESP_MSA", "");
   texto("MAR_MSA", "");
   texto("NUM_MSA", "");
   for (const char* campo : {"BRU_MSA", "LIQ_MSA", "VFR_MSA", "VSE_MSA"}) numero(campo, 0);
-  // The sale's surcharge is in TOT_MSA as its other charges.
-  numero("VOD_MSA", liquido.Acrescimo.ToDouble());
   texto("END_MSA", "");
   texto("OBS_MSA", "");
-  numero("TOT_MSA", v.Total);
+  // The sale's surcharge is in TOT_MSA as its other charges. A discount above
+  // the goods was netted against the surcharge over the rows: the header
+  // says the same, so the rows and VOD_MSA add up to TOT_MSA.
+  EscreveCobranca(tb, CobrancaDaVenda(v.Total, v.Desconto, v.Acrescimo));
   numero("TRC_MSA", v.Troco);
   data("DSA_MSA", hoje);
   data("HSA_MSA", d.agora);

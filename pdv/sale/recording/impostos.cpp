@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdv/sale/recording/razao_venda.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/strings.h"
 
@@ -121,7 +122,7 @@ Currency Percentual(Currency base, Currency taxa, int casas) {
 }
 
 ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTributario& m,
-                                   const fiscal::TArredondamento& arredondamento) {
+                                   const TArredondamento& arredondamento) {
   const Currency zero;
   const Currency V = valor;
   Currency B = V;
@@ -181,24 +182,26 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
   return r;
 }
 
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento,
-                          Currency desconto, Currency acrescimo) {
-  // Each line's value is converted from its doubles once, for the total, its share and its taxes.
-  std::vector<Currency> valores(linhas.size());
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const TArredondamento& arredondamento, Currency desconto,
+                          Currency acrescimo) {
+  // Each line's value is converted from its doubles once, for the ledger
+  // that shares the sale's discount and surcharge; the taxes take what each
+  // line then charges.
+  std::vector<LinhaRazao> doLivro(linhas.size());
   for (size_t i = 0; i < linhas.size(); ++i) {
     const LinhaVenda& l = linhas[i];
-    if (l.STA_TMP != kLinhaCancelada) valores[i] = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
+    doLivro[i].Cancelada = l.STA_TMP == kLinhaCancelada;
+    if (!doLivro[i].Cancelada) doLivro[i].Valor = ValorLinha(l.QTD_TMP, l.VUN_TMP, l.VDE_TMP);
   }
-  // The sale's discount and surcharge, shared over the lines, are in their values.
-  const std::vector<Rateio> rateio = RateiaDescontoAcrescimo(valores, desconto, acrescimo);
-  Currency total;
+  const RazaoVenda razao = MontaRazao(std::move(doLivro), desconto, acrescimo);
+  std::vector<Currency> valores(linhas.size());
   for (size_t i = 0; i < linhas.size(); ++i) {
     if (linhas[i].STA_TMP == kLinhaCancelada) continue;
-    linhas[i].Desconto = rateio[i].Desconto;
-    linhas[i].Acrescimo = rateio[i].Acrescimo;
-    valores[i] = valores[i] - rateio[i].Desconto + rateio[i].Acrescimo;
-    total += valores[i];
+    linhas[i].Desconto = razao.Linhas[i].Desconto;
+    linhas[i].Acrescimo = razao.Linhas[i].Acrescimo;
+    valores[i] = razao.Linhas[i].Liquido();
   }
+  const Currency total = razao.Total();
   if (total == Currency()) return;
 
   for (size_t i = 0; i < linhas.size(); ++i)

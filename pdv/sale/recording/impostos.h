@@ -106,13 +106,13 @@ Currency Percentual(Currency base, Currency taxa, int casas = 4);
 
 // The taxes of one line of value `valor`.
 ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTributario& m,
-                                   const fiscal::TArredondamento& arredondamento);
+                                   const TArredondamento& arredondamento);
 
 // Shares and taxes of every line that is not cancelled, on its value less its
 // part of the sale's `desconto` plus its part of `acrescimo`. A sale whose
 // lines add up to 0 gets neither. A tax value money cannot hold (a base above
 // 100 % of a line near the limit) throws rtl::EOverflow.
-void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const fiscal::TArredondamento& arredondamento,
+void CalculaImpostosItens(std::vector<LinhaVenda>& linhas, const TArredondamento& arredondamento,
                           Currency desconto = Currency(), Currency acrescimo = Currency());
 
 // CFOP of an item row. With the per-item switch off, or an item without its

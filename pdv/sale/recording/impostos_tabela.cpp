@@ -69,9 +69,8 @@ void EscreveImpostos(CamposLinha& t, const ImpostosLinha& r) {
 }  // namespace
 
 std::map<int64_t, Rateio> CalculaImpostosItens(bde::TTable& tb, const ItemEhServico& servico,
-                                               const LocalizaModelo& modelo,
-                                               const fiscal::TArredondamento& arredondamento, Currency desconto,
-                                               Currency acrescimo) {
+                                               const LocalizaModelo& modelo, const TArredondamento& arredondamento,
+                                               Currency desconto, Currency acrescimo) {
   std::vector<LinhaVenda> linhas;
   std::vector<bde::TBookmark> marcas;
   std::vector<int64_t> sequencias;

@@ -28,8 +28,7 @@ using ItemEhServico = std::function<bool(const std::string& item)>;
 // reports it) and the walk goes on. Gives each line's part of the discount
 // and surcharge by its SEQ_TMP (the table has no field for them).
 std::map<int64_t, Rateio> CalculaImpostosItens(bde::TTable& tbTmpPdv, const ItemEhServico& servico,
-                                               const LocalizaModelo& modelo,
-                                               const fiscal::TArredondamento& arredondamento,
+                                               const LocalizaModelo& modelo, const TArredondamento& arredondamento,
                                                Currency desconto = Currency(), Currency acrescimo = Currency());
 
 }  // namespace recording

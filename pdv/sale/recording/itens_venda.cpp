@@ -147,7 +147,7 @@ class ConsultasVenda {
 // discount, by SEQ_TMP.
 std::map<int64_t, Rateio> CalculaImpostosVenda(TabelasVenda& t, const core::TWinPdv& w, ConsultasVenda& consultas) {
   if (t.TbIte) t.TbIte->SetIndexFieldNames("CDI_ITE");
-  const fiscal::TArredondamento arredondamento;
+  const TArredondamento arredondamento;
   return CalculaImpostosItens(
       *t.TbTmpPdv, [&](const std::string& item) { return consultas.DadosItem(item).servico; },
       [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento,

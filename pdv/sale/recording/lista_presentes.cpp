@@ -7,6 +7,7 @@
 #include "pdv/core/semaforo.h"
 #include "pdv/core/tavro_calls.h"
 #include "pdv/sale/recording/impostos.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
@@ -60,7 +61,7 @@ std::vector<Linha> Linhas(bde::TTable& tmp) {
     l.atualizaQuantidade = tmp.FieldByName("ATQ_TMP")->AsString() == "S";
     l.entregue = tmp.FieldByName("ENT_TMP")->AsString() == "S";
     l.item = tmp.FieldByName("ITE_TMP")->AsString();
-    l.quantidade = ArredondaCasas(0, tmp.FieldByName("QTD_TMP")->AsFloat());
+    l.quantidade = TArredondamento::Arredonda(0, tmp.FieldByName("QTD_TMP")->AsFloat());
     l.total = Currency::FromDouble(tmp.FieldByName("VTO_TMP")->AsFloat());
     r.push_back(l);
   }
@@ -75,11 +76,6 @@ int64_t ListaDoCasal(bde::TTable& lnv, int64_t noivos) {
 
 }  // namespace
 
-double ArredondaCasas(int casas, double valor) {
-  // On the decimal the value stands for: 1,005 is a half, whatever its binary.
-  return rtl::RoundDecimal(valor, casas);
-}
-
 bool TNoivosTratados::NoivoJaTratado(const std::string& codigo, bool linhaCancelada) {
   if (std::find(tratados_.begin(), tratados_.end(), codigo) != tratados_.end()) return true;
   if (!linhaCancelada) tratados_.push_back(codigo);
@@ -89,10 +85,10 @@ bool TNoivosTratados::NoivoJaTratado(const std::string& codigo, bool linhaCancel
 void GravaListaNoivos(const TabelasPresentes& t, Currency desconto, Currency acrescimo) {
   std::vector<Linha> linhas = Linhas(*t.TbTmpPdv);
   // What each line charges, with its part of the sale's discount and surcharge.
-  std::vector<Currency> valores;
-  for (const Linha& l : linhas) valores.push_back(l.cancelada ? Currency() : l.total);
-  const std::vector<Rateio> rateio = RateiaDescontoAcrescimo(valores, desconto, acrescimo);
-  for (size_t i = 0; i < linhas.size(); ++i) linhas[i].total = valores[i] - rateio[i].Desconto + rateio[i].Acrescimo;
+  std::vector<LinhaRazao> doLivro(linhas.size());
+  for (size_t i = 0; i < linhas.size(); ++i) doLivro[i] = {0, linhas[i].cancelada, linhas[i].total, {}, {}};
+  const RazaoVenda razao = MontaRazao(std::move(doLivro), desconto, acrescimo);
+  for (size_t i = 0; i < linhas.size(); ++i) linhas[i].total = razao.Linhas[i].Liquido();
   // The bonus, once per couple, on all its lines that stand.
   Passo("Erro no Calculo do Bônus", [&] {
     const Currency taxa = Currency::FromDouble(t.TbEmp->FieldByName("PBO_EMP")->AsFloat());

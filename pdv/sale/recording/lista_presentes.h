@@ -24,9 +24,6 @@ struct TabelasPresentes {
   bde::TTable* TbEntD = nullptr;
 };
 
-// value x 10^casas rounded half away from zero, back to `casas` decimals.
-double ArredondaCasas(int casas, double valor);
-
 // The couples already handled in one run of the bonus.
 class TNoivosTratados {
  public:

@@ -12,6 +12,7 @@
 #include "pdv/sale/recording/impostos.h"
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
@@ -126,13 +127,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     // charges, and the change is what the till gave: the header says what
     // the cash book and the coupon hold.
     // The surcharge is named in VOD_MSA: the rows and it add up to TOT_MSA.
-    const auto moeda = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
-    const DescontoAcrescimo liquido =
-        CompensaDesconto(moeda(w.Venda.Total) + moeda(w.Venda.Desconto) - moeda(w.Venda.Acrescimo),
-                         moeda(w.Venda.Desconto), moeda(w.Venda.Acrescimo));
-    ven.FieldByName("TOT_MSA")->SetAsFloat(w.Venda.Total);
-    ven.FieldByName("DES_MSA")->SetAsFloat(liquido.Desconto.ToDouble());
-    ven.FieldByName("VOD_MSA")->SetAsFloat(liquido.Acrescimo.ToDouble());
+    EscreveCobranca(ven, CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo));
     ven.FieldByName("TRC_MSA")->SetAsFloat(w.Venda.Troco);
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
@@ -291,14 +286,11 @@ bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova
     ven.Refresh();
     ven.SetIndexFieldNames("PED_MSA");
     if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
-    const CobrancaPedido atual{ven.FieldByName("TOT_MSA")->AsFloat(), ven.FieldByName("DES_MSA")->AsFloat()};
+    const CobrancaPedido atual = LeCobranca(ven);
     if (antes) *antes = atual;
-    if (rtl::Currency::FromDouble(atual.total) == rtl::Currency::FromDouble(nova.total) &&
-        rtl::Currency::FromDouble(atual.desconto) == rtl::Currency::FromDouble(nova.desconto))
-      return;
+    if (atual == nova) return;
     ven.Edit();
-    ven.FieldByName("TOT_MSA")->SetAsFloat(nova.total);
-    ven.FieldByName("DES_MSA")->SetAsFloat(nova.desconto);
+    EscreveCobranca(ven, nova);
     ven.Post();
   };
   auto desfaz = [&] { CancelaEdicao(ven); };

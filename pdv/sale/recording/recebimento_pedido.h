@@ -9,6 +9,7 @@
 
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
+#include "pdv/sale/recording/razao_venda.h"
 
 namespace recording {
 
@@ -64,10 +65,8 @@ std::string LiberaDocumentoPedido(TabelasVenda& t, int pedido, int terminal, int
 // The number let go.
 int SoltaPedidos(TabelasVenda& t, int terminal, int manter = 0);
 
-// What an order's header says it charges (TOT_MSA, DES_MSA).
-struct CobrancaPedido {
-  double total = 0, desconto = 0;
-};
+// What an order's header says it charges (TOT_MSA, DES_MSA, VOD_MSA).
+using CobrancaPedido = CobrancaRazao;
 
 // The header of order `pedido` takes `nova` in a short transaction of its
 // own: the document printed before the order is received reads the header,

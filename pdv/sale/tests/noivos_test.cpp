@@ -329,16 +329,7 @@ TEST_F(GravaNoivos, AFailureLeavesNoneOfTheSalesRows) {
   EXPECT_TRUE(Tabela(TbEntD, {"cod_end"}).empty());
 }
 
-TEST(ArredondaCasas, HalfAwayFromZero) {
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 7.125), 7.13);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, -7.125), -7.13);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 2.0), 2);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(0, 1.5), 2);
-  // Halves that binary cannot hold.
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 1.005), 1.01);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 2.675), 2.68);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, -1.005), -1.01);
-  EXPECT_DOUBLE_EQ(recording::ArredondaCasas(2, 20.10 * 5 / 100), 1.01);
+TEST(NoivosTratados, ACancelledLineDoesNotCount) {
   recording::TNoivosTratados t;
   EXPECT_FALSE(t.NoivoJaTratado("1", true));  // a cancelled line does not count
   EXPECT_FALSE(t.NoivoJaTratado("1", false));

@@ -66,11 +66,4 @@ TEST(PermiteOperacao, TheTillKeyWithTheTillOpenInEachMode) {
     }
 }
 
-TEST(ArredondaValor, TwoDecimalsHalfAwayFromZero) {
-  const std::pair<double, double> casos[] = {{2.675, 2.68},           {0.1 + 0.2, 0.3}, {1.005, 1.01},
-                                             {-2.675, -2.68},         {10.0 / 3, 3.33}, {0, 0},
-                                             {1234567.895, 1234567.9}};
-  for (auto [entrada, saida] : casos) EXPECT_DOUBLE_EQ(venda::ArredondaValor(15, 2, entrada), saida) << entrada;
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace {
 
+using recording::TArredondamento;
 using rtl::Currency;
 
 struct CasoDouble {
@@ -20,7 +21,7 @@ class ArredondaDouble : public ::testing::TestWithParam<CasoDouble> {};
 
 TEST_P(ArredondaDouble, DecimalHalfAwayFromZero) {
   const CasoDouble& c = GetParam();
-  fiscal::TArredondamento a;
+  TArredondamento a;
   EXPECT_DOUBLE_EQ(a.Arredonda(c.casas, c.valor), c.esperado) << c.valor << " with " << c.casas << " decimals";
 }
 
@@ -36,7 +37,13 @@ INSTANTIATE_TEST_SUITE_P(Casos, ArredondaDouble,
                              CasoDouble{2, 72.0 * 1.65 / 100, 1.19}, CasoDouble{0, 2.5, 3}, CasoDouble{0, 3.5, 4},
                              CasoDouble{0, -2.5, -3}, CasoDouble{0, 2.4999, 2}, CasoDouble{3, 0.0005, 0.001},
                              CasoDouble{3, 1.23449, 1.234}, CasoDouble{-1, 25, 30}, CasoDouble{-1, 24.9, 20},
-                             CasoDouble{2, 0, 0}, CasoDouble{2, 123456789.125, 123456789.13}));
+                             CasoDouble{2, 0, 0}, CasoDouble{2, 123456789.125, 123456789.13},
+                             // A line's total, a sum of doubles and a typed quantity.
+                             CasoDouble{2, 2.675, 2.68}, CasoDouble{2, -2.675, -2.68}, CasoDouble{2, 0.1 + 0.2, 0.3},
+                             CasoDouble{2, 10.0 / 3, 3.33}, CasoDouble{2, 1234567.895, 1234567.9},
+                             CasoDouble{2, 7.125, 7.13}, CasoDouble{2, -7.125, -7.13}, CasoDouble{0, 1.5, 2},
+                             CasoDouble{0, 2.0, 2}, CasoDouble{2, -1.005, -1.01}, CasoDouble{2, 20.10 * 5 / 100, 1.01},
+                             CasoDouble{3, 0.3335, 0.334}, CasoDouble{3, 1.2344999, 1.234}));
 
 struct CasoCurrency {
   int casas;
@@ -48,7 +55,7 @@ class ArredondaCurrency : public ::testing::TestWithParam<CasoCurrency> {};
 
 TEST_P(ArredondaCurrency, OnTheScaledInteger) {
   const CasoCurrency& c = GetParam();
-  fiscal::TArredondamento a;
+  TArredondamento a;
   EXPECT_EQ(a.Arredonda(c.casas, Currency::FromScaled(c.escalado)).Scaled(), c.esperado)
       << c.escalado << " with " << c.casas << " decimals";
 }
@@ -63,12 +70,19 @@ INSTANTIATE_TEST_SUITE_P(Casos, ArredondaCurrency,
                                            CasoCurrency{-20, INT64_MAX, 0}, CasoCurrency{-30, INT64_MIN, 0}));
 
 TEST(Arredondamento, OverflowIsReportedNotWrapped) {
-  fiscal::TArredondamento a;
+  TArredondamento a;
   EXPECT_THROW(a.Arredonda(-10, Currency::FromScaled(INT64_MAX)), rtl::EOverflow);
 }
 
+TEST(Arredondamento, WhatRoundsToNothingHasNoSign) {
+  // 4,50 x 0,30 - 1,35 is a hair below zero in binary.
+  for (double v : {4.5 * 0.3 - 1.35, -0.0, -0.004, -0.0049})
+    EXPECT_FALSE(std::signbit(TArredondamento::Arredonda(2, v))) << v;
+  EXPECT_TRUE(std::signbit(TArredondamento::Arredonda(2, -0.005)));
+}
+
 TEST(Arredondamento, NotANumberPassesThrough) {
-  fiscal::TArredondamento a;
+  TArredondamento a;
   EXPECT_TRUE(std::isnan(a.Arredonda(2, std::nan(""))));
 }
 

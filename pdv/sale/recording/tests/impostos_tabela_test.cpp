@@ -45,7 +45,7 @@ TEST(ImpostosTabela, LinesOfTheTemporaryTableGetSharesAndTaxes) {
           return std::nullopt;
         return recording::LeModeloTributario(mted);
       },
-      fiscal::TArredondamento());
+      recording::TArredondamento());
 
   EXPECT_EQ(consultados, (std::vector<std::string>{"A", "SERV", "B"}));
   auto linha = [&](int seq) {

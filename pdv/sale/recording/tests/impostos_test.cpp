@@ -10,6 +10,7 @@ using recording::Currency;
 using recording::ImpostosLinha;
 using recording::LinhaVenda;
 using recording::ModeloTributario;
+using recording::TArredondamento;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -75,7 +76,7 @@ class ImpostosLinhaTest : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(ImpostosLinhaTest, Amounts) {
   const Caso& c = GetParam();
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   const ImpostosLinha r =
       recording::CalculaImpostosLinha(recording::ValorLinha(c.qtd, c.vun, c.vde), c.servico, c.m, arr);
   EXPECT_EQ(r.BIC_TMP, C(c.bic)) << "ICMS base";
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Nome);
 
 TEST(ImpostosLinha, RatesCopiedByKind) {
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   ModeloTributario m = Com({{"RED", 20}, {"ICM", 18}, {"SUB", 12}, {"ISS", 5}, {"PIS", 1.654}});
   const ImpostosLinha bens = recording::CalculaImpostosLinha(C(100), false, m, arr);
   EXPECT_DOUBLE_EQ(bens.PIC_TMP, 18);
@@ -171,7 +172,7 @@ LinhaVenda Linha(int status, double qtd, double vun, int mte, std::optional<Mode
 }
 
 TEST(CalculaImpostosItens, SharesAndTaxesSkipCancelledAndUnmodelledLines) {
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   const auto st = Com({{"ICM", 18}, {"SUB", 18}, {"IND", 140}});
   const auto isento = Com({{"ICM", 18}}, {{"IIC", "S"}});
   std::vector<LinhaVenda> linhas{
@@ -204,7 +205,7 @@ TEST(CalculaImpostosItens, SharesAndTaxesSkipCancelledAndUnmodelledLines) {
 }
 
 TEST(CalculaImpostosItens, SaleSummingToZeroGetsNothing) {
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   std::vector<LinhaVenda> linhas{Linha(0, 1, 10, 1, Modelo()), Linha(0, 1, 10, 1, Modelo())};
   linhas[1].VDE_TMP = 0;
   linhas[1].VUN_TMP = -10;  // a return line cancelling the first
@@ -234,7 +235,7 @@ TEST(ValorLinha, TheRoundedLineTotalLessAPositiveDiscount) {
 
 // Three weighed lines of 0,333 kg at 1,00 charge 0,99: taxed on 0,33 each.
 TEST(CalculaImpostosItens, WeighedLinesAreTaxedOnWhatTheyCharge) {
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   std::vector<LinhaVenda> linhas(3, Linha(0, 0.333, 1, 1, Com({{"ICM", 18}})));
   recording::CalculaImpostosItens(linhas, arr);
   Currency bases;
@@ -351,7 +352,7 @@ TEST(RateiaDescontoAcrescimo, SharesWithinACentOfTheirProportionNoneBelowNothing
 // sale's discount plus its part of the surcharge; the lines add up to what the
 // sale charges.
 TEST(CalculaImpostosItens, TaxesOnTheValuesWithTheSalesDiscountAndSurchargeShared) {
-  fiscal::TArredondamento arr;
+  TArredondamento arr;
   struct Caso {
     const char* nome;
     double desconto, acrescimo;

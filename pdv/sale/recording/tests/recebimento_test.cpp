@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 
 namespace gravacao_test {
 namespace {
+
+using rtl::Currency;
 
 constexpr int kPeriodo = 3;
 
@@ -554,6 +557,47 @@ TEST_F(Recebimento, ARecallHoldsTheOrderForItsTerminalUntilItsReceipt) {
     if (recusa) {
       EXPECT_EQ(Le2(), antes);
     }
+  }
+}
+
+// The document printed before the receipt reads the order's header: noted,
+// it says what the till charges (its surcharge in VOD_MSA, a discount above
+// the goods netted against it, so the rows and VOD_MSA add up to TOT_MSA);
+// a printing that fails puts back what it said.
+TEST_F(Recebimento, TheHeaderNotedBeforeTheDocumentSaysWhatTheTillChargesAndGoesBack) {
+  const auto cobranca = [&] {
+    TbVen.Refresh();
+    EXPECT_TRUE(TbVen.Locate("PED_MSA", bde::Variant(int64_t{pedido})));
+    return recording::LeCobranca(TbVen);
+  };
+  const recording::CobrancaPedido original = cobranca();
+  const Currency bens = original.Total - original.Acrescimo + original.Desconto;
+  ASSERT_GT(bens, Currency::FromInt(2));
+  const Currency dois = Currency::FromInt(2), cinco = Currency::FromInt(5);
+  struct Caso {
+    const char* nome;
+    Currency desconto, acrescimo;         // given at the till
+    Currency total, desDoCabecalho, vod;  // the header's fields
+  } casos[] = {
+      {"desconto", dois, {}, bens - dois, dois, {}},
+      {"acréscimo", {}, cinco, bens + cinco, {}, cinco},
+      {"desconto além dos bens", bens + dois, cinco, cinco - dois, bens, cinco - dois},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const recording::CobrancaPedido nova = recording::CobrancaDaVenda((bens - c.desconto + c.acrescimo).ToDouble(),
+                                                                      c.desconto.ToDouble(), c.acrescimo.ToDouble());
+    std::optional<recording::CobrancaPedido> antes;
+    ASSERT_TRUE(recording::AnotaCobrancaPedido(t, pedido, nova, &antes));
+    ASSERT_TRUE(antes);
+    EXPECT_EQ(*antes, original);
+    const recording::CobrancaPedido anotada = cobranca();
+    EXPECT_EQ(anotada.Total, c.total);
+    EXPECT_EQ(anotada.Desconto, c.desDoCabecalho);
+    EXPECT_EQ(anotada.Acrescimo, c.vod);
+    EXPECT_EQ(bens - anotada.Desconto + anotada.Acrescimo, anotada.Total);
+    ASSERT_TRUE(recording::AnotaCobrancaPedido(t, pedido, *antes));
+    EXPECT_EQ(cobranca(), original);
   }
 }
 
