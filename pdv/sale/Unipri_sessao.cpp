@@ -26,6 +26,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
 
 namespace venda {
@@ -254,7 +255,9 @@ bool TForPri::RecuperaVendaSalva() {
   while (!tmp->Eof()) {
     const int status = static_cast<int>(tmp->FieldByName("STA_TMP")->AsInteger());
     const double total = tmp->FieldByName("VTO_TMP")->AsFloat();
-    if (status == 5 || status == 8) {
+    // Every row that stands is a line of the list, but one without an item (a
+    // sale's start confirmed again, status 1), which the sale never showed.
+    if (status != 6 && !rtl::Trim(tmp->FieldByName("ITE_TMP")->AsString()).empty()) {
       std::string nome;
       if (ite && ite->Locate("CDI_ITE", bde::Variant(tmp->FieldByName("ITE_TMP")->AsString())))
         nome = ite->FieldByName("NOM_ITE")->AsString();
@@ -262,12 +265,13 @@ bool TForPri::RecuperaVendaSalva() {
       AdicionaLinha(nome, valor("VUN_TMP"), valor("VDE_TMP"), valor("QTD_TMP"), total,
                     tmp->FieldByName("SEQ_TMP")->AsInteger(), tmp->RecNo(), tmp->FieldByName("ENT_TMP")->AsString(),
                     NomesDoCasal(static_cast<int>(tmp->FieldByName("NOI_TMP")->AsInteger())));
-      w.Venda.Total = SomaValores(w.Venda.Total, total);
     } else if (status == 6) {
       w.Venda.ItensCancelados = SomaValores(w.Venda.ItensCancelados, total);
     }
     tmp->Next();
   }
+  // The total of every row that stands, as the close will count it.
+  w.Venda.Total = TotalVenda();
   std::string cliente = "Cliente : ", vendedor = "Vendedor : ";
   const TabelasVenda& tb = Tabelas();
   if (w.Venda.Cliente >= 1 && tb.TbCli && tb.TbCli->Locate("COD_CLI", bde::Variant(int64_t{w.Venda.Cliente}))) {

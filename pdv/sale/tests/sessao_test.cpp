@@ -13,6 +13,7 @@
 #include "pdv/core/vocabulario.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/fiscal.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
@@ -204,6 +205,28 @@ TEST_F(Sessao, RestoresAnInterruptedSale) {
   // The condition's load saved the sale again, now as open.
   EXPECT_NE(inst->leProg("VOZ.INI").find("venda=1"), std::string::npos);
   EXPECT_TRUE(dlg.calls().empty());
+}
+
+// Every row that stands is restored, whatever its status but the cancelled
+// one: shown and in the total, the total the close counts (TotalVenda). A
+// row without an item (status 1) has nothing to show.
+TEST_F(Sessao, ARestoredSaleShowsAndCountsEveryRowThatStands) {
+  Linhas(TbTmpPdv, {{"sta_tmp=4", "ite_tmp=000001", "vun_tmp=2,5", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=2,5"},
+                    {"sta_tmp=1"},
+                    {"sta_tmp=3", "ite_tmp=000099", "vun_tmp=1,1", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=2,2"},
+                    {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
+                    {"sta_tmp=5", "ite_tmp=000001", "vun_tmp=0,1", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=0,1"}});
+  PreparaVendaSalva();
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(form->RecuperaVendaSalva());
+  ASSERT_EQ(form->LinhasItens(), 3);
+  EXPECT_EQ(form->LinhaItem(0), "1;ARROZ TIPO 1;2,50;0,00;1,00;2,50");
+  EXPECT_EQ(form->LinhaItem(1), "3;;1,10;0,00;2,00;2,20");
+  EXPECT_EQ(form->LinhaItem(2), "5;ARROZ TIPO 1;0,10;0,00;1,00;0,10");
+  EXPECT_EQ(w().Venda.Total, 4.8);
+  EXPECT_EQ(w().Venda.Total, venda::TotalVenda());
+  EXPECT_EQ(w().Venda.ItensCancelados, 6);
+  EXPECT_EQ(form->Ed_Total->text().toStdString(), "4,80");
 }
 
 // The restored totals are sums of cents: 0,10 + 0,20 is 0,30, the value the
