@@ -112,6 +112,8 @@ int Sequencia(int argc, char** argv, const PartesPrograma& partes, std::unique_p
   // The steps so far ask the operator nothing: an end requested by them is a
   // start that failed, and the exit code says so.
   if (FimSolicitado()) return 1;
+  // A station without its own number works unseen on terminal 000's tables.
+  if (TerminalNaoInformado()) vcl::MessageDlg(kTerminalNaoInformado, vcl::DlgType::Warning, vcl::DlgButtons::OK);
   const bool pergunta = PerguntaSobreLog();
   logProprio = PreparaLogSessao();
   // Leaving at the question about the last session is the operator's choice.

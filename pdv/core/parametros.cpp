@@ -104,11 +104,14 @@ void LeParametrosLocais(const ini::TIniFile& ini) {
 
 namespace {
 
+bool terminalNaoInformado = false;
+
 // The terminal names this station's temporary sale table and marks its
 // recordings: a number that does not fit three digits would be cut into
 // another station's, so it is refused rather than read.
 bool TerminalValido(const ini::TIniFile& ini) {
   const std::string valor = rtl::Trim(ini.ReadString("gerais", "terminal", ""));
+  terminalNaoInformado = valor.empty();
   int terminal = 0;
   if (valor.empty() || (rtl::TryStrToInt(valor, terminal) && terminal >= 0 && terminal <= 999)) return true;
   vcl::MessageDlg(
@@ -119,7 +122,10 @@ bool TerminalValido(const ini::TIniFile& ini) {
 
 }  // namespace
 
+bool TerminalNaoInformado() { return terminalNaoInformado; }
+
 bool LePdvIni(TWinPdv& winPdv) {
+  terminalNaoInformado = false;
   if (!rtl::FileExists(ArquivoVozIni())) {
     vcl::ShowMessage("Arquivo VOZ.INI não localizado");
     return false;

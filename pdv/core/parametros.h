@@ -69,6 +69,16 @@ extern bool Termica;
 // mode's layout to the sale screen when one is registered. Missing file: "Arquivo VOZ.INI não
 // localizado", false, nothing changed.
 bool LePdvIni(TWinPdv& winPdv);
+// Whether the VOZ.INI the last LePdvIni read had no [gerais] terminal, or an
+// empty one: the station was taken as terminal 000, and the key is written
+// back so. Two stations left so would share terminal 000's tables.
+bool TerminalNaoInformado();
+// What the start says of it.
+inline constexpr const char* kTerminalNaoInformado =
+    "O arquivo VOZ.INI não informa o número do terminal ([gerais] terminal).\r\n"
+    "Esta estação será o terminal 000; outra estação sem o número também será o terminal 000 "
+    "e as duas usarão as mesmas tabelas.\r\n"
+    "Informe em [gerais] terminal o número desta estação, de 0 a 999.";
 void LeParametrosGerais(const ini::TIniFile& ini, TWinPdv& winPdv);
 void LeParametrosLocais(const ini::TIniFile& ini);
 // The working settings alone, without the session values VOZ.INI also holds.

@@ -248,6 +248,33 @@ TEST(VozIni, ATerminalOutOfRangeIsRefused) {
   }
 }
 
+// A missing or empty terminal is read as terminal 000 and noted, for the
+// start to tell; a number given is not.
+TEST(VozIni, AMissingOrEmptyTerminalIsTerminalZeroAndNoted) {
+  struct Caso {
+    const char* nome;
+    const char* gerais;
+    bool naoInformado;
+    const char* terminal;
+  } casos[] = {{"sem a seção", "", true, "000"},
+               {"sem a chave", "[gerais]\nnumero_caixa=3\n", true, "000"},
+               {"vazia", "[gerais]\nterminal=\n", true, "000"},
+               {"em branco", "[gerais]\nterminal=   \n", true, "000"},
+               {"zero", "[gerais]\nterminal=0\n", false, "000"},
+               {"sete", "[gerais]\nterminal=7\n", false, "007"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    core_test::Instalacao inst;
+    inst.escreveProg("VOZ.INI", std::string("[funcionamento]\nmodo=venda\n") + c.gerais);
+    TWinPdv w;
+    w.Terminal = "555";
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(LePdvIni(w));
+    EXPECT_EQ(TerminalNaoInformado(), c.naoInformado);
+    EXPECT_EQ(w.Terminal, c.terminal);
+  }
+}
+
 TEST(VozIni, MissingFileIsReportedAndNeverCreated) {
   core_test::Instalacao inst;
   ScriptedDialogs dlg;

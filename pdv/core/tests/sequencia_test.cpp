@@ -15,12 +15,14 @@
 #include "pdv/core/caminhos.h"
 #include "pdv/core/ganchos.h"
 #include "pdv/core/inicio.h"
+#include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/core/tabpadroes.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
 #include "platform/bde/session.h"
+#include "platform/ini/inifile.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
@@ -174,6 +176,38 @@ TEST(Sequencia, AStartThatStopsEndsWithAFailureCodeUnlessTheOperatorLeft) {
     for (size_t i = 0; i < c.mensagens; ++i) dlg.expect(ModalResult::OK);
     EXPECT_EQ(ParaNoInicio(c.prepara), c.codigo);
     EXPECT_EQ(dlg.texts().size(), c.mensagens) << ::testing::PrintToString(dlg.texts());
+  }
+}
+
+// A VOZ.INI without the station's number, or with an empty one, is told at
+// the start, before the login: the station is terminal 000, as is any other
+// left so, and they would share its tables unseen.
+TEST(Sequencia, AStationWithoutItsNumberIsToldAtTheStart) {
+  struct Caso {
+    const char* nome;
+    std::optional<std::string> terminal;  // nullopt: no key
+    bool avisa;
+  } casos[] = {{"sem a chave", std::nullopt, true},
+               {"vazia", "", true},
+               {"em branco", "  ", true},
+               {"terminal 000", "0", false},
+               {"terminal 007", "7", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ScriptedDialogs dlg;
+    if (c.avisa) dlg.expect(kTerminalNaoInformado, vcl::DlgType::Warning, vcl::DlgButtons::OK, ModalResult::OK);
+    // The operator leaves at the question about the last session.
+    const int codigo = ParaNoInicio([&](core_test::InstalacaoTabelas& inst, PartesPrograma&) {
+      ini::TIniFile ini(inst.prog() + "VOZ.INI");
+      if (c.terminal)
+        ini.WriteString("gerais", "terminal", *c.terminal);
+      else
+        ini.DeleteKey("gerais", "terminal");
+      inst.escreveProg("Temp/VOZ.log", "09/03/26 08:30:15\r\n");
+      Ganchos.ExecutaModal = [](QDialog& d) { d.reject(); };
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(dlg.texts().size(), c.avisa ? 1u : 0u) << ::testing::PrintToString(dlg.texts());
   }
 }
 

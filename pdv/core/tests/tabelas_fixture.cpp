@@ -12,6 +12,7 @@
 #include "pdv/core/tabpadroes.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"
+#include "platform/ini/inifile.h"
 #include "platform/paradox/format/table.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
@@ -198,6 +199,9 @@ InstalacaoTabelas::~InstalacaoTabelas() { core::VersaoDicionario = 0; }
 
 void InstalacaoTabelas::EscreveVozIni(const std::string& extra) {
   escreveProg("VOZ.INI", "[BD]\r\nLOCAL=" + dados() + "\r\n[funcionamento]\r\npath_pdv=" + pdv() + "\r\n" + extra);
+  // A station of its own: the start says so of one without its number.
+  ini::TIniFile ini(prog() + "VOZ.INI");
+  if (!ini.ValueExists("gerais", "terminal")) ini.WriteString("gerais", "terminal", "0");
 }
 
 void InstalacaoTabelas::Linhas(const std::string& arquivo, const std::vector<std::vector<std::string>>& linhas) {
