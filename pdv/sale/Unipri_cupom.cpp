@@ -11,6 +11,8 @@
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/formato.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/Arredondamento.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/table.h"
@@ -104,7 +106,10 @@ bool TForPri::PagaCupom() {
   core::TWinPdv& w = W();
   fiscal::TCupomFiscal::Fechamento f;
   f.ConfereVenda = CupomConfereVenda();
-  Currency desconto = Currency::FromDouble(w.Venda.Desconto);
+  // What the sale charges, as the ledger writes it in the header.
+  const recording::CobrancaRazao cobranca =
+      recording::CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo);
+  Currency desconto = cobranca.Desconto;
   // A printer may take each line's discount with its item.
   if (DescontoNoSubtotal(w.Ecf.Modelo) && !Fiscal().DescontoComItem()) {
     bde::TTable& t = *Tabelas().TbTmpPdv;
@@ -115,8 +120,8 @@ bool TForPri::PagaCupom() {
   // The subtotal takes a discount or a surcharge, not both: what it takes is
   // the discount less the surcharge, so the coupon charges what the sale
   // records.
-  f.Desconto = desconto.Round(2) - Currency::FromDouble(w.Venda.Acrescimo).Round(2);
-  f.Total = Currency::FromDouble(w.Venda.Total).Round(2);
+  f.Desconto = recording::TArredondamento::Arredonda(2, desconto) - cobranca.Acrescimo;
+  f.Total = cobranca.Total;
   const double recebidos[kPagamentosECF] = {w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoCartao,
                                             w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX};
   for (int i = 0; i < kPagamentosECF; ++i) f.Pagos[i] = Currency::FromDouble(recebidos[i]);
