@@ -365,7 +365,7 @@ void TForPri::FechaVenda() {
   if (w.Modo == core::modoPedido || core::ParamGerais.Tela_financeiro == "sim") {
     // The change from the sale's total: the one the screen showed when the
     // amount was typed may be the 0,00 left after the last item.
-    const rtl::Currency devido = rtl::Currency::FromDouble(total).Round(2);
+    const rtl::Currency devido = recording::ValorEmCentavos(total);
     const rtl::Currency recebido = core::TextoParaValor(Ed_Recebido->text().toStdString(), 2);
     w.Venda.RecebidoDinheiro = recebido.ToDouble();
     w.Venda.Troco = std::max(rtl::Currency(), recebido - devido).ToDouble();
@@ -373,7 +373,7 @@ void TForPri::FechaVenda() {
     // the coupon pays it: recorded so, not lost. Worked out again on every
     // try, from what is typed now. An order receives nothing here.
     if (w.Modo != core::modoPedido) {
-      const auto pago = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
+      const auto pago = recording::ValorEmCentavos;
       const rtl::Currency falta = devido - recebido - pago(w.Venda.RecebidoCheque) - pago(w.Venda.RecebidoCartao);
       w.Venda.RecebidoConvenio = std::max(rtl::Currency(), falta).ToDouble();
     }
@@ -651,8 +651,8 @@ void TForPri::GravaPresentes() {
   if (v.ReposicionaEmpresa) v.ReposicionaEmpresa();
   recording::TabelasPresentes t{v.TbTmpPdv, v.TbEmp, v.TbNoivos, v.TbLnv, v.TbLnvD, v.TbEnt, v.TbEntD};
   // The sale stands whatever happens here; a failure showed its message.
-  recording::GravaPresentesVenda(t, rtl::Date(), rtl::Currency::FromDouble(w.Venda.Desconto).Round(2),
-                                 rtl::Currency::FromDouble(w.Venda.Acrescimo).Round(2));
+  recording::GravaPresentesVenda(t, rtl::Date(), recording::ValorEmCentavos(w.Venda.Desconto),
+                                 recording::ValorEmCentavos(w.Venda.Acrescimo));
 }
 
 }  // namespace venda

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pdv/sale/recording/Arredondamento.h"
+
 namespace recording {
 
 Currency RecebidoComTroco(const RecebidoPorMeio& m) { return m[mrDinheiro]; }
@@ -16,7 +18,7 @@ FechamentoPlano FechaPlano(const core::TListaPagamentos<core::TParcelas>& plano,
   const size_t n = std::min(plano.size(), recebido.size());
   std::vector<Currency> proprio(n), valor(n);
   for (size_t i = 0; i < n; ++i) {
-    valor[i] = plano[i]->Valor.Round(2);
+    valor[i] = TArredondamento::Arredonda(2, plano[i]->Valor);
     for (int m = 0; m < kMeiosRecebidos; ++m) {
       r.PorMeio[m] += recebido[i][m];
       proprio[i] += recebido[i][m];

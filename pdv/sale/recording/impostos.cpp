@@ -149,7 +149,7 @@ ImpostosLinha CalculaImpostosLinha(Currency valor, bool servico, const ModeloTri
     r.RED_TMP = m.RED_MTE;
     r.BIC_TMP = Sim(m.IIC_MTE) ? zero : B;
     r.ICM_TMP = icms;
-    r.VIC_TMP = isento.Round(2);
+    r.VIC_TMP = TArredondamento::Arredonda(2, isento);
     r.VOC_TMP = outras;
     r.BST_TMP = BST;
     r.VST_TMP = substituicao;

@@ -9,6 +9,7 @@
 #include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/recording/campos_linha.h"
 #include "pdv/sale/recording/impostos_tabela.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
@@ -150,8 +151,8 @@ std::map<int64_t, Rateio> CalculaImpostosVenda(TabelasVenda& t, const core::TWin
   const TArredondamento arredondamento;
   return CalculaImpostosItens(
       *t.TbTmpPdv, [&](const std::string& item) { return consultas.DadosItem(item).servico; },
-      [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento,
-      rtl::Currency::FromDouble(w.Venda.Desconto).Round(2), rtl::Currency::FromDouble(w.Venda.Acrescimo).Round(2));
+      [&](int modelo) { return consultas.Modelo(modelo); }, arredondamento, ValorEmCentavos(w.Venda.Desconto),
+      ValorEmCentavos(w.Venda.Acrescimo));
 }
 
 // The destination of the items, for their own CFOP.
@@ -331,8 +332,8 @@ std::vector<bde::TBookmark> LinhasDoPedido(bde::TTable& msp, int pedido) {
 }
 
 void RateiaItensPedido(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx) {
-  const auto moeda = [](double v) { return rtl::Currency::FromDouble(v).Round(2); };
-  if (moeda(w.Venda.Desconto) == rtl::Currency() && moeda(w.Venda.Acrescimo) == rtl::Currency()) return;
+  if (ValorEmCentavos(w.Venda.Desconto) == rtl::Currency() && ValorEmCentavos(w.Venda.Acrescimo) == rtl::Currency())
+    return;
   if (!t.TbMspPdv || !t.TbTmpPdv) return;
   const DadosEmpresa empresa = EmpresaDaGravacao(t, ctx);
   ConsultasVenda consultas(t, UfDaVenda(t, w, empresa));

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/recording/caixa.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"
@@ -215,10 +217,10 @@ double ValorRecebidoPedido(TabelasVenda& t, const core::TWinPdv& w, rtl::TDateTi
     if (lan.FieldByName("BAI_LAN")->AsString() != "S" || lan.FieldByName("D_C_LAN")->AsString() != "D" ||
         std::floor(lan.FieldByName("DAT_LAN")->AsDateTime()) != std::floor(hoje))
       continue;
-    total += rtl::Currency::FromDouble(lan.FieldByName("VAL_LAN")->AsFloat()).Round(2);
+    total += ValorEmCentavos(lan.FieldByName("VAL_LAN")->AsFloat());
   }
   lan.CancelRange();
-  return total.Round(2).ToDouble();
+  return TArredondamento::Arredonda(2, total).ToDouble();
 }
 
 }  // namespace recording

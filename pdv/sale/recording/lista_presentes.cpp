@@ -101,7 +101,7 @@ void GravaListaNoivos(const TabelasPresentes& t, Currency desconto, Currency acr
       Currency soma;
       for (const Linha& o : linhas)
         if (o.noivos == l.noivos && !o.cancelada) soma += o.total * taxa / 100;
-      const double bonus = soma.Round(2).ToDouble();
+      const double bonus = TArredondamento::Arredonda(2, soma).ToDouble();
       noi.Edit();
       noi.FieldByName("BTO_NOI")->SetAsFloat(
           (Currency::FromDouble(noi.FieldByName("BTO_NOI")->AsFloat()) + Currency::FromDouble(bonus)).ToDouble());

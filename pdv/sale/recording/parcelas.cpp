@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdv/core/tavro_calls.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "pdv/sale/recording/impostos.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
@@ -129,11 +130,11 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
       Currency acumulado;
       for (int i = 1; i <= n; ++i) {
         if (n > 1 && i == n)
-          v.push_back((total - acumulado).Round(2));
+          v.push_back(TArredondamento::Arredonda(2, total - acumulado));
         else
           v.push_back(trunca ? TruncaValor(total * percentuais[i - 1] / kCem, 2)
                              : Percentual(total, percentuais[i - 1], 2));
-        acumulado = (acumulado + v.back()).Round(2);
+        acumulado = TArredondamento::Arredonda(2, acumulado + v.back());
       }
       return v;
     };

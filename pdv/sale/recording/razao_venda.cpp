@@ -7,9 +7,7 @@
 
 namespace recording {
 
-namespace {
-Currency Centavos(double v) { return TArredondamento::Arredonda(2, Currency::FromDouble(v)); }
-}  // namespace
+Currency ValorEmCentavos(double v) { return TArredondamento::Arredonda(2, Currency::FromDouble(v)); }
 
 RazaoVenda MontaRazao(std::vector<LinhaRazao> linhas, Currency desconto, Currency acrescimo) {
   RazaoVenda r;
@@ -50,19 +48,20 @@ std::vector<LinhaRazao> LeLinhasRazao(bde::TTable& tmp) {
     LinhaRazao l;
     l.Seq = seq->AsInteger();
     l.Cancelada = sta->AsInteger() == kLinhaCancelada;
-    if (!l.Cancelada) l.Valor = Centavos(vto->AsFloat());
+    if (!l.Cancelada) l.Valor = ValorEmCentavos(vto->AsFloat());
     linhas.push_back(l);
   }
   return linhas;
 }
 
 CobrancaRazao LeCobranca(bde::TDataSet& ven) {
-  return {Centavos(ven.FieldByName("TOT_MSA")->AsFloat()), Centavos(ven.FieldByName("DES_MSA")->AsFloat()),
-          Centavos(ven.FieldByName("VOD_MSA")->AsFloat())};
+  return {ValorEmCentavos(ven.FieldByName("TOT_MSA")->AsFloat()),
+          ValorEmCentavos(ven.FieldByName("DES_MSA")->AsFloat()),
+          ValorEmCentavos(ven.FieldByName("VOD_MSA")->AsFloat())};
 }
 
 CobrancaRazao CobrancaDaVenda(double total, double desconto, double acrescimo) {
-  const Currency t = Centavos(total), d = Centavos(desconto), a = Centavos(acrescimo);
+  const Currency t = ValorEmCentavos(total), d = ValorEmCentavos(desconto), a = ValorEmCentavos(acrescimo);
   const DescontoAcrescimo liquido = CompensaDesconto(t + d - a, d, a);
   return {t, liquido.Desconto, liquido.Acrescimo};
 }

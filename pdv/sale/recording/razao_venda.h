@@ -45,11 +45,13 @@ struct RazaoVenda {
   Currency EmAberto() const { return Pagamento ? Pagamento->EmAberto : Total(); }
 };
 
+// A stored money value (a table's or the sale's double) to the cent.
+Currency ValorEmCentavos(double v);
+
 // The ledger of `linhas` (Valor and Seq given) with the sale's discount and
 // surcharge, given to the cent, shared over them. A sum money cannot hold
 // throws rtl::EOverflow.
-RazaoVenda MontaRazao(std::vector<LinhaRazao> linhas, Currency desconto = Currency(),
-                      Currency acrescimo = Currency());
+RazaoVenda MontaRazao(std::vector<LinhaRazao> linhas, Currency desconto = Currency(), Currency acrescimo = Currency());
 
 // The payment of the ledger's total: FechaPlano over `plano` and what was
 // received on each installment.
