@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace bde {
 namespace {
@@ -81,6 +83,8 @@ Letter Classify(uint32_t cp) {
   }
 }
 
+uint32_t LetterWeight(char base) { return 0x300000u + static_cast<uint32_t>(base - 'a'); }
+
 struct Element {
   uint32_t primary;
   uint8_t secondary;
@@ -99,29 +103,17 @@ class Elements {
       return true;
     }
     if (pos_ >= s_.size()) return false;
-    uint32_t cp = decode();
-    Letter l = Classify(cp);
-    if (l.base) {
-      e = {LetterWeight(l.base), l.accent, static_cast<uint8_t>(l.upper ? 1 : 0)};
-      if (l.second) {
-        pending_ = true;
-        pendingElement_ = {LetterWeight(l.second), l.accent, e.tertiary};
-      }
-    } else if (cp >= '0' && cp <= '9') {
-      e = {0x200000u + (cp - '0'), 0, 0};
-    } else if (cp == ' ' || cp == '\t' || cp == 0xA0) {
-      e = {0x100u, 0, static_cast<uint8_t>(cp == ' ' ? 0 : 1)};
-    } else if (cp < 0x80 || (cp >= 0x80 && cp < 0xC0) || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp < 0x2100)) {
-      e = {0x1000u + cp, 0, 0};  // punctuation and symbols, before digits
-    } else {
-      e = {0x400000u + cp, 0, 0};  // other scripts, after Latin letters
+    CollationElement two[2];
+    const int n = CollationElements(decode(), two);
+    e = {two[0].primary, two[0].secondary, two[0].tertiary};
+    if (n > 1) {
+      pending_ = true;
+      pendingElement_ = {two[1].primary, two[1].secondary, two[1].tertiary};
     }
     return true;
   }
 
  private:
-  static uint32_t LetterWeight(char base) { return 0x300000u + static_cast<uint32_t>(base - 'a'); }
-
   uint32_t decode() {
     auto b = static_cast<unsigned char>(s_[pos_]);
     int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
@@ -167,12 +159,121 @@ int Collate(void*, int na, const void* a, int nb, const void* b) {
 
 }  // namespace
 
+int CollationElements(uint32_t cp, CollationElement out[2]) {
+  Letter l = Classify(cp);
+  if (l.base) {
+    out[0] = {LetterWeight(l.base), l.accent, static_cast<uint8_t>(l.upper ? 1 : 0)};
+    if (!l.second) return 1;
+    out[1] = {LetterWeight(l.second), l.accent, out[0].tertiary};
+    return 2;
+  }
+  if (cp >= '0' && cp <= '9')
+    out[0] = {0x200000u + (cp - '0'), 0, 0};
+  else if (cp == ' ' || cp == '\t' || cp == 0xA0)
+    out[0] = {0x100u, 0, static_cast<uint8_t>(cp == ' ' ? 0 : 1)};
+  else if (cp < 0x80 || (cp >= 0x80 && cp < 0xC0) || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp < 0x2100))
+    out[0] = {0x1000u + cp, 0, 0};  // punctuation and symbols, before digits
+  else
+    out[0] = {0x400000u + cp, 0, 0};  // other scripts, after Latin letters
+  return 1;
+}
+
 int ComparePortuguese(std::string_view a, std::string_view b) {
   if (int c = CompareLevel(a, b, [](const Element& e) { return e.primary; })) return c;
   if (int c = CompareLevel(a, b, [](const Element& e) { return e.secondary; })) return c;
   if (int c = CompareLevel(a, b, [](const Element& e) { return e.tertiary; })) return c;
   int c = a.compare(b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string PortugueseSortKey(std::string_view utf8) {
+  std::vector<Element> all;
+  Elements walk(utf8);
+  for (Element e{}; walk.next(e);) all.push_back(e);
+  std::string key;
+  key.reserve(all.size() * 5 + 5 + utf8.size());
+  // Level by level, each ended by a mark below every weight of its level (a primary is
+  // never below 0x100; the other levels are written one up), then the bytes themselves.
+  for (const Element& e : all) {
+    key += static_cast<char>(e.primary >> 16);
+    key += static_cast<char>(e.primary >> 8);
+    key += static_cast<char>(e.primary);
+  }
+  key.append(3, '\0');
+  for (const Element& e : all) key += static_cast<char>(e.secondary + 1);
+  key += '\0';
+  for (const Element& e : all) key += static_cast<char>(e.tertiary + 1);
+  key += '\0';
+  key.append(utf8);
+  return key;
+}
+
+std::optional<PortugueseByteOrder> PortugueseByteOrder::Make(const std::function<std::string(char)>& toUtf8) {
+  PortugueseByteOrder o;
+  std::vector<uint32_t> primaries;
+  for (int b = 1; b < 256; ++b) {
+    std::string u;
+    try {
+      u = toUtf8(static_cast<char>(b));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    // One character, well formed: what the text's own conversion gives for this byte.
+    const auto lead = static_cast<unsigned char>(u.empty() ? 0 : u[0]);
+    const size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    if (u.empty() || u.size() != len) return std::nullopt;
+    uint32_t cp = len == 1 ? lead : lead & (0x3F >> (len - 1));
+    for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(u[i]) & 0x3F);
+    o.codePoint_[b] = cp;
+    o.count_[b] = static_cast<uint8_t>(CollationElements(cp, o.elements_[b]));
+    for (int k = 0; k < o.count_[b]; ++k) primaries.push_back(o.elements_[b][k].primary);
+  }
+  std::sort(primaries.begin(), primaries.end());
+  primaries.erase(std::unique(primaries.begin(), primaries.end()), primaries.end());
+  if (primaries.size() > 255) return std::nullopt;
+  for (int b = 1; b < 256; ++b)
+    for (int k = 0; k < o.count_[b]; ++k)
+      o.rank_[b][k] = static_cast<uint8_t>(
+          1 + (std::lower_bound(primaries.begin(), primaries.end(), o.elements_[b][k].primary) - primaries.begin()));
+  return o;
+}
+
+int PortugueseByteOrder::level(std::string_view a, std::string_view b, int which) const {
+  size_t i = 0, j = 0;
+  int ki = 0, kj = 0;  // element of the current byte
+  auto weight = [&](const CollationElement& e) -> uint32_t {
+    return which == 0 ? e.primary : which == 1 ? e.secondary : e.tertiary;
+  };
+  for (;;) {
+    const bool ha = i < a.size(), hb = j < b.size();
+    if (!ha || !hb) return ha ? 1 : hb ? -1 : 0;
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    const uint32_t wx = weight(elements_[x][ki]), wy = weight(elements_[y][kj]);
+    if (wx != wy) return wx < wy ? -1 : 1;
+    if (++ki == count_[x]) ki = 0, ++i;
+    if (++kj == count_[y]) kj = 0, ++j;
+  }
+}
+
+int PortugueseByteOrder::compare(std::string_view a, std::string_view b) const {
+  for (int which = 0; which < 3; ++which)
+    if (int c = level(a, b, which)) return c;
+  // Last, the characters themselves: the order of their UTF-8 bytes.
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t x = codePoint_[static_cast<unsigned char>(a[i])], y = codePoint_[static_cast<unsigned char>(b[i])];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void PortugueseByteOrder::prefix(std::string_view s, uint8_t* out, size_t n) const {
+  size_t w = 0;
+  for (size_t i = 0; i < s.size() && w < n; ++i) {
+    const auto x = static_cast<unsigned char>(s[i]);
+    for (int k = 0; k < count_[x] && w < n; ++k) out[w++] = rank_[x][k];
+  }
+  std::fill(out + w, out + n, uint8_t(0));
 }
 
 int RegisterPortugueseCollation(sqlite3* db) {

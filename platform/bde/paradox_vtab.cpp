@@ -9,9 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/bde/collation.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/kept_buffers.h"
 #include "platform/paradox/format/table.h"
@@ -55,6 +57,20 @@ struct VTab {
   sqlite3_vtab base{};
   std::unique_ptr<paradox::Table> table;
   std::shared_ptr<const paradox::Schema> schema;
+  // The hidden columns after the fields: each text field again, under the Portuguese collation.
+  std::vector<int> twinOf;
+  // The names of its code page in that order, from their stored bytes; made at the first need.
+  bool orderTried = false;
+  std::optional<PortugueseByteOrder> byteOrder;
+  const PortugueseByteOrder* names() {
+    if (!orderTried) {
+      orderTried = true;
+      const uint16_t cp = schema->codePage;
+      byteOrder =
+          PortugueseByteOrder::Make([cp](char b) { return paradox::CodePageToUtf8(cp, std::string_view(&b, 1)); });
+    }
+    return byteOrder ? &*byteOrder : nullptr;
+  }
 };
 
 // One step of a plan: a constraint's operator on the k-th field of the order.
@@ -122,6 +138,12 @@ struct Cursor {
   std::vector<Slot> chainHeads;     // key's hash -> first row of the key
   std::string keys;                 // every row's key, side by side
   std::vector<uint32_t> keyAt;      // where each row's key starts in `keys`
+  // Rows in the Portuguese order of one text field: the primary keys in that order (keyBytes
+  // each; the row numbers of order 0 in an unkeyed table), each row read by its key when reached,
+  // so a row another process changed meanwhile is read as it stands and a row gone is passed over.
+  bool collated = false;
+  std::vector<uint8_t> ordered;
+  size_t keyBytes = 0;
 
   ~Cursor() {
     Keep<KeptKind::InnerRows>(all);
@@ -137,7 +159,8 @@ uint64_t KeyNumber(const uint8_t* p, size_t n) {
 }
 
 constexpr uint32_t kLookupsBeforeBulk = 64;
-constexpr int kKeyPlan = -2;  // equality on fields no order holds
+constexpr int kKeyPlan = -2;       // equality on fields no order holds
+constexpr int kCollatedPlan = -3;  // every row, in the Portuguese order of one text field
 
 size_t HashOf(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
@@ -203,6 +226,12 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   for (int i = 0; i < tab->table->fieldCount(); ++i) {
     const auto& f = tab->table->field(i);
     ddl += (i ? ", " : "") + QuoteId(f.name) + " " + DeclType(ColTypeOf(f.type));
+  }
+  for (int i = 0; i < tab->table->fieldCount(); ++i) {
+    const auto& f = tab->table->field(i);
+    if (f.type != FieldType::Alpha) continue;
+    ddl += ", " + QuoteId(CollatedTwin(f.name)) + " BLOB HIDDEN";
+    tab->twinOf.push_back(i);
   }
   ddl += ")";
   int rc = sqlite3_declare_vtab(db, ddl.c_str());
@@ -318,6 +347,21 @@ int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
                  has(def.fields[eq], false, true);
     if (eq * 2 + range > bestEq * 2 + bestRange) bestOrder = o, bestEq = eq, bestRange = range;
   }
+  if (bestEq == 0 && !bestRange) {
+    // Rows in the order asked of a text field, read as they are needed: no sort of every row
+    // before the first one comes (the first page of a long listing).
+    const int fields = t.fieldCount();
+    if (info->nOrderBy == 1 && !info->aOrderBy[0].desc && info->aOrderBy[0].iColumn >= fields && Tab(v)->names()) {
+      const int field = Tab(v)->twinOf[size_t(info->aOrderBy[0].iColumn - fields)];
+      info->idxNum = kCollatedPlan;
+      info->idxStr = sqlite3_mprintf("C%d", field);
+      info->needToFreeIdxStr = 1;
+      info->orderByConsumed = 1;
+      info->estimatedCost = rows * 2;
+      info->estimatedRows = static_cast<sqlite3_int64>(rows);
+      return SQLITE_OK;
+    }
+  }
   if (bestOrder < 0) return KeyPlan(t, info, rows);
   const auto& def = t.order(bestOrder);
   std::string plan;
@@ -419,7 +463,13 @@ std::string FieldBytes(const Record& r, int field) {
 }
 
 // The stored bytes of the cursor's row; null past the end.
+bool FetchCollated(Cursor* c, paradox::Table& t);
+
 const uint8_t* Current(Cursor* c, paradox::Table& t) {
+  if (c->collated) {
+    if (c->batchRows == 1 && c->batchFrom == c->row) return c->batch.data();
+    return c->row < c->count && FetchCollated(c, t) ? c->batch.data() : nullptr;
+  }
   if (c->bulkOrder >= 0 && c->bulkOrder == c->order)
     return c->row < c->allRows ? c->all.data() + size_t(c->row) * c->size : nullptr;
   if (c->row < c->batchFrom || c->row >= c->batchFrom + c->batchRows) {
@@ -431,6 +481,111 @@ const uint8_t* Current(Cursor* c, paradox::Table& t) {
     if (c->batchRows == 0) return nullptr;
   }
   return c->batch.data() + size_t(c->row - c->batchFrom) * c->size;
+}
+
+// Row c->row of the Portuguese order into the batch, read by its key; false when it is gone.
+bool FetchCollated(Cursor* c, paradox::Table& t) {
+  const uint8_t* key = c->ordered.data() + size_t(c->row) * c->keyBytes;
+  c->batch.clear();
+  c->batchRows = 0;
+  c->viewOf = nullptr;
+  if (t.keyFieldCount() == 0) {
+    uint32_t row;
+    std::memcpy(&row, key, sizeof row);
+    if (t.readRowBytes(0, row, 1, c->batch) != 1) return false;
+  } else {
+    if (!c->key.schemaPtr()) c->key = t.newRecord();
+    std::memcpy(c->key.mutableData().data(), key, c->keyBytes);
+    if (!c->view.schemaPtr()) c->view = t.newRecord();
+    if (t.seekRecord(0, c->key, t.keyFieldCount(), paradox::SeekMode::Exact, &c->view) < 0) return false;
+    c->batch.assign(c->view.data().begin(), c->view.data().end());
+  }
+  c->batchFrom = c->row;
+  c->batchRows = 1;
+  return true;
+}
+
+// From c->row on, the first row of the Portuguese order still there.
+void SkipGone(Cursor* c, paradox::Table& t) {
+  while (c->row < c->count && !FetchCollated(c, t)) ++c->row;
+  c->done = c->row >= c->count;
+}
+
+// Every row's key in the Portuguese order of a text field. The names come from an index that
+// leads with the field when there is one (its entries alone, far fewer bytes than the rows),
+// else from the rows; equal names keep the order of their keys, as a sort of a scan would.
+void BuildCollated(Cursor* c, VTab& vt, int field) {
+  paradox::Table& t = *vt.table;
+  const paradox::Schema& schema = *vt.schema;
+  const PortugueseByteOrder& order = *vt.names();
+  const bool keyed = t.keyFieldCount() > 0;
+  c->keyBytes = keyed ? size_t(schema.keySize()) : sizeof(uint32_t);
+  int source = 0;
+  size_t entry = size_t(schema.recordSize), nameAt = size_t(schema.offsets[size_t(field)]), keyAt = 0;
+  for (int o = 1; keyed && o < t.orderCount(); ++o) {
+    const auto& def = t.order(o);
+    if (def.fields.empty() || def.fields[0] != field) continue;
+    source = o;
+    entry = t.indexEntryBytes(o);
+    nameAt = 0;
+    for (int f : def.fields) keyAt += size_t(schema.fields[size_t(f)].storedBytes());
+    break;
+  }
+  const size_t width = size_t(schema.fields[size_t(field)].storedBytes());
+  struct Item {
+    uint64_t hi, lo;  // the first sixteen primary weights
+    uint32_t at;      // the row's place in the source (its key's order among equal names)
+    bool text;        // false: a blank field, SQL's NULL, first
+  };
+  std::vector<Item> items;
+  std::string names;
+  std::vector<uint32_t> nameAt32{0};
+  std::vector<uint8_t> keys, buf;
+  const size_t expected = t.recordCount();
+  items.reserve(expected);
+  nameAt32.reserve(expected + 1);
+  names.reserve(expected * width);  // pages are touched only as names fill them
+  keys.reserve(expected * c->keyBytes);
+  for (uint32_t from = 0;; from += 4096) {
+    buf.clear();
+    const uint32_t got = source ? t.readIndexEntries(source, from, 4096, buf) : t.readRowBytes(0, from, 4096, buf);
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint8_t* p = buf.data() + size_t(i) * entry;
+      const char* name = reinterpret_cast<const char*>(p + nameAt);
+      const size_t len = strnlen(name, width);
+      Item it{0, 0, uint32_t(items.size()), !(len == 0 && paradox::codec::IsBlank(p + nameAt, width))};
+      uint8_t prefix[16];
+      order.prefix(std::string_view(name, len), prefix, sizeof prefix);
+      it.hi = KeyNumber(prefix, 8);
+      it.lo = KeyNumber(prefix + 8, 8);
+      items.push_back(it);
+      names.append(name, len);
+      nameAt32.push_back(uint32_t(names.size()));
+      if (keyed) {
+        keys.insert(keys.end(), p + keyAt, p + keyAt + c->keyBytes);
+      } else {
+        const uint32_t row = from + i;
+        keys.insert(keys.end(), reinterpret_cast<const uint8_t*>(&row), reinterpret_cast<const uint8_t*>(&row) + 4);
+      }
+    }
+    if (got < 4096) break;
+  }
+  auto nameOf = [&](uint32_t k) { return std::string_view(names).substr(nameAt32[k], nameAt32[k + 1] - nameAt32[k]); };
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.text != b.text) return b.text;
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    if (a.text) {
+      const int cmp = order.compare(nameOf(a.at), nameOf(b.at));
+      if (cmp != 0) return cmp < 0;
+    }
+    return a.at < b.at;
+  });
+  c->ordered.resize(items.size() * c->keyBytes);
+  for (size_t k = 0; k < items.size(); ++k)
+    std::memcpy(c->ordered.data() + k * c->keyBytes, keys.data() + size_t(items[k].at) * c->keyBytes, c->keyBytes);
+  c->count = uint32_t(items.size());
+  c->collated = true;
 }
 
 // Stops the scan at the first row past the bounds.
@@ -671,6 +826,12 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
     c->row = 0;
     c->keyFields.clear();
     c->chained = false;
+    c->collated = false;
+    if (idxNum == kCollatedPlan) {
+      BuildCollated(c, *Tab(cc->pVtab), idxStr && *idxStr == 'C' ? std::atoi(idxStr + 1) : 0);
+      SkipGone(c, t);
+      return SQLITE_OK;
+    }
     if (idxNum == kKeyPlan) {
       FilterByKey(c, t, schema, idxStr, argc, argv);
       return SQLITE_OK;
@@ -797,7 +958,9 @@ int Next(sqlite3_vtab_cursor* cc) {
       return SQLITE_OK;
     }
     ++c->row;
-    if (!c->keyFields.empty())
+    if (c->collated)
+      SkipGone(c, *Tab(cc->pVtab)->table);
+    else if (!c->keyFields.empty())
       SkipToKey(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
     else
       CheckBounds(c, *Tab(cc->pVtab)->table, *Tab(cc->pVtab)->schema);
@@ -834,6 +997,20 @@ int Column(sqlite3_vtab_cursor* cc, sqlite3_context* ctx, int i) {
     }
     // The common kinds straight from the stored bytes; the rest through the record's decoders.
     const paradox::Schema& schema = *Tab(cc->pVtab)->schema;
+    if (i >= static_cast<int>(schema.fields.size())) {
+      // A text field's twin: the key of its Portuguese order, which SQLite compares as bytes.
+      const int f = Tab(cc->pVtab)->twinOf[size_t(i) - schema.fields.size()];
+      const paradox::FieldDesc& fd = schema.fields[size_t(f)];
+      const char* p = reinterpret_cast<const char*>(bytes + schema.offsets[size_t(f)]);
+      const size_t n = strnlen(p, size_t(fd.size));
+      if (n == 0 && paradox::codec::IsBlank(bytes + schema.offsets[size_t(f)], size_t(fd.storedBytes()))) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+      }
+      const std::string key = PortugueseSortKey(paradox::CodePageToUtf8(schema.codePage, std::string_view(p, n)));
+      sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      return SQLITE_OK;
+    }
     const paradox::FieldDesc& f = schema.fields[i];
     const uint8_t* p = bytes + schema.offsets[i];
     switch (f.type) {
@@ -980,6 +1157,7 @@ TableRef ParadoxModule::Attach(const std::string& path) {
   }
   TableRef ref = std::move(connected_);
   ref.sqliteName = name;
+  ref.collatedTwins = true;
   byPath_[path] = ref;
   return ref;
 }

@@ -430,6 +430,12 @@ class Translator {
   // Every ORDER BY term sorts texts the Portuguese way (numbers are not
   // affected by a collation, and a position stays a position).
   void addCollations() {
+    // A compound or grouped select orders by its result's columns.
+    bool twinsAllowed = true;
+    for (size_t k = 0; k < n(); ++k)
+      if (wordAt(k, "UNION") || wordAt(k, "EXCEPT") || wordAt(k, "INTERSECT") || wordAt(k, "GROUP") ||
+          wordAt(k, "HAVING"))
+        twinsAllowed = false;
     for (size_t k = 0; k + 1 < n(); ++k) {
       if (!wordAt(k, "ORDER") || !wordAt(k + 1, "BY")) continue;
       size_t j = k + 2;
@@ -451,11 +457,40 @@ class Translator {
           if (kindAt(j, Tok::LParen)) j = match_[j];
           last = j++;
         }
-        if (last != SIZE_MAX && !collated) suffix_[sig_[last]] += std::string(" COLLATE ") + kPortugueseCollation;
+        // The twin's keys are in the Portuguese order as bytes: no collation (SQLite hands a
+        // virtual table no ORDER BY term with a COLLATE of its own).
+        if (last != SIZE_MAX && !collated && !(twinsAllowed && toTwin(last)))
+          suffix_[sig_[last]] += std::string(" COLLATE ") + kPortugueseCollation;
         if (!kindAt(j, Tok::Comma)) break;
         ++j;
       }
     }
+  }
+
+  // An ORDER BY term that is a text column of one table (no result column of
+  // that name) names the column's twin instead: its Portuguese sort keys, the
+  // same order, which the table can give as it reads.
+  bool toTwin(size_t last) {
+    if (!kindAt(last, Tok::Word) || columnType(last) != ColType::Text) return false;
+    const bool qualified = last >= 2 && kindAt(last - 1, Tok::Dot);
+    const size_t start = qualified ? last - 2 : last;  // the term is the column alone
+    if (start == 0 || !(kindAt(start - 1, Tok::Comma) || wordAt(start - 1, "BY"))) return false;
+    const std::string& name = tok(last).text;
+    for (size_t k = 0; k < n(); ++k)
+      if (notColumn_[k] && EqualNoCase(tok(k).text, name)) return false;  // a result alias
+    const Tab* owner = nullptr;
+    if (qualified) {
+      owner = tableByAlias(tok(last - 2).text);
+    } else {
+      for (const auto& t : tables_)
+        if (findColumn(t, name)) {
+          if (owner) return false;  // in several tables
+          owner = &t;
+        }
+    }
+    if (!owner || !owner->ref.collatedTwins || out(last) != name) return false;
+    out(last) = QuoteIdent(CollatedTwin(name));
+    return true;
   }
 
   std::string_view text_;
@@ -480,6 +515,8 @@ Translation Translate(std::string_view localSql, const Resolver& resolve) {
     throw ESqlError(e.what(), std::string(localSql));
   }
 }
+
+std::string CollatedTwin(std::string_view column) { return std::string(column) + "~ptbr"; }
 
 const char* DeclType(ColType t) {
   switch (t) {

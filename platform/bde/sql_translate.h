@@ -24,6 +24,7 @@ struct Column {
 struct TableRef {
   std::string sqliteName;  // name to emit (a registered virtual or plain table)
   std::vector<Column> columns;
+  bool collatedTwins = false;  // every text column has its CollatedTwin
 };
 
 // Resolves a table reference as written (quotes removed). Throws
@@ -38,6 +39,12 @@ struct Translation {
 
 // Throws bde::ESqlError (with the original text) when the text cannot be translated.
 Translation Translate(std::string_view localSql, const Resolver& resolve);
+
+// The hidden column of a virtual table that gives, for each value of a text
+// column, its Portuguese sort key (PortugueseSortKey: binary order is the
+// Portuguese order): an ORDER BY on it is one the table can give in its own
+// reading order.
+std::string CollatedTwin(std::string_view column);
 
 // Declared column types of the virtual tables; each keeps the affinity SQLite
 // derives from it (TEXT for dates, so ISO texts compare as texts).

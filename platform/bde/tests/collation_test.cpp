@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/codepage.h"
 
 namespace {
 
@@ -32,6 +36,90 @@ TEST(PortugueseCollation, IsATotalOrder) {
   EXPECT_LT(bde::ComparePortuguese("ÁBD", "abe"), 0);
   EXPECT_GT(bde::ComparePortuguese("cacto", "caça"), 0);  // the cedilla only breaks a tie
   EXPECT_LT(bde::ComparePortuguese("caca", "caça"), 0);
+}
+
+int Sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
+
+// Texts of Windows-1252 as stored: accents of both cases, expanding letters (ß, æ, Œ), the
+// euro and other signs of 0x80-0x9F, spaces, digits, prefixes of one another, and random
+// texts over every byte but the terminator.
+std::vector<std::string> Textos1252() {
+  std::vector<std::string> t = {"",
+                                "a",
+                                "A",
+                                "\xE1",
+                                "\xC1",
+                                "\xE0gua",
+                                "agua",
+                                "\xC1gua",
+                                "AGUA",
+                                "ab",
+                                "a b",
+                                "a  b",
+                                "a\tb",
+                                "a\xA0"
+                                "b",
+                                "Stra\xDF"
+                                "e",
+                                "strasse",
+                                "STRASSE",
+                                "\xC6r\xF8",
+                                "aer",
+                                "\x8C"
+                                "uvre",
+                                "oeuvre",
+                                "\x80uro",
+                                "euro",
+                                "2\xBA",
+                                "2o",
+                                "10",
+                                "9",
+                                "Jos\xE9",
+                                "Jose",
+                                "JOS\xC9",
+                                "Concei\xE7\xE3o",
+                                "Conceicao",
+                                "Concha",
+                                "caca",
+                                "ca\xE7"
+                                "a",
+                                "cacto",
+                                "\xFF",
+                                "y",
+                                "\xDD",
+                                "-",
+                                "!",
+                                "~"};
+  std::mt19937 gerador(20240613);
+  for (int k = 0; k < 400; ++k) {
+    std::string s(size_t(gerador() % 6), ' ');
+    for (char& c : s) c = static_cast<char>(1 + gerador() % 255);
+    t.push_back(s);
+  }
+  return t;
+}
+
+TEST(PortugueseCollation, StoredTextsAndSortKeysCompareAsTheTextsThemselves) {
+  const auto ordem = bde::PortugueseByteOrder::Make([](char b) { return rtl::Cp1252ToUtf8(std::string_view(&b, 1)); });
+  ASSERT_TRUE(ordem.has_value());
+  const std::vector<std::string> textos = Textos1252();
+  for (const std::string& a : textos) {
+    const std::string ua = rtl::Cp1252ToUtf8(a), ka = bde::PortugueseSortKey(ua);
+    uint8_t pa[16];
+    ordem->prefix(a, pa, sizeof pa);
+    for (const std::string& b : textos) {
+      const std::string ub = rtl::Cp1252ToUtf8(b), kb = bde::PortugueseSortKey(ub);
+      const int esperado = Sign(bde::ComparePortuguese(ua, ub));
+      ASSERT_EQ(Sign(ordem->compare(a, b)), esperado) << ua << " / " << ub;
+      ASSERT_EQ(Sign(ka.compare(kb)), esperado) << ua << " / " << ub;
+      uint8_t pb[16];
+      ordem->prefix(b, pb, sizeof pb);
+      // A difference within the first weights is the order's own.
+      if (const int p = Sign(std::memcmp(pa, pb, sizeof pa))) {
+        ASSERT_EQ(p, esperado) << ua << " / " << ub;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/bde/collation.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/paradox_vtab.h"
 #include "platform/bde/table.h"
@@ -126,6 +128,94 @@ class QueryTest : public ::testing::Test {
   rtl_test::TempDir dirEmpresa, dirCentral;
   std::string empresa, central;
 };
+
+// Customers whose names test the Portuguese order: accents, letter case, expanding letters,
+// digits and symbols, equal names (told apart by their keys), empty and missing names.
+// Written out of key order, so the keys' order is no accident of the insertions.
+const std::vector<std::pair<int, const char*>> kNomes = {
+    {7, "Água Viva"}, {3, "agua viva"}, {12, "ÁGUA"},  {1, "Abacate"},    {15, "abacate"}, {9, "Ábaco"},
+    {4, ""},          {21, nullptr},    {6, "Zé"},     {2, "ze"},         {11, "Éder"},    {8, "Edson"},
+    {5, "Maria"},     {19, "Maria"},    {13, "Maria"}, {10, "Straße"},    {14, "strasse"}, {16, "Œuvre"},
+    {17, "€uro"},     {18, "2º andar"}, {20, "a b"},   {22, "Conceição"}, {23, "Concha"},  {24, "MARIA"},
+    {25, ""},         {26, "Ærø"},      {27, "aé"},    {28, "áe"}};
+
+// The keys of kNomes in the order a sort of the names gives: missing and empty names
+// first (SQL's NULL), equal names by key (`porChave`), else as written.
+std::string KeysInPortugueseOrder(bool porChave) {
+  std::vector<std::pair<int, const char*>> v = kNomes;
+  std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) {
+    const bool na = !a.second || !*a.second, nb = !b.second || !*b.second;
+    if (na != nb) return na;
+    if (!na)
+      if (int c = ComparePortuguese(a.second, b.second)) return c < 0;
+    return porChave && a.first < b.first;
+  });
+  std::string out;
+  for (const auto& [code, name] : v) out += std::to_string(code) + ",;";
+  return out;
+}
+
+TEST_F(QueryTest, TextOrderReadFromTheTableGivesTheRowsOfAWholeSort) {
+  // With an index on the name (read alone), without one (the rows read), and unkeyed.
+  struct Tabela {
+    const char* nome;
+    int keyFields;
+    std::vector<testing::Secondary> indexes;
+  };
+  const std::vector<Tabela> tabelas = {{"ComIndice", 1, {{{1}, ""}}}, {"SemIndice", 1, {}}, {"SemChave", 0, {}}};
+  testing::MakeTable(empresa + "/TbVen.db", {{"COD_VEN", FieldType::Long, 4}, {"NOM_VEN", FieldType::Alpha, 20}}, 1);
+  {
+    auto v = Table(empresa, "TbVen");
+    for (int k : {1, 2}) {  // seller 3 is missing: its customers join no row
+      v->Append();
+      v->FieldByName("COD_VEN")->SetAsInteger(k);
+      v->FieldByName("NOM_VEN")->SetAsString(k == 1 ? "Ana" : "Bia");
+      v->Post();
+    }
+  }
+  for (const auto& tb : tabelas) {
+    SCOPED_TRACE(tb.nome);
+    testing::MakeTable(
+        empresa + "/" + tb.nome + ".db",
+        {{"COD_CLI", FieldType::Long, 4}, {"NOM_CLI", FieldType::Alpha, 30}, {"VEN_CLI", FieldType::Long, 4}},
+        tb.keyFields, tb.indexes);
+    {
+      auto t = Table(empresa, tb.nome);
+      for (const auto& [code, name] : kNomes) {
+        t->Append();
+        t->FieldByName("COD_CLI")->SetAsInteger(code);
+        if (name) t->FieldByName("NOM_CLI")->SetAsString(name);
+        t->FieldByName("VEN_CLI")->SetAsInteger(code % 3 + 1);
+        t->Post();
+      }
+    }
+    const std::string from = std::string(" FROM ") + tb.nome + " C ";
+    // Each ordered by the column (read in order) and by an expression of it (a sort of every row).
+    const struct {
+      std::string lido, ordenado;
+    } casos[] = {
+        {"SELECT COD_CLI" + from + "ORDER BY NOM_CLI", "SELECT COD_CLI" + from + "ORDER BY +NOM_CLI"},
+        {"SELECT COD_CLI" + from + "ORDER BY C.NOM_CLI", "SELECT COD_CLI" + from + "ORDER BY +C.NOM_CLI"},
+        {"SELECT COD_CLI, NOM_CLI" + from + "WHERE VEN_CLI <> 2 ORDER BY NOM_CLI",
+         "SELECT COD_CLI, NOM_CLI" + from + "WHERE VEN_CLI <> 2 ORDER BY +NOM_CLI"},
+        {"SELECT COD_CLI, NOM_VEN" + from + "LEFT JOIN TBVEN V ON C.VEN_CLI = V.COD_VEN ORDER BY NOM_CLI",
+         "SELECT COD_CLI, NOM_VEN" + from + "LEFT JOIN TBVEN V ON C.VEN_CLI = V.COD_VEN ORDER BY +NOM_CLI"},
+        {"SELECT COD_CLI" + from + "ORDER BY NOM_CLI DESC", "SELECT COD_CLI" + from + "ORDER BY +NOM_CLI DESC"},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.lido);
+      std::string plano, planoOrdenado;
+      const std::string lidas = Rows(c.lido, &plano);
+      EXPECT_EQ(lidas, Rows(c.ordenado, &planoOrdenado));
+      EXPECT_NE(planoOrdenado.find("ORDER BY"), std::string::npos) << planoOrdenado;
+      if (c.lido.find("DESC") == std::string::npos) {
+        EXPECT_EQ(plano.find("ORDER BY"), std::string::npos) << plano;  // no sort: the table's own order
+        EXPECT_NE(plano.find("INDEX -3:"), std::string::npos) << plano;
+      }
+    }
+    EXPECT_EQ(Rows("SELECT COD_CLI" + from + "ORDER BY NOM_CLI"), KeysInPortugueseOrder(tb.keyFields > 0));
+  }
+}
 
 TEST_F(QueryTest, PriceBaseQueryWalkedBackwards) {
   TQuery q;

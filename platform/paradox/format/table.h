@@ -144,6 +144,11 @@ class Table {
   // The stored bytes of the same rows appended to `out` side by side (schema()->recordSize
   // each), without a Record per row: for scans that decode a few fields. Returns the rows added.
   uint32_t readRowBytes(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out);
+  // The entries of secondary order `order` (>= 1) from..from+n-1, side by side, each its
+  // indexed fields then the table's key fields as stored (indexEntryBytes each): a scan of
+  // the index alone, without the rows. Returns the entries added.
+  uint32_t readIndexEntries(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out);
+  size_t indexEntryBytes(int order) const;
   // Row number in `order` of the record `r` (by its primary key, or its record
   // number when unkeyed); -1 when it is no longer there.
   int64_t rowOf(int order, const Record& r);

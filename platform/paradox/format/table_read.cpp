@@ -112,12 +112,10 @@ Record Table::readRow(int order, uint32_t k) {
 
 namespace {
 
-// Rows from..end-1 of order 0 a block at a time (one look-up of each block, not one
-// per row): f(row, stored bytes). f reads no other block.
+// Records from..end-1 of a block file a block at a time (one look-up of each block, not
+// one per record): f(number, stored bytes). f reads no other block.
 template <class F>
-void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
-  BlockFile& db = *t.db;
-  const size_t size = size_t(t.schema->recordSize);
+void EachStoredRecord(BlockFile& db, size_t size, uint32_t from, uint32_t end, F&& f) {
   for (uint32_t k = from; k < end;) {
     const RecPos pos = db.posOfRow(k);
     if (end - k > db.countAt(pos.chainIdx)) {
@@ -138,6 +136,12 @@ void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
     for (uint32_t i = 0; i < run; ++i) f(k + i, p + size_t(i) * size);
     k += run;
   }
+}
+
+// Rows from..end-1 of order 0.
+template <class F>
+void EachStoredRow(TableImpl& t, uint32_t from, uint32_t end, F&& f) {
+  EachStoredRecord(*t.db, size_t(t.schema->recordSize), from, end, std::forward<F>(f));
 }
 
 uint32_t EndOf(TableImpl& t, uint32_t from, uint32_t n) {
@@ -197,6 +201,28 @@ uint32_t Table::readRowBytes(int order, uint32_t from, uint32_t n, std::vector<u
                     [&](uint32_t k, const uint8_t* bytes) { std::memcpy(at + size_t(k - from) * size, bytes, size); });
     else
       for (uint32_t k = from; k < end; ++k) t.copyRowLocked(order, k, at + size_t(k - from) * size);
+    return end - from;
+  });
+}
+
+size_t Table::indexEntryBytes(int order) const {
+  if (order < 1 || order >= int(impl_->orders.size())) Fail(errc::NotFound, "Índice inexistente");
+  return size_t(impl_->secs[size_t(order - 1)].keyLen);
+}
+
+uint32_t Table::readIndexEntries(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  return Reading(*impl_, [&] {
+    TableImpl& t = *impl_;
+    if (order < 1 || order >= int(t.orders.size())) Fail(errc::NotFound, "Índice inexistente");
+    SecondaryIndex& s = t.secs[size_t(order - 1)];
+    const size_t size = size_t(s.keyLen);
+    const uint32_t count = s.x->count();
+    const uint32_t end = std::max(from, std::min<uint32_t>(count, from + std::min<uint32_t>(n, UINT32_MAX - from)));
+    out.resize(start + size_t(end - from) * size);  // a read served from memory that missed runs again
+    uint8_t* at = out.data() + start;
+    EachStoredRecord(*s.x, size_t(s.x->recordSize()), from, end,
+                     [&](uint32_t k, const uint8_t* bytes) { std::memcpy(at + size_t(k - from) * size, bytes, size); });
     return end - from;
   });
 }
