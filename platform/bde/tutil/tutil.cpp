@@ -16,8 +16,6 @@
 #include "platform/paradox/format/utility.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/storage/errors.h"
-#include "platform/paradox/storage/journal.h"
-#include "platform/paradox/storage/lockfile.h"
 #include "platform/rtl/paths.h"
 
 namespace fs = std::filesystem;
@@ -123,10 +121,11 @@ std::vector<uint8_t> FileStart(paradox::Env& env, const std::string& path, size_
 // them: under the table's read lock, after a dead writer's journal was put back, never another
 // station's write half done.
 paradox::TableHeader LockedHeader(paradox::Env& env, const std::string& db, std::vector<uint8_t>* start = nullptr) {
-  auto locks = paradox::TableLockFile::Open(env, db);
-  paradox::ReadGuard read(env, *locks, db);
-  paradox::TableHeader h = paradox::ReadTableHeader(env, db);
-  if (start) *start = FileStart(env, db, h.headerSize);
+  paradox::TableHeader h;
+  paradox::ReadUnderReadLock(env, db, [&] {
+    h = paradox::ReadTableHeader(env, db);
+    if (start) *start = FileStart(env, db, h.headerSize);
+  });
   return h;
 }
 
@@ -175,25 +174,28 @@ void WriteFindings(const std::string& verifyTable, const std::vector<Finding>& f
 
 // Blocks of the data file that the chain does not use (free blocks): the header and the chain
 // read as one state of the table, under its read lock.
-int FreeBlockCount(paradox::Env& env, paradox::TableLockFile& locks, const std::string& dbPath) {
-  paradox::ReadGuard locked(env, locks, dbPath);
-  paradox::TableHeader h;
-  try {
-    h = paradox::ReadTableHeader(env, dbPath);
-  } catch (const paradox::EParadox&) {
-    return 0;  // an unreadable header is reported elsewhere
-  }
-  const uint16_t fileBlocks = h.u16(paradox::hdr::FileBlocks);
-  uint16_t b = h.u16(paradox::hdr::FirstBlock);
-  auto in = env.open(dbPath, false, true);
-  std::set<uint16_t> seen;
-  while (b != 0) {
-    if (b > fileBlocks || !seen.insert(b).second) return 0;  // a damaged chain is reported elsewhere
-    uint8_t next[2] = {0, 0};
-    if (in->read(uint64_t(h.headerSize) + uint64_t(b - 1) * uint64_t(h.blockSize), next, 2) != 2) return 0;
-    b = uint16_t(next[0] | (next[1] << 8));
-  }
-  return int(fileBlocks) - int(seen.size());
+int FreeBlockCount(paradox::Env& env, const std::string& dbPath) {
+  int free = 0;
+  paradox::ReadUnderReadLock(env, dbPath, [&] {
+    paradox::TableHeader h;
+    try {
+      h = paradox::ReadTableHeader(env, dbPath);
+    } catch (const paradox::EParadox&) {
+      return;  // an unreadable header is reported elsewhere
+    }
+    const uint16_t fileBlocks = h.u16(paradox::hdr::FileBlocks);
+    uint16_t b = h.u16(paradox::hdr::FirstBlock);
+    auto in = env.open(dbPath, false, true);
+    std::set<uint16_t> seen;
+    while (b != 0) {
+      if (b > fileBlocks || !seen.insert(b).second) return;  // a damaged chain is reported elsewhere
+      uint8_t next[2] = {0, 0};
+      if (in->read(uint64_t(h.headerSize) + uint64_t(b - 1) * uint64_t(h.blockSize), next, 2) != 2) return;
+      b = uint16_t(next[0] | (next[1] << 8));
+    }
+    free = int(fileBlocks) - int(seen.size());
+  });
+  return free;
 }
 
 // Findings after which the table itself is not read.
@@ -268,7 +270,6 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
   try {
     // The files read under the table's read lock, as every reader reads them: another station's
     // write is never seen half done, nor the header of one state against the blocks of another.
-    auto locks = paradox::TableLockFile::Open(*env, db);
     paradox::TableHeader h;
     bool headerOk = false;
     struct IndexFile {
@@ -277,8 +278,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
     };
     std::vector<IndexFile> indexFiles;
     bool layoutWrong = false;
-    {
-      paradox::ReadGuard locked(*env, *locks, db);
+    paradox::ReadUnderReadLock(*env, db, [&] {
       // The header as the file holds it.
       std::vector<uint8_t> start = FileStart(*env, db, 0x800);
       if (start.size() < size_t(paradox::hdr::kFixedSize) ||
@@ -315,7 +315,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
         auto f = env->open(db, false, true);
         layoutWrong = !paradox::GeometryDisagreements(h, paradox::GeometryOfFile(h, *f)).empty();
       }
-    }
+    });
     // Progress is told outside the lock, which other stations' writers wait for.
     int indexNo = 0;
     for (const IndexFile& x : indexFiles) {
@@ -378,7 +378,7 @@ int TUVerifyTable(hTUses handle, const std::string& tablePath, const std::string
               break;
           }
         }
-        if (FreeBlockCount(*env, *locks, db) > 0) add(db, finding::FreeBlocks);
+        if (FreeBlockCount(*env, db) > 0) add(db, finding::FreeBlocks);
       }
     }
     WriteFindings(verifyTable, found);

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "platform/outside/pdox/swap.h"
-#include "platform/paradox/format/header.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/storage/errors.h"
 #include "platform/paradox/storage/transaction.h"
@@ -227,7 +226,7 @@ void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, 
     for (int i = 0; i < velha->fieldCount(); ++i)
       if (nova->fieldIndex(velha->field(i).name) < 0)
         oc.linhas.push_back(nome + ": campo " + velha->field(i).name + " removido");
-    uint32_t maiorAuto = velha->header().u32(paradox::hdr::AutoInc);
+    uint32_t maiorAuto = velha->autoIncCounter();
     const int fAuto = nova->autoIncField();
     const uint32_t total = velha->recordCount();
     // rows go in in batches, each one transaction: one sync a batch, not one a row
@@ -283,7 +282,7 @@ void Constroi(paradox::Env& env, const std::string& dbPath, const Estrutura& e, 
       nova->leave();
       throw;
     }
-    if (fAuto >= 0 && maiorAuto > nova->header().u32(paradox::hdr::AutoInc)) nova->setAutoIncCounter(maiorAuto);
+    if (fAuto >= 0 && maiorAuto > nova->autoIncCounter()) nova->setAutoIncCounter(maiorAuto);
   }
   for (const auto& ix : IndicesTabela(e)) nova->addIndex(ix);
   nova->flush();

@@ -2,9 +2,8 @@
 
 #include <cctype>
 
+#include "platform/paradox/format/table.h"
 #include "platform/paradox/storage/errors.h"
-#include "platform/paradox/storage/journal.h"
-#include "platform/paradox/storage/lockfile.h"
 
 namespace pdox {
 
@@ -36,10 +35,9 @@ std::string Le(paradox::Env& env, const std::string& path) {
   return s;
 }
 
-// Engine companions of a table nobody else opens (its journal and lock file).
+// Engine companions of a table nobody else opens (its lock file, with the journal in it).
 void RemoveCompanheiros(paradox::Env& env, const std::string& dbPath) {
-  env.remove(paradox::JournalPathFor(dbPath));
-  env.remove(paradox::TableLockFile::PathFor(dbPath));
+  paradox::Table::RemoveEngineFiles(dbPath, &env);
 }
 
 void RemoveFamilia(paradox::Env& env, const std::string& pasta, const std::string& stem) {
@@ -61,8 +59,7 @@ std::vector<std::string> Familia(paradox::Env& env, const std::string& pasta, co
 
 void DescartaNova(paradox::Env& env, const NomesTabela& n) {
   // a batch that was being written: its rollback also drops the transaction's super-journal
-  const std::string jornal = paradox::JournalPathFor(n.Nova());
-  if (env.exists(jornal)) paradox::RecoverJournal(env, jornal);
+  paradox::Table::RollBackAbandoned(n.Nova(), &env);
   RemoveFamilia(env, n.pasta, n.stem + "$N");
   RemoveCompanheiros(env, n.Nova());
 }

@@ -189,6 +189,17 @@ std::unique_ptr<Table> Table::Open(const std::string& path, OpenMode mode, Env* 
   return std::unique_ptr<Table>(new Table(std::move(impl)));
 }
 
+void Table::RollBackAbandoned(const std::string& path, Env* envp) {
+  Env& env = envp ? *envp : *Env::Default();
+  const std::string journal = JournalPathFor(path);
+  if (env.exists(journal)) RecoverJournal(env, journal);
+}
+
+void Table::RemoveEngineFiles(const std::string& path, Env* envp) {
+  Env& env = envp ? *envp : *Env::Default();
+  env.remove(TableLockFile::PathFor(path));
+}
+
 void Table::Drop(const std::string& path, Env* envp) {
   Env& env = envp ? *envp : *Env::Default();
   std::string dbPath = DbPath(env, path);

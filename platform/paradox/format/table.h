@@ -91,6 +91,12 @@ class Table {
   static bool Exists(const std::string& path, Env* env = nullptr);
   // Removes the table and every file of its family (not the lock file); needs exclusive use.
   static void Drop(const std::string& path, Env* env = nullptr);
+  // For files built under a name of their own, then thrown away or renamed (a restructure's), that
+  // nobody has open. RollBackAbandoned rolls back the journal a build left live (and the
+  // transaction's super-journal it named); RemoveEngineFiles removes the engine's own file beside
+  // the table (the lock file, with the journal in it).
+  static void RollBackAbandoned(const std::string& path, Env* env = nullptr);
+  static void RemoveEngineFiles(const std::string& path, Env* env = nullptr);
 
   ~Table();
   void close();
@@ -218,7 +224,8 @@ class Table {
   // What recovering a dead writer's damaged journal at this open had to leave aside ("" when
   // nothing): the table is then at the last state the journal could vouch for.
   const std::string& recoveryNote() const;
-  // Raises (or sets) the auto-increment counter kept in the header (journaled write).
+  // The auto-increment counter kept in the header, and a raise (or set) of it (journaled write).
+  uint32_t autoIncCounter() const;
   void setAutoIncCounter(uint32_t value);
   TableImpl& impl() { return *impl_; }
 

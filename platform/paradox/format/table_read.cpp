@@ -91,6 +91,7 @@ int Table::findOrderByName(std::string_view name) const {
 
 const TableHeader& Table::header() const { return impl_->db->header(); }
 const std::string& Table::recoveryNote() const { return impl_->recoveryNote; }
+uint32_t Table::autoIncCounter() const { return impl_->db->header().u32(hdr::AutoInc); }
 
 void Table::setAutoIncCounter(uint32_t value) {
   TableImpl& t = *impl_;

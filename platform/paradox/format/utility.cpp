@@ -10,8 +10,15 @@
 #include "platform/paradox/format/table_impl.h"
 #include "platform/paradox/storage/errors.h"
 #include "platform/paradox/storage/journal.h"
+#include "platform/paradox/storage/lockfile.h"
 
 namespace paradox {
+
+void ReadUnderReadLock(Env& env, const std::string& dbPath, const std::function<void()>& read) {
+  auto locks = TableLockFile::Open(env, dbPath);
+  ReadGuard g(env, *locks, dbPath);
+  read();
+}
 
 namespace {
 

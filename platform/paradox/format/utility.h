@@ -5,12 +5,18 @@
 // progress through a callback that may cancel (errc::Cancelled), and replaces the
 // contents of the table's files, never the lock file.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/paradox/format/table.h"
 
 namespace paradox {
+
+// Runs `read` on the table's files as every reader of the engine reads them: under the table's read
+// lock, after a dead writer's journal was put back, never another station's write half done. For
+// a utility that reads a table's files before (or without) opening the table.
+void ReadUnderReadLock(Env& env, const std::string& dbPath, const std::function<void()>& read);
 
 struct SalvageResult {
   std::vector<std::vector<uint8_t>> records;  // in the order found
