@@ -1,6 +1,7 @@
 #include "pdv/sale/celulas_lista.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace {
 // so many looks of one text (one for each background beneath it).
 constexpr size_t kBytes = 8u << 20;
 constexpr size_t kAparencias = 8;
+// Sizes kept.
+constexpr size_t kMedidas = 4096;
 
 bool Liso(const QBrush& b) { return b.style() == Qt::NoBrush || b.style() == Qt::SolidPattern; }
 
@@ -51,40 +54,39 @@ QImage* Imagem(QPainter& p, const QStyleOptionViewItem& o, QRect& lugar) {
 
 }  // namespace
 
+CelulasGuardadas::Opcao::Opcao(const QStyleOptionViewItem& o)
+    : decoracao(o.decorationSize),
+      estado(int(o.state)),
+      direcao(o.direction),
+      alinhamento(int(o.displayAlignment)),
+      alinhamentoDecoracao(int(o.decorationAlignment)),
+      elisao(o.textElideMode),
+      posicaoDecoracao(o.decorationPosition),
+      recursos(int(o.features)),
+      posicaoNaLinha(o.viewItemPosition),
+      fonte(o.font),
+      vista(o.widget),
+      estilo(o.widget ? o.widget->style() : QApplication::style()) {}
+
 CelulasGuardadas::Celula CelulasGuardadas::Chave(const QStyleOptionViewItem& o, const QPainter& p) {
   Celula c;
+  c.opcao = Opcao(o);
   c.tamanho = o.rect.size();
-  c.tamanhoDecoracao = o.decorationSize;
-  c.estado = int(o.state);
-  c.direcao = o.direction;
-  c.alinhamento = int(o.displayAlignment);
-  c.alinhamentoDecoracao = int(o.decorationAlignment);
-  c.elisao = o.textElideMode;
-  c.posicaoDecoracao = o.decorationPosition;
-  c.recursos = int(o.features);
-  c.posicaoNaLinha = o.viewItemPosition;
   c.marca = o.checkState;
   c.decoracaoSelecionada = o.showDecorationSelected;
   c.paleta = o.palette;
-  c.fonte = o.font;
   c.fontePintor = p.font();
   c.caneta = p.pen();
   c.pincel = p.brush();
   c.dicas = int(p.renderHints());
   c.direcaoPintor = p.layoutDirection();
-  c.vista = o.widget;
-  c.estilo = o.widget->style();
   return c;
 }
 
 bool CelulasGuardadas::Mesma(const Celula& a, const Celula& b) {
-  return a.tamanho == b.tamanho && a.estado == b.estado && a.direcao == b.direcao && a.alinhamento == b.alinhamento &&
-         a.alinhamentoDecoracao == b.alinhamentoDecoracao && a.elisao == b.elisao &&
-         a.posicaoDecoracao == b.posicaoDecoracao && a.recursos == b.recursos && a.posicaoNaLinha == b.posicaoNaLinha &&
-         a.marca == b.marca && a.decoracaoSelecionada == b.decoracaoSelecionada &&
-         a.tamanhoDecoracao == b.tamanhoDecoracao && a.dicas == b.dicas && a.direcaoPintor == b.direcaoPintor &&
-         a.vista == b.vista && a.estilo == b.estilo && a.caneta == b.caneta && a.pincel == b.pincel &&
-         a.fonte == b.fonte && a.fontePintor == b.fontePintor && a.paleta == b.paleta;
+  return a.opcao == b.opcao && a.tamanho == b.tamanho && a.marca == b.marca &&
+         a.decoracaoSelecionada == b.decoracaoSelecionada && a.dicas == b.dicas && a.direcaoPintor == b.direcaoPintor &&
+         a.caneta == b.caneta && a.pincel == b.pincel && a.fontePintor == b.fontePintor && a.paleta == b.paleta;
 }
 
 void CelulasGuardadas::paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const {
@@ -113,6 +115,38 @@ void CelulasGuardadas::paint(QPainter* p, const QStyleOptionViewItem& opcao, con
   estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
   chave.pintado = img->copy(lugar);
   Guarda(o.text, std::move(chave));
+}
+
+QSize CelulasGuardadas::sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const {
+  const QVariant dado = indice.data(Qt::SizeHintRole);
+  if (dado.isValid()) return qvariant_cast<QSize>(dado);
+  QStyleOptionViewItem o = opcao;
+  initStyleOption(&o, indice);
+  QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+  // Measured from the option alone: no icon, check box or wrapped text (its
+  // lines depend on the cell's width), no style sheet, its metrics those of
+  // its font.
+  if (!o.widget || !o.icon.isNull() || o.fontMetrics != QFontMetrics(o.font) ||
+      (o.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                     QStyleOptionViewItem::WrapText)) ||
+      !o.widget->styleSheet().isEmpty() || !qApp->styleSheet().isEmpty())
+    return estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), o.widget);
+  Medida chave;
+  chave.opcao = Opcao(o);
+  chave.dpi = o.fontMetrics.fontDpi();
+  std::vector<Medida>& medidas = medidas_[o.text];
+  for (const Medida& m : medidas)
+    if (m.opcao == chave.opcao && m.dpi == chave.dpi) return m.tamanho;
+  chave.tamanho = estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), o.widget);
+  // A bound on what is kept: all of it goes when it is reached.
+  if (++quantasMedidas_ > kMedidas) {
+    medidas_.clear();
+    quantasMedidas_ = 1;
+    medidas_[o.text].push_back(chave);
+    return chave.tamanho;
+  }
+  medidas.push_back(chave);
+  return chave.tamanho;
 }
 
 void CelulasGuardadas::Guarda(const QString& texto, Celula&& c) const {

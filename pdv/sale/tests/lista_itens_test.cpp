@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pdv/sale/tests/pintura_teste.h"
 
@@ -333,6 +334,71 @@ TEST_F(ListaItensTest, ACellSeenBeforeIsNotDrawnAgain) {
   Assenta();
   EXPECT_EQ(contador->celulas, 2 * desenhadas);
   EXPECT_EQ(NaTela(), Inteira());
+}
+
+// The list's lines and columns measure what the style measures, whatever
+// changed in their texts or their look; a text measured before is not
+// measured again.
+TEST_F(ListaItensTest, EachCellMeasuresAsTheStyleMeasuresIt) {
+  auto* contador = new venda_test::ContaDesenhos;
+  contador->setParent(&janela);
+  lista->setStyle(contador);
+  auto medidas = [this] {
+    const QAbstractItemView* vista = lista;
+    std::vector<int> m;
+    for (int c = 0; c < lista->columnCount(); ++c) m.push_back(vista->sizeHintForColumn(c));
+    for (int r = 0; r < lista->topLevelItemCount(); ++r) m.push_back(vista->sizeHintForRow(r));
+    return m;
+  };
+  auto doEstilo = [this, &medidas] {
+    QAbstractItemDelegate* propria = lista->itemDelegate();
+    QStyledItemDelegate simples;
+    lista->setItemDelegate(&simples);
+    const std::vector<int> m = medidas();
+    lista->setItemDelegate(propria);
+    return m;
+  };
+  struct Passo {
+    const char* oQue;
+    std::function<void()> faz;
+  };
+  const Passo passos[] = {
+      {"lines", [this] { Acrescenta("PRODUTO"), Acrescenta("OUTRO PRODUTO MAIS LONGO"), Acrescenta("X"); }},
+      {"a longer text", [this] { lista->topLevelItem(0)->setText(1, "UM NOME BEM MAIS LONGO QUE OS OUTROS"); }},
+      {"a bold font",
+       [this] {
+         QFont f = lista->font();
+         f.setBold(true);
+         lista->setFont(f);
+       }},
+      {"a bigger font",
+       [this] {
+         QFont f = lista->font();
+         f.setPointSize(f.pointSize() + 5);
+         lista->setFont(f);
+       }},
+      {"a line of its own font",
+       [this] {
+         QFont f = lista->font();
+         f.setPointSize(f.pointSize() * 2);
+         lista->topLevelItem(1)->setFont(1, f);
+       }},
+      {"a total aligned right", [this] { lista->topLevelItem(2)->setTextAlignment(2, Qt::AlignRight); }},
+      {"a size of its own", [this] { lista->topLevelItem(2)->setSizeHint(0, QSize(40, 60)); }},
+      {"text on two lines", [this] { lista->topLevelItem(0)->setText(1, "DUAS\nLINHAS"); }},
+      {"the application's style", [this] { lista->setStyle(nullptr); }},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.oQue);
+    p.faz();
+    Assenta();
+    EXPECT_EQ(medidas(), doEstilo());
+    if (lista->style() != contador) continue;
+    // Measured again: from what was kept.
+    const int antes = contador->medidas;
+    medidas();
+    EXPECT_EQ(contador->medidas, antes);
+  }
 }
 
 // A line added below what the list shows repaints none of the lines shown,

@@ -25,7 +25,8 @@ class Fundo : public QObject {
   QWidget* janela_;
 };
 
-// The application's style, counting the fields' frames and the list cells it draws.
+// The application's style, counting the fields' frames and the list cells it
+// draws, and the cells it measures.
 class ContaDesenhos : public QProxyStyle {
  public:
   ContaDesenhos() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -37,7 +38,11 @@ class ContaDesenhos : public QProxyStyle {
     if (ce == CE_ItemViewItem) ++celulas;
     QProxyStyle::drawControl(ce, o, p, w);
   }
-  mutable int quadros = 0, celulas = 0;
+  QSize sizeFromContents(ContentsType ct, const QStyleOption* o, const QSize& s, const QWidget* w) const override {
+    if (ct == CT_ItemViewItem) ++medidas;
+    return QProxyStyle::sizeFromContents(ct, o, s, w);
+  }
+  mutable int quadros = 0, celulas = 0, medidas = 0;
 };
 
 }  // namespace venda_test
