@@ -176,6 +176,41 @@ TEST_F(Tela, KeyHookDispatchesOnlyForTheScreenWithCodeZero) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// The header fields' rows: Up goes back from the condition and the customer, not from the
+// seller; keys with no case of their own reach the edit.
+TEST_F(Tela, EachHeaderFieldsKeysGoWhereItsRowSendsThem) {
+  Prepara("modo=venda\r\n");
+  Ativa();
+  struct Caso {
+    const char* oque;
+    QLineEdit* campo;
+    Qt::Key key;
+    char letra;  // typed with its text; 0: the key alone
+    QLineEdit* foco;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"Up from the condition", form->Ed_Cond, Qt::Key_Up, 0, form->Ed_Vend, ""},
+      {"Up from the customer", form->Ed_Cli, Qt::Key_Up, 0, form->Ed_Cond, ""},
+      {"Up in the seller", form->Ed_Vend, Qt::Key_Up, 0, form->Ed_Vend, ""},
+      {"a digit in the seller", form->Ed_Vend, Qt::Key_7, '7', form->Ed_Vend, "7"},
+      {"a digit in the customer", form->Ed_Cli, Qt::Key_3, '3', form->Ed_Cli, "3"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.oque);
+    ScriptedDialogs dlg;
+    c.campo->clear();
+    c.campo->setFocus();
+    if (c.letra)
+      QTest::keyClick(c.campo, c.letra);
+    else
+      QTest::keyClick(c.campo, c.key);
+    dlg.verify();
+    EXPECT_EQ(QApplication::focusWidget(), c.foco);
+    EXPECT_EQ(c.campo->text().toStdString(), c.texto);
+  }
+}
+
 TEST_F(Tela, HeaderByCodeAndByNameStartsTheSale) {
   Prepara("modo=venda\r\n");
   ScriptedDialogs dlg;
