@@ -336,6 +336,12 @@ uint16_t BlockFile::allocBlock(WriteTx& tx, bool writeEmpty) {
   if (!freeList_.empty()) {
     uint16_t n = freeList_.front();
     freeList_.erase(freeList_.begin());
+    // Its first word links the free list, not the chain: a block written in place keeps it.
+    if (writeEmpty) {
+      std::vector<uint8_t> empty(size_t(h_.blockSize), 0);
+      setBlockCount(empty, 0);
+      putBlock(tx, n, std::move(empty));
+    }
     return n;
   }
   uint16_t fb = h_.u16(hdr::FileBlocks);

@@ -110,6 +110,39 @@ TEST_F(TableTest, PxlibReadsOurTablesWithTheSameValues) {
   }
 }
 
+// Every row removed, the blocks go to the free list, linked through the word that links the
+// chain; rows written again take those blocks back, and what links them is the chain alone:
+// pxlib follows it to the same rows, keyed and appended, from a table emptied row by row.
+TEST_F(TableTest, BlocksTakenBackFromTheFreeListLinkOnlyTheChain) {
+  struct Case {
+    int keys, before, after;
+  };
+  for (const Case& c : {Case{1, 120, 12}, Case{0, 120, 12}, Case{1, 200, 70}, Case{0, 60, 1}}) {
+    SCOPED_TRACE(std::to_string(c.keys) + " " + std::to_string(c.before) + " " + std::to_string(c.after));
+    const std::string p = path("FREED" + std::to_string(c.keys) + std::to_string(c.before) + ".DB");
+    TableDef d = Products();
+    d.keyFields = c.keys;
+    Table::Create(p, d);
+    auto t = Table::Open(p);
+    auto put = [&](int from, int n) {
+      for (int i = from; i < from + n; ++i) {
+        Record r = t->newRecord();
+        FillProduct(r, i);
+        r.clear(10);
+        t->insert(r);
+      }
+    };
+    put(0, c.before);
+    while (t->recordCount() > 0) t->remove(t->readRow(0, t->recordCount() - 1));
+    put(1000, c.after);
+    const std::string ours = Csv(*t);
+    EXPECT_EQ(ours.substr(0, ours.find('\n')),
+              "#records=" + std::to_string(c.after) + " fields=12 keyfields=" + std::to_string(c.keys));
+    // A chain that loops back keeps pxlib reading for ever: stopped, it fails here.
+    ExpectSameLines(ours, RunCommand("timeout 60 " + std::string(PXPEER_PATH) + " --csv " + p + " 2>&1"));
+  }
+}
+
 TEST_F(TableTest, CsvFormatsEachTypeAsSpecified) {
   std::string p = path("FMT.DB");
   Table::Create(p, Products());
