@@ -1308,9 +1308,22 @@ Quebra Encolhe(uint64_t semente, const Opcoes& o, const Quebra& q) {
   if (q.operacao < 0) return melhor;
   Opcoes p = o;
   p.registro = nullptr;
-  p.operacoes = q.operacao + 1;
-  const Resumo r = Dia(semente, p);
-  if (r.quebra) melhor = *r.quebra;
+  // Halving between a prefix that holds and one that breaks: a day's end
+  // (its tables read by pxlib) comes after each prefix, so a break seen
+  // there may show after fewer operations.
+  long cabe = 0, quebra = q.operacao + 1;
+  p.operacoes = quebra;
+  if (const Resumo r = Dia(semente, p); r.quebra) melhor = *r.quebra;
+  while (quebra - cabe > 1) {
+    p.operacoes = (cabe + quebra) / 2;
+    const Resumo r = Dia(semente, p);
+    if (r.quebra) {
+      quebra = p.operacoes;
+      melhor = *r.quebra;
+    } else {
+      cabe = p.operacoes;
+    }
+  }
   return melhor;
 }
 

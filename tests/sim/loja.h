@@ -51,8 +51,8 @@ void Prepara(const std::string& base);
 // One shop-day of `semente`.
 Resumo Dia(uint64_t semente, const Opcoes& o);
 
-// The shortest prefix of `semente`'s operations that still breaks, with its
-// break (the day's own when no shorter one does).
+// The shortest prefix of `semente`'s operations that still breaks, found by
+// halving, with its break (the day's own when no shorter one does).
 Quebra Encolhe(uint64_t semente, const Opcoes& o, const Quebra& q);
 
 }  // namespace loja

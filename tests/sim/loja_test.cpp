@@ -97,13 +97,14 @@ TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
 // restart the program needs, and the books hold. A counter drawn by the
 // seed takes orders cut off from the back office, opens its till, receives
 // them there, supplies and withdraws cash, and closes the till once the back
-// office is in reach: its cash book is what its drawer took.
+// office is in reach: its cash book is what its drawer took. 1009: the
+// counter's orders taken again after the till's close moved its day.
 TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) {
   loja::Opcoes o;
   o.vendas = 16;
   o.falhasImpressora = true;
   o.balcoes = 50;
-  RodaSementes(o, {11, 12, 13});
+  RodaSementes(o, {11, 12, 13, 1009});
 }
 
 // Two or three stations on one back office, each on its own printer of a
