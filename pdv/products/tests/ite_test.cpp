@@ -570,20 +570,19 @@ TEST_F(Produtos, EachControlsKeysGoWhereItsRowSendsThem) {
     const char* oque;
     QWidget* campo;
     Qt::Key key;
-    char letra;  // typed with its text; 0: the key alone
     QWidget* foco;
     const char* texto;  // the field's text after, when it is an edit
   };
   const std::vector<Caso> casos = {
-      {"Up from the name", f.Ed_Nome, Qt::Key_Up, 0, f.Ed_Barra, ""},
-      {"Up from the bar code", f.Ed_Barra, Qt::Key_Up, 0, f.Ed_Codigo, ""},
-      {"Enter in the application", f.Ed_Aplic, Qt::Key_Return, 0, f.Ed_Marca, ""},
-      {"the other Enter in the brand", f.Ed_Marca, Qt::Key_Enter, 0, f.Ed_Modelo, ""},
-      {"a letter in the group", f.Ed_Grupo, Qt::Key_X, 'x', f.Ed_Grupo, ""},
-      {"a digit in the group", f.Ed_Grupo, Qt::Key_4, '4', f.Ed_Grupo, "4"},
-      {"a lower-case letter in the name", f.Ed_Nome, Qt::Key_A, 'a', f.Ed_Nome, "A"},
-      {"a letter in the cost", f.Ed_Custo, Qt::Key_A, 'a', f.Ed_Custo, ""},
-      {"a point in the cost", f.Ed_Custo, Qt::Key_Period, '.', f.Ed_Custo, ","},
+      {"Up from the name", f.Ed_Nome, Qt::Key_Up, f.Ed_Barra, ""},
+      {"Up from the bar code", f.Ed_Barra, Qt::Key_Up, f.Ed_Codigo, ""},
+      {"Enter in the application", f.Ed_Aplic, Qt::Key_Return, f.Ed_Marca, ""},
+      {"the other Enter in the brand", f.Ed_Marca, Qt::Key_Enter, f.Ed_Modelo, ""},
+      {"a letter in the group", f.Ed_Grupo, Qt::Key_X, f.Ed_Grupo, ""},
+      {"a digit in the group", f.Ed_Grupo, Qt::Key_4, f.Ed_Grupo, "4"},
+      {"a lower-case letter in the name", f.Ed_Nome, Qt::Key_A, f.Ed_Nome, "A"},
+      {"a letter in the cost", f.Ed_Custo, Qt::Key_A, f.Ed_Custo, ""},
+      {"a point in the cost", f.Ed_Custo, Qt::Key_Period, f.Ed_Custo, ","},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.oque);
@@ -591,10 +590,7 @@ TEST_F(Produtos, EachControlsKeysGoWhereItsRowSendsThem) {
     auto* e = qobject_cast<QLineEdit*>(c.campo);
     if (e) e->clear();
     c.campo->setFocus();
-    if (c.letra)
-      QTest::keyClick(c.campo, c.letra);
-    else
-      QTest::keyClick(c.campo, c.key);
+    QTest::keyClick(c.campo, c.key);  // with its text, as a keyboard sends it
     dlg.verify();
     EXPECT_EQ(QApplication::focusWidget(), c.foco);
     if (e) {

@@ -185,26 +185,22 @@ TEST_F(Tela, EachHeaderFieldsKeysGoWhereItsRowSendsThem) {
     const char* oque;
     QLineEdit* campo;
     Qt::Key key;
-    char letra;  // typed with its text; 0: the key alone
     QLineEdit* foco;
     const char* texto;
   };
   const Caso casos[] = {
-      {"Up from the condition", form->Ed_Cond, Qt::Key_Up, 0, form->Ed_Vend, ""},
-      {"Up from the customer", form->Ed_Cli, Qt::Key_Up, 0, form->Ed_Cond, ""},
-      {"Up in the seller", form->Ed_Vend, Qt::Key_Up, 0, form->Ed_Vend, ""},
-      {"a digit in the seller", form->Ed_Vend, Qt::Key_7, '7', form->Ed_Vend, "7"},
-      {"a digit in the customer", form->Ed_Cli, Qt::Key_3, '3', form->Ed_Cli, "3"},
+      {"Up from the condition", form->Ed_Cond, Qt::Key_Up, form->Ed_Vend, ""},
+      {"Up from the customer", form->Ed_Cli, Qt::Key_Up, form->Ed_Cond, ""},
+      {"Up in the seller", form->Ed_Vend, Qt::Key_Up, form->Ed_Vend, ""},
+      {"a digit in the seller", form->Ed_Vend, Qt::Key_7, form->Ed_Vend, "7"},
+      {"a digit in the customer", form->Ed_Cli, Qt::Key_3, form->Ed_Cli, "3"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.oque);
     ScriptedDialogs dlg;
     c.campo->clear();
     c.campo->setFocus();
-    if (c.letra)
-      QTest::keyClick(c.campo, c.letra);
-    else
-      QTest::keyClick(c.campo, c.key);
+    QTest::keyClick(c.campo, c.key);  // with its text, as a keyboard sends it
     dlg.verify();
     EXPECT_EQ(QApplication::focusWidget(), c.foco);
     EXPECT_EQ(c.campo->text().toStdString(), c.texto);
