@@ -127,6 +127,8 @@ TListingForm::TListingForm(const std::string& className, const std::string& shor
   setWindowTitle(QString::fromStdString(caption));
   setAttribute(Qt::WA_DeleteOnClose);
   Query.Name = "Query" + shortName;
+  // A long listing shows its first page once its first rows are read.
+  Query.RowsOnDemand = true;
   Report.documentName = "Report_" + shortName;
 
   auto* outer = new QVBoxLayout(this);

@@ -250,7 +250,7 @@ void TDataSet::Open() {
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
   Recounting([&](bool) {
-    if (Count() == 0)
+    if (!HasIndex(0))
       LoadEmpty();
     else
       MoveTo(0), bof_ = true;
@@ -304,6 +304,12 @@ int64_t TDataSet::Count() {
   return InternalRecordCount();
 }
 
+bool TDataSet::HasIndex(int64_t index) {
+  if (index < 0) return false;
+  if (filtered_ && filter_) return index < static_cast<int64_t>(Visible().size());
+  return InternalHasRow(index);
+}
+
 int64_t TDataSet::PosAt(int64_t index) {
   if (filtered_ && filter_) return Visible()[index];
   return index;
@@ -311,7 +317,7 @@ int64_t TDataSet::PosAt(int64_t index) {
 
 int64_t TDataSet::IndexOf(int64_t pos) {
   if (pos < 0) return -1;
-  if (!(filtered_ && filter_)) return pos < InternalRecordCount() ? pos : -1;
+  if (!(filtered_ && filter_)) return InternalHasRow(pos) ? pos : -1;
   const auto& v = Visible();
   auto it = std::lower_bound(v.begin(), v.end(), pos);
   return it != v.end() && *it == pos ? it - v.begin() : -1;
@@ -394,7 +400,7 @@ void TDataSet::Resync(int64_t pos) {
     int64_t index = IndexOf(again ? cur_ : pos);
     if (index >= 0)
       MoveTo(index);
-    else if (Count() > 0)
+    else if (HasIndex(0))
       MoveTo(0), bof_ = true;
     else
       LoadEmpty();
@@ -405,7 +411,7 @@ void TDataSet::Resync(int64_t pos) {
 void TDataSet::ReloadCurrent() {
   if (cur_ < 0 || state_ != TDataSetState::dsBrowse) return;
   Recounting([&](bool) {
-    if (cur_ >= InternalRecordCount())
+    if (!InternalHasRow(cur_))
       LoadEmpty();
     else
       LoadCurrent();
@@ -427,7 +433,7 @@ void TDataSet::First() {
   CheckBrowseMode();
   Recounting([&](bool) {
     InternalSync();
-    if (Count() == 0)
+    if (!HasIndex(0))
       LoadEmpty();
     else
       MoveTo(0);
@@ -456,22 +462,31 @@ int TDataSet::MoveBy(int distance) {
   bool empty = false;
   Recounting([&](bool) {
     InternalSync();
-    int64_t n = Count();
-    empty = n == 0;
+    empty = !HasIndex(0);
     if (empty) {
       LoadEmpty();
       return;
     }
+    // The whole count only when a step leaves the rows: a source read as needed reads no further.
+    int64_t last = -1;
+    auto lastIndex = [&] {
+      if (last < 0) last = Count() - 1;
+      return last;
+    };
     int64_t from = gone_ ? -1 : IndexOf(cur_);
     if (from < 0) {  // the current row left the filter or is gone: count from where it stood
       int64_t start = std::max<int64_t>(cur_, 0);
-      int64_t after = filtered_ && filter_ ? FirstAtOrAfter(Visible(), start) : std::min(start, n);
+      int64_t after = filtered_ && filter_ ? FirstAtOrAfter(Visible(), start)
+                      : HasIndex(start)    ? start
+                                           : lastIndex() + 1;
       from = distance > 0 ? after - 1 : after;
     }
     int64_t target = from + distance;
-    bool pastEnd = target >= n, beforeStart = target < 0;
-    target = std::clamp<int64_t>(target, 0, n - 1);
-    moved = static_cast<int>(target - std::clamp<int64_t>(from, 0, n - 1));
+    const bool beforeStart = target < 0;
+    const bool pastEnd = !beforeStart && !HasIndex(target);
+    target = beforeStart ? 0 : pastEnd ? lastIndex() : target;
+    const int64_t fromInside = from < 0 ? 0 : HasIndex(from) ? from : lastIndex();
+    moved = static_cast<int>(target - fromInside);
     MoveTo(target);
     bof_ = beforeStart;
     eof_ = pastEnd;
@@ -487,7 +502,12 @@ void TDataSet::Prior() { MoveBy(-1); }
 bool TDataSet::IsEmpty() {
   CheckActive();
   if (state_ == TDataSetState::dsInsert) return false;
-  return SyncedCount() == 0;
+  bool empty = true;
+  Recounting([&](bool) {
+    InternalSync();
+    empty = !HasIndex(0);
+  });
+  return empty;
 }
 
 int TDataSet::RecNo() {

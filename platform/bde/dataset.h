@@ -154,6 +154,9 @@ class TDataSet {
   virtual void InternalOpen() = 0;  // creates the fields (AddField) and opens the source
   virtual void InternalClose() = 0;
   virtual int64_t InternalRecordCount() = 0;  // rows in the current order, no filter
+  // Whether row `pos` of the current order exists: a source that reads its rows as they are
+  // needed reads up to it, so a step forward does not need the whole count.
+  virtual bool InternalHasRow(int64_t pos) { return pos >= 0 && pos < InternalRecordCount(); }
   virtual void InternalReadRow(int64_t pos, Row& out) = 0;
   // Only some fields of row pos (the others may be left blank): filters and
   // searches need no memo or other unused field read.
@@ -214,6 +217,7 @@ class TDataSet {
   const std::vector<int64_t>& Visible();  // positions passing the filter
   int64_t Count();                        // rows after the filter
   int64_t SyncedCount();                  // InternalSync, then Count
+  bool HasIndex(int64_t index);           // a visible row `index` exists (Count() > index)
   int64_t PosAt(int64_t index);           // position of the index-th visible row
   int64_t IndexOf(int64_t pos);           // index among visible rows; -1
   void MoveTo(int64_t index);             // loads the row, clears bof/eof

@@ -55,6 +55,7 @@ ColType ColTypeOf(FieldType t) {
 
 struct VTab {
   sqlite3_vtab base{};
+  ParadoxModule* module = nullptr;
   std::unique_ptr<paradox::Table> table;
   std::shared_ptr<const paradox::Schema> schema;
   // The hidden columns after the fields: each text field again, under the Portuguese collation.
@@ -216,6 +217,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     return SQLITE_ERROR;
   }
   auto tab = std::make_unique<VTab>();
+  tab->module = module;
   try {
     tab->table = paradox::Table::Open(*path, paradox::OpenMode::ReadOnly);
   } catch (const std::exception& e) {
@@ -403,12 +405,14 @@ int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
   return SQLITE_OK;
 }
 
-int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+int Open(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
   *out = &(new Cursor)->base;
+  Tab(v)->module->Opened(*out);
   return SQLITE_OK;
 }
 
 int Close(sqlite3_vtab_cursor* c) {
+  Tab(c->pVtab)->module->Closed(c);
   delete Cur(c);
   return SQLITE_OK;
 }
@@ -1160,6 +1164,10 @@ TableRef ParadoxModule::Attach(const std::string& path) {
   ref.collatedTwins = true;
   byPath_[path] = ref;
   return ref;
+}
+
+void ParadoxModule::ReleaseReads() {
+  for (sqlite3_vtab_cursor* c : cursors_) Cur(c)->scope.reset();
 }
 
 void ParadoxModule::Connected(const std::string&, const paradox::Schema& schema) {

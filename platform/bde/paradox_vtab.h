@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/bde/sql_translate.h"
 
 struct sqlite3;
+struct sqlite3_vtab_cursor;
 namespace paradox {
 struct Schema;
 }
@@ -39,12 +41,20 @@ class ParadoxModule {
   // Told by the module when SQLite opened a table: its columns for Attach.
   void Connected(const std::string& name, const paradox::Schema& schema);
 
+  // Every table read by the statement under way lets go of its read lock, to take it again
+  // read by read: a statement read as needed holds no lock between two of its caller's reads.
+  void ReleaseReads();
+  // Told by the module as SQLite opens and closes its cursors.
+  void Opened(sqlite3_vtab_cursor* c) { cursors_.push_back(c); }
+  void Closed(sqlite3_vtab_cursor* c) { std::erase(cursors_, c); }
+
  private:
   sqlite3* db_;
   std::map<std::string, TableRef> byPath_;
   std::map<std::string, std::string> paths_;
   int next_ = 1;
   TableRef connected_;
+  std::vector<sqlite3_vtab_cursor*> cursors_;
 };
 
 }  // namespace bde::sql

@@ -37,6 +37,9 @@ struct TQuery::Engine {
 
 namespace {
 
+// Rows an Open on demand reads: a page or two of a listing.
+constexpr size_t kFirstRows = 256;
+
 std::string IsoDate(rtl::TDateTime v, TFieldType type) {
   int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
   rtl::DecodeTime(v, h, n, s, ms);
@@ -253,73 +256,37 @@ void TQuery::run(bool wantRows) {
   rows_.clear(static_cast<size_t>(columns));
   std::vector<sql::ColType> declared(columns);
   std::vector<std::string> names(columns);
-  std::vector<bool> dates(columns);
+  dates_.assign(size_t(columns), false);
   for (int c = 0; c < columns; ++c) {
     declared[c] = sql::FromDeclType(sqlite3_column_decltype(st, c));
     names[c] = sqlite3_column_name(st, c);
-    dates[c] = IsDateTimeType(FieldTypeOf(declared[c]));
+    dates_[size_t(c)] = IsDateTimeType(FieldTypeOf(declared[c]));
   }
-  std::vector<bool> sawReal(columns), sawText(columns), sawBlob(columns);
-  std::vector<int> maxLen(columns, 1);
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (!wantRows) continue;
-    rows_.beginRow();
-    for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER:
-          rows_.addInteger(sqlite3_column_int64(st, c));
-          break;
-        case SQLITE_FLOAT:
-          rows_.addFloat(sqlite3_column_double(st, c));
-          sawReal[c] = true;
-          break;
-        case SQLITE_TEXT: {
-          // The text's bytes as they stand (UTF-8), without the copy that adds a terminator.
-          const char* text = static_cast<const char*>(sqlite3_column_blob(st, c));
-          const int bytes = sqlite3_column_bytes(st, c);
-          if (!text) text = "";  // an empty text has no bytes
-          sawText[c] = true;
-          if (dates[c]) {  // dates travel as ISO texts
-            const Variant v = DateValue(std::string(text, static_cast<size_t>(bytes)));
-            if (auto* d = std::get_if<double>(&v)) {
-              rows_.addFloat(*d);
-              break;
-            }
-          }
-          // A text is never longer in characters than in bytes.
-          if (bytes > maxLen[c]) maxLen[c] = std::max(maxLen[c], rtl::Length(std::string_view(text, size_t(bytes))));
-          rows_.addText(text, static_cast<size_t>(bytes));
-          break;
-        }
-        case SQLITE_BLOB:
-          rows_.addText(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                        static_cast<size_t>(sqlite3_column_bytes(st, c)));
-          sawBlob[c] = true;
-          break;
-        default:
-          rows_.addNull();
-          break;
-      }
+  sawReal_.assign(size_t(columns), false);
+  sawText_.assign(size_t(columns), false);
+  sawBlob_.assign(size_t(columns), false);
+  maxLen_.assign(size_t(columns), 1);
+  if (!wantRows) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
+    return;
   }
-  if (rc == SQLITE_TOOBIG)
-    throw ESqlError(
-        rtl::Format("Erro de SQL: valor maior que o limite de %d MB de uma consulta", {sql::kLargestValueBytes >> 20}),
-        original);
-  if (rc != SQLITE_DONE) throw ESqlError(std::string("Erro de SQL: ") + sqlite3_errmsg(engine_->db), original);
-  if (!wantRows) return;
+  pending_ = true;
+  guard.release();  // the statement ends with the last row read (or Close)
+  readUpTo(RowsOnDemand ? kFirstRows : SIZE_MAX);
 
   ClearFields();
   widen_.assign(static_cast<size_t>(columns), 0);
   for (int c = 0; c < columns; ++c) {
     TFieldType type = FieldTypeOf(declared[c]);
     if (type == TFieldType::ftUnknown)
-      type = sawBlob[c]   ? TFieldType::ftBlob
-             : sawText[c] ? TFieldType::ftString
-             : sawReal[c] ? TFieldType::ftFloat
-                          : TFieldType::ftInteger;
-    AddField(names[c], type, type == TFieldType::ftString ? maxLen[c] : 0);
+      type = sawBlob_[c]   ? TFieldType::ftBlob
+             : sawText_[c] ? TFieldType::ftString
+             : sawReal_[c] ? TFieldType::ftFloat
+                           : TFieldType::ftInteger;
+    AddField(names[c], type, type == TFieldType::ftString ? maxLen_[c] : 0);
     if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
       widen_[c] = 1;
     else if (type == TFieldType::ftBoolean)
@@ -327,7 +294,93 @@ void TQuery::run(bool wantRows) {
   }
 }
 
-void TQuery::InternalReadRow(int64_t pos, Row& out) { rows_.read(static_cast<size_t>(pos), widen_, out); }
+void TQuery::endStatement() {
+  if (!pending_) return;
+  pending_ = false;
+  // The tables' cursors close and release their reads.
+  if (engine_ && engine_->stmt) sqlite3_reset(engine_->stmt);
+}
+
+void TQuery::readUpTo(size_t want) {
+  if (!pending_ || rows_.rows() >= want) return;
+  sqlite3_stmt* st = engine_->stmt;
+  const int columns = sqlite3_column_count(st);
+  int rc = SQLITE_ROW;
+  try {
+    while (rows_.rows() < want && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      rows_.beginRow();
+      for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER:
+            rows_.addInteger(sqlite3_column_int64(st, c));
+            break;
+          case SQLITE_FLOAT:
+            rows_.addFloat(sqlite3_column_double(st, c));
+            sawReal_[c] = true;
+            break;
+          case SQLITE_TEXT: {
+            // The text's bytes as they stand (UTF-8), without the copy that adds a terminator.
+            const char* text = static_cast<const char*>(sqlite3_column_blob(st, c));
+            const int bytes = sqlite3_column_bytes(st, c);
+            if (!text) text = "";  // an empty text has no bytes
+            sawText_[c] = true;
+            if (dates_[c]) {  // dates travel as ISO texts
+              const Variant v = DateValue(std::string(text, static_cast<size_t>(bytes)));
+              if (auto* d = std::get_if<double>(&v)) {
+                rows_.addFloat(*d);
+                break;
+              }
+            }
+            // A text is never longer in characters than in bytes.
+            if (bytes > maxLen_[c])
+              maxLen_[c] = std::max(maxLen_[c], rtl::Length(std::string_view(text, size_t(bytes))));
+            rows_.addText(text, static_cast<size_t>(bytes));
+            break;
+          }
+          case SQLITE_BLOB:
+            rows_.addText(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, c)));
+            sawBlob_[c] = true;
+            break;
+          default:
+            rows_.addNull();
+            break;
+        }
+      }
+    }
+  } catch (...) {
+    endStatement();
+    throw;
+  }
+  if (rc == SQLITE_ROW) {
+    // More may come: no table stays under its read lock until then.
+    engine_->module->ReleaseReads();
+    return;
+  }
+  const std::string message = sqlite3_errmsg(engine_->db);
+  endStatement();
+  if (rc == SQLITE_TOOBIG)
+    throw ESqlError(
+        rtl::Format("Erro de SQL: valor maior que o limite de %d MB de uma consulta", {sql::kLargestValueBytes >> 20}),
+        Text());
+  if (rc != SQLITE_DONE) throw ESqlError("Erro de SQL: " + message, Text());
+}
+
+int64_t TQuery::InternalRecordCount() {
+  readUpTo(SIZE_MAX);
+  return static_cast<int64_t>(rows_.rows());
+}
+
+bool TQuery::InternalHasRow(int64_t pos) {
+  if (pos < 0) return false;
+  readUpTo(size_t(pos) + 1);
+  return size_t(pos) < rows_.rows();
+}
+
+void TQuery::InternalReadRow(int64_t pos, Row& out) {
+  readUpTo(static_cast<size_t>(pos) + 1);
+  rows_.read(static_cast<size_t>(pos), widen_, out);
+}
 
 void TQuery::prepare(const std::string& original) {
   engine_ = std::make_unique<Engine>();
@@ -386,6 +439,7 @@ void TQuery::InternalOpen() {
 }
 
 void TQuery::InternalClose() {
+  endStatement();
   rows_.clear(0);
   if (!keepEngine_ && !prepared_) engine_.reset();  // releases the tables
   session_->UnregisterDataSet(this);
@@ -429,7 +483,7 @@ int64_t TQuery::InternalFindBookmark(const TBookmark& b) {
   if (b.size() != sizeof(int64_t)) return -1;
   int64_t pos;
   std::memcpy(&pos, b.data(), sizeof pos);
-  return pos >= 0 && pos < static_cast<int64_t>(rows_.rows()) ? pos : -1;
+  return InternalHasRow(pos) ? pos : -1;
 }
 
 int64_t TQuery::InternalInsert(Row&) { Error("Cannot modify a read-only dataset"); }

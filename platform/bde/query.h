@@ -1,7 +1,9 @@
 #pragma once
 // TQuery: a local SQL text run on SQLite over the Paradox tables. The text is
 // translated (see sql_translate.h); relative table names are found in
-// DatabaseName (a folder). The result is read whole, so it scrolls both ways.
+// DatabaseName (a folder). The result is read whole at Open, so it scrolls both
+// ways; with RowsOnDemand it is read as its rows are reached (and kept, so it
+// still scrolls both ways).
 // Errors are ESqlError carrying the original text for the SQL error log.
 #include <memory>
 #include <string>
@@ -50,6 +52,12 @@ class TQuery : public TDataSet {
 
   std::string DatabaseName;  // folder of relative table names
   rtl::TStringList SQL;      // the text, line by line
+  // Open reads the first rows only and each move forward reads on as far as it goes (the
+  // count, Last or a filter read the rest): a long answer shows its first rows at once. The
+  // tables are read under their read lock batch by batch, never between two reads of the
+  // caller, so a row another process changes meanwhile is read as it then stands. The types
+  // of columns no table declares, and the width of texts, are those of the first rows.
+  bool RowsOnDemand = false;
 
   std::string Text() const;  // the lines joined with line breaks
   // Parameters of the text, names matched case-insensitively (EDatabaseError when absent).
@@ -77,7 +85,8 @@ class TQuery : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  int64_t InternalRecordCount() override { return static_cast<int64_t>(rows_.rows()); }
+  int64_t InternalRecordCount() override;
+  bool InternalHasRow(int64_t pos) override;
   void InternalReadRow(int64_t pos, Row& out) override;
   TBookmark InternalBookmark(int64_t pos, const Row& row) override;
   int64_t InternalFindBookmark(const TBookmark& b) override;
@@ -89,6 +98,9 @@ class TQuery : public TDataSet {
   struct Engine;
   void syncParams();
   void run(bool wantRows);
+  // Steps the open statement until `rows` rows are kept or it ends.
+  void readUpTo(size_t rows);
+  void endStatement();
   void prepare(const std::string& original);  // a new connection with the text translated and prepared
 
   TSession* session_;
@@ -96,7 +108,11 @@ class TQuery : public TDataSet {
   std::vector<TParam> params_;
   std::string parsedText_;
   std::string translated_;
-  PackedRows rows_;  // the answer
+  PackedRows rows_;       // the answer
+  bool pending_ = false;  // the statement may have rows not read yet
+  // What the rows read so far showed of each column, for the types of the fields.
+  std::vector<bool> dates_, sawReal_, sawText_, sawBlob_;
+  std::vector<int> maxLen_;
   // Per column: whole numbers read as floats (1) or as booleans (2).
   std::vector<uint8_t> widen_;
   TDataSet* master_ = nullptr;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/bde/collation.h"
 #include "platform/bde/kept_buffers.h"
 #include "platform/reports/layout.h"
 #include "platform/reports/preview.h"
@@ -571,6 +572,66 @@ TEST_F(CliForm, ThePreviewShowsItsFirstPageAtOnceAndAPrintoutLeavesItWhole) {
   EXPECT_EQ(mostrado, inteiro);
   for (size_t k = 0; k < vistas.size(); ++k) EXPECT_TRUE(vistas[k] == inteiro.pages[k]) << k;
   EXPECT_EQ(reports::testing::ReadPdfText(pdf).pages.size(), inteiro.pages.size());
+}
+
+// More customers than an answer read as needed reads at its Open, with names that test the
+// Portuguese order (accents, letter case, expanding letters, equal and empty names): the
+// preview's pages, its last page, the pages laid out again and the printout all list them
+// in that order.
+TEST_F(CliForm, ALongListingByNameKeepsThePortugueseOrderOnEveryPageAndEveryWayOut) {
+  const std::vector<std::string> bases = {
+      "Água Viva", "agua viva", "ÁGUA",   "Abacate", "abacate", "Ábaco",    "Zé",        "ze",     "Éder", "Edson",
+      "Maria",     "MARIA",     "Straße", "strasse", "Ærø",     "2º andar", "Conceição", "Concha", "a b",  ""};
+  std::vector<std::pair<int, std::string>> clientes = {{1, "ANA SILVA"}, {2, "JOSE SOUZA"}, {3, "JOSE SOUZA"}};
+  std::vector<L> mais;
+  for (int k = 0; k < 300; ++k) {
+    const int c = 4 + (k * 7) % 300;  // out of key order
+    std::string nome = bases[size_t(k) % bases.size()];
+    if (!nome.empty() && k % 4 == 0) nome += " " + std::to_string(k % 9);
+    clientes.push_back({c, nome});
+    L linha{{"cod_cli", std::to_string(c)}, {"ven_cli", "1"}};
+    if (!nome.empty()) linha.push_back({"nom_cli", nome});
+    mais.push_back(linha);
+  }
+  inst.InsereVarias("TbCli", mais, "001");
+  std::stable_sort(clientes.begin(), clientes.end(), [](const auto& a, const auto& b) {
+    if (a.second.empty() != b.second.empty()) return a.second.empty();
+    if (int c = bde::ComparePortuguese(a.second, b.second)) return c < 0;
+    return a.first < b.first;
+  });
+  std::vector<std::string> esperados;
+  for (const auto& [c, nome] : clientes)
+    if (!nome.empty()) esperados.push_back(nome);
+  auto nomes = [&](const reports::Document& d) {
+    std::vector<std::string> out;
+    for (const std::string& t : d.allTexts())
+      if (std::find(esperados.begin(), esperados.end(), t) != esperados.end()) out.push_back(t);
+    return out;
+  };
+
+  zz::TForCfCli* f = Abre();
+  ASSERT_TRUE(f);
+  f->BtClick(1);
+  auto* pv = reports::TFPreview::dockedIn(f->Pn_Parent);
+  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(pv->shownPage(), nullptr);
+  const reports::Page primeira = *pv->shownPage();
+  pv->BtLastClick();
+  ASSERT_TRUE(pv->allLaidOut());
+  const reports::Document mostrado = pv->document();
+  ASSERT_GT(mostrado.pages.size(), 4u);
+  EXPECT_TRUE(primeira == mostrado.pages.front());
+  EXPECT_EQ(nomes(mostrado), esperados);
+  EXPECT_EQ(reports::LayoutReport(f->RelatorioDoModelo(0)), mostrado);
+  const std::string pdf = inst.base + "clientes.pdf";
+  zz::SetPrinterChooser([pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  });
+  f->BtClick(2);
+  EXPECT_EQ(f->LastDocument(), mostrado);
+  EXPECT_EQ(reports::testing::ReadPdfText(pdf).pages.size(), mostrado.pages.size());
 }
 
 // The buffers the engine keeps for a next query (here the complements'

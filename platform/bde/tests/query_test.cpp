@@ -217,6 +217,103 @@ TEST_F(QueryTest, TextOrderReadFromTheTableGivesTheRowsOfAWholeSort) {
   }
 }
 
+TEST_F(QueryTest, AnAnswerReadAsNeededGivesTheWholeAnswerAndHoldsNoLockBetweenReads) {
+  testing::MakeTable(
+      empresa + "/Muitos.db",
+      {{"COD_CLI", FieldType::Long, 4}, {"NOM_CLI", FieldType::Alpha, 30}, {"VEN_CLI", FieldType::Long, 4}}, 1,
+      {{{1}, ""}});
+  const int n = 700;  // more than an Open on demand reads
+  {
+    auto t = Table(empresa, "Muitos");
+    for (int k = 0; k < n; ++k) {
+      const int code = (k * 379) % n + 1;  // out of key order
+      const char* name = kNomes[size_t(k) % kNomes.size()].second;
+      t->Append();
+      t->FieldByName("COD_CLI")->SetAsInteger(code);
+      if (name) t->FieldByName("NOM_CLI")->SetAsString(std::string(name) + (k % 3 ? "" : " " + std::to_string(k % 5)));
+      t->FieldByName("VEN_CLI")->SetAsInteger(code % 4);
+      t->Post();
+    }
+  }
+  auto rows = [&](TQuery& q) {
+    std::string out;
+    for (; !q.Eof(); q.Next()) out += q.Fields(0)->AsString() + "|" + q.Fields(1)->AsString() + ";";
+    return out;
+  };
+  const std::vector<std::string> textos = {
+      "SELECT COD_CLI, NOM_CLI FROM Muitos ORDER BY NOM_CLI",
+      "SELECT COD_CLI, NOM_CLI FROM Muitos",
+      "SELECT COD_CLI, NOM_CLI FROM Muitos WHERE VEN_CLI <> 1 ORDER BY COD_CLI DESC",
+      "SELECT M.COD_CLI, N.NOM_CLI FROM Muitos M LEFT JOIN Muitos N ON N.COD_CLI = M.VEN_CLI ORDER BY M.NOM_CLI",
+      "SELECT COD_CLI, NOM_CLI FROM Muitos WHERE COD_CLI > 9999",
+  };
+  for (const std::string& texto : textos) {
+    SCOPED_TRACE(texto);
+    TQuery inteira, sobDemanda;
+    for (TQuery* q : {&inteira, &sobDemanda}) {
+      q->DatabaseName = empresa;
+      q->SQL.Add(texto);
+    }
+    sobDemanda.RowsOnDemand = true;
+    inteira.Open();
+    sobDemanda.Open();
+    EXPECT_EQ(sobDemanda.IsEmpty(), inteira.IsEmpty());
+    const std::string todas = rows(inteira);
+    EXPECT_EQ(rows(sobDemanda), todas);
+    EXPECT_TRUE(sobDemanda.Eof());
+    // Read again both ways, counted, from the end.
+    EXPECT_EQ(sobDemanda.RecordCount(), inteira.RecordCount());
+    sobDemanda.Close();
+    sobDemanda.Open();
+    EXPECT_EQ(sobDemanda.RecordCount(), inteira.RecordCount());
+    sobDemanda.Last();
+    inteira.Last();
+    std::string deTras, deTrasInteira;
+    for (; !sobDemanda.Bof(); sobDemanda.Prior()) deTras += sobDemanda.Fields(0)->AsString() + ";";
+    for (; !inteira.Bof(); inteira.Prior()) deTrasInteira += inteira.Fields(0)->AsString() + ";";
+    EXPECT_EQ(deTras, deTrasInteira);
+  }
+
+  // Partly read, the answer holds no lock: another process writes the table meanwhile, and
+  // the rows not yet read are read as they then stand (a row gone is passed over).
+  TQuery q;
+  q.DatabaseName = empresa;
+  q.RowsOnDemand = true;
+  q.SQL.Add("SELECT COD_CLI, VEN_CLI FROM Muitos ORDER BY NOM_CLI");
+  q.Open();
+  TQuery fim;  // the last two rows, as they stand before the change
+  fim.DatabaseName = empresa;
+  fim.SQL.Add("SELECT COD_CLI FROM Muitos ORDER BY NOM_CLI");
+  fim.Open();
+  fim.Last();
+  const int64_t ultima = fim.Fields(0)->AsInteger();
+  fim.Prior();
+  const int64_t penultima = fim.Fields(0)->AsInteger();
+  fim.Close();
+  rtl_test::HeldByChild escritor([&] {
+    auto t = Table(empresa, "Muitos");
+    if (!t->FindKey({Variant(int64_t(ultima))})) return false;
+    t->Delete();
+    if (!t->FindKey({Variant(int64_t(penultima))})) return false;
+    t->Edit();
+    t->FieldByName("VEN_CLI")->SetAsInteger(99);
+    t->Post();
+    return true;
+  });
+  ASSERT_TRUE(escritor.ready());
+  escritor.release();
+  int lidas = 0;
+  int64_t ultimaLida = -1, vendedor = -1;
+  for (; !q.Eof(); q.Next()) {
+    ++lidas;
+    ultimaLida = q.Fields(0)->AsInteger();
+    vendedor = q.Fields(1)->AsInteger();
+  }
+  EXPECT_EQ(lidas, n - 1);
+  EXPECT_EQ(ultimaLida, penultima);
+  EXPECT_EQ(vendedor, 99);
+}
+
 TEST_F(QueryTest, PriceBaseQueryWalkedBackwards) {
   TQuery q;
   BuscaBase(q, "001.000100001");
