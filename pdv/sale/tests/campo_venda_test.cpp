@@ -282,7 +282,9 @@ class AparenciaCampoTest : public ::testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
   // Qt's own line edit in the field's state and place, painted there.
-  QImage Modelo(QLineEdit* c) {
+  // `cursor`: where the line edit puts its cursor (from where it scrolled its
+  // text when it last painted it).
+  QImage Modelo(QLineEdit* c, QRect* cursor = nullptr) {
     QLineEdit modelo(&janela);
     modelo.setGeometry(c->geometry());
     modelo.setFont(c->font());
@@ -298,6 +300,7 @@ class AparenciaCampoTest : public ::testing::Test {
     modelo.show();
     Assenta();
     const QImage m = NaTela(c->geometry());
+    if (cursor) *cursor = modelo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     modelo.hide();
     c->show();
     Assenta();
@@ -393,6 +396,11 @@ TEST_F(AparenciaCampoTest, AFieldShowsWhatTheLineEditShows) {
       {"its start shown", [this] { campos[0]->setCursorPosition(0); }},
       {"its end shown", [this] { campos[0]->end(false); }},
       {"a short one again", [this] { campos[0]->setText("1,00"); }},
+      // Wider at its widest characters than the field, though it fits.
+      {"a bar code", [this] { campos[0]->setText("7891234567895"); }},
+      {"a bar code, repainted", [this] { campos[0]->update(); }},
+      {"a bar code and more", [this] { campos[0]->setText("7891234567895 7891234567895 7891234567895 FIM"); }},
+      {"a bar code again", [this] { campos[0]->setText("7891234567895"); }},
       {"a hint in an empty field",
        [this] {
          campos[0]->clear();
@@ -407,8 +415,11 @@ TEST_F(AparenciaCampoTest, AFieldShowsWhatTheLineEditShows) {
       if (c->hasFocus()) continue;
       // As the step left it, and painted again after Qt's was shown there.
       const QImage tela = NaTela(c->geometry());
-      const QImage modelo = Modelo(c);
+      const QRect cursor = c->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+      QRect cursorModelo;
+      const QImage modelo = Modelo(c, &cursorModelo);
       EXPECT_TRUE(tela == modelo) << c->geometry().y();
+      EXPECT_EQ(cursor, cursorModelo) << c->geometry().y();
       EXPECT_TRUE(NaTela(c->geometry()) == modelo) << c->geometry().y();
     }
   }
