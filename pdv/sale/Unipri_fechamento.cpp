@@ -521,13 +521,11 @@ bool TForPri::RecebePedidoRecuperado() {
         vcl::ModalResult::Yes)
       return false;
     if (!aReceber() || !guardaPagamento()) return false;
-    // The document reads the order's header: while it prints, the header
-    // says what the till charges; a printing that fails puts back what it said.
-    std::optional<recording::CobrancaPedido> antes;
-    if (!recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido,
-                                        recording::CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo),
-                                        &antes))
-      return false;
+    // The document reads the order's header and item rows: while it prints,
+    // they say what the till charges; a printing that fails puts back what
+    // they said.
+    std::optional<recording::AnotacaoPedido> antes;
+    if (!recording::AnotaCobrancaDocumento(tabelas, w, ContextoFechamento(), &antes)) return false;
     TImpressaoNotaFiscal propria(DocumentoConsumidor, PreparaCvortDaTela);
     recording::ImpressaoDocumento* dupla = recording::GanchosGravacao.Impressao;
     // A refusal of the printing component counts as a failed printing, as
@@ -539,7 +537,7 @@ bool TForPri::RecebePedidoRecuperado() {
       vcl::MessageDlg(e.what(), vcl::DlgType::Error, vcl::DlgButtons::OK);
     }
     if (!impresso) {
-      if (antes) recording::AnotaCobrancaPedido(tabelas, w.Venda.Pedido, *antes);
+      if (antes) recording::RestauraCobrancaDocumento(tabelas, w.Venda.Pedido, *antes);
       return false;
     }
     PedidoImpresso = true;

@@ -277,27 +277,93 @@ int SoltaPedidos(TabelasVenda& t, int terminal, int manter) {
   return soltos;
 }
 
-bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
-                         std::optional<CobrancaPedido>* antes) {
-  if (!t.TbVenPdv) return true;
+namespace {
+
+// The header of order `pedido` takes `nova`; `antes` what it said. False
+// when the header is gone.
+bool AnotaCabecalho(bde::TTable& ven, int pedido, const CobrancaPedido& nova, std::optional<CobrancaPedido>* antes) {
+  if (antes) antes->reset();
+  ven.Refresh();
+  ven.SetIndexFieldNames("PED_MSA");
+  if (!ven.Locate("PED_MSA", Inteiro(pedido))) return false;
+  const CobrancaPedido atual = LeCobranca(ven);
+  if (antes) *antes = atual;
+  if (atual == nova) return true;
+  ven.Edit();
+  EscreveCobranca(ven, nova);
+  ven.Post();
+  return true;
+}
+
+// Every stored field of the order's item rows.
+std::vector<std::vector<bde::Variant>> LeLinhasPedido(bde::TTable& msp, int pedido) {
+  std::vector<std::vector<bde::Variant>> linhas;
+  for (const bde::TBookmark& b : LinhasDoPedido(msp, pedido)) {
+    msp.GotoBookmark(b);
+    std::vector<bde::Variant> campos;
+    for (int i = 0; i < msp.FieldCount(); ++i)
+      if (msp.Fields(i)->FieldKind() == bde::TFieldKind::fkData) campos.push_back(msp.Fields(i)->Value());
+    linhas.push_back(std::move(campos));
+  }
+  return linhas;
+}
+
+void EscreveLinhasPedido(bde::TTable& msp, int pedido, const std::vector<std::vector<bde::Variant>>& linhas) {
+  const std::vector<bde::TBookmark> marcas = LinhasDoPedido(msp, pedido);
+  for (size_t k = 0; k < marcas.size() && k < linhas.size(); ++k) {
+    msp.GotoBookmark(marcas[k]);
+    msp.Edit();
+    size_t j = 0;
+    for (int i = 0; i < msp.FieldCount() && j < linhas[k].size(); ++i)
+      if (msp.Fields(i)->FieldKind() == bde::TFieldKind::fkData) msp.Fields(i)->SetValue(linhas[k][j++]);
+    msp.Post();
+  }
+}
+
+// `passo` in a short transaction of its own over the order's header and item
+// rows; a failure is shown. False when it failed.
+bool AnotacaoEmTransacao(TabelasVenda& t, const std::function<void()>& passo) {
   bde::TTable& ven = *t.TbVenPdv;
-  auto passo = [&] {
-    if (antes) antes->reset();
-    ven.Refresh();
-    ven.SetIndexFieldNames("PED_MSA");
-    if (!ven.Locate("PED_MSA", Inteiro(pedido))) return;
-    const CobrancaPedido atual = LeCobranca(ven);
-    if (antes) *antes = atual;
-    if (atual == nova) return;
-    ven.Edit();
-    EscreveCobranca(ven, nova);
-    ven.Post();
+  auto desfaz = [&] {
+    CancelaEdicao(ven);
+    if (t.TbMspPdv) CancelaEdicao(*t.TbMspPdv);
   };
-  auto desfaz = [&] { CancelaEdicao(ven); };
   std::exception_ptr erro;
   if (TransacaoRepetida(ven.Session(), erro, passo, desfaz)) return true;
   core::TrataErro("Não foi possível gravar registro!", erro);
   return false;
+}
+
+}  // namespace
+
+bool AnotaCobrancaDocumento(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
+                            std::optional<AnotacaoPedido>* antes) {
+  if (!t.TbVenPdv) return true;
+  const int pedido = w.Venda.Pedido;
+  return AnotacaoEmTransacao(t, [&] {
+    if (antes) antes->reset();
+    std::optional<CobrancaPedido> cabecalho;
+    const CobrancaPedido nova = CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo);
+    if (!AnotaCabecalho(*t.TbVenPdv, pedido, nova, &cabecalho)) return;
+    AnotacaoPedido anotacao{*cabecalho, {}};
+    if (t.TbMspPdv) anotacao.linhas = LeLinhasPedido(*t.TbMspPdv, pedido);
+    RateiaItensPedido(t, w, ctx);
+    if (antes) *antes = std::move(anotacao);
+  });
+}
+
+bool RestauraCobrancaDocumento(TabelasVenda& t, int pedido, const AnotacaoPedido& antes) {
+  if (!t.TbVenPdv) return true;
+  return AnotacaoEmTransacao(t, [&] {
+    if (!AnotaCabecalho(*t.TbVenPdv, pedido, antes.cabecalho, nullptr)) return;
+    if (t.TbMspPdv) EscreveLinhasPedido(*t.TbMspPdv, pedido, antes.linhas);
+  });
+}
+
+bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
+                         std::optional<CobrancaPedido>* antes) {
+  if (!t.TbVenPdv) return true;
+  return AnotacaoEmTransacao(t, [&] { AnotaCabecalho(*t.TbVenPdv, pedido, nova, antes); });
 }
 
 }  // namespace recording

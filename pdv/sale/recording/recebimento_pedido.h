@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"
 #include "pdv/sale/recording/razao_venda.h"
+#include "platform/bde/field.h"
 
 namespace recording {
 
@@ -75,5 +77,23 @@ using CobrancaPedido = CobrancaRazao;
 // with the error shown, when the write fails.
 bool AnotaCobrancaPedido(TabelasVenda& t, int pedido, const CobrancaPedido& nova,
                          std::optional<CobrancaPedido>* antes = nullptr);
+
+// What an order's header and item rows said before the document printed
+// ahead of its receipt took what the till charges.
+struct AnotacaoPedido {
+  CobrancaPedido cabecalho;
+  // Every stored field of each item row, in the order of LinhasDoPedido.
+  std::vector<std::vector<bde::Variant>> linhas;
+};
+// The document of the recalled order w.Venda.Pedido reads its header and its
+// item rows: in one short transaction the header takes what the till charges
+// (CobrancaDaVenda of the sale) and the rows their part of the till's
+// discount and surcharge, as the receipt puts them (RateiaItensPedido).
+// `antes` gets what they said (nothing when the header is gone: that is
+// left to the receiving). False, with the error shown, when a write fails.
+bool AnotaCobrancaDocumento(TabelasVenda& t, const core::TWinPdv& w, const ContextoGravacao& ctx,
+                            std::optional<AnotacaoPedido>* antes);
+// Puts back what AnotaCobrancaDocumento found (a printing that failed).
+bool RestauraCobrancaDocumento(TabelasVenda& t, int pedido, const AnotacaoPedido& antes);
 
 }  // namespace recording

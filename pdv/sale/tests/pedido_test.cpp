@@ -411,8 +411,8 @@ TEST_F(RecebeCaixa, ARecalledOrderIsReceivedOnceAndKeepsItsNumber) {
 }
 
 // The document of a recalled order prints before the order is received, from
-// its header: a discount given at the till is in the header while it prints,
-// and a printing that fails leaves the header as the order had it.
+// its header and item rows: a discount given at the till is in both while it
+// prints, and a printing that fails leaves them as the order had them.
 TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   auto cabecalho = [&] {
     TbVenPdv.Refresh();
@@ -425,6 +425,18 @@ TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   TbVenPdv.FieldByName("TOT_MSA")->SetAsFloat(59.5);
   TbVenPdv.FieldByName("DES_MSA")->SetAsFloat(0);
   TbVenPdv.Post();
+  // The order's rows: their discount and ICMS base.
+  auto linhas = [&] {
+    std::vector<std::string> r;
+    TbMspPdv.Refresh();
+    for (TbMspPdv.First(); !TbMspPdv.Eof(); TbMspPdv.Next())
+      if (TbMspPdv.FieldByName("PED_MSP")->AsInteger() == 10)
+        r.push_back(TbMspPdv.FieldByName("DES_MSP")->AsString() + ";" + TbMspPdv.FieldByName("BIC_MSP")->AsString());
+    return r;
+  };
+  const std::vector<std::string> doPedido = linhas();
+  std::vector<std::vector<std::string>> naImpressao;
+  impressao.aoImprimir = [&] { naImpressao.push_back(linhas()); };
   impressao.falhas = 1;
   Recupera("10");
   ASSERT_EQ(w().Venda.Aberta, 1);
@@ -437,6 +449,9 @@ TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   }
   EXPECT_EQ(w().Venda.Aberta, 1);
   EXPECT_EQ(cabecalho(), std::pair(59.5, 0.0));
+  EXPECT_EQ(linhas(), doPedido);
+  ASSERT_EQ(naImpressao.size(), 1u);
+  EXPECT_NE(naImpressao[0], doPedido) << "the document read the rows without the till's discount";
   {
     ScriptedDialogs dlg;
     dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
@@ -447,6 +462,9 @@ TEST_F(RecebeCaixa, TheDocumentCarriesWhatTheTillCharges) {
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_EQ(impressao.totais, (std::vector<double>{50, 50}));
   EXPECT_EQ(cabecalho(), std::pair(50.0, 9.5));
+  ASSERT_EQ(naImpressao.size(), 2u);
+  EXPECT_EQ(naImpressao[1], naImpressao[0]);
+  EXPECT_EQ(linhas(), naImpressao[1]);
   TbLcp.Refresh();
   ASSERT_EQ(TbLcp.RecordCount(), 1);
   TbLcp.First();
@@ -474,27 +492,39 @@ TEST_P(DescontoDaCaixa, TheTillsDiscountAndSurchargeAreInTheOrdersRows) {
   const DaCaixa& c = GetParam();
   using rtl::Currency;
   auto C = [](double v) { return Currency::FromDouble(v).Round(2); };
+  // The header and the rows as the document reads them (while it prints)
+  // and as they are left.
+  auto confere = [&] {
+    TbVenPdv.Refresh();
+    ASSERT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
+    const Currency total = C(TbVenPdv.FieldByName("TOT_MSA")->AsFloat());
+    const Currency vod = C(TbVenPdv.FieldByName("VOD_MSA")->AsFloat());
+    EXPECT_EQ(total, C(c.total));
+    EXPECT_EQ(C(TbVenPdv.FieldByName("DES_MSA")->AsFloat()), C(c.des));
+    EXPECT_EQ(vod, C(c.vod));
+    Currency linhas, bases;
+    TbMspPdv.Refresh();
+    for (TbMspPdv.First(); !TbMspPdv.Eof(); TbMspPdv.Next()) {
+      if (TbMspPdv.FieldByName("PED_MSP")->AsInteger() != 10) continue;
+      const double bruto = TbMspPdv.FieldByName("QTD_MSP")->AsFloat() * TbMspPdv.FieldByName("VLR_MSP")->AsFloat();
+      linhas += C(bruto) - C(bruto * TbMspPdv.FieldByName("DES_MSP")->AsFloat() / 100);
+      bases += C(TbMspPdv.FieldByName("BIC_MSP")->AsFloat());
+    }
+    EXPECT_EQ(linhas + vod, total);
+    EXPECT_EQ(bases, total);
+  };
   Recupera("10");
   ASSERT_EQ(w().Venda.Aberta, 1);
+  int impressos = 0;
+  impressao.aoImprimir = [&] {
+    SCOPED_TRACE("while the document prints");
+    ++impressos;
+    confere();
+  };
   FechaNaNota(c.desconto, c.acrescimo);
   ASSERT_EQ(w().Venda.Aberta, 0);
-  TbVenPdv.Refresh();
-  ASSERT_TRUE(TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10})));
-  const Currency total = C(TbVenPdv.FieldByName("TOT_MSA")->AsFloat());
-  const Currency vod = C(TbVenPdv.FieldByName("VOD_MSA")->AsFloat());
-  EXPECT_EQ(total, C(c.total));
-  EXPECT_EQ(C(TbVenPdv.FieldByName("DES_MSA")->AsFloat()), C(c.des));
-  EXPECT_EQ(vod, C(c.vod));
-  Currency linhas, bases;
-  TbMspPdv.Refresh();
-  for (TbMspPdv.First(); !TbMspPdv.Eof(); TbMspPdv.Next()) {
-    if (TbMspPdv.FieldByName("PED_MSP")->AsInteger() != 10) continue;
-    const double bruto = TbMspPdv.FieldByName("QTD_MSP")->AsFloat() * TbMspPdv.FieldByName("VLR_MSP")->AsFloat();
-    linhas += C(bruto) - C(bruto * TbMspPdv.FieldByName("DES_MSP")->AsFloat() / 100);
-    bases += C(TbMspPdv.FieldByName("BIC_MSP")->AsFloat());
-  }
-  EXPECT_EQ(linhas + vod, total);
-  EXPECT_EQ(bases, total);
+  EXPECT_EQ(impressos, 1);
+  confere();
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, DescontoDaCaixa,
