@@ -197,6 +197,7 @@ struct {
   bool feito = false;
 } movimentoPedido;
 std::string senhaDaEstacao;
+bool aceitaZNoInicio = true;  // the cashier's answer to a Z offered at the start
 
 // The cashier's answers: Yes to every question but leaving VOZ; the Z as
 // the seed says.
@@ -542,8 +543,9 @@ bool SemRetaguarda(const std::string& pasta) {
   // The first line: the clock, and whether the back office is out of reach.
   {
     std::istringstream h(leLinha());
-    int local = 0;
-    h >> relogioBase >> local;
+    int local = 0, aceitaZ = 1;
+    h >> relogioBase >> local >> aceitaZ;
+    aceitaZNoInicio = aceitaZ != 0;
     if (local) core::Ganchos.SondaGravavel = SemRetaguarda;
   }
   venda::GanchosVenda.Impressora = &fiscal::Impressora();
@@ -571,6 +573,7 @@ bool SemRetaguarda(const std::string& pasta) {
     venda_test::Senha1234(d);
   };
   Caixa caixa;
+  caixa.aceitaZ = aceitaZNoInicio;
   core_test::Instalacao inicio;
   core::DefinePastaPrograma(ProgramaDa(estacao));
   int ofertas = 0;
@@ -685,7 +688,7 @@ struct Processo {
   }
 };
 
-Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora, bool local) {
+Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora, bool local, bool aceitaZ) {
   int ida[2], volta[2];
   if (pipe(ida) != 0 || pipe(volta) != 0) return {};
   const pid_t pid = fork();
@@ -701,7 +704,7 @@ Processo Inicia(int estacao, const std::string& impressora, rtl::TDateTime agora
   p.para = fdopen(ida[1], "w");
   p.de = volta[0];
   char b[64];
-  std::snprintf(b, sizeof b, "%.10f %d", agora, local ? 1 : 0);
+  std::snprintf(b, sizeof b, "%.10f %d %d", agora, local ? 1 : 0, aceitaZ ? 1 : 0);
   p.Envia(b);
   return p;
 }
@@ -854,7 +857,11 @@ struct EstacaoDoDia {
   std::vector<int64_t> pendentes;  // orders taken, not received
   Processo processo;
   int64_t totalGeralAntes = 0;
+  size_t reducoesAntes = 0;
 };
+
+// The printer's date of a moment: yyyymmdd.
+int DataDaImpressora(rtl::TDateTime t) { return std::stoi(rtl::FormatDateTime("yyyymmdd", t)); }
 
 std::string PastaDa(const EstacaoDoDia& e) { return mundo.pdvs[static_cast<size_t>(e.numero - 1)]; }
 
@@ -874,6 +881,16 @@ class DiaDeLoja {
     const int vendas = o_.vendas / 2 + sorte_.Ate(o_.vendas);
     for (int i = 0; i < vendas && !resumo_.quebra; ++i) {
       if (o_.operacoes >= 0 && resumo_.operacoes >= o_.operacoes) break;
+      if (i == vendas / 2 && sorte_.Chance(o_.noites)) {
+        // The shop closes and opens on the next morning, after a day
+        // skipped or a weekend: every station started again.
+        const int dias = 1 + sorte_.Ate(3);
+        agora_ = std::floor(agora_) + dias + 8.0 / 24;
+        if (o_.registro) o_.registro("o relógio anda " + std::to_string(dias) + " dia(s)");
+        bool ok = true;
+        for (auto& x : estacoes_) ok = ok && Reinicia(x, false);
+        if (!ok) break;
+      }
       EstacaoDoDia& e = estacoes_[static_cast<size_t>(sorte_.Ate(static_cast<int>(estacoes_.size())))];
       agora_ += (1 + sorte_.Ate(4)) / 1440.0;
       if (o_.falhasImpressora && sorte_.Chance(3)) {
@@ -1016,6 +1033,7 @@ class DiaDeLoja {
       }
       ecfsim::test::UseFolder(e.pastaEcf);
       e.totalGeralAntes = ecfsim::test::ReadState(e.familia.simulador).grand_total;
+      e.reducoesAntes = ecfsim::test::ReadState(e.familia.simulador).reductions.size();
       estacoes_.push_back(e);
     }
     if (o_.registro) {
@@ -1033,7 +1051,11 @@ class DiaDeLoja {
 
   bool Inicia(EstacaoDoDia& e) {
     Relogios(e);
-    e.processo = loja::Inicia(e.numero, e.familia.simulador, agora_, e.local);
+    // A Z the printer owes (an earlier day with movement left open) is
+    // offered at every start until it is issued.
+    const ecfsim::State s = ecfsim::test::ReadState(e.familia.simulador);
+    const bool devida = ZDevida(e);
+    e.processo = loja::Inicia(e.numero, e.familia.simulador, agora_, e.local, sorte_.Chance(60));
     const auto l = e.processo.Linha(60);
     if (!l || l->rfind("pronta", 0) != 0) {
       Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero),
@@ -1048,6 +1070,9 @@ class DiaDeLoja {
       int textos = 0, ofertas = 0, modo = 0;
       in >> pronta >> textos >> ofertas >> modo >> e.caixaAberto;
       e.modo = NomeModo(modo);
+      if (devida && ofertas == 0)
+        Anota(resumo_.operacoes, "início da estação " + std::to_string(e.numero) + " " + *l,
+              "a redução Z devida do dia " + std::to_string(s.day_date) + " não foi oferecida");
     }
     // A sale the start restored is closed before anything else.
     Operacao(e, "retoma");
@@ -1141,6 +1166,21 @@ class DiaDeLoja {
       if (!recebido) v.pedido = 0;
     }
     Confere(n, descricao + " " + *l, v.fim == "fechada" ? &v : nullptr, &e);
+    // A sale on a day whose Z the printer owes has it offered, however often
+    // it was declined before; accepted, the Z is no longer owed.
+    std::istringstream pedida(op);
+    std::string nome;
+    uint64_t semente = 0;
+    int aceitaZ = 0;
+    pedida >> nome >> semente >> aceitaZ;
+    if (nome == "venda" && aceitaZ && v.falha < 0 && (v.fim == "fechada" || v.fim == "abandonada") && ZDevida(e))
+      Anota(n, descricao + " " + *l, "a redução Z devida não foi emitida com a venda que a aceitava");
+  }
+
+  bool ZDevida(EstacaoDoDia& e) {
+    ecfsim::test::UseFolder(e.pastaEcf);
+    const ecfsim::State s = ecfsim::test::ReadState(e.familia.simulador);
+    return s.day == ecfsim::DayState::Open && s.day_date < DataDaImpressora(agora_) && s.today.Moved();
   }
 
   void Anota(long n, const std::string& descricao, const std::string& invariante) {
@@ -1209,6 +1249,11 @@ class DiaDeLoja {
       std::map<int, int> zs;
       for (const ecfsim::ZRecord& z : s.reductions)
         if (++zs[z.date] > 1) quebra("duas reduções Z do dia " + std::to_string(z.date) + " em " + s.serial);
+      // None when none was owed: each Z of the run closes an earlier day
+      // that had movement.
+      for (size_t k = e.reducoesAntes; k < s.reductions.size(); ++k)
+        if (!s.reductions[k].totals.Moved() || s.reductions[k].date >= DataDaImpressora(agora_))
+          quebra("a redução Z do dia " + std::to_string(s.reductions[k].date) + " em " + s.serial + " não era devida");
     }
     // No recorded sale of the day that is not in the point of sale's
     // fiscal story: each sale recorded now has its coupon (above); the

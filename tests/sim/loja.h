@@ -20,6 +20,9 @@ struct Opcoes {
   // "pedido" and received at its till in mode "caixa", which keeps the
   // cash book; the others sell in mode "venda".
   int balcoes = 0;
+  // How often in a hundred the shop closes half-way through and opens on
+  // the next morning, after a day skipped or a weekend.
+  int noites = 0;
   // Only the first `operacoes` operations of the seed (-1: all): a prefix.
   long operacoes = -1;
   // Each operation as it runs (the replay's trace).

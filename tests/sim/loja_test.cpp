@@ -88,6 +88,7 @@ void RodaSementes(loja::Opcoes o, std::initializer_list<uint64_t> padrao) {
 TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
   loja::Opcoes o;
   o.vendas = 12;
+  o.noites = 100;
   RodaSementes(o, {1, 2, 3});
 }
 
