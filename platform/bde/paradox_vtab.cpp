@@ -145,6 +145,7 @@ struct Cursor {
   bool collated = false;
   std::vector<uint8_t> ordered;
   size_t keyBytes = 0;
+  int orderedField = -1;  // the field `ordered` follows: built once for the statement
 
   ~Cursor() {
     Keep<KeptKind::InnerRows>(all);
@@ -832,7 +833,11 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
     c->chained = false;
     c->collated = false;
     if (idxNum == kCollatedPlan) {
-      BuildCollated(c, *Tab(cc->pVtab), idxStr && *idxStr == 'C' ? std::atoi(idxStr + 1) : 0);
+      const int field = idxStr && *idxStr == 'C' ? std::atoi(idxStr + 1) : 0;
+      if (c->orderedField != field) BuildCollated(c, *Tab(cc->pVtab), field);
+      c->orderedField = field;
+      c->count = uint32_t(c->ordered.size() / c->keyBytes);
+      c->collated = true;
       SkipGone(c, t);
       return SQLITE_OK;
     }
@@ -956,6 +961,8 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
 int Next(sqlite3_vtab_cursor* cc) {
   Cursor* c = Cur(cc);
   try {
+    // Under one read lock until the statement's caller lets the tables go (ReleaseReads).
+    if (!c->scope) c->scope = std::make_unique<paradox::Table::ReadScope>(*Tab(cc->pVtab)->table);
     if (c->chained) {
       c->row = c->chainNext[c->row];
       c->done = c->row == UINT32_MAX;
