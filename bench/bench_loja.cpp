@@ -1,6 +1,7 @@
 // Shop-days per second: a day of the seeded shop simulation (tests/sim), one
-// station selling on its simulated printer with printer faults and restarts,
-// the books checked after every operation, against fdatasync.
+// station selling on its simulated printer, or a counter taking orders and
+// receiving them at its till, with printer faults and restarts, the books
+// checked after every operation, against fdatasync.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   loja::Opcoes o;
   o.vendas = 24;
   o.falhasImpressora = true;
+  o.balcoes = 50;
   uint64_t semente = 500;
   long vendas = 0, dias = 0;
   const voz_bench::Pair dia = voz_bench::Alternate(
@@ -32,12 +34,15 @@ int main(int argc, char** argv) {
         const loja::Resumo r = loja::Dia(semente++, o);
         vendas += r.vendas;
         ++dias;
+        if (r.quebra)
+          std::printf("seed %llu broke at operation %ld (%s): %s\n", static_cast<unsigned long long>(r.quebra->semente),
+                      r.quebra->operacao, r.quebra->descricao.c_str(), r.quebra->invariante.c_str());
         return r.quebra ? -1 : w.ns();
       },
       [&] { return voz_bench::SyncNs(fd, 5); });
   ::close(fd);
-  voz_bench::Row("shop-day of the simulation: 1 station, about 24 sales, printer faults and restarts / fdatasync", dia,
-                 "");
+  voz_bench::Row("shop-day of the simulation: 1 station or counter, about 24 sales, faults and restarts / fdatasync",
+                 dia, "");
   std::printf("shop-days per second: %.3f (%ld sales in %ld days)\n", dia.project_ns > 0 ? 1e9 / dia.project_ns : 0.0,
               vendas, dias);
   return 0;
