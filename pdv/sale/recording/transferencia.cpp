@@ -362,6 +362,7 @@ void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetagu
     Campos(TTable& msp, TTable& bo)
         : copia(msp, bo, "NUM_MSP"),
           cod(msp.FieldByName("COD_MSP")),
+          pedPdv(msp.FieldByName("PED_MSP")),
           bai(msp.FieldByName("BAI_MSP")),
           rsv(msp.FieldByName("RSV_MSP")),
           num(bo.FieldByName("NUM_MSP")),
@@ -369,11 +370,14 @@ void TransfereItensPedido(const TabelasVenda& t, int pedidoPdv, int pedidoRetagu
           rsvBo(bo.FieldByName("RSV_MSP")),
           ped(bo.FieldByName("PED_MSP")) {}
     CopiaPorNome copia;
-    const bde::TField *cod, *bai, *rsv;
+    const bde::TField *cod, *pedPdv, *bai, *rsv;
     bde::TField *num, *baiBo, *rsvBo, *ped;
   };
   std::optional<Campos> c;
-  while (msp.FindKey({V(pedidoPdv)})) {
+  // A deleted row gives its place to the next in the order's index: the
+  // order's rows follow one another without a seek each (its header's lock,
+  // held to the commit, keeps other transfers off them).
+  for (bool ha = msp.FindKey({V(pedidoPdv)}); ha; ha = !msp.Eof() && c->pedPdv->AsInteger() == pedidoPdv) {
     if (!c) c.emplace(msp, bo);
     core::MostraStatus("Repassando Pedido " + std::to_string(pedidoPdv) + " " + "Item " + c->cod->AsString());
     bo.Append();
