@@ -63,13 +63,16 @@ bool TCupomFiscal::Anota(const std::string& estado, int numero, int contador, st
 
 // ---- the opening ----
 
-bool TCupomFiscal::AberturaTomada(int contador) {
-  if (ecf_.RecusouPasso()) return false;
+int TCupomFiscal::AberturaTomada(int contador) {
+  if (ecf_.RecusouPasso()) return 0;
   const venda::EstadoCupomECF e = ecf_.EstadoCupom();
-  if (e.Lido) return e.Aberto && e.Coo == contador + 1;
+  if (e.Lido) return e.Aberto && e.Coo == contador + 1 ? 1 : 0;
   // A family that does not tell its open coupon: its counter moved by the
-  // opening alone, nothing else was printed since the note.
-  return ecf_.NumeroCupomECF() == contador + 1;
+  // opening alone, nothing else was printed since the note. Unread, or
+  // moved otherwise, the printer has not said.
+  const int coo = ecf_.NumeroCupomECF();
+  if (coo == contador + 1) return 1;
+  return coo == contador && coo > 0 ? 0 : -1;
 }
 
 bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
@@ -95,8 +98,21 @@ bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
     return false;
   }
   ecf_.DefineConsumidorECF(consumidor);
-  const bool aberto = ecf_.AbreCupomECF() || AberturaTomada(contador);
-  if (!aberto) {
+  const bool enviado = ecf_.AbreCupomECF();
+  const int tomada = enviado ? 1 : AberturaTomada(contador);
+  if (tomada < 0) {
+    // The opening may have been carried out and the printer cannot say
+    // which coupon it holds: one left open would refuse every item. It is
+    // aborted, with its "C" header, and the next item opens the sale's.
+    if (ecf_.AbortaCupomECF()) {
+      const int lido = ecf_.NumeroCupomECF();
+      const int abortado = lido > contador ? lido : contador + 1;
+      if (!(GravaCancelado && GravaCancelado(abortado, 0))) return false;
+    }
+    desfazNota();
+    return false;
+  }
+  if (tomada == 0) {
     desfazNota();
     if (AposRecusa) AposRecusa();
     return false;

@@ -64,8 +64,9 @@ class TCupomFiscal {
 
   // Opens the sale's coupon, the note "P" written before it is sent. An
   // opening whose answer was lost is judged by the printer: the coupon open
-  // under the noted counter plus one is the sale's; another coupon left
-  // open is aborted with its "C" header. False: no coupon for the sale.
+  // under the noted counter plus one is the sale's; when the printer cannot
+  // say, a coupon it may hold is aborted with its "C" header. False: no
+  // coupon for the sale.
   bool Abre(const venda::ConsumidorECF& consumidor);
   // Registers an item; true when the printer took it (`numero` its number
   // on the coupon).
@@ -115,7 +116,9 @@ class TCupomFiscal {
   // The uncertain step judged again; true when the coupon may go on.
   // `respondeu`: the printer told, and nothing the step left matches.
   bool Reavalia(bool& respondeu);
-  bool AberturaTomada(int contador);
+  // An opening not confirmed, judged by the printer: 1 carried out (the
+  // coupon under `contador` plus one is open), 0 not, -1 it cannot say.
+  int AberturaTomada(int contador);
   bool Andamento(venda::EstadoCupomECF& e);
 
   venda::ImpressoraFiscal& ecf_;

@@ -60,12 +60,13 @@ class ErrosAceitos : public vcl::DialogService {
 class ImpressoraComPasso : public venda::ImpressoraRepassada {
  public:
   explicit ImpressoraComPasso(venda::ImpressoraFiscal& alvo) : alvo_(alvo) {}
-  std::function<void()> antesDaAbertura, depoisDoItem;
+  std::function<void()> antesDaAbertura, antesDoItem, depoisDoItem;
   bool AbreCupomECF() override {
     if (antesDaAbertura) std::exchange(antesDaAbertura, nullptr)();
     return Alvo().AbreCupomECF();
   }
   bool VendeItemECF(const venda::ItemFiscal& item) override {
+    if (antesDoItem) std::exchange(antesDoItem, nullptr)();
     const bool r = Alvo().VendeItemECF(item);
     if (depoisDoItem) std::exchange(depoisDoItem, nullptr)();
     return r;
@@ -85,12 +86,24 @@ struct Familia {
   core::TTipoImpressora modelo;
   const char* simulador;
   bool numera = true;
+  // Its number reading names the next coupon while none is open: the
+  // number of a coupon aborted unread is not known.
+  bool numeraProximo = false;
+  // The library reads the open coupon's item count.
+  bool contaItens = false;
 };
 constexpr Familia kFamilias[] = {
-    {core::tiNCR_II, "ECFDLL32"},         {core::tiBematech_II, "MP20FI32"}, {core::tiSweda, "SERSWEDA"},
-    {core::tiSchalter_30, "DLL32PHI"},    {core::tiElgin, "ECF32M", false},  {core::tiYanco, "Y8000"},
-    {core::tiCorisco, "ECFCOM32", false}, {core::tiUrano, "DLLLOG32"},       {core::tiSigtron, "FS345_32", false},
-    {core::tiZanthus_IZ_10, "ZAPIF"},     {core::tiNenhuma, "BEMAFI32"},
+    {core::tiNCR_II, "ECFDLL32"},
+    {core::tiBematech_II, "MP20FI32", true, false, true},
+    {core::tiSweda, "SERSWEDA"},
+    {core::tiSchalter_30, "DLL32PHI", true, true},
+    {core::tiElgin, "ECF32M", false},
+    {core::tiYanco, "Y8000"},
+    {core::tiCorisco, "ECFCOM32", false},
+    {core::tiUrano, "DLLLOG32"},
+    {core::tiSigtron, "FS345_32", false},
+    {core::tiZanthus_IZ_10, "ZAPIF"},
+    {core::tiNenhuma, "BEMAFI32", true, false, true},
 };
 constexpr const char* kSemNumero = "Não foi possível ler o número do cupom fiscal na impressora.";
 
@@ -106,6 +119,20 @@ class CupomFiscal : public fiscal_test::EcfSimulada {
     ScriptedDialogs dlg;
     ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
     TCupomFiscal::Anota("", 0, 0);
+  }
+  // Each family in turn (those that number their coupons when `numerados`),
+  // fresh, with a model over it and its error boxes answered.
+  void ParaCadaFamilia(bool numerados, const std::function<void(const Familia&, TCupomFiscal&, ErrosAceitos&)>& caso) {
+    for (const Familia& f : kFamilias) {
+      if (numerados && !f.numera) continue;
+      SCOPED_TRACE(f.simulador);
+      Liga(f);
+      op_ = {};
+      cancelados_.clear();
+      ErrosAceitos dlg;
+      TCupomFiscal c = Modelo();
+      caso(f, c, dlg);
+    }
   }
   // A model over the printer with the "C" headers it asks for kept.
   TCupomFiscal Modelo() {
@@ -151,20 +178,16 @@ class CupomFiscal : public fiscal_test::EcfSimulada {
 // A whole sale: the "A" note names the coupon the printer holds open, the
 // items take the printer's numbers, and the closed coupon is the sale's.
 TEST_F(CupomFiscal, AWholeSaleOnEveryFamily) {
-  for (const Familia& f : kFamilias) {
-    SCOPED_TRACE(f.simulador);
-    Liga(f);
-    ErrosAceitos dlg;
-    TCupomFiscal c = Modelo();
+  ParaCadaFamilia(false, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos& dlg) {
     if (!f.numera) {
-      // A coupon that could never be recorded is aborted, with its header.
+      // A coupon that could never be recorded is aborted (unnumbered, no
+      // header can name it).
       EXPECT_FALSE(c.Abre({}));
       EXPECT_EQ(op_.avisos, std::vector<std::string>{kSemNumero});
       EXPECT_EQ(ecfsim::test::ReadState(f.simulador).doc, ecfsim::Doc::None);
       EXPECT_EQ(c.Situacao(), Estado::Nenhum);
       EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "");
-      op_.avisos.clear();
-      continue;
+      return;
     }
     ASSERT_TRUE(c.Abre({})) << ::testing::PrintToString(dlg.textos) << ::testing::PrintToString(op_.avisos);
     EXPECT_EQ(c.Situacao(), Estado::Aberto);
@@ -176,7 +199,91 @@ TEST_F(CupomFiscal, AWholeSaleOnEveryFamily) {
     CompletaVenda(c, f);
     EXPECT_TRUE(cancelados_.empty());
     EXPECT_TRUE(dlg.textos.empty()) << ::testing::PrintToString(dlg.textos);
-  }
+  });
+}
+
+// An opening carried out whose answer was lost: the printer is asked, and the
+// coupon open under the noted counter plus one is the sale's; none is left
+// open unknown, and the sale is completed on it.
+TEST_F(CupomFiscal, AnOpeningWhoseAnswerWasLostIsTakenFromThePrinter) {
+  ParaCadaFamilia(false, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos& dlg) {
+    impressora_.antesDaAbertura = [&] { ecfsim::test::LoseAnswers(f.simulador, 1); };
+    const int contador = ecfsim::test::ReadState(f.simulador).coo;
+    const bool aberto = c.Abre({});
+    const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
+    if (!f.numera) {
+      // No coupon can be the sale's: none is left open.
+      EXPECT_FALSE(aberto);
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+      return;
+    }
+    if (aberto) {
+      EXPECT_EQ(c.Situacao(), Estado::Aberto);
+      EXPECT_EQ(c.Numero(), contador + 1);
+      EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
+      EXPECT_EQ(s.coupon.coo, c.Numero());
+    } else {
+      // Not taken: aborted, its "C" header asked, and a new one opens.
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+      EXPECT_TRUE(s.last_coupon.cancelled);
+      if (!f.numeraProximo) {
+        EXPECT_EQ(cancelados_, (std::vector<std::pair<int, double>>{{s.last_coupon.coo, 0}}));
+      }
+      if (!c.Abre({})) {
+        ADD_FAILURE() << ::testing::PrintToString(dlg.textos);
+        return;
+      }
+    }
+    CompletaVenda(c, f);
+  });
+}
+
+// The printer off for a moment while an item was sent, its answer lost: the
+// coupon is uncertain only until the printer answers again. A family that
+// reads its item count then lets the sale go on (the item it took while the
+// sale refused it is cancelled on it); one that cannot read it keeps
+// refusing, and the sale can still be abandoned.
+TEST_F(CupomFiscal, AnItemSentWhileThePrinterWentOffIsJudgedWhenItAnswersAgain) {
+  ParaCadaFamilia(true, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos&) {
+    ASSERT_TRUE(c.Abre({}));
+    int numero = 0;
+    ASSERT_TRUE(c.VendeItem(kItens[0], numero));
+    impressora_.antesDoItem = [&] { ecfsim::test::LoseAnswers(f.simulador, 1); };
+    impressora_.depoisDoItem = [&] { ecfsim::test::SetOffline(f.simulador, true); };
+    if (c.VendeItem(kItens[1], numero)) {
+      // The family's library answered after all: nothing uncertain.
+      ecfsim::test::SetOffline(f.simulador, false);
+      EXPECT_EQ(c.Situacao(), Estado::Aberto);
+      return;
+    }
+    EXPECT_EQ(c.Situacao(), Estado::Incerto);
+    // Still off: refused, nothing sent.
+    const size_t registrados = ecfsim::test::ReadState(f.simulador).coupon.items.size();
+    EXPECT_FALSE(c.VendeItem(kItens[1], numero));
+    ecfsim::test::SetOffline(f.simulador, false);
+    EXPECT_EQ(ecfsim::test::ReadState(f.simulador).coupon.items.size(), registrados);
+    if (!f.contaItens) {
+      EXPECT_FALSE(c.VendeItem(kItens[1], numero));
+      op_.respostas = {true};                 // asked where the family does not tell
+      w_.Ecf.Ativa = w_.Venda.Aberta = true;  // the abandon of an open sale
+      EXPECT_TRUE(c.Cancela(19));
+      w_.Ecf.Ativa = w_.Venda.Aberta = false;
+      op_.respostas.clear();
+      EXPECT_EQ(ecfsim::test::ReadState(f.simulador).doc, ecfsim::Doc::None);
+      return;
+    }
+    ASSERT_TRUE(c.VendeItem(kItens[1], numero)) << ::testing::PrintToString(op_.avisos);
+    EXPECT_EQ(numero, 3);
+    TCupomFiscal::Fechamento pago;
+    pago.Total = Currency::FromInt(19);
+    pago.Pagos[0] = Currency::FromInt(19);
+    ASSERT_TRUE(c.Paga(pago)) << ::testing::PrintToString(op_.avisos);
+    ASSERT_TRUE(c.Fecha());
+    const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
+    EXPECT_TRUE(s.last_coupon.closed);
+    EXPECT_EQ(s.last_coupon.Net(), 1900);
+    EXPECT_EQ(s.last_coupon.items.size(), 3u);
+  });
 }
 
 }  // namespace
