@@ -63,8 +63,8 @@ bool TCupomFiscal::Anota(const std::string& estado, int numero, int contador, st
 
 // ---- the opening ----
 
-int TCupomFiscal::AberturaTomada(int contador) {
-  if (ecf_.RecusouPasso()) return 0;
+int TCupomFiscal::AberturaTomada(int contador, bool recusaConta) {
+  if (recusaConta && ecf_.RecusouPasso()) return 0;
   const venda::EstadoCupomECF e = ecf_.EstadoCupom();
   if (e.Lido) return e.Aberto && e.Coo == contador + 1 ? 1 : 0;
   // A family that does not tell its open coupon: its counter moved by the
@@ -75,19 +75,64 @@ int TCupomFiscal::AberturaTomada(int contador) {
   return coo == contador && coo > 0 ? 0 : -1;
 }
 
+int TCupomFiscal::AcertaAberturaPerdida(int contador, bool recusaConta) {
+  const int tomada = AberturaTomada(contador, recusaConta);
+  if (tomada >= 0) return tomada;
+  // The opening may have been carried out and the printer cannot say which
+  // coupon it holds: one left open would refuse every item. It is aborted,
+  // with its "C" header, and the next item opens the sale's.
+  if (!ecf_.AbortaCupomECF()) {
+    // Not aborted: the printer is asked once more (a refusal says nothing
+    // of a coupon); still unknown, the "P" note is kept and the printer
+    // asked again before the next opening.
+    const int depois = AberturaTomada(contador, false);
+    if (depois >= 0) return depois;
+    estado_ = Estado::Abrindo;
+    return -1;
+  }
+  const int lido = ecf_.NumeroCupomECF();
+  const int abortado = lido > contador ? lido : contador + 1;
+  // Its header owed: kept with the "P" note for the next chance.
+  if (!(GravaCancelado && GravaCancelado(abortado, 0))) return -1;
+  return 0;
+}
+
 bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
+  // An earlier opening the printer never confirmed is settled first.
+  if (estado_ == Estado::Abrindo) {
+    // No step was just sent: an earlier refusal says nothing now.
+    const int tomada = AcertaAberturaPerdida(contadorAbrindo_, false);
+    if (tomada < 0) {
+      // The printer's own error was shown; a refusal asking for the Z is
+      // answered as any refused opening's.
+      if (AposRecusa) AposRecusa();
+      return false;
+    }
+    estado_ = Estado::Nenhum;
+    if (tomada == 0) {
+      Anota(notaAnterior_.estado, notaAnterior_.numero, notaAnterior_.contador);
+    } else {
+      numero_ = ecf_.NumeroCupomECF();
+      if (numero_ > 0 && Anota("A", numero_, contadorAbrindo_)) {
+        estado_ = Estado::Aberto;
+        return true;
+      }
+      numero_ = 0;
+      estado_ = Estado::Abrindo;
+      return false;
+    }
+  }
   // A close still owed to the previous coupon goes first: the printer opens
   // no coupon while another is open.
-  const std::string anterior = EstadoAnotado();
-  const int numeroAnterior = NumeroAnotado(), contadorAnterior = ContadorAnotado();
-  if (anterior == "F") ecf_.FechaCupomECF(false);
+  notaAnterior_ = {EstadoAnotado(), NumeroAnotado(), ContadorAnotado()};
+  if (notaAnterior_.estado == "F") ecf_.FechaCupomECF(false);
   aceito_ = {};
   descontado_ = totalizado_ = false;
   pendente_ = nullptr;
   estado_ = Estado::Nenhum;
   numero_ = 0;
   // A failed opening leaves the note as it found it.
-  auto desfazNota = [&] { Anota(anterior, numeroAnterior, contadorAnterior); };
+  auto desfazNota = [&] { Anota(notaAnterior_.estado, notaAnterior_.numero, notaAnterior_.contador); };
   // Noted before the printer is sent the opening, with its coupon counter:
   // a stop right after the opening leaves a note the next start compares
   // with the printer.
@@ -99,17 +144,10 @@ bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
   }
   ecf_.DefineConsumidorECF(consumidor);
   const bool enviado = ecf_.AbreCupomECF();
-  const int tomada = enviado ? 1 : AberturaTomada(contador);
+  const int tomada = enviado ? 1 : AcertaAberturaPerdida(contador, true);
   if (tomada < 0) {
-    // The opening may have been carried out and the printer cannot say
-    // which coupon it holds: one left open would refuse every item. It is
-    // aborted, with its "C" header, and the next item opens the sale's.
-    if (ecf_.AbortaCupomECF()) {
-      const int lido = ecf_.NumeroCupomECF();
-      const int abortado = lido > contador ? lido : contador + 1;
-      if (!(GravaCancelado && GravaCancelado(abortado, 0))) return false;
-    }
-    desfazNota();
+    contadorAbrindo_ = contador;
+    if (AposRecusa) AposRecusa();
     return false;
   }
   if (tomada == 0) {
@@ -380,7 +418,8 @@ void TCupomFiscal::Termina() {
 }
 
 void TCupomFiscal::Solta() {
-  estado_ = Estado::Nenhum;
+  // An opening still unknown stays to be settled before the next one.
+  if (estado_ != Estado::Abrindo) estado_ = Estado::Nenhum;
   numero_ = 0;
   pendente_ = nullptr;
   textoPendente_.clear();

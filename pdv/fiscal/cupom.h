@@ -89,7 +89,8 @@ class TCupomFiscal {
   // Aborts the sale's coupon whatever its state (a recall that stopped
   // part-way), with its "C" header for `total`; true when aborted.
   bool Aborta(double total);
-  // The sale's coupon is no longer this model's (a settlement took it).
+  // The sale's coupon is no longer this model's (an abandon, a settlement);
+  // an opening still unknown stays, settled before the next opening.
   void Solta();
 
   // Refuses a step while the coupon is uncertain and the printer still does
@@ -118,7 +119,11 @@ class TCupomFiscal {
   bool Reavalia(bool& respondeu);
   // An opening not confirmed, judged by the printer: 1 carried out (the
   // coupon under `contador` plus one is open), 0 not, -1 it cannot say.
-  int AberturaTomada(int contador);
+  // `recusaConta`: a refusal for a cause of the last step says not.
+  int AberturaTomada(int contador, bool recusaConta);
+  // The same, a coupon the printer may hold unread aborted with its "C"
+  // header (0); -1 still unknown (state Abrindo, the "P" note kept).
+  int AcertaAberturaPerdida(int contador, bool recusaConta);
   bool Andamento(venda::EstadoCupomECF& e);
 
   venda::ImpressoraFiscal& ecf_;
@@ -132,6 +137,13 @@ class TCupomFiscal {
   Juizo pendente_;
   std::string textoPendente_;
   Estado antesIncerto_ = Estado::Aberto;
+  // The note the opening found, put back when it opened nothing; the counter
+  // noted by an opening still unknown.
+  struct Nota {
+    std::string estado;
+    int numero = 0, contador = 0;
+  } notaAnterior_;
+  int contadorAbrindo_ = 0;
 };
 
 }  // namespace fiscal

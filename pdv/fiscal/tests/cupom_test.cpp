@@ -60,10 +60,12 @@ class ErrosAceitos : public vcl::DialogService {
 class ImpressoraComPasso : public venda::ImpressoraRepassada {
  public:
   explicit ImpressoraComPasso(venda::ImpressoraFiscal& alvo) : alvo_(alvo) {}
-  std::function<void()> antesDaAbertura, antesDoItem, depoisDoItem;
+  std::function<void()> antesDaAbertura, depoisDaAbertura, antesDoItem, depoisDoItem;
   bool AbreCupomECF() override {
     if (antesDaAbertura) std::exchange(antesDaAbertura, nullptr)();
-    return Alvo().AbreCupomECF();
+    const bool r = Alvo().AbreCupomECF();
+    if (depoisDaAbertura) std::exchange(depoisDaAbertura, nullptr)();
+    return r;
   }
   bool VendeItemECF(const venda::ItemFiscal& item) override {
     if (antesDoItem) std::exchange(antesDoItem, nullptr)();
@@ -122,6 +124,7 @@ class CupomFiscal : public fiscal_test::EcfSimulada {
   }
   // Each family in turn (those that number their coupons when `numerados`),
   // fresh, with a model over it and its error boxes answered.
+  void Abertura(bool desliga);
   void ParaCadaFamilia(bool numerados, const std::function<void(const Familia&, TCupomFiscal&, ErrosAceitos&)>& caso) {
     for (const Familia& f : kFamilias) {
       if (numerados && !f.numera) continue;
@@ -204,12 +207,27 @@ TEST_F(CupomFiscal, AWholeSaleOnEveryFamily) {
 
 // An opening carried out whose answer was lost: the printer is asked, and the
 // coupon open under the noted counter plus one is the sale's; none is left
-// open unknown, and the sale is completed on it.
-TEST_F(CupomFiscal, AnOpeningWhoseAnswerWasLostIsTakenFromThePrinter) {
+// open unknown, and the sale is completed on it. With the printer off from
+// then on, the opening stays unknown under its "P" note until it answers.
+TEST_F(CupomFiscal, AnOpeningWhoseAnswerWasLostIsTakenFromThePrinter) { Abertura(false); }
+
+TEST_F(CupomFiscal, AnOpeningLostAsThePrinterWentOffIsSettledWhenItAnswers) { Abertura(true); }
+
+void CupomFiscal::Abertura(bool desliga) {
   ParaCadaFamilia(false, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos& dlg) {
     impressora_.antesDaAbertura = [&] { ecfsim::test::LoseAnswers(f.simulador, 1); };
+    if (desliga) impressora_.depoisDaAbertura = [&] { ecfsim::test::SetOffline(f.simulador, true); };
     const int contador = ecfsim::test::ReadState(f.simulador).coo;
-    const bool aberto = c.Abre({});
+    bool aberto = c.Abre({});
+    if (desliga) {
+      EXPECT_FALSE(aberto);
+      if (f.numera) {
+        EXPECT_EQ(c.Situacao(), Estado::Abrindo);
+        EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "P");
+      }
+      ecfsim::test::SetOffline(f.simulador, false);
+      aberto = c.Abre({});
+    }
     const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
     if (!f.numera) {
       // No coupon can be the sale's: none is left open.
@@ -218,21 +236,27 @@ TEST_F(CupomFiscal, AnOpeningWhoseAnswerWasLostIsTakenFromThePrinter) {
       return;
     }
     if (aberto) {
+      // Taken as the sale's, or aborted (with its header) and a new one
+      // opened: the sale's coupon is the one open.
       EXPECT_EQ(c.Situacao(), Estado::Aberto);
-      EXPECT_EQ(c.Numero(), contador + 1);
       EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
       EXPECT_EQ(s.coupon.coo, c.Numero());
+      if (c.Numero() != contador + 1) {
+        EXPECT_TRUE(s.last_coupon.cancelled);
+        EXPECT_EQ(s.last_coupon.coo, contador + 1);
+      }
     } else {
-      // Not taken: aborted, its "C" header asked, and a new one opens.
+      // Not taken: aborted, and a new one opens.
       EXPECT_EQ(s.doc, ecfsim::Doc::None);
       EXPECT_TRUE(s.last_coupon.cancelled);
-      if (!f.numeraProximo) {
-        EXPECT_EQ(cancelados_, (std::vector<std::pair<int, double>>{{s.last_coupon.coo, 0}}));
-      }
       if (!c.Abre({})) {
         ADD_FAILURE() << ::testing::PrintToString(dlg.textos);
         return;
       }
+    }
+    // An aborted coupon's header names it.
+    if (!f.numeraProximo && s.last_coupon.cancelled) {
+      EXPECT_EQ(cancelados_, (std::vector<std::pair<int, double>>{{s.last_coupon.coo, 0}}));
     }
     CompletaVenda(c, f);
   });
