@@ -1,7 +1,8 @@
 // Shop-days per second: a day of the seeded shop simulation (tests/sim), one
 // station selling on its simulated printer, or a counter taking orders and
-// receiving them at its till, with printer faults and restarts, the books
-// checked after every operation, against fdatasync.
+// receiving them at its till, with printer faults and restarts, the night
+// crossed half the time, the books checked after every operation, against
+// fdatasync.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   o.vendas = 24;
   o.falhasImpressora = true;
   o.balcoes = 50;
+  o.noites = 50;
   uint64_t semente = 500;
   long vendas = 0, dias = 0;
   const voz_bench::Pair dia = voz_bench::Alternate(
@@ -41,8 +43,9 @@ int main(int argc, char** argv) {
       },
       [&] { return voz_bench::SyncNs(fd, 5); });
   ::close(fd);
-  voz_bench::Row("shop-day of the simulation: 1 station or counter, about 24 sales, faults and restarts / fdatasync",
-                 dia, "");
+  voz_bench::Row(
+      "shop-day of the simulation: 1 station or counter, about 24 sales, faults, restarts, nights / fdatasync", dia,
+      "");
   std::printf("shop-days per second: %.3f (%ld sales in %ld days)\n", dia.project_ns > 0 ? 1e9 / dia.project_ns : 0.0,
               vendas, dias);
   return 0;

@@ -217,7 +217,9 @@ class Caixa : public vcl::DialogService {
       const ecfsim::State s = ecfsim::test::ReadState(impressoraDaEstacao);
       return s.doc == ecfsim::Doc::Coupon && s.coupon.coo == coo ? vcl::ModalResult::Yes : vcl::ModalResult::No;
     }
-    if (c.text.find("Deseja emití-la?") != std::string::npos) {
+    // The Z offered: for a day owed, or confirmed where the direct path asks.
+    if (c.text.find("Deseja emití-la?") != std::string::npos ||
+        c.text.find("Confirma a emissão da \"Redução Z\"") != std::string::npos) {
       ++ofertasZ;
       return aceitaZ ? vcl::ModalResult::Yes : vcl::ModalResult::No;
     }
