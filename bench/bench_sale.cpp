@@ -30,10 +30,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_setup.h"
 #include "bench/ratio_reporter.h"
+#include "pdv/core/Uniapr.h"
+#include "pdv/core/ganchos.h"
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
@@ -229,6 +232,14 @@ int main(int argc, char** argv) {
     vcl::ModalResult show(const vcl::DialogCall& c) override { return SempreSim::show(c); }
   } respostas;
   venda_test::RodaPrograma("ADMIN", "1234", [&](venda::TForPri& tela) {
+    // The operator works here inside the login's click: the program has closed
+    // the login form by now, and its status texts go to the sale screen.
+    if (core::ForApr) core::ForApr->hide();
+    auto* const statusLogin = std::exchange(core::Ganchos.MostraStatusLogin, nullptr);
+    struct Devolve {
+      decltype(statusLogin) gancho;
+      ~Devolve() { core::Ganchos.MostraStatusLogin = gancho; }
+    } devolve{statusLogin};
     Caixa caixa(tela, loja.produtos);
     voz_bench::Cost itens, fechamento, gravacao, depois;
     long fundo = 0;
