@@ -25,14 +25,19 @@ QPointer<TTelaVenda> registrada;
 // The sale screen keeps its status bar out of sight; a text brings it into
 // view until the text is cleared, so progress is seen during long work. The
 // bar is painted when it appears or hides, and then a few times a second.
+// A run of work's texts that are never painted neither set the panel nor
+// bring the bar into view: showing it lays the screen out again, and a short
+// run (the transfer after a sale) would show and hide it for nothing.
 void StatusNaTela(const std::string& texto) {
   static std::chrono::steady_clock::time_point pintado;
   if (!registrada || !registrada->Painel2) return;
-  registrada->Painel2->setText(QString::fromStdString(texto));
   QStatusBar* barra = registrada->Controles.Barra;
   const bool muda = barra && barra->isHidden() != texto.empty();
+  const bool pinta = StatusNaVez(pintado, muda);
+  if (!pinta && StatusNuncaVisto(texto)) return;
+  registrada->Painel2->setText(QString::fromStdString(texto));
   if (barra) barra->setVisible(!texto.empty());
-  if (!StatusNaVez(pintado, muda)) return;
+  if (!pinta) return;
   if (barra) barra->repaint();
   registrada->Painel2->repaint();
 }

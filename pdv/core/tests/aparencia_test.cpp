@@ -291,6 +291,23 @@ TEST_F(Aparencia, ARunOfWorkThatClearsTheLineAtEachStepPaintsItAFewTimesASecond)
   EXPECT_EQ(UltimoStatus(), "");
 }
 
+// Each step's text of a run of work that is never painted leaves the bar out
+// of sight: showing it lays the screen out again, only to hide it at the next
+// step. It comes into view with the texts that are painted.
+TEST_F(Aparencia, ARunOfWorkBringsTheBarIntoViewOnlyWithTheTextsItPaints) {
+  Tela t;
+  t.barra->hide();
+  vcl::ProcessMessages();
+  core_test::ContaEventos mostras(QEvent::Show);
+  t.barra->installEventFilter(&mostras);
+  const core_test::Rajada r = core_test::RajadaDeTrabalho(*t.registrada->Painel2, 300);
+  t.barra->removeEventFilter(&mostras);
+  EXPECT_LE(mostras.vezes, 1 + r.intervalos) << r.intervalos;
+  EXPECT_FALSE(t.barra->isVisible());
+  EXPECT_EQ(t.registrada->Painel2->text().toStdString(), "");
+  EXPECT_EQ(UltimoStatus(), "");
+}
+
 TEST_F(Aparencia, TheScrollingTextMovesOnlyWhenItDoesNotFit) {
   QLabel rotulo;
   rotulo.resize(600, 20);

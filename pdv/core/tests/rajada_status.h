@@ -17,15 +17,20 @@ struct Rajada {
   long intervalos = 0;  // the status intervals the run lasted
 };
 
+// Counts the events of one type an object it filters gets.
+struct ContaEventos : QObject {
+  explicit ContaEventos(QEvent::Type t) : tipo(t) {}
+  QEvent::Type tipo;
+  int vezes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == tipo) ++vezes;
+    return false;
+  }
+};
+
 // `painel`'s paints while `trabalho` runs.
 inline Rajada PinturasDurante(QWidget& painel, const std::function<void()>& trabalho) {
-  struct Conta : QObject {
-    int vezes = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++vezes;
-      return false;
-    }
-  } conta;
+  ContaEventos conta(QEvent::Paint);
   painel.installEventFilter(&conta);
   const auto inicio = std::chrono::steady_clock::now();
   trabalho();
