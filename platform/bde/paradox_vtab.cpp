@@ -877,7 +877,7 @@ int Filter(sqlite3_vtab_cursor* cc, int idxNum, const char* idxStr, int argc, sq
       if (usable) {
         c->order = idxNum;
         if (seekFields && ++c->lookups > kLookupsBeforeBulk && c->bulkOrder != idxNum &&
-            uint64_t(c->count) * c->size <= kBulkLookupBytes)
+            uint64_t(c->count) * c->size <= kBulkLookupBytes && !Tab(cc->pVtab)->module->ReadAsNeeded())
           LoadAll(c, t, idxNum);
         if (seekFields && c->bulkOrder == idxNum) {
           if (c->flatFields != seekFields) {
@@ -1175,6 +1175,8 @@ TableRef ParadoxModule::Attach(const std::string& path) {
 
 void ParadoxModule::ReleaseReads() {
   for (sqlite3_vtab_cursor* c : cursors_) Cur(c)->scope.reset();
+  // The blocks the tables kept go too: an answer read page by page holds no more than a batch's.
+  for (sqlite3_vtab_cursor* c : cursors_) Tab(c->pVtab)->table->dropReadBlocks();
 }
 
 void ParadoxModule::Connected(const std::string&, const paradox::Schema& schema) {

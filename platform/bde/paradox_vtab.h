@@ -44,6 +44,11 @@ class ParadoxModule {
   // Every table read by the statement under way lets go of its read lock, to take it again
   // read by read: a statement read as needed holds no lock between two of its caller's reads.
   void ReleaseReads();
+  // A statement read as needed runs while its rows are used (a listing laid out page by
+  // page): its inner tables are looked up through their indexes, never read whole into
+  // memory, so what it holds meanwhile does not grow with them.
+  void SetReadAsNeeded(bool on) { readAsNeeded_ = on; }
+  bool ReadAsNeeded() const { return readAsNeeded_; }
   // Told by the module as SQLite opens and closes its cursors.
   void Opened(sqlite3_vtab_cursor* c) { cursors_.push_back(c); }
   void Closed(sqlite3_vtab_cursor* c) { std::erase(cursors_, c); }
@@ -55,6 +60,7 @@ class ParadoxModule {
   int next_ = 1;
   TableRef connected_;
   std::vector<sqlite3_vtab_cursor*> cursors_;
+  bool readAsNeeded_ = false;
 };
 
 }  // namespace bde::sql

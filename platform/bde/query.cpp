@@ -37,7 +37,7 @@ struct TQuery::Engine {
 
 namespace {
 
-// Rows an Open on demand reads: a page or two of a listing.
+// Rows an Open on demand reads, and each read on after it: a page or two of a listing.
 constexpr size_t kFirstRows = 256;
 
 std::string IsoDate(rtl::TDateTime v, TFieldType type) {
@@ -234,6 +234,7 @@ void TQuery::run(bool wantRows) {
   sqlite3_stmt* st = engine_->stmt;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
+  engine_->module->SetReadAsNeeded(wantRows && RowsOnDemand);
   // The read ends with the run: the tables' cursors close and release their reads.
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_reset);
   const std::vector<std::string>& nomes = engine_->params;
@@ -303,6 +304,8 @@ void TQuery::endStatement() {
 
 void TQuery::readUpTo(size_t want) {
   if (!pending_ || rows_.rows() >= want) return;
+  // A batch at a time: one lock, and one release of the tables, for many rows.
+  want = std::max(want, std::min(rows_.rows() + kFirstRows, SIZE_MAX - 1));
   sqlite3_stmt* st = engine_->stmt;
   const int columns = sqlite3_column_count(st);
   int rc = SQLITE_ROW;

@@ -656,8 +656,10 @@ TEST_F(CliForm, ThePagesPrintWithoutTheQuerysKeptBuffers) {
   });
   f->BtClick(2);
   EXPECT_EQ(guardados, 0u);
-  // The run's query read the complements whole: opened again, it keeps them.
+  // Read at once, the run's query reads the complements whole and keeps them (read as
+  // needed, it looks them up by their index and keeps nothing).
   f->Query.Close();
+  f->Query.RowsOnDemand = false;
   f->Query.Open();
   EXPECT_GT(bde::KeptBufferBytes(), 0u);
 }

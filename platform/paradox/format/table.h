@@ -155,6 +155,9 @@ class Table {
   // the index alone, without the rows. Returns the entries added.
   uint32_t readIndexEntries(int order, uint32_t from, uint32_t n, std::vector<uint8_t>& out);
   size_t indexEntryBytes(int order) const;
+  // Lets go of the blocks kept from earlier reads (they are read again when needed): a
+  // reader that goes on for long, page by page, holds no more than its current reads.
+  void dropReadBlocks();
   // Row number in `order` of the record `r` (by its primary key, or its record
   // number when unkeyed); -1 when it is no longer there.
   int64_t rowOf(int order, const Record& r);

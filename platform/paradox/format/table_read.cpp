@@ -206,6 +206,14 @@ uint32_t Table::readRowBytes(int order, uint32_t from, uint32_t n, std::vector<u
   });
 }
 
+void Table::dropReadBlocks() {
+  TableImpl& t = *impl_;
+  if (t.scopeDepth > 0) return;  // a read scope's reads stand on them
+  if (t.db) t.db->dropCache();
+  for (SecondaryIndex& s : t.secs)
+    if (s.x) s.x->dropCache();
+}
+
 size_t Table::indexEntryBytes(int order) const {
   if (order < 1 || order >= int(impl_->orders.size())) Fail(errc::NotFound, "Índice inexistente");
   return size_t(impl_->secs[size_t(order - 1)].keyLen);
