@@ -88,10 +88,11 @@ class QtDialogs : public DialogService {
     box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, ModalResult>> map;
     const ModalResult escape = escapeResult(call.buttons);
+    const ModalResult enter = offers(call.buttons, call.defaultButton) ? call.defaultButton : ModalResult::None;
     for (const ButtonSpec& b : buttonsOf(call.buttons)) {
       QPushButton* button = box.addButton(QString::fromUtf8(b.caption), b.role);
       map.emplace_back(button, b.result);
-      if (map.size() == 1) box.setDefaultButton(button);
+      if (enter == ModalResult::None ? map.size() == 1 : b.result == enter) box.setDefaultButton(button);
       if (b.result == escape) box.setEscapeButton(button);
     }
     // A question is answered with the arrow, even in the middle of a command
@@ -144,9 +145,9 @@ void ShowMessage(const std::string& text) {
   dialogs().show({DlgType::Information, defaultCaption(), text, DlgButtons::OK});
 }
 
-ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons) {
+ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons, ModalResult defaultButton) {
   static const char* const kTitles[] = {"Informação", "Aviso", "Erro", "Confirmação"};
-  return dialogs().show({type, kTitles[static_cast<int>(type)], text, buttons});
+  return dialogs().show({type, kTitles[static_cast<int>(type)], text, buttons, defaultButton});
 }
 
 ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type, DlgButtons buttons) {

@@ -19,6 +19,8 @@ struct DialogCall {
   std::string caption;
   std::string text;
   DlgButtons buttons = DlgButtons::OK;
+  // The button Enter presses; None: the first of the set.
+  ModalResult defaultButton = ModalResult::None;
 };
 
 // Shows a dialog modally and answers the button pressed.
@@ -45,7 +47,10 @@ std::string defaultCaption();
 // Information box with OK and the application's title.
 void ShowMessage(const std::string& text);
 // A box titled by its kind ("Aviso", "Erro", "Informação", "Confirmação").
-ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons);
+// `defaultButton` is the button Enter presses (one the set offers); None:
+// the first of the set.
+ModalResult MessageDlg(const std::string& text, DlgType type, DlgButtons buttons,
+                       ModalResult defaultButton = ModalResult::None);
 // The box with the caller's caption (the platform's Application.MessageBox).
 ModalResult MessageBox(const std::string& text, const std::string& caption, DlgType type, DlgButtons buttons);
 

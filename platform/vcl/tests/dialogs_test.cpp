@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -151,6 +152,43 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{DlgButtons::OKCancel, {"OK", "Cancelar"}, "Cancelar", ModalResult::Cancel, ModalResult::Cancel},
         BoxCase{DlgButtons::YesNoAbort, {"Sim", "Não", "Abortar"}, "Abortar", ModalResult::Abort, ModalResult::No}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(testing::ToString(info.param.buttons)); });
+
+// Enter presses the button the caller names, the first of the set when it
+// names none or one the set does not offer; the scripted dialogs see it.
+TEST(QtDialogsDefault, EnterPressesTheNamedButtonElseTheFirst) {
+  const struct {
+    DlgButtons buttons;
+    ModalResult named, enter;
+  } cases[] = {{DlgButtons::YesNo, ModalResult::None, ModalResult::Yes},
+               {DlgButtons::YesNo, ModalResult::No, ModalResult::No},
+               {DlgButtons::YesNo, ModalResult::Yes, ModalResult::Yes},
+               {DlgButtons::YesNoCancel, ModalResult::Cancel, ModalResult::Cancel},
+               {DlgButtons::OKCancel, ModalResult::Cancel, ModalResult::Cancel},
+               {DlgButtons::YesNo, ModalResult::Abort, ModalResult::Yes},
+               {DlgButtons::OK, ModalResult::None, ModalResult::OK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(testing::ToString(c.buttons)) + " " + testing::ToString(c.named));
+    QString marked;
+    OnBox([&](QMessageBox* box) {
+      if (QPushButton* b = box->defaultButton()) marked = b->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(MessageDlg("Emitir?", DlgType::Confirmation, c.buttons, c.named), c.enter);
+    EXPECT_FALSE(marked.isEmpty());
+    {
+      ScriptedDialogs dlg;
+      dlg.expect(c.enter);
+      EXPECT_EQ(MessageDlg("Emitir?", DlgType::Confirmation, c.buttons, c.named), c.enter);
+      ASSERT_EQ(dlg.calls().size(), 1u);
+      EXPECT_EQ(dlg.calls()[0].defaultButton, c.named);
+    }
+  }
+  // Callers that name none keep the first button.
+  ScriptedDialogs dlg;
+  dlg.expect(ModalResult::Yes);
+  MessageDlg("Emitir?", DlgType::Confirmation, DlgButtons::YesNo);
+  EXPECT_EQ(dlg.calls()[0].defaultButton, ModalResult::None);
+}
 
 TEST(QtDialogsKinds, IconAndTitleFollowTheKind) {
   const struct {
