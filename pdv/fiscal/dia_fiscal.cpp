@@ -17,8 +17,9 @@ constexpr const char* kReducaoDevida = "reducao_devida";
 
 class TOperadorDialogos final : public Operador {
  public:
-  bool Pergunta(const std::string& texto) override {
-    return vcl::MessageDlg(texto, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes;
+  bool Pergunta(const std::string& texto, bool padraoNao) override {
+    return vcl::MessageDlg(texto, vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo,
+                           padraoNao ? vcl::ModalResult::No : vcl::ModalResult::None) == vcl::ModalResult::Yes;
   }
   void Avisa(const std::string& texto) override {
     vcl::MessageDlg(texto, vcl::DlgType::Information, vcl::DlgButtons::OK);
@@ -57,8 +58,9 @@ void TDiaFiscal::AnotaReducaoDevida(rtl::TDateTime dia) {
   }
 }
 
-bool TDiaFiscal::OfereceReducao(rtl::TDateTime dia) {
-  const int pendente = ecf_.ReducaoZPendente();
+bool TDiaFiscal::OfereceReducao(rtl::TDateTime dia) { return OfereceReducao(dia, ecf_.ReducaoZPendente()); }
+
+bool TDiaFiscal::OfereceReducao(rtl::TDateTime dia, int pendente) {
   if (pendente == 0) {
     AnotaReducaoDevida(0);
     return false;
@@ -66,7 +68,8 @@ bool TDiaFiscal::OfereceReducao(rtl::TDateTime dia) {
   // Owed for certain: kept until the printer says it was issued. A family
   // that cannot tell is asked once; its refusals ask again.
   AnotaReducaoDevida(pendente > 0 ? dia : 0);
-  if (!operador_.Pergunta(PerguntaReducao(dia, pendente < 0))) return false;
+  // Issued with nothing owed, it would close today's day: No unless said.
+  if (!operador_.Pergunta(PerguntaReducao(dia, pendente < 0), pendente < 0)) return false;
   const bool emitida = ecf_.EmiteReducaoZ();
   const int depois = ecf_.ReducaoZPendente();
   if (depois == 0 || (depois < 0 && emitida)) AnotaReducaoDevida(0);
@@ -85,7 +88,9 @@ void TDiaFiscal::ReducaoAposRecusa(rtl::TDateTime diaPdv) {
   const bool diaPassou = diaPdv > 0 && std::floor(diaPdv) < std::floor(rtl::Date());
   if (pendente == 0 || (pendente < 0 && !pedida && !diaPassou)) return;
   const rtl::TDateTime anotado = ReducaoDevida();
-  OfereceReducao(diaPassou ? diaPdv : anotado > 0 ? anotado : rtl::Date() - 1);
+  // The printer that refused for its Z said it owes one, whether or not its
+  // status tells.
+  OfereceReducao(diaPassou ? diaPdv : anotado > 0 ? anotado : rtl::Date() - 1, pedida ? 1 : pendente);
 }
 
 bool TDiaFiscal::Inicia() {

@@ -11,11 +11,11 @@
 namespace fiscal {
 
 // What the fiscal day and the coupon ask of the operator: a question
-// answered yes or no, and a message.
+// answered yes or no (`padraoNao`: Enter answers No), and a message.
 class Operador {
  public:
   virtual ~Operador() = default;
-  virtual bool Pergunta(const std::string& texto) = 0;
+  virtual bool Pergunta(const std::string& texto, bool padraoNao = false) = 0;
   virtual void Avisa(const std::string& texto) = 0;
 };
 
@@ -37,7 +37,7 @@ class TDiaFiscal {
 
   // Offers the Z of `dia` when the printer says one is due; a family that
   // cannot tell is asked with the warning that a Z with nothing owed closes
-  // today's fiscal day. True when the Z was issued. A Z the printer still
+  // today's fiscal day, No its default answer. True when the Z was issued. A Z the printer still
   // owes after the question stays noted.
   bool OfereceReducao(rtl::TDateTime dia);
   // The noted Z offered again (at the start, after a restart).
@@ -52,6 +52,9 @@ class TDiaFiscal {
   static std::string PerguntaReducao(rtl::TDateTime dia, bool semCerteza);
 
  private:
+  // The same, `pendente` as ReducaoZPendente tells it (or 1 when a refusal
+  // said the Z is owed).
+  bool OfereceReducao(rtl::TDateTime dia, int pendente);
   venda::ImpressoraFiscal& ecf_;
   Operador& operador_;
 };

@@ -31,7 +31,7 @@ using Estado = TCupomFiscal::Estado;
 struct OperadorTeste : fiscal::Operador {
   std::deque<bool> respostas;
   std::vector<std::string> perguntas, avisos;
-  bool Pergunta(const std::string& texto) override {
+  bool Pergunta(const std::string& texto, bool) override {
     perguntas.push_back(texto);
     if (respostas.empty()) return ADD_FAILURE() << "unexpected question: " << texto, false;
     const bool r = respostas.front();

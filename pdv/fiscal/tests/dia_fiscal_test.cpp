@@ -30,8 +30,10 @@ using vcl::testing::ScriptedDialogs;
 struct OperadorTeste : fiscal::Operador {
   std::deque<bool> respostas;
   std::vector<std::string> perguntas, avisos;
-  bool Pergunta(const std::string& texto) override {
+  std::vector<bool> padroesNao;
+  bool Pergunta(const std::string& texto, bool padraoNao) override {
     perguntas.push_back(texto);
+    padroesNao.push_back(padraoNao);
     if (respostas.empty()) return ADD_FAILURE() << "unexpected question: " << texto, false;
     const bool r = respostas.front();
     respostas.pop_front();
@@ -75,7 +77,8 @@ std::string Pergunta(rtl::TDateTime dia, bool semCerteza) {
 
 // A Z the printer owes, declined or failed, is offered again at each refusal
 // whose status (or text) says so, and at the next start after a restart,
-// until it is issued; then the coupon opens.
+// until it is issued; then the coupon opens. A refusal that names the Z is
+// the printer saying it is owed: no warning, and Yes is the default.
 TEST_F(DiaFiscal, AZOwedStaysOfferedUntilIssuedAlsoAfterARestart) {
   const rtl::TDateTime hoje = rtl::Date(), devido = hoje - 3;
   for (const Familia& f : kFamilias) {
@@ -94,9 +97,10 @@ TEST_F(DiaFiscal, AZOwedStaysOfferedUntilIssuedAlsoAfterARestart) {
         op.respostas = {false};
         dia.ReducaoAposRecusa(hoje);
         ASSERT_EQ(op.perguntas.size(), i + 1u) << ::testing::PrintToString(dlg.texts());
-        // A printer that cannot tell is asked for the noted day once; then
-        // for the day before today.
-        EXPECT_EQ(op.perguntas[i], Pergunta(i == 0 || f.dizReducao ? devido : hoje - 1, !f.dizReducao));
+        // The refusal said the Z is owed: asked for the noted day, without
+        // the warning, also where the status cannot tell.
+        EXPECT_EQ(op.perguntas[i], Pergunta(devido, false));
+        EXPECT_EQ(op.padroesNao[i], false);
       }
       // The paper ran out at the Z: still owed.
       op.respostas = {true};
@@ -141,6 +145,8 @@ TEST_F(DiaFiscal, NoZIsOfferedWhenThePrinterOwesNone) {
     dia.OfereceReducaoDevida();
     EXPECT_EQ(op.perguntas,
               f.dizReducao ? std::vector<std::string>{} : std::vector<std::string>{Pergunta(ontem, true)});
+    // Enter answers No where a Z may close today's day.
+    EXPECT_EQ(op.padroesNao, f.dizReducao ? std::vector<bool>{} : std::vector<bool>{true});
     EXPECT_EQ(dia.ReducaoDevida(), 0);
     EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZDone);
     EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
@@ -169,6 +175,7 @@ TEST_F(DiaFiscal, ADayStartRefusedForAZOffersItThenStarts) {
     ASSERT_TRUE(dia.Inicia()) << ::testing::PrintToString(dlg.texts());
     dia.OfereceReducaoDevida();
     EXPECT_EQ(op.perguntas, std::vector<std::string>{Pergunta(ontem, !f.dizReducao)});
+    EXPECT_EQ(op.padroesNao, std::vector<bool>{!f.dizReducao});
     EXPECT_EQ(dia.ReducaoDevida(), 0);
     EXPECT_NE(ecfsim::test::DayNow(f.simulador), ecfsim::Simulator::Day::ZPending);
     EXPECT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
@@ -213,3 +220,21 @@ TEST_F(DiaFiscal, ARefusalSaysItsCauseInWords) {
     }
   }
 }
+
+namespace {
+
+// The operator through the message boxes: a question whose Enter answers No
+// names No as the box's default; the others keep the first button.
+TEST(OperadorDialogos, AQuestionWithNoAsDefaultNamesItToTheBox) {
+  for (const bool padraoNao : {false, true}) {
+    for (const ModalResult resposta : {ModalResult::Yes, ModalResult::No}) {
+      ScriptedDialogs dlg;
+      dlg.expect("Emitir?", vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo, resposta);
+      EXPECT_EQ(fiscal::OperadorDialogos().Pergunta("Emitir?", padraoNao), resposta == ModalResult::Yes);
+      ASSERT_EQ(dlg.calls().size(), 1u);
+      EXPECT_EQ(dlg.calls()[0].defaultButton, padraoNao ? ModalResult::No : ModalResult::None);
+    }
+  }
+}
+
+}  // namespace
