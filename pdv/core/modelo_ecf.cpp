@@ -1,35 +1,51 @@
 #include "pdv/core/modelo_ecf.h"
 
+#include <iterator>
+
 namespace core {
 
 namespace {
+
+using S = TStatusECF;
+
+// One row a model, in the enumerator's order: its names, then its profile
+// in TPerfilECF's order (status; Z owed told; open coupon told; progress in
+// variables; day by command; rates without kind; unused rate as 0000; no
+// ISS; line discount on the subtotal; empty coupon cancelled).
 struct Modelo {
   const char* enumerador;
   const char* biblioteca;
+  TPerfilECF perfil;
 };
+// clang-format off
 constexpr Modelo kModelos[] = {
-    {"tiNCR_I", "NCR_I"},
-    {"tiNCR_II", "NCR_II"},
-    {"tiBematech_I", "BEMATECH_I"},
-    {"tiBematech_II", "BEMATECH_II"},
-    {"tiBematech_II3", "BEMATECH_II3"},
-    {"tiBematech_IIM", "BEMATECH_IIM"},
-    {"tiSweda", "SWEDA"},
-    {"tiSchalter_24", "SCHALTER_2.4"},
-    {"tiSchalter_30", "SCHALTER_3.0"},
-    {"tiElgin", "ELGIN"},
-    {"tiYanco", "YANCO"},
-    {"tiCorisco", "CORISCO"},
-    {"tiUrano", "URANO"},
-    {"tiSigtron", "SIGTRON"},
-    {"tiZanthus_2e", "ZANTHUS_2e"},
-    {"tiZanthus_IZ_10", "ZANTHUS_IZ-10"},
-    {"tiZanthus_IZ_20", "ZANTHUS_IZ-20"},
-    {"tiZanthus_IZ_11", "ZANTHUS_IZ-11"},
-    {"tiZanthus_IZ_21", "ZANTHUS_IZ-21"},
-    {"tiZanthus_IZ_41", "ZANTHUS_IZ-41"},
-    {"tiZanthus_QZ_1000", "ZANTHUS_QZ1000"},
+    {"tiNCR_I", "NCR_I", {S::Digitos, true, false, false, true, false, false, true, false, false}},
+    {"tiNCR_II", "NCR_II", {S::Digitos, true, false, false, true, false, false, false, false, false}},
+    {"tiBematech_I", "BEMATECH_I", {S::Digitos, true, true, true, false, false, false, false, true, false}},
+    {"tiBematech_II", "BEMATECH_II", {S::Digitos, true, true, true, false, false, false, false, true, false}},
+    {"tiBematech_II3", "BEMATECH_II3", {S::Digitos, true, true, true, false, false, false, false, true, false}},
+    {"tiBematech_IIM", "BEMATECH_IIM", {S::Digitos, true, true, true, false, false, false, false, true, false}},
+    {"tiSweda", "SWEDA", {S::Palavras, true, false, false, false, false, false, false, false, false}},
+    {"tiSchalter_24", "SCHALTER_2.4", {S::Palavras, true, true, false, false, true, false, false, false, false}},
+    {"tiSchalter_30", "SCHALTER_3.0", {S::Palavras, true, true, false, false, false, false, false, true, false}},
+    {"tiElgin", "ELGIN", {S::Palavras, true, false, false, false, true, true, false, true, false}},
+    {"tiYanco", "YANCO", {S::Palavras, false, false, false, false, false, false, false, false, false}},
+    {"tiCorisco", "CORISCO", {S::Palavras, false, false, false, true, false, false, false, false, false}},
+    {"tiUrano", "URANO", {S::Palavras, false, false, false, false, true, false, false, true, false}},
+    {"tiSigtron", "SIGTRON", {S::Palavras, false, false, false, false, false, false, false, false, false}},
+    {"tiZanthus_2e", "ZANTHUS_2e", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_IZ_10", "ZANTHUS_IZ-10", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_IZ_20", "ZANTHUS_IZ-20", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_IZ_11", "ZANTHUS_IZ-11", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_IZ_21", "ZANTHUS_IZ-21", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_IZ_41", "ZANTHUS_IZ-41", {S::Palavras, true, false, false, false, false, false, false, false, true}},
+    {"tiZanthus_QZ_1000", "ZANTHUS_QZ1000", {S::Palavras, true, false, false, false, false, false, false, false, true}},
 };
+// clang-format on
+static_assert(std::size(kModelos) == tiNenhuma, "one row a model");
+
+constexpr TPerfilECF kSemModelo{S::Palavras, false, false, false, false, false, false, false, false, false};
+
 }  // namespace
 
 TTipoImpressora TextoParaModeloECF(const std::string& texto) {
@@ -46,6 +62,11 @@ std::string ModeloECFParaTexto(TTipoImpressora modelo) {
 std::string NomeModeloECF(TTipoImpressora modelo) {
   if (modelo < std::size(kModelos)) return kModelos[modelo].biblioteca;
   return "";
+}
+
+const TPerfilECF& PerfilECF(TTipoImpressora modelo) {
+  if (modelo < std::size(kModelos)) return kModelos[modelo].perfil;
+  return kSemModelo;
 }
 
 }  // namespace core

@@ -175,17 +175,14 @@ void LiberaECF() {
 
 namespace {
 
-bool Bematech(core::TTipoImpressora m) {
-  return m == core::tiBematech_I || m == core::tiBematech_II || m == core::tiBematech_II3 || m == core::tiBematech_IIM;
-}
+const core::TPerfilECF& Perfil() { return core::PerfilECF(W().Ecf.Modelo); }
 
-// Families whose status is the printer's own reply: paper, drawer, cover,
-// document, day.
-bool StatusCru(core::TTipoImpressora m) { return Bematech(m) || m == core::tiNCR_I || m == core::tiNCR_II; }
+// The printer's own reply: paper, drawer, cover, document, day.
+bool Digitos5(const std::string& s) { return s.size() == 5 && s.find_first_not_of("0123456789") == std::string::npos; }
 
 std::vector<std::string> PalavrasDoStatusCru(const std::string& s) {
   std::vector<std::string> r;
-  if (s.size() != 5 || s.find_first_not_of("0123456789") != std::string::npos) return r;
+  if (!Digitos5(s)) return r;
   if (s[0] == '2') r.push_back("Impressora sem papel");
   if (s[0] == '1') r.push_back("Impressora com pouco papel");
   if (s[2] == '1') r.push_back("Tampa aberta");
@@ -201,7 +198,7 @@ std::vector<std::string> PalavrasDoStatusCru(const std::string& s) {
 // family's words, without those that only tell the sale's own progress.
 std::vector<std::string> PalavrasDoStatus() {
   const std::string status = rtl::Trim(Texto(e.lerStatus()));
-  if (StatusCru(W().Ecf.Modelo)) return PalavrasDoStatusCru(status);
+  if (Perfil().Status == core::TStatusECF::Digitos) return PalavrasDoStatusCru(status);
   static const char* const kNeutras[] = {
       "Status OK",    "Impressora livre",    "Em venda",      "Em período de venda",
       "Em pagamento", "Cupom fiscal aberto", "Gaveta aberta", "Horário de verão configurado"};
@@ -366,9 +363,7 @@ bool TImpressoraECF::AliquotasECF(std::vector<TAliquota>& presentes, bool& semTi
   // Not judged here: some families report an empty rate table as an error.
   e.consultarTributosStr();
   presentes = ListaAliquotas(Texto(e.consultarTributosStr()), true);
-  // These readings give every rate as ICMS.
-  const core::TTipoImpressora m = W().Ecf.Modelo;
-  semTipo = m == core::tiElgin || m == core::tiUrano || m == core::tiSchalter_24;
+  semTipo = Perfil().AliquotasSemTipo;
   return true;
 }
 
@@ -464,31 +459,20 @@ int TImpressoraECF::NumeroCupomECF() {
 
 namespace {
 
-// The open coupon as the family's status text tells it: 1 open, 0 not, -1
-// the family does not say.
-int CupomAbertoNoStatus(core::TTipoImpressora modelo, const std::string& status) {
-  switch (modelo) {
-    case core::tiBematech_I:
-    case core::tiBematech_II:
-    case core::tiBematech_II3:
-    case core::tiBematech_IIM:
-      // The printer's own reply: paper, drawer, cover, document, day.
-      if (status.size() != 5 || status.find_first_not_of("0123456789") != std::string::npos) return -1;
-      return status[3] == '1' ? 1 : 0;
-    case core::tiSchalter_24:
-    case core::tiSchalter_30:
-      for (const char* t : {"Em venda", "Cupom fiscal aberto", "Em pagamento"})
-        if (status.find(t) != std::string::npos) return 1;
-      for (const char* t : {"Impressora livre", "Em período de venda"})
-        if (status.find(t) != std::string::npos) return 0;
-      return -1;
-    default:
-      return -1;
-  }
+// The open coupon as the model's status text tells it: 1 open, 0 not, -1
+// the model does not say.
+int CupomAbertoNoStatus(const core::TPerfilECF& perfil, const std::string& status) {
+  if (!perfil.DizCupomAberto) return -1;
+  if (perfil.Status == core::TStatusECF::Digitos) return !Digitos5(status) ? -1 : status[3] == '1' ? 1 : 0;
+  for (const char* t : {"Em venda", "Cupom fiscal aberto", "Em pagamento"})
+    if (status.find(t) != std::string::npos) return 1;
+  for (const char* t : {"Impressora livre", "Em período de venda"})
+    if (status.find(t) != std::string::npos) return 0;
+  return -1;
 }
 
-// The open coupon's progress in the Bematech family's variables.
-void AndamentoBematech(venda::EstadoCupomECF& r) {
+// The open coupon's progress in the library's variables.
+void AndamentoEmVariaveis(venda::EstadoCupomECF& r) {
   auto variavel = [](const char* nome, size_t tamanho) {
     const std::string v = Texto(e.leVariavel(nome));
     return e.codigoUltimoErro() == 0 ? Digitos(v, tamanho) : -1;
@@ -511,12 +495,13 @@ venda::EstadoCupomECF TImpressoraECF::EstadoCupom() {
     return r;
   const std::string status = rtl::Trim(Texto(e.lerStatus()));
   if (e.codigoUltimoErro() != 0) return r;
-  const int aberto = CupomAbertoNoStatus(W().Ecf.Modelo, status);
+  const core::TPerfilECF& perfil = Perfil();
+  const int aberto = CupomAbertoNoStatus(perfil, status);
   if (aberto < 0) return r;
   r.Lido = true;
   r.Coo = Inteiro(numero);
   r.Aberto = aberto == 1;
-  if (r.Aberto && Bematech(W().Ecf.Modelo)) AndamentoBematech(r);
+  if (r.Aberto && perfil.AndamentoEmVariaveis) AndamentoEmVariaveis(r);
   return r;
 }
 
@@ -542,17 +527,11 @@ int TImpressoraECF::ReducaoZPendente() {
   // Judged by its text: some families leave the last step's error standing.
   const std::string status = rtl::Trim(Texto(e.lerStatus()));
   if (status.empty() || status.find("Impressora não responde") != std::string::npos) return -1;
-  const core::TTipoImpressora m = W().Ecf.Modelo;
+  const core::TPerfilECF& perfil = Perfil();
   // The printer's own reply ends with its day: 3 an earlier day's Z owed.
-  if (StatusCru(m)) {
-    if (status.size() != 5 || status.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return status[4] == '3' ? 1 : 0;
-  }
+  if (perfil.Status == core::TStatusECF::Digitos) return !Digitos5(status) ? -1 : status[4] == '3' ? 1 : 0;
   if (status.find("Necessita redução Z") != std::string::npos) return 1;
-  // The families whose status text names the pending Z.
-  const bool diz = m == core::tiSweda || m == core::tiSchalter_24 || m == core::tiSchalter_30 || m == core::tiElgin ||
-                   (m >= core::tiZanthus_2e && m <= core::tiZanthus_QZ_1000);
-  return diz ? 0 : -1;
+  return perfil.DizReducaoPendente ? 0 : -1;
 }
 
 void TImpressoraECF::LeituraXSerialECF(double& total) {

@@ -80,12 +80,13 @@ bool TotalDoTexto(const std::string& texto, double& total) {
 std::vector<TAliquota> ListaAliquotas(const std::string& texto, bool comTipo) {
   // Every rate the printer lists holds a position, a zero rate included.
   const size_t deslocamento = comTipo ? 1 : 0;
+  const bool zerada = core::PerfilECF(W().Ecf.Modelo).AliquotaLivreZerada;
   std::vector<TAliquota> presentes;
   for (size_t i = 0; i + 5 <= texto.size(); i += 5) {
     const std::string d = texto.substr(i + deslocamento, 4);
     if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    // This family's reading lists all its registers, an unused one as 0000.
-    if (W().Ecf.Modelo == core::tiElgin && d == "0000") continue;
+    // A reading that lists all its registers shows an unused one as 0000.
+    if (zerada && d == "0000") continue;
     const char tipo = !comTipo ? 'T' : texto[i] == 'S' ? 'S' : texto[i] == 'T' ? 'T' : ' ';
     presentes.push_back({tipo, std::stoi(d)});
   }
@@ -160,7 +161,7 @@ bool TImpressoraComum::ConfiguraTiposCNFECF() {
 }
 
 bool TImpressoraComum::SincronizaAliquotasECF() {
-  const core::TTipoImpressora modelo = W().Ecf.Modelo;
+  const bool semISS = core::PerfilECF(W().Ecf.Modelo).SemAliquotaISS;
   std::vector<TAliquota> presentes;
   bool semTipo = false;
   if (!AliquotasECF(presentes, semTipo)) return false;
@@ -193,7 +194,7 @@ bool TImpressoraComum::SincronizaAliquotasECF() {
     return false;
   }
   for (const TAliquota& a : faltam) {
-    if (a.Tipo == 'S' && modelo == core::tiNCR_I) continue;
+    if (a.Tipo == 'S' && semISS) continue;
     // Each rate judged as it is programmed: the library keeps only its last
     // call's error, and a rate refused before others were taken would
     // otherwise pass for programmed.

@@ -24,23 +24,6 @@ namespace venda {
 
 namespace {
 
-// Models whose item command drops the line's discount: the coupon takes it
-// in the subtotal discount.
-bool DescontoNoSubtotal(core::TTipoImpressora m) {
-  switch (m) {
-    case core::tiBematech_I:
-    case core::tiBematech_II:
-    case core::tiBematech_II3:
-    case core::tiBematech_IIM:
-    case core::tiSchalter_30:
-    case core::tiElgin:
-    case core::tiUrano:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool LinhaViva(bde::TTable& t) {
   const int s = t.FieldByName("STA_TMP")->AsInteger();
   return s == 5 || s == 8;
@@ -111,7 +94,7 @@ bool TForPri::PagaCupom() {
       recording::CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo);
   Currency desconto = cobranca.Desconto;
   // A printer may take each line's discount with its item.
-  if (DescontoNoSubtotal(w.Ecf.Modelo) && !Fiscal().DescontoComItem()) {
+  if (core::PerfilECF(w.Ecf.Modelo).DescontoNoSubtotal && !Fiscal().DescontoComItem()) {
     bde::TTable& t = *Tabelas().TbTmpPdv;
     for (t.First(); !t.Eof(); t.Next())
       if (LinhaViva(t) && t.FieldByName("NIC_TMP")->AsInteger() > 0)

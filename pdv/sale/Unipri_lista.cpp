@@ -25,12 +25,6 @@
 
 namespace venda {
 
-namespace {
-
-bool Zanthus(core::TTipoImpressora m) { return m >= core::tiZanthus_2e && m <= core::tiZanthus_QZ_1000; }
-
-}  // namespace
-
 // ---- item list ----
 
 void TForPri::LMDListBox1Enter() {
@@ -237,8 +231,8 @@ bool TForPri::AbandonaVenda() {
   const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;
   // Only a coupon that is really open and still empty holds the sale: a
   // coupon that never opened must not keep the terminal in the sale.
-  if (w.Venda.Aberta && ecf && cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Aberto && !Zanthus(w.Ecf.Modelo) &&
-      w.Ecf.ItensCupom == 0) {
+  if (w.Venda.Aberta && ecf && cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Aberto &&
+      !core::PerfilECF(w.Ecf.Modelo).CancelaCupomVazio && w.Ecf.ItensCupom == 0) {
     vcl::MessageDlg(
         "Para cancelar o cupom aberto na ECF é necessário\r\nque tenha sido inserido no mínimo 1 item no "
         "cupom!",

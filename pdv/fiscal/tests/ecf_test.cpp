@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,59 @@ TEST_F(Ecf, ThePendingZAsTheStatusTellsIt) {
       s.today.gross = 1000;
     });
     EXPECT_EQ(ecf_.ReducaoZPendente(), c.pendente);
+  }
+}
+
+// Each model's profile is what its library and printer tell: asked on the
+// simulated printer of its family, the status names a Z owed (and no Z when
+// none is) where the profile says so, and -1 elsewhere; the open coupon is
+// read where the profile says the status tells it, its progress where the
+// profile says the variables hold it; the day opens on its own command
+// where the profile says one exists.
+TEST_F(Ecf, EveryModelsProfileIsWhatItsPrinterTells) {
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(fiscal::CarregaECF());
+  // The simulated printer behind each model.
+  const std::map<std::string, const char*> simuladores = {
+      {"NCR", "ECFDLL32"},     {"BEMATECH", kImpressora}, {"SWEDA", "SERSWEDA"},   {"SCHALTER", "DLL32PHI"},
+      {"ELGIN", "ECF32M"},     {"YANCO", "Y8000"},        {"CORISCO", "ECFCOM32"}, {"URANO", "DLLLOG32"},
+      {"SIGTRON", "FS345_32"}, {"ZANTHUS", "ZAPIF"}};
+  for (int m = 0; m < core::tiNenhuma; ++m) {
+    const auto modelo = static_cast<core::TTipoImpressora>(m);
+    const std::string nome = core::NomeModeloECF(modelo);
+    SCOPED_TRACE(nome);
+    const auto s = std::find_if(simuladores.begin(), simuladores.end(),
+                                [&](const auto& p) { return nome.rfind(p.first, 0) == 0; });
+    ASSERT_NE(s, simuladores.end());
+    const std::string impressora = s->second;
+    const core::TPerfilECF& perfil = core::PerfilECF(modelo);
+    ecfsim::test::Reset(impressora);
+    ecfsim::test::SetClock(impressora, "2026-03-10 10:00:00");
+    ecfsim::test::PreloadRates(impressora, {{'T', 1700}});
+    w_.Ecf.Modelo = modelo;
+    ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
+    EXPECT_EQ(ecfsim::test::ReadState(impressora).day == ecfsim::DayState::Open, perfil.DiaComComando);
+    EXPECT_EQ(ecf_.ReducaoZPendente(), perfil.DizReducaoPendente ? 0 : -1);
+    ASSERT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
+    ASSERT_TRUE(ecf_.VendeItemECF({"000001", "ARROZ", "FF", "UN", 2, 5, 10, 0}));
+    const venda::EstadoCupomECF aberto = ecf_.EstadoCupom();
+    EXPECT_EQ(aberto.Lido, perfil.DizCupomAberto);
+    EXPECT_EQ(aberto.Lido && aberto.Aberto, perfil.DizCupomAberto);
+    EXPECT_EQ(aberto.Andamento, perfil.AndamentoEmVariaveis);
+    if (aberto.Andamento) {
+      EXPECT_EQ(aberto.Itens, 1);
+      EXPECT_EQ(aberto.Subtotal, 1000);
+    }
+    ASSERT_TRUE(ecf_.AbortaCupomECF()) << ::testing::PrintToString(dlg.texts());
+    if (perfil.DizCupomAberto) {
+      EXPECT_FALSE(ecf_.EstadoCupom().Aberto);
+    }
+    ecfsim::test::Modify(impressora, [](ecfsim::State& st) {
+      st.day = ecfsim::DayState::Open;
+      st.day_date = 20260309;
+      st.today.gross = 1000;
+    });
+    EXPECT_EQ(ecf_.ReducaoZPendente(), perfil.DizReducaoPendente ? 1 : -1);
   }
 }
 
