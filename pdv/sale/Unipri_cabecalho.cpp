@@ -128,6 +128,19 @@ bool TForPri::IniciaVenda() {
     GravaItemTemporario(1);
     return true;
   }
+  // With the printer set in use a direct sale goes only on its own coupon:
+  // a printer this run has not started (the till closed at the start) is
+  // started now; one that does not start refuses the sale.
+  if (w.Modo == core::modoVenda && rtl::AnsiLowerCase(core::ParamGerais.usar_ecf) == "sim" && !w.Ecf.EmUso) {
+    AtivaECF();
+    if (!w.Ecf.EmUso) {
+      vcl::MessageDlg(
+          "A impressora fiscal não está ativa: a venda não pode ser feita sem o seu cupom fiscal.\r\n"
+          "Verifique a impressora e abra o caixa (F9).",
+          vcl::DlgType::Information, vcl::DlgButtons::OK);
+      return false;
+    }
+  }
   w.LimpaDadosVenda();
   w.LiberaPagamentos();
   if (!CopiaCabecalhoVenda()) {

@@ -180,6 +180,61 @@ TEST_F(Sessao, TheZOfADayLeftWithTheTillClosedIsOffered) {
   }
 }
 
+// A printer set in use that this run has not started (the program started
+// with the till closed): a direct sale starts it and goes on its coupon; a
+// printer that does not start refuses the sale, saying why. Never an
+// invoice in the coupon's place.
+TEST_F(Sessao, ADirectSaleWithThePrinterNotStartedStartsItOrIsRefused) {
+  struct Impressora : ImpressoraFalsa {
+    bool InicializaECF(bool) override { return ++inicios, inicia; }
+    bool AbreCupomECF() override { return ++cupons, true; }
+    int NumeroCupomECF() override { return 41 + cupons; }
+    venda::EstadoCupomECF EstadoCupom() override { return {true, 41 + cupons, false}; }
+    int inicios = 0, cupons = 0;
+    bool inicia = true;
+  };
+  const struct Caso {
+    const char* usar;
+    bool inicia;
+    int inicios, cupons;
+    bool aberta;
+    std::vector<std::string> mensagens;
+  } casos[] = {
+      {"sim", true, 1, 1, true, {}},
+      {"SIM", true, 1, 1, true, {}},
+      {"sim",
+       false,
+       1,
+       0,
+       false,
+       {"ECF não ativa!",
+        "A impressora fiscal não está ativa: a venda não pode ser feita sem o seu cupom fiscal.\r\n"
+        "Verifique a impressora e abra o caixa (F9)."}},
+      {"nao", true, 0, 0, true, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.usar) + (c.inicia ? " starts" : " does not start"));
+    TearDown();
+    SetUp();
+    Prepara("modo=venda\r\n");
+    Impressora ecf;
+    ecf.inicia = c.inicia;
+    venda::GanchosVenda.Impressora = &ecf;
+    core::ParamGerais.usar_ecf = c.usar;
+    w().CaixaAberto = false;
+    w().Ecf.EmUso = false;
+    w().Ecf.Ativa = false;
+    ScriptedDialogs dlg;
+    for (const auto& m : c.mensagens) dlg.expect(m, ModalResult::OK);
+    DigitaCabecalho();
+    EXPECT_EQ(w().Venda.Aberta, c.aberta);
+    EXPECT_EQ(ecf.inicios, c.inicios);
+    EXPECT_EQ(ecf.cupons, c.cupons);
+    EXPECT_EQ(form->Cupom().Situacao() == fiscal::TCupomFiscal::Estado::Aberto, c.cupons > 0);
+    core::ParamGerais.usar_ecf = "nao";
+  }
+}
+
 TEST_F(Sessao, RestoresAnInterruptedSale) {
   Linhas(TbTmpPdv, {{"sta_tmp=5", "ite_tmp=000001", "vun_tmp=5,5", "qtd_tmp=2", "vde_tmp=0", "vto_tmp=11"},
                     {"sta_tmp=6", "ite_tmp=000002", "vun_tmp=6", "qtd_tmp=1", "vde_tmp=0", "vto_tmp=6"},
