@@ -126,6 +126,8 @@ std::string SaveState(const State& s) {
              I(f.corrupt_reply), I(f.lose_answer)},
             ';')
     << "\n";
+  if (f.calls || f.strike_at)
+    o << "strike=" << Join({I(f.calls), I(f.strike_at), I(static_cast<int>(f.strike))}, ';') << "\n";
   o << "clock=" << Escape(s.clock) << "\n";
   return o.str();
 }
@@ -235,6 +237,10 @@ State LoadState(const std::string& text) {
       s.faults.delay_ms = static_cast<int>(N(f, 5));
       if (f.size() > 6) s.faults.corrupt_reply = static_cast<int>(N(f, 6));
       if (f.size() > 7) s.faults.lose_answer = static_cast<int>(N(f, 7));
+    } else if (key == "strike") {
+      s.faults.calls = N(f, 0);
+      s.faults.strike_at = N(f, 1);
+      s.faults.strike = static_cast<Strike>(N(f, 2));
     } else {
       throw std::runtime_error("estado do simulador: chave desconhecida " + key);
     }

@@ -69,6 +69,16 @@ struct ZRecord {
   int64_t grand_total = 0;
 };
 
+// A fault a test aims at one call of the printer, counted by its gate.
+enum class Strike {
+  None,
+  Refuse,      // the call is refused (NotAllowedInState)
+  LoseAnswer,  // carried out, its answer lost (a reading gets no answer)
+  Offline,     // the printer goes off from this call until a test puts it back
+  PaperOut,    // the paper runs out from this call until a test puts it back
+  Stop,        // the calling process dies before the printer acts
+};
+
 struct Faults {
   bool offline = false, cover_open = false;
   Paper paper = Paper::Ok;
@@ -80,6 +90,9 @@ struct Faults {
   int delay_ms = 0;       // each answer waits this long
   int corrupt_reply = 0;  // next N reply files are garbled
   int lose_answer = 0;    // next N operations are carried out, their answer lost
+  long calls = 0;         // calls through the gate while `strike_at` is set
+  long strike_at = 0;     // the call (as `calls` will count it) struck by `strike`; 0: none, no count
+  Strike strike = Strike::None;
 };
 
 struct State {

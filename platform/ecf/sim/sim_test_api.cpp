@@ -59,6 +59,13 @@ void RefuseItems(const std::string& printer, int count, Err kind) {
 void NoAnswer(const std::string& printer, int count) {
   Modify(printer, [&](State& s) { s.faults.no_answer = count; });
 }
+long CallCount(const std::string& printer) { return ReadState(printer).faults.calls; }
+void StrikeAtCall(const std::string& printer, long n, Strike strike) {
+  Modify(printer, [&](State& s) {
+    s.faults.strike_at = n;
+    s.faults.strike = strike;
+  });
+}
 void LoseAnswers(const std::string& printer, int count) {
   Modify(printer, [&](State& s) { s.faults.lose_answer = count; });
 }

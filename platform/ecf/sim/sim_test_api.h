@@ -54,6 +54,11 @@ void LoseAnswers(const std::string& printer, int count);
 // The next `count` reply files (mp20fi.ret, status.ret, Y8000.STS) are
 // written garbled.
 void CorruptReplies(const std::string& printer, int count);
+// The calls through the printer's gate (readings too) counted while a call
+// is aimed at, and the `n`-th of them (as that count goes) struck by
+// `strike` (Strike::None and a far `n`: only counted; 0: neither).
+long CallCount(const std::string& printer);
+void StrikeAtCall(const std::string& printer, long n, Strike strike);
 // Every answer waits this long.
 void SetDelay(const std::string& printer, int ms);
 void PreloadRates(const std::string& printer, const std::vector<Rate>& rates);

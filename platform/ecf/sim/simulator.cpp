@@ -1,6 +1,7 @@
 #include "platform/ecf/sim/simulator.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -223,6 +224,27 @@ bool Simulator::TakeCorruptReply() {
 Err Simulator::Gate(bool prints, bool wait) {
   Faults& f = s_.faults;
   if (wait && f.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(f.delay_ms));
+  // Counted only while a test aims at a call: the state is otherwise untouched by a call.
+  if (f.strike_at > 0 && ++f.calls == f.strike_at) {
+    switch (f.strike) {
+      case Strike::None:
+        break;
+      case Strike::Refuse:
+        return Err::NotAllowedInState;
+      case Strike::LoseAnswer:
+        if (!prints) return Err::NoAnswer;
+        ++f.lose_answer;
+        break;
+      case Strike::Offline:
+        f.offline = true;
+        break;
+      case Strike::PaperOut:
+        f.paper = Paper::Out;
+        break;
+      case Strike::Stop:
+        std::raise(SIGKILL);
+    }
+  }
   if (f.offline) return Err::NoAnswer;
   if (f.no_answer > 0) {
     --f.no_answer;
