@@ -1304,7 +1304,10 @@ TEST_P(CupomParadaCaminhos, AWholeSaleStoppedAtEachPrinterCallAndSampledWritesEn
   pontos.push_back({"NumeroCupomECF", 2, false});
   pontos.push_back({"VendeItemECF", 2, true});
   const double estoque = Estoque();
-  for (const Ponto& p : pontos) {
+  // The fiscal models' printer-fault sweep stops the coupon at each printer
+  // call without the screen: here every third point (each in the long run).
+  for (size_t i = 0; i < pontos.size(); i += static_cast<size_t>(fault_sweep::Stride(3))) {
+    const Ponto& p = pontos[i];
     SCOPED_TRACE(p.chamada + " " + std::to_string(p.vez) + (p.antes ? " antes" : " depois"));
     SetUp();
     ASSERT_TRUE(VendeAteParar(p));
@@ -1668,8 +1671,12 @@ TEST_P(CupomParadaCaminhos, ARecalledOrderStoppedAtEachStepOfItsCloseAtEverySeco
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "estado_ecf", "-"), "");
     EXPECT_EQ(ini::TIniFile(resumo_.ini).ReadString("salvo", "impresso", ""), "");
   };
+  // The fiscal models' printer-fault sweep stops the coupon at each printer
+  // call without the screen: here every other step (each in the long run).
+  long passo = 0;
   for (const char* chamada : {"TotalizaCupomECF", "PagamentoCupomECF", "FechaCupomECF"})
     for (const bool antes : {true, false}) {
+      if (passo++ % fault_sweep::Stride(2) != 0) continue;
       SCOPED_TRACE(std::string(chamada) + (antes ? " antes" : " depois"));
       SetUp();
       PedidoEmEspera(500, {{"001.000100001", "10", "2", "0"}, {"001.000100002", "5", "1", "10"}});
