@@ -89,7 +89,8 @@ TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
   loja::Opcoes o;
   o.vendas = 12;
   o.noites = 100;
-  RodaSementes(o, {1, 2, 3});
+  // 3048: its Z declined at the start, the day once went on invoices.
+  RodaSementes(o, {1, 2, 3, 3048});
 }
 
 // The same with the printer refusing a step, losing or garbling its answer
