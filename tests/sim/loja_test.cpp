@@ -85,13 +85,18 @@ void RodaSementes(loja::Opcoes o, std::initializer_list<uint64_t> padrao) {
 // One station selling through the day on a printer family the seed draws:
 // each sale's coupon is its recorded order, the money balances, the books
 // match the drawer, the receivables and the stock.
-TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) {
+loja::Opcoes UmaEstacao() {
   loja::Opcoes o;
   o.vendas = 12;
   o.noites = 100;
-  // 3048: its Z declined at the start, the day once went on invoices.
-  RodaSementes(o, {1, 2, 3, 3048});
+  return o;
 }
+
+TEST_F(Loja, OneStationSellsADayAndTheBooksHoldAfterEverySale) { RodaSementes(UmaEstacao(), {1, 2}); }
+
+// 3048: its Z declined at the start, the day once went on invoices. Apart
+// from the first seeds so that neither test nears its limit on a busy machine.
+TEST_F(Loja, OneStationAfterADeclinedZSellsOnItsCoupons) { RodaSementes(UmaEstacao(), {3, 3048}); }
 
 // The same with the printer refusing a step, losing or garbling its answer
 // after acting, switched off or out of paper for a step, and the station
