@@ -19,15 +19,7 @@ echo 'bool Digitos(TTipoImpressora m) { return m == tiNCR_I; }' > "$root/pdv/cor
 echo 'TEST(A, B) { EXPECT_TRUE(w.Ecf.Modelo == core::tiBematech_II); }' > "$root/pdv/fiscal/tests/ecf_test.cpp"
 printf '%s\n' 'bool Sem(core::TTipoImpressora m) { return m == core::tiNenhuma; }' \
   'core::TTipoImpressora m = core::tiNCR_I;' 'std::vector<core::TTipoImpressora> v;' > "$root/pdv/sale/venda.cpp"
-fail=0
-expect() {  # expect <exit code> <text the output holds, or "">
-  out=$(python3 "$check" "$root")
-  rc=$?
-  if [ "$rc" != "$1" ] || { [ -n "$2" ] && [[ "$out" != *"$2"* ]]; }; then
-    echo "expected exit $1 naming '$2', got $rc: $out"
-    fail=1
-  fi
-}
+source "$(dirname "$0")/../../../scripts/lib/expect_check.sh"
 expect 0 ""
 for planted in "pdv/sale/venda.cpp:if (m != core::tiBematech_II) return;" \
                "pdv/sale/venda.cpp:return tiNCR_I==m;" \

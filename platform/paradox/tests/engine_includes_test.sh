@@ -16,15 +16,7 @@ echo '#include "platform/paradox/format/table.h"' > "$root/pdv/core/sessao.cpp"
 echo '#include "platform/paradox/storage/lockfile.h"' > "$root/pdv/core/tests/sessao_test.cpp"
 echo '#include "platform/paradox/format/header.h"' > "$root/tabmend/driver.cpp"
 echo '#include "platform/paradox/storage/env.h"' > "$root/platform/paradox/storage/lockfile.cpp"
-fail=0
-expect() {  # expect <exit code> <text the output holds, or "">
-  out=$(python3 "$check" "$root")
-  rc=$?
-  if [ "$rc" != "$1" ] || { [ -n "$2" ] && [[ "$out" != *"$2"* ]]; }; then
-    echo "expected exit $1 naming '$2', got $rc: $out"
-    fail=1
-  fi
-}
+source "$(dirname "$0")/../../../scripts/lib/expect_check.sh"
 expect 0 ""
 for planted in "pdv/core/sessao.cpp:platform/paradox/format/header.h" \
                "pdv/core/tests/sessao_test.cpp:platform/paradox/format/blocks.h" \
