@@ -69,13 +69,15 @@ void CaixaAbertoHoje(const std::string& pdv, const std::string& voz_ini) {
   ini.WriteString("gerais", "numero_caixa", "1");
 }
 
-void Senha1234(QDialog& d) {
+void Senha1234(QDialog& d) { SenhaNoCaixa(d, "1234"); }
+
+void SenhaNoCaixa(QDialog& d, const std::string& senha) {
   auto* f = dynamic_cast<venda::TForF9*>(&d);
   if (!f) return (void)d.exec();
   f->show();
   QApplication::setActiveWindow(f);
   f->Ed_Senha->setFocus();
-  QTest::keyClicks(f->Ed_Senha, "1234");
+  QTest::keyClicks(f->Ed_Senha, QString::fromStdString(senha));
   for (int i = 0; i < 4 && f->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 

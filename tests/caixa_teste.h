@@ -21,6 +21,8 @@ void CaixaAbertoHoje(const std::string& pdv, const std::string& voz_ini);
 
 // The till dialog answered with the password and Enter through its fields.
 void Senha1234(QDialog& d);
+// The same with the operator's password `senha`.
+void SenhaNoCaixa(QDialog& d, const std::string& senha);
 
 // The first run ended without closing its session: the next one enters.
 bool EntraNaSessao(QDialog& d);

@@ -287,6 +287,18 @@ class Estacao {
       in >> pedido >> s >> caixa.aceitaZ >> f.tipo >> f.antes;
       return Recebe(pedido, s, f);
     }
+    if (op == "retem") {
+      int pedido = 0;
+      in >> pedido >> caixa.aceitaZ;
+      venda_test::RecuperaPedido(tela, pedido);
+      return core::WinPdv->Venda.Aberta ? "retido" : "recusado";
+    }
+    if (op == "paga") {
+      uint64_t s = 0;
+      FalhaArmada f;
+      in >> s >> caixa.aceitaZ >> f.tipo >> f.antes;
+      return PagaRetido(s, f);
+    }
     if (op == "modo") {
       in >> modoPedido;
       tela.TrataTeclaFuncao(Qt::Key_F6, false);
@@ -361,13 +373,20 @@ class Estacao {
   // An order recalled at the till in mode "caixa" and paid as the seed
   // draws: its coupon, the cash book, the receivables.
   std::string Recebe(int pedido, uint64_t semente, FalhaArmada falha) {
-    Sorte r(semente);
-    Venda v;
     venda_test::RecuperaPedido(tela, pedido);
     if (!core::WinPdv->Venda.Aberta) {
+      Venda v;
       v.fim = "recusado";
       return Resposta(v);
     }
+    return PagaRetido(semente, falha);
+  }
+
+  // The order this till recalled (and holds) paid as the seed draws.
+  std::string PagaRetido(uint64_t semente, FalhaArmada falha) {
+    Sorte r(semente);
+    Venda v;
+    if (!core::WinPdv->Venda.Aberta) return Resposta(v);
     v.condicao = core::WinPdv->Venda.Condicao;
     v.linhas = tela.LinhasItens();
     if (falha.tipo >= 0) v.falha = falha.tipo, falha.antes = 0;
@@ -572,7 +591,7 @@ bool SemRetaguarda(const std::string& pasta) {
       if (f5->isVisible()) f5->reject();
       return;
     }
-    venda_test::Senha1234(d);
+    venda_test::SenhaNoCaixa(d, senhaDaEstacao);
   };
   Caixa caixa;
   caixa.aceitaZ = aceitaZNoInicio;
@@ -856,7 +875,7 @@ struct EstacaoDoDia {
   bool balcao = false, local = false;  // local: cut off from the back office
   std::string modo = "venda";
   bool caixaAberto = false;
-  std::vector<int64_t> pendentes;  // orders taken, not received
+  std::string pasta;  // its point of sale tables, maybe another station's
   Processo processo;
   int64_t totalGeralAntes = 0;
   size_t reducoesAntes = 0;
@@ -865,7 +884,7 @@ struct EstacaoDoDia {
 // The printer's date of a moment: yyyymmdd.
 int DataDaImpressora(rtl::TDateTime t) { return std::stoi(rtl::FormatDateTime("yyyymmdd", t)); }
 
-std::string PastaDa(const EstacaoDoDia& e) { return mundo.pdvs[static_cast<size_t>(e.numero - 1)]; }
+const std::string& PastaDa(const EstacaoDoDia& e) { return e.pasta; }
 
 class DiaDeLoja {
  public:
@@ -912,28 +931,31 @@ class DiaDeLoja {
         if (e.caixaAberto) {
           Operacao(e, "caixa " + z);
         } else if (!e.local) {
-          e.local = true;
-          if (!Reinicia(e, false)) break;
-        } else if (static_cast<int>(e.pendentes.size()) < 1 + sorte_.Ate(4)) {
+          // On a folder shared with a till still open, the orders wait for
+          // it to close.
+          if (TillAbertoNaPasta(e)) continue;
+          if (!MudaLocal(e, true)) break;
+        } else if (static_cast<int>(Pendentes(e).size()) < 1 + sorte_.Ate(4)) {
           Operacao(e, "pedido " + std::to_string(sorte_.Proximo()));
         } else {
           Operacao(e, "modo caixa");
         }
       } else if (!e.caixaAberto) {
-        Operacao(e, e.pendentes.empty() ? "modo pedido" : "caixa " + z);
-      } else if (e.pendentes.empty() && e.local) {
+        Operacao(e, Pendentes(e).empty() ? "modo pedido" : "caixa " + z);
+      } else if (Pendentes(e).empty() && e.local) {
         // The till closes with the back office in reach: the day moves there.
-        e.local = false;
-        if (!Reinicia(e, false)) break;
+        if (!MudaLocal(e, false)) break;
       } else if (sorte_.Chance(15)) {
         // Supplied, or withdrawn from what the drawer holds.
         const int64_t naGaveta = gaveta_[1];
         const bool sangria = naGaveta > 100 && sorte_.Chance(50);
         const int64_t valor = 1 + sorte_.Ate(static_cast<int>(sangria ? std::min<int64_t>(naGaveta, 50000) : 20000));
         Operacao(e, "movimento " + std::string(sangria ? "1 " : "0 ") + std::to_string(valor));
-      } else if (!e.pendentes.empty()) {
-        Operacao(e, "recebe " + std::to_string(e.pendentes.front()) + " " + std::to_string(sorte_.Proximo()) + " " + z +
-                        falha);
+      } else if (EstacaoDoDia* outra = OutroCaixa(e); outra && !Pendentes(e).empty() && sorte_.Chance(40)) {
+        Disputa(e, *outra, Pendentes(e).front(), z, falha);
+      } else if (!Pendentes(e).empty()) {
+        Operacao(e, "recebe " + std::to_string(Pendentes(e).front()) + " " + std::to_string(sorte_.Proximo()) + " " +
+                        z + falha);
       } else {
         Operacao(e, "caixa " + z);
       }
@@ -1011,9 +1033,11 @@ class DiaDeLoja {
     }
     // Two stations or more: as many as the seed says, up to the most asked.
     const int estacoes = o_.estacoes > 2 ? 2 + sorte_.Ate(o_.estacoes - 1) : o_.estacoes;
+    const bool partilha = estacoes >= 2 && o_.partilhas > 0 && sorte_.Chance(o_.partilhas);
     for (int n = 1; n <= estacoes; ++n) {
       EstacaoDoDia e;
       e.numero = n;
+      e.pasta = mundo.pdvs[static_cast<size_t>(partilha && n == 2 ? 0 : n - 1)];
       e.familia = kFamilias[sorte_.Ate(static_cast<int>(std::size(kFamilias)))];
       e.pastaEcf = ProgramaDa(n) + "/ECF";
       ini::TIniFile ini(ProgramaDa(n) + "/VOZ.INI");
@@ -1027,7 +1051,12 @@ class DiaDeLoja {
       std::ofstream(ProgramaDa(n) + "/Reports/ConfigNFe001.ini") << "[NFCE]\r\nPastaSaida=NFCe\r\n[SIMULACAO]\r\n";
       if (!fs::exists(ProgramaDa(n) + "/libnfe.so"))
         fs::create_symlink(std::string(VOZ_PASTA_BIBLIOTECAS) + "/libnfe.so", ProgramaDa(n) + "/libnfe.so");
-      e.balcao = sorte_.Chance(o_.balcoes);
+      e.balcao = sorte_.Chance(o_.balcoes) || (partilha && n <= 2);
+      // The second station keeps its point of sale tables in the first's
+      // folder: the shop's counters on one order folder.
+      if (partilha && n == 2)
+        ini.WriteString("funcionamento", "path_pdv",
+                        ini::TIniFile(ProgramaDa(1) + "/VOZ.INI").ReadString("funcionamento", "path_pdv", ""));
       if (e.balcao) {
         e.local = true;
         ini.WriteString("funcionamento", "modo", "pedido");
@@ -1041,7 +1070,8 @@ class DiaDeLoja {
     if (o_.registro) {
       std::string s = "semente " + std::to_string(semente_);
       for (const auto& e : estacoes_)
-        s += ", estação " + std::to_string(e.numero) + " " + e.familia.simulador + (e.balcao ? " balcão" : " venda");
+        s += ", estação " + std::to_string(e.numero) + " " + e.familia.simulador + (e.balcao ? " balcão" : " venda") +
+             (e.pasta != mundo.pdvs[static_cast<size_t>(e.numero - 1)] ? " na pasta da estação 1" : "");
       o_.registro(s);
     }
   }
@@ -1106,6 +1136,7 @@ class DiaDeLoja {
     const std::string descricao = "estação " + std::to_string(e.numero) + ": " + op;
     e.processo.Envia(b + op);
     const auto l = e.processo.Linha(60);
+    resposta_ = l ? *l : "";
     if (o_.registro) o_.registro(std::to_string(n) + " " + descricao + " -> " + (l ? *l : "(nada)"));
     if (!l) {
       if (e.processo.Morreu()) {
@@ -1123,7 +1154,7 @@ class DiaDeLoja {
     if (tipo == "pedido") {
       int64_t pedido = 0;
       in >> pedido;
-      if (pedido > 0) e.pendentes.push_back(pedido), vistos_.insert({PastaDa(e), pedido});
+      if (pedido > 0) Pendentes(e).push_back(pedido), vistos_.insert({PastaDa(e), pedido});
       return Confere(n, descricao + " " + *l, nullptr);
     }
     if (tipo == "modo") {
@@ -1162,9 +1193,14 @@ class DiaDeLoja {
         gaveta_[12] += v.pix;
       }
       aPrazo_ += v.aPrazo;
-      auto& p = e.pendentes;
+      // Every order is received once.
+      if (v.pedido > 0 && (op.rfind("recebe ", 0) == 0 || op.rfind("paga ", 0) == 0) &&
+          recebidos_.count({PastaDa(e), v.pedido}))
+        Anota(n, descricao + " " + *l, "o pedido " + std::to_string(v.pedido) + " foi recebido duas vezes");
+      auto& p = Pendentes(e);
       const bool recebido = std::find(p.begin(), p.end(), v.pedido) != p.end();
       p.erase(std::remove(p.begin(), p.end(), v.pedido), p.end());
+      if (recebido) recebidos_.insert({PastaDa(e), v.pedido});
       if (!recebido) v.pedido = 0;
     }
     Confere(n, descricao + " " + *l, v.fim == "fechada" ? &v : nullptr, &e);
@@ -1177,6 +1213,55 @@ class DiaDeLoja {
     pedida >> nome >> semente >> aceitaZ;
     if (nome == "venda" && aceitaZ && v.falha < 0 && (v.fim == "fechada" || v.fim == "abandonada") && ZDevida(e))
       Anota(n, descricao + " " + *l, "a redução Z devida não foi emitida com a venda que a aceitava");
+  }
+
+  // The orders taken at a point of sale folder and not yet received.
+  std::vector<int64_t>& Pendentes(const EstacaoDoDia& e) { return pendentes_[PastaDa(e)]; }
+
+  // Another till open on `e`'s folder, in mode "caixa".
+  EstacaoDoDia* OutroCaixa(const EstacaoDoDia& e) {
+    for (EstacaoDoDia& f : estacoes_)
+      if (f.numero != e.numero && PastaDa(f) == PastaDa(e) && f.modo == "caixa" && f.caixaAberto) return &f;
+    return nullptr;
+  }
+  bool TillAbertoNaPasta(const EstacaoDoDia& e) { return OutroCaixa(e) != nullptr; }
+
+  // The stations on `e`'s folder cut off from the back office, or back in
+  // its reach, together: each started again.
+  bool MudaLocal(EstacaoDoDia& e, bool local) {
+    for (EstacaoDoDia& f : estacoes_) {
+      if (PastaDa(f) != PastaDa(e) || f.local == local) continue;
+      f.local = local;
+      if (!Reinicia(f, false)) return false;
+    }
+    return true;
+  }
+
+  // Two tills on one order folder recall the same order: while the first
+  // holds it the second is refused, and once the first received it too.
+  void Disputa(EstacaoDoDia& e, EstacaoDoDia& f, int64_t pedido, const std::string& z, const std::string& falha) {
+    const std::string numero = std::to_string(pedido);
+    Operacao(e, "retem " + numero + " " + z);
+    if (resumo_.quebra || resposta_.rfind("retido", 0) != 0) return;
+    char retido[16];
+    std::snprintf(retido, sizeof retido, "%03d", e.numero);
+    Recusa(f, pedido, "está em uso no terminal " + std::string(retido));
+    if (resumo_.quebra) return;
+    Operacao(e, "paga " + std::to_string(sorte_.Proximo()) + " " + z + falha);
+    if (!resumo_.quebra && recebidos_.count({PastaDa(e), pedido})) Recusa(f, pedido, "");
+  }
+
+  // `f` recalls `pedido` and must be refused, saying `motivo` where given.
+  void Recusa(EstacaoDoDia& f, int64_t pedido, const std::string& motivo) {
+    const std::string numero = std::to_string(pedido);
+    const long n = resumo_.operacoes;
+    Operacao(f, "recebe " + numero + " " + std::to_string(sorte_.Proximo()) + " 1 -1 -1");
+    if (resposta_.empty()) return;
+    if (resposta_.rfind("recusado", 0) != 0 ||
+        (!motivo.empty() && resposta_.find("Pedido " + numero + " " + motivo) == std::string::npos))
+      Anota(n, "estação " + std::to_string(f.numero) + ": recebe " + numero + " -> " + resposta_,
+            "o pedido " + numero + (motivo.empty() ? " já recebido" : " retido em outra estação") +
+                " não foi recusado" + (motivo.empty() ? "" : " com \"Pedido " + numero + " " + motivo + ".\""));
   }
 
   bool ZDevida(EstacaoDoDia& e) {
@@ -1195,10 +1280,11 @@ class DiaDeLoja {
     // What a counter sold while cut off took no stock; what of it a transfer
     // (at a start in reach of the back office, or at the till's close) moved
     // there takes none either.
+    std::set<std::string> lidas;
     for (const EstacaoDoDia& e : estacoes_) {
-      if (!e.balcao) continue;
+      if (!e.balcao || !lidas.insert(PastaDa(e)).second) continue;
       const std::map<std::string, int64_t> agora = VendidoNaPasta(PastaDa(e));
-      std::map<std::string, int64_t>& antes = vendidoNoBalcao_[e.numero];
+      std::map<std::string, int64_t>& antes = vendidoNoBalcao_[PastaDa(e)];
       if (!e.local)
         for (const auto& [item, q] : antes) {
           const int64_t resta = agora.count(item) ? agora.at(item) : 0;
@@ -1316,9 +1402,12 @@ class DiaDeLoja {
   std::map<int, int64_t> gaveta_, ultimoTotalGeral_;
   int64_t aPrazo_ = 0;
   std::set<Chave> vistos_;
+  std::set<Chave> recebidos_;                              // orders received at a till
+  std::map<std::string, std::vector<int64_t>> pendentes_;  // folder -> orders taken, not received
+  std::string resposta_;                                   // the last operation's answer ("": none)
   std::set<std::string> locais_;
-  std::map<std::string, int64_t> semEstoque_;                      // item -> thousandths moved from counters cut off
-  std::map<int, std::map<std::string, int64_t>> vendidoNoBalcao_;  // station -> item -> thousandths
+  std::map<std::string, int64_t> semEstoque_;  // item -> thousandths moved from counters cut off
+  std::map<std::string, std::map<std::string, int64_t>> vendidoNoBalcao_;  // folder -> item -> thousandths
 };
 
 }  // namespace

@@ -23,6 +23,10 @@ struct Opcoes {
   // How often in a hundred the shop closes half-way through and opens on
   // the next morning, after a day skipped or a weekend.
   int noites = 0;
+  // How often in a hundred the first two stations are counters on one
+  // point of sale folder, cut off from the back office together: one
+  // order source, so both tills may recall the same order.
+  int partilhas = 0;
   // Only the first `operacoes` operations of the seed (-1: all): a prefix.
   long operacoes = -1;
   // Each operation as it runs (the replay's trace).

@@ -106,25 +106,32 @@ TEST_F(Loja, OneStationAfterADeclinedZSellsOnItsCoupons) { RodaSementes(UmaEstac
 // them there, supplies and withdraws cash, and closes the till once the back
 // office is in reach: its cash book is what its drawer took. 1009: the
 // counter's orders taken again after the till's close moved its day.
-TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) {
+loja::Opcoes ComFalhas(int estacoes, int vendas) {
   loja::Opcoes o;
-  o.vendas = 16;
+  o.estacoes = estacoes;
+  o.vendas = vendas;
   o.falhasImpressora = true;
   o.balcoes = 50;
-  RodaSementes(o, {11, 12, 13, 1009});
+  return o;
 }
+
+TEST_F(Loja, PrinterFaultsAndRestartsLeaveTheBooksWhole) { RodaSementes(ComFalhas(1, 16), {11, 12, 13, 1009}); }
 
 // Two or three stations on one back office, each on its own printer of a
 // family the seed draws, selling in turn with the same faults: each
 // printer's coupons are its station's recorded sales, and the shared stock
 // and receivables hold.
-TEST_F(Loja, TwoOrThreeStationsOnOneBackOfficeKeepTheirOwnBooks) {
-  loja::Opcoes o;
-  o.estacoes = 3;
-  o.vendas = 20;
-  o.falhasImpressora = true;
-  o.balcoes = 50;
-  RodaSementes(o, {21, 22});
+TEST_F(Loja, TwoOrThreeStationsOnOneBackOfficeKeepTheirOwnBooks) { RodaSementes(ComFalhas(3, 20), {21, 22}); }
+
+// Two counters on one point of sale folder, cut off from the back office
+// together: orders taken at either, and both tills recalling the same one.
+// While one till holds an order the other is refused ("Pedido n está em uso
+// no terminal 00n."), and again once it was received: every order is
+// received once, and the shared cash book is what both drawers took.
+TEST_F(Loja, TwoTillsOnOneOrderFolderReceiveEachOrderOnce) {
+  loja::Opcoes o = ComFalhas(2, 24);
+  o.partilhas = 100;
+  RodaSementes(o, {31, 32});
 }
 
 }  // namespace
