@@ -3,6 +3,7 @@
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "platform/ini/inifile.h"
 
 namespace fiscal {
@@ -22,7 +23,10 @@ constexpr const char* kSemResposta = "A impressora fiscal não informou se execu
 
 core::TWinPdv& W() { return *core::WinPdv; }
 
-int64_t Centavos(rtl::Currency v) { return v.Round(2).Scaled() / (rtl::Currency::kScale / 100); }
+// Money to the cent, as the program rounds it everywhere.
+rtl::Currency AoCentavo(rtl::Currency v) { return recording::TArredondamento::Arredonda(2, v); }
+
+int64_t Centavos(rtl::Currency v) { return AoCentavo(v).Scaled() / (rtl::Currency::kScale / 100); }
 
 std::string Valor(rtl::Currency v) { return venda::FormataTotal(v.ToDouble()); }
 
@@ -289,8 +293,8 @@ bool TCupomFiscal::Paga(const Fechamento& f) {
     operador_.Avisa("O cupom da impressora fiscal não confere com a venda.\r\nA venda deve ser abandonada.");
     return false;
   }
-  const Currency desconto = f.Desconto.Round(2);
-  const Currency total = f.Total.Round(2);
+  const Currency desconto = AoCentavo(f.Desconto);
+  const Currency total = AoCentavo(f.Total);
   // The printer keeps what it took of the subtotal: it cannot change now.
   if ((descontado_ && desconto != aceito_.Desconto) || (totalizado_ && total != aceito_.Total)) {
     const Currency dado = aceito_.Desconto;
@@ -306,7 +310,7 @@ bool TCupomFiscal::Paga(const Fechamento& f) {
   // later: "CONVENIO".
   Currency pagos[venda::kPagamentosECF];
   Currency falta = total;
-  for (int i = 0; i < venda::kPagamentosECF; ++i) falta = falta - (pagos[i] = f.Pagos[i].Round(2));
+  for (int i = 0; i < venda::kPagamentosECF; ++i) falta = falta - (pagos[i] = AoCentavo(f.Pagos[i]));
   if (falta > Currency()) pagos[3] = pagos[3] + falta;
   static const char* const kMeios[venda::kPagamentosECF] = {"Dinheiro", "Cheque", "Cartão", "Convênio", "PIX"};
   // The means that give no change go first and the cash last, so the

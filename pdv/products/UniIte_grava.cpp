@@ -17,6 +17,7 @@
 #include "pdv/core/sessao.h"
 #include "pdv/products/UniIte_interno.h"
 #include "pdv/products/numeros.h"
+#include "pdv/sale/recording/Arredondamento.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/query.h"
 #include "platform/bde/session.h"
@@ -98,7 +99,7 @@ bool TForIte::LeValores() {
     const auto it = v_->exibido.find(n.campo);
     if (editado(it == v_->exibido.end() ? "" : it->second, it != v_->exibido.end(), *n.valor)) {
       v_->editados.insert(n.campo);
-      *n.valor = n.valor->Round(casas(n.casas));
+      *n.valor = recording::TArredondamento::Arredonda(casas(n.casas), *n.valor);
     }
   }
   quantidades_.assign(Componentes.size(), rtl::Currency());
@@ -113,7 +114,7 @@ bool TForIte::LeValores() {
     }
     const TFilho& c = *Componentes[i];
     v_->quantidadeEditada[i] = editado(c.Mostrada, c.Numero != 0, quantidades_[i]);
-    if (v_->quantidadeEditada[i]) quantidades_[i] = quantidades_[i].Round(2);
+    if (v_->quantidadeEditada[i]) quantidades_[i] = recording::TArredondamento::Arredonda(2, quantidades_[i]);
   }
   return true;
 }

@@ -24,6 +24,8 @@
 #include "pdv/sale/localiza.h"
 #include "pdv/sale/mensagens.h"
 #include "pdv/sale/operacoes.h"
+#include "pdv/sale/recording/Arredondamento.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/tabelas_venda.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
@@ -377,7 +379,10 @@ Currency TForPagto::Recebido(int linha, int coluna) const {
   return linhas_[linha].meios[Meio(coluna)].valor;
 }
 
-Currency TForPagto::Devido() const { return Currency::FromDouble(w_.Venda.Total).Round(2) - Desconto + Acrescimo; }
+// The sale's total to the cent, before the dialog's discount and surcharge.
+Currency TForPagto::TotalDaVenda() const { return recording::ValorEmCentavos(w_.Venda.Total); }
+
+Currency TForPagto::Devido() const { return TotalDaVenda() - Desconto + Acrescimo; }
 
 Currency TForPagto::RecebidoTotal() const {
   Currency t;
@@ -403,7 +408,7 @@ void TForPagto::Recalcula() {
   // stand: a row paid in part is not shown settled.
   const recording::FechamentoPlano f = recording::FechaPlano(*w_.Parcelas, Recebidos(), Devido());
   for (size_t r = 0; r < f.Quitado.size(); ++r) {
-    const Currency valor = (*w_.Parcelas)[r]->Valor.Round(2);
+    const Currency valor = recording::TArredondamento::Arredonda(2, (*w_.Parcelas)[r]->Valor);
     const char* baixa = f.Quitado[r] <= Currency() ? "N" : f.Quitado[r] < valor ? "Parcial" : "S";
     if (QTableWidgetItem* i = sgParcelas->item(static_cast<int>(r), cBaixado)) i->setText(baixa);
   }
@@ -756,7 +761,7 @@ bool TForPagto::ConfereDesconto(Currency acrescimo, Currency& novo, bool* demais
     Foca(edValorDesconto);
     return false;
   }
-  if (novo - acrescimo > Currency::FromDouble(w_.Venda.Total).Round(2)) {
+  if (novo - acrescimo > TotalDaVenda()) {
     if (demais) *demais = true;
     vcl::ShowMessage("Valor do desconto não pode ser maior que o valor total do pedido!");
     Foca(edValorDesconto);
@@ -793,7 +798,7 @@ void TForPagto::AplicaAcrescimo() {
 bool TForPagto::ConfereAcrescimo(Currency desconto, Currency& v) {
   bool valido;
   v = ValorDoCampo(edValorAcrescimo, valido);
-  const Currency total = Currency::FromDouble(w_.Venda.Total).Round(2);
+  const Currency total = TotalDaVenda();
   if (!valido || v < Currency() || !CabeEmDinheiro([&] { return total - desconto + v; })) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(edValorAcrescimo);

@@ -130,6 +130,7 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   void AtualizaPaineis();
   // The balance, from what is typed now: what the sale charges, what was
   // handed over, the change (recording::FechaPlano's arithmetic).
+  Currency TotalDaVenda() const;
   Currency Devido() const;
   Currency RecebidoTotal() const;
   Currency Troco() const;

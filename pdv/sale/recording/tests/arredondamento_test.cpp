@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -68,6 +69,57 @@ INSTANTIATE_TEST_SUITE_P(Casos, ArredondaCurrency,
                                            CasoCurrency{-2, 1234999, 1000000}, CasoCurrency{-2, 1500000, 2000000},
                                            // Rounding to more places than the type holds gives zero.
                                            CasoCurrency{-20, INT64_MAX, 0}, CasoCurrency{-30, INT64_MIN, 0}));
+
+// The money's own rounding was called directly where the coupon, the payment
+// dialog and the product form round; the one routine took its place and must
+// give the same at every place count they use, on ties of both signs, just
+// off a tie and at the ends of the type (where both must refuse alike).
+TEST(Arredondamento, GivesWhatTheMoneysOwnRoundingGaveAtEveryPlaceCountInUse) {
+  const int64_t valores[] = {0,
+                             1,
+                             -1,
+                             49,
+                             50,
+                             -50,
+                             51,
+                             149,
+                             150,
+                             -150,
+                             250,
+                             -250,
+                             5000,
+                             -5000,
+                             15000,
+                             -15000,
+                             4999,
+                             -4999,
+                             123456785,
+                             -123456785,
+                             123456784,
+                             999999995,
+                             -99999999999995,
+                             INT64_MAX,
+                             INT64_MIN,
+                             INT64_MAX - 5,
+                             INT64_MIN + 5,
+                             INT64_MAX / 10 * 10 + 5 - 10,
+                             999999999999990000};
+  // The result in scaled units, or nothing where the routine refused.
+  auto resultado = [](auto arredonda) -> std::optional<int64_t> {
+    try {
+      return arredonda().Scaled();
+    } catch (const rtl::EOverflow&) {
+      return std::nullopt;
+    }
+  };
+  for (int casas = 0; casas <= 4; ++casas)
+    for (const int64_t v : valores) {
+      const Currency c = Currency::FromScaled(v);
+      EXPECT_EQ(resultado([&] { return TArredondamento::Arredonda(casas, c); }),
+                resultado([&] { return c.Round(casas); }))
+          << v << " with " << casas << " decimals";
+    }
+}
 
 TEST(Arredondamento, OverflowIsReportedNotWrapped) {
   TArredondamento a;
