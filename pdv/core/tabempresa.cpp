@@ -26,6 +26,7 @@
 namespace core {
 
 TTabEmpresa* TabEmpresa = nullptr;
+unsigned GeracaoModulos = 0;
 
 namespace {
 
@@ -75,6 +76,7 @@ TTabEmpresa::TTabEmpresa() {
     };
   QBuscaBase.Name = "QBuscaBase";
   TabEmpresa = this;
+  ++GeracaoModulos;
   if (Ganchos.DonoComponente != DonoEmpresa) {
     DonoAnterior = Ganchos.DonoComponente;
     Ganchos.DonoComponente = DonoEmpresa;
@@ -83,6 +85,7 @@ TTabEmpresa::TTabEmpresa() {
 
 TTabEmpresa::~TTabEmpresa() {
   if (TabEmpresa == this) TabEmpresa = nullptr;
+  ++GeracaoModulos;
   if (Ganchos.DonoComponente == DonoEmpresa) Ganchos.DonoComponente = DonoAnterior;
   DonoAnterior = nullptr;
 }

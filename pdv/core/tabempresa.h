@@ -48,4 +48,8 @@ class TTabEmpresa {
 // The module of the session; null before the login created it.
 extern TTabEmpresa* TabEmpresa;
 
+// Advanced whenever a company or standard tables module is made or goes:
+// tables looked up in them stand while it stays the same.
+extern unsigned GeracaoModulos;
+
 }  // namespace core

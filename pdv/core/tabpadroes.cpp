@@ -113,6 +113,7 @@ TTabPadroes::TTabPadroes() {
   QDesCampo.Name = "QDesCampo";
   TbEmp.AfterOpen = [this](bde::TDataSet&) { TbEmpAfterOpen(); };
   TabPadroes = this;
+  ++GeracaoModulos;
   if (Ganchos.DonoComponente != DonoPadroes) {
     DonoAnterior = Ganchos.DonoComponente;
     Ganchos.DonoComponente = DonoPadroes;
@@ -122,6 +123,7 @@ TTabPadroes::TTabPadroes() {
 
 TTabPadroes::~TTabPadroes() {
   if (TabPadroes == this) TabPadroes = nullptr;
+  ++GeracaoModulos;
   if (Ganchos.DonoComponente == DonoPadroes) Ganchos.DonoComponente = DonoAnterior;
   DonoAnterior = nullptr;
   if (Ganchos.DadosOperador == DadosOperadorPadroes) Ganchos.DadosOperador = nullptr;

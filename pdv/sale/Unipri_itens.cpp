@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "pdv/core/parametros.h"
@@ -435,6 +436,7 @@ void TForPri::AdicionaItem() {
                               CodigoTributacao, 1, Item.Total);
   };
   bool gravou = false;
+  const std::optional<uint64_t> marca = MarcaTotalVenda();
   try {
     gravou = GravaItemTemporario(5);
   } catch (...) {
@@ -446,6 +448,7 @@ void TForPri::AdicionaItem() {
     retiraDoCupom();
     return devolveReserva();
   }
+  SomaLinhaTotalVenda(marca, Item.Total);
   bde::TTable& tmp = *tb.TbTmpPdv;
   // The line's number is its row's position: cancelled rows stay, so a
   // number is never shown twice.

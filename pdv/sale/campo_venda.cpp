@@ -67,7 +67,17 @@ bool EnterSimples(const QKeyEvent& ev) {
 
 }  // namespace
 
+void SemModelagem(QWidget* w) {
+  const QFont atual = w->font();
+  if (atual.styleStrategy() & QFont::PreferNoShaping) return;
+  QFont f;
+  f.setStyleStrategy(QFont::StyleStrategy(atual.styleStrategy() | QFont::PreferNoShaping));
+  // A font set on the widget itself stays, with the strategy added.
+  w->setFont(w->testAttribute(Qt::WA_SetFont) ? f.resolve(atual) : f);
+}
+
 CampoVenda::CampoVenda(QWidget* pai) : QLineEdit(pai) {
+  SemModelagem(this);
   for (QObject* o : children())
     if (qstrcmp(o->metaObject()->className(), "QWidgetLineControl") == 0) {
       controle_ = o;

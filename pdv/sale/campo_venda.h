@@ -33,6 +33,12 @@ namespace venda {
 // painted again (the screen sets the item's values after every step).
 void MostraTexto(QLineEdit* campo, const QString& texto);
 
+// The widget's text laid out without the shaping engine, which Latin text
+// does not need: the screen lays its fields' and list's texts out again at
+// every change, and shaping was the larger part of it. Only the font's
+// strategy is set; the rest still follows the widget's parent.
+void SemModelagem(QWidget* w);
+
 class CampoVenda : public QLineEdit {
  public:
   explicit CampoVenda(QWidget* pai = nullptr);

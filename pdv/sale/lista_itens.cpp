@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "pdv/sale/campo_venda.h"
 #include "pdv/sale/celulas_lista.h"
 
 namespace venda {
@@ -269,6 +270,7 @@ class PintaEmFaixas : public QProxyStyle {
 }  // namespace
 
 ListaItens::ListaItens(QWidget* pai, QStyle* estiloBarra) : QTreeWidget(pai) {
+  SemModelagem(this);
   setHeader(new Titulos(this));
   setItemDelegate(new CelulasGuardadas(this));
   verticalScrollBar()->setStyle(new PintaEmFaixas(this, estiloBarra));
@@ -372,6 +374,7 @@ void ListaItens::scrollContentsBy(int dx, int dy) {
 }
 
 bool ListaItens::event(QEvent* ev) {
+  if (ev->type() == QEvent::FontChange) SemModelagem(this);
   if (MudaAparencia(ev->type())) TudoDeNovo();
   return QTreeWidget::event(ev);
 }

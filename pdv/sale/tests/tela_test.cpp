@@ -8,16 +8,21 @@
 #include <QTest>
 
 #include <QTreeWidget>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "pdv/core/inicio.h"
 #include "pdv/core/parametros.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/operacoes.h"
 #include "pdv/sale/recording/itens_venda.h"
+#include "pdv/sale/recording/razao_venda.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
 #include "pdv/sale/reservas.h"
 #include "pdv/sale/tests/pagamento_teste.h"
 #include "pdv/sale/tests/venda_fixture.h"
+#include "platform/bde/session.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/fault_sweep.h"
@@ -337,6 +342,69 @@ TEST_F(Tela, ClientWithoutDocumentsIsAskedForTheConsumerDocument) {
   EXPECT_EQ(form->DocumentoConsumidor, "");
   EXPECT_EQ(w().Venda.Aberta, 0);  // mode 1 only confirms the client
   EXPECT_EQ(w().Venda.Historico, 0);
+}
+
+// The sale's total is kept between items, each line the screen adds counted
+// into it; any other write to the sale's table is read again, one inside a
+// transaction as well.
+TEST_F(Tela, TheKeptTotalFollowsEveryWriteToTheSalesTable) {
+  Prepara("modo=venda\r\nCampos_Valor=sim\r\n");
+  AbreVenda();
+  ScriptedDialogs dlg;
+  bde::TTable& t = TbTmpPdv;
+  auto vai = [&t](int linha) {
+    t.Refresh();
+    t.First();
+    t.MoveBy(linha);
+  };
+  auto acrescenta = [&t](double valor) {
+    t.Append();
+    t.FieldByName("STA_TMP")->SetAsInteger(5);
+    t.FieldByName("ITE_TMP")->SetAsString("000001");
+    t.FieldByName("VTO_TMP")->SetAsFloat(valor);
+    t.Post();
+  };
+  const std::pair<const char*, std::function<void()>> casos[] = {
+      {"a value changed",
+       [&] {
+         vai(0);
+         t.Edit();
+         t.FieldByName("VTO_TMP")->SetAsFloat(1.25);
+         t.Post();
+       }},
+      {"a line cancelled",
+       [&] {
+         vai(1);
+         t.Edit();
+         t.FieldByName("STA_TMP")->SetAsInteger(6);
+         t.Post();
+       }},
+      {"a line appended", [&] { acrescenta(2); }},
+      {"a line deleted",
+       [&] {
+         vai(0);
+         t.Delete();
+       }},
+      {"a line appended in a transaction",
+       [&] {
+         t.Session().StartTransaction();
+         acrescenta(0.35);
+         EXPECT_EQ(venda::TotalVenda(), recording::LeRazao(t).Bens.ToDouble()) << "before the commit";
+         t.Session().Commit();
+       }},
+  };
+  double esperado = 0;
+  for (const auto& [nome, escreve] : casos) {
+    SCOPED_TRACE(nome);
+    Item("7891000100103");
+    esperado += 5.5;
+    EXPECT_EQ(venda::TotalVenda(), esperado) << "the screen's line counted";
+    escreve();
+    esperado = recording::LeRazao(t).Bens.ToDouble();
+    EXPECT_EQ(venda::TotalVenda(), esperado);
+  }
+  EXPECT_EQ(form->LinhasItens(), 5);
+  EXPECT_TRUE(dlg.calls().empty());
 }
 
 TEST_F(Tela, RingsUpItemsByEachLookUpIntoListAndTable) {
