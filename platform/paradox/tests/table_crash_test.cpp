@@ -23,6 +23,7 @@
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
+#include "platform/paradox/util/coding.h"
 
 using namespace paradox;
 using paradox_test::TableTest;
@@ -267,9 +268,33 @@ TEST_F(TableTest, KilledWriterAtSampledWritesLeavesExactlyTheCommittedRows) {
 
 namespace {
 
+// The rows the .DB's header counts, as the file stands (no journal applied).
+uint32_t RowsOnFile(const std::string& db) {
+  std::ifstream in(db, std::ios::binary);
+  uint8_t head[10] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  return codec::Le32(head + 6);
+}
+
+// The rows the table at `p` holds once its journal is recovered, found on a copy of its folder.
+uint32_t RowsAfterRecovery(const std::string& p) {
+  const std::string copy = DirName(p) + "/recuperada";
+  fs::create_directories(copy);
+  for (auto& e : fs::directory_iterator(DirName(p)))
+    if (e.is_regular_file()) fs::copy_file(e.path(), copy + "/" + e.path().filename().string());
+  const std::string q = copy + "/" + BaseName(p);
+  Table::RollBackAbandoned(q);
+  const uint32_t rows = RowsOnFile(q);
+  fs::remove_all(copy);
+  return rows;
+}
+
 // A table of 40 rows whose writer was killed in the middle of its next insert: the journal it
-// leaves in the lock file is live; with `hot`, one the files do not hold yet (a rollback's).
-void LeaveADeadWritersJournal(const std::string& p, bool hot = false) {
+// leaves in the lock file is live. With `rowsAfter`, one whose recovery leaves another count of
+// rows than the files hold as the writer left them: a read past it shows rows the next opener does
+// not find. *rowsAfter says how many the recovery leaves (the dead writer's insert finished, when
+// its journal holds it whole), found on a copy.
+void LeaveADeadWritersJournal(const std::string& p, uint32_t* rowsAfter = nullptr) {
   bool live = false;
   kill_sweep::Run({
       .prepare =
@@ -281,6 +306,10 @@ void LeaveADeadWritersJournal(const std::string& p, bool hot = false) {
               Record r = Row(*t, k, "velho");
               t->insert(r);
             }
+            // The log of the 40 spent, as the background checkpoint may do at any moment on a
+            // busy machine: the dead writer's insert starts a journal of its own in every trial.
+            t.reset();
+            if (rowsAfter) Table::Open(p, OpenMode::Exclusive);
           },
       .op =
           [&] {
@@ -291,14 +320,17 @@ void LeaveADeadWritersJournal(const std::string& p, bool hot = false) {
           },
       .check =
           [&](long, bool) {
-            live = JournalIsLive(*Env::Default(), JournalPathFor(p)) &&
-                   (!hot || JournalNeedsRecovery(*Env::Default(), *TableLockFile::Open(*Env::Default(), p)));
+            live = JournalIsLive(*Env::Default(), JournalPathFor(p));
+            if (live && rowsAfter) {
+              *rowsAfter = RowsAfterRecovery(p);
+              live = *rowsAfter != RowsOnFile(p);
+            }
           },
       .maxWrites = 60,
       .countFromHere = true,
       .stopWhen = [&] { return live; },
   });
-  ASSERT_TRUE(live) << "no kill left a live journal";
+  ASSERT_TRUE(live) << "no kill left a live journal" << (rowsAfter ? " that changes the row count" : "");
 }
 
 // After the drop no journal is live, nothing but lock files is left, and a new table of the name
@@ -368,10 +400,11 @@ TEST_F(TableTest, DropWaitsForACheckpointHoldingTheWriteLock) {
 
 // One who opens a table alone may replace its files, so the open settles a dead writer's journal
 // first: the background checkpoint holding the write lock as the open comes is waited for, and
-// the table opened holds the rows the dead writer's journal does not take back.
+// the table opened holds the rows the dead writer's journal leaves.
 TEST_F(TableTest, AnExclusiveOpenWaitsForACheckpointHoldingTheWriteLock) {
   const std::string p = path("Temp.db");
-  ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p));
+  uint32_t rows = 0;
+  ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p, &rows));
   auto locks = TableLockFile::Open(*Env::Default(), p);
   const LockOwner checkpoint = NewLockOwner();
   // The real checkpoint may hold it a moment itself.
@@ -386,20 +419,22 @@ TEST_F(TableTest, AnExclusiveOpenWaitsForACheckpointHoldingTheWriteLock) {
   });
   auto t = Table::Open(p, OpenMode::Exclusive);
   done.join();
+  EXPECT_EQ(t->recordCount(), rows);
   EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
   EXPECT_TRUE(t->verify().empty());
-  EXPECT_EQ(t->recordCount(), 40u);
 }
 
 // A read that finds a dead writer's journal while the background checkpoint holds the write lock a
-// moment (it leaves a hot journal alone) waits for the lock and rolls the journal back first: read
-// past it, the table would show the dead writer's half-made insert, which the next opener then
-// takes back. Held through the process's lock object and on a handle of its own.
+// moment (it leaves a hot journal alone) waits for the lock and recovers the journal first: read
+// past it, the table would show rows the next opener does not find (the dead writer's half-made
+// insert taken back, or its whole one finished). Held through the process's lock object and on a
+// handle of its own.
 TEST_F(TableTest, AReadWaitsForACheckpointHoldingTheWriteLockOverADeadJournal) {
   const std::string p = path("Temp.db");
   for (const bool ownHandle : {false, true}) {
     SCOPED_TRACE(ownHandle ? "held on a handle of its own" : "held through the process's lock object");
-    ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p, true));
+    uint32_t rows = 0;
+    ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p, &rows));
     auto locks = TableLockFile::Open(*Env::Default(), p);
     std::unique_ptr<File> handle;
     const LockOwner checkpoint = NewLockOwner();
@@ -423,9 +458,9 @@ TEST_F(TableTest, AReadWaitsForACheckpointHoldingTheWriteLockOverADeadJournal) {
     });
     auto t = Table::Open(p);
     done.join();
+    EXPECT_EQ(t->recordCount(), rows);
     EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p))) << "read past a dead writer's journal";
     EXPECT_TRUE(t->verify().empty());
-    EXPECT_EQ(t->recordCount(), 40u);
     t.reset();
     locks.reset();
   }
