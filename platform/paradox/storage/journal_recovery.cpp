@@ -388,18 +388,19 @@ ReadGuard::ReadGuard(Env& env, TableLockFile& locks, const std::string& tablePat
   // While a writer of this process is at work the journal is its own, never hot (taking the write
   // lock settles a dead writer's journal first). The background checkpoint is no such writer: it
   // leaves a hot journal for the next opener.
-  if (sequence_ != locks_.journalCleanAt && !locks_.writerAtWorkHere()) {
+  while (sequence_ != locks_.journalCleanAt && !locks_.writerAtWorkHere()) {
     // A writer holds the readers out before its journal goes live: one found live under the read
     // lock is a dead writer's, and the files hold what a rollback takes back. Whoever holds the
     // write lock now (a checkpoint, a reader settling it) is waited for, never read past.
-    if (JournalNeedsRecovery(env, locks_)) {
-      locks_.unlockRead();
-      SettleJournal(env, locks_, tablePath);
-      locks_.lockRead();
-      sequence_ = locks_.changeSequence();
-    } else {
+    if (!JournalNeedsRecovery(env, locks_)) {
       locks_.journalCleanAt = sequence_;
+      break;
     }
+    locks_.unlockRead();
+    SettleJournal(env, locks_, tablePath);
+    locks_.lockRead();
+    // Another writer may have come and died while the read lock was let go: look again.
+    sequence_ = locks_.changeSequence();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -21,6 +22,7 @@
 #include "platform/paradox/storage/journal.h"
 #include "platform/paradox/storage/transaction.h"
 #include "platform/paradox/tests/crashtest.h"
+#include "platform/paradox/tests/forwarding_env.h"
 #include "platform/paradox/tests/kill_sweep.h"
 #include "platform/paradox/tests/table_fixture.h"
 #include "platform/paradox/util/coding.h"
@@ -464,6 +466,74 @@ TEST_F(TableTest, AReadWaitsForACheckpointHoldingTheWriteLockOverADeadJournal) {
     t.reset();
     locks.reset();
   }
+}
+
+namespace {
+
+// The disk as it is, but the n-th time a reader of a table takes the read lock of its lock file
+// (shared, as each read does), `before` runs first, once.
+class ReadLockHookEnv : public ForwardingEnv {
+ public:
+  int at = 0;
+  std::function<void()> before;
+  std::unique_ptr<File> open(const std::string& p, bool create, bool readOnly) override {
+    auto f = base_.open(p, create, readOnly);
+    if (p.ends_with(".vozlock")) return std::make_unique<Hooked>(std::move(f), *this);
+    return f;
+  }
+
+ private:
+  class Hooked : public ForwardingFile {
+   public:
+    Hooked(std::unique_ptr<File> f, ReadLockHookEnv& env) : ForwardingFile(std::move(f)), env_(env) {}
+    bool lockWait(uint64_t off, uint64_t len, bool exclusive, std::chrono::milliseconds timeout) override {
+      if (off == TableLockFile::kReadRegion && !exclusive && env_.at > 0 && --env_.at == 0) env_.before();
+      return f_->lockWait(off, len, exclusive, timeout);
+    }
+
+   private:
+    ReadLockHookEnv& env_;
+  };
+};
+
+}  // namespace
+
+// A read that settled a dead writer's journal takes the read lock again, and another writer may
+// have died in that moment, leaving a journal of its own: the read looks again, and never serves
+// rows the next opener does not find.
+TEST_F(TableTest, AReadLooksAgainAtADeadWritersJournalAfterSettlingOne) {
+  static auto* env = new ReadLockHookEnv;  // as long as the process: tables keep it
+  const std::string p = path("Temp.db");
+  uint32_t rows = 0;
+  ASSERT_NO_FATAL_FAILURE(LeaveADeadWritersJournal(p, &rows));
+  // The open's read takes the lock, finds the journal, lets the lock go to settle it, and takes it
+  // again: a second writer dies just before, its insert whole in its journal but not in the files.
+  uint32_t rowsAfterSecond = 0;
+  env->at = 2;
+  env->before = [&] {
+    ASSERT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p))) << "the first journal is not settled";
+    ASSERT_TRUE(kill_sweep::KilledAt(
+        4,
+        [&] {
+          auto t = Table::Open(p);
+          kill_sweep::CountFromHere();
+          Record r = Row(*t, 2000, "morto de novo");
+          t->insert(r);
+        },
+        true));
+    ASSERT_TRUE(JournalIsLive(*Env::Default(), JournalPathFor(p)));
+    rowsAfterSecond = RowsAfterRecovery(p);
+    ASSERT_NE(rowsAfterSecond, RowsOnFile(p)) << "the second journal changes nothing";
+  };
+  auto t = Table::Open(p, OpenMode::Shared, env);
+  ASSERT_EQ(env->at, 0) << "the read never took the lock again";
+  EXPECT_EQ(rowsAfterSecond, rows + 1);
+  EXPECT_EQ(t->recordCount(), rowsAfterSecond);
+  EXPECT_FALSE(JournalIsLive(*Env::Default(), JournalPathFor(p))) << "read past a dead writer's journal";
+  EXPECT_TRUE(t->verify().empty());
+  t.reset();
+  t = Table::Open(p);
+  EXPECT_EQ(t->recordCount(), rowsAfterSecond);
 }
 
 // A writer dies with a log of many small writes; one bit of the log's first group is then damaged
