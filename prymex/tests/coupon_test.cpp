@@ -27,8 +27,8 @@ struct FamilyCase {
   bool iss = true;
   // The family cancels only a given item: the water, by its number.
   bool cancelGiven = false;
-  // The coupon number after closing: the closed coupon's (0), the next one's
-  // (1, the Schalter status), or none at all (-1).
+  // The coupon number after closing: the closed coupon's (0), or none at all
+  // (-1).
   int number = 0;
 };
 
@@ -61,12 +61,12 @@ const FamilyCase kCases[] = {
       "ecfVenda_Item(123|AGUA MINERAL" + P(50) + "|003|000|100|16)",
       "ecfVenda_Item(456|SERVICO" + P(55) + "|000|250|400|1)", "ecfCancItemDef(0003| )",
       "ecfCancAcresDescSubTotal(0|0|Desconto|0000000050)", "ecfSubTotal()", "ecfPagamento(0|01|0000001000|0)",
-      "ecfFimTrans()", "ecfStatusCupom(0)"},
+      "ecfFimTrans()", "ecfStatusCupom(0)", "ecfStatusImp()"},
      true,
      "T1700S0500",
      true,
      false,
-     1},
+     0},
     {"ELGIN",
      "ECF32M",
      "",
@@ -185,12 +185,12 @@ const FamilyCase kSchalter24[] = {
      {"ecfImpCab(31)", "ecfVendaItem(78912345        1,50x2,50ARROZ TIPO 1|000|0)",
       "ecfVendaItem(123        3,00x1,00AGUA MINERAL|000|12)", "ecfCancItem()",
       "ecfCancAcresDescSubTotal(0|0|Desconto|0000000050)", "ecfSubTotal()", "ecfPagCancPag(0|DINHEIRO|0000001000|1|0)",
-      "ecfFimTrans()", "ecfStatusCupom(0)"},
+      "ecfFimTrans()", "ecfStatusCupom(0)", "ecfStatusImp()"},
      true,
      "T1700T0500",
      false,
      false,
-     1},
+     0},
 };
 INSTANTIATE_TEST_SUITE_P(Schalter24, Coupon, ::testing::ValuesIn(kSchalter24), CaseName);
 

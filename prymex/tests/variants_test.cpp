@@ -141,7 +141,7 @@ TEST_F(Variants, GarbledQueryRepliesAreErrors) {
       {"NCR_II", "ECFDLL32", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "0042"},
       {"SWEDA", "SERSWEDA", "cupom", obtemNumeroCupom, -1, "", "0000"},
       {"SWEDA", "SERSWEDA", "serie", obtemNumeroSerie, -1, "", "SN0123456789"},
-      {"SCHALTER_3.0", "DLL32PHI", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000001", false},
+      {"SCHALTER_3.0", "DLL32PHI", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000", false},
       {"SCHALTER_3.0", "DLL32PHI", "impressora", obtemNumeroImpressora, prymex::kUnreadableReply, "", "000000042",
        false},
       {"ZANTHUS_IZ-10", "ZAPIF", "cupom", obtemNumeroCupom, prymex::kUnreadableReply, "", "000000", false},
@@ -163,6 +163,43 @@ TEST_F(Variants, GarbledQueryRepliesAreErrors) {
     if (c.clears) {
       EXPECT_EQ(codigoUltimoErro(), 0) << ErrorText();
     }
+  }
+}
+
+// Schalter's counter names the next coupon while none is open: the number read is the open
+// coupon's, else the last one's (closed or cancelled), as every family's. The linked voucher still
+// names the coupon before the counter.
+TEST_F(Variants, SchalterNamesTheOpenOrTheLastCoupon) {
+  for (const char* model : {"SCHALTER_2.4", "SCHALTER_3.0"}) {
+    SCOPED_TRACE(model);
+    Start(model, "DLL32PHI");
+    ecfsim::test::PreloadRates(printer_, {{'T', 1700}});
+    avaliarTributos();
+    ecfsim::test::Modify(printer_, [](ecfsim::State& s) { s.coo = 40; });
+    EXPECT_STREQ(obtemNumeroCupom(), "000040");
+    abreCupomFiscal();
+    EXPECT_STREQ(obtemNumeroCupom(), "000041");
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    EXPECT_STREQ(obtemNumeroCupom(), "000041");
+    totalizaCupomFiscal(2.50);
+    defineCondicaoPagamento(1, 2.50);
+    EXPECT_STREQ(obtemNumeroCupom(), "000041");  // in payment
+    fechaCupomFiscal();
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    EXPECT_EQ(ecfsim::test::ReadState(printer_).coo, 41);
+    EXPECT_STREQ(obtemNumeroCupom(), "000041");
+    abreCupomFiscal();
+    insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2.50, 0);
+    abortaCupomFiscal();
+    ASSERT_EQ(codigoUltimoErro(), 0) << ErrorText();
+    EXPECT_TRUE(ecfsim::test::ReadState(printer_).last_coupon.cancelled);
+    EXPECT_STREQ(obtemNumeroCupom(), "000042");
+    // The voucher linked to the last coupon names it, as before.
+    ecfsim::test::ClearJournal(printer_);
+    emiteCNFVinculado(1);
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls().back().rfind("ecfInicCNFVinculado(42|01|", 0), 0u) << Calls().back();
   }
 }
 

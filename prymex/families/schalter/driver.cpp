@@ -1,6 +1,7 @@
 // Schalter (and its emulator): one maker function per operation; version '2'
 // (SCHALTER_2.4) and the others differ in the item, payment and cancel calls.
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 #include "prymex/driver.h"
@@ -207,6 +208,26 @@ void AtualizaCondicaoPagamento() {
 
 void ImprimeTexto(const std::string& t) { CallE(schalter::Fn().ecfImpLinha, SText(t)); }
 
+// The maker's coupon counter: the open coupon's number, else the number the next coupon takes.
+std::string ContadorCupom() {
+  auto r = Call(schalter::Fn().ecfStatusCupom, 0);
+  return r ? NumeroLido(Copy(*r ? *r : "", 6, 6)) : std::string();
+}
+
+// The printer's state code (characters 3-5 of its status); none when unanswered or unreadable.
+std::optional<int> EstadoImpressora(std::string* texto = nullptr) {
+  auto r = Call(schalter::Fn().ecfStatusImp);
+  if (!r || !*r) return std::nullopt;
+  const std::string t = *r;
+  long long n = 0;
+  if (!ToInt(Copy(t, 3, 3), n)) return std::nullopt;
+  if (texto) *texto = t;
+  return static_cast<int>(n);
+}
+
+// A fiscal coupon is open: in sale, open, or in payment.
+bool CupomAberto(int estado) { return estado == 65 || estado == 90 || estado == 123; }
+
 // A non-fiscal coupon of one line whose register is the voucher's number. A refusal stops the
 // rest and stays the answer: paying and ending after it would close the voucher as if taken, or
 // pay and close a fiscal coupon that was open.
@@ -224,9 +245,9 @@ void EmiteCNF(const std::string& texto, int tipo, double, int64_t v100) {
   if (St().lastError == 0) FechaCupom();
 }
 
-// Linked to the coupon before the one the printer counts now.
+// Linked to the coupon before the one the printer counts now (the voucher follows a closed coupon).
 void EmiteVinculado(int condicao, const std::vector<std::string>&) {
-  const long long coupon = Numero(obtemNumeroCupomImpl());
+  const long long coupon = Numero(ContadorCupom());
   CallE(schalter::Fn().ecfInicCNFVinculado, SText(std::to_string(coupon - 1)), SText(Pic(condicao, 2)), SText("12345"));
 }
 
@@ -240,8 +261,15 @@ void DefinePorta(uint8_t porta) {
 }
 
 std::string NumeroCupom() {
-  auto r = Call(schalter::Fn().ecfStatusCupom, 0);
-  return r ? NumeroLido(Copy(*r ? *r : "", 6, 6)) : std::string();
+  const std::string n = ContadorCupom();
+  if (n.empty()) return n;
+  // The counter names the open coupon, or the next one while none is open: the export names
+  // the open or the last coupon, so the printer's state at this moment says which it is.
+  const std::optional<int> estado = EstadoImpressora();
+  if (!estado) return SetError(kUnreadableReply), std::string();
+  if (CupomAberto(*estado)) return n;
+  const long long ultimo = Numero(n) - 1;
+  return ultimo < 0 ? std::string() : Pic(ultimo, static_cast<int>(n.size()));
 }
 
 std::string NumeroImpressora() {
@@ -252,11 +280,10 @@ std::string NumeroImpressora() {
 }
 
 std::string LerStatus() {
-  auto r = Call(schalter::Fn().ecfStatusImp);
-  if (!r || !*r) return {};
-  const std::string t = *r;
-  long long n = 0;
-  if (!ToInt(Copy(t, 3, 3), n)) return {};
+  std::string t;
+  const std::optional<int> estado = EstadoImpressora(&t);
+  if (!estado) return {};
+  const int n = *estado;
   Lista l;
   static const std::pair<int, const char*> kStates[] = {{0, "Impressora livre"},
                                                         {65, "Em venda"},
