@@ -19,6 +19,7 @@ constexpr const char* kAbandone = "\r\nA venda deve ser abandonada.";
 // A step the printer may still judge: the sale waits for its answer.
 constexpr const char* kConferido =
     "\r\nO passo será conferido quando a impressora responder; sem resposta, a venda deve ser abandonada.";
+constexpr const char* kSemNumero = "Não foi possível ler o número do cupom fiscal na impressora.";
 constexpr const char* kSemResposta = "A impressora fiscal não informou se executou o último comando deste cupom.";
 
 core::TWinPdv& W() { return *core::WinPdv; }
@@ -141,6 +142,12 @@ bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
   // a stop right after the opening leaves a note the next start compares
   // with the printer.
   const int contador = ecf_.NumeroCupomECF();
+  // Unread, the counter could not tell later whether the opening was
+  // carried out: a coupon is opened only under a counter the printer gave.
+  if (contador < 0 || (contador == 0 && !ecf_.ContadorLido())) {
+    operador_.Avisa(kSemNumero);
+    return false;
+  }
   std::string erro;
   if (!Anota("P", 0, contador, &erro)) {
     operador_.Avisa(erro);
@@ -166,7 +173,7 @@ bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
   }
   // A coupon without its number, or without its note, could be neither
   // recorded nor settled: it is aborted and the sale stays open.
-  operador_.Avisa(numero_ > 0 ? erro : "Não foi possível ler o número do cupom fiscal na impressora.");
+  operador_.Avisa(numero_ > 0 ? erro : kSemNumero);
   // Not aborted: the "P" note stays for the next start to settle.
   if (!ecf_.AbortaCupomECF()) {
     numero_ = 0;

@@ -451,9 +451,12 @@ bool TImpressoraECF::FechaCupomECF(bool avisa) {
 }
 
 int TImpressoraECF::NumeroCupomECF() {
+  contadorLido_ = false;
   if (!modulo) return NaoAtiva();
-  const std::string t = Texto(e.obtemNumeroCupom());
+  const std::string t = rtl::Trim(Texto(e.obtemNumeroCupom()));
   if (VerificaErroECF()) return 0;
+  // A family that gives no number gives no counter either.
+  contadorLido_ = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
   return Inteiro(t);
 }
 

@@ -120,6 +120,7 @@ class TImpressoraComum : public venda::ImpressoraFiscal {
   bool InicializaECF(bool configura) override;
   bool PedeReducaoZ() override { return RecusaPedeReducaoZ(); }
   bool RecusouPasso() override { return RecusaComCausa(); }
+  bool ContadorLido() override { return contadorLido_; }
   // The direct library has no printer number: the fiscal library's on both.
   int NumeroImpressoraECF() override;
   bool EmiteLeituraX() override;
@@ -153,6 +154,9 @@ class TImpressoraComum : public venda::ImpressoraFiscal {
   // True when the printer issued it.
   virtual bool ReducaoZECF() = 0;
   virtual void LeituraXSerialECF(double& total) = 0;
+
+  // The last coupon number read was the printer's counter (ContadorLido).
+  bool contadorLido_ = false;
 };
 
 // The rates of a listing of 5-character entries: a kind and four digits, or

@@ -216,10 +216,12 @@ bool TImpressoraBematech::FechaCupomECF(bool avisa) {
 // ---- the printer's readings ----
 
 int TImpressoraBematech::NumeroCupomECF() {
+  contadorLido_ = false;
   if (!Ligada()) return NaoAtiva();
   char numero[] = "      ";
   Retorno(Bematech_FI_NumeroCupom(numero));
   if (VerificaRetornoBematech()) return 0;
+  contadorLido_ = true;
   return Inteiro(numero);
 }
 

@@ -89,6 +89,9 @@ class ImpressoraFiscal {
   }
   // The current coupon's number; 0 on error.
   virtual int NumeroCupomECF() { return 0; }
+  // The last NumeroCupomECF got the printer's counter: its 0 is a printer
+  // with no coupon yet, not a reading that failed.
+  virtual bool ContadorLido() { return true; }
   // The printer's coupon counter and open coupon, read without a message.
   virtual EstadoCupomECF EstadoCupom() { return {}; }
   // The coupon's opening takes the customer's typed document and forgets
@@ -149,6 +152,7 @@ class ImpressoraRepassada : public ImpressoraFiscal {
   bool PagamentoCupomECF(PagamentoECF forma, double valor) override { return Alvo().PagamentoCupomECF(forma, valor); }
   bool FechaCupomECF(bool avisa = true) override { return Alvo().FechaCupomECF(avisa); }
   int NumeroCupomECF() override { return Alvo().NumeroCupomECF(); }
+  bool ContadorLido() override { return Alvo().ContadorLido(); }
   EstadoCupomECF EstadoCupom() override { return Alvo().EstadoCupom(); }
   bool DocumentoNaAbertura() const override { return Alvo().DocumentoNaAbertura(); }
   bool DescontoComItem() const override { return Alvo().DescontoComItem(); }

@@ -132,9 +132,13 @@ Contagem Run(const Varredura& v) {
     if (::testing::Test::HasFailure()) return contagem;
     for (const auto& [s, n] : chamadas) contagem.chamadas += n;
 
-    for (Falha falha : v.falhas) {
+    for (size_t k = 0; k < v.falhas.size(); ++k) {
+      const Falha falha = v.falhas[k];
+      // A sampled sweep starts each fault at another call, so the faults together strike calls
+      // that one stride alone would skip.
+      const long primeira = 1 + static_cast<long>(k) * passo / static_cast<long>(v.falhas.size());
       for (const std::string& s : f.simuladores) {
-        for (long n = 1; n <= chamadas[s]; n += passo) {
+        for (long n = primeira; n <= chamadas[s]; n += passo) {
           Caso caso{&f, falha, s, n, false};
           SCOPED_TRACE(caso.Nome());
           v.prepara(f);
