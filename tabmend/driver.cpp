@@ -728,7 +728,7 @@ std::optional<uint32_t> AutoIncBelowMaximum(Pass& p, paradox::Table& t) {
   const int field = t.recordCount() >= 1 ? t.autoIncField() : -1;
   if (field < 0) return std::nullopt;
   const int64_t max = LargestAutoIncValue(p, t, field);
-  if (t.header().u32(hdr::AutoInc) >= max) return std::nullopt;
+  if (t.autoIncCounter() >= max) return std::nullopt;
   return uint32_t(max);
 }
 

@@ -10,6 +10,8 @@
 
 namespace paradox {
 
+class Table;
+
 enum FileType : uint8_t {
   kKeyedDb = 0,
   kPrimaryIndex = 1,
@@ -141,5 +143,9 @@ HeaderDescription ReadHeaderDescription(const std::vector<uint8_t>& fileStart);
 // the bytes pass, else the reason. (The description's rules, and a field count
 // of 1 to 255 whatever the version.)
 std::string CheckHeaderReadingRules(const std::vector<uint8_t>& fileStart);
+
+// The header of an open table's .DB as loaded, for the engine's own tool and tests and for
+// Tabmend; the public face gives what other layers need of it (Table::autoIncCounter).
+const TableHeader& HeaderOf(Table& t);
 
 }  // namespace paradox

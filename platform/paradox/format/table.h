@@ -25,7 +25,6 @@ namespace paradox {
 class Env;
 class Transaction;
 class TableImpl;
-struct TableHeader;
 
 struct FieldDef {
   std::string name;
@@ -223,7 +222,6 @@ class Table {
     std::string file;
   };
   std::vector<Problem> verify(ProgressFn progress = nullptr);
-  const TableHeader& header() const;
   // What recovering a dead writer's damaged journal at this open had to leave aside ("" when
   // nothing): the table is then at the last state the journal could vouch for.
   const std::string& recoveryNote() const;

@@ -89,7 +89,7 @@ int Table::findOrderByName(std::string_view name) const {
   return -1;
 }
 
-const TableHeader& Table::header() const { return impl_->db->header(); }
+const TableHeader& HeaderOf(Table& t) { return t.impl().db->header(); }
 const std::string& Table::recoveryNote() const { return impl_->recoveryNote; }
 uint32_t Table::autoIncCounter() const { return impl_->db->header().u32(hdr::AutoInc); }
 

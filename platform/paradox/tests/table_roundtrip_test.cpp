@@ -91,7 +91,7 @@ TEST_F(TableTest, EveryFieldTypeRoundTripsThroughTheFile) {
     if (f != 13) {
       EXPECT_TRUE(b.isNull(f)) << b.schema().fields[size_t(f)].name;
     }
-  EXPECT_EQ(t->header().u32(hdr::AutoInc), 4u);
+  EXPECT_EQ(HeaderOf(*t).u32(hdr::AutoInc), 4u);
 }
 
 TEST_F(TableTest, BadValuesAreRefusedWithoutChangingTheRecord) {
@@ -447,7 +447,7 @@ TEST_F(TableTest, BadHeadersAndEncryptedTablesAreRefusedWithTypedErrors) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(&b[nameAt])), "CRIPTO.DB");
   std::fill(b.begin() + nameAt, b.begin() + nameAt + 261, uint8_t('A'));  // no terminator
   write(b);
-  EXPECT_EQ(Table::Open(p)->header().tableName, std::string(261, 'A'));
+  EXPECT_EQ(HeaderOf(*Table::Open(p)).tableName, std::string(261, 'A'));
 }
 
 TEST_F(TableTest, ValFileAndItsStampAreLeftAsTheyAre) {
@@ -521,7 +521,7 @@ TEST_F(TableTest, DamagedMemoLengthsAreRefusedAndReported) {
     }
   }
   const auto good = fileBytes(p);
-  const TableHeader h = Table::Open(p, OpenMode::Exclusive)->header();
+  const TableHeader h = HeaderOf(*Table::Open(p, OpenMode::Exclusive));
   const size_t recordSize = h.recordSize, first = size_t(h.headerSize) + 6;  // after the block's own header
   const size_t lengthAt = 4 + size_t(h.fields[1].size) - 10 + 4;             // Cod, the leader, the blob's place
   struct Case {

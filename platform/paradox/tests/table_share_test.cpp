@@ -313,7 +313,7 @@ TEST_F(TableTest, DropRemovesTheFamilyButNotTheLockFile) {
     t = Table::Open(p);
     Add(*t, 1);
     t->setAutoIncCounter(41);
-    EXPECT_EQ(t->header().u32(hdr::AutoInc), 41u);
+    EXPECT_EQ(HeaderOf(*t).u32(hdr::AutoInc), 41u);
     auto other = Table::Open(p);
     EXPECT_THROW(Table::Drop(p), ETableLocked);  // in use
   }

@@ -21,7 +21,7 @@ int Dump(const std::string& path, bool csv) {
   }
   uint32_t n = t->recordCount();
   {
-    const TableHeader& h = t->header();
+    const TableHeader& h = HeaderOf(*t);
     std::cout << "table       " << t->path() << "\n"
               << "file type   " << int(h.fileType) << "\n"
               << "version     0x" << std::hex << int(h.fileVersion) << std::dec << "\n"

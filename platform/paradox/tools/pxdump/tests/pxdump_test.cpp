@@ -102,7 +102,7 @@ TEST_F(PxdumpTest, DamagedFilesFailWithAMessage) {
     r.setString(1, std::string(6000, 'n'));
     t->insert(r);
   }
-  const TableHeader h = Table::Open(p, OpenMode::Exclusive)->header();
+  const TableHeader h = HeaderOf(*Table::Open(p, OpenMode::Exclusive));
   std::vector<uint8_t> good;
   {
     std::ifstream in(p, std::ios::binary);
