@@ -257,10 +257,10 @@ bool SettleJournal(Env& env, TableLockFile& locks, const std::string& tablePath)
 // was damaged, or "" when nothing; taken once.
 std::string TakeRecoveryNote(const std::string& journalPath);
 
-// Settles the table's journal: rolls back or redoes it when it is hot, checkpoints a log.
-// tablePath is the table's path as stored (Env::resolve), since this runs before every read.
-// Called at open and by ReadGuard; returns true when there was something to recover.
-// Throws ETableLocked when the writer lock cannot be had within LockWait() while recovering.
+// Settles the table's journal (rolls back or redoes it when it is hot, checkpoints a log) only when
+// the write lock is free at once: while anyone holds it, nothing is done and false comes back, so a
+// dead writer's journal may stay live. Reads and removals use SettleJournal, which waits. tablePath
+// is the table's path as stored (Env::resolve); true when there was something to recover.
 bool RecoverIfHot(Env& env, TableLockFile& locks, const std::string& tablePath);
 
 // Held for the length of one read of a table: the shared read lock, taken after any hot journal
