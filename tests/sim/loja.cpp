@@ -60,7 +60,8 @@ namespace fs = std::filesystem;
 
 const char* NomeFalha(int f) {
   static const char* const nomes[] = {"impressora recusa",    "resposta perdida", "resposta truncada",
-                                      "impressora desligada", "sem papel",        "reinício"};
+                                      "impressora desligada", "sem papel",        "reinício",
+                                      "morte numa escrita",   "disco cheio"};
   return f >= 0 && f < NumFalhas ? nomes[f] : "?";
 }
 
@@ -319,11 +320,21 @@ class Estacao {
     return "?";
   }
 
+  // The sale's total: as its table holds it, or as the screen shows it when
+  // the table cannot be read (a full disk).
+  int64_t Total() {
+    try {
+      return Centavos(venda::TotalVenda());
+    } catch (const std::exception&) {
+      return CentavosDoTexto(tela.Ed_Total->text().toStdString());
+    }
+  }
+
   // A sale the start restored, closed as it stands in cash.
   std::string FechaRestaurada() {
     if (!core::WinPdv->Venda.Aberta) return "nenhuma";
     Venda v;
-    Fecha(v, Pagamento{}, Centavos(venda::TotalVenda()), true);
+    Fecha(v, Pagamento{}, Total(), true);
     return Resposta(v);
   }
 
@@ -358,7 +369,7 @@ class Estacao {
     FalhaArmada nenhuma;
     Itens(r, v, nenhuma);
     Digita(tela.Ed_Codigo, "");
-    const int64_t total = Centavos(venda::TotalVenda());
+    const int64_t total = Total();
     {
       venda_test::NoPagamento pagamento(venda_test::PressionaOk);
       Digita(tela.Ed_Recebido, "");
@@ -430,7 +441,7 @@ class Estacao {
   // before the close.
   void Paga(Sorte& r, Venda& v, FalhaArmada& falha, int passo) {
     Digita(tela.Ed_Codigo, "");
-    const int64_t total = Centavos(venda::TotalVenda());
+    const int64_t total = Total();
     Pagamento pg;
     if (total > 100 && r.Chance(10))
       pg.desconto = 1 + r.Ate(static_cast<int>(total / 20));
@@ -465,7 +476,7 @@ class Estacao {
       if (tentativa > 0) {
         if (falha) falha->Conserta();
         Digita(tela.Ed_Codigo, "");
-        total = Centavos(venda::TotalVenda());
+        total = Total();
         pg = Pagamento{0, 0, v.condicao == 1 ? total : 0, 0};  // as it stands, in cash
       }
       if (restaurada) pg.dinheiro = total;
@@ -513,7 +524,7 @@ class Estacao {
         break;
       }
       Digita(tela.Ed_Codigo, "");
-      Fecha(v, Pagamento{}, Centavos(venda::TotalVenda()), true);
+      Fecha(v, Pagamento{}, Total(), true);
       return;
     }
     v.fim = core::WinPdv->Venda.Aberta ? "aberta" : "abandonada";
@@ -598,6 +609,10 @@ bool SemRetaguarda(const std::string& pasta) {
   core_test::Instalacao inicio;
   core::DefinePastaPrograma(ProgramaDa(estacao));
   int ofertas = 0;
+  struct {
+    int tipo = -1;  // Falha, -1 none
+    long escrita = 0;
+  } golpe;
   // Each station's operator: one operator is logged in at one station only.
   static const char* const operadores[][2] = {{"ADMIN", "1234"}, {"GERENTE", "2222"}, {"CAIXA", "3333"}};
   const auto& operador = operadores[(estacao - 1) % 3];
@@ -616,7 +631,43 @@ bool SemRetaguarda(const std::string& pasta) {
       std::string resto;
       std::getline(h, resto);
       caixa.textos.clear();
-      const std::string r = e.Executa(resto);
+      // A file write struck in the next operation: "disco <Falha> <write>".
+      std::istringstream d(resto);
+      std::string nome;
+      if (d >> nome && nome == "disco") {
+        d >> golpe.tipo >> golpe.escrita;
+        std::fprintf(out, "disco\n");
+        std::fflush(out);
+        continue;
+      }
+      bool cheio = false;
+      if (golpe.tipo >= 0) {
+        // Every change to the shop's files counts, the printer's spared
+        // (another device's), and only the cashier's thread: the seed's
+        // write is the same however late a background checkpoint runs.
+        paradox::crashtest::countEveryFileUnder(fs::weakly_canonical(mundo.inst).string(),
+                                                fs::weakly_canonical(ProgramaDa(estacao) + "/ECF").string());
+        paradox::crashtest::countOnlyThisThread(true);
+        if (golpe.tipo == MorteNaEscrita)
+          // not a sweep: the one write the seed drew for this operation
+          paradox::crashtest::killAtWrite(golpe.escrita);
+        else
+          paradox::crashtest::diskFullAtWrite(golpe.escrita);
+      }
+      std::string r;
+      try {
+        r = e.Executa(resto);
+      } catch (const std::exception& x) {
+        r = std::string("excecao ") + x.what();
+      }
+      if (golpe.tipo >= 0) {
+        cheio = paradox::crashtest::diskFullStruck();
+        paradox::crashtest::killAtWrite(0);
+        paradox::crashtest::diskFullAtWrite(0);
+        paradox::crashtest::countOnlyThisThread(false);
+        paradox::crashtest::countEveryFileUnder("");
+        golpe.tipo = -1;
+      }
       std::string ditos;
       for (const std::string& t : caixa.textos) {
         std::string u = t;
@@ -624,7 +675,7 @@ bool SemRetaguarda(const std::string& pasta) {
           if (c == '\n' || c == '\r' || c == '|') c = ' ';
         ditos += "|" + u;
       }
-      std::fprintf(out, "%s%s\n", r.c_str(), ditos.c_str());
+      std::fprintf(out, "%s%s%s\n", r.c_str(), ditos.c_str(), cheio ? "|#disco cheio" : "");
       std::fflush(out);
     }
     ofertas = caixa.ofertasZ;
@@ -920,9 +971,12 @@ class DiaDeLoja {
       }
       std::string falha = " -1 -1";
       if (o_.falhasImpressora && sorte_.Chance(25))
-        falha = " " + std::to_string(sorte_.Ate(NumFalhas)) + " " +
+        falha = " " + std::to_string(sorte_.Ate(Reinicio + 1)) + " " +
                 std::to_string(sorte_.Chance(40) ? 1000 : sorte_.Ate(6));
       const std::string z = sorte_.Chance(70) ? "1" : "0";
+      golpe_.reset();
+      if (o_.falhasDisco > 0 && sorte_.Chance(o_.falhasDisco))
+        golpe_ = Golpe{e.numero, sorte_.Chance(50) ? MorteNaEscrita : DiscoCheio, 1 + sorte_.Ate(120)};
       if (!e.balcao) {
         Operacao(e, "venda " + std::to_string(sorte_.Proximo()) + " " + z + falha);
       } else if (e.modo == "pedido") {
@@ -1126,7 +1180,43 @@ class DiaDeLoja {
     return Inicia(e);
   }
 
-  void Operacao(EstacaoDoDia& e, const std::string& op) { Opera(e, op); }
+  // An operation, struck at a file write when the seed put one there: the
+  // station killed at it (restarted as after any stop), or the disk full
+  // from it on; then, the disk freed, the sale left open is closed as it
+  // stands and the station started again.
+  void Operacao(EstacaoDoDia& e, const std::string& op) {
+    if (!golpe_ || golpe_->estacao != e.numero) return Opera(e, op);
+    const Golpe g = *golpe_;
+    golpe_.reset();
+    char agora[32];
+    std::snprintf(agora, sizeof agora, "%.10f", agora_);
+    e.processo.Envia(std::string(agora) + " disco " + std::to_string(g.tipo) + " " + std::to_string(g.escrita));
+    if (e.processo.Linha(60) != "disco")
+      return Anota(resumo_.operacoes, "estação " + std::to_string(e.numero) + ": disco",
+                   "nenhuma estação parada: a estação não respondeu");
+    if (o_.registro) o_.registro("  " + std::string(NomeFalha(g.tipo)) + " na escrita " + std::to_string(g.escrita));
+    golpeado_ = g.tipo;
+    // On a full disk the books are judged once the station started again.
+    adia_ = g.tipo == DiscoCheio;
+    const long n = resumo_.operacoes;
+    Opera(e, op);
+    golpeado_ = -1;
+    const bool cheio = resposta_.find("|#disco cheio") != std::string::npos;
+    if (adia_ && cheio && !resumo_.quebra) {
+      ++resumo_.falhas[DiscoCheio];
+      Opera(e, "retoma");
+      adia_ = false;
+      Reinicia(e, false);
+    } else if (adia_ && resposta_.rfind("aberta", 0) == 0) {
+      Anota(n, "estação " + std::to_string(e.numero) + ": " + op + " " + resposta_,
+            "nenhuma estação parada: a venda não fechou nem foi abandonada");
+    }
+    adia_ = false;
+    if (!adiado_ || resumo_.quebra) return adiado_.reset();
+    const Adiado a = *adiado_;
+    adiado_.reset();
+    Confere(a.n, a.descricao, a.venda ? &*a.venda : nullptr, &e);
+  }
 
   void Opera(EstacaoDoDia& e, const std::string& op) {
     const long n = resumo_.operacoes++;
@@ -1140,7 +1230,7 @@ class DiaDeLoja {
     if (o_.registro) o_.registro(std::to_string(n) + " " + descricao + " -> " + (l ? *l : "(nada)"));
     if (!l) {
       if (e.processo.Morreu()) {
-        ++resumo_.falhas[Reinicio];
+        ++resumo_.falhas[golpeado_ == MorteNaEscrita ? MorteNaEscrita : Reinicio];
         if (o_.registro) o_.registro("  parada; reinício");
         Reinicia(e, true);
         return;
@@ -1157,6 +1247,8 @@ class DiaDeLoja {
       if (pedido > 0) Pendentes(e).push_back(pedido), vistos_.insert({PastaDa(e), pedido});
       return Confere(n, descricao + " " + *l, nullptr);
     }
+    if (tipo == "excecao")
+      return Anota(n, descricao + " " + *l, "nenhuma estação parada: a operação terminou numa exceção");
     if (tipo == "modo") {
       int modo = 0;
       in >> modo;
@@ -1183,7 +1275,7 @@ class DiaDeLoja {
     in >> v.devido >> v.dinheiro >> v.pix >> v.troco >> v.aPrazo >> v.linhas >> v.cancelados >> v.condicao >> v.falha >>
         v.pedido;
     if (v.falha >= 0 && v.falha != Reinicio) ++resumo_.falhas[v.falha];
-    if (v.fim == "aberta")
+    if (v.fim == "aberta" && golpeado_ != DiscoCheio)
       return Anota(n, descricao + " " + *l, "nenhuma estação parada: a venda não fechou nem foi abandonada");
     if (v.fim == "fechada") {
       ++resumo_.vendas;
@@ -1211,7 +1303,8 @@ class DiaDeLoja {
     uint64_t semente = 0;
     int aceitaZ = 0;
     pedida >> nome >> semente >> aceitaZ;
-    if (nome == "venda" && aceitaZ && v.falha < 0 && (v.fim == "fechada" || v.fim == "abandonada") && ZDevida(e))
+    if (nome == "venda" && aceitaZ && v.falha < 0 && golpeado_ < 0 && (v.fim == "fechada" || v.fim == "abandonada") &&
+        ZDevida(e))
       Anota(n, descricao + " " + *l, "a redução Z devida não foi emitida com a venda que a aceitava");
   }
 
@@ -1277,6 +1370,10 @@ class DiaDeLoja {
 
   // Every invariant, after operation `n`.
   void Confere(long n, const std::string& descricao, const Venda* venda, const EstacaoDoDia* estacao = nullptr) {
+    if (adia_) {
+      if (!adiado_ || venda) adiado_ = Adiado{n, descricao, venda ? std::optional<Venda>(*venda) : std::nullopt};
+      return;
+    }
     // What a counter sold while cut off took no stock; what of it a transfer
     // (at a start in reach of the back office, or at the till's close) moved
     // there takes none either.
@@ -1404,7 +1501,22 @@ class DiaDeLoja {
   std::set<Chave> vistos_;
   std::set<Chave> recebidos_;                              // orders received at a till
   std::map<std::string, std::vector<int64_t>> pendentes_;  // folder -> orders taken, not received
-  std::string resposta_;                                   // the last operation's answer ("": none)
+  struct Golpe {
+    int estacao = 0, tipo = -1;
+    long escrita = 0;
+  };
+  std::optional<Golpe> golpe_;  // the next operation's file write struck
+  int golpeado_ = -1;           // the fault of the operation running
+  // The books' check put off while the disk is full: after which
+  // operation, and the sale it closed.
+  struct Adiado {
+    long n = 0;
+    std::string descricao;
+    std::optional<Venda> venda;
+  };
+  bool adia_ = false;
+  std::optional<Adiado> adiado_;
+  std::string resposta_;  // the last operation's answer ("": none)
   std::set<std::string> locais_;
   std::map<std::string, int64_t> semEstoque_;  // item -> thousandths moved from counters cut off
   std::map<std::string, std::map<std::string, int64_t>> vendidoNoBalcao_;  // folder -> item -> thousandths

@@ -27,6 +27,9 @@ struct Opcoes {
   // point of sale folder, cut off from the back office together: one
   // order source, so both tills may recall the same order.
   int partilhas = 0;
+  // How often in a hundred an operation is struck at a file write the seed
+  // draws: the station killed there, or the disk full from there on.
+  int falhasDisco = 0;
   // Only the first `operacoes` operations of the seed (-1: all): a prefix.
   long operacoes = -1;
   // Each operation as it runs (the replay's trace).
@@ -48,7 +51,19 @@ struct Resumo {
 };
 
 // The kinds of fault the seed draws.
-enum Falha { ImpressoraRecusa, RespostaPerdida, RespostaTruncada, ImpressoraDesligada, SemPapel, Reinicio, NumFalhas };
+// The first six strike a step of a sale (Reinicio: the station stopped
+// between two keys); the last two a file write of an operation.
+enum Falha {
+  ImpressoraRecusa,
+  RespostaPerdida,
+  RespostaTruncada,
+  ImpressoraDesligada,
+  SemPapel,
+  Reinicio,
+  MorteNaEscrita,  // the station killed at a write to the shop's files
+  DiscoCheio,      // the disk full from a write on, until the operation ends
+  NumFalhas
+};
 const char* NomeFalha(int f);
 
 // Once per process, before any day: the demo installed as a model under

@@ -134,4 +134,16 @@ TEST_F(Loja, TwoTillsOnOneOrderFolderReceiveEachOrderOnce) {
   RodaSementes(o, {31, 32});
 }
 
+// The station killed at a write to the shop's files (the tables of both
+// folders, VOZ.INI) the seed draws, or the disk full from that write until
+// the operation ends; then the restarts the program needs (after a full
+// disk, the sale left open closed as it stands and the station started
+// again), and the books hold.
+TEST_F(Loja, KilledAtAWriteOrOnAFullDiskTheShopRestartsWithItsBooksWhole) {
+  loja::Opcoes o = ComFalhas(2, 20);
+  o.falhasImpressora = false;
+  o.falhasDisco = 30;
+  RodaSementes(o, {41, 42});
+}
+
 }  // namespace

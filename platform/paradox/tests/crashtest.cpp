@@ -38,6 +38,9 @@ thread_local long tSyncs = 0;
 // The file scope (countEveryFileUnder): written before gEveryFile is set.
 std::string gFolder, gSpared;
 std::atomic<bool> gEveryFile{false};
+// countOnlyThisThread: only the changes of the thread that set it move the count.
+std::atomic<bool> gOneThread{false};
+thread_local bool tCounted = false;
 
 __attribute__((constructor)) void ReadSwitches() {
   if (const char* k = std::getenv("VOZ_PARADOX_KILL_AT_WRITE")) gKillAt = std::atol(k);
@@ -140,7 +143,8 @@ bool Counts(bool engine, const char* path) { return gEveryFile ? InScope(Canonic
 // Counts one change (of the engine's, or in the file scope); false when it is to fail instead of being made. The kill
 // switch ends the process before the n-th one.
 bool MayChange() {
-  const long n = ++gWrites;
+  const bool counted = !gOneThread || tCounted;
+  const long n = counted ? ++gWrites : gWrites.load();
   const long at = gKillAt.load();
   if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
   const long full = gFullAt.load();
@@ -153,7 +157,7 @@ bool MayChange() {
   long fail = gFailAt.load();
   const bool own = tFailAt > 0 && ++tWrites == tFailAt;
   if (own) tFailAt = 0;
-  return !(own || (fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)));
+  return !(own || (counted && fail > 0 && n == fail && gFailAt.compare_exchange_strong(fail, 0)));
 }
 
 void CountSync() {
@@ -288,6 +292,10 @@ void countEveryFileUnder(const std::string& folder, const std::string& spared) {
   gFolder = !folder.empty() && ::realpath(folder.c_str(), buf) ? buf : "";
   gSpared = !spared.empty() && ::realpath(spared.c_str(), buf) ? buf : "";
   gEveryFile = !gFolder.empty();
+}
+void countOnlyThisThread(bool on) {
+  tCounted = on;
+  gOneThread = on;
 }
 long syncsSoFar() { return gSyncs.load(); }
 long long bytesWrittenSoFar() { return gBytes.load(); }

@@ -51,6 +51,10 @@ bool ownFaultPending();
 // simulated printer's) are neither counted nor struck, nor is anything outside `folder`. An empty
 // folder counts the engine's changes again. Set it before the writes it counts start.
 void countEveryFileUnder(const std::string& folder, const std::string& spared = "");
+// While on, only the calling thread's changes move the count, so that a background checkpoint's
+// timing moves no fault; once the count reaches a kill or a full disk, every thread's changes
+// take it. Off (from the thread that set it) counts every thread's again.
+void countOnlyThisThread(bool on);
 
 // What the engine's calls cost the disk, counted here the same whatever the disk's speed (and when
 // syncs are skipped): fdatasync/fsync calls and bytes given to pwrite since the process started,
