@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   o.falhasImpressora = true;
   o.balcoes = 50;
   o.noites = 50;
+  // A counter closes its till now and then, not after each batch of orders.
+  o.fechamentos = 25;
   uint64_t semente = 500;
   long vendas = 0, dias = 0;
   const voz_bench::Pair dia = voz_bench::Alternate(

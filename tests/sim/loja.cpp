@@ -982,7 +982,7 @@ class DiaDeLoja {
       } else if (e.modo == "pedido") {
         // Orders are taken cut off from the back office, which would take
         // them away from the till at once.
-        if (e.caixaAberto) {
+        if (e.caixaAberto && (o_.fechamentos >= 100 || !e.local)) {
           Operacao(e, "caixa " + z);
         } else if (!e.local) {
           // On a folder shared with a till still open, the orders wait for
@@ -997,8 +997,13 @@ class DiaDeLoja {
       } else if (!e.caixaAberto) {
         Operacao(e, Pendentes(e).empty() ? "modo pedido" : "caixa " + z);
       } else if (Pendentes(e).empty() && e.local) {
-        // The till closes with the back office in reach: the day moves there.
-        if (!MudaLocal(e, false)) break;
+        // The till closes with the back office in reach: the day moves
+        // there. Or it stays open while the counter takes more orders.
+        if (o_.fechamentos < 100 && !sorte_.Chance(o_.fechamentos)) {
+          Operacao(e, "modo pedido");
+        } else if (!MudaLocal(e, false)) {
+          break;
+        }
       } else if (sorte_.Chance(15)) {
         // Supplied, or withdrawn from what the drawer holds.
         const int64_t naGaveta = gaveta_[1];

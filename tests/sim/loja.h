@@ -27,6 +27,11 @@ struct Opcoes {
   // point of sale folder, cut off from the back office together: one
   // order source, so both tills may recall the same order.
   int partilhas = 0;
+  // How often in a hundred a counter whose till received every order goes
+  // back in reach of the back office and closes the till (each a restart);
+  // otherwise it takes more orders with its till open, as a counter works
+  // through a day cut off.
+  int fechamentos = 100;
   // How often in a hundred an operation is struck at a file write the seed
   // draws: the station killed there, or the disk full from there on.
   int falhasDisco = 0;

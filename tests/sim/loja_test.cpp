@@ -131,6 +131,7 @@ TEST_F(Loja, TwoOrThreeStationsOnOneBackOfficeKeepTheirOwnBooks) { RodaSementes(
 TEST_F(Loja, TwoTillsOnOneOrderFolderReceiveEachOrderOnce) {
   loja::Opcoes o = ComFalhas(2, 24);
   o.partilhas = 100;
+  o.fechamentos = 25;
   RodaSementes(o, {31, 32});
 }
 
