@@ -1,5 +1,7 @@
 // The fiscal coupon: opening, items, discount and surcharge, payments, total,
 // closing and the four cancellations.
+#include <utility>
+
 #include "prymex/driver.h"
 #include "prymex/guard.h"
 #include "prymex/prymex.h"
@@ -7,9 +9,17 @@
 namespace prymex {
 
 namespace {
-void AbreCupom() {
-  if (auto op = Drv().abreCupom) op();
+// A coupon step the family cannot send fails: a coupon step that did nothing would let the caller
+// record a sale the printer never printed.
+template <class Op, class... A>
+void Passo(Op op, A&&... a) {
+  if (op)
+    op(std::forward<A>(a)...);
+  else
+    SetError(kCouponStepMissing);
 }
+
+void AbreCupom() { Passo(Drv().abreCupom); }
 
 // Throws the export's "invalid value" for an amount no printer's field can hold, before any family
 // sends a part of the command.
@@ -26,13 +36,13 @@ void InsereItem(const std::string& codigoRaw, const std::string& descricaoRaw, c
   if (!HasModel()) return NoModel("Erro ao inserir item");
   if (pos < 0) return SetError(RateMissingCode(s.model));
   const char letter = aliquota.empty() ? ' ' : aliquota[0];
-  if (auto op = Drv().insereItem)
-    op({codigo, descricao, aliquota, unidade, pos, pos <= 16, s.rates[pos].kind, letter, q, v, d});
+  Passo(Drv().insereItem,
+        ItemVenda{codigo, descricao, aliquota, unidade, pos, pos <= 16, s.rates[pos].kind, letter, q, v, d});
 }
 
 void DescontoOuAcrescimo(bool desconto, double valor) {
   CheckAmount(valor);
-  if (auto op = Drv().descontoOuAcrescimo) op(desconto, valor);
+  Passo(Drv().descontoOuAcrescimo, desconto, valor);
 }
 
 void DefineCondicao(int indice, double valor) {
@@ -41,7 +51,7 @@ void DefineCondicao(int indice, double valor) {
     ShowError("Erro ao definir condição de pagamento. Valor informado em tipo de pagamento é inválido");
     return;
   }
-  if (auto op = Drv().defineCondicao) op(indice, valor);
+  Passo(Drv().defineCondicao, indice, valor);
 }
 
 void Totaliza(double valor) {
@@ -49,9 +59,7 @@ void Totaliza(double valor) {
   if (auto op = Drv().totaliza) op(valor);
 }
 
-void Cancela(bool ultimo, double valor) {
-  if (auto op = Drv().cancela) op(ultimo, valor);
-}
+void Cancela(bool ultimo, double valor) { Passo(Drv().cancela, ultimo, valor); }
 
 void CancelaItem(double valor) {
   const std::string centavos = Pic(Scaled(valor, 2), 3);
@@ -62,14 +70,14 @@ void CancelaDeterminado(const std::string& numeroRaw, const std::string& codigoR
                         const std::string& aliquota, int ocorrencia, double valor) {
   const std::string numero = San(numeroRaw);
   ItemCancelado it{numero, San(codigoRaw), San(descricaoRaw), aliquota, ocorrencia, Pic(Scaled(valor, 2), 1)};
-  if (auto op = Drv().cancelaDeterminado) op(it);
+  Passo(Drv().cancelaDeterminado, it);
 }
 }  // namespace
 
 void insereDescontoImpl(double valor) { DescontoOuAcrescimo(true, valor); }
 
 void fechaCupomFiscalImpl() {
-  if (auto op = Drv().fechaCupom) op();
+  Passo(Drv().fechaCupom);
   St().lastItemRate.clear();
 }
 

@@ -74,6 +74,8 @@ std::string TextoDoErro() {
       return Cp("Erro interno na biblioteca da impressora fiscal");
     case kUnreadableReply:
       return Cp("Resposta da impressora não reconhecida");
+    case kCouponStepMissing:
+      return Cp("Este modelo de impressora não emite cupom fiscal por esta biblioteca");
     default:
       break;
   }

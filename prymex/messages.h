@@ -19,6 +19,9 @@ constexpr int16_t kFunctionMissing = 32765;
 constexpr int16_t kInvalidArgument = 32764;
 // A reply of the printer that cannot be read where a number or text was asked for.
 constexpr int16_t kUnreadableReply = 32761;
+// A coupon step (opening, item, discount, payment, close, cancel) the model's family cannot send:
+// nothing reached the printer, so the step must not pass for done.
+constexpr int16_t kCouponStepMissing = 32760;
 
 constexpr int kCommonCount = 36;
 extern const char* const kCommonMessages[kCommonCount];  // UTF-8

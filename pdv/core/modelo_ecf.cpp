@@ -11,7 +11,8 @@ using S = TStatusECF;
 // One row a model, in the enumerator's order: its names, then its profile
 // in TPerfilECF's order (status; Z owed told; open coupon told; progress in
 // variables; day by command; rates without kind; unused rate as 0000; no
-// ISS; line discount on the subtotal; empty coupon cancelled).
+// ISS; line discount on the subtotal; empty coupon cancelled; no coupon
+// through the library).
 struct Modelo {
   const char* enumerador;
   const char* biblioteca;
@@ -30,9 +31,9 @@ constexpr Modelo kModelos[] = {
     {"tiSchalter_30", "SCHALTER_3.0", {S::Palavras, true, true, false, false, false, false, false, true, false}},
     {"tiElgin", "ELGIN", {S::Palavras, true, false, false, false, true, true, false, true, false}},
     {"tiYanco", "YANCO", {S::Palavras, false, false, false, false, false, false, false, false, false}},
-    {"tiCorisco", "CORISCO", {S::Palavras, false, false, false, true, false, false, false, false, false}},
+    {"tiCorisco", "CORISCO", {S::Palavras, false, false, false, true, false, false, false, false, false, true}},
     {"tiUrano", "URANO", {S::Palavras, false, false, false, false, true, false, false, true, false}},
-    {"tiSigtron", "SIGTRON", {S::Palavras, false, false, false, false, false, false, false, false, false}},
+    {"tiSigtron", "SIGTRON", {S::Palavras, false, false, false, false, false, false, false, false, false, true}},
     {"tiZanthus_2e", "ZANTHUS_2e", {S::Palavras, true, false, false, false, false, false, false, false, true}},
     {"tiZanthus_IZ_10", "ZANTHUS_IZ-10", {S::Palavras, true, false, false, false, false, false, false, false, true}},
     {"tiZanthus_IZ_20", "ZANTHUS_IZ-20", {S::Palavras, true, false, false, false, false, false, false, false, true}},

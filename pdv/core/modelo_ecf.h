@@ -65,6 +65,9 @@ struct TPerfilECF {
   bool DescontoNoSubtotal = false;
   // A coupon with no item can be cancelled.
   bool CancelaCupomVazio = false;
+  // The fiscal library sends no coupon of this model (no item, payment or
+  // close reaches the printer): nothing can be sold on it.
+  bool SemCupom = false;
 };
 
 // Exact, case-sensitive enumerator name; anything else gives tiNenhuma.

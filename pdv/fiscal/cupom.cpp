@@ -103,6 +103,11 @@ int TCupomFiscal::AcertaAberturaPerdida(int contador, bool recusaConta) {
 }
 
 bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
+  // A printer that prints no coupon sells nothing: the operator is told why.
+  if (const std::string motivo = ecf_.SemCupomFiscal(); !motivo.empty()) {
+    operador_.Avisa(motivo);
+    return false;
+  }
   // An earlier opening the printer never confirmed is settled first.
   if (estado_ == Estado::Abrindo) {
     // No step was just sent: an earlier refusal says nothing now.

@@ -293,6 +293,7 @@ class TImpressoraECF : public TImpressoraComum {
   bool TotalizaCupomECF(double total) override;
   bool PagamentoCupomECF(venda::PagamentoECF forma, double valor) override;
   bool FechaCupomECF(bool avisa = true) override;
+  std::string SemCupomFiscal() override;
   int NumeroCupomECF() override;
   venda::EstadoCupomECF EstadoCupom() override;
   std::string NumeroSerieECF() override;
@@ -372,7 +373,20 @@ bool TImpressoraECF::ProgramaAliquotaECF(const TAliquota& a) {
   return !VerificaErroECF();
 }
 
+std::string TImpressoraECF::SemCupomFiscal() {
+  if (!Perfil().SemCupom) return {};
+  return "A impressora fiscal " + core::NomeModeloECF(W().Ecf.Modelo) + " não emite cupom fiscal pela biblioteca " +
+         kBiblioteca + ": nenhuma venda pode ser feita com ela.\r\nInforme outro modelo de impressora fiscal.";
+}
+
 bool TImpressoraECF::AbreCupomECF() {
+  // Refused before anything is sent: the library would take the coupon's
+  // steps without printing them.
+  if (const std::string motivo = SemCupomFiscal(); !motivo.empty()) {
+    UltimaRecusa() = {motivo, true};
+    vcl::MessageDlg(motivo, vcl::DlgType::Error, vcl::DlgButtons::OK);
+    return false;
+  }
   if (!ComecaCupom()) return false;
   e.abreCupomFiscal();
   return !VerificaErroECF();

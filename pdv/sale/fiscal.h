@@ -87,6 +87,9 @@ class ImpressoraFiscal {
     (void)avisa;
     return false;
   }
+  // Why no coupon can be printed on this printer, in the operator's words;
+  // empty when it can.
+  virtual std::string SemCupomFiscal() { return {}; }
   // The current coupon's number; 0 on error.
   virtual int NumeroCupomECF() { return 0; }
   // The last NumeroCupomECF got the printer's counter: its 0 is a printer
@@ -151,6 +154,7 @@ class ImpressoraRepassada : public ImpressoraFiscal {
   bool TotalizaCupomECF(double total) override { return Alvo().TotalizaCupomECF(total); }
   bool PagamentoCupomECF(PagamentoECF forma, double valor) override { return Alvo().PagamentoCupomECF(forma, valor); }
   bool FechaCupomECF(bool avisa = true) override { return Alvo().FechaCupomECF(avisa); }
+  std::string SemCupomFiscal() override { return Alvo().SemCupomFiscal(); }
   int NumeroCupomECF() override { return Alvo().NumeroCupomECF(); }
   bool ContadorLido() override { return Alvo().ContadorLido(); }
   EstadoCupomECF EstadoCupom() override { return Alvo().EstadoCupom(); }

@@ -1,5 +1,6 @@
-// The families that sell nothing through the library answer the coupon
-// operations as documented, without a crash and without sending an item.
+// The families that sell nothing through the library send no item, and a
+// coupon step they cannot send fails (a step that did nothing must not pass
+// for done), without a crash or a box.
 #include "prymex/core.h"
 #include "prymex/tests/sim_fixture.h"
 
@@ -31,22 +32,27 @@ TEST_P(CannotSell, ItemsAreNeverSent) {
   ecfsim::test::ClearJournal(c.printer);
   abreCupomFiscal();
   const std::vector<std::string> open = Calls();
-  if (*c.openCall)
+  if (*c.openCall) {
     EXPECT_EQ(open.front(), c.openCall);
-  else
+  } else {
     EXPECT_TRUE(open.empty());
-  const int16_t afterOpen = codigoUltimoErro();
+    EXPECT_EQ(codigoUltimoErro(), prymex::kCouponStepMissing);
+  }
   ecfsim::test::ClearJournal(c.printer);
   // No rate in the library's table: refused with the position-11 code.
   insereItemVenda("1", "ARROZ", "T1700", "UN", 1, 1, 2, 0);
   EXPECT_EQ(codigoUltimoErro(), prymex::kRateMissing);
-  // A fixed entry is in the table, but the family has nothing to send.
-  prymex::St().lastError = afterOpen;
+  // A fixed entry is in the table, but the family has nothing to send: the item fails, and
+  // so does the payment.
+  prymex::St().lastError = 0;
   insereItemVenda("2", "AGUA", "F", "UN", 1, 1, 2, 0);
-  EXPECT_EQ(codigoUltimoErro(), afterOpen);
+  EXPECT_EQ(codigoUltimoErro(), prymex::kCouponStepMissing);
+  EXPECT_STREQ(obtemErro(), "Este modelo de impressora n\xe3o emite cupom fiscal por esta biblioteca");
+  prymex::St().lastError = 0;
+  defineCondicaoPagamento(1, 2);
+  EXPECT_EQ(codigoUltimoErro(), prymex::kCouponStepMissing);
   cancelaItemVenda(2);
   totalizaCupomFiscal(2);
-  defineCondicaoPagamento(1, 2);
   EXPECT_TRUE(Calls().empty());
   EXPECT_STREQ(obtemNumeroCupom(), "");
   EXPECT_TRUE(boxes_.empty());

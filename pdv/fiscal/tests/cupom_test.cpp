@@ -183,10 +183,13 @@ class CupomFiscal : public fiscal_test::EcfSimulada {
 TEST_F(CupomFiscal, AWholeSaleOnEveryFamily) {
   ParaCadaFamilia(false, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos& dlg) {
     if (!f.numera) {
-      // A coupon that could never be recorded is aborted (unnumbered, no
-      // header can name it).
+      // A coupon that could never be recorded is not opened (unnumbered, no
+      // header could name it); where the library prints no coupon, the
+      // operator is told that.
       EXPECT_FALSE(c.Abre({}));
-      EXPECT_EQ(op_.avisos, std::vector<std::string>{kSemNumero});
+      const std::string semCupom = ecf_.SemCupomFiscal();
+      EXPECT_EQ(op_.avisos, std::vector<std::string>{semCupom.empty() ? kSemNumero : semCupom});
+      EXPECT_EQ(semCupom.empty(), f.modelo == core::tiElgin);
       EXPECT_EQ(ecfsim::test::ReadState(f.simulador).doc, ecfsim::Doc::None);
       EXPECT_EQ(c.Situacao(), Estado::Nenhum);
       EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "");

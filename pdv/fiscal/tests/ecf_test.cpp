@@ -413,6 +413,24 @@ TEST_F(Ecf, EveryModelsProfileIsWhatItsPrinterTells) {
     ASSERT_TRUE(ecf_.InicializaECF(true)) << ::testing::PrintToString(dlg.texts());
     EXPECT_EQ(ecfsim::test::ReadState(impressora).day == ecfsim::DayState::Open, perfil.DiaComComando);
     EXPECT_EQ(ecf_.ReducaoZPendente(), perfil.DizReducaoPendente ? 0 : -1);
+    // A model the library sends no coupon of: its coupon steps fail there, and VOZ refuses the
+    // opening in words, sending nothing.
+    {
+      const fiscal::Entradas& b = fiscal::Biblioteca();
+      b.abreCupomFiscal();
+      b.insereItemVenda("1", "ARROZ", "F", "UN", 1, 1, 2, 0);
+      EXPECT_EQ(b.codigoUltimoErro() != 0, perfil.SemCupom) << b.codigoUltimoErro();
+      b.abortaCupomFiscal();
+    }
+    EXPECT_EQ(ecf_.SemCupomFiscal().empty(), !perfil.SemCupom);
+    if (perfil.SemCupom) {
+      ecfsim::test::ClearJournal(impressora);
+      dlg.expect(ecf_.SemCupomFiscal(), ModalResult::OK);
+      EXPECT_FALSE(ecf_.AbreCupomECF());
+      EXPECT_TRUE(ecf_.RecusouPasso());
+      EXPECT_TRUE(ecfsim::test::ReadJournal(impressora).empty());
+      continue;
+    }
     ASSERT_TRUE(ecf_.AbreCupomECF()) << ::testing::PrintToString(dlg.texts());
     ASSERT_TRUE(ecf_.VendeItemECF({"000001", "ARROZ", "FF", "UN", 2, 5, 10, 0}));
     const venda::EstadoCupomECF aberto = ecf_.EstadoCupom();

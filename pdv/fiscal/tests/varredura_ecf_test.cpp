@@ -389,9 +389,8 @@ TEST_F(VarreduraEcf, ADayStruckAtSampledPrinterCallsKeepsTheBooksWithThePrinter)
   std::vector<Familia> diretas, comando;
   for (const Familia& f : varredura_ecf::Familias()) {
     const std::string s = f.simuladores.front();
-    // Not yet a day the books can follow: the library takes one family's coupons without
-    // printing them, reads no coupon counter of another, and a third's items are refused in
-    // this day's order.
+    // No day to follow: the library prints no coupon of two families (their sales are
+    // refused), and reads no coupon counter of the third.
     if (s == "FS345_32" || s == "ECF32M" || s == "ECFCOM32") continue;
     (s == "Y8000" ? comando : diretas).push_back(f);
   }
