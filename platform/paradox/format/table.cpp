@@ -76,8 +76,8 @@ static std::string StoredDbPath(Env& env, const std::string& given, FileStamp& s
     }
     if (names) {
       // The first variant in the listing's order, as Env::resolve takes it.
-      auto it =
-          std::find_if(names->begin(), names->end(), [&](const std::string& n) { return rtl::SameText(n, name); });
+      auto it = std::find_if(names->begin(), names->end(),
+                             [&](const std::string& n) { return n.size() == name.size() && rtl::SameText(n, name); });
       if (it != names->end() && env.fileStamp(JoinPath(dir, *it), stamp)) {
         stamped = true;
         return JoinPath(dir, *it);

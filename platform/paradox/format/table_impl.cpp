@@ -52,6 +52,16 @@ uint32_t WriteStamp() {
   }
 }
 
+// Whether n is "<stem>.<ext>" with no other dot after the stem, the stem compared in capitals
+// (stemUpper given so): a family file of the table. No copy made, as it runs over a whole folder.
+bool InFamily(const std::string& n, const std::string& stemUpper) {
+  const size_t k = stemUpper.size();
+  if (n.size() <= k || n[k] != '.' || n.find('.', k + 1) != std::string::npos) return false;
+  for (size_t i = 0; i < k; ++i)
+    if (char(std::toupper(static_cast<unsigned char>(n[i]))) != stemUpper[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TableImpl
@@ -95,7 +105,14 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStam
   } catch (const EParadox&) {
   }
   const bool listed = names != nullptr;
-  auto family = [&](const char* ext) { return listed ? familyPath(ext, *names) : familyPath(ext); };
+  // The table's own names, picked out of the listing once: a shared folder holds hundreds.
+  std::vector<std::string> own;
+  if (listed) {
+    const std::string stem = Upper(BaseName(base));
+    for (const auto& n : *names)
+      if (InFamily(n, stem)) own.push_back(n);
+  }
+  auto family = [&](const char* ext) { return listed ? familyPath(ext, own) : familyPath(ext); };
   {
     // While the kept files are the ones at their paths, the header is read through the one held.
     File* heldDb = kept ? kept->heldFileIfCurrent(*env, seq, path, dbStamp) : nullptr;
@@ -137,12 +154,13 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStam
   if (mode == OpenMode::ReadOnly) writable = false;
   // A header that lost its key (key-field count 0, or the unkeyed file type) beside a primary
   // index: written as unkeyed, it would take duplicates and leave its indexes stale.
-  keylessWithIndex = schema->keyFields == 0 && env->exists(family(".PX"));
+  const std::string pxPath = family(".PX");
+  keylessWithIndex = schema->keyFields == 0 && env->exists(pxPath);
   if (keylessWithIndex) writable = false;
-  px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, family(".PX"));
+  px = kept && kept->px ? std::move(kept->px) : std::make_unique<PxIndex>(*env, pxPath);
   mb = std::make_shared<MbFile>(*env, family(".MB"));
   mb->setHeldWrites(locks.get());
-  loadSecondaries(kept, names.get());
+  loadSecondaries(kept, listed ? &own : nullptr);
   buildOrders();
 }
 
@@ -166,8 +184,8 @@ void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>*
     sortedNames = &listed;
   }
   for (const auto& n : *sortedNames) {
-    size_t dot = n.rfind('.');
-    if (dot == std::string::npos || Upper(n.substr(0, dot)) != stem) continue;
+    if (!InFamily(n, stem)) continue;
+    const size_t dot = stem.size();
     std::string ext = Upper(n.substr(dot + 1));
     auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     bool single = ext.size() == 3 && ext[0] == 'X' && hex(ext[1]) && hex(ext[2]);
