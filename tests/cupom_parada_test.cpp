@@ -1183,9 +1183,9 @@ TEST_F(CupomParada, ACloseRetriedWithOtherAmountsSendsOnlyWhatThePrinterLacks) {
             if (v > 0) resto = resto - rtl::Currency::FromDouble(v);
           for (int i = 0; i < 4; ++i) ultimo[i] = m[i] < 0 ? resto.ToDouble() : m[i];
           core::TWinPdv& w = *core::WinPdv;
-          w.Venda.RecebidoCheque = ultimo[1];
-          w.Venda.RecebidoCartao = ultimo[2];
-          w.Venda.RecebidoConvenio = ultimo[3];
+          w.Venda.RecebidoCheque = rtl::Currency::FromDouble(ultimo[1]);
+          w.Venda.RecebidoCartao = rtl::Currency::FromDouble(ultimo[2]);
+          w.Venda.RecebidoConvenio = rtl::Currency::FromDouble(ultimo[3]);
           Fecha(tela, rtl::FormatFloat("0.00", ultimo[0]).c_str());
         }
         // What the printer took, by slot, against the last try.
@@ -2520,17 +2520,17 @@ TEST_F(CupomParada, TheCashGoesLastAndMeansBeyondWhatCoversTheTotalAreRefused) {
     Executa([&](venda::TForPri& tela) {
       ComecaVenda(tela);
       for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-      core::WinPdv->Venda.RecebidoPIX = 20;
+      core::WinPdv->Venda.RecebidoPIX = rtl::Currency::FromDouble(20);
       Fecha(tela, "100,00");
       r += std::to_string(core::WinPdv->Venda.Aberta);
       ComecaVenda(tela);
       for (const char* cdb : {"7890011000013", "7890559000025"}) Digita(tela.Ed_Codigo, cdb);
-      core::WinPdv->Venda.RecebidoCheque = 100;
-      core::WinPdv->Venda.RecebidoCartao = 20;
+      core::WinPdv->Venda.RecebidoCheque = rtl::Currency::FromDouble(100);
+      core::WinPdv->Venda.RecebidoCartao = rtl::Currency::FromDouble(20);
       Fecha(tela, "100,00");
       r += std::to_string(core::WinPdv->Venda.Aberta) + std::to_string(Impressora().coupon.payments.size());
-      core::WinPdv->Venda.RecebidoCheque = 0;
-      core::WinPdv->Venda.RecebidoCartao = 20;
+      core::WinPdv->Venda.RecebidoCheque = rtl::Currency::FromDouble(0);
+      core::WinPdv->Venda.RecebidoCartao = rtl::Currency::FromDouble(20);
       Fecha(tela, "100,00");
       r += std::to_string(core::WinPdv->Venda.Aberta);
     });

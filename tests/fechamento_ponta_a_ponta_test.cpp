@@ -272,7 +272,7 @@ TEST(FechamentoPontaAPonta, SaleWithItsNFCe) {
       EXPECT_EQ(tela.Ed_PainelInferior->text().toStdString(),
                 v.aberta ? ""
                          : "Venda gravada - Total : " + venda::FormataValor(feita.Total) +
-                               " - Troco : " + venda::FormataValor(feita.Troco));
+                               " - Troco : " + venda::FormataValor(feita.Troco.ToDouble()));
       EXPECT_EQ(tela.Ed_PainelInferior->isVisible(), !v.aberta);
       vendas.push_back(v);
     }

@@ -67,7 +67,8 @@ struct recEcf {
   int ItensCancelados = 0;  // items of the open coupon cancelled on it
 };
 
-// Money of the sale in double, as the sale code keeps it.
+// The sale as the sale code keeps it: its totals in double, the payment in
+// Currency.
 struct recVenda {
   bool Aberta = false;
   int Vendedor = 0;
@@ -81,17 +82,18 @@ struct recVenda {
   double DescontoItens = 0;
   double Total = 0;
   double RecebidoPedido = 0;
-  double Troco = 0;
+  Currency Troco;
   double ItensCancelados = 0;
   int Historico = 0;
   std::string ColunaPreco;  // [1]
   std::string ModeloNota;
-  double RecebidoDinheiro = 0;
-  double RecebidoCheque = 0;
-  double RecebidoConvenio = 0;
-  double RecebidoCartao = 0;
-  double RecebidoPIX = 0;  // no cash: never in the drawer, never gives change
-  std::string ItemAtual;   // [13]
+  // The payment as the payment dialog closed it, to the cent.
+  Currency RecebidoDinheiro;
+  Currency RecebidoCheque;
+  Currency RecebidoConvenio;
+  Currency RecebidoCartao;
+  Currency RecebidoPIX;   // no cash: never in the drawer, never gives change
+  std::string ItemAtual;  // [13]
   int ModeloTributario = 0;
   std::string Cfop;             // [7]
   std::string Serie;            // [5]

@@ -321,10 +321,10 @@ bool TForPagto::FormActivate() {
   if (!MontaParcelas(w_, *cond)) return false;
   ativado_ = true;
   linhas_.assign(w_.Parcelas->size(), LinhaPlano{});
+  IniciaRecebimentos(TotalDaVenda(), linhas_.size());
   sgParcelas->setRowCount(static_cast<int>(linhas_.size()));
   for (int r = 0; r < sgParcelas->rowCount(); ++r) AtualizaLinha(r);
   BancoCheque = 0;
-  Desconto = Acrescimo = Currency();
   Recalcula();
   // What the cashier already typed on the sale screen is cash on the first row.
   if (RecebidoNaTela > Currency() && !linhas_.empty()) TomaAVista(0, cDinheiro, RecebidoNaTela, 0);
@@ -376,37 +376,19 @@ int TForPagto::Linha() const {
 Currency TForPagto::Recebido(int linha, int coluna) const {
   if (linha < 0 || linha >= static_cast<int>(linhas_.size()) || coluna < cDinheiro || coluna > cCartao)
     return Currency();
-  return linhas_[linha].meios[Meio(coluna)].valor;
+  return Recebimentos[linha][Meio(coluna)];
 }
 
 // The sale's total to the cent, before the dialog's discount and surcharge.
 Currency TForPagto::TotalDaVenda() const { return recording::ValorEmCentavos(w_.Venda.Total); }
 
-Currency TForPagto::Devido() const { return TotalDaVenda() - Desconto + Acrescimo; }
-
-Currency TForPagto::RecebidoTotal() const {
-  Currency t;
-  for (const LinhaPlano& l : linhas_)
-    for (const Recebimento& m : l.meios) t += m.valor;
-  return t;
-}
-
-Currency TForPagto::Troco() const {
-  // A surplus of the means that give no change is refused at OK.
-  Currency comTroco;
-  for (const recording::RecebidoPorMeio& r : Recebidos()) comTroco += recording::RecebidoComTroco(r);
-  return recording::TrocoDe(RecebidoTotal(), comTroco, Devido());
-}
-
 void TForPagto::Recalcula() {
-  TotalPagar = Devido();
-  ValorRecebido = RecebidoTotal();
-  ValorAReceber = std::max(Currency(), TotalPagar - ValorRecebido);
+  AtualizaSaldo();
   pnTotal->setText(Q(Valor(TotalPagar)));
   AtualizaPaineis();
   // Column "Baixado" says what the close would settle of each row as things
   // stand: a row paid in part is not shown settled.
-  const recording::FechamentoPlano f = recording::FechaPlano(*w_.Parcelas, Recebidos(), Devido());
+  const recording::FechamentoPlano f = Fecha(*w_.Parcelas);
   for (size_t r = 0; r < f.Quitado.size(); ++r) {
     const Currency valor = recording::TArredondamento::Arredonda(2, (*w_.Parcelas)[r]->Valor);
     const char* baixa = f.Quitado[r] <= Currency() ? "N" : f.Quitado[r] < valor ? "Parcial" : "S";
@@ -429,7 +411,6 @@ void TForPagto::AtualizaLinha(int r) {
 }
 
 void TForPagto::AtualizaPaineis() {
-  w_.Venda.Troco = Troco().ToDouble();
   pnRecebido->setText(Q(Valor(ValorRecebido)));
   pnTroco->setText(Q(Valor(Troco())));
 }
@@ -500,10 +481,10 @@ void TForPagto::sgParcelasDblClick() {
 }
 
 void TForPagto::RegistraRecebimento(int linha, int coluna, Currency valor, const void* objeto, const void* meio) {
-  Recebimento& r = linhas_[linha].meios[Meio(coluna)];
-  r.valor += valor;
-  if (objeto) r.objetos.push_back(objeto);
-  r.objetos.push_back(meio);
+  std::vector<const void*>& objetos = linhas_[linha].objetos[Meio(coluna)];
+  if (objeto) objetos.push_back(objeto);
+  objetos.push_back(meio);
+  Recebe(linha, static_cast<recording::MeioRecebido>(Meio(coluna)), valor);
   Recalcula();
   AtualizaLinha(linha);
 }
@@ -515,17 +496,11 @@ void TForPagto::RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma) {
     VoltaGrade();
     return;
   }
-  if (!valido || valor < Currency() || !CabeEmDinheiro([&] { return RecebidoTotal() + valor; })) {
-    vcl::ShowMessage("Valor informado inválido");
-    Foca(campo);
-    return;
-  }
-  Recalcula();
-  // Change is given only out of the drawer's cash: PIX never above what the
-  // sale lacks.
-  if (ValorAReceber <= Currency() || (coluna != cDinheiro && valor > ValorAReceber)) {
-    vcl::ShowMessage("Valor informado maior que valor a receber");
-    Foca(campo);
+  if (!valido || !ConfereValor(campo, coluna, valor)) {
+    if (!valido) {
+      vcl::ShowMessage("Valor informado inválido");
+      Foca(campo);
+    }
     return;
   }
   TomaAVista(Linha(), coluna, valor, forma);
@@ -552,19 +527,30 @@ void TForPagto::RecebePIX() { RecebeAVista(edValorRecPIX, cPIX, 12); }
 bool TForPagto::ValidaValorRecebido(QLineEdit* campo) {
   bool valido;
   const Currency valor = ValorDoCampo(campo, valido);
-  if (!valido || valor <= Currency()) {
+  if (!valido) {
     vcl::ShowMessage("Valor informado inválido");
     Foca(campo);
     return false;
   }
-  // No change is given for these means: never more than the sale lacks.
+  const int coluna = campo == edValorRecCheque ? cCheque : campo == edValorRecConvenio ? cConvenio : cCartao;
+  return ConfereValor(campo, coluna, valor);
+}
+
+// The plan's answer to an amount for a means, told with the focus kept.
+bool TForPagto::ConfereValor(QLineEdit* campo, int coluna, Currency valor) {
   Recalcula();
-  if (ValorAReceber <= Currency() || valor > ValorAReceber) {
-    vcl::ShowMessage("Valor informado maior que valor a receber");
-    Foca(campo);
-    return false;
+  switch (ConfereRecebimento(static_cast<recording::MeioRecebido>(Meio(coluna)), valor)) {
+    case RecusaValor::Nenhuma:
+      return true;
+    case RecusaValor::ValorInvalido:
+      vcl::ShowMessage("Valor informado inválido");
+      break;
+    case RecusaValor::AcimaDoQueFalta:
+      vcl::ShowMessage("Valor informado maior que valor a receber");
+      break;
   }
-  return true;
+  Foca(campo);
+  return false;
 }
 
 void TForPagto::RecebeCheque() {
@@ -649,21 +635,21 @@ void TForPagto::LimpaValorRecebido() {
   const int r = sgParcelas->currentRow();
   const int c = sgParcelas->currentColumn();
   if (r < 0 || r >= static_cast<int>(linhas_.size()) || c < cDinheiro || c > cCartao) return;
-  Recebimento& rec = linhas_[r].meios[Meio(c)];
-  if (rec.valor <= Currency()) return;
+  std::vector<const void*>& objetos = linhas_[r].objetos[Meio(c)];
+  if (Recebimentos[r][Meio(c)] <= Currency()) return;
   if (vcl::MessageDlg(std::string("Confirma limpar o valor recebido de ") + kNomesMeios[Meio(c)] + " até o momento ?",
                       vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) != vcl::ModalResult::Yes)
     return;
   // Only what this cell put in the sale's lists goes.
   auto tira = [&](auto& lista) {
-    std::erase_if(lista, [&](const auto& o) {
-      return std::find(rec.objetos.begin(), rec.objetos.end(), o.get()) != rec.objetos.end();
-    });
+    std::erase_if(lista,
+                  [&](const auto& o) { return std::find(objetos.begin(), objetos.end(), o.get()) != objetos.end(); });
   };
   tira(*w_.Cheques);
   tira(*w_.Cartoes);
   tira(*w_.MeiosPagamento);
-  rec = Recebimento{};
+  objetos.clear();
+  Limpa(r, static_cast<recording::MeioRecebido>(Meio(c)));
   Recalcula();
   AtualizaLinha(r);
 }
@@ -967,13 +953,6 @@ void TForPagto::btOkClick() {
   if (FechaPlano()) accept();
 }
 
-std::vector<recording::RecebidoPorMeio> TForPagto::Recebidos() const {
-  std::vector<recording::RecebidoPorMeio> r(linhas_.size());
-  for (size_t i = 0; i < linhas_.size(); ++i)
-    for (int m = 0; m < recording::kMeiosRecebidos; ++m) r[i][m] = linhas_[i].meios[m].valor;
-  return r;
-}
-
 bool TForPagto::FechaPlano() {
   const auto& plano = *w_.Parcelas;
   for (size_t i = 0; i < linhas_.size(); ++i)
@@ -984,7 +963,7 @@ bool TForPagto::FechaPlano() {
       return false;
     }
   Recalcula();
-  recording::FechamentoPlano r = recording::FechaPlano(plano, Recebidos(), Devido());
+  recording::FechamentoPlano r = Fecha(plano);
   auto semDados = [&] {
     vcl::MessageDlg("Dados financeiros não foram informados.", vcl::DlgType::Confirmation, vcl::DlgButtons::OK);
   };
@@ -1029,13 +1008,7 @@ bool TForPagto::FechaPlano() {
     }
   }
 
-  const auto& m = r.PorMeio;
-  w_.Venda.RecebidoDinheiro = m[recording::mrDinheiro].ToDouble();
-  w_.Venda.RecebidoPIX = m[recording::mrPIX].ToDouble();
-  w_.Venda.RecebidoCheque = m[recording::mrCheque].ToDouble();
-  w_.Venda.RecebidoConvenio = m[recording::mrConvenio].ToDouble();
-  w_.Venda.RecebidoCartao = m[recording::mrCartao].ToDouble();
-  w_.Venda.Troco = r.Troco.ToDouble();
+  EscrevePagamento(w_.Venda, r);
   *w_.Parcelas = std::move(r.Plano);
   return true;
 }

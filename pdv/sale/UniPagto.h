@@ -101,20 +101,20 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
   // What a grid cell holds (row from 0, columns cDinheiro..cCartao).
   Currency Recebido(int linha, int coluna) const;
   int Linha() const;
+  // The sale's total to the cent, before the dialog's discount and surcharge.
+  // The balance is the plan's (Devido, RecebidoTotal, Troco), from what is
+  // typed now; the sale's payment fields take it only at OK.
+  Currency TotalDaVenda() const;
 
  protected:
   bool eventFilter(QObject* alvo, QEvent* e) override;
   void done(int r) override;
 
  private:
-  // Per row and means: the amounts received and the payment objects they
-  // appended, so clearing one cell takes back only what that cell put in.
-  struct Recebimento {
-    Currency valor;
-    std::vector<const void*> objetos;
-  };
+  // Per row and means, the payment objects its amounts appended, so clearing
+  // one cell takes back only what that cell put in (the amounts are the plan's).
   struct LinhaPlano {
-    std::array<Recebimento, 5> meios;
+    std::array<std::vector<const void*>, recording::kMeiosRecebidos> objetos;
   };
   core::TWinPdv& w_;
   std::vector<LinhaPlano> linhas_;
@@ -123,18 +123,12 @@ class TForPagto : public QDialog, public recording::TPlanoPagamento {
 
   bool Tecla(QObject* alvo, int tecla);
   void RecebeAVista(QLineEdit* campo, int coluna, uint8_t forma);
+  bool ConfereValor(QLineEdit* campo, int coluna, Currency valor);
   void TomaAVista(int linha, int coluna, Currency valor, uint8_t forma);
   void RegistraRecebimento(int linha, int coluna, Currency valor, const void* objeto, const void* meio);
   Currency ValorDoCampo(QLineEdit* campo, bool& valido) const;
   void AtualizaLinha(int linha);
   void AtualizaPaineis();
-  // The balance, from what is typed now: what the sale charges, what was
-  // handed over, the change (recording::FechaPlano's arithmetic).
-  Currency TotalDaVenda() const;
-  Currency Devido() const;
-  Currency RecebidoTotal() const;
-  Currency Troco() const;
-  std::vector<recording::RecebidoPorMeio> Recebidos() const;
   // The discount and the surcharge as their fields hold them; false, with
   // the reason shown and the focus on the field, when refused. The discount
   // is checked against `acrescimo`, the surcharge against `desconto`: the

@@ -278,7 +278,7 @@ bool TForPedido::RecuperaPedido(int n) {
   }
 
   w.Venda.RecebidoDinheiro = w.Venda.RecebidoCheque = w.Venda.RecebidoConvenio = w.Venda.RecebidoCartao =
-      w.Venda.RecebidoPIX = 0;
+      w.Venda.RecebidoPIX = rtl::Currency();
   w.LiberaPagamentos();
   w.Venda.Total = TotalVenda();
 

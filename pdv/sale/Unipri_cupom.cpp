@@ -105,9 +105,9 @@ bool TForPri::PagaCupom() {
   // records.
   f.Desconto = recording::TArredondamento::Arredonda(2, desconto) - cobranca.Acrescimo;
   f.Total = cobranca.Total;
-  const double recebidos[kPagamentosECF] = {w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoCartao,
-                                            w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX};
-  for (int i = 0; i < kPagamentosECF; ++i) f.Pagos[i] = Currency::FromDouble(recebidos[i]);
+  const Currency recebidos[kPagamentosECF] = {w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoCartao,
+                                              w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX};
+  for (int i = 0; i < kPagamentosECF; ++i) f.Pagos[i] = recebidos[i];
   return cupom_.Paga(f);
 }
 

@@ -367,15 +367,14 @@ void TForPri::FechaVenda() {
     // amount was typed may be the 0,00 left after the last item.
     const rtl::Currency devido = recording::ValorEmCentavos(total);
     const rtl::Currency recebido = core::TextoParaValor(Ed_Recebido->text().toStdString(), 2);
-    w.Venda.RecebidoDinheiro = recebido.ToDouble();
-    w.Venda.Troco = std::max(rtl::Currency(), recebido - devido).ToDouble();
+    w.Venda.RecebidoDinheiro = recebido;
+    w.Venda.Troco = std::max(rtl::Currency(), recebido - devido);
     // What the other means leave unpaid is received later, on account, as
     // the coupon pays it: recorded so, not lost. Worked out again on every
     // try, from what is typed now. An order receives nothing here.
     if (w.Modo != core::modoPedido) {
-      const auto pago = recording::ValorEmCentavos;
-      const rtl::Currency falta = devido - recebido - pago(w.Venda.RecebidoCheque) - pago(w.Venda.RecebidoCartao);
-      w.Venda.RecebidoConvenio = std::max(rtl::Currency(), falta).ToDouble();
+      const rtl::Currency falta = devido - recebido - w.Venda.RecebidoCheque - w.Venda.RecebidoCartao;
+      w.Venda.RecebidoConvenio = std::max(rtl::Currency(), falta);
     }
   } else if (!MontaPlanoPagamento(desconto, acrescimo)) {
     ReiniciaTela();
@@ -409,8 +408,8 @@ void TForPri::ConcluiFechamento() {
   // tells it to the customer. A sale says it is recorded, and its change
   // stays in sight until the next sale.
   const std::string aviso =
-      w.Modo != core::modoPedido
-          ? "Venda gravada - Total : " + FormataValor(w.Venda.Total) + " - Troco : " + FormataValor(w.Venda.Troco)
+      w.Modo != core::modoPedido ? "Venda gravada - Total : " + FormataValor(w.Venda.Total) +
+                                       " - Troco : " + FormataValor(w.Venda.Troco.ToDouble())
       : w.Venda.Pedido > 0 ? "Pedido : " + std::to_string(w.Venda.Pedido) + " Total : " + FormataValor(w.Venda.Total)
                            : "";
   GravaPresentes();

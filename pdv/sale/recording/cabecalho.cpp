@@ -59,7 +59,7 @@ void PreencheCabecalhoVenda(bde::TDataSet& tb, const core::TWinPdv& w, const Dad
   // the goods was netted against the surcharge over the rows: the header
   // says the same, so the rows and VOD_MSA add up to TOT_MSA.
   EscreveCobranca(tb, CobrancaDaVenda(v.Total, v.Desconto, v.Acrescimo));
-  numero("TRC_MSA", v.Troco);
+  numero("TRC_MSA", v.Troco.ToDouble());
   data("DSA_MSA", hoje);
   data("HSA_MSA", d.agora);
   numero("SOC_MSA", 0);

@@ -158,18 +158,18 @@ bool GravaCaixa(const TabelasCaixa& t, const core::TWinPdv& w, const DadosCaixa&
 void EscreveMovimentoCaixa(bde::TTable& lcp, const core::TWinPdv& w) {
   const core::recVenda& v = w.Venda;
   if (DinheiroNoCaixa(w) > Currency()) EscreveLancamento(lcp, w, kFormaDinheiro, DinheiroNoCaixa(w));
-  if (v.RecebidoPIX > 0) EscreveLancamento(lcp, w, kFormaPIX, Currency::FromDouble(v.RecebidoPIX));
-  if (v.RecebidoCheque > 0 && w.Cheques) EscreveCheques(lcp, w, *w.Cheques);
-  if (v.RecebidoConvenio > 0) EscreveLancamento(lcp, w, kFormaConvenio, Currency::FromDouble(v.RecebidoConvenio));
-  if (v.RecebidoCartao > 0 && w.Cartoes) EscreveCartoes(lcp, w, *w.Cartoes);
+  if (v.RecebidoPIX > Currency()) EscreveLancamento(lcp, w, kFormaPIX, v.RecebidoPIX);
+  if (v.RecebidoCheque > Currency() && w.Cheques) EscreveCheques(lcp, w, *w.Cheques);
+  if (v.RecebidoConvenio > Currency()) EscreveLancamento(lcp, w, kFormaConvenio, v.RecebidoConvenio);
+  if (v.RecebidoCartao > Currency() && w.Cartoes) EscreveCartoes(lcp, w, *w.Cartoes);
 }
 
 bool GravaMovimentoCaixa(const TabelasCaixa& t, const core::TWinPdv& w) {
   core::MostraStatus("Gravando Caixa...");
   const core::recVenda& v = w.Venda;
   bool ok = true;
-  if (DinheiroNoCaixa(w) > Currency() || v.RecebidoPIX > 0 || v.RecebidoCheque > 0 || v.RecebidoConvenio > 0 ||
-      v.RecebidoCartao > 0)
+  if (DinheiroNoCaixa(w) > Currency() || v.RecebidoPIX > Currency() || v.RecebidoCheque > Currency() ||
+      v.RecebidoConvenio > Currency() || v.RecebidoCartao > Currency())
     ok = SobSemaforo(*t.TbLcp, "TbLcp", [&] { EscreveMovimentoCaixa(*t.TbLcp, w); });
   core::MostraStatus("");
   return ok;
@@ -232,7 +232,7 @@ bool ApagaLancamentoAvulso(const TabelasCaixa& t, const LancamentoAvulso& l) {
 }
 
 Currency DinheiroNoCaixa(const core::TWinPdv& w) {
-  const Currency d = Currency::FromDouble(w.Venda.RecebidoDinheiro) - Currency::FromDouble(w.Venda.Troco);
+  const Currency d = w.Venda.RecebidoDinheiro - w.Venda.Troco;
   return d > Currency() ? d : Currency();
 }
 

@@ -112,11 +112,11 @@ void GravaRecebidosNaVenda(TabelasVenda& t, core::TWinPdv& w, const ContextoGrav
       GravaPar(t, w, ctx, p, documento, baixa, l);
     }
   // Cash net of change, as the cash book keeps it.
-  for (double valor : {w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX, DinheiroNoCaixa(w).ToDouble()}) {
-    if (valor <= 0) continue;
+  for (const Currency valor : {w.Venda.RecebidoConvenio, w.Venda.RecebidoPIX, DinheiroNoCaixa(w)}) {
+    if (valor <= Currency()) continue;
     Lancamento l;
     l.vencimento = vencimento;
-    l.valor = valor;
+    l.valor = valor.ToDouble();
     GravaPar(t, w, ctx, p, documento, baixa, l);
   }
 }

@@ -1,5 +1,6 @@
 #include "pdv/sale/recording/parcelas.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/formatdatetime.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/dialogs.h"
@@ -100,12 +102,12 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
   try {
     ValorAReceber = Currency::FromDouble(w.Venda.RecebidoPedido);
     ValorRecebido = Currency();
-    w.Venda.Troco = 0;
-    w.Venda.RecebidoDinheiro = 0;
-    w.Venda.RecebidoCheque = 0;
-    w.Venda.RecebidoConvenio = 0;
-    w.Venda.RecebidoCartao = 0;
-    w.Venda.RecebidoPIX = 0;
+    w.Venda.Troco = Currency();
+    w.Venda.RecebidoDinheiro = Currency();
+    w.Venda.RecebidoCheque = Currency();
+    w.Venda.RecebidoConvenio = Currency();
+    w.Venda.RecebidoCartao = Currency();
+    w.Venda.RecebidoPIX = Currency();
 
     const int n = condicao.PAR_CON;
     if (n > kMaximoParcelas) {
@@ -177,6 +179,70 @@ bool TPlanoPagamento::MontaParcelas(core::TWinPdv& w, const CondicaoPagamento& c
     core::TrataErro("Não foi possível calcular as parcelas da condição de pagamento", e);
     return false;
   }
+}
+
+void TPlanoPagamento::IniciaRecebimentos(Currency total, size_t parcelas) {
+  TotalVenda = TArredondamento::Arredonda(2, total);
+  Recebimentos.assign(parcelas, RecebidoPorMeio{});
+  Desconto = Acrescimo = Currency();
+  AtualizaSaldo();
+}
+
+Currency TPlanoPagamento::RecebidoTotal() const {
+  Currency t;
+  for (const RecebidoPorMeio& r : Recebimentos)
+    for (const Currency v : r) t += v;
+  return t;
+}
+
+Currency TPlanoPagamento::Troco() const {
+  Currency comTroco;
+  for (const RecebidoPorMeio& r : Recebimentos) comTroco += RecebidoComTroco(r);
+  return TrocoDe(RecebidoTotal(), comTroco, Devido());
+}
+
+void TPlanoPagamento::AtualizaSaldo() {
+  TotalPagar = Devido();
+  ValorRecebido = RecebidoTotal();
+  ValorAReceber = std::max(Currency(), TotalPagar - ValorRecebido);
+}
+
+TPlanoPagamento::RecusaValor TPlanoPagamento::ConfereRecebimento(MeioRecebido meio, Currency valor) const {
+  if (valor <= Currency()) return RecusaValor::ValorInvalido;
+  // A sum money cannot hold is no amount.
+  try {
+    (void)(RecebidoTotal() + valor);
+  } catch (const rtl::EOverflow&) {
+    return RecusaValor::ValorInvalido;
+  }
+  const Currency falta = std::max(Currency(), Devido() - RecebidoTotal());
+  if (falta <= Currency() || (meio != mrDinheiro && valor > falta)) return RecusaValor::AcimaDoQueFalta;
+  return RecusaValor::Nenhuma;
+}
+
+void TPlanoPagamento::Recebe(size_t linha, MeioRecebido meio, Currency valor) {
+  if (linha >= Recebimentos.size()) return;
+  Recebimentos[linha][meio] += valor;
+  AtualizaSaldo();
+}
+
+void TPlanoPagamento::Limpa(size_t linha, MeioRecebido meio) {
+  if (linha >= Recebimentos.size()) return;
+  Recebimentos[linha][meio] = Currency();
+  AtualizaSaldo();
+}
+
+FechamentoPlano TPlanoPagamento::Fecha(const core::TListaPagamentos<core::TParcelas>& plano) const {
+  return FechaPlano(plano, Recebimentos, Devido());
+}
+
+void TPlanoPagamento::EscrevePagamento(core::recVenda& venda, const FechamentoPlano& f) {
+  venda.RecebidoDinheiro = f.PorMeio[mrDinheiro];
+  venda.RecebidoPIX = f.PorMeio[mrPIX];
+  venda.RecebidoCheque = f.PorMeio[mrCheque];
+  venda.RecebidoConvenio = f.PorMeio[mrConvenio];
+  venda.RecebidoCartao = f.PorMeio[mrCartao];
+  venda.Troco = f.Troco;
 }
 
 }  // namespace recording

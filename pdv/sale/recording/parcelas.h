@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdv/core/winpdv.h"
+#include "pdv/sale/recording/fechamento.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/datetime.h"
 
@@ -48,6 +49,32 @@ class TPlanoPagamento {
   Currency TotalPagar;
   Currency Desconto;
   Currency Acrescimo;
+
+  // The dialog's money, worked out from what is typed now, never from the
+  // sale's fields: the sale's total to the cent (before the discount and the
+  // surcharge) and what each installment received, by means.
+  Currency TotalVenda;
+  std::vector<RecebidoPorMeio> Recebimentos;
+
+  // Starts the receipts of a plan of `parcelas` rows for a sale of `total`.
+  void IniciaRecebimentos(Currency total, size_t parcelas);
+  // The one balance: received − change = due − owed.
+  Currency Devido() const { return TotalVenda - Desconto + Acrescimo; }
+  Currency RecebidoTotal() const;
+  Currency Troco() const;
+  // TotalPagar, ValorRecebido and ValorAReceber brought to the balance.
+  void AtualizaSaldo();
+  // Whether `valor` may be received in `meio` now: only cash gives change,
+  // so the other means never pass what the sale lacks.
+  enum class RecusaValor { Nenhuma, ValorInvalido, AcimaDoQueFalta };
+  RecusaValor ConfereRecebimento(MeioRecebido meio, Currency valor) const;
+  // Adds to, or clears, one cell of the receipts (the balance follows).
+  void Recebe(size_t linha, MeioRecebido meio, Currency valor);
+  void Limpa(size_t linha, MeioRecebido meio);
+  // The plan closed as things stand (FechaPlano over the receipts).
+  FechamentoPlano Fecha(const core::TListaPagamentos<core::TParcelas>& plano) const;
+  // The sale's payment fields as the close of `f` leaves them.
+  static void EscrevePagamento(core::recVenda& venda, const FechamentoPlano& f);
 
   // Builds the plan of the open sale of `w` (condition code and total in
   // w.Venda) into w.Parcelas, due dates counted from `hoje` (the computer's

@@ -128,7 +128,7 @@ bool RecebePedido(TabelasVenda& t, core::TWinPdv& w, const ContextoGravacao& ctx
     // the cash book and the coupon hold.
     // The surcharge is named in VOD_MSA: the rows and it add up to TOT_MSA.
     EscreveCobranca(ven, CobrancaDaVenda(w.Venda.Total, w.Venda.Desconto, w.Venda.Acrescimo));
-    ven.FieldByName("TRC_MSA")->SetAsFloat(w.Venda.Troco);
+    ven.FieldByName("TRC_MSA")->SetAsFloat(w.Venda.Troco.ToDouble());
     if (cupom > 0) {
       ven.FieldByName("CPF_MSA")->SetAsInteger(cupom);
       ven.FieldByName("NSF_MSA")->SetAsString(w.Ecf.NumeroSerie);

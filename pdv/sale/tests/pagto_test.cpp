@@ -146,7 +146,7 @@ TEST_F(Pagto, ActivationFillsTheGridFromThePlan) {
   // Closes with nothing received: nothing is settled at the sale.
   f->btOkClick();
   EXPECT_EQ(f->result(), QDialog::Accepted);
-  EXPECT_EQ(w.Venda.RecebidoDinheiro, 0);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, Currency());
 }
 
 // Only cash gives change: PIX is no money in the drawer.
@@ -193,7 +193,9 @@ TEST_F(Pagto, CashGivesChangeOtherMeansAreRefusedAboveWhatIsLacking) {
     }
     EXPECT_EQ(f->Recebido(0, c.coluna), avista ? C(150) : C(100));
     EXPECT_EQ(f->ValorAReceber, Currency());
-    EXPECT_DOUBLE_EQ(w.Venda.Troco, c.troco);
+    // The change as typed now; the sale's own fields wait for OK.
+    EXPECT_EQ(f->Troco(), C(c.troco));
+    EXPECT_EQ(w.Venda.Troco, Currency());
     EXPECT_EQ(f->pnTroco->text().toStdString(), c.troco ? "50,00" : "0,00");
     EXPECT_EQ(w.MeiosPagamento->size(), 1u);
     // The row is paid: its cash cell says so, its due date still opens the data.
@@ -466,10 +468,10 @@ TEST_F(Pagto, OkHandsOverABalancedPlan) {
       if (p->Baixa != "S") devido += p->Valor;
       EXPECT_NE(std::find(vencimentos.begin(), vencimentos.end(), p->Vencimento), vencimentos.end());
     }
-    const Currency recebido = C(v.RecebidoDinheiro) + C(v.RecebidoPIX) + C(v.RecebidoCheque) + C(v.RecebidoConvenio) +
-                              C(v.RecebidoCartao) - C(v.Troco);
+    const Currency recebido =
+        v.RecebidoDinheiro + v.RecebidoPIX + v.RecebidoCheque + v.RecebidoConvenio + v.RecebidoCartao - v.Troco;
     // Change only out of the cash handed over.
-    EXPECT_LE(C(v.Troco), C(v.RecebidoDinheiro));
+    EXPECT_LE(v.Troco, v.RecebidoDinheiro);
     EXPECT_EQ(recebido, C(v.Total) - f->Desconto + f->Acrescimo - devido);
     // What the close writes from it.
     recording::TabelasVenda t;
@@ -513,8 +515,8 @@ TEST_F(Pagto, TheAmountTypedOnTheSaleScreenOpensTheCashRow) {
   EXPECT_EQ((*w.MeiosPagamento)[0]->Forma, 0);
   f.btOkClick();
   EXPECT_EQ(f.result(), QDialog::Accepted);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 150);
-  EXPECT_DOUBLE_EQ(w.Venda.Troco, 50);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, C(150));
+  EXPECT_EQ(w.Venda.Troco, C(50));
   for (const auto& p : *w.Parcelas) EXPECT_EQ(p->Baixa, "S");
 }
 
@@ -533,8 +535,8 @@ TEST_F(Pagto, AnEmptyPlanTakesNothingAndNeverCloses) {
     f->btOkClick();
     EXPECT_NE(f->result(), QDialog::Accepted);
   }
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 0);
-  EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, Currency());
+  EXPECT_EQ(w.Venda.Troco, Currency());
 }
 
 // What a cashier sees at 1024 x 768: every column of the grid and every
@@ -651,7 +653,7 @@ TEST_F(Pagto, ClearingTakesBackOnlyThatCell) {
   Digita(g->edValorRecDinh, "40,00");
   const Currency aReceber = g->ValorAReceber;
   Digita(g->edValorRecDinh, "80,00");
-  EXPECT_DOUBLE_EQ(w.Venda.Troco, 20);
+  EXPECT_EQ(g->Troco(), C(20));
   g->btCancelarClick();
   g->sgParcelas->setCurrentCell(0, TForPagto::cDinheiro);
   dlg.expect("Confirma limpar o valor recebido de dinheiro até o momento ?", ModalResult::No);
@@ -660,7 +662,7 @@ TEST_F(Pagto, ClearingTakesBackOnlyThatCell) {
   EXPECT_EQ(g->ValorRecebido, C(120));
   Tecla(g->sgParcelas, Qt::Key_Delete);
   EXPECT_EQ(g->ValorRecebido, Currency());
-  EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
+  EXPECT_EQ(g->Troco(), Currency());
   EXPECT_EQ(g->ValorAReceber, aReceber + C(40));
   EXPECT_TRUE(w.MeiosPagamento->empty());
 }
@@ -826,7 +828,7 @@ TEST_F(Pagto, ARefusedDataPageTakesNothing) {
     EXPECT_EQ(p.Baixa, antes.Baixa);
     f->btOkClick();
     EXPECT_EQ(f->result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(w.Venda.Troco, 0);
+    EXPECT_EQ(w.Venda.Troco, Currency());
   }
 }
 
@@ -926,7 +928,7 @@ TEST_F(Pagto, ASurchargeBeyondWhatMoneyHoldsIsRefused) {
     f->btOkClick();
     f->btOkClick();
     EXPECT_EQ(f->result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 100);
+    EXPECT_EQ(w.Venda.RecebidoDinheiro, C(100));
     EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
   }
 }
@@ -996,10 +998,10 @@ TEST_F(Pagto, OkChecksCreditAndTotals) {
   EXPECT_EQ(h->ntPagamentos->currentIndex(), TForPagto::pInicial);
   h->btOkClick();
   EXPECT_EQ(h->result(), QDialog::Accepted);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 10);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoPIX, 5);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoCheque, 10);
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoCartao, 5);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, C(10));
+  EXPECT_EQ(w.Venda.RecebidoPIX, C(5));
+  EXPECT_EQ(w.Venda.RecebidoCheque, C(10));
+  EXPECT_EQ(w.Venda.RecebidoCartao, C(5));
   ASSERT_EQ(w.MeiosPagamento->size(), 4u);
   EXPECT_EQ((*w.MeiosPagamento)[1]->Forma, 12);
   EXPECT_EQ((*w.MeiosPagamento)[3]->Forma, 2);
@@ -1228,7 +1230,7 @@ TEST_F(Pagto, ShownOncePerCloseWhateverActivatesIt) {
   });
   EXPECT_TRUE(f.Executa());
   EXPECT_EQ(depois, "100,00");
-  EXPECT_DOUBLE_EQ(w.Venda.RecebidoDinheiro, 100);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, C(100));
 }
 
 // The payment kept with a printed order's note keeps PIX apart from cash.
@@ -1237,9 +1239,9 @@ TEST_F(Pagto, ThePaymentKeptWithThePrintedNoteKeepsPIX) {
   core::DefinePastaPrograma(inst.pdv());
   core::TWinPdv v;
   v.Venda.Total = 100;
-  v.Venda.RecebidoDinheiro = 50;
-  v.Venda.RecebidoPIX = 60;
-  v.Venda.Troco = 10;
+  v.Venda.RecebidoDinheiro = C(50);
+  v.Venda.RecebidoPIX = C(60);
+  v.Venda.Troco = C(10);
   const bool guardado = venda::GuardaPagamentoVenda(v);
   core::TWinPdv r;
   const bool restaurado = venda::RestauraPagamentoVenda(r);
@@ -1247,9 +1249,9 @@ TEST_F(Pagto, ThePaymentKeptWithThePrintedNoteKeepsPIX) {
   core::DefinePastaPrograma(antes);
   ASSERT_TRUE(guardado);
   ASSERT_TRUE(restaurado);
-  EXPECT_DOUBLE_EQ(r.Venda.RecebidoDinheiro, 50);
-  EXPECT_DOUBLE_EQ(r.Venda.RecebidoPIX, 60);
-  EXPECT_DOUBLE_EQ(r.Venda.Troco, 10);
+  EXPECT_EQ(r.Venda.RecebidoDinheiro, C(50));
+  EXPECT_EQ(r.Venda.RecebidoPIX, C(60));
+  EXPECT_EQ(r.Venda.Troco, C(10));
 }
 
 }  // namespace

@@ -1059,7 +1059,7 @@ TEST_F(Tela, AnAmountReceivedThatIsNoAmountIsRefused) {
     EXPECT_EQ(dlg.texts(), std::vector<std::string>{"Valor informado inválido"});
     EXPECT_EQ(form->Ed_Recebido->text().toStdString(), digitado);
     EXPECT_EQ(w().Venda.Aberta, 1);
-    EXPECT_DOUBLE_EQ(w().Venda.RecebidoDinheiro, 0);
+    EXPECT_EQ(w().Venda.RecebidoDinheiro, rtl::Currency());
     EXPECT_EQ(form->LinhasItens(), 1);
   }
 }
@@ -1092,8 +1092,8 @@ TEST_F(Tela, TypedAmountsChangeIsWhatExceedsTheSale) {
     Digita(form->Ed_Recebido, "10");
     FechaSemGravar dlg;
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(w().Venda.RecebidoDinheiro, 10);
-    EXPECT_DOUBLE_EQ(w().Venda.Troco, 4.5);
+    EXPECT_EQ(w().Venda.RecebidoDinheiro, rtl::Currency::FromDouble(10));
+    EXPECT_EQ(w().Venda.Troco, rtl::Currency::FromDouble(4.5));
   }
 }
 

@@ -69,7 +69,7 @@ class Cabecalho : public ::testing::Test {
     w.Venda.Transportadora = 2;
     w.Venda.Desconto = 1.5;
     w.Venda.Total = 98.5;
-    w.Venda.Troco = 1.5;
+    w.Venda.Troco = rtl::Currency::FromDouble(1.5);
     w.Venda.ItensCancelados = 12.25;
     w.Venda.Cfop = "5.102";
     w.Venda.Serie = "1";

@@ -106,9 +106,9 @@ TEST_F(Caixa, SaleRowsPerKindOfPayment) {
     lcp.Close();
     lcp.Exclusive = false;
     lcp.Open();
-    w.Venda.RecebidoDinheiro = c.dinheiro;
-    w.Venda.Troco = c.troco;
-    w.Venda.RecebidoConvenio = c.convenio;
+    w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(c.dinheiro);
+    w.Venda.Troco = rtl::Currency::FromDouble(c.troco);
+    w.Venda.RecebidoConvenio = rtl::Currency::FromDouble(c.convenio);
     ScriptedDialogs dlg;
     EXPECT_TRUE(recording::GravaMovimentoCaixa(t, w));
     EXPECT_EQ(Linhas(lcp), c.linhas);
@@ -130,8 +130,8 @@ TEST_F(Caixa, ChequeAndCardRowsKeepOnlyTheCardsLastDigits) {
     cartao->Validade = rtl::EncodeDate(2027, 12, 1);
     w.Cartoes->push_back(std::move(cartao));
   }
-  w.Venda.RecebidoCheque = 40;
-  w.Venda.RecebidoCartao = 50;
+  w.Venda.RecebidoCheque = rtl::Currency::FromDouble(40);
+  w.Venda.RecebidoCartao = rtl::Currency::FromDouble(50);
   ScriptedDialogs dlg;
   ASSERT_TRUE(recording::GravaMovimentoCaixa(t, w));
   EXPECT_EQ(Linhas(lcp), (std::vector<std::string>{"1|2|40|237|9|7|3|12|501|123456|10/04/25|88|2|C|",
@@ -175,7 +175,7 @@ TEST_F(Caixa, AFailedWriteIsToldWithItsSemaphoreFree) {
   core::DiretorioDados = inst.dados();
   rtl::ForceDirectories(inst.dados() + "Tabelas/001");
   core::OperadorLogado.Codigo = 4;
-  w.Venda.RecebidoDinheiro = 30;
+  w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(30);
   recording::LancamentoAvulso sangria{0, recording::kSangria, "TROCO", "D", Currency::FromInt(50), 12};
   {
     ScriptedDialogs dlg;

@@ -193,7 +193,7 @@ TEST_F(Gravacao, TheReceivablesKeepTheCardNumberAsTheCashBookDoes) {
     cartao->Validade = rtl::EncodeDate(2027, 12, 1);
     w.Cartoes->push_back(std::move(cartao));
   }
-  w.Venda.RecebidoCartao = 20;
+  w.Venda.RecebidoCartao = rtl::Currency::FromDouble(20);
   recording::TGravacaoVenda gravacao(t, w, ctx);
   {
     ScriptedDialogs dlg;
@@ -213,8 +213,8 @@ TEST_F(Gravacao, AmountsPaidAtTheSaleArePairsWrittenOnceAndGoAwayWithTheOrder) {
   // received.
   w.Parcelas->at(0)->Baixa = "S";
   w.Parcelas->at(1)->Baixa = "S";
-  w.Venda.RecebidoDinheiro = 25;
-  w.Venda.Troco = 5;
+  w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(25);
+  w.Venda.Troco = rtl::Currency::FromDouble(5);
   auto cheque = core::CriaCheque();
   cheque->Valor = rtl::Currency::FromDouble(30);
   cheque->Banco = 41;
@@ -421,12 +421,12 @@ TEST_F(Gravacao, CashModeWritesTheCashBookRowWithTheWriteOff) {
   for (core::TModoOperacao modo : {core::modoCaixa, core::modoVenda}) {
     SCOPED_TRACE(modo);
     PreparaVenda(modo);
-    w.Venda.RecebidoDinheiro = 100;
-    w.Venda.Troco = 2;
+    w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(100);
+    w.Venda.Troco = rtl::Currency::FromDouble(2);
     if (modo == core::modoCaixa) {
       // PIX 60, cash 40 handed over for the 38 left: 2 of change.
-      w.Venda.RecebidoPIX = 60;
-      w.Venda.RecebidoDinheiro = 40;
+      w.Venda.RecebidoPIX = rtl::Currency::FromDouble(60);
+      w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(40);
     }
     const int antes = TbLcp.RecordCount();
     ImpressaoDupla impressao;

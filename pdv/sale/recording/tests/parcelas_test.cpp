@@ -179,11 +179,12 @@ TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
   w.Cheques = std::make_unique<core::TListaPagamentos<core::TCheque>>();
   w.Cheques->push_back(core::CriaCheque());
   w.Venda.RecebidoPedido = 12.5;
-  w.Venda.Troco = 3;
-  w.Venda.RecebidoDinheiro = 50;
-  w.Venda.RecebidoCheque = 20;
-  w.Venda.RecebidoConvenio = 10;
-  w.Venda.RecebidoCartao = 5;
+  w.Venda.Troco = rtl::Currency::FromDouble(3);
+  w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(50);
+  w.Venda.RecebidoPIX = rtl::Currency::FromDouble(7);
+  w.Venda.RecebidoCheque = rtl::Currency::FromDouble(20);
+  w.Venda.RecebidoConvenio = rtl::Currency::FromDouble(10);
+  w.Venda.RecebidoCartao = rtl::Currency::FromDouble(5);
   const CondicaoPagamento cond = Condicao(1, "1", "000", "N");
   TPlanoPagamento plano;
   plano.ValorRecebido = Currency::FromInt(9);
@@ -193,9 +194,9 @@ TEST(MontaParcelas, ResetsThePaymentsOfTheSale) {
   EXPECT_EQ(plano.ValorRecebido, Currency());
   EXPECT_EQ(plano.Desconto, Currency());
   EXPECT_EQ(plano.Acrescimo, Currency());
-  for (double v : {w.Venda.Troco, w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoConvenio,
-                   w.Venda.RecebidoCartao})
-    EXPECT_EQ(v, 0);
+  for (Currency v : {w.Venda.Troco, w.Venda.RecebidoDinheiro, w.Venda.RecebidoCheque, w.Venda.RecebidoConvenio,
+                     w.Venda.RecebidoCartao, w.Venda.RecebidoPIX})
+    EXPECT_EQ(v, Currency());
 }
 
 TEST(MontaParcelas, LabelIsCutToFiveCharacters) {
@@ -317,6 +318,215 @@ TEST(MontaParcelas, AnErrorOnTheWaySaysSo) {
     EXPECT_EQ(dlg.calls()[0].text.rfind(c.mensagem, 0), 0u) << dlg.calls()[0].text;
     EXPECT_TRUE(w.Parcelas->empty());
   }
+}
+
+// The payment dialog's money without its widgets: amounts typed as the
+// operator types them, taken or refused by means, and the plan closed. After
+// every step received − change = due − owed, and the sale's fields hold what
+// the close gives, to the cent.
+struct Recebimento {
+  size_t linha;
+  recording::MeioRecebido meio;
+  const char* digitado;
+  TPlanoPagamento::RecusaValor recusa = TPlanoPagamento::RecusaValor::Nenhuma;
+};
+
+struct CasoPagamento {
+  const char* nome;
+  const char* total;
+  int parcelas;
+  const char* pagas;  // pag_con: the installments settled at the sale
+  const char* desconto;
+  const char* acrescimo;
+  std::vector<Recebimento> recebimentos;
+  const char* troco;
+  recording::FechamentoPlano::Situacao situacao;
+  const char* emAberto;
+};
+
+class PagamentoDialogo : public ::testing::TestWithParam<CasoPagamento> {};
+
+Currency Digitado(const char* texto) { return core::TextoParaValor(texto, 2); }
+
+TEST_P(PagamentoDialogo, TheBalanceHoldsAfterEveryAmountTyped) {
+  using recording::FechamentoPlano;
+  const CasoPagamento& c = GetParam();
+  vcl::testing::ScriptedDialogs dlg;
+  core::TWinPdv w = Sessao(Digitado(c.total).ToDouble());
+  CondicaoPagamento cond = Condicao(c.parcelas, "0", "030", "S");
+  cond.pag_con = c.pagas;
+  TPlanoPagamento plano;
+  ASSERT_TRUE(plano.MontaParcelas(w, cond, rtl::EncodeDate(2025, 3, 10)));
+  ASSERT_EQ(w.Parcelas->size(), static_cast<size_t>(c.parcelas));
+  plano.IniciaRecebimentos(Digitado(c.total), w.Parcelas->size());
+  plano.Desconto = Digitado(c.desconto);
+  plano.Acrescimo = Digitado(c.acrescimo);
+  plano.AtualizaSaldo();
+  const Currency devido = Digitado(c.total) - Digitado(c.desconto) + Digitado(c.acrescimo);
+  EXPECT_EQ(plano.TotalPagar, devido);
+  for (const Recebimento& r : c.recebimentos) {
+    SCOPED_TRACE(r.digitado);
+    const Currency valor = Digitado(r.digitado);
+    const Currency antes = plano.RecebidoTotal();
+    EXPECT_EQ(plano.ConfereRecebimento(r.meio, valor), r.recusa);
+    if (r.recusa == TPlanoPagamento::RecusaValor::Nenhuma) plano.Recebe(r.linha, r.meio, valor);
+    EXPECT_EQ(plano.RecebidoTotal(), r.recusa == TPlanoPagamento::RecusaValor::Nenhuma ? antes + valor : antes);
+    EXPECT_EQ(plano.ValorRecebido, plano.RecebidoTotal());
+    EXPECT_EQ(plano.ValorAReceber, std::max(Currency(), devido - plano.RecebidoTotal()));
+    // Change only out of the cash, never above it.
+    Currency dinheiro;
+    for (const auto& m : plano.Recebimentos) dinheiro += m[recording::mrDinheiro];
+    EXPECT_LE(plano.Troco(), dinheiro);
+  }
+  EXPECT_EQ(plano.Troco(), Digitado(c.troco));
+  const FechamentoPlano f = plano.Fecha(*w.Parcelas);
+  EXPECT_EQ(f.situacao, c.situacao);
+  EXPECT_EQ(f.Troco, plano.Troco());
+  EXPECT_EQ(f.Recebido, plano.RecebidoTotal());
+  ASSERT_TRUE(f.Gravavel());
+  EXPECT_EQ(f.EmAberto, Digitado(c.emAberto));
+  EXPECT_EQ(f.Recebido - f.Troco, devido - f.EmAberto);
+  Currency quitado, aberto;
+  for (const auto& p : f.Plano) (p->Baixa == "S" ? quitado : aberto) += p->Valor;
+  EXPECT_EQ(quitado, f.Recebido - f.Troco);
+  EXPECT_EQ(aberto, f.EmAberto);
+  // The sale's fields take the close as it is, nothing more.
+  TPlanoPagamento::EscrevePagamento(w.Venda, f);
+  EXPECT_EQ(w.Venda.Troco, f.Troco);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro + w.Venda.RecebidoPIX + w.Venda.RecebidoCheque + w.Venda.RecebidoConvenio +
+                w.Venda.RecebidoCartao,
+            f.Recebido);
+  EXPECT_EQ(w.Venda.RecebidoPIX, f.PorMeio[recording::mrPIX]);
+  EXPECT_EQ(w.Venda.RecebidoDinheiro, f.PorMeio[recording::mrDinheiro]);
+}
+
+constexpr auto kDinheiro = recording::mrDinheiro;
+constexpr auto kPIX = recording::mrPIX;
+constexpr auto kCheque = recording::mrCheque;
+constexpr auto kConvenio = recording::mrConvenio;
+constexpr auto kCartao = recording::mrCartao;
+constexpr auto kInvalido = TPlanoPagamento::RecusaValor::ValorInvalido;
+constexpr auto kAcima = TPlanoPagamento::RecusaValor::AcimaDoQueFalta;
+constexpr auto kFecha = recording::FechamentoPlano::Fecha;
+constexpr auto kNaoFecha = recording::FechamentoPlano::NaoFecha;
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PagamentoDialogo,
+    ::testing::Values(
+        CasoPagamento{"UmCentavo", "0,01", 1, "S", "", "", {{0, kDinheiro, "0,01"}}, "0,00", kFecha, "0,00"},
+        CasoPagamento{
+            "UmCentavoPagoComUmReal", "0,01", 1, "S", "", "", {{0, kDinheiro, "1,00"}}, "0,99", kFecha, "0,00"},
+        CasoPagamento{"UmCentavoEmPIXSoOQueFalta",
+                      "0,01",
+                      1,
+                      "S",
+                      "",
+                      "",
+                      {{0, kPIX, "0,02", kAcima}, {0, kPIX, "0,01"}, {0, kDinheiro, "0,01", kAcima}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"OMaiorTotal",
+                      "99.999.999,99",
+                      1,
+                      "S",
+                      "",
+                      "",
+                      {{0, kCartao, "100.000.000,00", kAcima}, {0, kDinheiro, "99.999.999,99"}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"OMaiorTotalEmDozeParcelasAbertas",
+                      "99.999.999,99",
+                      12,
+                      "NNNNNNNNNNNN",
+                      "",
+                      "",
+                      {},
+                      "0,00",
+                      kFecha,
+                      "99.999.999,99"},
+        CasoPagamento{"OMaiorTotalEmPartes",
+                      "99.999.999,99",
+                      3,
+                      "SNN",
+                      "",
+                      "",
+                      {{0, kPIX, "33.333.333,33"}, {1, kCheque, "33.333.333,33"}, {2, kCartao, "33.333.333,33"}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"MuitasParcelasPorMeiosDiferentes",
+                      "100,00",
+                      7,
+                      "SSSSSSS",
+                      "",
+                      "",
+                      {{0, kDinheiro, "30,00"},
+                       {3, kPIX, "20,00"},
+                       {5, kConvenio, "0,01"},
+                       {6, kCartao, "50,00", kAcima},
+                       {6, kCartao, "49,99"}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"PIXEDinheiroComTroco",
+                      "59,50",
+                      1,
+                      "S",
+                      "",
+                      "",
+                      {{0, kPIX, "30,00"}, {0, kDinheiro, "70,00"}},
+                      "40,50",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"DinheiroEDepoisPIXAcimaDoQueFalta",
+                      "59,50",
+                      1,
+                      "S",
+                      "",
+                      "",
+                      {{0, kDinheiro, "40,00"}, {0, kPIX, "30,00", kAcima}, {0, kPIX, "19,50"}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"DescontoEAcrescimo",
+                      "100,00",
+                      1,
+                      "S",
+                      "10,00",
+                      "5,50",
+                      {{0, kDinheiro, "100,00"}},
+                      "4,50",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{"NadaOuMenosQueNadaNaoEValor",
+                      "10,00",
+                      1,
+                      "S",
+                      "",
+                      "",
+                      {{0, kDinheiro, "0,00", kInvalido}, {0, kCheque, "-5,00", kInvalido}, {0, kDinheiro, "10,00"}},
+                      "0,00",
+                      kFecha,
+                      "0,00"},
+        CasoPagamento{
+            "EntradaEmParteOResto", "100,00", 3, "SNN", "", "", {{0, kDinheiro, "20,00"}}, "0,00", kNaoFecha, "80,00"}),
+    [](const ::testing::TestParamInfo<CasoPagamento>& i) { return std::string(i.param.nome); });
+
+TEST(PagamentoDialogo, ACellClearedTakesBackOnlyItsAmount) {
+  TPlanoPagamento plano;
+  plano.IniciaRecebimentos(Digitado("59,50"), 2);
+  plano.Recebe(0, recording::mrPIX, Digitado("30,00"));
+  plano.Recebe(1, recording::mrDinheiro, Digitado("70,00"));
+  EXPECT_EQ(plano.Troco(), Digitado("40,50"));
+  plano.Limpa(1, recording::mrDinheiro);
+  EXPECT_EQ(plano.RecebidoTotal(), Digitado("30,00"));
+  EXPECT_EQ(plano.Troco(), Currency());
+  EXPECT_EQ(plano.ValorAReceber, Digitado("29,50"));
+  // What money cannot hold is no amount.
+  EXPECT_EQ(plano.ConfereRecebimento(recording::mrDinheiro, Currency::FromScaled(INT64_MAX)),
+            TPlanoPagamento::RecusaValor::ValorInvalido);
 }
 
 }  // namespace

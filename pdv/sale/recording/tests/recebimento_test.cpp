@@ -251,7 +251,7 @@ TEST_F(Recebimento, WithoutReceivablesAnotherStationLaterFindsTheOrderReceived) 
       w.Terminal = estacao;
       w.NumeroCaixa = periodo;
       w.Parcelas->clear();
-      w.Venda.RecebidoDinheiro = totalVenda;
+      w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(totalVenda);
       w.Ecf.NumeroSerie = std::string("ECF") + estacao;
       SempreSim dlg;
       _exit(recording::RecebePedido(t, w, ctx, cupom) ? 0 : 1);
@@ -452,7 +452,7 @@ TEST_F(Recebimento, ReceivingOrdersWhileAnotherStationRecordsSales) {
         Recupera();
         w.Venda.Pedido = pedidos[i];
         for (auto& p : *w.Parcelas) p->Baixa = "S";
-        w.Venda.RecebidoDinheiro = totalVenda;
+        w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(totalVenda);
         ok = recording::RecebePedido(t, w, ctx);
       } else {
         PreparaVenda(core::modoVenda);
@@ -502,7 +502,7 @@ TEST_F(Recebimento, TheReceiptsRowsNameTheDocumentItWasReceivedOn) {
     TbVen.FieldByName("NNF_MSA")->SetAsInteger(c.nota);
     TbVen.Post();
     w.Venda.Documento = 0;
-    w.Venda.RecebidoDinheiro = 10;
+    w.Venda.RecebidoDinheiro = rtl::Currency::FromDouble(10);
     ASSERT_TRUE(recording::RecebePedido(t, w, ctx, c.cupom));
     const int64_t documento = c.cupom > 0 ? c.cupom : c.nota;
     std::vector<int64_t> lan, lcp;
