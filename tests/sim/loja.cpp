@@ -417,7 +417,7 @@ class Estacao {
         auto* f = dynamic_cast<venda::TForF2*>(&d);
         if (!f) return modal(d);
         f->show();
-        f->Ed_Senha->setText("1234");
+        f->Ed_Senha->setText(QString::fromStdString(senhaDaEstacao));
         f->Ed_Numero->setText(QString::number(linha));
         f->BtOk->click();
         if (f->isVisible()) f->close();
