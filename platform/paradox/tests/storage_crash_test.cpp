@@ -4,13 +4,18 @@
 // holds exactly the old or exactly the new state.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/paradox/storage/errors.h"
 #include "platform/paradox/storage/journal_state.h"
+#include "platform/paradox/tests/crashtest.h"
 #include "platform/paradox/tests/env_fault.h"
 #include "platform/paradox/tests/fault_sweep.h"
 #include "platform/paradox/tests/kill_sweep.h"
@@ -823,4 +828,37 @@ TEST(StorageStations, AStationsOwnTableKilledInATransactionWaitsForTheSharedFold
   });
   ASSERT_GT(last, 0);
   EXPECT_GT(refused, 0);
+}
+
+// Counting one thread's changes (a seeded fault that replays whatever a background checkpoint
+// does): another thread's changes under the folder neither move the count nor take the fault
+// before that thread reaches it, and take the full disk once it has.
+TEST(CrashSwitches, OneThreadsCountIgnoresTheOthersUntilTheDiskIsFull) {
+  rtl_test::TempDir dir;
+  const int fd = ::open((dir.path() + "/f").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  auto escreve = [fd] { return ::write(fd, "x", 1) == 1; };
+  auto outra = [&] {
+    bool ok = false;
+    std::thread t([&] { ok = escreve(); });
+    t.join();
+    return ok;
+  };
+  paradox::crashtest::countEveryFileUnder(dir.path());
+  paradox::crashtest::countOnlyThisThread(true);
+  paradox::crashtest::diskFullAtWrite(2);
+  EXPECT_TRUE(outra());
+  EXPECT_TRUE(outra());
+  EXPECT_EQ(paradox::crashtest::writesSoFar(), 0);
+  EXPECT_TRUE(escreve());
+  EXPECT_TRUE(outra());
+  EXPECT_FALSE(escreve());
+  EXPECT_TRUE(paradox::crashtest::diskFullStruck());
+  EXPECT_FALSE(outra());
+  paradox::crashtest::diskFullAtWrite(0);
+  paradox::crashtest::countOnlyThisThread(false);
+  EXPECT_TRUE(outra());
+  EXPECT_EQ(paradox::crashtest::writesSoFar(), 1);
+  paradox::crashtest::countEveryFileUnder("");
+  ::close(fd);
 }
