@@ -459,7 +459,7 @@ uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique, ui
     rebuildPrefix();
     touch(0, SIZE_MAX);
     insertIntoBlock(tx, 0, 0, rec);
-    writeHeader(tx);
+    rowChanged(tx);
     return 0;
   }
   // Into the block holding the predecessor (or the first block).
@@ -471,7 +471,7 @@ uint32_t BlockFile::insertKeyed(WriteTx& tx, const uint8_t* rec, bool unique, ui
     p.slot += 1;
   }
   insertIntoBlock(tx, p.chainIdx, p.slot, rec);
-  writeHeader(tx);
+  rowChanged(tx);
   return row;
 }
 
@@ -487,7 +487,7 @@ uint32_t BlockFile::append(WriteTx& tx, const uint8_t* rec) {
   uint32_t row = count();
   size_t idx = chain_.size() - 1;
   insertIntoBlock(tx, idx, int(counts_[idx]), rec);
-  writeHeader(tx);
+  rowChanged(tx);
   return row;
 }
 
@@ -548,7 +548,7 @@ void BlockFile::replace(WriteTx& tx, uint32_t row, const uint8_t* rec) {
   WriteChanged(tx, path_, blockOffset(n) + at, b.data() + at, rec, size_t(h_.recordSize));
   std::memcpy(b.data() + at, rec, size_t(h_.recordSize));
   if (p.slot == 0) updateFirstKey(p.chainIdx, b);
-  writeHeader(tx);
+  rowChanged(tx);
 }
 
 void BlockFile::erase(WriteTx& tx, uint32_t row) {
@@ -625,7 +625,7 @@ void BlockFile::erase(WriteTx& tx, uint32_t row) {
     freeBlock(tx, cur);
   }
   rebuildPrefix(idx);
-  writeHeader(tx);
+  rowChanged(tx);
 }
 
 void BlockFile::eraseAll(WriteTx& tx) {

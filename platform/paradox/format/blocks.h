@@ -150,6 +150,10 @@ class BlockFile {
   void eraseAll(WriteTx& tx);
   // Writes the header bytes (after the caller changed fields of header()).
   void writeHeader(WriteTx& tx);
+  // While on, a row's insert, replace or erase keeps header() in step but leaves writing it to
+  // the caller, who writes it once when its change is done (a table's write does, for each of its
+  // files): the same bytes reach the file, once a change instead of once a row.
+  void setHeaderWrittenByCaller(bool on) { headerByCaller_ = on; }
 
   // Creates a new empty file with the given header (through tx).
   static void CreateFile(WriteTx& tx, const std::string& path, TableHeader h);
@@ -167,6 +171,13 @@ class BlockFile {
   uint16_t allocBlock(WriteTx& tx, bool writeEmpty = true);
   void freeBlock(WriteTx& tx, uint16_t n);
   void syncHeaderChain();
+  void rowChanged(WriteTx& tx) {
+    if (headerByCaller_)
+      syncHeaderChain();
+    else
+      writeHeader(tx);
+  }
+  bool headerByCaller_ = false;
   void insertIntoBlock(WriteTx& tx, size_t idx, int slot, const uint8_t* rec);
   void updateFirstKey(size_t idx, const std::vector<uint8_t>& b);
   int compareKey(const uint8_t* a, const uint8_t* b, size_t len) const;

@@ -135,6 +135,7 @@ void TableImpl::openFiles(KeptTable* kept, uint64_t seq, const FileStamp* dbStam
       db->setKeyLen(h.fileType == kKeyedDb ? kl : 0);
     }
     db->setHeldWrites(locks.get());
+    db->setHeaderWrittenByCaller(true);  // finishWrite writes it
   }
   if (!kept) {
     if (db->keyLen()) db->setIndexPath(family(".PX"));
@@ -196,6 +197,7 @@ void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>*
                             [&](const SecondaryIndex& x) { return x.x && x.x->path() == JoinPath(dir, n); });
       if (k != kept->secs.end()) {
         k->x->setHeldWrites(locks.get());
+        k->x->setHeaderWrittenByCaller(true);
         if (auto f = heldFile(k->x->path())) k->x->readThrough(std::move(f));
         secs.push_back(std::move(*k));
         continue;
@@ -204,6 +206,7 @@ void TableImpl::loadSecondaries(KeptTable* kept, const std::vector<std::string>*
     SecondaryIndex s;
     s.x = std::make_unique<BlockFile>(*env, JoinPath(dir, n));
     s.x->setHeldWrites(locks.get());
+    s.x->setHeaderWrittenByCaller(true);  // finishWrite writes it
     TableHeader xh = ReadTableHeader(*env, s.x->path());
     int pk = schema->keyFields;
     int nsec = int(xh.fields.size()) - pk - 1;
