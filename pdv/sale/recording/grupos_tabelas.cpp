@@ -144,10 +144,10 @@ bool AbreTabelasRetaguarda() {
   if (core::TabPadroes && core::TabPadroes->TbEmp.Active())
     cfg = core::TabPadroes->TbEmp.FieldByName("cfg_emp")->AsString();
   const bool com = rtl::Copy(cfg, 61, 1) == "S";
-  // A transfer must not run on a set that opened in part. TbMPag stays shut:
-  // nothing the set serves reads or writes it, and each open costs the close.
+  // A transfer must not run on a set that opened in part.
   return Abre(kFormRetaguarda,
               {{"TbVenda", "TbVenda", p.empresa},
+               {"TbMPag", "TbMPag", p.empresa},
                {"TbCan", "TbCan", p.empresa},
                {"TbMsp", "TbMsp", p.empresa},
                {"TbCanD", "TbCanD", p.empresa},

@@ -26,9 +26,8 @@ bool AbreGrupoPdv(int modo);
 bool AbreGrupoPdv(const std::string& form);
 // Neither folder writable: the message, the end of the program requested, false.
 bool AbreGrupoRegistros(int modo);
-// TbVenda, TbCan, TbMsp, TbCanD and the receivables and cheques
-// (TbLanRecCom/TbChqRecCom when character 61 of cfg_emp is "S"); not TbMPag,
-// which neither the transfer nor the cancelled recording uses.
+// TbVenda, TbMPag, TbCan, TbMsp, TbCanD and the receivables and cheques
+// (TbLanRecCom/TbChqRecCom when character 61 of cfg_emp is "S").
 bool AbreTabelasRetaguarda();
 
 // Name under which the back-office set is registered.

@@ -99,7 +99,7 @@ TEST_F(Grupos, BackOfficeSetFollowsCharacter61OfTheCompanySettings) {
   EXPECT_EQ(rtl::ExtractFileName(te["TbLanRec"].TablePath()), "TbLanRecCom.db");
   EXPECT_EQ(rtl::ExtractFileName(te["TbChqRec"].TablePath()), "TbChqRecCom.db");
   EXPECT_TRUE(te["TbVenda"].Active());
-  EXPECT_FALSE(te["TbMPag"].Active());
+  EXPECT_TRUE(te["TbMPag"].Active());
   core::FechaTabelasForm(recording::kFormRetaguarda);
   EXPECT_FALSE(te["TbVenda"].Active());
 }
