@@ -233,11 +233,12 @@ bool TForPedido::RecuperaPedido(int n) {
                      vlr,
                      linha,
                      desconto};
-        if (!Fiscal().VendeItemECF(f)) {
+        // Through the sale's coupon: an item whose answer was lost is judged
+        // by the printer, never taken for refused while it stands there.
+        if (!tela_.Cupom().VendeItem(f, numeroCupom)) {
           ok = false;
           break;
         }
-        numeroCupom = w.Ecf.ItensCupom;
       }
       tmp->Append();
       tmp->FieldByName("STA_TMP")->SetAsInteger(kItemPedido);

@@ -14,6 +14,7 @@
 #include <functional>
 #include "pdv/core/parametros.h"
 #include "pdv/core/tavro_calls.h"
+#include "pdv/fiscal/cupom.h"
 #include "pdv/sale/UniPedido.h"
 #include "pdv/sale/fiscal.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
@@ -34,26 +35,42 @@ using vcl::testing::ScriptedDialogs;
 using venda::TForPedido;
 
 // Opens coupons unless told, and takes items until the one numbered
-// `recusa` (from 1).
+// `recusa` (from 1), refused for a cause it names. The answer to item
+// `perde` is lost, the item taken when `tomaPerdido`; the open coupon's
+// item count is read when `contaItens`.
 class ImpressoraTeste : public venda::SemImpressora {
  public:
   bool AbreCupomECF() override {
     if (!abre) return false;
     ++aberturas;
+    naImpressora = 0;
     core::WinPdv->Ecf.ItensCupom = 0;
     return true;
   }
   bool AbortaCupomECF() override { return ++abortos > 0; }
   int NumeroCupomECF() override { return aberturas; }  // each opening's own number
   bool VendeItemECF(const venda::ItemFiscal& item) override {
-    if (++chamadas == recusa) return false;
+    recusou = ++chamadas == recusa;
+    if (recusou) return false;
+    if (chamadas == perde && !tomaPerdido) return false;
     itens.push_back(item);
+    ++naImpressora;
+    if (chamadas == perde) return false;
     ++core::WinPdv->Ecf.ItensCupom;
     return true;
   }
-  bool abre = true;
-  int aberturas = 0, abortos = 0;
-  int recusa = 0, chamadas = 0;
+  bool RecusouPasso() override { return recusou; }
+  venda::EstadoCupomECF EstadoCupom() override {
+    if (!contaItens) return {};
+    venda::EstadoCupomECF e;
+    e.Lido = e.Aberto = e.Andamento = true;
+    e.Coo = aberturas;
+    e.Itens = naImpressora;
+    return e;
+  }
+  bool abre = true, recusou = false, tomaPerdido = false, contaItens = false;
+  int aberturas = 0, abortos = 0, naImpressora = 0;
+  int recusa = 0, perde = 0, chamadas = 0;
   std::vector<venda::ItemFiscal> itens;
 };
 
@@ -227,6 +244,53 @@ TEST_F(Pedido, APrinterRefusalPartWayLeavesNothing) {
   EXPECT_EQ(form->LinhasItens(), 3);
   EXPECT_DOUBLE_EQ(w().Venda.Total, 6);
 }
+
+// An item whose answer was lost is judged by the printer, as on item
+// entry: taken, the recall goes on with the printer's numbering; not taken,
+// or not told, the recall stops and its coupon is aborted.
+struct ItemPerdido {
+  const char* nome;
+  bool tomaPerdido, contaItens, recupera;
+  const char* aviso;
+};
+class ItemPerdidoNoPedido : public Pedido, public ::testing::WithParamInterface<ItemPerdido> {};
+
+TEST_P(ItemPerdidoNoPedido, TheRecallAsksThePrinter) {
+  const ItemPerdido& c = GetParam();
+  ImpressoraTeste ecf;
+  ecf.perde = 2;
+  ecf.tomaPerdido = c.tomaPerdido;
+  ecf.contaItens = c.contaItens;
+  venda::GanchosVenda.Impressora = &ecf;
+  w().Ecf.Ativa = w().Ecf.EmUso = true;
+  core::EmpresaAtual = 1;  // an aborted coupon's header takes its number
+  ScriptedDialogs dlg;
+  if (c.aviso) dlg.expect(c.aviso, ModalResult::OK);
+  EXPECT_EQ(Recupera("15"), c.recupera);
+  core::EmpresaAtual = 0;
+  if (c.recupera) {
+    EXPECT_EQ(ecf.abortos, 0);
+    EXPECT_EQ(LinhasTmp({"ITE_TMP", "NIC_TMP"}),
+              (std::vector<std::vector<std::string>>{{"000001", "1"}, {"000002", "2"}, {"000004", "3"}}));
+    EXPECT_EQ(ecf.itens.size(), 3u);
+    EXPECT_EQ(form->Cupom().Situacao(), fiscal::TCupomFiscal::Estado::Aberto);
+    EXPECT_EQ(form->Cupom().Numero(), 1);
+    return;
+  }
+  EXPECT_EQ(ecf.abortos, 1);
+  EXPECT_TRUE(LinhasTmp().empty());
+  EXPECT_EQ(form->LinhasItens(), 0);
+  EXPECT_FALSE(form->Cupom().Aberto());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ItemPerdidoNoPedido,
+    ::testing::Values(ItemPerdido{"Taken", true, true, true, nullptr},
+                      ItemPerdido{"NotTaken", false, true, false, nullptr},
+                      ItemPerdido{"NotTold", true, false, false,
+                                  "A impressora fiscal não informa se registrou o item.\r\nO passo será conferido "
+                                  "quando a impressora responder; sem resposta, a venda deve ser abandonada."}),
+    [](const ::testing::TestParamInfo<ItemPerdido>& i) { return std::string(i.param.nome); });
 
 TEST_F(Pedido, CancelLeavesNoSale) {
   form->Ed_Codigo->setText("10");
