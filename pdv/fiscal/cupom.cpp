@@ -427,6 +427,13 @@ bool TCupomFiscal::Fecha() {
   return estado_ == Estado::Fechado;
 }
 
+void TCupomFiscal::Retoma(int numero, bool fechado) {
+  Solta();
+  if (numero <= 0) return;
+  numero_ = numero;
+  estado_ = fechado ? Estado::Fechado : Estado::Fechando;
+}
+
 void TCupomFiscal::Termina() {
   // A refused close stays noted and is sent again before the next coupon.
   if (estado_ == Estado::Fechado) Anota("", 0, 0);

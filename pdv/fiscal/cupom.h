@@ -77,8 +77,13 @@ class TCupomFiscal {
                    double valor, double vivo);
   // Sends what the printer still lacks of the closing; true when paid.
   bool Paga(const Fechamento& f);
-  // Notes "F" and sends the close; true when the printer closed it.
+  // Notes "F" and sends the close; true when the printer closed it. The
+  // coupon stays the sale's (`Numero()`, state Fechado, or Fechando when the
+  // close is owed) until Termina.
   bool Fecha();
+  // A recalled order's coupon `numero` closed before a restart (its close
+  // owed when not `fechado`): the restored sale's again, until Termina.
+  void Retoma(int numero, bool fechado);
   // The sale stands: a closed coupon's note goes ("F" stays when its close
   // is owed) and the sale has no coupon any more.
   void Termina();

@@ -183,11 +183,6 @@ class TForPri : public QWidget {
   bool CupomFechadoNaRetomada = false;
   // The noted coupon's order was found at this activation: its sale is over.
   bool VendaConcluidaNaRetomada = false;
-  // The recalled order's coupon closed; its note is cleared once the writes stand.
-  bool CupomFechado = false;
-  // The number of the recalled order's coupon once it was closed (in this run
-  // or before a restart); 0 while it has none. Its header names it.
-  int CupomDoPedido = 0;
   // After a sale stands: the gift list, the screen, the transfer.
   void ConcluiFechamento();
   // The gift list of the sale just recorded, once.

@@ -250,7 +250,7 @@ void TForPri::AcertaCupomAnotado() {
       if (pago && !d.achou && PedidoRecuperadoSalvo()) {
         VendaConcluidaNaRetomada = false;
         CupomFechadoNaRetomada = true;
-        CupomDoPedido = anotado;
+        cupom_.Retoma(anotado, acertado);
       }
     } else {
       acertado = cancela(impressora.Coo, !d.achou);
@@ -285,8 +285,9 @@ void TForPri::AcertaCupomAnotado() {
       conclui(d);
     } else if (!d.achou && estado == "F") {
       CupomFechadoNaRetomada = true;
-      CupomDoPedido = anotado;
-      if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
+      const bool fechado = impressora.Lido || Fiscal().FechaCupomECF(false);
+      if (!fechado) acertado = false;
+      cupom_.Retoma(anotado, fechado);
     } else if (!d.achou) {
       // Opened and never paid. Not open on the printer: cancelled already
       // (by an abandon or a settlement that stopped before its header).
@@ -423,7 +424,6 @@ void TForPri::ConcluiFechamento() {
     EsquecePagamentoVenda();
   }
   PedidoImpresso = PagamentoTomado = false;
-  CupomDoPedido = 0;
   recording::TransfereRetaguarda(w);
   MostraAviso(aviso);
 }
@@ -443,7 +443,6 @@ bool TForPri::RecuperaPedidoCaixa() {
   w.LiberaPagamentos();
   GravaItemTemporario(0);
   PedidoImpresso = false;
-  CupomDoPedido = 0;
   w.CodigoDialogo = core::dlgRecuperaPedido;
   TForPedido pedido(*this, this);
   const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != core::dlgCancelado;
@@ -509,10 +508,9 @@ bool TForPri::RecebePedidoRecuperado() {
     // order is received once its coupon is out, never recalled again.
     if (!guardaPagamento()) return false;
     core::GravaPdvIni(core::GrupoPdvIni::CondicaoCarregada, w);
-    CupomDoPedido = cupom_.Numero();
-    if (cupom_.Fecha()) CupomFechado = true;
-    // Its note goes once the order's writes stand.
-    cupom_.Solta();
+    // The closed coupon stays the sale's: its note goes once the order's
+    // writes stand.
+    cupom_.Fecha();
     PedidoImpresso = true;
     AnotaPedidoImpresso(true);
   } else if (!PedidoImpresso) {
@@ -544,11 +542,13 @@ bool TForPri::RecebePedidoRecuperado() {
   }
   PromocaoVisivel(false);
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
-  const bool ok = recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso ? CupomDoPedido : 0);
-  if (ok && CupomFechado) {
-    fiscal::TCupomFiscal::Anota("", 0, 0);
-    CupomFechado = false;
-  }
+  // The order's header names the coupon the printer closed for it (in this
+  // run, or before a restart).
+  const bool fechado = cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Fechado ||
+                       cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Fechando;
+  const bool ok =
+      recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso && fechado ? cupom_.Numero() : 0);
+  if (ok) cupom_.Termina();
   Ed_PainelInferior->clear();
   PromocaoVisivel(true);
   return ok;

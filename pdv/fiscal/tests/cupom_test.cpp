@@ -313,4 +313,55 @@ TEST_F(CupomFiscal, AnItemSentWhileThePrinterWentOffIsJudgedWhenItAnswersAgain) 
   });
 }
 
+// The close keeps the coupon the sale's until the sale stands: its number
+// names it in the order's header. The note goes with a close the printer
+// took, and stays "F" with one it refused, sent again before the next
+// coupon. A recalled order's coupon closed before a restart is taken back
+// the same way.
+TEST_F(CupomFiscal, AClosedCouponIsTheSalesUntilTheSaleStands) {
+  struct Caso {
+    const char* nome;
+    bool recusa, retomado;
+  };
+  constexpr Caso kCasos[] = {{"closed", false, false},
+                             {"close refused", true, false},
+                             {"closed before a restart", false, true},
+                             {"close owed before a restart", true, true}};
+  for (const Caso& k : kCasos) {
+    SCOPED_TRACE(k.nome);
+    ParaCadaFamilia(true, [&](const Familia& f, TCupomFiscal& venda, ErrosAceitos& dlg) {
+      ASSERT_TRUE(venda.Abre({})) << ::testing::PrintToString(dlg.textos);
+      int numero = 0;
+      for (const venda::ItemFiscal& i : kItens) ASSERT_TRUE(venda.VendeItem(i, numero));
+      TCupomFiscal::Fechamento pago;
+      pago.Total = Currency::FromInt(19);
+      pago.Pagos[0] = Currency::FromInt(19);
+      ASSERT_TRUE(venda.Paga(pago)) << ::testing::PrintToString(op_.avisos);
+      const int coo = venda.Numero();
+      if (k.recusa) ecfsim::test::SetPaper(f.simulador, ecfsim::Paper::Out);
+      EXPECT_EQ(venda.Fecha(), !k.recusa);
+      if (k.recusa) ecfsim::test::SetPaper(f.simulador, ecfsim::Paper::Ok);
+      const Estado fechado = k.recusa ? Estado::Fechando : Estado::Fechado;
+      TCupomFiscal retomado = Modelo();
+      if (k.retomado) retomado.Retoma(coo, !k.recusa);
+      TCupomFiscal& c = k.retomado ? retomado : venda;
+      EXPECT_EQ(c.Situacao(), fechado);
+      EXPECT_EQ(c.Numero(), coo);
+      EXPECT_TRUE(c.Aberto());
+      EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "F");
+      EXPECT_EQ(TCupomFiscal::NumeroAnotado(), coo);
+      c.Termina();
+      EXPECT_EQ(c.Situacao(), Estado::Nenhum);
+      EXPECT_EQ(c.Numero(), 0);
+      EXPECT_EQ(TCupomFiscal::EstadoAnotado(), k.recusa ? "F" : "");
+      // The next coupon's opening sends a close still owed first.
+      ASSERT_TRUE(c.Abre({})) << ::testing::PrintToString(dlg.textos) << ::testing::PrintToString(op_.avisos);
+      const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
+      EXPECT_EQ(s.last_coupon.coo, coo);
+      EXPECT_TRUE(s.last_coupon.closed);
+      EXPECT_EQ(c.Numero(), s.coupon.coo);
+    });
+  }
+}
+
 }  // namespace
