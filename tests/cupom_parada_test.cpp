@@ -40,6 +40,7 @@
 #include "pdv/core/tests/fixture.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
+#include "pdv/fiscal/cupom.h"
 #include "pdv/fiscal/ecf.h"
 #include "pdv/sale/UniF2.h"
 #include "pdv/sale/UniPedido.h"
@@ -499,7 +500,11 @@ class CupomParada : public ::testing::Test {
       if (restaura) dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
       Executa([&](venda::TForPri& tela) {
         r.restaurada = core::WinPdv->Venda.Aberta;
-        r.cupomNovo = tela.Cupom().Aberto();
+        // A coupon open for the restored sale: the one its restart closed is
+        // the sale's too, and no new one.
+        const fiscal::TCupomFiscal::Estado e = tela.Cupom().Situacao();
+        r.cupomNovo = tela.Cupom().Aberto() && e != fiscal::TCupomFiscal::Estado::Fechado &&
+                      e != fiscal::TCupomFiscal::Estado::Fechando;
         r.linhas = tela.LinhasItens();
         if (bde::TTable* t = venda::Tabelas().TbTmpPdv)
           for (t->First(); !t->Eof(); t->Next())
