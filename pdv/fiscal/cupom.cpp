@@ -98,11 +98,14 @@ int TCupomFiscal::AcertaAberturaPerdida(int contador, bool recusaConta) {
   const int lido = ecf_.NumeroCupomECF();
   const int abortado = lido > contador ? lido : contador + 1;
   // Its header owed: kept with the "P" note for the next chance.
-  if (!(GravaCancelado && GravaCancelado(abortado, 0))) return -1;
+  if (!RegistraCancelado(abortado, 0)) return -1;
   return 0;
 }
 
 bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
+  // A cancelled coupon's note gives way to this one's only once its header
+  // is written.
+  if (!GravaCancelamentoPendente()) return false;
   // A printer that prints no coupon sells nothing: the operator is told why.
   if (const std::string motivo = ecf_.SemCupomFiscal(); !motivo.empty()) {
     operador_.Avisa(motivo);
@@ -190,7 +193,7 @@ bool TCupomFiscal::Abre(const venda::ConsumidorECF& consumidor) {
   numero_ = 0;
   // Its header is owed: kept with the "P" note, and written before the next
   // coupon's note, or by the next start's settlement.
-  if (abortado > 0 && !(GravaCancelado && GravaCancelado(abortado, 0))) return false;
+  if (abortado > 0 && !RegistraCancelado(abortado, 0)) return false;
   desfazNota();
   return false;
 }
@@ -464,15 +467,43 @@ bool TCupomFiscal::Cancela(double total) {
   if (DaVendaAberto() && !ecf_.CancelaCupomECF(total)) return false;
   // Without its "C" header the note stays: the next coupon's opening, or the
   // next start, writes it.
-  if (GravaCancelado && GravaCancelado(numero_, total)) Anota("", 0, 0);
+  if (RegistraCancelado(numero_, total)) Anota("", 0, 0);
   Solta();
   return true;
 }
 
 bool TCupomFiscal::Aborta(double total) {
   if (!Aberto() || !ecf_.AbortaCupomECF()) return false;
-  if (GravaCancelado && GravaCancelado(numero_, total)) Anota("", 0, 0);
+  if (RegistraCancelado(numero_, total)) Anota("", 0, 0);
   Solta();
+  return true;
+}
+
+bool TCupomFiscal::RegistraCancelado(int cupom, double total) {
+  if (GravaCancelado && GravaCancelado(cupom, total)) return true;
+  cancelamentoPendente_ = Cancelado{cupom, total, W().Venda};
+  return false;
+}
+
+bool TCupomFiscal::GravaCancelamentoPendente() {
+  if (!cancelamentoPendente_) return true;
+  const Cancelado p = *cancelamentoPendente_;
+  // Settled meanwhile (the printer's activation writes the header of a noted
+  // coupon it no longer holds): nothing left to write. An opening aborted
+  // for want of its "A" note keeps its "P" note.
+  const std::string nota = EstadoAnotado();
+  if (!(nota == "A" && NumeroAnotado() == p.cupom) && !(nota == "P" && ContadorAnotado() < p.cupom)) {
+    cancelamentoPendente_.reset();
+    return true;
+  }
+  // The header is the cancelled sale's, not the one on the screen.
+  core::TWinPdv& w = W();
+  const core::recVenda atual = w.Venda;
+  w.Venda = p.venda;
+  const bool gravou = GravaCancelado && GravaCancelado(p.cupom, p.total);
+  w.Venda = atual;
+  if (!gravou) return false;
+  cancelamentoPendente_.reset();
   return true;
 }
 

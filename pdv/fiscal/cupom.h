@@ -16,8 +16,10 @@
 // else is sent, and goes on when the printer tells.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "pdv/core/winpdv.h"
 #include "pdv/fiscal/dia_fiscal.h"
 #include "pdv/sale/fiscal.h"
 #include "platform/rtl/currency.h"
@@ -47,8 +49,8 @@ class TCupomFiscal {
 
   TCupomFiscal(venda::ImpressoraFiscal& impressora, Operador& operador) : ecf_(impressora), operador_(operador) {}
 
-  // The "C" header of coupon `cupom`, cancelled on the printer for `total`;
-  // false when it could not be written (the caller keeps it owed).
+  // The "C" header of coupon `cupom`, cancelled on the printer for `total`,
+  // written with the sale as it stands; false when it could not be written.
   std::function<bool(int cupom, double total)> GravaCancelado;
   // A refused opening: the fiscal day's answer to the refusal (the Z owed).
   std::function<void()> AposRecusa;
@@ -104,6 +106,11 @@ class TCupomFiscal {
   // The sale's own coupon is open on the printer: asked to it, or to the
   // operator when its family does not tell.
   bool DaVendaAberto();
+  // The "C" header of coupon `cupom`, cancelled for `total` (GravaCancelado).
+  // One that cannot be written is owed, with the sale it cancelled: written
+  // before the next opening while the note still names its coupon, and no
+  // coupon opens until it is. True when written.
+  bool RegistraCancelado(int cupom, double total);
 
   // The VOZ.INI note: its state ("", "P", "A", "F"), coupon number and the
   // counter read before the opening.
@@ -142,6 +149,15 @@ class TCupomFiscal {
   Juizo pendente_;
   std::string textoPendente_;
   Estado antesIncerto_ = Estado::Aberto;
+  // A "C" header owed, with the sale it cancelled.
+  struct Cancelado {
+    int cupom = 0;
+    double total = 0;
+    core::recVenda venda;
+  };
+  std::optional<Cancelado> cancelamentoPendente_;
+  // Writes the owed header; false when it still cannot be written.
+  bool GravaCancelamentoPendente();
   // The note the opening found, put back when it opened nothing; the counter
   // noted by an opening still unknown.
   struct Nota {

@@ -252,6 +252,10 @@ TForPri::TForPri(QWidget* parent) : QWidget(parent) {
   connect(Ed_Codigo, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (t != t.toUpper()) Ed_Codigo->setText(t.toUpper());
   });
+  // The coupon's "C" headers go to this terminal's tables; a refused opening
+  // is answered by the fiscal day.
+  cupom_.GravaCancelado = [this](int cupom, double total) { return RegistraCupomCancelado(cupom, total); };
+  cupom_.AposRecusa = [this] { diaFiscal_.ReducaoAposRecusa(W().DataPdv); };
 }
 
 TForPri::~TForPri() {

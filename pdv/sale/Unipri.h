@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "pdv/core/winpdv.h"
@@ -231,7 +230,7 @@ class TForPri : public QWidget {
   bool PagaCupom();
   bool CupomConfereVenda();
   // The "C" header of coupon `cupom` cancelled on the printer for `total`,
-  // or kept to be written before the next coupon; true when written.
+  // the sale on the screen left as it was; true when written.
   bool RegistraCupomCancelado(int cupom, double total);
   // At activation: settles the coupon the note names, and any coupon the
   // printer holds open, against the orders (closed, or aborted when no
@@ -297,17 +296,6 @@ class TForPri : public QWidget {
   std::string NomesDoCasal(int codigo);
   // The "C" header of coupon `cupom`, cancelled on the printer.
   bool GravaCancelamentoCupom(int cupom, double total);
-  // A coupon the abandon cancelled on the printer whose "C" header could not
-  // be written, with the abandoned sale as it stood: its note stays "A".
-  struct CancelamentoPendente {
-    int cupom = 0;
-    double total = 0;
-    core::recVenda venda;
-  };
-  std::optional<CancelamentoPendente> cancelamentoPendente_;
-  // Writes that header while the note still names its coupon; false when
-  // it still cannot be written (the note must stay).
-  bool GravaCancelamentoPendente();
   bool listaPreparada_ = false;
   QGridLayout* itemGrade_ = nullptr;
   QHBoxLayout* listaLinha_ = nullptr;

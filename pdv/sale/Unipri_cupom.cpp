@@ -49,11 +49,6 @@ ConsumidorECF TForPri::ConsumidorCupom() {
 }
 
 bool TForPri::AbreCupomVenda() {
-  // A cancelled coupon's note gives way to this one's only once its header
-  // is written.
-  if (!GravaCancelamentoPendente()) return false;
-  cupom_.GravaCancelado = [this](int cupom, double total) { return RegistraCupomCancelado(cupom, total); };
-  cupom_.AposRecusa = [this] { diaFiscal_.ReducaoAposRecusa(W().DataPdv); };
   const bool aberto = cupom_.Abre(ConsumidorCupom());
   // A printer that took the typed document took it, opened or not.
   if (Fiscal().DocumentoNaAbertura()) DocumentoConsumidor.clear();
@@ -65,7 +60,6 @@ bool TForPri::RegistraCupomCancelado(int cupom, double total) {
   // The header takes the sale's data; the sale itself stays as it was.
   const core::recVenda venda = w.Venda;
   const bool gravou = GravaCancelamentoCupom(cupom, total);
-  if (!gravou) cancelamentoPendente_ = CancelamentoPendente{cupom, total, venda};
   w.Venda = venda;
   return gravou;
 }

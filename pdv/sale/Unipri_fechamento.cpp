@@ -220,9 +220,9 @@ void TForPri::AcertaCupomAnotado() {
   // The noted coupon's "C" header that cannot be written keeps the note:
   // the next settlement, or the next coupon's opening, writes it.
   auto cabecalho = [&](int cupom, double total) {
-    if (GravaCancelamentoCupom(cupom, total) || cupom != anotado) return true;
-    cancelamentoPendente_ = CancelamentoPendente{cupom, total, w.Venda};
-    return false;
+    if (cupom == anotado) return cupom_.RegistraCancelado(cupom, total);
+    GravaCancelamentoCupom(cupom, total);
+    return true;
   };
   // A coupon no order owns is cancelled, with a "C" header for its number
   // unless it has one.

@@ -202,30 +202,6 @@ bool TForPri::GravaCancelamentoCupom(int cupom, double total) {
   return gravou;
 }
 
-bool TForPri::GravaCancelamentoPendente() {
-  if (!cancelamentoPendente_) return true;
-  const CancelamentoPendente p = *cancelamentoPendente_;
-  // Settled meanwhile (the printer's activation writes the header of a noted
-  // coupon it no longer holds): nothing left to write. An opening aborted
-  // for want of its "A" note keeps its "P" note.
-  using fiscal::TCupomFiscal;
-  const std::string nota = TCupomFiscal::EstadoAnotado();
-  if (!(nota == "A" && TCupomFiscal::NumeroAnotado() == p.cupom) &&
-      !(nota == "P" && TCupomFiscal::ContadorAnotado() < p.cupom)) {
-    cancelamentoPendente_.reset();
-    return true;
-  }
-  // The header is the abandoned sale's, not the one on the screen.
-  core::TWinPdv& w = W();
-  const core::recVenda atual = w.Venda;
-  w.Venda = p.venda;
-  const bool gravou = GravaCancelamentoCupom(p.cupom, p.total);
-  w.Venda = atual;
-  if (!gravou) return false;
-  cancelamentoPendente_.reset();
-  return true;
-}
-
 bool TForPri::AbandonaVenda() {
   core::TWinPdv& w = W();
   const bool ecf = w.Ecf.EmUso && w.Ecf.Ativa;

@@ -364,4 +364,65 @@ TEST_F(CupomFiscal, AClosedCouponIsTheSalesUntilTheSaleStands) {
   }
 }
 
+// An abandoned coupon whose "C" header could not be written keeps its note
+// "A": the header is owed, with the abandoned sale, and written before the
+// next opening while the note names it; no coupon opens until it is. Settled
+// meanwhile (the note gone), nothing is owed.
+TEST_F(CupomFiscal, AHeaderThatCouldNotBeWrittenIsOwedBeforeTheNextOpening) {
+  struct Caso {
+    const char* nome;
+    bool gravaDepois, notaAcertada;
+  };
+  constexpr Caso kCasos[] = {{"written at the next opening", true, false},
+                             {"still not written", false, false},
+                             {"settled meanwhile", false, true}};
+  for (const Caso& k : kCasos) {
+    SCOPED_TRACE(k.nome);
+    ParaCadaFamilia(true, [&](const Familia& f, TCupomFiscal& c, ErrosAceitos& dlg) {
+      bool grava = false;
+      std::vector<std::pair<int, int>> tentativas;  // coupon, the sale's customer
+      c.GravaCancelado = [&](int cupom, double) {
+        tentativas.push_back({cupom, w_.Venda.Cliente});
+        return grava;
+      };
+      w_.Venda.Cliente = 7;
+      ASSERT_TRUE(c.Abre({})) << ::testing::PrintToString(dlg.textos);
+      int numero = 0;
+      ASSERT_TRUE(c.VendeItem(kItens[0], numero));
+      const int coo = c.Numero();
+      op_.respostas = {true, true};           // asked where the family does not tell
+      w_.Ecf.Ativa = w_.Venda.Aberta = true;  // the abandon of an open sale
+      EXPECT_TRUE(c.Cancela(10));
+      w_.Ecf.Ativa = w_.Venda.Aberta = false;
+      op_.respostas.clear();
+      const ecfsim::State cancelado = ecfsim::test::ReadState(f.simulador);
+      EXPECT_EQ(cancelado.doc, ecfsim::Doc::None);
+      EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "A");
+      EXPECT_EQ(TCupomFiscal::NumeroAnotado(), coo);
+      if (k.notaAcertada) TCupomFiscal::Anota("", 0, 0);
+      // The next sale, another customer on the screen.
+      w_.Venda.Cliente = 9;
+      grava = k.gravaDepois;
+      const bool aberto = c.Abre({});
+      EXPECT_EQ(w_.Venda.Cliente, 9);
+      const std::vector<std::pair<int, int>> esperadas = k.notaAcertada
+                                                             ? std::vector<std::pair<int, int>>{{coo, 7}}
+                                                             : std::vector<std::pair<int, int>>{{coo, 7}, {coo, 7}};
+      EXPECT_EQ(tentativas, esperadas);
+      const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
+      if (!k.gravaDepois && !k.notaAcertada) {
+        EXPECT_FALSE(aberto);
+        EXPECT_EQ(s.doc, ecfsim::Doc::None);
+        EXPECT_EQ(s.coo, cancelado.coo);
+        EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "A");
+        return;
+      }
+      ASSERT_TRUE(aberto) << ::testing::PrintToString(op_.avisos);
+      EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
+      EXPECT_EQ(c.Numero(), s.coupon.coo);
+      EXPECT_EQ(TCupomFiscal::NumeroAnotado(), s.coupon.coo);
+    });
+  }
+}
+
 }  // namespace
