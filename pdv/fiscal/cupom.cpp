@@ -1,5 +1,8 @@
 #include "pdv/fiscal/cupom.h"
 
+#include <optional>
+
+#include "pdv/core/eventos.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/formato.h"
@@ -446,6 +449,7 @@ void TCupomFiscal::Termina() {
 void TCupomFiscal::Solta() {
   // An opening still unknown stays to be settled before the next one.
   if (estado_ != Estado::Abrindo) estado_ = Estado::Nenhum;
+  vendaConcluida_ = false;
   numero_ = 0;
   pendente_ = nullptr;
   textoPendente_.clear();
@@ -477,6 +481,125 @@ bool TCupomFiscal::Aborta(double total) {
   if (RegistraCancelado(numero_, total)) Anota("", 0, 0);
   Solta();
   return true;
+}
+
+// ---- the settlement at the start ----
+
+void TCupomFiscal::AcertaAnotado(const Pedidos& pedidos) {
+  vendaConcluida_ = false;
+  const std::string estado = EstadoAnotado();
+  const venda::EstadoCupomECF impressora = ecf_.EstadoCupom();
+  const bool abertoNaImpressora = impressora.Lido && impressora.Aberto;
+  if (estado.empty() && !abertoNaImpressora) return;
+  if (!pedidos.Dono) return;
+  Solta();
+  const int anotado = estado == "A" || estado == "F" ? NumeroAnotado() : 0;
+  auto conclui = [&](const DonoCupom& d) {
+    if (pedidos.Conclui) pedidos.Conclui(d);
+  };
+  auto totalVenda = [&] { return pedidos.TotalVenda ? pedidos.TotalVenda() : 0.0; };
+  auto grava = [&](int cupom, double total) { return GravaCancelado && GravaCancelado(cupom, total); };
+  // The noted coupon's "C" header that cannot be written keeps the note:
+  // the next settlement, or the next coupon's opening, writes it.
+  auto cabecalho = [&](int cupom, double total) {
+    if (cupom == anotado) return RegistraCancelado(cupom, total);
+    grava(cupom, total);
+    return true;
+  };
+  // A coupon no order owns is cancelled, with a "C" header for its number
+  // unless it has one.
+  auto cancela = [&](int cupom, bool comCabecalho) {
+    if (!ecf_.AbortaCupomECF()) return false;
+    const bool escrito = !comCabecalho || cabecalho(cupom, cupom == anotado ? totalVenda() : 0);
+    operador_.Avisa("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.");
+    return escrito;
+  };
+  bool acertado = true;
+
+  // The coupon the printer holds open: closed when an order owns it (it was
+  // paid), otherwise aborted.
+  if (abertoNaImpressora) {
+    const DonoCupom d = pedidos.Dono(impressora.Coo);
+    // Its close asked: the first step had committed, so it was paid.
+    const bool pago = estado == "F" && impressora.Coo == anotado;
+    if ((d.achou && d.status != "C") || pago) {
+      acertado = ecf_.FechaCupomECF(false);
+      conclui(d);
+      vendaConcluida_ = impressora.Coo == anotado;
+      // A recalled order's coupon has no owner until its receipt: the saved
+      // sale is restored as printed and received, never recalled again.
+      if (pago && !d.achou && pedidos.PedidoRecuperadoSalvo && pedidos.PedidoRecuperadoSalvo()) {
+        Retoma(anotado, acertado);
+        vendaConcluida_ = false;
+      }
+    } else {
+      acertado = cancela(impressora.Coo, !d.achou);
+    }
+  }
+
+  // The printer's coupon counter, when the settlement needs it: read once.
+  std::optional<int> coo;
+  auto contadorImpressora = [&] {
+    if (!coo) coo = impressora.Lido ? impressora.Coo : ecf_.NumeroCupomECF();
+    return *coo;
+  };
+
+  // The noted coupon, when the printer does not hold it open.
+  if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado) && contadorImpressora() > 0 &&
+      anotado > contadorImpressora()) {
+    // A number the printer never reached names no coupon: nothing to settle.
+    core::RegistraEvento("Cupom fiscal " + std::to_string(anotado) + " anotado no VOZ.INI e não emitido (COO " +
+                         std::to_string(contadorImpressora()) + " na impressora): anotação descartada.");
+  } else if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado)) {
+    const DonoCupom d = pedidos.Dono(anotado);
+    // Its sale was recorded or abandoned before the stop: it is not restored.
+    vendaConcluida_ = d.achou;
+    if (d.achou && d.status != "C") {
+      // The printer closed it; a family that does not say is sent the close
+      // again, a refusal not shown, and the note waits for the next opening
+      // to prove it closed.
+      if (!impressora.Lido && !ecf_.FechaCupomECF(false)) acertado = false;
+      conclui(d);
+    } else if (d.achou) {
+      // Cancelled: an order that names it too is undone.
+      conclui(d);
+    } else if (estado == "F") {
+      // Paid, its order not yet written: a recalled order's, restored as
+      // printed.
+      const bool fechado = impressora.Lido || ecf_.FechaCupomECF(false);
+      if (!fechado) acertado = false;
+      Retoma(anotado, fechado);
+    } else {
+      // Opened and never paid. Not open on the printer: cancelled already
+      // (by an abandon or a settlement that stopped before its header).
+      if (impressora.Lido) {
+        if (!cabecalho(anotado, totalVenda())) acertado = false;
+      } else if (operador_.Pergunta("A venda interrompida não foi gravada.\r\nO cupom fiscal " +
+                                    std::to_string(anotado) + " ainda está aberto na impressora?")) {
+        acertado = cancela(anotado, true);
+      } else if (!cabecalho(anotado, totalVenda())) {
+        acertado = false;
+      }
+    }
+  }
+
+  // The opening was being sent: a coupon it opened is settled above when the
+  // printer holds it open and tells; otherwise the operator says. One it
+  // opened and that was aborted since (its "C" header may have failed) gets
+  // its header when no order owns it.
+  if (estado == "P" && !abertoNaImpressora) {
+    const int aberto = ContadorAnotado() + 1;
+    const int atual = contadorImpressora();
+    if (atual >= aberto && !pedidos.Dono(impressora.Lido ? aberto : atual).achou) {
+      if (!impressora.Lido &&
+          operador_.Pergunta("Um cupom fiscal de uma venda interrompida pode ter ficado aberto na impressora (COO " +
+                             std::to_string(atual) + ").\r\nEle está aberto?"))
+        acertado = cancela(atual, true);
+      else if (!grava(aberto, 0))
+        acertado = false;
+    }
+  }
+  if (acertado) Anota("", 0, 0);
 }
 
 bool TCupomFiscal::RegistraCancelado(int cupom, double total) {

@@ -56,6 +56,8 @@ class TCupomFiscal {
   std::function<void()> AposRecusa;
 
   Estado Situacao() const { return estado_; }
+  // Its close was sent: taken (Fechado) or owed (Fechando).
+  bool Fechou() const { return estado_ == Estado::Fechado || estado_ == Estado::Fechando; }
   // The sale has its coupon: opened on the printer for it, until the sale
   // ends (recorded, abandoned) whatever the coupon's state since.
   bool Aberto() const { return estado_ != Estado::Nenhum && estado_ != Estado::Abrindo; }
@@ -112,6 +114,34 @@ class TCupomFiscal {
   // coupon opens until it is. True when written.
   bool RegistraCancelado(int cupom, double total);
 
+  // The order a coupon of this printer belongs to among this station's
+  // orders (or, once transferred, the back office's), and its status.
+  struct DonoCupom {
+    bool achou = false, retaguarda = false;
+    std::string status;
+  };
+  // What the settlement at the start asks of the station's orders.
+  struct Pedidos {
+    // The order of coupon `cupom`; unset when the orders cannot be read.
+    std::function<DonoCupom(int cupom)> Dono;
+    // The recording of a paid coupon's order `dono`, completed.
+    std::function<void(const DonoCupom& dono)> Conclui;
+    // The interrupted sale's total (its coupon's "C" header).
+    std::function<double()> TotalVenda;
+    // VOZ.INI saves a recalled order's sale.
+    std::function<bool()> PedidoRecuperadoSalvo;
+  };
+  // At the start: the coupon the note names, and any coupon the printer
+  // holds open, settled against the orders: closed when an order owns it
+  // (it was paid), otherwise aborted with its "C" header. The note goes
+  // once all is settled. A recalled order's coupon closed before the stop
+  // is the restored sale's again (Fechou).
+  void AcertaAnotado(const Pedidos& pedidos);
+  // The last settlement found the noted coupon's sale ended before the stop
+  // (recorded, or abandoned under its coupon): it is not restored. Forgotten
+  // once the sale's coupon is let go (Solta).
+  bool VendaConcluida() const { return vendaConcluida_; }
+
   // The VOZ.INI note: its state ("", "P", "A", "F"), coupon number and the
   // counter read before the opening.
   static std::string EstadoAnotado();
@@ -165,6 +195,7 @@ class TCupomFiscal {
     int numero = 0, contador = 0;
   } notaAnterior_;
   int contadorAbrindo_ = 0;
+  bool vendaConcluida_ = false;
 };
 
 }  // namespace fiscal

@@ -347,7 +347,6 @@ bool TForPri::FormActivate() {
     amb.TbMspPdv = core::TabEmpresa->Tabela("TbMspPdv");
   }
   core::InicializaWinPdv(w, amb);
-  VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
   if (core::ParamGerais.usar_ecf == "sim" && w.Modo != core::modoConsulta && w.Modo != core::modoPedido &&
       w.CaixaAberto)
     AtivaECF();

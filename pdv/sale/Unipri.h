@@ -178,10 +178,6 @@ class TForPri : public QWidget {
   // The payments of the close were taken (in this run, or kept with the
   // printed sale restored after a restart).
   bool PagamentoTomado = false;
-  // The coupon of the previous run was closed at this activation.
-  bool CupomFechadoNaRetomada = false;
-  // The noted coupon's order was found at this activation: its sale is over.
-  bool VendaConcluidaNaRetomada = false;
   // After a sale stands: the gift list, the screen, the transfer.
   void ConcluiFechamento();
   // The gift list of the sale just recorded, once.

@@ -151,10 +151,7 @@ namespace {
 // The order of coupon `cupom` of this printer recorded by this station
 // (`terminal`): in the station's tables or, once transferred, in the back
 // office's. Another station's order with the same numbers is not its owner.
-struct DonoCupom {
-  bool achou = false, retaguarda = false;
-  std::string status;
-};
+using DonoCupom = fiscal::TCupomFiscal::DonoCupom;
 
 DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, int terminal, bool retaguarda) {
   DonoCupom d;
@@ -195,132 +192,26 @@ DonoCupom ProcuraDono(bde::TTable* tabela, int cupom, const std::string& serie, 
 
 void TForPri::AcertaCupomAnotado() {
   core::TWinPdv& w = W();
-  VendaConcluidaNaRetomada = CupomFechadoNaRetomada = false;
-  const std::string estado = fiscal::TCupomFiscal::EstadoAnotado();
-  const EstadoCupomECF impressora = Fiscal().EstadoCupom();
-  const bool abertoNaImpressora = impressora.Lido && impressora.Aberto;
-  if (estado.empty() && !abertoNaImpressora) return;
-  if (!Tabelas().TbVenPdv) return;
-  cupom_.Solta();
-  const int anotado = estado == "A" || estado == "F" ? fiscal::TCupomFiscal::NumeroAnotado() : 0;
-  const int terminal = rtl::StrToIntDef(w.Terminal, 0);
-  auto dono = [&](int cupom) {
-    DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, terminal, false);
-    return d.achou ? d : ProcuraDono(Tabelas().TbVenda, cupom, w.Ecf.NumeroSerie, terminal, true);
-  };
+  fiscal::TCupomFiscal::Pedidos pedidos;
+  if (Tabelas().TbVenPdv) {
+    const int terminal = rtl::StrToIntDef(w.Terminal, 0);
+    pedidos.Dono = [this, &w, terminal](int cupom) {
+      DonoCupom d = ProcuraDono(Tabelas().TbVenPdv, cupom, w.Ecf.NumeroSerie, terminal, false);
+      return d.achou ? d : ProcuraDono(Tabelas().TbVenda, cupom, w.Ecf.NumeroSerie, terminal, true);
+    };
+  }
   // The recording's first step of a paid coupon is completed here, the
   // clean-up leaving it while the note names its coupon.
-  auto conclui = [&](const DonoCupom& d) {
+  pedidos.Conclui = [this, &w](const DonoCupom& d) {
     if (d.retaguarda || (d.status != recording::kStatusGravando && d.status != "C")) return;
     recording::TabelasVenda tabelas = TabelasFechamento();
     recording::ContextoGravacao ctx = ContextoFechamento();
     ctx.cupomAnotado = 0;
     if (tabelas.TbVenPdv) recording::DesfazGravacoesInterrompidas(tabelas, w, ctx);
   };
-  // The noted coupon's "C" header that cannot be written keeps the note:
-  // the next settlement, or the next coupon's opening, writes it.
-  auto cabecalho = [&](int cupom, double total) {
-    if (cupom == anotado) return cupom_.RegistraCancelado(cupom, total);
-    GravaCancelamentoCupom(cupom, total);
-    return true;
-  };
-  // A coupon no order owns is cancelled, with a "C" header for its number
-  // unless it has one.
-  auto cancela = [&](int cupom, bool comCabecalho) {
-    if (!Fiscal().AbortaCupomECF()) return false;
-    const bool escrito = !comCabecalho || cabecalho(cupom, cupom == anotado ? TotalVenda() : 0);
-    vcl::MessageDlg("A venda interrompida não foi gravada e seu cupom fiscal foi cancelado.", vcl::DlgType::Information,
-                    vcl::DlgButtons::OK);
-    return escrito;
-  };
-  bool acertado = true;
-
-  // The coupon the printer holds open: closed when an order owns it (it was
-  // paid), otherwise aborted.
-  if (abertoNaImpressora) {
-    const DonoCupom d = dono(impressora.Coo);
-    // Its close asked: the first step had committed, so it was paid.
-    const bool pago = estado == "F" && impressora.Coo == anotado;
-    if ((d.achou && d.status != "C") || pago) {
-      acertado = Fiscal().FechaCupomECF(false);
-      conclui(d);
-      VendaConcluidaNaRetomada = impressora.Coo == anotado;
-      // A recalled order's coupon has no owner until its receipt: the saved
-      // sale is restored as printed and received, never recalled again.
-      if (pago && !d.achou && PedidoRecuperadoSalvo()) {
-        VendaConcluidaNaRetomada = false;
-        CupomFechadoNaRetomada = true;
-        cupom_.Retoma(anotado, acertado);
-      }
-    } else {
-      acertado = cancela(impressora.Coo, !d.achou);
-    }
-  }
-
-  // The printer's coupon counter, when the settlement needs it: read once.
-  std::optional<int> coo;
-  auto contadorImpressora = [&] {
-    if (!coo) coo = impressora.Lido ? impressora.Coo : Fiscal().NumeroCupomECF();
-    return *coo;
-  };
-
-  // The noted coupon, when the printer does not hold it open.
-  if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado) && contadorImpressora() > 0 &&
-      anotado > contadorImpressora()) {
-    // A number the printer never reached names no coupon: nothing to settle.
-    core::RegistraEvento("Cupom fiscal " + std::to_string(anotado) + " anotado no VOZ.INI e não emitido (COO " +
-                         std::to_string(contadorImpressora()) + " na impressora): anotação descartada.");
-  } else if (anotado > 0 && !(abertoNaImpressora && impressora.Coo == anotado)) {
-    const DonoCupom d = dono(anotado);
-    // Its sale was recorded or abandoned before the stop: it is not restored.
-    VendaConcluidaNaRetomada = d.achou;
-    if (d.achou && d.status != "C") {
-      // The printer closed it; a family that does not say is sent the close
-      // again, a refusal not shown, and the note waits for the next opening
-      // to prove it closed.
-      if (!impressora.Lido && !Fiscal().FechaCupomECF(false)) acertado = false;
-      conclui(d);
-    } else if (d.achou) {
-      // Cancelled: an order that names it too is undone.
-      conclui(d);
-    } else if (!d.achou && estado == "F") {
-      CupomFechadoNaRetomada = true;
-      const bool fechado = impressora.Lido || Fiscal().FechaCupomECF(false);
-      if (!fechado) acertado = false;
-      cupom_.Retoma(anotado, fechado);
-    } else if (!d.achou) {
-      // Opened and never paid. Not open on the printer: cancelled already
-      // (by an abandon or a settlement that stopped before its header).
-      if (impressora.Lido) {
-        if (!cabecalho(anotado, TotalVenda())) acertado = false;
-      } else if (vcl::MessageDlg("A venda interrompida não foi gravada.\r\nO cupom fiscal " + std::to_string(anotado) +
-                                     " ainda está aberto na impressora?",
-                                 vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes) {
-        acertado = cancela(anotado, true);
-      } else if (!cabecalho(anotado, TotalVenda())) {
-        acertado = false;
-      }
-    }
-  }
-
-  // The opening was being sent: a coupon it opened is settled above when the
-  // printer holds it open and tells; otherwise the operator says. One it
-  // opened and that was aborted since (its "C" header may have failed) gets
-  // its header when no order owns it.
-  if (estado == "P" && !abertoNaImpressora) {
-    const int aberto = fiscal::TCupomFiscal::ContadorAnotado() + 1;
-    const int atual = contadorImpressora();
-    if (atual >= aberto && !dono(impressora.Lido ? aberto : atual).achou) {
-      if (!impressora.Lido &&
-          vcl::MessageDlg("Um cupom fiscal de uma venda interrompida pode ter ficado aberto na impressora (COO " +
-                              std::to_string(atual) + ").\r\nEle está aberto?",
-                          vcl::DlgType::Confirmation, vcl::DlgButtons::YesNo) == vcl::ModalResult::Yes)
-        acertado = cancela(atual, true);
-      else if (!GravaCancelamentoCupom(aberto, 0))
-        acertado = false;
-    }
-  }
-  if (acertado) fiscal::TCupomFiscal::Anota("", 0, 0);
+  pedidos.TotalVenda = [] { return TotalVenda(); };
+  pedidos.PedidoRecuperadoSalvo = [this] { return PedidoRecuperadoSalvo(); };
+  cupom_.AcertaAnotado(pedidos);
 }
 
 void TForPri::AnotaPedidoImpresso(bool impresso) {
@@ -443,6 +334,7 @@ bool TForPri::RecuperaPedidoCaixa() {
   w.LiberaPagamentos();
   GravaItemTemporario(0);
   PedidoImpresso = false;
+  cupom_.Solta();
   w.CodigoDialogo = core::dlgRecuperaPedido;
   TForPedido pedido(*this, this);
   const bool ok = pedido.exec() == QDialog::Accepted && w.CodigoDialogo != core::dlgCancelado;
@@ -544,10 +436,8 @@ bool TForPri::RecebePedidoRecuperado() {
   Ed_PainelInferior->setText("Aguarde atualizando arquivos");
   // The order's header names the coupon the printer closed for it (in this
   // run, or before a restart).
-  const bool fechado = cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Fechado ||
-                       cupom_.Situacao() == fiscal::TCupomFiscal::Estado::Fechando;
   const bool ok =
-      recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso && fechado ? cupom_.Numero() : 0);
+      recording::RecebePedido(tabelas, w, ContextoFechamento(), w.Ecf.EmUso && cupom_.Fechou() ? cupom_.Numero() : 0);
   if (ok) cupom_.Termina();
   Ed_PainelInferior->clear();
   PromocaoVisivel(true);

@@ -195,7 +195,7 @@ bool TForPri::RecuperaVendaSalva() {
   if (!tmp || !tmp->Active() || tmp->IsEmpty()) return true;
   ini::TIniFile ini(arquivo);
   if (!HaVendaSalva(ini)) return true;
-  if (VendaConcluidaNaRetomada || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
+  if (cupom_.VendaConcluida() || VendaSalvaGravada(ini, Tabelas().TbVenPdv)) {
     // Recorded (or abandoned under its coupon) before the program ended:
     // let go, so it is never recorded twice, nor its note taken for the
     // next saved sale's.
@@ -222,7 +222,7 @@ bool TForPri::RecuperaVendaSalva() {
   }
   // Its coupon or document out, a recalled order is never printed again.
   PagamentoTomado = false;
-  PedidoImpresso = EhPedidoRecuperado() && (ini.ReadInteger("salvo", "impresso", 0) == 1 || CupomFechadoNaRetomada);
+  PedidoImpresso = EhPedidoRecuperado() && (ini.ReadInteger("salvo", "impresso", 0) == 1 || cupom_.Fechou());
   if (EhPedidoRecuperado()) {
     // Held again for this terminal; printed, its hold stays marked so. One
     // another till took back while this one was down is dropped here.

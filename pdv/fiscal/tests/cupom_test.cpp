@@ -173,6 +173,13 @@ class CupomFiscal : public fiscal_test::EcfSimulada {
     EXPECT_EQ(s.last_coupon.Paid(), 2000);
   }
 
+  // The sale's total paid in cash, exactly.
+  static TCupomFiscal::Fechamento EmDinheiro(int total) {
+    TCupomFiscal::Fechamento f;
+    f.Total = f.Pagos[0] = Currency::FromInt(total);
+    return f;
+  }
+
   ImpressoraComPasso impressora_{ecf_};
   OperadorTeste op_;
   std::vector<std::pair<int, double>> cancelados_;
@@ -301,10 +308,7 @@ TEST_F(CupomFiscal, AnItemSentWhileThePrinterWentOffIsJudgedWhenItAnswersAgain) 
     }
     ASSERT_TRUE(c.VendeItem(kItens[1], numero)) << ::testing::PrintToString(op_.avisos);
     EXPECT_EQ(numero, 3);
-    TCupomFiscal::Fechamento pago;
-    pago.Total = Currency::FromInt(19);
-    pago.Pagos[0] = Currency::FromInt(19);
-    ASSERT_TRUE(c.Paga(pago)) << ::testing::PrintToString(op_.avisos);
+    ASSERT_TRUE(c.Paga(EmDinheiro(19))) << ::testing::PrintToString(op_.avisos);
     ASSERT_TRUE(c.Fecha());
     const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
     EXPECT_TRUE(s.last_coupon.closed);
@@ -333,10 +337,7 @@ TEST_F(CupomFiscal, AClosedCouponIsTheSalesUntilTheSaleStands) {
       ASSERT_TRUE(venda.Abre({})) << ::testing::PrintToString(dlg.textos);
       int numero = 0;
       for (const venda::ItemFiscal& i : kItens) ASSERT_TRUE(venda.VendeItem(i, numero));
-      TCupomFiscal::Fechamento pago;
-      pago.Total = Currency::FromInt(19);
-      pago.Pagos[0] = Currency::FromInt(19);
-      ASSERT_TRUE(venda.Paga(pago)) << ::testing::PrintToString(op_.avisos);
+      ASSERT_TRUE(venda.Paga(EmDinheiro(19))) << ::testing::PrintToString(op_.avisos);
       const int coo = venda.Numero();
       if (k.recusa) ecfsim::test::SetPaper(f.simulador, ecfsim::Paper::Out);
       EXPECT_EQ(venda.Fecha(), !k.recusa);
@@ -421,6 +422,100 @@ TEST_F(CupomFiscal, AHeaderThatCouldNotBeWrittenIsOwedBeforeTheNextOpening) {
       EXPECT_EQ(s.doc, ecfsim::Doc::Coupon);
       EXPECT_EQ(c.Numero(), s.coupon.coo);
       EXPECT_EQ(TCupomFiscal::NumeroAnotado(), s.coupon.coo);
+    });
+  }
+}
+
+// The settlement at the start, on the families that read their open coupon:
+// a coupon the printer holds open is closed when an order owns it or its
+// close was asked (a recalled order's is the restored sale's again), and
+// aborted with its "C" header otherwise; the noted coupon the printer no
+// longer holds ends its sale when an order owns it, and gets its header
+// when none does. The note goes once all is settled.
+TEST_F(CupomFiscal, TheSettlementAtTheStartDecidesByThePrinterAndTheOrders) {
+  struct Caso {
+    const char* nome;
+    std::string nota;  // the note the stop left: "A" open, "F" its close asked
+    bool fechaAntes;   // the printer closed it before the stop
+    bool dono;         // an order of this station names it
+    bool pedidoSalvo;  // a recalled order's sale is saved
+    Estado depois;     // the model's coupon after the settlement
+    bool concluida;    // its sale ended before the stop
+    bool cancelado;    // aborted on the printer
+    int cabecalhos;    // "C" headers written
+    bool aviso;        // the operator told the sale was not recorded
+  };
+  const Caso kCasos[] = {
+      {"open, no order", "A", false, false, false, Estado::Nenhum, false, true, 1, true},
+      {"open, its order recorded", "A", false, true, false, Estado::Nenhum, true, false, 0, false},
+      {"close asked, a recalled order saved", "F", false, false, true, Estado::Fechado, false, false, 0, false},
+      {"close asked, its order recorded", "F", false, true, false, Estado::Nenhum, true, false, 0, false},
+      {"closed, its order recorded", "A", true, true, false, Estado::Nenhum, true, false, 0, false},
+      {"closed, a recalled order saved", "F", true, false, true, Estado::Fechado, false, false, 0, false},
+      {"cancelled before its header", "A", true, false, false, Estado::Nenhum, false, false, 1, false},
+  };
+  for (const Caso& k : kCasos) {
+    SCOPED_TRACE(k.nome);
+    ParaCadaFamilia(true, [&](const Familia& f, TCupomFiscal& venda, ErrosAceitos& dlg) {
+      if (!f.contaItens) return;
+      ASSERT_TRUE(venda.Abre({})) << ::testing::PrintToString(dlg.textos);
+      int numero = 0;
+      for (const venda::ItemFiscal& i : kItens) ASSERT_TRUE(venda.VendeItem(i, numero));
+      const int coo = venda.Numero();
+      // Abandoned before the stop (its header lost with it) when no order
+      // owns it and its close was never asked; paid when recorded or its
+      // close asked, and closed when the printer closed it.
+      if (k.fechaAntes && k.nota == "A" && !k.dono) {
+        w_.Ecf.Ativa = w_.Venda.Aberta = true;  // the abandon of an open sale
+        ASSERT_TRUE(venda.Cancela(19));
+        w_.Ecf.Ativa = w_.Venda.Aberta = false;
+        cancelados_.clear();
+      } else if (k.nota == "F" || k.fechaAntes || k.dono) {
+        ASSERT_TRUE(venda.Paga(EmDinheiro(19))) << ::testing::PrintToString(op_.avisos);
+        if (k.fechaAntes) {
+          ASSERT_TRUE(venda.Fecha());
+        }
+      }
+      TCupomFiscal::Anota(k.nota, coo, coo - 1);
+      // The restart: a model of its own, the orders as the case says.
+      TCupomFiscal c = Modelo();
+      std::vector<int> donos, concluidos;
+      TCupomFiscal::Pedidos p;
+      p.Dono = [&](int cupom) {
+        donos.push_back(cupom);
+        TCupomFiscal::DonoCupom d;
+        d.achou = k.dono && cupom == coo;
+        d.status = d.achou ? "L" : "";
+        return d;
+      };
+      p.Conclui = [&](const TCupomFiscal::DonoCupom&) { concluidos.push_back(1); };
+      p.TotalVenda = [] { return 19.0; };
+      p.PedidoRecuperadoSalvo = [&] { return k.pedidoSalvo; };
+      c.AcertaAnotado(p);
+      const ecfsim::State s = ecfsim::test::ReadState(f.simulador);
+      EXPECT_EQ(s.doc, ecfsim::Doc::None);
+      EXPECT_EQ(c.Situacao(), k.depois);
+      EXPECT_EQ(c.Fechou(), k.depois == Estado::Fechado);
+      if (k.depois == Estado::Fechado) {
+        EXPECT_EQ(c.Numero(), coo);
+      }
+      EXPECT_EQ(c.VendaConcluida(), k.concluida);
+      if (!k.fechaAntes || k.dono) {
+        EXPECT_EQ(s.last_coupon.coo, coo);
+        EXPECT_EQ(s.last_coupon.cancelled, k.cancelado);
+        EXPECT_EQ(s.last_coupon.closed, !k.cancelado);
+      }
+      EXPECT_EQ(static_cast<int>(cancelados_.size()), k.cabecalhos);
+      if (k.cabecalhos > 0) {
+        EXPECT_EQ(cancelados_[0].first, coo);
+      }
+      EXPECT_EQ(op_.avisos, k.aviso ? std::vector<std::string>{"A venda interrompida não foi gravada e seu cupom "
+                                                               "fiscal foi cancelado."}
+                                    : std::vector<std::string>{});
+      EXPECT_EQ(TCupomFiscal::EstadoAnotado(), "");
+      // The sale it ended, or let go, is forgotten with the coupon.
+      c.Termina();
+      EXPECT_FALSE(c.VendaConcluida());
     });
   }
 }
