@@ -144,7 +144,9 @@ TEST_F(Loja, KilledAtAWriteOrOnAFullDiskTheShopRestartsWithItsBooksWhole) {
   loja::Opcoes o = ComFalhas(2, 20);
   o.falhasImpressora = false;
   o.falhasDisco = 30;
-  RodaSementes(o, {41, 42});
+  // 6203: a recalled order's receipt failing on the full disk, closed again
+  // once it is free.
+  RodaSementes(o, {41, 42, 6203});
 }
 
 }  // namespace

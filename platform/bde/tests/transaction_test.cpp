@@ -402,6 +402,66 @@ TEST_F(TwoFolders, AWriteFaultAtAnyWriteUndoesOnlyThatTransaction) {
   EXPECT_GT(tallies.at(fault_sweep::Fault::DiskFull).trials, 5);
 }
 
+// The rows a transaction posted are read back through its held writes by the tables this process
+// keeps open; a later write fails and the disk stays full, so even the undo cannot be written.
+// Those tables, read again once the disk is free, show the rows as they stand on disk: none.
+TEST_F(TwoFolders, RowsReadThroughATransactionTakenBackOnAFullDiskAreNotServedAgain) {
+  const std::map<std::string, std::string> disk = fault_sweep::ReadTree(pdv);
+  std::unique_ptr<TSession> session;
+  std::unique_ptr<TTable> ven, msp;
+  auto ends = [&] {
+    ven.reset();
+    msp.reset();
+    session.reset();
+  };
+  int failed = 0;
+  fault_sweep::Run({
+      .prepare =
+          [&](paradox::FaultEnv& e) {
+            fault_sweep::Load(e, disk);
+            session = std::make_unique<TSession>();
+            session->SetEnv(&e);
+            ven = OpenTable(pdv, "TbVenPdv", session.get());
+            msp = OpenTable(pdv, "TbMspPdv", session.get());
+          },
+      .body =
+          [&](paradox::FaultEnv&) {
+            session->StartTransaction();
+            try {
+              msp->Append();
+              msp->FieldByName("PED")->SetAsInteger(1);
+              msp->FieldByName("ITE")->SetAsInteger(1);
+              msp->Post();
+              msp->Refresh();
+              if (msp->RecordCount() != 1) throw std::runtime_error("the posted row is not read back");
+              ven->Append();
+              ven->FieldByName("PED")->SetAsInteger(1);
+              ven->Post();
+              session->Commit();
+            } catch (...) {
+              for (auto* t : {ven.get(), msp.get()}) t->Cancel();
+              if (session->InTransaction()) session->Rollback();
+              throw;
+            }
+          },
+      .processDies = ends,
+      .check =
+          [&](paradox::FaultEnv&, const fault_sweep::Trial& trial) {
+            msp->Refresh();
+            ven->Refresh();
+            const int rows = msp->RecordCount();
+            EXPECT_EQ(rows, ven->RecordCount()) << "half a transaction";
+            EXPECT_EQ(rows, trial.returned ? 1 : 0) << trial.error;
+            failed += !trial.returned;
+            ends();
+          },
+      .faults = {fault_sweep::Fault::PersistentWrite, fault_sweep::Fault::DiskFull},
+      .everyChange = true,
+  });
+  ends();
+  EXPECT_GT(failed, 0);
+}
+
 // One Post (its writes held back to its commit) meeting a write fault at any write: the sale stands
 // exactly when Post returned, for the table this process keeps open and for a fresh start alike,
 // so a caller that posts a failed sale again records it once.

@@ -611,13 +611,13 @@ uint64_t TableLockFile::changeSequence() {
   std::unique_lock<std::mutex> g(mu_);
   if (!writeFileHeld_) {
     g.unlock();  // a reader of this process may be waiting for another's write while holding mu_
-    return readSequence();
+    return readSequence() + unwritten_.load();
   }
   if (!seqCached_) {
     seq_ = readSequence();
     seqCached_ = true;
   }
-  return seq_;
+  return seq_ + unwritten_.load();
 }
 
 void TableLockFile::markSynced(uint64_t made) {

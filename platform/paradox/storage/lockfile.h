@@ -114,8 +114,11 @@ class TableLockFile {
   // can advance it, so it is read from the file once and then kept until the lock goes.
   // Writers advance it, holding the readers out, before they change any byte of the table's files:
   // a reader that finds it unchanged may serve what it holds in memory without the read lock.
+  // Seen in this process, it also counts markChangedHere: its readers may have read through writes
+  // now taken back, which the file may not say (a full disk), and must not serve them from memory.
   uint64_t changeSequence();
   uint64_t advanceChangeSequence();
+  void markChangedHere() { ++unwritten_; }
   // This process's changes to the table's files (one per advance of the sequence here), and how
   // many of them the files were known to hold synced when last synced whole (a checkpoint, a
   // flush): a flush with nothing made since has nothing to sync.
@@ -211,6 +214,8 @@ class TableLockFile {
   bool stamped_ = false;
   std::atomic<uint64_t> changesMade_{0};
   std::atomic<uint64_t> changesSynced_{0};
+  // markChangedHere's count (see changeSequence).
+  std::atomic<uint64_t> unwritten_{0};
 };
 
 }  // namespace paradox

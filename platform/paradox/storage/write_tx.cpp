@@ -686,6 +686,9 @@ void WriteTx::rollbackFiles() {
   pendingBytes_ = 0;
   if (journal_) {
     journal_.reset();
+    // What this process read through the writes taken back is not served again, though the
+    // undo below or its mark in the lock file fail (a full disk): the next opener settles the files.
+    locks_->markChangedHere();
     // Appended to a log: only this write's group is undone; the log's earlier ones stand.
     Recover(env_, journalPath_, onLog() ? logStart_ : kLastGroup);
     locks_->advanceChangeSequence();
