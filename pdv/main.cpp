@@ -4,8 +4,8 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/tabempresa.h"
 #include "pdv/fiscal/ecf.h"
-#include "pdv/sale/ganchos_venda.h"
-#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/screen/ganchos_venda.h"
+#include "pdv/sale/screen/sale_entry.h"
 #include "platform/vcl/application.h"
 
 int main(int argc, char** argv) {

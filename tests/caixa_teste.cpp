@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "pdv/core/Uniliberar.h"
-#include "pdv/sale/UniF9.h"
-#include "pdv/sale/UniPedido.h"
+#include "pdv/sale/dialogs/UniF9.h"
+#include "pdv/sale/dialogs/UniPedido.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pdv/sale/Unipri.h"
+#include "pdv/sale/screen/Unipri.h"
 
 namespace venda_test {
 

@@ -15,7 +15,7 @@
 
 #include "pdv/core/ganchos.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/Unipri.h"
+#include "pdv/sale/screen/Unipri.h"
 #include "platform/paradox/storage/env.h"
 #include "platform/paradox/tests/crashtest.h"
 #include "platform/rtl/paths.h"

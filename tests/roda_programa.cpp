@@ -14,7 +14,7 @@
 #include "pdv/core/inicio.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/tests/entra_no_login.h"
-#include "pdv/sale/sale_entry.h"
+#include "pdv/sale/screen/sale_entry.h"
 #include "platform/bde/field.h"
 #include "platform/bde/table.h"
 #include "platform/ini/inifile.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "pdv/core/tests/fixture.h"
-#include "pdv/sale/Unipri.h"
 #include "pdv/sale/recording/impressao_documento.h"
 #include "pdv/sale/recording/tests/sempre_sim.h"
+#include "pdv/sale/screen/Unipri.h"
 #include "platform/bde/table.h"
 #include "tools/voz-demo/installer.h"
 

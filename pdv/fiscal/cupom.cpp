@@ -5,8 +5,8 @@
 #include "pdv/core/eventos.h"
 #include "pdv/core/programa.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/formato.h"
 #include "pdv/sale/recording/Arredondamento.h"
+#include "pdv/sale/screen/formato.h"
 #include "platform/ini/inifile.h"
 
 namespace fiscal {

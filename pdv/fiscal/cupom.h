@@ -21,7 +21,7 @@
 
 #include "pdv/core/winpdv.h"
 #include "pdv/fiscal/dia_fiscal.h"
-#include "pdv/sale/fiscal.h"
+#include "pdv/sale/screen/fiscal.h"
 #include "platform/rtl/currency.h"
 
 namespace fiscal {

@@ -5,7 +5,7 @@
 // so a restart offers it again. The operator is asked through Operador.
 #include <string>
 
-#include "pdv/sale/fiscal.h"
+#include "pdv/sale/screen/fiscal.h"
 #include "platform/rtl/datetime.h"
 
 namespace fiscal {

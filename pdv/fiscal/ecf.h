@@ -4,7 +4,7 @@
 // with VOZ.INI Termica "SIM", through the maker's own library (ecf_direto.h).
 #include <string>
 
-#include "pdv/sale/fiscal.h"
+#include "pdv/sale/screen/fiscal.h"
 
 namespace fiscal {
 

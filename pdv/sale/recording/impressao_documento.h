@@ -1,7 +1,7 @@
 #pragma once
 // Printing the document of a sale (invoice or NFC-e) after its rows are
 // recorded. The program's own implementation is the sale screen's
-// (ImprimeNotaFiscal, pdv/sale/documento.h); tests put their double in
+// (ImprimeNotaFiscal, pdv/sale/screen/documento.h); tests put their double in
 // GanchosGravacao.Impressao.
 #include "pdv/core/winpdv.h"
 #include "pdv/sale/recording/gravacao_tabelas.h"

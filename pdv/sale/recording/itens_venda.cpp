@@ -10,7 +10,7 @@
 #include "pdv/sale/recording/campos_linha.h"
 #include "pdv/sale/recording/impostos_tabela.h"
 #include "pdv/sale/recording/razao_venda.h"
-#include "pdv/sale/reservas.h"
+#include "pdv/sale/recording/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/errors.h"
 #include "platform/bde/field.h"

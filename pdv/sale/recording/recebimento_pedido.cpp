@@ -13,7 +13,7 @@
 #include "pdv/sale/recording/itens_venda.h"
 #include "pdv/sale/recording/lancamentos.h"
 #include "pdv/sale/recording/razao_venda.h"
-#include "pdv/sale/reservas.h"
+#include "pdv/sale/recording/reservas.h"
 #include "platform/bde/field.h"
 #include "platform/bde/session.h"
 #include "platform/bde/table.h"

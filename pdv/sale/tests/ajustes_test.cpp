@@ -20,7 +20,7 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/tela_venda.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/UniAutoriza.h"
+#include "pdv/sale/dialogs/UniAutoriza.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/rtl/paths.h"
 #include "platform/vcl/mask_edit.h"

@@ -2,7 +2,7 @@
 // selection, undo, signals, the same keys left to the window and to its
 // shortcuts, whatever state the field is in. And it shows what Qt's line edit
 // shows in its place, whatever happens to it or beneath it.
-#include "pdv/sale/campo_venda.h"
+#include "pdv/sale/screen/campo_venda.h"
 
 #include <QApplication>
 #include <QClipboard>

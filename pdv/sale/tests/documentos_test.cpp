@@ -16,7 +16,7 @@
 #include "pdv/core/parametros.h"
 #include "pdv/core/sessao.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/UniF5.h"
+#include "pdv/sale/dialogs/UniF5.h"
 #include "pdv/sale/recording/tests/gravacao_fixture.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/paradox/storage/env.h"

@@ -10,7 +10,7 @@
 
 #include "pdv/core/parametros.h"
 #include "pdv/core/programa.h"
-#include "pdv/sale/UniF7.h"
+#include "pdv/sale/dialogs/UniF7.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/paths.h"

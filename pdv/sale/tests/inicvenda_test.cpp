@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "pdv/sale/UniInicVenda.h"
+#include "pdv/sale/dialogs/UniInicVenda.h"
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/scripted_dialogs.h"
 #include "platform/vcl/testing/window_system.h"

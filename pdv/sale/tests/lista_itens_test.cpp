@@ -1,6 +1,6 @@
 // The item list repaints a line added at its end alone; whatever happens to
 // it, what the window shows is what a full repaint would show.
-#include "pdv/sale/lista_itens.h"
+#include "pdv/sale/screen/lista_itens.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "pdv/sale/localiza.h"
+#include "pdv/sale/screen/localiza.h"
 
 #include "pdv/sale/tests/venda_fixture.h"
 #include "platform/vcl/testing/scripted_dialogs.h"

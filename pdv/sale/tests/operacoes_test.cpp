@@ -1,4 +1,4 @@
-#include "pdv/sale/operacoes.h"
+#include "pdv/sale/screen/operacoes.h"
 
 #include <gtest/gtest.h>
 

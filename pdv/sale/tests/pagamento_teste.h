@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "pdv/sale/UniPagto.h"
+#include "pdv/sale/dialogs/UniPagto.h"
 
 namespace venda_test {
 

@@ -1,7 +1,7 @@
 // The sale screen's fields keep their frames: whatever happens to a field or
 // beneath it, the screen shows it as the style draws it, and a look seen
 // before is not drawn again.
-#include "pdv/sale/paineis_campos.h"
+#include "pdv/sale/screen/paineis_campos.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -13,11 +13,11 @@
 #include "pdv/core/selecao.h"
 #include "pdv/core/tests/tabelas_fixture.h"
 #include "pdv/core/winpdv.h"
-#include "pdv/sale/Unipri.h"
-#include "pdv/sale/ganchos_venda.h"
 #include "pdv/sale/recording/caixa.h"
 #include "pdv/sale/recording/ganchos_gravacao.h"
-#include "pdv/sale/tabelas_venda.h"
+#include "pdv/sale/screen/Unipri.h"
+#include "pdv/sale/screen/ganchos_venda.h"
+#include "pdv/sale/screen/tabelas_venda.h"
 #include "platform/bde/table.h"
 
 namespace venda_test {

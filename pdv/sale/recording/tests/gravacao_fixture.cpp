@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "pdv/sale/recording/parcelas.h"
-#include "pdv/sale/reservas.h"
+#include "pdv/sale/recording/reservas.h"
 #include "platform/bde/dataset.h"
 #include "platform/bde/field.h"
 #include "platform/paradox/format/table.h"
