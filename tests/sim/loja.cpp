@@ -22,8 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "pdv/core/UniF6.h"
 #include "pdv/core/Uniliberar.h"
@@ -339,6 +342,9 @@ class Estacao {
   }
 
  private:
+  // The payment a try of the open sale took, with the total it paid.
+  std::optional<std::pair<Pagamento, int64_t>> pago_;
+
   // The header and the items of a sale or an order, as the seed draws them.
   int Itens(Sorte& r, Venda& v, FalhaArmada& falha) {
     const int faixa = r.Ate(100);
@@ -496,7 +502,13 @@ class Estacao {
         p.btOkClick();
         if (p.isVisible()) p.reject();
       });
+      // A recalled order whose document is out is paid as an earlier try
+      // took it: the close only retries its writes.
+      const bool jaPago = tela.PedidoImpresso && tela.PagamentoTomado && pago_;
       Digita(tela.Ed_Recebido, "");
+      if (jaPago) std::tie(pg, total) = *pago_;
+      pago_.reset();
+      if (core::WinPdv->Venda.Aberta && tela.PagamentoTomado) pago_ = std::pair(pg, total);
       if (!core::WinPdv->Venda.Aberta) {
         v.devido = total - pg.desconto + pg.acrescimo;
         v.dinheiro = pg.dinheiro;
@@ -517,6 +529,7 @@ class Estacao {
   // cancelled: the cashier sells one item and closes the sale in cash.
   void Abandona(Venda& v, bool tentaVender = true) {
     QTest::keyClick(tela.Ed_Codigo, Qt::Key_Escape);
+    if (!core::WinPdv->Venda.Aberta) pago_.reset();
     if (core::WinPdv->Venda.Aberta && tentaVender && core::WinPdv->Modo != core::modoCaixa) {
       for (const Produto& p : mundo.produtos) {
         if (p.pesado) continue;

@@ -145,8 +145,9 @@ TEST_F(Loja, KilledAtAWriteOrOnAFullDiskTheShopRestartsWithItsBooksWhole) {
   o.falhasImpressora = false;
   o.falhasDisco = 30;
   // 6203: a recalled order's receipt failing on the full disk, closed again
-  // once it is free.
-  RodaSementes(o, {41, 42, 6203});
+  // once it is free; 6111: one whose receipt stood before VOZ.INI failed,
+  // ended at the next close.
+  RodaSementes(o, {41, 42, 6203, 6111});
 }
 
 }  // namespace

@@ -229,7 +229,11 @@ void TForPri::FechaVenda() {
   if (!w.Venda.Aberta) return;
   if (PedidoImpresso && PagamentoTomado && EhPedidoRecuperado()) {
     // Its document is out and its payments taken: only the writes are retried.
-    if (RecebePedidoRecuperado()) {
+    // Found received, the receipt was this sale's (its writes stood, what
+    // followed them failed): held with its document out, the order is
+    // received by no other till. It ends as a restart ends it.
+    if (PedidoJaRecebido() || RecebePedidoRecuperado()) {
+      if (cupom_.Fechou()) cupom_.Termina();
       ConcluiFechamento();
     } else {
       vcl::MessageDlg(kVendaNaoGravada, vcl::DlgType::Warning, vcl::DlgButtons::OK);

@@ -424,6 +424,22 @@ class RecebeCaixa : public Pedido {
     Fecha(dlg, desconto, acrescimo);
     return dlg.texts();
   }
+  // Another station takes the order away while its document prints: the
+  // close fails with the document out. The dialogs' texts.
+  std::vector<std::string> ImprimeSemGravar() {
+    impressao.aoImprimir = [&] {
+      TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
+      TbVenPdv.Delete();
+      impressao.aoImprimir = nullptr;
+    };
+    ScriptedDialogs dlg;
+    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
+    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
+    dlg.expect(ModalResult::OK);  // the write's failure
+    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
+    Fecha(dlg);
+    return dlg.texts();
+  }
   bde::TTable TbChqRecPdv;
   recording::TabelasVenda gravacao;
   ImpressaoFeita impressao;
@@ -649,22 +665,11 @@ TEST_F(RecebeCaixa, AnOrderGoneOrReceivedMeanwhileIsRefusedBeforeItsDocument) {
 TEST_F(RecebeCaixa, AHeaderGoneWhileItPrintsFailsTheCloseAndThePrintedSaleRetriesWithoutAsking) {
   Recupera("10");
   ASSERT_EQ(w().Venda.Aberta, 1);
-  // Another station takes the order away while its document prints.
-  impressao.aoImprimir = [&] {
-    TbVenPdv.Locate("PED_MSA", bde::Variant(int64_t{10}));
-    TbVenPdv.Delete();
-    impressao.aoImprimir = nullptr;
-  };
   {
-    ScriptedDialogs dlg;
-    dlg.expect("Confirma fechar a venda?", ModalResult::Yes);
-    dlg.expect("Pronto para imprimir a Nota Fiscal?", ModalResult::Yes);
-    dlg.expect(ModalResult::OK);  // the write's failure
-    dlg.expect("A venda não foi gravada e continua aberta.", ModalResult::OK);
-    Fecha(dlg);
-    ASSERT_EQ(dlg.calls().size(), 4u);
-    EXPECT_NE(dlg.calls()[2].text.find("Pedido 10 não encontrado"), std::string::npos) << dlg.calls()[2].text;
-    EXPECT_EQ(dlg.calls()[3].text, "A venda não foi gravada e continua aberta.");
+    const std::vector<std::string> textos = ImprimeSemGravar();
+    ASSERT_EQ(textos.size(), 4u);
+    EXPECT_NE(textos[2].find("Pedido 10 não encontrado"), std::string::npos) << textos[2];
+    EXPECT_EQ(textos[3], "A venda não foi gravada e continua aberta.");
   }
   EXPECT_EQ(w().Venda.Aberta, 1);
   TbLcp.Refresh();
@@ -687,6 +692,32 @@ TEST_F(RecebeCaixa, AHeaderGoneWhileItPrintsFailsTheCloseAndThePrintedSaleRetrie
     form->Ed_RecebidoKeyPress(Qt::Key_Return);
     ASSERT_EQ(dlg.calls().size(), 1u);
     EXPECT_EQ(dlg.calls()[0].text.find("Pronto"), std::string::npos);
+  }
+  EXPECT_EQ(w().Venda.Aberta, 0);
+  EXPECT_EQ(impressao.vezes, 1);
+  TbLcp.Refresh();
+  EXPECT_EQ(TbLcp.RecordCount(), 1);
+}
+
+// The receipt of a printed sale stood, but what followed it failed (VOZ.INI
+// on a full disk) and the sale is open again: the next Enter finds the order
+// received by this sale (its hold, with the document out, lets no other till
+// receive it) and ends the sale, neither refused nor written twice.
+TEST_F(RecebeCaixa, APrintedSaleWhoseReceiptStoodEndsAtTheNextEnter) {
+  Recupera("10");
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  ImprimeSemGravar();
+  ASSERT_EQ(w().Venda.Aberta, 1);
+  // The header back, the sale's receipt stands, the screen not told.
+  Linhas(TbVenPdv, {{"ped_msa=10", "sta_msa=L", "ven_msa=5", "con_msa=1", "cli_msa=7"}});
+  recording::ContextoGravacao ctx;
+  ctx.periodo = w().NumeroCaixa;
+  ASSERT_TRUE(recording::RecebePedido(gravacao, w(), ctx, 0));
+  {
+    ScriptedDialogs dlg;
+    dlg.expect(ModalResult::OK);  // the transfer finds no back office here
+    form->Ed_RecebidoKeyPress(Qt::Key_Return);
+    for (const auto& c : dlg.calls()) EXPECT_EQ(c.text.find("já foi recebido"), std::string::npos) << c.text;
   }
   EXPECT_EQ(w().Venda.Aberta, 0);
   EXPECT_EQ(impressao.vezes, 1);
